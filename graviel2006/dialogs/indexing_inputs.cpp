@@ -269,6 +269,10 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     pk::WDialogPutString(1386, p ? trim(p->pattern.title) : std::string());
     pk::WDialogPutInteger(1384, static_cast<int>(Peak_List.peaks.size()));
     pk::WDialogPutReal(1373, w[0]);
+    // The spacing data the positions are written in: none selected would write ITYPE 0, which
+    // the indexing program does not take.
+    if (trim(xspace) == "2theta") pk::WDialogPutRadioButton(1021);
+    else if (trim(xspace) == "d-space") pk::WDialogPutRadioButton(1023);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
     pk::WDialogGetString(1386, v.title);

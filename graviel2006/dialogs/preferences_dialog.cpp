@@ -226,7 +226,9 @@ void apply() {
   if (QuickViewOpen)
     Plot_QuickView_Profile(QuickViewFullLimits[0], QuickViewFullLimits[1], QuickViewFullLimits[2], QuickViewFullLimits[3]);
   if (Plot_Mode != "graph_2dcontour" && nperfiles > 0) {
+    // The extent of all profiles in both directions: a zoomed y window would clip the peaks.
     Calc_Global_XRange();
+    Calc_Global_YRange();
     Plot_Redraw();
   }
 }

@@ -215,15 +215,13 @@ void sketch(int field, int background, int marker, double rotation, double eleva
   pk::IGrUnits(0, 0, 1200, 800);
 }
 
+// A text in a part of the model window's status bar; the current window is kept.
 void model_status(int part, const std::string& text) {
-  static std::array<std::string, 5> parts{"", "", "", "", "Model 3D"};
-  parts[static_cast<std::size_t>(part - 1)] = text;
-  if (platform::Window* w = platform::window(Model3D.Model3D_Handle)) {
-    std::string line;
-    for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? " | " : "") + parts[i];
-    w->status = line;
-    platform::changed(Model3D.Model3D_Handle, platform::Change::Status);
-  }
+  if (!platform::window(Model3D.Model3D_Handle)) return;
+  const int current = pk::Current_Window();
+  pk::WindowSelect(Model3D.Model3D_Handle);
+  pk::WindowOutStatusBar(part, text);
+  pk::WindowSelect(current);
 }
 
 // The nested loop of a control dialog: track bars move the angles, the close button ends it.
@@ -374,13 +372,21 @@ void Model3D_Build() {
   pk::W3dTranslate(-0.55 * W, 0, H / 3);
   pk::W3dRevolve(tick_rod(D), 8);
   pk::W3dJustify(2);
-  const auto y_at = [&](int index) { return label(Grid.y[static_cast<std::size_t>(std::clamp(index, 1, ny) - 1)]); };
+  // Each label is the profile-axis value at its disc: the rows lie evenly along the rod, so the
+  // disc at fraction f of the rod stands at row 1 + f (ny - 1), between two rows when that is
+  // not a whole number.
+  const auto y_at = [&](double f) {
+    const double row = f * (ny - 1);
+    const int below = std::clamp(static_cast<int>(row), 0, ny - 1), above = std::min(below + 1, ny - 1);
+    const double yb = Grid.y[static_cast<std::size_t>(below)], ya = Grid.y[static_cast<std::size_t>(above)];
+    return label(yb + (row - below) * (ya - yb));
+  };
   const bool middle = nperfiles > 4;
-  const std::array<std::pair<double, std::string>, 5> ticks = {{{D / 2, y_at(ny)},
-                                                                {D / 4, middle ? y_at(3 * ny / 4) : ""},
-                                                                {0, middle ? y_at(ny / 2) : ""},
-                                                                {-D / 4, middle ? y_at(ny / 4) : ""},
-                                                                {-D / 2, y_at(1)}}};
+  const std::array<std::pair<double, std::string>, 5> ticks = {{{D / 2, y_at(1.0)},
+                                                                {D / 4, middle ? y_at(0.75) : ""},
+                                                                {0, middle ? y_at(0.5) : ""},
+                                                                {-D / 4, middle ? y_at(0.25) : ""},
+                                                                {-D / 2, y_at(0.0)}}};
   for (const auto& [z, text] : ticks) flat_text(text, -0.56 * W, -H / 3, z, 0.05, 0.12, 0.08, false);
   pk::W3dJustify(1);
   flat_text(Grid.by_temperature ? "Temperature" : "Pattern", -0.7 * W, -H / 3, 0, 0.08, 0.15, 0.10, true);
@@ -412,6 +418,8 @@ void Model3D_Open() {
   pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(Program_Title) + " " + trim(Version_Text), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
+  pk::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
+  pk::WindowOutStatusBar(5, "Model 3D");
   pk::WMenuSetState(40051, 1, 0);
   pk::WMenuSetState(40055, 1, 0);
   pk::W3dBackground(192 + 256 * 192 + 65536 * 192);

@@ -251,8 +251,8 @@ void Find_Pointed_Profile(double x, double y, int& slot) {
 }
 
 void Show_Reflections_In_Clipboard(const Reflection_Hits& hits) {
-  if (hits.count < 1 || ProfilePRFactive < 1 || ProfilePRFactive > nperfiles) return;
-  const auto& r = Slot(ProfilePRFactive).display;
+  if (hits.count < 1) return;
+  if (!hits.generated && (ProfilePRFactive < 1 || ProfilePRFactive > nperfiles)) return;
   if (!ClipBoardShown) {
     ClipBoardShown = true;
     pk::WDialogLoad(128);
@@ -264,9 +264,18 @@ void Show_Reflections_In_Clipboard(const Reflection_Hits& hits) {
   std::string block;
   for (int i = 1; i <= hits.count; ++i) {
     const int t = hits.index[u(i - 1)];
-    if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
-    const std::string label = t <= static_cast<int>(r.ref_label.size()) ? fixfmt::trimmed(r.ref_label[u(t - 1)]) : "";
-    block = trim(fixfmt::I(i, 4)) + ") " + fixfmt::F(r.ref_pos[u(t - 1)], 10, 4) + label + "\n" + block;
+    double position = 0;
+    std::string label;
+    if (hits.generated) {
+      if (t < 1 || t > static_cast<int>(GenRefl.size())) continue;
+      position = GenRefl[u(t - 1)].x, label = fixfmt::trimmed(GenRefl[u(t - 1)].label);
+    } else {
+      const auto& r = Slot(ProfilePRFactive).display;
+      if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
+      position = r.ref_pos[u(t - 1)];
+      label = t <= static_cast<int>(r.ref_label.size()) ? fixfmt::trimmed(r.ref_label[u(t - 1)]) : "";
+    }
+    block = trim(fixfmt::I(i, 4)) + ") " + fixfmt::F(position, 10, 4) + label + "\n" + block;
   }
   pk::WDialogPutString(1264, fixfmt::trimmed(block) + "---------\n" + previous);
 }
@@ -320,8 +329,8 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
         Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
       }
     }
-    // The generated reflections of the HKL generation window under the cursor. Their numbers
-    // are kept apart from the calculated profile's, which a click copies to the clipboard.
+    // The generated reflections of the HKL generation window under the cursor: found, they
+    // take the place of the calculated profile's as the hits a click copies to the clipboard.
     if (HKLGenShown && NGenRefl >= 1) {
       std::vector<double> gen_x, gen_y;
       for (int r = 0; r < NGenRefl && r < static_cast<int>(GenRefl.size()); ++r)
@@ -336,6 +345,7 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
         Draw_Background_Marks(c.gen_hits);
         Draw_Marks_Legend(gx, gy, c.gen_hits.count, 12, labels);
       }
+      if (c.gen_hits.count > 0) c.hits = c.gen_hits, c.hits.generated = true;
     }
     return;
   }

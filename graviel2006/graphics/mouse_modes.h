@@ -18,10 +18,12 @@ inline bool InsertBackgroundPoint = false, DeleteBackgroundPoint = false;
 // The clipboard dialog of the reflections clicked on is loaded.
 inline bool ClipBoardShown = false;
 
-// Hits of the reflection hints under the cursor: count and up to 28 reflection numbers.
+// Hits of the reflection hints under the cursor: count and up to 28 reflection numbers, of the
+// calculated profile's reflections or, when generated is set, of the generated ones (GenRefl).
 struct Reflection_Hits {
   int count = 0;
   std::array<int, 28> index{};
+  bool generated = false;
 };
 
 // The reflections of the loaded calculated profile under the cursor (data units).

@@ -36,9 +36,8 @@ void Plot_Graph3D();
 // A drag of dx, dy graphics units in a 3-D view: the view turns with the pointer (0.3 degree a
 // unit, about a third of a degree a pixel), within the ranges of rotation and elevation.
 void Turn_3D_View(double dx, double dy);
-// The views the 3-D menus open with: turned so that no axis runs straight into the page and the
-// axis titles stand apart.
-inline constexpr double Graph3D_Rotation = -35.0, Graph3DSurf_Rotation = 30.0, Graph3D_Elevation = 22.0;
+// The view the 3-D menus open with: rotation 0, elevation 22.
+inline constexpr double Graph3D_Rotation = 0.0, Graph3DSurf_Rotation = 0.0, Graph3D_Elevation = 22.0;
 void Plot_Graph3DSurf();
 // The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn
 // next; Plain_Line puts back a solid line one pixel wide.

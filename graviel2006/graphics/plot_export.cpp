@@ -7,13 +7,17 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
+#include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
 
 namespace graviel2006 {
 
 namespace pk = pull_kit;
 
 namespace {
+
+constexpr int Bitmap_Driver = 6;  // BMP, PCX or PNG
 
 // The stamp text, right-aligned at 99 % of the width and 2 % of the height: the kit aligns text
 // on its left end, so the text starts one character width (0.006 of the page) per character
@@ -25,6 +29,28 @@ void stamp_text() {
   pk::IGrCharOut(1188.0 - width, 16.0, text);
 }
 
+// A file the hardcopy did not write: its name and the system's reason when there is one.
+void report_unwritten(const std::string& name) {
+  const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
+  Show_Error_Box(" => Error writing file: " + trim(name) + reason);
+}
+
+// The bitmap driver: the plot as drawn, stamped, at the size of the window's drawing area; the
+// window's menu, tool and status bars are no part of it.
+bool write_plot_bitmap(const std::string& name) {
+  platform::Write_Error_Text.clear();
+  pk::WindowSelect(0);
+  Plot_Redraw();
+  stamp_text();
+  int bitmap = 0;
+  pk::WBitmapGet(bitmap);
+  pk::IGrSelect(pk::Target_Bitmap, bitmap);
+  const bool written = pk::IGrSaveImage(trim(name));
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::WBitmapDestroy(bitmap);
+  return written;
+}
+
 }  // namespace
 
 void Draw_Hardcopy_Title() {
@@ -33,7 +59,7 @@ void Draw_Hardcopy_Title() {
   stamp_text();
 }
 
-bool Start_PostScript_Hardcopy() {
+bool Start_PostScript_Hardcopy(std::string* chosen) {
   std::string name = "filename.ps";
   if (OS_Tag == "LINU" || OS_Tag == "MACO") {
     pk::IGrHardCopySelect(1, 2);
@@ -44,11 +70,13 @@ bool Start_PostScript_Hardcopy() {
     }
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
+    if (chosen) *chosen = trim(name);
   } else if (OS_Tag == "WIND") {
     pk::IGrHardCopySelect(1, 10);
     std::string none;
     pk::WHardCopyOptions(none);
     pk::IGrHardCopy(" ");
+    if (chosen) chosen->clear();  // the printer
   } else {
     Show_Error_Box("Error detecting the Operating System");
     return false;
@@ -57,13 +85,15 @@ bool Start_PostScript_Hardcopy() {
 }
 
 void Export_PostScript() {
-  if (!Start_PostScript_Hardcopy()) return;
+  std::string name;
+  if (!Start_PostScript_Hardcopy(&name)) return;
   Plot_Redraw();
   Draw_Hardcopy_Title();
   pk::IGrHardCopy("S");
+  if (!name.empty() && !pk::Hardcopy_Written()) report_unwritten(name);
 }
 
-bool Start_Graphics_File_Hardcopy() {
+bool Choose_Graphics_File(int& driver, std::string& name) {
   pk::WDialogLoad(122);
   if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
@@ -76,22 +106,39 @@ bool Start_Graphics_File_Hardcopy() {
   pk::WDialogUnload();
   constexpr int drivers[6] = {2, 3, 6, 8, 9, 11};
   if (which < 1 || which > 6) return false;
-  pk::IGrHardCopySelect(1, drivers[which - 1]);
-  std::string name = "filename";
+  driver = drivers[which - 1];
+  pk::IGrHardCopySelect(1, driver);
+  name = "filename";
   pk::WHardCopyOptions(name);
   if (trim(name).empty()) {
     Show_Error_Box("Incorrect Filename ");
     return false;
   }
-  pk::IGrHardCopy(trim(name));
+  name = trim(name);
+  return true;
+}
+
+bool Start_Graphics_File_Hardcopy() {
+  int driver = 0;
+  std::string name;
+  if (!Choose_Graphics_File(driver, name)) return false;
+  pk::IGrHardCopy(name);
   return true;
 }
 
 void Export_Graphics() {
-  if (!Start_Graphics_File_Hardcopy()) return;
+  int driver = 0;
+  std::string name;
+  if (!Choose_Graphics_File(driver, name)) return;
+  if (driver == Bitmap_Driver) {
+    if (!write_plot_bitmap(name)) report_unwritten(name);
+    return;
+  }
+  pk::IGrHardCopy(name);
   Plot_Redraw();
   stamp_text();
   pk::IGrHardCopy("S");
+  if (!pk::Hardcopy_Written()) report_unwritten(name);
 }
 
 }  // namespace graviel2006

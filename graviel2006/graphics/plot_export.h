@@ -2,14 +2,20 @@
 // program's stamp at the lower right corner.
 #pragma once
 
+#include <string>
+
 namespace graviel2006 {
 
 void Draw_Hardcopy_Title();
 // Starts the PostScript print hardcopy for this system (on Linux and Mac into the file chosen in
-// the kit's options dialog); false, after an error box, when no hardcopy was started.
-bool Start_PostScript_Hardcopy();
-// Asks for the graphics-file format (dialog 122) and the file name and starts that hardcopy;
-// false when cancelled or when the name is empty (after an error box).
+// the kit's options dialog, returned in chosen; blank for the printer); false, after an error
+// box, when no hardcopy was started.
+bool Start_PostScript_Hardcopy(std::string* chosen = nullptr);
+// Asks for the graphics-file format (dialog 122) and the file name: the hardcopy driver is
+// selected and the name trimmed; false when cancelled or when the name is empty (after an
+// error box).
+bool Choose_Graphics_File(int& driver, std::string& name);
+// The same, then starts that hardcopy.
 bool Start_Graphics_File_Hardcopy();
 void Export_PostScript();
 void Export_Graphics();

@@ -22,8 +22,12 @@ void tick(std::initializer_list<int> items, bool on) {
   for (int item : items) pull_kit::WMenuSetState(item, Check, on ? 1 : 0);
 }
 
-// Plot mode text, status pane 5, mouse messages, the arrow cursor.
+bool view_3d(const std::string& mode) { return mode == "graph3d" || mode == "graph3dsurf"; }
+
+// Plot mode text, status pane 5, mouse messages, the arrow cursor. Leaving a 3-D view takes its
+// rotation and elevation out of panes 3 and 4.
 void common(const std::string& mode, bool mouse) {
+  if (view_3d(Plot_Mode) && !view_3d(mode)) Set_Status(3, " "), Set_Status(4, " ");
   Plot_Mode = mode;
   Mouse_Drag_Phase = 0;
   Set_Status(5, mode);

@@ -304,6 +304,9 @@ void exit_program_files() {
 bool run_graph(int command) {
   std::string message;
   if (command == Cmd::Graph_2D) {
+    // The curves anew (the remake takes the 2-D modes only); the angles of a 3-D view left go
+    // from the status bar.
+    if (Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") Set_Status(3, " "), Set_Status(4, " ");
     Plot_Mode = "none";
     Plot_ReMake();
     return true;

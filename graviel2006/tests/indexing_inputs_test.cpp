@@ -197,5 +197,38 @@ TEST(IndexingInputs, SavePeaksCommand) {
   EXPECT_EQ(message, "No peaks has been selected");
 }
 
+// The DICVOL06 dialog opens with the spacing data of the loaded profiles selected: 2theta data
+// give ITYPE 2, d-spacings 3, when the user leaves the radios as they are.
+TEST(IndexingInputs, DicvolSpacingDataFollowTheLoadedProfiles) {
+  Session session("save_peaks_itype", platform::Script{}
+                                          .dialog(150, {}, 1)
+                                          .file("two_theta.dic")
+                                          .dialog(150, {}, 1)
+                                          .file("spacings.dic"),
+                  false);
+  Profiles.assign(1, {});
+  nperfiles = 1;
+  Profiles[0].display.name = "pbso4.dat";
+  Profiles[0].pattern.wavelength1 = 1.5406;
+  Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
+  const struct {
+    const char* space;
+    const char* file;
+    const char* itype;
+  } cases[] = {{"2theta", "two_theta.dic", "   2"}, {"d-space", "spacings.dic", "   3"}};
+  for (const auto& c : cases) {
+    xspace = c.space;
+    Profiles[0].pattern.scat_var = c.space;
+    int status = 1;
+    std::string message;
+    Write_Indexing_Input("DicvolFormat", status, message);
+    ASSERT_EQ(status, 0) << message;
+    const auto d = lines_of(read_file(c.file));
+    ASSERT_GE(d.size(), 7u) << c.space;
+    EXPECT_EQ(d[6].substr(4, 4), c.itype) << c.space;
+  }
+  Peak_List.peaks.clear();
+}
+
 }  // namespace
 }  // namespace graviel2006

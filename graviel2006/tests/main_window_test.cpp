@@ -1,5 +1,7 @@
 // The main window's dispatch: navigation of the visible window, mouse messages by plot mode,
 // copying a profile, the selection modes of the Calculations menu and the consistency stops.
+#include <map>
+
 #include "graviel2006/dialogs/calculation_commands.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/indexing_inputs.h"
@@ -8,8 +10,8 @@
 namespace graviel2006::testing {
 namespace {
 
-void load_two() {
-  for (int k = 1; k <= 2; ++k) {
+void load_profiles(int n) {
+  for (int k = 1; k <= n; ++k) {
     Profile_Slot& s = Slot(k);
     for (int i = 0; i <= 100; ++i) s.pattern.x.push_back(10.0 + i), s.pattern.y.push_back(100.0 * k + i);
     s.pattern.npts = 101;
@@ -19,10 +21,12 @@ void load_two() {
     s.display.name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
-  nperfiles = 2;
+  nperfiles = n;
   xspace = "2theta";
   Plot_ReMake();
 }
+
+void load_two() { load_profiles(2); }
 
 TEST(MainWindow, NavigationMovesTheWindowAndComesBack) {
   Session session("nav");
@@ -148,14 +152,35 @@ TEST(MainWindow, NumorFolderIsTakenOnceFromTheCurrentDirectory) {
 }
 
 
-TEST(MainWindow, Graph3DAlwaysStartsTurnedAtElevation22) {
+TEST(MainWindow, ThreeDimensionalViewsOpenAtRotationZeroAndLeaveTheStatusBarClear) {
   Session session("graph3d");
-  load_two();
-  View_Rotation = 40, View_Elevation = 5;
-  Ihand_WinRoot(platform::Event_Menu, Cmd::Graph_3D);
-  EXPECT_EQ(Plot_Mode, "graph3d");
-  EXPECT_EQ(View_Rotation, -35.0);
-  EXPECT_EQ(View_Elevation, 22.0);
+  load_profiles(5);
+  const auto part = [](int k) { return platform::window(0)->status_parts.at(static_cast<std::size_t>(k - 1)).text; };
+  for (int command : {Cmd::Graph_3D, Cmd::Graph_3D_Surface}) {
+    View_Rotation = 40, View_Elevation = 5;
+    Ihand_WinRoot(platform::Event_Menu, command);
+    EXPECT_EQ(Plot_Mode, command == Cmd::Graph_3D ? "graph3d" : "graph3dsurf");
+    EXPECT_EQ(View_Rotation, 0.0) << command;
+    EXPECT_EQ(View_Elevation, 22.0) << command;
+    EXPECT_EQ(part(3), " Rotation :     0.00") << command;
+    EXPECT_EQ(part(4), " Elevation :    22.00") << command;
+    // Back to the curves: the angles of the view left are no longer shown.
+    Ihand_WinRoot(platform::Event_Menu, 40027);
+    EXPECT_EQ(Plot_Mode, "multi");
+    EXPECT_EQ(part(3), " ") << command;
+    EXPECT_EQ(part(4), " ") << command;
+  }
+}
+
+TEST(MainWindow, TheSelectionTogglesOfTheSingleToolBarSayWhatTheyEnableOrDisable) {
+  Session session("toolbar_tips");
+  const auto& bar = platform::Resources.toolbars.at(30102);
+  std::map<int, std::string> tips;
+  for (const auto& b : bar.buttons) tips[b.command] = b.text;
+  const std::map<int, std::string> want = {{40095, "Enable profile fitting"},   {40099, "Disable profile fitting"},
+                                           {40096, "Enable peak detection"},    {40097, "Disable peak detection"},
+                                           {40138, "Enable background points"}, {40139, "Disable background points"}};
+  for (const auto& [command, tip] : want) EXPECT_EQ(tips[command], tip) << command;
 }
 
 }  // namespace

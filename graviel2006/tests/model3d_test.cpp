@@ -81,12 +81,20 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
   near(at, -1.5, -2.5 / 3, 1.25);
   const auto& title = m.texts.back().place;
   near(title.point({0, 0, 0}), -2.1, -2.5 / 3, 0);
-  // Five rows of five profiles: the middle labels at 3ny/4, ny/2, ny/4 (truncated).
-  make_grid(10, 5);
-  Model3D_Build();
-  const auto t = texts();
-  EXPECT_EQ(std::vector<std::string>(t.begin() + 6, t.begin() + 11),
-            (std::vector<std::string>{"5.0", "3.0", "2.0", "1.0", "1.0"}));
+  // Each profile label is the value at its disc: five rows give the five pattern numbers, nine
+  // rows every other one, eight rows the values between rows at the middle discs.
+  const struct {
+    int ny;
+    std::vector<std::string> labels;
+  } rows[] = {{5, {"5.0", "4.0", "3.0", "2.0", "1.0"}},
+              {9, {"9.0", "7.0", "5.0", "3.0", "1.0"}},
+              {8, {"8.0", "6.2", "4.5", "2.8", "1.0"}}};
+  for (const auto& r : rows) {
+    make_grid(10, r.ny);
+    Model3D_Build();
+    const auto t = texts();
+    EXPECT_EQ(std::vector<std::string>(t.begin() + 6, t.begin() + 11), r.labels) << r.ny;
+  }
 }
 
 TEST(Model3DWindow, DragWheelAnimationAndScale) {
@@ -192,6 +200,13 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_DOUBLE_EQ(Model3D.View_Elevation, 89);
   EXPECT_DOUBLE_EQ(Model3D.View_Distance, 10);
   EXPECT_NEAR(Model3D.View_Position[1], 10 * std::sin(89 * 0.017453292), 1e-9);
+  // The model window's own menu and status bar of five parts: the angles in parts 3 and 4.
+  const platform::Window& win = platform::Windows.at(Model3D.Model3D_Handle);
+  EXPECT_EQ(win.menu, 30002);
+  ASSERT_EQ(win.status_parts.size(), 5u);
+  EXPECT_EQ(win.status_parts[2].text, " Rotation :   -45.00");
+  EXPECT_EQ(win.status_parts[3].text, " Elevation :    89.00");
+  EXPECT_EQ(win.status_parts[4].text, "Model 3D");
   Light_Control_Dialog();
   EXPECT_EQ(Model3D.Light_Track, (std::array<int, 2>{89, 0}));
   EXPECT_NEAR(Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);

@@ -8,6 +8,7 @@
 #include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/background_points.h"
+#include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
 
 namespace graviel2006::testing {
@@ -349,6 +350,45 @@ TEST(ReflectionHints, TheCursorBelowAGeneratedReflectionMarksAndLabelsIt) {
   move_to(25, 100);
   EXPECT_EQ(hint().second, std::vector<std::string>{" 1 0 0"});
   HKLGenShown = false;
+}
+
+// Over a generated reflection, its hits replace the calculated profile's: a click copies the
+// generated reflection to the clipboard, a click over the profile's ticks again the profile's.
+TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {
+  Session session("hints_gen_click");
+  load_profiles(1);
+  Profile_Slot& s = Slot(1);
+  s.display.kind = "PRF";
+  s.display.nrefl = 2;
+  s.display.ref_pos = {25, 35};
+  s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1"};
+  ProfilePRFactive = 1, PRF_Loaded = true;
+  PRF_Curve_Switches[2] = true;
+  DisplayPreferences.LiveReflections = true;
+  Limits.diff_baseline = 0, Limits.phase_count = 1, Limits.tick_top[0] = 60, Limits.tick_bottom[0] = 0;
+  GenRefl = {{25, 500, " 1 0 0"}, {30, 900, " 1 1 0"}};
+  NGenRefl = 2, HKLGenShown = true;
+  ClipBoardShown = false;
+  auto click_at = [](double x, double y) {
+    const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
+    Ihand_WinRoot(Event_Mouse_Move, 0, gx, gy);
+    Ihand_WinRoot(Event_Mouse_Down, 1, gx, gy);
+    Ihand_WinRoot(Event_Mouse_Up, 1, gx, gy);
+  };
+  auto clipboard = [] {
+    std::string text;
+    pull_kit::WDialogSelect(128);
+    pull_kit::WDialogGetString(1264, text);
+    return text;
+  };
+  click_at(30, 400);  // below the generated (1 1 0), above the profile's ticks
+  ASSERT_TRUE(ClipBoardShown);
+  EXPECT_EQ(clipboard(), "1)    30.0000 1 1 0\n---------\n");
+  click_at(35, 30);  // on the profile's tick of (1 1 0): no generated reflection there
+  EXPECT_EQ(clipboard(), "1)    35.0000 (1 1 0) ph:1\n---------\n1)    30.0000 1 1 0\n---------\n");
+  HKLGenShown = false, NGenRefl = 0, GenRefl.clear();
+  DisplayPreferences.LiveReflections = false;
+  ClipBoardShown = false;
 }
 
 TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {

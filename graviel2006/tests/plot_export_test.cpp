@@ -33,5 +33,24 @@ TEST(PlotExport, RefusalsAndCancel) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename", "Error detecting the Operating System"}));
 }
 
+// The bitmap choice writes the plot's own drawing, stamped, at the size of the drawing area
+// (the scripted backend records the image and renders none, so the export also reports that
+// the file was not written); no picture of the window with its bars is taken.
+TEST(PlotExport, BitmapIsThePlotAreaAloneAndAFileNotWrittenIsReported) {
+  Session session("plot_export_png", platform::Script{}.dialog(122, {{1022, "1"}}, 1).file("plot.png").box());
+  platform::Scripted.gl_size = {640, 420};
+  Export_Graphics();
+  EXPECT_TRUE(platform::Scripted.of("screenshot").empty());
+  const auto images = platform::Scripted.of("image");
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].detail.substr(0, images[0].detail.find(" (")),
+            "plot.png 640x420");
+  bool stamped = false;
+  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives)
+    stamped = stamped || (p.kind == platform::Primitive_Kind::Text && p.text == "Graviel-2006 Version: 0.50");
+  EXPECT_TRUE(stamped);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"=> Error writing file: plot.png"}));
+}
+
 }  // namespace
 }  // namespace graviel2006

@@ -467,16 +467,16 @@ TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   Plot_ReMake();
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
   EXPECT_EQ(Plot_Mode, "graph3d");
-  EXPECT_DOUBLE_EQ(View_Rotation, -35.0);
+  EXPECT_DOUBLE_EQ(View_Rotation, 0.0);
   EXPECT_DOUBLE_EQ(View_Elevation, 22.0);
   Ihand_WinRoot(platform::Event_Mouse_Down, 0, 100, 100);
   for (int i = 1; i <= 100; ++i) Ihand_WinRoot(platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
-  EXPECT_NEAR(View_Rotation, -65.0, 1e-9);  // 0.3 degree a unit
+  EXPECT_NEAR(View_Rotation, -30.0, 1e-9);  // 0.3 degree a unit
   EXPECT_DOUBLE_EQ(View_Elevation, 45.0);  // 22 + 30, held at 45
-  EXPECT_EQ(Status_Parts[2], " Rotation :   -65.00");
+  EXPECT_EQ(Status_Parts[2], " Rotation :   -30.00");
   Ihand_WinRoot(platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
   Ihand_WinRoot(platform::Event_Mouse_Move, 0, 300, 300);
-  EXPECT_NEAR(View_Rotation, -65.0, 1e-9);
+  EXPECT_NEAR(View_Rotation, -30.0, 1e-9);
   Turn_3D_View(-2000, -2000);
   EXPECT_DOUBLE_EQ(View_Rotation, -180.0);
   EXPECT_DOUBLE_EQ(View_Elevation, 0.0);

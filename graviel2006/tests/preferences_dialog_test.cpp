@@ -75,3 +75,33 @@ TEST(PreferencesDialog, StyleRowsAllLineAndMatchedMarkerColours) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(PreferencesDialog, ApplyAfterAZoomShowsTheWholeExtentOfTheProfiles) {
+  Session session("prefs_apply_zoom", platform::Script{}.push(115, 1).push(115, 2));
+  for (int k = 1; k <= 2; ++k) {
+    Profile_Slot& s = Slot(k);
+    for (int i = 0; i <= 100; ++i) s.pattern.x.push_back(10.0 + i), s.pattern.y.push_back(i == 50 ? 5000.0 : 100.0 * k);
+    s.pattern.npts = 101;
+    s.pattern.xmin = 10, s.pattern.xmax = 110, s.pattern.ymin = 100.0 * k, s.pattern.ymax = 5000;
+    s.pattern.scat_var = "2theta";
+    s.display.name = "p" + std::to_string(k) + ".dat";
+  }
+  nperfiles = 2;
+  xspace = "2theta";
+  Plot_ReMake();
+  const Plot_Limits full = Limits;
+  // A zoom onto the flat part, below the peak at x = 60.
+  Limits.view_xmin = 20, Limits.view_xmax = 30, Limits.view_ymin = 90, Limits.view_ymax = 250;
+  Preferences_Dialog();
+  EXPECT_DOUBLE_EQ(Limits.view_xmin, full.view_xmin);
+  EXPECT_DOUBLE_EQ(Limits.view_xmax, full.view_xmax);
+  EXPECT_GT(Limits.view_ymax, 5000.0);  // the peak stands inside the window
+  EXPECT_LT(Limits.view_ymin, 100.0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

@@ -281,12 +281,14 @@ void set_popup_state(QMenu* sub, const Menu_Item& m) {
   sub->setEnabled(!m.greyed);
 }
 
-void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
+// The items' commands come as menu events of window (the main window, 0, unless a child window
+// has the menu).
+void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items, int window = 0) {
   for (const Menu_Item& m : items) {
     if (m.popup) {
       QMenu* sub = menu->addMenu(QString::fromStdString(m.text));
       set_popup_state(sub, m);
-      add_menu_items(sub, m.items);
+      add_menu_items(sub, m.items, window);
     } else if (m.text.empty()) {
       menu->addSeparator();
     } else {
@@ -297,31 +299,43 @@ void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
       a->setStatusTip(QString::fromStdString(m.status));
       if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
       const int id = m.id;
-      QObject::connect(a, &QAction::triggered, [id] { Events.push(Event{Event_Menu, id, 0}); });
+      QObject::connect(a, &QAction::triggered, [id, window] { Events.push(Event{Event_Menu, id, window}); });
     }
   }
 }
 
-void show_menu(QMainWindow* w, int menu_id) {
-  w->menuBar()->clear();
+void show_menu(QMenuBar* bar, int menu_id, int window = 0) {
+  bar->clear();
   auto it = Resources.menus.find(menu_id);
   if (it == Resources.menus.end()) return;
   for (const Menu_Item& m : it->second.items) {
     if (m.popup) {
-      QMenu* sub = w->menuBar()->addMenu(QString::fromStdString(m.text));
+      QMenu* sub = bar->addMenu(QString::fromStdString(m.text));
       set_popup_state(sub, m);
-      add_menu_items(sub, m.items);
+      add_menu_items(sub, m.items, window);
     } else {
-      QAction* a = w->menuBar()->addAction(QString::fromStdString(m.text));
+      QAction* a = bar->addAction(QString::fromStdString(m.text));
       a->setCheckable(m.checked);
       a->setChecked(m.checked);
       a->setEnabled(!m.greyed);
       a->setStatusTip(QString::fromStdString(m.status));
       if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
       const int id = m.id;
-      QObject::connect(a, &QAction::triggered, [id] { Events.push(Event{Event_Menu, id, 0}); });
+      QObject::connect(a, &QAction::triggered, [id, window] { Events.push(Event{Event_Menu, id, window}); });
     }
   }
+}
+
+// A child window's menu: a menu bar at the top of its layout, made when it first gets a menu.
+void show_child_menu(View& v, const Window& w) {
+  auto* layout = v.top ? qobject_cast<QVBoxLayout*>(v.top->layout()) : nullptr;
+  if (!layout) return;
+  auto* bar = qobject_cast<QMenuBar*>(layout->menuBar());
+  if (!bar) {
+    bar = new QMenuBar(v.top);
+    layout->setMenuBar(bar);
+  }
+  show_menu(bar, w.menu, w.handle);
 }
 
 void show_plot(QCustomPlot* cp, const Plot& plot) {
@@ -374,8 +388,15 @@ void update_view(const Window& w, Change what) {
   View& v = it->second;
   if (w.kind == Window_Kind::Main) {
     auto* mw = static_cast<QMainWindow*>(v.top);
-    if (what == Change::Menu) show_menu(mw, w.menu);
+    if (what == Change::Menu) {
+      show_menu(mw->menuBar(), w.menu);
+      // Menu states change through the main window; the child windows' menus show them too.
+      for (auto& [handle, child] : views)
+        if (const Window* c = window(handle); c && c->kind == Window_Kind::Child && c->menu) show_child_menu(child, *c);
+    }
     if (what == Change::Status) mw->statusBar()->showMessage(QString::fromStdString(w.status));
+  } else if (w.kind == Window_Kind::Child && what == Change::Menu && w.menu) {
+    show_child_menu(v, w);
   }
   if (!v.stack || what == Change::Menu || what == Change::Status) return;
   if (w.plot) {

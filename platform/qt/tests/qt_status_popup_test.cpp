@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
@@ -166,4 +167,51 @@ end
   WDialogGetString(2, s);
   EXPECT_EQ(s, "a\nb\nc");
   WDialogUnload(700);
+}
+
+TEST(QtChildMenu, AChildWindowShowsItsMenuAndItsCommandsComeFromIt) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources("menu 600\n  popup \"Render\"\n    item 41 \"Wireframe\"\n    item 42 \"Solid\"\n  end\n"
+                              "  item 43 \"Exit\"\nend\n",
+                              "child_menu.res", Resources));
+  WindowOpen("Main", 400, 300);
+  int child = 0;
+  WindowOpenChild(child, Child_Window{"Model", -1, -1, 500, 400});
+  WindowSelect(child);
+  WMenu(600);
+  qt_process_events();
+  QWidget* top = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "Model") top = w;
+  ASSERT_NE(top, nullptr);
+  auto* bar = top->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(bar->actions().at(0)->text(), "Render");
+  EXPECT_EQ(bar->actions().at(1)->text(), "Exit");
+  QMenu* render = bar->actions().at(0)->menu();
+  ASSERT_NE(render, nullptr);
+  ASSERT_EQ(render->actions().size(), 2);
+  // A command of the child's menu is a menu event of the child window.
+  render->actions().at(1)->trigger();
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Menu);
+  EXPECT_EQ(m.value, 42);
+  EXPECT_EQ(m.win, child);
+  // Check marks set by command number show in the child's menu too.
+  WMenuSetState(41, 2, 1);
+  qt_process_events();
+  bar = top->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->actions().at(0)->menu()->actions().at(0)->isChecked());
+  // Its status bar of parts.
+  WindowStatusBarParts(2, {6000, -1});
+  WindowOutStatusBar(2, "Model 3D");
+  qt_process_events();
+  QStringList texts;
+  for (QLabel* l : top->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains("Model 3D"));
+  WindowCloseChild(child);
 }
