@@ -66,10 +66,7 @@ void data_esrf_multi_analysers() {
     return;
   }
   const std::size_t points = scan.analysers.front().points();
-  if (points > static_cast<std::size_t>(std::max(MaxPoints, 0))) {
-    increase_maxpoints(MaxPoints);
-    return;
-  }
+  if (!room_for_points(static_cast<long long>(points))) return;
   if (f) return readers::fail_at(f.line, "Error reading \"ESRF multi analysers\" format");
   data_line = source.line_number();
   store_patterns(scan.analysers, static_cast<int>(points));
