@@ -151,10 +151,7 @@ void lecture_fichier_cif_profile() {
   if (r.x_kind) set_abscissa(*r.x_kind);
   if (refinement_prf_mode) cif_pattern_index += static_cast<int>(r.profiles.size());
   for (const cp::Cif_Profile_Loop& p : r.profiles)
-    if (static_cast<int>(p.points.points()) > MaxPoints) {
-      increase_maxpoints(MaxPoints);
-      return;
-    }
+    if (!room_for_points(static_cast<long long>(p.points.points()))) return;
   if (!r.ok() && r.failed != cp::Cif_Part::Reflections) {
     error_at(r.failure.line, message_of(r.failed));
     return;

@@ -80,11 +80,7 @@ void data_cpi() {
   if (!pl::read_cpi_header(source, pl::Cpi_Part::Step, h, failure)) return cpi_header_failure(failure);
   x_step = h.step;
   const long count = readers::points_of_range(x_start, x_step, x_end);
-  if (count > MaxPoints) {
-    nombre_de_points(p) = MaxPoints;
-    increase_maxpoints(MaxPoints);
-    return;
-  }
+  if (!room_for_points(count)) return;
   if (count < 2) {
     report("! Problem with THmin, step & THmax !", " => ! Problem with THmin, step & THmax !");
     return;
@@ -122,13 +118,8 @@ void data_rigaku_txt() {
     if (failure.key == "no point") return fail_at(failure.line, "Error reading X and Y data: no data point in the file");
     return fail_at(failure.line, "Error reading " + failure.key + " data");
   }
-  std::size_t k = text.y.size();
-  if (static_cast<long long>(k) > MaxPoints) {
-    // The pattern keeps the points that fit.
-    increase_maxpoints(MaxPoints + 1);
-    k = static_cast<std::size_t>(std::max(MaxPoints, 0));
-    if (k < 1) return;
-  }
+  const std::size_t k = text.y.size();
+  if (!room_for_points(static_cast<long long>(k))) return;
   for (std::size_t i = 1; i <= k; ++i) {
     X(static_cast<int>(i), p) = text.x[i - 1];
     Y(static_cast<int>(i), p) = text.y[i - 1];
@@ -164,10 +155,7 @@ void data_rigaku_asc() {
       return fail_at(failure.line, "No \"*COUNT\" line before the end of the file");
     return fail_at(failure.line, "Error reading *COUNT");
   }
-  if (h.count >= MaxPoints) {
-    increase_maxpoints(static_cast<int>(h.count));
-    return;
-  }
+  if (!room_for_points(h.count)) return;
   if (h.count < 1) return fail_at(source.line_number(), "No \"*COUNT\" line with a point count before the data");
   const int n = static_cast<int>(h.count);
   std::vector<double> y;

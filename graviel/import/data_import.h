@@ -69,7 +69,11 @@ bool silent_mode();
 void lecture_fichier();
 // Positions the open data file on its first data line, past blank, "!", "#" and "REM" lines.
 void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name);
-void increase_maxpoints(int n);
+// The box of a file of n points that the store cannot hold: n is the file's count.
+void increase_maxpoints(long long n);
+// Room for a pattern of n points: the point arrays grow to n rows (enlarge_point_arrays); when
+// they cannot, the box of increase_maxpoints names n and the load fails (false).
+bool room_for_points(long long n);
 void definition_legendes();
 // Pattern 1 back from the copies kept at its load: points, sigmas, name, units, title.
 void harvel_file_features();

@@ -35,14 +35,9 @@ void lecture_fichier_instrm0() {
   pl::Buffer_Source in = readers::rest_of_data_unit();
   const pl::Layout_Result r = pl::read_free_format(in);
   const pl::Layout_Failure& f = r.failure;
-  // The count the header announces (read before the counts are).
+  // The count the header announces.
   const bool header_read = r.step > 0.0;
   const long announced = header_read ? readers::points_of_range(r.xmin, r.step, r.xmax) : 0;
-  if (header_read && announced > MaxPoints) {
-    nombre_de_points(p) = MaxPoints;
-    increase_maxpoints(MaxPoints);
-    return;
-  }
   switch (f.code) {
     case pl::Failure_Code::None: break;
     case pl::Failure_Code::End_Of_File:
@@ -63,11 +58,7 @@ void lecture_fichier_instrm0() {
   }
   // The title is what follows the range on its line.
   const int n = static_cast<int>(r.points());
-  if (n > MaxPoints) {
-    nombre_de_points(p) = MaxPoints;
-    increase_maxpoints(MaxPoints);
-    return;
-  }
+  if (!room_for_points(n)) return;
   if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) data_title = r.title;
   x_start = r.xmin;
   x_step = r.step;

@@ -101,11 +101,6 @@ void read_gsas() {
         fail_at(bank.bank_line, "Error reading the BANK line");
         return;
       }
-      if (bank.nchan > MaxPoints) {
-        nombre_de_points(Npat) = MaxPoints;
-        increase_maxpoints(MaxPoints);
-        return;
-      }
       if (!dialog_box_2theta_tof()) {
         Lecture_ok = false;
         return;
@@ -135,11 +130,7 @@ void read_gsas() {
       return;
     }
     const int n = static_cast<int>(bank.result.points());
-    if (bank.nchan > MaxPoints) {
-      nombre_de_points(p) = MaxPoints;
-      increase_maxpoints(MaxPoints);
-      return;
-    }
+    if (!room_for_points(n)) return;
     const pl::Layout_Result& r = bank.result;
     x_start = r.xmin;
     x_step = r.step;

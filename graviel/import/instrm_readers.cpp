@@ -30,7 +30,7 @@ const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_m
 void set_sig(int i, double s) { sigY(i, 1) = s; }
 
 // The checks of a start, step and end range; n the number of points.
-bool range_checks(int fmt, bool check_order, bool check_few, bool file_count_in_message, int& n) {
+bool range_checks(int fmt, bool check_order, bool check_few, int& n) {
   const std::string name = file_name();
   if (check_order && x_end <= x_start) {
     const std::string log = fmt == 3 ? " => Problem: THmin <= THmax !"
@@ -46,15 +46,6 @@ bool range_checks(int fmt, bool check_order, bool check_few, bool file_count_in_
     return false;
   }
   const long count = readers::points_of_range(x_start, x_step, x_end);
-  if (count > MaxPoints) {
-    if (file_count_in_message) {
-      increase_maxpoints(static_cast<int>(std::min<long>(count, 2000000000L)));
-    } else {
-      nombre_de_points(Npat) = MaxPoints;
-      increase_maxpoints(MaxPoints);
-    }
-    return false;
-  }
   // A zero step or a count below 1 has no pattern in any member.
   if ((check_few && count <= 1) || count < 1) {
     info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
@@ -98,10 +89,10 @@ bool range_of(const pl::Instrument_Result& r, const std::string& message) {
   return true;
 }
 
-// The data of a parsed file were read; otherwise the box of message at the failing line, with
-// where the file ends or the line that is cut short.
+// The data of a parsed file were read and the store has room for its n points; otherwise the box
+// of message at the failing line, with where the file ends or the line that is cut short.
 bool data_read(const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
-  if (r.ok()) return true;
+  if (r.ok()) return room_for_points(n);
   const auto& f = r.failure;
   std::string text = message;
   const long long declared = r.declared_points > 0 ? r.declared_points : n;
@@ -142,7 +133,7 @@ void lecture_fichier_instrm1() {
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_old_qa7(in);
   int n = 0;
-  if (!range_of(r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(3, true, true, false, n) ||
+  if (!range_of(r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(3, true, true, n) ||
       !data_read(r, n))
     return;
   counter_sigmas(p, n, r.counters, r.y, &mean_counters);
@@ -175,11 +166,6 @@ void lecture_fichier_instrm3() {
   }
   if (r.failure.key == "the point count") return fail_at(r.failure.line, "Error reading line 5");
   const int n = static_cast<int>(std::min<long long>(r.declared_points, 2000000000));
-  if (n > MaxPoints) {
-    nombre_de_points(p) = MaxPoints;
-    increase_maxpoints(MaxPoints);
-    return;
-  }
   if (!data_read(r, n)) return;
   raw_sigma(p) = 1;
   counter_sigmas(p, n, r.counters, r.y, nullptr);
@@ -198,7 +184,7 @@ void lecture_fichier_instrm4() {
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(5, false, false, true, n) || !data_read(r, n)) return;
+  if (!range_of(r, Range_Message) || !range_checks(5, false, false, n) || !data_read(r, n)) return;
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
     set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
@@ -224,12 +210,8 @@ void lecture_fichier_instrm5() {
     return fail_at(f.line, "Error reading line 4");
   data_title = r.title;
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(6, true, true, false, n)) return;
+  if (!range_of(r, Range_Message) || !range_checks(6, true, true, n)) return;
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (r.ok() && n > MaxPoints) {
-    increase_maxpoints(n);
-    return;
-  }
   if (!data_read(r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
   for (int i = 1; i <= n; ++i) Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
   if (!r.esd.empty()) {
@@ -263,10 +245,7 @@ void lecture_fichier_instrm6() {
   x_step = r.step;
   x_start = r.xmin;
   const int n = static_cast<int>(r.points());
-  if (n > MaxPoints) {
-    increase_maxpoints(n);
-    return;
-  }
+  if (!room_for_points(n)) return;
   const double m1 = *r.monitor, m2 = r.monitor2;
   const double ratio = m2 < 1.0 ? 1.0 : m1 / m2;
   double sum = 0.0;
@@ -295,15 +274,11 @@ void lecture_fichier_instrm8() {
   if (f.key == "the second heading line") return fail_at(f.line, "Error reading line 2");
   data_title = r.title;
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(8, false, true, false, n)) return;
+  if (!range_of(r, Range_Message) || !range_checks(8, false, true, n)) return;
   // The layout holds at least 20 points.
   if (r.declared_points > 0 && r.declared_points < 20)
     return fail_at(r.first_data_line - 1, Range_Message + ": fewer than 20 points");
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (r.ok() && n > MaxPoints) {
-    increase_maxpoints(n);
-    return;
-  }
   if (!data_read(r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
   // Every count has its deviation in the second block.
   if (r.esd.empty())
@@ -330,7 +305,7 @@ void lecture_fichier_instrm11() {
   const auto r = pl::read_variable_time(in);
   if (r.failure.key == "the four heading lines") return fail_at(r.failure.line, "Error reading lines 1-4");
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(10, true, true, false, n) || !data_read(r, n)) return;
+  if (!range_of(r, Range_Message) || !range_checks(10, true, true, n) || !data_read(r, n)) return;
   raw_sigma(p) = 1;
   if (choice == 1) {
     double sum = 0.0;

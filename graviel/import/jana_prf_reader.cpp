@@ -69,6 +69,7 @@ void lecture_fichier_jana2000_2006_prf() {
   auto at = [&](int line, int what) {
     if (line < stop_line) stop_line = line, stop = what;
   };
+  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   const std::size_t refl_limit = static_cast<std::size_t>(std::max(0, std::min(MaxRefl, MaxPoints)));
   if (r.reflections.size() > refl_limit) at(r.reflections[refl_limit].line, Reflections);
   const std::size_t points = static_cast<std::size_t>(std::max(0, MaxPoints));
@@ -78,7 +79,7 @@ void lecture_fichier_jana2000_2006_prf() {
   switch (stop) {
     case Failure: return fail_at(r.failure.line, jana_message(r.failure));
     case Reflections: return fail_at(stop_line, "Error reading h, k, l indices!: more reflections than Max_Refl");
-    case Points: return increase_maxpoints(MaxPoints + 1);
+    case Points: return increase_maxpoints(static_cast<long long>(r.x.size()));
     case Regions:
       return fail_at(stop_line, "Error reading \"X Yobs Ycalc\" line !: more excluded regions than the store holds");
     default: break;

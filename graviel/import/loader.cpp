@@ -88,7 +88,13 @@ void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_na
   }
 }
 
-void increase_maxpoints(int n) {
+bool room_for_points(long long n) {
+  if (enlarge_point_arrays(n)) return true;
+  increase_maxpoints(n);
+  return false;
+}
+
+void increase_maxpoints(long long n) {
   // The title names the file, as every message of a bad file does.
   readers::box("! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
       "Graviel message: " + trim(current_file_name));

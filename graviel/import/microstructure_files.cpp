@@ -45,13 +45,11 @@ void renew_h_ref() {
 // the file holds d* and beta*); false (the load failed) past the store's capacity. The caller
 // sets the count once the load holds.
 bool store_points(int slot, const pl::Mic_List& list, bool to_ass) {
+  if (!room_for_points(static_cast<long long>(list.points.size()))) return false;
+  if (list.hkl && H_ref.extent(1) < MaxPoints) renew_h_ref();
   int i = 0;
   for (const pl::Mic_Point& p : list.points) {
-    if (++i > MaxPoints) {
-      nombre_de_points(slot) = MaxPoints;
-      increase_maxpoints(MaxPoints + 1);
-      return false;
-    }
+    ++i;
     X(i, slot) = to_ass ? p.y / (p.x * p.x) : p.x;
     Y(i, slot) = to_ass ? std::pow(p.y / p.x, 2) : p.y;
     if (list.hkl) set_hkl(i, p.h, p.k, p.l);

@@ -66,10 +66,7 @@ void data_esrf_multi_analysers() {
     return;
   }
   const std::size_t points = scan.analysers.front().points();
-  if (points > static_cast<std::size_t>(std::max(MaxPoints, 0))) {
-    increase_maxpoints(MaxPoints);
-    return;
-  }
+  if (!room_for_points(static_cast<long long>(points))) return;
   if (f) return readers::fail_at(f.line, "Error reading \"ESRF multi analysers\" format");
   data_line = source.line_number();
   store_patterns(scan.analysers, static_cast<int>(points));
@@ -153,12 +150,9 @@ void data_k53_k86() {
   const pl::Layout_Failure& f = scan.failure;
   if (f.key == "header") return read_error_at(f.line);
   data_title = scan.pattern.title;
-  // The cells are counted line by line against MaxPoints, before a line's fields are read.
+  // The cells are counted line by line against the store, before a line's fields are read.
   const bool bad_cell = f.key == "cell";
-  if (scan.cells_read + (bad_cell ? 8 : 0) > static_cast<std::size_t>(std::max(MaxPoints, 0))) {
-    increase_maxpoints(MaxPoints);
-    return;
-  }
+  if (!room_for_points(static_cast<long long>(scan.cells_read + (bad_cell ? 8 : 0)))) return;
   if (bad_cell) return read_error_at(f.line);
   if (f.key == "first angle") return readers::box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
   if (f.key == "DETEC. MOVE")
@@ -187,7 +181,9 @@ void read_9w2() {
   Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
-  // The scan stops at MaxPoints steps: a fault after them is not reached.
+  // Room for every step of the file, and one more where a fault follows them so that the fault is
+  // reached; the scan stops at MaxPoints steps.
+  if (!room_for_points(static_cast<long long>(scan.pattern.points()) + (scan.ok() ? 0 : 1))) return;
   const std::size_t limit = static_cast<std::size_t>(std::max(MaxPoints, 0));
   if (!scan.ok() && scan.pattern.points() < limit) {
     const pl::Layout_Failure& f = scan.failure;

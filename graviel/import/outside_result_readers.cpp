@@ -88,6 +88,7 @@ void lecture_fichier_rietan2000_pat() {
 
   enum { Points = 1, Positions, Labels, Region };
   First_Stop stop(r.failure);
+  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   const std::size_t positions = store_limit(MaxPoints, MaxRefl);
   stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
@@ -99,7 +100,7 @@ void lecture_fichier_rietan2000_pat() {
     if (line < stop.line) info_erroneous_format();
   switch (stop.what) {
     case -1: return fail_at(r.failure.line, rietan_message(r.failure));
-    case Points: return increase_maxpoints(MaxPoints + 1);
+    case Points: return increase_maxpoints(static_cast<long long>(r.x.size()));
     case Positions: return increase_maxpoints(static_cast<int>(positions) + 1);
     case Labels: return fail_at(stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");
     case Region: return fail_at(stop.line, "Error reading line !: no region digit in column 12");
@@ -144,8 +145,9 @@ void lecture_fichier_vavude_gra() {
   pl::Outside_Result r;
   pl::read_vavude_plot(source, r);
   First_Stop stop(r.failure);
+  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
-  if (stop.what == 1) return increase_maxpoints(MaxPoints + 1);
+  if (stop.what == 1) return increase_maxpoints(static_cast<long long>(r.x.size()));
   if (stop.what == -1) {
     const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
     return fail_at(r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
@@ -232,8 +234,9 @@ void lecture_fichier_xnd() {
   pl::read_xnd_profile(source, !xnd_reflections, r);
   if (!r.title.empty()) data_title = r.title;
   First_Stop stop(r.failure);
+  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
-  if (stop.what == 1) return increase_maxpoints(MaxPoints + 1);
+  if (stop.what == 1) return increase_maxpoints(static_cast<long long>(r.x.size()));
   if (stop.what == -1) return fail_at(r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
   const int count = static_cast<int>(r.x.size());
   for (int i = 1; i <= count; ++i) {

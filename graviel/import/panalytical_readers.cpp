@@ -18,12 +18,10 @@
 namespace graviel {
 namespace {
 
-// A header point count; false (the load fails) when it is above the store's capacity.
+// A header point count; false (the load fails) when the store cannot hold it.
 bool set_point_count(int slot, double count) {
   if (!(count <= MaxPoints)) {  // above, or not a number
-    nombre_de_points(slot) = MaxPoints;
-    increase_maxpoints(MaxPoints);
-    return false;
+    if (!room_for_points(count <= 2.0E9 ? static_cast<long long>(count) : 2000000000LL)) return false;
   }
   nombre_de_points(slot) = count < 0 ? 0 : static_cast<int>(count);
   return true;
@@ -152,10 +150,11 @@ void data_old_philips() {
       Lecture_ok = false;
       return;
     }
-    if (!(m >= 0 && m + 1 <= MaxPoints)) {
+    if (!(m >= 0)) {
       increase_maxpoints(MaxPoints);
       return;
     }
+    if (!room_for_points(m + 1 <= 2.0E9 ? static_cast<long long>(m) + 1 : 2000000000LL)) return;
     x_start = r.xmin;
     x_end = r.xmax;
     x_step = r.step;

@@ -32,17 +32,11 @@ void log_warning(const std::string& text) {
 
 // Makes room for n points per pattern (X and Y) and r reflections; false after the message.
 bool make_room(int npts, int nrefl) {
-  if (npts > MaxPoints) {
-    try {
-      MaxPoints = npts;
-      X = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
-      Y = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
-    } catch (const std::bad_alloc&) {
-      readers::box(" ! Error allocating X and Y arrays ! ", "Graviel message: ");
-      log_warning(" => ! Error allocating X and Y arrays !");
-      Lecture_ok = false;
-      return false;
-    }
+  if (!enlarge_point_arrays(npts)) {
+    readers::box(" ! Error allocating X and Y arrays ! ", "Graviel message: ");
+    log_warning(" => ! Error allocating X and Y arrays !");
+    Lecture_ok = false;
+    return false;
   }
   if (nrefl > MaxRefl) {
     try {

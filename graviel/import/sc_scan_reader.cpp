@@ -146,10 +146,11 @@ void read_9w6() {
   std::vector<pl::Sc_Scan> scans;
   pl::read_sc_scans(source, scans, failure);
   const int count = std::max(census.scans, static_cast<int>(scans.size()));
-  int largest = census.largest, stored = 0;
+  int stored = 0;
+  std::size_t records = 0;  // the most records of a scan: the rows its slot takes
   for (const pl::Sc_Scan& s : scans) {
-    largest = std::max(largest, s.count);
     stored = std::max(stored, std::min(s.count, static_cast<int>(s.records.size())));
+    records = std::max(records, s.records.size());
   }
   reuse_slot = count > 1;
   if (reuse_slot) {
@@ -158,8 +159,7 @@ void read_9w6() {
     extra_slot_free = true;
     std::string bare;
     get_name_directory(name, bare, current_folder);
-  } else if (largest > MaxPoints) {
-    increase_maxpoints(MaxPoints);
+  } else if (!room_for_points(static_cast<long long>(records))) {
     return;
   }
   keep_sigmas = true;

@@ -86,11 +86,7 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
   if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
   if (r.t_sample) temperature(slot) = *r.t_sample;
   if (scan.step_count) {
-    if (*scan.step_count > MaxPoints) {
-      nombre_de_points(slot) = MaxPoints;
-      increase_maxpoints(MaxPoints);
-      return false;
-    }
+    if (!room_for_points(*scan.step_count)) return false;
     nombre_de_points(slot) = static_cast<int>(*scan.step_count);
   }
 
@@ -120,9 +116,8 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
     readers::box(" ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name());
 
-  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
-  const bool full = static_cast<long long>(r.points()) >= MaxPoints;
-  const int n = static_cast<int>(std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(MaxPoints, 0))));
+  if (!room_for_points(static_cast<long long>(r.points()))) return false;
+  const int n = static_cast<int>(r.points());
   // Abscissae from the header, counts and sigmas in the unit shown.
   nombre_de_points(slot) = n;
   const double t = step_time;
@@ -152,10 +147,6 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
   Xmax(slot) = xmax;
   Ymin(slot) = ymin;
   Ymax(slot) = ymax;
-  if (full) {
-    increase_maxpoints(MaxPoints);
-    return false;
-  }
   return true;
 }
 
@@ -202,8 +193,8 @@ void data_baxs_dql() {
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "Alpha1=") return readers::fail_at(f.line, "Error reading the \"Alpha1=\" value");
   if (f.code == pl::Failure_Code::End_Of_File) return;  // no message
-  // No value is stored beyond MaxPoints; a file with more points fails the load.
-  const std::size_t n = std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(MaxPoints, 0)));
+  if (!room_for_points(static_cast<long long>(r.points()))) return;
+  const std::size_t n = r.points();
   for (std::size_t i = 0; i < n; ++i) {
     const int k = static_cast<int>(i) + 1;
     X(k, slot) = r.x[i];
@@ -211,7 +202,6 @@ void data_baxs_dql() {
     sigY(k, 1) = std::sqrt(std::fabs(r.y[i]));
   }
   nombre_de_points(slot) = static_cast<int>(n);
-  if (r.points() > n) return increase_maxpoints(MaxPoints);
   if (f.code == pl::Failure_Code::Bad_Layout) return;  // a line without a comma: no message
   if (f) return readers::fail_at(f.line, "Error reading the data line");
   Lecture_ok = true;

@@ -72,10 +72,7 @@ void lecture_fichier_instrm14() {
     std::string_view bank_line;
     if (!next.empty()) source.next(bank_line);  // the BANK line of the next bank
     const int n = static_cast<int>(bank.points());
-    if (n > MaxPoints) {
-      increase_maxpoints(MaxPoints + 1);
-      return;
-    }
+    if (!room_for_points(n)) return;
     for (int k = 1; k <= n; ++k) {
       const auto j = static_cast<std::size_t>(k - 1);
       X(k, b) = bank.x[j];

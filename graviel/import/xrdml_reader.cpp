@@ -61,12 +61,7 @@ void data_panalytical_xrdml(const std::string& mode) {
     }
     const int slot = Npat;
     const int count = static_cast<int>(r.points());
-    if (count > MaxPoints) {
-      nombre_de_points(slot) = MaxPoints;
-      increase_maxpoints(count);
-      Lecture_ok = false;
-      return;
-    }
+    if (!room_for_points(count)) return;
     x_start = r.xmin;
     x_end = r.xmax;
     x_step = r.step;

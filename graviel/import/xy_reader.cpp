@@ -96,7 +96,7 @@ void tof_check(const std::string& name) {
 // An x, y, sigma file (with or without its XYDATA heading) read by the shared parser from its
 // first line: the INTER factors applied, blank and comment lines passed over, a repeated x
 // dropped, sigma not above 1.0E-5 taken as 1.
-void read_xy_sigma_file(const std::string& name, int slot, int maxp) {
+void read_xy_sigma_file(const std::string& name, int slot) {
   if (!reopen(name)) {
     ier = 1;
     gestion_des_erreurs(name, std::string("Error reading line 1"));
@@ -119,13 +119,10 @@ void read_xy_sigma_file(const std::string& name, int slot, int maxp) {
   // A file without any sigma (lines of two numbers) takes the counting sigma.
   bool any_sigma = false;
   for (double e : d.esd) any_sigma = any_sigma || e != 0.0;
+  if (!room_for_points(static_cast<long long>(d.points()))) return;
   int n = 0;
   for (std::size_t k = 0; k < d.points(); ++k) {
     if (n > 0 && std::fabs(d.x[k] - X(n, slot)) < X_Tolerance) continue;
-    if (n >= maxp) {
-      increase_maxpoints(maxp + 1);
-      return;
-    }
     ++n;
     X(n, slot) = d.x[k];
     Y(n, slot) = d.y[k];
@@ -143,7 +140,6 @@ void lecture_fichier_format1() {
   const std::string name = trim(current_file_name);
   const std::string ext = extension_of(name);
   const int slot = Npat;
-  const int maxp = MaxPoints;
   std::string line;
 
   // Layout from the first lines.
@@ -158,7 +154,7 @@ void lecture_fichier_format1() {
   const std::string first = line;
   const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
   if (first.rfind("XYDATA", 0) == 0) {
-    read_xy_sigma_file(name, slot, maxp);
+    read_xy_sigma_file(name, slot);
     return;
   } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
     // data from line 2 on (line 1 read already)
@@ -169,13 +165,10 @@ void lecture_fichier_format1() {
     pl::Buffer_Source in = readers::rest_of_data_unit();
     const pl::Column_Result r =
         pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
+    if (!room_for_points(static_cast<long long>(r.rows()))) return;
     int n = 0;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
-      if (n >= maxp) {
-        increase_maxpoints(maxp + 1);
-        return;
-      }
       ++n;
       X(n, slot) = r.at(k, 0);
       Y(n, slot) = r.at(k, 1);
@@ -210,7 +203,7 @@ void lecture_fichier_format1() {
   }
   // Text lines before the first line of numbers: the header of an x, y [sigma] file.
   if (ext.rfind(".chi", 0) != 0 && !pl::starts_with_reals(line, 1)) {
-    read_xy_sigma_file(name, slot, maxp);
+    read_xy_sigma_file(name, slot);
     return;
   }
   int ncol = 1;
@@ -228,11 +221,7 @@ void lecture_fichier_format1() {
       gestion_des_erreurs(name, std::string(" ! Error reading the number of points (line 4) !"));
       return;
     }
-    if (n > maxp) {
-      nombre_de_points(slot) = maxp;
-      increase_maxpoints(maxp);
-      return;
-    }
+    if (!room_for_points(n)) return;
     const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
     for (std::size_t k = 0; k < r.rows(); ++k) {
       const int i = static_cast<int>(k) + 1;
@@ -258,7 +247,7 @@ void lecture_fichier_format1() {
 
   const bool diffax = Num_file_format == file_format.DIFFAX;
   if (ncol == 3 && !diffax) {
-    read_xy_sigma_file(name, slot, maxp);
+    read_xy_sigma_file(name, slot);
     return;
   }
   const int first_row = data_line;
@@ -266,8 +255,8 @@ void lecture_fichier_format1() {
 
   if (ncol == 1) {  // Y only, X the point number; blank lines passed over
     const pl::Column_Result r = read_rows(line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
+    if (!room_for_points(static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
-      if (n >= maxp) return increase_maxpoints(maxp + 1);
       ++n;
       X(n, slot) = n;
       Y(n, slot) = r.at(k, 0);
@@ -288,9 +277,9 @@ void lecture_fichier_format1() {
     const std::size_t yc = ncol == 2 ? 1 : 2;
     const pl::Column_Result r = read_rows(
         line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
+    if (!room_for_points(static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
-      if (n >= maxp) return increase_maxpoints(maxp + 1);
       ++n;
       X(n, slot) = r.at(k, 0);
       Y(n, slot) = r.at(k, yc);
@@ -317,7 +306,7 @@ void lecture_fichier_format1() {
   std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
   for (std::size_t k = 0; k < r.rows(); ++k)
     if (kept.empty() || std::fabs(r.at(k, 0) - r.at(kept.back(), 0)) >= X_Tolerance) kept.push_back(k);
-  if (static_cast<int>(kept.size()) > maxp) return increase_maxpoints(maxp + 1);
+  if (!room_for_points(static_cast<long long>(kept.size()))) return;
   if (r.failure) {
     readers::fail_at(r.failure.line, "Error reading X and Y data");
     return;

@@ -1,7 +1,9 @@
 // Creation, release and failure exit of the plotting program's arrays (graviel_params.h).
 #include "graviel/shell/graviel_params.h"
 
+#include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
@@ -42,8 +44,8 @@ void allocate_arrays() {
   create(nombre_de_points, "nombre_de_points", nc);
   create(X, "X", np, nc);
   create(Y, "Y", np, nc);
-  X.fill(0.0);
-  Y.fill(0.0);
+  X.set_zero();  // fresh zero pages: a large limit costs memory only where points are stored
+  Y.set_zero();
   create(fit_point, "fit_point(pat)", nc);
   create(code, "code(pat)", np);
   create(Xmin, "Xmin", nc);
@@ -103,6 +105,61 @@ void allocate_sigma_arrays(int columns) {
   create(sigY, "sigY", MaxPoints, columns);
   create(sigma, "sigma", MaxCourbes);
   create(raw_sigma, "raw_sigma", MaxCourbes);
+}
+
+namespace {
+
+// A copy of arr with rows rows, its columns kept; an empty array, or one that has that many rows
+// already, is copied as it is.
+template <class T>
+ksx::Array<T, 2> with_rows(const ksx::Array<T, 2>& arr, int rows) {
+  if (arr.empty() || arr.extent(1) >= rows) return arr;
+  const int old_rows = arr.extent(1), columns = arr.extent(2);
+  ksx::Array<T, 2> grown(rows, columns);
+  for (int k = 0; k < columns; ++k)
+    std::copy_n(arr.data() + static_cast<std::size_t>(k) * old_rows, old_rows,
+                grown.data() + static_cast<std::size_t>(k) * rows);
+  return grown;
+}
+
+template <class T>
+ksx::Array<T, 1> with_rows(const ksx::Array<T, 1>& arr, int rows) {
+  if (arr.empty() || arr.extent(1) >= rows) return arr;
+  ksx::Array<T, 1> grown(rows);
+  std::copy(arr.begin(), arr.end(), grown.begin());
+  return grown;
+}
+
+}  // namespace
+
+bool enlarge_point_arrays(long long n) {
+  if (n <= MaxPoints) return true;
+  if (n > Max_Store_Points) return false;
+  const int rows = static_cast<int>(n);
+  try {
+    if (Fail_Allocation_Of == "X") throw std::bad_alloc();
+    // Every copy is made before any array is replaced, so that a failure changes nothing.
+    auto x = with_rows(X, rows), y = with_rows(Y, rows), s = with_rows(sigY, rows);
+    auto c = with_rows(code, rows), ti = with_rows(tmp_int, rows);
+    auto tx = with_rows(tmp_X, rows), ox = with_rows(tempo_X, rows), ty = with_rows(tmp_Y, rows),
+         oy = with_rows(tempo_Y, rows), ts = with_rows(tmp_sigY, rows);
+    X = std::move(x);
+    Y = std::move(y);
+    sigY = std::move(s);
+    code = std::move(c);
+    tmp_int = std::move(ti);
+    tmp_X = std::move(tx);
+    tempo_X = std::move(ox);
+    tmp_Y = std::move(ty);
+    tempo_Y = std::move(oy);
+    tmp_sigY = std::move(ts);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  MaxPoints = rows;
+  return true;
 }
 
 void deallocate_arrays() {

@@ -156,7 +156,17 @@ void windows_or_dos_version(int i);
 // releasing any that exist (the settings reader and the readers that re-create the arrays).
 void allocate_sigma_arrays(int columns);
 
-// Test hook: when set, the creation of the array with this message name fails.
+// Largest point count a pattern may have: a damaged header must not ask for gigabytes.
+inline constexpr int Max_Store_Points = 2000000;
+
+// Makes the point arrays (X, Y, sigY, code and the scratch arrays) hold n points per pattern:
+// when n is above MaxPoints they are created again with n rows, keeping what they hold, and
+// MaxPoints becomes n. False, with the arrays and MaxPoints as they were, when n is above
+// Max_Store_Points or the memory cannot be had.
+bool enlarge_point_arrays(long long n);
+
+// Test hook: when set, the creation of the array with this message name fails (for "X", the
+// enlargement of the point arrays too).
 inline std::string Fail_Allocation_Of;
 
 }  // namespace graviel

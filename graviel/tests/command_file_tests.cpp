@@ -136,7 +136,6 @@ TEST(Command_File, Conversions_With_And_Without_To_Agree) {
 TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   const path dir = graviel_test::scratch("cmderr");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
-  write_xy(dir / "long.xy", sample(10.0, 0.01, 450, line));  // above the 400 points of the store
   graviel_test::write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
   const std::string load = "FILE " + (dir / "a.xy").string() + " 1\n";
   const std::string cmd = (dir / "bad.cmd").string();
@@ -156,7 +155,6 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
       {"SHIFT_X 1 2 3 4 5 6 7 8 9 10 11", " Too much arguments in the commandSHIFT_X !!"},
       {"SHIFT_Z 1", " ! Unknown keyword in the command file: SHIFT_Z !"},
       {"FILE " + (dir / "bad.xy").string() + " 1", ""},   // the reader's own message
-      {"FILE " + (dir / "long.xy").string() + " 1", ""},  // more points than the store holds
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "bad.cmd", load + c.second_line + "\nMULTIPLY_Y 3\n");

@@ -140,16 +140,21 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   }
 }
 
-// A file with more points than the store: the NPTS box, the load refused before a bad line
-// further on is reached.
+// A file with more points than the store: the store grows to hold them all; a bad line further
+// on is then told at its line.
 TEST(GravielMicrostructure, MorePointsThanTheStore) {
   graviel_test::start(platform::Script().box(), 6, 3);
   WHP_plot = ASS_plot = false;
   const auto dir = graviel_test::scratch("mic_long");
-  graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\nbad\n");
-  EXPECT_FALSE(load(dir / "long.whp", 202));
-  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
-  EXPECT_EQ(Npat, 0);
+  graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n");
+  ASSERT_TRUE(load(dir / "long.whp", 202));
+  ASSERT_EQ(nombre_de_points(1), 4);
+  EXPECT_DOUBLE_EQ(X(4, 1), 0.4);
+  EXPECT_DOUBLE_EQ(Y(4, 1), 4.0);
+  graviel_test::write_file(dir / "bad.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n0.5 5\nbad\n");
+  EXPECT_FALSE(load(dir / "bad.whp", 202));
+  EXPECT_NE(graviel_test::box_texts().back().find("(line 7)"), std::string::npos) << graviel_test::box_texts().back();
+  EXPECT_EQ(Npat, 1);
 }
 
 }  // namespace

@@ -158,4 +158,24 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   }
 }
 
+// Single-detector files of more steps than the store: the store grows and every step loads; a
+// bad line after the steps that the store held before is told at its line.
+TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreLoadWhole) {
+  const auto dir = graviel_test::scratch("multidet_long");
+  std::string w = "FILE x\n1\n2\n3\n4\n5\n6\n";
+  for (int i = 0; i < 8; ++i) w += std::to_string(1000 + 5 * i) + " 1 2 3 " + std::to_string(10 + i) + "\n";
+  graviel_test::write_file(dir / "long.dat", w);
+  graviel_test::write_file(dir / "cut.dat", w + "1040 1 2 3 x\n");
+  start(6, 5);
+  ASSERT_TRUE(load(dir / "long.dat", 55));
+  ASSERT_EQ(nombre_de_points(1), 8);
+  EXPECT_NEAR(X(8, 1), 10.35, 1e-9);
+  EXPECT_EQ(Y(8, 1), 17.0);
+  start(6, 5);
+  EXPECT_FALSE(load(dir / "cut.dat", 55));
+  EXPECT_NE(platform::Scripted.of("box").back().box.text.find("line 16"), std::string::npos)
+      << platform::Scripted.of("box").back().box.text;
+  EXPECT_EQ(Npat, 0);
+}
+
 }  // namespace

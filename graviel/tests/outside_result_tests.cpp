@@ -137,6 +137,27 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(data_file(4).title, "Bragg_position");
 }
 
+// A result file of more points than the store: the store grows to hold them; where it cannot,
+// the message names the file's count.
+TEST(GravielOutsideResults, MorePointsThanTheStoreGrowIt) {
+  const auto dir = graviel_test::scratch("gra_long");
+  std::string g;
+  for (int i = 0; i < 500; ++i) g += std::to_string(10.0 + 0.02 * i) + " " + std::to_string(100 + i) + " 90 7\n";
+  graviel_test::write_file(dir / "v.gra", g);
+  graviel_test::start(platform::Script(), 6, 100, 20);
+  ASSERT_TRUE(load_result(dir / "v.gra", 104)) << last_box();
+  ASSERT_EQ(nombre_de_points(1), 500);
+  EXPECT_EQ(Y(500, 1), 599.0);
+  EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
+  graviel_test::start(platform::Script().box(1).box(1), 6, 100, 20);
+  Fail_Allocation_Of = "X";
+  EXPECT_FALSE(load_result(dir / "v.gra", 104));
+  Fail_Allocation_Of.clear();
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 500. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(MaxPoints, 100);
+}
+
 TEST(GravielOutsideResults, ProfileFitFile) {
   graviel_test::start(platform::Script(), 6, 200, 20);
   const auto dir = graviel_test::scratch("cvx");

@@ -227,10 +227,10 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities (line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
       {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax ! (line 1)"},
-      {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
+      {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201 (line 2)"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line (line 8)"},  // seven text lines at most
-      {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints"},
+      {5, "10.0 0.01 12.0\n", "the file ends before point 1 of 201 (line 1)"},
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
        "the line ends before point 10 of 20 (line 6)"},
       {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 3\n", "fewer than 20 points (line 3)"},
@@ -385,12 +385,13 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.5405);
   EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(2.0));
 
-  // A count equal to the largest pattern is refused; another extension is not a Rigaku file.
+  // A count of more points than the store held makes room for them; a file shorter than its
+  // count is refused; another extension is not a Rigaku file.
   graviel_test::start(platform::Script().box(1).box(1), 6, 5000);
   run_graviel_by_command_file = true;
   graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
   EXPECT_FALSE(load(dir / "big.asc", 15));
-  EXPECT_NE(last_box().find("! NPTS = 5000."), std::string::npos);
+  EXPECT_NE(last_box().find("the file ends before point 1 of 5000"), std::string::npos) << last_box();
   graviel_test::write_file(dir / "r.raw", "1 2\n");
   EXPECT_FALSE(load(dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");

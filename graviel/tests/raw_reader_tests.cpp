@@ -316,10 +316,6 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
   const auto dir = graviel_test::scratch("raw_bad");
   graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
   ASSERT_TRUE(load(dir / "good.xy", 1));
-  std::string long_uxd = "_START=1\n_STEPSIZE=1\n_COUNTS\n";
-  for (int i = 0; i < 50; ++i) long_uxd += "5\n";
-  std::string long_dql = "Alpha1=1.5406\n[Data]\nAngle, Counts,\n";
-  for (int i = 0; i <= 50; ++i) long_dql += std::to_string(10 + i) + ",5,\n";
   struct Case {
     const char* name;
     int format;
@@ -329,10 +325,8 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"nodata.uxd", 9, "_START=1\n_STEPSIZE=1\n", "Erroneous format"},
       {"badcount.uxd", 9, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n3 nan\n", "line 5"},
       {"badstart.uxd", 9, "_START=abc\n_COUNTS\n1\n", "line 1"},
-      {"full.uxd", 9, long_uxd, "NPTS = 50"},
       {"alpha.dql", 9, "! exported\n\nAlpha1=Cu\n[Data]\nAngle, Counts,\n10,5,\n", "\"Alpha1=\" value (line 3)"},
       {"nan.dql", 9, "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10,5,\n11,nan,\n", "data line (line 5)"},
-      {"full.dql", 9, long_dql, "NPTS = 50"},
       {"multi.uxd", 56, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n;\n_START=1\n_COUNTS\n1 q\n", "line 8"},
       {"a.udf", 13, "SampleIdent,x,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,    zz,     3\n", "line 5"},
       {"a.csv", 13, "No. of points,2\n[Scan points]\nAngle,Counts\n1,2\n", "Erroneous format"},

@@ -147,14 +147,12 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
     const char* message;  // box text expected
     int format = 1;
   };
-  std::string at_limit, over;
+  std::string at_limit;
   for (int i = 1; i <= 10; ++i) at_limit += std::to_string(i) + " 5\n";
-  over = at_limit + "11 5\n";
   const Case cases[] = {
       {"nonnum.xy", "10 1\n11 abc\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
       {"sig.xy", "10 1 1\n11 x 2\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)"},
       {"empty.xy", "! only\n# comments\n\nREM here\n", "Graviel message:", " file contains no data !!"},
-      {"over.xy", over, "Graviel message:", "! NPTS = 11. Please increase MaxPoints in \"graviel.set !"},
       {"tof.xy", "1500 1\n1510 2\n", "Graviel message: ",
        "! Constant wavelength data cannot be mixed with time of flight data !"},
       {"missing.xy", "", "Graviel message:", " FILE !"},

@@ -173,5 +173,45 @@ TEST(OpeningDataFiles, TheStoreHoldsAtMostTwoThousandProfiles) {
   EXPECT_EQ(session.errors()[0], "The maximum number of profiles has been attained!");
 }
 
+// Long patterns load whole, whatever their length, and a shorter one after them reads right:
+// the free format and the x, y, sigma files (by the format dialog and by the .xy name), through
+// the library's readers.
+TEST(OpeningDataFiles, LongPatternsLoadWholeAndAShorterOneAfterThemReadsRight) {
+  struct Case {
+    int format;  // button of the format dialog; 0: chosen by the .xy name
+    const char* file;
+    std::string (*layout)(const pl::Source&);
+    int points;
+  };
+  const Case cases[] = {
+      {1, "free.dat", pl::free_format, 70000},
+      {9, "xysigma.dat", pl::xysigma, 70000},
+      {0, "million.xy", pl::xysigma_plain, 1000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::Script script;
+    if (c.format != 0) script.dialog(104, {{1000 + c.format, "1"}}, 1).dialog(104, {{1000 + c.format, "1"}}, 1);
+    Session session(std::string("long") + std::to_string(c.format), script);
+    const pl::Source big = pl::peak_source(c.points, 10.0, c.points > 100000 ? 0.0001 : 0.001);
+    const pl::Source small = pl::peak_source(30, 20.0, 0.01);
+    const std::string small_file = c.format != 0 ? "small.dat" : "small.xy";
+    write_file(session.dir / c.file, c.layout(big));
+    write_file(session.dir / small_file, c.layout(small));
+    Open_Data_Files((session.dir / c.file).string());
+    Open_Data_Files((session.dir / small_file).string());
+    EXPECT_TRUE(session.errors().empty()) << (session.errors().empty() ? "" : session.errors()[0]);
+    ASSERT_EQ(nperfiles, 2);
+    for (const auto& [slot, s] : {std::pair<int, const pl::Source&>{1, big}, {2, small}}) {
+      const Diffraction_Pattern& p = Slot(slot).pattern;
+      ASSERT_EQ(p.npts, s.n()) << "slot " << slot;
+      const auto last = static_cast<std::size_t>(s.n() - 1);
+      EXPECT_NEAR(p.x[last], s.x(s.n() - 1), 1e-4) << "slot " << slot;
+      EXPECT_NEAR(p.y[last], s.y[last], 0.51) << "slot " << slot;
+      EXPECT_NEAR(p.y[last / 2], s.y[last / 2], 0.51) << "slot " << slot;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
