@@ -136,6 +136,8 @@ void lecture_fichier_cmd(int number, int& error) {
         if (!Lecture_ok) break;
       }
       Npat = Lecture_ok ? nb_pattern_to_plot : 0;
+      // The buffer file's title is the plot's, as when the list is opened from the menu.
+      if (Lecture_ok) data_title = legend_buf_text;
       fichier_tampon = false;
     } else {
       lecture_fichier();

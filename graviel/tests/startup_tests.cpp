@@ -523,3 +523,21 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
   EXPECT_EQ(nb_peaks, 2);
   run_Graviel_by_command_line = false;
 }
+
+// A buffer file on the command line shows its title over the plot of its files.
+TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_buffer");
+  write_two_peaks(dir / "a.xy");
+  write_two_peaks(dir / "b.xy");
+  graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
+  EXPECT_EQ(run_main(dir, {(dir / "runs.buf").string(), "1"}), 0);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(data_title, "Two runs of PbSO4");
+  ASSERT_NE(platform::window(0), nullptr);
+  int shown = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    shown += p.kind == platform::Primitive_Kind::Text && p.text == "Two runs of PbSO4";
+  EXPECT_GE(shown, 1);
+  run_Graviel_by_command_line = false;
+}
