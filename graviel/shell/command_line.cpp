@@ -193,6 +193,9 @@ void plot_from_cmd(bool ok) {
     return;
   }
   push_kit::Run_Message_Loop(Exit_Command);
+  // A reset in the loop (Reload data file, Reset) sets the start values, which clear the mode;
+  // the window was the command line's all the same, and the program ends with it.
+  run_Graviel_by_command_line = true;
 }
 
 std::string unreadable_data_file(const std::string& name) {

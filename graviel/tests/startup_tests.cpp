@@ -541,3 +541,29 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
   EXPECT_GE(shown, 1);
   run_Graviel_by_command_line = false;
 }
+
+// Fit single peak, Reload data file and a K-alpha doublet's fit, one after the other in the
+// window, leave the program to end when the window is closed and the quit answered Yes.
+TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_fits");
+  write_two_peaks(dir / "peaks.xy");
+  for (const int doublet : {617, 618, 619, 620}) {  // Cu, Mo, Co, Fe
+    SCOPED_TRACE(doublet);
+    ::setenv("GRAVIEL", dir.string().c_str(), 1);
+    platform::use_scripted_backend(platform::Script()
+                                       .event(menu(616))
+                                       .event(menu(613))
+                                       .event(menu(doublet))
+                                       .event(platform::Event{platform::Event_Close_Request})
+                                       .box(platform::Answer_Yes));
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+    EXPECT_EQ(graviel_main({(dir / "peaks.xy").string()}), 0);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+    EXPECT_TRUE(file_type.CVX);  // the doublet's fit is shown
+    EXPECT_TRUE(fs::exists(dir / "peaks.CVX"));
+  }
+  run_Graviel_by_command_line = false;
+}
