@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
   file_units::remove_temporaries_on_signals();
   std::vector<std::string> args(argv + 1, argv + argc);
   // A command file needs no display: without one its windows are drawn off screen.
-  if (graviel::names_command_file(args) && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const bool batch = graviel::names_command_file(args);
+  if (batch && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The output of a batch run holds the program's own messages, not the window system's notes.
+  if (batch) platform::qt_drop_platform_noise();
   platform::use_qt_backend(argc, argv);
   if (!platform::load_program_resources("graviel.res")) return 1;
   return graviel::graviel_main(args);

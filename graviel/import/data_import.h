@@ -15,6 +15,7 @@
 
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/shell/plot_state.h"
 
 namespace graviel {
 
@@ -33,7 +34,9 @@ inline std::string& y_label = legend_Y.text;
 inline bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
             plot_flipping_ratio = false, fwhm_plot = false, irf_plot = false;
 inline bool raw_data_loaded = false;
-inline bool extra_slot_free = false;
+// Room for one more curve after the loaded patterns: the plot state's sup_file, which the
+// searches and calculations read.
+inline int& extra_slot_free = sup_file;
 inline double default_wavelength = 1.540598;  // from the settings file's wavelength section
 inline std::string current_folder;      // folder of the file last chosen
 // Copies kept when pattern 1 is loaded.

@@ -1,6 +1,8 @@
 // Dialogs described in code (dialog_builder.h).
 #include "graviel/links/dialog_builder.h"
 
+#include <algorithm>
+
 #include "graviel/shell/macros.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -30,6 +32,8 @@ platform::Field& Dialog_In_Code::add(int n, platform::Field_Kind kind, const std
 }
 
 void Dialog_In_Code::finish(int y, const std::string& second) {
+  // The two buttons, 40 wide and 40 apart around the middle, fit inside the box.
+  store.width = std::max(store.width, 130);
   platform::Field ok;
   ok.id = 1;
   ok.kind = platform::Field_Kind::Button;

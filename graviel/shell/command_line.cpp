@@ -136,6 +136,8 @@ void lecture_fichier_cmd(int number, int& error) {
         if (!Lecture_ok) break;
       }
       Npat = Lecture_ok ? nb_pattern_to_plot : 0;
+      // The buffer file's title is the plot's, as when the list is opened from the menu.
+      if (Lecture_ok) data_title = legend_buf_text;
       fichier_tampon = false;
     } else {
       lecture_fichier();
@@ -191,6 +193,9 @@ void plot_from_cmd(bool ok) {
     return;
   }
   push_kit::Run_Message_Loop(Exit_Command);
+  // A reset in the loop (Reload data file, Reset) sets the start values, which clear the mode;
+  // the window was the command line's all the same, and the program ends with it.
+  run_Graviel_by_command_line = true;
 }
 
 std::string unreadable_data_file(const std::string& name) {

@@ -6,8 +6,10 @@
 // Exit status 77 (skipped) when an example's data file is not available.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include "graviel/shell/startup.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
+#include "platform/core/gl_view.h"
 #include "platform/core/resources.h"
 #include "platform/core/text_marks.h"
 #include "platform/qt/qt_backend.h"
@@ -318,13 +321,25 @@ bool shoot_plot_file(const fs::path& prf, const fs::path& out) {
   data_directory = out.string() + "/";
   create_postscript_file("CMD");
   std::ifstream b(bmp, std::ios::binary), ps(out / "graviel_eps.EPS", std::ios::binary);
-  char magic[2] = {0, 0};
-  b.read(magic, 2);
+  const std::string bits((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
   std::string head;
   std::getline(ps, head);
-  const bool exported = magic[0] == 'B' && magic[1] == 'M' && head.rfind("%!PS-Adobe", 0) == 0;
-  std::printf("exports %s (%s), %s: %s\n", bmp.c_str(), magic[0] == 'B' ? "BM" : "?", (out / "graviel_eps.EPS").c_str(),
-              exported ? "written" : "missing");
+  // The bitmap is the plot area as on the screen: its size, and no menu grey in its top row.
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(bits[at + static_cast<std::size_t>(k)]);
+    return v;
+  };
+  const bool is_bmp = bits.size() > 54 && bits.compare(0, 2, "BM") == 0;
+  const std::uint32_t width = is_bmp ? u32(18) : 0, height = is_bmp ? u32(22) : 0, row = (3 * width + 3) & ~3u;
+  const auto [vw, vh] = platform::gl_view_size(0);
+  int grey = 0;
+  if (is_bmp && bits.size() >= 54 + std::size_t(row) * height && height > 0)
+    for (std::uint32_t x = 0; x < width; ++x) grey += u32(54 + std::size_t(row) * (height - 1) + 3 * x) == 0xEFEFEF;
+  const bool plot_only = is_bmp && int(width) == vw && int(height) == vh && grey == 0;
+  const bool exported = plot_only && head.rfind("%!PS-Adobe", 0) == 0;
+  std::printf("exports %s (%ux%u, plot area %dx%d, %d grey pixels on top), %s: %s\n", bmp.c_str(), width, height, vw,
+              vh, grey, (out / "graviel_eps.EPS").c_str(), exported ? "written" : "missing");
   reinitialisation();
   current_file_name = gvz.string();
   lecture_fichier_gvz("GVZ");

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -311,7 +313,7 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
   write_xy(dir / "b.xy", sample(10.0, 1.0, 5, line));
   fs::create_directories(dir / "b.eps");  // in the way of the pictures of b.xy
   fs::create_directories(dir / "b.bmp");
-  graviel_test::write_file(dir / "ok.cmd", "FILE a.xy 1\nMULTIPLY_Y 2\nSAVE_AS_XY\nEPS\nPLOT\n");
+  graviel_test::write_file(dir / "ok.cmd", "FILE a.xy 1\nMULTIPLY_Y 2\nSAVE_AS_XY\nEPS\nBMP\nPLOT\n");
   graviel_test::write_file(dir / "bad.cmd", "FILE a.xy 1\nFILE gone.xy 1\nSAVE_AS_XY\n");
   graviel_test::write_file(dir / "eps.cmd", "FILE b.xy 1\nEPS\n");
   graviel_test::write_file(dir / "bmp.cmd", "FILE b.xy 1\nBMP\n");
@@ -349,6 +351,24 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
     if (c.error.empty()) {
       EXPECT_TRUE(fs::exists(dir / "a_gvl.xy"));
       EXPECT_TRUE(fs::exists(dir / "a.eps"));
+      // Only the program's own messages on standard error, nothing of the window system's.
+      for (const std::string& l : lines) EXPECT_EQ(l.rfind("graviel: ", 0), 0u) << l;
+      // The bitmap is the plot alone: its top row holds no grey of a menu bar.
+      std::ifstream bmp_file(dir / "a.bmp", std::ios::binary);
+      const std::string bmp((std::istreambuf_iterator<char>(bmp_file)), std::istreambuf_iterator<char>());
+      ASSERT_GT(bmp.size(), 54u);
+      ASSERT_EQ(bmp.substr(0, 2), "BM");
+      const auto u32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(bmp[at + 2])) << 16;
+      };
+      const std::uint32_t width = u32(18), height = u32(22), row = (3 * width + 3) & ~3u;
+      ASSERT_EQ(bmp.size(), 54u + row * height);
+      int grey = 0;
+      const std::size_t top = 54 + static_cast<std::size_t>(row) * (height - 1);  // bottom-up rows
+      for (std::uint32_t x = 0; x < width; ++x) grey += u32(top + 3 * x) == 0xEFEFEF;
+      EXPECT_EQ(grey, 0);
     } else {
       EXPECT_NE(std::find(lines.begin(), lines.end(), c.error), lines.end()) << c.file << ": " << testing::PrintToString(lines);
       EXPECT_FALSE(fs::exists(dir / "a_gvl.xy")) << "the run ended at the error";

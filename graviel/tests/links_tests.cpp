@@ -3,6 +3,8 @@
 // recorded starts on small control files).
 #include <cstdio>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "graviel_fixture.h"
 #include "platform/push_kit/push_kit.h"
@@ -608,6 +610,29 @@ TEST_F(Links, ViewersAndBrowser) {
             (std::vector<std::string>{(dir / "absent").string() + " doesn't exist !",
                                       " No browser defined in the Graviel.Set file!",
                                       (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
+}
+
+// The question box after an export holds its whole question and both of its buttons.
+TEST_F(Links, LaunchQuestionBoxHoldsItsTextAndButtons) {
+  begin("launch", platform::Script{});
+  for (const auto& [ext, question] : {std::pair{"BMP", "Launch the BMP viewer ?"},
+                                      std::pair{"EPS", "Launch the PostScript viewer ?"},
+                                      std::pair{"HGL", "Launch the HGL viewer ?"}}) {
+    platform::Scripted.script = platform::Script{}.dialog(Launch_Question_Dialog, {}, 2);
+    platform::Scripted.next = 0;
+    launch_appli(ext);
+    ASSERT_EQ(platform::Scripted.remaining(), 0u) << ext;
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(Launch_Question_Dialog);
+    for (const platform::Field& f : d.fields) {
+      EXPECT_GE(f.x, 0) << ext << " field " << f.id;
+      EXPECT_LE(f.x + f.width, d.width) << ext << " field " << f.id;
+      if (f.id == item(1)) {
+        EXPECT_EQ(f.text, question);
+        EXPECT_GE(f.width, 4 * static_cast<int>(f.text.size())) << ext;  // about 4 units a character
+      }
+    }
+  }
+  EXPECT_TRUE(platform::Scripted.of("process").empty());  // NO starts nothing
 }
 
 // The sequential run with a stand-in refinement program: the numbering with leading zeros, the

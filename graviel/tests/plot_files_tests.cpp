@@ -616,15 +616,16 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   const path dir = graviel_test::scratch("bmpsup");
   begin(Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
   load_two(dir);
-  // The bitmap is the main window as drawn; the scripted backend renders nothing, so the
-  // request is recorded and the failure reported, in the log once marked.
+  // The bitmap is the plot as drawn, at the size of the drawing area; the scripted backend
+  // renders nothing, so the request is recorded and the failure reported, in the log once marked.
   log_file = true;
   log_file_name = (dir / "graviel.log").string();
   rw_control(134);
   log_file = false;
-  const auto shots = platform::Scripted.of("screenshot");
+  const auto shots = platform::Scripted.of("image");
   ASSERT_EQ(shots.size(), 1u);
-  EXPECT_EQ(shots[0].detail, "0 " + (dir / "pic.bmp").string());
+  EXPECT_EQ(shots[0].detail.rfind((dir / "pic.bmp").string() + " 600x400 (", 0), 0u);
+  EXPECT_TRUE(platform::Scripted.of("screenshot").empty());
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{" => Error writing file: " + (dir / "pic.bmp").string()});
   const std::string log = text_of(dir / "graviel.log");
   EXPECT_EQ(log, " => Error writing file: " + (dir / "pic.bmp").string() + "\n \n");

@@ -2,6 +2,9 @@
 // and the main routine with a profile file on its command line.
 #include <sys/stat.h>
 
+#include <cmath>
+#include <utility>
+
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/macros.h"
 #include "graviel/links/links_state.h"
@@ -473,4 +476,94 @@ TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
   EXPECT_TRUE(run_graviel_by_command_file);
   EXPECT_TRUE(fs::exists(run / "PbSO4 a_gvl.xy"));
   run_graviel_by_command_file = run_Graviel_by_command_line = false;
+}
+
+namespace {
+
+// A pattern of two peaks on a flat background, written as an XY file.
+void write_two_peaks(const fs::path& file) {
+  std::string text;
+  for (int i = 0; i <= 1500; ++i) {
+    const double x = 10.0 + 0.02 * i;
+    double y = 10.0;
+    for (const auto& [centre, height] : {std::pair{20.0, 1000.0}, std::pair{30.0, 400.0}})
+      y += height * std::exp(-0.5 * std::pow((x - centre) / 0.085, 2));
+    text += std::to_string(x) + " " + std::to_string(y) + "\n";
+  }
+  graviel_test::write_file(file, text);
+}
+
+platform::Event menu(int item) { return platform::Event{platform::Event_Menu, item}; }
+
+}  // namespace
+
+// A pattern given on the command line leaves room for the search results: the automatic peak
+// search opens its dialog and finds the peaks.
+TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_peaks");
+  write_two_peaks(dir / "peaks.xy");
+  ::setenv("GRAVIEL", dir.string().c_str(), 1);
+  platform::use_scripted_backend(platform::Script()
+                                     .event(menu(401))
+                                     .dialog(3620, {}, 1)
+                                     .box()  // the count of peaks found
+                                     .event(platform::Event{platform::Event_Close_Request})
+                                     .box(platform::Answer_Yes)
+                                     .box(platform::Answer_No));  // the peaks are not saved
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+  EXPECT_EQ(graviel_main({(dir / "peaks.xy").string()}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);  // the dialog was shown and answered
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"  2 peaks have been found",
+                                                                 "Do you really want to quit Graviel?",
+                                                                 "Save the selected points?"}));
+  EXPECT_TRUE(peak_search);
+  EXPECT_EQ(Npat, 2);  // the pattern and the peaks found
+  EXPECT_EQ(nb_peaks, 2);
+  run_Graviel_by_command_line = false;
+}
+
+// A buffer file on the command line shows its title over the plot of its files.
+TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_buffer");
+  write_two_peaks(dir / "a.xy");
+  write_two_peaks(dir / "b.xy");
+  graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
+  EXPECT_EQ(run_main(dir, {(dir / "runs.buf").string(), "1"}), 0);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(data_title, "Two runs of PbSO4");
+  ASSERT_NE(platform::window(0), nullptr);
+  int shown = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    shown += p.kind == platform::Primitive_Kind::Text && p.text == "Two runs of PbSO4";
+  EXPECT_GE(shown, 1);
+  run_Graviel_by_command_line = false;
+}
+
+// Fit single peak, Reload data file and a K-alpha doublet's fit, one after the other in the
+// window, leave the program to end when the window is closed and the quit answered Yes.
+TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_fits");
+  write_two_peaks(dir / "peaks.xy");
+  for (const int doublet : {617, 618, 619, 620}) {  // Cu, Mo, Co, Fe
+    SCOPED_TRACE(doublet);
+    ::setenv("GRAVIEL", dir.string().c_str(), 1);
+    platform::use_scripted_backend(platform::Script()
+                                       .event(menu(616))
+                                       .event(menu(613))
+                                       .event(menu(doublet))
+                                       .event(platform::Event{platform::Event_Close_Request})
+                                       .box(platform::Answer_Yes));
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+    EXPECT_EQ(graviel_main({(dir / "peaks.xy").string()}), 0);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+    EXPECT_TRUE(file_type.CVX);  // the doublet's fit is shown
+    EXPECT_TRUE(fs::exists(dir / "peaks.CVX"));
+  }
+  run_Graviel_by_command_line = false;
 }

@@ -394,9 +394,14 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
     }
     case Hardcopy_Format::HPGL: ok = write_hpgl(picture, r.path); break;
     case Hardcopy_Format::PNG: {
-      if (!r.picture) return save_screenshot(handle, r.path);
+      // A window with nothing drawn in it (a text window) is taken as shown.
+      if (!r.picture && !w->plot && w->drawing.primitives.empty()) return save_screenshot(handle, r.path);
+      // The drawing area alone (no frame, menu, tool or status bar), at its size on the screen
+      // or the size asked; rubber bands belong to the screen only.
+      Drawing page = picture;
+      if (!r.picture) std::erase_if(page.primitives, [](const Primitive& p) { return p.xor_mode; });
       const auto [vw, vh] = gl_view_size(handle);
-      return save_drawing_image(picture, r.width > 0 ? r.width : vw, r.height > 0 ? r.height : vh, r.path);
+      return save_drawing_image(page, r.width > 0 ? r.width : vw, r.height > 0 ? r.height : vh, r.path);
     }
     case Hardcopy_Format::Printer: {
       if (!backend().print) return false;

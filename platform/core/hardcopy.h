@@ -38,7 +38,8 @@ bool write_hpgl(const Drawing& drawing, const std::string& path, const Hpgl_Page
 // The palette pen nearest to an RGB colour (red in the lowest byte).
 int hpgl_pen(int colour);
 
-// PNG: the bitmap of the window as shown, a BMP or PCX file by the extension (bitmap_driver_format).
+// PNG: the bitmap of the window's drawing area (without its menu, tool and status bars), a BMP or
+// PCX file by the extension.
 // WMF: the placeable Windows metafile; EMF: the enhanced metafile.
 enum class Hardcopy_Format { PostScript, SVG, HPGL, PNG, Printer, DXF, CGM, WMF, EMF };
 

@@ -724,6 +724,27 @@ bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path) {
   return w != nullptr && write_image_file(w->grab().toImage(), png_path);
 }
 
+namespace {
+
+QtMessageHandler toolkit_handler = nullptr;
+
+void batch_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  // The plug-in's screen-only features and the run-time folder that only a desktop session sets.
+  if (type == QtWarningMsg &&
+      (text.startsWith("This plugin does not support") || text.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  if (toolkit_handler) toolkit_handler(type, context, text);
+}
+
+}  // namespace
+
+void qt_drop_platform_noise() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  toolkit_handler = qInstallMessageHandler(batch_message);
+}
+
 void use_qt_backend(int& argc, char** argv) {
   if (!app) app = new QApplication(argc, argv);
   Backend b;

@@ -632,14 +632,14 @@ TEST(Hardcopy_Files, KitDriversWriteTheirFormats) {
   pull_kit::IGrHardCopy(scratch / "absent/map.dxf");
   pull_kit::IGrHardCopy("S");
   EXPECT_FALSE(pull_kit::Hardcopy_Written());
-  // The bitmap driver: the scripted backend renders no window, so nothing is written; the
-  // request is recorded.
+  // The bitmap driver: the drawing at the size asked (the scripted backend renders nothing, so
+  // nothing is written; the request is recorded).
   pull_kit::IGrHardCopySelect(1, 6);
   pull_kit::IGrHardCopy(scratch / "map.BMP");
   pull_kit::IGrHardCopy("S");
   EXPECT_FALSE(pull_kit::Hardcopy_Written());
-  ASSERT_EQ(Scripted.of("screenshot").size(), 1u);
-  EXPECT_EQ(Scripted.of("screenshot")[0].detail, "0 " + scratch / "map.BMP");
+  ASSERT_EQ(Scripted.of("image").size(), 1u);
+  EXPECT_EQ(Scripted.of("image")[0].detail.rfind(scratch / "map.BMP" + " 640x480 (", 0), 0u);
   EXPECT_EQ(scratch.files(), 5);
 }
 

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/core/environment.h"
+#include "platform/core/gl_view.h"
+#include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/tests/hardcopy_files.h"
@@ -93,6 +96,43 @@ TEST_F(Qt_Hardcopy_Files, BitmapDriverWritesTheWindowAsBmpPcxOrPng) {
   // Any other extension: PNG, as before.
   EXPECT_EQ(read_all(scratch / "window.gif").substr(1, 3), "PNG");
   EXPECT_EQ(scratch.files(), 4);  // no temporary file left
+}
+
+TEST_F(Qt_Hardcopy_Files, BitmapDriverWritesTheDrawingAreaWithoutTheMenuAndStatusBars) {
+  Scratch scratch("ksx_qt_hardcopy_files_");
+  ASSERT_TRUE(load_resources(find_resource_file("tavrelw.res"), Resources)) << Resource_Error_Text;
+  pull_kit::WindowOpen("Bitmap of a main window", 500, 400, 30001);
+  set_status_parts(0, {5000, -1}, {});
+  set_status_text(0, 1, "status");
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IGrFillPattern(4, 0, 0);
+  pull_kit::IGrColour(rgb(255, 0, 0));
+  pull_kit::IGrRectangle(0, 0, 1, 1);  // the whole drawing red
+  qt_process_events();
+  const auto [vw, vh] = gl_view_size(0);
+  ASSERT_GT(vw, 100);
+  // At the size on the screen, then at the size asked.
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  for (const Case& c : {Case{"main.bmp", 0, 0}, Case{"asked.bmp", 320, 240}}) {
+    pull_kit::IGrHardCopySelect(1, 6);
+    pull_kit::IGrHardCopyOptions(1, c.width);
+    pull_kit::IGrHardCopyOptions(2, c.height);
+    pull_kit::IGrHardCopy(scratch / c.name);
+    pull_kit::IGrHardCopy("S");
+    ASSERT_TRUE(pull_kit::Hardcopy_Written()) << c.name;
+    const QImage image(QString::fromStdString(scratch / c.name), "BMP");
+    ASSERT_FALSE(image.isNull()) << c.name;
+    EXPECT_EQ(image.size(), c.width ? QSize(c.width, c.height) : QSize(vw, vh)) << c.name;
+    // Every corner is the drawing's red: no menu bar above it, no status bar below it.
+    for (const QPoint at : {QPoint(2, 2), QPoint(image.width() - 3, 2), QPoint(2, image.height() - 3),
+                            QPoint(image.width() - 3, image.height() - 3)})
+      EXPECT_EQ(QColor(image.pixel(at)), QColor(255, 0, 0)) << c.name << " at " << at.x() << "," << at.y();
+  }
+  pull_kit::IGrHardCopyOptions(1, 0);
+  pull_kit::IGrHardCopyOptions(2, 0);
 }
 
 TEST_F(Qt_Hardcopy_Files, SavedImageOfABitmapIsPcxOrBmpByItsExtension) {
