@@ -17,7 +17,6 @@ namespace pk = pull_kit;
 
 namespace {
 
-constexpr int Bitmap_Driver = 6;  // BMP, PCX or PNG
 
 // The stamp text, right-aligned at 99 % of the width and 2 % of the height: the kit aligns text
 // on its left end, so the text starts one character width (0.006 of the page) per character
@@ -33,22 +32,6 @@ void stamp_text() {
 void report_unwritten(const std::string& name) {
   const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
   Show_Error_Box(" => Error writing file: " + trim(name) + reason);
-}
-
-// The bitmap driver: the plot as drawn, stamped, at the size of the window's drawing area; the
-// window's menu, tool and status bars are no part of it.
-bool write_plot_bitmap(const std::string& name) {
-  platform::Write_Error_Text.clear();
-  pk::WindowSelect(0);
-  Plot_Redraw();
-  stamp_text();
-  int bitmap = 0;
-  pk::WBitmapGet(bitmap);
-  pk::IGrSelect(pk::Target_Bitmap, bitmap);
-  const bool written = pk::IGrSaveImage(trim(name));
-  pk::IGrSelect(pk::Target_Window, 0);
-  pk::WBitmapDestroy(bitmap);
-  return written;
 }
 
 }  // namespace
@@ -93,7 +76,7 @@ void Export_PostScript() {
   if (!name.empty() && !pk::Hardcopy_Written()) report_unwritten(name);
 }
 
-bool Choose_Graphics_File(int& driver, std::string& name) {
+bool Choose_Graphics_File(std::string& name) {
   pk::WDialogLoad(122);
   if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
@@ -106,8 +89,7 @@ bool Choose_Graphics_File(int& driver, std::string& name) {
   pk::WDialogUnload();
   constexpr int drivers[6] = {2, 3, 6, 8, 9, 11};
   if (which < 1 || which > 6) return false;
-  driver = drivers[which - 1];
-  pk::IGrHardCopySelect(1, driver);
+  pk::IGrHardCopySelect(1, drivers[which - 1]);
   name = "filename";
   pk::WHardCopyOptions(name);
   if (trim(name).empty()) {
@@ -119,21 +101,15 @@ bool Choose_Graphics_File(int& driver, std::string& name) {
 }
 
 bool Start_Graphics_File_Hardcopy() {
-  int driver = 0;
   std::string name;
-  if (!Choose_Graphics_File(driver, name)) return false;
+  if (!Choose_Graphics_File(name)) return false;
   pk::IGrHardCopy(name);
   return true;
 }
 
 void Export_Graphics() {
-  int driver = 0;
   std::string name;
-  if (!Choose_Graphics_File(driver, name)) return;
-  if (driver == Bitmap_Driver) {
-    if (!write_plot_bitmap(name)) report_unwritten(name);
-    return;
-  }
+  if (!Choose_Graphics_File(name)) return;
   pk::IGrHardCopy(name);
   Plot_Redraw();
   stamp_text();

@@ -14,7 +14,7 @@ bool Start_PostScript_Hardcopy(std::string* chosen = nullptr);
 // Asks for the graphics-file format (dialog 122) and the file name: the hardcopy driver is
 // selected and the name trimmed; false when cancelled or when the name is empty (after an
 // error box).
-bool Choose_Graphics_File(int& driver, std::string& name);
+bool Choose_Graphics_File(std::string& name);
 // The same, then starts that hardcopy.
 bool Start_Graphics_File_Hardcopy();
 void Export_PostScript();
