@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -238,6 +240,28 @@ struct View {
 
 std::map<int, View> views;
 
+// The scroll area of a dialog bar across the main window: as high as the bar where there is room
+// (no higher), lower with a scroll bar where the window is held to the screen.
+class Bar_Scroll : public QScrollArea {
+ public:
+  explicit Bar_Scroll(QWidget* bar) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidget(bar);
+    setMaximumHeight(bar->height() + horizontalScrollBar()->sizeHint().height());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  }
+  QSize sizeHint() const override {
+    const QWidget* bar = widget();
+    // Room for a vertical scroll bar too, so that a bar held lower still shows its whole width.
+    return bar ? QSize(std::max(bar->minimumWidth(), bar->sizeHint().width()) + verticalScrollBar()->sizeHint().width(),
+                       bar->minimumHeight())
+               : QScrollArea::sizeHint();
+  }
+  QSize minimumSizeHint() const override { return QSize(100, 60); }
+};
+
 class Main_Window : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* e) override {
@@ -443,6 +467,7 @@ void window_opened(const Window& w) {
     v.top = mw;
     if (w.on_top) mw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     mw->show();
+    qt_parts::keep_on_screen(mw);
   } else if (w.kind == Window_Kind::Child) {
     auto* cw = new Child_Window(w.handle);
     cw->setWindowTitle(title);
@@ -455,6 +480,7 @@ void window_opened(const Window& w) {
     v.top = cw;
     if (w.on_top) cw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     cw->show();
+    qt_parts::keep_on_screen(cw);
   } else {
     // A pane of the main window: the main window's own view gives way to its panes.
     auto main = views.find(w.parent);
@@ -594,7 +620,12 @@ void show_status_parts(const Window& w, int part) {
     }
   }
   for (std::size_t i = 0; i < v.parts.size() && i < w.status_parts.size(); ++i)
-    if (part == 0 || static_cast<std::size_t>(part) == i + 1) v.parts[i]->setText(QString::fromStdString(w.status_parts[i].text));
+    if (part == 0 || static_cast<std::size_t>(part) == i + 1) {
+      // A part is at least as wide as its text, so that the text is never cut.
+      QLabel* l = v.parts[i];
+      l->setText(QString::fromStdString(w.status_parts[i].text));
+      l->setMinimumWidth(std::max(1, l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 4));
+    }
 }
 
 // The cursor over every window of the program: an override cursor for any shape but the arrow.
@@ -796,13 +827,47 @@ bool qt_parts::dock_top(QWidget* bar) {
   const Window* w = window(0);
   if (it == views.end() || !w || w->kind != Window_Kind::Main || !it->second.splitter) return false;
   QSplitter* s = it->second.splitter;
-  // The bar keeps its own height; the views below it take the rest.
-  bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  s->insertWidget(0, bar);
+  // The bar keeps its own height; the views below it take the rest. It lies in a scroll area,
+  // so that a window held to the screen keeps all of the bar's controls reachable.
+  auto* scroll = new Bar_Scroll(bar);
+  s->insertWidget(0, scroll);
   s->setCollapsible(0, false);
   s->setStretchFactor(0, 0);
   for (int i = 1; i < s->count(); ++i) s->setStretchFactor(i, 1);
+  if (QWidget* top = it->second.top) {
+    // The window grows to show the whole bar, then is held to the screen, the bar scrolling.
+    scroll->setMinimumSize(scroll->sizeHint());
+    if (top->layout()) top->layout()->activate();
+    scroll->setMinimumSize(scroll->minimumSizeHint());
+    keep_on_screen(top);
+    // Where the window is held, the bar keeps what height the views below can spare.
+    if (top->layout()) top->layout()->activate();
+    if (s->count() > 1) {
+      const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), s->height() - 60));
+      QList<int> sizes{bar};
+      for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (s->height() - bar) / (s->count() - 1));
+      s->setSizes(sizes);
+    }
+  }
   return true;
+}
+
+void qt_parts::keep_on_screen(QWidget* top) {
+  const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The frame of the window manager, once it is known (a guess of a title bar before).
+  const QRect frame = top->frameGeometry(), inner = top->geometry();
+  const int extra_w = frame.width() > inner.width() ? frame.width() - inner.width() : 0;
+  const int extra_h = frame.height() > inner.height() ? frame.height() - inner.height() : 30;
+  const QSize room(std::max(1, area.width() - extra_w), std::max(1, area.height() - extra_h));
+  if (top->width() > room.width() || top->height() > room.height())
+    top->resize(std::min(top->width(), room.width()), std::min(top->height(), room.height()));
+  const int w = top->width() + extra_w, h = top->height() + extra_h;
+  int x = frame.x(), y = frame.y();
+  x = std::max(area.left(), std::min(x, area.right() + 1 - w));
+  y = std::max(area.top(), std::min(y, area.bottom() + 1 - h));
+  if (x != frame.x() || y != frame.y()) top->move(x, y);  // the frame's place
 }
 
 }  // namespace platform
