@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <qcustomplot.h>
 
 #include "platform/core/backend.h"
@@ -822,6 +823,23 @@ bool qt_parts::dock_left(int handle, QWidget* pane) {
   return true;
 }
 
+namespace {
+
+// The bar's scroll area at the top of splitter s gets its whole height where the views below keep
+// some room, else all but that room.
+void share_bar_room(QSplitter* s, QWidget* scroll) {
+  if (s->count() < 2 || s->indexOf(scroll) != 0) return;
+  if (QWidget* top = s->window(); top && top->layout()) top->layout()->activate();
+  const QList<int> now = s->sizes();
+  const int total = std::accumulate(now.begin(), now.end(), 0);
+  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - 60));
+  QList<int> sizes{bar};
+  for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (total - bar) / (s->count() - 1));
+  s->setSizes(sizes);
+}
+
+}  // namespace
+
 bool qt_parts::dock_top(QWidget* bar) {
   auto it = views.find(0);
   const Window* w = window(0);
@@ -840,19 +858,18 @@ bool qt_parts::dock_top(QWidget* bar) {
     if (top->layout()) top->layout()->activate();
     scroll->setMinimumSize(scroll->minimumSizeHint());
     keep_on_screen(top);
-    // Where the window is held, the bar keeps what height the views below can spare.
-    if (top->layout()) top->layout()->activate();
-    if (s->count() > 1) {
-      const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), s->height() - 60));
-      QList<int> sizes{bar};
-      for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (s->height() - bar) / (s->count() - 1));
-      s->setSizes(sizes);
-    }
+    // Where the window is held, the bar keeps what height the views below can spare (once the
+    // window has its size on the screen).
+    share_bar_room(s, scroll);
+    QTimer::singleShot(350, s, [s, scroll] { share_bar_room(s, scroll); });
   }
   return true;
 }
 
-void qt_parts::keep_on_screen(QWidget* top) {
+namespace {
+
+// Holds top to the available area of its screen now (see keep_on_screen).
+void fit_on_screen(QWidget* top) {
   const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
@@ -865,9 +882,19 @@ void qt_parts::keep_on_screen(QWidget* top) {
     top->resize(std::min(top->width(), room.width()), std::min(top->height(), room.height()));
   const int w = top->width() + extra_w, h = top->height() + extra_h;
   int x = frame.x(), y = frame.y();
+  // A window that neither the program nor the user placed opens in the middle of the area.
+  if (!top->testAttribute(Qt::WA_Moved)) x = area.left() + (area.width() - w) / 2, y = area.top() + (area.height() - h) / 2;
   x = std::max(area.left(), std::min(x, area.right() + 1 - w));
   y = std::max(area.top(), std::min(y, area.bottom() + 1 - h));
-  if (x != frame.x() || y != frame.y()) top->move(x, y);  // the frame's place
+  if (x != frame.x() || y != frame.y() || !top->testAttribute(Qt::WA_Moved)) top->move(x, y);  // the frame's place
+}
+
+}  // namespace
+
+void qt_parts::keep_on_screen(QWidget* top) {
+  fit_on_screen(top);
+  // Once more when the window manager has framed and placed it.
+  QTimer::singleShot(300, top, [top] { fit_on_screen(top); });
 }
 
 }  // namespace platform

@@ -181,7 +181,9 @@ void show_value(QWidget* w, const Field& f) {
       // Qt's own limit when the field has none.
       auto* e = static_cast<QLineEdit*>(w);
       e->setMaxLength(f.max_length > 0 ? f.max_length : 32767);
-      e->setText(text);
+      if (e->text() != text) e->setText(text);
+      // A text longer than the box shows its start, unless the user is typing in it.
+      if (!e->hasFocus()) e->setCursorPosition(0);
       break;
     }
     case Field_Kind::Integer: {
