@@ -301,6 +301,11 @@ bool Selvane_Dialog() {
       break;
     }
     if (type == platform::Event_Push_Button) {
+      // The form closed by its frame (the layer's Cancel, 2) is the window's close request.
+      if (m.value == 2) {
+        PK::WDialogUnload(Dlg);
+        break;
+      }
       if (m.value == 9) {
         if (S.suite_folder.find_first_not_of(' ') == std::string::npos) continue;
         std::string root = S.suite_folder;

@@ -170,6 +170,14 @@ TEST_F(SelvaneDialog, ClosingTheReportKeepsTheForm) {
   EXPECT_EQ(windows, (std::vector<std::string>{"1 Info Window", "1 Info Window"}));
   EXPECT_TRUE(KSX_Message_Window::Info_Window_State.Open);
   KSX_Message_Window::Close_Info_Window();
+
+  // Closing the form by its frame (a Cancel from the layer) ends the program, as Exit does; a
+  // step after it is never reached.
+  platform::Event frame_close{platform::Event_Push_Button, 2};
+  frame_close.dialog = frame_close.window = 102;
+  start(Script{}.event(frame_close).change(102, 1018, "never typed"));
+  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  EXPECT_FALSE(platform::dialog_open(102));
 }
 
 TEST_F(SelvaneDialog, MissingSelectionFileStopsAtOnce) {
