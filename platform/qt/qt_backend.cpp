@@ -827,12 +827,14 @@ namespace {
 
 // The bar's scroll area at the top of splitter s gets its whole height where the views below keep
 // some room, else all but that room.
+constexpr int Views_Room = 60;
+
 void share_bar_room(QSplitter* s, QWidget* scroll) {
   if (s->count() < 2 || s->indexOf(scroll) != 0) return;
   if (QWidget* top = s->window(); top && top->layout()) top->layout()->activate();
   const QList<int> now = s->sizes();
   const int total = std::accumulate(now.begin(), now.end(), 0);
-  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - 60));
+  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - Views_Room));
   QList<int> sizes{bar};
   for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (total - bar) / (s->count() - 1));
   s->setSizes(sizes);
@@ -856,6 +858,7 @@ bool qt_parts::dock_top(QWidget* bar) {
     // The window grows to show the whole bar, then is held to the screen, the bar scrolling.
     scroll->setMinimumSize(scroll->sizeHint());
     if (top->layout()) top->layout()->activate();
+    top->resize(top->width(), top->height() + Views_Room);  // and the views below some room
     scroll->setMinimumSize(scroll->minimumSizeHint());
     keep_on_screen(top);
     // Where the window is held, the bar keeps what height the views below can spare (once the

@@ -154,7 +154,7 @@ TEST_F(SelvaneDialog, StartArgumentPresetsTheDialogAndRunWritesTheReport) {
 
 // Closing the report (the Info Window of a run) closes that window only: the form stays, takes
 // what is typed and runs again, which opens a new report.
-TEST_F(SelvaneDialog, ClosingTheReportKeepsTheForm) {
+TEST_F(SelvaneDialog, ClosingTheReportKeepsTheFormAndClosingTheFormEnds) {
   write_orthorhombic_job();
   start(Script{}
             .push(102, 1028)
