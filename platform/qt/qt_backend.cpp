@@ -885,11 +885,13 @@ void fit_on_screen(QWidget* top) {
     top->resize(std::min(top->width(), room.width()), std::min(top->height(), room.height()));
   const int w = top->width() + extra_w, h = top->height() + extra_h;
   int x = frame.x(), y = frame.y();
-  // A window that neither the program nor the user placed opens in the middle of the area.
-  if (!top->testAttribute(Qt::WA_Moved)) x = area.left() + (area.width() - w) / 2, y = area.top() + (area.height() - h) / 2;
+  // A window that neither the program nor the user placed, and that stands over no other,
+  // opens in the middle of the area.
+  const bool unplaced = !top->testAttribute(Qt::WA_Moved) && !top->parentWidget();
+  if (unplaced) x = area.left() + (area.width() - w) / 2, y = area.top() + (area.height() - h) / 2;
   x = std::max(area.left(), std::min(x, area.right() + 1 - w));
   y = std::max(area.top(), std::min(y, area.bottom() + 1 - h));
-  if (x != frame.x() || y != frame.y() || !top->testAttribute(Qt::WA_Moved)) top->move(x, y);  // the frame's place
+  if (x != frame.x() || y != frame.y() || unplaced) top->move(x, y);  // the frame's place
 }
 
 }  // namespace

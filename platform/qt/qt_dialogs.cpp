@@ -488,6 +488,8 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
   w->setGeometry(int(f.x * ux), int(f.y * Unit_Y), int(f.width * ux), height);
   if (f.kind == Field_Kind::Label && f.height * Unit_Y >= 2 * QFontMetrics(w->font()).height())
     static_cast<QLabel*>(w)->setWordWrap(true);
+  // A caption longer than its box even in the widest units is shown whole as the box's tip.
+  if (caption_room(f, w->font()) > w->width() && w->toolTip().isEmpty()) w->setToolTip(text);
   show_value(w, f);
   if (f.kind == Field_Kind::Group) w->lower();
   return w;
