@@ -831,10 +831,25 @@ constexpr int Views_Room = 60;
 
 void share_bar_room(QSplitter* s, QWidget* scroll) {
   if (s->count() < 2 || s->indexOf(scroll) != 0) return;
-  if (QWidget* top = s->window(); top && top->layout()) top->layout()->activate();
-  const QList<int> now = s->sizes();
-  const int total = std::accumulate(now.begin(), now.end(), 0);
-  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - Views_Room));
+  QWidget* top = s->window();
+  auto total_height = [s, top] {
+    if (top && top->layout()) top->layout()->activate();
+    const QList<int> now = s->sizes();
+    return std::accumulate(now.begin(), now.end(), 0);
+  };
+  int total = total_height();
+  // The window grows (as far as the screen lets it) until the whole bar and the views' least
+  // heights fit.
+  int views = 0;
+  for (int i = 1; i < s->count(); ++i)
+    if (!s->widget(i)->isHidden()) views += std::max(s->widget(i)->minimumSizeHint().height(), s->widget(i)->minimumHeight());
+  const int want = scroll->maximumHeight() + std::max(views, Views_Room);
+  if (top && total < want) {
+    top->resize(top->width(), top->height() + want - total);
+    qt_parts::keep_on_screen(top);
+    total = total_height();
+  }
+  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - std::max(views, Views_Room)));
   QList<int> sizes{bar};
   for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (total - bar) / (s->count() - 1));
   s->setSizes(sizes);
