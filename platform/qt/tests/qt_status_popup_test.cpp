@@ -180,6 +180,7 @@ dialog 701 "Narrow" size 200 60
   label 1 "SpaceGroup (HM or Hall symbol):" at 4 4 size 80 10
   text 2 at 86 2 size 60 14
   check 3 "Distances Output and more words" at 4 24 size 90 10
+  label 4 "Number of Divisions along x,y,z, Atom Name and Drmax" at 4 40 size 30 10
 end
 dialog 702 "Roomy" size 200 40
   label 1 "Code:" at 4 4 size 60 10
@@ -199,6 +200,11 @@ end
   EXPECT_GE(check->width(), check->fontMetrics().horizontalAdvance("Distances Output and more words") + 16);
   EXPECT_LE(label->geometry().right(), text->geometry().left());
   EXPECT_GE(dlg->width(), text->geometry().right());
+  // A caption too long for its box even then is the box's tip.
+  auto* too_long = dlg->findChild<QLabel*>("field_4");
+  ASSERT_NE(too_long, nullptr);
+  EXPECT_EQ(too_long->toolTip(), too_long->text());
+  EXPECT_TRUE(label->toolTip().isEmpty());
   WDialogUnload(701);
   ASSERT_TRUE(WDialogLoad(702));
   WDialogShow(-1, -1, 0, Semi_Modeless);
