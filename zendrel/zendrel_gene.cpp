@@ -662,10 +662,7 @@ bool HANDLE_MESSAGE(int type, int value, int window, double x, double y, int val
         Editor_Windows.erase(window);
         return true;
       }
-      if (window > 0 && window == KSX_Message_Window::Info_Window_State.Handle && KSX_Message_Window::Info_Window_State.Open) {
-        KSX_Message_Window::Close_Info_Window();
-        return true;
-      }
+      if (KSX_Message_Window::Close_Info_Window_On_Request(window)) return true;
       return false;
     case platform::Event_Field_Changed: EVENTO_FIELDCHANGED(window, value, value2); break;
     default: break;

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -38,6 +40,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <qcustomplot.h>
 
 #include "platform/core/backend.h"
@@ -237,6 +240,28 @@ struct View {
 };
 
 std::map<int, View> views;
+
+// The scroll area of a dialog bar across the main window: as high as the bar where there is room
+// (no higher), lower with a scroll bar where the window is held to the screen.
+class Bar_Scroll : public QScrollArea {
+ public:
+  explicit Bar_Scroll(QWidget* bar) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidget(bar);
+    setMaximumHeight(bar->height() + horizontalScrollBar()->sizeHint().height());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  }
+  QSize sizeHint() const override {
+    const QWidget* bar = widget();
+    // Room for a vertical scroll bar too, so that a bar held lower still shows its whole width.
+    return bar ? QSize(std::max(bar->minimumWidth(), bar->sizeHint().width()) + verticalScrollBar()->sizeHint().width(),
+                       bar->minimumHeight())
+               : QScrollArea::sizeHint();
+  }
+  QSize minimumSizeHint() const override { return QSize(100, 60); }
+};
 
 class Main_Window : public QMainWindow {
  protected:
@@ -464,6 +489,7 @@ void window_opened(const Window& w) {
     v.top = mw;
     if (w.on_top) mw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     mw->show();
+    qt_parts::keep_on_screen(mw);
   } else if (w.kind == Window_Kind::Child) {
     auto* cw = new Child_Window(w.handle);
     cw->setWindowTitle(title);
@@ -476,6 +502,7 @@ void window_opened(const Window& w) {
     v.top = cw;
     if (w.on_top) cw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     cw->show();
+    qt_parts::keep_on_screen(cw);
   } else {
     // A pane of the main window: the main window's own view gives way to its panes.
     auto main = views.find(w.parent);
@@ -615,7 +642,12 @@ void show_status_parts(const Window& w, int part) {
     }
   }
   for (std::size_t i = 0; i < v.parts.size() && i < w.status_parts.size(); ++i)
-    if (part == 0 || static_cast<std::size_t>(part) == i + 1) v.parts[i]->setText(QString::fromStdString(w.status_parts[i].text));
+    if (part == 0 || static_cast<std::size_t>(part) == i + 1) {
+      // A part is at least as wide as its text, so that the text is never cut.
+      QLabel* l = v.parts[i];
+      l->setText(QString::fromStdString(w.status_parts[i].text));
+      l->setMinimumWidth(std::max(1, l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 4));
+    }
 }
 
 // The cursor over every window of the program: an override cursor for any shape but the arrow.
@@ -833,18 +865,98 @@ bool qt_parts::dock_left(int handle, QWidget* pane) {
   return true;
 }
 
+namespace {
+
+// The bar's scroll area at the top of splitter s gets its whole height where the views below keep
+// some room, else all but that room.
+constexpr int Views_Room = 60;
+
+void share_bar_room(QSplitter* s, QWidget* scroll) {
+  if (s->count() < 2 || s->indexOf(scroll) != 0) return;
+  QWidget* top = s->window();
+  auto total_height = [s, top] {
+    if (top && top->layout()) top->layout()->activate();
+    const QList<int> now = s->sizes();
+    return std::accumulate(now.begin(), now.end(), 0);
+  };
+  int total = total_height();
+  // The window grows (as far as the screen lets it) until the whole bar and the views' least
+  // heights fit.
+  int views = 0;
+  for (int i = 1; i < s->count(); ++i)
+    if (!s->widget(i)->isHidden()) views += std::max(s->widget(i)->minimumSizeHint().height(), s->widget(i)->minimumHeight());
+  const int want = scroll->maximumHeight() + std::max(views, Views_Room);
+  if (top && total < want) {
+    top->resize(top->width(), top->height() + want - total);
+    qt_parts::keep_on_screen(top);
+    total = total_height();
+  }
+  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - std::max(views, Views_Room)));
+  QList<int> sizes{bar};
+  for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (total - bar) / (s->count() - 1));
+  s->setSizes(sizes);
+}
+
+}  // namespace
+
 bool qt_parts::dock_top(QWidget* bar) {
   auto it = views.find(0);
   const Window* w = window(0);
   if (it == views.end() || !w || w->kind != Window_Kind::Main || !it->second.splitter) return false;
   QSplitter* s = it->second.splitter;
-  // The bar keeps its own height; the views below it take the rest.
-  bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  s->insertWidget(0, bar);
+  // The bar keeps its own height; the views below it take the rest. It lies in a scroll area,
+  // so that a window held to the screen keeps all of the bar's controls reachable.
+  auto* scroll = new Bar_Scroll(bar);
+  s->insertWidget(0, scroll);
   s->setCollapsible(0, false);
   s->setStretchFactor(0, 0);
   for (int i = 1; i < s->count(); ++i) s->setStretchFactor(i, 1);
+  if (QWidget* top = it->second.top) {
+    // The window grows to show the whole bar, then is held to the screen, the bar scrolling.
+    scroll->setMinimumSize(scroll->sizeHint());
+    if (top->layout()) top->layout()->activate();
+    top->resize(top->width(), top->height() + Views_Room);  // and the views below some room
+    scroll->setMinimumSize(scroll->minimumSizeHint());
+    keep_on_screen(top);
+    // Where the window is held, the bar keeps what height the views below can spare (once the
+    // window has its size on the screen).
+    share_bar_room(s, scroll);
+    QTimer::singleShot(350, s, [s, scroll] { share_bar_room(s, scroll); });
+  }
   return true;
+}
+
+namespace {
+
+// Holds top to the available area of its screen now (see keep_on_screen).
+void fit_on_screen(QWidget* top) {
+  const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The frame of the window manager, once it is known (a guess of a title bar before).
+  const QRect frame = top->frameGeometry(), inner = top->geometry();
+  const int extra_w = frame.width() > inner.width() ? frame.width() - inner.width() : 0;
+  const int extra_h = frame.height() > inner.height() ? frame.height() - inner.height() : 30;
+  const QSize room(std::max(1, area.width() - extra_w), std::max(1, area.height() - extra_h));
+  if (top->width() > room.width() || top->height() > room.height())
+    top->resize(std::min(top->width(), room.width()), std::min(top->height(), room.height()));
+  const int w = top->width() + extra_w, h = top->height() + extra_h;
+  int x = frame.x(), y = frame.y();
+  // A window that neither the program nor the user placed, and that stands over no other,
+  // opens in the middle of the area.
+  const bool unplaced = !top->testAttribute(Qt::WA_Moved) && !top->parentWidget();
+  if (unplaced) x = area.left() + (area.width() - w) / 2, y = area.top() + (area.height() - h) / 2;
+  x = std::max(area.left(), std::min(x, area.right() + 1 - w));
+  y = std::max(area.top(), std::min(y, area.bottom() + 1 - h));
+  if (x != frame.x() || y != frame.y() || unplaced) top->move(x, y);  // the frame's place
+}
+
+}  // namespace
+
+void qt_parts::keep_on_screen(QWidget* top) {
+  fit_on_screen(top);
+  // Once more when the window manager has framed and placed it.
+  QTimer::singleShot(300, top, [top] { fit_on_screen(top); });
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,11 +15,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <climits>
@@ -58,8 +61,60 @@ class Real_Box : public QDoubleSpinBox {
   std::string format_;
 };
 
-// Dialog units to pixels.
-constexpr double Unit_X = 1.75, Unit_Y = 1.75;
+// Dialog units to pixels. The width of a unit grows for a dialog whose texts do not fit their
+// controls in the font shown (the resources were laid out for a narrower font), so that every
+// caption is shown whole and the controls keep their places relative to each other.
+constexpr double Unit_Y = 1.75;
+constexpr double Base_Unit_X = 1.75;
+constexpr double Widest_Unit_X = 1.75 * 1.6;
+std::map<int, double> unit_x_of;  // by top dialog
+
+// The room a control's caption needs beside its own parts (a box, a mark, a button's edge).
+double caption_room(const Field& f, const QFont& font) {
+  const QString text = QString::fromStdString(f.text);
+  if (text.isEmpty() || f.parts.image) return 0;
+  const QFontMetricsF m(font);
+  double need = 0;
+  for (const QString& line : text.split('\n')) need = std::max(need, m.horizontalAdvance(line));
+  switch (f.kind) {
+    case Field_Kind::Label: {
+      // A label high enough for several lines wraps its text; one line must fit.
+      if (f.height * Unit_Y >= 2 * m.height() && !text.contains('\n')) return 0;
+      return need + 2;
+    }
+    case Field_Kind::Check:
+    case Field_Kind::Radio: return need + 24;
+    case Field_Kind::Button: return need + 12;
+    case Field_Kind::Group: return need + 16;
+    default: return 0;
+  }
+}
+
+// The width of a unit for dialog d (and its tab pages): the base width, or the one at which its
+// widest caption for its control fits, up to a limit.
+double measure_unit_x(const Dialog_Store& d) {
+  double unit = Base_Unit_X;
+  for (const Field& f : d.fields) {
+    if (f.width > 0) {
+      QFont font = QApplication::font();
+      if (!f.font_name.empty()) {
+        font = QFont(QString::fromStdString(f.font_name), f.font_size);
+        font.setBold(f.font_bold);
+      }
+      const double need = caption_room(f, font);
+      if (need > 0) unit = std::max(unit, need / f.width);
+    }
+    if (f.kind == Field_Kind::Tab)
+      for (int page : f.parts.pages)
+        if (const Dialog_Store* child = loaded_dialog(page)) unit = std::max(unit, measure_unit_x(*child));
+  }
+  return std::min(unit, Widest_Unit_X);
+}
+
+double unit_x(int dialog) {
+  const auto it = unit_x_of.find(top_dialog(dialog));
+  return it == unit_x_of.end() ? Base_Unit_X : it->second;
+}
 
 const char* Dialog_Property = "ksx_dialog";
 const char* Field_Property = "ksx_field";
@@ -126,7 +181,9 @@ void show_value(QWidget* w, const Field& f) {
       // Qt's own limit when the field has none.
       auto* e = static_cast<QLineEdit*>(w);
       e->setMaxLength(f.max_length > 0 ? f.max_length : 32767);
-      e->setText(text);
+      if (e->text() != text) e->setText(text);
+      // A text longer than the box shows its start, unless the user is typing in it.
+      if (!e->hasFocus()) e->setCursorPosition(0);
       break;
     }
     case Field_Kind::Integer: {
@@ -427,7 +484,12 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
   // takes its own height, so that it does not cover the fields below it.
   const int height = f.kind == Field_Kind::Option ? std::min(int(f.height * Unit_Y), w->sizeHint().height())
                                                   : int(f.height * Unit_Y);
-  w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), height);
+  const double ux = unit_x(dialog);
+  w->setGeometry(int(f.x * ux), int(f.y * Unit_Y), int(f.width * ux), height);
+  if (f.kind == Field_Kind::Label && f.height * Unit_Y >= 2 * QFontMetrics(w->font()).height())
+    static_cast<QLabel*>(w)->setWordWrap(true);
+  // A caption longer than its box even in the widest units is shown whole as the box's tip.
+  if (caption_room(f, w->font()) > w->width() && w->toolTip().isEmpty()) w->setToolTip(text);
   show_value(w, f);
   if (f.kind == Field_Kind::Group) w->lower();
   return w;
@@ -478,6 +540,8 @@ void forget(const Dialog_Store& d) {
 }
 
 void new_dialog(QDialog& dlg, const Dialog_Store& d) {
+  if (top_dialog(d.id) == d.id) unit_x_of[d.id] = measure_unit_x(d);
+  const double Unit_X = unit_x(d.id);
   // A dialog with an owner window stands over it and above it.
   if (d.owner)
     if (QWidget* owner = top_widget(d.owner); owner && dlg.parentWidget() != owner) dlg.setParent(owner, Qt::Dialog);
@@ -514,6 +578,7 @@ int run_dialog(Dialog_Store& d) {
   QDialog dlg;
   new_dialog(dlg, d);
   build_fields(d, &dlg, &dlg, false);
+  QTimer::singleShot(0, &dlg, [&dlg] { keep_on_screen(&dlg); });
   const int button = dlg.exec();
   read_back(d);
   forget(d);
@@ -542,6 +607,7 @@ void show_dialog(Dialog_Store& d, int) {
   }
   if (d.screen_x >= 0 && d.screen_y >= 0) dlg->move(d.screen_x, d.screen_y);
   dlg->show();
+  if (dlg->isWindow()) keep_on_screen(dlg);
 }
 
 void dialog_closed(int id) {
@@ -551,8 +617,12 @@ void dialog_closed(int id) {
     forget(*d);
   else
     widgets_of.erase(id);
-  it->second->hide();
-  it->second->deleteLater();
+  // A bar of the main window goes with the scroll area that holds it.
+  QWidget* holder = it->second;
+  if (QWidget* viewport = holder->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(viewport->parentWidget()); scroll && scroll->widget() == holder) holder = scroll;
+  holder->hide();
+  holder->deleteLater();
   open_dialogs.erase(it);
 }
 

@@ -183,6 +183,8 @@ void size_grid_columns(QTableWidget* t) {
   // Each column as wide as its heading and its values (choice boxes included), so that no
   // column is cut or padded to a fixed width; what the table has beyond them is shared out.
   QHeaderView* h = t->horizontalHeader();
+  // A value stays on one line: its column widens to it rather than breaking it.
+  t->setWordWrap(false);
   h->setStretchLastSection(false);
   h->setMinimumSectionSize(24);
   t->resizeColumnsToContents();
@@ -233,6 +235,8 @@ bool update_grid(QTableWidget* t, const Field& f) {
       if (auto* box = qobject_cast<QComboBox*>(t->cellWidget(r, c))) show_option(box, f, r, c);
       else if (QTableWidgetItem* item = t->item(r, c)) show_cell(item, f, r, c);
     }
+  // Values put after the table was built (a job read into the form) widen their columns too.
+  size_grid_columns(t);
   return true;
 }
 

@@ -18,6 +18,9 @@ QWidget* top_widget(int handle);
 bool dock_left(int handle, QWidget* w);
 // Puts w across the top of the main window, above its view; false when no main window is open.
 bool dock_top(QWidget* w);
+// Sizes and moves a top-level window so that it lies inside the available area of its screen
+// (the window manager's frame counted); a window that cannot shrink that far keeps its minimum.
+void keep_on_screen(QWidget* top);
 
 // Text marks (qt_text_marks.cpp): the end of a left-button drag that leaves text selected in
 // the text view of window handle sets the window's mark and queues Event_Text_Marked; the

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -99,6 +100,15 @@ void open_main_window(const std::string& title, int dialog) {
 }
 
 void show_text_file(const std::string& file, const std::string& title, int dialog) {
+  // The form takes no typing while the editor is open (its commands are not handled then, and
+  // what the caller does after may read the form anew): its fields are disabled, visibly, and
+  // get their states back when the editor closes.
+  PK::WDialogSelect(dialog);
+  std::vector<std::pair<int, int>> states;
+  if (const platform::Dialog_Store* form = PK::Current_Dialog())
+    for (const platform::Field& f : form->fields)
+      if (f.state == platform::Field_Enabled || f.state == platform::Field_Read_Only) states.emplace_back(f.id, f.state);
+  for (const auto& [id, state] : states) PK::WDialogFieldState(id, platform::Field_Disabled);
   int handle = 0;
   PK::Child_Window spec;
   spec.title = title;
@@ -114,6 +124,7 @@ void show_text_file(const std::string& file, const std::string& title, int dialo
   }
   PK::WindowCloseChild(handle);
   PK::WDialogSelect(dialog);
+  for (const auto& [id, state] : states) PK::WDialogFieldState(id, state);
 }
 
 void open_help_file(const std::string& suite_folder, char sep, bool windows, const std::string& chm,

@@ -53,8 +53,9 @@ bool get_text(int field, std::string& into, std::size_t width);
 void open_main_window(const std::string& title, int dialog);
 
 // file in the kit's text editor, in a child window titled title (800 x 600). The editor is modal
-// for the program: events are dropped until its close request. Dialog `dialog` is selected again
-// after.
+// for the program: events are dropped until its close request, and the fields of dialog `dialog`
+// are disabled meanwhile (so that nothing typed into the form then is lost). Dialog `dialog` is
+// selected again after, its fields in their states from before.
 void show_text_file(const std::string& file, const std::string& title, int dialog);
 
 // The help of the suite's folder suite_folder (nothing when it is blank): Help/chm on Windows,

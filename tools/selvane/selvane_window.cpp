@@ -295,8 +295,17 @@ bool Selvane_Dialog() {
     int type = 0;
     PK::Win_Message m;
     PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
+    if (type == platform::Event_Close_Request) {
+      // Closing the report closes that window only; the form stays and the program goes on.
+      if (MW::Close_Info_Window_On_Request(m.win)) continue;
+      break;
+    }
     if (type == platform::Event_Push_Button) {
+      // The form closed by its frame (the layer's Cancel, 2) is the window's close request.
+      if (m.value == 2) {
+        PK::WDialogUnload(Dlg);
+        break;
+      }
       if (m.value == 9) {
         if (S.suite_folder.find_first_not_of(' ') == std::string::npos) continue;
         std::string root = S.suite_folder;

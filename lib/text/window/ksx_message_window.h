@@ -48,4 +48,8 @@ void Append_Info_Window(const std::string& text, std::optional<int> style = std:
 // Closes the "Info Window" when it is open and resets Info_Window_State.
 void Close_Info_Window();
 
+// A close request of window `handle`: when that is the open "Info Window", it is closed (and
+// nothing else) and the result is true.
+bool Close_Info_Window_On_Request(int handle);
+
 }  // namespace KSX_Message_Window

@@ -93,4 +93,10 @@ void Close_Info_Window() {
   Info_Window_State.Open = false;
 }
 
+bool Close_Info_Window_On_Request(int handle) {
+  if (handle <= 0 || !Info_Window_State.Open || handle != Info_Window_State.Handle) return false;
+  Close_Info_Window();
+  return true;
+}
+
 }  // namespace KSX_Message_Window

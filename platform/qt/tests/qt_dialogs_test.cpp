@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -221,14 +222,17 @@ TEST(QtDialogs, ADialogAsTheMainWindowsBarSitsAboveItsViewAndKeepsItsHeight) {
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->isWindow());
   EXPECT_EQ(dlg->window(), qt_parts::top_widget(0));
-  auto* split = qobject_cast<QSplitter*>(dlg->parentWidget());
+  // The bar lies in a scroll area, the first part of the window's splitter.
+  QWidget* scroll = dlg->parentWidget() ? dlg->parentWidget()->parentWidget() : nullptr;
+  ASSERT_NE(qobject_cast<QScrollArea*>(scroll), nullptr);
+  auto* split = qobject_cast<QSplitter*>(scroll->parentWidget());
   ASSERT_NE(split, nullptr);
   EXPECT_EQ(split->orientation(), Qt::Vertical);
-  EXPECT_EQ(split->indexOf(dlg), 0);
+  EXPECT_EQ(split->indexOf(scroll), 0);
   ASSERT_EQ(split->count(), 2);
   qt_process_events();
   // The window's own view below takes the room the bar leaves.
-  EXPECT_GE(split->widget(1)->geometry().top(), dlg->geometry().bottom());
+  EXPECT_GE(split->widget(1)->geometry().top(), scroll->geometry().bottom());
   EXPECT_GT(split->widget(1)->height(), 0);
   EXPECT_GE(dlg->height(), dlg->minimumSizeHint().height());
   WDialogUnload(110);

@@ -236,6 +236,16 @@ TEST(QtGrid, ColumnsAreSizedToTheirHeadingsAndValues) {
   int total = 0;
   for (int c = 0; c < t->columnCount(); ++c) total += t->columnWidth(c);
   EXPECT_GE(total, t->viewport()->width()) << t->width() << " " << t->verticalScrollBar()->isVisible();
+
+  // A value put into the shown table (a job read into the form) widens its column as well and
+  // stays on one line.
+  const std::string coordinate = "5.640200000 (a long coordinate)";
+  pull_kit::WGridPutCellString(1353, 2, 2, coordinate);
+  qt_process_events();
+  t = shown_grid(1353);
+  ASSERT_NE(t, nullptr);
+  EXPECT_GE(t->columnWidth(1), fm.horizontalAdvance(QString::fromStdString(coordinate)));
+  EXPECT_FALSE(t->wordWrap());
   pull_kit::WDialogUnload(167);
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
@@ -214,4 +215,88 @@ TEST(QtChildMenu, AChildWindowShowsItsMenuAndItsCommandsComeFromIt) {
   for (QLabel* l : top->findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains("Model 3D"));
   WindowCloseChild(child);
+}
+
+// Captions are shown whole: a dialog whose label, check box or button text is wider than its
+// box in the font shown is laid out with wider units (its controls keep their order and do not
+// overlap); a dialog whose texts fit keeps the base units. Status-bar parts are as wide as their
+// texts.
+TEST(QtDialogs, CaptionsAndStatusTextsAreShownWhole) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(R"(
+dialog 701 "Narrow" size 200 60
+  label 1 "SpaceGroup (HM or Hall symbol):" at 4 4 size 80 10
+  text 2 at 86 2 size 60 14
+  check 3 "Distances Output and more words" at 4 24 size 90 10
+  label 4 "Number of Divisions along x,y,z, Atom Name and Drmax" at 4 40 size 30 10
+end
+dialog 702 "Roomy" size 200 40
+  label 1 "Code:" at 4 4 size 60 10
+end
+)",
+                              "captions.res", Resources))
+      << Resource_Error_Text;
+  ASSERT_TRUE(WDialogLoad(701));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(701);
+  ASSERT_NE(dlg, nullptr);
+  auto* label = dlg->findChild<QLabel*>("field_1");
+  auto* text = dlg->findChild<QWidget*>("field_2");
+  auto* check = dlg->findChild<QWidget*>("field_3");
+  ASSERT_TRUE(label && text && check);
+  EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+  EXPECT_GE(check->width(), check->fontMetrics().horizontalAdvance("Distances Output and more words") + 16);
+  EXPECT_LE(label->geometry().right(), text->geometry().left());
+  EXPECT_GE(dlg->width(), text->geometry().right());
+  // A caption too long for its box even then is the box's tip.
+  auto* too_long = dlg->findChild<QLabel*>("field_4");
+  ASSERT_NE(too_long, nullptr);
+  EXPECT_EQ(too_long->toolTip(), too_long->text());
+  EXPECT_TRUE(label->toolTip().isEmpty());
+  WDialogUnload(701);
+  ASSERT_TRUE(WDialogLoad(702));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  dlg = qt_parts::dialog_widget(702);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->width(), int(200 * 1.75));
+  WDialogUnload(702);
+
+  WindowOpen("Status", 300, 200);
+  set_status_parts(0, {1000, 1000, -1}, {});
+  const std::string long_text = "Cell Parameters  5.4625 5.4625 5.4625";
+  set_status_text(0, 1, long_text);
+  qt_process_events();
+  auto* top = qt_parts::top_widget(0);
+  ASSERT_NE(top, nullptr);
+  bool whole = false;
+  for (QLabel* l : top->findChildren<QLabel*>())
+    if (l->text().toStdString() == long_text) whole = l->width() >= l->fontMetrics().horizontalAdvance(l->text());
+  EXPECT_TRUE(whole);
+  close_window(0);
+}
+
+// Every window opens inside the available area of its screen: a main window asked larger than
+// the screen is held to it, a child placed beyond its edge is moved inside.
+TEST(QtWindows, WindowsOpenInsideTheAvailableScreen) {
+  start_qt_backend();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  WindowOpen("Huge", area.width() + 800, area.height() + 600);
+  int child = 0;
+  Child_Window spec;
+  spec.title = "Far";
+  spec.x = area.right() + 200;
+  spec.y = area.bottom() + 200;
+  spec.width = 300;
+  spec.height = 200;
+  WindowOpenChild(child, spec);
+  qt_process_events();
+  for (int h : {0, child}) {
+    QWidget* top = qt_parts::top_widget(h);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(area.contains(top->frameGeometry())) << h << ": " << top->frameGeometry().x() << ","
+                                                    << top->frameGeometry().y() << " " << top->frameGeometry().width()
+                                                    << "x" << top->frameGeometry().height();
+  }
+  WindowCloseChild(child);
+  close_window(0);
 }

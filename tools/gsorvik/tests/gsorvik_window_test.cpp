@@ -237,6 +237,19 @@ TEST_F(GsorvikWindow, FailedRunShowsSorviksErrorAndNotTheEarlierListing) {
   EXPECT_NE(shown[1].find("In file: pbso4.red, line: 6"), std::string::npos) << shown[1];
 }
 
+// While a file is shown in the editor the form is disabled (nothing typed into it then can be
+// dropped); it is enabled again when the editor closes.
+TEST_F(GsorvikWindow, FormIsDisabledWhileAFileIsShown) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
+  fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red");
+  EXPECT_THROW(run(Script{}.menu(40013).change(102, 1008, "P 21 21 21"), {(dir_ / "pbso4.red").string()}),
+               platform::Script_Error);
+  EXPECT_EQ(PK::WInfoField(1008, PK::Field_State), 0);
+  run(Script{}.menu(40013).event(close_child()).change(102, 1008, "P 21 21 21"), {(dir_ / "pbso4.red").string()});
+  EXPECT_EQ(PK::WInfoField(1008, PK::Field_State), 1);
+  EXPECT_EQ(text(1008), "P 21 21 21");
+}
+
 // Average K-domains needs three numbers in the K-vector field; the domain count enables and
 // labels the grid rows.
 TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {

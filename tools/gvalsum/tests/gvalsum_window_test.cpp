@@ -160,6 +160,30 @@ TEST_F(GvalsumWindow, ResultViewersNameTheirFiles) {
             2);
 }
 
+// While a result file is shown the form takes no typing (its commands are not handled then and
+// Run reads the job file back after): its fields are disabled, and enabled again as they were
+// when the viewer closes, so that an edit made after is saved.
+TEST_F(GvalsumWindow, FormIsDisabledWhileAResultIsShown) {
+  std::ofstream(dir_ / "abc.bvs") << "listing\n";
+  EXPECT_THROW(run(Script{}.change(101, 1002, "abc").menu(40008).menu(40007).change(101, 1004, "Lost typing")),
+               platform::Script_Error);
+  EXPECT_EQ(PK::WInfoField(1004, PK::Field_State), 0);
+  EXPECT_EQ(PK::WInfoField(1023, PK::Field_State), 0);
+
+  run(Script{}
+          .change(101, 1002, "abc")
+          .menu(40008)
+          .menu(40007)
+          .event(close_child())
+          .change(101, 1004, "Typed after viewing")
+          .menu(40008));
+  EXPECT_EQ(PK::WInfoField(1004, PK::Field_State), 1);
+  EXPECT_EQ(PK::WInfoField(1023, PK::Field_State), 1);
+  std::ifstream in(dir_ / "abc.kxf");
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("Typed after viewing"), std::string::npos) << saved;
+}
+
 // The argument names the job up to the first "." of the file's name; one without "." is ignored.
 TEST_F(GvalsumWindow, ArgumentNamesTheJobFile) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");

@@ -16,6 +16,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "selvane_engine.h"
 #include "selvane_window.h"
+#include "text/window/ksx_message_window.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ class SelvaneDialog : public ::testing::Test {
   static void start(Script s) {
     platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
     PK::Reset_Kit();
+    KSX_Message_Window::Info_Window_State = {};  // no report of an earlier run is open
     Selvane::Init_Selvane();
   }
   static std::string text(int field) {
@@ -108,20 +110,23 @@ TEST_F(SelvaneDialog, RunRefusesABadCellOrABlankFile) {
   EXPECT_FALSE(fs::exists("job.spg"));
 }
 
-TEST_F(SelvaneDialog, StartArgumentPresetsTheDialogAndRunWritesTheReport) {
+// A job file and a reflection file of an orthorhombic cell in folder sub.
+void write_orthorhombic_job() {
   fs::create_directories("sub");
   std::ofstream("sub/job.kxf") << "TITL  Monoclinic test\nFILE other/refl\nSYST O\nCENT n\nCELL 5 6 7 90 90 90\nTHRE 4\n";
-  {
-    std::ofstream out("sub/refl.hkl");
-    char b[64];
-    for (int h = 0; h <= 3; ++h)
-      for (int k = 0; k <= 3; ++k)
-        for (int l = 0; l <= 3; ++l) {
-          if (!h && !k && !l) continue;
-          std::snprintf(b, sizeof b, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, 100.0, 1.0);
-          out << b;
-        }
-  }
+  std::ofstream out("sub/refl.hkl");
+  char b[64];
+  for (int h = 0; h <= 3; ++h)
+    for (int k = 0; k <= 3; ++k)
+      for (int l = 0; l <= 3; ++l) {
+        if (!h && !k && !l) continue;
+        std::snprintf(b, sizeof b, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, 100.0, 1.0);
+        out << b;
+      }
+}
+
+TEST_F(SelvaneDialog, StartArgumentPresetsTheDialogAndRunWritesTheReport) {
+  write_orthorhombic_job();
   start(Script{}.push(102, 1028));
   Selvane::Get_Selvane_Argument({(dir / "sub" / "job").string()});
   EXPECT_EQ(Selvane::Selvane_Settings.code, "job");
@@ -145,6 +150,34 @@ TEST_F(SelvaneDialog, StartArgumentPresetsTheDialogAndRunWritesTheReport) {
   EXPECT_TRUE(summary);
   for (auto& g : Selvane::Last_Listed) EXPECT_EQ(g.hm[0], 'P');
   EXPECT_FALSE(Selvane::Last_Listed.empty());
+}
+
+// Closing the report (the Info Window of a run) closes that window only: the form stays, takes
+// what is typed and runs again, which opens a new report.
+TEST_F(SelvaneDialog, ClosingTheReportKeepsTheFormAndClosingTheFormEnds) {
+  write_orthorhombic_job();
+  start(Script{}
+            .push(102, 1028)
+            .event(platform::Event{platform::Event_Close_Request, 0, 1})
+            .change(102, 1018, "After the report")
+            .push(102, 1028));
+  Selvane::Get_Selvane_Argument({(dir / "sub" / "job").string()});
+  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  EXPECT_EQ(text(1018), "After the report");
+  std::vector<std::string> windows;
+  for (auto& r : platform::Scripted.of("window"))
+    if (r.detail.find("Info Window") != std::string::npos) windows.push_back(r.detail);
+  EXPECT_EQ(windows, (std::vector<std::string>{"1 Info Window", "1 Info Window"}));
+  EXPECT_TRUE(KSX_Message_Window::Info_Window_State.Open);
+  KSX_Message_Window::Close_Info_Window();
+
+  // Closing the form by its frame (a Cancel from the layer) ends the program, as Exit does; a
+  // step after it is never reached.
+  platform::Event frame_close{platform::Event_Push_Button, 2};
+  frame_close.dialog = frame_close.window = 102;
+  start(Script{}.event(frame_close).change(102, 1018, "never typed"));
+  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  EXPECT_FALSE(platform::dialog_open(102));
 }
 
 TEST_F(SelvaneDialog, MissingSelectionFileStopsAtOnce) {
