@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -334,6 +335,25 @@ TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "! Error starting the editor: cannot start no-such-editor-of-tavrelw: No such file or directory !");
+}
+
+// Without a setting, the suite's editor beside the program is started before one on the path.
+TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
+  Session s("editor_beside", Script{});
+  Start_Window({});
+  unsetenv("TAVREL_EDITOR");
+  fs::create_directories(s.dir / "suite");
+  const fs::path editor = s.dir / "suite" / "scribon";
+  std::ofstream(editor) << "#!/bin/sh\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  Window_State().Main_State.Files_Loaded = true;
+  job::Job().Status.File_Names(0) = "x";
+  platform::Program_Folder = (s.dir / "suite").string();
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  platform::Program_Folder.reset();
+  const auto starts = platform::Scripted.of("process");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].argv, (std::vector<std::string>{editor.string(), "x.pcr"}));
 }
 
 TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
