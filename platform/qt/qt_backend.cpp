@@ -1,5 +1,6 @@
 #include "platform/qt/qt_backend.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -701,6 +702,31 @@ bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path) {
   qt_process_events();
   QWidget* w = qt_parts::dialog_widget(dialog_id);
   return w != nullptr && write_image_file(w->grab().toImage(), png_path);
+}
+
+std::vector<int> qt_cut_fields(int dialog_id) {
+  qt_process_events();
+  std::vector<int> cut;
+  QWidget* dialog = qt_parts::dialog_widget(dialog_id);
+  if (!dialog) return cut;
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    const QVariant field = w->property("ksx_field");
+    if (!field.isValid() || !w->isVisibleTo(dialog)) continue;
+    bool short_face = false;
+    if (qobject_cast<QAbstractButton*>(w)) {
+      short_face = w->sizeHint().width() > w->width();
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
+      short_face = l->sizeHint().width() > l->width();
+    } else if (auto* t = qobject_cast<QTableWidget*>(w); t && t->rowCount() > 0) {
+      // Rows that fit show whole: the last row ends inside the view, or a row lies below it.
+      const int room = t->viewport()->height();
+      const int last = t->rowCount() - 1;
+      const int end = t->rowViewportPosition(last) + t->rowHeight(last);
+      short_face = end > room && t->rowAt(room - 1) == last;
+    }
+    if (short_face) cut.push_back(field.toInt());
+  }
+  return cut;
 }
 
 void use_qt_backend(int& argc, char** argv) {

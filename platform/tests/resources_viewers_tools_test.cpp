@@ -213,12 +213,14 @@ TEST(ResourcesViewersTools, OmbrelPlotToolbars) {
   const std::vector<int> kinds{40072, 40074, 40075, 40076, 0, 40030, 40032, 40038, 40047, 40048, 40049};
   EXPECT_EQ(button_ids(set.toolbars.at(30102)), files);
   EXPECT_EQ(button_ids(set.toolbars.at(30103)), kinds);
-  // Every button shows the command's help text and takes its tip from the string table.
+  // Every button shows a short word, so that both bars fit the window, and takes its tip (the
+  // command's help text) from the string table.
   for (int bar : {30102, 30103})
     for (const Toolbar_Button& b : set.toolbars.at(bar).buttons) {
       if (b.separator()) continue;
       ASSERT_TRUE(set.strings.count(b.command)) << b.command;
-      EXPECT_EQ(b.text, set.strings.at(b.command)) << b.command;
+      EXPECT_FALSE(b.text.empty()) << b.command;
+      EXPECT_LE(b.text.size(), 8u) << b.command;
       EXPECT_TRUE(b.tip.empty()) << b.command;
       EXPECT_EQ(b.greyed, b.command == 40006) << b.command;
     }
