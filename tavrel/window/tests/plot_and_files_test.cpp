@@ -198,6 +198,35 @@ TEST(ProgressPlot, ALegendNamesEachCurveWithItsColour) {
   EXPECT_EQ(legend_rows(), integrated);
 }
 
+// The left edge of the legend's box in the pane's units (its first rectangle), -1 without one.
+double legend_left() {
+  for (const platform::Primitive& p : platform::Windows[Window_State().Plot_Pane].drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Rectangle && p.points.size() == 2)
+      return std::min(p.points[0].x, p.points[1].x);
+  return -1;
+}
+
+// The legend takes the upper corner where it hides fewer of the curves: the left one over a
+// pattern whose strongest part is at the right (a zoom on a peak there), the right one else.
+TEST(ProgressPlot, TheLegendTakesTheUpperCornerWhereItHidesLessOfTheCurves) {
+  Session s("plot_legend_corner", Script{});
+  Start_Window({});
+  struct Case { bool rising; bool left; };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    small_pattern();
+    auto& J = job::Job();
+    for (int i = 1; i <= 10; ++i) {
+      J.Arrays.Y(i, 1) = c.rising ? 100.0 + i : 111.0 - i;
+      J.Arrays.YC(i, 1) = J.Arrays.Y(i, 1) - 10.0;
+    }
+    int one = 1;
+    tavrel::Show_Progress(job::Job(), one);
+    const double left = legend_left();
+    ASSERT_GE(left, 0.0) << c.rising;
+    EXPECT_EQ(left < 0.5, c.left) << c.rising << " " << left;
+  }
+}
+
 void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 const char* const Single = "title\n!Job Npr\n   0   5\n";
