@@ -37,6 +37,8 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <qcustomplot.h>
@@ -215,7 +217,31 @@ class Plot_View : public QCustomPlot {
   }
   void resizeEvent(QResizeEvent* e) override {
     QCustomPlot::resizeEvent(e);
+    if (frame) {
+      place_frame();
+      replot(rpQueuedReplot);
+    }
     if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
+  }
+
+ public:
+  // The frame the program gave the plot (pane units), kept at every size of the view.
+  std::optional<std::array<double, 4>> frame;
+  void place_frame() {
+    QCPAxisRect* rect = axisRect();
+    rect->setAutoMargins(frame ? QCP::msNone : QCP::msAll);
+    if (!frame) return;
+    // The margins take the axis rect's cell of the layout (below a title) to the frame.
+    rect->setMargins(QMargins());
+    plotLayout()->setOuterRect(viewport());
+    plotLayout()->update(QCPLayoutElement::upLayout);
+    const QRect cell = rect->outerRect();
+    const auto& [left, right, bottom, top] = *frame;
+    const int w = width(), h = height();
+    const auto at = [](double f, int n) { return static_cast<int>(std::lround(f * n)); };
+    rect->setMargins(QMargins(std::max(0, at(left, w) - cell.left()), std::max(0, at(1 - top, h) - cell.top()),
+                              std::max(0, cell.right() + 1 - at(right, w)),
+                              std::max(0, cell.bottom() + 1 - at(1 - bottom, h))));
   }
 
  private:
@@ -366,6 +392,10 @@ void show_plot(QCustomPlot* cp, const Plot& plot) {
   }
   cp->xAxis->setRange(plot.x_min, plot.x_max);
   cp->yAxis->setRange(plot.y_min, plot.y_max);
+  if (auto* view = dynamic_cast<Plot_View*>(cp)) {
+    view->frame = plot.frame;
+    view->place_frame();
+  }
   cp->replot();
 }
 

@@ -246,6 +246,8 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   plot.x_max = W.Data_Window.x_max;
   plot.y_min = W.Data_Window.y_min;
   plot.y_max = W.Data_Window.y_max;
+  // The frame where the zoom and the legend take it to be.
+  plot.frame = std::array<double, 4>{Frame_Low, Frame_High, Frame_Low, Frame_High};
 
   const bool int_layout = integrated(w) && J.Control.Ipr(w) >= 0;
   // Excluded regions are blanked (profile layout): what lies in them is not drawn.
