@@ -218,8 +218,8 @@ bool Menu_Command(int command) {
     case Cmd::View_Dis: View_Run_File("dis"); break;
     case Cmd::View_Inp: View_Run_File("inp"); break;
     case Cmd::Pellix: case Cmd::Vantor: info_box("Sorry! This option is under construction!"); break;
-    case Cmd::Modalix: start_detached({"gmodalix"}); break;
-    case Cmd::Ombrel: start_detached({"ombrel"}); break;
+    case Cmd::Modalix: start_detached({platform::suite_program("gmodalix")}); break;
+    case Cmd::Ombrel: start_detached({platform::suite_program("ombrel")}); break;
     case Cmd::Tavrel:
       Run_Tavrel();
       Update_View_Menu();

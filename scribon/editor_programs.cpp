@@ -94,7 +94,8 @@ void Run_Tavrel() {
   if (!data.empty() && same_folder(folder_part(data), run_folder)) data = name_part(data);
   std::string program = fixfmt::trimmed(Editor_State.Tavrel);
   if (program.empty()) program = Default_Tavrel();
-  std::vector<std::string> argv = {program, name_part(run)};
+  // The suite's own build beside the editor comes before the search path.
+  std::vector<std::string> argv = {platform::suite_program(program), name_part(run)};
   if (!data.empty()) argv.push_back(data);
   // What the run prints, on either stream, is shown in the window when it ends, its errors above
   // all: without a terminal it would be lost.

@@ -100,9 +100,16 @@ void Write_Magnetic_Block(int unit) {
 
 void Write_Poly_Records(int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
+  // The edges go back with their colour and line width, so that the file read again draws them.
   for (const Polyhedron_Rule& r : Polyhedron_Rules)
-    for (const Polyhedron_Centre& c : r.centres)
-      line("POLY " + pad(r.label, 10) + " COLOR" + rgba(c.face_colour, 6, 3) + hidden_text(r.hidden));
+    for (const Polyhedron_Centre& c : r.centres) {
+      std::string edges = " RADIUS" + F(c.edge_width, 6, 3);
+      if (c.edges) {
+        edges += " EDGE EDGECOL";
+        for (double v : c.edge_colour) edges += F(v, 6, 3);
+      }
+      line("POLY " + pad(r.label, 10) + " COLOR" + rgba(c.face_colour, 6, 3) + edges + hidden_text(r.hidden));
+    }
 }
 
 void Write_Vst_File(const std::string& name, const Quaternion& view) {

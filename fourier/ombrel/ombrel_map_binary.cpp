@@ -124,6 +124,12 @@ void Read_Map_Binary() {
   if (Shell.error_flag) return;
   Set_Menu_Item(Cmd::Fourier_Program, Shell.file_kind != 0);
   for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File}) Set_Menu_Item(id, true);
+  // A map opened by name shows the file it came from (a run has shown its input already); the
+  // names recorded inside the map may be another file's or blank.
+  if (Shell.file_kind != 0) {
+    Status_Parts[1] = "File: " + (Shell.file_kind == 1 ? name : fixfmt::trimmed(Job.asc_file));
+    Show_Status();
+  }
 }
 
 }  // namespace ombrel

@@ -109,6 +109,8 @@ void Load_Ombrel_Input() {
   }
   Draw_Start_Screen();
   if (Shell.error_flag || Shell.cancelled) return;
+  // The file opened, before a map's header replaces the names by those recorded in it.
+  const std::string loaded = Shell.file_kind == 0 ? Job.input_file : Shell.file_kind == 1 ? Job.bin_file : Job.asc_file;
   if (Shell.file_kind == 0) {
     Load_Fourier_Input();
     file_units::close(Input_Unit);
@@ -148,7 +150,6 @@ void Load_Ombrel_Input() {
     Set_Menu_Item(Cmd::Fourier_Program, false);
     Set_Menu_Item(Cmd::Plot, true);
   }
-  const std::string loaded = Shell.file_kind == 0 ? Job.input_file : Shell.file_kind == 1 ? Job.bin_file : Job.asc_file;
   Status_Parts[1] = "File: " + fixfmt::trimmed(loaded);
   Show_Status();
   Set_Menu_Item(Cmd::Edit, true);

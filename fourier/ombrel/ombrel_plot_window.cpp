@@ -145,22 +145,15 @@ void drag(double x, double y) {
   Draw_Isosurface_Scene();
 }
 
-// Commands of the main menu, which stays in the window while the map is shown.
-bool is_main_command(int id) {
-  switch (id) {
-    case Cmd::New: case Cmd::Open: case Cmd::Save: case Cmd::Print_File: case Cmd::Exit: case Cmd::Title:
-    case Cmd::Data_Files: case Cmd::Cell: case Cmd::Space_Group: case Cmd::Atoms: case Cmd::List_Info:
-    case Cmd::Procedure: case Cmd::Reflections: case Cmd::Scan_Peaks: case Cmd::Fourier_Program:
-    case Cmd::Output_Fourier: case Cmd::Plot: case Cmd::Help: case Cmd::About: case Cmd::Quit: return true;
-    default: return false;
-  }
-}
+// The main menu stays in the window while the map is shown. Its commands that leave the map as
+// it is (help, about, listing, printing, saving) run there; those that would need the plot left
+// (a new job, an open, an edit, a run, exit and quit) are disabled while it is shown, and the
+// plot loop ignores them as it ignores every identifier outside its own table.
+constexpr std::array<int, 6> Leaving_Commands = {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program, Cmd::Exit,
+                                                 Cmd::Quit};
 
-// Runs a main-menu command that leaves the map as it is (help, about, listing, printing, saving,
-// Plot itself); false for one that needs the plot left first (a new job, an edit, a run, exit).
 bool main_command_in_plot(int id) {
   switch (id) {
-    case Cmd::Plot: return true;
     case Cmd::Save: case Cmd::Print_File: case Cmd::Output_Fourier: case Cmd::Help: case Cmd::About:
       Menu_Command(id);
       return true;
@@ -178,6 +171,7 @@ void Redraw_Plot() {
 void Open_Plot_Window() {
   pk::WindowSelect(0);
   Save_Menu_States();
+  for (int id : Leaving_Commands) Set_Menu_Item(id, false);
   // The main menu stays in the window while the map is shown; only its toolbar makes way for
   // the plot's two.
   pk::WMenuToolbar(0, 1);
@@ -246,6 +240,9 @@ void Close_Plot_Window() {
   pk::WMenuToolbar(0, 2);
   pk::WMenuToolbar(0, 1);
   pk::WMenuToolbar(Main_Toolbar);
+  // New, Open, Exit and Quit are always usable in the main window; Edit and Fourier Program
+  // come back as they were.
+  for (int id : Leaving_Commands) Set_Menu_Item(id, true);
   Restore_Menu_States();
   set_title("Graphic Fourier Program");
   Status_Parts[0] = std::string(14, ' ');
@@ -296,11 +293,7 @@ void Plot_Map_Window() {
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Menu) {
-      if (is_main_command(m.value)) {
-        if (main_command_in_plot(m.value)) continue;
-        Shell.pending_command = m.value;
-        break;
-      }
+      if (main_command_in_plot(m.value)) continue;
       if (!Plot_Command(m.value)) break;
     } else if (type == platform::Event_Mouse_Down) {
       Mouse_Button_Down(m.value, m.x, m.y);

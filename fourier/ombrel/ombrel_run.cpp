@@ -4,6 +4,7 @@
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
+#include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
 #include "text/fixed_format.h"
@@ -19,8 +20,9 @@ void Run_Fourier() {
   Show_Status();
   const bool shown = pull_kit::WDialogLoad(Wait_Dialog);
   if (shown) pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
-  // The input file is one argument, blanks and all; fourier runs in the current folder.
-  const platform::Process_Result run = pull_kit::IOsCommand({"fourier", input}, true, true);
+  // The input file is one argument, blanks and all; fourier runs in the current folder, the one
+  // beside this program before the one on the search path.
+  const platform::Process_Result run = pull_kit::IOsCommand({platform::suite_program("fourier"), input}, true, true);
   if (shown) pull_kit::WDialogUnload(Wait_Dialog);
   Status_Parts[0] = " ";
   Show_Status();

@@ -208,12 +208,6 @@ bool Menu_Command(int id) {
 
 int Run_Ombrel_Loop() {
   for (;;) {
-    // A command of the main menu chosen in the plot window, which left the plot for it.
-    if (const int pending = Shell.pending_command; pending != 0) {
-      Shell.pending_command = 0;
-      if (!Menu_Command(pending)) break;
-      continue;
-    }
     int type = 0;
     pull_kit::Win_Message m;
     pull_kit::WMessage(type, m);

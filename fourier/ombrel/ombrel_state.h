@@ -25,9 +25,6 @@ struct Shell_State {
   bool fourier_ran = false;
   bool settings_changed = false;
   int listing_window = -1;
-  // A main-menu command chosen while the map was shown that needs the plot left first; the main
-  // loop runs it next (0 none).
-  int pending_command = 0;
   std::array<int, 5> saved_menu_states{};  // Edit, Plot, Save, Print File, Fourier Program
 };
 

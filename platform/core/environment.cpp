@@ -261,6 +261,7 @@ bool executable_file(const fs::path& p) {
 }
 
 std::string running_program_folder() {
+  if (Program_Folder) return *Program_Folder;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.parent_path().string();

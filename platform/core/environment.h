@@ -60,6 +60,10 @@ Process_Result spawn_process(const Process_Request& request);
 // and carriage return, in their order.
 std::vector<std::string> last_lines(const std::string& text, std::size_t n);
 
+// The folder taken for the running program's by the lookups below when it is set (a test stands
+// its own folder in for the program's this way); unset, the folder of the running executable.
+inline std::optional<std::string> Program_Folder;
+
 // The suite's own program of that name: the file beside the running program when it is there
 // and executable, else the name itself (then looked up on PATH when started). A name with a
 // folder is returned unchanged. program_folder, when given, stands for the running program's.

@@ -2,6 +2,8 @@
 // markers) that the Qt backend draws with a plotting widget and the scripted backend records.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,10 @@ struct Plot {
   std::string x_label, y_label;
   double x_min = 0, x_max = 1, y_min = 0, y_max = 1;
   std::vector<Curve> curves;
+  // Where the axes' frame lies in the pane's 0..1 drawing units (left, right, bottom, top), for a
+  // program that maps pane positions to data itself or draws over the frame; unset, the kit
+  // places the frame.
+  std::optional<std::array<double, 4>> frame;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_backend.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,6 +39,8 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -217,7 +220,31 @@ class Plot_View : public QCustomPlot {
   }
   void resizeEvent(QResizeEvent* e) override {
     QCustomPlot::resizeEvent(e);
+    if (frame) {
+      place_frame();
+      replot(rpQueuedReplot);
+    }
     if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
+  }
+
+ public:
+  // The frame the program gave the plot (pane units), kept at every size of the view.
+  std::optional<std::array<double, 4>> frame;
+  void place_frame() {
+    QCPAxisRect* rect = axisRect();
+    rect->setAutoMargins(frame ? QCP::msNone : QCP::msAll);
+    if (!frame) return;
+    // The margins take the axis rect's cell of the layout (below a title) to the frame.
+    rect->setMargins(QMargins());
+    plotLayout()->setOuterRect(viewport());
+    plotLayout()->update(QCPLayoutElement::upLayout);
+    const QRect cell = rect->outerRect();
+    const auto& [left, right, bottom, top] = *frame;
+    const int w = width(), h = height();
+    const auto at = [](double f, int n) { return static_cast<int>(std::lround(f * n)); };
+    rect->setMargins(QMargins(std::max(0, at(left, w) - cell.left()), std::max(0, at(1 - top, h) - cell.top()),
+                              std::max(0, cell.right() + 1 - at(right, w)),
+                              std::max(0, cell.bottom() + 1 - at(1 - bottom, h))));
   }
 
  private:
@@ -404,6 +431,10 @@ void show_plot(QCustomPlot* cp, const Plot& plot) {
   }
   cp->xAxis->setRange(plot.x_min, plot.x_max);
   cp->yAxis->setRange(plot.y_min, plot.y_max);
+  if (auto* view = dynamic_cast<Plot_View*>(cp)) {
+    view->frame = plot.frame;
+    view->place_frame();
+  }
   cp->replot();
 }
 
@@ -775,6 +806,31 @@ void qt_drop_platform_noise() {
   if (installed) return;
   installed = true;
   toolkit_handler = qInstallMessageHandler(batch_message);
+}
+
+std::vector<int> qt_cut_fields(int dialog_id) {
+  qt_process_events();
+  std::vector<int> cut;
+  QWidget* dialog = qt_parts::dialog_widget(dialog_id);
+  if (!dialog) return cut;
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    const QVariant field = w->property("ksx_field");
+    if (!field.isValid() || !w->isVisibleTo(dialog)) continue;
+    bool short_face = false;
+    if (qobject_cast<QAbstractButton*>(w)) {
+      short_face = w->sizeHint().width() > w->width();
+    } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
+      short_face = l->sizeHint().width() > l->width();
+    } else if (auto* t = qobject_cast<QTableWidget*>(w); t && t->rowCount() > 0) {
+      // Rows that fit show whole: the last row ends inside the view, or a row lies below it.
+      const int room = t->viewport()->height();
+      const int last = t->rowCount() - 1;
+      const int end = t->rowViewportPosition(last) + t->rowHeight(last);
+      short_face = end > room && t->rowAt(room - 1) == last;
+    }
+    if (short_face) cut.push_back(field.toInt());
+  }
+  return cut;
 }
 
 void use_qt_backend(int& argc, char** argv) {

@@ -6,12 +6,15 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_parts.h"
@@ -62,6 +65,26 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
   return tb;
 }
 
+// Tool bars that do not fit the window's width widen it, up to the screen's; a bar that still
+// does not fit beside the bars before it starts a row of its own. No action hides behind the
+// bar's overflow arrow then, as long as one bar fits the screen.
+void fit_toolbars(QMainWindow* mw, const std::vector<QToolBar*>& bars) {
+  int total = 0;
+  for (QToolBar* tb : bars) total += tb->sizeHint().width();
+  const QScreen* screen = mw->screen();
+  const int room = screen ? screen->availableGeometry().width() : total;
+  if (total > mw->width()) mw->resize(std::max(mw->width(), std::min(total, room)), mw->height());
+  int row = 0;
+  for (std::size_t k = 0; k < bars.size(); ++k) {
+    const int w = bars[k]->sizeHint().width();
+    if (k > 0 && row + w > mw->width()) {
+      mw->insertToolBarBreak(bars[k]);
+      row = 0;
+    }
+    row += w;
+  }
+}
+
 QTextBrowser* help_viewer = nullptr;
 std::map<int, QTimer*> timers;
 
@@ -80,16 +103,19 @@ void show_toolbars(int window) {
   auto w = Window_Toolbars.find(window);
   if (w == Window_Toolbars.end()) return;
   int row = 0;
+  std::vector<QToolBar*> bars;
   for (const auto& [position, bar] : w->second) {
     QToolBar* tb = build_toolbar(bar, position, window);
     if (auto* mw = qobject_cast<QMainWindow*>(top)) {
       mw->addToolBar(Qt::TopToolBarArea, tb);  // side by side, in the order of their positions
+      bars.push_back(tb);
     } else if (auto* layout = qobject_cast<QVBoxLayout*>(top->layout())) {
       tb->setParent(top);
       layout->insertWidget(row, tb);
     }
     ++row;
   }
+  if (auto* mw = qobject_cast<QMainWindow*>(top); mw && !bars.empty()) fit_toolbars(mw, bars);
 }
 
 std::optional<int> select_colour(const Colour_Request& r) {

@@ -98,6 +98,34 @@ TEST(ResourcesViewersTools, Vistrel) {
   EXPECT_EQ(set.dialogs.at(117).field(1171)->high, 60);
 }
 
+// Each entry field of the input dialog's pages has its label on its row, to its left, clear of it.
+TEST(ResourcesViewersTools, OmbrelInputPagesLabelTheirFields) {
+  const Resource_Set set = load("ombrel");
+  struct Case { int dialog, field; const char* label; };
+  const Case cases[] = {{116, 1147, "Title:"},          {102, 1028, "Codefile:"},
+                        {102, 1078, "Work Directory:"}, {102, 1049, "Output file:"},
+                        {103, 1008, "a:"},              {103, 1013, "gamma:"},
+                        {106, 1014, "F000:"},           {106, 1015, "Scale:"},
+                        {106, 1027, "Nz:"},             {118, 1006, "Atoms file:"},
+                        {118, 1268, "Number of Atoms:"}, {115, 1050, "Reflection file:"},
+                        {115, 1140, "SFo"},             {115, 1150, "Sigma:"},
+                        {109, 1030, "Numer of peaks to found:"}, {109, 1123, "Peaks File:"},
+                        {105, 1119, "d min (A) :"},     {105, 1126, "d max (A) :"}};
+  for (const Case& c : cases) {
+    const Dialog_Store& d = set.dialogs.at(c.dialog);
+    const Field* f = d.field(c.field);
+    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
+    const Field* label = nullptr;
+    for (const Field& g : d.fields)
+      if (g.kind == Field_Kind::Label && g.text == c.label) label = &g;
+    ASSERT_NE(label, nullptr) << c.dialog << " " << c.label;
+    EXPECT_LE(label->x + label->width, f->x) << c.label;
+    EXPECT_GE(label->y, f->y) << c.label;
+    EXPECT_LE(label->y + label->height, f->y + f->height) << c.label;
+    EXPECT_LE(f->x + f->width, d.width) << c.field;
+  }
+}
+
 TEST(ResourcesViewersTools, Ombrel) {
   Resource_Set set = load("ombrel");
   expect_items(set, 30001,
@@ -185,12 +213,14 @@ TEST(ResourcesViewersTools, OmbrelPlotToolbars) {
   const std::vector<int> kinds{40072, 40074, 40075, 40076, 0, 40030, 40032, 40038, 40047, 40048, 40049};
   EXPECT_EQ(button_ids(set.toolbars.at(30102)), files);
   EXPECT_EQ(button_ids(set.toolbars.at(30103)), kinds);
-  // Every button shows the command's help text and takes its tip from the string table.
+  // Every button shows a short word, so that both bars fit the window, and takes its tip (the
+  // command's help text) from the string table.
   for (int bar : {30102, 30103})
     for (const Toolbar_Button& b : set.toolbars.at(bar).buttons) {
       if (b.separator()) continue;
       ASSERT_TRUE(set.strings.count(b.command)) << b.command;
-      EXPECT_EQ(b.text, set.strings.at(b.command)) << b.command;
+      EXPECT_FALSE(b.text.empty()) << b.command;
+      EXPECT_LE(b.text.size(), 8u) << b.command;
       EXPECT_TRUE(b.tip.empty()) << b.command;
       EXPECT_EQ(b.greyed, b.command == 40006) << b.command;
     }

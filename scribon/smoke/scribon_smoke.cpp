@@ -56,10 +56,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not save %s\n", dialog_png.c_str());
     return 1;
   }
+  // Every face of a dialog shows whole: the fields whose texts the window cuts are printed.
+  bool whole = true;
+  auto cut_faces = [&whole](int dialog) {
+    for (int field : platform::qt_cut_fields(dialog)) {
+      std::fprintf(stderr, "dialog %d: field %d is cut\n", dialog, field);
+      whole = false;
+    }
+  };
+  cut_faces(scribon::Main_Dialog);
   // The output-option dialog filled from the control file, as the Output button shows it.
   scribon::Load_Output_Dialog();
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   platform::qt_process_events();
+  cut_faces(326);
   const std::string output_png = (out / "scribon_output_dialog.png").string();
   const bool output_shown = platform::qt_save_dialog_screenshot(326, output_png);
   pull_kit::WDialogUnload(326);
@@ -114,6 +124,7 @@ int main(int argc, char** argv) {
   std::string first_label;
   pull_kit::WGridGetCellString(1353, 1, 1, first_label);
   const int rows = pull_kit::WInfoGrid(1353, pull_kit::Grid_Rows);
+  cut_faces(174);
   const std::string atoms_png = (out / "scribon_atoms_dialog.png").string();
   if (!platform::qt_save_dialog_screenshot(174, atoms_png)) {
     std::fprintf(stderr, "could not save %s\n", atoms_png.c_str());
@@ -136,5 +147,5 @@ int main(int argc, char** argv) {
   std::printf("resolution-file form %s\n", irf_png.c_str());
   pull_kit::WDialogUnload(305);
   const bool atoms = rows == J.Control.Phase_Flags(1).Nat && first_label == "Pb" && atom_dark > 200;
-  return read && shots && atoms && dark > 200 ? 0 : 1;
+  return read && shots && atoms && whole && dark > 200 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -290,6 +291,30 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   // The file read is the one shown: no question about an external change follows.
   External_Change_Check();
   EXPECT_EQ(box_texts().size(), 1u);
+}
+
+// The suite's programs named without a folder (the refinement program of the settings, the
+// Fourier and modes front-ends) are taken from beside the editor before the search path.
+TEST(EditorRun, SuiteProgramsBesideTheEditorComeFirst) {
+  const fs::path dir = scratch("run_beside");
+  fs::create_directories(dir / "suite");
+  copy_pbso4(dir, "x.pcr");
+  write_file(dir / "x.dat", "1 2\n");
+  const fs::path tavrel = stand_in(dir / "suite", "tavrel", false);
+  for (const char* name : {"ombrel", "gmodalix"}) stand_in(dir / "suite", name, false);
+  write_file(settings_file(), "  Tavrel = tavrel\n");
+  Session s(dir, platform::Script{}.box(platform::Answer_No), true);
+  platform::Program_Folder = (dir / "suite").string();
+  Start_Editor({"x"});
+  Menu_Command(Cmd::Tavrel);
+  Menu_Command(Cmd::Ombrel);
+  Menu_Command(Cmd::Modalix);
+  platform::Program_Folder.reset();
+  ASSERT_EQ(processes().size(), 3u);
+  EXPECT_EQ(processes()[0], (std::vector<std::string>{tavrel.string(), "x"}));
+  EXPECT_EQ(processes()[1], (std::vector<std::string>{(dir / "suite" / "ombrel").string()}));
+  EXPECT_EQ(processes()[2], (std::vector<std::string>{(dir / "suite" / "gmodalix").string()}));
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
 }
 
 // Which data file the run is given: none when the code's .dat exists or the job calculates,

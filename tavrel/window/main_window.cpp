@@ -232,7 +232,9 @@ void Start_Editor() {
 
 std::string Editor_Program() {
   const std::string e = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL_EDITOR"));
-  return e.find_first_not_of(' ') == std::string::npos ? std::string("scribon") : e.substr(e.find_first_not_of(' '));
+  // The suite's editor is taken from beside this program first; a command the user set is run as written.
+  return e.find_first_not_of(' ') == std::string::npos ? platform::suite_program("scribon")
+                                                        : e.substr(e.find_first_not_of(' '));
 }
 
 void Start_Window(const std::vector<std::string>& args) {

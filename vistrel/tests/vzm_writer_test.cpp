@@ -67,6 +67,10 @@ void expect_same_scene(const Snapshot& a, const Snapshot& b) {
   for (std::size_t i = 0; i < a.polyhedra.size(); ++i) {
     ASSERT_EQ(a.polyhedra[i].centres.size(), b.polyhedra[i].centres.size());
     EXPECT_EQ(a.polyhedra[i].centres[0].face_colour, b.polyhedra[i].centres[0].face_colour);
+    // The edges are kept too: drawn or not, their colour and line width.
+    EXPECT_EQ(a.polyhedra[i].centres[0].edges, b.polyhedra[i].centres[0].edges);
+    EXPECT_EQ(a.polyhedra[i].centres[0].edge_colour, b.polyhedra[i].centres[0].edge_colour);
+    EXPECT_DOUBLE_EQ(a.polyhedra[i].centres[0].edge_width, b.polyhedra[i].centres[0].edge_width);
     EXPECT_EQ(a.polyhedra[i].centres[0].hulls[0].faces.size(), b.polyhedra[i].centres[0].hulls[0].faces.size());
   }
   ASSERT_EQ(a.mag.has_value(), b.mag.has_value());
@@ -97,7 +101,8 @@ TEST(VzmWriter, WrittenScenesReadBackToTheSameScene) {
   write_text(dir / "rules.vzm", read_file(dir / "pbso41.vzm") +
                                     "ATOM Xq O 0.3 0.3 0.3 COLOR 0 0 1 1 NODISPLAY\n"
                                     "CONN S O 1.3 1.7 RADIUS 0.4\nBOND Pb O3 2.0 2.8 COLOR 1 0 1 1\n"
-                                    "POLY S COLOR 1 1 0 0.5\nROTAX 30 0 0 1\n");
+                                    "POLY S EDGE EDGECOL 0 0 1 RADIUS 2 COLOR 1 1 0 0.5\n"
+                                    "POLY Pb COLOR 0 1 0 0.5\nROTAX 30 0 0 1\n");
   for (const char* file : {"rules.vzm", "mnofit2.vzm"}) {
     SCOPED_TRACE(file);
     vistrel::Quaternion view{};

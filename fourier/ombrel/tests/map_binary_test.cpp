@@ -182,6 +182,15 @@ TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
   EXPECT_EQ(Job.code, "pbso4");
   EXPECT_GT(Map.n1, 0);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  // The status bar names the map shown, also when the file is not the one recorded in it.
+  EXPECT_EQ(Status_Parts[1], "File: pbso4.bin");
+  fs::copy_file(dir / "pbso4.bin", dir / "renamed.bin", fs::copy_options::overwrite_existing);
+  platform::use_scripted_backend(platform::Script{}.menu(Plot_Cmd::Exit));
+  pull_kit::Reset_Kit();
+  Start_Ombrel({(dir / "renamed.bin").string()});
+  fs::remove(dir / "renamed.bin");
+  EXPECT_FALSE(Shell.error_flag);
+  EXPECT_EQ(Status_Parts[1], "File: renamed.bin");
 
   // A name without a file: the message, and the menus of a fresh start.
   platform::use_scripted_backend(platform::Script{}.box());

@@ -896,27 +896,39 @@ TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
 
 }  // namespace
 
-TEST_F(Plot_Test, MainMenuStaysWithTheMapAndItsCommandsWorkThere) {
+TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkThere) {
   begin(platform::Script{}
             .menu(Cmd::About)
             .dialog(About_Dialog, {}, 1)
             .tool(Plot_Cmd::Layer_Up)
-            .menu(Cmd::Quit));
+            .menu(Cmd::Quit)
+            .menu(Cmd::Exit)
+            .menu(Cmd::Open)
+            .tool(Plot_Cmd::Layer_Up)
+            .tool(Plot_Cmd::Exit));
   load_map(Two_Peaks, 40, 32, 12);
+  Set_Menu_Item(Cmd::Edit, true);
+  Set_Menu_Item(Cmd::Fourier_Program, false);
   View.layer_z = 3;
+  Open_Plot_Window();
+  // While the map is shown, the commands that would leave it are not usable.
+  for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program, Cmd::Exit, Cmd::Quit})
+    EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::About));
+  Close_Plot_Window();
+  Set_Menu_Item(Cmd::Edit, true);
   Plot_Map_Window();
-  // About ran inside the plot, which went on (the layer step after it); Quit left the plot
-  // and waits for the main loop, which ends the program with it.
+  // About ran inside the plot, which went on; Quit, Exit and Open from the menu bar were
+  // ignored there (the second layer step came after them), and only the plot's own Exit left it.
   ASSERT_FALSE(platform::Scripted.of("dialog").empty());
   EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
-  EXPECT_EQ(View.layer_z, 4);
-  EXPECT_EQ(Shell.pending_command, Cmd::Quit);
-  EXPECT_EQ(Run_Ombrel_Loop(), 0);
-  EXPECT_EQ(Shell.pending_command, 0);
+  EXPECT_EQ(View.layer_z, 5);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  // The menu bar was never taken away.
+  // The menu bar was never taken away, and the main window's states come back.
   for (const auto& r : platform::Scripted.of("menu")) EXPECT_NE(r.detail, "0 0");
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+  for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
 }
 
 TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {

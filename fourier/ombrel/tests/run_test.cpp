@@ -11,6 +11,7 @@
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -34,6 +35,7 @@ struct Run_Test : ::testing::Test {
   void TearDown() override {
     fs::current_path(start);
     ::setenv("PATH", old_path.c_str(), 1);
+    platform::Program_Folder.reset();
   }
   void begin(platform::Script script, bool run = false) {
     platform::use_scripted_backend(std::move(script));
@@ -84,6 +86,28 @@ TEST_F(Run_Test, InputWithBlanksReachesFourierAsOneArgument) {
   std::vector<std::string> cursors;
   for (const auto& r : platform::Scripted.of("cursor")) cursors.push_back(r.detail);
   EXPECT_EQ(cursors, (std::vector<std::string>{"1", "0"}));
+}
+
+TEST_F(Run_Test, FourierBesideTheProgramComesBeforeTheOneOnThePath) {
+  // Two stand-ins, each writing its own name: one beside the program, one on the search path.
+  fs::create_directories(dir / "beside");
+  for (const fs::path& p : {dir / "bin" / "fourier", dir / "beside" / "fourier"}) {
+    std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"" << p.parent_path().filename().string() << "\" > args.txt\n";
+    ::chmod(p.c_str(), 0755);
+  }
+  ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  platform::Program_Folder = (dir / "beside").string();
+  begin(platform::Script{}, true);
+  Job.input_file = "job.inp";
+  Run_Fourier();
+  platform::Program_Folder.reset();
+  ASSERT_EQ(processes().size(), 1u);
+  EXPECT_EQ(processes()[0], (std::vector<std::string>{(dir / "beside" / "fourier").string(), "job.inp"}));
+  std::ifstream in(dir / "args.txt");
+  std::string who;
+  std::getline(in, who);
+  EXPECT_EQ(who, "beside");
+  EXPECT_TRUE(Shell.fourier_ran);
 }
 
 TEST_F(Run_Test, NothingRunsAfterAnErrorOrCancel) {

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <array>
 #include <cstdlib>
+#include <qcustomplot.h>
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
@@ -105,6 +107,36 @@ TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   pull_kit::WMessage(type, msg);
   EXPECT_EQ(type, Event_Close_Request);
   EXPECT_TRUE(mw->isVisible());
+  close_window(plot_pane);
+  close_window(text_pane);
+  close_window(0);
+}
+
+// A plot given its frame draws its axes there, so that the pane's positions (a zoom drag) and
+// what the program draws over the plot (a legend) meet the data where the axes show it.
+TEST(QtBackend, APlotGivenItsFrameDrawsItsAxesThere) {
+  start_qt();
+  pull_kit::WindowOpen("Tavrel Program", 900, 700, 30001);
+  int text_pane = 0, plot_pane = 0;
+  pull_kit::WindowSplit(text_pane, plot_pane);
+  Plot plot;
+  plot.title = "Cycle: 1";
+  plot.x_min = 0, plot.x_max = 10, plot.y_min = 0, plot.y_max = 5;
+  plot.curves = {Curve{"Yobs", {0, 5, 10}, {1, 4, 2}, {}, rgb(255, 0, 0), Curve_Style::Line, 1}};
+  plot.frame = std::array<double, 4>{0.15, 0.85, 0.2, 0.8};
+  pull_kit::WindowSelect(plot_pane);
+  pull_kit::IPgPlot(plot);
+  qt_process_events();
+  QCustomPlot* cp = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* p = qobject_cast<QCustomPlot*>(w); p && p->isVisible()) cp = p;
+  ASSERT_NE(cp, nullptr);
+  const QRect r = cp->axisRect()->rect();
+  const double w = cp->width(), h = cp->height();
+  EXPECT_NEAR(r.left(), 0.15 * w, 2.0);
+  EXPECT_NEAR(r.right() + 1, 0.85 * w, 2.0);
+  EXPECT_NEAR(r.top(), 0.2 * h, 2.0);
+  EXPECT_NEAR(r.bottom() + 1, 0.8 * h, 2.0);
   close_window(plot_pane);
   close_window(text_pane);
   close_window(0);

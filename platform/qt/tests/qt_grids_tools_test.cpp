@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QKeySequence>
@@ -36,6 +37,16 @@ toolbar 30101 size 24 24
   button 40007 "Open" tip "Open a file" key "PgUp"
   separator
   button 40005 "Exit"
+end
+toolbar 30102
+  button 40011 "A long first button face"
+  button 40012 "A long second button face"
+  button 40013 "A long third button face"
+end
+toolbar 30103
+  button 40021 "Another long button face"
+  button 40022 "And one more long face"
+  button 40023 "And the last long face"
 end
 dialog 167 "Atoms Information" size 400 200
   grid 1353 at 5 5 size 390 150 rows 2 columns 5 column 1 string "Label" column 2 string "Type" column 3 real "X" column 4 check "" column 5 option "Kind" items "Isotropic" "Anisotropic" "Form Factor"
@@ -85,6 +96,35 @@ TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
 
   pull_kit::WMenuToolbar(0, 1);
   EXPECT_EQ(mw->findChild<QToolBar*>("toolbar_1"), nullptr);
+  close_window(0);
+}
+
+// Bars wider than the window widen it, up to the screen; one that still does not fit beside the
+// others starts a row of its own, so that no button hides behind an overflow arrow.
+TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
+  start();
+  pull_kit::WindowOpen("Bars", 200, 300, 0);
+  pull_kit::WMenuToolbar(30102, 1);
+  QMainWindow* mw = main_window();
+  ASSERT_NE(mw, nullptr);
+  auto* first = mw->findChild<QToolBar*>("toolbar_1");
+  ASSERT_NE(first, nullptr);
+  const int room = mw->screen()->availableGeometry().width();
+  ASSERT_LE(first->sizeHint().width(), room);
+  EXPECT_GE(mw->width(), first->sizeHint().width());
+  pull_kit::WMenuToolbar(30103, 2);
+  first = mw->findChild<QToolBar*>("toolbar_1");
+  auto* second = mw->findChild<QToolBar*>("toolbar_2");
+  ASSERT_NE(second, nullptr);
+  const int both = first->sizeHint().width() + second->sizeHint().width();
+  EXPECT_LE(mw->width(), std::max(room, 200));
+  if (both <= room) {
+    EXPECT_GE(mw->width(), both);
+    EXPECT_FALSE(mw->toolBarBreak(second));
+  } else {
+    EXPECT_TRUE(mw->toolBarBreak(second));
+  }
+  EXPECT_GE(mw->width(), second->sizeHint().width());
   close_window(0);
 }
 

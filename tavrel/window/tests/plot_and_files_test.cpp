@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -197,6 +198,35 @@ TEST(ProgressPlot, ALegendNamesEachCurveWithItsColour) {
   EXPECT_EQ(legend_rows(), integrated);
 }
 
+// The left edge of the legend's box in the pane's units (its first rectangle), -1 without one.
+double legend_left() {
+  for (const platform::Primitive& p : platform::Windows[Window_State().Plot_Pane].drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Rectangle && p.points.size() == 2)
+      return std::min(p.points[0].x, p.points[1].x);
+  return -1;
+}
+
+// The legend takes the upper corner where it hides fewer of the curves: the left one over a
+// pattern whose strongest part is at the right (a zoom on a peak there), the right one else.
+TEST(ProgressPlot, TheLegendTakesTheUpperCornerWhereItHidesLessOfTheCurves) {
+  Session s("plot_legend_corner", Script{});
+  Start_Window({});
+  struct Case { bool rising; bool left; };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    small_pattern();
+    auto& J = job::Job();
+    for (int i = 1; i <= 10; ++i) {
+      J.Arrays.Y(i, 1) = c.rising ? 100.0 + i : 111.0 - i;
+      J.Arrays.YC(i, 1) = J.Arrays.Y(i, 1) - 10.0;
+    }
+    int one = 1;
+    tavrel::Show_Progress(job::Job(), one);
+    const double left = legend_left();
+    ASSERT_GE(left, 0.0) << c.rising;
+    EXPECT_EQ(left < 0.5, c.left) << c.rising << " " << left;
+  }
+}
+
 void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 const char* const Single = "title\n!Job Npr\n   0   5\n";
@@ -334,6 +364,25 @@ TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "! Error starting the editor: cannot start no-such-editor-of-tavrelw: No such file or directory !");
+}
+
+// Without a setting, the suite's editor beside the program is started before one on the path.
+TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
+  Session s("editor_beside", Script{});
+  Start_Window({});
+  unsetenv("TAVREL_EDITOR");
+  fs::create_directories(s.dir / "suite");
+  const fs::path editor = s.dir / "suite" / "scribon";
+  std::ofstream(editor) << "#!/bin/sh\n";
+  fs::permissions(editor, fs::perms::owner_all);
+  Window_State().Main_State.Files_Loaded = true;
+  job::Job().Status.File_Names(0) = "x";
+  platform::Program_Folder = (s.dir / "suite").string();
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  platform::Program_Folder.reset();
+  const auto starts = platform::Scripted.of("process");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].argv, (std::vector<std::string>{editor.string(), "x.pcr"}));
 }
 
 TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
