@@ -1250,6 +1250,75 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
   }
 }
 
+// A pattern of 3,000 points (10 to 130 degrees) with 1,800 broad reflections of TCH pseudo-Voigt
+// with axial divergence, whose windows hold more points than the values kept may: a pass keeps
+// no more than the bound after it, and the windows released and taken again in the next pass
+// give the counts of the first to the last bit.
+TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
+  auto& J = job::Job();
+  constexpr int points = 3000, reflections = 1800;
+  cycle_testing::Pattern_Model m;
+  m.points = points;
+  m.thmin = 10.0;
+  m.step = 120.0 / (points - 1);
+  m.dims = Run_Dimensions_Type{points, reflections + 1, 10, 2024};
+  m.code = 7;
+  m.wdt = 8.0;
+  m.asylim = 60.0;
+  cycle_testing::one_pattern_model(m);
+  J.Control.Phase_Refl_Count(1, 1) = reflections;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+  for (int k = 1; k <= reflections; ++k) {
+    const double pos = 11.0 + 118.0 * (k - 1) / reflections;
+    const double hg = 1.5 + 0.5 * std::sin(k);
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+    J.Arrays.REFS(k, 1, 1) = hg;
+    J.Arrays.REFS(k, 2, 1) = pos;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
+    J.Arrays.HALFG(k, 1) = hg;
+    J.Arrays.HALFL(k, 1) = 0.5 * hg;
+    J.Arrays.GAM(k, 1) = 0.4;
+    J.Arrays.FF(k, 1) = 1000.0;
+    J.Arrays.CORR(k, 1) = 1.0;
+  }
+  J.Control.Phase_Flags(1).Jbt = 3;
+  Invalidate_Param_Classes(J);
+  Order_Overlaps(J, 1, points);
+  // Each reflection has an overlap slot of its own: its tangents as the reflection step leaves
+  // them.
+  for (int k = 1; k <= reflections; ++k) {
+    const int s = Ring_Slot(J, k);
+    J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
+    J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
+    Store_Ring_Row(J, s);
+  }
+  std::vector<double> first(points + 1), again(points + 1);
+  const auto pass = [&J](std::vector<double>& counts) {
+    const unsigned long before = Axial_Points_Taken(J);
+    {
+      const Profile_Pass profile_pass(J);
+      for (int i = 1; i <= points; ++i) {
+        cycle_testing::point_derivs(i);
+        counts[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1);
+      }
+    }
+    return Axial_Points_Taken(J) - before;
+  };
+  const unsigned long taken = pass(first);
+  const std::size_t bound = Axial_Points_Bound(J);
+  ASSERT_GT(taken, bound + bound / 4);
+  EXPECT_LE(Axial_Points_Kept(J), bound);
+  EXPECT_GT(Axial_Points_Kept(J), bound / 2);
+  const unsigned long retaken = pass(again);
+  EXPECT_LE(Axial_Points_Kept(J), bound);
+  EXPECT_GT(retaken, 0UL);
+  EXPECT_LT(retaken, taken);
+  for (int i = 1; i <= points; ++i) ASSERT_EQ(again[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)]) << i;
+  EXPECT_GT(first[points / 2], 0.0);
+}
+
 // Within a profile pass each reflection's constants are taken at its first point and kept; the
 // counts, derivatives and normal equations are those of the point-by-point calls outside a pass
 // to the last bit, for every profile kind, with the asymmetry on the lower reflections.
