@@ -560,6 +560,24 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
   }
 }
 
+// Releases, oldest first, the windows taken in this pass that the points have left (point i of
+// pattern n; pattern 0 when the pass is over), while the values kept pass their bound. The windows of earlier passes are kept (no
+// longer candidates), as is one taken again since; the first window still in reach ends the
+// release.
+void release_left_windows(Profile_State& S, int i, int n) {
+  while (!S.axial_takings.empty() && S.axial_takings.front().pass != S.pass_number) S.axial_takings.pop_front();
+  while (S.axial_points_kept > S.axial_points_bound && !S.axial_takings.empty()) {
+    const auto t = S.axial_takings.front();
+    Axial_Refl& a = S.axial_refls[t.u];
+    if (a.taken == t.taken) {
+      if (a.n == n && a.first + static_cast<int>(a.x.size()) > i) break;
+      S.axial_points_kept -= a.x.size();
+      a = Axial_Refl{};
+    }
+    S.axial_takings.pop_front();
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of reflection k at point i: the values kept
 // for the reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
@@ -577,14 +595,25 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
     // The points from i to the end of the window.
     a.k = k, a.n = n, a.code = code, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
     a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
+    S.axial_points_kept -= a.x.size();
     a.x.clear();
     a.v.clear();
     const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
-    for (int j = i; j <= J.Control.NPTS(n); ++j) {
+    // The window's end first, so that the values take no more room than they need.
+    int end = i;
+    for (; end <= J.Control.NPTS(n); ++end) {
+      const double xj = J.Arrays.TXV(end, n);
+      const double d = xj - P;
+      if (d * d / (Hs * Hs) > W2 && xj > P) break;
+    }
+    a.x.shrink_to_fit();
+    a.v.shrink_to_fit();
+    a.x.reserve(static_cast<std::size_t>(end - i));
+    a.v.reserve(static_cast<std::size_t>(end - i));
+    for (int j = i; j < end; ++j) {
       const double xj = J.Arrays.TXV(j, n);
       const double d = xj - P;
       const double x2j = d * d / (Hs * Hs);
-      if (x2j > W2 && xj > P) break;
       c.Two_Theta = xj;
       const double value = Calc_Profile_Function(J, n, code, x2j, P);
       ++S.axial_points_taken;
@@ -592,6 +621,11 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
       a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
     }
     c.Two_Theta = x;
+    S.axial_points_kept += a.x.size();
+    a.taken = ++S.axial_taken;
+    S.axial_takings.push_back({u, a.taken, S.pass_number});
+    S.axial_points_bound = Axial_Points_Bound(J);
+    release_left_windows(S, i, n);
   }
   const std::size_t q = static_cast<std::size_t>(i - a.first);
   if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(J, n, code, x2, P);
@@ -1220,6 +1254,12 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
 
 unsigned long Axial_Points_Taken(job::Refinement_Job& J) { return J.Profile.axial_points_taken; }
 
+std::size_t Axial_Points_Kept(job::Refinement_Job& J) { return J.Profile.axial_points_kept; }
+
+std::size_t Axial_Points_Bound(job::Refinement_Job& J) {
+  return std::max<std::size_t>(Axial_Points_Floor, 8 * static_cast<std::size_t>(std::max(0, J.Run_Dimensions.MaxPOINT)));
+}
+
 Profile_Pass::Profile_Pass(job::Refinement_Job& J) : State(J.Profile) {
   Profile_State& S = State;
   close_normal_block(S.normal_block);
@@ -1233,6 +1273,7 @@ Profile_Pass::Profile_Pass(job::Refinement_Job& J) : State(J.Profile) {
 Profile_Pass::~Profile_Pass() {
   Profile_State& S = State;
   close_normal_block(S.normal_block);
+  release_left_windows(S, 0, 0);  // the points have left every window of the pass
   S.pass_open = false;
   ++S.pass_number;
   window_reset(S.window_pass);

@@ -3,6 +3,7 @@
 // normal equations.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "tavrel/model/profile_state_types.h"
@@ -48,6 +49,15 @@ int Calc_Profile_CW(job::Refinement_Job& J, int i, int n, double x);
 // job: the values of a reflection kept from pass to pass while its peak, widths and shape stay
 // are not counted again.
 unsigned long Axial_Points_Taken(job::Refinement_Job& J);
+
+// The points whose axial-divergence values are kept now, and their bound: the values of the
+// windows of a pass are kept for the next while they fit in 8 points for each point of a
+// pattern (MaxPOINT), or in Axial_Points_Floor points (15 MB) where that is more; past that, a
+// window is released once the points have left it, so that what is kept stays near the bound
+// and the windows that the current point reaches.
+inline constexpr std::size_t Axial_Points_Floor = std::size_t{1} << 18;
+std::size_t Axial_Points_Kept(job::Refinement_Job& J);
+std::size_t Axial_Points_Bound(job::Refinement_Job& J);
 
 // Derivative row of one reflection for the profile routines of the other calculation modes:
 // DERIV(j) += DERSTO(s, j) u f(j), f the class factors of the TCH pseudo-Voigt with axial

@@ -2,6 +2,8 @@
 // refinement job: a fresh job starts with all of it empty, as a fresh process did.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,17 @@ struct Profile_State {
   // (pattern - 1) (MaxREFLX + 1) + k, grown to the patterns of the run as they come.
   std::vector<profile_cw::Axial_Refl> axial_refls;
   unsigned long axial_points_taken = 0;  // points at which the quadrature was taken
+  // The points that axial_refls holds, and the windows taken in the order they were taken
+  // (index into axial_refls, its taking, the pass): a window that the points have left is
+  // released while the values kept pass their bound (Axial_Points_Bound).
+  std::size_t axial_points_kept = 0, axial_points_bound = 0;
+  unsigned long axial_taken = 0;
+  struct Axial_Taking {
+    std::size_t u;
+    unsigned long taken;
+    unsigned pass;
+  };
+  std::deque<Axial_Taking> axial_takings;
   std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot
   bool pass_open = false;
   unsigned pass_number = 1;

@@ -93,6 +93,7 @@ struct Axial_Values {
 };
 struct Axial_Refl {
   int k = -1, n = -1, code = -1, first = 0;
+  unsigned long taken = 0;  // which taking of the values these are (Profile_State::axial_taken)
   bool hps = false;
   double eta = 0.0, H = 0.0, sl = 0.0, dl = 0.0, peak = 0.0;
   std::vector<double> x;

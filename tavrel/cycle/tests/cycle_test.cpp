@@ -329,6 +329,116 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
 }
 
+// A symmetric P x P system of the shape of a normal matrix: entries of both signs, parameters of
+// scales from 1e-3 to 1e3 (D M D), diagonals small enough in places that rows are exchanged;
+// x is the solution that b was made from.
+struct Made_Up_System {
+  std::vector<double> m, x, b;
+};
+Made_Up_System made_up_system(int n) {
+  Made_Up_System s;
+  const auto N = static_cast<std::size_t>(n);
+  s.m.assign(N * N, 0.0);
+  s.x.resize(N);
+  s.b.assign(N, 0.0);
+  unsigned long long seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+  };
+  std::vector<double> d(N);
+  for (std::size_t i = 0; i < N; ++i) d[i] = std::pow(10.0, 3.0 * next());
+  for (std::size_t i = 0; i < N; ++i) {
+    s.x[i] = next();
+    for (std::size_t j = 0; j <= i; ++j) {
+      const double e = (i == j ? 0.05 * next() : next()) * d[i] * d[j];
+      s.m[i * N + j] = s.m[j * N + i] = e;
+    }
+  }
+  for (std::size_t i = 0; i < N; ++i)
+    for (std::size_t j = 0; j < N; ++j) s.b[i] += s.m[i * N + j] * s.x[j];
+  return s;
+}
+
+TEST(NormalEquations, FiveHundredParametersAgainstTheSolutionAndTheInverse) {
+  constexpr int n = 500;
+  const auto N = static_cast<std::size_t>(n);
+  const Made_Up_System s = made_up_system(n);
+  ksx::Array<double, 2> A(n, n);
+  ksx::Array<double, 1> b(n);
+  for (int i = 1; i <= n; ++i) {
+    b(i) = s.b[i - 1];
+    for (int j = 1; j <= n; ++j) A(i, j) = s.m[(i - 1) * N + (j - 1)];
+  }
+  double cond = 0.0;
+  int singular = -1;
+  Solve_Normal_Eqs(job::Job(), A, b, n, cond, singular);
+  ASSERT_EQ(singular, 0);
+  // The solution against x scaled by its parameter's scale; M M^-1 = 1 column by column.
+  double worst_x = 0.0, worst_i = 0.0;
+  for (std::size_t i = 0; i < N; ++i) {
+    double scale_i = 0.0;
+    for (std::size_t j = 0; j < N; ++j) scale_i = std::max(scale_i, std::abs(s.m[i * N + j]));
+    worst_x = std::max(worst_x, std::abs(b(static_cast<int>(i) + 1) - s.x[i]) / (1.0 + std::abs(s.x[i])));
+    for (std::size_t j = 0; j < N; j += 7) {
+      double e = 0.0, size = 0.0;
+      for (std::size_t k = 0; k < N; ++k) {
+        const double t = s.m[i * N + k] * A(static_cast<int>(k) + 1, static_cast<int>(j) + 1);
+        e += t;
+        size += std::abs(t);
+      }
+      worst_i = std::max(worst_i, std::abs(e - (i == j ? 1.0 : 0.0)) / std::max(1.0, size));
+    }
+  }
+  EXPECT_LT(worst_x, 1e-7);
+  EXPECT_LT(worst_i, 1e-10);
+  // The inverse is symmetric as the matrix is, and the condition number its norm product.
+  double norm_a = 0.0, norm_inv = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double ra = 0.0, ri = 0.0;
+    for (int j = 1; j <= n; ++j) {
+      ra += std::abs(s.m[(i - 1) * N + (j - 1)]);
+      ri += std::abs(A(i, j));
+      EXPECT_NEAR(A(i, j), A(j, i), 1e-8 * (std::abs(A(i, j)) + std::abs(A(i, i)) + std::abs(A(j, j))));
+    }
+    norm_a = std::max(norm_a, ra), norm_inv = std::max(norm_inv, ri);
+  }
+  EXPECT_NEAR(cond, norm_a * norm_inv, 1e-9 * cond);
+}
+
+TEST(NormalEquations, ADependentParameterFarIntoTheMatrixIsNamedAndNothingChanges) {
+  // Parameter 77 of 120 is the sum of parameters 3 and 40: the pivot of its column vanishes
+  // after those columns have been eliminated.
+  constexpr int n = 120;
+  const auto N = static_cast<std::size_t>(n);
+  const Made_Up_System s = made_up_system(n);
+  // M = G' G for rows of derivatives G whose column 77 is column 3 plus column 40.
+  std::vector<double> g(N * 2 * N);
+  for (std::size_t r = 0; r < 2 * N; ++r)
+    for (std::size_t j = 0; j < N; ++j) g[r * N + j] = s.m[(r % N) * N + j] * (r < N ? 1.0 : 0.5) + (r == j ? 1.0 : 0.0);
+  for (std::size_t r = 0; r < 2 * N; ++r) g[r * N + 76] = g[r * N + 2] + g[r * N + 39];
+  ksx::Array<double, 2> A(n, n);
+  ksx::Array<double, 1> b(n);
+  for (int i = 1; i <= n; ++i) {
+    b(i) = i;
+    for (int j = 1; j <= n; ++j)
+      for (std::size_t r = 0; r < 2 * N; ++r) A(i, j) += g[r * N + (i - 1)] * g[r * N + (j - 1)];
+  }
+  const ksx::Array<double, 2> A0 = A;
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  double cond = -5.0;
+  int singular = 0;
+  Solve_Normal_Eqs(J, A, b, n, cond, singular);
+  EXPECT_EQ(singular, 77);
+  EXPECT_EQ(cond, -5.0);
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(b(i), i);
+    for (int j = 1; j <= n; ++j) ASSERT_EQ(A(i, j), A0(i, j)) << i << " " << j;
+  }
+  EXPECT_TRUE(console.has_line(Message_Line(J, " Singular matrix!!, fix some parameters!")));
+}
+
 TEST(Background, ModelsAgainstTheirFormulas) {
   auto& J = job::Job();
   small_model(5);
@@ -1138,6 +1248,75 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
       EXPECT_GT(reached, 100) << "code " << code << ", " << change.name;
     }
   }
+}
+
+// A pattern of 3,000 points (10 to 130 degrees) with 1,800 broad reflections of TCH pseudo-Voigt
+// with axial divergence, whose windows hold more points than the values kept may: a pass keeps
+// no more than the bound after it, and the windows released and taken again in the next pass
+// give the counts of the first to the last bit.
+TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
+  auto& J = job::Job();
+  constexpr int points = 3000, reflections = 1800;
+  cycle_testing::Pattern_Model m;
+  m.points = points;
+  m.thmin = 10.0;
+  m.step = 120.0 / (points - 1);
+  m.dims = Run_Dimensions_Type{points, reflections + 1, 10, 2024};
+  m.code = 7;
+  m.wdt = 8.0;
+  m.asylim = 60.0;
+  cycle_testing::one_pattern_model(m);
+  J.Control.Phase_Refl_Count(1, 1) = reflections;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+  for (int k = 1; k <= reflections; ++k) {
+    const double pos = 11.0 + 118.0 * (k - 1) / reflections;
+    const double hg = 1.5 + 0.5 * std::sin(k);
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+    J.Arrays.REFS(k, 1, 1) = hg;
+    J.Arrays.REFS(k, 2, 1) = pos;
+    J.Arrays.REFS(k, 3, 1) = 1.0;
+    J.Arrays.HALFG(k, 1) = hg;
+    J.Arrays.HALFL(k, 1) = 0.5 * hg;
+    J.Arrays.GAM(k, 1) = 0.4;
+    J.Arrays.FF(k, 1) = 1000.0;
+    J.Arrays.CORR(k, 1) = 1.0;
+  }
+  J.Control.Phase_Flags(1).Jbt = 3;
+  Invalidate_Param_Classes(J);
+  Order_Overlaps(J, 1, points);
+  // Each reflection has an overlap slot of its own: its tangents as the reflection step leaves
+  // them.
+  for (int k = 1; k <= reflections; ++k) {
+    const int s = Ring_Slot(J, k);
+    J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
+    J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
+    Store_Ring_Row(J, s);
+  }
+  std::vector<double> first(points + 1), again(points + 1);
+  const auto pass = [&J](std::vector<double>& counts) {
+    const unsigned long before = Axial_Points_Taken(J);
+    {
+      const Profile_Pass profile_pass(J);
+      for (int i = 1; i <= points; ++i) {
+        cycle_testing::point_derivs(i);
+        counts[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1);
+      }
+    }
+    return Axial_Points_Taken(J) - before;
+  };
+  const unsigned long taken = pass(first);
+  const std::size_t bound = Axial_Points_Bound(J);
+  ASSERT_GT(taken, bound + bound / 4);
+  EXPECT_LE(Axial_Points_Kept(J), bound);
+  EXPECT_GT(Axial_Points_Kept(J), bound / 2);
+  const unsigned long retaken = pass(again);
+  EXPECT_LE(Axial_Points_Kept(J), bound);
+  EXPECT_GT(retaken, 0UL);
+  EXPECT_LT(retaken, taken);
+  for (int i = 1; i <= points; ++i) ASSERT_EQ(again[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)]) << i;
+  EXPECT_GT(first[points / 2], 0.0);
 }
 
 // Within a profile pass each reflection's constants are taken at its first point and kept; the

@@ -1,0 +1,128 @@
+// The solution of the normal equations (Solve_Normal_Eqs: shifts, inverse, condition number)
+// alone at 50, 100, 500 and 1000 refined parameters, beside LAPACK's of the same system
+// (Debian liblapack-dev, single-threaded, for this comparison only): the LU factorisation with
+// partial pivoting, its solution and inverse (dgetrf, dgetrs, dgetri), and the Cholesky
+// factorisation, solution and inverse (dpotrf, dpotrs, dpotri) that a symmetric positive
+// definite matrix allows. Each iteration starts from the same normal matrix; the Cholesky and
+// LU ones copy it as the solver copies it into its work storage.
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "math/ksx_array.h"
+#include "tavrel/cycle/normal_equations.h"
+#include "tavrel/job/refinement_job.h"
+
+extern "C" {
+void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv, int* info);
+void dgetrs_(const char* trans, const int* n, const int* nrhs, const double* a, const int* lda,
+             const int* ipiv, double* b, const int* ldb, int* info, std::size_t trans_len);
+void dgetri_(const int* n, double* a, const int* lda, const int* ipiv, double* work, const int* lwork,
+             int* info);
+void dpotrf_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uplo_len);
+void dpotrs_(const char* uplo, const int* n, const int* nrhs, const double* a, const int* lda, double* b,
+             const int* ldb, int* info, std::size_t uplo_len);
+void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* info, std::size_t uplo_len);
+}
+
+namespace {
+
+// A normal matrix G'G of 2P rows of derivatives of P parameters of scales 1e-2 to 1e2, and a
+// right-hand side, by columns.
+struct System {
+  std::vector<double> a, b;
+};
+System normal_system(int n) {
+  const auto N = static_cast<std::size_t>(n);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> scale(N), g(2 * N * N);
+  for (auto& s : scale) s = std::pow(10.0, 2.0 * u(gen));
+  for (std::size_t r = 0; r < 2 * N; ++r)
+    for (std::size_t j = 0; j < N; ++j) g[r * N + j] = (u(gen) + (r % N == j ? 2.0 : 0.0)) * scale[j];
+  System s;
+  s.a.assign(N * N, 0.0);
+  s.b.resize(N);
+  for (std::size_t i = 0; i < N; ++i) {
+    s.b[i] = u(gen) * scale[i];
+    for (std::size_t j = 0; j <= i; ++j) {
+      double e = 0.0;
+      for (std::size_t r = 0; r < 2 * N; ++r) e += g[r * N + i] * g[r * N + j];
+      s.a[j * N + i] = s.a[i * N + j] = e;
+    }
+  }
+  return s;
+}
+
+void set_counters(benchmark::State& state, int n) {
+  // The flops of a Gauss-Jordan inverse with its solution (2 P^3).
+  state.counters["gflops_gj"] = benchmark::Counter(2.0 * n * n * static_cast<double>(n) * 1e-9,
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Solve_Normal_Eqs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const System s = normal_system(n);
+  ksx::Array<double, 2> A(n, n);
+  ksx::Array<double, 1> b(n);
+  auto& J = tavrel::job::Job();
+  for (auto _ : state) {
+    std::copy(s.a.begin(), s.a.end(), A.data());
+    std::copy(s.b.begin(), s.b.end(), b.data());
+    double cond = 0.0;
+    int singular = 0;
+    tavrel::Solve_Normal_Eqs(J, A, b, n, cond, singular);
+    if (singular != 0) state.SkipWithError("singular");
+    benchmark::DoNotOptimize(A.data());
+    benchmark::DoNotOptimize(b.data());
+  }
+  set_counters(state, n);
+}
+
+void BM_Lapack_LU_Solve_Inverse(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const System s = normal_system(n);
+  std::vector<double> a(s.a.size()), b(s.b.size()), work(static_cast<std::size_t>(64 * n));
+  std::vector<int> ipiv(static_cast<std::size_t>(n));
+  const int one = 1, lwork = 64 * n;
+  for (auto _ : state) {
+    std::copy(s.a.begin(), s.a.end(), a.begin());
+    std::copy(s.b.begin(), s.b.end(), b.begin());
+    int info = 0;
+    dgetrf_(&n, &n, a.data(), &n, ipiv.data(), &info);
+    dgetrs_("N", &n, &one, a.data(), &n, ipiv.data(), b.data(), &n, &info, 1);
+    dgetri_(&n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info);
+    if (info != 0) state.SkipWithError("singular");
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(b.data());
+  }
+  set_counters(state, n);
+}
+
+void BM_Lapack_Cholesky_Solve_Inverse(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const System s = normal_system(n);
+  std::vector<double> a(s.a.size()), b(s.b.size());
+  const int one = 1;
+  for (auto _ : state) {
+    std::copy(s.a.begin(), s.a.end(), a.begin());
+    std::copy(s.b.begin(), s.b.end(), b.begin());
+    int info = 0;
+    dpotrf_("L", &n, a.data(), &n, &info, 1);
+    dpotrs_("L", &n, &one, a.data(), &n, b.data(), &n, &info, 1);
+    dpotri_("L", &n, a.data(), &n, &info, 1);
+    if (info != 0) state.SkipWithError("not positive definite");
+    benchmark::DoNotOptimize(a.data());
+    benchmark::DoNotOptimize(b.data());
+  }
+  set_counters(state, n);
+}
+
+BENCHMARK(BM_Solve_Normal_Eqs)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lapack_LU_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lapack_Cholesky_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
