@@ -20,12 +20,12 @@ inline std::string Spg_Tables_Error_Text;
 
 // Generator rows of the 230 standard space groups: IT_Generators[n-1] is the 120-column row of
 // group n (trailing blanks dropped): the Hermann-Mauguin symbol in columns 1-10, ":" in column
-// 11, a blank, then the generators as coordinate triplets separated by ";". Written once by
-// set_it_gen and kept until the program ends.
-inline std::array<std::string, 230> IT_Generators;
+// 11, a blank, then the generators as coordinate triplets separated by ";". Constant data for
+// the whole run; IT_Generators_Set tells that set_it_gen has been called.
+extern const std::array<std::string_view, 230> IT_Generators;
 inline bool IT_Generators_Set = false;
 
-// Writes the 230 generator rows and sets IT_Generators_Set; a second call writes the same rows.
+// Sets IT_Generators_Set; the rows are the same constant ones at every call.
 void set_it_gen();
 
 // Generator text of a standard space group named by its number or by its Hermann-Mauguin

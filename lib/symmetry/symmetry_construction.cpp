@@ -544,7 +544,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     // operators.
     if (index >= 0) {
       const int number = (*tables::Spgr_Info)[index].spg_number;
-      const std::string& row = tables::IT_Generators[number - 1];
+      const std::string_view row = tables::IT_Generators[number - 1];
       const int same_setting = find_by_hm(su::u_case(field(row, 10)));
       const auto& info = *tables::Spgr_Info;
       if (same_setting >= 0 && info[same_setting].spg_number == number &&
