@@ -123,18 +123,22 @@ bool detail::check_atom_array(const Bvs_Atom_List_Type& A) {
   return false;
 }
 
-void Bvs_Param_Table_Init() {
-  if (!Bvs_Param_Table) Bvs_Param_Table.emplace(detail::Bvs_Param_Data.size());
-  std::vector<Bvs_Par_Type>& table = *Bvs_Param_Table;
-  table.resize(detail::Bvs_Param_Data.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const detail::Bvs_Param_Row& r = detail::Bvs_Param_Data[i];
-    table[i].cation = std::string(r.cation);
-    table[i].d0 = r.d0;
-    table[i].B0 = r.B0;
-    table[i].ref = r.ref;
-  }
+const std::vector<Bvs_Par_Type>& bvs_param_table_rows() {
+  static const std::vector<Bvs_Par_Type> rows = [] {
+    std::vector<Bvs_Par_Type> table(detail::Bvs_Param_Data.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const detail::Bvs_Param_Row& r = detail::Bvs_Param_Data[i];
+      table[i].cation = std::string(r.cation);
+      table[i].d0 = r.d0;
+      table[i].B0 = r.B0;
+      table[i].ref = r.ref;
+    }
+    return table;
+  }();
+  return rows;
 }
+
+void Bvs_Param_Table_Init() { Bvs_Param_Table.emplace(); }
 
 void Free_Bvs_Param_Table() { Bvs_Param_Table.reset(); }
 

@@ -17,6 +17,7 @@
 #include "formats/ksx_atoms.h"
 #include "formats/ksx_structure_geometry.h"
 #include "math/ksx_array.h"
+#include "math/ksx_const_table.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 
@@ -92,13 +93,14 @@ struct Bvs_Par_Type {
 };
 
 // The internal table (247 rows), present only while Set_Bvs_Table works (or after one of its
-// error returns).
-inline std::optional<std::vector<Bvs_Par_Type>> Bvs_Param_Table;
+// error returns). The rows are constant and stay in place through every build and release.
+const std::vector<Bvs_Par_Type>& bvs_param_table_rows();
+inline ksx::Const_Table<Bvs_Par_Type> Bvs_Param_Table{bvs_param_table_rows};
 
 // Texts of the sources, numbered 0 ("Unknown") to 32.
 extern const std::array<std::string_view, 33> Bvs_References;
 
-// Builds (or rewrites) the internal table; releases it.
+// Makes the internal table present (the same constant rows at every call); marks it absent.
 void Bvs_Param_Table_Init();
 void Free_Bvs_Param_Table();
 // Species tables of A from the internal table; cations the table lacks take their parameters

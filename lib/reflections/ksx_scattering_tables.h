@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "math/ksx_const_table.h"
+
 namespace KSX_Scattering_Tables {
 
 // ---- Anomalous-dispersion table ----
@@ -45,13 +47,14 @@ struct Anomalous_Disp_Type {
 // (Z = i), then "ze", the zero-scattering dummy species. Absent until Init_Anomalous_Table.
 // Users pick the column of their wavelength (the nearest K-alpha1 line of records 1 to 5, the
 // lower column on a tie) and find an atom by its lower-cased chemical symbol, first match.
-inline std::optional<std::vector<Anomalous_Disp_Type>> Anomalous_Table;
+// The records are constant and stay in place through every build and release.
+const std::vector<Anomalous_Disp_Type>& anomalous_table_rows();
+inline ksx::Const_Table<Anomalous_Disp_Type> Anomalous_Table{anomalous_table_rows};
 
-// Builds Anomalous_Table when absent and writes all 98 records; an existing table keeps its
-// storage and has every record written anew.
+// Makes Anomalous_Table present, with the same constant records at every call.
 void Init_Anomalous_Table();
 
-// Releases Anomalous_Table; does nothing when it is absent.
+// Marks Anomalous_Table absent; does nothing when it is absent.
 void Free_Anomalous_Table();
 
 // ---- end Anomalous-dispersion table ----
@@ -76,16 +79,19 @@ struct Chem_Element_Type {
   double absorption_cross_section = 0.0;  // barn, neutrons of 2200 m/s
 };
 
+// The 108 records as constant data, made once on first use.
+const std::vector<Chem_Element_Type>& chem_table_rows();
+
 // The table: 108 records, record i in (*Chem_Table)[i-1]; records 1-105 are the elements of
 // atomic number 1-105, then BS (boron-11), ZE (zero scatterer) and D (deuterium). Absent until
-// Init_Chem_Table or a lookup that needs it; whether it is present is its only state.
-inline std::optional<std::vector<Chem_Element_Type>> Chem_Table;
+// Init_Chem_Table or a lookup that needs it; whether it is present is its only state. The
+// records are constant and stay in place through every build and release.
+inline ksx::Const_Table<Chem_Element_Type> Chem_Table{chem_table_rows};
 
-// Builds the table when absent, then writes all 108 records from the constant data (also when
-// it was present: no second allocation).
+// Makes the table present (the records are the constant ones, the same at every call).
 void Init_Chem_Table();
 
-// Releases the table when present; otherwise does nothing.
+// Marks the table absent when present; otherwise does nothing.
 void Free_Chem_Table();
 
 // Lookups by element symbol: only the first two characters of symbol are read (a shorter text
@@ -134,17 +140,21 @@ struct Magnetic_FF_Type {
 //   Magnetic_j6: 38 rows; row m is the ion of row m + 57 of Magnetic_j0 (the rare earths and
 //                actinides, rows 58 to 95).
 // Only Magnetic_j0 is searched by key (first match over all rows, exact); the other tables are
-// reached by the row number of the Magnetic_j0 hit.
-inline std::optional<std::vector<Magnetic_FF_Type>> Magnetic_j0;
-inline std::optional<std::vector<Magnetic_FF_Type>> Magnetic_j2;
-inline std::optional<std::vector<Magnetic_FF_Type>> Magnetic_j4;
-inline std::optional<std::vector<Magnetic_FF_Type>> Magnetic_j6;
+// reached by the row number of the Magnetic_j0 hit. The rows are constant and stay in place
+// through every build and release.
+const std::vector<Magnetic_FF_Type>& magnetic_j0_rows();
+const std::vector<Magnetic_FF_Type>& magnetic_j2_rows();
+const std::vector<Magnetic_FF_Type>& magnetic_j4_rows();
+const std::vector<Magnetic_FF_Type>& magnetic_j6_rows();
+inline ksx::Const_Table<Magnetic_FF_Type> Magnetic_j0{magnetic_j0_rows};
+inline ksx::Const_Table<Magnetic_FF_Type> Magnetic_j2{magnetic_j2_rows};
+inline ksx::Const_Table<Magnetic_FF_Type> Magnetic_j4{magnetic_j4_rows};
+inline ksx::Const_Table<Magnetic_FF_Type> Magnetic_j6{magnetic_j6_rows};
 
-// Builds whichever of the four tables are absent and writes every row of all four; a table
-// that exists keeps its storage.
+// Makes all four tables present, with the same constant rows at every call.
 void Init_Magnetic_Form_Table();
 
-// Releases whichever of the four tables exist.
+// Marks whichever of the four tables are present absent.
 void Free_Magnetic_Form_Table();
 
 // ---- end Magnetic form-factor tables ----
@@ -164,12 +174,14 @@ struct Xray_FF_Type {
 // The table: 214 records, record i in (*Xray_Form_Table)[i-1], absent until
 // Init_Xray_Form_Table. Users find a species by comparing its lower-cased, blank-padded
 // 4-character symbol with species of records 1, 2, ... in turn (first equal record wins).
-inline std::optional<std::vector<Xray_FF_Type>> Xray_Form_Table;
+// The records are constant and stay in place through every build and release.
+const std::vector<Xray_FF_Type>& xray_form_table_rows();
+inline ksx::Const_Table<Xray_FF_Type> Xray_Form_Table{xray_form_table_rows};
 
-// Builds the table when absent, then writes all 214 records (also when it was present).
+// Makes the table present, with the same constant records at every call.
 void Init_Xray_Form_Table();
 
-// Releases the table when present; otherwise does nothing.
+// Marks the table absent when present; otherwise does nothing.
 void Free_Xray_Form_Table();
 
 // ---- end X-ray form-factor table ----

@@ -1,6 +1,7 @@
 // KSX_Scattering_Tables: the anomalous-dispersion table (f' and f'' of 98 species at the
 // K-alpha1 lines of Cr, Fe, Cu, Mo and Ag) and its builder and release.
 #include <cstddef>
+#include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
 
@@ -128,18 +129,23 @@ static_assert(anomalous_count == 98, "the anomalous-dispersion table has 98 reco
 
 }  // namespace
 
-void Init_Anomalous_Table() {
-  if (!Anomalous_Table) Anomalous_Table.emplace(anomalous_count);
-  std::vector<Anomalous_Disp_Type>& table = *Anomalous_Table;
-  for (std::size_t i = 0; i < anomalous_count; ++i) {
-    const anomalous_row& row = anomalous_rows[i];
-    table[i].symbol = row.symbol;
-    for (std::size_t k = 0; k < 5; ++k) {
-      table[i].f_prime[k] = row.f_prime[k];
-      table[i].f_double_prime[k] = row.f_double_prime[k];
+const std::vector<Anomalous_Disp_Type>& anomalous_table_rows() {
+  static const std::vector<Anomalous_Disp_Type> rows = [] {
+    std::vector<Anomalous_Disp_Type> table(anomalous_count);
+    for (std::size_t i = 0; i < anomalous_count; ++i) {
+      const anomalous_row& row = anomalous_rows[i];
+      table[i].symbol = row.symbol;
+      for (std::size_t k = 0; k < 5; ++k) {
+        table[i].f_prime[k] = row.f_prime[k];
+        table[i].f_double_prime[k] = row.f_double_prime[k];
+      }
     }
-  }
+    return table;
+  }();
+  return rows;
 }
+
+void Init_Anomalous_Table() { Anomalous_Table.emplace(); }
 
 void Free_Anomalous_Table() { Anomalous_Table.reset(); }
 

@@ -2,8 +2,10 @@
 // with ionic radii, neutron scattering lengths and cross-sections), its builder, release and
 // lookups.
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
 #include "text/ksx_string_utilities.h"
@@ -189,28 +191,33 @@ const Chem_Element_Type* find_element(const std::string& key) {
 
 }  // namespace
 
-void Init_Chem_Table() {
-  if (!Chem_Table) Chem_Table.emplace(std::size(element_rows));
-  std::vector<Chem_Element_Type>& table = *Chem_Table;
-  for (std::size_t i = 0; i < std::size(element_rows); ++i) {
-    const element_row& r = element_rows[i];
-    Chem_Element_Type& e = table[i];
-    e.symbol = r.symbol;
-    e.name = r.name;
-    e.atomic_number = r.atomic_number;
-    e.atomic_weight = r.atomic_weight;
-    e.covalent_radius = r.covalent_radius;
-    e.second_radius = r.second_radius;
-    e.atomic_volume = r.atomic_volume;
-    for (int j = 0; j < 5; ++j) {
-      e.oxidation_states[j] = r.oxidation_states[j];
-      e.ionic_radii[j] = r.ionic_radii[j];
+const std::vector<Chem_Element_Type>& chem_table_rows() {
+  static const std::vector<Chem_Element_Type> rows = [] {
+    std::vector<Chem_Element_Type> table(std::size(element_rows));
+    for (std::size_t i = 0; i < std::size(element_rows); ++i) {
+      const element_row& r = element_rows[i];
+      Chem_Element_Type& e = table[i];
+      e.symbol = r.symbol;
+      e.name = r.name;
+      e.atomic_number = r.atomic_number;
+      e.atomic_weight = r.atomic_weight;
+      e.covalent_radius = r.covalent_radius;
+      e.second_radius = r.second_radius;
+      e.atomic_volume = r.atomic_volume;
+      for (int j = 0; j < 5; ++j) {
+        e.oxidation_states[j] = r.oxidation_states[j];
+        e.ionic_radii[j] = r.ionic_radii[j];
+      }
+      e.fermi_length = r.fermi_length;
+      e.incoherent_cross_section = r.incoherent_cross_section;
+      e.absorption_cross_section = r.absorption_cross_section;
     }
-    e.fermi_length = r.fermi_length;
-    e.incoherent_cross_section = r.incoherent_cross_section;
-    e.absorption_cross_section = r.absorption_cross_section;
-  }
+    return table;
+  }();
+  return rows;
 }
+
+void Init_Chem_Table() { Chem_Table.emplace(); }
 
 void Free_Chem_Table() { Chem_Table.reset(); }
 

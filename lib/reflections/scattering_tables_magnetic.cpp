@@ -2,7 +2,6 @@
 // integrals <j0>, <j2>, <j4> and <j6> of magnetic ions) and their builder and release.
 #include <cstddef>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
@@ -390,25 +389,44 @@ static_assert(std::size(j2_rows) == 96, "<j2> has 96 rows");
 static_assert(std::size(j4_rows) == 96, "<j4> has 96 rows");
 static_assert(std::size(j6_rows) == 38, "<j6> has 38 rows");
 
-// Creates the table when absent (an existing one keeps its storage), then writes every row.
+// The rows of one table, made from its constant data.
 template <std::size_t N>
-void fill_table(std::optional<std::vector<Magnetic_FF_Type>>& table,
-                const magnetic_row (&rows)[N]) {
-  if (!table) table.emplace(N);
-  std::vector<Magnetic_FF_Type>& t = *table;
+std::vector<Magnetic_FF_Type> make_rows(const magnetic_row (&rows)[N]) {
+  std::vector<Magnetic_FF_Type> t(N);
   for (std::size_t i = 0; i < N; ++i) {
     t[i].symbol = rows[i].symbol;
     for (std::size_t k = 0; k < 7; ++k) t[i].coefficients[k] = rows[i].coefficients[k];
   }
+  return t;
 }
 
 }  // namespace
 
+const std::vector<Magnetic_FF_Type>& magnetic_j0_rows() {
+  static const std::vector<Magnetic_FF_Type> rows = make_rows(j0_rows);
+  return rows;
+}
+
+const std::vector<Magnetic_FF_Type>& magnetic_j2_rows() {
+  static const std::vector<Magnetic_FF_Type> rows = make_rows(j2_rows);
+  return rows;
+}
+
+const std::vector<Magnetic_FF_Type>& magnetic_j4_rows() {
+  static const std::vector<Magnetic_FF_Type> rows = make_rows(j4_rows);
+  return rows;
+}
+
+const std::vector<Magnetic_FF_Type>& magnetic_j6_rows() {
+  static const std::vector<Magnetic_FF_Type> rows = make_rows(j6_rows);
+  return rows;
+}
+
 void Init_Magnetic_Form_Table() {
-  fill_table(Magnetic_j0, j0_rows);
-  fill_table(Magnetic_j2, j2_rows);
-  fill_table(Magnetic_j4, j4_rows);
-  fill_table(Magnetic_j6, j6_rows);
+  Magnetic_j0.emplace();
+  Magnetic_j2.emplace();
+  Magnetic_j4.emplace();
+  Magnetic_j6.emplace();
 }
 
 void Free_Magnetic_Form_Table() {

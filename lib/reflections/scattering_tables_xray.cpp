@@ -1,6 +1,8 @@
 // KSX_Scattering_Tables: the X-ray form-factor table (four-Gaussian coefficients of 214 atoms,
 // ions and special species), its builder and release.
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
 
@@ -242,21 +244,26 @@ static_assert(sizeof(xray_rows) / sizeof(xray_rows[0]) == 214);
 
 }  // namespace
 
-void Init_Xray_Form_Table() {
-  if (!Xray_Form_Table) Xray_Form_Table.emplace(std::size(xray_rows));
-  std::vector<Xray_FF_Type>& table = *Xray_Form_Table;
-  for (std::size_t i = 0; i < std::size(xray_rows); ++i) {
-    const xray_row& r = xray_rows[i];
-    Xray_FF_Type& f = table[i];
-    f.species = r.species;
-    f.atomic_number = r.atomic_number;
-    for (int k = 0; k < 4; ++k) {
-      f.a[k] = r.a[k];
-      f.b[k] = r.b[k];
+const std::vector<Xray_FF_Type>& xray_form_table_rows() {
+  static const std::vector<Xray_FF_Type> rows = [] {
+    std::vector<Xray_FF_Type> table(std::size(xray_rows));
+    for (std::size_t i = 0; i < std::size(xray_rows); ++i) {
+      const xray_row& r = xray_rows[i];
+      Xray_FF_Type& f = table[i];
+      f.species = r.species;
+      f.atomic_number = r.atomic_number;
+      for (int k = 0; k < 4; ++k) {
+        f.a[k] = r.a[k];
+        f.b[k] = r.b[k];
+      }
+      f.c = r.c;
     }
-    f.c = r.c;
-  }
+    return table;
+  }();
+  return rows;
 }
+
+void Init_Xray_Form_Table() { Xray_Form_Table.emplace(); }
 
 void Free_Xray_Form_Table() { Xray_Form_Table.reset(); }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "math/ksx_const_table.h"
+
 namespace KSX_Symmetry_Tables {
 
 // ---- Module state, generator rows and lookup ----
@@ -19,12 +21,12 @@ inline std::string Spg_Tables_Error_Text;
 
 // Generator rows of the 230 standard space groups: IT_Generators[n-1] is the 120-column row of
 // group n (trailing blanks dropped): the Hermann-Mauguin symbol in columns 1-10, ":" in column
-// 11, a blank, then the generators as coordinate triplets separated by ";". Written once by
-// set_it_gen and kept until the program ends.
-inline std::array<std::string, 230> IT_Generators;
+// 11, a blank, then the generators as coordinate triplets separated by ";". Constant data for
+// the whole run; IT_Generators_Set tells that set_it_gen has been called.
+extern const std::array<std::string_view, 230> IT_Generators;
 inline bool IT_Generators_Set = false;
 
-// Writes the 230 generator rows and sets IT_Generators_Set; a second call writes the same rows.
+// Sets IT_Generators_Set; the rows are the same constant ones at every call.
 void set_it_gen();
 
 // Generator text of a standard space group named by its number or by its Hermann-Mauguin
@@ -35,7 +37,7 @@ void set_it_gen();
 // outcome is in Spg_Tables_Error.
 void get_generators(std::string_view spg, std::string& genstr, std::size_t genstr_length = 130);
 
-// Release a built table; a table that is absent is left alone.
+// Mark a built table absent; a table that is absent is left alone.
 void remove_spgr_info();
 void remove_system_equiv();
 void remove_wyckoff_info();
@@ -56,8 +58,8 @@ struct Spgr_Setting_Type {
   std::string setting_info;   // setting code, e.g. "b", "ba-c", "2cab", "H", "R"; empty if none
 };
 
-// Builds Spgr_Info (612 rows, row i in (*Spgr_Info)[i-1]) when it is absent, otherwise writes
-// the same rows again into the existing storage. Cannot fail.
+// Makes Spgr_Info (612 rows, row i in (*Spgr_Info)[i-1]) present; the rows are the same
+// constant ones at every call. Cannot fail.
 void set_spgr_info();
 
 // ---- end Table of space-group settings ----
@@ -76,10 +78,12 @@ struct Setting_Equiv_Type {
   std::string za_text;
 };
 
-// The 230 records, (*System_Equiv)[n-1] for space group n; absent until set_system_equiv.
-inline std::optional<std::vector<Setting_Equiv_Type>> System_Equiv;
+// The 230 records, (*System_Equiv)[n-1] for space group n; absent until set_system_equiv. The
+// records are constant and stay in place through every build and release.
+const std::vector<Setting_Equiv_Type>& system_equiv_rows();
+inline ksx::Const_Table<Setting_Equiv_Type> System_Equiv{system_equiv_rows};
 
-// Builds System_Equiv when absent, otherwise writes the same records again in place.
+// Makes System_Equiv present, with the same constant records at every call.
 void set_system_equiv();
 
 // ---- end Table of setting equivalences ----
@@ -100,20 +104,23 @@ struct Wyckoff_Table_Type {
   std::array<std::string, 26> Orbit_Texts;
 };
 
-// Builds Wyckoff_Info (273 rows, row i in (*Wyckoff_Info)[i-1]) when it is absent, and writes
-// all rows from constant data on every call, so that any change made since is undone. Cannot fail.
+// Makes Wyckoff_Info (273 rows, row i in (*Wyckoff_Info)[i-1]) present; the rows are the same
+// constant ones at every call. Cannot fail.
 void set_wyckoff_info();
 
 // ---- end Wyckoff-position table ----
 
 // ---- Tables (state) ----
 
-// The settings table, (*Spgr_Info)[i-1] for row i of 612; absent until set_spgr_info.
-inline std::optional<std::vector<Spgr_Setting_Type>> Spgr_Info;
+// The settings table, (*Spgr_Info)[i-1] for row i of 612; absent until set_spgr_info. The rows
+// are constant and stay in place through every build and release.
+const std::vector<Spgr_Setting_Type>& spgr_info_rows();
+inline ksx::Const_Table<Spgr_Setting_Type> Spgr_Info{spgr_info_rows};
 
 // The Wyckoff-position table, (*Wyckoff_Info)[i-1] for row i of 273; absent until
-// set_wyckoff_info.
-inline std::optional<std::vector<Wyckoff_Table_Type>> Wyckoff_Info;
+// set_wyckoff_info. The rows are constant and stay in place through every build and release.
+const std::vector<Wyckoff_Table_Type>& wyckoff_info_rows();
+inline ksx::Const_Table<Wyckoff_Table_Type> Wyckoff_Info{wyckoff_info_rows};
 
 // ---- end Tables (state) ----
 

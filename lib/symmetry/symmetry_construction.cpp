@@ -385,11 +385,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   // 1. Start.
   init_err_symm();
   reset_record(SpG);
-  // The tables are built once per process (again only if released or cut short).
-  if (!tables::Spgr_Info || tables::Spgr_Info->size() != 612) tables::set_spgr_info();
-  if (!tables::Wyckoff_Info ||
-      tables::Wyckoff_Info->size() != static_cast<std::size_t>(tables::Wyckoff_Table_Size))
-    tables::set_wyckoff_info();
+  tables::set_spgr_info();
+  tables::set_wyckoff_info();
   // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol.
   const std::string_view adjusted = adjust_left(Symbol);
   const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
@@ -547,7 +544,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     // operators.
     if (index >= 0) {
       const int number = (*tables::Spgr_Info)[index].spg_number;
-      const std::string& row = tables::IT_Generators[number - 1];
+      const std::string_view row = tables::IT_Generators[number - 1];
       const int same_setting = find_by_hm(su::u_case(field(row, 10)));
       const auto& info = *tables::Spgr_Info;
       if (same_setting >= 0 && info[same_setting].spg_number == number &&

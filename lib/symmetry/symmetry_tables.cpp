@@ -36,10 +36,10 @@ bool read_free_integer(std::string_view text, int& value) {
 
 // Columns 12 to 120 of row n, cut to the caller's field length, trailing blanks dropped.
 std::string generator_part(int n, std::size_t genstr_length) {
-  const std::string& row = IT_Generators[n - 1];
+  const std::string_view row = IT_Generators[n - 1];
   const std::size_t width = row_length - generator_column + 1;
   if (row.size() < generator_column) return {};
-  std::string_view part = std::string_view(row).substr(generator_column - 1, width);
+  std::string_view part = row.substr(generator_column - 1, width);
   if (part.size() > genstr_length) part = part.substr(0, genstr_length);
   return std::string(trim_right(part));
 }

@@ -1,6 +1,8 @@
 // The 230 setting-equivalence records, one per International Tables number.
 // Schoenflies symbols generated from the International Tables data as carried by cctbx.sgtbx;
 // the transformation texts are the constant data of the setting conventions.
+#include <vector>
+
 #include "symmetry/ksx_symmetry_tables.h"
 
 namespace KSX_Symmetry_Tables {
@@ -15,8 +17,8 @@ struct equiv_row {
   const char* za_text;
 };
 
-// Record n is system_equiv_rows[n-1].
-constexpr equiv_row system_equiv_rows[230] = {
+// Record n is equiv_rows[n-1].
+constexpr equiv_row equiv_rows[230] = {
     {"C1_1", "x,y,z", " x,y,z", " x,y,z", " x,y,z"},  // 1
     {"C1_i", "x,y,z", " x,y,z", " x,y,z", " x,y,z"},  // 2
     {"C1_2", "z,x,y", "-z,x,-y", "-x,z,y", " z,x,y"},  // 3
@@ -251,18 +253,23 @@ constexpr equiv_row system_equiv_rows[230] = {
 
 }  // namespace
 
-void set_system_equiv() {
-  if (!System_Equiv) System_Equiv.emplace(230);
-  std::vector<Setting_Equiv_Type>& table = *System_Equiv;
-  for (int n = 1; n <= 230; ++n) {
-    const equiv_row& row = system_equiv_rows[n - 1];
-    Setting_Equiv_Type& rec = table[n - 1];
-    rec.sch_symbol = row.sch_symbol;
-    rec.ml_text = row.ml_text;
-    rec.ko_text = row.ko_text;
-    rec.bc_text = row.bc_text;
-    rec.za_text = row.za_text;
-  }
+const std::vector<Setting_Equiv_Type>& system_equiv_rows() {
+  static const std::vector<Setting_Equiv_Type> rows = [] {
+    std::vector<Setting_Equiv_Type> table(230);
+    for (int n = 1; n <= 230; ++n) {
+      const equiv_row& row = equiv_rows[n - 1];
+      Setting_Equiv_Type& rec = table[n - 1];
+      rec.sch_symbol = row.sch_symbol;
+      rec.ml_text = row.ml_text;
+      rec.ko_text = row.ko_text;
+      rec.bc_text = row.bc_text;
+      rec.za_text = row.za_text;
+    }
+    return table;
+  }();
+  return rows;
 }
+
+void set_system_equiv() { System_Equiv.emplace(); }
 
 }  // namespace KSX_Symmetry_Tables

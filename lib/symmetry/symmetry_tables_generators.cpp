@@ -1,14 +1,15 @@
 // Generator rows of the 230 standard space groups, one per International Tables number.
 // Generated from the International Tables data as carried by cctbx.sgtbx (standard settings,
 // origin choice 2, hexagonal axes for R); each row is checked to generate its full group.
+#include <array>
+#include <string_view>
+
 #include "symmetry/ksx_symmetry_tables.h"
 
 namespace KSX_Symmetry_Tables {
 
-namespace {
-
-// Row n is it_generator_rows[n-1], without its trailing blanks.
-constexpr const char* it_generator_rows[230] = {
+// Row n is IT_Generators[n-1], without its trailing blanks.
+constexpr std::array<std::string_view, 230> IT_Generators = {
     "P 1       : x,y,z",
     "P -1      : -x,-y,-z",
     "P 2       : -x,y,-z",
@@ -241,11 +242,6 @@ constexpr const char* it_generator_rows[230] = {
     "I a -3 d  : x+1/2,y+1/2,z+1/2; -x+1/2,-y,z+1/2; -x,y+1/2,-z+1/2; z,x,y; y+3/4,x+1/4,-z+1/4; -x,-y,-z",
 };
 
-}  // namespace
-
-void set_it_gen() {
-  for (int n = 1; n <= 230; ++n) IT_Generators[n - 1] = it_generator_rows[n - 1];
-  IT_Generators_Set = true;
-}
+void set_it_gen() { IT_Generators_Set = true; }
 
 }  // namespace KSX_Symmetry_Tables

@@ -8,6 +8,7 @@
 // Row order is part of the interface: callers refer to rows by position.
 #include <cstddef>
 #include <iterator>
+#include <vector>
 
 #include "symmetry/ksx_symmetry_tables.h"
 
@@ -15,7 +16,7 @@ namespace KSX_Symmetry_Tables {
 
 namespace {
 
-// One row as constant data; set_spgr_info copies it into Spgr_Info.
+// One row as constant data; spgr_info_rows copies it into the table's rows.
 struct setting_row {
   int spg_number;
   const char* hm_symbol;
@@ -877,24 +878,25 @@ static_assert(std::size(setting_rows) == 612, "the table of settings holds 612 r
 
 }  // namespace
 
-void set_spgr_info() {
-  constexpr std::size_t n_rows = std::size(setting_rows);
-  if (!Spgr_Info) Spgr_Info.emplace(n_rows);
-  std::vector<Spgr_Setting_Type>& table = *Spgr_Info;
-  // The table keeps its fixed extent even if a caller has resized it.
-  if (table.size() != n_rows) table.resize(n_rows);
-  // Plain copy into the existing rows: once built, the strings keep their storage.
-  for (std::size_t i = 0; i < n_rows; ++i) {
-    const setting_row& src = setting_rows[i];
-    Spgr_Setting_Type& row = table[i];
-    row.spg_number = src.spg_number;
-    row.hm_symbol = src.hm_symbol;
-    row.hall_symbol = src.hall_symbol;
-    row.laue_num = src.laue_num;
-    row.pg_num = src.pg_num;
-    for (std::size_t k = 0; k < 6; ++k) row.asu_24[k] = src.asu_24[k];
-    row.setting_info = src.setting_info;
-  }
+const std::vector<Spgr_Setting_Type>& spgr_info_rows() {
+  static const std::vector<Spgr_Setting_Type> rows = [] {
+    std::vector<Spgr_Setting_Type> table(std::size(setting_rows));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const setting_row& src = setting_rows[i];
+      Spgr_Setting_Type& row = table[i];
+      row.spg_number = src.spg_number;
+      row.hm_symbol = src.hm_symbol;
+      row.hall_symbol = src.hall_symbol;
+      row.laue_num = src.laue_num;
+      row.pg_num = src.pg_num;
+      for (std::size_t k = 0; k < 6; ++k) row.asu_24[k] = src.asu_24[k];
+      row.setting_info = src.setting_info;
+    }
+    return table;
+  }();
+  return rows;
 }
+
+void set_spgr_info() { Spgr_Info.emplace(); }
 
 }  // namespace KSX_Symmetry_Tables

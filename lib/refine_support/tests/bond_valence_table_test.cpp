@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "refine_support/ksx_bond_valence.h"
@@ -101,6 +102,52 @@ TEST(BondValenceTable, RowsGivenByTheDesign) {
   for (auto ref : Bvs_References) EXPECT_LE(ref.size(), 80u);
   Free_Bvs_Param_Table();
   EXPECT_FALSE(Bvs_Param_Table.has_value());
+}
+
+// The rows are constant data: they stay in place with the same values through every build and
+// release, and the species tables of two configurations do not depend on the order in which
+// they are set, nor on a table left built by an earlier error return.
+TEST(BondValenceTable, SameRowsThroughTheLifeCycleAndInAnyOrder) {
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*Bvs_Param_Table)[0])>>);
+  Free_Bvs_Param_Table();
+  Free_Bvs_Param_Table();  // absent: nothing happens
+  EXPECT_FALSE(Bvs_Param_Table.has_value());
+  Bvs_Param_Table_Init();
+  ASSERT_TRUE(Bvs_Param_Table.has_value());
+  const Bvs_Par_Type* storage = Bvs_Param_Table->data();
+  const Bvs_Par_Type& zr = (*Bvs_Param_Table)[246];
+  Bvs_Param_Table_Init();
+  Free_Bvs_Param_Table();
+  EXPECT_FALSE(Bvs_Param_Table.has_value());
+  Bvs_Param_Table_Init();
+  EXPECT_EQ(Bvs_Param_Table->data(), storage);
+  EXPECT_EQ(zr.cation, "ZR+4");
+  EXPECT_DOUBLE_EQ(zr.d0[anion_column("O-2")], 1.928);
+  Free_Bvs_Param_Table();
+
+  const auto d0 = [](const char* cation, double valence) {
+    Reset_Bvs_Error();
+    auto A = config({{cation, valence}, {"O", -2.0}});
+    Set_Bvs_Table(A);
+    EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
+    return A.Table_d0(1, 2);
+  };
+  const auto fails = [] {
+    auto A = config({{"Ag", 4.0}, {"O", -2.0}});
+    Set_Bvs_Table(A);
+    EXPECT_TRUE(Bvs_Error);
+  };
+  const double fe_first = d0("Fe", 3.0);
+  const double zr_second = d0("Zr", 4.0);
+  fails();  // leaves the internal table built
+  const double zr_first = d0("Zr", 4.0);
+  const double fe_second = d0("Fe", 3.0);
+  EXPECT_DOUBLE_EQ(fe_first, 1.759);
+  EXPECT_DOUBLE_EQ(zr_first, 1.928);
+  EXPECT_EQ(fe_first, fe_second);
+  EXPECT_EQ(zr_first, zr_second);
+  EXPECT_FALSE(Bvs_Param_Table.has_value());
+  Reset_Bvs_Error();
 }
 
 TEST(BondValenceTable, FeOPairFromTheInternalTable) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
@@ -61,15 +62,19 @@ TEST(AnomalousTableLifeCycle, BuildRebuildAndRelease) {
   ASSERT_EQ(st::Anomalous_Table->size(), 98u);
   const st::Anomalous_Disp_Type* storage = st::Anomalous_Table->data();
 
-  // A second build keeps the storage and writes every record anew.
-  (*st::Anomalous_Table)[25].f_prime[2] = 99.0;
-  (*st::Anomalous_Table)[25].symbol = "xx";
-  (*st::Anomalous_Table)[97].f_double_prime[4] = 5.0;
+  // The records are constant: a second build, or a release and a build, keeps them in place
+  // with the same values.
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*st::Anomalous_Table)[0])>>);
+  const st::Anomalous_Disp_Type& iron = (*st::Anomalous_Table)[25];
   st::Init_Anomalous_Table();
+  st::Free_Anomalous_Table();
+  EXPECT_FALSE(st::Anomalous_Table.has_value());
+  st::Init_Anomalous_Table();
+  ASSERT_TRUE(st::Anomalous_Table.has_value());
   ASSERT_EQ(st::Anomalous_Table->size(), 98u);
   EXPECT_EQ(st::Anomalous_Table->data(), storage);
-  EXPECT_EQ((*st::Anomalous_Table)[25].symbol, "fe");
-  EXPECT_DOUBLE_EQ((*st::Anomalous_Table)[25].f_prime[2], -1.179);
+  EXPECT_EQ(iron.symbol, "fe");
+  EXPECT_DOUBLE_EQ(iron.f_prime[2], -1.179);
   EXPECT_DOUBLE_EQ((*st::Anomalous_Table)[97].f_double_prime[4], 0.0);
 
   st::Free_Anomalous_Table();

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -309,28 +310,59 @@ TEST(ChemLookup, SymbolCutToItsField) {
   EXPECT_EQ(symbol, "");
 }
 
+// The records are constant data: no caller can change what another reads, and they stay in
+// place with the same values through every build and release.
 TEST(ChemTable, LifeCycle) {
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*Chem_Table)[0])>>);
   Free_Chem_Table();
   Free_Chem_Table();  // absent: nothing happens
   EXPECT_FALSE(Chem_Table.has_value());
 
   Init_Chem_Table();
-  const std::vector<Chem_Element_Type> first = *Chem_Table;
   const Chem_Element_Type* storage = Chem_Table->data();
-  (*Chem_Table)[25].atomic_weight = 1.0;
-  (*Chem_Table)[0].symbol = "QQ";
-  Init_Chem_Table();  // writes the same storage once more
+  const Chem_Element_Type& iron = (*Chem_Table)[25];
+  Init_Chem_Table();
+  EXPECT_TRUE(Chem_Table.has_value());
+  Free_Chem_Table();
+  EXPECT_FALSE(Chem_Table.has_value());
+  Init_Chem_Table();
   EXPECT_EQ(Chem_Table->data(), storage);
   ASSERT_EQ(Chem_Table->size(), 108u);
-  for (int i = 0; i < 108; ++i) {
-    EXPECT_EQ((*Chem_Table)[i].symbol, first[i].symbol);
-    EXPECT_EQ((*Chem_Table)[i].atomic_weight, first[i].atomic_weight);
-  }
+  EXPECT_EQ(iron.symbol, "FE");
+  EXPECT_DOUBLE_EQ(iron.atomic_weight, 55.847);
 
   Free_Chem_Table();
   double w = 0.0;
   Lookup_Chem_Weight("H ", w);
   EXPECT_DOUBLE_EQ(w, 1.00797);
+}
+
+// A lookup gives the same entry whether the table was built, released or built again before
+// it, and two lookups give the same results in either order.
+TEST(ChemLookup, SameEntryThroughTheLifeCycleAndInAnyOrder) {
+  const auto weight = [](const char* symbol) {
+    double w = -1.0;
+    Lookup_Chem_Weight(symbol, w);
+    return w;
+  };
+  const auto fermi = [](const char* symbol) {
+    double b = -1.0;
+    Lookup_Fermi_Length(symbol, b);
+    return b;
+  };
+  for (const bool release : {false, true}) {
+    Init_Chem_Table();
+    if (release) Free_Chem_Table();
+    const double fe_first = weight("FE");
+    const double o_second = fermi("O");
+    if (release) Free_Chem_Table();
+    const double o_first = fermi("O");
+    const double fe_second = weight("FE");
+    EXPECT_DOUBLE_EQ(fe_first, 55.847) << release;
+    EXPECT_DOUBLE_EQ(o_first, 0.5803) << release;
+    EXPECT_EQ(fe_first, fe_second) << release;
+    EXPECT_EQ(o_first, o_second) << release;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
@@ -15,7 +16,7 @@
 namespace {
 
 namespace st = KSX_Scattering_Tables;
-using Table = std::optional<std::vector<st::Magnetic_FF_Type>>;
+using Table = ksx::Const_Table<st::Magnetic_FF_Type>;
 
 class MagneticTables : public ::testing::Test {
  protected:
@@ -81,20 +82,21 @@ TEST(MagneticTablesLifeCycle, BuildRebuildAndRelease) {
   EXPECT_EQ(st::Magnetic_j6->size(), 38u);
   const void* storage[4] = {st::Magnetic_j0->data(), st::Magnetic_j2->data(),
                             st::Magnetic_j4->data(), st::Magnetic_j6->data()};
-  const std::vector<st::Magnetic_FF_Type> j4_before = *st::Magnetic_j4;
+  const st::Magnetic_FF_Type& fe3 = (*st::Magnetic_j0)[25];
 
-  // A second build keeps the storage and rewrites every row.
-  (*st::Magnetic_j0)[25].symbol = "XXXX";
-  (*st::Magnetic_j4)[95].coefficients[6] = 7.0;
-  (*st::Magnetic_j6)[37].coefficients[0] = 7.0;
+  // The rows are constant: a second build, or a release and a build, keeps them in place with
+  // the same values.
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*st::Magnetic_j4)[0])>>);
+  st::Init_Magnetic_Form_Table();
+  st::Free_Magnetic_Form_Table();
+  EXPECT_FALSE(st::Magnetic_j0 || st::Magnetic_j2 || st::Magnetic_j4 || st::Magnetic_j6);
   st::Init_Magnetic_Form_Table();
   EXPECT_EQ(st::Magnetic_j0->data(), storage[0]);
   EXPECT_EQ(st::Magnetic_j2->data(), storage[1]);
   EXPECT_EQ(st::Magnetic_j4->data(), storage[2]);
   EXPECT_EQ(st::Magnetic_j6->data(), storage[3]);
-  EXPECT_EQ((*st::Magnetic_j0)[25].symbol, "MFE3");
-  EXPECT_DOUBLE_EQ((*st::Magnetic_j4)[95].coefficients[6], j4_before[95].coefficients[6]);
-  EXPECT_NE((*st::Magnetic_j6)[37].coefficients[0], 7.0);
+  EXPECT_EQ(fe3.symbol, "MFE3");
+  EXPECT_DOUBLE_EQ(fe3.coefficients[0], 0.3972);
 
   // A table released on its own is built again by the next call.
   st::Magnetic_j2.reset();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
@@ -199,23 +200,20 @@ TEST(XrayFormTable, LifeCycle) {
   Free_Xray_Form_Table();  // not allocated: nothing happens
   EXPECT_FALSE(Xray_Form_Table.has_value());
 
+  // The records are constant: a second build, or a release and a build, keeps them in place
+  // with the same values.
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*Xray_Form_Table)[0])>>);
   Init_Xray_Form_Table();
   const std::vector<Xray_FF_Type> first = *Xray_Form_Table;
   const Xray_FF_Type* storage = Xray_Form_Table->data();
-  (*Xray_Form_Table)[51].c = 99.0;
-  (*Xray_Form_Table)[0].species = "zz";
-  Init_Xray_Form_Table();  // no second allocation, every record written anew
+  Init_Xray_Form_Table();
   EXPECT_EQ(Xray_Form_Table->data(), storage);
-  ASSERT_EQ(Xray_Form_Table->size(), 214u);
-  for (int i = 0; i < 214; ++i) {
-    EXPECT_EQ((*Xray_Form_Table)[i].species, first[i].species);
-    EXPECT_EQ((*Xray_Form_Table)[i].c, first[i].c);
-  }
 
   Free_Xray_Form_Table();
   EXPECT_FALSE(Xray_Form_Table.has_value());
   Init_Xray_Form_Table();
   ASSERT_EQ(Xray_Form_Table->size(), 214u);
+  EXPECT_EQ(Xray_Form_Table->data(), storage);
   for (int i = 0; i < 214; ++i) {
     const Xray_FF_Type& r = (*Xray_Form_Table)[i];
     EXPECT_EQ(r.species, first[i].species);

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "symmetry/ksx_symmetry_tables.h"
 
@@ -224,7 +225,10 @@ TEST(SymmetryTablesEquiv, SchoenfliesKeysNumberTheGroupsOfEachPointGroup) {
   EXPECT_EQ(record(206).sch_symbol, "T7_h");
 }
 
+// The records are constant data: they stay in place with the same values through every build
+// and release.
 TEST(SymmetryTablesEquiv, BuildRebuildAndRelease) {
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*System_Equiv)[0])>>);
   remove_system_equiv();
   EXPECT_FALSE(System_Equiv.has_value());
   remove_system_equiv();  // releasing an absent table does nothing
@@ -234,9 +238,8 @@ TEST(SymmetryTablesEquiv, BuildRebuildAndRelease) {
   ASSERT_TRUE(System_Equiv.has_value());
   const std::vector<Setting_Equiv_Type> first = *System_Equiv;
   const Setting_Equiv_Type* storage = System_Equiv->data();
-  (*System_Equiv)[4].bc_text = "changed";
 
-  set_system_equiv();  // same storage, same records written again
+  set_system_equiv();  // same storage, same records
   EXPECT_EQ(System_Equiv->data(), storage);
   ASSERT_EQ(System_Equiv->size(), 230u);
   EXPECT_EQ((*System_Equiv)[4].bc_text, " z,-x+y,-x-y");
@@ -244,6 +247,8 @@ TEST(SymmetryTablesEquiv, BuildRebuildAndRelease) {
   remove_system_equiv();
   EXPECT_FALSE(System_Equiv.has_value());
   set_system_equiv();
+  ASSERT_TRUE(System_Equiv.has_value());
+  EXPECT_EQ(System_Equiv->data(), storage);
   ASSERT_EQ(System_Equiv->size(), 230u);
   for (int n = 1; n <= 230; ++n) {
     const auto& a = (*System_Equiv)[n - 1];

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "symmetry/ksx_symmetry_tables.h"
@@ -16,9 +17,9 @@ namespace {
 
 using namespace KSX_Symmetry_Tables;
 
-const std::string& row(int n) {
+std::string row(int n) {
   if (!IT_Generators_Set) set_it_gen();
-  return IT_Generators[n - 1];
+  return std::string(IT_Generators[n - 1]);
 }
 
 std::string trim(const std::string& s) {
@@ -306,13 +307,15 @@ TEST(SymmetryTablesGenerators, GroupOrdersOfTheExamples) {
   EXPECT_EQ(generated_group(230).size(), 96u);
 }
 
-TEST(SymmetryTablesGenerators, SecondBuildWritesTheSameRows) {
+// The rows are constant data: a second build keeps them in place with the same texts.
+TEST(SymmetryTablesGenerators, SecondBuildKeepsTheSameRows) {
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(IT_Generators[0])>>);
   set_it_gen();
-  const auto first = IT_Generators;
-  IT_Generators[13] = "changed";
+  const std::string_view p21c = IT_Generators[13];
   set_it_gen();
   EXPECT_TRUE(IT_Generators_Set);
-  EXPECT_EQ(IT_Generators, first);
+  EXPECT_EQ(IT_Generators[13].data(), p21c.data());
+  EXPECT_EQ(p21c, "P 21/c    : -x,y+1/2,-z+1/2; -x,-y,-z");
 }
 
 struct LookupCase {

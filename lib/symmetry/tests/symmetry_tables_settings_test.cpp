@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -501,7 +502,10 @@ TEST_F(SpgrInfoTable, SharedHallSymbols) {
   EXPECT_EQ(row(first_row.at("C 2 2 -1bc")).hm_symbol, "C C C A:1");
 }
 
+// The rows are constant data: no caller can change what another reads, and a row held stays in
+// place with the same values through every build and release.
 TEST_F(SpgrInfoTable, LifeCycle) {
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*Spgr_Info)[0])>>);
   KSX_Symmetry_Tables::remove_spgr_info();
   KSX_Symmetry_Tables::remove_spgr_info();  // releasing an absent table does nothing
   EXPECT_FALSE(Spgr_Info.has_value());
@@ -513,9 +517,7 @@ TEST_F(SpgrInfoTable, LifeCycle) {
   const Spgr_Setting_Type* storage = Spgr_Info->data();
   const Spgr_Setting_Type& held = (*Spgr_Info)[556];
 
-  // A later call writes the same values into the same storage; a held row stays valid.
-  (*Spgr_Info)[556].asu_24[2] = 99;
-  (*Spgr_Info)[0].hm_symbol = "changed";
+  // A later call keeps the same rows in the same storage; a held row stays valid.
   KSX_Symmetry_Tables::set_spgr_info();
   EXPECT_EQ(Spgr_Info->data(), storage);
   EXPECT_EQ(held.asu_24, (std::array<int, 6>{0, 0, -12, 12, 12, 12}));
@@ -526,6 +528,8 @@ TEST_F(SpgrInfoTable, LifeCycle) {
   EXPECT_FALSE(Spgr_Info.has_value());
   KSX_Symmetry_Tables::set_spgr_info();
   ASSERT_TRUE(Spgr_Info.has_value());
+  EXPECT_EQ(Spgr_Info->data(), storage);
+  EXPECT_EQ(held.asu_24, (std::array<int, 6>{0, 0, -12, 12, 12, 12}));
   ASSERT_EQ(Spgr_Info->size(), first_build.size());
   for (std::size_t i = 0; i < first_build.size(); ++i) {
     const Spgr_Setting_Type& a = first_build[i];

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "symmetry/ksx_symmetry_tables.h"
@@ -52,7 +53,10 @@ struct Family {
 const Family families[] = {{1, 27, 114},    {28, 58, 119},   {59, 91, 301}, {92, 130, 189},
                            {131, 172, 414}, {173, 204, 134}, {205, 231, 193}, {232, 273, 319}};
 
-TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsRestoreIt) {
+// The rows are constant data: no caller can change what another reads, and they stay in place
+// with the same values through every build and release.
+TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsKeepIt) {
+  static_assert(std::is_const_v<std::remove_reference_t<decltype((*Wyckoff_Info)[0])>>);
   remove_wyckoff_info();
   ASSERT_FALSE(Wyckoff_Info.has_value());
   set_wyckoff_info();
@@ -71,22 +75,9 @@ TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsRestoreIt) {
     return true;
   };
 
-  // Changed contents are written back, in the same storage.
-  (*Wyckoff_Info)[58].Orbit_Texts[2] = "x,x,x";
-  (*Wyckoff_Info)[58].Orbit_Texts[25] = "";
-  (*Wyckoff_Info)[0].HM_Symbol = "P 21/c";
-  (*Wyckoff_Info)[0].Num_Orbits = 3;
-  (*Wyckoff_Info)[0].Orbit_Texts[5] = "0,0,0";
+  // A later call keeps the rows in the same storage.
   set_wyckoff_info();
   EXPECT_EQ(Wyckoff_Info->data(), storage);
-  EXPECT_TRUE(same(*Wyckoff_Info));
-
-  // So is a table whose length a caller changed.
-  Wyckoff_Info->resize(10);
-  set_wyckoff_info();
-  EXPECT_TRUE(same(*Wyckoff_Info));
-  Wyckoff_Info->emplace_back();
-  set_wyckoff_info();
   EXPECT_TRUE(same(*Wyckoff_Info));
 
   // After a release the next call builds it again.
@@ -96,6 +87,7 @@ TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsRestoreIt) {
   EXPECT_FALSE(Wyckoff_Info.has_value());
   set_wyckoff_info();
   ASSERT_TRUE(Wyckoff_Info.has_value());
+  EXPECT_EQ(Wyckoff_Info->data(), storage);
   EXPECT_TRUE(same(*Wyckoff_Info));
 }
 
