@@ -51,6 +51,7 @@
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
 #include "platform/qt/qt_gl.h"
+#include "platform/qt/qt_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build: allocations that the system's D-Bus and fontconfig libraries keep until
@@ -111,7 +112,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         QFont font = base_font;
         if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
         p.setFont(font);
-        const QString t = QString::fromStdString(pr.text);
+        const QString t = platform::qt_text(pr.text);
         QPointF at = map(pr.points[0]);
         // A centred or right-aligned text moves back by half or all of its width.
         const double shift = pr.justify == 1 || pr.justify == 2
@@ -329,7 +330,7 @@ void build_view(View& v, int handle, QWidget* parent) {
 
 // A popup's status text and grey state, from its resource line.
 void set_popup_state(QMenu* sub, const Menu_Item& m) {
-  sub->menuAction()->setStatusTip(QString::fromStdString(m.status));
+  sub->menuAction()->setStatusTip(platform::qt_text(m.status));
   sub->setEnabled(!m.greyed);
 }
 
@@ -338,18 +339,18 @@ void set_popup_state(QMenu* sub, const Menu_Item& m) {
 void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items, int window = 0) {
   for (const Menu_Item& m : items) {
     if (m.popup) {
-      QMenu* sub = menu->addMenu(QString::fromStdString(m.text));
+      QMenu* sub = menu->addMenu(platform::qt_text(m.text));
       set_popup_state(sub, m);
       add_menu_items(sub, m.items, window);
     } else if (m.text.empty()) {
       menu->addSeparator();
     } else {
-      QAction* a = menu->addAction(QString::fromStdString(m.text));
+      QAction* a = menu->addAction(platform::qt_text(m.text));
       a->setCheckable(m.checked);
       a->setChecked(m.checked);
       a->setEnabled(!m.greyed);
-      a->setStatusTip(QString::fromStdString(m.status));
-      if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
+      a->setStatusTip(platform::qt_text(m.status));
+      if (!m.key.empty()) a->setShortcut(QKeySequence(platform::qt_text(m.key)));
       const int id = m.id;
       QObject::connect(a, &QAction::triggered, [id, window] { Events.push(Event{Event_Menu, id, window}); });
     }
@@ -362,16 +363,16 @@ void show_menu(QMenuBar* bar, int menu_id, int window = 0) {
   if (it == Resources.menus.end()) return;
   for (const Menu_Item& m : it->second.items) {
     if (m.popup) {
-      QMenu* sub = bar->addMenu(QString::fromStdString(m.text));
+      QMenu* sub = bar->addMenu(platform::qt_text(m.text));
       set_popup_state(sub, m);
       add_menu_items(sub, m.items, window);
     } else {
-      QAction* a = bar->addAction(QString::fromStdString(m.text));
+      QAction* a = bar->addAction(platform::qt_text(m.text));
       a->setCheckable(m.checked);
       a->setChecked(m.checked);
       a->setEnabled(!m.greyed);
-      a->setStatusTip(QString::fromStdString(m.status));
-      if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
+      a->setStatusTip(platform::qt_text(m.status));
+      if (!m.key.empty()) a->setShortcut(QKeySequence(platform::qt_text(m.key)));
       const int id = m.id;
       QObject::connect(a, &QAction::triggered, [id, window] { Events.push(Event{Event_Menu, id, window}); });
     }
@@ -399,13 +400,13 @@ void show_plot(QCustomPlot* cp, const Plot& plot) {
   }
   if (!plot.title.empty()) {
     cp->plotLayout()->insertRow(0);
-    cp->plotLayout()->addElement(0, 0, new QCPTextElement(cp, QString::fromStdString(plot.title)));
+    cp->plotLayout()->addElement(0, 0, new QCPTextElement(cp, platform::qt_text(plot.title)));
   }
-  cp->xAxis->setLabel(QString::fromStdString(plot.x_label));
-  cp->yAxis->setLabel(QString::fromStdString(plot.y_label));
+  cp->xAxis->setLabel(platform::qt_text(plot.x_label));
+  cp->yAxis->setLabel(platform::qt_text(plot.y_label));
   for (const Curve& c : plot.curves) {
     QCPGraph* g = cp->addGraph();
-    g->setName(QString::fromStdString(c.name));
+    g->setName(platform::qt_text(c.name));
     g->setData(QVector<double>(c.x.begin(), c.x.end()), QVector<double>(c.y.begin(), c.y.end()), true);
     const QColor col = colour_of(c.colour);
     g->setPen(QPen(col, c.size));
@@ -450,7 +451,7 @@ void update_view(const Window& w, Change what) {
       for (auto& [handle, child] : views)
         if (const Window* c = window(handle); c && c->kind == Window_Kind::Child && c->menu) show_child_menu(child, *c);
     }
-    if (what == Change::Status) mw->statusBar()->showMessage(QString::fromStdString(w.status));
+    if (what == Change::Status) mw->statusBar()->showMessage(platform::qt_text(w.status));
   } else if (w.kind == Window_Kind::Child && what == Change::Menu && w.menu) {
     show_child_menu(v, w);
   }
@@ -471,10 +472,10 @@ void update_view(const Window& w, Change what) {
       if (w.text.size() > v.shown.size()) {
         QTextCursor c(v.text->document());
         c.movePosition(QTextCursor::End);
-        c.insertText(QString::fromStdString(w.text.substr(v.shown.size())).remove('\r'));
+        c.insertText(platform::qt_text(w.text.substr(v.shown.size())).remove('\r'));
       }
     } else {
-      v.text->setPlainText(QString::fromStdString(w.text).remove('\r'));
+      v.text->setPlainText(platform::qt_text(w.text).remove('\r'));
     }
     v.shown = w.text;
     v.text->moveCursor(QTextCursor::End);
@@ -507,7 +508,7 @@ void window_opened(const Window& w) {
     if (const QPixmap icon = image_pixmap(Resources.icons.begin()->second, QSize(32, 32)); !icon.isNull())
       QApplication::setWindowIcon(QIcon(icon));
   View v;
-  const QString title = QString::fromStdString(w.title);
+  const QString title = platform::qt_text(w.title);
   if (w.kind == Window_Kind::Main) {
     auto* mw = new Main_Window;
     mw->setWindowTitle(title);
@@ -567,8 +568,8 @@ void window_closed(int handle) {
 
 int message_box(const Box_Request& r) {
   QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(r.title));
-  box.setText(QString::fromStdString(r.text));
+  box.setWindowTitle(platform::qt_text(r.title));
+  box.setText(platform::qt_text(r.text));
   switch (r.icon) {
     case Icon_Stop: box.setIcon(QMessageBox::Critical); break;
     case Icon_Question: box.setIcon(QMessageBox::Question); break;
@@ -605,7 +606,7 @@ int message_box(const Box_Request& r) {
 
 // "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b);;Other (*.c)".
 QString qt_filter(const std::string& filter) {
-  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList parts = platform::qt_text(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
@@ -617,7 +618,7 @@ QString qt_filter(const std::string& filter) {
 
 std::optional<std::string> select_file(const File_Request& r) {
   QString chosen;
-  const QString title = QString::fromStdString(r.title);
+  const QString title = platform::qt_text(r.title);
   const QString start = QString::fromStdString(r.name);
   if (r.folder)
     chosen = QFileDialog::getExistingDirectory(nullptr, title, start);
@@ -676,7 +677,7 @@ void show_status_parts(const Window& w, int part) {
     if (part == 0 || static_cast<std::size_t>(part) == i + 1) {
       // A part is at least as wide as its text, so that the text is never cut.
       QLabel* l = v.parts[i];
-      l->setText(QString::fromStdString(w.status_parts[i].text));
+      l->setText(platform::qt_text(w.status_parts[i].text));
       l->setMinimumWidth(std::max(1, l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 4));
     }
 }

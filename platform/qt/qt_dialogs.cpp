@@ -31,6 +31,7 @@
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
+#include "platform/qt/qt_text.h"
 
 namespace platform::qt_parts {
 
@@ -45,7 +46,7 @@ class Real_Box : public QDoubleSpinBox {
     Field f;
     f.real_value = v;
     f.format = format_;
-    return QString::fromStdString(real_field_text(f));
+    return platform::qt_text(real_field_text(f));
   }
   double valueFromText(const QString& t) const override {
     if (format_.empty()) return QDoubleSpinBox::valueFromText(t);
@@ -71,7 +72,7 @@ std::map<int, double> unit_x_of;  // by top dialog
 
 // The room a control's caption needs beside its own parts (a box, a mark, a button's edge).
 double caption_room(const Field& f, const QFont& font) {
-  const QString text = QString::fromStdString(f.text);
+  const QString text = platform::qt_text(f.text);
   if (text.isEmpty() || f.parts.image) return 0;
   const QFontMetricsF m(font);
   double need = 0;
@@ -98,7 +99,7 @@ double measure_unit_x(const Dialog_Store& d) {
     if (f.width > 0) {
       QFont font = QApplication::font();
       if (!f.font_name.empty()) {
-        font = QFont(QString::fromStdString(f.font_name), f.font_size);
+        font = QFont(platform::qt_text(f.font_name), f.font_size);
         font.setBold(f.font_bold);
       }
       const double need = caption_room(f, font);
@@ -150,7 +151,7 @@ void fill_tree(QTreeWidget* t, const Field& f) {
   for (const Tree_Node& n : f.parts.nodes) {
     QTreeWidgetItem* parent = n.parent ? items[n.parent] : nullptr;
     auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(t);
-    it->setText(0, QString::fromStdString(n.label));
+    it->setText(0, platform::qt_text(n.label));
     it->setData(0, Qt::UserRole, n.id);
     items[n.id] = it;
   }
@@ -170,7 +171,7 @@ void set_tabs(QTabWidget* t, const Field& f) {
 // Sets the widget of f to what the store holds.
 void show_value(QWidget* w, const Field& f) {
   QSignalBlocker block(w);
-  const QString text = QString::fromStdString(f.text);
+  const QString text = platform::qt_text(f.text);
   switch (f.kind) {
     case Field_Kind::Label: static_cast<QLabel*>(w)->setText(text); break;
     case Field_Kind::Text: {
@@ -219,14 +220,14 @@ void show_value(QWidget* w, const Field& f) {
     case Field_Kind::Option: {
       auto* c = static_cast<QComboBox*>(w);
       c->clear();
-      for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
+      for (const std::string& i : f.items) c->addItem(platform::qt_text(i));
       c->setCurrentIndex(f.int_value - 1);
       break;
     }
     case Field_Kind::List: {
       auto* c = static_cast<QListWidget*>(w);
       c->clear();
-      for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
+      for (const std::string& i : f.items) c->addItem(platform::qt_text(i));
       c->setCurrentRow(f.int_value - 1);
       break;
     }
@@ -262,7 +263,7 @@ void show_value(QWidget* w, const Field& f) {
   w->setVisible(f.state != Field_Hidden);
   if (!f.font_name.empty()) {
     // The field's own font, sizes in points as the resource gives them.
-    QFont font(QString::fromStdString(f.font_name), f.font_size);
+    QFont font(platform::qt_text(f.font_name), f.font_size);
     font.setBold(f.font_bold);
     w->setFont(font);
   }
@@ -323,7 +324,7 @@ void rebuild_grid(int dialog, Field& f) {
 
 QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, bool open) {
   const int dialog = d.id, id = f.id;
-  const QString text = QString::fromStdString(f.text);
+  const QString text = platform::qt_text(f.text);
   QWidget* w = nullptr;
   switch (f.kind) {
     case Field_Kind::Label: w = new QLabel(text, parent); break;
@@ -437,7 +438,7 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       for (int page : f.parts.pages) {
         auto* p = new QWidget;
         Dialog_Store* child = loaded_dialog(page);
-        t->addTab(p, child ? QString::fromStdString(child->caption) : QString::number(page));
+        t->addTab(p, child ? platform::qt_text(child->caption) : QString::number(page));
         p->setObjectName(QString("page_%1").arg(page));
         if (child) build_fields(*child, p, top, open);
       }
@@ -545,7 +546,7 @@ void new_dialog(QDialog& dlg, const Dialog_Store& d) {
   // A dialog with an owner window stands over it and above it.
   if (d.owner)
     if (QWidget* owner = top_widget(d.owner); owner && dlg.parentWidget() != owner) dlg.setParent(owner, Qt::Dialog);
-  dlg.setWindowTitle(QString::fromStdString(d.caption));
+  dlg.setWindowTitle(platform::qt_text(d.caption));
   // A bar across the main window keeps its height and its controls' places but spans the
   // window's width, so that the views below it are not held to the bar's width.
   if (d.main_bar) {

@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "platform/core/events.h"
+#include "platform/qt/qt_text.h"
 
 namespace platform {
 
@@ -156,7 +157,7 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
     }
     if (op.kind == Gl_Op_Kind::Text) {
       if (std::optional<Vec3> q = cam.project(item.centre(), width, height); q && !op.text.empty())
-        labels.push_back({QPointF(q->x, q->y), qcolour(item.attr.colour), QString::fromStdString(op.text), op.index});
+        labels.push_back({QPointF(q->x, q->y), qcolour(item.attr.colour), platform::qt_text(op.text), op.index});
       return;
     }
     // Attributes are set anew only where they changed since the item before.
@@ -283,7 +284,7 @@ class Gl_View : public QOpenGLWidget {
 // OpenGL widget would bring the window down at its first paint: the view says so instead.
 QWidget* make_gl_view(int handle, QWidget* parent) {
   if (offscreen.ready()) return new Gl_View(handle, parent);
-  auto* note = new QLabel(QString::fromStdString(Gl_Unavailable_Text), parent);
+  auto* note = new QLabel(platform::qt_text(Gl_Unavailable_Text), parent);
   note->setObjectName("gl_unavailable");
   note->setAlignment(Qt::AlignCenter);
   note->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/qt/qt_parts.h"
+#include "platform/qt/qt_text.h"
 
 namespace platform::qt_parts {
 
@@ -59,7 +60,7 @@ struct Number_Cell_Editor : QStyledItemDelegate {
       text = QString::number(s->value());
     } else if (auto* d = qobject_cast<QDoubleSpinBox*>(editor)) {
       d->interpretText();
-      text = QString::fromStdString(real_cell_text(d->value()));
+      text = platform::qt_text(real_cell_text(d->value()));
     }
     model->setData(index, text, Qt::EditRole);
   }
@@ -83,7 +84,7 @@ QString grid_shape(const Field& f) {
              .arg(col.step)
              .arg(int(col.spin))
              .arg(col.items.size());
-    for (const std::string& i : col.items) s += QString::fromStdString(i) + ";";
+    for (const std::string& i : col.items) s += platform::qt_text(i) + ";";
   }
   s += "|";
   for (int r = 0; r < rows; ++r)
@@ -117,7 +118,7 @@ void show_cell(QTableWidgetItem* item, const Field& f, int r, int c) {
     const Qt::CheckState check = cell_integer(f.cells[r][c]).value_or(0) != 0 ? Qt::Checked : Qt::Unchecked;
     if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != check) item->setCheckState(check);
   } else {
-    const QString text = QString::fromStdString(f.cells[r][c]);
+    const QString text = platform::qt_text(f.cells[r][c]);
     if (item->text() != text) item->setText(text);
   }
   const QBrush fore = style.fore >= 0 ? QBrush(cell_colour(style.fore)) : QBrush();
@@ -135,13 +136,13 @@ void show_option(QComboBox* box, const Field& f, int r, int c) {
 
 void show_headings(QTableWidget* t, const Field& f) {
   for (int c = 0; c < grid_columns(f); ++c) {
-    const QString label = QString::fromStdString(f.grid.columns[c].label);
+    const QString label = platform::qt_text(f.grid.columns[c].label);
     QTableWidgetItem* h = t->horizontalHeaderItem(c);
     if (!h) t->setHorizontalHeaderItem(c, new QTableWidgetItem(label));
     else if (h->text() != label) h->setText(label);
   }
   for (int r = 0; r < grid_rows(f); ++r) {
-    const QString label = QString::fromStdString(f.grid.row_labels[r]);
+    const QString label = platform::qt_text(f.grid.row_labels[r]);
     QTableWidgetItem* h = t->verticalHeaderItem(r);
     if (h && h->text() != label) h->setText(label);
     else if (!h && !label.isEmpty()) t->setVerticalHeaderItem(r, new QTableWidgetItem(label));
@@ -210,7 +211,7 @@ QTableWidget* make_grid(const Field& f, QWidget* parent) {
       const Grid_Column& col = f.grid.columns[c];
       if (col.kind == Cell_Kind::Option && grid_state_of(f, c + 1, r + 1) != Field_Hidden) {
         auto* box = new QComboBox;
-        for (const std::string& i : col.items) box->addItem(QString::fromStdString(i));
+        for (const std::string& i : col.items) box->addItem(platform::qt_text(i));
         box->setObjectName(cell_name(c + 1, r + 1));
         show_option(box, f, r, c);
         t->setCellWidget(r, c, box);

@@ -15,6 +15,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/hardcopy.h"
 #include "platform/qt/qt_paint.h"
+#include "platform/qt/qt_text.h"
 
 namespace platform {
 
@@ -56,7 +57,7 @@ bool paint_text_pages(QPagedPaintDevice& device, const std::vector<std::string>&
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int row = static_cast<int>(i % static_cast<std::size_t>(per_page));
     if (i > 0 && row == 0) device.newPage();
-    p.drawText(0, row * step + metrics.ascent(), QString::fromStdString(lines[i]));
+    p.drawText(0, row * step + metrics.ascent(), platform::qt_text(lines[i]));
   }
   p.end();
   return true;
@@ -70,7 +71,7 @@ std::optional<std::string> print_pages(const Print_Request& r, QPageLayout::Orie
                                        const std::function<bool(QPagedPaintDevice&)>& paint) {
   if (r.pdf_path.empty() && !QPrinterInfo::availablePrinters().isEmpty()) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(r.title));
+    printer.setDocName(platform::qt_text(r.title));
     printer.setPageOrientation(orientation);
     if (r.dialog) {
       QPrintDialog dialog(&printer);
@@ -86,7 +87,7 @@ std::optional<std::string> print_pages(const Print_Request& r, QPageLayout::Orie
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
-    pdf.setTitle(QString::fromStdString(r.title));
+    pdf.setTitle(platform::qt_text(r.title));
     pdf.setCreator("Tavrel Suite");
     pdf.setResolution(150);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, pdf_margins, QPageLayout::Millimeter));

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/qt/qt_parts.h"
+#include "platform/qt/qt_text.h"
 
 namespace platform::qt_parts {
 
@@ -102,7 +103,7 @@ void install_text_marks(Backend& b) {
     }
     view->setTextCursor(c);
   };
-  b.set_clipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); };
+  b.set_clipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(platform::qt_text(text)); };
   b.clipboard = [] { return QGuiApplication::clipboard()->text().toStdString(); };
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_parts.h"
+#include "platform/qt/qt_text.h"
 
 namespace platform::qt_parts {
 
@@ -35,7 +36,7 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
       tb->addSeparator();
       continue;
     }
-    QAction* a = tb->addAction(QString::fromStdString(b.text.empty() ? std::to_string(b.command) : b.text));
+    QAction* a = tb->addAction(platform::qt_text(b.text.empty() ? std::to_string(b.command) : b.text));
     a->setObjectName(QString("tool_%1").arg(b.command));
     // The button's image, where it has one that can be shown; else its text stands in.
     const QSize size = bar.button_width > 0 && bar.button_height > 0 ? QSize(bar.button_width, bar.button_height)
@@ -48,15 +49,15 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
     else if (const std::string path = b.bitmap.empty() ? "" : find_resource_file(b.bitmap); !path.empty())
       image = file_pixmap(path, size);
     if (!image.isNull()) a->setIcon(QIcon(image));
-    a->setToolTip(QString::fromStdString(b.tip.empty() ? b.text : b.tip));
-    a->setStatusTip(QString::fromStdString(b.tip));
+    a->setToolTip(platform::qt_text(b.tip.empty() ? b.text : b.tip));
+    a->setStatusTip(platform::qt_text(b.tip));
     a->setCheckable(b.checked);
     a->setChecked(b.checked);
     a->setEnabled(!b.greyed);
     a->setVisible(!b.hidden);
     // A key of the button works while its bar is shown, wherever the focus is in the window.
     if (!b.key.empty()) {
-      a->setShortcut(QKeySequence(QString::fromStdString(b.key)));
+      a->setShortcut(QKeySequence(platform::qt_text(b.key)));
       a->setShortcutContext(Qt::WindowShortcut);
     }
     const int command = b.command;
@@ -119,17 +120,17 @@ void show_toolbars(int window) {
 }
 
 std::optional<int> select_colour(const Colour_Request& r) {
-  const QColor c = QColorDialog::getColor(colour(r.initial), nullptr, QString::fromStdString(r.title));
+  const QColor c = QColorDialog::getColor(colour(r.initial), nullptr, platform::qt_text(r.title));
   if (!c.isValid()) return std::nullopt;
   return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
 std::optional<Font_Choice> select_font(const Font_Request& r) {
   bool ok = false;
-  QFont initial(QString::fromStdString(r.initial.family), r.initial.size);
+  QFont initial(platform::qt_text(r.initial.family), r.initial.size);
   initial.setBold(r.initial.bold);
   initial.setItalic(r.initial.italic);
-  const QFont f = QFontDialog::getFont(&ok, initial, top_widget(r.window), QString::fromStdString(r.title));
+  const QFont f = QFontDialog::getFont(&ok, initial, top_widget(r.window), platform::qt_text(r.title));
   if (!ok) return std::nullopt;
   Font_Choice c;
   c.family = f.family().toStdString();
@@ -149,7 +150,7 @@ void show_help(const Help_Request& r) {
     QDesktopServices::openUrl(url);
     return;
   }
-  if (!r.topic.empty()) url.setFragment(QString::fromStdString(r.topic));
+  if (!r.topic.empty()) url.setFragment(platform::qt_text(r.topic));
   if (!help_viewer) {
     help_viewer = new QTextBrowser;
     help_viewer->setObjectName("help_viewer");
