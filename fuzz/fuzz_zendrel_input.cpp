@@ -4,6 +4,7 @@
 // out (see heavy_job).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,10 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > ksx_fuzz_tools::Max_Input) return 0;
   ksx_fuzz_tools::write_input("job.kxf", data, size);
   if (heavy_job("job.kxf")) return 0;
-  zendrel::INIT_GLOBAL_PARAMETERS();
-  zendrel::Input_File = "job.kxf";
-  zendrel::READ_INPUT_FILE();
-  if (!zendrel::Error_Flag && zendrel::Angles_Mode) zendrel::REFLEC_ANG_3D();
+  const auto state = std::make_unique<zendrel::Zendrel_State>();
+  zendrel::Zendrel_State& S = *state;
+  zendrel::INIT_GLOBAL_PARAMETERS(S);
+  S.Run.Input_File = "job.kxf";
+  zendrel::READ_INPUT_FILE(S);
+  if (!S.Run.Error_Flag && S.Job.Angles_Mode) zendrel::REFLEC_ANG_3D(S);
   file_units::close_all();
   return 0;
 }

@@ -51,15 +51,15 @@ std::string cell_text(const CM::Cell_Type& c) {
   return t;
 }
 
-CM::Cell_Type& cell_record(int n) { return n == 1 ? Current_Cell : Extra_Cells[static_cast<std::size_t>(n - 2)]; }
+CM::Cell_Type& cell_record(Zendrel_State& S, int n) { return n == 1 ? S.Job.Current_Cell : S.Job.Extra_Cells[static_cast<std::size_t>(n - 2)]; }
 
 // Sets cell n from six numbers; a library error shows its message and puts back fallback.
-void set_cell(int n, const std::vector<double>& v, const CM::Cell_Type& fallback) {
+void set_cell(Zendrel_State& S, int n, const std::vector<double>& v, const CM::Cell_Type& fallback) {
   CM::Crys_Error = false;
-  CM::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell_record(n));
+  CM::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell_record(S, n));
   if (CM::Crys_Error) {
     KSX_Message_Window::Show_Error_Box(CM::Crys_Error_Text.substr(0, 150));
-    cell_record(n) = fallback;
+    cell_record(S, n) = fallback;
   }
 }
 
@@ -87,29 +87,29 @@ constexpr std::array<System_Rule, 7> System_Rules{{
     {"Cubic", {true, false, false, false, false, false}},
 }};
 
-const System_Rule* system_rule() {
+const System_Rule* system_rule(Zendrel_State& S) {
   for (const System_Rule& r : System_Rules)
-    if (Dyn_System == r.name) return &r;
+    if (S.View_3D.Dyn_System == r.name) return &r;
   return nullptr;
 }
 
 // The tied and fixed values of the crystal system imposed on Dyn_Cell.
-void impose_system() {
-  const std::string& s = Dyn_System;
+void impose_system(Zendrel_State& S) {
+  const std::string& s = S.View_3D.Dyn_System;
   if (s == "Monoclinic") {
-    Dyn_Cell[3] = Dyn_Cell[5] = 90;
+    S.View_3D.Dyn_Cell[3] = S.View_3D.Dyn_Cell[5] = 90;
   } else if (s == "Orthorhombic") {
-    Dyn_Cell[3] = Dyn_Cell[4] = Dyn_Cell[5] = 90;
+    S.View_3D.Dyn_Cell[3] = S.View_3D.Dyn_Cell[4] = S.View_3D.Dyn_Cell[5] = 90;
   } else if (s == "Tetragonal") {
-    Dyn_Cell[1] = Dyn_Cell[0];
-    Dyn_Cell[3] = Dyn_Cell[4] = Dyn_Cell[5] = 90;
+    S.View_3D.Dyn_Cell[1] = S.View_3D.Dyn_Cell[0];
+    S.View_3D.Dyn_Cell[3] = S.View_3D.Dyn_Cell[4] = S.View_3D.Dyn_Cell[5] = 90;
   } else if (s == "Trigonal" || s == "Hexagonal") {
-    Dyn_Cell[1] = Dyn_Cell[0];
-    Dyn_Cell[3] = Dyn_Cell[4] = 90;
-    Dyn_Cell[5] = 120;
+    S.View_3D.Dyn_Cell[1] = S.View_3D.Dyn_Cell[0];
+    S.View_3D.Dyn_Cell[3] = S.View_3D.Dyn_Cell[4] = 90;
+    S.View_3D.Dyn_Cell[5] = 120;
   } else if (s == "Cubic") {
-    Dyn_Cell[1] = Dyn_Cell[2] = Dyn_Cell[0];
-    Dyn_Cell[3] = Dyn_Cell[4] = Dyn_Cell[5] = 90;
+    S.View_3D.Dyn_Cell[1] = S.View_3D.Dyn_Cell[2] = S.View_3D.Dyn_Cell[0];
+    S.View_3D.Dyn_Cell[3] = S.View_3D.Dyn_Cell[4] = S.View_3D.Dyn_Cell[5] = 90;
   }
 }
 
@@ -122,40 +122,40 @@ void put_labels(int k, const std::string& span) {
 
 }  // namespace
 
-void DYNAMICCELL_PUTDIALOGVALUES() {
+void DYNAMICCELL_PUTDIALOGVALUES(Zendrel_State& S) {
   PK::WDialogSelect(Dyn_Dialog);
-  PK::WDialogPutString(1050, trim(Space_Group.HM_Symbol));
+  PK::WDialogPutString(1050, trim(S.Job.Space_Group.HM_Symbol));
   for (int k = 0; k < 3; ++k) {
-    PK::WDialogPutReal(Dyn_Fields[static_cast<std::size_t>(k)], Current_Cell.cell_len[static_cast<std::size_t>(k)]);
-    PK::WDialogPutReal(Dyn_Fields[static_cast<std::size_t>(k + 3)], Current_Cell.cell_ang[static_cast<std::size_t>(k)]);
+    PK::WDialogPutReal(Dyn_Fields[static_cast<std::size_t>(k)], S.Job.Current_Cell.cell_len[static_cast<std::size_t>(k)]);
+    PK::WDialogPutReal(Dyn_Fields[static_cast<std::size_t>(k + 3)], S.Job.Current_Cell.cell_ang[static_cast<std::size_t>(k)]);
   }
 }
 
-void DYNAMICCELL_INITVALUES() {
+void DYNAMICCELL_INITVALUES(Zendrel_State& S) {
   PK::WDialogSelect(Dyn_Dialog);
   for (int k = 0; k < 6; ++k) {
     put_labels(k, "100%");
     PK::WDialogPutCheckBox(Dyn_Fine[static_cast<std::size_t>(k)], 0);
-    Dyn_Divisor[static_cast<std::size_t>(k)] = 100;
+    S.View_3D.Dyn_Divisor[static_cast<std::size_t>(k)] = 100;
   }
-  Dyn_System = system_of(Space_Group);
-  DYNAMICCELL_PUTDIALOGVALUES();
-  Dyn_Cell = {Current_Cell.cell_len[0], Current_Cell.cell_len[1], Current_Cell.cell_len[2],
-              Current_Cell.cell_ang[0], Current_Cell.cell_ang[1], Current_Cell.cell_ang[2]};
-  Dyn_Base = Dyn_Cell;
+  S.View_3D.Dyn_System = system_of(S.Job.Space_Group);
+  DYNAMICCELL_PUTDIALOGVALUES(S);
+  S.View_3D.Dyn_Cell = {S.Job.Current_Cell.cell_len[0], S.Job.Current_Cell.cell_len[1], S.Job.Current_Cell.cell_len[2],
+              S.Job.Current_Cell.cell_ang[0], S.Job.Current_Cell.cell_ang[1], S.Job.Current_Cell.cell_ang[2]};
+  S.View_3D.Dyn_Base = S.View_3D.Dyn_Cell;
 }
 
-void DYNAMICCELL_CONFIGDIALOG() {
+void DYNAMICCELL_CONFIGDIALOG(Zendrel_State& S) {
   PK::WDialogSelect(Dyn_Dialog);
-  PK::WDialogPutString(1050, trim(Space_Group.HM_Symbol));
-  Dyn_System = system_of(Space_Group);
+  PK::WDialogPutString(1050, trim(S.Job.Space_Group.HM_Symbol));
+  S.View_3D.Dyn_System = system_of(S.Job.Space_Group);
   for (int k = 0; k < 6; ++k) {
     PK::WDialogFieldState(Dyn_Bars[static_cast<std::size_t>(k)], 0);
     PK::WDialogFieldState(Dyn_Fine[static_cast<std::size_t>(k)], 0);
   }
-  const System_Rule* rule = system_rule();
+  const System_Rule* rule = system_rule(S);
   if (!rule) return;
-  impose_system();
+  impose_system(S);
   for (std::size_t k = 0; k < 6; ++k) {
     PK::WDialogFieldState(Dyn_Fields[k], rule->free[k] ? 1 : 2);
     if (rule->free[k]) {
@@ -165,48 +165,48 @@ void DYNAMICCELL_CONFIGDIALOG() {
   }
 }
 
-void DYNAMICCELL_GETDIALOGVALUES(bool& error, std::string& message) {
+void DYNAMICCELL_GETDIALOGVALUES(Zendrel_State& S, bool& error, std::string& message) {
   error = true;
   message.clear();
   PK::WDialogSelect(Dyn_Dialog);
   std::string text;
   PK::WDialogGetString(1050, text);
   text = text.substr(0, std::min<std::size_t>(text.size(), 80));
-  const CS::SpaceGroup_Type copy = Space_Group;
-  if (!trim(text).empty() && trim(text) != trim(Space_Group.HM_Symbol)) {
+  const CS::SpaceGroup_Type copy = S.Job.Space_Group;
+  if (!trim(text).empty() && trim(text) != trim(S.Job.Space_Group.HM_Symbol)) {
     CS::Symm_Error = false;
-    CS::Set_SpaceGroup(trim(text), Space_Group);
+    CS::Set_SpaceGroup(trim(text), S.Job.Space_Group);
     if (CS::Symm_Error) {
       KSX_Message_Window::Show_Error_Box(CS::Symm_Error_Text.substr(0, 150));
-      Space_Group = copy;
+      S.Job.Space_Group = copy;
     }
   }
-  Dyn_System = system_of(Space_Group);
-  for (std::size_t k = 0; k < 6; ++k) PK::WDialogGetReal(Dyn_Fields[k], Dyn_Cell[k]);
-  impose_system();
-  CM::set_crystal_cell({Dyn_Cell[0], Dyn_Cell[1], Dyn_Cell[2]}, {Dyn_Cell[3], Dyn_Cell[4], Dyn_Cell[5]}, Current_Cell);
-  RECIP_CELL_3D();
+  S.View_3D.Dyn_System = system_of(S.Job.Space_Group);
+  for (std::size_t k = 0; k < 6; ++k) PK::WDialogGetReal(Dyn_Fields[k], S.View_3D.Dyn_Cell[k]);
+  impose_system(S);
+  CM::set_crystal_cell({S.View_3D.Dyn_Cell[0], S.View_3D.Dyn_Cell[1], S.View_3D.Dyn_Cell[2]}, {S.View_3D.Dyn_Cell[3], S.View_3D.Dyn_Cell[4], S.View_3D.Dyn_Cell[5]}, S.Job.Current_Cell);
+  RECIP_CELL_3D(S);
   for (int k = 1; k < 4; ++k) {
-    auto& p = Cell_Axes_View[0][static_cast<std::size_t>(k)];
+    auto& p = S.View_3D.Cell_Axes_View[0][static_cast<std::size_t>(k)];
     const std::array<double, 3> q = p;
-    for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] = View_Rotation[static_cast<std::size_t>(i)][0] * q[0] + View_Rotation[static_cast<std::size_t>(i)][1] * q[1] + View_Rotation[static_cast<std::size_t>(i)][2] * q[2];
+    for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(i)] = S.View_3D.View_Rotation[static_cast<std::size_t>(i)][0] * q[0] + S.View_3D.View_Rotation[static_cast<std::size_t>(i)][1] * q[1] + S.View_3D.View_Rotation[static_cast<std::size_t>(i)][2] * q[2];
   }
-  Cell_Axes[0] = Cell_Axes_View[0];
-  WRITE_CELL_STATUSBAR(Current_Cell);
+  S.View_3D.Cell_Axes[0] = S.View_3D.Cell_Axes_View[0];
+  WRITE_CELL_STATUSBAR(S.Job.Current_Cell);
   error = false;
 }
 
 // A track bar of the dynamic-cell dialog moved (parameter k from 0).
-void DYNAMICCELL_TRACKBAR(int k) {
+void DYNAMICCELL_TRACKBAR(Zendrel_State& S, int k) {
   PK::WDialogSelect(Dyn_Dialog);
   int p = 0;
   PK::WDialogGetTrackBar(Dyn_Bars[static_cast<std::size_t>(k)], p);
-  const double value = Dyn_Base[static_cast<std::size_t>(k)] * (1.0 + static_cast<double>(p) / Dyn_Divisor[static_cast<std::size_t>(k)]);
-  const std::string& s = Dyn_System;
+  const double value = S.View_3D.Dyn_Base[static_cast<std::size_t>(k)] * (1.0 + static_cast<double>(p) / S.View_3D.Dyn_Divisor[static_cast<std::size_t>(k)]);
+  const std::string& s = S.View_3D.Dyn_System;
   const bool low = s == "Triclinic" || s == "Monoclinic" || s == "Orthorhombic";
   const bool axial = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal";
   auto put = [&](int field_k, double v) {
-    Dyn_Cell[static_cast<std::size_t>(field_k)] = v;
+    S.View_3D.Dyn_Cell[static_cast<std::size_t>(field_k)] = v;
     PK::WDialogPutReal(Dyn_Fields[static_cast<std::size_t>(field_k)], v);
   };
   switch (k) {
@@ -222,7 +222,7 @@ void DYNAMICCELL_TRACKBAR(int k) {
       }
       break;
     case 1: if (low) put(1, value); break;
-    case 2: if (s != "Cubic" && system_rule()) put(2, value); break;
+    case 2: if (s != "Cubic" && system_rule(S)) put(2, value); break;
     case 3: if (s == "Triclinic") put(3, value); break;
     case 4: if (s == "Triclinic" || s == "Monoclinic") put(4, value); break;
     case 5: if (s == "Triclinic") put(5, value); break;
@@ -230,36 +230,36 @@ void DYNAMICCELL_TRACKBAR(int k) {
   }
   bool error = false;
   std::string message;
-  DYNAMICCELL_GETDIALOGVALUES(error, message);
+  DYNAMICCELL_GETDIALOGVALUES(S, error, message);
 }
 
 // A "Fine" box of the dynamic-cell dialog changed (parameter k from 0).
-void DYNAMICCELL_FINE(int k) {
+void DYNAMICCELL_FINE(Zendrel_State& S, int k) {
   PK::WDialogSelect(Dyn_Dialog);
   const std::size_t i = static_cast<std::size_t>(k);
-  Dyn_Base[i] = Dyn_Cell[i];
+  S.View_3D.Dyn_Base[i] = S.View_3D.Dyn_Cell[i];
   PK::WDialogPutTrackBar(Dyn_Bars[i], 0);
   int on = 0;
   PK::WDialogGetCheckBox(Dyn_Fine[i], on);
-  Dyn_Divisor[i] = on ? Dyn_Fine_Divisor[i] : 100;
+  S.View_3D.Dyn_Divisor[i] = on ? Dyn_Fine_Divisor[i] : 100;
   put_labels(k, on ? (k < 3 ? "10%" : "20%") : "100%");
 }
 
-void DIALOG_DYNAMIC_CELL() {
+void DIALOG_DYNAMIC_CELL(Zendrel_State& S) {
   if (!PK::WDialogLoad(Dyn_Dialog)) return;
-  DYNAMICCELL_INITVALUES();
-  DYNAMICCELL_CONFIGDIALOG();
+  DYNAMICCELL_INITVALUES(S);
+  DYNAMICCELL_CONFIGDIALOG(S);
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
 }
 
-int DIALOG_CELL() {
+int DIALOG_CELL(Zendrel_State& S) {
   if (!PK::WDialogLoad(111)) return -1;
   PK::WDialogSelect(111);
-  PK::WDialogPutString(1042, cell_text(Current_Cell));
-  if (Num_Cells > 1) PK::WDialogPutString(1043, cell_text(Extra_Cells[0]));
-  if (Num_Cells > 2) PK::WDialogPutString(1045, cell_text(Extra_Cells[1]));
+  PK::WDialogPutString(1042, cell_text(S.Job.Current_Cell));
+  if (S.Job.Num_Cells > 1) PK::WDialogPutString(1043, cell_text(S.Job.Extra_Cells[0]));
+  if (S.Job.Num_Cells > 2) PK::WDialogPutString(1045, cell_text(S.Job.Extra_Cells[1]));
   PK::WDialogPutCheckBox(1044, 0);
-  const CM::Cell_Type copy = Current_Cell;
+  const CM::Cell_Type copy = S.Job.Current_Cell;
   PK::WDialogShow(-1, -1, 0, PK::Modal);
   int result = -1;
   if (closed_with_ok()) {
@@ -269,7 +269,7 @@ int DIALOG_CELL() {
     if (!trim(t).empty()) {
       const std::vector<double> v = numbers(t);
       if (v.size() < 6) KSX_Message_Window::Show_Error_Box("6 real numbers should be given for the cell parameters");
-      else set_cell(1, v, copy);
+      else set_cell(S, 1, v, copy);
     }
     int multiple = 0;
     PK::WDialogGetCheckBox(1044, multiple);
@@ -280,22 +280,22 @@ int DIALOG_CELL() {
         if (trim(s).empty()) continue;
         const std::vector<double> v = numbers(s);
         if (v.size() < 6) continue;
-        set_cell(n, v, copy);
-        Num_Cells = n;
+        set_cell(S, n, v, copy);
+        S.Job.Num_Cells = n;
       }
     }
   }
   PK::WDialogUnload(111);
-  RECIP_CELL_3D();
-  WRITE_CELL_STATUSBAR(Current_Cell);
+  RECIP_CELL_3D(S);
+  WRITE_CELL_STATUSBAR(S.Job.Current_Cell);
   return result;
 }
 
-int DIALOG_SPACEGROUP() {
+int DIALOG_SPACEGROUP(Zendrel_State& S) {
   if (!PK::WDialogLoad(109)) return -1;
   PK::WDialogSelect(109);
-  PK::WDialogPutString(1039, trim(Space_Group.HM_Symbol).substr(0, 20));
-  const CS::SpaceGroup_Type copy = Space_Group;
+  PK::WDialogPutString(1039, trim(S.Job.Space_Group.HM_Symbol).substr(0, 20));
+  const CS::SpaceGroup_Type copy = S.Job.Space_Group;
   PK::WDialogShow(-1, -1, 0, PK::Modal);
   int result = -1;
   if (closed_with_ok()) {
@@ -305,50 +305,50 @@ int DIALOG_SPACEGROUP() {
     t = trim(t.substr(0, std::min<std::size_t>(t.size(), 30)));
     if (!t.empty()) {
       CS::Symm_Error = false;
-      CS::Set_SpaceGroup(t, Space_Group);
+      CS::Set_SpaceGroup(t, S.Job.Space_Group);
       if (CS::Symm_Error) {
         KSX_Message_Window::Show_Error_Box(CS::Symm_Error_Text.substr(0, 150));
-        Space_Group = copy;
+        S.Job.Space_Group = copy;
       }
     }
   }
   PK::WDialogUnload(109);
-  WRITE_SPGR_STATUSBAR(Space_Group);
+  WRITE_SPGR_STATUSBAR(S.Job.Space_Group);
   return result;
 }
 
-int DIALOG_DMIN() {
+int DIALOG_DMIN(Zendrel_State& S) {
   if (!PK::WDialogLoad(110)) return -1;
   PK::WDialogSelect(110);
-  PK::WDialogPutReal(1040, Dmin);
-  PK::WDialogPutReal(1065, Dmax);
-  PK::WDialogPutReal(1041, Wavelength);
-  const double before = Dmin;
+  PK::WDialogPutReal(1040, S.Job.Dmin);
+  PK::WDialogPutReal(1065, S.Job.Dmax);
+  PK::WDialogPutReal(1041, S.Job.Wavelength);
+  const double before = S.Job.Dmin;
   PK::WDialogShow(-1, -1, 0, PK::Modal);
   int result = -1;
   if (closed_with_ok()) {
     result = 0;
-    double d = Dmin, dx = Dmax, w = Wavelength;
+    double d = S.Job.Dmin, dx = S.Job.Dmax, w = S.Job.Wavelength;
     PK::WDialogGetReal(1040, d);
     PK::WDialogGetReal(1065, dx);
     PK::WDialogGetReal(1041, w);
     // A d_min that is not positive would make every limit infinite: it is refused and kept.
-    if (d > 0.0) Dmin = d;
+    if (d > 0.0) S.Job.Dmin = d;
     else KSX_Message_Window::Show_Error_Box("d_min must be a positive number");
-    Dmax = dx;
-    Wavelength = w;
-    if (Dmin < before)
-      for (auto& l : Xyz_Limits) l = {-1.0 / Dmin, 1.0 / Dmin};
+    S.Job.Dmax = dx;
+    S.Job.Wavelength = w;
+    if (S.Job.Dmin < before)
+      for (auto& l : S.Job.Xyz_Limits) l = {-1.0 / S.Job.Dmin, 1.0 / S.Job.Dmin};
   }
   PK::WDialogUnload(110);
   return result;
 }
 
-int DIALOG_LIMITS_XYZ() {
+int DIALOG_LIMITS_XYZ(Zendrel_State& S) {
   if (!PK::WDialogLoad(116)) return -1;
   PK::WDialogSelect(116);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 2; ++j) PK::WGridPutCellReal(1063, j + 1, i + 1, Xyz_Limits[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    for (int j = 0; j < 2; ++j) PK::WGridPutCellReal(1063, j + 1, i + 1, S.Job.Xyz_Limits[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
   PK::WDialogPutCheckBox(1064, 0);
   PK::WDialogShow(-1, -1, 0, PK::Modal);
   int result = -1;
@@ -357,10 +357,10 @@ int DIALOG_LIMITS_XYZ() {
     int defaults = 0;
     PK::WDialogGetCheckBox(1064, defaults);
     if (defaults) {
-      for (auto& l : Xyz_Limits) l = {-1.0 / Dmin, 1.0 / Dmin};
+      for (auto& l : S.Job.Xyz_Limits) l = {-1.0 / S.Job.Dmin, 1.0 / S.Job.Dmin};
     } else {
       for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) PK::WGridGetCellReal(1063, j + 1, i + 1, Xyz_Limits[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+        for (int j = 0; j < 2; ++j) PK::WGridGetCellReal(1063, j + 1, i + 1, S.Job.Xyz_Limits[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
       PK::InfoError(1);
     }
   }
@@ -368,7 +368,7 @@ int DIALOG_LIMITS_XYZ() {
   return result;
 }
 
-int VIEW_ZONE_AXIS() {
+int VIEW_ZONE_AXIS(Zendrel_State& S) {
   if (!PK::WDialogLoad(105)) return -1;
   PK::WDialogSelect(105);
   PK::WDialogShow(-1, -1, 0, PK::Modal);
@@ -381,10 +381,10 @@ int VIEW_ZONE_AXIS() {
     const std::vector<double> v = trim(t).empty() ? std::vector<double>{} : numbers(t, &iv);
     if (v.size() >= 3) {
       bool ok = false;
-      CM::get_basis_from_uvw(Dmin, {iv[0], iv[1], iv[2]}, Current_Cell, Zone_Axis, ok);
+      CM::get_basis_from_uvw(S.Job.Dmin, {iv[0], iv[1], iv[2]}, S.Job.Current_Cell, S.View_2D.Zone_Axis, ok);
       if (ok) {
         result = 0;
-        View_Axis = 4;
+        S.View_2D.View_Axis = 4;
       } else {
         result = 1;
       }
@@ -394,21 +394,21 @@ int VIEW_ZONE_AXIS() {
   return result;
 }
 
-void DIALOG_RESOLUTION_CIRCLES() {
+void DIALOG_RESOLUTION_CIRCLES(Zendrel_State& S) {
   if (!PK::WDialogLoad(103)) return;
   PK::WDialogSelect(103);
   std::array<int, 10> colours{};
-  for (std::size_t i = 0; i < 10; ++i) colours[i] = Circles[i].colour;
-  PK::WDialogPutReal(1005, Dmin);
+  for (std::size_t i = 0; i < 10; ++i) colours[i] = S.View_2D.Circles[i].colour;
+  PK::WDialogPutReal(1005, S.Job.Dmin);
   for (int r = 1; r <= 5; ++r) {
     PK::WGridPutCellString(1009, 1, r, fixfmt::I(r, 2));
     PK::WGridPutCellString(1009, 6, r, fixfmt::I(r + 5, 2));
   }
-  for (int i = 0; i < std::min(Num_Circles, 10); ++i) {
+  for (int i = 0; i < std::min(S.View_2D.Num_Circles, 10); ++i) {
     const int col = i < 5 ? 0 : 5, row = i % 5 + 1;
     PK::WGridPutCellCheckBox(1009, col + 2, row, 1);
-    PK::WGridPutCellReal(1009, col + 3, row, Circles[static_cast<std::size_t>(i)].d);
-    PK::WGridColourCell(1009, col + 4, row, -1, Circles[static_cast<std::size_t>(i)].colour);
+    PK::WGridPutCellReal(1009, col + 3, row, S.View_2D.Circles[static_cast<std::size_t>(i)].d);
+    PK::WGridColourCell(1009, col + 4, row, -1, S.View_2D.Circles[static_cast<std::size_t>(i)].colour);
   }
   // The dialog's own loop: its push buttons end it, changes of its check boxes colour the rows.
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
@@ -422,11 +422,11 @@ void DIALOG_RESOLUTION_CIRCLES() {
       if (m.value == 2) break;
       if (m.value != 1) continue;
       PK::WDialogSelect(103);
-      double d = Dmin;
+      double d = S.Job.Dmin;
       PK::WDialogGetReal(1005, d);
-      if (d > 0.0) Dmin = d;
-      Num_Circles = 0;
-      std::array<Circle_Type, 10> packed = Circles;
+      if (d > 0.0) S.Job.Dmin = d;
+      S.View_2D.Num_Circles = 0;
+      std::array<Circle_Type, 10> packed = S.View_2D.Circles;
       for (int group = 0; group < 2; ++group)
         for (int row = 1; row <= 5; ++row) {
           const int col = group * 5;
@@ -437,10 +437,10 @@ void DIALOG_RESOLUTION_CIRCLES() {
           double dd = 0;
           PK::WGridGetCellReal(1009, col + 3, row, dd);
           if (PK::InfoError(1) != 0) continue;
-          packed[static_cast<std::size_t>(Num_Circles)] = {colours[static_cast<std::size_t>(group * 5 + row - 1)], dd};
-          ++Num_Circles;
+          packed[static_cast<std::size_t>(S.View_2D.Num_Circles)] = {colours[static_cast<std::size_t>(group * 5 + row - 1)], dd};
+          ++S.View_2D.Num_Circles;
         }
-      Circles = packed;
+      S.View_2D.Circles = packed;
       break;
     }
     if (type != platform::Event_Field_Changed || m.value != 1009 || m.value2 != 1009) continue;
@@ -464,37 +464,37 @@ void DIALOG_RESOLUTION_CIRCLES() {
   PK::WDialogUnload(103);
 }
 
-void DIALOG_RECIP_CELLS() {
+void DIALOG_RECIP_CELLS(Zendrel_State& S) {
   if (!PK::WDialogLoad(106)) return;
   PK::WDialogSelect(106);
-  for (int n = 1; n <= std::min(Num_Cells, 3); ++n) {
-    PK::WGridPutCellCheckBox(1035, n, 1, Cell_Shown[static_cast<std::size_t>(n - 1)] ? 1 : 0);
-    PK::WGridPutCellCheckBox(1036, n, 1, Cell_Moves[static_cast<std::size_t>(n - 1)] ? 1 : 0);
+  for (int n = 1; n <= std::min(S.Job.Num_Cells, 3); ++n) {
+    PK::WGridPutCellCheckBox(1035, n, 1, S.View_3D.Cell_Shown[static_cast<std::size_t>(n - 1)] ? 1 : 0);
+    PK::WGridPutCellCheckBox(1036, n, 1, S.View_3D.Cell_Moves[static_cast<std::size_t>(n - 1)] ? 1 : 0);
   }
   for (int n = 0; n < 3; ++n)
     for (int k = 0; k < 3; ++k)
       for (int e = 0; e < 2; ++e)
-        PK::WGridPutCellInteger(1046, k + 1, 2 * n + e + 1, Cell_Ranges[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)][static_cast<std::size_t>(e)]);
+        PK::WGridPutCellInteger(1046, k + 1, 2 * n + e + 1, S.View_3D.Cell_Ranges[static_cast<std::size_t>(n)][static_cast<std::size_t>(k)][static_cast<std::size_t>(e)]);
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
 }
 
-void READ_DIALOG_RECIP_CELLS() {
+void READ_DIALOG_RECIP_CELLS(Zendrel_State& S) {
   PK::InfoError(1);
   for (int k = 1; k <= 3; ++k)
-    for (int row = 1; row <= 2 * std::min(Num_Cells, 3); ++row) {
+    for (int row = 1; row <= 2 * std::min(S.Job.Num_Cells, 3); ++row) {
       int v = 0;
       PK::WGridGetCellInteger(1046, k, row, v);
       if (PK::InfoError(1) != 0) continue;
-      Cell_Ranges[static_cast<std::size_t>((row - 1) / 2)][static_cast<std::size_t>(k - 1)][static_cast<std::size_t>((row - 1) % 2)] = v;
+      S.View_3D.Cell_Ranges[static_cast<std::size_t>((row - 1) / 2)][static_cast<std::size_t>(k - 1)][static_cast<std::size_t>((row - 1) % 2)] = v;
     }
 }
 
-void DIALOG_ED_ANGLES() {
+void DIALOG_ED_ANGLES(Zendrel_State& S) {
   if (!PK::WDialogLoad(112)) return;
   PK::WDialogSelect(112);
-  for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
-    const ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
-    PK::WGridPutCellString(1043, 1, i + 1, trim(ED_Plane_Labels[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++i) {
+    const ED_Plane_Type& p = S.Job.ED_Planes[static_cast<std::size_t>(i)];
+    PK::WGridPutCellString(1043, 1, i + 1, trim(S.Job.ED_Plane_Labels[static_cast<std::size_t>(i)]));
     PK::WGridPutCellString(1043, 2, i + 1, fixfmt::F(p.u1_modulus, 8, 4) + fixfmt::F(p.u2_modulus, 8, 4) + fixfmt::F(p.angle, 8, 2));
     PK::WGridPutCellCheckBox(1043, 3, i + 1, p.use ? 1 : 0);
     PK::WGridPutCellReal(1043, 4, i + 1, p.ref_angle);
@@ -503,10 +503,10 @@ void DIALOG_ED_ANGLES() {
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
 }
 
-void READ_DIALOG_ED_ANGLES() {
+void READ_DIALOG_ED_ANGLES(Zendrel_State& S) {
   PK::InfoError(1);
-  for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
-    ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
+  for (int i = 0; i < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++i) {
+    ED_Plane_Type& p = S.Job.ED_Planes[static_cast<std::size_t>(i)];
     int used = 0;
     PK::WGridGetCellCheckBox(1043, 3, i + 1, used);
     if (used) {
@@ -518,50 +518,50 @@ void READ_DIALOG_ED_ANGLES() {
       p.use = false;
     }
   }
-  GET_ROTMAT();
-  GEN_CARTESIAN_ED(ED_Planes, Num_ED_Planes, Dmin, Cell_Rotation);
+  GET_ROTMAT(S);
+  GEN_CARTESIAN_ED(S, S.Job.ED_Planes, S.Job.Num_ED_Planes, S.Job.Dmin, S.View_3D.Cell_Rotation);
 }
 
-void EVENTO_PUSHBUTTON(int dialog, int button) {
+void EVENTO_PUSHBUTTON(Zendrel_State& S, int dialog, int button) {
   if (button == 1037 || button == 1 || button == 2) {
     // The dialog that sent the message is closed.
     if (dialog == 106 || dialog == 112 || dialog == Dyn_Dialog) PK::WDialogUnload(dialog);
-    if (dialog == 112) ED_Angles_Open = false;
+    if (dialog == 112) S.Dialogs.ED_Angles_Open = false;
     if (dialog == 106) {
-      Cells_Dialog_Open = false;
-      Set_Item_Checked(Cmd::Recip_Cell, false);
-      Show_Cell = false;
-      for (int i = 0; i < std::min(Num_Cells, 3); ++i) Cell_Moves[static_cast<std::size_t>(i)] = true;
+      S.Dialogs.Cells_Dialog_Open = false;
+      Set_Item_Checked(S, Cmd::Recip_Cell, false);
+      S.View_2D.Show_Cell = false;
+      for (int i = 0; i < std::min(S.Job.Num_Cells, 3); ++i) S.View_3D.Cell_Moves[static_cast<std::size_t>(i)] = true;
     }
   } else if (button == 1066) {
     bool ok = false;
-    Determine_Cell_In_Window(ok);
+    Determine_Cell_In_Window(S, ok);
     if (!ok) return;
     PK::WDialogSelect(112);
-    for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
-      const ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
+    for (int i = 0; i < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++i) {
+      const ED_Plane_Type& p = S.Job.ED_Planes[static_cast<std::size_t>(i)];
       const int row = p.node_u2;
-      if (row <= 0 || row > static_cast<int>(Reflec_Inside.size()) || !Reflec_Inside[static_cast<std::size_t>(row - 1)]) continue;
+      if (row <= 0 || row > static_cast<int>(S.Points.Reflec_Inside.size()) || !S.Points.Reflec_Inside[static_cast<std::size_t>(row - 1)]) continue;
       auto i4 = [](const std::array<int, 3>& v) { return fixfmt::I(v[0], 4) + fixfmt::I(v[1], 4) + fixfmt::I(v[2], 4); };
       PK::WGridPutCellString(1043, 5, i + 1, "(" + i4(p.hkl_u1) + ")  (" + i4(p.hkl_u2) + ")");
-      PK::WGridPutCellString(1043, 6, i + 1, "[" + i4(ED_Plane_Uvw[static_cast<std::size_t>(i)]) + "]");
+      PK::WGridPutCellString(1043, 6, i + 1, "[" + i4(S.Job.ED_Plane_Uvw[static_cast<std::size_t>(i)]) + "]");
     }
   }
 }
 
-void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
+void EVENTO_FIELDCHANGED(Zendrel_State& S, int dialog, int field_left, int field_entered) {
   // A change that moved the focus to another field is not one of these events.
   if (field_left != field_entered) return;
   if (dialog == 106) {
     PK::WDialogSelect(106);
     if (field_left == 1035 || field_left == 1036) {
-      for (int n = 1; n <= std::min(Num_Cells, 3); ++n) {
+      for (int n = 1; n <= std::min(S.Job.Num_Cells, 3); ++n) {
         int v = 0;
         PK::WGridGetCellCheckBox(field_left, n, 1, v);
-        (field_left == 1035 ? Cell_Shown : Cell_Moves)[static_cast<std::size_t>(n - 1)] = v != 0;
+        (field_left == 1035 ? S.View_3D.Cell_Shown : S.View_3D.Cell_Moves)[static_cast<std::size_t>(n - 1)] = v != 0;
       }
     } else if (field_left == 1046) {
-      READ_DIALOG_RECIP_CELLS();
+      READ_DIALOG_RECIP_CELLS(S);
     }
   } else if (dialog == 112) {
     PK::WDialogSelect(112);
@@ -570,40 +570,40 @@ void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
       PK::WDialogGetCheckBox(1047, on);
       if (on) {
         PK::WDialogPutCheckBox(1048, 0);
-        for (int i = 1; i <= std::min(Num_ED_Planes, Max_ED_Planes); ++i) PK::WGridPutCellCheckBox(1043, 3, i, 1);
+        for (int i = 1; i <= std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++i) PK::WGridPutCellCheckBox(1043, 3, i, 1);
       }
-      READ_DIALOG_ED_ANGLES();
+      READ_DIALOG_ED_ANGLES(S);
     } else if (field_left == 1048) {
       int on = 0;
       PK::WDialogGetCheckBox(1048, on);
       if (on) {
         PK::WDialogPutCheckBox(1047, 0);
-        for (int i = 1; i <= std::min(Num_ED_Planes, Max_ED_Planes); ++i) PK::WGridPutCellCheckBox(1043, 3, i, 0);
+        for (int i = 1; i <= std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++i) PK::WGridPutCellCheckBox(1043, 3, i, 0);
         int n = 0;
         PK::WDialogGetInteger(1049, n);
         // A number outside the planes checks none.
-        if (n >= 1 && n <= std::min(Num_ED_Planes, Max_ED_Planes)) PK::WGridPutCellCheckBox(1043, 3, n, 1);
+        if (n >= 1 && n <= std::min(S.Job.Num_ED_Planes, Max_ED_Planes)) PK::WGridPutCellCheckBox(1043, 3, n, 1);
       }
-      READ_DIALOG_ED_ANGLES();
+      READ_DIALOG_ED_ANGLES(S);
     } else if (field_left == 1043) {
-      READ_DIALOG_ED_ANGLES();
+      READ_DIALOG_ED_ANGLES(S);
     }
   } else if (dialog == Dyn_Dialog) {
     PK::WDialogSelect(Dyn_Dialog);
     for (int k = 0; k < 6; ++k) {
-      if (field_left == Dyn_Bars[static_cast<std::size_t>(k)]) DYNAMICCELL_TRACKBAR(k);
-      if (field_left == Dyn_Fine[static_cast<std::size_t>(k)]) DYNAMICCELL_FINE(k);
+      if (field_left == Dyn_Bars[static_cast<std::size_t>(k)]) DYNAMICCELL_TRACKBAR(S, k);
+      if (field_left == Dyn_Fine[static_cast<std::size_t>(k)]) DYNAMICCELL_FINE(S, k);
     }
     if (field_left == 1050) {
       // A typed group is applied first, then the dialog follows its crystal system.
       bool error = false;
       std::string message;
-      DYNAMICCELL_GETDIALOGVALUES(error, message);
-      DYNAMICCELL_CONFIGDIALOG();
-      DYNAMICCELL_PUTDIALOGVALUES();
+      DYNAMICCELL_GETDIALOGVALUES(S, error, message);
+      DYNAMICCELL_CONFIGDIALOG(S);
+      DYNAMICCELL_PUTDIALOGVALUES(S);
     }
   }
-  if (Bitmap_3D > 0) DRAW_PLOT_3D();
+  if (S.View_3D.Bitmap_3D > 0) DRAW_PLOT_3D(S);
 }
 
 }  // namespace zendrel

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -33,23 +34,23 @@ void set_status(int part, const std::string& text) { platform::set_status_text(0
 
 }  // namespace
 
-std::string Settings_Path(bool reading) {
-  const std::string sep(1, Path_Sep);
-  if (OS_Tag == "WIND") {
+std::string Settings_Path(Zendrel_State& S, bool reading) {
+  const std::string sep(1, S.Run.Path_Sep);
+  if (S.Run.OS_Tag == "WIND") {
     const std::string name = reading ? "Zendrel.set" : "zendrel.set";
-    if (trim(Suite_Dir).empty()) return name;
-    return trim_right(Suite_Dir) + sep + name;
+    if (trim(S.Run.Suite_Dir).empty()) return name;
+    return trim_right(S.Run.Suite_Dir) + sep + name;
   }
   return trim_right(platform::environment_variable("HOME")) + sep + ".tvs" + sep + "zendrel.set";
 }
 
-void LOAD_SETTINGS_ZENDREL() {
-  Suite_Dir = platform::environment_variable("TAVREL");
+void LOAD_SETTINGS_ZENDREL(Zendrel_State& S) {
+  S.Run.Suite_Dir = platform::environment_variable("TAVREL");
   const platform::OS_Info os = platform::os_info();
-  OS_Tag = os.type == 6 ? "WIND" : "UNIX";
-  Path_Sep = os.separator;
-  const std::string path = trim_left(Settings_Path(true));
-  Work_Dir = platform::current_folder();
+  S.Run.OS_Tag = os.type == 6 ? "WIND" : "UNIX";
+  S.Run.Path_Sep = os.separator;
+  const std::string path = trim_left(Settings_Path(S, true));
+  S.Run.Work_Dir = platform::current_folder();
   if (!platform::file_exists(trim_right(path))) return;
   std::ifstream in(trim_right(path));
   std::string raw;
@@ -61,25 +62,25 @@ void LOAD_SETTINGS_ZENDREL() {
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     if (KSX_String_Utilities::l_case(line.substr(0, 5)) != "lastd") continue;
     const std::size_t eq = line.find('=');
-    Last_Dir = trim_left(eq == std::string::npos ? line : line.substr(eq + 1));
-    if (!trim(Last_Dir).empty()) PK::IOsDirChange(trim_right(Last_Dir));
+    S.Run.Last_Dir = trim_left(eq == std::string::npos ? line : line.substr(eq + 1));
+    if (!trim(S.Run.Last_Dir).empty()) PK::IOsDirChange(trim_right(S.Run.Last_Dir));
   }
 }
 
-void LINE_ARGUMENTS(const std::vector<std::string>& args) {
-  Start_Dir.clear();
+void LINE_ARGUMENTS(Zendrel_State& S, const std::vector<std::string>& args) {
+  S.Run.Start_Dir.clear();
   if (args.empty()) return;
   const std::string& arg = args[0];
-  const std::size_t i = arg.rfind(Path_Sep);
-  if (i != std::string::npos) Start_Dir = trim(arg.substr(0, i));
-  if (!Start_Dir.empty()) PK::IOsDirChange(Start_Dir);
+  const std::size_t i = arg.rfind(S.Run.Path_Sep);
+  if (i != std::string::npos) S.Run.Start_Dir = trim(arg.substr(0, i));
+  if (!S.Run.Start_Dir.empty()) PK::IOsDirChange(S.Run.Start_Dir);
 }
 
-void MAIN_WINDOW() {
+void MAIN_WINDOW(Zendrel_State& S) {
   PK::WindowOpen("Zendrel Program", 900, 700, Main_Menu);
   PK::WMenuToolbar(File_Toolbar, 1);
   CREATE_STATUSBAR();
-  Hkl_Window = -1;
+  S.View_2D.Hkl_Window = -1;
 }
 
 void CREATE_STATUSBAR() {
@@ -112,21 +113,21 @@ void Clear_Status_Values() {
   for (int part : {2, 4, 6}) set_status(part, "");
 }
 
-void SELECT_FILE() {
-  std::string path = trim_right(platform::current_folder()) + std::string(1, Path_Sep) + "*.kxf";
+void SELECT_FILE(Zendrel_State& S) {
+  std::string path = trim_right(platform::current_folder()) + std::string(1, S.Run.Path_Sep) + "*.kxf";
   PK::WSelectFile("Zendrel File|*.kxf|", 0, path, "Zendrel Files");
-  Input_File.clear();
+  S.Run.Input_File.clear();
   if (PK::WInfoDialog(PK::Exit_Confirmed) != 1) return;
   path = trim_right(path);
-  const std::size_t i = path.rfind(Path_Sep);
+  const std::size_t i = path.rfind(S.Run.Path_Sep);
   if (i == std::string::npos) {
-    Input_File = path;
+    S.Run.Input_File = path;
     return;
   }
   // The layer's selector does not change the folder: the program goes into the file's folder,
   // since the file is read by its bare name.
   PK::IOsDirChange(path.substr(0, i == 0 ? 1 : i));
-  Input_File = path.substr(i + 1);
+  S.Run.Input_File = path.substr(i + 1);
 }
 
 void ABOUT() {
@@ -138,15 +139,15 @@ void ABOUT() {
   PK::WDialogUnload(122);
 }
 
-void SAVE_SETTINGS_ZENDREL() {
-  if (OS_Tag != "WIND") {
-    const std::string folder = trim_right(platform::environment_variable("HOME")) + std::string(1, Path_Sep) + ".tvs";
+void SAVE_SETTINGS_ZENDREL(Zendrel_State& S) {
+  if (S.Run.OS_Tag != "WIND") {
+    const std::string folder = trim_right(platform::environment_variable("HOME")) + std::string(1, S.Run.Path_Sep) + ".tvs";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
   }
-  const std::string path = trim(Settings_Path(false));
-  Last_Dir = platform::current_folder();
-  const std::string text = "! Last Working Directory \n  LastDirectory = " + trim_right(Last_Dir) + "\n   \n";
+  const std::string path = trim(Settings_Path(S, false));
+  S.Run.Last_Dir = platform::current_folder();
+  const std::string text = "! Last Working Directory \n  LastDirectory = " + trim_right(S.Run.Last_Dir) + "\n   \n";
   int unit = -1;
   KSX_String_Utilities::get_logunit(unit);
   int status = unit < 0 ? file_units::IO_Open_Failed : file_units::open(unit, path, file_units::Mode::Replace);
@@ -160,16 +161,22 @@ void SAVE_SETTINGS_ZENDREL() {
     const std::string reason = file_units::failure_reason(unit);
     std::fprintf(stderr, " => Error writing file: %s%s\n", path.c_str(), reason.empty() ? "" : (" (" + reason + ")").c_str());
   }
-  if (!trim(Work_Dir).empty()) PK::IOsDirChange(trim_right(Work_Dir));
+  if (!trim(S.Run.Work_Dir).empty()) PK::IOsDirChange(trim_right(S.Run.Work_Dir));
+}
+
+int Main_Zendrel(Zendrel_State& S, const std::vector<std::string>& args) {
+  LOAD_SETTINGS_ZENDREL(S);
+  LINE_ARGUMENTS(S, args);
+  MAIN_WINDOW(S);
+  GENERAL_PROC(S);
+  SAVE_SETTINGS_ZENDREL(S);
+  return 0;
 }
 
 int Main_Zendrel(const std::vector<std::string>& args) {
-  LOAD_SETTINGS_ZENDREL();
-  LINE_ARGUMENTS(args);
-  MAIN_WINDOW();
-  GENERAL_PROC();
-  SAVE_SETTINGS_ZENDREL();
-  return 0;
+  // The state holds large tables: on the heap, one per run.
+  const auto S = std::make_unique<Zendrel_State>();
+  return Main_Zendrel(*S, args);
 }
 
 }  // namespace zendrel

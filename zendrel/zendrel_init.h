@@ -9,6 +9,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "zendrel/zendrel_param.h"
 
 namespace zendrel {
 
@@ -28,60 +29,62 @@ inline constexpr int View_B = 40101, View_C = 40102, View_User = 40103, Up = 401
 inline constexpr int Main_Menu = 30001, File_Toolbar = 30101, Toolbar_2D = 30102, Toolbar_3D = 30103;
 
 // Where the settings are read (reading) or written.
-std::string Settings_Path(bool reading);
+std::string Settings_Path(Zendrel_State& S, bool reading);
 
-void LOAD_SETTINGS_ZENDREL();
-void LINE_ARGUMENTS(const std::vector<std::string>& args);
-void MAIN_WINDOW();
+void LOAD_SETTINGS_ZENDREL(Zendrel_State& S);
+void LINE_ARGUMENTS(Zendrel_State& S, const std::vector<std::string>& args);
+void MAIN_WINDOW(Zendrel_State& S);
 void CREATE_STATUSBAR();
 void WRITE_CELL_STATUSBAR(const KSX_Crystal_Metrics::Cell_Type& cell);
 void WRITE_SPGR_STATUSBAR(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
 void WRITE_HKL_STATUSBAR(const std::array<int, 3>& hkl);
 // Blanks the three value parts of the status bar.
 void Clear_Status_Values();
-void SELECT_FILE();
+void SELECT_FILE(Zendrel_State& S);
 void ABOUT();
-void SAVE_SETTINGS_ZENDREL();
+void SAVE_SETTINGS_ZENDREL(Zendrel_State& S);
 
 // The event loop and its handlers.
-void GENERAL_PROC();
+void GENERAL_PROC(Zendrel_State& S);
 // The loop's set-up (state reset, messages, title screen, menu states); GENERAL_PROC runs it
 // first.
-void START_LOOP();
+void START_LOOP(Zendrel_State& S);
 // One message of the loop; false when the loop ends.
-bool HANDLE_MESSAGE(int type, int value, int window, double x, double y, int value2, int field);
-void EVENTO_MENU(int id);
+bool HANDLE_MESSAGE(Zendrel_State& S, int type, int value, int window, double x, double y, int value2, int field);
+void EVENTO_MENU(Zendrel_State& S, int id);
 // The Open command after its file dialog: reads Input_File and enters the plane or lattice view.
-void LOAD_JOB();
-void EVENTO_MOUSEBUTDOWN(int button, int window, double x, double y);
-void EVENTO_MOUSEBUTUP(int window);
-void EVENTO_MOUSEMOVE(int window, double x, double y, int state);
-void EVENTO_EXPOSE();
-void EVENTO_RESIZE();
-void EVENTO_PUSHBUTTON(int dialog, int button);
-void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered);
-void REDO_PLOT_2D();
-void REDO_PLOT_3D();
+void LOAD_JOB(Zendrel_State& S);
+void EVENTO_MOUSEBUTDOWN(Zendrel_State& S, int button, int window, double x, double y);
+void EVENTO_MOUSEBUTUP(Zendrel_State& S, int window);
+void EVENTO_MOUSEMOVE(Zendrel_State& S, int window, double x, double y, int state);
+void EVENTO_EXPOSE(Zendrel_State& S);
+void EVENTO_RESIZE(Zendrel_State& S);
+void EVENTO_PUSHBUTTON(Zendrel_State& S, int dialog, int button);
+void EVENTO_FIELDCHANGED(Zendrel_State& S, int dialog, int field_left, int field_entered);
+void REDO_PLOT_2D(Zendrel_State& S);
+void REDO_PLOT_3D(Zendrel_State& S);
 
 // Menu states of an identifier (menu item and toolbar button alike).
-bool Item_Checked(int id);
-bool Item_Enabled(int id);
-void Set_Item_Checked(int id, bool on);
+bool Item_Checked(Zendrel_State& S, int id);
+bool Item_Enabled(Zendrel_State& S, int id);
+void Set_Item_Checked(Zendrel_State& S, int id, bool on);
 
 // Settings dialogs: -1 cancelled, 0 confirmed (VIEW_ZONE_AXIS also 1: no plane basis).
-int DIALOG_CELL();
-int DIALOG_SPACEGROUP();
-int DIALOG_DMIN();
-int DIALOG_LIMITS_XYZ();
-int VIEW_ZONE_AXIS();
-void DIALOG_RESOLUTION_CIRCLES();
-void DIALOG_RECIP_CELLS();
-void READ_DIALOG_RECIP_CELLS();
-void DIALOG_DYNAMIC_CELL();
-void DIALOG_ED_ANGLES();
-void READ_DIALOG_ED_ANGLES();
+int DIALOG_CELL(Zendrel_State& S);
+int DIALOG_SPACEGROUP(Zendrel_State& S);
+int DIALOG_DMIN(Zendrel_State& S);
+int DIALOG_LIMITS_XYZ(Zendrel_State& S);
+int VIEW_ZONE_AXIS(Zendrel_State& S);
+void DIALOG_RESOLUTION_CIRCLES(Zendrel_State& S);
+void DIALOG_RECIP_CELLS(Zendrel_State& S);
+void READ_DIALOG_RECIP_CELLS(Zendrel_State& S);
+void DIALOG_DYNAMIC_CELL(Zendrel_State& S);
+void DIALOG_ED_ANGLES(Zendrel_State& S);
+void READ_DIALOG_ED_ANGLES(Zendrel_State& S);
 
-// The whole program: settings, command line, window, loop, settings.
+// The whole program: settings, command line, window, loop, settings, on the run's state S.
+int Main_Zendrel(Zendrel_State& S, const std::vector<std::string>& args);
+// The same on a fresh state of its own.
 int Main_Zendrel(const std::vector<std::string>& args);
 
 }  // namespace zendrel

@@ -97,19 +97,19 @@ std::string key_file_name(const Lines& lines, const std::string& keyword) {
   return trim_right(h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)));
 }
 
-bool fail(const std::string& message) {
+bool fail(Zendrel_State& S, const std::string& message) {
   KSX_Message_Window::Show_Error_Box(message);
-  Error_Flag = true;
+  S.Run.Error_Flag = true;
   return false;
 }
 
 // The lines of a data file, or a failure with the messages of the reflection files.
 // The number of lines of a data file, or a failure with the messages of the reflection files.
-bool data_file_count(const std::string& name, int& n) {
-  if (!platform::file_exists(name)) return fail("Reflection file not found. Please check it!");
+bool data_file_count(Zendrel_State& S, const std::string& name, int& n) {
+  if (!platform::file_exists(name)) return fail(S, "Reflection file not found. Please check it!");
   n = 0;
   SU::number_lines(name, n);
-  if (n <= 0) return fail("No lines could be read for " + trim_right(name));
+  if (n <= 0) return fail(S, "No lines could be read for " + trim_right(name));
   return true;
 }
 
@@ -119,9 +119,9 @@ void read_data_lines(const std::string& name, int n, Lines& lines) {
   lines.resize(static_cast<std::size_t>(n));
 }
 
-bool data_file_lines(const std::string& name, Lines& lines) {
+bool data_file_lines(Zendrel_State& S, const std::string& name, Lines& lines) {
   int n = 0;
-  if (!data_file_count(name, n)) return false;
+  if (!data_file_count(S, name, n)) return false;
   read_data_lines(name, n, lines);
   return true;
 }
@@ -131,37 +131,37 @@ void write_banner() {
   std::cout << "\n" << hyphens << "\n-----  Output screen of the program Zendrel  -----\n" << hyphens << "\n\n";
 }
 
-void write_plane_listing() {
+void write_plane_listing(Zendrel_State& S) {
   std::cout << " => List of processed Electron Diffraction reciprocal experimental planes\n";
   std::cout << "   u1-Module    u2-Module (u1^u2)Angle    Ref.Angle    Cent.Type\n";
-  for (int i = 0; i < Num_ED_Planes; ++i) {
-    const ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
+  for (int i = 0; i < S.Job.Num_ED_Planes; ++i) {
+    const ED_Plane_Type& p = S.Job.ED_Planes[static_cast<std::size_t>(i)];
     std::cout << fixfmt::F(p.u1_modulus, 13, 4) << fixfmt::F(p.u2_modulus, 13, 4) << fixfmt::F(p.angle, 13, 4)
               << fixfmt::F(p.ref_angle, 13, 4) << std::string(10, ' ') << p.centring << "\n";
   }
 }
 
-bool read_cells(const Lines& lines) {
-  Num_Cells = 0;
+bool read_cells(Zendrel_State& S, const Lines& lines) {
+  S.Job.Num_Cells = 0;
   int from = 1;
   const int last = static_cast<int>(lines.size());
-  while (Num_Cells < 3) {
+  while (S.Job.Num_Cells < 3) {
     const Hit h = find_key(lines, from, "CELL");
     if (!h.found) break;
     const std::vector<double> v = leading_numbers(h.rest);
     if (v.empty()) break;
-    if (v.size() != 6) return fail("The number of items for defining the Cell Parameters is wrong");
-    ++Num_Cells;
-    if (Num_Cells > 1)
+    if (v.size() != 6) return fail(S, "The number of items for defining the Cell Parameters is wrong");
+    ++S.Job.Num_Cells;
+    if (S.Job.Num_Cells > 1)
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]},
-                                            Extra_Cells[static_cast<std::size_t>(Num_Cells - 2)]);
+                                            S.Job.Extra_Cells[static_cast<std::size_t>(S.Job.Num_Cells - 2)]);
     if (h.line >= last) break;
     from = h.line + 1;
   }
   return true;
 }
 
-void read_detector(const Lines& lines) {
+void read_detector(Zendrel_State& S, const Lines& lines) {
   bool in_block = false;
   for (const std::string& raw : lines) {
     const std::string line = SU::l_case(trim_left(raw));
@@ -169,7 +169,7 @@ void read_detector(const Lines& lines) {
     if (!in_block) {
       if (trim_right(line.substr(0, std::min<std::size_t>(line.size(), 80))) == "psd_data") {
         in_block = true;
-        Area_Detector = Area_Detector_Type{"QJ9", 764.0, 2.5, 1.5625, 640, 256, 3, {}};
+        S.Job.Area_Detector = Area_Detector_Type{"QJ9", 764.0, 2.5, 1.5625, 640, 256, 3, {}};
       }
       continue;
     }
@@ -185,28 +185,28 @@ void read_detector(const Lines& lines) {
       }
     };
     if (line.rfind("name_inst", 0) == 0) {
-      Area_Detector.name = trim_left(original.size() > 9 ? original.substr(9) : "").substr(0, 12);
-      Area_Detector.name = trim_right(Area_Detector.name);
+      S.Job.Area_Detector.name = trim_left(original.size() > 9 ? original.substr(9) : "").substr(0, 12);
+      S.Job.Area_Detector.name = trim_right(S.Job.Area_Detector.name);
     } else if (line.rfind("nh_nv_pixels", 0) == 0) {
-      two_integers(Area_Detector.n_h, Area_Detector.n_v);
+      two_integers(S.Job.Area_Detector.n_h, S.Job.Area_Detector.n_v);
     } else if (line.rfind("pixel_mm_hv ", 0) == 0) {
       // As the pixel counts: the pixel sizes keep their defaults.
-      two_integers(Area_Detector.n_h, Area_Detector.n_v);
+      two_integers(S.Job.Area_Detector.n_h, S.Job.Area_Detector.n_v);
     }
   }
 }
 
-bool read_hklfil(const Lines& lines, int& last_count) {
+bool read_hklfil(Zendrel_State& S, const Lines& lines, int& last_count) {
   const std::string name = key_file_name(lines, "HKLFIL");
   last_count = -1;
   if (name.empty()) return true;
-  Hkl_File = name;
+  S.Run.Hkl_File = name;
   Lines data;
-  if (!data_file_lines(name, data)) return false;
+  if (!data_file_lines(S, name, data)) return false;
   const int n = static_cast<int>(data.size());
-  RU::init_reflist(Reflections, n);
+  RU::init_reflist(S.Job.Reflections, n);
   for (int i = 0; i < n; ++i) {
-    RU::Refl_Type& r = (*Reflections.refl)[static_cast<std::size_t>(i)];
+    RU::Refl_Type& r = (*S.Job.Reflections.refl)[static_cast<std::size_t>(i)];
     const std::vector<double> v = leading_numbers(data[static_cast<std::size_t>(i)]);
     const int c = static_cast<int>(v.size());
     if (c == 5 || c == 6) {
@@ -215,54 +215,54 @@ bool read_hklfil(const Lines& lines, int& last_count) {
       r.fcalc = c == 6 ? v[4] : 0.0;
       r.sfobs = c == 6 ? v[5] : v[4];
     }
-    r.stl = RU::hs_i(r.hkl, Current_Cell);
+    r.stl = RU::hs_i(r.hkl, S.Job.Current_Cell);
     if (i == n - 1) last_count = c;
   }
   return true;
 }
 
-void structure_factors(int hkl_lines, int last_count) {
-  if (Atom_List.N_Atoms < 1) return;
-  if (Radiation.find("neu") != std::string::npos) Scatt_Type = "NUC";
-  else if (Radiation.find("elec") != std::string::npos) Scatt_Type = "ELE";
-  else Scatt_Type = "XRA";
+void structure_factors(Zendrel_State& S, int hkl_lines, int last_count) {
+  if (S.Job.Atom_List.N_Atoms < 1) return;
+  if (S.Job.Radiation.find("neu") != std::string::npos) S.Job.Scatt_Type = "NUC";
+  else if (S.Job.Radiation.find("elec") != std::string::npos) S.Job.Scatt_Type = "ELE";
+  else S.Job.Scatt_Type = "XRA";
   namespace SF = KSX_Structure_Factors;
   SF::SF_Tables_Type tables;
   if (hkl_lines > 0 && last_count == 5) {
-    if (Scatt_Type == "XRA")
-      SF::Init_Scattering_Species(tables, Atom_List, Scatt_Type, Wavelength);
+    if (S.Job.Scatt_Type == "XRA")
+      SF::Init_Scattering_Species(tables, S.Job.Atom_List, S.Job.Scatt_Type, S.Job.Wavelength);
     else
-      SF::Init_Scattering_Species(tables, Atom_List, Scatt_Type);
-    const std::string rad(1, Scatt_Type[0] == 'N' ? 'N' : Scatt_Type[0] == 'E' ? 'E' : 'X');
-    for (RU::Refl_Type& r : *Reflections.refl) {
+      SF::Init_Scattering_Species(tables, S.Job.Atom_List, S.Job.Scatt_Type);
+    const std::string rad(1, S.Job.Scatt_Type[0] == 'N' ? 'N' : S.Job.Scatt_Type[0] == 'E' ? 'E' : 'X');
+    for (RU::Refl_Type& r : *S.Job.Reflections.refl) {
       double sf2 = 0.0;
-      SF::Calc_Single_SF(tables, "S", rad, r.hkl, r.stl * r.stl, Atom_List, Space_Group, sf2);
+      SF::Calc_Single_SF(tables, "S", rad, r.hkl, r.stl * r.stl, S.Job.Atom_List, S.Job.Space_Group, sf2);
       r.fcalc = sf2;
     }
     return;
   }
   // The nodes of the sphere |h| <= 2/d_min, about its volume times the cell's: a list that would
   // not fit in memory is refused.
-  const double r = 2.0 / Dmin;
-  if (4.0 / 3.0 * M_PI * r * r * r * Current_Cell.cell_volume > 2.0e7) {
-    fail("Too many reflections to generate: the resolution d_min is too small!");
+  const double r = 2.0 / S.Job.Dmin;
+  if (4.0 / 3.0 * M_PI * r * r * r * S.Job.Current_Cell.cell_volume > 2.0e7) {
+    fail(S, "Too many reflections to generate: the resolution d_min is too small!");
     return;
   }
   int count = 0;
-  RU::hkl_gen_sxtal_list(Current_Cell, Space_Group, 0.0001, 1.0 / Dmin, count, Reflections);
-  if (!Reflections.refl || Reflections.nref <= 0) return;
-  SF::Setup_SF_Tables(tables, Reflections, Atom_List, Space_Group, Scatt_Type);
-  SF::Calc_Structure_Factors(tables, Atom_List, Space_Group, Reflections, Scatt_Type);
+  RU::hkl_gen_sxtal_list(S.Job.Current_Cell, S.Job.Space_Group, 0.0001, 1.0 / S.Job.Dmin, count, S.Job.Reflections);
+  if (!S.Job.Reflections.refl || S.Job.Reflections.nref <= 0) return;
+  SF::Setup_SF_Tables(tables, S.Job.Reflections, S.Job.Atom_List, S.Job.Space_Group, S.Job.Scatt_Type);
+  SF::Calc_Structure_Factors(tables, S.Job.Atom_List, S.Job.Space_Group, S.Job.Reflections, S.Job.Scatt_Type);
 }
 
-bool read_reffil(const Lines& lines) {
+bool read_reffil(Zendrel_State& S, const Lines& lines) {
   const Hit h = find_key(lines, 1, "REFFIL");
   if (!h.found) return true;
   const std::string name = trim_right(h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)));
   if (name.empty()) return true;
-  Ref_File = name;
+  S.Run.Ref_File = name;
   int n = 0;
-  if (!data_file_count(name, n)) return false;
+  if (!data_file_count(S, name, n)) return false;
   // The busy cursor while the file is read; the normal one is back before any message.
   PK::WCursorShape(platform::Cursor_Busy);
   Lines data;
@@ -274,35 +274,35 @@ bool read_reffil(const Lines& lines) {
     records.push_back({v[0], v[1], v[2], 0, 0, 0, v[3]});
   }
   PK::WCursorShape(platform::Cursor_Arrow);
-  if (records.empty()) return fail("No valid reflections information could be read for " + name);
-  Reffil_Records = std::move(records);
-  Num_Reffil = static_cast<int>(Reffil_Records.size());
+  if (records.empty()) return fail(S, "No valid reflections information could be read for " + name);
+  S.Job.Reffil_Records = std::move(records);
+  S.Job.Num_Reffil = static_cast<int>(S.Job.Reffil_Records.size());
   return true;
 }
 
-bool read_eldfil(const Lines& lines) {
+bool read_eldfil(Zendrel_State& S, const Lines& lines) {
   const std::string name = key_file_name(lines, "ELDFIL");
   if (name.empty()) return true;
-  Eld_File = name;
-  if (!platform::file_exists(name)) return fail("Electron diffraction file not found. Please check it!");
+  S.Run.Eld_File = name;
+  if (!platform::file_exists(name)) return fail(S, "Electron diffraction file not found. Please check it!");
   std::ifstream in(name);
-  if (!in) return fail("Electron diffraction file cannot be opened: " + name);
-  READ_INPUT_ED(in);
-  write_plane_listing();
-  ED_Mode = true;
-  Geometry = 5;
+  if (!in) return fail(S, "Electron diffraction file cannot be opened: " + name);
+  READ_INPUT_ED(S, in);
+  write_plane_listing(S);
+  S.Job.ED_Mode = true;
+  S.Job.Geometry = 5;
   return true;
 }
 
-bool read_angfil(const Lines& lines) {
+bool read_angfil(Zendrel_State& S, const Lines& lines) {
   const std::string name = key_file_name(lines, "ANGFIL");
   if (name.empty()) return true;
-  Hkl_File = name;
+  S.Run.Hkl_File = name;
   Lines data;
-  if (!data_file_lines(name, data)) return false;
-  Angfil_Records.assign(data.size(), {});
-  Num_Reffil = static_cast<int>(data.size());
-  if (Geometry < 0 || Geometry > 5) return fail("Diffractometer Geometry not known!");
+  if (!data_file_lines(S, name, data)) return false;
+  S.Job.Angfil_Records.assign(data.size(), {});
+  S.Job.Num_Reffil = static_cast<int>(data.size());
+  if (S.Job.Geometry < 0 || S.Job.Geometry > 5) return fail(S, "Diffractometer Geometry not known!");
   struct Layout {
     std::size_t count;
     std::array<int, 6> words;
@@ -315,32 +315,32 @@ bool read_angfil(const Lines& lines) {
       {3, {1, 2, 3}, "Error reading the angles for (NB+0D)"},
       {5, {1, 2, 3, 6, 7}, "Error reading the angles for (NB+2D)"},
   }};
-  if (Geometry <= 4) {
-    const Layout& lay = layouts[static_cast<std::size_t>(Geometry)];
+  if (S.Job.Geometry <= 4) {
+    const Layout& lay = layouts[static_cast<std::size_t>(S.Job.Geometry)];
     for (std::size_t i = 0; i < data.size(); ++i) {
       const std::vector<double> v = leading_numbers(data[i]);
-      if (v.size() != lay.count) return fail(lay.message);
+      if (v.size() != lay.count) return fail(S, lay.message);
       for (std::size_t j = 0; j < lay.count; ++j)
-        Angfil_Records[i][static_cast<std::size_t>(lay.words[j] - 1)] = v[j];
+        S.Job.Angfil_Records[i][static_cast<std::size_t>(lay.words[j] - 1)] = v[j];
     }
   }
-  Angles_Mode = true;
+  S.Job.Angles_Mode = true;
   return true;
 }
 
 }  // namespace
 
-void READ_INPUT_FILE() {
-  Error_Flag = false;
-  Angles_Mode = false;
-  ED_Mode = false;
+void READ_INPUT_FILE(Zendrel_State& S) {
+  S.Run.Error_Flag = false;
+  S.Job.Angles_Mode = false;
+  S.Job.ED_Mode = false;
   write_banner();
-  if (trim_right(Input_File).empty()) {
-    Error_Flag = true;
+  if (trim_right(S.Run.Input_File).empty()) {
+    S.Run.Error_Flag = true;
     return;
   }
   KSX_Structure_Input::File_Lines_Type file;
-  KSX_Structure_Input::Read_Xtal_Structure_File(trim_right(Input_File), Current_Cell, Space_Group, Atom_List,
+  KSX_Structure_Input::Read_Xtal_Structure_File(trim_right(S.Run.Input_File), S.Job.Current_Cell, S.Job.Space_Group, S.Job.Atom_List,
                                                 std::string("KXF"), std::nullopt, nullptr, &file);
   Lines lines = file.Line;
   if (file.N_Lines >= 0 && static_cast<std::size_t>(file.N_Lines) < lines.size())
@@ -348,75 +348,75 @@ void READ_INPUT_FILE() {
 
   {
     const Hit h = find_key(lines, 1, "TITLE");
-    Title = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)) : "";
+    S.Job.Title = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)) : "";
   }
-  if (!read_cells(lines)) return;
+  if (!read_cells(S, lines)) return;
   // The library marks a group it was not given with the Laue class "?".
-  if (trim_right(Space_Group.Laue).empty() || trim_right(Space_Group.Laue) == "?") {
+  if (trim_right(S.Job.Space_Group.Laue).empty() || trim_right(S.Job.Space_Group.Laue) == "?") {
     const Hit h = find_key(lines, 1, "LAUE");
-    Laue_Class = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 5)) : "";
+    S.Job.Laue_Class = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 5)) : "";
   }
   {
     const Hit h = find_key(lines, 1, "RADIATION");
-    Radiation = h.found ? SU::l_case(h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 10))) : "";
+    S.Job.Radiation = h.found ? SU::l_case(h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 10))) : "";
   }
-  Dmax = 50.0;
-  Dmin = 1.0;
+  S.Job.Dmax = 50.0;
+  S.Job.Dmin = 1.0;
   for (const char* key : {"D_MIN", "DMIN"}) {
     const Hit h = find_key(lines, 1, key);
     const std::vector<double> v = h.found ? leading_numbers(h.rest) : std::vector<double>{};
     if (v.empty()) continue;
     // 1/d_min bounds every list: a value that is not positive gives none and is refused.
     if (!(v[0] > 0.0)) {
-      fail("The resolution d_min must be positive: " + trim_right(Input_File) + ", line " + std::to_string(h.line));
+      fail(S, "The resolution d_min must be positive: " + trim_right(S.Run.Input_File) + ", line " + std::to_string(h.line));
       return;
     }
-    Dmin = v[0];
+    S.Job.Dmin = v[0];
     break;
   }
-  for (int c = 0; c < 3; ++c) Xyz_Limits[c] = {-1.0 / Dmin, 1.0 / Dmin};
-  Wavelength = 1.54056;
+  for (int c = 0; c < 3; ++c) S.Job.Xyz_Limits[c] = {-1.0 / S.Job.Dmin, 1.0 / S.Job.Dmin};
+  S.Job.Wavelength = 1.54056;
   if (find_key(lines, 1, "WAVE").found) {
     const std::vector<double> v = key_numbers(lines, "WAVE");
     if (v.size() > 1) {
-      fail("Error reading the Wavelength");
+      fail(S, "Error reading the Wavelength");
       return;
     }
-    if (v.size() == 1) Wavelength = v[0];
+    if (v.size() == 1) S.Job.Wavelength = v[0];
   } else if (std::vector<double> v = key_numbers(lines, "LAMBDA"); !v.empty()) {
-    Wavelength = v[0];
+    S.Job.Wavelength = v[0];
   }
-  read_detector(lines);
+  read_detector(S, lines);
 
   int last_count = -1;
-  const int before = Reflections.nref;
-  if (!read_hklfil(lines, last_count)) return;
+  const int before = S.Job.Reflections.nref;
+  if (!read_hklfil(S, lines, last_count)) return;
   const bool hkl_read = !trim_right(key_file_name(lines, "HKLFIL")).empty();
   (void)before;
-  structure_factors(hkl_read ? Reflections.nref : 0, last_count);
-  if (Error_Flag) return;
+  structure_factors(S, hkl_read ? S.Job.Reflections.nref : 0, last_count);
+  if (S.Run.Error_Flag) return;
 
-  if (!read_reffil(lines)) return;
-  Det_Sample_Dist = 0.0;
+  if (!read_reffil(S, lines)) return;
+  S.Job.Det_Sample_Dist = 0.0;
   {
     const std::vector<double> v = key_numbers(lines, "DETSAMP");
     if (v.size() > 1) {
-      fail("Error reading the Distance between Detector and Sample");
+      fail(S, "Error reading the Distance between Detector and Sample");
       return;
     }
-    if (v.size() == 1) Det_Sample_Dist = v[0];
+    if (v.size() == 1) S.Job.Det_Sample_Dist = v[0];
   }
-  Geometry = -1;
+  S.Job.Geometry = -1;
   {
     const std::vector<double> v = key_numbers(lines, "DIFGEOM");
     if (v.size() > 1) {
-      fail("Error reading the Diffractometer Geometry");
+      fail(S, "Error reading the Diffractometer Geometry");
       return;
     }
-    if (v.size() == 1) Geometry = static_cast<int>(v[0]);
+    if (v.size() == 1) S.Job.Geometry = static_cast<int>(v[0]);
   }
-  if (!read_eldfil(lines)) return;
-  read_angfil(lines);
+  if (!read_eldfil(S, lines)) return;
+  read_angfil(S, lines);
 }
 
 }  // namespace zendrel

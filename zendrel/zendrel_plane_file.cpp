@@ -48,7 +48,7 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-void READ_INPUT_ED(std::istream& in) {
+void READ_INPUT_ED(Zendrel_State& S, std::istream& in) {
   bool in_block = false;
   bool block_read = false;
   double ref = -10.0;
@@ -57,7 +57,7 @@ void READ_INPUT_ED(std::istream& in) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 132) line.resize(132);
     if (in_block) {
-      const int n = Num_ED_Planes + 1;
+      const int n = S.Job.Num_ED_Planes + 1;
       std::string values = line;
       const auto bang = line.find('!');
       std::string label;
@@ -86,9 +86,9 @@ void READ_INPUT_ED(std::istream& in) {
         in_block = false;  // this line ends the block and is dropped
         continue;
       }
-      Num_ED_Planes = n;
-      ED_Plane_Type& pl = ED_Planes[n - 1];
-      ED_Plane_Labels[n - 1] = label;
+      S.Job.Num_ED_Planes = n;
+      ED_Plane_Type& pl = S.Job.ED_Planes[n - 1];
+      S.Job.ED_Plane_Labels[n - 1] = label;
       const double len1 = v[0], len2 = v[1], ang = v[2];
       if (letter == 'C' || letter == 'c') {
         pl.u1_modulus = 2.0 * len1;
@@ -108,7 +108,7 @@ void READ_INPUT_ED(std::istream& in) {
         pl.centring = (letter == 'p') ? 'p' : 'P';
       }
       pl.ref_angle = ref;
-      if (Num_ED_Planes == Max_ED_Planes) in_block = false;
+      if (S.Job.Num_ED_Planes == Max_ED_Planes) in_block = false;
       continue;
     }
 
@@ -138,19 +138,19 @@ void READ_INPUT_ED(std::istream& in) {
       const std::string tok = it.empty() ? "" : it[0];
       const auto [ptr, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), x);
       if (!tok.empty() && ec == std::errc() && ptr == tok.data() + tok.size()) {
-        Max_Unindexed = x;
+        S.Job.Max_Unindexed = x;
       } else {
         report("max_unindexed");
-        Max_Unindexed = 0;
+        S.Job.Max_Unindexed = 0;
       }
     } else if (key == "camera_constant") {
-      real_value(Camera_Constant, 1.0, "camera_constant");
+      real_value(S.Job.Camera_Constant, 1.0, "camera_constant");
     } else if (key == "angular_tolerance") {
-      real_value(Angular_Tol, 3.0, "angular_tolerance");
+      real_value(S.Job.Angular_Tol, 3.0, "angular_tolerance");
     } else if (key == "reciprocal_length_tolerance") {
-      real_value(Recip_Length_Tol, 0.002, "reciprocal_length_tolerance");
+      real_value(S.Job.Recip_Length_Tol, 0.002, "reciprocal_length_tolerance");
     } else if (key == "reciprocal_bases") {
-      Num_ED_Planes = 0;
+      S.Job.Num_ED_Planes = 0;
       ref = -10.0;
       in_block = true;
       block_read = true;
@@ -161,21 +161,21 @@ void READ_INPUT_ED(std::istream& in) {
   // A file without a block leaves the table of the previous load as it was (not scaled again).
   if (!block_read) return;
 
-  const int n = Num_ED_Planes;
+  const int n = S.Job.Num_ED_Planes;
   for (int i = 0; i < n; ++i) {
-    ED_Planes[i].u1_modulus *= Camera_Constant;
-    ED_Planes[i].u2_modulus *= Camera_Constant;
+    S.Job.ED_Planes[i].u1_modulus *= S.Job.Camera_Constant;
+    S.Job.ED_Planes[i].u2_modulus *= S.Job.Camera_Constant;
   }
   if (n > 0) {
     std::vector<double> key(n);
-    for (int i = 0; i < n; ++i) key[i] = ED_Planes[i].u1_modulus;
+    for (int i = 0; i < n; ++i) key[i] = S.Job.ED_Planes[i].u1_modulus;
     std::vector<int> order;
     KSX_Math_General::sort_r(key, n, order);
     std::vector<ED_Plane_Type> planes(n);
     std::vector<std::string> labels(n);
     for (int i = 0; i < n; ++i) {
-      planes[i] = ED_Planes[order[i] - 1];
-      labels[i] = ED_Plane_Labels[order[i] - 1];
+      planes[i] = S.Job.ED_Planes[order[i] - 1];
+      labels[i] = S.Job.ED_Plane_Labels[order[i] - 1];
     }
     int run = 1;
     while (run < n && std::fabs(planes[run].u1_modulus - planes[run - 1].u1_modulus) < 1e-5) ++run;
@@ -194,11 +194,11 @@ void READ_INPUT_ED(std::istream& in) {
       labels[i] = head_labels[i];
     }
     for (int i = 0; i < n; ++i) {
-      ED_Planes[i] = planes[i];
-      ED_Plane_Labels[i] = labels[i];
+      S.Job.ED_Planes[i] = planes[i];
+      S.Job.ED_Plane_Labels[i] = labels[i];
     }
   }
-  for (int i = 0; i < n; ++i) ED_Planes[i].use = true;
+  for (int i = 0; i < n; ++i) S.Job.ED_Planes[i].use = true;
 }
 
 }  // namespace zendrel

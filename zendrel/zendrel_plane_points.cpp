@@ -10,7 +10,7 @@
 
 namespace zendrel {
 
-void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_planes,
+void GEN_CARTESIAN_ED(Zendrel_State& S, std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_planes,
                       double d_min, const std::optional<Mat3>& rotation) {
   using KSX_Math_General::cosd_sp;
   using KSX_Math_General::sind_sp;
@@ -29,9 +29,9 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_pl
     m += static_cast<long long>(2 * m1 + 1) * (2 * m2 + 1);
   }
   const auto rows = static_cast<std::size_t>(std::max(m, 0LL));
-  Reflec_Cart.assign(rows, {0, 0, 0, 0, 0});
-  Reflec_Hkl.assign(rows, {0, 0, 0});
-  Reflec_Inside.assign(rows, false);
+  S.Points.Reflec_Cart.assign(rows, {0, 0, 0, 0, 0});
+  S.Points.Reflec_Hkl.assign(rows, {0, 0, 0});
+  S.Points.Reflec_Inside.assign(rows, false);
 
   int n = 0;
   for (int k = 0; k < np; ++k) {
@@ -52,14 +52,14 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_pl
         ++n;
         if (i == 0 && j == 1) p.node_u2 = n;
         if (i == 1 && j == 0) p.node_u1 = n;
-        auto& row = Reflec_Cart[n - 1];
+        auto& row = S.Points.Reflec_Cart[n - 1];
         row[0] = gx;
         row[1] = cw * gy;
         row[2] = sw * gy;
         bool inside = true;
         for (int a = 0; a < 3; ++a)
-          if (row[a] < Xyz_Limits[a][0] || row[a] > Xyz_Limits[a][1]) inside = false;
-        Reflec_Inside[n - 1] = inside;
+          if (row[a] < S.Job.Xyz_Limits[a][0] || row[a] > S.Job.Xyz_Limits[a][1]) inside = false;
+        S.Points.Reflec_Inside[n - 1] = inside;
         row[3] = 10.0 * (k + 1);
         row[4] = 1.0 / std::sqrt(l2);
       }
@@ -68,13 +68,13 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_pl
   if (rotation) {
     const Mat3& t = *rotation;
     for (int r = 0; r < n; ++r) {
-      auto& row = Reflec_Cart[r];
+      auto& row = S.Points.Reflec_Cart[r];
       const double x = row[0], y = row[1], z = row[2];
       for (int a = 0; a < 3; ++a) row[a] = t[a][0] * x + t[a][1] * y + t[a][2] * z;
     }
   }
-  Num_Reflec = n;
-  Reflec_Capacity = static_cast<int>(m);
+  S.Points.Num_Reflec = n;
+  S.Points.Reflec_Capacity = static_cast<int>(m);
   std::cout << " => D_min=" << fixfmt::F(d_min, 8, 3) << "   N_refobs=" << fixfmt::I(n, 6) << '\n';
 }
 

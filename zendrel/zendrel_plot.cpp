@@ -59,20 +59,20 @@ int window_width() {
 int window_height() { return PK::WInfoDrawable(2); }
 
 // h, k, l of entry i with the index along the view replaced by the shown layer.
-std::array<int, 3> shown_hkl(int i) {
-  std::array<int, 3> h = (*Plane_Refl_List.refl)[static_cast<std::size_t>(i)].hkl;
-  if (View_Axis >= 1 && View_Axis <= 3) h[static_cast<std::size_t>(View_Axis - 1)] = Layer[static_cast<std::size_t>(View_Axis - 1)];
+std::array<int, 3> shown_hkl(Zendrel_State& S, int i) {
+  std::array<int, 3> h = (*S.Points.Plane_Refl_List.refl)[static_cast<std::size_t>(i)].hkl;
+  if (S.View_2D.View_Axis >= 1 && S.View_2D.View_Axis <= 3) h[static_cast<std::size_t>(S.View_2D.View_Axis - 1)] = S.View_2D.Layer[static_cast<std::size_t>(S.View_2D.View_Axis - 1)];
   return h;
 }
 
-int plane_count() {
-  if (!Plane_Refl_List.refl) return 0;
-  return std::min<int>(Plane_Refl_List.nref, static_cast<int>(std::min(Plane_Refl_List.refl->size(), Plane_Refl_XY.size())));
+int plane_count(Zendrel_State& S) {
+  if (!S.Points.Plane_Refl_List.refl) return 0;
+  return std::min<int>(S.Points.Plane_Refl_List.nref, static_cast<int>(std::min(S.Points.Plane_Refl_List.refl->size(), S.Points.Plane_Refl_XY.size())));
 }
 
-int reflection_count() {
-  if (!Reflections.refl) return 0;
-  return std::min<int>(Reflections.nref, static_cast<int>(Reflections.refl->size()));
+int reflection_count(Zendrel_State& S) {
+  if (!S.Job.Reflections.refl) return 0;
+  return std::min<int>(S.Job.Reflections.nref, static_cast<int>(S.Job.Reflections.refl->size()));
 }
 
 std::string i4_vector(const std::array<int, 3>& v) {
@@ -81,15 +81,15 @@ std::string i4_vector(const std::array<int, 3>& v) {
 
 // Units set right after a clear of the whole area become the pane's own units, so that the
 // pointer positions the window reports are plot units.
-void clear_in_units() {
+void clear_in_units(Zendrel_State& S) {
   PK::IGrAreaClear();
-  PK::IGrUnits(Units_Now[0], Units_Now[1], Units_Now[2], Units_Now[3]);
+  PK::IGrUnits(S.Window.Units_Now[0], S.Window.Units_Now[1], S.Window.Units_Now[2], S.Window.Units_Now[3]);
 }
 
 }  // namespace
 
-void set_units(double x0, double y0, double x1, double y1) {
-  Units_Now = {x0, y0, x1, y1};
+void set_units(Zendrel_State& S, double x0, double y0, double x1, double y1) {
+  S.Window.Units_Now = {x0, y0, x1, y1};
   PK::IGrUnits(x0, y0, x1, y1);
 }
 
@@ -99,18 +99,18 @@ int colour_class(double v, double vmin, double step, int n) {
   return static_cast<int>(std::clamp<long>(k, 1, n));
 }
 
-void INIT_DISPLAY() {
+void INIT_DISPLAY(Zendrel_State& S) {
   PK::IGrSelect(PK::Target_Window, 0);
   PK::IGrPaletteRGB(0, 0, 0, 0);
   PK::IGrArea(0, 0, 1, 1);
-  set_units(0, 0, 1, 1);
+  set_units(S, 0, 0, 1, 1);
   PK::IGrAreaClear();
 }
 
-void WRITE_LOGO_ZENDREL() {
+void WRITE_LOGO_ZENDREL(Zendrel_State& S) {
   PK::IGrSelect(PK::Target_Window, 0);
   PK::IGrPaletteRGB(0, 0, 0, 0);
-  clear_in_units();
+  clear_in_units(S);
   PK::IGrColour(Yellow);
   PK::IGrCharJustify("C");
   PK::WGrTextFont(103, 1, 0.04, 0.06);
@@ -120,8 +120,8 @@ void WRITE_LOGO_ZENDREL() {
   PK::WGrTextFont(101, 0);
 }
 
-void SET_SCALE_LIMITS() {
-  Plot_Scale = 1.0;
+void SET_SCALE_LIMITS(Zendrel_State& S) {
+  S.View_2D.Plot_Scale = 1.0;
   const double w = window_width(), h = window_height();
   auto range = [](auto column, int n, std::array<double, 2>& r) {
     if (n <= 0) return;
@@ -132,120 +132,120 @@ void SET_SCALE_LIMITS() {
       r[1] = std::max(r[1], v);
     }
   };
-  if (View_2D_On) {
-    const int n = plane_count();
-    range([](int i) { return Plane_Refl_XY[static_cast<std::size_t>(i)][0]; }, n, Plot_X_Range);
-    range([](int i) { return Plane_Refl_XY[static_cast<std::size_t>(i)][1]; }, n, Plot_Y_Range);
+  if (S.View_2D.View_2D_On) {
+    const int n = plane_count(S);
+    range([&S](int i) { return S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)][0]; }, n, S.View_2D.Plot_X_Range);
+    range([&S](int i) { return S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)][1]; }, n, S.View_2D.Plot_Y_Range);
   }
-  if (View_3D_On) {
-    if (ED_Mode) {
-      const double r = 1.0 / Dmin;
-      Plot_X_Range = {-r, r};
-      Plot_Y_Range = {-r, r};
+  if (S.View_3D.View_3D_On) {
+    if (S.Job.ED_Mode) {
+      const double r = 1.0 / S.Job.Dmin;
+      S.View_2D.Plot_X_Range = {-r, r};
+      S.View_2D.Plot_Y_Range = {-r, r};
     } else {
-      const int n = std::min<int>(Num_Reflec, static_cast<int>(Reflec_Cart.size()));
-      range([](int i) { return Reflec_Cart[static_cast<std::size_t>(i)][0]; }, n, Plot_X_Range);
-      range([](int i) { return Reflec_Cart[static_cast<std::size_t>(i)][1]; }, n, Plot_Y_Range);
-      for (std::array<double, 2>* r : {&Plot_X_Range, &Plot_Y_Range}) {
+      const int n = std::min<int>(S.Points.Num_Reflec, static_cast<int>(S.Points.Reflec_Cart.size()));
+      range([&S](int i) { return S.Points.Reflec_Cart[static_cast<std::size_t>(i)][0]; }, n, S.View_2D.Plot_X_Range);
+      range([&S](int i) { return S.Points.Reflec_Cart[static_cast<std::size_t>(i)][1]; }, n, S.View_2D.Plot_Y_Range);
+      for (std::array<double, 2>* r : {&S.View_2D.Plot_X_Range, &S.View_2D.Plot_Y_Range}) {
         if (std::fabs((*r)[1]) <= std::fabs((*r)[0])) (*r)[1] = -(*r)[0];
         else (*r)[0] = -(*r)[1];
       }
     }
   }
-  const double dx = Plot_X_Range[1] - Plot_X_Range[0], dy = Plot_Y_Range[1] - Plot_Y_Range[0];
+  const double dx = S.View_2D.Plot_X_Range[1] - S.View_2D.Plot_X_Range[0], dy = S.View_2D.Plot_Y_Range[1] - S.View_2D.Plot_Y_Range[0];
   // An empty or flat extent keeps the scale 1.
   if (dx > 0.0 && dy > 0.0 && w > 0.0 && h > 0.0) {
-    Plot_Scale = 0.9 * w / dx;
-    if (0.9 * h / dy <= Plot_Scale) Plot_Scale = 0.9 * h / dy;
+    S.View_2D.Plot_Scale = 0.9 * w / dx;
+    if (0.9 * h / dy <= S.View_2D.Plot_Scale) S.View_2D.Plot_Scale = 0.9 * h / dy;
   } else if (dx > 0.0 && w > 0.0) {
-    Plot_Scale = 0.9 * w / dx;
+    S.View_2D.Plot_Scale = 0.9 * w / dx;
   } else if (dy > 0.0 && h > 0.0) {
-    Plot_Scale = 0.9 * h / dy;
+    S.View_2D.Plot_Scale = 0.9 * h / dy;
   }
-  const double gx = (w - dx * Plot_Scale) / 2.0, gy = (h - dy * Plot_Scale) / 2.0;
-  double left = Plot_X_Range[0] * Plot_Scale - gx, right = Plot_X_Range[1] * Plot_Scale + gx;
-  double bottom = Plot_Y_Range[0] * Plot_Scale - gy, top = Plot_Y_Range[1] * Plot_Scale + gy;
+  const double gx = (w - dx * S.View_2D.Plot_Scale) / 2.0, gy = (h - dy * S.View_2D.Plot_Scale) / 2.0;
+  double left = S.View_2D.Plot_X_Range[0] * S.View_2D.Plot_Scale - gx, right = S.View_2D.Plot_X_Range[1] * S.View_2D.Plot_Scale + gx;
+  double bottom = S.View_2D.Plot_Y_Range[0] * S.View_2D.Plot_Scale - gy, top = S.View_2D.Plot_Y_Range[1] * S.View_2D.Plot_Scale + gy;
   if (!(right > left)) right = left + 1.0;
   if (!(top > bottom)) top = bottom + 1.0;
-  set_units(left, bottom, right, top);
+  set_units(S, left, bottom, right, top);
 }
 
 // ---- The plane plot ----
 
-void DRAW_PLOT() {
+void DRAW_PLOT(Zendrel_State& S) {
   PK::IGrSelect(PK::Target_Window, 0);
-  clear_in_units();
-  if (Show_Cell) PLOT_RECCELL_GRID(Plane_Basis[0], Plane_Basis[1], Dmin);
-  PLOT_RECHKL_PLANE();
-  if (Show_Points_3D) PLOT_INTENSITY_CIRCLES(Intensity_Kind);
-  if (Show_Absences) PLOT_RECHKLABS_PLANE();
-  if (Show_Res_Circles) PLOT_RESOLUTION_CIRCLES();
-  PLOT_SYSTEM();
-  if (View_Axis >= 1 && View_Axis <= 3) {
-    static const char* names[] = {"H= ", "K= ", "L= "};
-    Info_Text = std::string(names[View_Axis - 1]) + trim(fixfmt::I(Layer[static_cast<std::size_t>(View_Axis - 1)], 4));
-  } else if (View_Axis == 4) {
-    Info_Text = "View [uvw]= " + trim(i4_vector(Zone_Axis.zone_uvw));
+  clear_in_units(S);
+  if (S.View_2D.Show_Cell) PLOT_RECCELL_GRID(S, S.View_2D.Plane_Basis[0], S.View_2D.Plane_Basis[1], S.Job.Dmin);
+  PLOT_RECHKL_PLANE(S);
+  if (S.View_2D.Show_Points_3D) PLOT_INTENSITY_CIRCLES(S, S.View_2D.Intensity_Kind);
+  if (S.View_2D.Show_Absences) PLOT_RECHKLABS_PLANE(S);
+  if (S.View_2D.Show_Res_Circles) PLOT_RESOLUTION_CIRCLES(S);
+  PLOT_SYSTEM(S);
+  if (S.View_2D.View_Axis >= 1 && S.View_2D.View_Axis <= 3) {
+    static const char* const names[] = {"H= ", "K= ", "L= "};
+    S.View_2D.Info_Text = std::string(names[S.View_2D.View_Axis - 1]) + trim(fixfmt::I(S.View_2D.Layer[static_cast<std::size_t>(S.View_2D.View_Axis - 1)], 4));
+  } else if (S.View_2D.View_Axis == 4) {
+    S.View_2D.Info_Text = "View [uvw]= " + trim(i4_vector(S.View_2D.Zone_Axis.zone_uvw));
   }
-  const std::string t = Info_Text;
-  WRITE_INFO_INPLOT(t, static_cast<int>(t.find_last_not_of(' ') + 1));
+  const std::string t = S.View_2D.Info_Text;
+  WRITE_INFO_INPLOT(S, t, static_cast<int>(t.find_last_not_of(' ') + 1));
 }
 
-void PLOT_RECCELL_GRID(const std::array<double, 3>& u1, const std::array<double, 3>& u2, double dmin) {
+void PLOT_RECCELL_GRID(Zendrel_State& S, const std::array<double, 3>& u1, const std::array<double, 3>& u2, double dmin) {
   using KSX_Math_General::norm_r;
   using KSX_Math_General::scalar_r;
-  const double l1 = norm_r(u1, Current_Cell.GR), l2 = norm_r(u2, Current_Cell.GR);
+  const double l1 = norm_r(u1, S.Job.Current_Cell.GR), l2 = norm_r(u2, S.Job.Current_Cell.GR);
   if (!(l1 > 0.0) || !(l2 > 0.0)) return;
   const long n1 = std::lround(1.0 / (dmin * l1)) + 1, n2 = std::lround(1.0 / (dmin * l2)) + 1;
-  double cg = scalar_r(u1, u2, Current_Cell.GR) / (l1 * l2);
+  double cg = scalar_r(u1, u2, S.Job.Current_Cell.GR) / (l1 * l2);
   const double sg = std::sqrt(1.0 - std::min(cg * cg, 1.0));
-  const double e1x = l1 * Plot_Scale, e1y = 0.0;
-  const double e2x = l2 * cg * Plot_Scale, e2y = l2 * sg * Plot_Scale;
+  const double e1x = l1 * S.View_2D.Plot_Scale, e1y = 0.0;
+  const double e2x = l2 * cg * S.View_2D.Plot_Scale, e2y = l2 * sg * S.View_2D.Plot_Scale;
   for (long i = -n1; i <= n1; ++i)
     for (long j = -n2; j <= n2; ++j) {
       const double px = i * e1x + j * e2x, py = i * e1y + j * e2y;
-      PK::IGrColour(i == 0 && j == 0 ? Blue : Colour_Grid);
+      PK::IGrColour(i == 0 && j == 0 ? Blue : S.View_2D.Colour_Grid);
       if (i < n1) line(px, py, px + e1x, py + e1y);
       if (j < n2) line(px, py, px + e2x, py + e2y);
     }
 }
 
-void PLOT_RECHKL_PLANE() {
-  PK::IGrColour(Colour_Allowed);
+void PLOT_RECHKL_PLANE(Zendrel_State& S) {
+  PK::IGrColour(S.View_2D.Colour_Allowed);
   PK::IGrFillPattern(1);
-  const int n = plane_count();
+  const int n = plane_count(S);
   for (int i = 0; i < n; ++i) {
-    if (KSX_Reflections_Utilities::hkl_absenti(shown_hkl(i), Space_Group)) continue;
-    const auto& p = Plane_Refl_XY[static_cast<std::size_t>(i)];
-    PK::IGrCircle(p[0] * Plot_Scale, p[1] * Plot_Scale, 0.1);
+    if (KSX_Reflections_Utilities::hkl_absenti(shown_hkl(S, i), S.Job.Space_Group)) continue;
+    const auto& p = S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)];
+    PK::IGrCircle(p[0] * S.View_2D.Plot_Scale, p[1] * S.View_2D.Plot_Scale, 0.1);
   }
   PK::IGrFillPattern(0);
   PK::IGrColour(Blue);
   plus_marker(0.0, 0.0, 4.0);
 }
 
-void PLOT_RECHKLABS_PLANE() {
-  PK::IGrColour(Colour_Absent);
-  const int n = plane_count();
+void PLOT_RECHKLABS_PLANE(Zendrel_State& S) {
+  PK::IGrColour(S.View_2D.Colour_Absent);
+  const int n = plane_count(S);
   for (int i = 0; i < n; ++i) {
-    if ((*Plane_Refl_List.refl)[static_cast<std::size_t>(i)].stl < Dmin) continue;
-    if (!KSX_Reflections_Utilities::hkl_absenti(shown_hkl(i), Space_Group)) continue;
-    const auto& p = Plane_Refl_XY[static_cast<std::size_t>(i)];
-    PK::IGrCircle(p[0] * Plot_Scale, p[1] * Plot_Scale, 0.5 * 0.3 * Symbol_Size * Plot_Scale);
+    if ((*S.Points.Plane_Refl_List.refl)[static_cast<std::size_t>(i)].stl < S.Job.Dmin) continue;
+    if (!KSX_Reflections_Utilities::hkl_absenti(shown_hkl(S, i), S.Job.Space_Group)) continue;
+    const auto& p = S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)];
+    PK::IGrCircle(p[0] * S.View_2D.Plot_Scale, p[1] * S.View_2D.Plot_Scale, 0.5 * 0.3 * S.View_2D.Symbol_Size * S.View_2D.Plot_Scale);
   }
 }
 
-void PLOT_RESOLUTION_CIRCLES() {
-  const int n = plane_count();
+void PLOT_RESOLUTION_CIRCLES(Zendrel_State& S) {
+  const int n = plane_count(S);
   if (n == 0) return;  // no node to take a radius from
-  for (int k = 0; k < std::min(Num_Circles, 10); ++k) {
-    const Circle_Type& c = Circles[static_cast<std::size_t>(k)];
-    if (c.d < Dmin) continue;
+  for (int k = 0; k < std::min(S.View_2D.Num_Circles, 10); ++k) {
+    const Circle_Type& c = S.View_2D.Circles[static_cast<std::size_t>(k)];
+    if (c.d < S.Job.Dmin) continue;
     PK::IGrColour(c.colour);
     double best = 10000.0;
     int chosen = -1;
     for (int i = 0; i < n; ++i) {
-      const double delta = std::fabs((*Plane_Refl_List.refl)[static_cast<std::size_t>(i)].stl - c.d);
+      const double delta = std::fabs((*S.Points.Plane_Refl_List.refl)[static_cast<std::size_t>(i)].stl - c.d);
       if (delta <= 0.001) {
         chosen = i;
         break;
@@ -256,15 +256,15 @@ void PLOT_RESOLUTION_CIRCLES() {
       }
     }
     if (chosen < 0) continue;
-    const auto& p = Plane_Refl_XY[static_cast<std::size_t>(chosen)];
-    PK::IGrCircle(0.0, 0.0, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * Plot_Scale);
+    const auto& p = S.Points.Plane_Refl_XY[static_cast<std::size_t>(chosen)];
+    PK::IGrCircle(0.0, 0.0, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) * S.View_2D.Plot_Scale);
   }
 }
 
-void PLOT_INTENSITY_CIRCLES(int kind) {
-  const int nr = reflection_count();
+void PLOT_INTENSITY_CIRCLES(Zendrel_State& S, int kind) {
+  const int nr = reflection_count(S);
   if (nr <= 0) return;
-  auto& refl = *Reflections.refl;
+  auto& refl = *S.Job.Reflections.refl;
   if (kind == 2)
     for (int r = 0; r < nr; ++r) refl[static_cast<std::size_t>(r)].aux2 = refl[static_cast<std::size_t>(r)].fobs - refl[static_cast<std::size_t>(r)].fcalc;
   auto value = [&](int r) {
@@ -278,14 +278,14 @@ void PLOT_INTENSITY_CIRCLES(int kind) {
   }
   const double step = std::fabs(vmax - vmin) / 18.0;
   PK::IGrFillPattern(1);
-  const int np = plane_count();
+  const int np = plane_count(S);
   for (int r = 0; r < nr; ++r) {
     const std::array<int, 3>& h = refl[static_cast<std::size_t>(r)].hkl;
-    if (View_Axis >= 1 && View_Axis <= 3 && h[static_cast<std::size_t>(View_Axis - 1)] != Layer[static_cast<std::size_t>(View_Axis - 1)]) continue;
+    if (S.View_2D.View_Axis >= 1 && S.View_2D.View_Axis <= 3 && h[static_cast<std::size_t>(S.View_2D.View_Axis - 1)] != S.View_2D.Layer[static_cast<std::size_t>(S.View_2D.View_Axis - 1)]) continue;
     for (int p = 0; p < np; ++p) {
-      const std::array<int, 3>& q = (*Plane_Refl_List.refl)[static_cast<std::size_t>(p)].hkl;
+      const std::array<int, 3>& q = (*S.Points.Plane_Refl_List.refl)[static_cast<std::size_t>(p)].hkl;
       bool same = false;
-      switch (View_Axis) {
+      switch (S.View_2D.View_Axis) {
         case 1: same = h[1] == q[1] && h[2] == q[2]; break;
         case 2: same = h[0] == q[0] && h[2] == q[2]; break;
         case 3: same = h[0] == q[0] && h[1] == q[1]; break;
@@ -294,30 +294,30 @@ void PLOT_INTENSITY_CIRCLES(int kind) {
       }
       if (!same) continue;
       const int k = colour_class(value(r), vmin, step, 18);
-      PK::IGrColour(Point_Colours[static_cast<std::size_t>(k - 1)]);
-      const auto& xy = Plane_Refl_XY[static_cast<std::size_t>(p)];
-      PK::IGrCircle(xy[0] * Plot_Scale, xy[1] * Plot_Scale, Symbol_Size * 0.5 * k / 18.0 * Plot_Scale);
+      PK::IGrColour(S.View_3D.Point_Colours[static_cast<std::size_t>(k - 1)]);
+      const auto& xy = S.Points.Plane_Refl_XY[static_cast<std::size_t>(p)];
+      PK::IGrCircle(xy[0] * S.View_2D.Plot_Scale, xy[1] * S.View_2D.Plot_Scale, S.View_2D.Symbol_Size * 0.5 * k / 18.0 * S.View_2D.Plot_Scale);
     }
   }
   PK::IGrFillPattern(0);
 }
 
-void PLOT_SYSTEM() {
-  const std::array<double, 4> saved = Units_Now;
-  set_units(0, 0, 1, 1);
+void PLOT_SYSTEM(Zendrel_State& S) {
+  const std::array<double, 4> saved = S.Window.Units_Now;
+  set_units(S, 0, 0, 1, 1);
   PK::IGrColour(White);
   PK::IGrCharJustify("L");
   PK::WGrTextFont(101, 3, 0.008, 0.02);
   Vec3 u1{}, u2{};
   std::string l1, l2;
   bool draw = true;
-  switch (View_Axis) {
+  switch (S.View_2D.View_Axis) {
     case 1: u1 = {0, 1, 0}; u2 = {0, 0, 1}; l1 = "b*"; l2 = "c*"; break;
     case 2: u1 = {0, 0, 1}; u2 = {1, 0, 0}; l1 = "c*"; l2 = "a*"; break;
     case 3: u1 = {1, 0, 0}; u2 = {0, 1, 0}; l1 = "a*"; l2 = "b*"; break;
     case 4: {
-      const auto& b1 = Zone_Axis.basis_1;
-      const auto& b2 = Zone_Axis.basis_2;
+      const auto& b1 = S.View_2D.Zone_Axis.basis_1;
+      const auto& b2 = S.View_2D.Zone_Axis.basis_2;
       u1 = {double(b1[0]), double(b1[1]), double(b1[2])};
       u2 = {double(b2[0]), double(b2[1]), double(b2[2])};
       l1 = fixfmt::trimmed(i4_vector(b1));
@@ -329,23 +329,23 @@ void PLOT_SYSTEM() {
   if (draw) {
     using KSX_Math_General::norm_r;
     using KSX_Math_General::scalar_r;
-    const double n1 = norm_r(u1, Current_Cell.GR), n2 = norm_r(u2, Current_Cell.GR);
-    double cphi = (n1 > 0 && n2 > 0) ? scalar_r(u1, u2, Current_Cell.GR) / (n1 * n2) : 0.0;
+    const double n1 = norm_r(u1, S.Job.Current_Cell.GR), n2 = norm_r(u2, S.Job.Current_Cell.GR);
+    double cphi = (n1 > 0 && n2 > 0) ? scalar_r(u1, u2, S.Job.Current_Cell.GR) / (n1 * n2) : 0.0;
     cphi = std::clamp(cphi, -1.0, 1.0);
     const double sphi = std::sqrt(1.0 - cphi * cphi);
     arrow(0.02, 0.02, 0.08, 0.02, 0.015);
     PK::IGrCharOut(0.09, 0.02, l1);
     const double tx = 0.02 + 0.08 * cphi, ty = 0.02 + 0.08 * sphi;
     arrow(0.02, 0.02, tx, ty, 0.015);
-    PK::IGrCharOut(View_Axis == 4 ? tx : tx + 0.01, ty, l2);
+    PK::IGrCharOut(S.View_2D.View_Axis == 4 ? tx : tx + 0.01, ty, l2);
   }
   PK::WGrTextFont(101, 0, 0.013333, 0.033333);
-  set_units(saved[0], saved[1], saved[2], saved[3]);
+  set_units(S, saved[0], saved[1], saved[2], saved[3]);
 }
 
-void WRITE_INFO_INPLOT(const std::string& text, int length) {
-  const std::array<double, 4> saved = Units_Now;
-  set_units(0, 0, 1, 1);
+void WRITE_INFO_INPLOT(Zendrel_State& S, const std::string& text, int length) {
+  const std::array<double, 4> saved = S.Window.Units_Now;
+  set_units(S, 0, 0, 1, 1);
   PK::IGrCharJustify("R");
   PK::WGrTextFont(101, 1, 0.01, 0.03);
   PK::IGrColour(Yellow);
@@ -353,70 +353,70 @@ void WRITE_INFO_INPLOT(const std::string& text, int length) {
   t = fixfmt::trimmed(t);
   PK::IGrCharOut(0.95, 0.95, t);
   PK::WGrTextFont(101, 0, 0.013333, 0.033333);
-  set_units(saved[0], saved[1], saved[2], saved[3]);
+  set_units(S, saved[0], saved[1], saved[2], saved[3]);
 }
 
 // ---- The lattice view ----
 
-void DRAW_PLOT_3D() {
+void DRAW_PLOT_3D(Zendrel_State& S) {
   // The view is drawn only into its bitmap, which exists while the lattice view is shown.
-  if (Bitmap_3D <= 0) return;
-  PK::IGrSelect(PK::Target_Bitmap, Bitmap_3D);
+  if (S.View_3D.Bitmap_3D <= 0) return;
+  PK::IGrSelect(PK::Target_Bitmap, S.View_3D.Bitmap_3D);
   PK::IGrPaletteRGB(0, 0, 0, 0);
   PK::IGrArea(0, 0, 1, 1);
-  clear_in_units();
+  clear_in_units(S);
   PK::IGrFillPattern(1);
-  const int n = std::min<int>(Num_Reflec, static_cast<int>(Reflec_Cart.size()));
-  if (Show_Points_3D) {
+  const int n = std::min<int>(S.Points.Num_Reflec, static_cast<int>(S.Points.Reflec_Cart.size()));
+  if (S.View_2D.Show_Points_3D) {
     double vmin = FLT_MAX, vmax = -FLT_MAX;
     for (int j = 0; j < n; ++j) {
-      vmin = std::min(vmin, Reflec_Cart[static_cast<std::size_t>(j)][3]);
-      vmax = std::max(vmax, Reflec_Cart[static_cast<std::size_t>(j)][3]);
+      vmin = std::min(vmin, S.Points.Reflec_Cart[static_cast<std::size_t>(j)][3]);
+      vmax = std::max(vmax, S.Points.Reflec_Cart[static_cast<std::size_t>(j)][3]);
     }
     const double step = std::fabs(vmax - vmin) / 20.0;
     std::vector<double> z(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) z[static_cast<std::size_t>(j)] = Reflec_Cart[static_cast<std::size_t>(j)][2];
+    for (int j = 0; j < n; ++j) z[static_cast<std::size_t>(j)] = S.Points.Reflec_Cart[static_cast<std::size_t>(j)][2];
     std::vector<int> order;
     if (n > 0) KSX_Math_General::sort_r(z, n, order);
     for (int o = 0; o < n; ++o) {
       const int j = order[static_cast<std::size_t>(o)] - 1;
-      const auto& row = Reflec_Cart[static_cast<std::size_t>(j)];
-      if (!(row[4] >= Dmin) || !Reflec_Inside[static_cast<std::size_t>(j)]) continue;
+      const auto& row = S.Points.Reflec_Cart[static_cast<std::size_t>(j)];
+      if (!(row[4] >= S.Job.Dmin) || !S.Points.Reflec_Inside[static_cast<std::size_t>(j)]) continue;
       const int k = colour_class(row[3], vmin, step, 20);
-      PK::IGrColour(Point_Colours[static_cast<std::size_t>(k - 1)]);
-      PK::IGrCircle((Shift_X + row[0]) * Plot_Scale, (Shift_Y + row[1]) * Plot_Scale, 0.004 * Plot_Scale);
+      PK::IGrColour(S.View_3D.Point_Colours[static_cast<std::size_t>(k - 1)]);
+      PK::IGrCircle((S.View_3D.Shift_X + row[0]) * S.View_2D.Plot_Scale, (S.View_3D.Shift_Y + row[1]) * S.View_2D.Plot_Scale, 0.004 * S.View_2D.Plot_Scale);
     }
   }
   PK::IGrFillPattern(0);
-  for (int c = 1; c <= Num_Cells; ++c) {
-    if (c == 1) PLOT_SYSTEM_3D(1);
-    if (Cell_Shown[static_cast<std::size_t>(c - 1)]) PLOT_RECCELL_3D(c);
+  for (int c = 1; c <= S.Job.Num_Cells; ++c) {
+    if (c == 1) PLOT_SYSTEM_3D(S, 1);
+    if (S.View_3D.Cell_Shown[static_cast<std::size_t>(c - 1)]) PLOT_RECCELL_3D(S, c);
   }
   PK::IGrSelect(PK::Target_Window, 0);
-  PK::WBitmapPut(Bitmap_3D);
+  PK::WBitmapPut(S.View_3D.Bitmap_3D);
 }
 
-void PLOT_SYSTEM_3D(int n) {
-  const auto& axes = Cell_Axes_View[static_cast<std::size_t>(n - 1)];
+void PLOT_SYSTEM_3D(Zendrel_State& S, int n) {
+  const auto& axes = S.View_3D.Cell_Axes_View[static_cast<std::size_t>(n - 1)];
   for (int k = 0; k < 3; ++k) {
-    PK::IGrColour(Cell_Axis_Colours[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)]);
+    PK::IGrColour(S.View_3D.Cell_Axis_Colours[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)]);
     const Vec3& e = axes[static_cast<std::size_t>(k + 1)];
-    line(Shift_X * Plot_Scale, Shift_Y * Plot_Scale, (Shift_X + e[0]) * Plot_Scale, (Shift_Y + e[1]) * Plot_Scale);
+    line(S.View_3D.Shift_X * S.View_2D.Plot_Scale, S.View_3D.Shift_Y * S.View_2D.Plot_Scale, (S.View_3D.Shift_X + e[0]) * S.View_2D.Plot_Scale, (S.View_3D.Shift_Y + e[1]) * S.View_2D.Plot_Scale);
   }
-  GET_ROTCELL();
+  GET_ROTCELL(S);
 }
 
-void PLOT_RECCELL_3D(int n) {
-  const auto& axes = Cell_Axes_View[static_cast<std::size_t>(n - 1)];
+void PLOT_RECCELL_3D(Zendrel_State& S, int n) {
+  const auto& axes = S.View_3D.Cell_Axes_View[static_cast<std::size_t>(n - 1)];
   const Vec3 &a = axes[1], &b = axes[2], &c = axes[3];
-  const auto& rg = Cell_Ranges[static_cast<std::size_t>(n - 1)];
-  const auto& col = Cell_Axis_Colours[static_cast<std::size_t>(n - 1)];
+  const auto& rg = S.View_3D.Cell_Ranges[static_cast<std::size_t>(n - 1)];
+  const auto& col = S.View_3D.Cell_Axis_Colours[static_cast<std::size_t>(n - 1)];
   auto point = [&](double p, double q, double r) {
     return Vec3{p * a[0] + q * b[0] + r * c[0], p * a[1] + q * b[1] + r * c[1], 0.0};
   };
   auto seg = [&](const Vec3& s, const Vec3& e) {
-    line((Shift_X + s[0]) * Plot_Scale, (Shift_Y + s[1]) * Plot_Scale, (Shift_X + e[0]) * Plot_Scale,
-         (Shift_Y + e[1]) * Plot_Scale);
+    line((S.View_3D.Shift_X + s[0]) * S.View_2D.Plot_Scale, (S.View_3D.Shift_Y + s[1]) * S.View_2D.Plot_Scale, (S.View_3D.Shift_X + e[0]) * S.View_2D.Plot_Scale,
+         (S.View_3D.Shift_Y + e[1]) * S.View_2D.Plot_Scale);
   };
   const int l1 = rg[0][0], h1 = rg[0][1], l2 = rg[1][0], h2 = rg[1][1], l3 = rg[2][0], h3 = rg[2][1];
   PK::IGrColour(col[0]);
@@ -431,50 +431,50 @@ void PLOT_RECCELL_3D(int n) {
 }
 
 namespace {
-Mat3 axes_times_inverse(const Cell_Axes_Type& axes) {
+Mat3 axes_times_inverse(Zendrel_State& S, const Cell_Axes_Type& axes) {
   Mat3 r{};
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) r[k][i] += axes[0][static_cast<std::size_t>(j + 1)][static_cast<std::size_t>(k)] * Cell1_Cart_Inverse[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+      for (int j = 0; j < 3; ++j) r[k][i] += axes[0][static_cast<std::size_t>(j + 1)][static_cast<std::size_t>(k)] * S.View_3D.Cell1_Cart_Inverse[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
   return r;
 }
 }  // namespace
 
-void GET_ROTMAT() { Cell_Rotation = axes_times_inverse(Cell_Axes); }
-void GET_ROTCELL() { View_Rotation = axes_times_inverse(Cell_Axes_View); }
+void GET_ROTMAT(Zendrel_State& S) { S.View_3D.Cell_Rotation = axes_times_inverse(S, S.View_3D.Cell_Axes); }
+void GET_ROTCELL(Zendrel_State& S) { S.View_3D.View_Rotation = axes_times_inverse(S, S.View_3D.Cell_Axes_View); }
 
 // ---- The reflection window ----
 
-void PLOT_CONTOUR(const std::array<int, 3>& hkl, std::optional<int> mode_in) {
+void PLOT_CONTOUR(Zendrel_State& S, const std::array<int, 3>& hkl, std::optional<int> mode_in) {
   const int mode = mode_in.value_or(0);
-  if (Hkl_Window < 0) {
+  if (S.View_2D.Hkl_Window < 0) {
     int handle = -1;
     PK::WindowOpenChild(handle, PK::Child_Window{"", -1, -1, 400, 400});
-    Hkl_Window = handle;
+    S.View_2D.Hkl_Window = handle;
   } else {
-    PK::WindowSelect(Hkl_Window);
+    PK::WindowSelect(S.View_2D.Hkl_Window);
   }
-  if (Hkl_Window <= 0) return;
-  PK::IGrSelect(PK::Target_Window, Hkl_Window);
+  if (S.View_2D.Hkl_Window <= 0) return;
+  PK::IGrSelect(PK::Target_Window, S.View_2D.Hkl_Window);
   PK::IGrArea(0, 0, 1, 1);
   PK::IGrUnits(0, 0, 1, 1);
   PK::IGrPaletteRGB(0, 0, 0, 0);
   PK::IGrAreaClear();
   auto number = [](int v) { return fixfmt::trimmed(std::string(fixfmt::I(v, 5)).erase(0, fixfmt::I(v, 5).find_first_not_of(' '))); };
   const std::string title = "HKL " + (number(hkl[0]) + "  " + number(hkl[1]) + "  " + number(hkl[2])).substr(0, 20);
-  if (platform::Window* w = platform::window(Hkl_Window)) {
+  if (platform::Window* w = platform::window(S.View_2D.Hkl_Window)) {
     w->title = title;
-    platform::changed(Hkl_Window, platform::Change::Menu);
+    platform::changed(S.View_2D.Hkl_Window, platform::Change::Menu);
   }
   std::vector<double> xs, ys, zs;
-  const int rows = std::min<int>(Num_Reffil, static_cast<int>(Reffil_Records.size()));
-  for (int i = 0; i < rows && View_Axis >= 1 && View_Axis <= 3; ++i) {
-    const auto& r = Reffil_Records[static_cast<std::size_t>(i)];
+  const int rows = std::min<int>(S.Job.Num_Reffil, static_cast<int>(S.Job.Reffil_Records.size()));
+  for (int i = 0; i < rows && S.View_2D.View_Axis >= 1 && S.View_2D.View_Axis <= 3; ++i) {
+    const auto& r = S.Job.Reffil_Records[static_cast<std::size_t>(i)];
     const double H = r[0], K = r[1], L = r[2];
     bool take = false;
     double x = 0, y = 0;
     auto within = [](double v, int c, double half) { return v >= c - half && v <= c + half; };
-    switch (View_Axis) {
+    switch (S.View_2D.View_Axis) {
       case 1: take = within(K, hkl[1], 0.5) && within(L, hkl[2], 0.5) && within(H, hkl[0], 0.05); x = K; y = L; break;
       case 2: take = within(H, hkl[0], 0.5) && within(L, hkl[2], 0.5) && within(K, hkl[1], 0.05); x = H; y = L; break;
       case 3: take = within(H, hkl[0], 0.5) && within(K, hkl[1], 0.5) && within(L, hkl[2], 0.05); x = H; y = K; break;
@@ -486,7 +486,7 @@ void PLOT_CONTOUR(const std::array<int, 3>& hkl, std::optional<int> mode_in) {
     ys.push_back(y);
     zs.push_back(r[6]);
   }
-  Contour_Points = static_cast<int>(xs.size());
+  S.View_2D.Contour_Points = static_cast<int>(xs.size());
   if (xs.empty()) {
     PK::IGrColour(Yellow);
     PK::IGrCharOut(0.1, 0.5, "No measured points around this reflection");
@@ -541,8 +541,8 @@ void PLOT_CONTOUR(const std::array<int, 3>& hkl, std::optional<int> mode_in) {
     for (int i = 1; i <= 10 && span > 0; ++i) levels.push_back(*zlo + span * i / 11.0);
     PK::IPgContourPlot(grid, N, N, levels);
   } else {
-    PK::IPgElevation(std::clamp(Hkl_View_Angle1, 0.0, 45.0));
-    double az = Hkl_View_Angle2;
+    PK::IPgElevation(std::clamp(S.View_2D.Hkl_View_Angle1, 0.0, 45.0));
+    double az = S.View_2D.Hkl_View_Angle2;
     if (std::fabs(az) >= 360.0) az = 0.0;
     if (az < 0.0) az += 360.0;
     PK::IPgAzimuth(az);

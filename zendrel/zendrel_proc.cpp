@@ -106,7 +106,7 @@ constexpr std::array<std::array<double, 3>, 16> trial_directions{{
 
 }  // namespace
 
-void GET_RECIP_TO_CART(const Vec3& u, const Vec3& v, double /*d_min*/,
+void GET_RECIP_TO_CART(Zendrel_State& S, const Vec3& u, const Vec3& v, double /*d_min*/,
                        const KSX_Crystal_Metrics::Cell_Type& cell, Mat3& M) {
   using KSX_Math_General::norm_r;
   using KSX_Math_General::scalar_r;
@@ -116,7 +116,7 @@ void GET_RECIP_TO_CART(const Vec3& u, const Vec3& v, double /*d_min*/,
   const double cg2 = std::min(cg * cg, 1.0);
   const double sg = std::sqrt(1.0 - cg2);
   const Vec3 a1{lu, 0, 0}, a2{lv * cg, lv * sg, 0};
-  Symbol_Size = 0.7 * lu;
+  S.View_2D.Symbol_Size = 0.7 * lu;
   Vec3 w = trial_directions[15];
   double t = 0.0;
   bool taken = false;
@@ -152,19 +152,19 @@ void GET_RECIP_TO_CART(const Vec3& u, const Vec3& v, double /*d_min*/,
   M = product(transpose(e), transpose(inverse(h)));
 }
 
-void RECIP_CELL_3D() {
-  for (int i = 0; i < std::min(Num_Cells, 3); ++i) {
-    const KSX_Crystal_Metrics::Cell_Type& cell = i == 0 ? Current_Cell : Extra_Cells[i - 1];
+void RECIP_CELL_3D(Zendrel_State& S) {
+  for (int i = 0; i < std::min(S.Job.Num_Cells, 3); ++i) {
+    const KSX_Crystal_Metrics::Cell_Type& cell = i == 0 ? S.Job.Current_Cell : S.Job.Extra_Cells[i - 1];
     Mat3 m{};
-    GET_RECIP_TO_CART({1, 0, 0}, {0, 1, 0}, Dmin, cell, m);
-    Cell_Axes[i][0] = {0, 0, 0};
-    Cell_Axes[i][1] = mat3::apply(m, {1, 0, 0});
-    Cell_Axes[i][2] = mat3::apply(m, {0, 1, 0});
-    Cell_Axes[i][3] = mat3::apply(m, {0, 0, 1});
-    if (i == 0) Cell1_Cart_Inverse = m;
+    GET_RECIP_TO_CART(S, {1, 0, 0}, {0, 1, 0}, S.Job.Dmin, cell, m);
+    S.View_3D.Cell_Axes[i][0] = {0, 0, 0};
+    S.View_3D.Cell_Axes[i][1] = mat3::apply(m, {1, 0, 0});
+    S.View_3D.Cell_Axes[i][2] = mat3::apply(m, {0, 1, 0});
+    S.View_3D.Cell_Axes[i][3] = mat3::apply(m, {0, 0, 1});
+    if (i == 0) S.View_3D.Cell1_Cart_Inverse = m;
   }
-  Cell1_Cart_Inverse = inverse(Cell1_Cart_Inverse);
-  Cell_Axes_View = Cell_Axes;
+  S.View_3D.Cell1_Cart_Inverse = inverse(S.View_3D.Cell1_Cart_Inverse);
+  S.View_3D.Cell_Axes_View = S.View_3D.Cell_Axes;
 }
 
 void GET_CELL_FROM_3REFLECTIONS(double /*r0*/, double r12, double r3, double ang13, double ang23,
@@ -219,32 +219,33 @@ namespace {
 // The listing of one cell search: kept for the window and written to standard output, flushed,
 // when the search returns, whichever way it ends.
 struct Search_Listing {
+  Zendrel_State& S;
   std::ostringstream out;
   ~Search_Listing() {
-    Cell_Search_Listing = out.str();
-    std::cout << Cell_Search_Listing << std::flush;
+    S.Points.Cell_Search_Listing = out.str();
+    std::cout << S.Points.Cell_Search_Listing << std::flush;
   }
 };
 
 }  // namespace
 
-void SEARCH_SHORTEST_VECTORS(bool& ok) {
+void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
   using fixfmt::F;
   using fixfmt::I;
   ok = false;
-  Search_Listing listing;
+  Search_Listing listing{S, {}};
   std::ostream& out = listing.out;
 
   // Length bound; in electron-diffraction mode with no plane no vector is taken.
-  double s_max = Dmin > 0.0 ? 1.0 / Dmin : 0.0;
-  if (ED_Mode) {
-    const int d = std::min(Num_ED_Planes, 10);
-    s_max = d >= 1 ? ED_Planes[d - 1].u2_modulus : 0.0;
+  double s_max = S.Job.Dmin > 0.0 ? 1.0 / S.Job.Dmin : 0.0;
+  if (S.Job.ED_Mode) {
+    const int d = std::min(S.Job.Num_ED_Planes, 10);
+    s_max = d >= 1 ? S.Job.ED_Planes[d - 1].u2_modulus : 0.0;
   }
 
-  const int np = std::clamp(Num_Reflec, 0, static_cast<int>(std::min(Reflec_Cart.size(),
-                                                                    Reflec_Inside.size())));
-  auto point = [&](int p) { return Vec3{Reflec_Cart[p][0], Reflec_Cart[p][1], Reflec_Cart[p][2]}; };
+  const int np = std::clamp(S.Points.Num_Reflec, 0, static_cast<int>(std::min(S.Points.Reflec_Cart.size(),
+                                                                    S.Points.Reflec_Inside.size())));
+  auto point = [&](int p) { return Vec3{S.Points.Reflec_Cart[p][0], S.Points.Reflec_Cart[p][1], S.Points.Reflec_Cart[p][2]}; };
 
   std::vector<Vec3> vec;
   std::vector<double> len;
@@ -259,11 +260,11 @@ void SEARCH_SHORTEST_VECTORS(bool& ok) {
     }
   };
   for (int p = 0; p < np; ++p)
-    if (Reflec_Inside[p]) enter(point(p));
+    if (S.Points.Reflec_Inside[p]) enter(point(p));
   for (int p = 0; p < np; ++p) {
-    if (!Reflec_Inside[p]) continue;
+    if (!S.Points.Reflec_Inside[p]) continue;
     for (int q = p + 1; q < np; ++q) {
-      if (!Reflec_Inside[q]) continue;
+      if (!S.Points.Reflec_Inside[q]) continue;
       const Vec3 a = point(p), b = point(q);
       enter({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
     }
@@ -407,23 +408,23 @@ void SEARCH_SHORTEST_VECTORS(bool& ok) {
   // The best cell becomes the current cell and indexes every point.
   const Kept& best = kept[order[0] - 1];
   KSX_Crystal_Metrics::set_crystal_cell({best.cell[0], best.cell[1], best.cell[2]},
-                                        {best.cell[3], best.cell[4], best.cell[5]}, Current_Cell);
-  if (static_cast<int>(Reflec_Hkl.size()) < np) Reflec_Hkl.resize(np);
+                                        {best.cell[3], best.cell[4], best.cell[5]}, S.Job.Current_Cell);
+  if (static_cast<int>(S.Points.Reflec_Hkl.size()) < np) S.Points.Reflec_Hkl.resize(np);
   for (int p = 0; p < np; ++p) {
     const Vec3 h = mat3::apply(best.index, point(p));
-    for (int q = 0; q < 3; ++q) Reflec_Hkl[p][q] = static_cast<int>(std::lround(h[q]));
+    for (int q = 0; q < 3; ++q) S.Points.Reflec_Hkl[p][q] = static_cast<int>(std::lround(h[q]));
   }
 
-  if (ED_Mode) {
-    for (int d = 0; d < std::min(Num_ED_Planes, Max_ED_Planes); ++d) {
-      ED_Plane_Type& pl = ED_Planes[d];
+  if (S.Job.ED_Mode) {
+    for (int d = 0; d < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++d) {
+      ED_Plane_Type& pl = S.Job.ED_Planes[d];
       if (pl.node_u1 < 1 || pl.node_u2 < 1 || pl.node_u1 > np || pl.node_u2 > np) continue;
-      if (!Reflec_Inside[pl.node_u2 - 1]) continue;
-      pl.hkl_u1 = Reflec_Hkl[pl.node_u1 - 1];
-      pl.hkl_u2 = Reflec_Hkl[pl.node_u2 - 1];
+      if (!S.Points.Reflec_Inside[pl.node_u2 - 1]) continue;
+      pl.hkl_u1 = S.Points.Reflec_Hkl[pl.node_u1 - 1];
+      pl.hkl_u2 = S.Points.Reflec_Hkl[pl.node_u2 - 1];
       std::array<int, 3> uvw{};
       KSX_Math_General::co_prime_vector(KSX_Math_3D::cross_product_in(pl.hkl_u1, pl.hkl_u2), uvw);
-      ED_Plane_Uvw[d] = uvw;
+      S.Job.ED_Plane_Uvw[d] = uvw;
       out << "  Reciprocal plane #" << I(d + 1, 3) << "  basis indices: (" << I(pl.hkl_u1[0], 5)
           << I(pl.hkl_u1[1], 5) << I(pl.hkl_u1[2], 5) << ")  (" << I(pl.hkl_u2[0], 5)
           << I(pl.hkl_u2[1], 5) << I(pl.hkl_u2[2], 5) << ")    uvw =[" << I(uvw[0], 5)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -51,61 +52,63 @@ int main(int argc, char** argv) {
     return 1;
   }
   using namespace zendrel;
-  MAIN_WINDOW();
-  START_LOOP();
+  const auto state = std::make_unique<Zendrel_State>();  // the run's data
+  Zendrel_State& S = *state;
+  MAIN_WINDOW(S);
+  START_LOOP(S);
   platform::qt_process_events();
-  Input_File = "nacl.kxf";
-  LOAD_JOB();
-  if (Error_Flag || !View_2D_On) {
+  S.Run.Input_File = "nacl.kxf";
+  LOAD_JOB(S);
+  if (S.Run.Error_Flag || !S.View_2D.View_2D_On) {
     std::fprintf(stderr, "the rock-salt job did not open in the plane view\n");
     return 1;
   }
-  EVENTO_MENU(Cmd::Absences);
-  EVENTO_MENU(Cmd::I_Calc);
-  EVENTO_MENU(Cmd::Recip_Cell);
+  EVENTO_MENU(S, Cmd::Absences);
+  EVENTO_MENU(S, Cmd::I_Calc);
+  EVENTO_MENU(S, Cmd::Recip_Cell);
   if (!shot(out, "zendrel_plane_view.png")) return 1;
   // A left click on the node (2 0 0), a right click: the reflection window with its contour map.
   double x = 0, y = 0;
-  for (int i = 0; i < Plane_Refl_List.nref; ++i)
-    if ((*Plane_Refl_List.refl)[static_cast<std::size_t>(i)].hkl == std::array<int, 3>{2, 0, 0}) {
-      x = Plane_Refl_XY[static_cast<std::size_t>(i)][0] * Plot_Scale;
-      y = Plane_Refl_XY[static_cast<std::size_t>(i)][1] * Plot_Scale;
+  for (int i = 0; i < S.Points.Plane_Refl_List.nref; ++i)
+    if ((*S.Points.Plane_Refl_List.refl)[static_cast<std::size_t>(i)].hkl == std::array<int, 3>{2, 0, 0}) {
+      x = S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)][0] * S.View_2D.Plot_Scale;
+      y = S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)][1] * S.View_2D.Plot_Scale;
     }
-  EVENTO_MOUSEBUTDOWN(1, 0, x, y);
-  EVENTO_MOUSEBUTDOWN(3, 0, x, y);
+  EVENTO_MOUSEBUTDOWN(S, 1, 0, x, y);
+  EVENTO_MOUSEBUTDOWN(S, 3, 0, x, y);
   platform::qt_process_events();
-  if (Hkl_Window <= 0 || Contour_Points == 0 || !platform::save_screenshot(Hkl_Window, (out / "zendrel_reflection_window.png").string())) {
+  if (S.View_2D.Hkl_Window <= 0 || S.View_2D.Contour_Points == 0 || !platform::save_screenshot(S.View_2D.Hkl_Window, (out / "zendrel_reflection_window.png").string())) {
     std::fprintf(stderr, "no reflection window for (2 0 0)\n");
     return 1;
   }
 
-  EVENTO_MENU(Cmd::View_3D);
-  EVENTO_MENU(Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view
-  EVENTO_MENU(Cmd::Recip_Cell);
+  EVENTO_MENU(S, Cmd::View_3D);
+  EVENTO_MENU(S, Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view
+  EVENTO_MENU(S, Cmd::Recip_Cell);
   // A drag with the left button from the centre, 60 pixels right and 40 down, turns the lattice.
-  const double cx = (Units_Now[0] + Units_Now[2]) / 2, cy = (Units_Now[1] + Units_Now[3]) / 2;
-  EVENTO_MOUSEBUTDOWN(1, 0, cx, cy);
-  for (int step = 1; step <= 4; ++step) EVENTO_MOUSEMOVE(0, cx + 15 * step, cy - 10 * step, 4);
-  EVENTO_MOUSEBUTUP(0);
-  if (!View_3D_On || !shot(out, "zendrel_lattice_view.png")) return 1;
+  const double cx = (S.Window.Units_Now[0] + S.Window.Units_Now[2]) / 2, cy = (S.Window.Units_Now[1] + S.Window.Units_Now[3]) / 2;
+  EVENTO_MOUSEBUTDOWN(S, 1, 0, cx, cy);
+  for (int step = 1; step <= 4; ++step) EVENTO_MOUSEMOVE(S, 0, cx + 15 * step, cy - 10 * step, 4);
+  EVENTO_MOUSEBUTUP(S, 0);
+  if (!S.View_3D.View_3D_On || !shot(out, "zendrel_lattice_view.png")) return 1;
 
-  EVENTO_MENU(Cmd::Close);
-  Input_File = "tilt.kxf";
-  LOAD_JOB();
-  EVENTO_MENU(Cmd::Determine_Cell);
+  EVENTO_MENU(S, Cmd::Close);
+  S.Run.Input_File = "tilt.kxf";
+  LOAD_JOB(S);
+  EVENTO_MENU(S, Cmd::Determine_Cell);
   // The found cell's axes and its lattice of one cell each way (as the cells dialog sets it)
   // over the points, turned a little.
-  Cell_Ranges[0] = {{{-1, 1}, {-1, 1}, {-1, 1}}};
-  RECIP_CELL_3D();
-  WRITE_CELL_STATUSBAR(Current_Cell);
-  REDO_PLOT_3D();
-  EVENTO_MENU(Cmd::Recip_Cell);
+  S.View_3D.Cell_Ranges[0] = {{{-1, 1}, {-1, 1}, {-1, 1}}};
+  RECIP_CELL_3D(S);
+  WRITE_CELL_STATUSBAR(S.Job.Current_Cell);
+  REDO_PLOT_3D(S);
+  EVENTO_MENU(S, Cmd::Recip_Cell);
   {
-    const double cx = (Units_Now[0] + Units_Now[2]) / 2, cy = (Units_Now[1] + Units_Now[3]) / 2;
-    EVENTO_MOUSEBUTDOWN(1, 0, cx, cy);
-    for (int step = 1; step <= 3; ++step) EVENTO_MOUSEMOVE(0, cx + 20 * step, cy - 12 * step, 4);
-    EVENTO_MOUSEBUTUP(0);
+    const double cx = (S.Window.Units_Now[0] + S.Window.Units_Now[2]) / 2, cy = (S.Window.Units_Now[1] + S.Window.Units_Now[3]) / 2;
+    EVENTO_MOUSEBUTDOWN(S, 1, 0, cx, cy);
+    for (int step = 1; step <= 3; ++step) EVENTO_MOUSEMOVE(S, 0, cx + 20 * step, cy - 12 * step, 4);
+    EVENTO_MOUSEBUTUP(S, 0);
   }
-  if (!View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;
+  if (!S.View_3D.View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;
   return 0;
 }

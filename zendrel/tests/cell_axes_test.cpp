@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <memory>
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "zendrel/zendrel_param.h"
@@ -48,28 +49,32 @@ void expect_vec(const Vec3& got, const Vec3& want, double tol = 1e-6) {
 }  // namespace
 
 TEST(CellAxes, CubicCellAxesAndInverseFrame) {
-  zendrel::Num_Cells = 1;
-  zendrel::Current_Cell = make_cell({5, 5, 5, 90, 90, 90});
-  zendrel::RECIP_CELL_3D();
-  expect_vec(zendrel::Cell_Axes[0][0], {0, 0, 0});
-  expect_vec(zendrel::Cell_Axes[0][1], {0.2, 0, 0});
-  expect_vec(zendrel::Cell_Axes[0][2], {0, 0.2, 0});
-  expect_vec(zendrel::Cell_Axes[0][3], {0, 0, 0.2});
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
+  S.Job.Num_Cells = 1;
+  S.Job.Current_Cell = make_cell({5, 5, 5, 90, 90, 90});
+  zendrel::RECIP_CELL_3D(S);
+  expect_vec(S.View_3D.Cell_Axes[0][0], {0, 0, 0});
+  expect_vec(S.View_3D.Cell_Axes[0][1], {0.2, 0, 0});
+  expect_vec(S.View_3D.Cell_Axes[0][2], {0, 0.2, 0});
+  expect_vec(S.View_3D.Cell_Axes[0][3], {0, 0, 0.2});
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) EXPECT_NEAR(zendrel::Cell1_Cart_Inverse[i][j], i == j ? 5 : 0, 1e-5);
-  EXPECT_NEAR(zendrel::Symbol_Size, 0.14, 1e-9);
-  EXPECT_EQ(zendrel::Cell_Axes_View, zendrel::Cell_Axes);
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(S.View_3D.Cell1_Cart_Inverse[i][j], i == j ? 5 : 0, 1e-5);
+  EXPECT_NEAR(S.View_2D.Symbol_Size, 0.14, 1e-9);
+  EXPECT_EQ(S.View_3D.Cell_Axes_View, S.View_3D.Cell_Axes);
 }
 
 TEST(CellAxes, EachCellInItsOwnStandardOrientationWithItsMetric) {
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
   const std::array<double, 6> mono{5.2, 6.4, 7.1, 90, 100, 90};
   const std::array<double, 6> tric{5.2, 6.1, 7.4, 80, 85, 77};
-  zendrel::Num_Cells = 2;
-  zendrel::Current_Cell = make_cell(mono);
-  zendrel::Extra_Cells[0] = make_cell(tric);
-  zendrel::RECIP_CELL_3D();
+  S.Job.Num_Cells = 2;
+  S.Job.Current_Cell = make_cell(mono);
+  S.Job.Extra_Cells[0] = make_cell(tric);
+  zendrel::RECIP_CELL_3D(S);
   // Monoclinic: a* along +x, b* along +y, c* in the xz-plane with positive z.
-  const auto& m = zendrel::Cell_Axes[0];
+  const auto& m = S.View_3D.Cell_Axes[0];
   EXPECT_GT(m[1][0], 0);
   EXPECT_NEAR(m[1][1], 0, 1e-7);
   EXPECT_NEAR(m[1][2], 0, 1e-7);
@@ -84,20 +89,22 @@ TEST(CellAxes, EachCellInItsOwnStandardOrientationWithItsMetric) {
   for (int c = 0; c < 2; ++c) {
     SCOPED_TRACE(c);
     const auto g = reciprocal_products(cells[c]);
-    const auto& ax = zendrel::Cell_Axes[c];
+    const auto& ax = S.View_3D.Cell_Axes[c];
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) EXPECT_NEAR(dot(ax[i + 1], ax[j + 1]), g[i][j], 1e-6);
     EXPECT_GT(dot(ax[1], cross(ax[2], ax[3])), 0);
     EXPECT_NEAR(ax[1][1], 0, 1e-7);
     EXPECT_NEAR(ax[1][2], 0, 1e-7);
   }
-  zendrel::Num_Cells = 0;
+  S.Job.Num_Cells = 0;
 }
 
 TEST(CellAxes, FrameFromAStarAndCStarPutsBStarDown) {
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
   const auto cell = make_cell({4, 5, 6, 90, 90, 90});
   zendrel::Mat3 m{};
-  zendrel::GET_RECIP_TO_CART({1, 0, 0}, {0, 0, 1}, 1.0, cell, m);
+  zendrel::GET_RECIP_TO_CART(S, {1, 0, 0}, {0, 0, 1}, 1.0, cell, m);
   auto col = [&](int j) { return Vec3{m[0][j], m[1][j], m[2][j]}; };
   expect_vec(col(0), {0.25, 0, 0});
   expect_vec(col(2), {0, 1.0 / 6, 0});
@@ -105,18 +112,20 @@ TEST(CellAxes, FrameFromAStarAndCStarPutsBStarDown) {
 }
 
 TEST(CellAxes, NoCellInUseKeepsTheAxesAndInvertsTheKeptMatrix) {
-  zendrel::Num_Cells = 0;
-  zendrel::Cell_Axes = {};
-  zendrel::Cell_Axes[0][1] = {1, 2, 3};
-  zendrel::Cell_Axes_View = {};
-  zendrel::Cell1_Cart_Inverse = {{{2, 0, 0}, {0, 4, 0}, {0, 0, 5}}};
-  zendrel::RECIP_CELL_3D();
-  EXPECT_EQ(zendrel::Cell_Axes[0][1], (Vec3{1, 2, 3}));
-  EXPECT_EQ(zendrel::Cell_Axes_View[0][1], (Vec3{1, 2, 3}));
-  EXPECT_NEAR(zendrel::Cell1_Cart_Inverse[1][1], 0.25, 1e-7);
-  zendrel::Cell1_Cart_Inverse = {};  // singular: the zero matrix comes back
-  zendrel::RECIP_CELL_3D();
-  EXPECT_EQ(zendrel::Cell1_Cart_Inverse, zendrel::Mat3{});
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
+  S.Job.Num_Cells = 0;
+  S.View_3D.Cell_Axes = {};
+  S.View_3D.Cell_Axes[0][1] = {1, 2, 3};
+  S.View_3D.Cell_Axes_View = {};
+  S.View_3D.Cell1_Cart_Inverse = {{{2, 0, 0}, {0, 4, 0}, {0, 0, 5}}};
+  zendrel::RECIP_CELL_3D(S);
+  EXPECT_EQ(S.View_3D.Cell_Axes[0][1], (Vec3{1, 2, 3}));
+  EXPECT_EQ(S.View_3D.Cell_Axes_View[0][1], (Vec3{1, 2, 3}));
+  EXPECT_NEAR(S.View_3D.Cell1_Cart_Inverse[1][1], 0.25, 1e-7);
+  S.View_3D.Cell1_Cart_Inverse = {};  // singular: the zero matrix comes back
+  zendrel::RECIP_CELL_3D(S);
+  EXPECT_EQ(S.View_3D.Cell1_Cart_Inverse, zendrel::Mat3{});
 }
 
 TEST(CellFromThreeReflections, CellsOfIndexedVectors) {

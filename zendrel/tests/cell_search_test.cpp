@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <memory>
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "zendrel/zendrel_param.h"
@@ -59,12 +60,12 @@ double volume(const std::array<double, 6>& p) {
 
 // Spots of a few zone planes through the origin (the nodes an electron-diffraction series
 // records), reflections allowed by the centring, 0 < |s| <= s_max.
-void load_spots(const Lattice& lat, double s_max) {
+void load_spots(zendrel::Zendrel_State& S, const Lattice& lat, double s_max) {
   const auto r = reciprocal_basis(lat.cell);
   const std::vector<std::array<int, 3>> zones{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0},
                                               {1, -1, 0}, {1, 0, 1}, {0, 1, 1}};
   std::set<std::array<int, 3>> seen;
-  zendrel::Reflec_Cart.clear();
+  S.Points.Reflec_Cart.clear();
   for (const auto& z : zones)
     for (int h = -6; h <= 6; ++h)
       for (int k = -6; k <= 6; ++k)
@@ -74,36 +75,36 @@ void load_spots(const Lattice& lat, double s_max) {
           Vec3 x{};
           for (int i = 0; i < 3; ++i) x[i] = h * r[0][i] + k * r[1][i] + l * r[2][i];
           if (std::sqrt(dot(x, x)) > s_max) continue;
-          zendrel::Reflec_Cart.push_back({x[0], x[1], x[2], 0.0, 0.0});
+          S.Points.Reflec_Cart.push_back({x[0], x[1], x[2], 0.0, 0.0});
         }
-  zendrel::Num_Reflec = static_cast<int>(zendrel::Reflec_Cart.size());
-  zendrel::Reflec_Capacity = zendrel::Num_Reflec;
-  zendrel::Reflec_Hkl.assign(zendrel::Num_Reflec, {0, 0, 0});
-  zendrel::Reflec_Inside.assign(zendrel::Num_Reflec, true);
+  S.Points.Num_Reflec = static_cast<int>(S.Points.Reflec_Cart.size());
+  S.Points.Reflec_Capacity = S.Points.Num_Reflec;
+  S.Points.Reflec_Hkl.assign(S.Points.Num_Reflec, {0, 0, 0});
+  S.Points.Reflec_Inside.assign(S.Points.Num_Reflec, true);
 }
 
-void set_points(const std::vector<Vec3>& pts, const std::vector<bool>& inside) {
-  zendrel::Reflec_Cart.clear();
-  for (const Vec3& p : pts) zendrel::Reflec_Cart.push_back({p[0], p[1], p[2], 0.0, 0.0});
-  zendrel::Num_Reflec = static_cast<int>(pts.size());
-  zendrel::Reflec_Capacity = zendrel::Num_Reflec;
-  zendrel::Reflec_Hkl.assign(pts.size(), {0, 0, 0});
-  zendrel::Reflec_Inside = inside;
+void set_points(zendrel::Zendrel_State& S, const std::vector<Vec3>& pts, const std::vector<bool>& inside) {
+  S.Points.Reflec_Cart.clear();
+  for (const Vec3& p : pts) S.Points.Reflec_Cart.push_back({p[0], p[1], p[2], 0.0, 0.0});
+  S.Points.Num_Reflec = static_cast<int>(pts.size());
+  S.Points.Reflec_Capacity = S.Points.Num_Reflec;
+  S.Points.Reflec_Hkl.assign(pts.size(), {0, 0, 0});
+  S.Points.Reflec_Inside = inside;
 }
 
-std::string run_search(bool& ok) {
+std::string run_search(zendrel::Zendrel_State& S, bool& ok) {
   testing::internal::CaptureStdout();
-  zendrel::SEARCH_SHORTEST_VECTORS(ok);
+  zendrel::SEARCH_SHORTEST_VECTORS(S, ok);
   return testing::internal::GetCapturedStdout();
 }
 
-void reset_state() {
-  zendrel::ED_Mode = false;
-  zendrel::Num_ED_Planes = 0;
-  zendrel::ED_Planes = {};
-  zendrel::ED_Plane_Uvw = {};
-  zendrel::Dmin = 2.0;  // s_max 0.5
-  KSX_Crystal_Metrics::set_crystal_cell({1, 1, 1}, {90, 90, 90}, zendrel::Current_Cell);
+void reset_state(zendrel::Zendrel_State& S) {
+  S.Job.ED_Mode = false;
+  S.Job.Num_ED_Planes = 0;
+  S.Job.ED_Planes = {};
+  S.Job.ED_Plane_Uvw = {};
+  S.Job.Dmin = 2.0;  // s_max 0.5
+  KSX_Crystal_Metrics::set_crystal_cell({1, 1, 1}, {90, 90, 90}, S.Job.Current_Cell);
 }
 
 const Lattice lattices[] = {
@@ -118,14 +119,16 @@ const Lattice lattices[] = {
 }  // namespace
 
 TEST(CellSearch, FindsKnownCellsFromZonePlaneSpots) {
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
   for (const Lattice& lat : lattices) {
     SCOPED_TRACE(lat.name);
-    reset_state();
-    load_spots(lat, 0.5);
+    reset_state(S);
+    load_spots(S, lat, 0.5);
     bool ok = false;
-    const std::string listing = run_search(ok);
+    const std::string listing = run_search(S, ok);
     ASSERT_TRUE(ok) << listing;
-    const auto& cell = zendrel::Current_Cell;
+    const auto& cell = S.Job.Current_Cell;
     EXPECT_NEAR(cell.cell_volume, volume(lat.cell), 0.01 * volume(lat.cell)) << listing;
     std::array<double, 3> got = cell.cell_len, want{lat.cell[0], lat.cell[1], lat.cell[2]};
     std::sort(got.begin(), got.end());
@@ -138,12 +141,12 @@ TEST(CellSearch, FindsKnownCellsFromZonePlaneSpots) {
     EXPECT_EQ(listing.compare(type_at + 11, std::string(lat.type_prefix).size(), lat.type_prefix), 0)
         << listing;
     // Every spot is indexed: its length follows from its indices in the adopted cell.
-    for (int p = 0; p < zendrel::Num_Reflec; ++p) {
-      const auto& h = zendrel::Reflec_Hkl[p];
+    for (int p = 0; p < S.Points.Num_Reflec; ++p) {
+      const auto& h = S.Points.Reflec_Hkl[p];
       double s2 = 0;
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) s2 += h[i] * cell.GR[i][j] * h[j];
-      const auto& x = zendrel::Reflec_Cart[p];
+      const auto& x = S.Points.Reflec_Cart[p];
       EXPECT_NEAR(std::sqrt(s2), std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]), 2e-3)
           << "point " << p;
     }
@@ -151,6 +154,8 @@ TEST(CellSearch, FindsKnownCellsFromZonePlaneSpots) {
 }
 
 TEST(CellSearch, VectorLengthBoundsAndTooFewVectors) {
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
   struct Case {
     const char* what;
     std::vector<Vec3> pts;
@@ -166,47 +171,51 @@ TEST(CellSearch, VectorLengthBoundsAndTooFewVectors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    reset_state();
-    set_points(c.pts, std::vector<bool>(c.pts.size(), true));
+    reset_state(S);
+    set_points(S, c.pts, std::vector<bool>(c.pts.size(), true));
     bool ok = true;
-    const std::string listing = run_search(ok);
+    const std::string listing = run_search(S, ok);
     EXPECT_FALSE(ok);
     EXPECT_NE(listing.find(c.count_line), std::string::npos) << listing;
     EXPECT_NE(listing.find(" => A total of    0 different cells has been found"), std::string::npos);
     EXPECT_EQ(listing.find("Printing"), std::string::npos);
-    EXPECT_DOUBLE_EQ(zendrel::Current_Cell.cell_len[0], 1.0);  // nothing adopted
+    EXPECT_DOUBLE_EQ(S.Job.Current_Cell.cell_len[0], 1.0);  // nothing adopted
   }
 }
 
 TEST(CellSearch, PointsOutsideTheBoxAreIgnoredButReindexed) {
-  reset_state();
-  load_spots(lattices[0], 0.5);
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
+  reset_state(S);
+  load_spots(S, lattices[0], 0.5);
   // A far point outside the box: it would break the lattice if it took part.
-  zendrel::Reflec_Cart.push_back({0.0731, 0.0417, 0.0123, 0, 0});
-  zendrel::Reflec_Cart.push_back({0.4, 0.2, 0.0, 0, 0});
-  zendrel::Num_Reflec += 2;
-  zendrel::Reflec_Hkl.resize(zendrel::Num_Reflec, {9, 9, 9});
-  zendrel::Reflec_Inside.push_back(false);
-  zendrel::Reflec_Inside.push_back(false);
+  S.Points.Reflec_Cart.push_back({0.0731, 0.0417, 0.0123, 0, 0});
+  S.Points.Reflec_Cart.push_back({0.4, 0.2, 0.0, 0, 0});
+  S.Points.Num_Reflec += 2;
+  S.Points.Reflec_Hkl.resize(S.Points.Num_Reflec, {9, 9, 9});
+  S.Points.Reflec_Inside.push_back(false);
+  S.Points.Reflec_Inside.push_back(false);
   bool ok = false;
-  const std::string listing = run_search(ok);
+  const std::string listing = run_search(S, ok);
   ASSERT_TRUE(ok) << listing;
-  EXPECT_NEAR(zendrel::Current_Cell.cell_len[0], 5.0, 0.01);
-  const auto& h = zendrel::Reflec_Hkl[zendrel::Num_Reflec - 1];
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[0], 5.0, 0.01);
+  const auto& h = S.Points.Reflec_Hkl[S.Points.Num_Reflec - 1];
   EXPECT_EQ(std::abs(h[0]) + std::abs(h[1]) + std::abs(h[2]), 3);  // (2 1 0) in some setting
 }
 
 TEST(CellSearch, ElectronDiffractionPlanesGetIndicesAndZoneAxes) {
-  reset_state();
-  load_spots(lattices[1], 0.5);  // orthorhombic P
-  zendrel::ED_Mode = true;
-  zendrel::Dmin = 100.0;  // not the bound in this mode
-  zendrel::Num_ED_Planes = 12;
-  for (auto& pl : zendrel::ED_Planes) pl.u2_modulus = 0.01;  // would keep every vector out
-  zendrel::ED_Planes[9].u2_modulus = 0.5;                     // plane 10 sets the bound
-  auto row_of = [](const Vec3& x) {
-    for (int p = 0; p < zendrel::Num_Reflec; ++p) {
-      const auto& c = zendrel::Reflec_Cart[p];
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
+  reset_state(S);
+  load_spots(S, lattices[1], 0.5);  // orthorhombic P
+  S.Job.ED_Mode = true;
+  S.Job.Dmin = 100.0;  // not the bound in this mode
+  S.Job.Num_ED_Planes = 12;
+  for (auto& pl : S.Job.ED_Planes) pl.u2_modulus = 0.01;  // would keep every vector out
+  S.Job.ED_Planes[9].u2_modulus = 0.5;                     // plane 10 sets the bound
+  auto row_of = [&S](const Vec3& x) {
+    for (int p = 0; p < S.Points.Num_Reflec; ++p) {
+      const auto& c = S.Points.Reflec_Cart[p];
       if (std::fabs(c[0] - x[0]) + std::fabs(c[1] - x[1]) + std::fabs(c[2] - x[2]) < 1e-9)
         return p + 1;
     }
@@ -215,40 +224,42 @@ TEST(CellSearch, ElectronDiffractionPlanesGetIndicesAndZoneAxes) {
   const auto r = reciprocal_basis(lattices[1].cell);
   Vec3 b2{2 * r[1][0], 2 * r[1][1], 2 * r[1][2]};
   // Plane 1: u1 = a*, u2 = 2 b*: zone axis [001] after removing the common factor.
-  zendrel::ED_Planes[0].node_u1 = row_of(r[0]);
-  zendrel::ED_Planes[0].node_u2 = row_of(b2);
+  S.Job.ED_Planes[0].node_u1 = row_of(r[0]);
+  S.Job.ED_Planes[0].node_u2 = row_of(b2);
   // Plane 2: u1 = b*, u2 = 2 b*: parallel indices give [0 0 0].
-  zendrel::ED_Planes[1].node_u1 = row_of(r[1]);
-  zendrel::ED_Planes[1].node_u2 = row_of(b2);
+  S.Job.ED_Planes[1].node_u1 = row_of(r[1]);
+  S.Job.ED_Planes[1].node_u2 = row_of(b2);
   // Plane 3: its u2 node lies outside the box, so it keeps its earlier values.
-  zendrel::ED_Planes[2].node_u1 = row_of(r[0]);
-  zendrel::ED_Planes[2].node_u2 = row_of(r[2]);
-  zendrel::ED_Planes[2].hkl_u1 = {7, 7, 7};
-  zendrel::ED_Plane_Uvw[2] = {5, 5, 5};
-  ASSERT_GT(zendrel::ED_Planes[0].node_u1 * zendrel::ED_Planes[0].node_u2, 0);
-  ASSERT_GT(zendrel::ED_Planes[2].node_u2, 0);
-  zendrel::Reflec_Inside[zendrel::ED_Planes[2].node_u2 - 1] = false;
+  S.Job.ED_Planes[2].node_u1 = row_of(r[0]);
+  S.Job.ED_Planes[2].node_u2 = row_of(r[2]);
+  S.Job.ED_Planes[2].hkl_u1 = {7, 7, 7};
+  S.Job.ED_Plane_Uvw[2] = {5, 5, 5};
+  ASSERT_GT(S.Job.ED_Planes[0].node_u1 * S.Job.ED_Planes[0].node_u2, 0);
+  ASSERT_GT(S.Job.ED_Planes[2].node_u2, 0);
+  S.Points.Reflec_Inside[S.Job.ED_Planes[2].node_u2 - 1] = false;
   bool ok = false;
-  const std::string listing = run_search(ok);
+  const std::string listing = run_search(S, ok);
   ASSERT_TRUE(ok) << listing;
-  const auto& p1 = zendrel::ED_Planes[0];
+  const auto& p1 = S.Job.ED_Planes[0];
   EXPECT_EQ(std::abs(p1.hkl_u1[0]) + std::abs(p1.hkl_u1[1]) + std::abs(p1.hkl_u1[2]), 1);
   EXPECT_EQ(std::abs(p1.hkl_u2[0]) + std::abs(p1.hkl_u2[1]) + std::abs(p1.hkl_u2[2]), 2);
-  const auto& z1 = zendrel::ED_Plane_Uvw[0];
+  const auto& z1 = S.Job.ED_Plane_Uvw[0];
   EXPECT_EQ(std::abs(z1[0]) + std::abs(z1[1]) + std::abs(z1[2]), 1);
-  EXPECT_EQ(zendrel::ED_Plane_Uvw[1], (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(zendrel::ED_Planes[2].hkl_u1, (std::array<int, 3>{7, 7, 7}));
-  EXPECT_EQ(zendrel::ED_Plane_Uvw[2], (std::array<int, 3>{5, 5, 5}));
+  EXPECT_EQ(S.Job.ED_Plane_Uvw[1], (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(S.Job.ED_Planes[2].hkl_u1, (std::array<int, 3>{7, 7, 7}));
+  EXPECT_EQ(S.Job.ED_Plane_Uvw[2], (std::array<int, 3>{5, 5, 5}));
   EXPECT_NE(listing.find("  Reciprocal plane #  1  basis indices: ("), std::string::npos) << listing;
   EXPECT_NE(listing.find("  Reciprocal plane #  2"), std::string::npos);
   EXPECT_EQ(listing.find("  Reciprocal plane #  3"), std::string::npos);
 }
 
 TEST(CellSearch, ListingLinesOfACubicCell) {
-  reset_state();
-  load_spots(lattices[0], 0.5);
+  const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
+  zendrel::Zendrel_State& S = *state;
+  reset_state(S);
+  load_spots(S, lattices[0], 0.5);
   bool ok = false;
-  const std::string listing = run_search(ok);
+  const std::string listing = run_search(S, ok);
   ASSERT_TRUE(ok);
   for (const char* line : {
            " => There are ",

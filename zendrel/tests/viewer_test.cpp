@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,6 +36,8 @@ namespace {
 constexpr double deg = M_PI / 180.0;
 
 struct Viewer : ::testing::Test {
+  std::unique_ptr<Zendrel_State> state = std::make_unique<Zendrel_State>();  // the run's data
+  Zendrel_State& S = *state;
   fs::path home, start = fs::current_path();
   void SetUp() override {
     home = zendrel_test::fresh_home("viewer_");
@@ -42,12 +45,12 @@ struct Viewer : ::testing::Test {
   }
   void TearDown() override { zendrel_test::leave_home(start, home); }
   void begin(platform::Script script) {
-    zendrel_test::install_scripted(std::move(script));
-    MAIN_WINDOW();
-    START_LOOP();
+    zendrel_test::install_scripted(S, std::move(script));
+    MAIN_WINDOW(S);
+    START_LOOP(S);
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(home / name) << text; }
-  static void run_events() { zendrel_test::run_events(); }
+  void run_events() { zendrel_test::run_events(S); }
   static std::vector<std::string> boxes() { return zendrel_test::boxes(); }
   static std::vector<platform::Primitive> circles(int colour, bool filled) {
     std::vector<platform::Primitive> out;
@@ -56,10 +59,10 @@ struct Viewer : ::testing::Test {
     return out;
   }
   // Reads a job file through the reader, capturing its listing.
-  static std::string read_job(const std::string& name) {
-    Input_File = name;
+  std::string read_job(const std::string& name) {
+    S.Run.Input_File = name;
     testing::internal::CaptureStdout();
-    READ_INPUT_FILE();
+    READ_INPUT_FILE(S);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -101,21 +104,21 @@ TEST_F(Viewer, JobFileKeywordsCellsAndDataFiles) {
         "HKLFIL refl.hkl\n"
         "REFFIL obs.ref\n");
   const std::string listing = read_job("job.kxf");
-  EXPECT_FALSE(Error_Flag);
+  EXPECT_FALSE(S.Run.Error_Flag);
   EXPECT_NE(listing.find("-----  Output screen of the program Zendrel  -----"), std::string::npos);
-  EXPECT_EQ(Title, "Test of the reader");
-  EXPECT_EQ(Num_Cells, 3);  // the fourth CELL line is ignored
-  EXPECT_NEAR(Current_Cell.cell_len[1], 5.0, 1e-9);
-  EXPECT_NEAR(Extra_Cells[0].cell_len[0], 3.0, 1e-9);
-  EXPECT_NEAR(Extra_Cells[1].cell_ang[2], 120.0, 1e-9);
-  EXPECT_DOUBLE_EQ(Dmin, 0.8);  // the first number of the first D_MIN, no complaint
-  EXPECT_NEAR(Xyz_Limits[2][1], 1.25, 1e-12);
-  EXPECT_DOUBLE_EQ(Wavelength, 0.7);
-  EXPECT_EQ(Radiation, "neutrons");
-  EXPECT_EQ(Geometry, -1);
+  EXPECT_EQ(S.Job.Title, "Test of the reader");
+  EXPECT_EQ(S.Job.Num_Cells, 3);  // the fourth CELL line is ignored
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[1], 5.0, 1e-9);
+  EXPECT_NEAR(S.Job.Extra_Cells[0].cell_len[0], 3.0, 1e-9);
+  EXPECT_NEAR(S.Job.Extra_Cells[1].cell_ang[2], 120.0, 1e-9);
+  EXPECT_DOUBLE_EQ(S.Job.Dmin, 0.8);  // the first number of the first D_MIN, no complaint
+  EXPECT_NEAR(S.Job.Xyz_Limits[2][1], 1.25, 1e-12);
+  EXPECT_DOUBLE_EQ(S.Job.Wavelength, 0.7);
+  EXPECT_EQ(S.Job.Radiation, "neutrons");
+  EXPECT_EQ(S.Job.Geometry, -1);
   // The header line is an empty record that keeps its place.
-  ASSERT_EQ(Reflections.nref, 3);
-  const auto& r = *Reflections.refl;
+  ASSERT_EQ(S.Job.Reflections.nref, 3);
+  const auto& r = *S.Job.Reflections.refl;
   EXPECT_EQ(r[0].hkl, (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(r[1].hkl, (std::array<int, 3>{1, 0, 0}));
   EXPECT_DOUBLE_EQ(r[1].fobs, 10.0);
@@ -123,13 +126,13 @@ TEST_F(Viewer, JobFileKeywordsCellsAndDataFiles) {
   EXPECT_DOUBLE_EQ(r[2].sfobs, 1.5);
   EXPECT_NEAR(r[1].stl, 1.0 / (2 * 4.0), 1e-12);  // sin(theta)/lambda of (1 0 0)
   // Only the lines with exactly four numbers are observed records.
-  ASSERT_EQ(Num_Reffil, 2);
+  ASSERT_EQ(S.Job.Num_Reffil, 2);
   // The busy cursor while the observed records are read, the normal one after.
   std::vector<std::string> cursors;
   for (const auto& rec : platform::Scripted.of("cursor")) cursors.push_back(rec.detail);
   EXPECT_EQ(cursors, (std::vector<std::string>{"1", "0"}));
-  EXPECT_DOUBLE_EQ(Reffil_Records[0][2], 0.3);
-  EXPECT_DOUBLE_EQ(Reffil_Records[1][6], 7.0);
+  EXPECT_DOUBLE_EQ(S.Job.Reffil_Records[0][2], 0.3);
+  EXPECT_DOUBLE_EQ(S.Job.Reffil_Records[1][6], 7.0);
 }
 
 // Closing a job (the reset the close and the start make) forgets what its file gave: a second
@@ -140,20 +143,20 @@ TEST_F(Viewer, ANextJobFileStartsFromNoneOfTheLastFilesStructure) {
         "TITLE first\nCELL 18 18 18 90 90 90\nSPGR F m -3 m\nATOM Na1 Na 0 0 0 0.5 1\nD_MIN 2.0\n"
         "psd_data\nname_inst D19\n");
   read_job("first.kxf");
-  ASSERT_FALSE(Error_Flag);
-  ASSERT_NEAR(Current_Cell.cell_volume, 18.0 * 18.0 * 18.0, 1e-6);
-  ASSERT_EQ(Space_Group.Multiplicity, 192);
-  ASSERT_GT(Reflections.nref, 0);
-  ASSERT_EQ(Area_Detector.name, "D19");
-  INIT_GLOBAL_PARAMETERS();
+  ASSERT_FALSE(S.Run.Error_Flag);
+  ASSERT_NEAR(S.Job.Current_Cell.cell_volume, 18.0 * 18.0 * 18.0, 1e-6);
+  ASSERT_EQ(S.Job.Space_Group.Multiplicity, 192);
+  ASSERT_GT(S.Job.Reflections.nref, 0);
+  ASSERT_EQ(S.Job.Area_Detector.name, "D19");
+  INIT_GLOBAL_PARAMETERS(S);
   write("second.kxf", "TITLE second\nD_MIN 2.0\n");
   read_job("second.kxf");
-  EXPECT_EQ(Title, "second");
-  EXPECT_EQ(Current_Cell.cell_volume, 0.0);
-  EXPECT_EQ(Space_Group.Multiplicity, 0);
-  EXPECT_EQ(Atom_List.N_Atoms, 0);
-  EXPECT_EQ(Reflections.nref, 0);
-  EXPECT_EQ(Area_Detector.name, "");
+  EXPECT_EQ(S.Job.Title, "second");
+  EXPECT_EQ(S.Job.Current_Cell.cell_volume, 0.0);
+  EXPECT_EQ(S.Job.Space_Group.Multiplicity, 0);
+  EXPECT_EQ(S.Job.Atom_List.N_Atoms, 0);
+  EXPECT_EQ(S.Job.Reflections.nref, 0);
+  EXPECT_EQ(S.Job.Area_Detector.name, "");
 }
 
 TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
@@ -189,7 +192,7 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
     write("ang.txt", "20.0 10.0 30.0 40.0\n");
     write("job.kxf", c.body);
     read_job("job.kxf");
-    EXPECT_EQ(Error_Flag, !c.message.empty());
+    EXPECT_EQ(S.Run.Error_Flag, !c.message.empty());
     const std::vector<std::string> b = boxes();
     if (c.message.empty()) EXPECT_TRUE(b.empty());
     else ASSERT_EQ(b, std::vector<std::string>{c.message});
@@ -199,19 +202,19 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
   begin(platform::Script{});
   write("job.kxf", "");
   read_job("job.kxf");
-  EXPECT_FALSE(Error_Flag);
-  EXPECT_DOUBLE_EQ(Dmin, 1.0);
-  EXPECT_DOUBLE_EQ(Wavelength, 1.54056);
-  EXPECT_EQ(Geometry, -1);
+  EXPECT_FALSE(S.Run.Error_Flag);
+  EXPECT_DOUBLE_EQ(S.Job.Dmin, 1.0);
+  EXPECT_DOUBLE_EQ(S.Job.Wavelength, 1.54056);
+  EXPECT_EQ(S.Job.Geometry, -1);
   // A title with the word cell before the CELL lines ends the cell search at once.
   write("job.kxf", "TITLE Unit Cell test\nCELL 4 4 4 90 90 90\nCELL 5 5 5 90 90 90\n");
   read_job("job.kxf");
-  EXPECT_FALSE(Error_Flag);
-  EXPECT_EQ(Num_Cells, 0);
+  EXPECT_FALSE(S.Run.Error_Flag);
+  EXPECT_EQ(S.Job.Num_Cells, 0);
   // A cancelled Open leaves a blank name: failure without a box.
   begin(platform::Script{});
   read_job("");
-  EXPECT_TRUE(Error_Flag);
+  EXPECT_TRUE(S.Run.Error_Flag);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -230,9 +233,9 @@ TEST_F(Viewer, PlaneListAgainstAnEnumerationOfThePlane) {
       {make_cell(4.5, 4.5, 9.0, 90, 90, 120), {0, 0, 1}, {1, 1, 0}, 1.0},
   };
   for (const Case& c : cases) {
-    Current_Cell = c.cell;
-    LIST_REFLEC_PLANE(c.u1, c.u2, c.dmin);
-    ASSERT_FALSE(Error_Flag);
+    S.Job.Current_Cell = c.cell;
+    LIST_REFLEC_PLANE(S, c.u1, c.u2, c.dmin);
+    ASSERT_FALSE(S.Run.Error_Flag);
     // Every node i u1 + j u2 (0 excluded) with d >= dmin, found over a box far wider than needed.
     std::set<std::array<int, 3>> want;
     for (int i = -40; i <= 40; ++i)
@@ -243,74 +246,74 @@ TEST_F(Viewer, PlaneListAgainstAnEnumerationOfThePlane) {
           want.insert({int(std::lround(x[0])), int(std::lround(x[1])), int(std::lround(x[2]))});
       }
     std::set<std::array<int, 3>> got;
-    const Vec3 a = Plane_Refl_XY[0];
-    for (int n = 0; n < Plane_Refl_List.nref; ++n) {
-      const auto& r = (*Plane_Refl_List.refl)[n];
+    const Vec3 a = S.Points.Plane_Refl_XY[0];
+    for (int n = 0; n < S.Points.Plane_Refl_List.nref; ++n) {
+      const auto& r = (*S.Points.Plane_Refl_List.refl)[n];
       got.insert(r.hkl);
       const Vec3 x{double(r.hkl[0]), double(r.hkl[1]), double(r.hkl[2])};
       EXPECT_NEAR(r.stl, 1.0 / std::sqrt(metric_dot(x, x, c.cell)), 1e-9);
       // The frame keeps lengths and angles of the metric and lies in z = 0.
-      const Vec3& p = Plane_Refl_XY[n];
+      const Vec3& p = S.Points.Plane_Refl_XY[n];
       EXPECT_NEAR(p[2], 0.0, 1e-9);
       EXPECT_NEAR(dot(p, p), metric_dot(x, x, c.cell), 1e-9);
-      const auto& r0 = (*Plane_Refl_List.refl)[0];
+      const auto& r0 = (*S.Points.Plane_Refl_List.refl)[0];
       EXPECT_NEAR(dot(p, a), metric_dot(x, Vec3{double(r0.hkl[0]), double(r0.hkl[1]), double(r0.hkl[2])}, c.cell), 1e-9);
     }
     EXPECT_EQ(got, want);
-    EXPECT_EQ(int(got.size()), Plane_Refl_List.nref);  // each node once
+    EXPECT_EQ(int(got.size()), S.Points.Plane_Refl_List.nref);  // each node once
   }
   // The hand-worked cubic case: 20 nodes, (1 0 0) at (0.25, 0, 0).
-  Current_Cell = make_cell(4, 4, 4, 90, 90, 90);
-  LIST_REFLEC_PLANE({1, 0, 0}, {0, 1, 0}, 1.5);
-  EXPECT_EQ(Plane_Refl_List.nref, 20);
-  for (int n = 0; n < Plane_Refl_List.nref; ++n)
-    if ((*Plane_Refl_List.refl)[n].hkl == std::array<int, 3>{1, 0, 0}) {
-      EXPECT_NEAR(Plane_Refl_XY[n][0], 0.25, 1e-12);
-      EXPECT_NEAR(Plane_Refl_XY[n][1], 0.0, 1e-12);
+  S.Job.Current_Cell = make_cell(4, 4, 4, 90, 90, 90);
+  LIST_REFLEC_PLANE(S, {1, 0, 0}, {0, 1, 0}, 1.5);
+  EXPECT_EQ(S.Points.Plane_Refl_List.nref, 20);
+  for (int n = 0; n < S.Points.Plane_Refl_List.nref; ++n)
+    if ((*S.Points.Plane_Refl_List.refl)[n].hkl == std::array<int, 3>{1, 0, 0}) {
+      EXPECT_NEAR(S.Points.Plane_Refl_XY[n][0], 0.25, 1e-12);
+      EXPECT_NEAR(S.Points.Plane_Refl_XY[n][1], 0.0, 1e-12);
     }
 }
 
 TEST_F(Viewer, SphereListAndPointListOfTheInputReflections) {
   begin(platform::Script{});
-  Current_Cell = make_cell(5.1, 6.3, 7.2, 82, 97, 111);
-  Dmin = 1.3;
-  KSX_Reflections_Utilities::init_reflist(Reflections, 3);
-  (*Reflections.refl)[0].hkl = {1, 2, 3};
-  (*Reflections.refl)[0].fobs = 4.0;
-  (*Reflections.refl)[0].stl = 0.25;
-  (*Reflections.refl)[1].hkl = {-2, 0, 1};
-  (*Reflections.refl)[2].hkl = {0, 0, 0};
-  Intensity_Kind = 0;
-  LIST_REFLEC_3D();
+  S.Job.Current_Cell = make_cell(5.1, 6.3, 7.2, 82, 97, 111);
+  S.Job.Dmin = 1.3;
+  KSX_Reflections_Utilities::init_reflist(S.Job.Reflections, 3);
+  (*S.Job.Reflections.refl)[0].hkl = {1, 2, 3};
+  (*S.Job.Reflections.refl)[0].fobs = 4.0;
+  (*S.Job.Reflections.refl)[0].stl = 0.25;
+  (*S.Job.Reflections.refl)[1].hkl = {-2, 0, 1};
+  (*S.Job.Reflections.refl)[2].hkl = {0, 0, 0};
+  S.View_2D.Intensity_Kind = 0;
+  LIST_REFLEC_3D(S);
   int want = 0;
   for (int h = -30; h <= 30; ++h)
     for (int k = -30; k <= 30; ++k)
       for (int l = -30; l <= 30; ++l) {
         if (!h && !k && !l) continue;
         const Vec3 x{double(h), double(k), double(l)};
-        if (1.0 / std::sqrt(metric_dot(x, x, Current_Cell)) >= Dmin) ++want;
+        if (1.0 / std::sqrt(metric_dot(x, x, S.Job.Current_Cell)) >= S.Job.Dmin) ++want;
       }
-  EXPECT_EQ(Plane_Refl_List.nref, want);
-  ASSERT_EQ(Num_Reflec, 3);
-  EXPECT_EQ(Reflec_Capacity, 3);
+  EXPECT_EQ(S.Points.Plane_Refl_List.nref, want);
+  ASSERT_EQ(S.Points.Num_Reflec, 3);
+  EXPECT_EQ(S.Points.Reflec_Capacity, 3);
   const Vec3 h0{1, 2, 3}, h1{-2, 0, 1};
-  const Vec3 p0{Reflec_Cart[0][0], Reflec_Cart[0][1], Reflec_Cart[0][2]}, p1{Reflec_Cart[1][0], Reflec_Cart[1][1], Reflec_Cart[1][2]};
-  EXPECT_NEAR(dot(p0, p1), metric_dot(h0, h1, Current_Cell), 1e-9);
-  EXPECT_NEAR(dot(p0, p0), metric_dot(h0, h0, Current_Cell), 1e-9);
-  EXPECT_DOUBLE_EQ(Reflec_Cart[0][3], 4.0);
-  EXPECT_DOUBLE_EQ(Reflec_Cart[0][4], 4.0);  // 1/s
-  EXPECT_TRUE(std::isinf(Reflec_Cart[1][4]));  // s = 0
-  EXPECT_EQ(Reflec_Hkl[1], (std::array<int, 3>{-2, 0, 1}));
+  const Vec3 p0{S.Points.Reflec_Cart[0][0], S.Points.Reflec_Cart[0][1], S.Points.Reflec_Cart[0][2]}, p1{S.Points.Reflec_Cart[1][0], S.Points.Reflec_Cart[1][1], S.Points.Reflec_Cart[1][2]};
+  EXPECT_NEAR(dot(p0, p1), metric_dot(h0, h1, S.Job.Current_Cell), 1e-9);
+  EXPECT_NEAR(dot(p0, p0), metric_dot(h0, h0, S.Job.Current_Cell), 1e-9);
+  EXPECT_DOUBLE_EQ(S.Points.Reflec_Cart[0][3], 4.0);
+  EXPECT_DOUBLE_EQ(S.Points.Reflec_Cart[0][4], 4.0);  // 1/s
+  EXPECT_TRUE(std::isinf(S.Points.Reflec_Cart[1][4]));  // s = 0
+  EXPECT_EQ(S.Points.Reflec_Hkl[1], (std::array<int, 3>{-2, 0, 1}));
 
   // Layer limits of the input indices.
-  (*Reflections.refl)[2].hkl = {0, 4, 5};
-  (*Reflections.refl)[1].hkl = {-2, 1, -3};
-  REFLEC_OBS_LIMITS();
-  EXPECT_EQ(Layer_Limits[0][2], -3);
-  EXPECT_EQ(Layer_Limits[1][2], 5);
-  EXPECT_EQ(Layer[2], 0);
-  EXPECT_EQ(Layer[1], 1);
-  EXPECT_EQ(Layer[0], 0);
+  (*S.Job.Reflections.refl)[2].hkl = {0, 4, 5};
+  (*S.Job.Reflections.refl)[1].hkl = {-2, 1, -3};
+  REFLEC_OBS_LIMITS(S);
+  EXPECT_EQ(S.View_2D.Layer_Limits[0][2], -3);
+  EXPECT_EQ(S.View_2D.Layer_Limits[1][2], 5);
+  EXPECT_EQ(S.View_2D.Layer[2], 0);
+  EXPECT_EQ(S.View_2D.Layer[1], 1);
+  EXPECT_EQ(S.View_2D.Layer[0], 0);
 }
 
 // ---- Reciprocal vectors of measured angles ----
@@ -372,38 +375,38 @@ TEST_F(Viewer, VectorsFromDiffractometerAnglesAgainstASolvedGeometry) {
     write("job.kxf", "CELL 5.2 7.1 8.3 90 104 90\nWAVE 0.9\nDETSAMP 100\nDIFGEOM " + std::to_string(c.geometry) +
                          "\nANGFIL angles.dat\n");
     read_job("job.kxf");
-    ASSERT_FALSE(Error_Flag);
-    EXPECT_TRUE(Angles_Mode);
-    REFLEC_ANG_3D();
-    ASSERT_EQ(Num_Reflec, int(hkls.size()));
+    ASSERT_FALSE(S.Run.Error_Flag);
+    EXPECT_TRUE(S.Job.Angles_Mode);
+    REFLEC_ANG_3D(S);
+    ASSERT_EQ(S.Points.Num_Reflec, int(hkls.size()));
     for (std::size_t i = 0; i < hkls.size(); ++i) {
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(Angfil_Records[i][7 + k], want[i][k], 2e-6) << i;
-      EXPECT_NEAR(Reflec_Cart[i][4], 1.0 / std::sqrt(dot(want[i], want[i])), 1e-5);
-      EXPECT_DOUBLE_EQ(Reflec_Cart[i][3], 100.0);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(S.Job.Angfil_Records[i][7 + k], want[i][k], 2e-6) << i;
+      EXPECT_NEAR(S.Points.Reflec_Cart[i][4], 1.0 / std::sqrt(dot(want[i], want[i])), 1e-5);
+      EXPECT_DOUBLE_EQ(S.Points.Reflec_Cart[i][3], 100.0);
     }
   }
   // Bisecting with omega = theta, chi = phi = 0: -(2 sin(theta)/lambda) along x.
   begin(platform::Script{});
-  Geometry = 0;
-  Wavelength = 1.5;
-  Angfil_Records.assign(1, {});
-  Angfil_Records[0][2] = 20.0;
-  Num_Reffil = 1;
-  Xyz_Limits = {{{-1, 1}, {-1, 1}, {-1, 1}}};
-  REFLEC_ANG_3D();
-  EXPECT_NEAR(Reflec_Cart[0][0], -2 * std::sin(20 * deg) / 1.5, 1e-12);
-  EXPECT_NEAR(Reflec_Cart[0][1], 0.0, 1e-12);
+  S.Job.Geometry = 0;
+  S.Job.Wavelength = 1.5;
+  S.Job.Angfil_Records.assign(1, {});
+  S.Job.Angfil_Records[0][2] = 20.0;
+  S.Job.Num_Reffil = 1;
+  S.Job.Xyz_Limits = {{{-1, 1}, {-1, 1}, {-1, 1}}};
+  REFLEC_ANG_3D(S);
+  EXPECT_NEAR(S.Points.Reflec_Cart[0][0], -2 * std::sin(20 * deg) / 1.5, 1e-12);
+  EXPECT_NEAR(S.Points.Reflec_Cart[0][1], 0.0, 1e-12);
   // A point on a limit is inside; a rotation given afterwards keeps the flag.
-  Xyz_Limits[0][0] = Reflec_Cart[0][0];
+  S.Job.Xyz_Limits[0][0] = S.Points.Reflec_Cart[0][0];
   const Mat3 turn{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-  REFLEC_ANG_3D(turn);
-  EXPECT_TRUE(Reflec_Inside[0]);
-  EXPECT_NEAR(Reflec_Cart[0][1], -2 * std::sin(20 * deg) / 1.5, 1e-12);
+  REFLEC_ANG_3D(S, turn);
+  EXPECT_TRUE(S.Points.Reflec_Inside[0]);
+  EXPECT_NEAR(S.Points.Reflec_Cart[0][1], -2 * std::sin(20 * deg) / 1.5, 1e-12);
   // Records that were never read are not read: an empty list.
-  Angfil_Records.clear();
-  Num_Reffil = 4;
-  REFLEC_ANG_3D();
-  EXPECT_EQ(Num_Reflec, 0);
+  S.Job.Angfil_Records.clear();
+  S.Job.Num_Reffil = 4;
+  REFLEC_ANG_3D(S);
+  EXPECT_EQ(S.Points.Num_Reflec, 0);
 }
 
 TEST_F(Viewer, StructureFactorsOfTheListedOrTheGeneratedReflections) {
@@ -415,8 +418,8 @@ TEST_F(Viewer, StructureFactorsOfTheListedOrTheGeneratedReflections) {
   write("five.hkl", "2 0 0 10.0 1.0\n1 1 1 5.0 1.0\n");
   write("five.kxf", atoms + "HKLFIL five.hkl\n");
   read_job("five.kxf");
-  ASSERT_FALSE(Error_Flag);
-  ASSERT_EQ(Reflections.nref, 2);
+  ASSERT_FALSE(S.Run.Error_Flag);
+  ASSERT_EQ(S.Job.Reflections.nref, 2);
   // Rock salt by hand: F(200) = 4 (b_Na + b_Cl) and F(111) = 4 (b_Na - b_Cl), each with
   // exp(-B s^2), s = sin(theta)/lambda, scattering lengths 0.363 and 0.9577 (10^-12 cm).
   const double bna = 0.363, bcl = 0.9577, a = 5.6402;
@@ -424,8 +427,8 @@ TEST_F(Viewer, StructureFactorsOfTheListedOrTheGeneratedReflections) {
     const double s = std::sqrt(hh) / (2 * a);
     return std::pow(4 * f * std::exp(-0.5 * s * s), 2);
   };
-  EXPECT_NEAR((*Reflections.refl)[0].fcalc, f2(bna + bcl, 4), 2e-3 * f2(bna + bcl, 4));
-  EXPECT_NEAR((*Reflections.refl)[1].fcalc, f2(bna - bcl, 3), 2e-3 * f2(bna - bcl, 3));
+  EXPECT_NEAR((*S.Job.Reflections.refl)[0].fcalc, f2(bna + bcl, 4), 2e-3 * f2(bna + bcl, 4));
+  EXPECT_NEAR((*S.Job.Reflections.refl)[1].fcalc, f2(bna - bcl, 3), 2e-3 * f2(bna - bcl, 3));
   // Six numbers on the last line: the generated list of every present reflection up to
   // sin(theta)/lambda = 1/d_min replaces it.
   write("six.hkl", "2 0 0 10.0 9.0 1.0\n");
@@ -439,14 +442,14 @@ TEST_F(Viewer, StructureFactorsOfTheListedOrTheGeneratedReflections) {
         const double s = std::sqrt(double(h * h + k * k + l * l)) / (2 * a);
         if (present && s >= 0.0001 && s <= 1.0) ++want;
       }
-  EXPECT_EQ(Reflections.nref, want);
+  EXPECT_EQ(S.Job.Reflections.nref, want);
   // Without atoms the listed reflections stay as read; a group-less job takes LAUE.
   write("bare.kxf", "CELL 4 4 4 90 90 90\nLAUE m-3m\nHKLFIL six.hkl\n");
-  Space_Group = KSX_Crystallographic_Symmetry::SpaceGroup_Type{};
+  S.Job.Space_Group = KSX_Crystallographic_Symmetry::SpaceGroup_Type{};
   read_job("bare.kxf");
-  ASSERT_EQ(Reflections.nref, 1);
-  EXPECT_DOUBLE_EQ((*Reflections.refl)[0].fcalc, 9.0);
-  EXPECT_EQ(Laue_Class, "m-3m");
+  ASSERT_EQ(S.Job.Reflections.nref, 1);
+  EXPECT_DOUBLE_EQ((*S.Job.Reflections.refl)[0].fcalc, 9.0);
+  EXPECT_EQ(S.Job.Laue_Class, "m-3m");
 }
 
 TEST_F(Viewer, DetectorBlockNormalBeamAnglesAndAnEmptyEstimate) {
@@ -456,30 +459,30 @@ TEST_F(Viewer, DetectorBlockNormalBeamAnglesAndAnEmptyEstimate) {
         "CELL 4 4 4 90 90 90\nWAVE 1.2\nDIFGEOM 3\nANGFIL nb.dat\n"
         "psd_data\nname_inst  D19-banana-detector\nnh_nv_pixels 320 128\n");
   read_job("job.kxf");
-  ASSERT_FALSE(Error_Flag);
-  EXPECT_EQ(Area_Detector.name, "D19-banana-d");  // 12 characters
-  EXPECT_EQ(Area_Detector.n_h, 320);
-  EXPECT_EQ(Area_Detector.n_v, 128);
-  EXPECT_DOUBLE_EQ(Area_Detector.distance, 764.0);
+  ASSERT_FALSE(S.Run.Error_Flag);
+  EXPECT_EQ(S.Job.Area_Detector.name, "D19-banana-d");  // 12 characters
+  EXPECT_EQ(S.Job.Area_Detector.n_h, 320);
+  EXPECT_EQ(S.Job.Area_Detector.n_v, 128);
+  EXPECT_DOUBLE_EQ(S.Job.Area_Detector.distance, 764.0);
   // Normal beam, point detector: both angles turn the diffracted beam about the vertical, and
   // the vector stays in the laboratory frame.
-  REFLEC_ANG_3D();
+  REFLEC_ANG_3D(S);
   for (int p = 0; p < 2; ++p) {
-    const double t = (Angfil_Records[p][0] + Angfil_Records[p][1]) * deg;
+    const double t = (S.Job.Angfil_Records[p][0] + S.Job.Angfil_Records[p][1]) * deg;
     const Vec3 s{-std::sin(t) / 1.2, (std::cos(t) - 1) / 1.2, 0.0};
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Reflec_Cart[p][k], s[k], 1e-12);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(S.Points.Reflec_Cart[p][k], s[k], 1e-12);
   }
   // A d_min of zero leaves nothing to estimate: the box and the flag, the lists untouched.
-  const int before = Plane_Refl_List.nref;
-  LIST_REFLEC_PLANE({1, 0, 0}, {0, 1, 0}, 0.0);
-  EXPECT_TRUE(Error_Flag);
-  EXPECT_EQ(Plane_Refl_List.nref, before);
+  const int before = S.Points.Plane_Refl_List.nref;
+  LIST_REFLEC_PLANE(S, {1, 0, 0}, {0, 1, 0}, 0.0);
+  EXPECT_TRUE(S.Run.Error_Flag);
+  EXPECT_EQ(S.Points.Plane_Refl_List.nref, before);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Number of estimated reflections was zero!"});
   // A d_min so small that the sphere would not fit in memory is refused the same way.
   platform::Scripted.script.box();
-  Error_Flag = false;
-  Dmin = 0.0005;
-  LIST_REFLEC_3D();
-  EXPECT_TRUE(Error_Flag);
+  S.Run.Error_Flag = false;
+  S.Job.Dmin = 0.0005;
+  LIST_REFLEC_3D(S);
+  EXPECT_TRUE(S.Run.Error_Flag);
   EXPECT_EQ(boxes().back(), "Too many reflections to estimate: the resolution d_min is too small!");
 }

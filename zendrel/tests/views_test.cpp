@@ -30,6 +30,8 @@ using namespace zendrel;
 namespace {
 
 struct Views : ::testing::Test {
+  std::unique_ptr<Zendrel_State> state = std::make_unique<Zendrel_State>();  // the run's data
+  Zendrel_State& S = *state;
   fs::path home, data, start = fs::current_path();
   void SetUp() override {
     home = zendrel_test::fresh_home("views_");
@@ -40,21 +42,21 @@ struct Views : ::testing::Test {
     fs::current_path(home);
   }
   void TearDown() override { zendrel_test::leave_home(start, home); }
-  void install(platform::Script script) { zendrel_test::install_scripted(std::move(script)); }
+  void install(platform::Script script) { zendrel_test::install_scripted(S, std::move(script)); }
   void begin(platform::Script script) {
     install(std::move(script));
-    MAIN_WINDOW();
-    START_LOOP();
+    MAIN_WINDOW(S);
+    START_LOOP(S);
   }
   // Opens a job of the data folder as the Open command does after its file dialog.
   void open(const std::string& name) {
     fs::current_path(data);
-    Input_File = name;
+    S.Run.Input_File = name;
     testing::internal::CaptureStdout();
-    LOAD_JOB();
+    LOAD_JOB(S);
     listing = testing::internal::GetCapturedStdout();
   }
-  static void run_events() { zendrel_test::run_events(); }
+  void run_events() { zendrel_test::run_events(S); }
   static std::vector<std::string> boxes() { return zendrel_test::boxes(); }
   static int count_circles(int colour, bool filled) {
     int n = 0;
@@ -91,15 +93,15 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
               .menu(Cmd::Help)
               .menu(Cmd::Exit));
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Main_Zendrel({}), 0);
+  EXPECT_EQ(Main_Zendrel(S, {}), 0);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(ED_Mode);
-  EXPECT_EQ(Geometry, 5);
-  EXPECT_TRUE(View_3D_On);
-  EXPECT_TRUE(Item_Checked(Cmd::View_3D));
-  EXPECT_FALSE(Item_Enabled(Cmd::View_2D));
-  EXPECT_TRUE(Item_Enabled(Cmd::ED_Angles));
-  auto len = Current_Cell.cell_len;
+  EXPECT_TRUE(S.Job.ED_Mode);
+  EXPECT_EQ(S.Job.Geometry, 5);
+  EXPECT_TRUE(S.View_3D.View_3D_On);
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_3D));
+  EXPECT_FALSE(Item_Enabled(S, Cmd::View_2D));
+  EXPECT_TRUE(Item_Enabled(S, Cmd::ED_Angles));
+  auto len = S.Job.Current_Cell.cell_len;
   std::sort(len.begin(), len.end());
   EXPECT_NEAR(len[0], 4.2, 0.01) << out;
   EXPECT_NEAR(len[1], 5.6, 0.01);
@@ -118,6 +120,74 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
   EXPECT_EQ(fs::current_path(), home);
 }
 
+// Two runs side by side: a plane view of rock salt in one state, the tilt series and its cell
+// search in another; neither touches the other, and a third run of the first job gives its data
+// again.
+TEST_F(Views, TwoRunsSideBySideKeepTheirOwnData) {
+  begin(platform::Script{});
+  open("nacl.kxf");
+  const std::string nacl_listing = listing;
+  ASSERT_TRUE(S.View_2D.View_2D_On);
+  const int nacl_plane = S.Points.Plane_Refl_List.nref;
+  const auto nacl_xy = S.Points.Plane_Refl_XY;
+  ASSERT_GT(nacl_plane, 0);
+
+  const auto other = std::make_unique<Zendrel_State>();
+  Zendrel_State& T = *other;
+  T.Run.Path_Sep = '/';
+  T.Run.OS_Tag = "UNIX";
+  INIT_GLOBAL_PARAMETERS(T);
+  T.Run.Input_File = "tilt.kxf";
+  bool ok = false;
+  testing::internal::CaptureStdout();
+  LOAD_JOB(T);
+  SEARCH_SHORTEST_VECTORS(T, ok);
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(T.Run.Error_Flag);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(T.Job.ED_Mode);
+  EXPECT_EQ(T.Job.Geometry, 5);
+  EXPECT_GT(T.Job.Num_ED_Planes, 0);
+  auto len = T.Job.Current_Cell.cell_len;
+  std::sort(len.begin(), len.end());
+  EXPECT_NEAR(len[0], 4.2, 0.01);
+  EXPECT_NEAR(len[2], 7.3, 0.01);
+  EXPECT_TRUE(T.View_3D.View_3D_On);
+  EXPECT_FALSE(T.View_2D.View_2D_On);
+  EXPECT_TRUE(Item_Checked(T, Cmd::View_3D));
+  EXPECT_FALSE(Item_Checked(T, Cmd::View_2D));
+  EXPECT_TRUE(T.Points.Plane_Refl_XY.empty());
+
+  // The first run is as it was.
+  EXPECT_TRUE(S.View_2D.View_2D_On);
+  EXPECT_FALSE(S.View_3D.View_3D_On);
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_2D));
+  EXPECT_FALSE(Item_Checked(S, Cmd::View_3D));
+  EXPECT_FALSE(S.Job.ED_Mode);
+  EXPECT_EQ(S.Job.Geometry, -1);
+  EXPECT_EQ(S.Job.Num_ED_Planes, 0);
+  EXPECT_EQ(S.Job.Space_Group.HM_Symbol, "F m -3 m");
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[0], 5.6402, 1e-9);
+  EXPECT_DOUBLE_EQ(S.Job.Dmin, 0.9);
+  EXPECT_TRUE(S.Points.Cell_Search_Listing.empty());
+  EXPECT_EQ(S.Points.Plane_Refl_List.nref, nacl_plane);
+  EXPECT_EQ(S.Points.Plane_Refl_XY, nacl_xy);
+
+  // A fresh run of the same job reads the same data.
+  const auto again = std::make_unique<Zendrel_State>();
+  Zendrel_State& U = *again;
+  U.Run.Path_Sep = '/';
+  U.Run.OS_Tag = "UNIX";
+  INIT_GLOBAL_PARAMETERS(U);
+  fs::current_path(data);
+  U.Run.Input_File = "nacl.kxf";
+  testing::internal::CaptureStdout();
+  LOAD_JOB(U);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), nacl_listing);
+  EXPECT_EQ(U.Points.Plane_Refl_XY, nacl_xy);
+  EXPECT_EQ(U.Job.Reflections.nref, S.Job.Reflections.nref);
+}
+
 TEST_F(Views, SettingsLinesAndTheCommandLineChooseTheFolder) {
   // b's name alone makes its settings line longer than 80 characters, wherever home is.
   const fs::path a = home / "a", c = home / "c";
@@ -128,34 +198,34 @@ TEST_F(Views, SettingsLinesAndTheCommandLineChooseTheFolder) {
                                                << "   lastdir = " << a.string() << "\n"
                                                << "LASTDIRECTORY=" << b.string() << "\n";
   install(platform::Script{});
-  LOAD_SETTINGS_ZENDREL();
+  LOAD_SETTINGS_ZENDREL(S);
   // The last line wins, the comment counts for nothing; the lines are longer than 80
   // characters here, as the writer writes them for a long folder.
   ASSERT_GT(b.string().size(), 70u);
   EXPECT_EQ(fs::current_path(), b);
-  EXPECT_EQ(Work_Dir, home.string());
-  LINE_ARGUMENTS({(c / "job.kxf").string()});
+  EXPECT_EQ(S.Run.Work_Dir, home.string());
+  LINE_ARGUMENTS(S, {(c / "job.kxf").string()});
   EXPECT_EQ(fs::current_path(), c);
-  LINE_ARGUMENTS({"job.kxf"});
+  LINE_ARGUMENTS(S, {"job.kxf"});
   EXPECT_EQ(fs::current_path(), c);
-  EXPECT_TRUE(Start_Dir.empty());
+  EXPECT_TRUE(S.Run.Start_Dir.empty());
 }
 
 TEST_F(Views, PlanePlotOfRockSaltShowsTheFCentringLayerByLayer) {
   begin(platform::Script{});
   open("nacl.kxf");
-  ASSERT_FALSE(Error_Flag);
-  ASSERT_TRUE(View_2D_On);
-  EXPECT_EQ(View_Axis, 3);
-  EXPECT_TRUE(Item_Checked(Cmd::View_C));
-  EXPECT_TRUE(Item_Checked(Cmd::Observed));
-  EXPECT_FALSE(Item_Enabled(Cmd::ED_Angles));
+  ASSERT_FALSE(S.Run.Error_Flag);
+  ASSERT_TRUE(S.View_2D.View_2D_On);
+  EXPECT_EQ(S.View_2D.View_Axis, 3);
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_C));
+  EXPECT_TRUE(Item_Checked(S, Cmd::Observed));
+  EXPECT_FALSE(Item_Enabled(S, Cmd::ED_Angles));
   EXPECT_EQ(part(2), "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
   EXPECT_EQ(part(4), "F m -3 m");
   // Structure factors of every reflection up to sin(theta)/lambda = 1/d_min.
-  ASSERT_GT(Reflections.nref, 0);
+  ASSERT_GT(S.Job.Reflections.nref, 0);
   double fmax = 0;
-  for (int i = 0; i < Reflections.nref; ++i) fmax = std::max(fmax, (*Reflections.refl)[i].fcalc);
+  for (int i = 0; i < S.Job.Reflections.nref; ++i) fmax = std::max(fmax, (*S.Job.Reflections.refl)[i].fcalc);
   EXPECT_GT(fmax, 0.0);
   // The nodes of the plane l = 0 within d_min, counted here: F centring lets through those
   // with h, k, l all even or all odd.
@@ -175,31 +245,31 @@ TEST_F(Views, PlanePlotOfRockSaltShowsTheFCentringLayerByLayer) {
   EXPECT_EQ(count_circles(White, true), count_nodes(0, true));
   EXPECT_EQ(count_circles(Magenta, false), 0);
   EXPECT_TRUE(has_text("L= 0"));
-  EVENTO_MENU(Cmd::Absences);
-  EXPECT_TRUE(Item_Checked(Cmd::Absences));
+  EVENTO_MENU(S, Cmd::Absences);
+  EXPECT_TRUE(Item_Checked(S, Cmd::Absences));
   EXPECT_EQ(count_circles(Magenta, false), count_nodes(0, false));
   // Up: the same nodes drawn for layer 1, where only h, k both odd stay.
-  EVENTO_MENU(Cmd::Up);
-  EXPECT_EQ(Layer[2], 1);
+  EVENTO_MENU(S, Cmd::Up);
+  EXPECT_EQ(S.View_2D.Layer[2], 1);
   EXPECT_TRUE(has_text("L= 1"));
   EXPECT_EQ(count_circles(White, true), count_nodes(1, true));
   EXPECT_EQ(count_circles(Magenta, false), count_nodes(1, false));
   // Down twice from 1 stops at the lowest layer of the reflections.
-  const int lowest = Layer_Limits[0][2];
-  for (int i = 0; i < 50; ++i) EVENTO_MENU(Cmd::Down);
-  EXPECT_EQ(Layer[2], lowest);
+  const int lowest = S.View_2D.Layer_Limits[0][2];
+  for (int i = 0; i < 50; ++i) EVENTO_MENU(S, Cmd::Down);
+  EXPECT_EQ(S.View_2D.Layer[2], lowest);
   // The a* view; choosing it again does nothing.
-  EVENTO_MENU(Cmd::View_A);
-  EXPECT_EQ(View_Axis, 1);
-  EXPECT_TRUE(Item_Checked(Cmd::View_A));
-  EXPECT_FALSE(Item_Checked(Cmd::View_C));
+  EVENTO_MENU(S, Cmd::View_A);
+  EXPECT_EQ(S.View_2D.View_Axis, 1);
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_A));
+  EXPECT_FALSE(Item_Checked(S, Cmd::View_C));
   EXPECT_TRUE(has_text("H= 0"));
   // Close resets the state, blanks the status values and shows the title screen.
-  EVENTO_MENU(Cmd::Close);
-  EXPECT_FALSE(View_2D_On);
-  EXPECT_DOUBLE_EQ(Dmin, 1.0);
-  EXPECT_FALSE(Item_Enabled(Cmd::Close));
-  EXPECT_FALSE(Item_Checked(Cmd::Absences));
+  EVENTO_MENU(S, Cmd::Close);
+  EXPECT_FALSE(S.View_2D.View_2D_On);
+  EXPECT_DOUBLE_EQ(S.Job.Dmin, 1.0);
+  EXPECT_FALSE(Item_Enabled(S, Cmd::Close));
+  EXPECT_FALSE(Item_Checked(S, Cmd::Absences));
   EXPECT_TRUE(part(2).empty());
   EXPECT_TRUE(has_text("Zendrel"));
   EXPECT_EQ(justify_of("Zendrel"), 1);  // the title screen is centred on its anchors
@@ -210,103 +280,103 @@ TEST_F(Views, PlanePlotOfRockSaltShowsTheFCentringLayerByLayer) {
 
 TEST_F(Views, ScaleFitsTheDataIntoTheWindow) {
   begin(platform::Script{});
-  View_2D_On = true;
-  View_3D_On = false;
-  KSX_Reflections_Utilities::init_reflist(Plane_Refl_List, 2);
-  Plane_Refl_XY = {{-2, -1, 0}, {2, 1, 0}};
-  SET_SCALE_LIMITS();
-  EXPECT_DOUBLE_EQ(Plot_Scale, 180.0);
-  EXPECT_EQ(Units_Now, (std::array<double, 4>{-400, -300, 400, 300}));
+  S.View_2D.View_2D_On = true;
+  S.View_3D.View_3D_On = false;
+  KSX_Reflections_Utilities::init_reflist(S.Points.Plane_Refl_List, 2);
+  S.Points.Plane_Refl_XY = {{-2, -1, 0}, {2, 1, 0}};
+  SET_SCALE_LIMITS(S);
+  EXPECT_DOUBLE_EQ(S.View_2D.Plot_Scale, 180.0);
+  EXPECT_EQ(S.Window.Units_Now, (std::array<double, 4>{-400, -300, 400, 300}));
   // 3-D points: each range made symmetric, the larger half winning.
-  View_2D_On = false;
-  View_3D_On = true;
-  ED_Mode = false;
-  Reflec_Cart = {{-0.5, -1.5, 0, 0, 1}, {1.2, 1.0, 0, 0, 1}};
-  Num_Reflec = 2;
-  SET_SCALE_LIMITS();
-  EXPECT_EQ(Plot_X_Range, (std::array<double, 2>{-1.2, 1.2}));
-  EXPECT_EQ(Plot_Y_Range, (std::array<double, 2>{-1.5, 1.5}));
-  ED_Mode = true;
-  Dmin = 0.5;
-  SET_SCALE_LIMITS();
-  EXPECT_EQ(Plot_X_Range, (std::array<double, 2>{-2, 2}));
-  ED_Mode = false;
+  S.View_2D.View_2D_On = false;
+  S.View_3D.View_3D_On = true;
+  S.Job.ED_Mode = false;
+  S.Points.Reflec_Cart = {{-0.5, -1.5, 0, 0, 1}, {1.2, 1.0, 0, 0, 1}};
+  S.Points.Num_Reflec = 2;
+  SET_SCALE_LIMITS(S);
+  EXPECT_EQ(S.View_2D.Plot_X_Range, (std::array<double, 2>{-1.2, 1.2}));
+  EXPECT_EQ(S.View_2D.Plot_Y_Range, (std::array<double, 2>{-1.5, 1.5}));
+  S.Job.ED_Mode = true;
+  S.Job.Dmin = 0.5;
+  SET_SCALE_LIMITS(S);
+  EXPECT_EQ(S.View_2D.Plot_X_Range, (std::array<double, 2>{-2, 2}));
+  S.Job.ED_Mode = false;
 }
 
 TEST_F(Views, MouseReadsOutPicksAndTurnsTheLattice) {
   begin(platform::Script{});
   open("nacl.kxf");
-  ASSERT_TRUE(View_2D_On);
+  ASSERT_TRUE(S.View_2D.View_2D_On);
   // The node (2 0 0) of the plane, in plot units.
   double x = 0, y = 0;
-  for (int i = 0; i < Plane_Refl_List.nref; ++i)
-    if ((*Plane_Refl_List.refl)[i].hkl == std::array<int, 3>{2, 0, 0}) {
-      x = Plane_Refl_XY[i][0] * Plot_Scale;
-      y = Plane_Refl_XY[i][1] * Plot_Scale;
+  for (int i = 0; i < S.Points.Plane_Refl_List.nref; ++i)
+    if ((*S.Points.Plane_Refl_List.refl)[i].hkl == std::array<int, 3>{2, 0, 0}) {
+      x = S.Points.Plane_Refl_XY[i][0] * S.View_2D.Plot_Scale;
+      y = S.Points.Plane_Refl_XY[i][1] * S.View_2D.Plot_Scale;
     }
-  EVENTO_MOUSEMOVE(0, x + 5.0, y - 4.0, 0);  // 5 units away still counts
+  EVENTO_MOUSEMOVE(S, 0, x + 5.0, y - 4.0, 0);  // 5 units away still counts
   EXPECT_EQ(part(6), "2  0  0");
-  EVENTO_MOUSEBUTDOWN(1, 0, x + 2, y + 2);
-  EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{2, 0, 0}));
-  EVENTO_MOUSEBUTDOWN(1, 0, x + 5.5, y);
-  EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{0, 0, 0}));
+  EVENTO_MOUSEBUTDOWN(S, 1, 0, x + 2, y + 2);
+  EXPECT_EQ(S.View_2D.Picked_Hkl, (std::array<int, 3>{2, 0, 0}));
+  EVENTO_MOUSEBUTDOWN(S, 1, 0, x + 5.5, y);
+  EXPECT_EQ(S.View_2D.Picked_Hkl, (std::array<int, 3>{0, 0, 0}));
 
   // The lattice view: a left drag in rotation mode turns points and cell axes about y by
   // 180/W degrees a pixel, and about x by 180/H a pixel.
-  EVENTO_MENU(Cmd::View_3D);
-  ASSERT_TRUE(View_3D_On);
-  EXPECT_TRUE(Item_Checked(Cmd::Rot_XY));
-  const auto before = Reflec_Cart;
-  const auto axes_before = Cell_Axes_View;
+  EVENTO_MENU(S, Cmd::View_3D);
+  ASSERT_TRUE(S.View_3D.View_3D_On);
+  EXPECT_TRUE(Item_Checked(S, Cmd::Rot_XY));
+  const auto before = S.Points.Reflec_Cart;
+  const auto axes_before = S.View_3D.Cell_Axes_View;
   const platform::Window& w = platform::Windows[0];
   const double ux = (w.drawing.x1 - w.drawing.x0) / 800.0, uy = (w.drawing.y1 - w.drawing.y0) / 600.0;
   const double x0 = w.drawing.x0 + 400 * ux, y0 = w.drawing.y1 - 300 * uy;
-  EVENTO_MOUSEBUTDOWN(1, 0, x0, y0);
-  EXPECT_TRUE(Dragging);
-  EVENTO_MOUSEMOVE(0, x0 + 40 * ux, y0, 4);
+  EVENTO_MOUSEBUTDOWN(S, 1, 0, x0, y0);
+  EXPECT_TRUE(S.View_3D.Dragging);
+  EVENTO_MOUSEMOVE(S, 0, x0 + 40 * ux, y0, 4);
   const double angle = 180.0 / 800.0 * 40;
   for (std::size_t i = 0; i < before.size(); i += 37) {
     const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
-    EXPECT_NEAR(Reflec_Cart[i][0], before[i][0] * c + before[i][2] * s, 1e-9);
-    EXPECT_NEAR(Reflec_Cart[i][2], -before[i][0] * s + before[i][2] * c, 1e-9);
-    EXPECT_NEAR(Reflec_Cart[i][1], before[i][1], 1e-12);
+    EXPECT_NEAR(S.Points.Reflec_Cart[i][0], before[i][0] * c + before[i][2] * s, 1e-9);
+    EXPECT_NEAR(S.Points.Reflec_Cart[i][2], -before[i][0] * s + before[i][2] * c, 1e-9);
+    EXPECT_NEAR(S.Points.Reflec_Cart[i][1], before[i][1], 1e-12);
   }
-  EXPECT_NEAR(Cell_Axes_View[0][1][0], axes_before[0][1][0] * std::cos(angle * M_PI / 180), 1e-9);
+  EXPECT_NEAR(S.View_3D.Cell_Axes_View[0][1][0], axes_before[0][1][0] * std::cos(angle * M_PI / 180), 1e-9);
   // Ctrl turns the drawn cell alone.
-  const auto points = Reflec_Cart;
-  EVENTO_MOUSEMOVE(0, x0 + 40 * ux, y0 - 30 * uy, 5);
-  EXPECT_EQ(Reflec_Cart, points);
+  const auto points = S.Points.Reflec_Cart;
+  EVENTO_MOUSEMOVE(S, 0, x0 + 40 * ux, y0 - 30 * uy, 5);
+  EXPECT_EQ(S.Points.Reflec_Cart, points);
   // Zoom mode: a move down scales points and drawn axes by 0.9.
-  EVENTO_MENU(Cmd::Zoom);
-  const auto z_before = Reflec_Cart;
-  EVENTO_MOUSEMOVE(0, x0 + 40 * ux, y0 - 40 * uy, 4);
-  EXPECT_NEAR(Zoom_3D, 0.9, 1e-12);
-  EXPECT_NEAR(Reflec_Cart[3][0], 0.9 * z_before[3][0], 1e-12);
-  EXPECT_NEAR(Reflec_Cart[3][3], 0.9 * z_before[3][3], 1e-12);
-  EVENTO_MOUSEBUTUP(0);
-  EXPECT_FALSE(Dragging);
+  EVENTO_MENU(S, Cmd::Zoom);
+  const auto z_before = S.Points.Reflec_Cart;
+  EVENTO_MOUSEMOVE(S, 0, x0 + 40 * ux, y0 - 40 * uy, 4);
+  EXPECT_NEAR(S.View_3D.Zoom_3D, 0.9, 1e-12);
+  EXPECT_NEAR(S.Points.Reflec_Cart[3][0], 0.9 * z_before[3][0], 1e-12);
+  EXPECT_NEAR(S.Points.Reflec_Cart[3][3], 0.9 * z_before[3][3], 1e-12);
+  EVENTO_MOUSEBUTUP(S, 0);
+  EXPECT_FALSE(S.View_3D.Dragging);
   // Without a drag nothing moves.
-  const auto still = Reflec_Cart;
-  EVENTO_MOUSEMOVE(0, x0, y0, 0);
-  EXPECT_EQ(Reflec_Cart, still);
+  const auto still = S.Points.Reflec_Cart;
+  EVENTO_MOUSEMOVE(S, 0, x0, y0, 0);
+  EXPECT_EQ(S.Points.Reflec_Cart, still);
   // Translation follows the pointer in plot units.
-  EVENTO_MENU(Cmd::Translate);
-  EVENTO_MOUSEBUTDOWN(3, 0, x0, y0);
-  EVENTO_MOUSEMOVE(0, x0 + 30, y0 - 12, 16);
-  EXPECT_NEAR(Shift_X, 30 / Plot_Scale, 1e-12);
-  EXPECT_NEAR(Shift_Y, -12 / Plot_Scale, 1e-12);
-  EVENTO_MENU(Cmd::New_Centre);
-  EXPECT_EQ(Shift_X, 0.0);
-  EXPECT_TRUE(Item_Checked(Cmd::Rot_XY));
-  EXPECT_FALSE(Item_Checked(Cmd::Translate));
+  EVENTO_MENU(S, Cmd::Translate);
+  EVENTO_MOUSEBUTDOWN(S, 3, 0, x0, y0);
+  EVENTO_MOUSEMOVE(S, 0, x0 + 30, y0 - 12, 16);
+  EXPECT_NEAR(S.View_3D.Shift_X, 30 / S.View_2D.Plot_Scale, 1e-12);
+  EXPECT_NEAR(S.View_3D.Shift_Y, -12 / S.View_2D.Plot_Scale, 1e-12);
+  EVENTO_MENU(S, Cmd::New_Centre);
+  EXPECT_EQ(S.View_3D.Shift_X, 0.0);
+  EXPECT_TRUE(Item_Checked(S, Cmd::Rot_XY));
+  EXPECT_FALSE(Item_Checked(S, Cmd::Translate));
   // Change d_min undoes the zoom of the drawn axes even when cancelled.
   platform::Scripted.script.steps.clear();
   platform::Scripted.next = 0;
   platform::Scripted.script.dialog(110, {}, 2);
-  const auto zoomed = Cell_Axes_View;
-  EVENTO_MENU(Cmd::Change_Dmin);
-  EXPECT_DOUBLE_EQ(Zoom_3D, 1.0);
-  EXPECT_NEAR(Cell_Axes_View[0][1][0], zoomed[0][1][0] / 0.9, 1e-12);
+  const auto zoomed = S.View_3D.Cell_Axes_View;
+  EVENTO_MENU(S, Cmd::Change_Dmin);
+  EXPECT_DOUBLE_EQ(S.View_3D.Zoom_3D, 1.0);
+  EXPECT_NEAR(S.View_3D.Cell_Axes_View[0][1][0], zoomed[0][1][0] / 0.9, 1e-12);
 }
 
 TEST_F(Views, SettingsDialogsSetTheStateOrKeepItWithAMessage) {
@@ -321,36 +391,36 @@ TEST_F(Views, SettingsDialogsSetTheStateOrKeepItWithAMessage) {
             .dialog(116, {{1064, "1"}}, 1)
             .dialog(105, {{1034, "1 1"}}, 1)
             .dialog(105, {{1034, "1 1 0"}}, 1));
-  Current_Cell = KSX_Crystal_Metrics::Cell_Type{};
-  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, Current_Cell);
-  Num_Cells = 1;
-  Dmin = 1.0;
-  EXPECT_EQ(DIALOG_DMIN(), 0);
-  EXPECT_DOUBLE_EQ(Dmin, 0.5);
-  EXPECT_DOUBLE_EQ(Wavelength, 1.2);
-  EXPECT_DOUBLE_EQ(Xyz_Limits[1][1], 2.0);
-  const std::string before = Space_Group.HM_Symbol;
-  EXPECT_EQ(DIALOG_SPACEGROUP(), 0);
-  EXPECT_EQ(Space_Group.HM_Symbol, before);  // the bad symbol is refused
-  EXPECT_EQ(DIALOG_SPACEGROUP(), 0);
-  EXPECT_EQ(part(4), Space_Group.HM_Symbol);
-  EXPECT_NE(Space_Group.HM_Symbol.find("21/c"), std::string::npos);
-  EXPECT_EQ(DIALOG_CELL(), 0);
-  EXPECT_DOUBLE_EQ(Current_Cell.cell_len[0], 5.0);  // five numbers: the message, the cell stays
-  EXPECT_EQ(DIALOG_CELL(), 0);
-  EXPECT_DOUBLE_EQ(Current_Cell.cell_ang[1], 100.0);
-  EXPECT_EQ(Num_Cells, 3);  // cell 3 set, cell 2 kept
-  EXPECT_DOUBLE_EQ(Extra_Cells[1].cell_ang[2], 120.0);
-  Dmin = 0.8;
-  EXPECT_EQ(DIALOG_LIMITS_XYZ(), 0);
-  EXPECT_DOUBLE_EQ(Xyz_Limits[0][0], -1.25);
-  EXPECT_DOUBLE_EQ(Xyz_Limits[2][1], 1.25);
-  View_Axis = 3;
-  EXPECT_EQ(VIEW_ZONE_AXIS(), -1);
-  EXPECT_EQ(View_Axis, 3);
-  EXPECT_EQ(VIEW_ZONE_AXIS(), 0);
-  EXPECT_EQ(View_Axis, 4);
-  const auto& b1 = Zone_Axis.basis_1;
+  S.Job.Current_Cell = KSX_Crystal_Metrics::Cell_Type{};
+  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, S.Job.Current_Cell);
+  S.Job.Num_Cells = 1;
+  S.Job.Dmin = 1.0;
+  EXPECT_EQ(DIALOG_DMIN(S), 0);
+  EXPECT_DOUBLE_EQ(S.Job.Dmin, 0.5);
+  EXPECT_DOUBLE_EQ(S.Job.Wavelength, 1.2);
+  EXPECT_DOUBLE_EQ(S.Job.Xyz_Limits[1][1], 2.0);
+  const std::string before = S.Job.Space_Group.HM_Symbol;
+  EXPECT_EQ(DIALOG_SPACEGROUP(S), 0);
+  EXPECT_EQ(S.Job.Space_Group.HM_Symbol, before);  // the bad symbol is refused
+  EXPECT_EQ(DIALOG_SPACEGROUP(S), 0);
+  EXPECT_EQ(part(4), S.Job.Space_Group.HM_Symbol);
+  EXPECT_NE(S.Job.Space_Group.HM_Symbol.find("21/c"), std::string::npos);
+  EXPECT_EQ(DIALOG_CELL(S), 0);
+  EXPECT_DOUBLE_EQ(S.Job.Current_Cell.cell_len[0], 5.0);  // five numbers: the message, the cell stays
+  EXPECT_EQ(DIALOG_CELL(S), 0);
+  EXPECT_DOUBLE_EQ(S.Job.Current_Cell.cell_ang[1], 100.0);
+  EXPECT_EQ(S.Job.Num_Cells, 3);  // cell 3 set, cell 2 kept
+  EXPECT_DOUBLE_EQ(S.Job.Extra_Cells[1].cell_ang[2], 120.0);
+  S.Job.Dmin = 0.8;
+  EXPECT_EQ(DIALOG_LIMITS_XYZ(S), 0);
+  EXPECT_DOUBLE_EQ(S.Job.Xyz_Limits[0][0], -1.25);
+  EXPECT_DOUBLE_EQ(S.Job.Xyz_Limits[2][1], 1.25);
+  S.View_2D.View_Axis = 3;
+  EXPECT_EQ(VIEW_ZONE_AXIS(S), -1);
+  EXPECT_EQ(S.View_2D.View_Axis, 3);
+  EXPECT_EQ(VIEW_ZONE_AXIS(S), 0);
+  EXPECT_EQ(S.View_2D.View_Axis, 4);
+  const auto& b1 = S.View_2D.Zone_Axis.basis_1;
   EXPECT_EQ(b1[0] * 1 + b1[1] * 1 + b1[2] * 0, 0);
   const std::vector<std::string> b = boxes();
   ASSERT_EQ(b.size(), 2u);
@@ -360,14 +430,14 @@ TEST_F(Views, SettingsDialogsSetTheStateOrKeepItWithAMessage) {
 TEST_F(Views, DynamicCellFollowsTheTrackBarsUnderTheCrystalSystem) {
   begin(platform::Script{}.menu(Cmd::Dynamic_Cell).change(115, 1057, "50"));
   open("nacl.kxf");
-  EVENTO_MENU(Cmd::View_3D);
-  ASSERT_TRUE(View_3D_On);
+  EVENTO_MENU(S, Cmd::View_3D);
+  ASSERT_TRUE(S.View_3D.View_3D_On);
   run_events();
   // Cubic: the a bar carries b and c; the c bar and the angles cannot be changed.
-  EXPECT_NEAR(Current_Cell.cell_len[0], 5.6402 * 1.5, 1e-9);
-  EXPECT_NEAR(Current_Cell.cell_len[1], 5.6402 * 1.5, 1e-9);
-  EXPECT_NEAR(Current_Cell.cell_len[2], 5.6402 * 1.5, 1e-9);
-  for (double a : Current_Cell.cell_ang) EXPECT_DOUBLE_EQ(a, 90.0);
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[0], 5.6402 * 1.5, 1e-9);
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[1], 5.6402 * 1.5, 1e-9);
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[2], 5.6402 * 1.5, 1e-9);
+  for (double a : S.Job.Current_Cell.cell_ang) EXPECT_DOUBLE_EQ(a, 90.0);
   pull_kit::WDialogSelect(115);
   double shown = 0;
   pull_kit::WDialogGetReal(1053, shown);
@@ -382,32 +452,32 @@ TEST_F(Views, DynamicCellFollowsTheTrackBarsUnderTheCrystalSystem) {
 TEST_F(Views, PlaneAnglesDialogChoosesThePlanesAndCalculatesTheCell) {
   begin(platform::Script{}.menu(Cmd::ED_Angles));
   open("tilt.kxf");
-  ASSERT_TRUE(ED_Mode);
-  ASSERT_EQ(Num_ED_Planes, 3);
-  const int all_points = Num_Reflec;
+  ASSERT_TRUE(S.Job.ED_Mode);
+  ASSERT_EQ(S.Job.Num_ED_Planes, 3);
+  const int all_points = S.Points.Num_Reflec;
   run_events();
-  EXPECT_TRUE(ED_Angles_Open);
+  EXPECT_TRUE(S.Dialogs.ED_Angles_Open);
   // The plane with the longest u2, wherever the reader's order put it.
   int k = 0;
   for (int i = 0; i < 3; ++i)
-    if (std::fabs(ED_Planes[i].u2_modulus - 0.382513) < 1e-6) k = i + 1;
+    if (std::fabs(S.Job.ED_Planes[i].u2_modulus - 0.382513) < 1e-6) k = i + 1;
   ASSERT_GT(k, 0);
   // "UnCheck all except plane #": only that plane stays in use and the points come from it.
   platform::Scripted.script.change(112, 1049, std::to_string(k)).change(112, 1048, "1");
   run_events();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ED_Planes[i].use, i + 1 == k) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(S.Job.ED_Planes[i].use, i + 1 == k) << i;
   int nodes = 0;  // the plane's nodes other than the origin within 1/d_min = 0.5
   for (int i = -5; i <= 5; ++i)
     for (int j = -5; j <= 5; ++j)
       if ((i || j) && std::hypot(0.238095 * i, 0.382513 * j) <= 0.5) ++nodes;
-  EXPECT_EQ(Num_Reflec, nodes);
-  EXPECT_LT(Num_Reflec, all_points);
+  EXPECT_EQ(S.Points.Num_Reflec, nodes);
+  EXPECT_LT(S.Points.Num_Reflec, all_points);
   // "Check All" takes every plane again; then "Calculate Cell" fills the indices and zone axes.
   testing::internal::CaptureStdout();
   platform::Scripted.script.change(112, 1047, "1").push(112, 1066);
   run_events();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Num_Reflec, all_points);
+  EXPECT_EQ(S.Points.Num_Reflec, all_points);
   pull_kit::WDialogSelect(112);
   int checked = 0;
   pull_kit::WDialogGetCheckBox(1048, checked);
@@ -416,40 +486,40 @@ TEST_F(Views, PlaneAnglesDialogChoosesThePlanesAndCalculatesTheCell) {
     std::string indices, zone;
     pull_kit::WGridGetCellString(1043, 5, i + 1, indices);
     pull_kit::WGridGetCellString(1043, 6, i + 1, zone);
-    const auto& p = ED_Planes[i];
+    const auto& p = S.Job.ED_Planes[i];
     char want[64];
     std::snprintf(want, sizeof want, "(%4d%4d%4d)  (%4d%4d%4d)", p.hkl_u1[0], p.hkl_u1[1], p.hkl_u1[2], p.hkl_u2[0],
                   p.hkl_u2[1], p.hkl_u2[2]);
     EXPECT_EQ(indices, want);
-    std::snprintf(want, sizeof want, "[%4d%4d%4d]", ED_Plane_Uvw[i][0], ED_Plane_Uvw[i][1], ED_Plane_Uvw[i][2]);
+    std::snprintf(want, sizeof want, "[%4d%4d%4d]", S.Job.ED_Plane_Uvw[i][0], S.Job.ED_Plane_Uvw[i][1], S.Job.ED_Plane_Uvw[i][2]);
     EXPECT_EQ(zone, want);
   }
   platform::Scripted.script.push(112, 1037);
   run_events();
-  EXPECT_FALSE(ED_Angles_Open);
+  EXPECT_FALSE(S.Dialogs.ED_Angles_Open);
 }
 
 TEST_F(Views, ReciprocalCellsDialogRangesAndItsExit) {
   begin(platform::Script{}.menu(Cmd::Recip_Cell).change_cell(106, 1046, 1, 1, "-1").change_cell(106, 1046, 1, 2, "2"));
   open("nacl.kxf");
-  EVENTO_MENU(Cmd::View_3D);
+  EVENTO_MENU(S, Cmd::View_3D);
   run_events();
-  EXPECT_TRUE(Cells_Dialog_Open);
-  EXPECT_TRUE(Cell_Shown[0]);
-  EXPECT_EQ(Cell_Ranges[0][0][0], -1);
-  EXPECT_EQ(Cell_Ranges[0][0][1], 2);
+  EXPECT_TRUE(S.Dialogs.Cells_Dialog_Open);
+  EXPECT_TRUE(S.View_3D.Cell_Shown[0]);
+  EXPECT_EQ(S.View_3D.Cell_Ranges[0][0][0], -1);
+  EXPECT_EQ(S.View_3D.Cell_Ranges[0][0][1], 2);
   // The lattice of cell 1 in the colour of a*: the axis itself and one line from -1 a* to 2 a*
   // for each of the 7 x 7 multiples of b* and c*.
   int a_lines = 0;
   for (const auto& p : platform::Windows[0].drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == Cell_Axis_Colours[0][0]) ++a_lines;
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == S.View_3D.Cell_Axis_Colours[0][0]) ++a_lines;
   EXPECT_EQ(a_lines, 1 + 7 * 7);  // the a* axis and one line per (q, r)
   platform::Scripted.script.push(106, 1037);
   run_events();
-  EXPECT_FALSE(Cells_Dialog_Open);
-  EXPECT_FALSE(Show_Cell);
-  EXPECT_FALSE(Item_Checked(Cmd::Recip_Cell));
-  Cell_Ranges[0][0] = {-3, 3};
+  EXPECT_FALSE(S.Dialogs.Cells_Dialog_Open);
+  EXPECT_FALSE(S.View_2D.Show_Cell);
+  EXPECT_FALSE(Item_Checked(S, Cmd::Recip_Cell));
+  S.View_3D.Cell_Ranges[0][0] = {-3, 3};
 }
 
 TEST_F(Views, ResolutionCirclesDialogPacksTheCirclesAndTheirColours) {
@@ -467,17 +537,17 @@ TEST_F(Views, ResolutionCirclesDialogPacksTheCirclesAndTheirColours) {
             .menu(Cmd::Circles_Toggle));
   open("nacl.kxf");
   run_events();
-  ASSERT_EQ(Num_Circles, 2);
-  EXPECT_DOUBLE_EQ(Circles[0].d, 2.82);
-  EXPECT_EQ(Circles[0].colour, chosen);
-  EXPECT_DOUBLE_EQ(Circles[1].d, 1.5);
-  EXPECT_EQ(Circles[1].colour, 0xFF);  // red, the colour of circle 7 (row 2 of the second group)
-  EXPECT_TRUE(Show_Res_Circles);
+  ASSERT_EQ(S.View_2D.Num_Circles, 2);
+  EXPECT_DOUBLE_EQ(S.View_2D.Circles[0].d, 2.82);
+  EXPECT_EQ(S.View_2D.Circles[0].colour, chosen);
+  EXPECT_DOUBLE_EQ(S.View_2D.Circles[1].d, 1.5);
+  EXPECT_EQ(S.View_2D.Circles[1].colour, 0xFF);  // red, the colour of circle 7 (row 2 of the second group)
+  EXPECT_TRUE(S.View_2D.Show_Res_Circles);
   // The first circle passes through the node of nearest d-spacing, (2 0 0) at d = a/2.
   bool found = false;
   for (const auto& p : platform::Windows[0].drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Circle && p.colour == chosen && !p.filled) {
-      EXPECT_NEAR(p.radius, 2.0 / 5.6402 * Plot_Scale, 1e-6);
+      EXPECT_NEAR(p.radius, 2.0 / 5.6402 * S.View_2D.Plot_Scale, 1e-6);
       found = true;
     }
   EXPECT_TRUE(found);
@@ -485,54 +555,54 @@ TEST_F(Views, ResolutionCirclesDialogPacksTheCirclesAndTheirColours) {
 
 TEST_F(Views, ReflectionWindowTakesTheMeasuredPointsAroundThePickedReflection) {
   begin(platform::Script{});
-  View_2D_On = true;
-  View_Axis = 3;
+  S.View_2D.View_2D_On = true;
+  S.View_2D.View_Axis = 3;
   // Measured points on a grid around (1 0 -2), the edges of the selection among them.
-  Reffil_Records.clear();
+  S.Job.Reffil_Records.clear();
   int want = 0;
   for (int i = -7; i <= 7; ++i)
     for (int j = -7; j <= 7; ++j)
       for (double dl : {-0.05, 0.0, 0.05, 0.0501}) {
         const double H = 1 + i * 0.1, K = j * 0.1, L = -2 + dl;
-        Reffil_Records.push_back({H, K, L, 0, 0, 0, 100.0 - i * i - j * j});
+        S.Job.Reffil_Records.push_back({H, K, L, 0, 0, 0, 100.0 - i * i - j * j});
         if (std::fabs(H - 1) <= 0.5 + 1e-12 && std::fabs(K) <= 0.5 + 1e-12 && std::fabs(dl) <= 0.05 + 1e-12) ++want;
       }
   // Exactly on the edges: 0.5 in-plane and 0.05 along the view are in, 0.5001 is out.
-  Reffil_Records.push_back({1.5, 0.5, -2.05, 0, 0, 0, 1});
-  Reffil_Records.push_back({1.5001, 0.0, -2.0, 0, 0, 0, 1});
+  S.Job.Reffil_Records.push_back({1.5, 0.5, -2.05, 0, 0, 0, 1});
+  S.Job.Reffil_Records.push_back({1.5001, 0.0, -2.0, 0, 0, 0, 1});
   ++want;
-  Num_Reffil = static_cast<int>(Reffil_Records.size()) + 5;  // counting records that do not exist
-  PLOT_CONTOUR({1, 0, -2});
-  EXPECT_EQ(Contour_Points, want);
-  ASSERT_GT(Hkl_Window, 0);
-  EXPECT_EQ(platform::window(Hkl_Window)->title, "HKL 1  0  -2");
+  S.Job.Num_Reffil = static_cast<int>(S.Job.Reffil_Records.size()) + 5;  // counting records that do not exist
+  PLOT_CONTOUR(S, {1, 0, -2});
+  EXPECT_EQ(S.View_2D.Contour_Points, want);
+  ASSERT_GT(S.View_2D.Hkl_Window, 0);
+  EXPECT_EQ(platform::window(S.View_2D.Hkl_Window)->title, "HKL 1  0  -2");
   EXPECT_FALSE(platform::Scripted.of("map").empty());
   // b* view: h is x and l is y, k the thin direction.
-  View_Axis = 2;
-  const int window = Hkl_Window;
-  PLOT_CONTOUR({1, 0, -2});
-  EXPECT_EQ(Hkl_Window, window);  // the open window is used again
+  S.View_2D.View_Axis = 2;
+  const int window = S.View_2D.Hkl_Window;
+  PLOT_CONTOUR(S, {1, 0, -2});
+  EXPECT_EQ(S.View_2D.Hkl_Window, window);  // the open window is used again
   int along_b = 0;
-  for (const auto& r : Reffil_Records)
+  for (const auto& r : S.Job.Reffil_Records)
     if (std::fabs(r[0] - 1) <= 0.5 + 1e-12 && std::fabs(r[2] + 2) <= 0.5 + 1e-12 && std::fabs(r[1]) <= 0.05 + 1e-12) ++along_b;
-  EXPECT_EQ(Contour_Points, along_b);
+  EXPECT_EQ(S.View_2D.Contour_Points, along_b);
   // At most 1000 points.
-  Reffil_Records.assign(1500, {1, 0, -2, 0, 0, 0, 5});
-  Num_Reffil = 1500;
-  PLOT_CONTOUR({1, 0, -2});
-  EXPECT_EQ(Contour_Points, 1000);
+  S.Job.Reffil_Records.assign(1500, {1, 0, -2, 0, 0, 0, 5});
+  S.Job.Num_Reffil = 1500;
+  PLOT_CONTOUR(S, {1, 0, -2});
+  EXPECT_EQ(S.View_2D.Contour_Points, 1000);
   // A drag in the window turns the surface: elevation up to 45 at most, azimuth down by 2 a step
   // when the pointer does not move right.
-  Hover_Hkl = {1, 0, -2};
-  EVENTO_MOUSEBUTDOWN(1, Hkl_Window, 0.5, 0.5);
-  EXPECT_TRUE(Dragging);
-  for (int i = 1; i <= 30; ++i) EVENTO_MOUSEMOVE(Hkl_Window, 0.5, 0.5 + 0.01 * i, 0);
-  EXPECT_DOUBLE_EQ(Hkl_View_Angle1, 45.0);
-  EXPECT_DOUBLE_EQ(Hkl_View_Angle2, -60.0);
+  S.View_2D.Hover_Hkl = {1, 0, -2};
+  EVENTO_MOUSEBUTDOWN(S, 1, S.View_2D.Hkl_Window, 0.5, 0.5);
+  EXPECT_TRUE(S.View_3D.Dragging);
+  for (int i = 1; i <= 30; ++i) EVENTO_MOUSEMOVE(S, S.View_2D.Hkl_Window, 0.5, 0.5 + 0.01 * i, 0);
+  EXPECT_DOUBLE_EQ(S.View_2D.Hkl_View_Angle1, 45.0);
+  EXPECT_DOUBLE_EQ(S.View_2D.Hkl_View_Angle2, -60.0);
   // Its close request closes it alone.
-  EXPECT_TRUE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, Hkl_Window, 0, 0, 0, 0));
-  EXPECT_EQ(Hkl_Window, -1);
-  EXPECT_FALSE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, 0, 0, 0, 0, 0));
+  EXPECT_TRUE(HANDLE_MESSAGE(S, platform::Event_Close_Request, 0, S.View_2D.Hkl_Window, 0, 0, 0, 0));
+  EXPECT_EQ(S.View_2D.Hkl_Window, -1);
+  EXPECT_FALSE(HANDLE_MESSAGE(S, platform::Event_Close_Request, 0, 0, 0, 0, 0, 0));
 }
 
 TEST_F(Views, StatusBarTextsAndThePlaneLegend) {
@@ -562,10 +632,10 @@ TEST_F(Views, StatusBarTextsAndThePlaneLegend) {
   // The legend's second arrow leans at the angle between a* and b*: 60 degrees in a hexagonal
   // cell (gamma 120), 90 in a cubic one.
   for (const auto& [gamma, lean] : std::vector<std::pair<double, double>>{{120.0, 60.0}, {90.0, 90.0}}) {
-    KSX_Crystal_Metrics::set_crystal_cell({3, 3, 5}, {90, 90, gamma}, Current_Cell);
-    View_Axis = 3;
-    INIT_DISPLAY();
-    PLOT_SYSTEM();
+    KSX_Crystal_Metrics::set_crystal_cell({3, 3, 5}, {90, 90, gamma}, S.Job.Current_Cell);
+    S.View_2D.View_Axis = 3;
+    INIT_DISPLAY(S);
+    PLOT_SYSTEM(S);
     // The second arrow's shaft is the fourth line drawn (the first arrow has a shaft and two
     // head strokes); the window keeps it in the unit square of the legend.
     std::vector<platform::Primitive> lines;
@@ -575,23 +645,23 @@ TEST_F(Views, StatusBarTextsAndThePlaneLegend) {
     const auto& shaft = lines[3];
     const double angle = std::atan2(shaft.points[1].y - shaft.points[0].y, shaft.points[1].x - shaft.points[0].x) * 180 / M_PI;
     EXPECT_NEAR(angle, lean, 1e-6) << gamma;
-    EXPECT_EQ(Units_Now, (std::array<double, 4>{0, 0, 1, 1}));  // the units are put back
+    EXPECT_EQ(S.Window.Units_Now, (std::array<double, 4>{0, 0, 1, 1}));  // the units are put back
   }
 }
 
 TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
   begin(platform::Script{});
   open("nacl.kxf");
-  EVENTO_MENU(Cmd::View_3D);  // the exports draw the plane plot whatever view is shown
-  EVENTO_MENU(Cmd::Export_PS);
-  EVENTO_MENU(Cmd::Export_EMF);
+  EVENTO_MENU(S, Cmd::View_3D);  // the exports draw the plane plot whatever view is shown
+  EVENTO_MENU(S, Cmd::Export_PS);
+  EVENTO_MENU(S, Cmd::Export_EMF);
   std::ifstream ps(data / "nacl.ps");
   ASSERT_TRUE(ps.good());
   std::string text((std::istreambuf_iterator<char>(ps)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.rfind("%!PS", 0), 0u);
   EXPECT_NE(text.find("L= 0"), std::string::npos);
   // Print sends the plane plot to the printer.
-  EVENTO_MENU(Cmd::Print);
+  EVENTO_MENU(S, Cmd::Print);
   const auto prints = platform::Scripted.of("print");
   ASSERT_EQ(prints.size(), 1u);
   EXPECT_EQ(prints[0].detail.find("(0 primitives)"), std::string::npos) << prints[0].detail;
@@ -612,14 +682,14 @@ TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
             .change(115, 1053, "9.5")
             .change(115, 1057, "10"));
   open("nacl.kxf");
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P m m m", Space_Group);
-  KSX_Crystal_Metrics::set_crystal_cell({4, 5, 6}, {90, 90, 90}, Current_Cell);
-  EVENTO_MENU(Cmd::View_3D);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P m m m", S.Job.Space_Group);
+  KSX_Crystal_Metrics::set_crystal_cell({4, 5, 6}, {90, 90, 90}, S.Job.Current_Cell);
+  EVENTO_MENU(S, Cmd::View_3D);
   run_events();
   // b: +20 % of 5 is 6; Fine makes 6 the centre with a span of 5 %; +50 of 1000 is then 6.3.
-  EXPECT_NEAR(Current_Cell.cell_len[1], 6.3, 1e-12);
-  EXPECT_DOUBLE_EQ(Dyn_Base[1], 6.0);
-  EXPECT_DOUBLE_EQ(Dyn_Divisor[1], 1000.0);
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[1], 6.3, 1e-12);
+  EXPECT_DOUBLE_EQ(S.View_3D.Dyn_Base[1], 6.0);
+  EXPECT_DOUBLE_EQ(S.View_3D.Dyn_Divisor[1], 1000.0);
   pull_kit::WDialogSelect(115);
   std::string left, right;
   pull_kit::WDialogGetString(1514, left);
@@ -627,8 +697,8 @@ TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
   EXPECT_EQ(left, "-10%");
   EXPECT_EQ(right, "+10%");
   // A value typed for c is taken over at the next move of another bar; a is 4.4.
-  EXPECT_NEAR(Current_Cell.cell_len[2], 9.5, 1e-12);
-  EXPECT_NEAR(Current_Cell.cell_len[0], 4.4, 1e-12);
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[2], 9.5, 1e-12);
+  EXPECT_NEAR(S.Job.Current_Cell.cell_len[0], 4.4, 1e-12);
   // The angles of the orthorhombic system cannot be edited.
   EXPECT_EQ(pull_kit::WInfoField(1055, pull_kit::Field_State), 2);
   EXPECT_EQ(pull_kit::WInfoField(1061, pull_kit::Field_State), 0);
@@ -639,71 +709,71 @@ TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
   begin(platform::Script{}.dialog(105, {{1034, "1 1 0"}}, 1));
   open("nacl.kxf");
   // The user direction [1 1 0] and back to c* on a second choice.
-  EVENTO_MENU(Cmd::View_User);
-  EXPECT_EQ(View_Axis, 4);
-  EXPECT_TRUE(Item_Checked(Cmd::View_User));
-  EXPECT_FALSE(Item_Enabled(Cmd::Up));
+  EVENTO_MENU(S, Cmd::View_User);
+  EXPECT_EQ(S.View_2D.View_Axis, 4);
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_User));
+  EXPECT_FALSE(Item_Enabled(S, Cmd::Up));
   EXPECT_TRUE(has_text("View [uvw]= 1   1   0"));
   EXPECT_EQ(justify_of("View [uvw]= 1   1   0"), 2);  // the caption ends at its anchor
-  for (int i = 0; i < Plane_Refl_List.nref; ++i) {
-    const auto& h = (*Plane_Refl_List.refl)[i].hkl;
+  for (int i = 0; i < S.Points.Plane_Refl_List.nref; ++i) {
+    const auto& h = (*S.Points.Plane_Refl_List.refl)[i].hkl;
     EXPECT_EQ(h[0] + h[1], 0);  // every node of the zone [1 1 0]
   }
-  EVENTO_MENU(Cmd::View_User);
-  EXPECT_EQ(View_Axis, 3);
-  EXPECT_TRUE(Item_Checked(Cmd::View_C));
+  EVENTO_MENU(S, Cmd::View_User);
+  EXPECT_EQ(S.View_2D.View_Axis, 3);
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_C));
 
   // Four points: the least value colour 1, the greatest colour 20, one on d_min drawn, one below
   // it and one outside the box left out (both still widen the colour scale).
-  EVENTO_MENU(Cmd::View_3D);
-  Dmin = 1.0;
-  Reflec_Cart = {{0.1, 0, 0, 0.0, 2.0}, {0.2, 0, 0, 10.0, 1.0}, {0.3, 0, 0, 40.0, 0.999}, {0.4, 0, 0, 20.0, 3.0}, {0.5, 0, 0, 2.75, 3.0}};
-  Reflec_Inside = {true, true, true, false, true};
-  Num_Reflec = Reflec_Capacity = 5;
-  Num_Cells = 0;
-  Show_Points_3D = true;
-  DRAW_PLOT_3D();
+  EVENTO_MENU(S, Cmd::View_3D);
+  S.Job.Dmin = 1.0;
+  S.Points.Reflec_Cart = {{0.1, 0, 0, 0.0, 2.0}, {0.2, 0, 0, 10.0, 1.0}, {0.3, 0, 0, 40.0, 0.999}, {0.4, 0, 0, 20.0, 3.0}, {0.5, 0, 0, 2.75, 3.0}};
+  S.Points.Reflec_Inside = {true, true, true, false, true};
+  S.Points.Num_Reflec = S.Points.Reflec_Capacity = 5;
+  S.Job.Num_Cells = 0;
+  S.View_2D.Show_Points_3D = true;
+  DRAW_PLOT_3D(S);
   std::vector<std::pair<double, int>> discs;
   for (const auto& p : platform::Windows[0].drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Circle && p.filled) discs.push_back({p.points[0].x, p.colour});
   std::sort(discs.begin(), discs.end());
   ASSERT_EQ(discs.size(), 3u);
   // Step (40 - 0) / 20 = 2: 0 gives 1 (after the clamp), 10 gives 5, 2.75 gives 1 (1.4 steps).
-  EXPECT_EQ(discs[0].second, Point_Colours[0]);
-  EXPECT_EQ(discs[1].second, Point_Colours[4]);
-  EXPECT_EQ(discs[2].second, Point_Colours[0]);
-  EXPECT_NEAR(discs[1].first - discs[0].first, 0.1 * Plot_Scale, 1e-9);
+  EXPECT_EQ(discs[0].second, S.View_3D.Point_Colours[0]);
+  EXPECT_EQ(discs[1].second, S.View_3D.Point_Colours[4]);
+  EXPECT_EQ(discs[2].second, S.View_3D.Point_Colours[0]);
+  EXPECT_NEAR(discs[1].first - discs[0].first, 0.1 * S.View_2D.Plot_Scale, 1e-9);
 }
 
 TEST_F(Views, RightClickShowsTheMeasuredSpotAndTheEditorWindowClosesAlone) {
   begin(platform::Script{});
   open("nacl.kxf");
-  EXPECT_EQ(Num_Reffil, 9 * 11 * 11 * 3);
+  EXPECT_EQ(S.Job.Num_Reffil, 9 * 11 * 11 * 3);
   double x = 0, y = 0;
-  for (int i = 0; i < Plane_Refl_List.nref; ++i)
-    if ((*Plane_Refl_List.refl)[i].hkl == std::array<int, 3>{2, 2, 0}) {
-      x = Plane_Refl_XY[i][0] * Plot_Scale;
-      y = Plane_Refl_XY[i][1] * Plot_Scale;
+  for (int i = 0; i < S.Points.Plane_Refl_List.nref; ++i)
+    if ((*S.Points.Plane_Refl_List.refl)[i].hkl == std::array<int, 3>{2, 2, 0}) {
+      x = S.Points.Plane_Refl_XY[i][0] * S.View_2D.Plot_Scale;
+      y = S.Points.Plane_Refl_XY[i][1] * S.View_2D.Plot_Scale;
     }
-  EVENTO_MOUSEBUTDOWN(1, 0, x, y);
-  EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{2, 2, 0}));
-  EVENTO_MOUSEBUTDOWN(3, 0, x, y);
+  EVENTO_MOUSEBUTDOWN(S, 1, 0, x, y);
+  EXPECT_EQ(S.View_2D.Picked_Hkl, (std::array<int, 3>{2, 2, 0}));
+  EVENTO_MOUSEBUTDOWN(S, 3, 0, x, y);
   // The spot of (2 2 0): its 11 x 11 points of the layers within 0.05 of l = 0.
-  EXPECT_EQ(Contour_Points, 11 * 11 * 3);
-  ASSERT_GT(Hkl_Window, 0);
+  EXPECT_EQ(S.View_2D.Contour_Points, 11 * 11 * 3);
+  ASSERT_GT(S.View_2D.Hkl_Window, 0);
   // The plane plot is drawn again into the main window, not into the reflection window.
-  const std::size_t in_reflection_window = platform::Windows[Hkl_Window].drawing.primitives.size();
-  EVENTO_MENU(Cmd::Absences);
-  EXPECT_EQ(platform::Windows[Hkl_Window].drawing.primitives.size(), in_reflection_window);
+  const std::size_t in_reflection_window = platform::Windows[S.View_2D.Hkl_Window].drawing.primitives.size();
+  EVENTO_MENU(S, Cmd::Absences);
+  EXPECT_EQ(platform::Windows[S.View_2D.Hkl_Window].drawing.primitives.size(), in_reflection_window);
   EXPECT_GT(count_circles(Magenta, false), 0);
   // The job file in the editor; closing that window does not end the run.
-  EVENTO_MENU(Cmd::Edit_Input);
+  EVENTO_MENU(S, Cmd::Edit_Input);
   int editor = 0;
   for (const auto& [h, w] : platform::Windows)
     if (w.editor && w.title == "Zendrel ASCII Editor") editor = h;
   ASSERT_GT(editor, 0);
   EXPECT_NE(platform::Windows[editor].text.find("TITLE Rock salt NaCl"), std::string::npos);
-  EXPECT_TRUE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, editor, 0, 0, 0, 0));
+  EXPECT_TRUE(HANDLE_MESSAGE(S, platform::Event_Close_Request, 0, editor, 0, 0, 0, 0));
   EXPECT_EQ(platform::window(editor), nullptr);
 }
 
@@ -762,14 +832,14 @@ TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
     write_file(data / "lattice.kxf", "TITLE a lattice\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL lattice.eld\n");
     begin(platform::Script{});
     open("lattice.kxf");
-    ASSERT_TRUE(ED_Mode);
+    ASSERT_TRUE(S.Job.ED_Mode);
     testing::internal::CaptureStdout();
-    EVENTO_MENU(Cmd::Determine_Cell);
+    EVENTO_MENU(S, Cmd::Determine_Cell);
     const std::string out = testing::internal::GetCapturedStdout();
     const double volume = v;
-    EXPECT_NEAR(Current_Cell.cell_volume, volume, 0.01 * volume) << out;
+    EXPECT_NEAR(S.Job.Current_Cell.cell_volume, volume, 0.01 * volume) << out;
     if (std::string(lat.name) != "triclinic") {
-      std::array<double, 3> got = Current_Cell.cell_len, want{lat.p[0], lat.p[1], lat.p[2]};
+      std::array<double, 3> got = S.Job.Current_Cell.cell_len, want{lat.p[0], lat.p[1], lat.p[2]};
       std::sort(got.begin(), got.end());
       std::sort(want.begin(), want.end());
       for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 0.02) << out;
@@ -793,11 +863,11 @@ TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
     testing::internal::CaptureStdout();
     run_events();
     testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(View_2D_On);
+    ASSERT_TRUE(S.View_2D.View_2D_On);
     const bool measured = std::string(job) == "obs.kxf";
-    EXPECT_EQ(Intensity_Kind, measured ? 0 : 1);
-    EXPECT_EQ(Item_Checked(Cmd::I_Obs), measured);
-    EXPECT_EQ(Item_Checked(Cmd::I_Calc), !measured);
+    EXPECT_EQ(S.View_2D.Intensity_Kind, measured ? 0 : 1);
+    EXPECT_EQ(Item_Checked(S, Cmd::I_Obs), measured);
+    EXPECT_EQ(Item_Checked(S, Cmd::I_Calc), !measured);
     double largest = 0;
     int strongest = 0;
     for (const auto& p : platform::Windows[0].drawing.primitives)
@@ -805,7 +875,7 @@ TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
         largest = std::max(largest, p.radius);
         if (p.colour == strongest_colour) ++strongest;
       }
-    EXPECT_NEAR(largest, 0.5 * Symbol_Size * Plot_Scale, 1e-9);
+    EXPECT_NEAR(largest, 0.5 * S.View_2D.Symbol_Size * S.View_2D.Plot_Scale, 1e-9);
     EXPECT_GE(strongest, measured ? 1 : 4);  // (2 0 0) measured; its four equivalents calculated
     fs::current_path(home);
   }
@@ -816,7 +886,7 @@ TEST_F(Views, CellSearchShowsItsListingAndItsFailureInTheWindow) {
   begin(platform::Script{}.box());
   open("tilt.kxf");
   testing::internal::CaptureStdout();
-  EVENTO_MENU(Cmd::Determine_Cell);
+  EVENTO_MENU(S, Cmd::Determine_Cell);
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(KSX_Message_Window::Info_Window_State.Open);
   const std::string shown = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
@@ -825,16 +895,16 @@ TEST_F(Views, CellSearchShowsItsListingAndItsFailureInTheWindow) {
   EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos);  // standard output keeps it too
   EXPECT_TRUE(boxes().empty());
   std::vector<double> found;
-  for (double v : Current_Cell.cell_len) found.push_back(v);
+  for (double v : S.Job.Current_Cell.cell_len) found.push_back(v);
   std::sort(found.begin(), found.end());
   EXPECT_NEAR(found[0], 4.2, 0.01);
-  EXPECT_NE(part(2).find(fixfmt::F(Current_Cell.cell_len[0], 12, 4)), std::string::npos) << part(2);
+  EXPECT_NE(part(2).find(fixfmt::F(S.Job.Current_Cell.cell_len[0], 12, 4)), std::string::npos) << part(2);
 
   // Rock salt's plane view has no points to search: the box says so and the listing shows why.
-  EVENTO_MENU(Cmd::Close);
+  EVENTO_MENU(S, Cmd::Close);
   open("nacl.kxf");
   testing::internal::CaptureStdout();
-  EVENTO_MENU(Cmd::Determine_Cell);
+  EVENTO_MENU(S, Cmd::Determine_Cell);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(boxes(), std::vector<std::string>{" Problem! The unit cell has not been determined! "});
   const std::string again = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;

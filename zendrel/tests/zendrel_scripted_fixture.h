@@ -39,43 +39,28 @@ inline void leave_home(const std::filesystem::path& start, const std::filesystem
   std::filesystem::remove_all(home, ec);
 }
 
-// Puts back what the program's start (START_LOOP) does not reset: the error flag and the plane
-// file's table and settings. The scripted tests start from it; a test that reads a plane file
-// without starting the program calls it first.
-inline void reset_kept_state() {
-  zendrel::Error_Flag = false;
-  zendrel::Num_ED_Planes = 0;
-  zendrel::ED_Planes = {};
-  zendrel::ED_Plane_Labels = {};
-  zendrel::Camera_Constant = 1.0;
-  zendrel::Recip_Length_Tol = 0.002;
-  zendrel::Angular_Tol = 0.5;
-  zendrel::Max_Unindexed = 0;
-  KSX_Message_Window::Info_Window_State = {};
-}
-
 // The scripted backend with script, the kit reset, the program's resources and an 800x600 view.
-inline void install_scripted(platform::Script script) {
-  reset_kept_state();
+inline void install_scripted(zendrel::Zendrel_State& S, platform::Script script) {
+  KSX_Message_Window::Info_Window_State = {};
   platform::use_scripted_backend(std::move(script));
   pull_kit::Reset_Kit();
   platform::Resources = platform::Resource_Set{};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/zendrel.res", platform::Resources))
       << platform::Resource_Error_Text;
   platform::Scripted.gl_size = {800, 600};
-  zendrel::Path_Sep = '/';
-  zendrel::OS_Tag = "UNIX";
+  S.Run.Path_Sep = '/';
+  S.Run.OS_Tag = "UNIX";
 }
 
 // Runs the script's events through the loop's dispatcher until it ends or they run out.
-inline void run_events() {
+inline void run_events(zendrel::Zendrel_State& S) {
   while (platform::Scripted.remaining() > 0) {
     int type = 0;
     pull_kit::Win_Message m;
     pull_kit::WMessage(type, m);
     const int window =
         (type == platform::Event_Push_Button || type == platform::Event_Field_Changed) ? m.dialog : m.win;
-    if (!zendrel::HANDLE_MESSAGE(type, m.value, window, m.x, m.y, m.value2, m.field)) return;
+    if (!zendrel::HANDLE_MESSAGE(S, type, m.value, window, m.x, m.y, m.value2, m.field)) return;
   }
 }
 
