@@ -7,6 +7,7 @@
 
 #include "fuzz_input.h"
 #include "molecules/ksx_molecular_crystals.h"
+#include "molecules/ksx_molecule_files.h"
 #include "symmetry/ksx_crystal_metrics.h"
 
 namespace mc = KSX_Molecular_Crystals;

@@ -13,7 +13,6 @@
 
 #include "formats/ksx_atoms.h"
 #include "math/ksx_array.h"
-#include "molecules/ksx_molecular_crystals.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 
@@ -297,27 +296,5 @@ void Write_Cif_Report_Form(const std::string& File_Name, int Report_Kind,
                            const std::string& Block_Code);
 
 // ---- end CIF powder-profile writer and structure-report form ----
-
-// ---- Molecule blocks in KXF files ----
-
-using Molecular_Crystal_Type = KSX_Molecular_Crystals::Molecular_Crystal_Type;
-
-// Every molecule block of the first N_Lines lines into Crystal.Molecules (one molecule for every
-// line that is no comment and holds MOLE anywhere), each block followed by an optional XYZ_FRAME
-// line that places its molecule on three points. A block that does not read ends the reading
-// with the molecules before it and the molecule module's message in Input_Error.
-void Get_KXF_Molecule(const std::vector<std::string>& Lines, int N_Lines,
-                      Molecular_Crystal_Type& Crystal);
-// Cell, space group and free atoms of a structure file read as Read_Xtal_Structure_File reads
-// it, and for KXF files the molecule blocks too. With a positive cell every molecule counts as
-// placed in the crystal.
-void Read_Molecular_Crystal_File(const std::string& File_Name, Molecular_Crystal_Type& Crystal,
-                                 std::optional<std::string> Mode = std::nullopt,
-                                 std::optional<int> Phase = std::nullopt,
-                                 Job_Description_Type* Job_Info = nullptr,
-                                 File_Lines_Type* File_List = nullptr,
-                                 std::optional<std::string> Frame = std::nullopt);
-
-// ---- end Molecule blocks in KXF files ----
 
 }  // namespace KSX_Structure_Input

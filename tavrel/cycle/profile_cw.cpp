@@ -251,6 +251,20 @@ void Calc_Peak_Derivs(job::Refinement_Job& J, int n, int s, int sp, double u, do
   add_row(J, n, ph, s, sp, u, cf, width2, eta, pos);
 }
 
+bool Point_Residual(job::Refinement_Job& J, int i, int n, double bragg, double& r, double& w) {
+  J.Arrays.YC(i, n) = bragg;
+  if (std::abs(J.Control.Job(n)) > 1) return false;
+  const double b = Get_Background(J, i, n);
+  r = J.Arrays.Y(i, n) - bragg - b;
+  const double yc = bragg + b;
+  if (J.Control.Iwg(n) == 1) {
+    const int iw = J.Arrays.IWW(i, n);
+    J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
+  }
+  w = Point_Weight(J, i, n, yc);
+  return true;
+}
+
 double Point_Weight(job::Refinement_Job& J, int i, int n, double yc) {
   double d = J.Arrays.VAR(i, n);
   if (J.Control.Iwg(n) == 2) {
@@ -1633,16 +1647,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     }
   }
   if (derivs) Add_Background_Derivs(J, i, n, x);
-  J.Arrays.YC(i, n) = bragg;
-  if (std::abs(J.Control.Job(n)) > 1) return i;
-  const double b = Get_Background(J, i, n);
-  const double r = J.Arrays.Y(i, n) - bragg - b;
-  const double yc = bragg + b;
-  if (J.Control.Iwg(n) == 1) {
-    const int iw = J.Arrays.IWW(i, n);
-    J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
-  }
-  const double w = Point_Weight(J, i, n, yc);
+  double r = 0.0, w = 0.0;
+  if (!Point_Residual(J, i, n, bragg, r, w)) return i;
   if (NP == 0 || w == 0.0) return i;
   // Normal equations over the non-zero derivatives of the point only; the upper triangle is
   // walked by columns, which lie contiguous in RJAC.

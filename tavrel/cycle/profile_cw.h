@@ -73,5 +73,10 @@ void Calc_Peak_Derivs(job::Refinement_Job& J, int n, int s, int sp, double u, do
 // Weight of point i of pattern n in the fit for the total calculated count yc, by the pattern's
 // weighting scheme (VAR as it stands); 0 where the variance is not positive.
 double Point_Weight(job::Refinement_Job& J, int i, int n, double yc);
+// Point i of pattern n once its Bragg part is known: YC takes it; for a pattern with observations
+// r is the observed count less the Bragg part and the background and w the point's weight (the
+// variance of a pattern weighted by its calculated counts set first). False for a calculated
+// pattern, which has nothing to fit.
+bool Point_Residual(job::Refinement_Job& J, int i, int n, double bragg, double& r, double& w);
 
 }  // namespace tavrel

@@ -169,16 +169,8 @@ void keep_value(job::Refinement_Job& J, int k, int n, int i, double om) {
 int finish_point(job::Refinement_Job& J, int i, int n, double x, double bragg, bool derivs) {
   const int NP = J.Control.Nref_Par;
   if (derivs) Add_Background_Derivs(J, i, n, x);
-  J.Arrays.YC(i, n) = bragg;
-  if (std::abs(J.Control.Job(n)) > 1) return i;
-  const double b = Get_Background(J, i, n);
-  const double r = J.Arrays.Y(i, n) - bragg - b;
-  const double yc = bragg + b;
-  if (J.Control.Iwg(n) == 1) {
-    const int iw = J.Arrays.IWW(i, n);
-    J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
-  }
-  const double w = Point_Weight(J, i, n, yc);
+  double r = 0.0, w = 0.0;
+  if (!Point_Residual(J, i, n, bragg, r, w)) return i;
   if (NP == 0 || w == 0.0) return i;
   const double ww = w * J.Control.Pattern_Weight(n);
   std::vector<int>& nz_store = J.Profile.nz_store;

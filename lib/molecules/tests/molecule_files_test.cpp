@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "formats/ksx_structure_input.h"
-#include "formats_test_support.h"
+#include "formats/tests/formats_test_support.h"
 #include "molecules/ksx_molecular_crystals.h"
+#include "molecules/ksx_molecule_files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "formats/ksx_structure_geometry.h"
 #include "formats/ksx_structure_input.h"
-#include "molecules/ksx_molecular_crystals.h"
+#include "molecules/ksx_molecule_files.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
