@@ -30,4 +30,13 @@ void Calc_Phase_Contribution(job::Refinement_Job& J, int reflection, int pattern
 int Calc_Profile_Value(job::Refinement_Job& J, int point, int pattern, double x);
 int Calc_Profile_Asym(job::Refinement_Job& J, int point, int pattern, double x);
 
+// Whether pattern m is computed by the routines above (a constant-wavelength pattern in mode 1,
+// 5 or 10 to 18): its profiles may then be taken in single precision.
+bool Optimised_Mode(job::Refinement_Job& J, int pattern);
+
+// The normalised peak of the current phase of pattern m (Profile_Context) at X = (Delta/H)^2
+// by profile code 5, 7 or 12, with the eta kept for the phase (Peak_Eta); any other code stops
+// the run with " Illegal profile function request".
+double Eval_Profile_Code(job::Refinement_Job& J, int pattern, int code, double X);
+
 }  // namespace tavrel
