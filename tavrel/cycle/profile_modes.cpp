@@ -212,9 +212,8 @@ int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return 
 
 int Calc_Profile_Asym(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
 
-bool Optimised_Mode(job::Refinement_Job& J, int m) {
-  const int mode = J.Control.Calc_Mode(m);
-  return J.Control.Uni(m) == 0 && (mode == 1 || mode == 5 || (mode >= 10 && mode <= 18));
+bool Single_Precision_Mode(job::Refinement_Job& J, int m) {
+  return J.Control.Uni(m) == 0 && (J.Control.Calc_Mode(m) == 1 || J.Control.Calc_Mode(m) == 5);
 }
 
 double Eval_Profile_Code(job::Refinement_Job& J, int m, int code, double X) {

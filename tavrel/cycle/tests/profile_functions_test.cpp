@@ -557,8 +557,11 @@ TEST_F(ProfileFunctions, EvalProfileCodeTakesTheCodesOfTheOptimisedModes) {
         const double X = (delta / c.Fwhm) * (delta / c.Fwhm);
         const double general = Calc_Profile_Function(J, kPattern, code, X, 40.0);
         EXPECT_EQ(Eval_Profile_Code(J, kPattern, code, X), general);
-        // In an optimised mode to single precision (the axial divergence in single precision).
+        // The pseudo-Voigt mode gives the full mode's value, the fast neutron mode the value
+        // to single precision (the axial divergence in single precision).
         J.Control.Calc_Mode(kPattern) = 10;
+        EXPECT_EQ(Eval_Profile_Code(J, kPattern, code, X), general);
+        J.Control.Calc_Mode(kPattern) = 1;
         EXPECT_NEAR(Eval_Profile_Code(J, kPattern, code, X), general, 1e-5 * 0.94 / c.Fwhm);
         J.Control.Calc_Mode(kPattern) = 0;
       }
