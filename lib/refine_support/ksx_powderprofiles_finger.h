@@ -85,6 +85,10 @@ struct Finger_Geometry_Type {
   std::vector<node> nodes;
   // Sums of the weights and of their slopes with respect to 2theta0, S_L and D_L.
   double sum_w = 0.0, sum_wt = 0.0, sum_ws = 0.0, sum_wd = 0.0;
+  // The nodes in single precision for prof_val_sp, eight to a block (each field of the block's
+  // nodes side by side, delta taken from 2theta0); built by its first call after the nodes.
+  std::vector<float> sp_nodes;
+  bool sp_ready = false;
 };
 
 // Peak value at twoth for the peak at twoth0, with the derivatives with respect to twoth0,
@@ -95,5 +99,12 @@ struct Finger_Geometry_Type {
 void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
               double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
               double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps);
+// prof_val with the quadrature over the cone taken in single precision, eight nodes at a time:
+// the same geometry, values and derivatives to single precision. Without the asymmetry, and
+// where the cone has no range, it is the pseudo-Voigt with its Gaussian's exponential in single
+// precision.
+void prof_val_sp(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                 double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
+                 double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps);
 
 }  // namespace KSX_PowderProfiles_Finger

@@ -124,6 +124,7 @@ void build_nodes(geometry& g) {
   const double wmin = g.one_ratio ? 1.0 : 2.0 * std::min(g.sl, g.dl);
 
   g.nodes.clear();
+  g.sp_ready = false;
   g.sum_w = g.sum_wt = g.sum_ws = g.sum_wd = 0.0;
   for (int ip = 0; ip < g.pieces; ++ip) {
     const piece& pc = g.part[static_cast<std::size_t>(ip)];
@@ -318,27 +319,107 @@ double extra_int(double psi) {
   return 0.25 * (std::log(std::abs(1.0 + s)) - std::log(std::abs(s - 1.0)));
 }
 
+namespace {
+
+typedef float v8f __attribute__((vector_size(32)));
+typedef int v8i __attribute__((vector_size(32)));
+
+// exp(x) for x in [-87, 0] in single precision, for a float (I int) or a vector of eight (I
+// a vector of ints): x = n ln 2 + r, |r| <= ln2/2, the Taylor polynomial of degree 7 in r
+// (remainder below 2e-9) times 2^n built in the exponent bits.
+template <class V, class I>
+[[gnu::always_inline]] inline V exp_sp(const V& x) {
+  constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
+  constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
+  const V t = x * inv_ln2 + shifter;
+  const V n = t - shifter;
+  const V r = (x - n * ln2_hi) - n * ln2_lo;
+  V p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
+  p = p * r + 1.0f / 120.0f;
+  p = p * r + 1.0f / 24.0f;
+  p = p * r + 1.0f / 6.0f;
+  p = p * r + 0.5f;
+  p = p * r + 1.0f;
+  p = p * r + 1.0f;
+  I tb;
+  static_assert(sizeof tb == sizeof t);
+  __builtin_memcpy(&tb, &t, sizeof tb);
+  const I e = (tb - 0x4B400000 + 127) << 23;  // 2^n
+  V s;
+  __builtin_memcpy(&s, &e, sizeof s);
+  return p * s;
+}
+
+// The pseudo-Voigt of psvoigtian with the exponential of its Gaussian in single precision.
+void pseudo_voigt_sp(double d, double eta, double gamma, double& dpdt, double& dpdg, double& dpde, double& p) {
+  double g = 0.0, dgdt = 0.0, dgdg = 0.0;
+  if (!(std::abs(d) / gamma > 6.0)) {
+    const double t = gauss_scale * d / gamma;
+    const double b = t * t;
+    if (!(b > 87.0)) {
+      g = gauss_norm * static_cast<double>(exp_sp<float, int>(static_cast<float>(-b))) / gamma;
+      dgdg = (2.0 * b - 1.0) * g / gamma;
+      dgdt = gauss_slope * d * g / (gamma * gamma);
+    }
+  }
+  double l = 0.0, dldt = 0.0, dldg = 0.0;
+  lorentzian_at(d, gamma, dldt, dldg, l);
+  p = (1.0 - eta) * g + eta * l;
+  dpdt = (1.0 - eta) * dgdt + eta * dldt;
+  dpdg = (1.0 - eta) * dgdg + eta * dldg;
+  dpde = l - g;
+}
+
+// The geometry of the peak in saved (rebuilt when it holds another); false, with the symmetric
+// pseudo-Voigt and zero asymmetry slopes in the outputs, without asymmetry or where the cone
+// meets the detector at the peak only (90 degrees: no broadening).
+bool cone_geometry(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                   double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde, double& dprds,
+                   double& dprdd, double& profval, bool use_asym, bool use_hps, bool sp) {
+  if (use_asym &&
+      (!saved.valid || saved.use_hps != use_hps || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
+       std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6))
+    compute_geometry(saved, asym1, asym2, twoth0, use_hps);
+  if (use_asym && saved.pieces != 0) return true;
+  if (sp) {
+    pseudo_voigt_sp(twoth - twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+  } else {
+    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+  }
+  dprds = 0.0;
+  dprdd = 0.0;
+  return false;
+}
+
+// The profile and its slopes from the quadrature sums over the nodes.
+void cone_ratio(const geometry& g, double sum_p, double sum_g, double sum_e, double sum_pt, double sum_ps,
+                double sum_pd, double& dprdt, double& dprdg, double& dprde, double& dprds, double& dprdd,
+                double& profval, bool use_hps) {
+  const double sum_w = g.sum_w == 0.0 ? 1.0 : g.sum_w;
+  profval = sum_p / sum_w;
+  dprdt = (sum_pt - profval * g.sum_wt) / sum_w;
+  dprdg = sum_g / sum_w;
+  dprde = sum_e / sum_w;
+  const double ds = (sum_ps - profval * g.sum_ws) / sum_w;
+  const double dd = (sum_pd - profval * g.sum_wd) / sum_w;
+  if (use_hps) {
+    dprds = (ds + dd) / 2.0;
+    dprdd = (dd - ds) / 2.0;
+  } else {
+    dprds = ds;
+    dprdd = dd;
+  }
+}
+
+}  // namespace
+
 void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
               double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
               double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps) {
-  if (!use_asym) {
-    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
-    dprds = 0.0;
-    dprdd = 0.0;
+  if (!cone_geometry(saved, eta, gamma, asym1, asym2, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval,
+                     use_asym, use_hps, false))
     return;
-  }
-  if (!saved.valid || saved.use_hps != use_hps || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
-      std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6)
-    compute_geometry(saved, asym1, asym2, twoth0, use_hps);
   const geometry& g = saved;
-
-  if (g.pieces == 0) {
-    // The cone meets the detector at the peak only (90 degrees): no broadening.
-    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
-    dprds = 0.0;
-    dprdd = 0.0;
-    return;
-  }
 
   // The profile is the quadrature sum of weight times pseudo-Voigt over the angles delta of the
   // cone, divided by the sum of the weights; the slopes are those of this ratio.
@@ -364,20 +445,113 @@ void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym
     sum_pd += nd.omega_d * value + dvalue * nd.delta_d;
   }
 
+  cone_ratio(g, sum_p, sum_g, sum_e, sum_pt, sum_ps, sum_pd, dprdt, dprdg, dprde, dprds, dprdd, profval,
+             use_hps);
+}
+
+namespace {
+
+// The fields of a block of eight nodes in sp_nodes, each eight floats wide.
+enum Sp_Field { F_Off, F_Delta_T, F_Delta_S, F_Delta_D, F_Omega, F_Omega_T, F_Omega_S, F_Omega_D, Sp_Fields };
+constexpr std::size_t sp_block = 8 * Sp_Fields;
+
+// The slopes of the weights are kept less the weight times their mean ratio to it (that of the
+// sums): the slopes of the profile are the small differences of these terms, which single
+// precision would lose if they were taken from the sums.
+void build_sp_nodes(geometry& g) {
+  const std::size_t n = g.nodes.size();
   const double sum_w = g.sum_w == 0.0 ? 1.0 : g.sum_w;
-  profval = sum_p / sum_w;
-  dprdt = (sum_pt - profval * g.sum_wt) / sum_w;
-  dprdg = sum_g / sum_w;
-  dprde = sum_e / sum_w;
-  const double ds = (sum_ps - profval * g.sum_ws) / sum_w;
-  const double dd = (sum_pd - profval * g.sum_wd) / sum_w;
-  if (use_hps) {
-    dprds = (ds + dd) / 2.0;
-    dprdd = (dd - ds) / 2.0;
-  } else {
-    dprds = ds;
-    dprdd = dd;
+  const double mt = g.sum_wt / sum_w, ms = g.sum_ws / sum_w, md = g.sum_wd / sum_w;
+  // The padding has zero weights: it adds nothing.
+  g.sp_nodes.assign((n + 7) / 8 * sp_block, 0.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const node& nd = g.nodes[i];
+    float* const b = g.sp_nodes.data() + i / 8 * sp_block + i % 8;
+    b[8 * F_Off] = static_cast<float>(nd.delta - g.twoth0);
+    b[8 * F_Delta_T] = static_cast<float>(nd.delta_t);
+    b[8 * F_Delta_S] = static_cast<float>(nd.delta_s);
+    b[8 * F_Delta_D] = static_cast<float>(nd.delta_d);
+    b[8 * F_Omega] = static_cast<float>(nd.omega);
+    b[8 * F_Omega_T] = static_cast<float>(nd.omega_t - nd.omega * mt);
+    b[8 * F_Omega_S] = static_cast<float>(nd.omega_s - nd.omega * ms);
+    b[8 * F_Omega_D] = static_cast<float>(nd.omega_d - nd.omega * md);
   }
+  g.sp_ready = true;
+}
+
+// The quadrature sums of prof_val over the nodes, eight at a time in single precision; the
+// lanes are summed in double at the end.
+__attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float* blocks, std::size_t nblocks,
+                                                                    double base, double eta, double gamma,
+                                                                    double (&sums)[6]) {
+  const float d0 = static_cast<float>(base), et = static_cast<float>(eta), ga = static_cast<float>(gamma);
+  const float inv_g = 1.0f / ga, inv_g2 = inv_g * inv_g, g2 = ga * ga;
+  const float gs = static_cast<float>(gauss_scale), gn = static_cast<float>(gauss_norm),
+              gsl = static_cast<float>(gauss_slope), ln = static_cast<float>(lor_norm),
+              lsl = static_cast<float>(lor_slope);
+  const v8f zero = {};
+  v8f sp = zero, sg = zero, se = zero, spt = zero, sps = zero, spd = zero;
+  for (std::size_t b = 0; b < nblocks; ++b) {
+    const float* const q = blocks + b * sp_block;
+    const auto field = [q](int f) {
+      v8f v;
+      __builtin_memcpy(&v, q + 8 * f, sizeof v);
+      return v;
+    };
+    const v8f d = d0 - field(F_Off);
+    // Gaussian: zero beyond 6 FWHM, as in double, and where its exponential leaves the range.
+    const v8f t = gs * d * inv_g;
+    const v8f bb = t * t;
+    const v8f ad = d < 0.0f ? -d : d;
+    const v8i off = (ad * inv_g > 6.0f) | (bb > 87.0f);
+    const v8f ex = exp_sp<v8f, v8i>(off ? zero : -bb);
+    const v8f g = off ? zero : gn * ex * inv_g;
+    const v8f dgdg = (2.0f * bb - 1.0f) * g * inv_g;
+    const v8f dgdt = gsl * d * g * inv_g2;
+    const v8f d2 = 4.0f * d * d;
+    const v8f iq = 1.0f / (g2 + d2);
+    const v8f l = ln * ga * iq;
+    const v8f dldt = lsl * ga * d * iq * iq;
+    const v8f dldg = ln * (d2 - g2) * iq * iq;
+    const v8f p = (1.0f - et) * g + et * l;
+    const v8f dpdt = (1.0f - et) * dgdt + et * dldt;
+    const v8f dpdg = (1.0f - et) * dgdg + et * dldg;
+    const v8f w = field(F_Omega);
+    const v8f dv = w * dpdt;
+    sp += w * p;
+    sg += w * dpdg;
+    se += w * (l - g);
+    spt += field(F_Omega_T) * p + dv * field(F_Delta_T);
+    sps += field(F_Omega_S) * p + dv * field(F_Delta_S);
+    spd += field(F_Omega_D) * p + dv * field(F_Delta_D);
+  }
+  const v8f* const acc[6] = {&sp, &sg, &se, &spt, &sps, &spd};
+  for (int k = 0; k < 6; ++k) {
+    double s = 0.0;
+    for (int a = 0; a < 8; ++a) s += static_cast<double>((*acc[k])[a]);
+    sums[k] = s;
+  }
+}
+
+}  // namespace
+
+void prof_val_sp(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                 double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
+                 double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps) {
+  if (!cone_geometry(saved, eta, gamma, asym1, asym2, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval,
+                     use_asym, use_hps, true))
+    return;
+  if (!saved.sp_ready) build_sp_nodes(saved);
+  // delta of a node is 2theta0 + off, so the node's distance twoth - delta = (twoth - 2theta0) - off.
+  double sums[6];
+  cone_sums_sp(saved.sp_nodes.data(), saved.sp_nodes.size() / sp_block, twoth - saved.twoth0, eta, gamma, sums);
+  // The mean-ratio terms back, which the ratio takes off again in double.
+  const double profval_sum = sums[0] / (saved.sum_w == 0.0 ? 1.0 : saved.sum_w);
+  sums[3] += profval_sum * saved.sum_wt;
+  sums[4] += profval_sum * saved.sum_ws;
+  sums[5] += profval_sum * saved.sum_wd;
+  cone_ratio(saved, sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], dprdt, dprdg, dprde, dprds, dprdd,
+             profval, use_hps);
 }
 
 }  // namespace KSX_PowderProfiles_Finger

@@ -10,6 +10,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/cycle/refl_derivatives.h"
 #include "tavrel/reflections/reflection_codes.h"
@@ -210,5 +211,17 @@ void Calc_Phase_Contribution(job::Refinement_Job& J, int r, int m, bool& neg_gau
 int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
 
 int Calc_Profile_Asym(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
+
+bool Single_Precision_Mode(job::Refinement_Job& J, int m) {
+  return J.Control.Uni(m) == 0 && (J.Control.Calc_Mode(m) == 1 || J.Control.Calc_Mode(m) == 5);
+}
+
+double Eval_Profile_Code(job::Refinement_Job& J, int m, int code, double X) {
+  if (code != 5 && code != 7 && code != 12) {
+    Write_Message_Stop(J, " Illegal profile function request", true);
+    return 0.0;
+  }
+  return Calc_Profile_Function(J, m, code, X, J.Cycle.Profile_Context.Two_Theta_Peak);
+}
 
 }  // namespace tavrel

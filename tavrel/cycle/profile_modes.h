@@ -9,8 +9,10 @@
 // every other reflection and every point go through the general routines (the reflection
 // constants kept per profile pass, the sparse normal-matrix update). In modes 1 and 5 the
 // structure factor of a nuclear phase comes from the single-precision kernel
-// (Calc_SF_Nuclear_Fast), so that their results agree with the full mode to single precision;
-// the pseudo-Voigt modes take the full kernels and give the full mode's results. The cell
+// (Calc_SF_Nuclear_Fast) and the profile with axial divergence (codes 7, 12) from the
+// single-precision quadrature (prof_val_sp), so that their results agree with the full mode to
+// single precision; the pseudo-Voigt modes take the full kernels and give the full mode's
+// results. The cell
 // coefficients get the same factor in every mode.
 #pragma once
 
@@ -29,5 +31,15 @@ void Calc_Phase_Contribution(job::Refinement_Job& J, int reflection, int pattern
 // of the normal equations. Return the point from which the point loop continues (i).
 int Calc_Profile_Value(job::Refinement_Job& J, int point, int pattern, double x);
 int Calc_Profile_Asym(job::Refinement_Job& J, int point, int pattern, double x);
+
+// Whether pattern m is a constant-wavelength pattern in mode 1 or 5, whose results agree with
+// the full mode to single precision: its profiles with axial divergence are then taken in single
+// precision too. The pseudo-Voigt modes give the full mode's results.
+bool Single_Precision_Mode(job::Refinement_Job& J, int pattern);
+
+// The normalised peak of the current phase of pattern m (Profile_Context) at X = (Delta/H)^2
+// by profile code 5, 7 or 12, with the eta kept for the phase (Peak_Eta); any other code stops
+// the run with " Illegal profile function request".
+double Eval_Profile_Code(job::Refinement_Job& J, int pattern, int code, double X);
 
 }  // namespace tavrel

@@ -40,6 +40,13 @@ Profile profile(Finger_Geometry_Type& geometry, double eta, double gamma, double
   return r;
 }
 
+Profile profile_sp(Finger_Geometry_Type& geometry, double eta, double gamma, double a1, double a2,
+                   double tt, double tt0, bool asym = true, bool hps = false) {
+  Profile r;
+  prof_val_sp(geometry, eta, gamma, a1, a2, tt, tt0, r.dt0, r.dg, r.de, r.d1, r.d2, r.p, asym, hps);
+  return r;
+}
+
 // Simpson's rule with n (even) intervals.
 double simpson(const std::function<double(double)>& f, double a, double b, int n) {
   const double h = (b - a) / n;
@@ -486,6 +493,72 @@ TEST_F(PowderProfilesFinger, FiniteForAllAnglesAndRatios) {
     const Profile plain = profile(geometry, 0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0, false);
     EXPECT_NEAR(r.p, plain.p, 1e-12 * plain.p);
     EXPECT_EQ(r.d1, 0.0);
+  }
+}
+
+TEST_F(PowderProfilesFinger, SinglePrecisionQuadratureAgreesToSinglePrecision) {
+  // The value agrees with the double-precision quadrature to 1e-5 of its peak, each slope to
+  // 1e-4 of the largest size it takes over the points of its case (near 90 degrees, where the
+  // slopes of the ratios are small differences, to 1e-5 of the peak). Both share one geometry record, called in turn, so the
+  // single-precision nodes must follow each rebuild of the geometry. Without the asymmetry and
+  // at 90 degrees the result is the pseudo-Voigt itself.
+  const double angles[] = {5.0, 30.0, 89.9, 90.0, 120.0, 170.0};
+  const std::pair<double, double> ratios[] = {{0.0005, 0.0005}, {0.005, 0.001}, {0.01, 0.03}, {0.0, 0.02}};
+  for (double tt0 : angles) {
+    for (auto [sl, dl] : ratios) {
+      for (bool hps : {false, true}) {
+        for (double eta : {0.0, 0.4, 1.0}) {
+          SCOPED_TRACE(testing::Message() << tt0 << " S_L " << sl << " D_L " << dl << " hps " << hps
+                                          << " eta " << eta);
+          const double gamma = 0.08;
+          const double a1 = hps ? sl + dl : sl, a2 = hps ? dl - sl : dl;
+          const double low = lowest_angle(tt0, sl + dl);
+          std::vector<double> points;
+          for (double f : {-0.5, 0.0, 0.5, 0.99}) points.push_back(low + f * (tt0 - low));
+          for (double off : {-3.0, -0.25, 0.0, 0.2, 2.0, 8.0}) points.push_back(tt0 + off * gamma);
+          std::vector<Profile> full, sp;
+          Profile size;
+          for (double tt : points) {
+            full.push_back(profile(geometry, eta, gamma, a1, a2, tt, tt0, true, hps));
+            sp.push_back(profile_sp(geometry, eta, gamma, a1, a2, tt, tt0, true, hps));
+            const Profile& f = full.back();
+            size.p = std::max(size.p, std::abs(f.p));
+            size.dt0 = std::max(size.dt0, std::abs(f.dt0));
+            size.dg = std::max(size.dg, std::abs(f.dg));
+            size.de = std::max(size.de, std::abs(f.de));
+            size.d1 = std::max(size.d1, std::abs(f.d1));
+            size.d2 = std::max(size.d2, std::abs(f.d2));
+          }
+          const double floor = 1e-5 * size.p;
+          for (std::size_t q = 0; q < points.size(); ++q) {
+            SCOPED_TRACE(testing::Message() << "at " << points[q]);
+            EXPECT_NEAR(sp[q].p, full[q].p, 1e-5 * size.p);
+            EXPECT_NEAR(sp[q].dt0, full[q].dt0, 1e-4 * size.dt0 + floor);
+            EXPECT_NEAR(sp[q].dg, full[q].dg, 1e-4 * size.dg + floor);
+            EXPECT_NEAR(sp[q].de, full[q].de, 1e-4 * size.de + floor);
+            EXPECT_NEAR(sp[q].d1, full[q].d1, 1e-4 * size.d1 + floor);
+            EXPECT_NEAR(sp[q].d2, full[q].d2, 1e-4 * size.d2 + floor);
+          }
+        }
+      }
+    }
+  }
+  // The pseudo-Voigt alone (without the asymmetry, at 90 degrees), across the 6 FWHM cut-off
+  // of its Gaussian.
+  for (double tt0 : {40.0, 90.0}) {
+    for (double off : {-0.7, -0.1, 0.0, 0.03, 0.59, 0.61}) {
+      for (bool asym : {false, true}) {
+        SCOPED_TRACE(testing::Message() << tt0 << " + " << off << " asym " << asym);
+        const Profile f = profile(geometry, 0.3, 0.1, 0.02, 0.03, tt0 + off, tt0, asym && tt0 == 90.0);
+        const Profile s = profile_sp(geometry, 0.3, 0.1, 0.02, 0.03, tt0 + off, tt0, asym && tt0 == 90.0);
+        EXPECT_NEAR(s.p, f.p, 1e-6 * f.p);
+        EXPECT_NEAR(s.dt0, f.dt0, 1e-6 * std::abs(f.dt0));
+        EXPECT_NEAR(s.dg, f.dg, 1e-6 * std::abs(f.dg));
+        EXPECT_NEAR(s.de, f.de, 1e-6 * std::abs(f.de));
+        EXPECT_EQ(s.d1, 0.0);
+        EXPECT_EQ(s.d2, 0.0);
+      }
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/messages.h"
 #include "tavrel/resolution/instrument_profile.h"
 #include "text/file_units.h"
@@ -526,6 +527,49 @@ TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
   for (int code : {14, -1}) {
     try {
       Calc_Profile_Function(job::Job(), kPattern, code, 0.0, 30.0);
+      ADD_FAILURE() << "no stop for code " << code;
+    } catch (const Program_Stop& e) {
+      EXPECT_EQ(e.Text, " Illegal profile function request");
+    }
+  }
+}
+
+TEST_F(ProfileFunctions, EvalProfileCodeTakesTheCodesOfTheOptimisedModes) {
+  // Codes 5, 7 and 12 give the peak of the current phase with its kept eta, at the peak
+  // position of the profile state; every other code stops the run, also those that the general
+  // routine knows.
+  auto& J = job::Job();
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
+  J.Control.Calc_Mode(kPattern) = 0;
+  J.Control.Uni(kPattern) = 0;
+  J.Cycle.Peak_Eta(kPhase, kPattern) = 0.35;
+  c.Fwhm = 0.12;
+  c.Two_Theta_Peak = 40.0;
+  c.Asym_SL = 0.02;
+  c.Asym_DL = 0.015;
+  for (int code : {5, 7, 12}) {
+    for (bool asym : {false, true}) {
+      for (double delta : {-0.3, -0.05, 0.0, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "code " << code << " asym " << asym << " at " << delta);
+        c.Asym_On = asym;
+        c.Delta = delta;
+        c.Two_Theta = 40.0 + delta;
+        const double X = (delta / c.Fwhm) * (delta / c.Fwhm);
+        const double general = Calc_Profile_Function(J, kPattern, code, X, 40.0);
+        EXPECT_EQ(Eval_Profile_Code(J, kPattern, code, X), general);
+        // The pseudo-Voigt mode gives the full mode's value, the fast neutron mode the value
+        // to single precision (the axial divergence in single precision).
+        J.Control.Calc_Mode(kPattern) = 10;
+        EXPECT_EQ(Eval_Profile_Code(J, kPattern, code, X), general);
+        J.Control.Calc_Mode(kPattern) = 1;
+        EXPECT_NEAR(Eval_Profile_Code(J, kPattern, code, X), general, 1e-5 * 0.94 / c.Fwhm);
+        J.Control.Calc_Mode(kPattern) = 0;
+      }
+    }
+  }
+  for (int code : {0, 4, 6, 11, 13, 14}) {
+    try {
+      Eval_Profile_Code(J, kPattern, code, 0.0);
       ADD_FAILURE() << "no stop for code " << code;
     } catch (const Program_Stop& e) {
       EXPECT_EQ(e.Text, " Illegal profile function request");
