@@ -1,6 +1,7 @@
 #include "platform/core/hardcopy_3d.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -62,6 +63,16 @@ Colour4 lit(const Gl_Attributes& a, const Mat4& view, Vec3 p, Vec3 n, const Colo
     c.b += l.ambient.b * m.ambient.b + d * l.diffuse.b * m.diffuse.b + s * l.specular.b * m.specular.b;
   }
   return c;
+}
+
+// The cuts along each edge of a smooth-shaded triangle: enough that neighbouring pieces differ
+// by a few levels of 255 at most, and one when its corners have one colour.
+int smooth_steps(const Colour4& a, const Colour4& b, const Colour4& c) {
+  auto channel = [](double x, double y, double z) { return std::max({x, y, z}) - std::min({x, y, z}); };
+  const double spread = std::max({channel(std::clamp(a.r, 0.0, 1.0), std::clamp(b.r, 0.0, 1.0), std::clamp(c.r, 0.0, 1.0)),
+                                  channel(std::clamp(a.g, 0.0, 1.0), std::clamp(b.g, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0)),
+                                  channel(std::clamp(a.b, 0.0, 1.0), std::clamp(b.b, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0))});
+  return std::clamp(int(std::ceil(spread * 255 / 4)), 1, 16);
 }
 
 enum class Piece_Kind { Facet, Outline, Line, Dot };
@@ -166,6 +177,56 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   std::vector<Primitive> texts;
   Colour4 background = frame.start.attr.clear_colour;
   auto page_point = [&](Vec3 q) { return Point{q.x / width, 1 - q.y / height}; };
+  auto project = [&](Vec3 world) -> std::optional<Point> {
+    const std::optional<Vec3> q = camera.project(world, width, height);
+    if (!q) return std::nullopt;
+    return page_point(*q);
+  };
+  // A smooth-shaded facet: its colours run between those lit at its corners, as OpenGL's
+  // interpolation shades it, in small triangles of the colour at their middles; false (nothing
+  // added) when its corners have one shade.
+  auto add_smooth_facet = [&](const Piece& facet, const std::vector<int>& index, const std::vector<Vec3>& world,
+                              const std::vector<Colour4>& colour, auto&& to_page) {
+    bool one_shade = true;
+    for (std::size_t k = 1; k < index.size(); ++k)
+      one_shade = one_shade && smooth_steps(colour[index[0]], colour[index[0]], colour[index[k]]) == 1;
+    // Corners of one shade: the facet stays whole.
+    if (one_shade) return false;
+    for (std::size_t t = 1; t + 1 < index.size(); ++t) {
+      const std::array<int, 3> c{index[0], index[t], index[t + 1]};
+      const int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
+      // Barycentric weights of grid point (i, j) of the triangle cut in steps along each edge.
+      auto at = [&](double i, double j) {
+        const double a = i / steps, b = j / steps, w0 = 1 - a - b;
+        return Vec3{w0 * world[c[0]].x + a * world[c[1]].x + b * world[c[2]].x,
+                    w0 * world[c[0]].y + a * world[c[1]].y + b * world[c[2]].y,
+                    w0 * world[c[0]].z + a * world[c[1]].z + b * world[c[2]].z};
+      };
+      auto shade = [&](double i, double j) {
+        const double a = i / steps, b = j / steps, w0 = 1 - a - b;
+        return rgb_of({w0 * colour[c[0]].r + a * colour[c[1]].r + b * colour[c[2]].r,
+                       w0 * colour[c[0]].g + a * colour[c[1]].g + b * colour[c[2]].g,
+                       w0 * colour[c[0]].b + a * colour[c[1]].b + b * colour[c[2]].b, 1});
+      };
+      auto put = [&](std::array<std::pair<int, int>, 3> corners, double mi, double mj) {
+        Piece p = facet;
+        p.points.clear();
+        for (const auto& [i, j] : corners) {
+          const std::optional<Point> q = to_page(at(i, j));
+          if (!q) return;
+          p.points.push_back(*q);
+        }
+        p.colour = shade(mi, mj);
+        pieces.push_back(std::move(p));
+      };
+      for (int i = 0; i < steps; ++i)
+        for (int j = 0; i + j < steps; ++j) {
+          put({{{i, j}, {i + 1, j}, {i, j + 1}}}, i + 1.0 / 3, j + 1.0 / 3);
+          if (i + j + 1 < steps) put({{{i + 1, j}, {i + 1, j + 1}, {i, j + 1}}}, i + 2.0 / 3, j + 2.0 / 3);
+        }
+    }
+    return true;
+  };
 
   gl_walk(frame.start, frame.ops, lists, [&](const Gl_Item& item) {
     const Gl_Op& op = *item.op;
@@ -193,13 +254,13 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
     const Normal_Matrix normal_m(eye_m);
     const bool lighting = item.attr.on(Gl_Lighting);
     const std::size_t n = v.positions.size();
-    std::vector<Vec3> eye(n);
+    std::vector<Vec3> eye(n), world(n);
     std::vector<std::optional<Vec3>> screen(n);
     std::vector<Colour4> colour(n);
     for (std::size_t k = 0; k < n; ++k) {
-      const Vec3 world = item.matrix.point(v.positions[k]);
+      world[k] = item.matrix.point(v.positions[k]);
       eye[k] = eye_m.point(v.positions[k]);
-      screen[k] = camera.project(world, width, height);
+      screen[k] = camera.project(world[k], width, height);
       const Colour4 current = v.colours.empty() ? item.attr.colour : v.colours[k];
       colour[k] = lighting ? lit(item.attr, view, eye[k], normal_m(v.normals[k]), current) : current;
     }
@@ -230,6 +291,7 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         }
         if (area <= 0) continue;
       }
+      if (g.kind == Piece_Kind::Facet && item.attr.smooth && add_smooth_facet(p, g.index, world, colour, project)) continue;
       p.colour = rgb_of(item.attr.smooth ? mean : colour[g.provoking]);
       pieces.push_back(std::move(p));
     }
