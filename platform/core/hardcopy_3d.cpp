@@ -84,7 +84,63 @@ struct Piece {
   double depth = 0;
   int colour = 0;
   double width = 1;
+  double alpha = 1;  // blended over what lies behind (blending on), else 1
 };
+
+// Where a translucent piece is drawn, the page under it: the filled shapes painted so far,
+// found through a grid of cells over the page.
+class Page_Cover {
+ public:
+  explicit Page_Cover(int background) : background_(background) {}
+  void add(const std::vector<Point>& polygon, int colour) {
+    shapes_.push_back({polygon, colour});
+    const auto [c0, r0, c1, r1] = cells_of(polygon);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cells_[std::size_t(r * N + c)].push_back(shapes_.size() - 1);
+  }
+  int colour_at(Point p) const {
+    const auto [c, r, c1, r1] = cells_of({p});
+    const std::vector<std::size_t>& in = cells_[std::size_t(r * N + c)];
+    for (auto k = in.rbegin(); k != in.rend(); ++k)
+      if (inside(shapes_[*k].first, p)) return shapes_[*k].second;
+    return background_;
+  }
+
+ private:
+  static constexpr int N = 32;
+  static int cell(double v) { return std::clamp(int(std::floor(v * N)), 0, N - 1); }
+  static std::array<int, 4> cells_of(const std::vector<Point>& q) {
+    std::array<int, 4> b{N, N, -1, -1};
+    for (Point p : q)
+      b = {std::min(b[0], cell(p.x)), std::min(b[1], cell(p.y)), std::max(b[2], cell(p.x)), std::max(b[3], cell(p.y))};
+    return b;
+  }
+  static bool inside(const std::vector<Point>& poly, Point p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+      if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+          p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+        in = !in;
+    return in;
+  }
+  int background_;
+  std::vector<std::pair<std::vector<Point>, int>> shapes_;
+  std::vector<std::vector<std::size_t>> cells_ = std::vector<std::vector<std::size_t>>(N * N);
+};
+
+// src over dst with opacity alpha, by channel.
+int blend(int src, int dst, double alpha) {
+  auto ch = [&](int shift) {
+    return int(std::lround(alpha * ((src >> shift) & 255) + (1 - alpha) * ((dst >> shift) & 255))) << shift;
+  };
+  return ch(0) | ch(8) | ch(16);
+}
+
+Point middle(const std::vector<Point>& q) {
+  Point m{0, 0};
+  for (Point p : q) m.x += p.x / double(q.size()), m.y += p.y / double(q.size());
+  return m;
+}
 
 // The vertices of a drawn shape or quadric, with their normals and colours, in the item's frame.
 struct Vertices {
@@ -186,15 +242,21 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   // interpolation shades it, in small triangles of the colour at their middles; false (nothing
   // added) when its corners have one shade.
   auto add_smooth_facet = [&](const Piece& facet, const std::vector<int>& index, const std::vector<Vec3>& world,
-                              const std::vector<Colour4>& colour, auto&& to_page) {
+                              const std::vector<Colour4>& colour, bool translucent, auto&& to_page) {
     bool one_shade = true;
     for (std::size_t k = 1; k < index.size(); ++k)
       one_shade = one_shade && smooth_steps(colour[index[0]], colour[index[0]], colour[index[k]]) == 1;
-    // Corners of one shade: the facet stays whole.
-    if (one_shade) return false;
+    // Corners of one shade: the facet stays whole, unless it lets through what lies behind.
+    if (one_shade && !translucent) return false;
     for (std::size_t t = 1; t + 1 < index.size(); ++t) {
       const std::array<int, 3> c{index[0], index[t], index[t + 1]};
-      const int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
+      int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
+      if (translucent) {
+        // Pieces small enough that each is blended with what lies under its own middle.
+        const Point a = facet.points[0], b = facet.points[t], e = facet.points[t + 1];
+        const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(e.x - b.x, e.y - b.y), std::hypot(a.x - e.x, a.y - e.y)});
+        steps = std::clamp(std::max(steps, int(std::ceil(longest / 0.02))), 1, 16);
+      }
       // Barycentric weights of grid point (i, j) of the triangle cut in steps along each edge.
       auto at = [&](double i, double j) {
         const double a = i / steps, b = j / steps, w0 = 1 - a - b;
@@ -204,9 +266,10 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
       };
       auto shade = [&](double i, double j) {
         const double a = i / steps, b = j / steps, w0 = 1 - a - b;
-        return rgb_of({w0 * colour[c[0]].r + a * colour[c[1]].r + b * colour[c[2]].r,
+        return Colour4{w0 * colour[c[0]].r + a * colour[c[1]].r + b * colour[c[2]].r,
                        w0 * colour[c[0]].g + a * colour[c[1]].g + b * colour[c[2]].g,
-                       w0 * colour[c[0]].b + a * colour[c[1]].b + b * colour[c[2]].b, 1});
+                       w0 * colour[c[0]].b + a * colour[c[1]].b + b * colour[c[2]].b,
+                       w0 * colour[c[0]].a + a * colour[c[1]].a + b * colour[c[2]].a};
       };
       auto put = [&](std::array<std::pair<int, int>, 3> corners, double mi, double mj) {
         Piece p = facet;
@@ -216,7 +279,9 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
           if (!q) return;
           p.points.push_back(*q);
         }
-        p.colour = shade(mi, mj);
+        const Colour4 k = shade(mi, mj);
+        p.colour = rgb_of(k);
+        if (translucent) p.alpha = std::clamp(k.a, 0.0, 1.0);
         pieces.push_back(std::move(p));
       };
       for (int i = 0; i < steps; ++i)
@@ -268,7 +333,7 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
       Piece p;
       p.kind = g.kind;
       p.width = g.kind == Piece_Kind::Dot ? item.attr.point_size : item.attr.line_width;
-      Colour4 mean{0, 0, 0, 1};
+      Colour4 mean{0, 0, 0, 0};
       bool seen = true;
       for (int k : g.index) {
         if (!screen[k]) {
@@ -280,6 +345,7 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         mean.r += colour[k].r / double(g.index.size());
         mean.g += colour[k].g / double(g.index.size());
         mean.b += colour[k].b / double(g.index.size());
+        mean.a += colour[k].a / double(g.index.size());
       }
       if (!seen) continue;
       if (g.kind == Piece_Kind::Facet && item.attr.on(Gl_Cull_Face)) {
@@ -291,8 +357,13 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         }
         if (area <= 0) continue;
       }
-      if (g.kind == Piece_Kind::Facet && item.attr.smooth && add_smooth_facet(p, g.index, world, colour, project)) continue;
-      p.colour = rgb_of(item.attr.smooth ? mean : colour[g.provoking]);
+      const Colour4& shade = item.attr.smooth ? mean : colour[g.provoking];
+      const bool translucent = item.attr.on(Gl_Blend) && shade.a < 1;
+      if (g.kind == Piece_Kind::Facet && (item.attr.smooth || translucent) &&
+          add_smooth_facet(p, g.index, world, item.attr.smooth ? colour : std::vector<Colour4>(n, shade), translucent, project))
+        continue;
+      p.colour = rgb_of(shade);
+      if (translucent) p.alpha = std::max(0.0, shade.a);
       pieces.push_back(std::move(p));
     }
   });
@@ -306,9 +377,11 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   back.filled = back.background = true;
   back.colour = rgb_of(background);
   d.primitives.push_back(back);
+  Page_Cover cover(back.colour);
   for (const Piece& p : pieces) {
     Primitive q;
-    q.colour = p.colour;
+    q.colour = p.alpha < 1 ? blend(p.colour, cover.colour_at(middle(p.points)), p.alpha) : p.colour;
+    if (p.kind == Piece_Kind::Facet) cover.add(p.points, q.colour);
     q.line_width = p.width;
     switch (p.kind) {
       case Piece_Kind::Facet:

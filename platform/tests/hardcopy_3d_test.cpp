@@ -315,6 +315,46 @@ TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
   EXPECT_NE(ps.rfind("0.000 0.000 1.000 setrgbcolor", title), std::string::npos);
 }
 
+TEST(Hardcopy3D, TranslucentFacetsLetThroughWhatLiesBehind) {
+  start();
+  WindowOpen("View", 400, 400);
+  WglSelect(Gl_Window, 0);
+  auto quad = [](double x0, double x1, double z) {
+    WglBegin(Gl_Primitive::Quads);
+    for (auto [x, y] : {std::pair{x0, -0.5}, {x1, -0.5}, {x1, 0.5}, {x0, 0.5}}) WglVertex(x, y, z);
+    WglEnd();
+  };
+  WglClearColour(1, 1, 1, 1);
+  WglClear();
+  // A half-transparent green pane drawn first, near, over the right of an opaque red one.
+  WglEnable(Gl_Blend);
+  WglColour(0, 1, 0, 0.5);
+  quad(-0.2, 0.6, 0.5);
+  WglDisable(Gl_Blend);
+  WglColour(1, 0, 0);
+  quad(-0.6, 0.2, -0.5);
+  WglSwapBuffers();
+  const Window& w = Windows.at(0);
+  const Drawing d = scene_page(w.gl->frame, w.gl->camera, Gl.lists, 400, 400);
+  struct Case {
+    double x;
+    int colour;
+  };
+  for (const Case& c : {Case{0.3, rgb(255, 0, 0)}, Case{0.5, rgb(128, 128, 0)}, Case{0.7, rgb(128, 255, 128)}}) {
+    SCOPED_TRACE(c.x);
+    const std::optional<int> shown = colour_at(d, {c.x, 0.5});
+    ASSERT_TRUE(shown);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR((*shown >> shift) & 255, (c.colour >> shift) & 255, 1) << shift;
+  }
+  // Without blending the pane hides what lies behind it.
+  WglColour(0, 1, 0, 0.5);
+  quad(-0.2, 0.6, 0.5);
+  WglColour(1, 0, 0);
+  quad(-0.6, 0.2, -0.5);
+  WglSwapBuffers();
+  EXPECT_EQ(colour_at(scene_page(w.gl->frame, w.gl->camera, Gl.lists, 400, 400), {0.5, 0.5}), rgb(0, 255, 0));
+}
+
 TEST(Hardcopy3D, HardcopyOfAnOpenGLViewShowsItsFrame) {
   start();
   Scratch scratch("ksx_hardcopy_3d_");
