@@ -242,21 +242,15 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   // interpolation shades it, in small triangles of the colour at their middles; false (nothing
   // added) when its corners have one shade.
   auto add_smooth_facet = [&](const Piece& facet, const std::vector<int>& index, const std::vector<Vec3>& world,
-                              const std::vector<Colour4>& colour, bool translucent, auto&& to_page) {
+                              const std::vector<Colour4>& colour, auto&& to_page) {
     bool one_shade = true;
     for (std::size_t k = 1; k < index.size(); ++k)
       one_shade = one_shade && smooth_steps(colour[index[0]], colour[index[0]], colour[index[k]]) == 1;
-    // Corners of one shade: the facet stays whole, unless it lets through what lies behind.
-    if (one_shade && !translucent) return false;
+    // Corners of one shade: the facet stays whole.
+    if (one_shade) return false;
     for (std::size_t t = 1; t + 1 < index.size(); ++t) {
       const std::array<int, 3> c{index[0], index[t], index[t + 1]};
-      int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
-      if (translucent) {
-        // Pieces small enough that each is blended with what lies under its own middle.
-        const Point a = facet.points[0], b = facet.points[t], e = facet.points[t + 1];
-        const double longest = std::max({std::hypot(b.x - a.x, b.y - a.y), std::hypot(e.x - b.x, e.y - b.y), std::hypot(a.x - e.x, a.y - e.y)});
-        steps = std::clamp(std::max(steps, int(std::ceil(longest / 0.02))), 1, 16);
-      }
+      const int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
       // Barycentric weights of grid point (i, j) of the triangle cut in steps along each edge.
       auto at = [&](double i, double j) {
         const double a = i / steps, b = j / steps, w0 = 1 - a - b;
@@ -281,7 +275,7 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         }
         const Colour4 k = shade(mi, mj);
         p.colour = rgb_of(k);
-        if (translucent) p.alpha = std::clamp(k.a, 0.0, 1.0);
+        if (facet.alpha < 1) p.alpha = std::clamp(k.a, 0.0, 1.0);
         pieces.push_back(std::move(p));
       };
       for (int i = 0; i < steps; ++i)
@@ -358,12 +352,9 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         if (area <= 0) continue;
       }
       const Colour4& shade = item.attr.smooth ? mean : colour[g.provoking];
-      const bool translucent = item.attr.on(Gl_Blend) && shade.a < 1;
-      if (g.kind == Piece_Kind::Facet && (item.attr.smooth || translucent) &&
-          add_smooth_facet(p, g.index, world, item.attr.smooth ? colour : std::vector<Colour4>(n, shade), translucent, project))
-        continue;
+      if (item.attr.on(Gl_Blend) && shade.a < 1) p.alpha = std::max(0.0, shade.a);
+      if (g.kind == Piece_Kind::Facet && item.attr.smooth && add_smooth_facet(p, g.index, world, colour, project)) continue;
       p.colour = rgb_of(shade);
-      if (translucent) p.alpha = std::max(0.0, shade.a);
       pieces.push_back(std::move(p));
     }
   });
@@ -378,7 +369,42 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   back.colour = rgb_of(background);
   d.primitives.push_back(back);
   Page_Cover cover(back.colour);
+  // A translucent triangle over what the page shows: split in four until it is under 16 pixels
+  // and, where the page under it is not of one colour at its corners and middle, down to about
+  // two pixels; each piece blended with the colour under it.
+  std::vector<Primitive> blended;
+  auto blend_triangle = [&](const Piece& p, auto&& self, Point a, Point b, Point c, int depth) -> void {
+    const Point m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+    auto inset = [&](Point v) { return Point{v.x + 0.1 * (m.x - v.x), v.y + 0.1 * (m.y - v.y)}; };
+    const int under = cover.colour_at(m);
+    const double px = std::max({std::hypot((b.x - a.x) * width, (b.y - a.y) * height), std::hypot((c.x - b.x) * width, (c.y - b.y) * height),
+                                std::hypot((a.x - c.x) * width, (a.y - c.y) * height)});
+    const bool uniform = cover.colour_at(inset(a)) == under && cover.colour_at(inset(b)) == under && cover.colour_at(inset(c)) == under;
+    if ((uniform && px < 16) || px < 2 || depth >= 12) {
+      Primitive q;
+      q.kind = Primitive_Kind::Polygon;
+      q.points = {a, b, c};
+      q.filled = true;
+      q.colour = blend(p.colour, under, p.alpha);
+      blended.push_back(std::move(q));
+      return;
+    }
+    const Point ab{(a.x + b.x) / 2, (a.y + b.y) / 2}, bc{(b.x + c.x) / 2, (b.y + c.y) / 2}, ca{(c.x + a.x) / 2, (c.y + a.y) / 2};
+    self(p, self, a, ab, ca, depth + 1);
+    self(p, self, ab, b, bc, depth + 1);
+    self(p, self, ca, bc, c, depth + 1);
+    self(p, self, ab, bc, ca, depth + 1);
+  };
   for (const Piece& p : pieces) {
+    if (p.alpha < 1 && p.kind == Piece_Kind::Facet) {
+      blended.clear();
+      for (std::size_t t = 1; t + 1 < p.points.size(); ++t) blend_triangle(p, blend_triangle, p.points[0], p.points[t], p.points[t + 1], 0);
+      for (Primitive& q : blended) {
+        cover.add(q.points, q.colour);
+        d.primitives.push_back(std::move(q));
+      }
+      continue;
+    }
     Primitive q;
     q.colour = p.alpha < 1 ? blend(p.colour, cover.colour_at(middle(p.points)), p.alpha) : p.colour;
     if (p.kind == Piece_Kind::Facet) cover.add(p.points, q.colour);

@@ -11,8 +11,8 @@
 // as OpenGL interpolates them, so Gouraud and Phong shading come out smooth. Hidden lines are removed in the same order: the model's facets are
 // filled with the background colour and outlined, each covering what lies behind it. A facet
 // with a vertex behind a perspective observer is left out. A translucent facet (blending on,
-// alpha below 1) is cut into small pieces, each blended with what the page shows under its
-// middle, so that what lies behind shows through.
+// alpha below 1) is blended with what the page shows under it, cut finer where that changes,
+// so that what lies behind shows through.
 #pragma once
 
 #include <cstddef>
