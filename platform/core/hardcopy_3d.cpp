@@ -72,7 +72,8 @@ int smooth_steps(const Colour4& a, const Colour4& b, const Colour4& c) {
   const double spread = std::max({channel(std::clamp(a.r, 0.0, 1.0), std::clamp(b.r, 0.0, 1.0), std::clamp(c.r, 0.0, 1.0)),
                                   channel(std::clamp(a.g, 0.0, 1.0), std::clamp(b.g, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0)),
                                   channel(std::clamp(a.b, 0.0, 1.0), std::clamp(b.b, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0))});
-  return std::clamp(int(std::ceil(spread * 255 / 4)), 1, 16);
+  if (!(spread > 0)) return 1;
+  return int(std::min(std::ceil(spread * 255 / 4), 16.0));
 }
 
 enum class Piece_Kind { Facet, Outline, Line, Dot };
@@ -108,7 +109,7 @@ class Page_Cover {
 
  private:
   static constexpr int N = 32;
-  static int cell(double v) { return std::clamp(int(std::floor(v * N)), 0, N - 1); }
+  static int cell(double v) { return std::isfinite(v) ? int(std::clamp(v * N, 0.0, double(N - 1))) : 0; }
   static std::array<int, 4> cells_of(const std::vector<Point>& q) {
     std::array<int, 4> b{N, N, -1, -1};
     for (Point p : q)

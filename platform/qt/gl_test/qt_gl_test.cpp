@@ -190,9 +190,10 @@ TEST(QtGl, HardcopyOfTheViewIsShadedAndBlendedAsTheScreen) {
   WglDisable(Gl_Blend);
   WglSwapBuffers();
   qt_process_events();
+  // The view of this window (a closed window's view may linger hidden).
   QOpenGLWidget* view = nullptr;
   for (QWidget* w : QApplication::allWidgets())
-    if (auto* g = qobject_cast<QOpenGLWidget*>(w)) view = g;
+    if (auto* g = qobject_cast<QOpenGLWidget*>(w); g && g->isVisible()) view = g;
   ASSERT_NE(view, nullptr);
   const QImage screen = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   ASSERT_TRUE(screen.save(QString::fromStdString(folder + "/gl_hardcopy_screen.png")));
