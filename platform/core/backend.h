@@ -135,6 +135,8 @@ struct Backend {
   // The text, drawing, plot or menu of a window changed.
   std::function<void(const Window&, Change)> window_changed;
   std::function<Event()> wait_event;  // blocks until an event is queued, then returns it
+  // The toolkit's pending work done without waiting; then an event if one is queued.
+  std::function<std::optional<Event>()> poll_event;
   std::function<std::pair<int, int>()> screen_size;  // pixels
   std::function<Process_Result(const Process_Request&)> start_process;
   std::function<void(const std::string& path)> file_written;

@@ -7,7 +7,9 @@
 
 namespace platform {
 
-// Message types, as the event-pulling kit numbers them.
+// Message types, as the event-pulling kit numbers them; Event_None: a look without waiting
+// (WMessagePeek) found no message pending.
+inline constexpr int Event_None = -1;
 inline constexpr int Event_Menu = 2;
 inline constexpr int Event_Push_Button = 3;
 inline constexpr int Event_Mouse_Down = 4;

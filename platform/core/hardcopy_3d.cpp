@@ -1,6 +1,7 @@
 #include "platform/core/hardcopy_3d.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -64,6 +65,17 @@ Colour4 lit(const Gl_Attributes& a, const Mat4& view, Vec3 p, Vec3 n, const Colo
   return c;
 }
 
+// The cuts along each edge of a smooth-shaded triangle: enough that neighbouring pieces differ
+// by a few levels of 255 at most, and one when its corners have one colour.
+int smooth_steps(const Colour4& a, const Colour4& b, const Colour4& c) {
+  auto channel = [](double x, double y, double z) { return std::max({x, y, z}) - std::min({x, y, z}); };
+  const double spread = std::max({channel(std::clamp(a.r, 0.0, 1.0), std::clamp(b.r, 0.0, 1.0), std::clamp(c.r, 0.0, 1.0)),
+                                  channel(std::clamp(a.g, 0.0, 1.0), std::clamp(b.g, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0)),
+                                  channel(std::clamp(a.b, 0.0, 1.0), std::clamp(b.b, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0))});
+  if (!(spread > 0)) return 1;
+  return int(std::min(std::ceil(spread * 255 / 4), 16.0));
+}
+
 enum class Piece_Kind { Facet, Outline, Line, Dot };
 
 // One thing to paint: its points on the page, its eye depth (larger is nearer) and colour.
@@ -73,7 +85,63 @@ struct Piece {
   double depth = 0;
   int colour = 0;
   double width = 1;
+  double alpha = 1;  // blended over what lies behind (blending on), else 1
 };
+
+// Where a translucent piece is drawn, the page under it: the filled shapes painted so far,
+// found through a grid of cells over the page.
+class Page_Cover {
+ public:
+  explicit Page_Cover(int background) : background_(background) {}
+  void add(const std::vector<Point>& polygon, int colour) {
+    shapes_.push_back({polygon, colour});
+    const auto [c0, r0, c1, r1] = cells_of(polygon);
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) cells_[std::size_t(r * N + c)].push_back(shapes_.size() - 1);
+  }
+  int colour_at(Point p) const {
+    const auto [c, r, c1, r1] = cells_of({p});
+    const std::vector<std::size_t>& in = cells_[std::size_t(r * N + c)];
+    for (auto k = in.rbegin(); k != in.rend(); ++k)
+      if (inside(shapes_[*k].first, p)) return shapes_[*k].second;
+    return background_;
+  }
+
+ private:
+  static constexpr int N = 32;
+  static int cell(double v) { return std::isfinite(v) ? int(std::clamp(v * N, 0.0, double(N - 1))) : 0; }
+  static std::array<int, 4> cells_of(const std::vector<Point>& q) {
+    std::array<int, 4> b{N, N, -1, -1};
+    for (Point p : q)
+      b = {std::min(b[0], cell(p.x)), std::min(b[1], cell(p.y)), std::max(b[2], cell(p.x)), std::max(b[3], cell(p.y))};
+    return b;
+  }
+  static bool inside(const std::vector<Point>& poly, Point p) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+      if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+          p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+        in = !in;
+    return in;
+  }
+  int background_;
+  std::vector<std::pair<std::vector<Point>, int>> shapes_;
+  std::vector<std::vector<std::size_t>> cells_ = std::vector<std::vector<std::size_t>>(N * N);
+};
+
+// src over dst with opacity alpha, by channel.
+int blend(int src, int dst, double alpha) {
+  auto ch = [&](int shift) {
+    return int(std::lround(alpha * ((src >> shift) & 255) + (1 - alpha) * ((dst >> shift) & 255))) << shift;
+  };
+  return ch(0) | ch(8) | ch(16);
+}
+
+Point middle(const std::vector<Point>& q) {
+  Point m{0, 0};
+  for (Point p : q) m.x += p.x / double(q.size()), m.y += p.y / double(q.size());
+  return m;
+}
 
 // The vertices of a drawn shape or quadric, with their normals and colours, in the item's frame.
 struct Vertices {
@@ -166,6 +234,59 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   std::vector<Primitive> texts;
   Colour4 background = frame.start.attr.clear_colour;
   auto page_point = [&](Vec3 q) { return Point{q.x / width, 1 - q.y / height}; };
+  auto project = [&](Vec3 world) -> std::optional<Point> {
+    const std::optional<Vec3> q = camera.project(world, width, height);
+    if (!q) return std::nullopt;
+    return page_point(*q);
+  };
+  // A smooth-shaded facet: its colours run between those lit at its corners, as OpenGL's
+  // interpolation shades it, in small triangles of the colour at their middles; false (nothing
+  // added) when its corners have one shade.
+  auto add_smooth_facet = [&](const Piece& facet, const std::vector<int>& index, const std::vector<Vec3>& world,
+                              const std::vector<Colour4>& colour, auto&& to_page) {
+    bool one_shade = true;
+    for (std::size_t k = 1; k < index.size(); ++k)
+      one_shade = one_shade && smooth_steps(colour[index[0]], colour[index[0]], colour[index[k]]) == 1;
+    // Corners of one shade: the facet stays whole.
+    if (one_shade) return false;
+    for (std::size_t t = 1; t + 1 < index.size(); ++t) {
+      const std::array<int, 3> c{index[0], index[t], index[t + 1]};
+      const int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
+      // Barycentric weights of grid point (i, j) of the triangle cut in steps along each edge.
+      auto at = [&](double i, double j) {
+        const double a = i / steps, b = j / steps, w0 = 1 - a - b;
+        return Vec3{w0 * world[c[0]].x + a * world[c[1]].x + b * world[c[2]].x,
+                    w0 * world[c[0]].y + a * world[c[1]].y + b * world[c[2]].y,
+                    w0 * world[c[0]].z + a * world[c[1]].z + b * world[c[2]].z};
+      };
+      auto shade = [&](double i, double j) {
+        const double a = i / steps, b = j / steps, w0 = 1 - a - b;
+        return Colour4{w0 * colour[c[0]].r + a * colour[c[1]].r + b * colour[c[2]].r,
+                       w0 * colour[c[0]].g + a * colour[c[1]].g + b * colour[c[2]].g,
+                       w0 * colour[c[0]].b + a * colour[c[1]].b + b * colour[c[2]].b,
+                       w0 * colour[c[0]].a + a * colour[c[1]].a + b * colour[c[2]].a};
+      };
+      auto put = [&](std::array<std::pair<int, int>, 3> corners, double mi, double mj) {
+        Piece p = facet;
+        p.points.clear();
+        for (const auto& [i, j] : corners) {
+          const std::optional<Point> q = to_page(at(i, j));
+          if (!q) return;
+          p.points.push_back(*q);
+        }
+        const Colour4 k = shade(mi, mj);
+        p.colour = rgb_of(k);
+        if (facet.alpha < 1) p.alpha = std::clamp(k.a, 0.0, 1.0);
+        pieces.push_back(std::move(p));
+      };
+      for (int i = 0; i < steps; ++i)
+        for (int j = 0; i + j < steps; ++j) {
+          put({{{i, j}, {i + 1, j}, {i, j + 1}}}, i + 1.0 / 3, j + 1.0 / 3);
+          if (i + j + 1 < steps) put({{{i + 1, j}, {i + 1, j + 1}, {i, j + 1}}}, i + 2.0 / 3, j + 2.0 / 3);
+        }
+    }
+    return true;
+  };
 
   gl_walk(frame.start, frame.ops, lists, [&](const Gl_Item& item) {
     const Gl_Op& op = *item.op;
@@ -193,13 +314,13 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
     const Normal_Matrix normal_m(eye_m);
     const bool lighting = item.attr.on(Gl_Lighting);
     const std::size_t n = v.positions.size();
-    std::vector<Vec3> eye(n);
+    std::vector<Vec3> eye(n), world(n);
     std::vector<std::optional<Vec3>> screen(n);
     std::vector<Colour4> colour(n);
     for (std::size_t k = 0; k < n; ++k) {
-      const Vec3 world = item.matrix.point(v.positions[k]);
+      world[k] = item.matrix.point(v.positions[k]);
       eye[k] = eye_m.point(v.positions[k]);
-      screen[k] = camera.project(world, width, height);
+      screen[k] = camera.project(world[k], width, height);
       const Colour4 current = v.colours.empty() ? item.attr.colour : v.colours[k];
       colour[k] = lighting ? lit(item.attr, view, eye[k], normal_m(v.normals[k]), current) : current;
     }
@@ -207,7 +328,7 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
       Piece p;
       p.kind = g.kind;
       p.width = g.kind == Piece_Kind::Dot ? item.attr.point_size : item.attr.line_width;
-      Colour4 mean{0, 0, 0, 1};
+      Colour4 mean{0, 0, 0, 0};
       bool seen = true;
       for (int k : g.index) {
         if (!screen[k]) {
@@ -219,6 +340,7 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         mean.r += colour[k].r / double(g.index.size());
         mean.g += colour[k].g / double(g.index.size());
         mean.b += colour[k].b / double(g.index.size());
+        mean.a += colour[k].a / double(g.index.size());
       }
       if (!seen) continue;
       if (g.kind == Piece_Kind::Facet && item.attr.on(Gl_Cull_Face)) {
@@ -230,7 +352,10 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
         }
         if (area <= 0) continue;
       }
-      p.colour = rgb_of(item.attr.smooth ? mean : colour[g.provoking]);
+      const Colour4& shade = item.attr.smooth ? mean : colour[g.provoking];
+      if (item.attr.on(Gl_Blend) && shade.a < 1) p.alpha = std::max(0.0, shade.a);
+      if (g.kind == Piece_Kind::Facet && item.attr.smooth && add_smooth_facet(p, g.index, world, colour, project)) continue;
+      p.colour = rgb_of(shade);
       pieces.push_back(std::move(p));
     }
   });
@@ -244,9 +369,46 @@ Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& 
   back.filled = back.background = true;
   back.colour = rgb_of(background);
   d.primitives.push_back(back);
+  Page_Cover cover(back.colour);
+  // A translucent triangle over what the page shows: split in four until it is under 16 pixels
+  // and, where the page under it is not of one colour at its corners and middle, down to about
+  // two pixels; each piece blended with the colour under it.
+  std::vector<Primitive> blended;
+  auto blend_triangle = [&](const Piece& p, auto&& self, Point a, Point b, Point c, int depth) -> void {
+    const Point m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+    auto inset = [&](Point v) { return Point{v.x + 0.1 * (m.x - v.x), v.y + 0.1 * (m.y - v.y)}; };
+    const int under = cover.colour_at(m);
+    const double px = std::max({std::hypot((b.x - a.x) * width, (b.y - a.y) * height), std::hypot((c.x - b.x) * width, (c.y - b.y) * height),
+                                std::hypot((a.x - c.x) * width, (a.y - c.y) * height)});
+    const bool uniform = cover.colour_at(inset(a)) == under && cover.colour_at(inset(b)) == under && cover.colour_at(inset(c)) == under;
+    if ((uniform && px < 16) || px < 2 || depth >= 12) {
+      Primitive q;
+      q.kind = Primitive_Kind::Polygon;
+      q.points = {a, b, c};
+      q.filled = true;
+      q.colour = blend(p.colour, under, p.alpha);
+      blended.push_back(std::move(q));
+      return;
+    }
+    const Point ab{(a.x + b.x) / 2, (a.y + b.y) / 2}, bc{(b.x + c.x) / 2, (b.y + c.y) / 2}, ca{(c.x + a.x) / 2, (c.y + a.y) / 2};
+    self(p, self, a, ab, ca, depth + 1);
+    self(p, self, ab, b, bc, depth + 1);
+    self(p, self, ca, bc, c, depth + 1);
+    self(p, self, ab, bc, ca, depth + 1);
+  };
   for (const Piece& p : pieces) {
+    if (p.alpha < 1 && p.kind == Piece_Kind::Facet) {
+      blended.clear();
+      for (std::size_t t = 1; t + 1 < p.points.size(); ++t) blend_triangle(p, blend_triangle, p.points[0], p.points[t], p.points[t + 1], 0);
+      for (Primitive& q : blended) {
+        cover.add(q.points, q.colour);
+        d.primitives.push_back(std::move(q));
+      }
+      continue;
+    }
     Primitive q;
-    q.colour = p.colour;
+    q.colour = p.alpha < 1 ? blend(p.colour, cover.colour_at(middle(p.points)), p.alpha) : p.colour;
+    if (p.kind == Piece_Kind::Facet) cover.add(p.points, q.colour);
     q.line_width = p.width;
     switch (p.kind) {
       case Piece_Kind::Facet:

@@ -6,11 +6,13 @@
 // (by the eye depth of its centre; equal depths keep the order drawn, so the edges of a facet
 // follow its fill), then the texts. Lighting is OpenGL's fixed-function one (global ambient
 // 0.2, each light's ambient, Lambert diffuse and Blinn specular term, one-sided): a flat-shaded
-// facet takes the colour lit at its provoking vertex, a smooth-shaded one the mean of the
-// colours lit at its vertices, so Gouraud and Phong shading come out as one shade per facet
-// from the vertex normals. Hidden lines are removed in the same order: the model's facets are
+// facet takes the colour lit at its provoking vertex; a smooth-shaded one is cut into small
+// triangles (of one depth, the facet's) whose colours run between those lit at its vertices,
+// as OpenGL interpolates them, so Gouraud and Phong shading come out smooth. Hidden lines are removed in the same order: the model's facets are
 // filled with the background colour and outlined, each covering what lies behind it. A facet
-// with a vertex behind a perspective observer is left out; alpha is not blended.
+// with a vertex behind a perspective observer is left out. A translucent facet (blending on,
+// alpha below 1) is blended with what the page shows under it, cut finer where that changes,
+// so that what lies behind shows through.
 #pragma once
 
 #include <cstddef>

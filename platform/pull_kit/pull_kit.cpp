@@ -212,15 +212,30 @@ void WMenuSetState(int item, int type, int value) {
   if (type == 1) set_menu_state(item, Menu_State::Greyed, value == 0);
 }
 
+namespace {
+void take_message(const Event& e, int& type, Win_Message& message) {
+  type = e.type;
+  message = Win_Message{e.value,  e.window,   e.x,           e.y,      e.value2,      e.dialog,
+                        e.field,  e.column_left, e.row_left, e.column_entered, e.row_entered};
+}
+}  // namespace
+
 void WMessage(int& type, Win_Message& message) {
   // Messages of a type switched off (a mouse move reported by the toolkit, say) are not the
   // program's: the wait goes on.
   Event e;
   do e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
   while (!message_enabled(e.type));
-  type = e.type;
-  message = Win_Message{e.value,  e.window,   e.x,           e.y,      e.value2,      e.dialog,
-                        e.field,  e.column_left, e.row_left, e.column_entered, e.row_entered};
+  take_message(e, type, message);
+}
+
+void WMessagePeek(int& type, Win_Message& message) {
+  // A backend that cannot look without waiting waits.
+  if (!backend().poll_event) return WMessage(type, message);
+  std::optional<Event> e;
+  do e = backend().poll_event();
+  while (e && !message_enabled(e->type));
+  take_message(e ? *e : Event{Event_None}, type, message);
 }
 
 void WSelectFile(const std::string& filter, int flags, std::string& name, const std::string& title, bool save) {

@@ -69,6 +69,8 @@ struct Win_Message {
   int column_left = 0, row_left = 0, column_entered = 0, row_entered = 0;
 };
 void WMessage(int& type, Win_Message& message);
+// As WMessage, without waiting: type Event_None (-1) when no message is pending.
+void WMessagePeek(int& type, Win_Message& message);
 
 // File selector. name holds the initial name or folder and receives the chosen path.
 void WSelectFile(const std::string& filter, int flags, std::string& name, const std::string& title,

@@ -718,6 +718,11 @@ Event wait_event() {
   return *Events.pop();
 }
 
+std::optional<Event> poll_event() {
+  if (Events.empty()) QApplication::processEvents();
+  return Events.pop();
+}
+
 bool grab_window(int handle, const std::string& path) {
   auto it = views.find(handle);
   if (it == views.end()) return false;
@@ -844,6 +849,7 @@ void use_qt_backend(int& argc, char** argv) {
   b.window_closed = window_closed;
   b.window_changed = update_view;
   b.wait_event = wait_event;
+  b.poll_event = poll_event;
   b.status_part_changed = show_status_parts;
   b.cursor_changed = show_cursor;
   b.window_icon_changed = show_window_icon;

@@ -683,6 +683,14 @@ void use_scripted_backend(Script script) {
     record("popup", std::to_string(p.id) + " " + p.text + (p.greyed ? " greyed" : " enabled"));
   };
 
+  // A look without waiting takes the next message as a wait does (the scripted user's dialog
+  // work included); a script step of type Event_None (idle) is the look that finds none.
+  b.poll_event = []() -> std::optional<Event> {
+    const Event e = backend().wait_event();
+    if (e.type == Event_None) return std::nullopt;
+    return e;
+  };
+
   // Hardcopy of 3-D views: the page made for the hardcopy, with its filled facets, its lines and
   // outlines and its texts (the file or print that follows is recorded as for any picture).
   b.hardcopy_3d = [](const Window& w, const Drawing& page) {

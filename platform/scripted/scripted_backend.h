@@ -65,6 +65,8 @@ struct Script {
   Script& dialog(int id, std::vector<std::pair<int, std::string>> set, int button);
   Script& event(const Event& e);
   Script& menu(int item) { return event(Event{Event_Menu, item}); }
+  // A look without waiting (WMessagePeek) finds no message pending.
+  Script& idle() { return event(Event{Event_None}); }
   // Tool bars, grids, selectors, timers.
   // The user types value into a cell (column, row from 1) of grid of the dialog step before.
   Script& cell(int grid, int column, int row, const std::string& value);

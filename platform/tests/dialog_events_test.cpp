@@ -330,6 +330,31 @@ TEST(DialogMessages, MouseMovesSwitchedOffAreNotTheProgramsMessages) {
   EXPECT_EQ(next().type, Event_Mouse_Move);
 }
 
+TEST(DialogMessages, ALookWithoutWaitingTakesWhatIsPendingOrReportsNone) {
+  // The scripted user's field change, a look that finds nothing, a mouse move switched off.
+  start(Script{}.change(326, 1019, "1").idle().event(Event{Event_Mouse_Move, 0, 2}).idle());
+  ASSERT_TRUE(WDialogLoad(326));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  WMessageEnable(Event_Mouse_Move, 0);
+  Events.push(Event{Event_Menu, 40001});
+  int type = 0;
+  Win_Message m;
+  WMessagePeek(type, m);  // queued first
+  EXPECT_EQ(type, Event_Menu);
+  EXPECT_EQ(m.value, 40001);
+  WMessagePeek(type, m);
+  EXPECT_EQ(type, Event_Field_Changed);
+  EXPECT_EQ(m.dialog, 326);
+  for (int k = 0; k < 2; ++k) {
+    m.value = 7;
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, Event_None) << k;
+    EXPECT_EQ(m.value, 0) << k;
+  }
+  EXPECT_EQ(Scripted.remaining(), 0u);
+}
+
 TEST(DialogMessages, ADialogLoadedForAnOwnerWindowNamesIt) {
   start(Script{}.dialog(326, {}, 1));
   int child = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <pugixml.hpp>
 
 #include "platform/core/hardcopy_3d.h"
@@ -80,6 +81,14 @@ bool has_point(const Primitive& p, Point q) {
   return std::any_of(p.points.begin(), p.points.end(), [&](Point a) { return std::hypot(a.x - q.x, a.y - q.y) < 1e-9; });
 }
 
+// The colour the page shows at p: that of the last filled facet over it.
+std::optional<int> colour_at(const Drawing& d, Point p) {
+  std::optional<int> c;
+  for (const Primitive& q : d.primitives)
+    if (filled_facet(q) && inside(q.points, p)) c = q.colour;
+  return c;
+}
+
 }  // namespace
 
 TEST(Hardcopy3D, RenderMethodsOnThePage) {
@@ -98,7 +107,9 @@ TEST(Hardcopy3D, RenderMethodsOnThePage) {
     ASSERT_FALSE(d.primitives.empty());
     EXPECT_TRUE(d.primitives[0].background);
     EXPECT_EQ(d.primitives[0].colour, grey);
-    EXPECT_EQ(int(facets_of(d).size()), c.facets);
+    // Smooth shading cuts a facet whose corners are lit unequally into many pieces.
+    if (c.method >= Render_Gouraud) EXPECT_GT(int(facets_of(d).size()), 10 * c.facets);
+    else EXPECT_EQ(int(facets_of(d).size()), c.facets);
     EXPECT_EQ(std::count_if(d.primitives.begin(), d.primitives.end(), outline), c.outlines);
     for (const Primitive& p : d.primitives)
       if (outline(p)) {
@@ -150,9 +161,8 @@ TEST(Hardcopy3D, LitFacetsDarkenAwayFromTheLight) {
   // ambient term (0.2 of the material).
   W3dLight(20, 0, 0);
   const std::vector<Primitive> flat = facets_of(model_page(Model_3D(), Render_Flat, 800, 600));
-  const std::vector<Primitive> smooth = facets_of(model_page(Model_3D(), Render_Gouraud, 800, 600));
+  const Drawing smooth = model_page(Model_3D(), Render_Gouraud, 800, 600);
   ASSERT_EQ(flat.size(), 6u);
-  ASSERT_EQ(smooth.size(), 6u);
   // The +x face is the fifth drawn (far first), the -x face the second.
   const int plus_x = flat[4].colour, minus_x = flat[1].colour;
   EXPECT_NEAR(plus_x & 255, 120, 1);
@@ -160,9 +170,11 @@ TEST(Hardcopy3D, LitFacetsDarkenAwayFromTheLight) {
   EXPECT_EQ(minus_x, rgb(20, 30, 40));
   // Smooth shading: the corners' normals lean away from the light, so the lit face is darker
   // than flat and the face turned away is lit a little.
-  EXPECT_LT(brightness(smooth[4].colour), brightness(plus_x));
-  EXPECT_GE(brightness(smooth[1].colour), brightness(minus_x));
-  EXPECT_EQ(facets_of(model_page(Model_3D(), Render_Phong, 800, 600))[4].colour, smooth[4].colour);
+  const Point plus_x_middle = page_point({1, 0, 0}, 800, 600), minus_x_middle = page_point({-1, 0, 0}, 800, 600);
+  ASSERT_TRUE(colour_at(smooth, plus_x_middle) && colour_at(smooth, minus_x_middle));
+  EXPECT_LT(brightness(*colour_at(smooth, plus_x_middle)), brightness(plus_x));
+  EXPECT_GE(brightness(*colour_at(smooth, minus_x_middle)), brightness(minus_x));
+  EXPECT_EQ(colour_at(model_page(Model_3D(), Render_Phong, 800, 600), plus_x_middle), colour_at(smooth, plus_x_middle));
 
   // A light above, in front and to the right: faces turned more towards it are lighter.
   W3dLight(10, 6, 3);
@@ -180,6 +192,45 @@ TEST(Hardcopy3D, LitFacetsDarkenAwayFromTheLight) {
       if (facing(order[a]) > facing(order[b]) + 0.1) {
         EXPECT_GT(brightness(f[a].colour), brightness(f[b].colour)) << a << " " << b;
       }
+}
+
+TEST(Hardcopy3D, SmoothShadingRunsAcrossAFacet) {
+  start();
+  cube_model();
+  same_material(rgb(100, 150, 200));
+  // A light off the cube's axes: the corners of the +y face are lit unequally.
+  W3dLight(10, 6, 3);
+  const Drawing flat = model_page(Model_3D(), Render_Flat, 800, 600);
+  const std::vector<Point> face = {page_point({-1, 1, -1}, 800, 600), page_point({-1, 1, 1}, 800, 600),
+                                   page_point({1, 1, 1}, 800, 600), page_point({1, 1, -1}, 800, 600)};
+  for (int method : {Render_Gouraud, Render_Phong}) {
+    SCOPED_TRACE(method);
+    const Drawing d = model_page(Model_3D(), method, 800, 600);
+    // Along the diagonal between two corners, the face shows many shades, each close to the
+    // one before: no step of a facet's edge, no gap showing the faces behind.
+    std::vector<int> shades;
+    for (int k = 1; k < 50; ++k) {
+      const double t = k / 50.0;
+      const std::optional<int> c = colour_at(d, {face[0].x + t * (face[2].x - face[0].x), face[0].y + t * (face[2].y - face[0].y)});
+      ASSERT_TRUE(c) << k;
+      if (!shades.empty()) {
+        EXPECT_LT(std::abs(brightness(*c) - brightness(shades.back())), 40) << k;
+      }
+      if (shades.empty() || shades.back() != *c) shades.push_back(*c);
+    }
+    EXPECT_GT(shades.size(), 10u);
+    int lo = 1000, hi = 0;
+    for (int c : shades) lo = std::min(lo, int(brightness(c))), hi = std::max(hi, int(brightness(c)));
+    EXPECT_GT(hi - lo, 60);
+    // Next to each corner, the shade of that corner: lighter where the corner faces the light.
+    auto near_corner = [&](int k) {
+      const Point c = face[k], m = face[(k + 2) % 4];
+      return *colour_at(d, {c.x + 0.02 * (m.x - c.x), c.y + 0.02 * (m.y - c.y)});
+    };
+    EXPECT_GT(brightness(near_corner(2)), brightness(near_corner(0)) + 40);
+  }
+  // Flat shading keeps one shade per facet.
+  EXPECT_EQ(facets_of(flat).size(), 6u);
 }
 
 TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
@@ -262,6 +313,46 @@ TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
   ASSERT_NE(title, std::string::npos);
   EXPECT_GT(title, last_fill);
   EXPECT_NE(ps.rfind("0.000 0.000 1.000 setrgbcolor", title), std::string::npos);
+}
+
+TEST(Hardcopy3D, TranslucentFacetsLetThroughWhatLiesBehind) {
+  start();
+  WindowOpen("View", 400, 400);
+  WglSelect(Gl_Window, 0);
+  auto quad = [](double x0, double x1, double z) {
+    WglBegin(Gl_Primitive::Quads);
+    for (auto [x, y] : {std::pair{x0, -0.5}, {x1, -0.5}, {x1, 0.5}, {x0, 0.5}}) WglVertex(x, y, z);
+    WglEnd();
+  };
+  WglClearColour(1, 1, 1, 1);
+  WglClear();
+  // A half-transparent green pane drawn first, near, over the right of an opaque red one.
+  WglEnable(Gl_Blend);
+  WglColour(0, 1, 0, 0.5);
+  quad(-0.2, 0.6, 0.5);
+  WglDisable(Gl_Blend);
+  WglColour(1, 0, 0);
+  quad(-0.6, 0.2, -0.5);
+  WglSwapBuffers();
+  const Window& w = Windows.at(0);
+  const Drawing d = scene_page(w.gl->frame, w.gl->camera, Gl.lists, 400, 400);
+  struct Case {
+    double x;
+    int colour;
+  };
+  for (const Case& c : {Case{0.3, rgb(255, 0, 0)}, Case{0.5, rgb(128, 128, 0)}, Case{0.7, rgb(128, 255, 128)}}) {
+    SCOPED_TRACE(c.x);
+    const std::optional<int> shown = colour_at(d, {c.x, 0.5});
+    ASSERT_TRUE(shown);
+    for (int shift : {0, 8, 16}) EXPECT_NEAR((*shown >> shift) & 255, (c.colour >> shift) & 255, 1) << shift;
+  }
+  // Without blending the pane hides what lies behind it.
+  WglColour(0, 1, 0, 0.5);
+  quad(-0.2, 0.6, 0.5);
+  WglColour(1, 0, 0);
+  quad(-0.6, 0.2, -0.5);
+  WglSwapBuffers();
+  EXPECT_EQ(colour_at(scene_page(w.gl->frame, w.gl->camera, Gl.lists, 400, 400), {0.5, 0.5}), rgb(0, 255, 0));
 }
 
 TEST(Hardcopy3D, HardcopyOfAnOpenGLViewShowsItsFrame) {

@@ -1,8 +1,11 @@
 // Screenshots of the viewer's render pass under a virtual display: PbSO4 with its SO4 tetrahedra
 // and the magnetic structure of MnO, from the structure files the refinement program writes.
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -13,6 +16,7 @@
 #include "platform/core/resources.h"
 #include "vistrel/scene.h"
 #include "vistrel/view/dialogs.h"
+#include "vistrel/view/shell.h"
 
 namespace {
 
@@ -232,6 +236,57 @@ TEST(VistrelScreens, DrawingAreaSpansTheWindow) {
   EXPECT_GE(WglInfo(1), 1050);
   EXPECT_GT(WglInfo(2), 300);
   WDialogHide();
+}
+
+// The program's own loop with continuous reading ticked in the view bar: the picture follows a
+// file that another program rewrites, with no message coming in meanwhile.
+TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
+  const fs::path dir = scratch("vistrel_smoke_continuous");
+  const fs::path file = dir / "moving.vzm";
+  const std::string cell = "CELL 6 6 6 90 90 90\nBKG 1 1 1 1\n";
+  write_text(file, cell + "ATOM Fe1 Fe 0.5 0.5 0.5\n");
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  int step = 0, ticks = 0;
+  std::string shown;
+  std::size_t atoms_seen = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    ++ticks;
+    if (step == 0) {
+      // The user ticks the box of the view bar.
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QCheckBox* c : top->findChildren<QCheckBox*>("field_1208"))
+          if (c->isVisible()) {
+            c->click();
+            step = 1, ticks = 0;
+          }
+    } else if (step == 1 && ticks > 3) {
+      // Another program writes the file anew: an oxygen atom beside the iron.
+      write_text(dir / "moving.tmp", cell + "ATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.8 0.5 0.5\n");
+      fs::rename(dir / "moving.tmp", file);
+      step = 2, ticks = 0;
+    } else if (step == 2 && (vistrel::Atoms.size() == 2 || ticks > 100)) {
+      atoms_seen = vistrel::Atoms.size();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        for (QLineEdit* e : top->findChildren<QLineEdit*>("field_1006"))
+          if (e->isVisible()) shown = e->text().toStdString();
+      platform::save_screenshot(0, folder + "/vistrel_continuous.png");
+      platform::Events.push(platform::Event{platform::Event_Close_Request});
+      step = 3;
+    } else if (ticks > 300) {
+      platform::Events.push(platform::Event{platform::Event_Close_Request});
+    }
+  });
+  driver.start(100);
+  EXPECT_EQ(vistrel::Main_Viewer({file.string()}), 0);
+  driver.stop();
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(atoms_seen, 2u);
+  EXPECT_EQ(shown, "READ CONTINUOUS");
+  // The red oxygen atom drawn beside the iron.
+  const QImage shot(QString::fromStdString(folder + "/vistrel_continuous.png"));
+  EXPECT_GT(colour_count(shot, 230, 20, 20, 80), 200);
 }
 
 // Without an OpenGL context (the offscreen platform) the window opens and its drawing area says

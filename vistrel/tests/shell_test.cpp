@@ -183,7 +183,7 @@ TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
   platform::Script s;
   s.change(101, 1208, "1")
       .menu(40015).change(107, 1069, "1").push(107, 1071)  // one atom deleted in the viewer
-      .timer(1)                                            // the file read again: both atoms back
+      .idle()                                              // no message: the file read again, both atoms back
       .change(101, 1208, "0")                              // reading stopped
       .change(107, 1069, "1").push(107, 1071)
       .menu(40007);

@@ -182,17 +182,6 @@ void export_bitmap() {
   if (!saved) show_error(" => Error writing file: " + name);
 }
 
-// Continuous reading polls the file on a timer between messages; the timer runs while the
-// view bar's check box is set.
-constexpr int Continuous_Timer = 1;
-bool timer_running = false;
-
-void follow_continuous(bool continuous) {
-  if (continuous == timer_running) return;
-  pull_kit::WMessageTimer(continuous ? 500 : 0, Continuous_Timer, 1);
-  timer_running = continuous;
-}
-
 // The structure file in the editor, in a child window of its own (one at a time).
 void edit_file() {
   if (fixfmt::trimmed(Current_File).empty() || editor_window != 0) return;
@@ -242,7 +231,6 @@ std::string Structure_File_Name(const std::vector<std::string>& args) {
 int Main_Viewer(const std::vector<std::string>& args) {
   Current_File = Structure_File_Name(args);
   editor_window = listing_window = 0;
-  timer_running = false;
   View = {1.0, 0.0, 0.0, 0.0};
   Background = {0.9, 0.9, 0.9, 1.0};
   pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
@@ -272,9 +260,12 @@ int Main_Viewer(const std::vector<std::string>& args) {
   area_width = Width, area_height = Height;
   redraw();
   for (;;) {
+    // While the view bar's box for continuous reading is ticked, the loop does not wait: a turn
+    // without a message reads the file again.
     int type = 0;
     pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    if (continuous) pull_kit::WMessagePeek(type, m);
+    else pull_kit::WMessage(type, m);
     switch (type) {
       case platform::Event_Menu:
         switch (m.value) {
@@ -335,9 +326,10 @@ int Main_Viewer(const std::vector<std::string>& args) {
           break;
         }
         return 0;
-      case platform::Event_Timer:
-        // Continuous reading: the file read again at every tick, the view and box kept.
-        if (m.value == Continuous_Timer && continuous) {
+      case platform::Event_None:
+        // Continuous reading: the file read again, the view and box kept.
+        pull_kit::WDialogSelect(101);
+        if (continuous) {
           const Quaternion kept = View;
           const std::optional<std::array<double, 6>> box = Box;
           if (Read_Vst_File(Current_File)) View = kept;
@@ -345,6 +337,8 @@ int Main_Viewer(const std::vector<std::string>& args) {
           Refresh_Dialogs();
           pull_kit::WDialogSelect(101);
           pull_kit::WDialogPutString(1006, "READ CONTINUOUS");
+        } else {
+          pull_kit::WDialogPutString(1006, Current_File);
         }
         redraw();
         break;
@@ -353,13 +347,11 @@ int Main_Viewer(const std::vector<std::string>& args) {
         if (m.value == 9) show_manual();
         On_Push_Button(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
         mouse_mode = View_Mode();
-        follow_continuous(continuous);
         redraw();
         break;
       case platform::Event_Field_Changed:
         On_Field_Changed(m.dialog != 0 ? m.dialog : m.win, m.value, continuous, m.value2);
         mouse_mode = View_Mode();
-        follow_continuous(continuous);
         redraw();
         break;
       case platform::Event_Mouse_Down:

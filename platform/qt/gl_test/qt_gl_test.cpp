@@ -160,6 +160,68 @@ TEST(QtGl, WindowViewShowsFramesAndReportsTheMouse) {
   close_window(0);
 }
 
+TEST(QtGl, HardcopyOfTheViewIsShadedAndBlendedAsTheScreen) {
+  start();
+  WindowOpen("OpenGL view", 400, 320);
+  WglSelect(Gl_Window, 0);
+  const int sphere = sphere_list();
+  // The lit sphere of draw_frame, smoothly shaded, behind a half-transparent blue pane over its
+  // right half.
+  WglClearColour(0.9, 0.9, 0.9, 1);
+  WglOrtho(-2.5, 2.5, -2, 2, -10, 10);
+  WglClear();
+  WglEnable(Gl_Depth_Test);
+  WglEnable(Gl_Normalize);
+  WglEnable(Gl_Lighting);
+  WglEnable(Gl_Light0);
+  WglShadeModel(true);
+  WglLoadIdentity();
+  WglLight(0, Gl_Light_Param::Ambient, {0.05, 0.05, 0.05, 1});
+  WglLight(0, Gl_Light_Param::Diffuse, {0.9, 0.9, 0.9, 1});
+  WglLight(0, Gl_Light_Param::Position, {0, 0, 50, 0});
+  WglMaterial(Gl_Face::Front_And_Back, Gl_Material_Param::Ambient_And_Diffuse, {1, 0, 0, 1});
+  WglCallList(sphere);
+  WglDisable(Gl_Lighting);
+  WglEnable(Gl_Blend);
+  WglColour(0, 0, 1, 0.5);
+  WglBegin(Gl_Primitive::Quads);
+  for (auto [x, y] : {std::pair{0.0, -1.5}, {1.5, -1.5}, {1.5, 1.5}, {0.0, 1.5}}) WglVertex(x, y, 2);
+  WglEnd();
+  WglDisable(Gl_Blend);
+  WglSwapBuffers();
+  qt_process_events();
+  // The view of this window (a closed window's view may linger hidden).
+  QOpenGLWidget* view = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* g = qobject_cast<QOpenGLWidget*>(w); g && g->isVisible()) view = g;
+  ASSERT_NE(view, nullptr);
+  const QImage screen = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(screen.save(QString::fromStdString(folder + "/gl_hardcopy_screen.png")));
+
+  const std::string png = folder + "/gl_hardcopy.png";
+  IGrHardCopySelect(1, 6);
+  IGrHardCopyOptions(1, screen.width());
+  IGrHardCopyOptions(2, screen.height());
+  IGrHardCopy(png);
+  IGrHardCopy("S");
+  const QImage page = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(page.size(), screen.size());
+  // Pixel by pixel the page shows what the screen shows, but along the outlines: shades that
+  // run across the sphere's facets, and the sphere through the pane (about (128, 0, 128) at its
+  // middle, not the pane's blue).
+  int far_off = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor a = page.pixelColor(x, y), b = screen.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24) ++far_off;
+    }
+  EXPECT_LT(far_off, page.width() * page.height() / 50);
+  const QColor through = page.pixelColor(page.width() / 2 + 8, page.height() / 2);
+  EXPECT_GT(through.red(), 90);
+  EXPECT_GT(through.blue(), 90);
+  close_window(0);
+}
+
 TEST(QtGl, ModelStoreRenderedByMethod) {
   start();
   // One square facet facing the observer and a rod beside it.
