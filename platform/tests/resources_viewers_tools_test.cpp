@@ -118,7 +118,9 @@ TEST(ResourcesViewersTools, OmbrelInputPagesLabelTheirFields) {
                         {101, 1059, "Visualization radius:"}, {108, 1115, "From:"},
                         {108, 1173, "To:"},             {120, 1256, "Sigma Level:"},
                         {121, 1261, "x/a:"},            {121, 1263, "z/c:"},
-                        {121, 1260, "Range (A):"}};
+                        {121, 1260, "Range (A):"},      {114, 1088, "Nº Levels:"},
+                        {114, 1089, "Minimum:"},        {114, 1183, "Increment:"},
+                        {117, 1246, "Level:"},          {117, 1245, "Width:"}};
   for (const Case& c : cases) {
     const Dialog_Store& d = set.dialogs.at(c.dialog);
     const Field* f = d.field(c.field);
