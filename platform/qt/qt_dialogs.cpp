@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -558,6 +559,18 @@ void new_dialog(QDialog& dlg, const Dialog_Store& d) {
   }
 }
 
+// A dialog of no owner window stands above the window it was opened from (the active one, else
+// the main window), so that the window manager does not put it behind that window. The opener
+// is only its window's transient parent: the dialog stays a window of its own, owned by no one.
+void stand_over_opener(QWidget& dlg) {
+  if (!dlg.isWindow() || dlg.parentWidget()) return;
+  QWidget* opener = QApplication::activeWindow();
+  if (!opener || opener == &dlg) opener = top_widget(0);
+  if (!opener || !opener->isVisible() || !opener->windowHandle()) return;
+  dlg.winId();
+  if (QWindow* w = dlg.windowHandle()) w->setTransientParent(opener->windowHandle());
+}
+
 // The focus went from one field to another of the same open dialog: a field-changed message
 // with both (sent by the dialog holding the field entered).
 void focus_moved(QWidget* old_w, QWidget* now_w) {
@@ -579,6 +592,7 @@ int run_dialog(Dialog_Store& d) {
   QDialog dlg;
   new_dialog(dlg, d);
   build_fields(d, &dlg, &dlg, false);
+  stand_over_opener(dlg);
   QTimer::singleShot(0, &dlg, [&dlg] { keep_on_screen(&dlg); });
   const int button = dlg.exec();
   read_back(d);
@@ -607,6 +621,7 @@ void show_dialog(Dialog_Store& d, int) {
     if (!dock_top(dlg)) dlg->setWindowFlags(Qt::Dialog);
   }
   if (d.screen_x >= 0 && d.screen_y >= 0) dlg->move(d.screen_x, d.screen_y);
+  stand_over_opener(*dlg);
   dlg->show();
   if (dlg->isWindow()) keep_on_screen(dlg);
 }

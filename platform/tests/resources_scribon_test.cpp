@@ -200,3 +200,23 @@ TEST(ResourcesScribon, EditorDialogs) {
   EXPECT_EQ(rotations[26], "Hexagonal Frames");
   EXPECT_EQ(rotations[38], "( x   , x-y,-z)");
 }
+
+// The fields of every tab page end inside the tab below its bar of page titles, so that the
+// window shows them whole (the refinement dialog's pattern and phase pages among them).
+TEST(ResourcesScribon, TabPagesFitTheirTab) {
+  constexpr int Tab_Bar = 16;  // dialog units the page titles take at the top of a tab
+  const Resource_Set& set = scribon();
+  for (const auto& [id, d] : set.dialogs)
+    for (const Field& tab : d.fields) {
+      if (tab.kind != Field_Kind::Tab) continue;
+      for (int page : tab.parts.pages) {
+        auto it = set.dialogs.find(page);
+        if (it == set.dialogs.end()) continue;
+        for (const Field& f : it->second.fields) {
+          if (f.kind == Field_Kind::Tab || f.width <= 0) continue;
+          EXPECT_LE(f.y + f.height, tab.height - Tab_Bar) << "dialog " << id << " page " << page << " field " << f.id;
+          EXPECT_LE(f.x + f.width, tab.width) << "dialog " << id << " page " << page << " field " << f.id;
+        }
+      }
+    }
+}

@@ -98,7 +98,8 @@ TEST(ResourcesViewersTools, Vistrel) {
   EXPECT_EQ(set.dialogs.at(117).field(1171)->high, 60);
 }
 
-// Each entry field of the input dialog's pages has its label on its row, to its left, clear of it.
+// Each entry field of the input dialog's pages and of the plot window's dialogs has its label on
+// its row, to its left, clear of it.
 TEST(ResourcesViewersTools, OmbrelInputPagesLabelTheirFields) {
   const Resource_Set set = load("ombrel");
   struct Case { int dialog, field; const char* label; };
@@ -110,7 +111,16 @@ TEST(ResourcesViewersTools, OmbrelInputPagesLabelTheirFields) {
                         {118, 1268, "Number of Atoms:"}, {115, 1050, "Reflection file:"},
                         {115, 1140, "SFo"},             {115, 1150, "Sigma:"},
                         {109, 1030, "Numer of peaks to found:"}, {109, 1123, "Peaks File:"},
-                        {105, 1119, "d min (A) :"},     {105, 1126, "d max (A) :"}};
+                        {105, 1119, "d min (A) :"},     {105, 1126, "d max (A) :"},
+                        // the plot window's limits, plane, layers and iso-surface dialogs
+                        {110, 1071, "x minimum:"},      {110, 1076, "z maximum:"},
+                        {101, 1095, "Point 1:"},        {101, 1097, "Point 3:"},
+                        {101, 1059, "Visualization radius:"}, {108, 1115, "From:"},
+                        {108, 1173, "To:"},             {120, 1256, "Sigma Level:"},
+                        {121, 1261, "x/a:"},            {121, 1263, "z/c:"},
+                        {121, 1260, "Range (A):"},      {114, 1088, "Nº Levels:"},
+                        {114, 1089, "Minimum:"},        {114, 1183, "Increment:"},
+                        {117, 1246, "Level:"},          {117, 1245, "Width:"}};
   for (const Case& c : cases) {
     const Dialog_Store& d = set.dialogs.at(c.dialog);
     const Field* f = d.field(c.field);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "platform/qt/qt_parts.h"
 #include "platform/tests/dialog_fixture.h"
@@ -191,6 +192,31 @@ TEST(QtDialogs, AnOwnedDialogStandsOverItsOwnerWindow) {
   ASSERT_TRUE(WDialogLoad(110));
   WDialogShow(-1, -1, 0, Semi_Modeless);
   EXPECT_EQ(qt_parts::dialog_widget(110)->parentWidget(), nullptr);
+  WDialogUnload(110);
+}
+
+// A dialog of no owner, modal or not, is held above the main window that opened it, not behind.
+TEST(QtDialogs, ADialogOfNoOwnerStandsAboveTheWindowThatOpenedIt) {
+  start();
+  WindowOpen("Main", 600, 400);
+  QWindow* main = qt_parts::top_widget(0)->windowHandle();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_NE(dlg->windowHandle(), nullptr);
+  EXPECT_EQ(dlg->windowHandle()->transientParent(), main);
+  EXPECT_EQ(dlg->parentWidget(), nullptr);
+  WDialogUnload(110);
+  ASSERT_TRUE(WDialogLoad(110));
+  QWindow* modal_opener = nullptr;
+  when_modal([&modal_opener](QWidget* w) {
+    modal_opener = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+    w->findChild<QPushButton*>("field_1")->click();
+  });
+  WDialogShow();
+  EXPECT_EQ(modal_opener, main);
   WDialogUnload(110);
 }
 
