@@ -1,30 +1,32 @@
 // Record operations of the profile store: deep copies, the slot sort and the trimming of arrays.
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
-std::vector<std::string> names() {
+std::vector<std::string> names(Graviel2006_Job& G) {
   std::vector<std::string> out;
-  for (int i = 1; i <= nperfiles; ++i) out.push_back(Slot(i).display.name);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.name);
   return out;
 }
 
 TEST(ProfileStore, SortingOrdersTheSlotsAndKeepsEqualKeysInOrder) {
   Session session("store_sort", {}, false);
-  for (int k = 1; k <= 4; ++k) Slot(k).display.name = "p" + std::to_string(k), Slot(k).pattern.y = {double(k)};
-  nperfiles = 4;
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) Slot(G, k).display.name = "p" + std::to_string(k), Slot(G, k).pattern.y = {double(k)};
+  G.Store.nperfiles = 4;
   std::vector<double> key{3, 1, 2, 1};
   for (int mode : {0, 3}) {
-    Sort_Profile_Slots(mode, key);
-    EXPECT_EQ(names(), (std::vector<std::string>{"p1", "p2", "p3", "p4"})) << mode;
+    Sort_Profile_Slots(G, mode, key);
+    EXPECT_EQ(names(G), (std::vector<std::string>{"p1", "p2", "p3", "p4"})) << mode;
   }
-  Sort_Profile_Slots(1, key);
-  EXPECT_EQ(names(), (std::vector<std::string>{"p2", "p4", "p3", "p1"}));
+  Sort_Profile_Slots(G, 1, key);
+  EXPECT_EQ(names(G), (std::vector<std::string>{"p2", "p4", "p3", "p1"}));
   EXPECT_EQ(key, (std::vector<double>{1, 1, 2, 3}));
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[0], 2.0);  // the pattern moves with its record
-  Sort_Profile_Slots(2, key);
-  EXPECT_EQ(names(), (std::vector<std::string>{"p1", "p3", "p2", "p4"}));
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], 2.0);  // the pattern moves with its record
+  Sort_Profile_Slots(G, 2, key);
+  EXPECT_EQ(names(G), (std::vector<std::string>{"p1", "p3", "p2", "p4"}));
 }
 
 TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
