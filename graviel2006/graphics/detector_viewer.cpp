@@ -62,12 +62,6 @@ constexpr std::array<Instrument, 8> Instruments = {{{"", 0, 0, false},
                                                     {"QM2", 0, 0, false},
                                                     {"2DMatrix", 0, 0, false}}};
 
-// The plot area of the last drawing in page units, for the mouse's conversion to plot units.
-std::array<double, 4> Area{X0, X1, Y0, Y1};
-int Image_Bitmap = 0;
-// Rubber band of the mouse: active, start and last point in page units.
-bool Rubber = false;
-double Rubber_X0 = 0, Rubber_Y0 = 0, Rubber_X1 = 0, Rubber_Y1 = 0;
 
 // The read-out goes to the viewer window's bar, whichever window is the current one.
 void Viewer_Status(Graviel2006_Job& G, int part, const std::string& text) { platform::set_status_text(G.Detector.Viewer.Win2D_Handle, part, text); }
@@ -342,7 +336,7 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
 void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double y_from, double y_to) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   s.Image_Range_Shown = {x_from, x_to, y_from, y_to};
-  Area = {X0, X1, Y0, Y1};
+  G.Detector.Area = {X0, X1, Y0, Y1};
   // One axis value per image column and row, in detector and in reciprocal space.
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
   if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
@@ -370,9 +364,9 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
   if (w < 1) w = 1000;
   if (h < 1) h = 650;
-  if (Image_Bitmap != 0) pk::WBitmapDestroy(Image_Bitmap);
-  pk::WBitmapCreate(Image_Bitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, Image_Bitmap);
+  if (G.Detector.Image_Bitmap != 0) pk::WBitmapDestroy(G.Detector.Image_Bitmap);
+  pk::WBitmapCreate(G.Detector.Image_Bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, G.Detector.Image_Bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourBackColour);
@@ -430,7 +424,7 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
   pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
-  pk::WBitmapPut(Image_Bitmap);
+  pk::WBitmapPut(G.Detector.Image_Bitmap);
 }
 
 void Calc_Section_Profile(Graviel2006_Job& G) {
@@ -498,7 +492,7 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
     for (const auto& p : s.Section_Points) xlo = std::min(xlo, p[0]), xhi = std::max(xhi, p[0]);
   } else {
     s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
-    Area = {ax0, ax1, ay0, ay1};
+    G.Detector.Area = {ax0, ax1, ay0, ay1};
   }
   if (!(yhi > ylo)) yhi = ylo + 1.0;
   Plot_Zone_Record& zone = s.Plot_Zone[section ? 2 : 1];
@@ -546,24 +540,24 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
   Detector_Viewer_State& s = G.Detector.Viewer;
   const auto& r = s.Image_Range_Shown;
   auto to_plot = [&](double gx, double gy) {
-    return std::array<double, 2>{r[0] + (gx - Area[0]) / (Area[1] - Area[0]) * (r[1] - r[0]),
-                                 r[2] + (gy - Area[2]) / (Area[3] - Area[2]) * (r[3] - r[2])};
+    return std::array<double, 2>{r[0] + (gx - G.Detector.Area[0]) / (G.Detector.Area[1] - G.Detector.Area[0]) * (r[1] - r[0]),
+                                 r[2] + (gy - G.Detector.Area[2]) / (G.Detector.Area[3] - G.Detector.Area[2]) * (r[3] - r[2])};
   };
   auto shape = [&] {
-    if (s.Select_Line == 0) pk::IGrRectangle(Rubber_X0, Rubber_Y0, Rubber_X1, Rubber_Y1);
-    else pk::IGrMoveTo(Rubber_X0, Rubber_Y0), pk::IGrLineTo(Rubber_X1, Rubber_Y1);
+    if (s.Select_Line == 0) pk::IGrRectangle(G.Detector.Rubber_X0, G.Detector.Rubber_Y0, G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
+    else pk::IGrMoveTo(G.Detector.Rubber_X0, G.Detector.Rubber_Y0), pk::IGrLineTo(G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
   };
   const auto p = to_plot(x, y);
   const bool inside = In_Frame_Range(G, p[0], p[1]);
   if (type == platform::Event_Mouse_Down) {
     if (button == 1 && inside && window == s.Win2D_Handle) {
-      Rubber = true;
+      G.Detector.Rubber = true;
       pk::WMessageEnable(platform::Event_Mouse_Up, 1);
       select_graphics(G);
       pk::IGrPlotMode(3);
       pk::IGrColour(256 * 255 + 255);
       pk::IGrFillPattern(0);
-      Rubber_X0 = Rubber_X1 = x, Rubber_Y0 = Rubber_Y1 = y;
+      G.Detector.Rubber_X0 = G.Detector.Rubber_X1 = x, G.Detector.Rubber_Y0 = G.Detector.Rubber_Y1 = y;
       shape();
     } else if (button == 3 && window == s.Win2D_Handle) {
       const bool whole_axes = s.Recip_Space && !s.X_Axis.empty() && !s.Y_Axis.empty();
@@ -578,7 +572,7 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
     return;
   }
   if (type == platform::Event_Mouse_Move) {
-    if (Rubber) shape(), Rubber_X1 = x, Rubber_Y1 = y, shape();
+    if (G.Detector.Rubber) shape(), G.Detector.Rubber_X1 = x, G.Detector.Rubber_Y1 = y, shape();
     if (!inside) {
       for (int k = 1; k <= 4; ++k) Viewer_Status(G, k, " ");
       return;
@@ -624,14 +618,14 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
     }
     return;
   }
-  if (type != platform::Event_Mouse_Up || !Rubber) return;
+  if (type != platform::Event_Mouse_Up || !G.Detector.Rubber) return;
   shape();
   pk::IGrPlotMode(0);
   pk::WMessageEnable(platform::Event_Mouse_Up, 0);
-  Rubber = false;
-  const auto end = to_plot(Rubber_X1, Rubber_Y1);
+  G.Detector.Rubber = false;
+  const auto end = to_plot(G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
   if (!In_Frame_Range(G, end[0], end[1])) return;
-  const auto start = to_plot(Rubber_X0, Rubber_Y0);
+  const auto start = to_plot(G.Detector.Rubber_X0, G.Detector.Rubber_Y0);
   if (s.Display_Mode == 1) {
     select_graphics(G);
     return Plot_Scan_Profile(G);

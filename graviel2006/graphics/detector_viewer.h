@@ -75,6 +75,13 @@ struct Detector_Viewer_State {
 // The detector viewer.
 struct Detector_Viewer_Block {
   Detector_Viewer_State Viewer;
+  // The plot area of the last drawing in page units (at first the drawing's X0, X1, Y0, Y1), for
+  // the mouse's conversion to plot units.
+  std::array<double, 4> Area{180, 1020, 120, 680};
+  int Image_Bitmap = 0;
+  // Rubber band of the mouse: active, start and last point in page units.
+  bool Rubber = false;
+  double Rubber_X0 = 0, Rubber_Y0 = 0, Rubber_X1 = 0, Rubber_Y1 = 0;
 };
 
 // The grid of the current numor (Viewer.Numors[Current_Numor - 1]) through the detector geometry

@@ -115,20 +115,7 @@ void Draw_Marks_Legend(double gx, double gy, int count, int width, const std::ve
     pk::IGrCharOut(gx + 3, gy + 20.0 * (count - k) - 15, labels[u(k)]);
 }
 
-// State of the routines, kept between messages.
-struct Click_State {
-  bool band = false;
-  double ax = 0, ay = 0, bx = 0, by = 0;
-  double last_x = 0, last_y = 0;
-  bool last_inside = false;
-  Reflection_Hits hits;      // reflections of the calculated profile under the cursor
-  Reflection_Hits gen_hits;  // generated reflections under the cursor
-} Click;
 
-struct Hint_State {
-  bool shown = false;
-  std::array<int, 28> last{};
-} PRF_Hint, HKLGen_Hint;
 
 // The changed and removed outputs of a hint search and its state.
 void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, bool& removed) {
@@ -145,38 +132,6 @@ void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, boo
   h.last = hits.count > 0 ? hits.index : std::array<int, 28>{};
 }
 
-struct Drag_State {
-  bool dragging = false;
-  double px = 0, py = 0;
-} Drag;
-
-struct Band_State {
-  bool on = false;
-  double x1 = 0, x2 = 0;
-} Band;
-
-struct Offset_State {
-  bool line = false, inside = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0;
-} Offset;
-
-struct Scale_State {
-  bool inside = false, gesture = false, pivot = false, positive = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0, marker = 0;
-};
-Scale_State ScaleX_State, ScaleY_State;
-
-struct Contour_State {
-  bool selecting = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0;
-} Contour;
-// Rows of the contour drawn last.
-int Contour_First_Drawn = 0, Contour_Last_Drawn = 0;
-
-struct View3D_State {
-  bool dragging = false;
-  double px = 0, py = 0;
-} View3D;
 
 double contour_x(Graviel2006_Job& G, double gx) { return G.Plot.Grid.xmin + (gx - X0) / (X1 - X0) * (G.Plot.Grid.xmax - G.Plot.Grid.xmin); }
 double contour_y(Graviel2006_Job& G, double gy) { return G.Plot.Grid.ymin + (gy - Y0) / (Y1 - Y0) * (G.Plot.Grid.ymax - G.Plot.Grid.ymin); }
@@ -222,7 +177,7 @@ void Search_PRF_Refl(Graviel2006_Job& G, double x, double y, bool& changed, bool
     for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.ref_pos.size())) && hits.count < 28; ++t)
       if (x - tol < r.ref_pos[u(t - 1)] && r.ref_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
   }
-  hint_outcome(PRF_Hint, hits, changed, removed);
+  hint_outcome(G.Mouse_Modes.PRF_Hint, hits, changed, removed);
 }
 
 void Search_HKLGen_Refl(Graviel2006_Job& G, double x, double y, const std::vector<double>& gen_x, const std::vector<double>& gen_y,
@@ -235,7 +190,7 @@ void Search_HKLGen_Refl(Graviel2006_Job& G, double x, double y, const std::vecto
     for (int r = 1; r <= n && hits.count < 28; ++r)
       if (x - tol < gen_x[u(r - 1)] && gen_x[u(r - 1)] < x + tol && y < gen_y[u(r - 1)]) hits.index[u(hits.count++)] = r;
   }
-  hint_outcome(HKLGen_Hint, hits, changed, removed);
+  hint_outcome(G.Mouse_Modes.HKLGen_Hint, hits, changed, removed);
 }
 
 void Find_Pointed_Profile(Graviel2006_Job& G, double x, double y, int& slot) {
@@ -282,7 +237,7 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
 }
 
 void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
-  auto& c = Click;
+  auto& c = G.Mouse_Modes.Click;
   if (kind == Pressed && button == 1) {
     releases(true);
     c.band = true;
@@ -398,7 +353,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
 }
 
 void MouseMovement_DragPlot(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
-  auto& d = Drag;
+  auto& d = G.Mouse_Modes.Drag;
   const double x = Graphics_To_Data_X(G, gx), y = Graphics_To_Data_Y(G, gy);
   auto strictly_inside = [&] {
     const auto& l = G.View.Limits;
@@ -423,7 +378,7 @@ void MouseMovement_DragPlot(Graviel2006_Job& G, int kind, int button, double gx,
 }
 
 void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
-  auto& b = Band;
+  auto& b = G.Mouse_Modes.Band;
   auto edge = [&] {
     const double x = Graphics_To_Data_X(G, gx);
     double e = x < 0 ? Data_To_Graphics_X(G, 0.0) : x < G.View.Limits.drawn_xmin ? X0 : gx;
@@ -481,7 +436,7 @@ void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double g
 }
 
 void MouseMovement_OffsetAlign(Graviel2006_Job& G, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
-  auto& o = Offset;
+  auto& o = G.Mouse_Modes.Offset;
   if (kind == Pressed && button == 1) {
     if (!o.inside) return;
     releases(true);
@@ -534,7 +489,7 @@ namespace {
 // Scaling of x (along = true) or y by the ratio of the end to the start of a drag, after a
 // pivot click.
 void scale_mode(Graviel2006_Job& G, bool along_x, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
-  Scale_State& s = along_x ? ScaleX_State : ScaleY_State;
+  Scale_State& s = along_x ? G.Mouse_Modes.ScaleX_State : G.Mouse_Modes.ScaleY_State;
   const std::string axis = along_x ? "X" : "Y";
   auto data = [&](double gxv, double gyv) { return along_x ? Graphics_To_Data_X(G, gxv) : Graphics_To_Data_Y(G, gyv); };
   auto marker_line = [&](double at) {
@@ -661,12 +616,12 @@ void MouseMovement_ScaleY(Graviel2006_Job& G, int kind, int button, double gx, d
 }
 
 void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
-  auto& c = Contour;
-  if (Contour_Last_Drawn == 0) Contour_First_Drawn = 1, Contour_Last_Drawn = G.Store.nperfiles;
+  auto& c = G.Mouse_Modes.Contour;
+  if (G.Mouse_Modes.Contour_Last_Drawn == 0) G.Mouse_Modes.Contour_First_Drawn = 1, G.Mouse_Modes.Contour_Last_Drawn = G.Store.nperfiles;
   auto draw = [&](double xmin, double xmax, int first, int last) {
     G.View.Limits.view_xmin = xmin, G.View.Limits.view_xmax = xmax;
     G.View.Limits.first_profile = first, G.View.Limits.last_profile = last;
-    Contour_First_Drawn = first, Contour_Last_Drawn = last;
+    G.Mouse_Modes.Contour_First_Drawn = first, G.Mouse_Modes.Contour_Last_Drawn = last;
     Plot_Graph2DContour(G);
   };
   if (kind == Moved) {
@@ -716,11 +671,11 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
       std::string message;
       if (Prepare_Graph2DContour(G, xmin, xmax, first, last, message) != 0) {
         Show_Error_Box("ERROR: " + message);
-        xmin = frame_left, xmax = frame_right, first = Contour_First_Drawn, last = Contour_Last_Drawn;
+        xmin = frame_left, xmax = frame_right, first = G.Mouse_Modes.Contour_First_Drawn, last = G.Mouse_Modes.Contour_Last_Drawn;
         Prepare_Graph2DContour(G, xmin, xmax, first, last, message);
       }
     } else {
-      xmin = frame_left, xmax = frame_right, first = Contour_First_Drawn, last = Contour_Last_Drawn;
+      xmin = frame_left, xmax = frame_right, first = G.Mouse_Modes.Contour_First_Drawn, last = G.Mouse_Modes.Contour_Last_Drawn;
     }
     draw(xmin, xmax, first, last);
   } else if (kind == Pressed && button == 3) {
@@ -736,7 +691,7 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
 }
 
 void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double gy) {
-  auto& v = View3D;
+  auto& v = G.Mouse_Modes.View3D;
   if (kind == Pressed) {
     releases(true), v.dragging = true, v.px = gx, v.py = gy;
   } else if (kind == Released) {

@@ -59,7 +59,7 @@ void markers(const Map& m, const std::vector<double>& x, const std::vector<doubl
 }
 
 void status(Graviel2006_Job& G, int part, const std::string& text) {
-  static std::array<std::string, 4> parts;
+  auto& parts = G.Quick_View.QuickViewStatus;
   parts[static_cast<std::size_t>(part - 1)] = text;
   if (platform::Window* w = platform::window(G.Quick_View.QuickViewWindow)) {
     w->status = parts[0] + " | " + parts[1] + " | " + parts[2] + " | " + parts[3];
@@ -212,8 +212,6 @@ std::array<double, 2> to_data(Graviel2006_Job& G, double x, double y) {
   return {l[0] + (x - A_X0) / (A_X1 - A_X0) * (l[1] - l[0]), l[2] + (y - A_Y0) / (A_Y1 - A_Y0) * (l[3] - l[2])};
 }
 
-bool Rubber = false;
-double Rubber_X = 0, Rubber_Y = 0;
 
 }  // namespace
 
@@ -354,7 +352,7 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       if (G.Quick_View.QuickViewCount < 1) return;
       if (value == 1) {
         pk::WMessageEnable(platform::Event_Mouse_Up, 1);
-        Rubber = true, Rubber_X = x, Rubber_Y = y;
+        G.Quick_View.Rubber = true, G.Quick_View.Rubber_X = x, G.Quick_View.Rubber_Y = y;
       } else if (value == 3) {
         G.Quick_View.QuickViewLimits = G.Quick_View.QuickViewFullLimits;
         draw(G);
@@ -374,10 +372,10 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       return;
     }
     case platform::Event_Mouse_Up: {
-      if (!Rubber) return;
+      if (!G.Quick_View.Rubber) return;
       pk::WMessageEnable(platform::Event_Mouse_Up, 0);
-      Rubber = false;
-      const auto a = to_data(G, Rubber_X, Rubber_Y), b = to_data(G, x, y);
+      G.Quick_View.Rubber = false;
+      const auto a = to_data(G, G.Quick_View.Rubber_X, G.Quick_View.Rubber_Y), b = to_data(G, x, y);
       if (std::fabs(a[0] - b[0]) > 0.02)
         G.Quick_View.QuickViewLimits = {std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]), std::max(a[1], b[1])};
       else

@@ -23,6 +23,11 @@ struct Quick_View_Block {
   Diffraction_Pattern QuickViewPattern;
   Profile_Display_Record QuickViewRecord;
   std::array<double, 4> QuickViewFullLimits{}, QuickViewLimits{}, QuickViewLastLimits{};
+  // The four parts of the window's status bar.
+  std::array<std::string, 4> QuickViewStatus;
+  // Rubber band of the mouse: active and its start.
+  bool Rubber = false;
+  double Rubber_X = 0, Rubber_Y = 0;
 };
 
 // The drawing of the file shown in x1..x2, ylow..yhigh.
