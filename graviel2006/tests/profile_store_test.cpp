@@ -1,5 +1,8 @@
 // Record operations of the profile store: deep copies, the slot sort and the trimming of arrays.
+#include <memory>
+
 #include "graviel2006_test_support.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
@@ -43,6 +46,33 @@ TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
   EXPECT_EQ(b.y.size(), 4000u);
   EXPECT_TRUE(b.ycalc.empty());  // an array not present stays absent
   EXPECT_DOUBLE_EQ(b.y[3999], 7998.0);
+}
+
+// Two jobs side by side: loading, settings and closing in one leave the other as it was.
+TEST(Graviel2006Job, TwoJobsSideBySideKeepTheirOwnData) {
+  Session session("two_jobs");
+  Graviel2006_Job& a = session.G;
+  const auto other = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& b = *other;
+  std::string series = "Series\n";
+  for (int i = 0; i < 50; ++i) series += std::to_string(10.0 + 0.1 * i) + " " + std::to_string(100 + i) + " 10\n";
+  write_file(session.dir / "a.xys", series);
+  Open_Data_Files(a, (session.dir / "a.xys").string());
+  ASSERT_EQ(a.Store.nperfiles, 1);
+  EXPECT_EQ(b.Store.nperfiles, 0);
+  EXPECT_TRUE(b.Store.Profiles.empty());
+  EXPECT_EQ(b.Store.Plot_Mode, "none");
+  b.Peak_Search.peak_threshold = 0.5;
+  b.Preferences.DisplayPreferences.ContourType = 5;
+  b.Reflection_Generator.GenSpaceGroup = "F m -3 m";
+  b.Config.Current_Control_File = "other.pcr";
+  Close_All_Profiles(b);
+  EXPECT_EQ(a.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(a, 1).pattern.npts, 50);
+  EXPECT_DOUBLE_EQ(a.Peak_Search.peak_threshold, 0.02);
+  EXPECT_NE(a.Preferences.DisplayPreferences.ContourType, 5);
+  EXPECT_EQ(a.Reflection_Generator.GenSpaceGroup, "P b m n");
+  EXPECT_TRUE(a.Config.Current_Control_File.empty());
 }
 
 }  // namespace
