@@ -48,9 +48,9 @@ struct Profile_Slot {
   Profile_Display_Record display;
 };
 
-// Slots 1..nperfiles are in use (Profiles[0] is slot 1).
 // The loaded profiles and the switches that say how they are shown.
 struct Profile_Store_Block {
+  // Slots 1..nperfiles are in use (Profiles[0] is slot 1).
   std::vector<Profile_Slot> Profiles;
   int nperfiles = 0;
   int ProfilePRFactive = 0;
@@ -164,7 +164,6 @@ struct View_Block {
   Plot_Limits Limits;
   double View_Rotation = 0.0, View_Elevation = 22.0;
 };
-
 
 // Puts the whole program state back to its start (tests and a fresh start).
 void Reset_Program_State(Graviel2006_Job& G);
