@@ -4,8 +4,11 @@
 // 10 frames (1,638,400).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace {
 
@@ -25,12 +28,13 @@ void BM_Build_HKL_Grid(benchmark::State& state) {
     n.frame_values(4, f) = 19.0 + 0.1 * f;
     for (int p = 1; p <= cols * rows; ++p) n.counts(p, f) = p % 97;
   }
-  graviel2006::Viewer = graviel2006::Detector_Viewer_State{};
-  graviel2006::Viewer.Numors = {n};
-  graviel2006::Viewer.Current_Numor = 1;
+  const auto job = std::make_unique<graviel2006::Graviel2006_Job>();
+  graviel2006::Detector_Viewer_State& viewer = job->Detector.Viewer;
+  viewer.Numors = {n};
+  viewer.Current_Numor = 1;
   for (auto _ : state) {
-    graviel2006::Build_HKL_Grid();
-    benchmark::DoNotOptimize(graviel2006::Viewer.HKL_Volume.data());
+    graviel2006::Build_HKL_Grid(*job);
+    benchmark::DoNotOptimize(viewer.HKL_Volume.data());
   }
   state.SetItemsProcessed(state.iterations() * cols * rows * frames);
 }

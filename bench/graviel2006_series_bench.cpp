@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/graviel2006_job.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -48,45 +50,49 @@ fs::path series_folder() {
   return dir;
 }
 
-void start() {
+void start(Graviel2006_Job& G) {
   platform::use_scripted_backend(platform::Script{});
   pull_kit::Reset_Kit();
   platform::Resources = platform::Resource_Set{};
   platform::load_resources(platform::find_resource_file("graviel-2006.res"), platform::Resources);
-  Reset_Program_State();
-  Plot_Bitmap = 0;
-  init_configure();
-  Set_MultiFile_Titles();
-  Open_Main_Window();
-  Close_All_Profiles();
-  Set_Menus_None();
+  Reset_Program_State(G);
+  G.Plot.Plot_Bitmap = 0;
+  init_configure(G);
+  Set_MultiFile_Titles(G);
+  Open_Main_Window(G);
+  Close_All_Profiles(G);
+  Set_Menus_None(G);
 }
 
-void load_series() {
-  for (int k = 1; k <= Patterns; ++k) Open_Data_Files((series_folder() / ("s" + std::to_string(k) + ".xys")).string());
+void load_series(Graviel2006_Job& G) {
+  for (int k = 1; k <= Patterns; ++k) Open_Data_Files(G, (series_folder() / ("s" + std::to_string(k) + ".xys")).string());
 }
 
 void BM_Load_50_Patterns_Of_10000_Points(benchmark::State& state) {
   series_folder();
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   for (auto _ : state) {
     state.PauseTiming();
-    start();
+    start(G);
     state.ResumeTiming();
-    load_series();
-    benchmark::DoNotOptimize(nperfiles);
+    load_series(G);
+    benchmark::DoNotOptimize(G.Store.nperfiles);
   }
 }
 BENCHMARK(BM_Load_50_Patterns_Of_10000_Points)->Unit(benchmark::kMillisecond);
 
 void BM_Contour_Map_Of_50_Patterns_Of_10000_Points(benchmark::State& state) {
-  start();
-  load_series();
-  Plot_ReMake();
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  start(G);
+  load_series(G);
+  Plot_ReMake(G);
   for (auto _ : state) {
     std::string message;
-    Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message);
-    Set_Menus_Graph2DContour();
-    Plot_Graph2DContour();
+    Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message);
+    Set_Menus_Graph2DContour(G);
+    Plot_Graph2DContour(G);
   }
 }
 BENCHMARK(BM_Contour_Map_Of_50_Patterns_Of_10000_Points)->Unit(benchmark::kMillisecond);

@@ -11,37 +11,38 @@
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
 
 namespace pk = pull_kit;
 
-void selection(int mode) { Set_MoveMode_Menus(mode); }
+void selection(Graviel2006_Job& G, int mode) { Set_MoveMode_Menus(G, mode); }
 
-void back_to_single() {
-  selection(0);
-  Set_Menus_Single();
-  Set_Status(1, " ");
-  Plot_Redraw();
+void back_to_single(Graviel2006_Job& G) {
+  selection(G, 0);
+  Set_Menus_Single(G);
+  Set_Status(G, 1, " ");
+  Plot_Redraw(G);
 }
 
 }  // namespace
 
-bool Calculation_Command(int command) {
+bool Calculation_Command(Graviel2006_Job& G, int command) {
   switch (command) {
     // Peak detection.
-    case 40096: InsertPeak = DeletePeak = false, selection(2), Set_Status(1, "Peaks allocation: "), Plot_Redraw(); return true;
-    case 40097: back_to_single(); return true;
-    case 40147: Peak_List.peaks.clear(), Plot_Redraw(); return true;
-    case 40093: InsertPeak = true, DeletePeak = false, Set_Status(1, "Peaks allocation: Insert peak"); return true;
-    case 40094: DeletePeak = true, InsertPeak = false, Set_Status(1, "Peaks allocation: Delete peak"); return true;
+    case 40096: G.Mouse_Modes.InsertPeak = G.Mouse_Modes.DeletePeak = false, selection(G, 2), Set_Status(G, 1, "Peaks allocation: "), Plot_Redraw(G); return true;
+    case 40097: back_to_single(G); return true;
+    case 40147: G.Indexing.Peak_List.peaks.clear(), Plot_Redraw(G); return true;
+    case 40093: G.Mouse_Modes.InsertPeak = true, G.Mouse_Modes.DeletePeak = false, Set_Status(G, 1, "Peaks allocation: Insert peak"); return true;
+    case 40094: G.Mouse_Modes.DeletePeak = true, G.Mouse_Modes.InsertPeak = false, Set_Status(G, 1, "Peaks allocation: Delete peak"); return true;
     // Background.
-    case 40138: InsertBackgroundPoint = DeleteBackgroundPoint = false, selection(3), Set_Status(1, "Background allocation: "), Plot_Redraw(); return true;
-    case 40139: back_to_single(); return true;
-    case 40148: Selected_Background_Points.clear(), Plot_Redraw(); return true;
-    case 40144: InsertBackgroundPoint = true, DeleteBackgroundPoint = false, Set_Status(1, "Background allocation: Insert point"); return true;
-    case 40145: DeleteBackgroundPoint = true, InsertBackgroundPoint = false, Set_Status(1, "Background allocation: Delete point"); return true;
+    case 40138: G.Mouse_Modes.InsertBackgroundPoint = G.Mouse_Modes.DeleteBackgroundPoint = false, selection(G, 3), Set_Status(G, 1, "Background allocation: "), Plot_Redraw(G); return true;
+    case 40139: back_to_single(G); return true;
+    case 40148: G.Background.Selected_Background_Points.clear(), Plot_Redraw(G); return true;
+    case 40144: G.Mouse_Modes.InsertBackgroundPoint = true, G.Mouse_Modes.DeleteBackgroundPoint = false, Set_Status(G, 1, "Background allocation: Insert point"); return true;
+    case 40145: G.Mouse_Modes.DeleteBackgroundPoint = true, G.Mouse_Modes.InsertBackgroundPoint = false, Set_Status(G, 1, "Background allocation: Delete point"); return true;
     default: return false;
   }
 }

@@ -6,8 +6,10 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 
 // One command of the Calculations menu; false for a command that is not one of them.
-bool Calculation_Command(int command);
+bool Calculation_Command(Graviel2006_Job& G, int command);
 
 }  // namespace graviel2006

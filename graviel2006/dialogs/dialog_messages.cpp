@@ -2,16 +2,17 @@
 
 #include "graviel2006/graphics/plot.h"
 #include "platform/core/events.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
-void Next_Dialog_Message(int id, int& type, pull_kit::Win_Message& m) {
+void Next_Dialog_Message(Graviel2006_Job& G, int id, int& type, pull_kit::Win_Message& m) {
   for (;;) {
     type = 0;
     m = pull_kit::Win_Message{};
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
+      Plot_Repaint(G);
       continue;
     }
     if (m.dialog != id) continue;

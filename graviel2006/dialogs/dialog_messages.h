@@ -5,8 +5,10 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // The next message of dialog id, with that dialog selected; repaint requests of the main window
 // are served and messages of other windows passed over meanwhile.
-void Next_Dialog_Message(int id, int& type, pull_kit::Win_Message& m);
+void Next_Dialog_Message(Graviel2006_Job& G, int id, int& type, pull_kit::Win_Message& m);
 
 }  // namespace graviel2006

@@ -12,6 +12,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -22,74 +23,74 @@ std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
-void ShowProfile_Config() {
-  if (nperfiles < 1) return;
+void ShowProfile_Config(Graviel2006_Job& G) {
+  if (G.Store.nperfiles < 1) return;
   const int id = 119, grid = 1033;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
   for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 0);
   pk::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
-  if (PRF_Loaded && ProfilePRFactive >= 1 && ProfilePRFactive <= nperfiles) {
-    pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(ProfilePRFactive).display.name) + " ");
+  if (G.Store.PRF_Loaded && G.Store.ProfilePRFactive >= 1 && G.Store.ProfilePRFactive <= G.Store.nperfiles) {
+    pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(G, G.Store.ProfilePRFactive).display.name) + " ");
     for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 1);
-    pk::WDialogPutCheckBox(1040, PRF_Curve_Switches[0] ? 1 : 0);
-    pk::WDialogPutCheckBox(1042, PRF_Curve_Switches[1] ? 1 : 0);
-    pk::WDialogPutCheckBox(1044, PRF_Curve_Switches[2] ? 1 : 0);
+    pk::WDialogPutCheckBox(1040, G.Store.PRF_Curve_Switches[0] ? 1 : 0);
+    pk::WDialogPutCheckBox(1042, G.Store.PRF_Curve_Switches[1] ? 1 : 0);
+    pk::WDialogPutCheckBox(1044, G.Store.PRF_Curve_Switches[2] ? 1 : 0);
   }
-  pk::WGridRows(grid, nperfiles);
-  for (int i = 1; i <= nperfiles; ++i) {
-    const Profile_Slot& s = Slot(i);
+  pk::WGridRows(grid, G.Store.nperfiles);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Profile_Slot& s = Slot(G, i);
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
     pk::WGridPutCellString(grid, 1, i, s.display.name);
     pk::WGridPutCellString(grid, 2, i, s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10)));
-    pk::WGridPutCellCheckBox(grid, 3, i, Shown_Profiles[u(i - 1)] ? 1 : 0);
+    pk::WGridPutCellCheckBox(grid, 3, i, G.Store.Shown_Profiles[u(i - 1)] ? 1 : 0);
     pk::WGridPutCellString(grid, 4, i, s.pattern.title);
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    Next_Dialog_Message(id, type, m);
+    Next_Dialog_Message(G, id, type, m);
     if (type == platform::Event_Close_Request) m.value = 2, type = platform::Event_Push_Button;
     if (type != platform::Event_Push_Button) continue;
     if (m.value == 2) break;
     if (m.value == 1043 || m.value == 1408) {
-      for (int i = 1; i <= nperfiles; ++i) {
-        Shown_Profiles[u(i - 1)] = m.value == 1043;
+      for (int i = 1; i <= G.Store.nperfiles; ++i) {
+        G.Store.Shown_Profiles[u(i - 1)] = m.value == 1043;
         pk::WGridPutCellCheckBox(grid, 3, i, m.value == 1043 ? 1 : 0);
       }
     } else if (m.value == 1) {
-      if (PRF_Loaded) {
+      if (G.Store.PRF_Loaded) {
         int on = 0;
-        pk::WDialogGetCheckBox(1040, on), PRF_Curve_Switches[0] = on != 0;
-        pk::WDialogGetCheckBox(1042, on), PRF_Curve_Switches[1] = on != 0;
-        pk::WDialogGetCheckBox(1044, on), PRF_Curve_Switches[2] = on != 0;
+        pk::WDialogGetCheckBox(1040, on), G.Store.PRF_Curve_Switches[0] = on != 0;
+        pk::WDialogGetCheckBox(1042, on), G.Store.PRF_Curve_Switches[1] = on != 0;
+        pk::WDialogGetCheckBox(1044, on), G.Store.PRF_Curve_Switches[2] = on != 0;
       }
-      for (int i = 1; i <= nperfiles; ++i) {
+      for (int i = 1; i <= G.Store.nperfiles; ++i) {
         int on = 0;
         pk::WGridGetCellCheckBox(grid, 3, i, on);
-        Shown_Profiles[u(i - 1)] = on != 0;
+        G.Store.Shown_Profiles[u(i - 1)] = on != 0;
       }
-      Plot_Redraw();
+      Plot_Redraw(G);
       pk::WDialogSelect(id);
     } else if (m.value == 40009) {
-      Write_Buffer_File();
+      Write_Buffer_File(G);
       pk::WDialogSelect(id);
     }
   }
   pk::WDialogUnload(id);
 }
 
-void Play_Profiles() {
-  if (nperfiles < 1) return;
-  const std::vector<bool> saved_shown = Shown_Profiles;
-  const auto saved_styles = DisplayPreferences.ProfileStyles;
-  auto& rows = DisplayPreferences.ProfileStyles;
+void Play_Profiles(Graviel2006_Job& G) {
+  if (G.Store.nperfiles < 1) return;
+  const std::vector<bool> saved_shown = G.Store.Shown_Profiles;
+  const auto saved_styles = G.Preferences.DisplayPreferences.ProfileStyles;
+  auto& rows = G.Preferences.DisplayPreferences.ProfileStyles;
   for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
   const int id = 147;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
-  pk::WDialogRangeInteger(1221, 1, nperfiles);
+  pk::WDialogRangeInteger(1221, 1, G.Store.nperfiles);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
   int current = 1, speed = 10, delay = 10000 / speed;
@@ -98,12 +99,12 @@ void Play_Profiles() {
   pk::WDialogPutCheckBox(1353, 1);
   pk::WDialogPutCheckBox(1355, 0);
   auto show = [&](int k) {
-    for (int i = 1; i <= nperfiles; ++i) Shown_Profiles[u(i - 1)] = i == k;
+    for (int i = 1; i <= G.Store.nperfiles; ++i) G.Store.Shown_Profiles[u(i - 1)] = i == k;
     pk::WDialogSelect(id);
     pk::WDialogPutInteger(1221, k);
-    pk::WDialogPutString(1315, Slot(k).display.name);
-    pk::WDialogPutString(1352, Slot(k).pattern.title);
-    Plot_Redraw();
+    pk::WDialogPutString(1315, Slot(G, k).display.name);
+    pk::WDialogPutString(1352, Slot(G, k).pattern.title);
+    Plot_Redraw(G);
     pk::WDialogSelect(id);
   };
   auto halt = [&] {
@@ -115,11 +116,11 @@ void Play_Profiles() {
   // One step; false at the end of the run without auto repeat.
   auto step = [&] {
     if (!reverse) {
-      if (current < nperfiles) return ++current, true;
+      if (current < G.Store.nperfiles) return ++current, true;
       if (repeat) return current = 1, true;
     } else {
       if (current > 1) return --current, true;
-      if (repeat) return current = nperfiles, true;
+      if (repeat) return current = G.Store.nperfiles, true;
     }
     return false;
   };
@@ -129,7 +130,7 @@ void Play_Profiles() {
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
+      Plot_Repaint(G);
       continue;
     }
     if (type == platform::Event_Timer && m.value == 1) {
@@ -176,19 +177,19 @@ void Play_Profiles() {
   pk::WMessageEnable(platform::Event_Field_Changed, 0);
   pk::WMessageTimer(0, 1);
   pk::WDialogUnload(id);
-  Shown_Profiles = saved_shown;
-  DisplayPreferences.ProfileStyles = saved_styles;
+  G.Store.Shown_Profiles = saved_shown;
+  G.Preferences.DisplayPreferences.ProfileStyles = saved_styles;
 }
 
-bool Run_Display_Command(int command) {
+bool Run_Display_Command(Graviel2006_Job& G, int command) {
   if (command == 40023) {
-    ShowProfile_Config();
+    ShowProfile_Config(G);
   } else if (command == 40158) {
-    Play_Profiles();
+    Play_Profiles(G);
   } else {
     return false;
   }
-  Plot_Redraw();
+  Plot_Redraw(G);
   return true;
 }
 

@@ -4,10 +4,12 @@
 
 namespace graviel2006 {
 
-void ShowProfile_Config();
-void Play_Profiles();
+struct Graviel2006_Job;
+
+void ShowProfile_Config(Graviel2006_Job& G);
+void Play_Profiles(Graviel2006_Job& G);
 
 // The main window's "Show" and "Playing" commands; false for any other command.
-bool Run_Display_Command(int command);
+bool Run_Display_Command(Graviel2006_Job& G, int command);
 
 }  // namespace graviel2006

@@ -12,6 +12,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/file_names.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
@@ -34,16 +35,16 @@ std::string write_lines(const std::string& path, const std::vector<std::string>&
   return std::string();
 }
 
-const Profile_Slot* first_profile() { return Profiles.empty() ? nullptr : &Profiles[0]; }
+const Profile_Slot* first_profile(Graviel2006_Job& G) { return G.Store.Profiles.empty() ? nullptr : &G.Store.Profiles[0]; }
 
-std::string data_file_line() {
-  const auto* p = first_profile();
+std::string data_file_line(Graviel2006_Job& G) {
+  const auto* p = first_profile(G);
   if (!p) return "! Data file : ";
-  return "! Data file : " + trim(p->display.folder) + Path_Separator + trim(p->display.name);
+  return "! Data file : " + trim(p->display.folder) + G.Config.Path_Separator + trim(p->display.name);
 }
 
-std::string instrument_text() {
-  const auto* p = first_profile();
+std::string instrument_text(Graviel2006_Job& G) {
+  const auto* p = first_profile(G);
   return p ? trim(p->pattern.source_label) : std::string();
 }
 
@@ -80,48 +81,48 @@ Drevin_Title_Parts Split_Drevin_Title(const std::string& title) {
   return r;
 }
 
-std::string Write_Peak_File(const std::string& path) {
-  if (Peak_List.peaks.empty()) return "No peaks has been selected";
-  std::vector<std::string> l{data_file_line(), "! Format    : " + instrument_text(),
+std::string Write_Peak_File(Graviel2006_Job& G, const std::string& path) {
+  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  std::vector<std::string> l{data_file_line(G), "! Format    : " + instrument_text(G),
                              "! peak_position   peak_intensity    peak_background"};
-  for (const auto& p : Peak_List.peaks) l.push_back(peak_line(p));
+  for (const auto& p : G.Indexing.Peak_List.peaks) l.push_back(peak_line(p));
   return write_lines(path, l, "Unable to write peaks data file!");
 }
 
-std::string Write_Drevin_File(const std::string& path, const Drevin_Dialog_Values& v) {
-  if (Peak_List.peaks.empty()) return "No peaks has been selected";
+std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const Drevin_Dialog_Values& v) {
+  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
   std::vector<std::string> l{"! Input file for DREVIN",
-                             "! created by Graviel-2006:" + Indexing_Date_Text(), data_file_line(),
+                             "! created by Graviel-2006:" + Indexing_Date_Text(), data_file_line(G),
                              "TITLE " + trim(v.title), "SPGR    " + trim(v.lattice),
                              "CELL    " + trim(v.cell)};
   l.push_back(v.output == 2 ? "LONG-OUTPUT" : v.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
   if (v.commensurate) l.push_back("K_COMMENSURATE");
-  const auto* p = first_profile();
+  const auto* p = first_profile(G);
   const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
   if (sv == "2theta") l.push_back("CWTOL " + v.wavelength + "  " + v.tolerance);
   else if (sv == "TOF") l.push_back("TOFTOL " + v.wavelength + "  " + v.tolerance);
   l.push_back("K_RANGE " + v.k_range);
   l.push_back("K_DIV   " + v.k_div);
   l.push_back("! peak_position  peak_intensity  peak_background");
-  const int n = static_cast<int>(Peak_List.peaks.size());
-  const std::string xs = trim(xspace);
+  const int n = static_cast<int>(G.Indexing.Peak_List.peaks.size());
+  const std::string xs = trim(G.Store.xspace);
   if (xs == "2theta" || xs == "----") l.push_back("2THETA_LIST  " + I(n, 5));
   else if (xs == "TOF") l.push_back("TOF_LIST  " + I(n, 5));
   else if (xs == "d-space") l.push_back("D_LIST  " + I(n, 5));
   else if (xs == "q-space") l.push_back("Q_LIST  " + I(n, 5));
   else if (xs == "s-space") l.push_back("D*_LIST  " + I(n, 5));
-  for (const auto& q : Peak_List.peaks) l.push_back(peak_line(q));
+  for (const auto& q : G.Indexing.Peak_List.peaks) l.push_back(peak_line(q));
   return write_lines(path, l, "Unable to write Satellites data file!");
 }
 
-std::string Write_Dicvol_File(const std::string& path, const Dicvol_Dialog_Values& v) {
-  if (Peak_List.peaks.empty()) return "No peaks has been selected";
-  const auto* p = first_profile();
-  const int n = static_cast<int>(Peak_List.peaks.size());
+std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const Dicvol_Dialog_Values& v) {
+  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  const auto* p = first_profile(G);
+  const int n = static_cast<int>(G.Indexing.Peak_List.peaks.size());
   std::vector<std::string> l{"# Input file for WDICVOL06",
                              "# created by Graviel-2006:" + Indexing_Date_Text(),
                              "! DATA FILE: " + (p ? trim(p->display.name) : std::string()),
-                             "! INSTRM: " + instrument_text()};
+                             "! INSTRM: " + instrument_text(G)};
   l.push_back("! WAVE: " + (" " + F(v.wave_comment[0], 8, 5)) + " " + F(v.wave_comment[1], 8, 5) +
               " " + F(v.wave_comment[2], 8, 5));
   l.push_back(" " + trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30))));
@@ -137,12 +138,12 @@ std::string Write_Dicvol_File(const std::string& path, const Dicvol_Dialog_Value
   l.push_back(" " + F(v.eps, 8, 3) + " " + F(v.fom, 8, 3) + I(v.impurities, 4) +
               I(v.zero_search, 4) + I(v.zero_refinement, 4) + I(v.dicvol06, 4) + I(2, 4) + X(16) +
               "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP");
-  for (const auto& q : Peak_List.peaks) l.push_back(F(q[0], 14, 5) + F(q[1], 16, 3) + F(q[2], 16, 3));
+  for (const auto& q : G.Indexing.Peak_List.peaks) l.push_back(F(q[0], 14, 5) + F(q[1], 16, 3) + F(q[2], 16, 3));
   return write_lines(path, l, "Unable to write peaks data file!");
 }
 
-std::string Write_Ito_File(const std::string& path, const Ito_Dialog_Values& v) {
-  if (Peak_List.peaks.empty()) return "No peaks has been selected";
+std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const Ito_Dialog_Values& v) {
+  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
   std::string title = trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
   if (title.empty()) title = "ITO input parameters";
   std::vector<std::string> l{title};
@@ -154,18 +155,18 @@ std::string Write_Ito_File(const std::string& path, const Ito_Dialog_Values& v) 
                 I(6, 2) + I(6, 2) + I(6, 2) + I(0, 2));
   }
   l.push_back(F(v.zero, 10, 5) + F(4.0, 10, 5) + F(14.0, 10, 5) + F(0.0, 10, 5));
-  for (const auto& q : Peak_List.peaks) l.push_back(F(q[0], 10, 5));
+  for (const auto& q : G.Indexing.Peak_List.peaks) l.push_back(F(q[0], 10, 5));
   l.push_back("0.0 ");
   l.push_back("END");
   return write_lines(path, l, "Unable to write peaks data file!");
 }
 
-std::string Write_Treor_File(const std::string& path, const Treor_Dialog_Values& v) {
-  if (Peak_List.peaks.empty()) return "No peaks has been selected";
+std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const Treor_Dialog_Values& v) {
+  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
   std::string title = trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
   if (title.empty()) title = "Treor input parameters";
   std::vector<std::string> l{title};
-  for (const auto& q : Peak_List.peaks)
+  for (const auto& q : G.Indexing.Peak_List.peaks)
     l.push_back(X(2) + F(q[0], 12, 5) + X(2) + F(q[1], 12, 5) + X(2) + F(q[2], 12, 5));
   l.push_back(" ");
   l.push_back(X(2) + "CHOICE=" + I(v.choice, 1) + ",");
@@ -195,15 +196,15 @@ std::string choose_output(const std::string& filter, const std::string& title, c
   return name;
 }
 
-std::string default_name(const std::string& ext) {
-  const auto* p = first_profile();
+std::string default_name(Graviel2006_Job& G, const std::string& ext) {
+  const auto* p = first_profile(G);
   std::string n = p ? trim(p->display.name) : std::string();
   const auto dot = file_names::last_dot(n);
   return (dot == std::string::npos ? n : n.substr(0, dot)) + ext;
 }
 
-double profile_lambda() {
-  const auto* p = first_profile();
+double profile_lambda(Graviel2006_Job& G) {
+  const auto* p = first_profile(G);
   return p ? p->pattern.wavelength1 : 0.0;
 }
 
@@ -211,11 +212,11 @@ bool dialog_ok() { return pk::WInfoDialog(pk::Exit_Button) == 1; }
 
 }  // namespace
 
-void Write_Indexing_Input(const std::string& mode, int& status, std::string& message,
+void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& status, std::string& message,
                           std::string* written_file) {
   status = -1;
   if (written_file) written_file->clear();
-  if (Peak_List.peaks.empty()) {
+  if (G.Indexing.Peak_List.peaks.empty()) {
     message = "No peaks has been selected";
     return;
   }
@@ -223,9 +224,9 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
   if (mode == "FreeFormat") {
     file = choose_output("Peaks data file (*.*)|*.*|", "Save Peaks Data File", "peak.aps");
     if (file.empty()) { message = "Cancelled"; return; }
-    reason = Write_Peak_File(file);
+    reason = Write_Peak_File(G, file);
   } else if (mode == "drevinFormat") {
-    const auto* p = first_profile();
+    const auto* p = first_profile(G);
     const auto parts = Split_Drevin_Title(p ? p->pattern.title : std::string());
     pk::WDialogLoad(164);
     pk::WDialogPutString(1565, parts.title);
@@ -235,7 +236,7 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     pk::WDialogPutString(1568, sv == "2theta" ? "  0.300 " : sv == "TOF" ? " 2000.00 " : "");
     pk::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
     pk::WDialogPutString(1570, "      100         100         100 ");
-    pk::WDialogPutString(1575, trim(F(profile_lambda(), 14, 5)));
+    pk::WDialogPutString(1575, trim(F(profile_lambda(G), 14, 5)));
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
     Drevin_Dialog_Values v;
@@ -253,26 +254,26 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     pk::WDialogUnload();
     file = choose_output("drevin data file (*.sat)|*.sat|", "Save Satellites Data File", "drevin.sat");
     if (file.empty()) { message = "Cancelled"; return; }
-    reason = Write_Drevin_File(file, v);
+    reason = Write_Drevin_File(G, file, v);
   } else if (mode == "DicvolFormat") {
-    const auto* p = first_profile();
+    const auto* p = first_profile(G);
     Dicvol_Dialog_Values v;
-    const double lam = profile_lambda();
+    const double lam = profile_lambda(G);
     const std::array<std::array<double, 4>, 5> waves{{{lam, lam, lam, 1.0},
                                                       {1.5406, 1.5406, 1.54439, 0.5},
                                                       {0.70926, 0.70926, 0.71354, 0.5},
                                                       {1.78892, 1.78892, 1.79285, 0.5},
                                                       {1.5406, 0.0, 0.0, 0.0}}};
-    const auto& w = waves[Peak_Type >= 1 && Peak_Type <= 4 ? Peak_Type - 1 : 4];
+    const auto& w = waves[G.Indexing.Peak_Type >= 1 && G.Indexing.Peak_Type <= 4 ? G.Indexing.Peak_Type - 1 : 4];
     v.wave_comment = {w[1], w[2], w[3]};
     pk::WDialogLoad(150);
     pk::WDialogPutString(1386, p ? trim(p->pattern.title) : std::string());
-    pk::WDialogPutInteger(1384, static_cast<int>(Peak_List.peaks.size()));
+    pk::WDialogPutInteger(1384, static_cast<int>(G.Indexing.Peak_List.peaks.size()));
     pk::WDialogPutReal(1373, w[0]);
     // The spacing data the positions are written in: none selected would write ITYPE 0, which
     // the indexing program does not take.
-    if (trim(xspace) == "2theta") pk::WDialogPutRadioButton(1021);
-    else if (trim(xspace) == "d-space") pk::WDialogPutRadioButton(1023);
+    if (trim(G.Store.xspace) == "2theta") pk::WDialogPutRadioButton(1021);
+    else if (trim(G.Store.xspace) == "d-space") pk::WDialogPutRadioButton(1023);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
     pk::WDialogGetString(1386, v.title);
@@ -291,16 +292,16 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     pk::WDialogGetCheckBox(1593, v.dicvol06);
     pk::WDialogUnload();
     file = choose_output("DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File",
-                         default_name(".dic"));
+                         default_name(G, ".dic"));
     if (file.empty()) { message = "Cancelled"; return; }
-    reason = Write_Dicvol_File(file, v);
+    reason = Write_Dicvol_File(G, file, v);
   } else if (mode == "ItoFormat") {
-    const auto* p = first_profile();
+    const auto* p = first_profile(G);
     Ito_Dialog_Values v;
-    const double waves[5] = {profile_lambda(), 1.5406, 0.71354, 1.79278, 1.5406};
+    const double waves[5] = {profile_lambda(G), 1.5406, 0.71354, 1.79278, 1.5406};
     pk::WDialogLoad(167);
     pk::WDialogPutString(1594, p ? trim(p->pattern.title) : std::string());
-    if (Peak_Type >= 1 && Peak_Type <= 4) pk::WDialogPutReal(1598, waves[Peak_Type - 1]);
+    if (G.Indexing.Peak_Type >= 1 && G.Indexing.Peak_Type <= 4) pk::WDialogPutReal(1598, waves[G.Indexing.Peak_Type - 1]);
     pk::WDialogPutReal(1602, 0.0);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
@@ -308,17 +309,17 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     pk::WDialogGetReal(1598, v.wavelength);
     pk::WDialogGetReal(1602, v.zero);
     pk::WDialogUnload();
-    file = choose_output("Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File", default_name(".ito"));
+    file = choose_output("Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File", default_name(G, ".ito"));
     if (file.empty()) { message = "Cancelled"; return; }
-    reason = Write_Ito_File(file, v);
+    reason = Write_Ito_File(G, file, v);
   } else if (mode == "TreorFormat") {
-    const auto* p = first_profile();
+    const auto* p = first_profile(G);
     Treor_Dialog_Values v;
-    const double waves[4] = {profile_lambda(), 1.5406, 0.70926, 0.0};
+    const double waves[4] = {profile_lambda(G), 1.5406, 0.70926, 0.0};
     pk::WDialogLoad(168);
     pk::WDialogPutString(1603, p ? trim(p->pattern.title) : std::string());
-    if (Peak_Type >= 1 && Peak_Type <= 3) pk::WDialogPutReal(1611, waves[Peak_Type - 1]);
-    else if (Peak_Type != 4) pk::WDialogPutReal(1611, 1.5406);
+    if (G.Indexing.Peak_Type >= 1 && G.Indexing.Peak_Type <= 3) pk::WDialogPutReal(1611, waves[G.Indexing.Peak_Type - 1]);
+    else if (G.Indexing.Peak_Type != 4) pk::WDialogPutReal(1611, 1.5406);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
     pk::WDialogGetString(1603, v.title);
@@ -332,9 +333,9 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     pk::WDialogGetReal(1610, v.zero);
     pk::WDialogGetReal(1613, v.fom);
     pk::WDialogUnload();
-    file = choose_output("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", default_name(".inp"));
+    file = choose_output("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", default_name(G, ".inp"));
     if (file.empty()) { message = "Cancelled"; return; }
-    reason = Write_Treor_File(file, v);
+    reason = Write_Treor_File(G, file, v);
   } else {
     message = "File format unknow!";
     return;

@@ -9,18 +9,23 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // The peaks found by the peak search: position (in the current xspace), height, background.
 struct Peak_List_Type {
   std::vector<std::array<double, 3>> peaks;
 };
-inline Peak_List_Type Peak_List;
-// The radiation of the peak search: 1 single peaks, 2 Cu, 3 Mo, 4 Co K-alpha doublets.
-inline int Peak_Type = 1;
+// The peak list of the search and the peak type of the indexing inputs.
+struct Indexing_Block {
+  Peak_List_Type Peak_List;
+  // The radiation of the peak search: 1 single peaks, 2 Cu, 3 Mo, 4 Co K-alpha doublets.
+  int Peak_Type = 1;
+};
 
 // The "Save peaks" commands: mode "FreeFormat", "drevinFormat", "ItoFormat" or "TreorFormat"
 // asks for the parameters and the file and writes it. status 0 and the file name in message
 // (and written_file) on success; -1 and the reason otherwise ("Cancelled" is not shown).
-void Write_Indexing_Input(const std::string& mode, int& status, std::string& message,
+void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& status, std::string& message,
                           std::string* written_file = nullptr);
 
 // The local date and time as "d/m/yyyy at h:m:s", two-digit fields padded with a blank.
@@ -66,10 +71,10 @@ struct Treor_Dialog_Values {
 
 // The writers: each replaces path (through a temporary file) and returns a blank text, or the
 // message of the failure.
-std::string Write_Peak_File(const std::string& path);
-std::string Write_Drevin_File(const std::string& path, const Drevin_Dialog_Values& v);
-std::string Write_Dicvol_File(const std::string& path, const Dicvol_Dialog_Values& v);
-std::string Write_Ito_File(const std::string& path, const Ito_Dialog_Values& v);
-std::string Write_Treor_File(const std::string& path, const Treor_Dialog_Values& v);
+std::string Write_Peak_File(Graviel2006_Job& G, const std::string& path);
+std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const Drevin_Dialog_Values& v);
+std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const Dicvol_Dialog_Values& v);
+std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const Ito_Dialog_Values& v);
+std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const Treor_Dialog_Values& v);
 
 }  // namespace graviel2006

@@ -12,6 +12,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
 #include "text/file_names.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -28,10 +29,10 @@ std::vector<std::string> with_file(std::vector<std::string> argv, const std::str
   return argv;
 }
 
-std::vector<std::string> suite(int entry) { return {Suite_Program_Path(Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
+std::vector<std::string> suite(Graviel2006_Job& G, int entry) { return {Suite_Program_Path(G, G.Config.Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
 
-std::string document(const std::string& name) {
-  return trim(SuiteDir) + Path_Separator + "docs" + Path_Separator + name;
+std::string document(Graviel2006_Job& G, const std::string& name) {
+  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
 }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {
@@ -58,25 +59,25 @@ constexpr Selector Selectors[] = {
     {40197, "Run Harvel program", "Select Harvel file (*.inp)|*.inp|"},
 };
 
-void open_internal_editor(const std::string& file) {
-  pk::WindowOpenChild(TextEditorWindow, pk::Child_Window{"Graviel text editor", -1, -1, 600, 400});
-  pk::WindowSelect(TextEditorWindow);
+void open_internal_editor(Graviel2006_Job& G, const std::string& file) {
+  pk::WindowOpenChild(G.Launches.TextEditorWindow, pk::Child_Window{"Graviel text editor", -1, -1, 600, 400});
+  pk::WindowSelect(G.Launches.TextEditorWindow);
   pk::WEditFile(trim(file), 0, 0);
 }
 
-void about_box() {
+void about_box(Graviel2006_Job& G) {
   pk::WDialogLoad(103);
   pk::WDialogSelect(103);
-  pk::WDialogPutString(1230, trim(Program_Title));
-  pk::WDialogPutString(1231, trim(Version_Text) + " " + trim(Date_Text));
+  pk::WDialogPutString(1230, trim(G.Config.Program_Title));
+  pk::WDialogPutString(1231, trim(G.Config.Version_Text) + " " + trim(G.Config.Date_Text));
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   pk::WDialogUnload(103);
 }
 
 }  // namespace
 
-std::string Companion_File(const std::string& ending) {
-  const std::string pcr = trim(Current_Control_File);
+std::string Companion_File(Graviel2006_Job& G, const std::string& ending) {
+  const std::string pcr = trim(G.Config.Current_Control_File);
   const auto dot = file_names::last_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return {};
   const std::string f = pcr.substr(0, dot) + ending;
@@ -84,63 +85,63 @@ std::string Companion_File(const std::string& ending) {
   return fs::exists(f, ec) ? f : std::string();
 }
 
-std::vector<std::string> Launch_Arguments(int command, const std::string& file) {
+std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const std::string& file) {
   switch (command) {
-    case 40117: return with_file(suite(2), Current_Control_File);
-    case 40129: return with_file(suite(4), Companion_File(".kxf"));
-    case 40142: return suite(5);
-    case 40134: return with_file(suite(6), Companion_File(".inp"));
-    case 40108: return with_file(suite(3), Companion_File("1.vzm"));
-    case 40128: return words(Console_Command);
-    case 40132: return words(Explorer_Command);
-    case 40107: return words(EditorCommand);
-    case 40104: return with_file(words(EditorCommand), Current_Control_File);
-    case 40188: return with_file(suite(7), file);
-    case 40193: return with_file(suite(9), file);
-    case 40192: return with_file(suite(11), "ito_inp.dat");
+    case 40117: return with_file(suite(G, 2), G.Config.Current_Control_File);
+    case 40129: return with_file(suite(G, 4), Companion_File(G, ".kxf"));
+    case 40142: return suite(G, 5);
+    case 40134: return with_file(suite(G, 6), Companion_File(G, ".inp"));
+    case 40108: return with_file(suite(G, 3), Companion_File(G, "1.vzm"));
+    case 40128: return words(G.Launches.Console_Command);
+    case 40132: return words(G.Launches.Explorer_Command);
+    case 40107: return words(G.Config.EditorCommand);
+    case 40104: return with_file(words(G.Config.EditorCommand), G.Config.Current_Control_File);
+    case 40188: return with_file(suite(G, 7), file);
+    case 40193: return with_file(suite(G, 9), file);
+    case 40192: return with_file(suite(G, 11), "ito_inp.dat");
     case 40178: {
-      std::vector<std::string> argv = words(ConsolePrefix);
-      for (const auto& w : with_file(suite(8), file)) argv.push_back(w);
+      std::vector<std::string> argv = words(G.Config.ConsolePrefix);
+      for (const auto& w : with_file(suite(G, 8), file)) argv.push_back(w);
       return argv;
     }
     case 40197: {
       // A console only for a file whose name holds a blank, as the program was always started.
-      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(ConsolePrefix)
+      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
                                                                                 : std::vector<std::string>{};
-      argv.push_back(suite(10)[0]);
+      argv.push_back(suite(G, 10)[0]);
       argv.push_back("-fil");
       argv.push_back(trim(file));
       return argv;
     }
-    case 40082: return with_file(words(EditorCommand), document("tavrel.ins"));
-    case 40085: return with_file(words(PdfReaderCommand), document("Tavrel_Manual.pdf"));
-    case 40084: return with_file(words(BrowserCommand), document("tv_frame.htm"));
-    case 40086: return with_file(words(PdfReaderCommand), document("Manual_Vistrel.pdf"));
-    case 40076: return with_file(words(EditorCommand), document("graviel-2006_news.txt"));
-    case 40121: return with_file(words(EditorCommand), document("tavrelc.inf"));
-    case 40156: return with_file(words(BrowserCommand), document("Tavrel_News.htm"));
-    case 40130: return with_file(words(BrowserCommand), Home_Page_Url);
+    case 40082: return with_file(words(G.Config.EditorCommand), document(G, "tavrel.ins"));
+    case 40085: return with_file(words(G.Config.PdfReaderCommand), document(G, "Tavrel_Manual.pdf"));
+    case 40084: return with_file(words(G.Config.BrowserCommand), document(G, "tv_frame.htm"));
+    case 40086: return with_file(words(G.Config.PdfReaderCommand), document(G, "Manual_Vistrel.pdf"));
+    case 40076: return with_file(words(G.Config.EditorCommand), document(G, "graviel-2006_news.txt"));
+    case 40121: return with_file(words(G.Config.EditorCommand), document(G, "tavrelc.inf"));
+    case 40156: return with_file(words(G.Config.BrowserCommand), document(G, "Tavrel_News.htm"));
+    case 40130: return with_file(words(G.Config.BrowserCommand), G.Launches.Home_Page_Url);
     case 40080:
-    case 40079: return with_file(words(BrowserCommand), Download_Url);
+    case 40079: return with_file(words(G.Config.BrowserCommand), G.Launches.Download_Url);
     default: return {};
   }
 }
 
-bool Launch_Command(int command) {
+bool Launch_Command(Graviel2006_Job& G, int command) {
   switch (command) {
     case 40117: case 40129: case 40142: case 40134: case 40108: case 40128: case 40132:
     case 40082: case 40085: case 40084: case 40086: case 40076: case 40121: case 40156: case 40130: case 40080: case 40079:
-      start(Launch_Arguments(command));
+      start(Launch_Arguments(G, command));
       return true;
     case 40107:
-      if (UseInternalEditor) open_internal_editor("");
-      else start(Launch_Arguments(command));
+      if (G.Config.UseInternalEditor) open_internal_editor(G, "");
+      else start(Launch_Arguments(G, command));
       return true;
     case 40104:
-      if (UseInternalEditor) open_internal_editor(Current_Control_File);
-      else start(Launch_Arguments(command));
+      if (G.Config.UseInternalEditor) open_internal_editor(G, G.Config.Current_Control_File);
+      else start(Launch_Arguments(G, command));
       return true;
-    case 40018: about_box(); return true;
+    case 40018: about_box(G); return true;
     default: break;
   }
   for (const Selector& s : Selectors) {
@@ -149,32 +150,32 @@ bool Launch_Command(int command) {
     pk::WSelectFile(s.filter, 0, file, s.title);
     if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return true;
     if (command == 40192 && !copy_to_ito_input(file)) return true;
-    start(Launch_Arguments(command, file));
+    start(Launch_Arguments(G, command, file));
     return true;
   }
   return false;
 }
 
-void About_Dialog() { about_box(); }
+void About_Dialog(Graviel2006_Job& G) { about_box(G); }
 
-void Ihand_TextEditor(int type, int value) {
-  pk::WindowSelect(TextEditorWindow);
+void Ihand_TextEditor(Graviel2006_Job& G, int type, int value) {
+  pk::WindowSelect(G.Launches.TextEditorWindow);
   if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && value == 2))
-    pk::WindowCloseChild(TextEditorWindow);
+    pk::WindowCloseChild(G.Launches.TextEditorWindow);
 }
 
-void Ihand_ClipBoard(int type, int value) {
+void Ihand_ClipBoard(Graviel2006_Job& G, int type, int value) {
   if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && value == 1267)) {
     pk::WDialogSelect(128);
     pk::WDialogUnload(128);
-    ClipBoardShown = false;
+    G.Mouse_Modes.ClipBoardShown = false;
   } else if (type == platform::Event_Push_Button && value == 1266) {
     pk::WDialogSelect(128);
     pk::WDialogPutString(1264, " ");
   }
 }
 
-void Offer_Indexing_Run(const std::string& format, const std::string& file) {
+void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std::string& file) {
   struct Offer {
     const char *format, *title, *question;
     int entry;
@@ -195,8 +196,8 @@ void Offer_Indexing_Run(const std::string& format, const std::string& file) {
       input = "ito_inp.dat";
     }
     // The bare program name, found through the search path.
-    std::vector<std::string> argv = format == "drevinFormat" ? words(ConsolePrefix) : std::vector<std::string>{};
-    argv.push_back(trim(Helper_Programs[static_cast<std::size_t>(o.entry - 1)]));
+    std::vector<std::string> argv = format == "drevinFormat" ? words(G.Config.ConsolePrefix) : std::vector<std::string>{};
+    argv.push_back(trim(G.Config.Helper_Programs[static_cast<std::size_t>(o.entry - 1)]));
     argv.push_back(input);
     start(argv, o.wait);
     return;

@@ -10,25 +10,30 @@
 
 namespace graviel2006 {
 
-inline std::string Explorer_Command = "nautilus";
-inline std::string Console_Command = "xterm";
-inline std::string Home_Page_Url, Download_Url;
-inline int TextEditorWindow = 0;
+struct Graviel2006_Job;
+
+// Outside programs and the editor window.
+struct Launches_Block {
+  std::string Explorer_Command = "nautilus";
+  std::string Console_Command = "xterm";
+  std::string Home_Page_Url, Download_Url;
+  int TextEditorWindow = 0;
+};
 
 // The companion file of the current control file with ending (blank when there is none).
-std::string Companion_File(const std::string& ending);
+std::string Companion_File(Graviel2006_Job& G, const std::string& ending);
 // The argument vector of a launch command of the main window (empty when it starts nothing
 // without a further answer); for the file selectors' commands the chosen file is file.
-std::vector<std::string> Launch_Arguments(int command, const std::string& file = "");
+std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const std::string& file = "");
 // One launch command of the main window; false when command is none of them.
-bool Launch_Command(int command);
+bool Launch_Command(Graviel2006_Job& G, int command);
 // After a peak file was written in format: the question and the run of its program.
-void Offer_Indexing_Run(const std::string& format, const std::string& file);
+void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std::string& file);
 
 // The About box (dialog 103).
-void About_Dialog();
+void About_Dialog(Graviel2006_Job& G);
 // Messages of the internal editor window and of the clipboard dialog 128.
-void Ihand_TextEditor(int type, int value);
-void Ihand_ClipBoard(int type, int value);
+void Ihand_TextEditor(Graviel2006_Job& G, int type, int value);
+void Ihand_ClipBoard(Graviel2006_Job& G, int type, int value);
 
 }  // namespace graviel2006

@@ -14,6 +14,7 @@
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -26,86 +27,86 @@ bool shown_ok(bool error, const std::string& message) {
   return !error;
 }
 
-void enter_fit_selection() {
-  Reset_Peak_Fit_Table(Peak_Fit);
+void enter_fit_selection(Graviel2006_Job& G) {
+  Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
   int mode = 1;
-  Set_MoveMode_Menus(mode);
-  Set_Status(1, "Select the range for fitting procedure on two Background points");
+  Set_MoveMode_Menus(G, mode);
+  Set_Status(G, 1, "Select the range for fitting procedure on two Background points");
 }
 
-void start_fit() {
-  if (nperfiles < 1) return;
-  const std::string var = lower(trim(Slot(1).pattern.scat_var));
+void start_fit(Graviel2006_Job& G) {
+  if (G.Store.nperfiles < 1) return;
+  const std::string var = lower(trim(Slot(G, 1).pattern.scat_var));
   int status = 0;
   if (var == "2theta") {
-    Fit_CW_Setup(status);
-    if (status == 0) Fit_CW_Run(Slot(1).display.name, Slot(1).pattern, status);
+    Fit_CW_Setup(G, status);
+    if (status == 0) Fit_CW_Run(G, Slot(G, 1).display.name, Slot(G, 1).pattern, status);
   } else if (var == "tof") {
-    Fit_TOF_Setup(status);
-    if (status == 0) Fit_TOF_Run(Slot(1).display.name, Slot(1).pattern, status);
+    Fit_TOF_Setup(G, status);
+    if (status == 0) Fit_TOF_Run(G, Slot(G, 1).display.name, Slot(G, 1).pattern, status);
   } else {
     Show_Error_Box("Fitting procedure is not available for this type of data");
   }
 }
 
-void save_peaks(const std::string& mode) {
+void save_peaks(Graviel2006_Job& G, const std::string& mode) {
   int status = 0;
   std::string message, file;
-  Write_Indexing_Input(mode, status, message, &file);
+  Write_Indexing_Input(G, mode, status, message, &file);
   if (!shown_ok(status != 0, message)) return;
-  Offer_Indexing_Run(mode, file);
+  Offer_Indexing_Run(G, mode, file);
 }
 
 }  // namespace
 
-bool Run_Peak_Command(int command) {
+bool Run_Peak_Command(Graviel2006_Job& G, int command) {
   bool error = false;
   std::string message;
   switch (command) {
     case 40092:
-      Search_Peaks_Dialog(error, message);
-      if (shown_ok(error, message)) Plot_Redraw();
+      Search_Peaks_Dialog(G, error, message);
+      if (shown_ok(error, message)) Plot_Redraw(G);
       return true;
     case 40180:
-      Search_Satellites_Dialog(error, message);
-      if (shown_ok(error, message)) Plot_Redraw();
+      Search_Satellites_Dialog(G, error, message);
+      if (shown_ok(error, message)) Plot_Redraw(G);
       return true;
     case 40159:
-      Search_Background_Dialog(error, message);
-      if (shown_ok(error, message)) Plot_Redraw();
+      Search_Background_Dialog(G, error, message);
+      if (shown_ok(error, message)) Plot_Redraw(G);
       return true;
     case 40095:
-      enter_fit_selection();
-      Plot_Redraw();
+      enter_fit_selection(G);
+      Plot_Redraw(G);
       return true;
     case 40146:
       pk::WMenuSetState(40194, 2, 0);
-      Reset_Peak_Fit_Table(Peak_Fit);
-      Set_Status(1, "Select the range for fitting procedure on two Background points");
-      Plot_Redraw();
+      Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
+      Set_Status(G, 1, "Select the range for fitting procedure on two Background points");
+      Plot_Redraw(G);
       return true;
     case 40099: {
       int mode = 0;
-      Set_MoveMode_Menus(mode);
-      Set_Menus_Single();
-      Set_Status(1, " ");
-      Plot_Redraw();
+      Set_MoveMode_Menus(G, mode);
+      Set_Menus_Single(G);
+      Set_Status(G, 1, " ");
+      Plot_Redraw(G);
       return true;
     }
     case 40194:
       pk::WMenuSetState(40194, 2, 1);
-      Set_Status(1, "Insert or delete peaks can be done before to fit procedure");
-      Search_Fit_Peaks();
-      Plot_Redraw();
+      Set_Status(G, 1, "Insert or delete peaks can be done before to fit procedure");
+      Search_Fit_Peaks(G);
+      Plot_Redraw(G);
       return true;
     case 40150:
-      start_fit();
+      start_fit(G);
       return true;
-    case 40010: save_peaks("FreeFormat"); return true;
-    case 40098: save_peaks("DicvolFormat"); return true;
-    case 40160: save_peaks("ItoFormat"); return true;
-    case 40177: save_peaks("drevinFormat"); return true;
-    case 40191: save_peaks("TreorFormat"); return true;
+    case 40010: save_peaks(G, "FreeFormat"); return true;
+    case 40098: save_peaks(G, "DicvolFormat"); return true;
+    case 40160: save_peaks(G, "ItoFormat"); return true;
+    case 40177: save_peaks(G, "drevinFormat"); return true;
+    case 40191: save_peaks(G, "TreorFormat"); return true;
     default: return false;
   }
 }

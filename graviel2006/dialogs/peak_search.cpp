@@ -13,6 +13,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -29,9 +30,6 @@ struct One_Based {
   double& operator()(int i) const { return v[u(i - 1)]; }
 };
 
-// Lists of the search module, kept from one run to the next.
-std::vector<double> bkg_x, bkg_y;
-
 std::string header(const Pattern& p, const std::string& columns) {
   return "! Data file: " + fixfmt::trimmed(p.file_name) + "\n! Format:    " + fixfmt::trimmed(p.source_label) +
          "\n" + columns + "\n";
@@ -40,9 +38,9 @@ std::string header(const Pattern& p, const std::string& columns) {
 // Background points of the window (x, y of n points) from the smoothed derivative d1 of P grid
 // points in m intervals; m becomes the number found. A candidate equal to the point taken last is
 // not taken again, so the positions increase strictly.
-void Select_Background_Points(const std::vector<double>& xv, const std::vector<double>& yv, int n,
+void Select_Background_Points(Graviel2006_Job& G, const std::vector<double>& xv, const std::vector<double>& yv, int n,
                               const std::vector<double>& d1v, int P, int& m) {
-  bkg_x.clear(), bkg_y.clear();
+  G.Peak_Search.bkg_x.clear(), G.Peak_Search.bkg_y.clear();
   auto x = [&](int i) { return xv[u(i - 1)]; };
   auto y = [&](int i) { return yv[u(i - 1)]; };
   auto d1 = [&](int i) { return d1v[u(i - 1)]; };
@@ -65,25 +63,25 @@ void Select_Background_Points(const std::vector<double>& xv, const std::vector<d
       }
       const double a = d1(2 * q - 2), b = d1(2 * q - 1), c = d1(2 * q);
       const double S = std::max({a, b, c}) - std::min({a, b, c});
-      if (S < bkg_threshold * D && q != last_taken) {
-        bkg_x.push_back(x(q));
-        bkg_y.push_back((y(q - 1) + y(q) + y(q + 1)) / 3.0);
+      if (S < G.Peak_Search.bkg_threshold * D && q != last_taken) {
+        G.Peak_Search.bkg_x.push_back(x(q));
+        G.Peak_Search.bkg_y.push_back((y(q - 1) + y(q) + y(q + 1)) / 3.0);
         last_taken = q;
       }
     }
   }
-  m = static_cast<int>(bkg_x.size());
-  if (m < 2) PeakDetect_Error_Text = " ! Not enough data points to determine correctly background points ! ";
+  m = static_cast<int>(G.Peak_Search.bkg_x.size());
+  if (m < 2) G.Peak_Search.PeakDetect_Error_Text = " ! Not enough data points to determine correctly background points ! ";
 }
 
 struct Peak_Lists {
   std::vector<double> x, y, bkg;
 };
 
-void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<double>& yfv,
+void Find_Peaks_And_Shoulders(Graviel2006_Job& G, const std::vector<double>& xfv, const std::vector<double>& yfv,
                               const std::vector<double>& d1v, std::vector<double>& d2v, int N,
                               Peak_Lists& peaks) {
-  mg::smoothingvec(d2v, N, iterations);
+  mg::smoothingvec(d2v, N, G.Peak_Search.iterations);
   auto xf = [&](int i) { return xfv[u(i - 1)]; };
   auto yf = [&](int i) { return yfv[u(i - 1)]; };
   auto d1 = [&](int i) { return d1v[u(i - 1)]; };
@@ -100,7 +98,7 @@ void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<
     for (int k = 2; k <= N - 2; ++k)
       if (d1(k) > 0 && d1(k + 1) < 0) f = std::max(f, crossing_depth(k));
   for (int k = 2; k <= N - 2; ++k) {
-    if (!(d1(k) > 0 && d1(k + 1) < 0) || !(crossing_depth(k) > f * peak_threshold)) continue;
+    if (!(d1(k) > 0 && d1(k + 1) < 0) || !(crossing_depth(k) > f * G.Peak_Search.peak_threshold)) continue;
     const double x = xf(k) - d1(k) * (xf(k + 1) - xf(k)) / (d1(k + 1) - d1(k));
     const double t = (x - xf(k)) / (xf(k + 1) - xf(k));
     peaks.x.push_back(x);
@@ -108,7 +106,7 @@ void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<
   }
   // Noise scale: the spread of the derivative around the background points.
   double e = 0.0;
-  for (double bx : bkg_x) {
+  for (double bx : G.Peak_Search.bkg_x) {
     int j = N - 3 < 4 ? 4 : N - 3;
     for (int t = 4; t <= N - 3; ++t)
       if (xf(t) > bx) {
@@ -129,7 +127,7 @@ void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<
           l = t;
           break;
         }
-      if (std::fabs(d1(l) - d1(k)) > e * shoulder_threshold) {
+      if (std::fabs(d1(l) - d1(k)) > e * G.Peak_Search.shoulder_threshold) {
         int m = N - 2;
         for (int t = k; t <= N - 3; ++t)
           if (d2(t + 1) > d2(t)) {
@@ -147,7 +145,7 @@ void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<
           t = s;
           break;
         }
-      if (std::fabs(d1(t) - d1(k)) > e * shoulder_threshold) {
+      if (std::fabs(d1(t) - d1(k)) > e * G.Peak_Search.shoulder_threshold) {
         int v = 3;
         for (int s = k; s >= 4; --s)
           if (d2(s - 1) > d2(s)) {
@@ -163,16 +161,16 @@ void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<
   Sort_Points_By_X(peaks.x, peaks.y, static_cast<int>(peaks.x.size()));
 }
 
-void Background_Under_Peaks(Peak_Lists& peaks) {
-  const int nbg = static_cast<int>(bkg_x.size());
+void Background_Under_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
+  const int nbg = static_cast<int>(G.Peak_Search.bkg_x.size());
   std::vector<double> d2;
-  mg::second_derivative(bkg_x, bkg_y, nbg, d2);
+  mg::second_derivative(G.Peak_Search.bkg_x, G.Peak_Search.bkg_y, nbg, d2);
   peaks.bkg.assign(peaks.x.size(), -1.0);
   for (std::size_t i = 0; i < peaks.x.size(); ++i)
-    if (peaks.x[i] > bkg_x[0]) mg::splint(bkg_x, bkg_y, d2, nbg, peaks.x[i], peaks.bkg[i]);
+    if (peaks.x[i] > G.Peak_Search.bkg_x[0]) mg::splint(G.Peak_Search.bkg_x, G.Peak_Search.bkg_y, d2, nbg, peaks.x[i], peaks.bkg[i]);
 }
 
-void Keep_Peaks_Above_Background(const std::vector<double>& xfv, const std::vector<double>& yfv, int N,
+void Keep_Peaks_Above_Background(Graviel2006_Job& G, const std::vector<double>& xfv, const std::vector<double>& yfv, int N,
                                  Peak_Lists& peaks) {
   auto xf = [&](int i) { return xfv[u(i - 1)]; };
   auto yf = [&](int i) { return yfv[u(std::clamp(i, 1, N + 1) - 1)]; };
@@ -187,16 +185,16 @@ void Keep_Peaks_Above_Background(const std::vector<double>& xfv, const std::vect
         break;
       }
     bool above = true;
-    for (int t = v - 3; t <= v + 1; ++t) above = above && yf(t) > (1.0 + peak_threshold) * b;
+    for (int t = v - 3; t <= v + 1; ++t) above = above && yf(t) > (1.0 + G.Peak_Search.peak_threshold) * b;
     if (!above) continue;
     kept.x.push_back(peaks.x[i]), kept.y.push_back(peaks.y[i]), kept.bkg.push_back(b);
   }
   peaks = kept;
 }
 
-void Remove_Kalpha2_Peaks(Peak_Lists& peaks) {
-  if (Peak_Type == 1 || peaks.x.empty()) return;
-  const double ratio = Peak_Type == 2 ? 1.0025 : Peak_Type == 3 ? 1.006 : Peak_Type == 4 ? 1.0022 : 0.0;
+void Remove_Kalpha2_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
+  if (G.Indexing.Peak_Type == 1 || peaks.x.empty()) return;
+  const double ratio = G.Indexing.Peak_Type == 2 ? 1.0025 : G.Indexing.Peak_Type == 3 ? 1.006 : G.Indexing.Peak_Type == 4 ? 1.0022 : 0.0;
   auto sind = [](double d) { return std::sin(d * 3.14159265358979323846 / 180.0); };
   Peak_Lists kept;
   kept.x.push_back(peaks.x[0]), kept.y.push_back(peaks.y[0]), kept.bkg.push_back(peaks.bkg[0]);
@@ -209,9 +207,9 @@ void Remove_Kalpha2_Peaks(Peak_Lists& peaks) {
   peaks = kept;
 }
 
-void fail(const std::string& message) {
-  PeakDetect_Error = true;
-  PeakDetect_Error_Text = message;
+void fail(Graviel2006_Job& G, const std::string& message) {
+  G.Peak_Search.PeakDetect_Error = true;
+  G.Peak_Search.PeakDetect_Error_Text = message;
 }
 
 }  // namespace
@@ -226,11 +224,11 @@ void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n, std
       }
 }
 
-void Auto_Peak_Detect(const Pattern& pattern, double x_low, double x_high, const std::string& mode,
+void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, double x_high, const std::string& mode,
                       Search_Result& result) {
-  PeakDetect_Error = false;
-  PeakDetect_Error_Text.clear();
-  bkg_x.clear(), bkg_y.clear();
+  G.Peak_Search.PeakDetect_Error = false;
+  G.Peak_Search.PeakDetect_Error_Text.clear();
+  G.Peak_Search.bkg_x.clear(), G.Peak_Search.bkg_y.clear();
   const std::string m = trim(mode);
   const int N = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
   auto px = [&](int i) { return pattern.x[u(i - 1)]; };
@@ -254,7 +252,7 @@ void Auto_Peak_Detect(const Pattern& pattern, double x_low, double x_high, const
   }
   const int n = static_cast<int>(xw.size());
   const std::string too_low = " The number of determined background points is too low, peak search impossible!";
-  if (n < 2) return fail(too_low);
+  if (n < 2) return fail(G, too_low);
   // The doubled grid through the spline of the window, then its smoothed derivatives.
   std::vector<double> d2w, xf, yf;
   mg::second_derivative(xw, yw, n, d2w);
@@ -271,31 +269,31 @@ void Auto_Peak_Detect(const Pattern& pattern, double x_low, double x_high, const
   const int P = 2 * n - 2;
   mg::first_derivative(xf, yf, P, d2, d1);
   d1.resize(u(P));
-  mg::smoothingvec(d1, P, iterations);
+  mg::smoothingvec(d1, P, G.Peak_Search.iterations);
   int nbg = static_cast<int>(std::sqrt(static_cast<double>(n)));
-  Select_Background_Points(xw, yw, n, d1, P, nbg);
-  if (nbg < 2) return fail(too_low);
+  Select_Background_Points(G, xw, yw, n, d1, P, nbg);
+  if (nbg < 2) return fail(G, too_low);
   if (m == "background") {
     std::string text = header(pattern, "! position      background_value");
-    for (int i = 0; i < nbg; ++i) text += fixfmt::F(bkg_x[u(i)], 15, 5) + fixfmt::F(bkg_y[u(i)], 15, 5) + "\n";
-    if (!platform::write_text_file("background.xy", text)) return fail(" Problem opening the 'background.xy' file");
+    for (int i = 0; i < nbg; ++i) text += fixfmt::F(G.Peak_Search.bkg_x[u(i)], 15, 5) + fixfmt::F(G.Peak_Search.bkg_y[u(i)], 15, 5) + "\n";
+    if (!platform::write_text_file("background.xy", text)) return fail(G, " Problem opening the 'background.xy' file");
     result.count = nbg;
-    result.x = bkg_x, result.y = bkg_y, result.bkg.clear();
+    result.x = G.Peak_Search.bkg_x, result.y = G.Peak_Search.bkg_y, result.bkg.clear();
     return;
   }
   Peak_Lists peaks;
   d2.resize(u(P));
-  Find_Peaks_And_Shoulders(xf, yf, d1, d2, P, peaks);
-  if (peaks.x.empty()) return fail(" ! No peak detected ! ");
-  Background_Under_Peaks(peaks);
-  Keep_Peaks_Above_Background(xf, yf, P, peaks);
-  Remove_Kalpha2_Peaks(peaks);
+  Find_Peaks_And_Shoulders(G, xf, yf, d1, d2, P, peaks);
+  if (peaks.x.empty()) return fail(G, " ! No peak detected ! ");
+  Background_Under_Peaks(G, peaks);
+  Keep_Peaks_Above_Background(G, xf, yf, P, peaks);
+  Remove_Kalpha2_Peaks(G, peaks);
   if (peaks.x.empty()) return;
   std::string text = header(pattern, "! peak_position   peak_intensity   background");
   for (std::size_t i = 0; i < peaks.x.size(); ++i)
     text += fixfmt::F(peaks.x[i], 15, 5) + fixfmt::F(peaks.y[i], 15, 5) + fixfmt::F(peaks.bkg[i], 15, 5) + "\n";
   if (!platform::write_text_file("peak.aps", text))
-    return fail(" Problem opening the 'peak.aps' file: please check the file properties. ");
+    return fail(G, " Problem opening the 'peak.aps' file: please check the file properties. ");
   result.count = static_cast<int>(peaks.x.size());
   result.x = peaks.x, result.y = peaks.y, result.bkg = peaks.bkg;
 }
@@ -303,41 +301,41 @@ void Auto_Peak_Detect(const Pattern& pattern, double x_low, double x_high, const
 namespace {
 
 // Dialog 148 (peaks) or 149 (background): false when cancelled.
-bool search_settings_dialog(int id) {
+bool search_settings_dialog(Graviel2006_Job& G, int id) {
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
   if (id == 148) {
-    pk::WDialogPutReal(1356, peak_threshold);
-    pk::WDialogPutReal(1357, shoulder_threshold);
+    pk::WDialogPutReal(1356, G.Peak_Search.peak_threshold);
+    pk::WDialogPutReal(1357, G.Peak_Search.shoulder_threshold);
   }
-  pk::WDialogPutReal(1358, bkg_threshold);
-  pk::WDialogPutInteger(1359, iterations);
-  if (id == 148) pk::WDialogPutRadioButton(Peak_Type == 2 ? 1021 : Peak_Type == 3 ? 1022 : Peak_Type == 4 ? 1023 : 1020);
+  pk::WDialogPutReal(1358, G.Peak_Search.bkg_threshold);
+  pk::WDialogPutInteger(1359, G.Peak_Search.iterations);
+  if (id == 148) pk::WDialogPutRadioButton(G.Indexing.Peak_Type == 2 ? 1021 : G.Indexing.Peak_Type == 3 ? 1022 : G.Indexing.Peak_Type == 4 ? 1023 : 1020);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
     pk::WDialogUnload(id);
     return false;
   }
   if (id == 148) {
-    pk::WDialogGetReal(1356, peak_threshold);
-    pk::WDialogGetReal(1357, shoulder_threshold);
+    pk::WDialogGetReal(1356, G.Peak_Search.peak_threshold);
+    pk::WDialogGetReal(1357, G.Peak_Search.shoulder_threshold);
   }
-  pk::WDialogGetReal(1358, bkg_threshold);
-  pk::WDialogGetInteger(1359, iterations);
+  pk::WDialogGetReal(1358, G.Peak_Search.bkg_threshold);
+  pk::WDialogGetInteger(1359, G.Peak_Search.iterations);
   if (id == 148) {
     int which = 1;
     pk::WDialogGetRadioButton(1020, which);
-    Peak_Type = which;
+    G.Indexing.Peak_Type = which;
   }
   pk::WDialogUnload(id);
   return true;
 }
 
-void set_fit_wavelengths() {
-  auto& s = Peak_Fit.Fit_Settings;
-  switch (Peak_Type) {
+void set_fit_wavelengths(Graviel2006_Job& G) {
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  switch (G.Indexing.Peak_Type) {
     case 1: {
-      const double w = nperfiles >= 1 ? Slot(1).pattern.wavelength1 : 0.0;
+      const double w = G.Store.nperfiles >= 1 ? Slot(G, 1).pattern.wavelength1 : 0.0;
       s.lambda1 = s.lambda2 = w, s.ratio = 1.0;
       break;
     }
@@ -348,30 +346,30 @@ void set_fit_wavelengths() {
   }
 }
 
-void search_peaks(bool satellites, bool set_waves, bool& error, std::string& message) {
+void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& error, std::string& message) {
   error = true;
   message = " ";
-  if (!search_settings_dialog(148)) {
+  if (!search_settings_dialog(G, 148)) {
     message = "Cancelled";
     return;
   }
-  if (set_waves) set_fit_wavelengths();
-  if (nperfiles < 1) {
+  if (set_waves) set_fit_wavelengths(G);
+  if (G.Store.nperfiles < 1) {
     message = "No profile loaded";
     return;
   }
   Search_Result r;
-  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, satellites ? "satellites" : " ", r);
-  if (PeakDetect_Error) {
-    message = PeakDetect_Error_Text;
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, satellites ? "satellites" : " ", r);
+  if (G.Peak_Search.PeakDetect_Error) {
+    message = G.Peak_Search.PeakDetect_Error_Text;
     return;
   }
   if (r.count > Max_Search_Peaks) {
     message = "Maximum number of peaks reached!";
     return;
   }
-  Peak_List.peaks.clear();
-  for (int i = 0; i < r.count; ++i) Peak_List.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
+  G.Indexing.Peak_List.peaks.clear();
+  for (int i = 0; i < r.count; ++i) G.Indexing.Peak_List.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
   error = false;
 }
 
@@ -388,72 +386,72 @@ void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std:
 
 }  // namespace
 
-void Search_Peaks_Dialog(bool& error, std::string& message) { search_peaks(false, true, error, message); }
-void Search_Satellites_Dialog(bool& error, std::string& message) { search_peaks(true, false, error, message); }
+void Search_Peaks_Dialog(Graviel2006_Job& G, bool& error, std::string& message) { search_peaks(G, false, true, error, message); }
+void Search_Satellites_Dialog(Graviel2006_Job& G, bool& error, std::string& message) { search_peaks(G, true, false, error, message); }
 
-void Search_Background_Dialog(bool& error, std::string& message) {
+void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& message) {
   error = true;
   message = " ";
-  if (!search_settings_dialog(149)) {
+  if (!search_settings_dialog(G, 149)) {
     message = "Cancelled";
     return;
   }
-  if (nperfiles < 1) {
+  if (G.Store.nperfiles < 1) {
     message = "No profile loaded";
     return;
   }
   Search_Result r;
-  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, "background", r);
-  if (PeakDetect_Error) {
-    message = PeakDetect_Error_Text;
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, "background", r);
+  if (G.Peak_Search.PeakDetect_Error) {
+    message = G.Peak_Search.PeakDetect_Error_Text;
     return;
   }
   if (r.count > Max_Background_Points) {
     message = "Max num. points for background";
     return;
   }
-  Selected_Background_Points.clear();
-  for (int i = 0; i < r.count; ++i) Selected_Background_Points.emplace_back(r.x[u(i)], r.y[u(i)]);
+  G.Background.Selected_Background_Points.clear();
+  for (int i = 0; i < r.count; ++i) G.Background.Selected_Background_Points.emplace_back(r.x[u(i)], r.y[u(i)]);
   error = false;
 }
 
-void Search_Fit_Peaks() {
-  if (nperfiles < 1) return;
-  const Pattern& p = Slot(1).pattern;
+void Search_Fit_Peaks(Graviel2006_Job& G) {
+  if (G.Store.nperfiles < 1) return;
+  const Pattern& p = Slot(G, 1).pattern;
   const int n = std::min<int>(p.npts, static_cast<int>(p.x.size()));
   auto y_at = [&](double v) {
     const int i = mg::locate_r(p.x, n, v);
     return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;
   };
-  auto& s = Peak_Fit.Fit_Settings;
-  s.background[0] = {Limits.view_xmin, y_at(Limits.view_xmin), true};
-  s.background[1] = {Limits.view_xmax, y_at(Limits.view_xmax), true};
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  s.background[0] = {G.View.Limits.view_xmin, y_at(G.View.Limits.view_xmin), true};
+  s.background[1] = {G.View.Limits.view_xmax, y_at(G.View.Limits.view_xmax), true};
   bool error = false;
   std::string message;
-  search_peaks(false, true, error, message);
+  search_peaks(G, false, true, error, message);
   message = message.substr(0, std::min<std::size_t>(message.size(), 80));
   if (error) {
     if (trim(message) != "Cancelled") Show_Error_Box(message);
     return;
   }
-  int count = static_cast<int>(Peak_List.peaks.size());
+  int count = static_cast<int>(G.Indexing.Peak_List.peaks.size());
   if (count > Max_Fit_Peaks) {
     Show_Info_Box("The maximum number of peaks to fit was reached!");
     count = Max_Fit_Peaks;
-    Peak_List.peaks.resize(u(count));
+    G.Indexing.Peak_List.peaks.resize(u(count));
   }
   if (count < 1) return;
   const std::string var = lower(trim(p.scat_var));
   for (int i = 0; i < count; ++i) {
-    const auto& q = Peak_List.peaks[u(i)];
+    const auto& q = G.Indexing.Peak_List.peaks[u(i)];
     const double fwhm = var == "2theta" ? KSX_Diffraction_Patterns::Peak_Half_Width(p, q[0], q[1], q[2]) : 0.0;
-    fill_fit_peak(Peak_Fit.Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
+    fill_fit_peak(G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
   }
   s.peak_count = count;
 }
 
-void Edit_Peak(double x, double y, bool insert, bool remove) {
-  auto& peaks = Peak_List.peaks;
+void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
+  auto& peaks = G.Indexing.Peak_List.peaks;
   const int m = static_cast<int>(peaks.size());
   if (insert && !remove) {
     if (m >= Max_Search_Peaks) return Show_Error_Box("The limit number of peaks has been attained!");
@@ -473,7 +471,7 @@ void Edit_Peak(double x, double y, bool insert, bool remove) {
     Sort_Points_By_X(xs, ys, m + 1, &bs);
     for (int i = 0; i <= m; ++i) peaks[u(i)] = {xs[u(i)], ys[u(i)], bs[u(i)]};
   } else if (remove && !insert) {
-    const double tol = 0.01 * (Limits.view_xmax - Limits.view_xmin);
+    const double tol = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
     for (int i = 0; i < m; ++i)
       if (x - tol < peaks[u(i)][0] && peaks[u(i)][0] < x + tol) {
         peaks.erase(peaks.begin() + i);
@@ -483,16 +481,16 @@ void Edit_Peak(double x, double y, bool insert, bool remove) {
   }
 }
 
-void Edit_Background_Point(double x, double y, bool insert, bool remove) {
-  auto& points = Selected_Background_Points;
+void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
+  auto& points = G.Background.Selected_Background_Points;
   if (insert && !remove) {
     if (static_cast<int>(points.size()) >= Max_Background_Points)
       return Show_Error_Box("The limit number of background points has been attained!");
     points.emplace_back(x, y);
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   } else if (remove && !insert) {
-    const double tolx = 0.01 * (Limits.view_xmax - Limits.view_xmin);
-    const double toly = 0.01 * (Limits.view_ymax - Limits.view_ymin);
+    const double tolx = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
+    const double toly = 0.01 * (G.View.Limits.view_ymax - G.View.Limits.view_ymin);
     for (std::size_t i = 0; i < points.size(); ++i)
       if (std::fabs(points[i].first - x) < tolx && std::fabs(points[i].second - y) < toly) {
         points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
@@ -502,13 +500,13 @@ void Edit_Background_Point(double x, double y, bool insert, bool remove) {
   }
 }
 
-void Select_Fit_Range_Or_Peak(double x, double y, bool tof) {
-  auto& s = Peak_Fit.Fit_Settings;
+void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) {
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   auto& low = s.background[0];
   auto& high = s.background[1];
   if (!low.defined) {
     low = {x, y, true};
-    Set_Status(1, "Select now the upper limit on background points");
+    Set_Status(G, 1, "Select now the upper limit on background points");
     return;
   }
   if (!high.defined) {
@@ -517,7 +515,7 @@ void Select_Fit_Range_Or_Peak(double x, double y, bool tof) {
       Show_Error_Box("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value");
       high.defined = false;
     }
-    Set_Status(1, "From now, you only need add/delete peaks into the range define previously");
+    Set_Status(G, 1, "From now, you only need add/delete peaks into the range define previously");
     return;
   }
   if (s.peak_count >= Max_Fit_Peaks) return Show_Info_Box("The maximum number of peaks to fit was reached!");
@@ -525,24 +523,24 @@ void Select_Fit_Range_Or_Peak(double x, double y, bool tof) {
   const double bg = low.y + (high.y - low.y) * (x - low.x) / (high.x - low.x);
   double fwhm = 0.0;
   if (!tof) {
-    if (nperfiles < 1) return;
-    fwhm = KSX_Diffraction_Patterns::Peak_Half_Width(Slot(1).pattern, x, y, bg);
+    if (G.Store.nperfiles < 1) return;
+    fwhm = KSX_Diffraction_Patterns::Peak_Half_Width(Slot(G, 1).pattern, x, y, bg);
     if (fwhm < 0) return;
   }
   const double tol = 0.001 * (high.x - low.x);
   for (int i = 0; i < s.peak_count; ++i)
-    if (std::fabs(Peak_Fit.Fit_Peak_Table[u(i)].position - x) <= tol) {
-      for (int j = i; j < s.peak_count - 1; ++j) Peak_Fit.Fit_Peak_Table[u(j)] = Peak_Fit.Fit_Peak_Table[u(j + 1)];
-      Peak_Fit.Fit_Peak_Table[u(s.peak_count - 1)] = Fit_Peak_Record{};
+    if (std::fabs(G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)].position - x) <= tol) {
+      for (int j = i; j < s.peak_count - 1; ++j) G.Fitting.Peak_Fit.Fit_Peak_Table[u(j)] = G.Fitting.Peak_Fit.Fit_Peak_Table[u(j + 1)];
+      G.Fitting.Peak_Fit.Fit_Peak_Table[u(s.peak_count - 1)] = Fit_Peak_Record{};
       --s.peak_count;
-      Set_Status(1, "A peak was deleted");
+      Set_Status(G, 1, "A peak was deleted");
       return;
     }
-  Fit_Peak_Record& p = Peak_Fit.Fit_Peak_Table[u(s.peak_count)];
+  Fit_Peak_Record& p = G.Fitting.Peak_Fit.Fit_Peak_Table[u(s.peak_count)];
   p = Fit_Peak_Record{};
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
   ++s.peak_count;
-  Set_Status(1, "A peak was added");
+  Set_Status(G, 1, "A peak was added");
 }
 
 }  // namespace graviel2006

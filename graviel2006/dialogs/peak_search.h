@@ -10,17 +10,24 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 inline constexpr int Max_Search_Peaks = 200;
 
-// Settings of the search, kept from one search to the next (the peak type is Peak_Type).
-inline double peak_threshold = 0.02;
-inline double shoulder_threshold = 2.0;
-inline double bkg_threshold = 0.05;
-inline int iterations = 3;
+// Settings and error state of the peak search.
+struct Peak_Search_Block {
+  // Settings of the search, kept from one search to the next (the peak type is Peak_Type).
+  double peak_threshold = 0.02;
+  double shoulder_threshold = 2.0;
+  double bkg_threshold = 0.05;
+  int iterations = 3;
+  // Outcome of the last search: the flag is true after a failure, with its message (120).
+  bool PeakDetect_Error = false;
+  std::string PeakDetect_Error_Text;
+  // Background points of the last search, kept from one run to the next.
+  std::vector<double> bkg_x, bkg_y;
+};
 
-// Outcome of the last search: the flag is true after a failure, with its message (120).
-inline bool PeakDetect_Error = false;
-inline std::string PeakDetect_Error_Text;
 
 // What a search returns: positions, intensities and (peak modes) the background under each.
 struct Search_Result {
@@ -32,7 +39,7 @@ struct Search_Result {
 // background.xy; "satellites" searches the residual y - ycalc + bgr; any other text peaks and
 // shoulders, written to peak.aps. Both files go to the current folder. A failure leaves result
 // as it was and sets PeakDetect_Error.
-void Auto_Peak_Detect(const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, double x_low,
+void Auto_Peak_Detect(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, double x_low,
                       double x_high, const std::string& mode, Search_Result& result);
 
 // Sorts x(1..n) ascending, applying every exchange to y and, when given, to z.
@@ -41,17 +48,17 @@ void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n,
 
 // The search dialogs: error false when the list was replaced, else true with the message
 // ("Cancelled" for a cancel).
-void Search_Peaks_Dialog(bool& error, std::string& message);
-void Search_Satellites_Dialog(bool& error, std::string& message);
-void Search_Background_Dialog(bool& error, std::string& message);
+void Search_Peaks_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
+void Search_Satellites_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
+void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
 // The fit range becomes the plotted window, then the peak search fills the fit peak table.
-void Search_Fit_Peaks();
+void Search_Fit_Peaks(Graviel2006_Job& G);
 
 // Point-list edits at a click (data units): insertion with insert alone, removal with remove alone.
-void Edit_Peak(double x, double y, bool insert, bool remove);
-void Edit_Background_Point(double x, double y, bool insert, bool remove);
+void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove);
+void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, bool remove);
 
 // Selection of the fit range (two background points) and then of the fit peaks at a click.
-void Select_Fit_Range_Or_Peak(double x, double y, bool tof);
+void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof);
 
 }  // namespace graviel2006

@@ -8,15 +8,20 @@
 
 namespace graviel2006 {
 
-inline Display_Preferences Working_Prefs;
+struct Graviel2006_Job;
 
-void Preferences_Dialog(std::optional<int> owner = std::nullopt);
-void Fill_Preferences_Dialog();
+// The preferences being edited on the dialog.
+struct Preferences_Dialog_Block {
+  Display_Preferences Working_Prefs;
+};
+
+void Preferences_Dialog(Graviel2006_Job& G, std::optional<int> owner = std::nullopt);
+void Fill_Preferences_Dialog(Graviel2006_Job& G);
 // The "Profile PRF" tab from the working copy, with the PRF profile the plot shows.
-void PutFieldSubD_Pref_PRF();
-void Pref_Field_Changed(int field, int current_field);
-void Pref_Button_Pressed(int button);
+void PutFieldSubD_Pref_PRF(Graviel2006_Job& G);
+void Pref_Field_Changed(Graviel2006_Job& G, int field, int current_field);
+void Pref_Button_Pressed(Graviel2006_Job& G, int button);
 // The standard fill colours of the working copy for its colour count.
-void Set_Palette_A();
+void Set_Palette_A(Graviel2006_Job& G);
 
 }  // namespace graviel2006

@@ -12,6 +12,7 @@
 #include "text/fixed_format.h"
 #include "text/file_names.h"
 #include "text/text_lines.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace fs = std::filesystem;
 
@@ -23,34 +24,34 @@ bool exists(const std::string& p) {
   return fs::is_regular_file(p, ec);
 }
 
-std::string without_folder(const std::string& s) {
-  const auto sep = s.rfind(Path_Separator);
+std::string without_folder(Graviel2006_Job& G, const std::string& s) {
+  const auto sep = s.rfind(G.Config.Path_Separator);
   return sep == std::string::npos ? s : s.substr(sep + 1);
 }
 
 // The working folder follows the folder of the file chosen in a selector.
-void follow_folder(const std::string& path) {
-  const auto sep = path.rfind(Path_Separator);
+void follow_folder(Graviel2006_Job& G, const std::string& path) {
+  const auto sep = path.rfind(G.Config.Path_Separator);
   if (sep == std::string::npos) return;
   std::error_code ec;
-  fs::current_path(sep == 0 ? std::string(1, Path_Separator) : path.substr(0, sep), ec);
+  fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
 }
 
-std::string program_path(const std::string& name) {
-  const std::string suite = trim(SuiteDir);
-  return suite.empty() ? trim(name) : suite + Path_Separator + trim(name);
+std::string program_path(Graviel2006_Job& G, const std::string& name) {
+  const std::string suite = trim(G.Config.SuiteDir);
+  return suite.empty() ? trim(name) : suite + G.Config.Path_Separator + trim(name);
 }
 
 }  // namespace
 
-std::string Suite_Program_Path(const std::string& name) { return program_path(name); }
+std::string Suite_Program_Path(Graviel2006_Job& G, const std::string& name) { return program_path(G, name); }
 
-std::vector<std::string> Refinement_Command(const std::string& code, const std::string& data_word) {
-  const std::string program = trim(SuiteExeName);
+std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::string& code, const std::string& data_word) {
+  const std::string program = trim(G.Config.SuiteExeName);
   const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;
   std::vector<std::string> argv;
-  if (!windowed) argv = words(ConsolePrefix);
-  argv.push_back(program_path(program));
+  if (!windowed) argv = words(G.Config.ConsolePrefix);
+  argv.push_back(program_path(G, program));
   argv.push_back(trim(code));
   if (!trim(data_word).empty()) argv.push_back(trim(data_word));
   if (!windowed) argv.push_back("lprompt");
@@ -75,13 +76,13 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
   return false;
 }
 
-void Run_Refinement(int& status) {
+void Run_Refinement(Graviel2006_Job& G, int& status) {
   status = -1;
-  std::string pcr = trim(Current_Control_File).substr(0, 256);
+  std::string pcr = trim(G.Config.Current_Control_File).substr(0, 256);
   pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
   pcr = trim(pcr);
-  follow_folder(pcr);
+  follow_folder(G, pcr);
   const bool no_data = Control_File_Needs_No_Data(pcr);
   std::string code = pcr;
   const auto dot = file_names::last_dot(pcr);
@@ -95,41 +96,41 @@ void Run_Refinement(int& status) {
   if (!no_data) {
     if (exists(code + ".dat")) {
       data = code;
-      Last_Data_File = code + ".dat";
+      G.Config.Last_Data_File = code + ".dat";
     } else if (exists(code + ".int")) {
       data = code;
-      Last_Data_File = code + ".int";
+      G.Config.Last_Data_File = code + ".int";
     } else {
-      std::string chosen = trim(Last_Data_File);
+      std::string chosen = trim(G.Config.Last_Data_File);
       pull_kit::WSelectFile("Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 0, chosen,
                             "Tavrel Program");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(chosen).empty()) return;
       data = trim(chosen);
-      Last_Data_File = data;
-      follow_folder(data);
+      G.Config.Last_Data_File = data;
+      follow_folder(G, data);
     }
   }
-  code = without_folder(code);
-  data = without_folder(data);
-  Current_Control_File = code + ".pcr";
+  code = without_folder(G, code);
+  data = without_folder(G, data);
+  G.Config.Current_Control_File = code + ".pcr";
   std::string prf = code + ".prf";
   // An argument vector: names with blanks reach the program as one word each, no shell between.
-  pull_kit::IOsCommand(Refinement_Command(code, data), false, true);
+  pull_kit::IOsCommand(Refinement_Command(G, code, data), false, true);
   if (!exists(prf)) prf = code + "_1.prf";
-  ++nperfiles;
+  ++G.Store.nperfiles;
   bool error = true;
   std::string message;
-  Profile_Slot& slot = Slot(nperfiles);
-  Read_PRF_File(prf, slot.pattern, slot.display, error, message);
+  Profile_Slot& slot = Slot(G, G.Store.nperfiles);
+  Read_PRF_File(G, prf, slot.pattern, slot.display, error, message);
   if (error) {
     Show_Error_Box(message.compare(0, 8, "ERROR 00") == 0 ? "PRF File not found" : "Unknown PRF Format");
-    --nperfiles;
+    --G.Store.nperfiles;
     return;
   }
   status = 0;
 }
 
-void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& message) {
+void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& status, std::string& message) {
   answer.clear();
   status = -1;
   message.clear();
@@ -150,7 +151,7 @@ void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& 
       std::string name;
       pull_kit::WSelectFile("Input PCR File (*.pcr)|*.pcr|", 0, name, "Select PCR file");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
-        follow_folder(name);
+        follow_folder(G, name);
         const auto dot = file_names::last_dot(name);
         pull_kit::WDialogSelect(151);
         pull_kit::WDialogPutString(1326, dot == std::string::npos ? name : name.substr(0, dot));
@@ -186,8 +187,8 @@ void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& 
   }
 }
 
-std::vector<std::string> Sequential_Command(const std::string& answer) {
-  std::vector<std::string> argv{program_path(SuiteExeName)};
+std::vector<std::string> Sequential_Command(Graviel2006_Job& G, const std::string& answer) {
+  std::vector<std::string> argv{program_path(G, G.Config.SuiteExeName)};
   for (const std::string& w : words(answer)) argv.push_back(w);
   return argv;
 }

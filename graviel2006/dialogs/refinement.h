@@ -6,18 +6,20 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // The argument vector of a single run: program (from the suite folder), code, data word; a
 // console build is started in the console prefix's program with "lprompt" after the names.
-std::vector<std::string> Refinement_Command(const std::string& code, const std::string& data_word);
+std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::string& code, const std::string& data_word);
 // Does the control file name its data files itself (or only calculate a pattern)?
 bool Control_File_Needs_No_Data(const std::string& pcr_file);
 // Single run: 0 when its .prf was loaded into a new slot, -1 otherwise.
-void Run_Refinement(int& status);
+void Run_Refinement(Graviel2006_Job& G, int& status);
 // Sequential run: the answer words of dialog 151; status 0 on OK, -1 (message "Cancelled").
-void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& message);
+void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& status, std::string& message);
 // A program of the suite: its path in the suite folder, or the bare name when none is set.
-std::string Suite_Program_Path(const std::string& name);
+std::string Suite_Program_Path(Graviel2006_Job& G, const std::string& name);
 // The argument vector of a sequential run from the answer line.
-std::vector<std::string> Sequential_Command(const std::string& answer);
+std::vector<std::string> Sequential_Command(Graviel2006_Job& G, const std::string& answer);
 
 }  // namespace graviel2006

@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/text_lines.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -39,14 +40,14 @@ int points(const Diffraction_Pattern& p) {
 }
 
 // A deep copy of slot from appended to the store; false (with the store's message) when full.
-bool append_copy(int from) {
-  if (nperfiles + 1 > Max_Profiles) {
+bool append_copy(Graviel2006_Job& G, int from) {
+  if (G.Store.nperfiles + 1 > Max_Profiles) {
     Show_Info_Box("The maximum number of profiles has been attained!");
     return false;
   }
-  const Profile_Slot copy = Slot(from);
-  ++nperfiles;
-  Slot(nperfiles) = copy;
+  const Profile_Slot copy = Slot(G, from);
+  ++G.Store.nperfiles;
+  Slot(G, G.Store.nperfiles) = copy;
   return true;
 }
 
@@ -67,12 +68,12 @@ std::string fmt_line(int i, double a, double b) { return fixfmt::I(i, 5) + fixfm
 
 // Dialog 140; false when cancelled or refused. value, radio (1 first, 2 all), new profile and
 // efficiency boxes.
-bool smoothing_dialog(bool fourier, int& value, int& radio, int& create, int& efficiency) {
+bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, int& create, int& efficiency) {
   const int id = 140;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
   pk::WDialogPutString(1329, fourier ? "No. points for Fourier window" : "Select order polynomial");
-  const int radio_state = Plot_Mode == "single" ? 0 : 1;
+  const int radio_state = G.Store.Plot_Mode == "single" ? 0 : 1;
   pk::WDialogFieldState(1020, radio_state);
   pk::WDialogFieldState(1021, radio_state);
   if (!fourier) pk::WDialogFieldState(1282, 0);
@@ -85,7 +86,7 @@ bool smoothing_dialog(bool fourier, int& value, int& radio, int& create, int& ef
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    Next_Dialog_Message(id, type, m);
+    Next_Dialog_Message(G, id, type, m);
     if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) {
       close();
       return false;
@@ -110,10 +111,10 @@ bool smoothing_dialog(bool fourier, int& value, int& radio, int& create, int& ef
   return true;
 }
 
-void smooth(bool fourier) {
-  if (nperfiles < 1) return;
+void smooth(Graviel2006_Job& G, bool fourier) {
+  if (G.Store.nperfiles < 1) return;
   int value = 5, radio = 1, create = 1, efficiency = 0;
-  if (!smoothing_dialog(fourier, value, radio, create, efficiency)) return;
+  if (!smoothing_dialog(G, fourier, value, radio, create, efficiency)) return;
   auto eligible = [&](const Profile_Display_Record& r) {
     const std::string k = kind_word(r);
     return fourier ? (k == "DATA" || k == "SMOO") : !(k == "PRF" || k == "MONO");
@@ -125,24 +126,24 @@ void smooth(bool fourier) {
       Savitzky_Golay_Array(p.y, points(p));
   };
   if (radio == 2) {
-    for (int i = 1; i <= nperfiles; ++i) {
-      if (eligible(Slot(i).display)) {
-        filter(Slot(i).pattern);
+    for (int i = 1; i <= G.Store.nperfiles; ++i) {
+      if (eligible(Slot(G, i).display)) {
+        filter(Slot(G, i).pattern);
         continue;
       }
-      Show_Error_Box("Profile " + fixfmt::trimmed(Slot(i).display.name) + "\r" +
+      Show_Error_Box("Profile " + fixfmt::trimmed(Slot(G, i).display.name) + "\r" +
                      (fourier ? "is not of DATA type. It will be ignored" : "is of PRF type. It will be ignored"));
     }
     return;
   }
-  if (!eligible(Slot(1).display)) return Show_Error_Box("Operation not permitted over this profile type");
-  if (!create) return filter(Slot(1).pattern);
-  if (!append_copy(1)) return;
-  Profile_Slot& s = Slot(nperfiles);
+  if (!eligible(Slot(G, 1).display)) return Show_Error_Box("Operation not permitted over this profile type");
+  if (!create) return filter(Slot(G, 1).pattern);
+  if (!append_copy(G, 1)) return;
+  Profile_Slot& s = Slot(G, G.Store.nperfiles);
   filter(s.pattern);
-  name_derived(s, "SMOO", "Smoothing Fourier of " + Slot(1).display.name, "<smoothing>");
+  name_derived(s, "SMOO", "Smoothing Fourier of " + Slot(G, 1).display.name, "<smoothing>");
   if (!fourier || !efficiency) return;
-  const Diffraction_Pattern& raw = Slot(1).pattern;
+  const Diffraction_Pattern& raw = Slot(G, 1).pattern;
   std::string text;
   for (int i = 1; i <= points(raw); ++i) {
     const double sm = s.pattern.y[u(i - 1)];
@@ -154,13 +155,13 @@ void smooth(bool fourier) {
 
 // The next event of dialog id that is a push button (a close request counts as button close_as);
 // repaint requests of the main window redraw the plot or copy it back.
-int next_button(int id, int close_as, bool redraw) {
+int next_button(Graviel2006_Job& G, int id, int close_as, bool redraw) {
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Expose && m.win == 0) {
-      redraw ? Plot_Redraw() : Plot_Repaint();
+      redraw ? Plot_Redraw(G) : Plot_Repaint(G);
       continue;
     }
     if (m.dialog != id) continue;
@@ -226,58 +227,58 @@ void Fourier_Smooth_Array(std::vector<double>& y, int n, double p) {
   y[u(n - 1)] = y[u(n - 2)];
 }
 
-void Smooth_Profiles_SG() { smooth(false); }
-void Smooth_Fourier() { smooth(true); }
+void Smooth_Profiles_SG(Graviel2006_Job& G) { smooth(G, false); }
+void Smooth_Fourier(Graviel2006_Job& G) { smooth(G, true); }
 
-void Sum_Average_Profiles(int mode, bool& error, std::string& message) {
+void Sum_Average_Profiles(Graviel2006_Job& G, int mode, bool& error, std::string& message) {
   error = true;
   message.clear();
   const int id = 141, grid = 1331;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
   pk::WDialogPutString(1338, mode != 0 ? "Average of profiles" : "Sum of profiles");
-  pk::WGridRows(grid, nperfiles);
-  for (int i = 1; i <= nperfiles; ++i) {
-    const auto& r = Slot(i).display;
+  pk::WGridRows(grid, G.Store.nperfiles);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const auto& r = Slot(G, i).display;
     pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(r.name));
     pk::WGridPutCellString(grid, 2, i, r.kind);
-    pk::WGridPutCellInteger(grid, 3, i, Slot(i).pattern.npts);
+    pk::WGridPutCellInteger(grid, 3, i, Slot(G, i).pattern.npts);
     pk::WGridPutCellCheckBox(grid, 4, i, 0);
     if (is_prf(r)) pk::WGridStateCell(grid, 4, i, 0);
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
-    const int b = next_button(id, 2, false);
+    const int b = next_button(G, id, 2, false);
     if (b == 2) {
       message = "Cancelled";
       pk::WDialogUnload(id);
       return;
     }
     if (b == 1332 || b == 1333)
-      for (int i = 1; i <= nperfiles; ++i)
-        if (b == 1333 || !is_prf(Slot(i).display)) pk::WGridPutCellCheckBox(grid, 4, i, b == 1332 ? 1 : 0);
+      for (int i = 1; i <= G.Store.nperfiles; ++i)
+        if (b == 1333 || !is_prf(Slot(G, i).display)) pk::WGridPutCellCheckBox(grid, 4, i, b == 1332 ? 1 : 0);
     if (b == 1) break;
   }
   std::vector<int> ticked;
-  for (int i = 1; i <= nperfiles; ++i) {
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
     int on = 0;
     pk::WGridGetCellCheckBox(grid, 4, i, on);
-    if (on && !is_prf(Slot(i).display)) ticked.push_back(i);
+    if (on && !is_prf(Slot(G, i).display)) ticked.push_back(i);
   }
   pk::WDialogUnload(id);
   if (ticked.empty()) return void(message = "ERROR: No profile selected to make sum/average");
   if (ticked.size() == 1) return void(message = "ERROR: Only one profile selected to make sum/average");
-  const Diffraction_Pattern& first = Slot(ticked[0]).pattern;
+  const Diffraction_Pattern& first = Slot(G, ticked[0]).pattern;
   const int n = points(first);
   for (int k : ticked)
-    if (points(Slot(k).pattern) != n) return void(message = "ERROR: The X step size of selected profiles are not equal");
+    if (points(Slot(G, k).pattern) != n) return void(message = "ERROR: The X step size of selected profiles are not equal");
   for (int k : ticked)
-    if (!same_x(Slot(k).pattern, first, n))
+    if (!same_x(Slot(G, k).pattern, first, n))
       return void(message = "ERROR: The points of selected profiles are at different positions ");
-  if (!append_copy(ticked[0])) return void(message = "Cancelled");
-  Profile_Slot& s = Slot(nperfiles);
+  if (!append_copy(G, ticked[0])) return void(message = "Cancelled");
+  Profile_Slot& s = Slot(G, G.Store.nperfiles);
   for (std::size_t t = 1; t < ticked.size(); ++t)
-    for (int i = 0; i < n; ++i) s.pattern.y[u(i)] += Slot(ticked[t]).pattern.y[u(i)];
+    for (int i = 0; i < n; ++i) s.pattern.y[u(i)] += Slot(G, ticked[t]).pattern.y[u(i)];
   if (mode != 0)
     for (int i = 0; i < n; ++i) s.pattern.y[u(i)] /= static_cast<double>(ticked.size());
   y_limits(s.pattern);
@@ -288,12 +289,12 @@ void Sum_Average_Profiles(int mode, bool& error, std::string& message) {
   error = false;
 }
 
-void Difference_Profiles(bool& error, std::string& message) {
+void Difference_Profiles(Graviel2006_Job& G, bool& error, std::string& message) {
   error = true;
   message.clear();
   std::vector<std::string> items;
-  for (int i = 1; i <= nperfiles; ++i) {
-    const std::string item = fixfmt::I(i, 5) + ". " + fixfmt::trimmed(Slot(i).display.name);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const std::string item = fixfmt::I(i, 5) + ". " + fixfmt::trimmed(Slot(G, i).display.name);
     items.push_back(item.substr(0, std::min<std::size_t>(item.size(), 20)));
   }
   const int id = 139;
@@ -312,29 +313,29 @@ void Difference_Profiles(bool& error, std::string& message) {
   pk::WDialogGetMenu(1227, b, text);
   pk::WDialogUnload(id);
   // A list left without a choice names no profile: nothing to subtract.
-  if (a < 1 || a > nperfiles || b < 1 || b > nperfiles) return void(message = "Cancelled");
-  if (is_prf(Slot(a).display) || is_prf(Slot(b).display))
+  if (a < 1 || a > G.Store.nperfiles || b < 1 || b > G.Store.nperfiles) return void(message = "Cancelled");
+  if (is_prf(Slot(G, a).display) || is_prf(Slot(G, b).display))
     return void(message = "Difference operation in PRF file is not permitted");
-  const int n = points(Slot(a).pattern);
-  if (points(Slot(b).pattern) != n) return void(message = "Size of selected profiles must be the same");
-  if (!same_x(Slot(a).pattern, Slot(b).pattern, n)) return void(message = "X arrays of each profiles are diferents");
-  const std::string title = "Difference of profiles: " + fixfmt::trimmed(Slot(a).display.name) + " - " +
-                            fixfmt::trimmed(Slot(b).display.name);
-  if (!append_copy(a)) return void(message = "Cancelled");
-  Profile_Slot& s = Slot(nperfiles);
-  for (int i = 0; i < n; ++i) s.pattern.y[u(i)] = Slot(a).pattern.y[u(i)] - Slot(b).pattern.y[u(i)];
+  const int n = points(Slot(G, a).pattern);
+  if (points(Slot(G, b).pattern) != n) return void(message = "Size of selected profiles must be the same");
+  if (!same_x(Slot(G, a).pattern, Slot(G, b).pattern, n)) return void(message = "X arrays of each profiles are diferents");
+  const std::string title = "Difference of profiles: " + fixfmt::trimmed(Slot(G, a).display.name) + " - " +
+                            fixfmt::trimmed(Slot(G, b).display.name);
+  if (!append_copy(G, a)) return void(message = "Cancelled");
+  Profile_Slot& s = Slot(G, G.Store.nperfiles);
+  for (int i = 0; i < n; ++i) s.pattern.y[u(i)] = Slot(G, a).pattern.y[u(i)] - Slot(G, b).pattern.y[u(i)];
   y_limits(s.pattern);
   name_derived(s, "DIFF", title, "<difference>");
   error = false;
 }
 
-void Multiply_Shift_Profiles(bool& error, std::string& message) {
+void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& message) {
   const int id = 159, grid = 1527;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
-  pk::WGridRows(grid, nperfiles);
-  for (int i = 1; i <= nperfiles; ++i) {
-    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(Slot(i).display.name));
+  pk::WGridRows(grid, G.Store.nperfiles);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(Slot(G, i).display.name));
     pk::WGridPutCellCheckBox(grid, 2, i, 0);
     pk::WGridPutCellReal(grid, 3, i, 0.0);
     pk::WGridPutCellReal(grid, 4, i, 1.0);
@@ -343,21 +344,21 @@ void Multiply_Shift_Profiles(bool& error, std::string& message) {
   error = false;
   message.clear();
   for (;;) {
-    const int b = next_button(id, 1533, true);
+    const int b = next_button(G, id, 1533, true);
     if (b == 1332 || b == 1333) {
-      for (int i = 1; i <= nperfiles; ++i) pk::WGridPutCellCheckBox(grid, 2, i, b == 1332 ? 1 : 0);
+      for (int i = 1; i <= G.Store.nperfiles; ++i) pk::WGridPutCellCheckBox(grid, 2, i, b == 1332 ? 1 : 0);
     } else if (b == 1528 || b == 1529) {
       double v = 0.0;
       pk::WDialogGetReal(b == 1528 ? 1530 : 1531, v);
-      for (int i = 1; i <= nperfiles; ++i) pk::WGridPutCellReal(grid, b == 1528 ? 3 : 4, i, v);
+      for (int i = 1; i <= G.Store.nperfiles; ++i) pk::WGridPutCellReal(grid, b == 1528 ? 3 : 4, i, v);
     } else if (b == 1665) {
       double v = 1.0;
       pk::WDialogGetReal(1666, v);
-      for (int i = 1; i <= nperfiles; ++i)
-        if (Slot(i).pattern.ymax != 0.0) pk::WGridPutCellReal(grid, 4, i, v / Slot(i).pattern.ymax);
+      for (int i = 1; i <= G.Store.nperfiles; ++i)
+        if (Slot(G, i).pattern.ymax != 0.0) pk::WGridPutCellReal(grid, 4, i, v / Slot(G, i).pattern.ymax);
     } else if (b == 1532) {
       std::vector<int> ticked;
-      for (int i = 1; i <= nperfiles; ++i) {
+      for (int i = 1; i <= G.Store.nperfiles; ++i) {
         int on = 0;
         pk::WGridGetCellCheckBox(grid, 2, i, on);
         if (on) ticked.push_back(i);
@@ -370,17 +371,17 @@ void Multiply_Shift_Profiles(bool& error, std::string& message) {
         double s = 0.0, g = 1.0;
         pk::WGridGetCellReal(grid, 3, d, s);
         pk::WGridGetCellReal(grid, 4, d, g);
-        Diffraction_Pattern& p = Slot(d).pattern;
+        Diffraction_Pattern& p = Slot(G, d).pattern;
         for (int i = 0; i < points(p); ++i) p.x[u(i)] += s, p.y[u(i)] *= g;
         p.ymin *= g, p.ymax *= g;
-        CumulativeShift[u(d - 1)] += s;
-        CumulativeMultiplier[u(d - 1)] *= g;
+        G.Smoothing.CumulativeShift[u(d - 1)] += s;
+        G.Smoothing.CumulativeMultiplier[u(d - 1)] *= g;
       }
-      Plot_Redraw();
+      Plot_Redraw(G);
     } else if (b == 1534) {
       std::string text;
-      for (int d = 1; d <= nperfiles; ++d)
-        text += fmt_line(d, CumulativeShift[u(d - 1)], 1.0 / CumulativeMultiplier[u(d - 1)]);
+      for (int d = 1; d <= G.Store.nperfiles; ++d)
+        text += fmt_line(d, G.Smoothing.CumulativeShift[u(d - 1)], 1.0 / G.Smoothing.CumulativeMultiplier[u(d - 1)]);
       if (!platform::write_text_file("graviel-2006.eff", text)) Show_Error_Box(" => Error writing file: graviel-2006.eff");
     } else if (b == 1533) {
       error = true, message = "Cancelled";
@@ -390,12 +391,12 @@ void Multiply_Shift_Profiles(bool& error, std::string& message) {
   pk::WDialogUnload(id);
 }
 
-void Read_Efficiency_File(bool& error, std::string& message) {
+void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message) {
   error = false;
   message.clear();
   int N = 0;
-  for (int i = 1; i <= nperfiles; ++i) N = std::max(N, points(Slot(i).pattern));
-  if (nperfiles > 0 && N == 0) {
+  for (int i = 1; i <= G.Store.nperfiles; ++i) N = std::max(N, points(Slot(G, i).pattern));
+  if (G.Store.nperfiles > 0 && N == 0) {
     error = true, message = "ERROR zero points in profiles!";
     return;
   }
@@ -423,13 +424,13 @@ void Read_Efficiency_File(bool& error, std::string& message) {
   }
   for (double& e : eff)
     if (e < 1e-4) e = 1.0;
-  for (int p = 1; p <= nperfiles; ++p) {
-    Diffraction_Pattern& d = Slot(p).pattern;
+  for (int p = 1; p <= G.Store.nperfiles; ++p) {
+    Diffraction_Pattern& d = Slot(G, p).pattern;
     for (int i = 0; i < points(d); ++i) d.x[u(i)] += shift[u(i)], d.y[u(i)] /= eff[u(i)];
   }
 }
 
-bool Run_Smoothing_Command(int command) {
+bool Run_Smoothing_Command(Graviel2006_Job& G, int command) {
   bool error = false;
   std::string message;
   auto shown_ok = [&] {
@@ -439,27 +440,27 @@ bool Run_Smoothing_Command(int command) {
   switch (command) {
     case 40090:
     case 40020:
-      command == 40090 ? Smooth_Profiles_SG() : Smooth_Fourier();
-      if (nperfiles >= 2) Set_Menus_Multi();
-      Plot_Redraw();
+      command == 40090 ? Smooth_Profiles_SG(G) : Smooth_Fourier(G);
+      if (G.Store.nperfiles >= 2) Set_Menus_Multi(G);
+      Plot_Redraw(G);
       return true;
     case 40100:
     case 40123:
-      Sum_Average_Profiles(command == 40123 ? 1 : 0, error, message);
-      if (shown_ok() && command == 40100) Plot_ReMake();
-      if (command == 40123) Plot_Redraw();
+      Sum_Average_Profiles(G, command == 40123 ? 1 : 0, error, message);
+      if (shown_ok() && command == 40100) Plot_ReMake(G);
+      if (command == 40123) Plot_Redraw(G);
       return true;
     case 40101:
-      Difference_Profiles(error, message);
-      if (shown_ok()) Plot_ReMake();
+      Difference_Profiles(G, error, message);
+      if (shown_ok()) Plot_ReMake(G);
       return true;
     case 40162:
-      Multiply_Shift_Profiles(error, message);
-      if (shown_ok()) Plot_Redraw();
+      Multiply_Shift_Profiles(G, error, message);
+      if (shown_ok()) Plot_Redraw(G);
       return true;
     case 40163:
-      Read_Efficiency_File(error, message);
-      if (shown_ok()) Plot_Redraw();
+      Read_Efficiency_File(G, error, message);
+      if (shown_ok()) Plot_Redraw(G);
       return true;
     default:
       return false;

@@ -11,13 +11,15 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // The menu commands, each with its dialog.
-void Smooth_Profiles_SG();
-void Smooth_Fourier();
-void Sum_Average_Profiles(int mode, bool& error, std::string& message);
-void Difference_Profiles(bool& error, std::string& message);
-void Multiply_Shift_Profiles(bool& error, std::string& message);
-void Read_Efficiency_File(bool& error, std::string& message);
+void Smooth_Profiles_SG(Graviel2006_Job& G);
+void Smooth_Fourier(Graviel2006_Job& G);
+void Sum_Average_Profiles(Graviel2006_Job& G, int mode, bool& error, std::string& message);
+void Difference_Profiles(Graviel2006_Job& G, bool& error, std::string& message);
+void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& message);
+void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message);
 
 // The filters on y(1..n): one Savitzky-Golay pass, and the Fourier filter with a window of p points.
 void Savitzky_Golay_Array(std::vector<double>& y, int n);
@@ -27,19 +29,22 @@ void Fourier_Smooth_Array(std::vector<double>& y, int n, double p);
 void FFT_Real(std::vector<double>& data, int n, int dir);
 void FFT_Complex(std::vector<double>& data, int nn, int dir);
 
-// What Multiply_Shift_Profiles has applied to each slot since the start.
-inline std::array<double, Max_Profiles> CumulativeShift = [] {
-  std::array<double, Max_Profiles> a{};
-  a.fill(0.0);
-  return a;
-}();
-inline std::array<double, Max_Profiles> CumulativeMultiplier = [] {
-  std::array<double, Max_Profiles> a{};
-  a.fill(1.0);
-  return a;
-}();
+// Shifts and multipliers applied to each profile so far.
+struct Smoothing_Block {
+  // What Multiply_Shift_Profiles has applied to each slot since the start.
+  std::array<double, Max_Profiles> CumulativeShift = [] {
+    std::array<double, Max_Profiles> a{};
+    a.fill(0.0);
+    return a;
+  }();
+  std::array<double, Max_Profiles> CumulativeMultiplier = [] {
+    std::array<double, Max_Profiles> a{};
+    a.fill(1.0);
+    return a;
+  }();
+};
 
 // The main window's smoothing and arithmetic commands; false for any other command.
-bool Run_Smoothing_Command(int command);
+bool Run_Smoothing_Command(Graviel2006_Job& G, int command);
 
 }  // namespace graviel2006

@@ -11,6 +11,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -76,40 +77,40 @@ bool is_general(const std::string& v) {
 
 bool is_known(const std::string& v) { return v == "2theta" || v == "TOF" || v == "mono" || is_general(v); }
 
-void for_all(const std::function<void(Diffraction_Pattern&, Profile_Display_Record&)>& step) {
-  for (int i = 1; i <= nperfiles; ++i) step(Slot(i).pattern, Slot(i).display);
+void for_all(Graviel2006_Job& G, const std::function<void(Diffraction_Pattern&, Profile_Display_Record&)>& step) {
+  for (int i = 1; i <= G.Store.nperfiles; ++i) step(Slot(G, i).pattern, Slot(G, i).display);
 }
 
 // Loads and fills one of the two constant grids (dialog 129 wavelengths, 135 TOF constants) and
 // polls it until OK (true, values stored) or Cancel.
-bool run_constant_grid(int dialog) {
+bool run_constant_grid(Graviel2006_Job& G, int dialog) {
   const int grid = dialog == 129 ? 1305 : 1318;
   pk::WDialogLoad(dialog);
   pk::WDialogSelect(dialog);
-  pk::WGridRows(grid, nperfiles);
-  for (int i = 1; i <= nperfiles; ++i) {
-    pk::WGridPutCellString(grid, 1, i, trim_right(Slot(i).display.name));
-    pk::WGridPutCellReal(grid, 2, i, Slot(i).pattern.wavelength1);
-    pk::WGridPutCellReal(grid, 3, i, Slot(i).pattern.wavelength2);
+  pk::WGridRows(grid, G.Store.nperfiles);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    pk::WGridPutCellString(grid, 1, i, trim_right(Slot(G, i).display.name));
+    pk::WGridPutCellReal(grid, 2, i, Slot(G, i).pattern.wavelength1);
+    pk::WGridPutCellReal(grid, 3, i, Slot(G, i).pattern.wavelength2);
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
-    const int b = Wait_Dialog_Button(dialog);
+    const int b = Wait_Dialog_Button(G, dialog);
     if (b == 1328) {
       if (dialog == 129) {
         double w = 0;
         pk::WDialogGetReal(1327, w);
-        for (int i = 1; i <= nperfiles; ++i) pk::WGridPutCellReal(grid, 2, i, w);
+        for (int i = 1; i <= G.Store.nperfiles; ++i) pk::WGridPutCellReal(grid, 2, i, w);
       } else {
         double d1 = 0, d2 = 0;
         pk::WDialogGetReal(1306, d1);
         pk::WDialogGetReal(1307, d2);
-        for (int i = 1; i <= nperfiles; ++i) pk::WGridPutCellReal(grid, 2, i, d1), pk::WGridPutCellReal(grid, 3, i, d2);
+        for (int i = 1; i <= G.Store.nperfiles; ++i) pk::WGridPutCellReal(grid, 2, i, d1), pk::WGridPutCellReal(grid, 3, i, d2);
       }
     } else if (b == 1) {
-      for (int i = 1; i <= nperfiles; ++i) {
-        pk::WGridGetCellReal(grid, 2, i, Slot(i).pattern.wavelength1);
-        pk::WGridGetCellReal(grid, 3, i, Slot(i).pattern.wavelength2);
+      for (int i = 1; i <= G.Store.nperfiles; ++i) {
+        pk::WGridGetCellReal(grid, 2, i, Slot(G, i).pattern.wavelength1);
+        pk::WGridGetCellReal(grid, 3, i, Slot(G, i).pattern.wavelength2);
       }
       pk::WDialogUnload(dialog);
       return true;
@@ -120,23 +121,23 @@ bool run_constant_grid(int dialog) {
   }
 }
 
-void check_constants(int dialog, int& status, std::string& message) {
-  auto invalid = [dialog](int i) {
-    const double v = Slot(i).pattern.wavelength1;
+void check_constants(Graviel2006_Job& G, int dialog, int& status, std::string& message) {
+  auto invalid = [&G, dialog](int i) {
+    const double v = Slot(G, i).pattern.wavelength1;
     return dialog == 129 ? v <= 0.0 : v < 0.0;
   };
   status = 0;
   bool any = false;
-  for (int i = 1; i <= nperfiles && !any; ++i) any = invalid(i);
+  for (int i = 1; i <= G.Store.nperfiles && !any; ++i) any = invalid(i);
   if (!any) return;
-  if (!run_constant_grid(dialog)) {
+  if (!run_constant_grid(G, dialog)) {
     status = -1;
     message = "Conversion of xspace cancelled";
     return;
   }
   message = std::string(dialog == 129 ? "Invalid value of wavelength found in:" : "Invalid values of ddt1/dtt2 found for:") + "\r";
-  for (int i = 1; i <= nperfiles; ++i)
-    if (invalid(i)) message = trim_right(message) + trim_right(Slot(i).display.name) + "\r", status = -1;
+  for (int i = 1; i <= G.Store.nperfiles; ++i)
+    if (invalid(i)) message = trim_right(message) + trim_right(Slot(G, i).display.name) + "\r", status = -1;
 }
 
 const char* const Mixed_Message =
@@ -223,10 +224,10 @@ void Conv_D_To_2Theta(Diffraction_Pattern& p, Profile_Display_Record& r) {
   convert(p, r, [lambda](double d) { return 2.0 * asind_limited(lambda / (2.0 * d)); }, Regions::Decreasing);
 }
 
-void Set_Xspace_Labels(const std::string& name) {
+void Set_Xspace_Labels(Graviel2006_Job& G, const std::string& name) {
   std::string n = trim_right(name);
   if (n.size() > 20) n = trim_right(n.substr(0, 20));
-  xspace = n;
+  G.Store.xspace = n;
   pk::WMenuSetState(40042, 2, 0);
   pk::WMenuSetState(40043, 2, 0);
   for (int item : {40017, 40089, 40081}) pk::WMenuSetState(item, 1, 0), pk::WMenuSetState(item, 2, 0);
@@ -252,9 +253,9 @@ void Set_Xspace_Labels(const std::string& name) {
       {"Distance", "Distance(R) (Angstroms)", "G(R)", 0, {}},
   }};
   for (const Row& row : rows) {
-    if (xspace != row.space) continue;
-    X_Axis_Label = row.xlabel;
-    Y_Axis_Label = row.ylabel;
+    if (G.Store.xspace != row.space) continue;
+    G.Store.X_Axis_Label = row.xlabel;
+    G.Store.Y_Axis_Label = row.ylabel;
     if (row.check != 0) pk::WMenuSetState(row.check, 2, 1);
     for (int item : row.on)
       if (item != 0) pk::WMenuSetState(item, 1, 1);
@@ -262,10 +263,10 @@ void Set_Xspace_Labels(const std::string& name) {
   }
 }
 
-void Check_Wavelengths(int& status, std::string& message) { check_constants(129, status, message); }
-void Check_Dtt_Constants(int& status, std::string& message) { check_constants(135, status, message); }
-void Edit_Wavelengths(int& status) { status = run_constant_grid(129) ? 0 : -1; }
-void Edit_Dtt_Constants(int& status) { status = run_constant_grid(135) ? 0 : -1; }
+void Check_Wavelengths(Graviel2006_Job& G, int& status, std::string& message) { check_constants(G, 129, status, message); }
+void Check_Dtt_Constants(Graviel2006_Job& G, int& status, std::string& message) { check_constants(G, 135, status, message); }
+void Edit_Wavelengths(Graviel2006_Job& G, int& status) { status = run_constant_grid(G, 129) ? 0 : -1; }
+void Edit_Dtt_Constants(Graviel2006_Job& G, int& status) { status = run_constant_grid(G, 135) ? 0 : -1; }
 
 void Check_Lambda(const Diffraction_Pattern& p, const Profile_Display_Record& r, bool& error, std::string& message) {
   error = !(p.wavelength1 > 0.0);
@@ -277,10 +278,10 @@ void Check_Dtt(const Diffraction_Pattern& p, const Profile_Display_Record& r, bo
   if (error) message = "vtt1 < 0 - Value incorrect for " + trim(r.name) + "\rOperation cancelled.";
 }
 
-void Convert_Xspace(Diffraction_Pattern& p, Profile_Display_Record& r, bool& error, std::string& message) {
+void Convert_Xspace(Graviel2006_Job& G, Diffraction_Pattern& p, Profile_Display_Record& r, bool& error, std::string& message) {
   error = true;
   const std::string v = trim(p.scat_var);
-  const std::string cur = trim(xspace);
+  const std::string cur = trim(G.Store.xspace);
   if (!is_known(v)) {
     message = "Unknown scattering variable: " + v;
     return;
@@ -293,7 +294,7 @@ void Convert_Xspace(Diffraction_Pattern& p, Profile_Display_Record& r, bool& err
   const std::string merge_x = "It is not possible to merge different x-spaces";
   const std::string not_permitted = "conversion of xspace is not permitted";
   if (cur == "----") {
-    Set_Xspace_Labels(v);
+    Set_Xspace_Labels(G, v);
     accept();
     return;
   }
@@ -381,17 +382,17 @@ void Convert_Xspace(Diffraction_Pattern& p, Profile_Display_Record& r, bool& err
   message = "Graviel in unknown X-space ";
 }
 
-void Convert_All_Profiles(const std::string& target, bool& error, std::string& message) {
+void Convert_All_Profiles(Graviel2006_Job& G, const std::string& target, bool& error, std::string& message) {
   error = true;
-  const std::string cur = trim(xspace);
+  const std::string cur = trim(G.Store.xspace);
   const std::string unknown = "Graviel in unknown xspace : " + cur;
   if (cur == target) {
     message = "Same xspace...";
     return;
   }
   using Step = void (*)(Diffraction_Pattern&, Profile_Display_Record&);
-  auto run = [](Step a, Step b) {
-    for_all([&](Diffraction_Pattern& p, Profile_Display_Record& r) {
+  auto run = [&G](Step a, Step b) {
+    for_all(G, [&](Diffraction_Pattern& p, Profile_Display_Record& r) {
       a(p, r);
       if (b) b(p, r);
     });
@@ -399,15 +400,15 @@ void Convert_All_Profiles(const std::string& target, bool& error, std::string& m
   // Away from 2theta or TOF the constants are checked first; a failed check converts nothing.
   auto checked = [&](Step b) {
     int status = 0;
-    if (cur == "2theta") Check_Wavelengths(status, message);
-    else Check_Dtt_Constants(status, message);
+    if (cur == "2theta") Check_Wavelengths(G, status, message);
+    else Check_Dtt_Constants(G, status, message);
     if (status != 0) return false;
     run(cur == "2theta" ? Conv_2Theta_To_D : Conv_TOF_To_D, b);
     return true;
   };
   if (target == "2theta" || target == "TOF") {
     const bool to_2theta = target == "2theta";
-    if (Limits.mixed_scat_var) {
+    if (G.View.Limits.mixed_scat_var) {
       message = Mixed_Message;
       return;
     }
@@ -449,11 +450,11 @@ void Convert_All_Profiles(const std::string& target, bool& error, std::string& m
     message = "Unknown Xspace target";
     return;
   }
-  Set_Xspace_Labels(target);
+  Set_Xspace_Labels(G, target);
   error = false;
 }
 
-bool Xspace_Command(int command) {
+bool Xspace_Command(Graviel2006_Job& G, int command) {
   std::string target;
   switch (command) {
     case 40042: target = "2theta"; break;
@@ -463,25 +464,25 @@ bool Xspace_Command(int command) {
     case 40081: target = "s-space"; break;
     case 40087: {
       int status = 0;
-      Edit_Wavelengths(status);
+      Edit_Wavelengths(G, status);
       return true;
     }
     case 40088: {
       int status = 0;
-      Edit_Dtt_Constants(status);
+      Edit_Dtt_Constants(G, status);
       return true;
     }
     default: return false;
   }
-  if ((command == 40042 || command == 40043) && Limits.mixed_scat_var) {
+  if ((command == 40042 || command == 40043) && G.View.Limits.mixed_scat_var) {
     Show_Error_Box(Mixed_Message);
     return true;
   }
   bool error = true;
   std::string message;
-  Convert_All_Profiles(target, error, message);
+  Convert_All_Profiles(G, target, error, message);
   if (error) Show_Error_Box(message);
-  Plot_ReMake();
+  Plot_ReMake(G);
   return true;
 }
 

@@ -9,6 +9,8 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 inline constexpr double Two_Pi = 6.283185307179586;
 inline constexpr float Largest_Real = 3.4028235e38f;
 
@@ -28,15 +30,15 @@ void Conv_D_To_2Theta(Diffraction_Pattern& pattern, Profile_Display_Record& reco
 double Tof_To_D(double tof, double dtt1, double dtt2);
 
 // ---- Axis titles and the X space menu ----
-void Set_Xspace_Labels(const std::string& name);
+void Set_Xspace_Labels(Graviel2006_Job& G, const std::string& name);
 
 // ---- Conversion constants ----
 // status 0: go on; -1: stop, the reason in message.
-void Check_Wavelengths(int& status, std::string& message);
-void Check_Dtt_Constants(int& status, std::string& message);
+void Check_Wavelengths(Graviel2006_Job& G, int& status, std::string& message);
+void Check_Dtt_Constants(Graviel2006_Job& G, int& status, std::string& message);
 // The grids from the menu: status 0 after OK, -1 after Cancel.
-void Edit_Wavelengths(int& status);
-void Edit_Dtt_Constants(int& status);
+void Edit_Wavelengths(Graviel2006_Job& G, int& status);
+void Edit_Dtt_Constants(Graviel2006_Job& G, int& status);
 // One profile's constant: error false when usable (lambda > 0, dtt1 >= 0).
 void Check_Lambda(const Diffraction_Pattern& pattern, const Profile_Display_Record& record, bool& error,
                   std::string& message);
@@ -46,13 +48,13 @@ void Check_Dtt(const Diffraction_Pattern& pattern, const Profile_Display_Record&
 // ---- A new profile and the whole store ----
 // Reconciles a new profile with the plot's x-space: sets it (first profile), converts the
 // profile into it, or refuses it (error true, the two-line reason in message).
-void Convert_Xspace(Diffraction_Pattern& pattern, Profile_Display_Record& record, bool& error,
+void Convert_Xspace(Graviel2006_Job& G, Diffraction_Pattern& pattern, Profile_Display_Record& record, bool& error,
                     std::string& message);
 // Converts every loaded profile to target ("2theta", "TOF", "d-space", "q-space", "s-space");
 // error true when nothing was converted.
-void Convert_All_Profiles(const std::string& target, bool& error, std::string& message);
+void Convert_All_Profiles(Graviel2006_Job& G, const std::string& target, bool& error, std::string& message);
 // The commands of the X space menu (40042, 40043, 40017, 40089, 40081, 40087, 40088); false for
 // any other command.
-bool Xspace_Command(int command);
+bool Xspace_Command(Graviel2006_Job& G, int command);
 
 }  // namespace graviel2006

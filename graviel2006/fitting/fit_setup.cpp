@@ -8,6 +8,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
@@ -23,24 +24,24 @@ std::string two_digits(int i) {
   return i < 100 ? std::string(b) : std::string("**");
 }
 
-void put_wavelength() {
-  const auto& s = Peak_Fit.Fit_Settings;
+void put_wavelength(Graviel2006_Job& G) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   pk::WGridPutCellReal(1614, 1, 1, s.lambda1);
   pk::WGridPutCellReal(1614, 2, 1, s.lambda2);
   pk::WGridPutCellReal(1614, 3, 1, s.ratio);
   pk::WGridPutCellCheckBox(1614, 4, 1, s.ratio_flag);
 }
 
-void put_asymmetry() {
-  const auto& s = Peak_Fit.Fit_Settings;
+void put_asymmetry(Graviel2006_Job& G) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   pk::WGridPutCellReal(1619, 1, 1, s.S_L);
   pk::WGridPutCellCheckBox(1619, 2, 1, s.asymmetry_flags[0]);
   pk::WGridPutCellReal(1619, 3, 1, s.D_L);
   pk::WGridPutCellCheckBox(1619, 4, 1, s.asymmetry_flags[1]);
 }
 
-void put_profile(bool flags) {
-  const auto& s = Peak_Fit.Fit_Settings;
+void put_profile(Graviel2006_Job& G, bool flags) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   for (int j = 0; j < 6; ++j) {
     pk::WGridPutCellReal(1615, 2 * j + 1, 1, s.profile[j]);
     if (flags) pk::WGridPutCellCheckBox(1615, 2 * j + 2, 1, s.profile_flags[j]);
@@ -49,7 +50,7 @@ void put_profile(bool flags) {
 
 // Asks for a resolution file, shows its name in field name_field and loads it; true when it
 // loaded.
-bool pick_irf(int name_field) {
+bool pick_irf(Graviel2006_Job& G, int name_field) {
   std::string name;
   pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
@@ -62,40 +63,40 @@ bool pick_irf(int name_field) {
   if (name.empty()) return false;
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
   int error = 0;
-  Load_IRF_File(name, error);
+  Load_IRF_File(G, name, error);
   return error == 0;
 }
 
 // "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
-void load_irf() {
-  if (!pick_irf(1632)) return;
-  auto& s = Peak_Fit.Fit_Settings;
-  if (IRF_Data.wave) {
-    s.lambda1 = IRF_Data.wave_values[0], s.lambda2 = IRF_Data.wave_values[1], s.ratio = IRF_Data.wave_values[2];
-    put_wavelength();
+void load_irf(Graviel2006_Job& G) {
+  if (!pick_irf(G, 1632)) return;
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  if (G.Fitting.IRF_Data.wave) {
+    s.lambda1 = G.Fitting.IRF_Data.wave_values[0], s.lambda2 = G.Fitting.IRF_Data.wave_values[1], s.ratio = G.Fitting.IRF_Data.wave_values[2];
+    put_wavelength(G);
   }
-  if (IRF_Data.asym) {
-    s.S_L = IRF_Data.asym_values[0], s.D_L = IRF_Data.asym_values[1];
-    put_asymmetry();
+  if (G.Fitting.IRF_Data.asym) {
+    s.S_L = G.Fitting.IRF_Data.asym_values[0], s.D_L = G.Fitting.IRF_Data.asym_values[1];
+    put_asymmetry(G);
   }
-  if (IRF_Data.instrumental) {
-    const auto& u = IRF_Data.instr[0];  // U, V, W, X, Y, Z
+  if (G.Fitting.IRF_Data.instrumental) {
+    const auto& u = G.Fitting.IRF_Data.instr[0];  // U, V, W, X, Y, Z
     s.profile = {u[0], u[1], u[2], u[5], u[4], u[3]};
-    put_profile(false);
+    put_profile(G, false);
   }
 }
 
 // Waits for OK (1) or Cancel (2, also the window's close) in dialog id and gives which,
 // repainting the plot when it is exposed and loading a resolution file on its button meanwhile.
-int wait_ok_or_cancel(int id, void (*load)()) {
+int wait_ok_or_cancel(Graviel2006_Job& G, int id, void (*load)(Graviel2006_Job&)) {
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    Next_Dialog_Message(id, type, m);
+    Next_Dialog_Message(G, id, type, m);
     if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
     if (type != platform::Event_Push_Button) continue;
     if (m.value == 1050) {
-      load();
+      load(G);
       continue;
     }
     if (m.value == 1 || m.value == 2) return m.value;
@@ -104,9 +105,9 @@ int wait_ok_or_cancel(int id, void (*load)()) {
 
 }  // namespace
 
-void Fit_CW_Setup(int& status) {
+void Fit_CW_Setup(Graviel2006_Job& G, int& status) {
   status = 0;
-  auto& s = Peak_Fit.Fit_Settings;
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   if (!s.background[0].defined || !s.background[1].defined) {
     Show_Error_Box("ERROR: The background line is not yet selected!");
     status = -1;
@@ -119,7 +120,7 @@ void Fit_CW_Setup(int& status) {
   }
   pk::WDialogLoad(Dialog_CW);
   pk::WDialogPutInteger(1612, s.cycles);
-  CW_Output_Options = {};
+  G.Fitting.CW_Output_Options = {};
   pk::WDialogPutRadioButton(1621);
   pk::WGridPutCellReal(1624, 1, 1, s.background[0].x);
   pk::WGridPutCellReal(1624, 2, 1, s.background[0].y);
@@ -127,13 +128,13 @@ void Fit_CW_Setup(int& status) {
   pk::WGridPutCellReal(1624, 4, 1, s.background[1].x);
   pk::WGridPutCellReal(1624, 5, 1, s.background[1].y);
   pk::WGridPutCellCheckBox(1624, 6, 1, s.background_flags[1]);
-  put_wavelength();
-  put_profile(true);
-  put_asymmetry();
+  put_wavelength(G);
+  put_profile(G, true);
+  put_asymmetry(G);
   const int rows = std::max(5, s.peak_count);
   pk::WGridRows(1625, rows);
   for (int i = 1; i <= s.peak_count; ++i) {
-    const auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
+    const auto& p = G.Fitting.Peak_Fit.Fit_Peak_Table[i - 1];
     pk::WGridPutCellCheckBox(1625, 1, i, p.use);
     pk::WGridPutCellReal(1625, 2, i, p.position);
     pk::WGridPutCellCheckBox(1625, 3, i, p.refine[0]);
@@ -147,7 +148,7 @@ void Fit_CW_Setup(int& status) {
   for (int i = s.peak_count + 1; i <= 5; ++i)
     for (int c = 1; c <= 9; ++c) pk::WGridStateCell(1625, c, i, 2);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  if (wait_ok_or_cancel(Dialog_CW, load_irf) == 2) {
+  if (wait_ok_or_cancel(G, Dialog_CW, load_irf) == 2) {
     status = -1;
     pk::WDialogUnload();
     return;
@@ -157,12 +158,12 @@ void Fit_CW_Setup(int& status) {
     status = -1;
     pk::WDialogUnload();
   };
-  auto& v = Peak_Fit.Fit_State;
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
   pk::WDialogGetInteger(1612, s.cycles);
-  Peak_Fit.Fit_Conditions.icyc = s.cycles;
+  G.Fitting.Peak_Fit.Fit_Conditions.icyc = s.cycles;
   int radio = 1;
   pk::WDialogGetRadioButton(1621, radio);
-  CW_Output_Options = {radio == 2, radio == 3};
+  G.Fitting.CW_Output_Options = {radio == 2, radio == 3};
   pk::InfoError(1);
   pk::WGridGetCellReal(1624, 1, 1, s.background[0].x);
   pk::WGridGetCellReal(1624, 2, 1, s.background[0].y);
@@ -185,7 +186,7 @@ void Fit_CW_Setup(int& status) {
   pk::WGridGetCellCheckBox(1619, 2, 1, s.asymmetry_flags[0]);
   pk::WGridGetCellCheckBox(1619, 4, 1, s.asymmetry_flags[1]);
   for (int i = 1; i <= s.peak_count; ++i) {
-    auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
+    auto& p = G.Fitting.Peak_Fit.Fit_Peak_Table[i - 1];
     pk::WGridGetCellReal(1625, 2, i, p.position);
     pk::WGridGetCellReal(1625, 4, i, p.height);
     pk::WGridGetCellReal(1625, 6, i, p.width);
@@ -199,7 +200,7 @@ void Fit_CW_Setup(int& status) {
     pk::WGridGetCellCheckBox(1625, 1, i, p.use);
     for (int m = 0; m < 4; ++m) pk::WGridGetCellCheckBox(1625, 3 + 2 * m, i, p.refine[m]);
   }
-  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
   (void)v;
   pk::WDialogUnload();
   status = 0;
@@ -209,8 +210,8 @@ namespace {
 
 constexpr int Dialog_TOF = 178;
 
-void put_tof_profile(bool values_only_sig) {
-  const auto& s = Peak_Fit.Fit_Settings;
+void put_tof_profile(Graviel2006_Job& G, bool values_only_sig) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   for (int j = 0; j < 6; ++j) {
     if (values_only_sig && (j < 2 || j > 4)) continue;
     pk::WGridPutCellReal(1053, 2 * j + 1, 1, s.profile[j]);
@@ -218,26 +219,26 @@ void put_tof_profile(bool values_only_sig) {
   }
 }
 
-void load_tof_irf() {
-  if (!pick_irf(1035)) return;
-  auto& s = Peak_Fit.Fit_Settings;
-  if (IRF_Data.d2tof) {
-    s.d_to_tof = IRF_Data.d2tof_values[0];
+void load_tof_irf(Graviel2006_Job& G) {
+  if (!pick_irf(G, 1035)) return;
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  if (G.Fitting.IRF_Data.d2tof) {
+    s.d_to_tof = G.Fitting.IRF_Data.d2tof_values[0];
     pk::WDialogPutReal(1631, s.d_to_tof);
   }
-  if (IRF_Data.sigma) {
-    s.profile[2] = IRF_Data.sigma_values[0];
-    s.profile[3] = IRF_Data.sigma_values[1];
-    s.profile[4] = IRF_Data.sigma_values[2];
-    put_tof_profile(true);
+  if (G.Fitting.IRF_Data.sigma) {
+    s.profile[2] = G.Fitting.IRF_Data.sigma_values[0];
+    s.profile[3] = G.Fitting.IRF_Data.sigma_values[1];
+    s.profile[4] = G.Fitting.IRF_Data.sigma_values[2];
+    put_tof_profile(G, true);
   }
 }
 
 }  // namespace
 
-void Fit_TOF_Setup(int& status) {
+void Fit_TOF_Setup(Graviel2006_Job& G, int& status) {
   status = 0;
-  auto& s = Peak_Fit.Fit_Settings;
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   if (!s.background[0].defined || !s.background[1].defined) {
     Show_Error_Box("ERROR: The background line is not yet selected!");
     status = -1;
@@ -257,10 +258,10 @@ void Fit_TOF_Setup(int& status) {
   pk::WGridPutCellReal(1052, 4, 1, s.background[1].x);
   pk::WGridPutCellReal(1052, 5, 1, s.background[1].y);
   pk::WGridPutCellCheckBox(1052, 6, 1, s.background_flags[1]);
-  put_tof_profile(false);
+  put_tof_profile(G, false);
   pk::WGridRows(1630, std::max(5, s.peak_count));
   for (int i = 1; i <= s.peak_count; ++i) {
-    const auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
+    const auto& p = G.Fitting.Peak_Fit.Fit_Peak_Table[i - 1];
     const double vals[6] = {p.position, p.height, p.width, p.alpha_shift, p.beta_shift, p.eta_shift};
     pk::WGridPutCellCheckBox(1630, 1, i, p.use);
     for (int m = 0; m < 6; ++m) {
@@ -272,7 +273,7 @@ void Fit_TOF_Setup(int& status) {
     for (int c = 1; c <= 13; ++c) pk::WGridStateCell(1630, c, i, 2);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
-    if (wait_ok_or_cancel(Dialog_TOF, load_tof_irf) == 2) {
+    if (wait_ok_or_cancel(G, Dialog_TOF, load_tof_irf) == 2) {
       status = -1;
       pk::WDialogUnload();
       return;
@@ -280,7 +281,7 @@ void Fit_TOF_Setup(int& status) {
     // Background and profile errors keep the dialog open for correction.
     pk::InfoError(1);
     pk::WDialogGetInteger(1051, s.cycles);
-    Peak_Fit.Fit_Conditions.icyc = s.cycles;
+    G.Fitting.Peak_Fit.Fit_Conditions.icyc = s.cycles;
     pk::WDialogGetReal(1631, s.d_to_tof);
     pk::WGridGetCellReal(1052, 1, 1, s.background[0].x);
     pk::WGridGetCellReal(1052, 2, 1, s.background[0].y);
@@ -303,7 +304,7 @@ void Fit_TOF_Setup(int& status) {
     break;
   }
   for (int i = 1; i <= s.peak_count; ++i) {
-    auto& p = Peak_Fit.Fit_Peak_Table[i - 1];
+    auto& p = G.Fitting.Peak_Fit.Fit_Peak_Table[i - 1];
     double* vals[6] = {&p.position, &p.height, &p.width, &p.alpha_shift, &p.beta_shift, &p.eta_shift};
     for (int m = 0; m < 6; ++m) pk::WGridGetCellReal(1630, 2 + 2 * m, i, *vals[m]);
     if (pk::InfoError(1) != 0) {
@@ -315,7 +316,7 @@ void Fit_TOF_Setup(int& status) {
     pk::WGridGetCellCheckBox(1630, 1, i, p.use);
     for (int m = 0; m < 6; ++m) pk::WGridGetCellCheckBox(1630, 3 + 2 * m, i, p.refine[m]);
   }
-  tof_diffraction::Lay_TOF_Vector(Peak_Fit);
+  tof_diffraction::Lay_TOF_Vector(G.Fitting.Peak_Fit);
   pk::WDialogUnload();
   status = 0;
 }

@@ -14,6 +14,7 @@
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
@@ -75,25 +76,25 @@ void w(int u, const std::string& s) { file_units::write_line(u, s); }
 
 // Profile 1 after a fit: marked as holding calculated data, its fitted positions as the marks of
 // one phase, drawn over the fitted range.
-void show_fit(const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, const std::vector<double>& wy,
+void show_fit(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, const std::vector<double>& wy,
               const std::vector<double>& wc, const std::vector<double>& positions, double x1, double x2) {
-  if (Profiles.empty() || &pattern != &Profiles[0].pattern) return;
+  if (G.Store.Profiles.empty() || &pattern != &G.Store.Profiles[0].pattern) return;
   double ymin = wy[0], ymax = wy[0];
   for (std::size_t j = 0; j < wy.size(); ++j) {
     ymin = std::min({ymin, wy[j], wc[j]});
     ymax = std::max({ymax, wy[j], wc[j]});
   }
   const double d = ymax - ymin, e = 0.14 * d;
-  ProfilePRFactive = 1;
-  const bool was_loaded = PRF_Loaded;
-  PRF_Loaded = true;
-  PRF_Curve_Switches = {true, true, true};
-  Limits.diff_baseline = ymin - e;
-  Limits.prf_band = e;
-  Limits.phase_count = 1;
-  Limits.tick_top[0] = e - e / 28.0 * 10.0;
-  Limits.tick_bottom[0] = e - e / 28.0 * 17.0;
-  auto& r = Profiles[0].display;
+  G.Store.ProfilePRFactive = 1;
+  const bool was_loaded = G.Store.PRF_Loaded;
+  G.Store.PRF_Loaded = true;
+  G.Store.PRF_Curve_Switches = {true, true, true};
+  G.View.Limits.diff_baseline = ymin - e;
+  G.View.Limits.prf_band = e;
+  G.View.Limits.phase_count = 1;
+  G.View.Limits.tick_top[0] = e - e / 28.0 * 10.0;
+  G.View.Limits.tick_bottom[0] = e - e / 28.0 * 17.0;
+  auto& r = G.Store.Profiles[0].display;
   const int npk = static_cast<int>(positions.size());
   r.nphases = 1;
   r.nrefl = npk;
@@ -102,13 +103,13 @@ void show_fit(const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, cons
   r.hkl_code.assign(npk, 0);
   r.kv_index.assign(npk, 0);
   r.ref_label.assign(npk, std::string());
-  Plot_Graph2D(1, x1, x2, ymin - 0.3 * d, ymax + 0.05 * d);
-  PRF_Loaded = was_loaded;
+  Plot_Graph2D(G, 1, x1, x2, ymin - 0.3 * d, ymax + 0.05 * d);
+  G.Store.PRF_Loaded = was_loaded;
 }
 
 // The question after a fit that did not converge: the hook, else the Yes/No box.
-bool ask_continue() {
-  return Ask_Continue_Fit ? Ask_Continue_Fit() : Ask_Yes_No("Convergence not reached!. Do you want continue?", "");
+bool ask_continue(Graviel2006_Job& G) {
+  return G.Fitting.Ask_Continue_Fit ? G.Fitting.Ask_Continue_Fit() : Ask_Yes_No("Convergence not reached!. Do you want continue?", "");
 }
 
 bool report_close(int u, const std::string& path) {
@@ -119,13 +120,13 @@ bool report_close(int u, const std::string& path) {
 
 }  // namespace
 
-void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                 int& status) {
   using namespace cw_diffraction_pv;
-  const int npk = KSX_Peak_Fitting::Used_Peak_Count(Peak_Fit);
-  Prepare_CW_Run(Peak_Fit);
+  const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
+  Prepare_CW_Run(G.Fitting.Peak_Fit);
   const std::string base = Fit_Base_Name(name);
-  const double x1 = Peak_Fit.Fit_Settings.background[0].x, x2 = Peak_Fit.Fit_Settings.background[1].x;
+  const double x1 = G.Fitting.Peak_Fit.Fit_Settings.background[0].x, x2 = G.Fitting.Peak_Fit.Fit_Settings.background[1].x;
   KSX_Peak_Fitting::Fit_Work work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
   const int n = work.size();
   // No point inside the range: nothing to fit, and no file is written.
@@ -141,10 +142,10 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
     status = 1;
     return;
   }
-  Write_CW_Listing(Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
-  Run_CW_Cycles(Peak_Fit, work, lun, ask_continue);
+  Write_CW_Listing(G.Fitting.Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
+  Run_CW_Cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
   if (!report_close(lun, out_path)) status = 1;
-  if (CW_Output_Options.irf) {
+  if (G.Fitting.CW_Output_Options.irf) {
     const std::string irf_path = base + "_pf.IRF";
     const bool exists = std::filesystem::exists(irf_path);
     const int u = free_unit();
@@ -156,11 +157,11 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
         w(u, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
         w(u, fixfmt::X(5) + I(npk, 3) + "    <<<< Include number of points in the following list");
       }
-      const double S_L = Peak_Fit.Fit_State.pv[1], D_L = Peak_Fit.Fit_State.pv[2];
+      const double S_L = G.Fitting.Peak_Fit.Fit_State.pv[1], D_L = G.Fitting.Peak_Fit.Fit_State.pv[2];
       for (int k = 0; k < npk; ++k) {
         double fwhm = 0.0, eta = 0.0;
-        Peak_Shape(Peak_Fit, k, fwhm, eta);
-        const double pos = Peak_Fit.Fit_State.pv[11 + 4 * k];
+        Peak_Shape(G.Fitting.Peak_Fit, k, fwhm, eta);
+        const double pos = G.Fitting.Peak_Fit.Fit_State.pv[11 + 4 * k];
         if (fwhm < 1e-6 || eta > 1.0 || eta < 1e-6) {
           w(u, " " + F(pos, 12, 6) + " " + "    ******" + "    ******" + F(S_L, 12, 6) +
                    F(D_L, 12, 6));
@@ -191,20 +192,20 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
 
   {
     std::vector<double> positions;
-    for (int k = 0; k < npk; ++k) positions.push_back(Peak_Fit.Fit_State.pv[11 + 4 * k]);
-    show_fit(pattern, wy, wc, positions, x1, x2);
+    for (int k = 0; k < npk; ++k) positions.push_back(G.Fitting.Peak_Fit.Fit_State.pv[11 + 4 * k]);
+    show_fit(G, pattern, wy, wc, positions, x1, x2);
   }
   // Write back: the refined values become the next starting values.
-  Store_CW_Results(Peak_Fit);
+  Store_CW_Results(G.Fitting.Peak_Fit);
 }
 
-void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                  int& status) {
   using namespace tof_diffraction;
-  const int npk = KSX_Peak_Fitting::Used_Peak_Count(Peak_Fit);
-  Prepare_TOF_Run(Peak_Fit);
+  const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
+  Prepare_TOF_Run(G.Fitting.Peak_Fit);
   const std::string base = Fit_Base_Name(name);
-  const double x1 = Peak_Fit.Fit_Settings.background[0].x, x2 = Peak_Fit.Fit_Settings.background[1].x;
+  const double x1 = G.Fitting.Peak_Fit.Fit_Settings.background[0].x, x2 = G.Fitting.Peak_Fit.Fit_Settings.background[1].x;
   KSX_Peak_Fitting::Fit_Work work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
   const int n = work.size();
   if (n == 0) {
@@ -213,7 +214,7 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
     return;
   }
   // Without a d-to-TOF coefficient no variance can be computed.
-  if (Peak_Fit.Fit_Settings.d_to_tof == 0.0) {
+  if (G.Fitting.Peak_Fit.Fit_Settings.d_to_tof == 0.0) {
     Show_Error_Box("The d to TOF coefficient is 0: type it or load an IRF file!");
     status = 1;
     return;
@@ -225,8 +226,8 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
     status = 1;
     return;
   }
-  Write_TOF_Listing(Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
-  Run_TOF_Cycles(Peak_Fit, work, lun, ask_continue);
+  Write_TOF_Listing(G.Fitting.Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
+  Run_TOF_Cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
   if (!report_close(lun, out_path)) status = 1;
 
   const std::vector<double>& wy = work.y;
@@ -239,14 +240,14 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
 
   {
     std::vector<double> positions;
-    for (int k = 0; k < npk; ++k) positions.push_back(Peak_Fit.Fit_State.pv[8 + 6 * k]);
-    show_fit(pattern, wy, wc, positions, x1, x2);
+    for (int k = 0; k < npk; ++k) positions.push_back(G.Fitting.Peak_Fit.Fit_State.pv[8 + 6 * k]);
+    show_fit(G, pattern, wy, wc, positions, x1, x2);
   }
-  Store_TOF_Results(Peak_Fit);
+  Store_TOF_Results(G.Fitting.Peak_Fit);
 }
 
-void Load_IRF_File(const std::string& name, int& error) {
-  IRF_Data = IRF_Data_Type{};
+void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
+  G.Fitting.IRF_Data = IRF_Data_Type{};
   const std::string path = fixfmt::trimmed(name) + ".irf";
   const int u = free_unit();
   if (u < 0 || file_units::open(u, path, file_units::Mode::Read) != file_units::IO_OK) {
@@ -261,7 +262,7 @@ void Load_IRF_File(const std::string& name, int& error) {
     error = 1;
     return;
   }
-  auto& d = IRF_Data;
+  auto& d = G.Fitting.IRF_Data;
   d.title = left_adjusted(line.substr(0, std::min<std::size_t>(line.size(), 150)));
   if (const auto at = d.title.find("ireso"); at != std::string::npos) {
     std::string rest = left_adjusted(d.title.substr(at));

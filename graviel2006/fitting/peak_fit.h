@@ -14,6 +14,8 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // The fit's settings, peak table, state and models are the library's shared peak-fitting core.
 using KSX_Peak_Fitting::Fit_Background_Point;
 using KSX_Peak_Fitting::Fit_Peak_Record;
@@ -24,37 +26,31 @@ using KSX_Peak_Fitting::Reset_Peak_Fit_Table;
 namespace cw_diffraction_pv = KSX_Peak_Fitting::cw_diffraction_pv;
 namespace tof_diffraction = KSX_Peak_Fitting::tof_diffraction;
 
-// The program's fit: the peaks picked or searched, the set-up's values and the last run.
-inline Peak_Fit_Type Peak_Fit;
 
 struct CW_Fit_Output_Options {
   bool irf = false;
   bool ipc = false;
 };
-inline CW_Fit_Output_Options CW_Output_Options;
-// Asked after a fit that did not converge; true continues. When empty the program asks the user
-// "Convergence not reached!. Do you want continue?" in a Yes/No box.
-inline std::function<bool()> Ask_Continue_Fit;
 
 // The set-up dialog of the time-of-flight fit; background and profile cells that cannot be read
 // keep the dialog open. status 0 on OK, -1 when refused or cancelled.
-void Fit_TOF_Setup(int& status);
+void Fit_TOF_Setup(Graviel2006_Job& G, int& status);
 
 // Runs the time-of-flight fit on pattern as Fit_CW_Run does (no resolution table); refused with
 // a message when the d-to-TOF coefficient is 0.
-void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                  int& status);
 
 // The set-up dialog of the constant-wavelength fit: shows the settings and the peak table,
 // takes back what the user typed and lays the parameter vector. status 0 on OK, -1 when it was
 // refused or cancelled.
-void Fit_CW_Setup(int& status);
+void Fit_CW_Setup(Graviel2006_Job& G, int& status);
 
 // Runs the constant-wavelength fit on pattern (profile 1 of the store): writes base_pf.out,
 // fits, appends resolution rows to base_pf.IRF with the IRF option, sets the calculated profile
 // and writes the refined values back. status becomes 1 when nothing could be fitted or a file
 // could not be written (the message has then been shown); it is left unchanged otherwise.
-void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                 int& status);
 
 // The base name of a fit's files: name cut before its last "." when it stands at position 2 or
@@ -97,10 +93,20 @@ struct IRF_Data_Type {
   int ninstr = 0;
   std::array<std::array<double, 6>, 2> instr{};  // U, V, W, X, Y, Z
 };
-inline IRF_Data_Type IRF_Data;
 
 // Reads name + ".irf" into IRF_Data; error 0 when read, 1 when the file could not be opened or
 // its first line read (the message has then been shown).
-void Load_IRF_File(const std::string& name, int& error);
+void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error);
+
+// The peak fit, its output options, its question to go on, the resolution data.
+struct Fitting_Block {
+  // The program's fit: the peaks picked or searched, the set-up's values and the last run.
+  Peak_Fit_Type Peak_Fit;
+  CW_Fit_Output_Options CW_Output_Options;
+  // Asked after a fit that did not converge; true continues. When empty the program asks the user
+  // "Convergence not reached!. Do you want continue?" in a Yes/No box.
+  std::function<bool()> Ask_Continue_Fit;
+  IRF_Data_Type IRF_Data;
+};
 
 }  // namespace graviel2006

@@ -14,6 +14,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -22,7 +23,7 @@ namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-const Profile_Style& style_of(int curve) { return Profile_Style_Of(curve); }
+const Profile_Style& style_of(Graviel2006_Job& G, int curve) { return Profile_Style_Of(G.Preferences, curve); }
 
 // A text item's colour, font choice (1..4), style choice (1..9) and size, scaled by factor.
 void text_setting(int colour, int font, int style, int size_setting, double factor) {
@@ -51,41 +52,41 @@ void clear_target() {
 }
 
 // Title, axis legends, frame and scales of the XY and histogram plots.
-void common_text_block(const Frame& f) {
+void common_text_block(Graviel2006_Job& G, const Frame& f) {
   pk::IPgPlotArea(f.x0, f.y0, f.x1, f.y1);
   pk::IPgArea(f.xmin, f.ymin, f.xmax, f.ymax);
-  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
-               DisplayPreferences.TitleSize, 0.5);
-  pk::IPgTitle(trim(Generic.title), "C");
-  text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
-               DisplayPreferences.LabelXSize, 0.7);
-  pk::IPgXLabel(trim(Generic.legend_x));
-  text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
-               DisplayPreferences.LabelYSize, 0.8);
-  pk::IPgYLabel(trim(Generic.legend_y));
+  text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
+               G.Preferences.DisplayPreferences.TitleSize, 0.5);
+  pk::IPgTitle(trim(G.Generic_Graphics.Generic.title), "C");
+  text_setting(G.Preferences.DisplayPreferences.LabelXColour, G.Preferences.DisplayPreferences.LabelXFont, G.Preferences.DisplayPreferences.LabelXStyle,
+               G.Preferences.DisplayPreferences.LabelXSize, 0.7);
+  pk::IPgXLabel(trim(G.Generic_Graphics.Generic.legend_x));
+  text_setting(G.Preferences.DisplayPreferences.LabelYColour, G.Preferences.DisplayPreferences.LabelYFont, G.Preferences.DisplayPreferences.LabelYStyle,
+               G.Preferences.DisplayPreferences.LabelYSize, 0.8);
+  pk::IPgYLabel(trim(G.Generic_Graphics.Generic.legend_y));
   pk::IGrColour(0);
   pk::IPgBorder();
-  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
-               DisplayPreferences.ScaleXSize, 1.0);
+  text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
+               G.Preferences.DisplayPreferences.ScaleXSize, 1.0);
   pk::IPgXScale("NT");
-  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle,
-               DisplayPreferences.ScaleYSize, 1.0);
+  text_setting(G.Preferences.DisplayPreferences.ScaleYColour, G.Preferences.DisplayPreferences.ScaleYFont, G.Preferences.DisplayPreferences.ScaleYStyle,
+               G.Preferences.DisplayPreferences.ScaleYSize, 1.0);
   pk::IPgYScale("NT");
 }
 
 // A legend of all curves when any asks for one.
 // lines: the sample of each curve takes its row's line style and pitch (the XY plot).
-void legend_box(const std::vector<int>& colours, bool lines = false) {
-  const int n = Generic.drawable_curves();
+void legend_box(Graviel2006_Job& G, const std::vector<int>& colours, bool lines = false) {
+  const int n = G.Generic_Graphics.Generic.drawable_curves();
   bool any = false;
-  for (int j = 1; j <= n; ++j) any = any || Generic.legend[u(j - 1)];
+  for (int j = 1; j <= n; ++j) any = any || G.Generic_Graphics.Generic.legend[u(j - 1)];
   if (!any) return;
   std::vector<std::string> names;
-  for (int j = 1; j <= n; ++j) names.push_back(trim(Generic.curve_name[u(j - 1)]));
+  for (int j = 1; j <= n; ++j) names.push_back(trim(G.Generic_Graphics.Generic.curve_name[u(j - 1)]));
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4),
-                  styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
-                  std::max(1, DisplayPreferences.LegendSize) / 1000.0, 2.0 * std::max(1, DisplayPreferences.LegendSize) / 1000.0);
+  pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
+                  styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
+                  std::max(1, G.Preferences.DisplayPreferences.LegendSize) / 1000.0, 2.0 * std::max(1, G.Preferences.DisplayPreferences.LegendSize) / 1000.0);
   // The box right of the frame: a sample line in each curve's colour and its name.
   pk::IGrColour(0);
   pk::IGrFillPattern(0);
@@ -94,8 +95,8 @@ void legend_box(const std::vector<int>& colours, bool lines = false) {
   for (int j = 1; j <= n; ++j) {
     const double y = 0.84 - row * (j - 0.5);
     pk::IGrColour(colours[u(j - 1)]);
-    if (lines) Profile_Line_Style(style_of(j).LineStyle, style_of(j).LinePitch);
-    if (!lines || style_of(j).LineStyle >= 0) pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    if (lines) Profile_Line_Style(style_of(G, j).LineStyle, style_of(G, j).LinePitch);
+    if (!lines || style_of(G, j).LineStyle >= 0) pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
     Plain_Line();
     pk::IGrColour(0);
     pk::IGrCharOut(0.89, y - 0.008, names[u(j - 1)]);
@@ -114,8 +115,8 @@ void marker_at(double x, double y, int kind) {
 
 }  // namespace
 
-void Reset_Generic_Store() {
-  auto& g = Generic;
+void Reset_Generic_Store(Graviel2006_Job& G) {
+  auto& g = G.Generic_Graphics.Generic;
   g.plot_type = "polyl";
   g.legend.fill(false), g.errbar.fill(false), g.marker.fill(false), g.scatter.fill(false);
   for (auto& n : g.curve_name) n.clear();
@@ -124,9 +125,9 @@ void Reset_Generic_Store() {
   g.title.clear(), g.legend_x.clear(), g.legend_y.clear(), g.file_name.clear();
 }
 
-void Draw_XY_Plot() {
+void Draw_XY_Plot(Graviel2006_Job& G) {
   clear_target();
-  auto& g = Generic;
+  auto& g = G.Generic_Graphics.Generic;
   const int n = g.drawable_curves();
   double xmin = std::numeric_limits<double>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   bool bars = false;
@@ -143,10 +144,10 @@ void Draw_XY_Plot() {
     ymin -= emax, ymax += emax;
   }
   const Frame f = frame(0.15, 0.15, 0.85, 0.85, xmin, xmax, ymin, ymax);
-  common_text_block(f);
+  common_text_block(G, f);
   std::vector<int> colours;
   for (int j = 1; j <= n; ++j) {
-    const auto& s = style_of(j);
+    const auto& s = style_of(G, j);
     colours.push_back(s.LineColour);
     const int np = g.drawable_points(j);
     // The line in the row's style and pitch (style -1 "-None-" draws none); markers of the
@@ -173,12 +174,12 @@ void Draw_XY_Plot() {
       Plain_Line();
     }
   }
-  legend_box(colours, true);
+  legend_box(G, colours, true);
 }
 
-void Draw_Histogram_Plot() {
+void Draw_Histogram_Plot(Graviel2006_Job& G) {
   clear_target();
-  auto& g = Generic;
+  auto& g = G.Generic_Graphics.Generic;
   const int n = g.drawable_curves();
   double xmin = 0, xmax = 0, ymax = 0, ymin = 0;
   if (!g.X.empty()) {
@@ -189,58 +190,58 @@ void Draw_Histogram_Plot() {
   int most = 0;
   for (int j = 1; j <= n; ++j) most = std::max(most, g.drawable_points(j));
   pk::IPgNewPlot(3, std::max(1, n), std::max(1, most));
-  common_text_block(f);
+  common_text_block(G, f);
   std::vector<int> colours;
   for (int j = 1; j <= n; ++j) {
-    colours.push_back(style_of(j).LineColour);
-    pk::IPgStyle(j, 4, 0, 0, style_of(j).LineColour, 0);
+    colours.push_back(style_of(G, j).LineColour);
+    pk::IPgStyle(j, 4, 0, 0, style_of(G, j).LineColour, 0);
     std::vector<double> v;
     for (int i = 1; i <= g.drawable_points(j); ++i) v.push_back(g.y(i, j));
     pk::IPgHistogram(j, v);
   }
-  legend_box(colours);
+  legend_box(G, colours);
 }
 
-void Draw_Polar_Plot() {
+void Draw_Polar_Plot(Graviel2006_Job& G) {
   clear_target();
-  auto& g = Generic;
+  auto& g = G.Generic_Graphics.Generic;
   const int n = g.drawable_curves();
   double rmax = g.X.empty() ? std::numeric_limits<double>::lowest() : *std::max_element(g.X.begin(), g.X.end());
   if (!(rmax > 0)) rmax = 1;
   pk::IPgPlotArea(0.1, 0.1, 0.8, 0.8);
-  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
-               DisplayPreferences.TitleSize, 0.5);
+  text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
+               G.Preferences.DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(g.title), "C");
   pk::IPgUnitsPolar(rmax);
-  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
-               DisplayPreferences.ScaleXSize, 1.0);
-  pk::IGrColour(DisplayPreferences.LabelXColour);
+  text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
+               G.Preferences.DisplayPreferences.ScaleXSize, 1.0);
+  pk::IGrColour(G.Preferences.DisplayPreferences.LabelXColour);
   pk::IPgPolarFrame();
   pk::IPgPolarScale("NT");
   std::vector<int> colours;
   for (int j = 1; j <= n; ++j) {
-    colours.push_back(style_of(j).MarkerColour);
-    pk::IPgStyle(j, 0, 0, 0, style_of(j).MarkerColour, 0);
+    colours.push_back(style_of(G, j).MarkerColour);
+    pk::IPgStyle(j, 0, 0, 0, style_of(G, j).MarkerColour, 0);
     std::vector<double> r, a;
     for (int i = 1; i <= g.drawable_points(j); ++i) r.push_back(g.x(i, j)), a.push_back(g.y(i, j));
     pk::IPgPolarPlot(j, r, a);
   }
-  legend_box(colours);
+  legend_box(G, colours);
 }
 
-void Draw_Pie_Chart() {
+void Draw_Pie_Chart(Graviel2006_Job& G) {
   clear_target();
-  auto& g = Generic;
+  auto& g = G.Generic_Graphics.Generic;
   if (g.drawable_curves() < 1) return;
   pk::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
-  text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
-               DisplayPreferences.TitleSize, 0.5);
+  text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
+               G.Preferences.DisplayPreferences.TitleSize, 0.5);
   pk::IPgTitle(trim(g.title), "C");
   const int n1 = g.drawable_points(1);
   std::vector<double> v;
   for (int i = 1; i <= n1; ++i) {
     v.push_back(g.y(i, 1));
-    pk::IPgStyle(i, 4, 0, 0, style_of(i).LineColour, 0);  // each segment in the colour of its style row
+    pk::IPgStyle(i, 4, 0, 0, style_of(G, i).LineColour, 0);  // each segment in the colour of its style row
   }
   pk::IPgPieChart(v, 90);
   bool any = false;
@@ -251,25 +252,25 @@ void Draw_Pie_Chart() {
   pk::IPgKeyAll(names, 0.85, 0.5, 0.95, 0.85);
 }
 
-void Draw_Generic_Banner() {
+void Draw_Generic_Banner(Graviel2006_Job& G) {
   clear_target();
   pk::IGrColour(65536 * 255);
   auto centred = [](double y, const std::string& t, double w) { pk::IGrCharOut(0.5 - 0.5 * w * t.size(), y, t); };
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  centred(0.6, trim(Program_Title), 0.05);
+  centred(0.6, trim(G.Config.Program_Title), 0.05);
   pk::WGrTextFont(101, 3, 0.02, 0.04);
   centred(0.5, "Generic Graphics Mode", 0.02);
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  centred(0.2, trim(Version_Text) + "  " + trim(Date_Text), 0.015);
+  centred(0.2, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text), 0.015);
   pk::WGrTextFont(101, 0);
 }
 
-void Redraw_Generic_Plot() {
-  const std::string& t = Generic.plot_type;
-  if (t == "polyl" || t == "scatt") Draw_XY_Plot();
-  else if (t == "histo") Draw_Histogram_Plot();
-  else if (t == "polar") Draw_Polar_Plot();
-  else if (t == "piech") Draw_Pie_Chart();
+void Redraw_Generic_Plot(Graviel2006_Job& G) {
+  const std::string& t = G.Generic_Graphics.Generic.plot_type;
+  if (t == "polyl" || t == "scatt") Draw_XY_Plot(G);
+  else if (t == "histo") Draw_Histogram_Plot(G);
+  else if (t == "polar") Draw_Polar_Plot(G);
+  else if (t == "piech") Draw_Pie_Chart(G);
 }
 
 namespace {
@@ -279,34 +280,34 @@ std::string extension_of(const std::string& name) {
   return dot == std::string::npos ? std::string() : lower(name.substr(dot, 4));
 }
 
-void release_working_data() {
-  auto& g = Generic;
+void release_working_data(Graviel2006_Job& G) {
+  auto& g = G.Generic_Graphics.Generic;
   g.lines.clear(), g.var_names.clear(), g.blocks.clear();
   g.sel_x.clear(), g.sel_y.clear(), g.sel_e.clear(), g.sel_m.clear(), g.sel_l.clear();
 }
 
-void expose() {
-  if (Generic.curve_count < 1)
-    Draw_Generic_Banner();
+void expose(Graviel2006_Job& G) {
+  if (G.Generic_Graphics.Generic.curve_count < 1)
+    Draw_Generic_Banner(G);
   else
-    Redraw_Generic_Plot();
+    Redraw_Generic_Plot(G);
 }
 
 }  // namespace
 
-void Open_Generic_File(int& status) {
+void Open_Generic_File(Graviel2006_Job& G, int& status) {
   status = 1;
   std::string name = ".gdf";
   pk::WSelectFile("Generic Data Files|*.gdf;*.seq|", 0, name, "Generic Data Files");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
-  Generic.file_name = name.substr(0, std::min<std::size_t>(name.size(), 255));
+  G.Generic_Graphics.Generic.file_name = name.substr(0, std::min<std::size_t>(name.size(), 255));
   const std::string ext = extension_of(name);
-  if (ext == ".gdf") return Read_GDF_File(name, status);
-  if (ext == ".seq") return Read_SEQ_File(name, true, status);
+  if (ext == ".gdf") return Read_GDF_File(G, name, status);
+  if (ext == ".seq") return Read_SEQ_File(G, name, true, status);
   Show_Error_Box("Incompatible format for Graphics representation!");
 }
 
-void Export_Generic_Plot(const std::string& format) {
+void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format) {
   std::string name;
   pk::WSelectFile("Graphic Plot File|*.ps; *.emf|", 0, name, "Export Graphics Files", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return;
@@ -320,30 +321,30 @@ void Export_Generic_Plot(const std::string& format) {
     pk::IGrHardCopyOptions(27, 2);
   }
   pk::IGrHardCopy(name);
-  Redraw_Generic_Plot();
+  Redraw_Generic_Plot(G);
   pk::IGrHardCopy("S");
 }
 
-void Generic_Graphics_Menu(int command, int& status) {
+void Generic_Graphics_Menu(Graviel2006_Job& G, int command, int& status) {
   status = 0;
   switch (command) {
     case 40200:
-      Open_Generic_File(status);
-      if (status == 0) Redraw_Generic_Plot();
+      Open_Generic_File(G, status);
+      if (status == 0) Redraw_Generic_Plot(G);
       break;
     case 40198: {
-      const std::string& name = Generic.file_name;
+      const std::string& name = G.Generic_Graphics.Generic.file_name;
       if (trim(name).empty()) {
-        Open_Generic_File(status);
+        Open_Generic_File(G, status);
       } else if (extension_of(name) == ".gdf") {
-        Read_GDF_File(name, status);
+        Read_GDF_File(G, name, status);
       } else if (extension_of(name) == ".seq") {
-        Read_SEQ_File(name, false, status);
+        Read_SEQ_File(G, name, false, status);
       } else {
         Show_Error_Box("Incompatible format for Graphics representation!");
         status = 1;
       }
-      if (status == 0) Redraw_Generic_Plot();
+      if (status == 0) Redraw_Generic_Plot(G);
       break;
     }
     case 40201: {
@@ -351,82 +352,82 @@ void Generic_Graphics_Menu(int command, int& status) {
       pk::IGrHardCopySelect(1, 10);
       pk::WHardCopyOptions(none);
       pk::IGrHardCopy(" ");
-      Redraw_Generic_Plot();
+      Redraw_Generic_Plot(G);
       pk::IGrHardCopy("S");
       break;
     }
-    case 40195: Export_Generic_Plot("ps"); break;
-    case 40196: Export_Generic_Plot("emf"); break;
+    case 40195: Export_Generic_Plot(G, "ps"); break;
+    case 40196: Export_Generic_Plot(G, "emf"); break;
     case 40203:
-      release_working_data();
-      Reset_Generic_Store();
-      Draw_Generic_Banner();
+      release_working_data(G);
+      Reset_Generic_Store(G);
+      Draw_Generic_Banner(G);
       break;
     case 40206:
       // The preferences dialog over this window; drawing comes back here (the new settings
       // show at the next redraw).
-      Preferences_Dialog(Generic_Window);
-      pk::WindowSelect(Generic_Window);
-      pk::IGrSelect(pk::Target_Window, Generic_Window);
+      Preferences_Dialog(G, G.Generic_Graphics.Generic_Window);
+      pk::WindowSelect(G.Generic_Graphics.Generic_Window);
+      pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
       pk::IGrUnits(0, 0, 1, 1);
       break;
     case 40205:
-      release_working_data();
-      if (Generic_Window) pk::WindowCloseChild(Generic_Window);
-      Generic_Window = 0;
+      release_working_data(G);
+      if (G.Generic_Graphics.Generic_Window) pk::WindowCloseChild(G.Generic_Graphics.Generic_Window);
+      G.Generic_Graphics.Generic_Window = 0;
       status = -1;
       break;
     default: break;
   }
 }
 
-void Generic_Graphics_Main(bool ask_file, bool ask_given) {
+void Generic_Graphics_Main(Graviel2006_Job& G, bool ask_file, bool ask_given) {
   pk::Child_Window spec;
   spec.title = "Generic Graphics on Graviel";
   spec.width = 1000, spec.height = 600;
-  pk::WindowOpenChild(Generic_Window, spec);
-  pk::WindowSelect(Generic_Window);
+  pk::WindowOpenChild(G.Generic_Graphics.Generic_Window, spec);
+  pk::WindowSelect(G.Generic_Graphics.Generic_Window);
   pk::WMenu(30004);
   pk::WMenuToolbar(30108, 1);
-  pk::IGrSelect(pk::Target_Window, Generic_Window);
+  pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
   pk::IGrUnits(0, 0, 1, 1);
-  Reset_Generic_Store();
+  Reset_Generic_Store(G);
   if (!ask_given) {
-    Draw_Generic_Banner();
+    Draw_Generic_Banner(G);
   } else if (ask_file) {
     int status = 1;
-    Open_Generic_File(status);
-    if (status == 0) Redraw_Generic_Plot();
+    Open_Generic_File(G, status);
+    if (status == 0) Redraw_Generic_Plot(G);
   }
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
-    if (m.win != Generic_Window) continue;
+    if (m.win != G.Generic_Graphics.Generic_Window) continue;
     if (type == platform::Event_Menu) {
       int status = 0;
-      Generic_Graphics_Menu(m.value, status);
+      Generic_Graphics_Menu(G, m.value, status);
       if (status == -1) return;
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
-      expose();
+      expose(G);
     } else if (type == platform::Event_Close_Request) {
-      pk::WindowCloseChild(Generic_Window);
-      Generic_Window = 0;
+      pk::WindowCloseChild(G.Generic_Graphics.Generic_Window);
+      G.Generic_Graphics.Generic_Window = 0;
       return;
     }
   }
 }
 
-bool Run_Generic_Command(int command) {
+bool Run_Generic_Command(Graviel2006_Job& G, int command) {
   if (command == 40179) {
-    Generic_Graphics_Main();
+    Generic_Graphics_Main(G);
     pk::WindowSelect(0);
     pk::IGrSelect(pk::Target_Window, 0);
-    Plot_ReMake();
+    Plot_ReMake(G);
     return true;
   }
   if (command == 40155) {
-    Generic_Graphics_Main(true, true);
+    Generic_Graphics_Main(G, true, true);
     pk::WindowSelect(0);
     pk::IGrSelect(pk::Target_Window, 0);
     return true;

@@ -9,6 +9,8 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 inline constexpr int Max_Generic_Curves = 40;
 
 struct Generic_Plot_Store {
@@ -42,41 +44,44 @@ struct Generic_Plot_Store {
   int drawable_curves() const;
   int drawable_points(int j) const;
 };
-inline Generic_Plot_Store Generic;
-// The window of the mode (0 while closed).
-inline int Generic_Window = 0;
+// The generic plot and its window.
+struct Generic_Graphics_Block {
+  Generic_Plot_Store Generic;
+  // The window of the mode (0 while closed).
+  int Generic_Window = 0;
+};
 
 // Puts the store back to its reset state (the readers' working data stay).
-void Reset_Generic_Store();
+void Reset_Generic_Store(Graviel2006_Job& G);
 
 // The generic data file reader: status 0 when read, 1 after a refusal (its message shown).
-void Read_GDF_File(const std::string& name, int& status);
+void Read_GDF_File(Graviel2006_Job& G, const std::string& name, int& status);
 // The same on the lines of a file, without any box: the message of a refusal.
-int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message);
+int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, std::string& message);
 
 // The sequential summary reader: with reread true the file is read and the selection rebuilt;
 // then the curve dialog. status 0 when curves were chosen, 1 after a refusal or a cancel.
-void Read_SEQ_File(const std::string& name, bool reread, int& status);
+void Read_SEQ_File(Graviel2006_Job& G, const std::string& name, bool reread, int& status);
 // Reading of the summary's lines into the working data, without boxes.
-int Read_SEQ_Lines(const std::vector<std::string>& lines, std::string& message);
+int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, std::string& message);
 // The curves of the selection (one point per block) into the store.
-void Fill_SEQ_Curves();
+void Fill_SEQ_Curves(Graviel2006_Job& G);
 
 // The drawings of the store into the current target, each clearing it first.
-void Draw_XY_Plot();
-void Draw_Histogram_Plot();
-void Draw_Polar_Plot();
-void Draw_Pie_Chart();
-void Draw_Generic_Banner();
-void Redraw_Generic_Plot();
+void Draw_XY_Plot(Graviel2006_Job& G);
+void Draw_Histogram_Plot(Graviel2006_Job& G);
+void Draw_Polar_Plot(Graviel2006_Job& G);
+void Draw_Pie_Chart(Graviel2006_Job& G);
+void Draw_Generic_Banner(Graviel2006_Job& G);
+void Redraw_Generic_Plot(Graviel2006_Job& G);
 
 // The mode: window, store reset, optionally a file asked for at once, its message loop.
-void Generic_Graphics_Main(bool ask_file = false, bool ask_given = false);
-void Generic_Graphics_Menu(int command, int& status);
-void Open_Generic_File(int& status);
-void Export_Generic_Plot(const std::string& format);
+void Generic_Graphics_Main(Graviel2006_Job& G, bool ask_file = false, bool ask_given = false);
+void Generic_Graphics_Menu(Graviel2006_Job& G, int command, int& status);
+void Open_Generic_File(Graviel2006_Job& G, int& status);
+void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format);
 
 // The main window's two entries into the mode; false for any other command.
-bool Run_Generic_Command(int command);
+bool Run_Generic_Command(Graviel2006_Job& G, int command);
 
 }  // namespace graviel2006

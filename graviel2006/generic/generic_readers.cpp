@@ -12,6 +12,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/ksx_string_utilities.h"
 #include "text/text_lines.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -78,8 +79,8 @@ int Generic_Plot_Store::drawable_points(int j) const {
   return std::clamp(point_count[u(j - 1)], 0, rows);
 }
 
-int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message) {
-  auto& g = Generic;
+int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, std::string& message) {
+  auto& g = G.Generic_Graphics.Generic;
   const int n = static_cast<int>(lines.size());
   if (n < 1) return message = "No lines could be read", 1;
   g.lines = lines;
@@ -169,14 +170,14 @@ int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message) 
   return 0;
 }
 
-void Read_GDF_File(const std::string& name, int& status) {
+void Read_GDF_File(Graviel2006_Job& G, const std::string& name, int& status) {
   std::string message;
-  status = Read_GDF_Lines(file_lines(name), message);
+  status = Read_GDF_Lines(G, file_lines(name), message);
   if (status != 0) Show_Error_Box(message);
 }
 
-int Read_SEQ_Lines(const std::vector<std::string>& lines, std::string& message) {
-  auto& g = Generic;
+int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, std::string& message) {
+  auto& g = G.Generic_Graphics.Generic;
   const int n = static_cast<int>(lines.size());
   if (n < 1) return message = "No lines could be read", 1;
   g.lines = lines;
@@ -228,8 +229,8 @@ int Read_SEQ_Lines(const std::vector<std::string>& lines, std::string& message) 
   return 0;
 }
 
-void Fill_SEQ_Curves() {
-  auto& g = Generic;
+void Fill_SEQ_Curves(Graviel2006_Job& G) {
+  auto& g = G.Generic_Graphics.Generic;
   const int nb = static_cast<int>(g.blocks.size());
   int ncurves = 0;
   for (int t : g.sel_y) ncurves += t ? 1 : 0;
@@ -272,8 +273,8 @@ void Fill_SEQ_Curves() {
 namespace {
 
 // Dialog 175 over the selection of the last read; false when cancelled.
-bool seq_dialog() {
-  auto& g = Generic;
+bool seq_dialog(Graviel2006_Job& G) {
+  auto& g = G.Generic_Graphics.Generic;
   const int id = 175, gx = 1633, gy = 1634;
   const int nv = static_cast<int>(g.var_names.size());
   pk::WDialogLoad(id);
@@ -362,16 +363,16 @@ bool seq_dialog() {
 
 }  // namespace
 
-void Read_SEQ_File(const std::string& name, bool reread, int& status) {
+void Read_SEQ_File(Graviel2006_Job& G, const std::string& name, bool reread, int& status) {
   std::string message;
   status = 1;
   const std::vector<std::string> lines = file_lines(name);
   if (lines.empty()) return Show_Error_Box("No lines could be read");
-  if (reread || Generic.var_names.empty()) {
-    if (Read_SEQ_Lines(lines, message) != 0) return Show_Error_Box(message);
+  if (reread || G.Generic_Graphics.Generic.var_names.empty()) {
+    if (Read_SEQ_Lines(G, lines, message) != 0) return Show_Error_Box(message);
   }
-  if (!seq_dialog()) return;
-  Fill_SEQ_Curves();
+  if (!seq_dialog(G)) return;
+  Fill_SEQ_Curves(G);
   status = 0;
 }
 

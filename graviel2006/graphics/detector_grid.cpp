@@ -7,6 +7,7 @@
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -35,8 +36,8 @@ int nint(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-void Build_HKL_Grid() {
-  Detector_Viewer_State& s = Viewer;
+void Build_HKL_Grid(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
   const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
   // First pixel coordinate along the detector rows (vertical), the second along its columns.

@@ -25,6 +25,7 @@
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -61,29 +62,23 @@ constexpr std::array<Instrument, 8> Instruments = {{{"", 0, 0, false},
                                                     {"QM2", 0, 0, false},
                                                     {"2DMatrix", 0, 0, false}}};
 
-// The plot area of the last drawing in page units, for the mouse's conversion to plot units.
-std::array<double, 4> Area{X0, X1, Y0, Y1};
-int Image_Bitmap = 0;
-// Rubber band of the mouse: active, start and last point in page units.
-bool Rubber = false;
-double Rubber_X0 = 0, Rubber_Y0 = 0, Rubber_X1 = 0, Rubber_Y1 = 0;
 
 // The read-out goes to the viewer window's bar, whichever window is the current one.
-void Viewer_Status(int part, const std::string& text) { platform::set_status_text(Viewer.Win2D_Handle, part, text); }
+void Viewer_Status(Graviel2006_Job& G, int part, const std::string& text) { platform::set_status_text(G.Detector.Viewer.Win2D_Handle, part, text); }
 
-void select_graphics() {
-  pk::IGrSelect(pk::Target_Window, Viewer.Win2D_Handle);
+void select_graphics(Graviel2006_Job& G) {
+  pk::IGrSelect(pk::Target_Window, G.Detector.Viewer.Win2D_Handle);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
 }
 
-void repaint() {
-  if (!Viewer.Plot_Shown) Title_Page();
-  else Refresh_Detector_View();
+void repaint(Graviel2006_Job& G) {
+  if (!G.Detector.Viewer.Plot_Shown) Title_Page(G);
+  else Refresh_Detector_View(G);
 }
 
-void exit_viewer() {
-  Detector_Viewer_State& s = Viewer;
+void exit_viewer(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   for (int* h : {&s.WinSection_Handle, &s.WinGL_Handle})
     if (*h > 0) pk::WindowCloseChild(*h), *h = -1;
   Show_Info_Box(" Leaving 2D mode");
@@ -92,15 +87,15 @@ void exit_viewer() {
   pk::WMessageEnable(platform::Event_Mouse_Move, 0);
   pk::WMessageEnable(platform::Event_Field_Changed, 0);
   pk::IGrSelect(pk::Target_Window, 0);
-  Update_Recent_Files();
-  Set_Menus_None();
-  Plot_Empty();
+  Update_Recent_Files(G);
+  Set_Menus_None(G);
+  Plot_Empty(G);
 }
 
 }  // namespace
 
-void Setup_Detector_Arrays() {
-  Detector_Viewer_State& s = Viewer;
+void Setup_Detector_Arrays(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Load_Instrm_Settings) {
     s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
     s.Instrm_Name2D = trim(ID::Current_Instrm.name);
@@ -122,13 +117,13 @@ void Setup_Detector_Arrays() {
   s.Detector_Image.assign(static_cast<std::size_t>(s.NPix_Frame), 0.0);
 }
 
-void Scan_Data_Directory(bool keep_range) {
+void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   const std::string dir = trim(ID::Instrm_Dir);
   if (dir.empty()) return;
   pk::WDialogSelect(Panel);
   std::error_code ec;
   std::vector<int> values;
-  Viewer.Dir_Files.clear();
+  G.Detector.Viewer.Dir_Files.clear();
   // The listing in the order of the names, so that it is the same on every system.
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
@@ -141,9 +136,9 @@ void Scan_Data_Directory(bool keep_range) {
       if (x <= INT_MAX) v = static_cast<int>(x);
     }
     values.push_back(v);
-    Viewer.Dir_Files.push_back(name);
+    G.Detector.Viewer.Dir_Files.push_back(name);
   }
-  Viewer.Dir_Numors = values;
+  G.Detector.Viewer.Dir_Numors = values;
   if (values.empty()) {
     pk::WDialogPutInteger(1580, 0);
     pk::WDialogPutInteger(1581, 0);
@@ -167,9 +162,9 @@ void Scan_Data_Directory(bool keep_range) {
   pk::WDialogPutInteger(1583, middle > 0 ? middle : first);
 }
 
-void Panel_Field_Changed(int field, int current_field) {
+void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
   if (field != current_field) return;
-  Detector_Viewer_State& s = Viewer;
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
   switch (field) {
     case 1656: {
@@ -185,7 +180,7 @@ void Panel_Field_Changed(int field, int current_field) {
       if (item < 1 || item > 8) return;
       const Instrument& in = Instruments[static_cast<std::size_t>(item - 1)];
       s.Instrm_Name2D = in.name, s.NPix_X = in.nx, s.NPix_Y = in.ny, s.Detector_Known = in.known;
-      Setup_Detector_Arrays();
+      Setup_Detector_Arrays(G);
       if (!s.Detector_Known) return;
       pk::WDialogSelect(Panel);
       states({1620, 1626, 1627, 1628, 1579, 1578}, platform::Field_Enabled);
@@ -197,14 +192,14 @@ void Panel_Field_Changed(int field, int current_field) {
       }
       pk::WDialogSelect(Panel);
       pk::WDialogPutString(1579, ID::Instrm_Dir.substr(0, std::min<std::size_t>(ID::Instrm_Dir.size(), 512)));
-      Scan_Data_Directory(false);
+      Scan_Data_Directory(G, false);
       return;
     }
     case 1582:
     case 1583:
       pk::WDialogColour(1592, 0, Red);
       states({1584}, platform::Field_Enabled);
-      Scan_Data_Directory(true);
+      Scan_Data_Directory(G, true);
       pk::WDialogSelect(Panel);
       states(Navigation, platform::Field_Disabled);
       return;
@@ -213,15 +208,15 @@ void Panel_Field_Changed(int field, int current_field) {
       pk::WDialogGetOption(1648, item);
       if (item == 1) {
         s.Recip_Space = false, s.Projection_All = false;
-        Setup_Detector_Arrays();
+        Setup_Detector_Arrays(G);
         pk::WDialogSelect(Panel);
         states({2023, 2017, 2019, 2021, 2024, 2022, 2018, 2020, 1653}, platform::Field_Enabled);
         states({1649, 1650, 1651, 1652}, platform::Field_Disabled);
-        if (s.Numors_Read) Refresh_Detector_View();
+        if (s.Numors_Read) Refresh_Detector_View(G);
       } else if (item == 2) {
         s.Recip_Space = true, s.Projection_All = false;
         if (s.Numors_Read) {
-          Build_HKL_Grid();
+          Build_HKL_Grid(G);
           s.Current_Frame = 1;
           s.N_Frames = s.N_Div[s.View_L ? 2 : s.View_K ? 1 : 0];
           pk::WDialogSelect(Panel);
@@ -231,7 +226,7 @@ void Panel_Field_Changed(int field, int current_field) {
         states({1649, 1650, 1651, 1652, 1653, 1579, 1578}, platform::Field_Enabled);
         states({2023, 2017, 2019, 2021}, platform::Field_Disabled);
         pk::WDialogPutInteger(1586, s.Current_Frame);
-        if (s.Numors_Read) Refresh_Detector_View();
+        if (s.Numors_Read) Refresh_Detector_View(G);
       } else {
         s.Recip_Space = false;
       }
@@ -241,8 +236,8 @@ void Panel_Field_Changed(int field, int current_field) {
   }
 }
 
-void Title_Page() {
-  select_graphics();
+void Title_Page(Graviel2006_Job& G) {
+  select_graphics(G);
   pk::IGrColour(255 + 256 * 255 + 65536 * 255);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);
@@ -253,27 +248,27 @@ void Title_Page() {
     pk::WGrTextFont(101, 0, w, h);
     pk::IGrCharOut(600.0, y * 800.0, text);
   };
-  centred(0.6, 0.05, 0.07, trim(Program_Title));
+  centred(0.6, 0.05, 0.07, trim(G.Config.Program_Title));
   centred(0.5, 0.02, 0.04, "2D/3D Image Visualisation of 2D-detectors");
-  centred(0.2, 0.015, 0.03, trim(Version_Text) + "  " + trim(Date_Text));
+  centred(0.2, 0.015, 0.03, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text));
   pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }
 
-bool In_Frame_Range(double x, double y) {
-  const auto& r = Viewer.Image_Range_Shown;
+bool In_Frame_Range(Graviel2006_Job& G, double x, double y) {
+  const auto& r = G.Detector.Viewer.Image_Range_Shown;
   return x >= r[0] && x <= r[1] && y >= r[2] && y <= r[3];
 }
 
-void Apply_Intensity_Scale() {
-  for (double& v : Viewer.Detector_Image) {
-    if (Viewer.Intensity_Scale == 1) v = v >= 1.0 ? std::log(v) : 0.0;
-    else if (Viewer.Intensity_Scale == 2) v = v > 0.0 ? std::sqrt(v) : 0.0;
+void Apply_Intensity_Scale(Graviel2006_Job& G) {
+  for (double& v : G.Detector.Viewer.Detector_Image) {
+    if (G.Detector.Viewer.Intensity_Scale == 1) v = v >= 1.0 ? std::log(v) : 0.0;
+    else if (G.Detector.Viewer.Intensity_Scale == 2) v = v > 0.0 ? std::sqrt(v) : 0.0;
   }
 }
 
-void Build_Reciprocal_Image() {
-  Detector_Viewer_State& s = Viewer;
+void Build_Reciprocal_Image(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   const int nh = s.N_Div[0], nk = s.N_Div[1], nl = s.N_Div[2];
   const int sec = s.Current_Frame;
   int nc = 0, nr = 0;
@@ -296,11 +291,11 @@ void Build_Reciprocal_Image() {
     }
   s.NPix_Frame = nc * nr;
   if (nc > 0 && nr > 0) s.X_Range = {s.X_Axis.front(), s.X_Axis.back()}, s.Y_Range = {s.Y_Axis.front(), s.Y_Axis.back()};
-  Apply_Intensity_Scale();
+  Apply_Intensity_Scale(G);
 }
 
-void Plot_Frame_Contour() {
-  Detector_Viewer_State& s = Viewer;
+void Plot_Frame_Contour(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   char text[160];
   if (!s.Recip_Space) {
     if (s.Projection_All) s.Plot_Title = "2D contour plot of projection for all frames";
@@ -310,7 +305,7 @@ void Plot_Frame_Contour() {
       std::snprintf(text, sizeof text, "2D contour plot, Numor: %7d  Frame: %3d", numor, s.Current_Frame);
       s.Plot_Title = text;
     }
-    Setup_Detector_Arrays();
+    Setup_Detector_Arrays(G);
     if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
       const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
       const int f1 = s.Projection_All ? 1 : s.Current_Frame, f2 = s.Projection_All ? num.n_frames : s.Current_Frame;
@@ -321,7 +316,7 @@ void Plot_Frame_Contour() {
             if (p <= num.counts.extent(1)) s.Detector_Image[static_cast<std::size_t>(p - 1)] += num.counts(p, f);
           }
     }
-    Apply_Intensity_Scale();
+    Apply_Intensity_Scale(G);
   } else {
     const char axis = s.View_L ? 'L' : s.View_K ? 'K' : 'H';
     const std::vector<double>& a = s.View_L ? s.L_Axis : s.View_K ? s.K_Axis : s.H_Axis;
@@ -332,16 +327,16 @@ void Plot_Frame_Contour() {
       std::snprintf(text, sizeof text, "Reciprocal Space contour plot cut at q%c:%8.3f", axis, v);
       s.Plot_Title = text;
     }
-    Build_Reciprocal_Image();
+    Build_Reciprocal_Image(G);
   }
-  Plot_Detector_Frame(s.X_Range[0], s.X_Range[1], s.Y_Range[0], s.Y_Range[1]);
+  Plot_Detector_Frame(G, s.X_Range[0], s.X_Range[1], s.Y_Range[0], s.Y_Range[1]);
   s.Plot_Shown = true;
 }
 
-void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to) {
-  Detector_Viewer_State& s = Viewer;
+void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double y_from, double y_to) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   s.Image_Range_Shown = {x_from, x_to, y_from, y_to};
-  Area = {X0, X1, Y0, Y1};
+  G.Detector.Area = {X0, X1, Y0, Y1};
   // One axis value per image column and row, in detector and in reciprocal space.
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
   if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
@@ -369,50 +364,50 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
   if (w < 1) w = 1000;
   if (h < 1) h = 650;
-  if (Image_Bitmap != 0) pk::WBitmapDestroy(Image_Bitmap);
-  pk::WBitmapCreate(Image_Bitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, Image_Bitmap);
+  if (G.Detector.Image_Bitmap != 0) pk::WBitmapDestroy(G.Detector.Image_Bitmap);
+  pk::WBitmapCreate(G.Detector.Image_Bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, G.Detector.Image_Bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
-  pk::IGrColour(DisplayPreferences.ContourBackColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);
-  pk::IGrColour(DisplayPreferences.ContourForeColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.ContourForeColour);
   pk::IGrRectangle(X0, Y0, X1, Y1);
   pk::IGrFillPattern(0);
   pk::IPgPlotArea(X0 / 1200, Y0 / 800, X1 / 1200, Y1 / 800);
   pk::IPgArea(x_from, y_from, x_to, y_to);
-  const int type = DisplayPreferences.ContourType;
+  const int type = G.Preferences.DisplayPreferences.ContourType;
   if (type == 1 || type == 2) {
     pk::IPgNewPlot(8, 10, nc, nr);
-    pk::IPgStyle(1, 0, 0, 0, DisplayPreferences.ContourMinZColour, 0);
-    pk::IPgStyle(2, 0, 0, 0, DisplayPreferences.ContourMaxZColour, 0);
+    pk::IPgStyle(1, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     for (int k = 3; k <= 10; ++k) pk::IPgStyle(k, 0, 0, 0, 0, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(zmin + zr * k / 11.0);
     pk::IPgContourPlot(block, nc, nr, levels);
   } else if (type == 3 || type == 4) {
     pk::IPgNewPlot(8, 2, nc, nr);
-    pk::IPgStyle(1, 4, 3, 3, DisplayPreferences.ContourMinZColour, 0);
-    pk::IPgStyle(2, 4, 3, 3, DisplayPreferences.ContourMaxZColour, 0);
+    pk::IPgStyle(1, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
     pk::IPgContourPlotF(block, nc, nr, levels);
   } else if (type == 5) {
-    DisplayPreferences.ContourLevels = std::clamp(DisplayPreferences.ContourLevels, 3, 50);
-    const int n = std::clamp(DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
-    DisplayPreferences.FillColourCount = n;
+    G.Preferences.DisplayPreferences.ContourLevels = std::clamp(G.Preferences.DisplayPreferences.ContourLevels, 3, 50);
+    const int n = std::clamp(G.Preferences.DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
+    G.Preferences.DisplayPreferences.FillColourCount = n;
     pk::IPgNewPlot(8, n, nc, nr);
     std::vector<double> levels;
     std::vector<std::string> labels;
     for (int m = 1; m <= n; ++m) {
-      pk::IPgStyle(m, 4, 0, 0, DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
+      pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(zmin + m * zr / n);
       const std::string num = std::to_string(m);
       labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
     }
     pk::IPgContourPlotF(block, nc, nr, levels);
-    pk::IGrColour(DisplayPreferences.ScaleYColour);
+    pk::IGrColour(G.Preferences.DisplayPreferences.ScaleYColour);
     pk::IPgKeyAll(labels, 1030, Y0, 1190, Y1);
   }
   pk::IGrColour(0);
@@ -421,19 +416,19 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
   pk::IPgXLabel(!s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
   pk::IPgYLabel(!s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
   // The viewer's title is the contour title of the preferences.
-  DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
-  const int pos = DisplayPreferences.TitlePos;
-  if (pos != 1) pk::IPgTitle(DisplayPreferences.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
+  const int pos = G.Preferences.DisplayPreferences.TitlePos;
+  if (pos != 1) pk::IPgTitle(G.Preferences.DisplayPreferences.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
   pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
-  pk::WBitmapPut(Image_Bitmap);
+  pk::WBitmapPut(G.Detector.Image_Bitmap);
 }
 
-void Calc_Section_Profile() {
-  Detector_Viewer_State& s = Viewer;
+void Calc_Section_Profile(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   const std::string name = trim(s.Instrm_Name2D);
   if (name != "QE8" && name != "QF4" && name != "QE8new") return;
   if (s.Display_Mode == 0) {
@@ -470,8 +465,8 @@ void Calc_Section_Profile() {
   }
 }
 
-void Plot_Scan_Profile() {
-  Detector_Viewer_State& s = Viewer;
+void Plot_Scan_Profile(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
   pk::IGrColour(255 + 256 * 255 + 65536 * 255);
@@ -497,7 +492,7 @@ void Plot_Scan_Profile() {
     for (const auto& p : s.Section_Points) xlo = std::min(xlo, p[0]), xhi = std::max(xhi, p[0]);
   } else {
     s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
-    Area = {ax0, ax1, ay0, ay1};
+    G.Detector.Area = {ax0, ax1, ay0, ay1};
   }
   if (!(yhi > ylo)) yhi = ylo + 1.0;
   Plot_Zone_Record& zone = s.Plot_Zone[section ? 2 : 1];
@@ -521,54 +516,54 @@ void Plot_Scan_Profile() {
   std::snprintf(buf, sizeof buf, "%.1f", yhi), pk::IGrCharOut(ax0 - 100, ay1 - 15, buf);
 }
 
-void Refresh_Detector_View() {
-  Detector_Viewer_State& s = Viewer;
+void Refresh_Detector_View(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Display_Mode == 1) {
-    Calc_Section_Profile();
-    select_graphics();
-    Plot_Scan_Profile();
+    Calc_Section_Profile(G);
+    select_graphics(G);
+    Plot_Scan_Profile(G);
     s.Plot_Shown = true;
   } else {
-    Plot_Frame_Contour();
+    Plot_Frame_Contour(G);
   }
-  if (s.Second_Plot == 2 && s.WinGL_Handle > 0) Plot_Zone_Surface3D();
+  if (s.Second_Plot == 2 && s.WinGL_Handle > 0) Plot_Zone_Surface3D(G);
   if (s.Second_Plot == 1 && s.WinSection_Handle > 0) {
     pk::IGrSelect(pk::Target_Window, s.WinSection_Handle);
-    Calc_Section_Profile();
-    Plot_Scan_Profile();
+    Calc_Section_Profile(G);
+    Plot_Scan_Profile(G);
     s.Plot_Shown = true;
-    select_graphics();
+    select_graphics(G);
   }
 }
 
-void Detector2D_Mouse(int type, int button, int window, double x, double y) {
-  Detector_Viewer_State& s = Viewer;
+void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, double x, double y) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   const auto& r = s.Image_Range_Shown;
   auto to_plot = [&](double gx, double gy) {
-    return std::array<double, 2>{r[0] + (gx - Area[0]) / (Area[1] - Area[0]) * (r[1] - r[0]),
-                                 r[2] + (gy - Area[2]) / (Area[3] - Area[2]) * (r[3] - r[2])};
+    return std::array<double, 2>{r[0] + (gx - G.Detector.Area[0]) / (G.Detector.Area[1] - G.Detector.Area[0]) * (r[1] - r[0]),
+                                 r[2] + (gy - G.Detector.Area[2]) / (G.Detector.Area[3] - G.Detector.Area[2]) * (r[3] - r[2])};
   };
   auto shape = [&] {
-    if (s.Select_Line == 0) pk::IGrRectangle(Rubber_X0, Rubber_Y0, Rubber_X1, Rubber_Y1);
-    else pk::IGrMoveTo(Rubber_X0, Rubber_Y0), pk::IGrLineTo(Rubber_X1, Rubber_Y1);
+    if (s.Select_Line == 0) pk::IGrRectangle(G.Detector.Rubber_X0, G.Detector.Rubber_Y0, G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
+    else pk::IGrMoveTo(G.Detector.Rubber_X0, G.Detector.Rubber_Y0), pk::IGrLineTo(G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
   };
   const auto p = to_plot(x, y);
-  const bool inside = In_Frame_Range(p[0], p[1]);
+  const bool inside = In_Frame_Range(G, p[0], p[1]);
   if (type == platform::Event_Mouse_Down) {
     if (button == 1 && inside && window == s.Win2D_Handle) {
-      Rubber = true;
+      G.Detector.Rubber = true;
       pk::WMessageEnable(platform::Event_Mouse_Up, 1);
-      select_graphics();
+      select_graphics(G);
       pk::IGrPlotMode(3);
       pk::IGrColour(256 * 255 + 255);
       pk::IGrFillPattern(0);
-      Rubber_X0 = Rubber_X1 = x, Rubber_Y0 = Rubber_Y1 = y;
+      G.Detector.Rubber_X0 = G.Detector.Rubber_X1 = x, G.Detector.Rubber_Y0 = G.Detector.Rubber_Y1 = y;
       shape();
     } else if (button == 3 && window == s.Win2D_Handle) {
       const bool whole_axes = s.Recip_Space && !s.X_Axis.empty() && !s.Y_Axis.empty();
       s.Zoom_Window = whole_axes ? std::array<double, 4>{s.X_Axis.front(), s.X_Axis.back(), s.Y_Axis.front(), s.Y_Axis.back()}
                                  : std::array<double, 4>{1.0, static_cast<double>(s.NPix_X), 1.0, static_cast<double>(s.NPix_Y)};
-      Plot_Detector_Frame(s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
+      Plot_Detector_Frame(G, s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
     } else if (button == 3 && window == s.WinSection_Handle && s.WinSection_Handle > 0) {
       pk::WindowCloseChild(s.WinSection_Handle), s.WinSection_Handle = -1;
     } else if (button == 3 && window == s.WinGL_Handle && s.WinGL_Handle > 0) {
@@ -577,15 +572,15 @@ void Detector2D_Mouse(int type, int button, int window, double x, double y) {
     return;
   }
   if (type == platform::Event_Mouse_Move) {
-    if (Rubber) shape(), Rubber_X1 = x, Rubber_Y1 = y, shape();
+    if (G.Detector.Rubber) shape(), G.Detector.Rubber_X1 = x, G.Detector.Rubber_Y1 = y, shape();
     if (!inside) {
-      for (int k = 1; k <= 4; ++k) Viewer_Status(k, " ");
+      for (int k = 1; k <= 4; ++k) Viewer_Status(G, k, " ");
       return;
     }
     char buf[120];
     if (s.Display_Mode == 0) {
-      std::snprintf(buf, sizeof buf, " X= %10.4f", p[0]), Viewer_Status(3, buf);
-      std::snprintf(buf, sizeof buf, " Y= %10.4f", p[1]), Viewer_Status(4, buf);
+      std::snprintf(buf, sizeof buf, " X= %10.4f", p[0]), Viewer_Status(G, 3, buf);
+      std::snprintf(buf, sizeof buf, " Y= %10.4f", p[1]), Viewer_Status(G, 4, buf);
       const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
       int i = 1, j = 1;
       if (!s.Recip_Space) i = static_cast<int>(std::lround(p[0])), j = static_cast<int>(std::lround(p[1]));
@@ -593,7 +588,7 @@ void Detector2D_Mouse(int type, int button, int window, double x, double y) {
       i = std::clamp(i, 1, std::max(1, nx)), j = std::clamp(j, 1, std::max(1, ny));
       if (s.Detector_Image.size() >= static_cast<std::size_t>(nx) * ny && nx > 0) {
         std::snprintf(buf, sizeof buf, " Int= %10.2f", s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]);
-        Viewer_Status(2, buf);
+        Viewer_Status(G, 2, buf);
       }
       if (s.Detector_Known) {
         std::array<double, 3> h{};
@@ -614,26 +609,26 @@ void Detector2D_Mouse(int type, int button, int window, double x, double y) {
           else h = {along(s.H_Axis), p[0], p[1]};
         }
         std::snprintf(buf, sizeof buf, " Last (h,k,l)-real :%10.3f%10.3f%10.3f", h[0], h[1], h[2]);
-        Viewer_Status(1, buf);
+        Viewer_Status(G, 1, buf);
       }
     } else {
-      std::snprintf(buf, sizeof buf, " Numor= %8d", s.Numor_Shown), Viewer_Status(1, buf);
-      std::snprintf(buf, sizeof buf, " Frame= %4ld", std::lround(p[0])), Viewer_Status(2, buf);
-      std::snprintf(buf, sizeof buf, " Int= %10.2f", p[1]), Viewer_Status(3, buf);
+      std::snprintf(buf, sizeof buf, " Numor= %8d", s.Numor_Shown), Viewer_Status(G, 1, buf);
+      std::snprintf(buf, sizeof buf, " Frame= %4ld", std::lround(p[0])), Viewer_Status(G, 2, buf);
+      std::snprintf(buf, sizeof buf, " Int= %10.2f", p[1]), Viewer_Status(G, 3, buf);
     }
     return;
   }
-  if (type != platform::Event_Mouse_Up || !Rubber) return;
+  if (type != platform::Event_Mouse_Up || !G.Detector.Rubber) return;
   shape();
   pk::IGrPlotMode(0);
   pk::WMessageEnable(platform::Event_Mouse_Up, 0);
-  Rubber = false;
-  const auto end = to_plot(Rubber_X1, Rubber_Y1);
-  if (!In_Frame_Range(end[0], end[1])) return;
-  const auto start = to_plot(Rubber_X0, Rubber_Y0);
+  G.Detector.Rubber = false;
+  const auto end = to_plot(G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
+  if (!In_Frame_Range(G, end[0], end[1])) return;
+  const auto start = to_plot(G.Detector.Rubber_X0, G.Detector.Rubber_Y0);
   if (s.Display_Mode == 1) {
-    select_graphics();
-    return Plot_Scan_Profile();
+    select_graphics(G);
+    return Plot_Scan_Profile(G);
   }
   if (s.Second_Plot == 0 || s.Second_Plot == 2) {
     if (std::fabs(end[0] - start[0]) <= 0.02) {
@@ -644,9 +639,9 @@ void Detector2D_Mouse(int type, int button, int window, double x, double y) {
       s.Zoom_Window = {std::max(std::min(start[0], end[0]), r[0]), std::min(std::max(start[0], end[0]), r[1]),
                        std::max(std::min(start[1], end[1]), row_lo), std::min(std::max(start[1], end[1]), row_hi)};
     }
-    if (s.Second_Plot == 0) return Plot_Detector_Frame(s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
+    if (s.Second_Plot == 0) return Plot_Detector_Frame(G, s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
     if (s.WinGL_Handle <= 0) pk::WindowOpenChild(s.WinGL_Handle, pk::Child_Window{"3D Plot", 0, 0, 220, 280});
-    Refresh_Detector_View();
+    Refresh_Detector_View(G);
     return;
   }
   // A cross-section line: 50 points along it, shown in its own window.
@@ -655,17 +650,17 @@ void Detector2D_Mouse(int type, int button, int window, double x, double y) {
   for (int k = 1; k <= 50; ++k) s.Section_Points[static_cast<std::size_t>(k - 1)] = {pts(1, k), pts(2, k)};
   if (s.WinSection_Handle <= 0)
     pk::WindowOpenChild(s.WinSection_Handle, pk::Child_Window{"Cross Section", 0, 0, 220, 280});
-  Refresh_Detector_View();
+  Refresh_Detector_View(G);
 }
 
-void Detector2D_Toolbar(int command) {
-  Detector_Viewer_State& s = Viewer;
+void Detector2D_Toolbar(Graviel2006_Job& G, int command) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   auto check = [](int item, bool on) { pk::WMenuSetState(item, 2, on ? 1 : 0); };
-  auto checked = [](int item) {
+  auto checked = [&G](int item) {
     const platform::Toolbar* bar = nullptr;
     for (auto& [w, bars] : platform::Window_Toolbars)
       for (auto& [pos, b] : bars)
-        if (w == Viewer.Win2D_Handle && b.id == 30107) bar = &b;
+        if (w == G.Detector.Viewer.Win2D_Handle && b.id == 30107) bar = &b;
     if (!bar) return false;
     for (const auto& b : bar->buttons)
       if (b.command == item) return b.checked;
@@ -674,12 +669,12 @@ void Detector2D_Toolbar(int command) {
   auto close_section = [&] {
     if (s.WinSection_Handle > 0) pk::WindowCloseChild(s.WinSection_Handle);
     s.WinSection_Handle = -1;
-    select_graphics();
+    select_graphics(G);
   };
   auto close_gl = [&] {
     if (s.WinGL_Handle > 0) pk::WglSelect(pk::Gl_Release), pk::WindowCloseChild(s.WinGL_Handle);
     s.WinGL_Handle = -1;
-    select_graphics();
+    select_graphics(G);
   };
   auto select_line = [&](int v) {
     s.Select_Line = v;
@@ -705,17 +700,17 @@ void Detector2D_Toolbar(int command) {
     case 40183: case 40184: case 40185:
       s.Intensity_Scale = command == 40183 ? 0 : command == 40184 ? 2 : 1;
       check(40183, command == 40183), check(40184, command == 40184), check(40185, command == 40185);
-      Refresh_Detector_View();
+      Refresh_Detector_View(G);
       return;
     case 40189:
       s.Display_Mode = 0, check(40189, true), check(40190, false);
       s.Second_Plot = 0, check(40181, false), check(40182, false), select_line(0);
-      s.Current_Frame = Max_Intensity_Frame(false);
-      Show_Frame_Info();
+      s.Current_Frame = Max_Intensity_Frame(G, false);
+      Show_Frame_Info(G);
       pk::WDialogSelect(Panel);
       states({1586, 2024}, platform::Field_Enabled);
-      Show_Numor_Info();
-      Refresh_Detector_View();
+      Show_Numor_Info(G);
+      Refresh_Detector_View(G);
       return;
     case 40190:
       s.Display_Mode = 1, check(40189, false), check(40190, true);
@@ -724,15 +719,15 @@ void Detector2D_Toolbar(int command) {
       s.Current_Frame = 1;
       pk::WDialogPutInteger(1586, 1);
       states({2022, 2016, 2018, 2020, 2024, 1586}, platform::Field_Disabled);
-      Refresh_Detector_View();
+      Refresh_Detector_View(G);
       return;
     default: return;
   }
 }
 
 
-void Plot_Zone_Surface3D() {
-  Detector_Viewer_State& s = Viewer;
+void Plot_Zone_Surface3D(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WglSelect(pk::Gl_Window, s.WinGL_Handle);
   const double W = std::max(1, pk::W3dInfo(4));
   pk::W3dNew(std::max(1, s.NPix_Frame), std::max(1, s.NPix_Frame), 2);
@@ -742,7 +737,7 @@ void Plot_Zone_Surface3D() {
   const int iy2 = std::min(std::min(s.NPix_Y, ny), static_cast<int>(std::lround(s.Zoom_Window[3])));
   if (std::abs(ix2 - ix1) < 3 || std::abs(iy2 - iy1) < 3 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
     Show_Info_Box("You need to increase the zone to PLOT");
-    select_graphics();
+    select_graphics(G);
     return;
   }
   std::vector<double> vx, vy, vz;
@@ -797,14 +792,14 @@ void Plot_Zone_Surface3D() {
       pk::WglSelect(pk::Gl_Release);
       pk::WindowCloseChild(s.WinGL_Handle);
       s.WinGL_Handle = -1;
-      select_graphics();
+      select_graphics(G);
       return;
     }
   }
 }
 
-void Detector2D_Main() {
-  Detector_Viewer_State& s = Viewer;
+void Detector2D_Main(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WindowOpenChild(s.Win2D_Handle, pk::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pk::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
   // The panel fills the left pane of the viewer's window, its drawing the graphics pane.
@@ -825,7 +820,7 @@ void Detector2D_Main() {
   s.WinSection_Handle = s.WinGL_Handle = -1;
   s.Plot_Zone[0] = Plot_Zone_Record{};
   s.Plot_Zone[0].units = {0, 0, 1200, 800};
-  Title_Page();
+  Title_Page(G);
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
   pk::WMessageEnable(platform::Event_Mouse_Down, 1);
   pk::WMessageEnable(platform::Event_Mouse_Move, 1);
@@ -835,31 +830,31 @@ void Detector2D_Main() {
     pk::WMessage(type, m);
     switch (type) {
       case platform::Event_Menu:
-        Detector2D_Toolbar(m.value);
+        Detector2D_Toolbar(G, m.value);
         break;
       case platform::Event_Push_Button:
         if (m.dialog != Panel) break;
-        Numor_List_Dialog(m.value);
+        Numor_List_Dialog(G, m.value);
         break;
       case platform::Event_Mouse_Down:
       case platform::Event_Mouse_Up:
       case platform::Event_Mouse_Move:
-        Detector2D_Mouse(type, m.value, m.win, m.x, m.y);
+        Detector2D_Mouse(G, type, m.value, m.win, m.x, m.y);
         break;
       case platform::Event_Expose:
       case platform::Event_Resize:
-        if (m.win != s.WinSection_Handle && m.win != s.WinGL_Handle) repaint();
+        if (m.win != s.WinSection_Handle && m.win != s.WinGL_Handle) repaint(G);
         break;
       case platform::Event_Close_Request:
         if (m.win == s.Win2D_Handle && m.dialog == 0) {
-          exit_viewer();
+          exit_viewer(G);
           return;
         }
         if (m.win == s.WinSection_Handle && s.WinSection_Handle > 0) pk::WindowCloseChild(m.win), s.WinSection_Handle = -1;
         if (m.win == s.WinGL_Handle && s.WinGL_Handle > 0) pk::WindowCloseChild(m.win), s.WinGL_Handle = -1;
         break;
       case platform::Event_Field_Changed:
-        if (m.dialog == Panel) Panel_Field_Changed(m.value, m.value2);
+        if (m.dialog == Panel) Panel_Field_Changed(G, m.value, m.value2);
         break;
       default: break;
     }

@@ -17,6 +17,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -56,36 +57,36 @@ void flat_text(const std::string& text, double x, double y, double z, double sx,
   pk::W3dText(text);
 }
 
-void recompute() {
-  Model3D.View_Position = Direction_Position(Model3D.View_Elevation, Model3D.View_Rotation, Model3D.View_Distance);
-  Model3D.Light_Position = Direction_Position(Model3D.Light_Elevation, Model3D.Light_Rotation, Model3D.Light_Distance);
+void recompute(Graviel2006_Job& G) {
+  G.Model3D_View.Model3D.View_Position = Direction_Position(G.Model3D_View.Model3D.View_Elevation, G.Model3D_View.Model3D.View_Rotation, G.Model3D_View.Model3D.View_Distance);
+  G.Model3D_View.Model3D.Light_Position = Direction_Position(G.Model3D_View.Model3D.Light_Elevation, G.Model3D_View.Model3D.Light_Rotation, G.Model3D_View.Model3D.Light_Distance);
 }
 
-void set_render(int method) {
-  Model3D.Render_Method = method;
+void set_render(Graviel2006_Job& G, int method) {
+  G.Model3D_View.Model3D.Render_Method = method;
   for (int k = 0; k < 6; ++k) pk::WMenuSetState(40050 + k, 2, k == method ? 1 : 0);
 }
 
-void close_window() {
+void close_window(Graviel2006_Job& G) {
   pk::WglSelect(pk::Gl_Release);
-  pk::WindowCloseChild(Model3D.Model3D_Handle);
+  pk::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
   pk::IGrSelect(pk::Target_Window, 0);
-  const std::string mode = trim(Plot_Mode);
-  if (mode == "multi") Set_Menus_Multi();
-  else if (mode == "graph2dcontour") Set_Menus_Graph2DContour();
-  else if (mode == "graph3d") Set_Menus_Graph3D();
-  else if (mode == "graph3dsurf") Set_Menus_Graph3DSurf();
+  const std::string mode = trim(G.Store.Plot_Mode);
+  if (mode == "multi") Set_Menus_Multi(G);
+  else if (mode == "graph2dcontour") Set_Menus_Graph2DContour(G);
+  else if (mode == "graph3d") Set_Menus_Graph3D(G);
+  else if (mode == "graph3dsurf") Set_Menus_Graph3DSurf(G);
   else Fault("Fault: /lgrav_3dmodel/Model3D_Main/019");
-  Update_Recent_Files();
-  Plot_Redraw();
+  Update_Recent_Files(G);
+  Plot_Redraw(G);
 }
 
-void scale_dialog() {
+void scale_dialog(Graviel2006_Job& G) {
   pk::WDialogLoad(131);
   pk::WDialogSelect(131);
-  pk::WDialogPutReal(1308, Model3D.Model_Scale[0]);
-  pk::WDialogPutReal(1309, Model3D.Model_Scale[1]);
-  pk::WDialogPutReal(1310, Model3D.Model_Scale[2]);
+  pk::WDialogPutReal(1308, G.Model3D_View.Model3D.Model_Scale[0]);
+  pk::WDialogPutReal(1309, G.Model3D_View.Model3D.Model_Scale[1]);
+  pk::WDialogPutReal(1310, G.Model3D_View.Model3D.Model_Scale[2]);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) == 1) {
     std::array<double, 3> v{};
@@ -98,10 +99,10 @@ void scale_dialog() {
       return f >= 0.2f && f <= 5.0f;
     });
     if (ok) {
-      Model3D.Model_Scale = v;
+      G.Model3D_View.Model3D.Model_Scale = v;
       pk::WDialogUnload(131);
-      Model3D_Build();
-      Model3D_Redraw();
+      Model3D_Build(G);
+      Model3D_Redraw(G);
       return;
     }
     Show_Error_Box("Invalid value. Try again.");
@@ -109,13 +110,13 @@ void scale_dialog() {
   pk::WDialogUnload(131);
 }
 
-void colour(int& rgb) {
+void colour(Graviel2006_Job& G, int& rgb) {
   int c = rgb;
   pk::WSelectColour(c);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
   rgb = c;
-  Model3D_Build();
-  Model3D_Redraw();
+  Model3D_Build(G);
+  Model3D_Redraw(G);
 }
 
 void info_dialog() {
@@ -130,26 +131,26 @@ void info_dialog() {
 }
 
 // The model into a hardcopy already started: light, observer, rendering and the page title.
-void model_page() {
-  pk::W3dLight(Model3D.Light_Position[0], Model3D.Light_Position[1], Model3D.Light_Position[2]);
-  pk::W3dObserver(Model3D.View_Position[0], Model3D.View_Position[1], Model3D.View_Position[2]);
-  pk::W3dRender(Model3D.Render_Method);
-  Draw_Hardcopy_Title();
+void model_page(Graviel2006_Job& G) {
+  pk::W3dLight(G.Model3D_View.Model3D.Light_Position[0], G.Model3D_View.Model3D.Light_Position[1], G.Model3D_View.Model3D.Light_Position[2]);
+  pk::W3dObserver(G.Model3D_View.Model3D.View_Position[0], G.Model3D_View.Model3D.View_Position[1], G.Model3D_View.Model3D.View_Position[2]);
+  pk::W3dRender(G.Model3D_View.Model3D.Render_Method);
+  Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
 }
 
-void export_model() {
-  if (!Start_Graphics_File_Hardcopy()) return;
-  model_page();
+void export_model(Graviel2006_Job& G) {
+  if (!Start_Graphics_File_Hardcopy(G)) return;
+  model_page(G);
 }
 
-void print_model() {
-  if (!Start_PostScript_Hardcopy()) return;
-  model_page();
+void print_model(Graviel2006_Job& G) {
+  if (!Start_PostScript_Hardcopy(G)) return;
+  model_page(G);
 }
 
-void animate(double step) {
-  Model3D.Animation_Step = step;
+void animate(Graviel2006_Job& G, double step) {
+  G.Model3D_View.Model3D.Animation_Step = step;
   pk::WMessageEnable(platform::Event_Timer, 1);
   pk::WMessageTimer(30, 1, 1);
 }
@@ -166,7 +167,7 @@ std::string Position_Text(double v) {
 namespace {
 
 // The two-view sketch: top view (rotation) and side view (elevation) with the model in the middle.
-void sketch(int field, int background, int marker, double rotation, double elevation) {
+void sketch(Graviel2006_Job& G, int field, int background, int marker, double rotation, double elevation) {
   pk::IGrSelect(pk::Target_Dialog_Field, field);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 300, 100);
@@ -193,7 +194,7 @@ void sketch(int field, int background, int marker, double rotation, double eleva
     else pk::IGrLineTo(x, y);
   }
   for (double cx : {75.0, 225.0}) {
-    pk::IGrColour(Model3D.Model_Colour);
+    pk::IGrColour(G.Model3D_View.Model3D.Model_Colour);
     pk::IGrFillPattern(1);
     pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
     pk::IGrFillPattern(0);
@@ -211,22 +212,22 @@ void sketch(int field, int background, int marker, double rotation, double eleva
     pk::IGrColour(65536 * 255);
     pk::IGrCircle(x, y, 5);
   }
-  pk::IGrSelect(pk::Target_Window, Model3D.Model3D_Handle);
+  pk::IGrSelect(pk::Target_Window, G.Model3D_View.Model3D.Model3D_Handle);
   pk::IGrUnits(0, 0, 1200, 800);
 }
 
 // A text in a part of the model window's status bar; the current window is kept.
-void model_status(int part, const std::string& text) {
-  if (!platform::window(Model3D.Model3D_Handle)) return;
+void model_status(Graviel2006_Job& G, int part, const std::string& text) {
+  if (!platform::window(G.Model3D_View.Model3D.Model3D_Handle)) return;
   const int current = pk::Current_Window();
-  pk::WindowSelect(Model3D.Model3D_Handle);
+  pk::WindowSelect(G.Model3D_View.Model3D.Model3D_Handle);
   pk::WindowOutStatusBar(part, text);
   pk::WindowSelect(current);
 }
 
 // The nested loop of a control dialog: track bars move the angles, the close button ends it.
 template <class OnBar>
-void control_loop(int dialog, OnBar on_bar) {
+void control_loop(Graviel2006_Job& G, int dialog, OnBar on_bar) {
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
   for (;;) {
     int type = 0;
@@ -237,9 +238,9 @@ void control_loop(int dialog, OnBar on_bar) {
     if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && (m.value == 2 || m.value == 1257)))
       break;
     if (type == platform::Event_Field_Changed && m.value == m.value2 && on_bar(m.value)) {
-      recompute();
-      dialog == 130 ? Draw_Light_Indicator() : Draw_Observer_Indicator();
-      Model3D_Redraw();
+      recompute(G);
+      dialog == 130 ? Draw_Light_Indicator(G) : Draw_Observer_Indicator(G);
+      Model3D_Redraw(G);
     }
   }
   pk::WDialogUnload(dialog);
@@ -248,35 +249,35 @@ void control_loop(int dialog, OnBar on_bar) {
 
 }  // namespace
 
-void Draw_Light_Indicator() {
+void Draw_Light_Indicator(Graviel2006_Job& G) {
   pk::WDialogSelect(130);
-  pk::WDialogPutReal(1271, std::round(Model3D.Light_Position[0] * 100) / 100);
-  pk::WDialogPutReal(1272, std::round(Model3D.Light_Position[1] * 100) / 100);
-  pk::WDialogPutReal(1293, std::round(Model3D.Light_Position[2] * 100) / 100);
-  sketch(1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220, Model3D.Light_Rotation, Model3D.Light_Elevation);
+  pk::WDialogPutReal(1271, std::round(G.Model3D_View.Model3D.Light_Position[0] * 100) / 100);
+  pk::WDialogPutReal(1272, std::round(G.Model3D_View.Model3D.Light_Position[1] * 100) / 100);
+  pk::WDialogPutReal(1293, std::round(G.Model3D_View.Model3D.Light_Position[2] * 100) / 100);
+  sketch(G, 1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220, G.Model3D_View.Model3D.Light_Rotation, G.Model3D_View.Model3D.Light_Elevation);
 }
 
-void Draw_Observer_Indicator() {
+void Draw_Observer_Indicator(Graviel2006_Job& G) {
   pk::WDialogSelect(123);
-  pk::WDialogPutReal(1268, std::round(Model3D.View_Position[0] * 100) / 100);
-  pk::WDialogPutReal(1269, std::round(Model3D.View_Position[1] * 100) / 100);
-  pk::WDialogPutReal(1270, std::round(Model3D.View_Position[2] * 100) / 100);
-  model_status(3, " Rotation : " + Position_Text(Model3D.View_Rotation));
-  model_status(4, " Elevation : " + Position_Text(Model3D.View_Elevation));
-  sketch(1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50, Model3D.View_Rotation, Model3D.View_Elevation);
+  pk::WDialogPutReal(1268, std::round(G.Model3D_View.Model3D.View_Position[0] * 100) / 100);
+  pk::WDialogPutReal(1269, std::round(G.Model3D_View.Model3D.View_Position[1] * 100) / 100);
+  pk::WDialogPutReal(1270, std::round(G.Model3D_View.Model3D.View_Position[2] * 100) / 100);
+  model_status(G, 3, " Rotation : " + Position_Text(G.Model3D_View.Model3D.View_Rotation));
+  model_status(G, 4, " Elevation : " + Position_Text(G.Model3D_View.Model3D.View_Elevation));
+  sketch(G, 1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50, G.Model3D_View.Model3D.View_Rotation, G.Model3D_View.Model3D.View_Elevation);
 }
 
-void Light_Control_Dialog() {
-  Model3D_State& m = Model3D;
+void Light_Control_Dialog(Graviel2006_Job& G) {
+  Model3D_State& m = G.Model3D_View.Model3D;
   pk::WDialogLoad(130);
   pk::WDialogSelect(130);
   m.Light_Track = {static_cast<int>(m.Light_Elevation), static_cast<int>(m.Light_Rotation)};
   pk::WDialogPutTrackBar(1258, m.Light_Track[0]);
   pk::WDialogPutTrackBar(1259, m.Light_Track[1]);
-  recompute();
+  recompute(G);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  Draw_Light_Indicator();
-  control_loop(130, [&](int field) {
+  Draw_Light_Indicator(G);
+  control_loop(G, 130, [&](int field) {
     int t = 0;
     if (field == 1258) pk::WDialogGetTrackBar(1258, t), m.Light_Track[0] = t, m.Light_Elevation = t;
     else if (field == 1259) pk::WDialogGetTrackBar(1259, t), m.Light_Track[1] = t, m.Light_Rotation = t;
@@ -284,18 +285,18 @@ void Light_Control_Dialog() {
   });
 }
 
-void View_Control_Dialog() {
-  Model3D_State& m = Model3D;
+void View_Control_Dialog(Graviel2006_Job& G) {
+  Model3D_State& m = G.Model3D_View.Model3D;
   pk::WDialogLoad(123);
   pk::WDialogSelect(123);
   m.View_Track = {static_cast<int>(m.View_Rotation), static_cast<int>(m.View_Elevation), static_cast<int>(m.View_Distance)};
   pk::WDialogPutTrackBar(1265, m.View_Track[0]);
   pk::WDialogPutTrackBar(1263, m.View_Track[1]);
   pk::WDialogPutTrackBar(1262, m.View_Track[2]);
-  recompute();
+  recompute(G);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  Draw_Observer_Indicator();
-  control_loop(123, [&](int field) {
+  Draw_Observer_Indicator(G);
+  control_loop(G, 123, [&](int field) {
     int t = 0;
     if (field == 1263) pk::WDialogGetTrackBar(1263, t), m.View_Track[1] = t, m.View_Elevation = std::clamp(t * 1.0, -89.9, 89.9);
     else if (field == 1265) pk::WDialogGetTrackBar(1265, t), m.View_Track[0] = t, m.View_Rotation = t;
@@ -319,18 +320,18 @@ void Smooth_SG5(double* y, int n, int stride) {
   }
 }
 
-void Model3D_LowPass() {
-  const int nx = Grid.nx, ny = Grid.ny;
-  if (Grid.z.size() < static_cast<std::size_t>(nx) * ny) return;
-  for (int j = 0; j < ny; ++j) Smooth_SG5(Grid.z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
-  for (int i = 0; i < nx; ++i) Smooth_SG5(Grid.z.data() + i, ny, nx);
+void Model3D_LowPass(Graviel2006_Job& G) {
+  const int nx = G.Plot.Grid.nx, ny = G.Plot.Grid.ny;
+  if (G.Plot.Grid.z.size() < static_cast<std::size_t>(nx) * ny) return;
+  for (int j = 0; j < ny; ++j) Smooth_SG5(G.Plot.Grid.z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
+  for (int i = 0; i < nx; ++i) Smooth_SG5(G.Plot.Grid.z.data() + i, ny, nx);
 }
 
-void Model3D_Build() {
-  const int nx = Grid.nx, ny = Grid.ny, n = nx * ny;
-  if (nx < 2 || ny < 2 || Grid.z.size() < static_cast<std::size_t>(n)) return;
-  const double W = 3 * Model3D.Model_Scale[0], H = 2.5 * Model3D.Model_Scale[1], D = 2 * Model3D.Model_Scale[2];
-  const auto [zlo, zhi] = std::minmax_element(Grid.z.begin(), Grid.z.begin() + n);
+void Model3D_Build(Graviel2006_Job& G) {
+  const int nx = G.Plot.Grid.nx, ny = G.Plot.Grid.ny, n = nx * ny;
+  if (nx < 2 || ny < 2 || G.Plot.Grid.z.size() < static_cast<std::size_t>(n)) return;
+  const double W = 3 * G.Model3D_View.Model3D.Model_Scale[0], H = 2.5 * G.Model3D_View.Model3D.Model_Scale[1], D = 2 * G.Model3D_View.Model3D.Model_Scale[2];
+  const auto [zlo, zhi] = std::minmax_element(G.Plot.Grid.z.begin(), G.Plot.Grid.z.begin() + n);
   const double zmin = *zlo, zmax = *zhi;
   std::vector<double> vx(static_cast<std::size_t>(n)), vy(vx.size()), vz(vx.size());
   for (int j = 1; j <= ny; ++j)
@@ -338,13 +339,13 @@ void Model3D_Build() {
       const std::size_t k = static_cast<std::size_t>((j - 1) * nx + i - 1);
       vx[k] = -W / 2 + (i - 1) * W / (nx - 1);
       // A flat grid lies on the base plane.
-      vy[k] = zmax > zmin ? (Grid.z[k] - zmin) * H / (zmax - zmin) - H / 3 : -H / 3;
+      vy[k] = zmax > zmin ? (G.Plot.Grid.z[k] - zmin) * H / (zmax - zmin) - H / 3 : -H / 3;
       vz[k] = -D / 2 + (j - 1) * D / (ny - 1);
     }
   pk::W3dNew(3 * n, 9 * n, 30);
   pk::W3dReset();
   pk::W3dVertices(vx, vy, vz);
-  pk::W3dColour(Model3D.Edge_Colour);
+  pk::W3dColour(G.Model3D_View.Model3D.Edge_Colour);
   pk::W3dSelectMaterial(1);
   for (int j = 1; j < ny; ++j)
     for (int i = 1; i < nx; ++i) {
@@ -361,11 +362,11 @@ void Model3D_Build() {
   pk::W3dJustify(1);
   for (int q = 0; q <= 4; ++q) {
     const double f = q / 4.0;
-    const double v = q == 0 ? Grid.x.front() : q == 4 ? Grid.x[static_cast<std::size_t>(nx - 1)]
-                                                      : Grid.x.front() + f * (Grid.x[static_cast<std::size_t>(nx - 1)] - Grid.x.front());
+    const double v = q == 0 ? G.Plot.Grid.x.front() : q == 4 ? G.Plot.Grid.x[static_cast<std::size_t>(nx - 1)]
+                                                      : G.Plot.Grid.x.front() + f * (G.Plot.Grid.x[static_cast<std::size_t>(nx - 1)] - G.Plot.Grid.x.front());
     flat_text(label(v), -W / 2 + f * W, -H / 3, 0.625 * D, 0.05, 0.12, 0.08, false);
   }
-  flat_text(trim(X_Axis_Label), 0, -H / 3, 0.7 * D, 0.08, 0.15, 0.10, false);
+  flat_text(trim(G.Store.X_Axis_Label), 0, -H / 3, 0.7 * D, 0.08, 0.15, 0.10, false);
   // Profile rod: turned +90 degrees about x.
   pk::W3dReset();
   pk::W3dRotate(1, 90);
@@ -378,10 +379,10 @@ void Model3D_Build() {
   const auto y_at = [&](double f) {
     const double row = f * (ny - 1);
     const int below = std::clamp(static_cast<int>(row), 0, ny - 1), above = std::min(below + 1, ny - 1);
-    const double yb = Grid.y[static_cast<std::size_t>(below)], ya = Grid.y[static_cast<std::size_t>(above)];
+    const double yb = G.Plot.Grid.y[static_cast<std::size_t>(below)], ya = G.Plot.Grid.y[static_cast<std::size_t>(above)];
     return label(yb + (row - below) * (ya - yb));
   };
-  const bool middle = nperfiles > 4;
+  const bool middle = G.Store.nperfiles > 4;
   const std::array<std::pair<double, std::string>, 5> ticks = {{{D / 2, y_at(1.0)},
                                                                 {D / 4, middle ? y_at(0.75) : ""},
                                                                 {0, middle ? y_at(0.5) : ""},
@@ -389,22 +390,22 @@ void Model3D_Build() {
                                                                 {-D / 2, y_at(0.0)}}};
   for (const auto& [z, text] : ticks) flat_text(text, -0.56 * W, -H / 3, z, 0.05, 0.12, 0.08, false);
   pk::W3dJustify(1);
-  flat_text(Grid.by_temperature ? "Temperature" : "Pattern", -0.7 * W, -H / 3, 0, 0.08, 0.15, 0.10, true);
-  pk::W3dMaterial(1, Model3D.Model_Colour);
+  flat_text(G.Plot.Grid.by_temperature ? "Temperature" : "Pattern", -0.7 * W, -H / 3, 0, 0.08, 0.15, 0.10, true);
+  pk::W3dMaterial(1, G.Model3D_View.Model3D.Model_Colour);
   pk::W3dMaterial(6, 0);
 }
 
-void Model3D_Redraw() {
-  pk::WglSelect(pk::Gl_Window, Model3D.Model3D_Handle);
-  pk::W3dColour(Model3D.Edge_Colour);
-  pk::W3dLight(Model3D.Light_Position[0], Model3D.Light_Position[1], Model3D.Light_Position[2]);
-  pk::W3dObserver(Model3D.View_Position[0], Model3D.View_Position[1], Model3D.View_Position[2]);
-  pk::W3dRender(Model3D.Render_Method);
+void Model3D_Redraw(Graviel2006_Job& G) {
+  pk::WglSelect(pk::Gl_Window, G.Model3D_View.Model3D.Model3D_Handle);
+  pk::W3dColour(G.Model3D_View.Model3D.Edge_Colour);
+  pk::W3dLight(G.Model3D_View.Model3D.Light_Position[0], G.Model3D_View.Model3D.Light_Position[1], G.Model3D_View.Model3D.Light_Position[2]);
+  pk::W3dObserver(G.Model3D_View.Model3D.View_Position[0], G.Model3D_View.Model3D.View_Position[1], G.Model3D_View.Model3D.View_Position[2]);
+  pk::W3dRender(G.Model3D_View.Model3D.Render_Method);
   pk::WglSwapBuffers();
 }
 
-double Model3D_Fit_Distance(int width, int height) {
-  const double W = 3 * Model3D.Model_Scale[0], H = 2.5 * Model3D.Model_Scale[1], D = 2 * Model3D.Model_Scale[2];
+double Model3D_Fit_Distance(Graviel2006_Job& G, int width, int height) {
+  const double W = 3 * G.Model3D_View.Model3D.Model_Scale[0], H = 2.5 * G.Model3D_View.Model3D.Model_Scale[1], D = 2 * G.Model3D_View.Model3D.Model_Scale[2];
   // The sphere round the surface and its rods (which stand out to 0.55 of the width and depth).
   const double radius = 0.5 * std::sqrt(1.21 * W * W + H * H + 1.21 * D * D);
   const double aspect = height > 0 ? std::min(1.0, static_cast<double>(width) / height) : 1.0;
@@ -412,10 +413,10 @@ double Model3D_Fit_Distance(int width, int height) {
   return std::clamp(std::round(radius / half_view), 2.0, 30.0);
 }
 
-void Model3D_Open() {
-  Model3D_State& m = Model3D;
+void Model3D_Open(Graviel2006_Job& G) {
+  Model3D_State& m = G.Model3D_View.Model3D;
   constexpr int Width = 800, Height = 600;
-  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(Program_Title) + " " + trim(Version_Text), -1, -1, Width, Height});
+  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
   pk::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
@@ -424,45 +425,45 @@ void Model3D_Open() {
   pk::WMenuSetState(40055, 1, 0);
   pk::W3dBackground(192 + 256 * 192 + 65536 * 192);
   pk::WglSelect(pk::Gl_Window, m.Model3D_Handle);
-  set_render(4);
+  set_render(G, 4);
   m.Light_Elevation = 45, m.Light_Rotation = 0, m.Light_Distance = 12;
   m.Model_Scale = {1, 1, 1};
-  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = Model3D_Fit_Distance(Width, Height);
-  recompute();
-  Model3D_LowPass();
-  Model3D_Build();
-  Model3D_Redraw();
+  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = Model3D_Fit_Distance(G, Width, Height);
+  recompute(G);
+  Model3D_LowPass(G);
+  Model3D_Build(G);
+  Model3D_Redraw(G);
 }
 
-bool Model3D_Event(int type, int value, int window, double x, double y) {
-  Model3D_State& m = Model3D;
+bool Model3D_Event(Graviel2006_Job& G, int type, int value, int window, double x, double y) {
+  Model3D_State& m = G.Model3D_View.Model3D;
   if (type != platform::Event_Timer && window != m.Model3D_Handle) return true;
   switch (type) {
     case platform::Event_Menu:
       switch (value) {
-        case 40041: close_window(); return false;
+        case 40041: close_window(G); return false;
         case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
-          set_render(value - 40050), Model3D_Redraw();
+          set_render(G, value - 40050), Model3D_Redraw(G);
           return true;
-        case 40062: scale_dialog(); return true;
-        case 40061: Model3D_LowPass(), Model3D_Build(), Model3D_Redraw(); return true;
-        case 40063: colour(m.Model_Colour); return true;
-        case 40048: colour(m.Edge_Colour); return true;
-        case 40040: animate(5); return true;
-        case 40060: animate(2); return true;
-        case 40071: animate(1); return true;
+        case 40062: scale_dialog(G); return true;
+        case 40061: Model3D_LowPass(G), Model3D_Build(G), Model3D_Redraw(G); return true;
+        case 40063: colour(G, m.Model_Colour); return true;
+        case 40048: colour(G, m.Edge_Colour); return true;
+        case 40040: animate(G, 5); return true;
+        case 40060: animate(G, 2); return true;
+        case 40071: animate(G, 1); return true;
         case 40073: m.Animation_Step = std::fabs(m.Animation_Step); return true;
         case 40074: m.Animation_Step = -std::fabs(m.Animation_Step); return true;
         case 40059: pk::WMessageTimer(0, 1, 1); return true;
         case 40078: info_dialog(); return true;
-        case 40046: Light_Control_Dialog(); return true;
-        case 40032: export_model(); return true;
-        case 40039: print_model(); return true;
-        case 40066: About_Dialog(); return true;
+        case 40046: Light_Control_Dialog(G); return true;
+        case 40032: export_model(G); return true;
+        case 40039: print_model(G); return true;
+        case 40066: About_Dialog(G); return true;
         case 40065:
-          pk::IOsCommand(Launch_Arguments(40130), false, false);
+          pk::IOsCommand(Launch_Arguments(G, 40130), false, false);
           return true;
-        case 40047: View_Control_Dialog(); return true;
+        case 40047: View_Control_Dialog(G); return true;
         default: return true;
       }
     case platform::Event_Mouse_Down:
@@ -472,7 +473,7 @@ bool Model3D_Event(int type, int value, int window, double x, double y) {
       } else if (value == 4 || value == 5) {
         m.View_Distance = value == 4 ? std::min(30.0, m.View_Distance + 1) : std::max(2.0, m.View_Distance - 1);
         m.View_Track[2] = static_cast<int>(m.View_Distance);
-        recompute(), Model3D_Redraw();
+        recompute(G), Model3D_Redraw(G);
       }
       return true;
     case platform::Event_Mouse_Up:
@@ -490,32 +491,32 @@ bool Model3D_Event(int type, int value, int window, double x, double y) {
       if (m.View_Elevation >= 90) m.View_Elevation = 89.9;
       if (m.View_Elevation <= -90) m.View_Elevation = -89.9;
       m.View_Track[1] = static_cast<int>(m.View_Elevation), m.View_Track[0] = static_cast<int>(m.View_Rotation);
-      recompute(), Model3D_Redraw();
+      recompute(G), Model3D_Redraw(G);
       return true;
     }
     case platform::Event_Expose:
-    case platform::Event_Resize: Model3D_Redraw(); return true;
-    case platform::Event_Close_Request: close_window(); return false;
+    case platform::Event_Resize: Model3D_Redraw(G); return true;
+    case platform::Event_Close_Request: close_window(G); return false;
     case platform::Event_Timer: {
       if (value != 1) return true;
       double r = m.View_Rotation + m.Animation_Step;
       if (r > 180) r = -180 + m.Animation_Step;
       if (r < -180) r = 180 + m.Animation_Step;
       m.View_Rotation = r, m.View_Track[0] = static_cast<int>(r);
-      recompute(), Model3D_Redraw();
+      recompute(G), Model3D_Redraw(G);
       return true;
     }
     default: return true;
   }
 }
 
-void Model3D_Main() {
-  Model3D_Open();
+void Model3D_Main(Graviel2006_Job& G) {
+  Model3D_Open(G);
   for (;;) {
     int type = 0;
     pk::Win_Message msg;
     pk::WMessage(type, msg);
-    if (!Model3D_Event(type, msg.value, msg.win, msg.x, msg.y)) return;
+    if (!Model3D_Event(G, type, msg.value, msg.win, msg.x, msg.y)) return;
   }
 }
 

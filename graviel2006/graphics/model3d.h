@@ -9,6 +9,8 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 struct Model3D_State {
   int Model3D_Handle = 0;
   int Render_Method = 4;
@@ -25,33 +27,36 @@ struct Model3D_State {
   bool Drag_Active = false;
   double Last_X = 0, Last_Y = 0;
 };
-inline Model3D_State Model3D;
+// The 3-D view.
+struct Model3D_Block {
+  Model3D_State Model3D;
+};
 
 // The observer's distance at which the model with its rods fills a window of width
 // by height pixels (the kit's view takes 30 degrees of the height), within the 2 to 30 of the
 // distance control.
-double Model3D_Fit_Distance(int width, int height);
+double Model3D_Fit_Distance(Graviel2006_Job& G, int width, int height);
 // Y up, Z towards the observer at rotation 0, X to the right.
 std::array<double, 3> Direction_Position(double elevation, double rotation, double distance);
 // Five-point smoothing of n values at stride apart, in place (n < 5: unchanged).
 void Smooth_SG5(double* values, int n, int stride);
 // Smooths the grid along every profile row, then across the rows at every point.
-void Model3D_LowPass();
+void Model3D_LowPass(Graviel2006_Job& G);
 // The scene of the grid in the kit's model store.
-void Model3D_Build();
-void Model3D_Redraw();
+void Model3D_Build(Graviel2006_Job& G);
+void Model3D_Redraw(Graviel2006_Job& G);
 // The light and observer control dialogs (130, 123) and their sketches.
-void Draw_Light_Indicator();
-void Draw_Observer_Indicator();
-void Light_Control_Dialog();
-void View_Control_Dialog();
+void Draw_Light_Indicator(Graviel2006_Job& G);
+void Draw_Observer_Indicator(Graviel2006_Job& G);
+void Light_Control_Dialog(Graviel2006_Job& G);
+void View_Control_Dialog(Graviel2006_Job& G);
 // Two decimals right-aligned in eight characters.
 std::string Position_Text(double v);
 // One event of the model window; false when the window has been closed.
-bool Model3D_Event(int type, int value, int window, double x, double y);
+bool Model3D_Event(Graviel2006_Job& G, int type, int value, int window, double x, double y);
 // The model window and its loop, until it is closed.
-void Model3D_Main();
+void Model3D_Main(Graviel2006_Job& G);
 // Opens the window and draws the model without entering the loop (Model3D_Main uses it).
-void Model3D_Open();
+void Model3D_Open(Graviel2006_Job& G);
 
 }  // namespace graviel2006

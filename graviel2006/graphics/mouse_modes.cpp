@@ -18,6 +18,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -31,20 +32,20 @@ constexpr int Pressed = platform::Event_Mouse_Down, Released = platform::Event_M
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
 
-bool inside_frame(double x, double y) {
-  const auto& l = Limits;
+bool inside_frame(Graviel2006_Job& G, double x, double y) {
+  const auto& l = G.View.Limits;
   return l.drawn_xmin <= x && x <= l.drawn_xmax && l.drawn_ymin <= y && y <= l.drawn_ymax;
 }
 
 // The cursor read-out of fields 3 and 4; true when the cursor lies inside the frame.
-bool read_out(double x, double y) {
-  if (inside_frame(x, y)) {
-    Set_Status(3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
-    Set_Status(4, " Y= " + trim_right(fixfmt::F(y, 12, 1)));
+bool read_out(Graviel2006_Job& G, double x, double y) {
+  if (inside_frame(G, x, y)) {
+    Set_Status(G, 3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
+    Set_Status(G, 4, " Y= " + trim_right(fixfmt::F(y, 12, 1)));
     return true;
   }
-  Set_Status(3, " ");
-  Set_Status(4, " ");
+  Set_Status(G, 3, " ");
+  Set_Status(G, 4, " ");
   return false;
 }
 
@@ -66,38 +67,38 @@ void rubber_line(double ax, double ay, double bx, double by) {
 }
 
 // The refresh at the end of a gesture of the profile plot.
-void refresh(const std::string& fault) {
-  if (Plot_Mode == "single" || Plot_Mode == "multi") return Plot_Redraw();
+void refresh(Graviel2006_Job& G, const std::string& fault) {
+  if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") return Plot_Redraw(G);
   Fault(fault);
 }
 
 // Marks of the reflections hit and their legend box at the cursor.
-void Draw_Peak_Marks(const Reflection_Hits& hits) {
-  if (ProfilePRFactive < 1 || ProfilePRFactive > nperfiles) return;
-  const auto& r = Slot(ProfilePRFactive).display;
+void Draw_Peak_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
+  if (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles) return;
+  const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
   pk::IGrColour(65536 * 255);
   for (int k = 0; k < hits.count; ++k) {
     const int t = hits.index[u(k)];
     if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
-    const double gx = Data_To_Graphics_X(r.ref_pos[u(t - 1)]);
+    const double gx = Data_To_Graphics_X(G, r.ref_pos[u(t - 1)]);
     rubber_line(gx, Y0, gx, Y1);
   }
 }
 
 // Magenta lines of the generated reflections hit, from the bottom of the window up to their
 // marks.
-void Draw_Background_Marks(const Reflection_Hits& hits) {
+void Draw_Background_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
   if (hits.count < 1) return;
   pk::IGrPlotMode(0);
   pk::IGrColour(255 + 65536 * 255);
   pk::IGrLineWidth(3);
   for (int k = 0; k < hits.count; ++k) {
     const int r = hits.index[u(k)];
-    if (r < 1 || r > static_cast<int>(GenRefl.size())) continue;
-    const GenReflType& g = GenRefl[u(r - 1)];
-    const double gx = Data_To_Graphics_X(g.x);
-    rubber_line(gx, std::clamp(Data_To_Graphics_Y(Limits.view_ymin), Y0, Y1), gx,
-                std::clamp(Data_To_Graphics_Y(g.y), Y0, Y1));
+    if (r < 1 || r > static_cast<int>(G.Reflection_Generator.GenRefl.size())) continue;
+    const GenReflType& g = G.Reflection_Generator.GenRefl[u(r - 1)];
+    const double gx = Data_To_Graphics_X(G, g.x);
+    rubber_line(gx, std::clamp(Data_To_Graphics_Y(G, G.View.Limits.view_ymin), Y0, Y1), gx,
+                std::clamp(Data_To_Graphics_Y(G, g.y), Y0, Y1));
   }
   pk::IGrLineWidth(1);
 }
@@ -114,20 +115,7 @@ void Draw_Marks_Legend(double gx, double gy, int count, int width, const std::ve
     pk::IGrCharOut(gx + 3, gy + 20.0 * (count - k) - 15, labels[u(k)]);
 }
 
-// State of the routines, kept between messages.
-struct Click_State {
-  bool band = false;
-  double ax = 0, ay = 0, bx = 0, by = 0;
-  double last_x = 0, last_y = 0;
-  bool last_inside = false;
-  Reflection_Hits hits;      // reflections of the calculated profile under the cursor
-  Reflection_Hits gen_hits;  // generated reflections under the cursor
-} Click;
 
-struct Hint_State {
-  bool shown = false;
-  std::array<int, 28> last{};
-} PRF_Hint, HKLGen_Hint;
 
 // The changed and removed outputs of a hint search and its state.
 void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, bool& removed) {
@@ -144,47 +132,15 @@ void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, boo
   h.last = hits.count > 0 ? hits.index : std::array<int, 28>{};
 }
 
-struct Drag_State {
-  bool dragging = false;
-  double px = 0, py = 0;
-} Drag;
 
-struct Band_State {
-  bool on = false;
-  double x1 = 0, x2 = 0;
-} Band;
-
-struct Offset_State {
-  bool line = false, inside = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0;
-} Offset;
-
-struct Scale_State {
-  bool inside = false, gesture = false, pivot = false, positive = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0, marker = 0;
-};
-Scale_State ScaleX_State, ScaleY_State;
-
-struct Contour_State {
-  bool selecting = false;
-  double sx = 0, sy = 0, ex = 0, ey = 0;
-} Contour;
-// Rows of the contour drawn last.
-int Contour_First_Drawn = 0, Contour_Last_Drawn = 0;
-
-struct View3D_State {
-  bool dragging = false;
-  double px = 0, py = 0;
-} View3D;
-
-double contour_x(double gx) { return Grid.xmin + (gx - X0) / (X1 - X0) * (Grid.xmax - Grid.xmin); }
-double contour_y(double gy) { return Grid.ymin + (gy - Y0) / (Y1 - Y0) * (Grid.ymax - Grid.ymin); }
+double contour_x(Graviel2006_Job& G, double gx) { return G.Plot.Grid.xmin + (gx - X0) / (X1 - X0) * (G.Plot.Grid.xmax - G.Plot.Grid.xmin); }
+double contour_y(Graviel2006_Job& G, double gy) { return G.Plot.Grid.ymin + (gy - Y0) / (Y1 - Y0) * (G.Plot.Grid.ymax - G.Plot.Grid.ymin); }
 
 // Asks to confirm text followed by the names of the ticked profiles (500 characters at most);
 // true on OK.
-bool confirm_for_ticked(std::string text, const std::vector<int>& ticks) {
-  for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i)
-    if (ticks[u(i - 1)]) text += trim(Slot(i).display.name) + "\r";
+bool confirm_for_ticked(Graviel2006_Job& G, std::string text, const std::vector<int>& ticks) {
+  for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(ticks.size()); ++i)
+    if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.name) + "\r";
   text = text.substr(0, std::min<std::size_t>(text.size(), 500));
   pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
   return pk::WInfoDialog(pk::Exit_Button) == 1;
@@ -192,27 +148,27 @@ bool confirm_for_ticked(std::string text, const std::vector<int>& ticks) {
 
 }  // namespace
 
-double Graphics_To_Data_X(double gx) {
-  return Limits.drawn_xmin + (gx - X0) / (X1 - X0) * (Limits.drawn_xmax - Limits.drawn_xmin);
+double Graphics_To_Data_X(Graviel2006_Job& G, double gx) {
+  return G.View.Limits.drawn_xmin + (gx - X0) / (X1 - X0) * (G.View.Limits.drawn_xmax - G.View.Limits.drawn_xmin);
 }
-double Graphics_To_Data_Y(double gy) {
-  return Limits.drawn_ymin + (gy - Y0) / (Y1 - Y0) * (Limits.drawn_ymax - Limits.drawn_ymin);
+double Graphics_To_Data_Y(Graviel2006_Job& G, double gy) {
+  return G.View.Limits.drawn_ymin + (gy - Y0) / (Y1 - Y0) * (G.View.Limits.drawn_ymax - G.View.Limits.drawn_ymin);
 }
-double Data_To_Graphics_X(double x) {
-  const double w = Limits.drawn_xmax - Limits.drawn_xmin;
-  return w != 0 ? X0 + (x - Limits.drawn_xmin) / w * (X1 - X0) : X0;
+double Data_To_Graphics_X(Graviel2006_Job& G, double x) {
+  const double w = G.View.Limits.drawn_xmax - G.View.Limits.drawn_xmin;
+  return w != 0 ? X0 + (x - G.View.Limits.drawn_xmin) / w * (X1 - X0) : X0;
 }
-double Data_To_Graphics_Y(double y) {
-  const double h = Limits.drawn_ymax - Limits.drawn_ymin;
-  return h != 0 ? Y0 + (y - Limits.drawn_ymin) / h * (Y1 - Y0) : Y0;
+double Data_To_Graphics_Y(Graviel2006_Job& G, double y) {
+  const double h = G.View.Limits.drawn_ymax - G.View.Limits.drawn_ymin;
+  return h != 0 ? Y0 + (y - G.View.Limits.drawn_ymin) / h * (Y1 - Y0) : Y0;
 }
 
-void Search_PRF_Refl(double x, double y, bool& changed, bool& removed, Reflection_Hits& hits) {
-  if (ProfilePRFactive < 1) Fault("Fault: /lgrav_win_root/ ProfilePRFactive=0");
-  if (ProfilePRFactive > nperfiles) Fault("Fault: /lgrav_win_root/ ProfilePRFactive>nperfiles");
-  const auto& r = Slot(ProfilePRFactive).display;
+void Search_PRF_Refl(Graviel2006_Job& G, double x, double y, bool& changed, bool& removed, Reflection_Hits& hits) {
+  if (G.Store.ProfilePRFactive < 1) Fault("Fault: /lgrav_win_root/ ProfilePRFactive=0");
+  if (G.Store.ProfilePRFactive > G.Store.nperfiles) Fault("Fault: /lgrav_win_root/ ProfilePRFactive>nperfiles");
+  const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
   hits = Reflection_Hits{};
-  const auto& l = Limits;
+  const auto& l = G.View.Limits;
   // The band of the reflection ticks under the pattern, over all phases.
   const int pc = std::clamp(l.phase_count, 1, Max_Prf_Phases);
   const double band_low = l.diff_baseline + l.tick_bottom[u(pc - 1)], band_high = l.diff_baseline + l.tick_top[0];
@@ -221,26 +177,26 @@ void Search_PRF_Refl(double x, double y, bool& changed, bool& removed, Reflectio
     for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.ref_pos.size())) && hits.count < 28; ++t)
       if (x - tol < r.ref_pos[u(t - 1)] && r.ref_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
   }
-  hint_outcome(PRF_Hint, hits, changed, removed);
+  hint_outcome(G.Mouse_Modes.PRF_Hint, hits, changed, removed);
 }
 
-void Search_HKLGen_Refl(double x, double y, const std::vector<double>& gen_x, const std::vector<double>& gen_y,
+void Search_HKLGen_Refl(Graviel2006_Job& G, double x, double y, const std::vector<double>& gen_x, const std::vector<double>& gen_y,
                         bool& changed, bool& removed, Reflection_Hits& hits) {
   hits = Reflection_Hits{};
-  const auto& l = Limits;
+  const auto& l = G.View.Limits;
   const int n = static_cast<int>(std::min(gen_x.size(), gen_y.size()));
   if (n >= 1 && l.view_xmin <= x && x <= l.view_xmax && l.view_ymin <= y && y <= l.view_ymax) {
     const double tol = 0.01 * (l.view_xmax - l.view_xmin);
     for (int r = 1; r <= n && hits.count < 28; ++r)
       if (x - tol < gen_x[u(r - 1)] && gen_x[u(r - 1)] < x + tol && y < gen_y[u(r - 1)]) hits.index[u(hits.count++)] = r;
   }
-  hint_outcome(HKLGen_Hint, hits, changed, removed);
+  hint_outcome(G.Mouse_Modes.HKLGen_Hint, hits, changed, removed);
 }
 
-void Find_Pointed_Profile(double x, double y, int& slot) {
+void Find_Pointed_Profile(Graviel2006_Job& G, double x, double y, int& slot) {
   double best = 1e30;
-  for (int i = 1; i <= nperfiles; ++i) {
-    const Diffraction_Pattern& p = Slot(i).pattern;
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(G, i).pattern;
     if (!(p.xmin <= x && x <= p.xmax)) continue;
     const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
     const int t = KSX_Math_General::locate_r(p.x, n, x);
@@ -250,11 +206,11 @@ void Find_Pointed_Profile(double x, double y, int& slot) {
   }
 }
 
-void Show_Reflections_In_Clipboard(const Reflection_Hits& hits) {
+void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hits) {
   if (hits.count < 1) return;
-  if (!hits.generated && (ProfilePRFactive < 1 || ProfilePRFactive > nperfiles)) return;
-  if (!ClipBoardShown) {
-    ClipBoardShown = true;
+  if (!hits.generated && (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles)) return;
+  if (!G.Mouse_Modes.ClipBoardShown) {
+    G.Mouse_Modes.ClipBoardShown = true;
     pk::WDialogLoad(128);
     pk::WDialogShow(200, 100, 0, pk::Modeless);
   }
@@ -267,10 +223,10 @@ void Show_Reflections_In_Clipboard(const Reflection_Hits& hits) {
     double position = 0;
     std::string label;
     if (hits.generated) {
-      if (t < 1 || t > static_cast<int>(GenRefl.size())) continue;
-      position = GenRefl[u(t - 1)].x, label = fixfmt::trimmed(GenRefl[u(t - 1)].label);
+      if (t < 1 || t > static_cast<int>(G.Reflection_Generator.GenRefl.size())) continue;
+      position = G.Reflection_Generator.GenRefl[u(t - 1)].x, label = fixfmt::trimmed(G.Reflection_Generator.GenRefl[u(t - 1)].label);
     } else {
-      const auto& r = Slot(ProfilePRFactive).display;
+      const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
       if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
       position = r.ref_pos[u(t - 1)];
       label = t <= static_cast<int>(r.ref_label.size()) ? fixfmt::trimmed(r.ref_label[u(t - 1)]) : "";
@@ -280,8 +236,8 @@ void Show_Reflections_In_Clipboard(const Reflection_Hits& hits) {
   pk::WDialogPutString(1264, fixfmt::trimmed(block) + "---------\n" + previous);
 }
 
-void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
-  auto& c = Click;
+void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
+  auto& c = G.Mouse_Modes.Click;
   if (kind == Pressed && button == 1) {
     releases(true);
     c.band = true;
@@ -291,20 +247,20 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
     return;
   }
   if (kind == Pressed && button == 3) {
-    if (Plot_Mode == "calculation") {
-      const auto& l = Limits;
+    if (G.Store.Plot_Mode == "calculation") {
+      const auto& l = G.View.Limits;
       const double d = 0.05 * (l.data_ymax - l.data_ymin);
-      Limits.view_xmin = l.data_xmin, Limits.view_xmax = l.data_xmax;
-      Limits.view_ymin = l.data_ymin - d, Limits.view_ymax = l.data_ymax + d;
-      Plot_Redraw();
+      G.View.Limits.view_xmin = l.data_xmin, G.View.Limits.view_xmax = l.data_xmax;
+      G.View.Limits.view_ymin = l.data_ymin - d, G.View.Limits.view_ymax = l.data_ymax + d;
+      Plot_Redraw(G);
     } else {
-      Plot_ReMake();
+      Plot_ReMake(G);
     }
     return;
   }
   if (kind == Moved) {
-    const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
-    c.last_inside = read_out(x, y);
+    const double x = Graphics_To_Data_X(G, gx), y = Graphics_To_Data_Y(G, gy);
+    c.last_inside = read_out(G, x, y);
     c.last_x = x, c.last_y = y;
     if (c.band) {
       rubber_rectangle(c.ax, c.ay, c.bx, c.by);
@@ -312,37 +268,37 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
       rubber_rectangle(c.ax, c.ay, c.bx, c.by);
       return;
     }
-    if (DisplayPreferences.LiveReflections && PRF_Loaded && PRF_Curve_Switches[2]) {
+    if (G.Preferences.DisplayPreferences.LiveReflections && G.Store.PRF_Loaded && G.Store.PRF_Curve_Switches[2]) {
       bool changed = false, removed = false;
-      Search_PRF_Refl(x, y, changed, removed, c.hits);
-      if (removed) Plot_Repaint();
+      Search_PRF_Refl(G, x, y, changed, removed, c.hits);
+      if (removed) Plot_Repaint(G);
       if (changed) {
-        const auto& r = Slot(ProfilePRFactive).display;
+        const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
         std::vector<std::string> labels;
         for (int k = 0; k < c.hits.count; ++k) {
           const int t = c.hits.index[u(k)];
           const std::string l = t <= static_cast<int>(r.ref_label.size()) ? r.ref_label[u(t - 1)] : "";
           labels.push_back(l.substr(0, std::min<std::size_t>(l.size(), 30)));
         }
-        Plot_Repaint();
-        Draw_Peak_Marks(c.hits);
+        Plot_Repaint(G);
+        Draw_Peak_Marks(G, c.hits);
         Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
       }
     }
     // The generated reflections of the HKL generation window under the cursor: found, they
     // take the place of the calculated profile's as the hits a click copies to the clipboard.
-    if (HKLGenShown && NGenRefl >= 1) {
+    if (G.Reflection_Generator.HKLGenShown && G.Reflection_Generator.NGenRefl >= 1) {
       std::vector<double> gen_x, gen_y;
-      for (int r = 0; r < NGenRefl && r < static_cast<int>(GenRefl.size()); ++r)
-        gen_x.push_back(GenRefl[u(r)].x), gen_y.push_back(GenRefl[u(r)].y);
+      for (int r = 0; r < G.Reflection_Generator.NGenRefl && r < static_cast<int>(G.Reflection_Generator.GenRefl.size()); ++r)
+        gen_x.push_back(G.Reflection_Generator.GenRefl[u(r)].x), gen_y.push_back(G.Reflection_Generator.GenRefl[u(r)].y);
       bool changed = false, removed = false;
-      Search_HKLGen_Refl(x, y, gen_x, gen_y, changed, removed, c.gen_hits);
-      if (removed) Plot_Repaint();
+      Search_HKLGen_Refl(G, x, y, gen_x, gen_y, changed, removed, c.gen_hits);
+      if (removed) Plot_Repaint(G);
       if (changed) {
         std::vector<std::string> labels;
-        for (int k = 0; k < c.gen_hits.count; ++k) labels.push_back(GenRefl[u(c.gen_hits.index[u(k)] - 1)].label);
-        Plot_Repaint();
-        Draw_Background_Marks(c.gen_hits);
+        for (int k = 0; k < c.gen_hits.count; ++k) labels.push_back(G.Reflection_Generator.GenRefl[u(c.gen_hits.index[u(k)] - 1)].label);
+        Plot_Repaint(G);
+        Draw_Background_Marks(G, c.gen_hits);
         Draw_Marks_Legend(gx, gy, c.gen_hits.count, 12, labels);
       }
       if (c.gen_hits.count > 0) c.hits = c.gen_hits, c.hits.generated = true;
@@ -355,52 +311,52 @@ void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
   rubber_rectangle(c.ax, c.ay, c.bx, c.by);
   xor_mode(false);
   c.bx = gx, c.by = gy;
-  const double x1 = Graphics_To_Data_X(c.ax), y1 = Graphics_To_Data_Y(c.ay);
-  const double x2 = Graphics_To_Data_X(c.bx), y2 = Graphics_To_Data_Y(c.by);
+  const double x1 = Graphics_To_Data_X(G, c.ax), y1 = Graphics_To_Data_Y(G, c.ay);
+  const double x2 = Graphics_To_Data_X(G, c.bx), y2 = Graphics_To_Data_Y(G, c.by);
   if (std::fabs(x1 - x2) > 0.002) {
-    Limits.view_xmin = std::min(x1, x2), Limits.view_xmax = std::max(x1, x2);
-    Limits.view_ymin = std::min(y1, y2), Limits.view_ymax = std::max(y1, y2);
-    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
-    if (Plot_Mode == "calculation") Plot_Redraw();
+    G.View.Limits.view_xmin = std::min(x1, x2), G.View.Limits.view_xmax = std::max(x1, x2);
+    G.View.Limits.view_ymin = std::min(y1, y2), G.View.Limits.view_ymax = std::max(y1, y2);
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+    if (G.Store.Plot_Mode == "calculation") Plot_Redraw(G);
     return;
   }
-  Limits.view_xmin = Limits.drawn_xmin, Limits.view_xmax = Limits.drawn_xmax;
-  Limits.view_ymin = Limits.drawn_ymin, Limits.view_ymax = Limits.drawn_ymax;
-  if (Plot_Mode == "single" || Plot_Mode == "multi") {
-    if (!DisplayPreferences.LiveReflections)
-      Plot_Repaint();
-    else if (PRF_Loaded && PRF_Curve_Switches[2])
-      Show_Reflections_In_Clipboard(c.hits);
+  G.View.Limits.view_xmin = G.View.Limits.drawn_xmin, G.View.Limits.view_xmax = G.View.Limits.drawn_xmax;
+  G.View.Limits.view_ymin = G.View.Limits.drawn_ymin, G.View.Limits.view_ymax = G.View.Limits.drawn_ymax;
+  if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {
+    if (!G.Preferences.DisplayPreferences.LiveReflections)
+      Plot_Repaint(G);
+    else if (G.Store.PRF_Loaded && G.Store.PRF_Curve_Switches[2])
+      Show_Reflections_In_Clipboard(G, c.hits);
     else
-      Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
-    if (Plot_Mode == "multi") {
+      Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+    if (G.Store.Plot_Mode == "multi") {
       int slot = 0;
-      Find_Pointed_Profile(x2, y2, slot);
-      Set_Status(2, "Pointed Pattern " + fixfmt::I(slot, 4));
+      Find_Pointed_Profile(G, x2, y2, slot);
+      Set_Status(G, 2, "Pointed Pattern " + fixfmt::I(slot, 4));
     }
     return;
   }
-  if (Plot_Mode != "calculation" || !c.last_inside) return;
+  if (G.Store.Plot_Mode != "calculation" || !c.last_inside) return;
   const double x = c.last_x, y = c.last_y;
-  switch (SelectionMode) {
+  switch (G.Store.SelectionMode) {
     case 1: {
-      const std::string var = nperfiles >= 1 ? lower(trim(Slot(1).pattern.scat_var)) : "";
-      if (var == "2theta") Select_Fit_Range_Or_Peak(x, y, false);
-      if (var == "tof") Select_Fit_Range_Or_Peak(x, y, true);
+      const std::string var = G.Store.nperfiles >= 1 ? lower(trim(Slot(G, 1).pattern.scat_var)) : "";
+      if (var == "2theta") Select_Fit_Range_Or_Peak(G, x, y, false);
+      if (var == "tof") Select_Fit_Range_Or_Peak(G, x, y, true);
       break;
     }
-    case 2: Edit_Peak(x, y, InsertPeak, DeletePeak); break;
-    case 3: Edit_Background_Point(x, y, InsertBackgroundPoint, DeleteBackgroundPoint); break;
+    case 2: Edit_Peak(G, x, y, G.Mouse_Modes.InsertPeak, G.Mouse_Modes.DeletePeak); break;
+    case 3: Edit_Background_Point(G, x, y, G.Mouse_Modes.InsertBackgroundPoint, G.Mouse_Modes.DeleteBackgroundPoint); break;
     default: break;
   }
-  Plot_Redraw();
+  Plot_Redraw(G);
 }
 
-void MouseMovement_DragPlot(int kind, int button, double gx, double gy) {
-  auto& d = Drag;
-  const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
+void MouseMovement_DragPlot(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
+  auto& d = G.Mouse_Modes.Drag;
+  const double x = Graphics_To_Data_X(G, gx), y = Graphics_To_Data_Y(G, gy);
   auto strictly_inside = [&] {
-    const auto& l = Limits;
+    const auto& l = G.View.Limits;
     return l.view_xmin < x && x < l.view_xmax && l.view_ymin < y && y < l.view_ymax;
   };
   if (kind == Pressed && button == 1) {
@@ -410,23 +366,23 @@ void MouseMovement_DragPlot(int kind, int button, double gx, double gy) {
   } else if (kind == Moved) {
     if (d.dragging && strictly_inside()) {
       const double dx = 0.5 * (d.px - x), dy = 0.5 * (d.py - y);
-      Limits.view_xmin += dx, Limits.view_xmax += dx, Limits.view_ymin += dy, Limits.view_ymax += dy;
-      refresh("Fault /lgrav_win_root/MouseMovement_DragPlot/026 operation not permited");
+      G.View.Limits.view_xmin += dx, G.View.Limits.view_xmax += dx, G.View.Limits.view_ymin += dy, G.View.Limits.view_ymax += dy;
+      refresh(G, "Fault /lgrav_win_root/MouseMovement_DragPlot/026 operation not permited");
     }
     d.px = x, d.py = y;
   } else if (kind == Pressed && button == 3) {
-    MoveMode = 0;
+    G.Store.MoveMode = 0;
     pk::WMenuSetState(40113, 1, 0);
     pk::WMenuSetState(40105, 1, 1);
   }
 }
 
-void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
-  auto& b = Band;
+void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
+  auto& b = G.Mouse_Modes.Band;
   auto edge = [&] {
-    const double x = Graphics_To_Data_X(gx);
-    double e = x < 0 ? Data_To_Graphics_X(0.0) : x < Limits.drawn_xmin ? X0 : gx;
-    if (x > Limits.drawn_xmax) e = X1;
+    const double x = Graphics_To_Data_X(G, gx);
+    double e = x < 0 ? Data_To_Graphics_X(G, 0.0) : x < G.View.Limits.drawn_xmin ? X0 : gx;
+    if (x > G.View.Limits.drawn_xmax) e = X1;
     return e;
   };
   if (kind == Pressed && button == 1) {
@@ -437,7 +393,7 @@ void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
     pk::IGrFillPattern(1);
     pk::IGrRectangle(b.x1, Y0, b.x2, Y1);
   } else if (kind == Moved) {
-    read_out(Graphics_To_Data_X(gx), Graphics_To_Data_Y(gy));
+    read_out(G, Graphics_To_Data_X(G, gx), Graphics_To_Data_Y(G, gy));
     if (!b.on) return;
     pk::IGrFillPattern(1);
     pk::IGrRectangle(b.x1, Y0, b.x2, Y1);
@@ -447,12 +403,12 @@ void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
     b.on = false;
     pk::WMenuSetState(40110, 1, 1);
     releases(false);
-    MoveMode = 0;
+    G.Store.MoveMode = 0;
     pk::IGrFillPattern(0);
     xor_mode(false);
-    const double xa = Graphics_To_Data_X(b.x1), xb = Graphics_To_Data_X(b.x2);
-    if (nperfiles == 1) {
-      auto& r = Slot(1).display;
+    const double xa = Graphics_To_Data_X(G, b.x1), xb = Graphics_To_Data_X(G, b.x2);
+    if (G.Store.nperfiles == 1) {
+      auto& r = Slot(G, 1).display;
       if (r.nexcl >= Max_Excluded_Regions) {
         Show_Error_Box("Profile No " + trim(r.name) + "has too much number of Excluded Regions");
       } else {
@@ -462,11 +418,11 @@ void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
     } else {
       int status = 0;
       std::string message;
-      Add_Excluded_Region(xa, xb, status, message);
+      Add_Excluded_Region(G, xa, xb, status, message);
       if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
     }
-    if (Plot_Mode == "single" || Plot_Mode == "multi") {
-      DisplayPreferences.ExclIgnoreSides ? Plot_ReMake() : Plot_Redraw();
+    if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {
+      G.Preferences.DisplayPreferences.ExclIgnoreSides ? Plot_ReMake(G) : Plot_Redraw(G);
     } else {
       Fault("Fault /lgrav_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
     }
@@ -474,13 +430,13 @@ void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
     b.on = false;
     pk::WMenuSetState(40110, 1, 1);
     releases(false);
-    MoveMode = 0;
+    G.Store.MoveMode = 0;
     xor_mode(false);
   }
 }
 
-void MouseMovement_OffsetAlign(int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
-  auto& o = Offset;
+void MouseMovement_OffsetAlign(Graviel2006_Job& G, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  auto& o = G.Mouse_Modes.Offset;
   if (kind == Pressed && button == 1) {
     if (!o.inside) return;
     releases(true);
@@ -489,40 +445,40 @@ void MouseMovement_OffsetAlign(int kind, int button, double gx, double gy, const
     xor_mode(true);
     rubber_line(o.sx, o.sy, o.ex, o.ey);
   } else if (kind == Moved) {
-    const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
-    o.inside = read_out(x, y);
+    const double x = Graphics_To_Data_X(G, gx), y = Graphics_To_Data_Y(G, gy);
+    o.inside = read_out(G, x, y);
     if (!o.line) return;
     rubber_line(o.sx, o.sy, o.ex, o.ey);
     o.ex = gx, o.ey = gy;
     if (!o.inside) {
-      o.ex = Data_To_Graphics_X(std::clamp(x, Limits.view_xmin, Limits.view_xmax));
-      o.ey = Data_To_Graphics_Y(std::clamp(y, Limits.view_ymin, Limits.view_ymax));
+      o.ex = Data_To_Graphics_X(G, std::clamp(x, G.View.Limits.view_xmin, G.View.Limits.view_xmax));
+      o.ey = Data_To_Graphics_Y(G, std::clamp(y, G.View.Limits.view_ymin, G.View.Limits.view_ymax));
     }
     rubber_line(o.sx, o.sy, o.ex, o.ey);
   } else if (kind == Released && button == 1) {
     if (!o.line) return;
     o.line = false;
-    MoveMode = 0;
+    G.Store.MoveMode = 0;
     releases(false);
     xor_mode(false);
-    const double dx = Graphics_To_Data_X(o.ex) - Graphics_To_Data_X(o.sx);
-    const double dy = Graphics_To_Data_Y(o.ey) - Graphics_To_Data_Y(o.sy);
+    const double dx = Graphics_To_Data_X(G, o.ex) - Graphics_To_Data_X(G, o.sx);
+    const double dy = Graphics_To_Data_Y(G, o.ey) - Graphics_To_Data_Y(G, o.sy);
     std::string text = "The following profiles will be shift to\rthe relative position: " +
                        trim_right(fixfmt::F(dx, 8, 3)) + " , " + trim_right(fixfmt::F(dy, 8, 1)) + "\r";
-    if (confirm_for_ticked(text, ticks)) {
-      for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
+    if (confirm_for_ticked(G, text, ticks)) {
+      for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
         if (!ticks[u(i - 1)]) continue;
-        Profile_Slot& s = Slot(i);
+        Profile_Slot& s = Slot(G, i);
         for (double& v : s.pattern.x) v += dx;
         for (double& v : s.pattern.y) v += dy;
         s.pattern.xmin += dx, s.pattern.xmax += dx, s.pattern.ymin += dy, s.pattern.ymax += dy;
         for (int r = 0; r < s.display.nexcl; ++r) s.display.excl_low[u(r)] += dx, s.display.excl_high[u(r)] += dx;
       }
     }
-    refresh("Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+    refresh(G, "Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
   } else if (kind == Pressed && button == 3) {
     o.line = false;
-    MoveMode = 0;
+    G.Store.MoveMode = 0;
     releases(false);
     xor_mode(false);
   }
@@ -532,10 +488,10 @@ namespace {
 
 // Scaling of x (along = true) or y by the ratio of the end to the start of a drag, after a
 // pivot click.
-void scale_mode(bool along_x, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
-  Scale_State& s = along_x ? ScaleX_State : ScaleY_State;
+void scale_mode(Graviel2006_Job& G, bool along_x, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  Scale_State& s = along_x ? G.Mouse_Modes.ScaleX_State : G.Mouse_Modes.ScaleY_State;
   const std::string axis = along_x ? "X" : "Y";
-  auto data = [&](double gxv, double gyv) { return along_x ? Graphics_To_Data_X(gxv) : Graphics_To_Data_Y(gyv); };
+  auto data = [&](double gxv, double gyv) { return along_x ? Graphics_To_Data_X(G, gxv) : Graphics_To_Data_Y(G, gyv); };
   auto marker_line = [&](double at) {
     if (along_x)
       rubber_line(at, 0.15 * 800, at, 0.85 * 800);
@@ -543,29 +499,29 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
       rubber_line(0.15 * 1200, at, 0.85 * 1200, at);
   };
   if (kind == Moved) {
-    const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
-    s.inside = read_out(x, y);
+    const double x = Graphics_To_Data_X(G, gx), y = Graphics_To_Data_Y(G, gy);
+    s.inside = read_out(G, x, y);
     if (s.inside)
-      Set_Status(1, s.pivot ? "Select multiply factor to scaling " + axis + "." : "Select pivot reference point to scaling " + axis + ".");
+      Set_Status(G, 1, s.pivot ? "Select multiply factor to scaling " + axis + "." : "Select pivot reference point to scaling " + axis + ".");
     else
-      Set_Status(1, "Warning, out of plotting zone.");
+      Set_Status(G, 1, "Warning, out of plotting zone.");
     if (!(s.gesture && s.pivot)) return;
     rubber_line(s.sx, s.sy, s.ex, s.ey);
     marker_line(s.marker);
     double v = along_x ? x : y;
     if (!s.inside)
-      v = along_x ? std::clamp(x, Limits.view_xmin, Limits.view_xmax) : std::clamp(y, Limits.view_ymin, Limits.view_ymax);
+      v = along_x ? std::clamp(x, G.View.Limits.view_xmin, G.View.Limits.view_xmax) : std::clamp(y, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
     if (s.positive && v <= 0) {
       v = 0;
-      Set_Status(1, "Warning, " + axis + " final value can't be lower that " + axis + " ref selected.");
+      Set_Status(G, 1, "Warning, " + axis + " final value can't be lower that " + axis + " ref selected.");
     } else if (!s.positive && v >= 0) {
       v = 0;
-      Set_Status(1, "Warning, " + axis + " final value can't be upper that " + axis + " ref selected.");
+      Set_Status(G, 1, "Warning, " + axis + " final value can't be upper that " + axis + " ref selected.");
     }
     if (along_x)
-      s.ex = Data_To_Graphics_X(v), s.ey = s.sy, s.marker = s.ex;
+      s.ex = Data_To_Graphics_X(G, v), s.ey = s.sy, s.marker = s.ex;
     else
-      s.ey = Data_To_Graphics_Y(v), s.ex = s.sx, s.marker = s.ey;
+      s.ey = Data_To_Graphics_Y(G, v), s.ex = s.sx, s.marker = s.ey;
     rubber_line(s.sx, s.sy, s.ex, s.ey);
     marker_line(s.marker);
     return;
@@ -576,7 +532,7 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
       releases(true);
       s.gesture = true;
       s.sx = s.ex = gx, s.sy = s.ey = gy;
-      Set_Status(1, "Select multiply factor to scaling " + axis + ".");
+      Set_Status(G, 1, "Select multiply factor to scaling " + axis + ".");
       return;
     }
     s.sx = s.ex = gx, s.sy = s.ey = gy;
@@ -598,22 +554,22 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
     if (!s.pivot) {
       releases(false);
       s.ex = gx, s.ey = gy;
-      const double a = along_x ? Graphics_To_Data_Y(s.sy) : Graphics_To_Data_X(s.sx);
-      const double b = along_x ? Graphics_To_Data_Y(s.ey) : Graphics_To_Data_X(s.ex);
+      const double a = along_x ? Graphics_To_Data_Y(G, s.sy) : Graphics_To_Data_X(G, s.sx);
+      const double b = along_x ? Graphics_To_Data_Y(G, s.ey) : Graphics_To_Data_X(G, s.ex);
       if (std::fabs(a - b) > 0.02) return Show_Error_Box("Error selecting " + axis + " ref. Try again!");
       pk::IGrColour(0);
       marker_line(along_x ? s.ex : s.ey);
       s.pivot = true;
       return;
     }
-    MoveMode = 0;
+    G.Store.MoveMode = 0;
     s.pivot = false;
-    Set_Status(1, " ");
+    Set_Status(G, 1, " ");
     releases(false);
     xor_mode(false);
     const double start = data(s.sx, s.sy), end = data(s.ex, s.ey);
     // A ratio gesture that starts at 0 has no finite ratio: nothing is scaled.
-    if (start == 0.0) return refresh("Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+    if (start == 0.0) return refresh(G, "Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
     const double m = end / start;
     std::string factor = fixfmt::F(m, 12, 4), zero = fixfmt::F(0.0, 12, 4);
     auto shift_left = [](const std::string& t) {
@@ -624,10 +580,10 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
     equation = equation.substr(0, std::min<std::size_t>(equation.size(), 50));
     std::string text = "The following profiles will be scaling at " + axis + " according\rto following equation: " +
                        fixfmt::trimmed(equation) + "\r";
-    if (confirm_for_ticked(text, ticks)) {
-      for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
+    if (confirm_for_ticked(G, text, ticks)) {
+      for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
         if (!ticks[u(i - 1)]) continue;
-        Profile_Slot& p = Slot(i);
+        Profile_Slot& p = Slot(G, i);
         if (along_x) {
           for (int k = 0; k < p.pattern.npts && k < static_cast<int>(p.pattern.x.size()); ++k) p.pattern.x[u(k)] *= m;
           p.pattern.xmin *= m, p.pattern.xmax *= m;
@@ -638,12 +594,12 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
         }
       }
     }
-    return refresh("Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+    return refresh(G, "Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
   }
   if (kind == Pressed && button == 3) {
     s.gesture = false, s.pivot = false;
-    MoveMode = 0;
-    Set_Status(1, " ");
+    G.Store.MoveMode = 0;
+    Set_Status(G, 1, " ");
     releases(false);
     xor_mode(false);
   }
@@ -651,31 +607,31 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
 
 }  // namespace
 
-void MouseMovement_ScaleX(int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
-  scale_mode(true, kind, button, gx, gy, ticks);
+void MouseMovement_ScaleX(Graviel2006_Job& G, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  scale_mode(G, true, kind, button, gx, gy, ticks);
 }
 
-void MouseMovement_ScaleY(int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
-  scale_mode(false, kind, button, gx, gy, ticks);
+void MouseMovement_ScaleY(Graviel2006_Job& G, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  scale_mode(G, false, kind, button, gx, gy, ticks);
 }
 
-void MouseMovement_graph2dcontour(int kind, int button, double gx, double gy) {
-  auto& c = Contour;
-  if (Contour_Last_Drawn == 0) Contour_First_Drawn = 1, Contour_Last_Drawn = nperfiles;
+void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
+  auto& c = G.Mouse_Modes.Contour;
+  if (G.Mouse_Modes.Contour_Last_Drawn == 0) G.Mouse_Modes.Contour_First_Drawn = 1, G.Mouse_Modes.Contour_Last_Drawn = G.Store.nperfiles;
   auto draw = [&](double xmin, double xmax, int first, int last) {
-    Limits.view_xmin = xmin, Limits.view_xmax = xmax;
-    Limits.first_profile = first, Limits.last_profile = last;
-    Contour_First_Drawn = first, Contour_Last_Drawn = last;
-    Plot_Graph2DContour();
+    G.View.Limits.view_xmin = xmin, G.View.Limits.view_xmax = xmax;
+    G.View.Limits.first_profile = first, G.View.Limits.last_profile = last;
+    G.Mouse_Modes.Contour_First_Drawn = first, G.Mouse_Modes.Contour_Last_Drawn = last;
+    Plot_Graph2DContour(G);
   };
   if (kind == Moved) {
-    const double x = contour_x(gx), y = contour_y(gy);
-    if (Grid.xmin <= x && x <= Grid.xmax && 1 <= y && y <= nperfiles) {
-      Set_Status(3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
-      Set_Status(4, " Pattern: " + trim(fixfmt::I(static_cast<int>(y + 0.5), 3)));
+    const double x = contour_x(G, gx), y = contour_y(G, gy);
+    if (G.Plot.Grid.xmin <= x && x <= G.Plot.Grid.xmax && 1 <= y && y <= G.Store.nperfiles) {
+      Set_Status(G, 3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
+      Set_Status(G, 4, " Pattern: " + trim(fixfmt::I(static_cast<int>(y + 0.5), 3)));
     } else {
-      Set_Status(3, " ");
-      Set_Status(4, " ");
+      Set_Status(G, 3, " ");
+      Set_Status(G, 4, " ");
     }
     if (c.selecting) {
       rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
@@ -695,59 +651,59 @@ void MouseMovement_graph2dcontour(int kind, int button, double gx, double gy) {
     rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
     xor_mode(false);
     c.ex = gx, c.ey = gy;
-    const double x1 = contour_x(c.sx), y1 = contour_y(c.sy), x2 = contour_x(c.ex), y2 = contour_y(c.ey);
-    const double frame_left = Grid.xmin, frame_right = Grid.xmax;
+    const double x1 = contour_x(G, c.sx), y1 = contour_y(G, c.sy), x2 = contour_x(G, c.ex), y2 = contour_y(G, c.ey);
+    const double frame_left = G.Plot.Grid.xmin, frame_right = G.Plot.Grid.xmax;
     double xmin = std::min(x1, x2), xmax = std::max(x1, x2);
     int first = 0, last = 0;
-    if (!Grid.by_temperature) {
+    if (!G.Plot.Grid.by_temperature) {
       first = static_cast<int>(std::min(y1, y2) + 0.5), last = static_cast<int>(std::max(y1, y2) + 0.5);
     } else {
       std::vector<double> t;
-      for (int i = 1; i <= nperfiles; ++i) t.push_back(Slot(i).pattern.t_sample);
-      first = KSX_Math_General::locate_r(t, nperfiles, std::min(y1, y2));
+      for (int i = 1; i <= G.Store.nperfiles; ++i) t.push_back(Slot(G, i).pattern.t_sample);
+      first = KSX_Math_General::locate_r(t, G.Store.nperfiles, std::min(y1, y2));
       if (first <= 1) first = 1;
-      last = KSX_Math_General::locate_r(t, nperfiles, std::max(y1, y2));
-      if (last <= 0) last = nperfiles;
+      last = KSX_Math_General::locate_r(t, G.Store.nperfiles, std::max(y1, y2));
+      if (last <= 0) last = G.Store.nperfiles;
     }
     if (std::fabs(x2 - x1) > 0.02) {
-      first = std::max(first, 1), last = std::min(last, nperfiles);
+      first = std::max(first, 1), last = std::min(last, G.Store.nperfiles);
       xmin = std::max(xmin, frame_left), xmax = std::min(xmax, frame_right);
       std::string message;
-      if (Prepare_Graph2DContour(xmin, xmax, first, last, message) != 0) {
+      if (Prepare_Graph2DContour(G, xmin, xmax, first, last, message) != 0) {
         Show_Error_Box("ERROR: " + message);
-        xmin = frame_left, xmax = frame_right, first = Contour_First_Drawn, last = Contour_Last_Drawn;
-        Prepare_Graph2DContour(xmin, xmax, first, last, message);
+        xmin = frame_left, xmax = frame_right, first = G.Mouse_Modes.Contour_First_Drawn, last = G.Mouse_Modes.Contour_Last_Drawn;
+        Prepare_Graph2DContour(G, xmin, xmax, first, last, message);
       }
     } else {
-      xmin = frame_left, xmax = frame_right, first = Contour_First_Drawn, last = Contour_Last_Drawn;
+      xmin = frame_left, xmax = frame_right, first = G.Mouse_Modes.Contour_First_Drawn, last = G.Mouse_Modes.Contour_Last_Drawn;
     }
     draw(xmin, xmax, first, last);
   } else if (kind == Pressed && button == 3) {
-    if (Plot_Mode != "graph2dcontour") Fault("Fault : /lgrav_graphics/MouseMovement_graph2dcontour/013");
-    Calc_Global_XRange();
+    if (G.Store.Plot_Mode != "graph2dcontour") Fault("Fault : /lgrav_graphics/MouseMovement_graph2dcontour/013");
+    Calc_Global_XRange(G);
     std::string message;
-    if (Prepare_Graph2DContour(Limits.data_xmin, Limits.data_xmax, 1, nperfiles, message) != 0) {
+    if (Prepare_Graph2DContour(G, G.View.Limits.data_xmin, G.View.Limits.data_xmax, 1, G.Store.nperfiles, message) != 0) {
       Show_Error_Box("ERROR: " + message);
-      return Plot_Graph2DContour();
+      return Plot_Graph2DContour(G);
     }
-    draw(Limits.data_xmin, Limits.data_xmax, 1, nperfiles);
+    draw(G.View.Limits.data_xmin, G.View.Limits.data_xmax, 1, G.Store.nperfiles);
   }
 }
 
-void MouseMovement_Graph3D(int kind, int, double gx, double gy) {
-  auto& v = View3D;
+void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double gy) {
+  auto& v = G.Mouse_Modes.View3D;
   if (kind == Pressed) {
     releases(true), v.dragging = true, v.px = gx, v.py = gy;
   } else if (kind == Released) {
     releases(false), v.dragging = false;
   } else if (kind == Moved && v.dragging) {
     // By the distance moved, so the view follows the pointer however often moves arrive.
-    Turn_3D_View(gx - v.px, gy - v.py);
-    Set_Status(3, " Rotation : " + trim_right(fixfmt::F(View_Rotation, 8, 2)));
-    Set_Status(4, " Elevation : " + trim_right(fixfmt::F(View_Elevation, 8, 2)));
+    Turn_3D_View(G, gx - v.px, gy - v.py);
+    Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.View_Rotation, 8, 2)));
+    Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.View_Elevation, 8, 2)));
     v.px = gx, v.py = gy;
-    if (Plot_Mode == "graph3d") Plot_Graph3D();
-    if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
+    if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
+    if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
   }
 }
 
@@ -756,9 +712,9 @@ namespace {
 double clip_y(double gy) { return std::clamp(gy, Y0, Y1); }
 
 // A dot: olive ring and dark-blue centre, r in data units along x.
-void dot(double x, double y, double r) {
-  const double gr = r / (Limits.drawn_xmax - Limits.drawn_xmin) * (X1 - X0);
-  const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
+void dot(Graviel2006_Job& G, double x, double y, double r) {
+  const double gr = r / (G.View.Limits.drawn_xmax - G.View.Limits.drawn_xmin) * (X1 - X0);
+  const double gx = Data_To_Graphics_X(G, x), gy = Data_To_Graphics_Y(G, y);
   if (gx < X0 || gx > X1 || gy < Y0 || gy > Y1) return;
   pk::IGrFillPattern(1);
   pk::IGrColour(128 + 256 * 128);
@@ -768,77 +724,77 @@ void dot(double x, double y, double r) {
   pk::IGrFillPattern(0);
 }
 
-void data_line(double xa, double ya, double xb, double yb) {
-  pk::IGrMoveTo(Data_To_Graphics_X(xa), clip_y(Data_To_Graphics_Y(ya)));
-  pk::IGrLineTo(Data_To_Graphics_X(xb), clip_y(Data_To_Graphics_Y(yb)));
+void data_line(Graviel2006_Job& G, double xa, double ya, double xb, double yb) {
+  pk::IGrMoveTo(Data_To_Graphics_X(G, xa), clip_y(Data_To_Graphics_Y(G, ya)));
+  pk::IGrLineTo(Data_To_Graphics_X(G, xb), clip_y(Data_To_Graphics_Y(G, yb)));
 }
 
-void Draw_Fit_Selection() {
-  const auto& s = Peak_Fit.Fit_Settings;
-  const double r = 0.003 * (Limits.view_xmax - Limits.view_xmin);
+void Draw_Fit_Selection(Graviel2006_Job& G) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  const double r = 0.003 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
   const auto& p1 = s.background[0];
   const auto& p2 = s.background[1];
   if (!p1.defined) return;
-  dot(p1.x, p1.y, r);
+  dot(G, p1.x, p1.y, r);
   if (!p2.defined) return;
-  dot(p2.x, p2.y, r);
+  dot(G, p2.x, p2.y, r);
   pk::IGrColour(0);
-  data_line(p1.x, p1.y, p2.x, p2.y);
+  data_line(G, p1.x, p1.y, p2.x, p2.y);
   const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
   for (int i = 0; i < s.peak_count && i < Max_Fit_Peaks; ++i) {
-    const Fit_Peak_Record& f = Peak_Fit.Fit_Peak_Table[u(i)];
+    const Fit_Peak_Record& f = G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)];
     if (!f.marked) break;
-    dot(f.position, f.height, r);
+    dot(G, f.position, f.height, r);
     pk::IGrColour(65536 * 255);
-    data_line(f.position, f.height, f.position, a * f.position + b);
+    data_line(G, f.position, f.height, f.position, a * f.position + b);
     if (f.half_marked) {
-      dot(f.mark_x, f.mark_y, r);
-      dot(2 * f.position - f.mark_x, f.mark_y, r);
+      dot(G, f.mark_x, f.mark_y, r);
+      dot(G, 2 * f.position - f.mark_x, f.mark_y, r);
       pk::IGrColour(65536 * 255);
-      data_line(f.mark_x, f.mark_y, 2 * f.position - f.mark_x, f.mark_y);
+      data_line(G, f.mark_x, f.mark_y, 2 * f.position - f.mark_x, f.mark_y);
     }
   }
 }
 
 }  // namespace
 
-void Draw_Selection_Marks() {
-  if (Plot_Mode != "calculation" || !(Limits.drawn_xmax > Limits.drawn_xmin)) return;
+void Draw_Selection_Marks(Graviel2006_Job& G) {
+  if (G.Store.Plot_Mode != "calculation" || !(G.View.Limits.drawn_xmax > G.View.Limits.drawn_xmin)) return;
   pk::IGrSelect(pk::Target_Window, 0);
   pk::IGrPlotMode(0);
-  if (SelectionMode == 1) {
-    Draw_Fit_Selection();
-  } else if (SelectionMode == 2) {
+  if (G.Store.SelectionMode == 1) {
+    Draw_Fit_Selection(G);
+  } else if (G.Store.SelectionMode == 2) {
     pk::IGrColour(0);
     pk::IGrLineWidth(2);
-    for (const auto& p : Peak_List.peaks) data_line(p[0], Limits.view_ymin, p[0], p[1]);
+    for (const auto& p : G.Indexing.Peak_List.peaks) data_line(G, p[0], G.View.Limits.view_ymin, p[0], p[1]);
     pk::IGrLineWidth(1);
-  } else if (SelectionMode == 3 && Selected_Background_Points.size() >= 2) {
-    const auto& b = Selected_Background_Points;
+  } else if (G.Store.SelectionMode == 3 && G.Background.Selected_Background_Points.size() >= 2) {
+    const auto& b = G.Background.Selected_Background_Points;
     pk::IGrColour(65536 * 255);
     pk::IGrLineWidth(2);
-    for (std::size_t k = 1; k < b.size(); ++k) data_line(b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
-    const double r = 0.005 * (Limits.view_xmax - Limits.view_xmin);
-    for (const auto& p : b) dot(p.first, p.second, r);
+    for (std::size_t k = 1; k < b.size(); ++k) data_line(G, b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
+    const double r = 0.005 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
+    for (const auto& p : b) dot(G, p.first, p.second, r);
     pk::IGrLineWidth(1);
   }
 }
 
-bool Plot_Mouse_Event(int type, int button, double gx, double gy) {
+bool Plot_Mouse_Event(Graviel2006_Job& G, int type, int button, double gx, double gy) {
   if (type != Pressed && type != Released && type != Moved) return false;
-  if (Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") {
-    MouseMovement_Graph3D(type, button, gx, gy);
-  } else if (Plot_Mode == "graph2dcontour") {
-    MouseMovement_graph2dcontour(type, button, gx, gy);
-  } else if (Plot_Mode == "calculation" || ((Plot_Mode == "single" || Plot_Mode == "multi") && MoveMode == 0)) {
-    Mouse_Click_Plot(type, button, gx, gy);
-  } else if (Plot_Mode == "single" || Plot_Mode == "multi") {
-    switch (MoveMode) {
-      case 1: MouseMovement_DragPlot(type, button, gx, gy); break;
-      case 2: MouseMovement_SelExclReg(type, button, gx, gy); break;
-      case 3: MouseMovement_OffsetAlign(type, button, gx, gy, Profile_Ticks); break;
-      case 4: MouseMovement_ScaleY(type, button, gx, gy, Profile_Ticks); break;
-      case 5: MouseMovement_ScaleX(type, button, gx, gy, Profile_Ticks); break;
+  if (G.Store.Plot_Mode == "graph3d" || G.Store.Plot_Mode == "graph3dsurf") {
+    MouseMovement_Graph3D(G, type, button, gx, gy);
+  } else if (G.Store.Plot_Mode == "graph2dcontour") {
+    MouseMovement_graph2dcontour(G, type, button, gx, gy);
+  } else if (G.Store.Plot_Mode == "calculation" || ((G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") && G.Store.MoveMode == 0)) {
+    Mouse_Click_Plot(G, type, button, gx, gy);
+  } else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {
+    switch (G.Store.MoveMode) {
+      case 1: MouseMovement_DragPlot(G, type, button, gx, gy); break;
+      case 2: MouseMovement_SelExclReg(G, type, button, gx, gy); break;
+      case 3: MouseMovement_OffsetAlign(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
+      case 4: MouseMovement_ScaleY(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
+      case 5: MouseMovement_ScaleX(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
       default: break;
     }
   }

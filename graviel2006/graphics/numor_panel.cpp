@@ -18,6 +18,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -33,58 +34,58 @@ void states(std::initializer_list<int> fields, int state) {
   for (int f : fields) pk::WDialogFieldState(f, state);
 }
 
-const ID::SXTAL_Numor_Type* current() {
-  const Detector_Viewer_State& s = Viewer;
+const ID::SXTAL_Numor_Type* current(Graviel2006_Job& G) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return nullptr;
   return &s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
 }
 
-void close_extra_windows() {
-  Detector_Viewer_State& s = Viewer;
+void close_extra_windows(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.WinSection_Handle > 0) pk::WindowCloseChild(s.WinSection_Handle);
   s.WinSection_Handle = -1;
   if (s.WinGL_Handle > 0) pk::WglSelect(pk::Gl_Release), pk::WindowCloseChild(s.WinGL_Handle);
   s.WinGL_Handle = -1;
 }
 
-void numor_buttons() {
-  const Detector_Viewer_State& s = Viewer;
+void numor_buttons(Graviel2006_Job& G) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
   const bool first = s.Numor_Shown == s.Numor_Range_First, last = s.Numor_Shown == s.Numor_Range_Last;
   states({2023, 2017}, first ? platform::Field_Disabled : platform::Field_Enabled);
   states({2019, 2021}, last ? platform::Field_Disabled : platform::Field_Enabled);
 }
 
-void after_numor_change() {
-  Detector_Viewer_State& s = Viewer;
-  Find_Numor_Index(s.Numor_Shown, s.Current_Numor);
+void after_numor_change(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  Find_Numor_Index(G, s.Numor_Shown, s.Current_Numor);
   pk::WDialogSelect(Panel);
   pk::WDialogPutInteger(1585, s.Numor_Shown);
-  s.Current_Frame = Max_Intensity_Frame(false);
-  Show_Frame_Info();
-  Show_Numor_Info();
-  numor_buttons();
-  close_extra_windows();
-  Refresh_Detector_View();
+  s.Current_Frame = Max_Intensity_Frame(G, false);
+  Show_Frame_Info(G);
+  Show_Numor_Info(G);
+  numor_buttons(G);
+  close_extra_windows(G);
+  Refresh_Detector_View(G);
 }
 
 // Steps numor by direction until a loaded numor is found (at most 11 lookups backwards).
-void step_numor(int direction) {
-  Detector_Viewer_State& s = Viewer;
+void step_numor(Graviel2006_Job& G, int direction) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   int index = 0;
   for (int tries = 0; tries < 11; ++tries) {
     s.Numor_Shown = std::clamp(s.Numor_Shown + direction, s.Numor_Range_First, s.Numor_Range_Last);
-    Find_Numor_Index(s.Numor_Shown, index);
-    if (index > 0) return after_numor_change();
+    Find_Numor_Index(G, s.Numor_Shown, index);
+    if (index > 0) return after_numor_change(G);
     if (s.Numor_Shown == s.Numor_Range_First || s.Numor_Shown == s.Numor_Range_Last) break;
   }
   s.Numor_Shown = s.Numors.empty() ? s.Numor_Range_First : s.Numors.front().numor;
   if (direction < 0) Show_Error_Box("Searched Numor is not loaded in the list, change the range and re-start reading!");
-  after_numor_change();
+  after_numor_change(G);
 }
 
-void read_range() {
-  Detector_Viewer_State& s = Viewer;
+void read_range(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
   s.Numor_List_Valid = false;
   pk::WDialogGetInteger(1582, s.Numor_Range_First);
@@ -132,11 +133,11 @@ void read_range() {
   s.Numor_List_Valid = true;
   pk::WDialogColour(1592, 0, 65280);
   Enable_Numor_Fields(true);
-  Find_Numor_Index(s.Numor_Shown, s.Current_Numor);
+  Find_Numor_Index(G, s.Numor_Shown, s.Current_Numor);
   if (s.Current_Numor == 0) return;
   pk::WindowSelect(s.Win2D_Handle);
   pk::WMenuToolbar(30107, 1);
-  s.Current_Frame = Max_Intensity_Frame(false);
+  s.Current_Frame = Max_Intensity_Frame(G, false);
   pk::WDialogSelect(Panel);
   pk::WDialogPutInteger(1585, s.Numor_Shown);
   pk::WDialogPutInteger(1586, s.Current_Frame);
@@ -145,28 +146,28 @@ void read_range() {
   for (int item : {40189, 40183, 40186}) pk::WMenuSetState(item, 2, 1);
   for (int item : {40190, 40181, 40182, 40185, 40184, 40187}) pk::WMenuSetState(item, 2, 0);
   s.Display_Mode = 0, s.Second_Plot = 0, s.Intensity_Scale = 0, s.Select_Line = 0;
-  Show_Numor_Info();
-  Refresh_Detector_View();
+  Show_Numor_Info(G);
+  Refresh_Detector_View(G);
 }
 
-void view_from_radio() {
+void view_from_radio(Graviel2006_Job& G) {
   int which = 0;
   pk::WDialogSelect(Panel);
   pk::WDialogGetRadioButton(1649, which);
   if (which < 1 || which > 3) return;
-  Viewer.View_H = which == 1, Viewer.View_K = which == 2, Viewer.View_L = which == 3;
+  G.Detector.Viewer.View_H = which == 1, G.Detector.Viewer.View_K = which == 2, G.Detector.Viewer.View_L = which == 3;
 }
 
-int axis_points() {
-  const Detector_Viewer_State& s = Viewer;
+int axis_points(Graviel2006_Job& G) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
   return s.N_Div[s.View_L ? 2 : s.View_K ? 1 : 0];
 }
 
-void read_ub() {
-  Detector_Viewer_State& s = Viewer;
+void read_ub(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogLoad(181);
   pk::WDialogSelect(181);
-  const ID::SXTAL_Numor_Type* n = current();
+  const ID::SXTAL_Numor_Type* n = current(G);
   std::array<std::array<double, 3>, 3> ub{};
   bool show = s.UB_Given;
   if (s.UB_Given) ub = s.UB_Viewer;
@@ -223,8 +224,8 @@ void Enable_Numor_Fields(bool on) {
          on ? platform::Field_Enabled : platform::Field_Disabled);
 }
 
-void Find_Numor_Index(int numor, int& index) {
-  Detector_Viewer_State& s = Viewer;
+void Find_Numor_Index(Graviel2006_Job& G, int numor, int& index) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   index = 0;
   if (s.N_Numors <= 0) return;
   for (std::size_t k = 0; k < s.Numors.size(); ++k)
@@ -238,8 +239,8 @@ void Find_Numor_Index(int numor, int& index) {
     }
 }
 
-int Max_Intensity_Frame(bool reciprocal) {
-  const Detector_Viewer_State& s = Viewer;
+int Max_Intensity_Frame(Graviel2006_Job& G, bool reciprocal) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
   double best = -std::numeric_limits<double>::infinity();
   if (reciprocal) {
     std::array<int, 3> at{1, 1, 1};
@@ -251,7 +252,7 @@ int Max_Intensity_Frame(bool reciprocal) {
         }
     return s.View_L ? at[2] : s.View_K ? at[1] : at[0];
   }
-  const ID::SXTAL_Numor_Type* n = current();
+  const ID::SXTAL_Numor_Type* n = current(G);
   int frame = 1;
   if (!n) return frame;
   for (int f = 1; f <= n->counts.extent(2); ++f)
@@ -260,9 +261,9 @@ int Max_Intensity_Frame(bool reciprocal) {
   return frame;
 }
 
-std::string Frame_Angles_Text() {
-  const Detector_Viewer_State& s = Viewer;
-  const ID::SXTAL_Numor_Type* n = current();
+std::string Frame_Angles_Text(Graviel2006_Job& G) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
+  const ID::SXTAL_Numor_Type* n = current(G);
   if (!n) return {};
   // The record keeps phi, chi, omega, gamma; they are shown the other way round.
   std::array<double, 4> a = {n->angles[3], n->angles[2], n->angles[1], n->angles[0]};
@@ -279,8 +280,8 @@ std::string Frame_Angles_Text() {
   return text;
 }
 
-void Show_Frame_Info() {
-  const Detector_Viewer_State& s = Viewer;
+void Show_Frame_Info(Graviel2006_Job& G) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Display_Mode == 1 || s.Projection_All) return;
   pk::WDialogSelect(Panel);
   const bool first = s.Current_Frame <= 1, last = s.Current_Frame >= s.N_Frames;
@@ -288,12 +289,12 @@ void Show_Frame_Info() {
   states({2018, 2020}, last && !first ? platform::Field_Disabled : platform::Field_Enabled);
   if (first && last) states({2018, 2020}, platform::Field_Disabled);
   pk::WDialogPutInteger(1586, s.Current_Frame);
-  if (!s.Recip_Space) pk::WDialogPutString(1589, Frame_Angles_Text());
+  if (!s.Recip_Space) pk::WDialogPutString(1589, Frame_Angles_Text(G));
 }
 
-void Show_Numor_Info() {
-  const Detector_Viewer_State& s = Viewer;
-  const ID::SXTAL_Numor_Type* n = current();
+void Show_Numor_Info(Graviel2006_Job& G) {
+  const Detector_Viewer_State& s = G.Detector.Viewer;
+  const ID::SXTAL_Numor_Type* n = current(G);
   if (!n) return;
   pk::WDialogSelect(Panel);
   pk::WDialogPutString(1587, n->header.substr(0, std::min<std::size_t>(n->header.size(), 32)));
@@ -306,7 +307,7 @@ void Show_Numor_Info() {
                   n->hmax[0], n->hmax[1], n->hmax[2]);
   pk::WDialogPutString(1641, text);
   if (!s.Recip_Space) {
-    pk::WDialogPutString(1589, Frame_Angles_Text());
+    pk::WDialogPutString(1589, Frame_Angles_Text(G));
     pk::WDialogPutInteger(1596, n->n_frames);
     pk::WDialogPutReal(1591, n->wave);
     pk::WDialogPutString(1590, trim(n->scan_type));
@@ -322,42 +323,42 @@ void Show_Numor_Info() {
   else DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
 }
 
-void Numor_List_Dialog(int button) {
-  Detector_Viewer_State& s = Viewer;
+void Numor_List_Dialog(Graviel2006_Job& G, int button) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
   switch (button) {
-    case 1584: read_range(); return;
-    case 2023: s.Numor_Shown = s.Numor_Range_First; step_numor(0); return;
-    case 2021: s.Numor_Shown = s.Numor_Range_Last; step_numor(0); return;
-    case 2017: step_numor(-1); return;
-    case 2019: step_numor(+1); return;
+    case 1584: read_range(G); return;
+    case 2023: s.Numor_Shown = s.Numor_Range_First; step_numor(G, 0); return;
+    case 2021: s.Numor_Shown = s.Numor_Range_Last; step_numor(G, 0); return;
+    case 2017: step_numor(G, -1); return;
+    case 2019: step_numor(G, +1); return;
     case 2022: case 2016: case 2018: case 2020: case 2024:
       if (button == 2022) s.Current_Frame = 1;
       else if (button == 2016) s.Current_Frame = std::max(1, s.Current_Frame - 1);
       else if (button == 2018) s.Current_Frame = std::min(std::max(1, s.N_Frames), s.Current_Frame + 1);
       else if (button == 2020) s.Current_Frame = std::max(1, s.N_Frames);
-      else s.Current_Frame = Max_Intensity_Frame(s.Recip_Space && !s.HKL_Volume.empty());
-      Show_Frame_Info();
-      close_extra_windows();
-      Refresh_Detector_View();
+      else s.Current_Frame = Max_Intensity_Frame(G, s.Recip_Space && !s.HKL_Volume.empty());
+      Show_Frame_Info(G);
+      close_extra_windows(G);
+      Refresh_Detector_View(G);
       return;
     case 1652:
-      view_from_radio();
-      s.N_Frames = axis_points(), s.Current_Frame = 1;
+      view_from_radio(G);
+      s.N_Frames = axis_points(G), s.Current_Frame = 1;
       pk::WDialogSelect(Panel);
       pk::WDialogPutInteger(1586, 1);
       pk::WDialogPutInteger(1596, s.N_Frames);
       states({2022, 2018, 2020, 2024}, s.Projection_All ? platform::Field_Disabled : platform::Field_Enabled);
       states({2016}, platform::Field_Disabled);
-      Refresh_Detector_View();
+      Refresh_Detector_View(G);
       return;
     case 1653: {
       s.Projection_All = !s.Projection_All;
-      if (s.Recip_Space) view_from_radio();
-      const ID::SXTAL_Numor_Type* n = current();
+      if (s.Recip_Space) view_from_radio(G);
+      const ID::SXTAL_Numor_Type* n = current(G);
       if (!s.Projection_All) {
         s.Current_Frame = 1;
-        s.N_Frames = s.Recip_Space ? axis_points() : n ? n->n_frames : 1;
+        s.N_Frames = s.Recip_Space ? axis_points(G) : n ? n->n_frames : 1;
         states({2022, 2018, 2020, 2024}, platform::Field_Enabled);
         states({2016}, platform::Field_Disabled);
       } else {
@@ -367,14 +368,14 @@ void Numor_List_Dialog(int button) {
       pk::WDialogSelect(Panel);
       pk::WDialogPutInteger(1586, s.Current_Frame);
       pk::WDialogPutInteger(1596, s.N_Frames);
-      Refresh_Detector_View();
+      Refresh_Detector_View(G);
       return;
     }
-    case 1654: read_ub(); return;
+    case 1654: read_ub(G); return;
     case 1597:
-      Plot_Mode = "graph_2dcontour";
-      Preferences_Dialog();
-      if (s.Plot_Shown) Refresh_Detector_View();
+      G.Store.Plot_Mode = "graph_2dcontour";
+      Preferences_Dialog(G);
+      if (s.Plot_Shown) Refresh_Detector_View(G);
       return;
     case 1578: {
       std::string dir;
@@ -384,7 +385,7 @@ void Numor_List_Dialog(int button) {
       ID::Set_Instrm_Directory(trim(dir));
       pk::WDialogSelect(Panel);
       pk::WDialogPutString(1579, ID::Instrm_Dir);
-      Scan_Data_Directory(false);
+      Scan_Data_Directory(G, false);
       return;
     }
     case 1658: {
@@ -436,7 +437,7 @@ void Numor_List_Dialog(int button) {
       pk::WDialogSelect(Panel);
       pk::WDialogPutString(1579, ID::Instrm_Dir);
       pk::WCursorShape(platform::Cursor_Busy);
-      Scan_Data_Directory(true);
+      Scan_Data_Directory(G, true);
       pk::WCursorShape(platform::Cursor_Arrow);
       pk::WDialogSelect(Panel);
       pk::WDialogPutInteger(1582, numor);

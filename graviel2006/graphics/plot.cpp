@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -28,24 +29,24 @@ constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
 
 
 // Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
-int profile_colour(int i) { return Profile_Style_Of(i).LineColour; }
+int profile_colour(Graviel2006_Job& G, int i) { return Profile_Style_Of(G.Preferences, i).LineColour; }
 
 // A new off-screen picture of the window's size, made the drawing target in page units.
-void begin_picture() {
+void begin_picture(Graviel2006_Job& G) {
   pk::IGrSelect(pk::Target_Window, 0);
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
-  if (w < 1) w = Window_Width;
-  if (h < 1) h = Window_Height;
-  if (Plot_Bitmap != 0) pk::WBitmapDestroy(Plot_Bitmap);
-  pk::WBitmapCreate(Plot_Bitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, Plot_Bitmap);
+  if (w < 1) w = G.Config.Window_Width;
+  if (h < 1) h = G.Config.Window_Height;
+  if (G.Plot.Plot_Bitmap != 0) pk::WBitmapDestroy(G.Plot.Plot_Bitmap);
+  pk::WBitmapCreate(G.Plot.Plot_Bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, G.Plot.Plot_Bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, Page_W, Page_H);
 }
 
-void end_picture() {
+void end_picture(Graviel2006_Job& G) {
   pk::IGrSelect(pk::Target_Window, 0);
-  pk::WBitmapPut(Plot_Bitmap);
+  pk::WBitmapPut(G.Plot.Plot_Bitmap);
 }
 
 void fill_page(int colour) {
@@ -118,33 +119,33 @@ bool is_prf(const Profile_Display_Record& r) {
   return k == "PRF" || k == "MONO";
 }
 
-void tick_table(double band) {
-  Limits.prf_band = band;
-  if (Limits.phase_count >= 1) {
-    Limits.tick_step = band / (8.0 * Limits.phase_count + 20.0);
-    for (int p = 1; p <= Limits.phase_count && p <= Max_Prf_Phases; ++p) {
-      Limits.tick_top[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 10.0) * Limits.tick_step;
-      Limits.tick_bottom[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 17.0) * Limits.tick_step;
+void tick_table(Graviel2006_Job& G, double band) {
+  G.View.Limits.prf_band = band;
+  if (G.View.Limits.phase_count >= 1) {
+    G.View.Limits.tick_step = band / (8.0 * G.View.Limits.phase_count + 20.0);
+    for (int p = 1; p <= G.View.Limits.phase_count && p <= Max_Prf_Phases; ++p) {
+      G.View.Limits.tick_top[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 10.0) * G.View.Limits.tick_step;
+      G.View.Limits.tick_bottom[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 17.0) * G.View.Limits.tick_step;
     }
   }
 }
 
 }  // namespace
 
-void Set_MultiFile_Titles() { Set_Default_Preferences(); }
+void Set_MultiFile_Titles(Graviel2006_Job& G) { Set_Default_Preferences(G); }
 
-void Calc_Global_XRange() {
+void Calc_Global_XRange(Graviel2006_Job& G) {
   double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
-  for (int i = 1; i <= nperfiles; ++i) {
-    const Diffraction_Pattern& p = Slot(i).pattern;
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(G, i).pattern;
     if (p.npts < 1) continue;
     lo = std::min(lo, p.x.front());
     hi = std::max(hi, p.x[static_cast<std::size_t>(p.npts - 1)]);
   }
-  if (DisplayPreferences.ExclIgnoreSides) {
+  if (G.Preferences.DisplayPreferences.ExclIgnoreSides) {
     double clo = std::numeric_limits<float>::max(), chi = -std::numeric_limits<float>::max();
-    for (int i = 1; i <= nperfiles; ++i) {
-      const Profile_Slot& s = Slot(i);
+    for (int i = 1; i <= G.Store.nperfiles; ++i) {
+      const Profile_Slot& s = Slot(G, i);
       double a = s.pattern.xmin, b = s.pattern.xmax;
       for (int j = 0; j < s.display.nexcl; ++j)
         if (s.display.excl_low[static_cast<std::size_t>(j)] <= 0 || s.display.excl_low[static_cast<std::size_t>(j)] <= a)
@@ -155,17 +156,17 @@ void Calc_Global_XRange() {
     }
     if (clo < chi) lo = clo, hi = chi;
   }
-  Limits.data_xmin = Limits.view_xmin = lo;
-  Limits.data_xmax = Limits.view_xmax = hi;
+  G.View.Limits.data_xmin = G.View.Limits.view_xmin = lo;
+  G.View.Limits.data_xmax = G.View.Limits.view_xmax = hi;
 }
 
-void Calc_Global_YRange() {
-  double low = Limits.data_ymax, high = Limits.data_ymin;
-  for (int i = 1; i <= nperfiles; ++i) {
-    const Diffraction_Pattern& p = Slot(i).pattern;
+void Calc_Global_YRange(Graviel2006_Job& G) {
+  double low = G.View.Limits.data_ymax, high = G.View.Limits.data_ymin;
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(G, i).pattern;
     for (int k = 0; k < p.npts; ++k) {
       const double x = p.x[static_cast<std::size_t>(k)];
-      if (x > Limits.view_xmin && x < Limits.view_xmax) {
+      if (x > G.View.Limits.view_xmin && x < G.View.Limits.view_xmax) {
         low = std::min(low, p.y[static_cast<std::size_t>(k)]);
         high = std::max(high, p.y[static_cast<std::size_t>(k)]);
       }
@@ -173,68 +174,68 @@ void Calc_Global_YRange() {
   }
   if (low >= high) return;
   const double w = 0.05 * (high - low);
-  Limits.view_ymax = high + w;
+  G.View.Limits.view_ymax = high + w;
   const double lo = low - w;
-  if (PRF_Loaded) {
-    const double R = Limits.view_ymax - lo;
-    Limits.diff_baseline = lo - 0.14 * R;
-    Limits.prf_floor = lo - 0.2 * R;
-    tick_table(0.14 * R);
-    if (PRF_Curve_Switches[1]) Limits.view_ymin = Limits.prf_floor;
-    else if (PRF_Curve_Switches[2] && Limits.phase_count >= 1)
-      Limits.view_ymin = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(Limits.phase_count - 1)];
-    else Limits.view_ymin = lo;
+  if (G.Store.PRF_Loaded) {
+    const double R = G.View.Limits.view_ymax - lo;
+    G.View.Limits.diff_baseline = lo - 0.14 * R;
+    G.View.Limits.prf_floor = lo - 0.2 * R;
+    tick_table(G, 0.14 * R);
+    if (G.Store.PRF_Curve_Switches[1]) G.View.Limits.view_ymin = G.View.Limits.prf_floor;
+    else if (G.Store.PRF_Curve_Switches[2] && G.View.Limits.phase_count >= 1)
+      G.View.Limits.view_ymin = G.View.Limits.diff_baseline + G.View.Limits.tick_bottom[static_cast<std::size_t>(G.View.Limits.phase_count - 1)];
+    else G.View.Limits.view_ymin = lo;
   } else {
-    Limits.view_ymin = lo;
+    G.View.Limits.view_ymin = lo;
   }
 }
 
-void Plot_ReMake() {
-  if (Plot_Mode != "none" && Plot_Mode != "single" && Plot_Mode != "multi" && Plot_Mode != "calculation")
+void Plot_ReMake(Graviel2006_Job& G) {
+  if (G.Store.Plot_Mode != "none" && G.Store.Plot_Mode != "single" && G.Store.Plot_Mode != "multi" && G.Store.Plot_Mode != "calculation")
     Fault("Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine");
-  if (nperfiles == 0) {
-    Plot_Empty();
+  if (G.Store.nperfiles == 0) {
+    Plot_Empty(G);
     return;
   }
   pk::IGrSelect(pk::Target_Window, 0);
-  Calc_Global_XRange();
+  Calc_Global_XRange(G);
   double ymin = std::numeric_limits<double>::max(), ymax = -std::numeric_limits<double>::max();
-  for (int i = 1; i <= nperfiles; ++i) ymin = std::min(ymin, Slot(i).pattern.ymin), ymax = std::max(ymax, Slot(i).pattern.ymax);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) ymin = std::min(ymin, Slot(G, i).pattern.ymin), ymax = std::max(ymax, Slot(G, i).pattern.ymax);
   const double d = ymax - ymin;
-  Limits.data_ymin = ymin, Limits.data_ymax = ymax;
-  Limits.view_ymax = ymax + 0.05 * d;
-  Limits.view_ymin = ymin - 0.05 * d;
-  Limits.first_profile = 1, Limits.last_profile = nperfiles;
-  Limits.prf_band = 0.14 * d;
-  Limits.diff_baseline = ymin - 0.14 * d;
-  Limits.prf_floor = ymin - 0.2 * d;
+  G.View.Limits.data_ymin = ymin, G.View.Limits.data_ymax = ymax;
+  G.View.Limits.view_ymax = ymax + 0.05 * d;
+  G.View.Limits.view_ymin = ymin - 0.05 * d;
+  G.View.Limits.first_profile = 1, G.View.Limits.last_profile = G.Store.nperfiles;
+  G.View.Limits.prf_band = 0.14 * d;
+  G.View.Limits.diff_baseline = ymin - 0.14 * d;
+  G.View.Limits.prf_floor = ymin - 0.2 * d;
   pk::WMenuSetState(40016, 1, 1);
-  PRF_Loaded = false;
-  for (int i = 1; i <= nperfiles; ++i)
-    if (is_prf(Slot(i).display)) {
-      ProfilePRFactive = i;
-      PRF_Loaded = true;
-      Limits.view_ymin = Limits.prf_floor;
-      Limits.phase_count = Slot(i).display.nphases;
-      tick_table(Limits.prf_band);
+  G.Store.PRF_Loaded = false;
+  for (int i = 1; i <= G.Store.nperfiles; ++i)
+    if (is_prf(Slot(G, i).display)) {
+      G.Store.ProfilePRFactive = i;
+      G.Store.PRF_Loaded = true;
+      G.View.Limits.view_ymin = G.View.Limits.prf_floor;
+      G.View.Limits.phase_count = Slot(G, i).display.nphases;
+      tick_table(G, G.View.Limits.prf_band);
       break;
     }
-  Limits.mixed_scat_var = false;
-  const std::string v1 = trim(Slot(1).pattern.scat_var);
-  for (int i = 2; i <= nperfiles; ++i)
-    if (trim(Slot(i).pattern.scat_var) != v1) Limits.mixed_scat_var = true;
-  pk::WMenuSetState(40042, 1, !Limits.mixed_scat_var && v1 == "2theta" ? 1 : 0);
-  pk::WMenuSetState(40043, 1, !Limits.mixed_scat_var && v1 == "TOF" ? 1 : 0);
-  if (nperfiles == 1) {
+  G.View.Limits.mixed_scat_var = false;
+  const std::string v1 = trim(Slot(G, 1).pattern.scat_var);
+  for (int i = 2; i <= G.Store.nperfiles; ++i)
+    if (trim(Slot(G, i).pattern.scat_var) != v1) G.View.Limits.mixed_scat_var = true;
+  pk::WMenuSetState(40042, 1, !G.View.Limits.mixed_scat_var && v1 == "2theta" ? 1 : 0);
+  pk::WMenuSetState(40043, 1, !G.View.Limits.mixed_scat_var && v1 == "TOF" ? 1 : 0);
+  if (G.Store.nperfiles == 1) {
     int zero = 0;
-    Set_MoveMode_Menus(zero);
-    Set_Menus_Single();
-    if (PRF_Loaded)
+    Set_MoveMode_Menus(G, zero);
+    Set_Menus_Single(G);
+    if (G.Store.PRF_Loaded)
       for (int c : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) pk::WMenuSetState(c, 1, 0);
   } else {
-    Set_Menus_Multi();
+    Set_Menus_Multi(G);
   }
-  Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+  Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
 }
 
 namespace {
@@ -313,31 +314,31 @@ void text_setting(int colour, int font, int style, int size) {
 }
 
 // The axis labels of the 2-D plots in their text settings, each at its position code (1: none).
-void x_axis_label() {
-  if (DisplayPreferences.LabelXPos == 1) return;
-  text_setting(DisplayPreferences.LabelXColour, DisplayPreferences.LabelXFont, DisplayPreferences.LabelXStyle,
-               DisplayPreferences.LabelXSize);
-  pk::IGrCharJustify(position_code(DisplayPreferences.LabelXPos));
-  pk::IGrCharOut(position_x(DisplayPreferences.LabelXPos), 45, trim(X_Axis_Label));
+void x_axis_label(Graviel2006_Job& G) {
+  if (G.Preferences.DisplayPreferences.LabelXPos == 1) return;
+  text_setting(G.Preferences.DisplayPreferences.LabelXColour, G.Preferences.DisplayPreferences.LabelXFont, G.Preferences.DisplayPreferences.LabelXStyle,
+               G.Preferences.DisplayPreferences.LabelXSize);
+  pk::IGrCharJustify(position_code(G.Preferences.DisplayPreferences.LabelXPos));
+  pk::IGrCharOut(position_x(G.Preferences.DisplayPreferences.LabelXPos), 45, trim(G.Store.X_Axis_Label));
   pk::IGrCharJustify("L");
 }
 
-void y_axis_label(const std::string& text) {
-  if (DisplayPreferences.LabelYPos == 1) return;
-  text_setting(DisplayPreferences.LabelYColour, DisplayPreferences.LabelYFont, DisplayPreferences.LabelYStyle,
-               DisplayPreferences.LabelYSize);
-  y_label(DisplayPreferences.LabelYPos, text, DisplayPreferences.LabelYSize);
+void y_axis_label(Graviel2006_Job& G, const std::string& text) {
+  if (G.Preferences.DisplayPreferences.LabelYPos == 1) return;
+  text_setting(G.Preferences.DisplayPreferences.LabelYColour, G.Preferences.DisplayPreferences.LabelYFont, G.Preferences.DisplayPreferences.LabelYStyle,
+               G.Preferences.DisplayPreferences.LabelYSize);
+  y_label(G.Preferences.DisplayPreferences.LabelYPos, text, G.Preferences.DisplayPreferences.LabelYSize);
 }
 
 }  // namespace
 
-void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
-  if (PRF_Loaded && ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
-  if (PRF_Loaded && ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
-  begin_picture();
-  Limits.drawn_xmin = xmin, Limits.drawn_xmax = xmax, Limits.drawn_ymin = ymin, Limits.drawn_ymax = ymax;
-  fill_page(DisplayPreferences.FrameBackColour);
-  pk::IGrColour(DisplayPreferences.FrameForeColour);
+void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax) {
+  if (G.Store.PRF_Loaded && G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
+  if (G.Store.PRF_Loaded && G.Store.ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
+  begin_picture(G);
+  G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax, G.View.Limits.drawn_ymin = ymin, G.View.Limits.drawn_ymax = ymax;
+  fill_page(G.Preferences.DisplayPreferences.FrameBackColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.FrameForeColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   pk::IGrFillPattern(0);
@@ -345,10 +346,10 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   if (!(ymax > ymin)) ymax = ymin + 1.0;
   const Mapping m{xmin, xmax, ymin, ymax};
   for (int i = 1; i <= n; ++i) {
-    if (!Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
-    const Profile_Slot& s = Slot(i);
+    if (!G.Store.Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
+    const Profile_Slot& s = Slot(G, i);
     const Diffraction_Pattern& p = s.pattern;
-    const Profile_Style& style = Profile_Style_Of(i);
+    const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
     const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
     const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
     profile_set(m, p.x, p.y, np, style, mono);
@@ -361,7 +362,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         pk::IGrLineTo(m.px(x), clip(m.py(y + e), Area_Y0, Area_Y1));
       }
     }
-    if (!DisplayPreferences.ShowExclRegions || np < 1) continue;
+    if (!G.Preferences.DisplayPreferences.ShowExclRegions || np < 1) continue;
     for (int j = 0; j < s.display.nexcl; ++j) {
       const double lo = s.display.excl_low[static_cast<std::size_t>(j)], hi = s.display.excl_high[static_cast<std::size_t>(j)];
       if (!(lo <= hi && lo < xmax && hi > xmin && lo <= p.x[static_cast<std::size_t>(np - 1)] && p.x[0] <= hi)) continue;
@@ -372,28 +373,28 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         if (p.x[static_cast<std::size_t>(k)] >= lo && p.x[static_cast<std::size_t>(k)] <= hi) i2 = k;
       if (i1 < 0 || i2 - i1 + 1 < 2) continue;
       const std::vector<double> xs(p.x.begin() + i1, p.x.begin() + i2 + 1), ys(p.y.begin() + i1, p.y.begin() + i2 + 1);
-      profile_set(m, xs, ys, i2 - i1 + 1, style, mono, DisplayPreferences.ExclColour);
+      profile_set(m, xs, ys, i2 - i1 + 1, style, mono, G.Preferences.DisplayPreferences.ExclColour);
     }
   }
   // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
-  std::string title = n >= 1 ? Slot(n).pattern.title : std::string();
+  std::string title = n >= 1 ? Slot(G, n).pattern.title : std::string();
   if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
-  if (n < 2 && trim(DisplayPreferences.Title2DSingle).size() >= 5) title = DisplayPreferences.Title2DSingle;
-  if (n >= 2) title = DisplayPreferences.Title2DMulti;
-  const int title_pos = DisplayPreferences.TitlePos;
+  if (n < 2 && trim(G.Preferences.DisplayPreferences.Title2DSingle).size() >= 5) title = G.Preferences.DisplayPreferences.Title2DSingle;
+  if (n >= 2) title = G.Preferences.DisplayPreferences.Title2DMulti;
+  const int title_pos = G.Preferences.DisplayPreferences.TitlePos;
   if (title_pos != 1) {
-    text_setting(DisplayPreferences.TitleColour, DisplayPreferences.TitleFont, DisplayPreferences.TitleStyle,
-                 DisplayPreferences.TitleSize);
+    text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
+                 G.Preferences.DisplayPreferences.TitleSize);
     pk::IGrCharJustify(position_code(title_pos));
     pk::IGrCharOut(position_x(title_pos), 700, trim(title));
     pk::IGrCharJustify("L");
   }
   // Scales.
-  text_setting(DisplayPreferences.ScaleYColour, DisplayPreferences.ScaleYFont, DisplayPreferences.ScaleYStyle,
-               DisplayPreferences.ScaleYSize);
+  text_setting(G.Preferences.DisplayPreferences.ScaleYColour, G.Preferences.DisplayPreferences.ScaleYFont, G.Preferences.DisplayPreferences.ScaleYStyle,
+               G.Preferences.DisplayPreferences.ScaleYSize);
   const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
   double hide_below = -1;
-  if (PRF_Loaded && DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
+  if (G.Store.PRF_Loaded && G.Preferences.DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
   for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
     const double py = m.py(v);
     pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
@@ -402,8 +403,8 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     pk::IGrCharOut(Area_X0 - 10, py - 6, number_text(v, sy));
     pk::IGrCharJustify("L");
   }
-  text_setting(DisplayPreferences.ScaleXColour, DisplayPreferences.ScaleXFont, DisplayPreferences.ScaleXStyle,
-               DisplayPreferences.ScaleXSize);
+  text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
+               G.Preferences.DisplayPreferences.ScaleXSize);
   for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
     const double px = m.px(v);
     pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
@@ -411,10 +412,10 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
   pk::IGrCharJustify("L");
-  y_axis_label(trim(Y_Axis_Label));
-  x_axis_label();
-  if (PRF_Loaded) {
-    const Profile_Slot& s = Slot(ProfilePRFactive);
+  y_axis_label(G, trim(G.Store.Y_Axis_Label));
+  x_axis_label(G);
+  if (G.Store.PRF_Loaded) {
+    const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
     const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));
     const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
@@ -428,31 +429,31 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         Plain_Line();
       }
     };
-    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, DisplayPreferences.YcalcColour, DisplayPreferences.YcalcStyle,
-        DisplayPreferences.YcalcPitch, DisplayPreferences.YcalcMarker, DisplayPreferences.YcalcMarkerSize);
-    if (PRF_Curve_Switches[1]) {
+    if (G.Store.PRF_Curve_Switches[0]) prf_curve(p.ycalc, G.Preferences.DisplayPreferences.YcalcColour, G.Preferences.DisplayPreferences.YcalcStyle,
+        G.Preferences.DisplayPreferences.YcalcPitch, G.Preferences.DisplayPreferences.YcalcMarker, G.Preferences.DisplayPreferences.YcalcMarkerSize);
+    if (G.Store.PRF_Curve_Switches[1]) {
       std::vector<double> d(static_cast<std::size_t>(np));
       for (int k = 0; k < np; ++k)
-        d[static_cast<std::size_t>(k)] = Limits.diff_baseline - p.ycalc[static_cast<std::size_t>(k)] + p.y[static_cast<std::size_t>(k)];
-      prf_curve(d, DisplayPreferences.YdifColour, DisplayPreferences.YdifStyle, DisplayPreferences.YdifPitch,
-                DisplayPreferences.YdifMarker, DisplayPreferences.YdifMarkerSize);
+        d[static_cast<std::size_t>(k)] = G.View.Limits.diff_baseline - p.ycalc[static_cast<std::size_t>(k)] + p.y[static_cast<std::size_t>(k)];
+      prf_curve(d, G.Preferences.DisplayPreferences.YdifColour, G.Preferences.DisplayPreferences.YdifStyle, G.Preferences.DisplayPreferences.YdifPitch,
+                G.Preferences.DisplayPreferences.YdifMarker, G.Preferences.DisplayPreferences.YdifMarkerSize);
     }
-    pk::IGrColour(DisplayPreferences.ReflColour);
-    pk::IGrLineWidth(std::clamp(DisplayPreferences.ReflPitch, 1, 5));
-    if (PRF_Curve_Switches[2] && s.display.nphases >= 1)
+    pk::IGrColour(G.Preferences.DisplayPreferences.ReflColour);
+    pk::IGrLineWidth(std::clamp(G.Preferences.DisplayPreferences.ReflPitch, 1, 5));
+    if (G.Store.PRF_Curve_Switches[2] && s.display.nphases >= 1)
       for (int r = 0; r < s.display.nrefl; ++r) {
         const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
         const int ph = std::clamp(s.display.ref_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
         if (x < xmin || x > xmax) continue;
-        const double top = Limits.diff_baseline + Limits.tick_top[static_cast<std::size_t>(ph - 1)];
-        const double bottom = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
+        const double top = G.View.Limits.diff_baseline + G.View.Limits.tick_top[static_cast<std::size_t>(ph - 1)];
+        const double bottom = G.View.Limits.diff_baseline + G.View.Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
         pk::IGrMoveTo(m.px(x), clip(m.py(top), Area_Y0, Area_Y1));
         pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
       }
   }
   Plain_Line();
-  Draw_Generated_Reflections(xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
-  if (View_Target_At_Centre) {
+  Draw_Generated_Reflections(G, xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
+  if (G.Store.View_Target_At_Centre) {
     pk::IGrColour(0);
     pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);
     pk::IGrMoveTo(180, 400), pk::IGrLineTo(1020, 400);
@@ -462,76 +463,76 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   pk::IGrColour(0);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   // Legend: every profile, shown or not, when there are at most 32.
-  const int lp = DisplayPreferences.LegendPos;
-  if (lp != 1 && nperfiles <= 32) {
+  const int lp = G.Preferences.DisplayPreferences.LegendPos;
+  if (lp != 1 && G.Store.nperfiles <= 32) {
     const double lx = lp == 2 ? 216 : lp == 3 ? 840 : 1044;
     static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-    pk::WGrTextFont(100 + std::clamp(DisplayPreferences.LegendFont, 1, 4),
-                    styles[std::clamp(DisplayPreferences.LegendStyle, 1, 9) - 1],
-                    DisplayPreferences.LegendSize / 1000.0, 2.0 * DisplayPreferences.LegendSize / 1000.0);
+    pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
+                    styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
+                    G.Preferences.DisplayPreferences.LegendSize / 1000.0, 2.0 * G.Preferences.DisplayPreferences.LegendSize / 1000.0);
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
-      pk::IGrColour(profile_colour(i));
+      pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
-      pk::IGrCharOut(lx + 36, ly, trim(Slot(i).display.name));
+      pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.name));
     }
   }
-  end_picture();
+  end_picture(G);
 }
 
-void Plot_Redraw() {
-  if (Plot_Mode == "none") Plot_Empty();
-  else if (Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation")
-    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax), Draw_Selection_Marks();
-  else if (Plot_Mode == "graph2dcontour") Plot_Graph2DContour();
-  else if (Plot_Mode == "graph3d") Plot_Graph3D();
-  else if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
+void Plot_Redraw(Graviel2006_Job& G) {
+  if (G.Store.Plot_Mode == "none") Plot_Empty(G);
+  else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi" || G.Store.Plot_Mode == "calculation")
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax), Draw_Selection_Marks(G);
+  else if (G.Store.Plot_Mode == "graph2dcontour") Plot_Graph2DContour(G);
+  else if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
+  else if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
 }
 
-void Plot_Repaint() {
+void Plot_Repaint(Graviel2006_Job& G) {
   pk::IGrSelect(pk::Target_Window, 0);
-  if (Plot_Bitmap != 0) pk::WBitmapPut(Plot_Bitmap);
-  Draw_Selection_Marks();
+  if (G.Plot.Plot_Bitmap != 0) pk::WBitmapPut(G.Plot.Plot_Bitmap);
+  Draw_Selection_Marks(G);
 }
 
-void Plot_Empty() {
-  begin_picture();
-  fill_page(Empty_Background_Colour);
-  pk::IGrColour(Empty_Text_Colour);
+void Plot_Empty(Graviel2006_Job& G) {
+  begin_picture(G);
+  fill_page(G.Config.Empty_Background_Colour);
+  pk::IGrColour(G.Config.Empty_Text_Colour);
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  const std::string t = trim(Program_Title);
+  const std::string t = trim(G.Config.Program_Title);
   pk::IGrCharOut(600 - 30.0 * t.size(), 480, t);
   pk::WGrTextFont(101, 3, 0.02, 0.04);
-  pk::IGrCharOut(600 - 12.0 * Program_Subtitle_1.size(), 400, Program_Subtitle_1);
-  pk::IGrCharOut(600 - 12.0 * Program_Subtitle_2.size(), 360, Program_Subtitle_2);
+  pk::IGrCharOut(600 - 12.0 * G.Config.Program_Subtitle_1.size(), 400, G.Config.Program_Subtitle_1);
+  pk::IGrCharOut(600 - 12.0 * G.Config.Program_Subtitle_2.size(), 360, G.Config.Program_Subtitle_2);
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  const std::string v = trim(Version_Text) + "  " + trim(Date_Text);
+  const std::string v = trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text);
   pk::IGrCharOut(600 - 9.0 * v.size(), 160, v);
-  end_picture();
+  end_picture(G);
 }
 
 // ---- Contour map and 3-D views ----
 
-int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message) {
-  if (xspace != "2theta" && xspace != "TOF" && xspace != "mono") {
+int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int first, int last, std::string& message) {
+  if (G.Store.xspace != "2theta" && G.Store.xspace != "TOF" && G.Store.xspace != "mono") {
     message = "Graphic type not permitted in present xspace";
     return -1;
   }
-  for (int k = 1; k < nperfiles; ++k)
-    if (Slot(k).pattern.x.size() != Slot(k + 1).pattern.x.size()) {
+  for (int k = 1; k < G.Store.nperfiles; ++k)
+    if (Slot(G, k).pattern.x.size() != Slot(G, k + 1).pattern.x.size()) {
       message = "X Size mismatch data";
       return -1;
     }
-  for (int k = 1; k < nperfiles; ++k) {
-    const std::vector<double>& a = Slot(k).pattern.x;
-    const std::vector<double>& b = Slot(k + 1).pattern.x;
+  for (int k = 1; k < G.Store.nperfiles; ++k) {
+    const std::vector<double>& a = Slot(G, k).pattern.x;
+    const std::vector<double>& b = Slot(G, k + 1).pattern.x;
     for (std::size_t i = 0; i < a.size(); ++i)
       if (!(a[i] == b[i])) {
         message = "X-values of different patterns are not equal ";
         return -1;
       }
   }
-  const Diffraction_Pattern& p1 = Slot(1).pattern;
+  const Diffraction_Pattern& p1 = Slot(G, 1).pattern;
   const int n = std::min<int>(p1.npts, static_cast<int>(p1.x.size()));
   int i1 = 0, i2 = 0;
   if (n >= 1) {
@@ -561,19 +562,19 @@ int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::s
   g.nx = nx, g.ny = ny;
   g.x.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
   // The profile axis: temperatures when they run strictly one way over all loaded profiles.
-  bool monotonic = nperfiles >= 2;
+  bool monotonic = G.Store.nperfiles >= 2;
   if (monotonic) {
-    const bool up = Slot(2).pattern.t_sample > Slot(1).pattern.t_sample;
-    for (int k = 3; k <= nperfiles && monotonic; ++k)
-      monotonic = up ? Slot(k).pattern.t_sample > Slot(k - 1).pattern.t_sample
-                     : Slot(k).pattern.t_sample < Slot(k - 1).pattern.t_sample;
+    const bool up = Slot(G, 2).pattern.t_sample > Slot(G, 1).pattern.t_sample;
+    for (int k = 3; k <= G.Store.nperfiles && monotonic; ++k)
+      monotonic = up ? Slot(G, k).pattern.t_sample > Slot(G, k - 1).pattern.t_sample
+                     : Slot(G, k).pattern.t_sample < Slot(G, k - 1).pattern.t_sample;
   }
   g.by_temperature = monotonic;
-  for (int j = 0; j < ny; ++j) g.y.push_back(monotonic ? Slot(first + j).pattern.t_sample : first + j);
+  for (int j = 0; j < ny; ++j) g.y.push_back(monotonic ? Slot(G, first + j).pattern.t_sample : first + j);
   g.z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
   g.zmin = std::numeric_limits<double>::max(), g.zmax = -std::numeric_limits<double>::max();
   for (int j = 0; j < ny; ++j) {
-    const std::vector<double>& y = Slot(first + j).pattern.y;
+    const std::vector<double>& y = Slot(G, first + j).pattern.y;
     for (int i = 0; i < nx; ++i) {
       const std::size_t src = static_cast<std::size_t>(i1 - 1 + i);
       const double v = src < y.size() ? y[src] : 0.0;
@@ -584,7 +585,7 @@ int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::s
   g.xmin = *std::min_element(g.x.begin(), g.x.end()), g.xmax = *std::max_element(g.x.begin(), g.x.end());
   g.ymin = *std::min_element(g.y.begin(), g.y.end()), g.ymax = *std::max_element(g.y.begin(), g.y.end());
   if (!(g.ymax > g.ymin)) g.ymax = g.ymin + 1.0;
-  Grid = std::move(g);
+  G.Plot.Grid = std::move(g);
   return 0;
 }
 
@@ -599,25 +600,25 @@ std::string level_text(double v) {
 
 }  // namespace
 
-void Plot_Graph2DContour() {
-  Limits.first_profile = static_cast<int>(Grid.y.empty() ? 1 : Grid.y.front());
-  begin_picture();
-  fill_page(DisplayPreferences.ContourBackColour);
-  pk::IGrColour(DisplayPreferences.ContourForeColour);
+void Plot_Graph2DContour(Graviel2006_Job& G) {
+  G.View.Limits.first_profile = static_cast<int>(G.Plot.Grid.y.empty() ? 1 : G.Plot.Grid.y.front());
+  begin_picture(G);
+  fill_page(G.Preferences.DisplayPreferences.ContourBackColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.ContourForeColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   pk::IGrFillPattern(0);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
-  pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
-  const double zr = Grid.zmax - Grid.zmin;
-  const int type = DisplayPreferences.ContourType;
+  pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
+  const double zr = G.Plot.Grid.zmax - G.Plot.Grid.zmin;
+  const int type = G.Preferences.DisplayPreferences.ContourType;
   if (type == 1 || type == 2) {
     // Ten contour lines inside the intensity range.
-    pk::IPgNewPlot(8, 10, Grid.nx, Grid.ny);
-    pk::IPgStyle(1, 0, 0, 0, DisplayPreferences.ContourMinZColour, 0);
-    pk::IPgStyle(2, 0, 0, 0, DisplayPreferences.ContourMaxZColour, 0);
+    pk::IPgNewPlot(8, 10, G.Plot.Grid.nx, G.Plot.Grid.ny);
+    pk::IPgStyle(1, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
-    for (int k = 1; k <= 10; ++k) levels.push_back(Grid.zmin + zr * k / 11.0);
+    for (int k = 1; k <= 10; ++k) levels.push_back(G.Plot.Grid.zmin + zr * k / 11.0);
     // Each line's value written on it, in black on a patch of the map's own colour so that the
     // lines under it do not hide it; the labels' boxes never cover each other.
     std::vector<std::string> values;
@@ -626,90 +627,90 @@ void Plot_Graph2DContour() {
     style.places_per_level = 1;
     style.boxes = true;
     style.text_colour = 0;
-    style.patch_colour = DisplayPreferences.ContourForeColour;
+    style.patch_colour = G.Preferences.DisplayPreferences.ContourForeColour;
     pk::IPgContourLabels(values, style);
     pk::WGrTextFont(101, 0, 0.008, 0.02);
-    pk::IPgContourPlot(Grid.z, Grid.nx, Grid.ny, levels);
+    pk::IPgContourPlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
     pk::WGrTextFont(101, 0);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
-    pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
-    pk::IPgStyle(1, 4, 3, 3, DisplayPreferences.ContourMinZColour, 0);
-    pk::IPgStyle(2, 4, 3, 3, DisplayPreferences.ContourMaxZColour, 0);
+    pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
+    pk::IPgStyle(1, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMinZColour, 0);
+    pk::IPgStyle(2, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
-    for (int k = 0; k < 16; ++k) levels.push_back(Grid.zmin + zr * k / 16.0);
-    pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+    for (int k = 0; k < 16; ++k) levels.push_back(G.Plot.Grid.zmin + zr * k / 16.0);
+    pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
     // The key gives each band's lower bound.
     std::vector<std::string> labels;
     for (double v : levels) labels.push_back(level_text(v));
     pk::IGrColour(0);
     pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   } else if (type == 5) {
-    DisplayPreferences.ContourLevels = std::clamp(DisplayPreferences.ContourLevels, 3, 50);
-    const int n = std::clamp(DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
-    DisplayPreferences.FillColourCount = n;
-    pk::IPgNewPlot(8, n, Grid.nx, Grid.ny);
+    G.Preferences.DisplayPreferences.ContourLevels = std::clamp(G.Preferences.DisplayPreferences.ContourLevels, 3, 50);
+    const int n = std::clamp(G.Preferences.DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
+    G.Preferences.DisplayPreferences.FillColourCount = n;
+    pk::IPgNewPlot(8, n, G.Plot.Grid.nx, G.Plot.Grid.ny);
     std::vector<double> levels;
     std::vector<std::string> labels;
     for (int m = 1; m <= n; ++m) {
-      pk::IPgStyle(m, 4, 0, 0, DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
-      levels.push_back(Grid.zmin + m * zr / n);
+      pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
+      levels.push_back(G.Plot.Grid.zmin + m * zr / n);
       // The key gives each band's lower bound, the first and last marked as the ends.
       const std::string value = level_text(levels.back());
       labels.push_back(m == 1 ? value + " Min" : m == n ? value + " Max" : value);
     }
-    pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+    pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
     pk::IGrColour(0);
     pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   }
   pk::IGrColour(0);
-  pk::IPgTitle(DisplayPreferences.ContourTitle, "C");
+  pk::IPgTitle(G.Preferences.DisplayPreferences.ContourTitle, "C");
   pk::IPgXScale("TN");
   pk::IPgYScale("TN");
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way).
-  x_axis_label();
-  y_axis_label(Grid.by_temperature ? "Temperature" : "Pattern");
+  x_axis_label(G);
+  y_axis_label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   pk::IGrColour(0);
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
-  end_picture();
+  end_picture(G);
 }
 
-void Plot_Graph3D() {
-  begin_picture();
-  fill_page(DisplayPreferences.Graph3DBackColour);
+void Plot_Graph3D(Graviel2006_Job& G) {
+  begin_picture(G);
+  fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   int u = std::numeric_limits<int>::max();
-  for (int i = 1; i <= nperfiles; ++i) u = std::min(u, Slot(i).pattern.npts);
-  if (nperfiles < 1 || u < 1) {
-    end_picture();
+  for (int i = 1; i <= G.Store.nperfiles; ++i) u = std::min(u, Slot(G, i).pattern.npts);
+  if (G.Store.nperfiles < 1 || u < 1) {
+    end_picture(G);
     return;
   }
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
-  pk::IPgNewPlot(6, nperfiles, u, 0);
+  pk::IPgNewPlot(6, G.Store.nperfiles, u, 0);
   // A negative rotation is taken as 360 degrees plus its value.
-  pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
-  pk::IPgElevation(std::clamp(View_Elevation, 0.0, 45.0));
+  pk::IPgAzimuth(G.View.View_Rotation < 0 ? 360.0 + G.View.View_Rotation : G.View.View_Rotation);
+  pk::IPgElevation(std::clamp(G.View.View_Elevation, 0.0, 45.0));
   // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
-  pk::IPgArea3D(Limits.data_xmin, 0.0, Limits.data_ymin, Limits.data_xmax, std::max(1.0, nperfiles - 1.0),
-                Limits.data_ymax > Limits.data_ymin ? Limits.data_ymax : Limits.data_ymin + 1.0);
+  pk::IPgArea3D(G.View.Limits.data_xmin, 0.0, G.View.Limits.data_ymin, G.View.Limits.data_xmax, std::max(1.0, G.Store.nperfiles - 1.0),
+                G.View.Limits.data_ymax > G.View.Limits.data_ymin ? G.View.Limits.data_ymax : G.View.Limits.data_ymin + 1.0);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
-  pk::IGrCharOut(Area_X0, 760, DisplayPreferences.Graph3DTitle);
+  pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.Graph3DTitle);
   // The axis titles, the frame and the scales of the scattering and intensity axes (the profile
   // axis has none), in a smaller size than the title. The intensity title stands above its axis:
   // beside it, it would lie where the profile axis and its title run in most views.
   pk::WGrTextFont(101, 0, 0.01, 0.025);
   pk::IPgLabel3D('Y', "Patterns");
-  pk::IPgLabel3D('X', trim(X_Axis_Label));
+  pk::IPgLabel3D('X', trim(G.Store.X_Axis_Label));
   pk::IPgLabel3D('Z', "Intensity (arb. units)");
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
   pk::IPgScale3D('Z', "NT");
   std::vector<double> x(static_cast<std::size_t>(u)), y(x.size()), z(x.size());
-  for (int i = 1; i <= nperfiles; ++i) {
-    const Diffraction_Pattern& p = Slot(i).pattern;
-    pk::IPgStyle(i, 0, 0, 0, profile_colour(i), 0);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(G, i).pattern;
+    pk::IPgStyle(i, 0, 0, 0, profile_colour(G, i), 0);
     for (int k = 0; k < u; ++k) {
       x[static_cast<std::size_t>(k)] = p.x[static_cast<std::size_t>(k)];
       y[static_cast<std::size_t>(k)] = i - 1;
@@ -719,61 +720,61 @@ void Plot_Graph3D() {
   }
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0);
-  end_picture();
-  Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
-  Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+  end_picture(G);
+  Set_Status(G, 3, " Rotation : " + fixfmt::F(G.View.View_Rotation, 8, 2));
+  Set_Status(G, 4, " Elevation : " + fixfmt::F(G.View.View_Elevation, 8, 2));
 }
 
-void Turn_3D_View(double dx, double dy) {
+void Turn_3D_View(Graviel2006_Job& G, double dx, double dy) {
   constexpr double Degrees_Per_Unit = 0.3;
-  View_Rotation = std::clamp(View_Rotation + Degrees_Per_Unit * dx, -180.0, 180.0);
-  View_Elevation = std::clamp(View_Elevation + Degrees_Per_Unit * dy, 0.0, 45.0);
+  G.View.View_Rotation = std::clamp(G.View.View_Rotation + Degrees_Per_Unit * dx, -180.0, 180.0);
+  G.View.View_Elevation = std::clamp(G.View.View_Elevation + Degrees_Per_Unit * dy, 0.0, 45.0);
 }
 
-void Plot_Graph3DSurf() {
-  begin_picture();
-  fill_page(DisplayPreferences.SurfaceBackColour);
+void Plot_Graph3DSurf(Graviel2006_Job& G) {
+  begin_picture(G);
+  fill_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
-  pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
+  pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // The surface type: 1 graduated colours with shading, 2 one colour with shading, 3 graduated
   // colours, 4 "Variable" (eight steps of colour), 5 the lattice alone.
-  switch (DisplayPreferences.SurfaceType) {
+  switch (G.Preferences.DisplayPreferences.SurfaceType) {
     case 2: pk::IPgSurfaceFill(pk::Surface_Fill_Uniform, true); break;
     case 3: pk::IPgSurfaceFill(pk::Surface_Fill_Graduated, false); break;
     case 4: pk::IPgSurfaceFill(pk::Surface_Fill_Banded, false); break;
     case 5: pk::IPgSurfaceFill(pk::Surface_Fill_Mesh, false); break;
     default: pk::IPgSurfaceFill(pk::Surface_Fill_Graduated, true); break;
   }
-  pk::IPgStyle(1, 1, 0, 0, DisplayPreferences.SurfaceMinZColour, 0);
-  pk::IPgStyle(2, 1, 0, 0, DisplayPreferences.SurfaceMaxZColour, 0);
-  pk::IPgElevation(std::clamp(View_Elevation, 0.0, 45.0));
-  pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
+  pk::IPgStyle(1, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMinZColour, 0);
+  pk::IPgStyle(2, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMaxZColour, 0);
+  pk::IPgElevation(std::clamp(G.View.View_Elevation, 0.0, 45.0));
+  pk::IPgAzimuth(G.View.View_Rotation < 0 ? 360.0 + G.View.View_Rotation : G.View.View_Rotation);
   // The shading greys fill the floor and the back walls of the frame.
   pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
-  pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
-  pk::IPgUnitsZ(Grid.zmin, Grid.zmax);
-  pk::IPgArea3D(Grid.xmin, Grid.ymin, Grid.zmin, Grid.xmax, Grid.ymax, Grid.zmax > Grid.zmin ? Grid.zmax : Grid.zmin + 1.0);
+  pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
+  pk::IPgUnitsZ(G.Plot.Grid.zmin, G.Plot.Grid.zmax);
+  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, G.Plot.Grid.zmax > G.Plot.Grid.zmin ? G.Plot.Grid.zmax : G.Plot.Grid.zmin + 1.0);
   pk::IGrColour(0);
   pk::IPgFrame3D();
-  pk::IGrColour(DisplayPreferences.SurfaceLatticeColour);  // the lattice
+  pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);  // the lattice
   // The surface of a coarser grid (one facet per cell stays readable on the screen); each
   // column keeps the highest value of the columns it stands for, so no peak is lost.
-  const int step = std::max(1, Grid.nx / 120);
-  const int nx = (Grid.nx - 1) / step + 1;
+  const int step = std::max(1, G.Plot.Grid.nx / 120);
+  const int nx = (G.Plot.Grid.nx - 1) / step + 1;
   std::vector<double> z;
-  z.reserve(static_cast<std::size_t>(nx * Grid.ny));
-  for (int j = 0; j < Grid.ny; ++j)
+  z.reserve(static_cast<std::size_t>(nx * G.Plot.Grid.ny));
+  for (int j = 0; j < G.Plot.Grid.ny; ++j)
     for (int i = 0; i < nx; ++i) {
       double v = -std::numeric_limits<double>::max();
-      for (int c = i * step; c < std::min(Grid.nx, (i + 1) * step); ++c)
-        v = std::max(v, Grid.z[static_cast<std::size_t>(j * Grid.nx + c)]);
+      for (int c = i * step; c < std::min(G.Plot.Grid.nx, (i + 1) * step); ++c)
+        v = std::max(v, G.Plot.Grid.z[static_cast<std::size_t>(j * G.Plot.Grid.nx + c)]);
       z.push_back(v);
     }
-  pk::IPgSurfacePlot(z, nx, Grid.ny);
+  pk::IPgSurfacePlot(z, nx, G.Plot.Grid.ny);
   // Title in blue (Times Roman), scales (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);
-  pk::IGrCharOut(Area_X0, 760, DisplayPreferences.SurfaceTitle);
+  pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.SurfaceTitle);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.015, 0.03);
   // The numbers of the x scale slant down to the right, those of the y scale up.
@@ -783,21 +784,21 @@ void Plot_Graph3DSurf() {
   pk::IPgScale3D('Y', "TN");
   pk::IPgScale3D('Z', "TN");
   pk::WGrTextFont(101, 0, 0.02, 0.04);
-  pk::IPgLabel3D('X', trim(X_Axis_Label), " ");
+  pk::IPgLabel3D('X', trim(G.Store.X_Axis_Label), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
   // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise;
   // the Top codes (2-4) by the axis's high end, the Centre codes (5-7) by its middle, the Bottom
   // codes (8-10) by its low end.
-  const int code = std::clamp(DisplayPreferences.LabelYPos, 1, 10);
+  const int code = std::clamp(G.Preferences.DisplayPreferences.LabelYPos, 1, 10);
   const double along = code <= 4 ? 0.85 : code <= 7 ? 0.5 : 0.15;
   if (code != 1)
-    pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code % 3 == 2 ? "V" : code % 3 == 0 ? "R" : "9",
+    pk::IPgLabel3D('Y', G.Plot.Grid.by_temperature ? "Temperature" : "Pattern", code % 3 == 2 ? "V" : code % 3 == 0 ? "R" : "9",
                    along);
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
   pk::WGrTextFont(101, 0);
-  end_picture();
-  Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
-  Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+  end_picture(G);
+  Set_Status(G, 3, " Rotation : " + fixfmt::F(G.View.View_Rotation, 8, 2));
+  Set_Status(G, 4, " Elevation : " + fixfmt::F(G.View.View_Elevation, 8, 2));
 }
 
 // The kit's line type of a preferences line style (0 solid, 1 dotted, 2 dashed, 3 dot/dash,

@@ -7,17 +7,18 @@
 
 namespace graviel2006 {
 
-inline int Plot_Bitmap = 0;
+struct Graviel2006_Job;
 
-void Plot_ReMake();
-void Calc_Global_XRange();
-void Calc_Global_YRange();
-void Plot_Redraw();
-void Plot_Repaint();
-void Plot_Empty();
-void Set_MultiFile_Titles();
+
+void Plot_ReMake(Graviel2006_Job& G);
+void Calc_Global_XRange(Graviel2006_Job& G);
+void Calc_Global_YRange(Graviel2006_Job& G);
+void Plot_Redraw(Graviel2006_Job& G);
+void Plot_Repaint(Graviel2006_Job& G);
+void Plot_Empty(Graviel2006_Job& G);
+void Set_MultiFile_Titles(Graviel2006_Job& G);
 // The two-dimensional plot of profiles 1..n in the window xmin..xmax, ymin..ymax.
-void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax);
+void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax);
 
 // Contour map and 3-D views of profiles first..last over xmin..xmax.
 struct Contour_Grid {
@@ -27,21 +28,26 @@ struct Contour_Grid {
   std::vector<double> x, y;     // nx abscissae of the first profile, ny profile values
   std::vector<double> z;        // nx * ny, x fastest
 };
-inline Contour_Grid Grid;
 // Fills the grid from the profiles (all on the same abscissae); 0 when done, else -1 with the
 // reason in message.
-int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message);
-void Plot_Graph2DContour();
-void Plot_Graph3D();
+int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int first, int last, std::string& message);
+void Plot_Graph2DContour(Graviel2006_Job& G);
+void Plot_Graph3D(Graviel2006_Job& G);
 // A drag of dx, dy graphics units in a 3-D view: the view turns with the pointer (0.3 degree a
 // unit, about a third of a degree a pixel), within the ranges of rotation and elevation.
-void Turn_3D_View(double dx, double dy);
+void Turn_3D_View(Graviel2006_Job& G, double dx, double dy);
 // The view the 3-D menus open with: rotation 0, elevation 22.
 inline constexpr double Graph3D_Rotation = 0.0, Graph3DSurf_Rotation = 0.0, Graph3D_Elevation = 22.0;
-void Plot_Graph3DSurf();
+void Plot_Graph3DSurf(Graviel2006_Job& G);
 // The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn
 // next; Plain_Line puts back a solid line one pixel wide.
 void Profile_Line_Style(int style, int pitch);
 void Plain_Line();
+
+// The plot's bitmap and contour grid.
+struct Plot_Block {
+  int Plot_Bitmap = 0;
+  Contour_Grid Grid;
+};
 
 }  // namespace graviel2006

@@ -10,6 +10,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
@@ -21,8 +22,8 @@ namespace {
 // The stamp text, right-aligned at 99 % of the width and 2 % of the height: the kit aligns text
 // on its left end, so the text starts one character width (0.006 of the page) per character
 // to the left.
-void stamp_text() {
-  const std::string text = trim(Program_Title) + " " + trim(Version_Text);
+void stamp_text(Graviel2006_Job& G) {
+  const std::string text = trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text);
   pk::IGrColour(255 * 65536);  // blue
   const double width = 0.006 * 1200.0 * static_cast<double>(text.size());
   pk::IGrCharOut(1188.0 - width, 16.0, text);
@@ -36,15 +37,15 @@ void report_unwritten(const std::string& name) {
 
 }  // namespace
 
-void Draw_Hardcopy_Title() {
+void Draw_Hardcopy_Title(Graviel2006_Job& G) {
   pk::IGrArea(0.0, 0.0, 1.0, 1.0);
   pk::IGrUnits(0.0, 0.0, 1200.0, 800.0);
-  stamp_text();
+  stamp_text(G);
 }
 
-bool Start_PostScript_Hardcopy(std::string* chosen) {
+bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
   std::string name = "filename.ps";
-  if (OS_Tag == "LINU" || OS_Tag == "MACO") {
+  if (G.Config.OS_Tag == "LINU" || G.Config.OS_Tag == "MACO") {
     pk::IGrHardCopySelect(1, 2);
     pk::WHardCopyOptions(name);
     if (trim(name).empty()) {
@@ -54,7 +55,7 @@ bool Start_PostScript_Hardcopy(std::string* chosen) {
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
     if (chosen) *chosen = trim(name);
-  } else if (OS_Tag == "WIND") {
+  } else if (G.Config.OS_Tag == "WIND") {
     pk::IGrHardCopySelect(1, 10);
     std::string none;
     pk::WHardCopyOptions(none);
@@ -67,18 +68,18 @@ bool Start_PostScript_Hardcopy(std::string* chosen) {
   return true;
 }
 
-void Export_PostScript() {
+void Export_PostScript(Graviel2006_Job& G) {
   std::string name;
-  if (!Start_PostScript_Hardcopy(&name)) return;
-  Plot_Redraw();
-  Draw_Hardcopy_Title();
+  if (!Start_PostScript_Hardcopy(G, &name)) return;
+  Plot_Redraw(G);
+  Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
   if (!name.empty() && !pk::Hardcopy_Written()) report_unwritten(name);
 }
 
-bool Choose_Graphics_File(std::string& name) {
+bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   pk::WDialogLoad(122);
-  if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
+  if (G.Config.OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
     pk::WDialogUnload();
@@ -100,19 +101,19 @@ bool Choose_Graphics_File(std::string& name) {
   return true;
 }
 
-bool Start_Graphics_File_Hardcopy() {
+bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G) {
   std::string name;
-  if (!Choose_Graphics_File(name)) return false;
+  if (!Choose_Graphics_File(G, name)) return false;
   pk::IGrHardCopy(name);
   return true;
 }
 
-void Export_Graphics() {
+void Export_Graphics(Graviel2006_Job& G) {
   std::string name;
-  if (!Choose_Graphics_File(name)) return;
+  if (!Choose_Graphics_File(G, name)) return;
   pk::IGrHardCopy(name);
-  Plot_Redraw();
-  stamp_text();
+  Plot_Redraw(G);
+  stamp_text(G);
   pk::IGrHardCopy("S");
   if (!pk::Hardcopy_Written()) report_unwritten(name);
 }

@@ -6,18 +6,20 @@
 
 namespace graviel2006 {
 
-void Draw_Hardcopy_Title();
+struct Graviel2006_Job;
+
+void Draw_Hardcopy_Title(Graviel2006_Job& G);
 // Starts the PostScript print hardcopy for this system (on Linux and Mac into the file chosen in
 // the kit's options dialog, returned in chosen; blank for the printer); false, after an error
 // box, when no hardcopy was started.
-bool Start_PostScript_Hardcopy(std::string* chosen = nullptr);
+bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen = nullptr);
 // Asks for the graphics-file format (dialog 122) and the file name: the hardcopy driver is
 // selected and the name trimmed; false when cancelled or when the name is empty (after an
 // error box).
-bool Choose_Graphics_File(std::string& name);
+bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name);
 // The same, then starts that hardcopy.
-bool Start_Graphics_File_Hardcopy();
-void Export_PostScript();
-void Export_Graphics();
+bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G);
+void Export_PostScript(Graviel2006_Job& G);
+void Export_Graphics(Graviel2006_Job& G);
 
 }  // namespace graviel2006

@@ -16,6 +16,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -57,59 +58,59 @@ void markers(const Map& m, const std::vector<double>& x, const std::vector<doubl
   }
 }
 
-void status(int part, const std::string& text) {
-  static std::array<std::string, 4> parts;
+void status(Graviel2006_Job& G, int part, const std::string& text) {
+  auto& parts = G.Quick_View.QuickViewStatus;
   parts[static_cast<std::size_t>(part - 1)] = text;
-  if (platform::Window* w = platform::window(QuickViewWindow)) {
+  if (platform::Window* w = platform::window(G.Quick_View.QuickViewWindow)) {
     w->status = parts[0] + " | " + parts[1] + " | " + parts[2] + " | " + parts[3];
-    platform::changed(QuickViewWindow, platform::Change::Status);
+    platform::changed(G.Quick_View.QuickViewWindow, platform::Change::Status);
   }
 }
 
-void new_bitmap() {
-  pk::IGrSelect(pk::Target_Window, QuickViewWindow);
+void new_bitmap(Graviel2006_Job& G) {
+  pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
   if (w < 1) w = 400;
   if (h < 1) h = 300;
-  if (QuickViewBitmap != 0) pk::WBitmapDestroy(QuickViewBitmap);
-  pk::WBitmapCreate(QuickViewBitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, QuickViewBitmap);
+  if (G.Quick_View.QuickViewBitmap != 0) pk::WBitmapDestroy(G.Quick_View.QuickViewBitmap);
+  pk::WBitmapCreate(G.Quick_View.QuickViewBitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, G.Quick_View.QuickViewBitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, Page_W, Page_H);
 }
 
-void show_bitmap() {
-  pk::IGrSelect(pk::Target_Window, QuickViewWindow);
-  if (QuickViewBitmap != 0) pk::WBitmapPut(QuickViewBitmap);
+void show_bitmap(Graviel2006_Job& G) {
+  pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
+  if (G.Quick_View.QuickViewBitmap != 0) pk::WBitmapPut(G.Quick_View.QuickViewBitmap);
 }
 
-std::string path_of(int index) {
-  return trim(QuickViewDir) + Path_Separator + trim(QuickViewFiles[static_cast<std::size_t>(index - 1)]);
+std::string path_of(Graviel2006_Job& G, int index) {
+  return trim(G.Quick_View.QuickViewDir) + G.Config.Path_Separator + trim(G.Quick_View.QuickViewFiles[static_cast<std::size_t>(index - 1)]);
 }
 
-void draw() { Plot_QuickView_Profile(QuickViewLimits[0], QuickViewLimits[1], QuickViewLimits[2], QuickViewLimits[3]); }
+void draw(Graviel2006_Job& G) { Plot_QuickView_Profile(G, G.Quick_View.QuickViewLimits[0], G.Quick_View.QuickViewLimits[1], G.Quick_View.QuickViewLimits[2], G.Quick_View.QuickViewLimits[3]); }
 
-void show_file() {
+void show_file(Graviel2006_Job& G) {
   bool error = false;
   std::string message;
-  Read_PRF_File(path_of(QuickViewIndex), QuickViewPattern, QuickViewRecord, error, message);
-  status(1, trim(QuickViewRecord.folder) + Path_Separator + trim(QuickViewRecord.name));
-  status(2, "( " + std::to_string(QuickViewIndex) + " / " + std::to_string(QuickViewCount) + " )");
-  const Diffraction_Pattern& p = QuickViewPattern;
-  QuickViewFullLimits = {p.xmin, p.xmax, p.ymin - 0.2 * (p.ymax - p.ymin), p.ymax};
-  QuickViewLimits = QuickViewFullLimits;
-  draw();
+  Read_PRF_File(G, path_of(G, G.Quick_View.QuickViewIndex), G.Quick_View.QuickViewPattern, G.Quick_View.QuickViewRecord, error, message);
+  status(G, 1, trim(G.Quick_View.QuickViewRecord.folder) + G.Config.Path_Separator + trim(G.Quick_View.QuickViewRecord.name));
+  status(G, 2, "( " + std::to_string(G.Quick_View.QuickViewIndex) + " / " + std::to_string(G.Quick_View.QuickViewCount) + " )");
+  const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  G.Quick_View.QuickViewFullLimits = {p.xmin, p.xmax, p.ymin - 0.2 * (p.ymax - p.ymin), p.ymax};
+  G.Quick_View.QuickViewLimits = G.Quick_View.QuickViewFullLimits;
+  draw(G);
 }
 
 void grey(int item, bool enabled) { pk::WMenuSetState(item, 1, enabled ? 1 : 0); }
 
-void select_directory() {
+void select_directory(Graviel2006_Job& G) {
   std::string dir;
   pk::WSelectDir(0, dir, "Select Directory to Search");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
-  QuickViewDir = dir;
-  QuickViewCount = 0;
-  QuickViewFiles.clear();
+  G.Quick_View.QuickViewDir = dir;
+  G.Quick_View.QuickViewCount = 0;
+  G.Quick_View.QuickViewFiles.clear();
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(trim(dir), ec)) {
@@ -133,134 +134,132 @@ void select_directory() {
     pk::WDialogPutInteger(1221, ++done);
     bool error = false;
     std::string message;
-    QuickViewFiles.push_back(n);
-    Read_PRF_File(path_of(static_cast<int>(QuickViewFiles.size())), QuickViewPattern, QuickViewRecord, error, message);
+    G.Quick_View.QuickViewFiles.push_back(n);
+    Read_PRF_File(G, path_of(G, static_cast<int>(G.Quick_View.QuickViewFiles.size())), G.Quick_View.QuickViewPattern, G.Quick_View.QuickViewRecord, error, message);
     if (error) {
-      QuickViewFiles.pop_back();
+      G.Quick_View.QuickViewFiles.pop_back();
       bad = trim(bad) + "\r" + trim(n);
       bad = bad.substr(0, std::min<std::size_t>(bad.size(), 250));
     }
   }
   pk::WDialogUnload(120);
-  QuickViewCount = static_cast<int>(QuickViewFiles.size());
-  show_bitmap();
-  if (QuickViewCount != static_cast<int>(names.size()))
+  G.Quick_View.QuickViewCount = static_cast<int>(G.Quick_View.QuickViewFiles.size());
+  show_bitmap(G);
+  if (G.Quick_View.QuickViewCount != static_cast<int>(names.size()))
     pk::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Unkown format files:\r" + bad, "Attention");
-  if (QuickViewCount == 0) {
+  if (G.Quick_View.QuickViewCount == 0) {
     grey(40103, false), grey(40131, false);
     Show_Error_Box("No valid PRF file in the selected directory");
     return;
   }
-  QuickViewIndex = 1;
+  G.Quick_View.QuickViewIndex = 1;
   grey(40103, false);
-  grey(40131, QuickViewCount >= 2);
+  grey(40131, G.Quick_View.QuickViewCount >= 2);
   grey(40126, true);
-  show_file();
+  show_file(G);
   pk::WMessageEnable(platform::Event_Mouse_Move, 1);
   pk::WMessageEnable(platform::Event_Mouse_Down, 1);
   pk::WMessageEnable(platform::Event_Mouse_Up, 0);
 }
 
-void set_to_main() {
-  if (Plot_Mode != "single" && Plot_Mode != "multi" && Plot_Mode != "none") {
+void set_to_main(Graviel2006_Job& G) {
+  if (G.Store.Plot_Mode != "single" && G.Store.Plot_Mode != "multi" && G.Store.Plot_Mode != "none") {
     pk::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
                     "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting", "Warning");
     return;
   }
-  Diffraction_Pattern pattern = QuickViewPattern;
-  Profile_Display_Record record = QuickViewRecord;
+  Diffraction_Pattern pattern = G.Quick_View.QuickViewPattern;
+  Profile_Display_Record record = G.Quick_View.QuickViewRecord;
   bool error = true;
   std::string message;
-  Convert_Xspace(pattern, record, error, message);
+  Convert_Xspace(G, pattern, record, error, message);
   if (error) {
     Show_Error_Box(trim(message.substr(0, std::min<std::size_t>(message.size(), 200))));
     return;
   }
-  if (PRF_Loaded) {
-    if (ProfilePRFactive < 1) Fault("Fault /lgrav_win_qvprf/ihand_winqvprf/20");
-    if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim(Slot(ProfilePRFactive).display.name) +
+  if (G.Store.PRF_Loaded) {
+    if (G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_win_qvprf/ihand_winqvprf/20");
+    if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim(Slot(G, G.Store.ProfilePRFactive).display.name) +
                         "\r\rDo you want overwrite this profile?",
                     "Warning"))
       return;
-    Slot(ProfilePRFactive) = Profile_Slot{pattern, record};
+    Slot(G, G.Store.ProfilePRFactive) = Profile_Slot{pattern, record};
   } else {
-    if (nperfiles >= Max_Profiles) {
+    if (G.Store.nperfiles >= Max_Profiles) {
       Show_Info_Box("The maximum number of profiles has been attained!");
       return;
     }
-    PRF_Loaded = true;
-    ++nperfiles;
-    Slot(nperfiles) = Profile_Slot{pattern, record};
+    G.Store.PRF_Loaded = true;
+    ++G.Store.nperfiles;
+    Slot(G, G.Store.nperfiles) = Profile_Slot{pattern, record};
   }
   pk::IGrSelect(pk::Target_Window, 0);
-  Plot_Mode = "none";
-  Plot_ReMake();
-  pk::IGrSelect(pk::Target_Window, QuickViewWindow);
+  G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
+  pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
 }
 
-void close_window() {
+void close_window(Graviel2006_Job& G) {
   pk::IGrSelect(pk::Target_Window, 0);
   grey(40030, true);
-  pk::WindowCloseChild(QuickViewWindow);
-  QuickViewOpen = false;
+  pk::WindowCloseChild(G.Quick_View.QuickViewWindow);
+  G.Quick_View.QuickViewOpen = false;
 }
 
 // Page units of the cursor to data units of the last drawing.
-std::array<double, 2> to_data(double x, double y) {
-  const auto& l = QuickViewLastLimits;
+std::array<double, 2> to_data(Graviel2006_Job& G, double x, double y) {
+  const auto& l = G.Quick_View.QuickViewLastLimits;
   return {l[0] + (x - A_X0) / (A_X1 - A_X0) * (l[1] - l[0]), l[2] + (y - A_Y0) / (A_Y1 - A_Y0) * (l[3] - l[2])};
 }
 
-bool Rubber = false;
-double Rubber_X = 0, Rubber_Y = 0;
 
 }  // namespace
 
-void Draw_QuickView_Excluded(double x1, double ylow, double x2, double yhigh) {
-  if (!DisplayPreferences.QuickViewShowExcl) return;
+void Draw_QuickView_Excluded(Graviel2006_Job& G, double x1, double ylow, double x2, double yhigh) {
+  if (!G.Preferences.DisplayPreferences.QuickViewShowExcl) return;
   const Map m{x1, x2, ylow, yhigh};
   // The regions take the foreground colour, which the record keeps as their colour.
-  DisplayPreferences.QuickViewExclColour = DisplayPreferences.QuickViewForeColour;
-  pk::IGrColour(DisplayPreferences.QuickViewExclColour);
+  G.Preferences.DisplayPreferences.QuickViewExclColour = G.Preferences.DisplayPreferences.QuickViewForeColour;
+  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewExclColour);
   pk::IGrFillPattern(1);
-  for (int r = 0; r < QuickViewRecord.nexcl; ++r) {
-    const double a = std::max(x1, QuickViewRecord.excl_low[static_cast<std::size_t>(r)]);
-    const double b = std::min(x2, QuickViewRecord.excl_high[static_cast<std::size_t>(r)]);
+  for (int r = 0; r < G.Quick_View.QuickViewRecord.nexcl; ++r) {
+    const double a = std::max(x1, G.Quick_View.QuickViewRecord.excl_low[static_cast<std::size_t>(r)]);
+    const double b = std::min(x2, G.Quick_View.QuickViewRecord.excl_high[static_cast<std::size_t>(r)]);
     if (a < b) pk::IGrRectangle(m.px(a), A_Y0, m.px(b), A_Y1);
   }
   pk::IGrFillPattern(0);
 }
 
-void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
+void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylow, double yhigh) {
   pk::WMessageEnable(platform::Event_Mouse_Move, 1);
-  QuickViewLastLimits = {x1, x2, ylow, yhigh};
-  new_bitmap();
-  const Diffraction_Pattern& p = QuickViewPattern;
-  const Profile_Display_Record& r = QuickViewRecord;
+  G.Quick_View.QuickViewLastLimits = {x1, x2, ylow, yhigh};
+  new_bitmap(G);
+  const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  const Profile_Display_Record& r = G.Quick_View.QuickViewRecord;
   const double off = p.ymin - 0.14 * (p.ymax - p.ymin);
   pk::IGrFillPattern(1);
-  pk::IGrColour(DisplayPreferences.QuickViewBackColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewBackColour);
   pk::IGrRectangle(0, 0, Page_W, Page_H);
-  pk::IGrColour(DisplayPreferences.QuickViewForeColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewForeColour);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
   pk::IGrFillPattern(0);
   if (!(x2 > x1) || !(yhigh > ylow)) {
-    show_bitmap();
+    show_bitmap(G);
     return;
   }
   const Map m{x1, x2, ylow, yhigh};
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   const bool mono = trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10))) == "MONO";
-  pk::IGrColour(DisplayPreferences.ProfileStyles[0].MarkerColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour);
   markers(m, p.x, p.y, n);
-  if (!mono) pk::IGrColour(DisplayPreferences.ProfileStyles[0].LineColour), line(m, p.x, p.y, n);
+  if (!mono) pk::IGrColour(G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour), line(m, p.x, p.y, n);
   if (p.ycalc.size() >= static_cast<std::size_t>(n)) {
-    pk::IGrColour(DisplayPreferences.YcalcColour);
+    pk::IGrColour(G.Preferences.DisplayPreferences.YcalcColour);
     if (mono) markers(m, p.x, p.ycalc, n);
     else line(m, p.x, p.ycalc, n);
     std::vector<double> d(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) d[static_cast<std::size_t>(i)] = off + p.y[static_cast<std::size_t>(i)] - p.ycalc[static_cast<std::size_t>(i)];
-    pk::IGrColour(mono ? DisplayPreferences.YdifColour : Blue);
+    pk::IGrColour(mono ? G.Preferences.DisplayPreferences.YdifColour : Blue);
     if (mono) markers(m, p.x, d, n);
     else line(m, p.x, d, n);
   }
@@ -278,13 +277,13 @@ void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
     pk::IGrMoveTo(m.px(pos), m.py(top));
     pk::IGrLineTo(m.px(pos), m.py(bottom));
   }
-  Draw_QuickView_Excluded(x1, ylow, x2, yhigh);
+  Draw_QuickView_Excluded(G, x1, ylow, x2, yhigh);
   pk::IGrColour(Black);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
-  pk::IGrColour(DisplayPreferences.TitleColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.TitleColour);
   pk::WGrTextFont(101, 0, 0.012, 0.03);
   pk::IGrCharOut(A_X0, A_Y1 + 30, trim(p.title));
-  pk::IGrColour(DisplayPreferences.LabelXColour);
+  pk::IGrColour(G.Preferences.DisplayPreferences.LabelXColour);
   pk::WGrTextFont(101, 0, 0.01, 0.025);
   char buf[64];
   for (int t = 0; t <= 4; ++t) {
@@ -299,12 +298,12 @@ void Plot_QuickView_Profile(double x1, double x2, double ylow, double yhigh) {
   const std::string yt = v == "2theta" || v == "TOF" ? "Intensity (arb. units)" : v == "mono" ? "Fcalc. - Fobs." : " ";
   pk::IGrCharOut(A_X1 - 100, A_Y0 - 70, xt);
   pk::IGrCharOut(20, A_Y1 + 30, yt);
-  show_bitmap();
+  show_bitmap(G);
 }
 
-void Clear_QuickView_Window() {
-  new_bitmap();
-  pk::IGrColour(DisplayPreferences.QuickViewBackColour);
+void Clear_QuickView_Window(Graviel2006_Job& G) {
+  new_bitmap(G);
+  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewBackColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, Page_W, Page_H);
   pk::IGrFillPattern(0);
@@ -312,82 +311,82 @@ void Clear_QuickView_Window() {
   const std::string text = "Select the directory to view";
   pk::WGrTextFont(101, 0, 0.02, 0.05);
   pk::IGrCharOut(Page_W / 2 - 0.02 * Page_W * text.size() / 2, Page_H / 2, text);
-  show_bitmap();
+  show_bitmap(G);
 }
 
-void Open_QuickView_Window() {
-  pk::WindowOpenChild(QuickViewWindow, pk::Child_Window{"Quick View PRF Window", -1, -1, 400, 300});
-  pk::WindowSelect(QuickViewWindow);
+void Open_QuickView_Window(Graviel2006_Job& G) {
+  pk::WindowOpenChild(G.Quick_View.QuickViewWindow, pk::Child_Window{"Quick View PRF Window", -1, -1, 400, 300});
+  pk::WindowSelect(G.Quick_View.QuickViewWindow);
   pk::WMenuToolbar(30105, 1);
   grey(40103, false), grey(40131, false), grey(40126, false);
-  Clear_QuickView_Window();
+  Clear_QuickView_Window(G);
 }
 
-void ihand_winqvprf(int type, int value, double x, double y) {
+void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y) {
   switch (type) {
     case platform::Event_Menu:
       switch (value) {
-        case 40127: select_directory(); return;
+        case 40127: select_directory(G); return;
         case 40103:
           grey(40131, true);
-          if (QuickViewIndex > 1) --QuickViewIndex;
-          grey(40103, QuickViewIndex > 1);
-          show_file();
+          if (G.Quick_View.QuickViewIndex > 1) --G.Quick_View.QuickViewIndex;
+          grey(40103, G.Quick_View.QuickViewIndex > 1);
+          show_file(G);
           return;
         case 40131:
           grey(40103, true);
-          if (QuickViewIndex < QuickViewCount) ++QuickViewIndex;
-          grey(40131, QuickViewIndex < QuickViewCount);
-          show_file();
+          if (G.Quick_View.QuickViewIndex < G.Quick_View.QuickViewCount) ++G.Quick_View.QuickViewIndex;
+          grey(40131, G.Quick_View.QuickViewIndex < G.Quick_View.QuickViewCount);
+          show_file(G);
           return;
-        case 40126: set_to_main(); return;
-        case 40114: close_window(); return;
+        case 40126: set_to_main(G); return;
+        case 40114: close_window(G); return;
         default: return;
       }
     case platform::Event_Close_Request:
-      if (Plot_Mode == "none")
+      if (G.Store.Plot_Mode == "none")
         for (int t : {platform::Event_Mouse_Move, platform::Event_Mouse_Down, platform::Event_Mouse_Up}) pk::WMessageEnable(t, 0);
-      close_window();
+      close_window(G);
       return;
     case platform::Event_Mouse_Down:
-      if (QuickViewCount < 1) return;
+      if (G.Quick_View.QuickViewCount < 1) return;
       if (value == 1) {
         pk::WMessageEnable(platform::Event_Mouse_Up, 1);
-        Rubber = true, Rubber_X = x, Rubber_Y = y;
+        G.Quick_View.Rubber = true, G.Quick_View.Rubber_X = x, G.Quick_View.Rubber_Y = y;
       } else if (value == 3) {
-        QuickViewLimits = QuickViewFullLimits;
-        draw();
+        G.Quick_View.QuickViewLimits = G.Quick_View.QuickViewFullLimits;
+        draw(G);
       }
       return;
     case platform::Event_Mouse_Move: {
-      const auto d = to_data(x, y);
-      const auto& l = QuickViewLastLimits;
+      const auto d = to_data(G, x, y);
+      const auto& l = G.Quick_View.QuickViewLastLimits;
       if (d[0] >= l[0] && d[0] <= l[1] && d[1] >= l[2] && d[1] <= l[3]) {
         char a[32], b[32];
         std::snprintf(a, sizeof a, "%12.4f", d[0]);
         std::snprintf(b, sizeof b, "%12.1f", d[1]);
-        status(3, "X= " + trim(a)), status(4, "Y= " + trim(b));
+        status(G, 3, "X= " + trim(a)), status(G, 4, "Y= " + trim(b));
       } else {
-        status(3, " "), status(4, " ");
+        status(G, 3, " "), status(G, 4, " ");
       }
       return;
     }
     case platform::Event_Mouse_Up: {
-      if (!Rubber) return;
+      if (!G.Quick_View.Rubber) return;
       pk::WMessageEnable(platform::Event_Mouse_Up, 0);
-      Rubber = false;
-      const auto a = to_data(Rubber_X, Rubber_Y), b = to_data(x, y);
+      G.Quick_View.Rubber = false;
+      const auto a = to_data(G, G.Quick_View.Rubber_X, G.Quick_View.Rubber_Y), b = to_data(G, x, y);
       if (std::fabs(a[0] - b[0]) > 0.02)
-        QuickViewLimits = {std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]), std::max(a[1], b[1])};
+        G.Quick_View.QuickViewLimits = {std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]), std::max(a[1], b[1])};
       else
-        QuickViewLimits = QuickViewLastLimits;
-      draw();
+        G.Quick_View.QuickViewLimits = G.Quick_View.QuickViewLastLimits;
+      draw(G);
       return;
     }
-    case platform::Event_Expose: show_bitmap(); return;
+    case platform::Event_Expose: show_bitmap(G); return;
     case platform::Event_Resize:
-      if (QuickViewCount > 0) draw();
-      else Clear_QuickView_Window();
+      if (G.Quick_View.QuickViewCount > 0) draw(G);
+      else Clear_QuickView_Window(G);
       return;
     default: return;
   }

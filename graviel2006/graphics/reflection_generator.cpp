@@ -14,6 +14,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -75,14 +76,14 @@ void message_box_unless_cancelled(const std::string& message) {
 
 }  // namespace
 
-void HKLGen_Generate(bool& error, std::string& message) {
+void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   error = true;
   message.clear();
   pk::WDialogSelect(156);
-  const Diffraction_Pattern& p = Slot(1).pattern;
+  const Diffraction_Pattern& p = Slot(G, 1).pattern;
   const double lambda = p.wavelength1, dtt1 = p.wavelength1, dtt2 = p.wavelength2;
-  const double xlo = Limits.view_xmin, xhi = Limits.view_xmax;
-  const std::string xs = trim(xspace);
+  const double xlo = G.View.Limits.view_xmin, xhi = G.View.Limits.view_xmax;
+  const std::string xs = trim(G.Store.xspace);
   double smin = 0, smax = 0;
   if (xs == "2theta") {
     smin = std::sin(xlo / 2.0 * Pi / 180.0) / lambda, smax = std::sin(xhi / 2.0 * Pi / 180.0) / lambda;
@@ -109,32 +110,32 @@ void HKLGen_Generate(bool& error, std::string& message) {
     message = "Error liminf*limsup < 0.0001";
     return;
   }
-  const auto free = free_parameters(GenCrystalSystem);
-  if (known_system(GenCrystalSystem)) {
+  const auto free = free_parameters(G.Reflection_Generator.GenCrystalSystem);
+  if (known_system(G.Reflection_Generator.GenCrystalSystem)) {
     for (std::size_t i = 0; i < 6; ++i)
-      if (free[i]) pk::WDialogGetReal(Edit[i], GenCell[i]);
-    impose_system(GenCell, GenCrystalSystem);
+      if (free[i]) pk::WDialogGetReal(Edit[i], G.Reflection_Generator.GenCell[i]);
+    impose_system(G.Reflection_Generator.GenCell, G.Reflection_Generator.GenCrystalSystem);
   }
-  for (double v : GenCell)
+  for (double v : G.Reflection_Generator.GenCell)
     if (!(v > 0)) {
       message = "Wrong cell parameters";
       return;
     }
   CS::SpaceGroup_Type group;
-  CS::Set_SpaceGroup(trim(GenSpaceGroup), group);
-  GenCrystalSystem = cut(group.Crystal_System, 12);
+  CS::Set_SpaceGroup(trim(G.Reflection_Generator.GenSpaceGroup), group);
+  G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
   RU::Cell_Type cell;
-  KSX_Crystal_Metrics::set_crystal_cell({GenCell[0], GenCell[1], GenCell[2]}, {GenCell[3], GenCell[4], GenCell[5]}, cell);
+  KSX_Crystal_Metrics::set_crystal_cell({G.Reflection_Generator.GenCell[0], G.Reflection_Generator.GenCell[1], G.Reflection_Generator.GenCell[2]}, {G.Reflection_Generator.GenCell[3], G.Reflection_Generator.GenCell[4], G.Reflection_Generator.GenCell[5]}, cell);
   const int n = RU::get_maxnumref(smax + 0.2, cell.cell_volume, std::nullopt, group.Multiplicity);
   std::vector<RU::Refl_Short_Type> list(static_cast<std::size_t>(std::max(n, 0)));
   int m = 0;
   RU::hkl_uni_reflect(cell, group, true, smin, smax, "s", m, list);
   m = std::min<int>(m, static_cast<int>(list.size()));
-  GenRefl.assign(static_cast<std::size_t>(std::max(m, 0)), GenReflType{});
-  NGenRefl = std::max(m, 0);
+  G.Reflection_Generator.GenRefl.assign(static_cast<std::size_t>(std::max(m, 0)), GenReflType{});
+  G.Reflection_Generator.NGenRefl = std::max(m, 0);
   const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
-  for (int i = 0; i < NGenRefl; ++i) {
-    GenReflType& g = GenRefl[static_cast<std::size_t>(i)];
+  for (int i = 0; i < G.Reflection_Generator.NGenRefl; ++i) {
+    GenReflType& g = G.Reflection_Generator.GenRefl[static_cast<std::size_t>(i)];
     const RU::Refl_Short_Type& r = list[static_cast<std::size_t>(i)];
     for (int h : r.hkl) g.label += " " + std::to_string(h);
     const double s = r.stl;
@@ -152,11 +153,11 @@ void HKLGen_Generate(bool& error, std::string& message) {
   error = false;
 }
 
-void Draw_Generated_Reflections(double xmin, double xmax, double ymin, double ymax, double x0, double x1, double y0,
+void Draw_Generated_Reflections(Graviel2006_Job& G, double xmin, double xmax, double ymin, double ymax, double x0, double x1, double y0,
                                 double y1) {
-  if (NGenRefl <= 0 || !(xmax > xmin) || !(ymax > ymin)) return;
+  if (G.Reflection_Generator.NGenRefl <= 0 || !(xmax > xmin) || !(ymax > ymin)) return;
   pk::IGrColour(Dark_Green);
-  for (const GenReflType& g : GenRefl) {
+  for (const GenReflType& g : G.Reflection_Generator.GenRefl) {
     if (g.x < xmin || g.x > xmax) continue;
     const double px = x0 + (g.x - xmin) / (xmax - xmin) * (x1 - x0);
     const double py = std::clamp(y0 + (g.y - ymin) / (ymax - ymin) * (y1 - y0), y0, y1);
@@ -165,13 +166,13 @@ void Draw_Generated_Reflections(double xmin, double xmax, double ymin, double ym
   }
 }
 
-void HKLGen_Setup(bool& error, std::string& message) {
+void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
   error = true;
-  const std::string xs = trim(xspace);
+  const std::string xs = trim(G.Store.xspace);
   pk::WDialogLoad(157);
   pk::WDialogSelect(157);
-  pk::WDialogPutString(1424, trim(GenSpaceGroup));
-  const Diffraction_Pattern& p = Slot(1).pattern;
+  pk::WDialogPutString(1424, trim(G.Reflection_Generator.GenSpaceGroup));
+  const Diffraction_Pattern& p = Slot(G, 1).pattern;
   auto state = [](std::initializer_list<int> fields, int s) {
     for (int f : fields) pk::WDialogFieldState(f, s);
   };
@@ -212,7 +213,7 @@ void HKLGen_Setup(bool& error, std::string& message) {
       pk::WDialogUnload(157);
       return;
     }
-    Slot(1).pattern.wavelength1 = w;
+    Slot(G, 1).pattern.wavelength1 = w;
   } else if (xs == "TOF") {
     double d1 = 0, d2 = 0;
     pk::WDialogGetReal(1422, d1);
@@ -222,7 +223,7 @@ void HKLGen_Setup(bool& error, std::string& message) {
       pk::WDialogUnload(157);
       return;
     }
-    Slot(1).pattern.wavelength1 = d1, Slot(1).pattern.wavelength2 = d2;
+    Slot(G, 1).pattern.wavelength1 = d1, Slot(G, 1).pattern.wavelength2 = d2;
   }
   pk::WDialogUnload(157);
   if (trim(symbol).empty()) {
@@ -231,65 +232,65 @@ void HKLGen_Setup(bool& error, std::string& message) {
   }
   CS::SpaceGroup_Type group;
   CS::Set_SpaceGroup(cut(symbol, 30), group);
-  GenCrystalSystem = cut(group.Crystal_System, 12);
-  if (!known_system(GenCrystalSystem)) {
+  G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
+  if (!known_system(G.Reflection_Generator.GenCrystalSystem)) {
     message = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  GenSpaceGroup = cut(group.HM_Symbol, 20);
+  G.Reflection_Generator.GenSpaceGroup = cut(group.HM_Symbol, 20);
   error = false;
 }
 
-void HKLGen_Init_Ranges() {
+void HKLGen_Init_Ranges(Graviel2006_Job& G) {
   pk::WDialogSelect(156);
   for (std::size_t i = 0; i < 6; ++i) {
     pk::WDialogPutString(Left[i], "-50%");
     pk::WDialogPutString(Right[i], "+50%");
     pk::WDialogPutCheckBox(Fine[i], 0);
-    GenCellDivisor[i] = 200;
+    G.Reflection_Generator.GenCellDivisor[i] = 200;
   }
 }
 
-void HKLGen_Idle_State() {
+void HKLGen_Idle_State(Graviel2006_Job& G) {
   pk::WDialogSelect(156);
   pk::WDialogFieldState(1437, platform::Field_Enabled);
   pk::WDialogFieldState(1441, platform::Field_Enabled);
   pk::WDialogFieldState(1438, platform::Field_Disabled);
-  pk::WDialogPutString(1439, trim(GenSpaceGroup));
-  pk::WDialogPutString(1440, trim(GenCrystalSystem));
+  pk::WDialogPutString(1439, trim(G.Reflection_Generator.GenSpaceGroup));
+  pk::WDialogPutString(1440, trim(G.Reflection_Generator.GenCrystalSystem));
   for (std::size_t i = 0; i < 6; ++i) {
     pk::WDialogFieldState(Bar[i], platform::Field_Disabled);
     pk::WDialogFieldState(Fine[i], platform::Field_Read_Only);
   }
-  if (!known_system(GenCrystalSystem)) return;
-  impose_system(GenCell, GenCrystalSystem);
-  const auto free = free_parameters(GenCrystalSystem);
+  if (!known_system(G.Reflection_Generator.GenCrystalSystem)) return;
+  impose_system(G.Reflection_Generator.GenCell, G.Reflection_Generator.GenCrystalSystem);
+  const auto free = free_parameters(G.Reflection_Generator.GenCrystalSystem);
   for (std::size_t i = 0; i < 6; ++i)
     pk::WDialogFieldState(Edit[i], free[i] ? platform::Field_Enabled : platform::Field_Read_Only);
 }
 
-void HKLGen_Show_Cell() {
+void HKLGen_Show_Cell(Graviel2006_Job& G) {
   pk::WDialogSelect(156);
-  for (std::size_t i = 0; i < 6; ++i) pk::WDialogPutReal(Edit[i], GenCell[i]);
+  for (std::size_t i = 0; i < 6; ++i) pk::WDialogPutReal(Edit[i], G.Reflection_Generator.GenCell[i]);
 }
 
-void HKL_Gen_Dialog(int type, int value, int field, int current_field) {
+void HKL_Gen_Dialog(Graviel2006_Job& G, int type, int value, int field, int current_field) {
   pk::WDialogSelect(156);
   if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, value = 2;
   if (type == platform::Event_Push_Button) {
     switch (value) {
       case 1437: {
         bool error = true;
-        HKLGen_Generate(error, GenMessage);
+        HKLGen_Generate(G, error, G.Reflection_Generator.GenMessage);
         if (error) {
-          Show_Error_Box(trim(GenMessage));
+          Show_Error_Box(trim(G.Reflection_Generator.GenMessage));
           return;
         }
         pk::WMessageEnable(platform::Event_Field_Changed, 1);
-        Plot_Redraw();
+        Plot_Redraw(G);
         pk::WDialogSelect(156);
-        GenCellBase = GenCell;
-        const auto free = free_parameters(GenCrystalSystem);
+        G.Reflection_Generator.GenCellBase = G.Reflection_Generator.GenCell;
+        const auto free = free_parameters(G.Reflection_Generator.GenCrystalSystem);
         for (std::size_t i = 0; i < 6; ++i) {
           pk::WDialogPutTrackBar(Bar[i], 0);
           pk::WDialogFieldState(Bar[i], free[i] ? platform::Field_Enabled : platform::Field_Read_Only);
@@ -299,100 +300,100 @@ void HKL_Gen_Dialog(int type, int value, int field, int current_field) {
         pk::WDialogFieldState(1437, platform::Field_Disabled);
         pk::WDialogFieldState(1441, platform::Field_Disabled);
         pk::WDialogFieldState(1438, platform::Field_Enabled);
-        HKLGen_Show_Cell();
+        HKLGen_Show_Cell(G);
         return;
       }
       case 1438:
-        HKLGen_Idle_State();
-        HKLGen_Show_Cell();
+        HKLGen_Idle_State(G);
+        HKLGen_Show_Cell(G);
         pk::WMessageEnable(platform::Event_Field_Changed, 0);
-        Plot_Redraw();
+        Plot_Redraw(G);
         return;
       case 1441: {
         bool error = true;
         std::string message;
-        HKLGen_Setup(error, message);
+        HKLGen_Setup(G, error, message);
         if (error) {
           message_box_unless_cancelled(message);
           return;
         }
-        HKLGen_Idle_State();
-        HKLGen_Show_Cell();
+        HKLGen_Idle_State(G);
+        HKLGen_Show_Cell(G);
         return;
       }
       case 2: {
         pk::WDialogUnload(156);
-        HKLGenShown = false;
+        G.Reflection_Generator.HKLGenShown = false;
         int zero = 0;
-        Set_MoveMode_Menus(zero);
-        Set_Menus_Single();
-        Plot_Redraw();
+        Set_MoveMode_Menus(G, zero);
+        Set_Menus_Single(G);
+        Plot_Redraw(G);
         return;
       }
       default: return;
     }
   }
   if (type != platform::Event_Field_Changed || field != current_field) return;
-  const auto free = free_parameters(GenCrystalSystem);
+  const auto free = free_parameters(G.Reflection_Generator.GenCrystalSystem);
   for (std::size_t i = 0; i < 6; ++i) {
     if (field == Bar[i]) {
       int t = 0;
       pk::WDialogGetTrackBar(Bar[i], t);
       if (free[i]) {
-        const double v = GenCellBase[i] * (1.0 + t / GenCellDivisor[i]);
-        GenCell[i] = v;
+        const double v = G.Reflection_Generator.GenCellBase[i] * (1.0 + t / G.Reflection_Generator.GenCellDivisor[i]);
+        G.Reflection_Generator.GenCell[i] = v;
         pk::WDialogPutReal(Edit[i], v);
         // a carries b along (and c in the cubic system), values and bars.
         std::vector<std::size_t> with;
-        if (i == 0 && (GenCrystalSystem == "Tetragonal" || GenCrystalSystem == "Trigonal" || GenCrystalSystem == "Hexagonal"))
+        if (i == 0 && (G.Reflection_Generator.GenCrystalSystem == "Tetragonal" || G.Reflection_Generator.GenCrystalSystem == "Trigonal" || G.Reflection_Generator.GenCrystalSystem == "Hexagonal"))
           with = {1};
-        if (i == 0 && GenCrystalSystem == "Cubic") with = {1, 2};
+        if (i == 0 && G.Reflection_Generator.GenCrystalSystem == "Cubic") with = {1, 2};
         for (std::size_t j : with) {
-          GenCell[j] = v;
+          G.Reflection_Generator.GenCell[j] = v;
           pk::WDialogPutReal(Edit[j], v);
           pk::WDialogPutTrackBar(Bar[j], t);
         }
       }
       bool error = true;
       std::string message;
-      HKLGen_Generate(error, message);
-      Plot_Redraw();
+      HKLGen_Generate(G, error, message);
+      Plot_Redraw(G);
       return;
     }
     if (field == Fine[i]) {
       int on = 0;
       pk::WDialogGetCheckBox(Fine[i], on);
-      GenCellBase[i] = GenCell[i];
+      G.Reflection_Generator.GenCellBase[i] = G.Reflection_Generator.GenCell[i];
       pk::WDialogPutTrackBar(Bar[i], 0);
       const bool angle = i >= 3;
-      GenCellDivisor[i] = on ? (angle ? 2000 : 10000) : 200;
-      pk::WDialogPutString(Left[i], range_text(GenCellDivisor[i], angle, false));
-      pk::WDialogPutString(Right[i], range_text(GenCellDivisor[i], angle, true));
+      G.Reflection_Generator.GenCellDivisor[i] = on ? (angle ? 2000 : 10000) : 200;
+      pk::WDialogPutString(Left[i], range_text(G.Reflection_Generator.GenCellDivisor[i], angle, false));
+      pk::WDialogPutString(Right[i], range_text(G.Reflection_Generator.GenCellDivisor[i], angle, true));
       return;
     }
   }
 }
 
-void HKLGen_Command() {
+void HKLGen_Command(Graviel2006_Job& G) {
   bool error = true;
   std::string message;
-  HKLGen_Setup(error, message);
+  HKLGen_Setup(G, error, message);
   if (error) {
     message_box_unless_cancelled(message);
     return;
   }
-  if (HKLGenShown) return;
-  NGenRefl = 0;
-  GenRefl.clear();
+  if (G.Reflection_Generator.HKLGenShown) return;
+  G.Reflection_Generator.NGenRefl = 0;
+  G.Reflection_Generator.GenRefl.clear();
   int four = 4;
-  Set_MoveMode_Menus(four);
+  Set_MoveMode_Menus(G, four);
   pk::WDialogLoad(156);
-  HKLGen_Init_Ranges();
-  HKLGen_Idle_State();
-  HKLGen_Show_Cell();
+  HKLGen_Init_Ranges(G);
+  HKLGen_Idle_State(G);
+  HKLGen_Show_Cell(G);
   pk::WDialogSelect(156);
   pk::WDialogShow(-1, -1, 0, pk::Modeless);
-  HKLGenShown = true;
+  G.Reflection_Generator.HKLGenShown = true;
 }
 
 }  // namespace graviel2006

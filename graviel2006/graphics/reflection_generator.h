@@ -9,38 +9,43 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 struct GenReflType {
   double x = 0;       // position in the plot's scattering variable
   double y = 0;       // intensity of profile 1 at that position
   std::string label;  // " h k l"
 };
 
-inline int NGenRefl = 0;
-inline std::vector<GenReflType> GenRefl;
-inline std::array<double, 6> GenCell{5, 5, 5, 90, 90, 90};
-inline std::array<double, 6> GenCellBase{5, 5, 5, 90, 90, 90};
-inline std::array<double, 6> GenCellDivisor{200, 200, 200, 200, 200, 200};
-inline std::string GenSpaceGroup = "P b m n";
-inline std::string GenCrystalSystem;
-inline std::string GenMessage;
-inline bool HKLGenShown = false;
+// Cell, space group and list of the generated reflections.
+struct Reflection_Generator_Block {
+  int NGenRefl = 0;
+  std::vector<GenReflType> GenRefl;
+  std::array<double, 6> GenCell{5, 5, 5, 90, 90, 90};
+  std::array<double, 6> GenCellBase{5, 5, 5, 90, 90, 90};
+  std::array<double, 6> GenCellDivisor{200, 200, 200, 200, 200, 200};
+  std::string GenSpaceGroup = "P b m n";
+  std::string GenCrystalSystem;
+  std::string GenMessage;
+  bool HKLGenShown = false;
+};
 
 // Generates the marks of the window PlotXmin..PlotXmax; on failure error stays true, the reason
 // is in message and the previous marks stay.
-void HKLGen_Generate(bool& error, std::string& message);
+void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message);
 // The dark-green lines of the marks inside xmin..xmax, from the bottom of the window up to
 // their height, through the plot's mapping (data to page units).
-void Draw_Generated_Reflections(double xmin, double xmax, double ymin, double ymax, double x0, double x1,
+void Draw_Generated_Reflections(Graviel2006_Job& G, double xmin, double xmax, double ymin, double ymax, double x0, double x1,
                                 double y0, double y1);
 
 // ---- The HKL generation window ----
-void HKLGen_Setup(bool& error, std::string& message);
-void HKLGen_Init_Ranges();
-void HKLGen_Idle_State();
-void HKLGen_Show_Cell();
+void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message);
+void HKLGen_Init_Ranges(Graviel2006_Job& G);
+void HKLGen_Idle_State(Graviel2006_Job& G);
+void HKLGen_Show_Cell(Graviel2006_Job& G);
 // One message of window 156: type and the fields of the kit's message.
-void HKL_Gen_Dialog(int type, int value, int field, int current_field);
+void HKL_Gen_Dialog(Graviel2006_Job& G, int type, int value, int field, int current_field);
 // The main window's "HKL Gen" command.
-void HKLGen_Command();
+void HKLGen_Command(Graviel2006_Job& G);
 
 }  // namespace graviel2006

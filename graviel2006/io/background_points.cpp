@@ -9,12 +9,13 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
-void Write_Background_Points(int& status, std::string& message) {
+void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& message) {
   status = -1;
-  if (Selected_Background_Points.empty()) {
+  if (G.Background.Selected_Background_Points.empty()) {
     message = "No background points has been selected";
     return;
   }
@@ -33,15 +34,15 @@ void Write_Background_Points(int& status, std::string& message) {
     return;
   }
   std::string text;
-  if (!Profiles.empty()) {
-    text += "! Data file : " + trim(Profiles[0].display.folder) + Path_Separator +
-            trim(Profiles[0].display.name) + "\n";
-    text += "! Format    : " + trim(Profiles[0].pattern.source_label) + "\n";
+  if (!G.Store.Profiles.empty()) {
+    text += "! Data file : " + trim(G.Store.Profiles[0].display.folder) + G.Config.Path_Separator +
+            trim(G.Store.Profiles[0].display.name) + "\n";
+    text += "! Format    : " + trim(G.Store.Profiles[0].pattern.source_label) + "\n";
   } else {
     text += "! Data file : \n! Format    : \n";
   }
   text += "! Position      Background_value\n";
-  for (const auto& [x, y] : Selected_Background_Points)
+  for (const auto& [x, y] : G.Background.Selected_Background_Points)
     text += fixfmt::F(x, 15, 5) + fixfmt::F(y, 15, 5) + "\n";
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(name, text)) {

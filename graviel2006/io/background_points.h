@@ -7,13 +7,18 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 inline constexpr int Max_Background_Points = 300;
-// The selected background points (x, y), kept in increasing x.
-inline std::vector<std::pair<double, double>> Selected_Background_Points;
+// Background points selected with the mouse.
+struct Background_Block {
+  // The selected background points (x, y), kept in increasing x.
+  std::vector<std::pair<double, double>> Selected_Background_Points;
+};
 
 // Asks for a .bgr file and writes the selected points there under a header naming profile 1.
 // status 0 and the file name in message when written; -1 and the reason otherwise ("Cancelled"
 // when the user left the selector or refused to overwrite).
-void Write_Background_Points(int& status, std::string& message);
+void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& message);
 
 }  // namespace graviel2006

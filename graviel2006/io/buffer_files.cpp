@@ -14,6 +14,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -22,7 +23,7 @@ namespace kdp = KSX_Diffraction_Patterns;
 
 }  // namespace
 
-void Write_Buffer_File() {
+void Write_Buffer_File(Graviel2006_Job& G) {
   std::string name;
   pull_kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Save Buffer Data File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return;
@@ -30,16 +31,16 @@ void Write_Buffer_File() {
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write BUF file?"))
     return;
   std::string text;
-  for (int i = 1; i <= nperfiles; ++i) {
-    const Profile_Display_Record& r = Slot(i).display;
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Profile_Display_Record& r = Slot(G, i).display;
     if (trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10))) == "DATA")
-      text += trim(r.folder) + Path_Separator + trim(r.name) + "\n";
+      text += trim(r.folder) + G.Config.Path_Separator + trim(r.name) + "\n";
   }
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write buffer file!");
 }
 
-void Load_Buffer_File(const std::string& name_in) {
+void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   std::string name = trim(name_in);
   if (name.empty()) {
     pull_kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Load Buffer Data File");
@@ -52,8 +53,8 @@ void Load_Buffer_File(const std::string& name_in) {
                           "File doesn't exist");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) return;
   }
-  Add_Recent_File(name);
-  Update_Recent_Files();
+  Add_Recent_File(G, name);
+  Update_Recent_Files(G);
   pull_kit::WDialogLoad(104);
   pull_kit::WDialogSelect(104);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -65,8 +66,8 @@ void Load_Buffer_File(const std::string& name_in) {
   pull_kit::WDialogGetRadioButton(1001, format);
   pull_kit::WDialogUnload(104);
   if (format < 1 || format > 13) format = 1;  // several banks a file are not listed in buffers
-  Data_Format_Number = format;
-  const auto sep = name.rfind(Path_Separator);
+  G.Store.Data_Format_Number = format;
+  const auto sep = name.rfind(G.Config.Path_Separator);
   const std::string buffer_folder = sep == std::string::npos ? std::string(".") : name.substr(0, sep);
   KSX_Pattern_Layouts::Buffer_Source source;
   std::string reason;
@@ -75,27 +76,27 @@ void Load_Buffer_File(const std::string& name_in) {
     return;
   }
   const auto list = KSX_Pattern_Layouts::read_buffer_list(source);
-  if (list.title) DisplayPreferences.Title2DMulti = trim(list.title->substr(0, 50));
-  const bool was_empty = nperfiles == 0;
+  if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim(list.title->substr(0, 50));
+  const bool was_empty = G.Store.nperfiles == 0;
   for (const std::string& listed : list.names) {
-    if (nperfiles + 1 > Max_Profiles) {
+    if (G.Store.nperfiles + 1 > Max_Profiles) {
       Show_Error_Box("The maximum number of profiles has been attained!");
       return;
     }
     // A name is found from the buffer file's folder unless it is an absolute path. A bare name
     // keeps no folder of its own; a name with a folder keeps the folder it was found in.
-    const std::string path = KSX_Pattern_Layouts::buffer_entry_path(buffer_folder, listed, Path_Separator);
-    const auto s = listed.rfind(Path_Separator);
+    const std::string path = KSX_Pattern_Layouts::buffer_entry_path(buffer_folder, listed, G.Config.Path_Separator);
+    const auto s = listed.rfind(G.Config.Path_Separator);
     const std::string file = s == std::string::npos ? listed : listed.substr(s + 1);
-    const std::string folder = s == std::string::npos ? std::string() : path.substr(0, path.rfind(Path_Separator));
-    ++nperfiles;
-    Profile_Slot& slot = Slot(nperfiles);
+    const std::string folder = s == std::string::npos ? std::string() : path.substr(0, path.rfind(G.Config.Path_Separator));
+    ++G.Store.nperfiles;
+    Profile_Slot& slot = Slot(G, G.Store.nperfiles);
     Init_Pattern(slot.pattern);
     kdp::Read_Diffraction_Pattern(trim(path), slot.pattern, Format_Keyword(format));
     if (kdp::Pattern_Error) {
       // The profiles loaded before stay; the files after the bad one are not read.
       Show_Error_Box("ERROR Opening file: " + trim(file) + "\n" + kdp::Pattern_Error_Message());
-      --nperfiles;
+      --G.Store.nperfiles;
       break;
     }
     kdp::Release_Pattern_Arrays(slot.pattern, "DATA");
@@ -109,13 +110,13 @@ void Load_Buffer_File(const std::string& name_in) {
     slot.display.kind = "DATA";
     bool refused = true;
     std::string message;
-    Convert_Xspace(slot.pattern, slot.display, refused, message);
+    Convert_Xspace(G, slot.pattern, slot.display, refused, message);
     if (refused) {
       Show_Error_Box(message);
-      --nperfiles;
+      --G.Store.nperfiles;
     }
   }
-  Multi_File_Set_Loaded = was_empty && nperfiles > 1;
+  G.Store.Multi_File_Set_Loaded = was_empty && G.Store.nperfiles > 1;
 }
 
 }  // namespace graviel2006

@@ -5,8 +5,10 @@
 
 namespace graviel2006 {
 
-void Write_Buffer_File();
+struct Graviel2006_Job;
+
+void Write_Buffer_File(Graviel2006_Job& G);
 // A blank name asks the user for the file.
-void Load_Buffer_File(const std::string& name);
+void Load_Buffer_File(Graviel2006_Job& G, const std::string& name);
 
 }  // namespace graviel2006

@@ -7,6 +7,7 @@
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -37,7 +38,7 @@ void trim_arrays(Diffraction_Pattern& p) {
 }
 
 // Fills a new profile's display record and admits it; false (slot given back) when refused.
-bool admit(Profile_Slot& slot, const std::string& name, const std::string& folder, const std::string& keyword) {
+bool admit(Graviel2006_Job& G, Profile_Slot& slot, const std::string& name, const std::string& folder, const std::string& keyword) {
   trim_arrays(slot.pattern);
   Init_Profile_Record(slot.display);
   slot.display.name = name;
@@ -45,7 +46,7 @@ bool admit(Profile_Slot& slot, const std::string& name, const std::string& folde
   slot.display.kind = "DATA      " + keyword;
   bool error = true;
   std::string message;
-  Convert_Xspace(slot.pattern, slot.display, error, message);
+  Convert_Xspace(G, slot.pattern, slot.display, error, message);
   if (error) {
     Show_Error_Box(message);
     return false;
@@ -53,8 +54,8 @@ bool admit(Profile_Slot& slot, const std::string& name, const std::string& folde
   return true;
 }
 
-void read_one(const std::string& folder, const std::string& name, int format) {
-  const std::string path = trim(folder) + Path_Separator + trim(name);
+void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& name, int format) {
+  const std::string path = trim(folder) + G.Config.Path_Separator + trim(name);
   const std::string& keyword = keywords[static_cast<std::size_t>(format - 1)];
   if (format == 14) {
     std::vector<Diffraction_Pattern> banks(7);
@@ -66,31 +67,31 @@ void read_one(const std::string& folder, const std::string& name, int format) {
     }
     bool any = false;
     for (int b = 0; b < count && b < 7; ++b) {
-      if (nperfiles + 1 > Max_Profiles) {
+      if (G.Store.nperfiles + 1 > Max_Profiles) {
         Show_Error_Box(Full_Message);
         break;
       }
-      ++nperfiles;
-      Profile_Slot& slot = Slot(nperfiles);
+      ++G.Store.nperfiles;
+      Profile_Slot& slot = Slot(G, G.Store.nperfiles);
       slot.pattern = banks[static_cast<std::size_t>(b)];
       slot.pattern.file_name = trim(name);
       const std::string bad = check_profile(slot.pattern, trim(name), true);
       if (!bad.empty()) {
         Show_Error_Box(bad);
-        --nperfiles;
+        --G.Store.nperfiles;
         continue;
       }
-      if (!admit(slot, trim(name), trim(folder), keyword)) {
-        --nperfiles;
+      if (!admit(G, slot, trim(name), trim(folder), keyword)) {
+        --G.Store.nperfiles;
         continue;
       }
       any = true;
     }
-    if (any) Add_Recent_File(path), Update_Recent_Files();
+    if (any) Add_Recent_File(G, path), Update_Recent_Files(G);
     return;
   }
-  ++nperfiles;
-  Profile_Slot& slot = Slot(nperfiles);
+  ++G.Store.nperfiles;
+  Profile_Slot& slot = Slot(G, G.Store.nperfiles);
   Init_Pattern(slot.pattern);
   kdp::Read_Diffraction_Pattern(path, slot.pattern, keyword);
   std::string bad;
@@ -100,38 +101,38 @@ void read_one(const std::string& folder, const std::string& name, int format) {
     bad = check_profile(slot.pattern, trim(name), false);
   if (!bad.empty()) {
     Show_Error_Box(bad);
-    --nperfiles;
+    --G.Store.nperfiles;
     return;
   }
-  if (!admit(slot, trim(name), trim(folder), keyword)) {
-    --nperfiles;
+  if (!admit(G, slot, trim(name), trim(folder), keyword)) {
+    --G.Store.nperfiles;
     return;
   }
-  Add_Recent_File(path);
-  Update_Recent_Files();
+  Add_Recent_File(G, path);
+  Update_Recent_Files(G);
 }
 
 }  // namespace
 
 const std::string& Format_Keyword(int number) { return keywords.at(static_cast<std::size_t>(number - 1)); }
 
-void Add_Recent_File(const std::string& name) {
+void Add_Recent_File(Graviel2006_Job& G, const std::string& name) {
   const std::string n = trim(name).substr(0, 200);
   int found = 0;
   for (int k = 1; k <= 5; ++k)
-    if (trim(Recent_Files[static_cast<std::size_t>(k - 1)]) == n) found = k;
+    if (trim(G.Config.Recent_Files[static_cast<std::size_t>(k - 1)]) == n) found = k;
   if (found == 1) return;
   if (found > 1) {
-    Recent_Files[static_cast<std::size_t>(found - 1)] = Recent_Files[0];
-    Recent_Files[0] = n;
+    G.Config.Recent_Files[static_cast<std::size_t>(found - 1)] = G.Config.Recent_Files[0];
+    G.Config.Recent_Files[0] = n;
   } else {
-    for (int k = 4; k >= 1; --k) Recent_Files[static_cast<std::size_t>(k)] = Recent_Files[static_cast<std::size_t>(k - 1)];
-    Recent_Files[0] = n;
+    for (int k = 4; k >= 1; --k) G.Config.Recent_Files[static_cast<std::size_t>(k)] = G.Config.Recent_Files[static_cast<std::size_t>(k - 1)];
+    G.Config.Recent_Files[0] = n;
   }
 }
 
-void Open_Data_Files(const std::string& names) {
-  const bool was_empty = nperfiles == 0;
+void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
+  const bool was_empty = G.Store.nperfiles == 0;
   std::string list = names;
   if (trim(list).empty()) {
     pull_kit::WSelectFile(
@@ -157,7 +158,7 @@ void Open_Data_Files(const std::string& names) {
       start = e + 1;
     }
   } else {
-    const auto sep = list.rfind(Path_Separator);
+    const auto sep = list.rfind(G.Config.Path_Separator);
     if (sep == std::string::npos) {
       std::error_code ec;
       folder = std::filesystem::current_path(ec).string();
@@ -181,19 +182,19 @@ void Open_Data_Files(const std::string& names) {
     pull_kit::WDialogUnload(104);
     format = which >= 1 && which <= 14 ? which : 1;
   }
-  Data_Format_Number = format;
+  G.Store.Data_Format_Number = format;
   // From the end of the list: a multiple selection loads in reverse order.
   for (auto it = files.rbegin(); it != files.rend(); ++it) {
     if (trim(*it).empty()) continue;
-    if (nperfiles + 1 > Max_Profiles) {
+    if (G.Store.nperfiles + 1 > Max_Profiles) {
       Show_Error_Box(Full_Message);
       break;
     }
-    read_one(folder, *it, format);
+    read_one(G, folder, *it, format);
   }
-  if (nperfiles >= 1)
-    kdp::Release_Pattern_Arrays(Slot(nperfiles).pattern, nperfiles > 5 ? "DATA" : "RIETV");
-  Multi_File_Set_Loaded = was_empty && nperfiles > 1;
+  if (G.Store.nperfiles >= 1)
+    kdp::Release_Pattern_Arrays(Slot(G, G.Store.nperfiles).pattern, G.Store.nperfiles > 5 ? "DATA" : "RIETV");
+  G.Store.Multi_File_Set_Loaded = was_empty && G.Store.nperfiles > 1;
 }
 
 }  // namespace graviel2006

@@ -9,11 +9,13 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // Reader keywords of the formats of the format dialog, 1..14.
 const std::string& Format_Keyword(int number);
 // Loads the files of a name list (a blank name asks the user); formats 1..14.
-void Open_Data_Files(const std::string& names);
+void Open_Data_Files(Graviel2006_Job& G, const std::string& names);
 // Puts a file first in the recent-file list (moving it up when it is there already).
-void Add_Recent_File(const std::string& name);
+void Add_Recent_File(Graviel2006_Job& G, const std::string& name);
 
 }  // namespace graviel2006

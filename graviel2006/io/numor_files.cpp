@@ -19,6 +19,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace fs = std::filesystem;
 
@@ -31,19 +32,19 @@ namespace kdp = KSX_Diffraction_Patterns;
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
 
-std::string sep() { return std::string(1, Path_Separator); }
+std::string sep(Graviel2006_Job& G) { return std::string(1, G.Config.Path_Separator); }
 
-std::string temp_folder() {
+std::string temp_folder(Graviel2006_Job& G) {
   std::string t = trim(id::Temp_Dir);
-  if (!t.empty() && t.back() != Path_Separator) t += Path_Separator;
+  if (!t.empty() && t.back() != G.Config.Path_Separator) t += G.Config.Path_Separator;
   return t;
 }
 
 // Copies path into the temporary folder and unpacks it there with the compression tool (an
 // argument vector: the tool's words, then the file name). path and name become the unpacked
 // file's; false when there is no temporary folder (the file is then skipped).
-bool uncompress(std::string& path, std::string& name) {
-  const std::string tmp = temp_folder();
+bool uncompress(Graviel2006_Job& G, std::string& path, std::string& name) {
+  const std::string tmp = temp_folder(G);
   if (tmp.empty()) {
     Show_Info_Box("No temporary directory was found in your system");
     return false;
@@ -52,7 +53,7 @@ bool uncompress(std::string& path, std::string& name) {
   std::error_code ec;
   const fs::path here = fs::current_path(ec);
   fs::current_path(tmp, ec);
-  std::vector<std::string> argv = words(CompressionCommand);
+  std::vector<std::string> argv = words(G.Config.CompressionCommand);
   argv.push_back(trim(name));
   pk::IOsCommand(argv, true, true);
   const auto z = name.rfind(".Z");
@@ -80,13 +81,13 @@ bool numor_error() {
 
 // Adds the numor just read as profile nperfiles + 1 named name. false when the store is full
 // (no further numor is read).
-bool add_numor_profile(const id::Powder_Numor_Type& num, const std::string& path, const std::string& name) {
-  if (nperfiles >= Max_Profiles) {
+bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, const std::string& path, const std::string& name) {
+  if (G.Store.nperfiles >= Max_Profiles) {
     Show_Info_Box("The maximum number of profiles has been attained!");
     return false;
   }
-  ++nperfiles;
-  Profile_Slot& s = Slot(nperfiles);
+  ++G.Store.nperfiles;
+  Profile_Slot& s = Slot(G, G.Store.nperfiles);
   Init_Pattern(s.pattern);
   id::Add_Powder_Numors({num}, 1, {true}, s.pattern);
   const Diffraction_Pattern& p = s.pattern;
@@ -100,7 +101,7 @@ bool add_numor_profile(const id::Powder_Numor_Type& num, const std::string& path
     refusal = "ERROR Opening file: " + trim(path) + "\rx(1)>=x(npts)";
   if (!refusal.empty()) {
     Show_Error_Box(refusal);
-    --nperfiles;
+    --G.Store.nperfiles;
     return true;
   }
   if (static_cast<int>(s.pattern.x.size()) != s.pattern.npts) Resize_Pattern_Arrays(s.pattern);
@@ -110,32 +111,32 @@ bool add_numor_profile(const id::Powder_Numor_Type& num, const std::string& path
   s.display.kind = fixfmt::pad("DATA", 10) + fixfmt::pad(num.instrm, 12);
   bool error = true;
   std::string message;
-  Convert_Xspace(s.pattern, s.display, error, message);
+  Convert_Xspace(G, s.pattern, s.display, error, message);
   if (error) {
     Show_Error_Box(trim(message));
-    --nperfiles;
+    --G.Store.nperfiles;
     return true;
   }
-  Add_Recent_File(name);
-  Update_Recent_Files();
+  Add_Recent_File(G, name);
+  Update_Recent_Files(G);
   return true;
 }
 
-void closing_step() {
-  if (nperfiles >= 1) kdp::Release_Pattern_Arrays(Slot(nperfiles).pattern, nperfiles <= 5 ? "RIETV" : "DATA");
-  Multi_File_Set_Loaded = true;
+void closing_step(Graviel2006_Job& G) {
+  if (G.Store.nperfiles >= 1) kdp::Release_Pattern_Arrays(Slot(G, G.Store.nperfiles).pattern, G.Store.nperfiles <= 5 ? "RIETV" : "DATA");
+  G.Store.Multi_File_Set_Loaded = true;
 }
 
 // The numor files picked in the selector: folder and names; false when cancelled or when no
 // instrument is known.
-bool pick_numors(std::string& folder, std::vector<std::string>& names, std::string& instrument) {
+bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::string>& names, std::string& instrument) {
   std::string selection;
   pk::WSelectFile("Numor Data File |*.*;*.Z|", 1, selection, "Select Numors to open");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return false;
   while (!selection.empty() && (selection.back() == ' ' || selection.back() == '\0')) selection.pop_back();
   const auto nul = selection.find('\0');
   const std::string base = nul == std::string::npos ? selection : selection.substr(0, nul);
-  instrument = Instrument_From_Path(base);
+  instrument = Instrument_From_Path(G, base);
   if (trim(instrument).empty()) Select_Instrument_Dialog(instrument);
   if (trim(instrument).empty()) return false;
   names.clear();
@@ -144,7 +145,7 @@ bool pick_numors(std::string& folder, std::vector<std::string>& names, std::stri
     folder = selection.substr(0, nul);
     list = selection.substr(nul + 1);
   } else {
-    const auto s = selection.rfind(Path_Separator);
+    const auto s = selection.rfind(G.Config.Path_Separator);
     folder = s == std::string::npos ? std::string(".") : selection.substr(0, s);
     list = s == std::string::npos ? selection : selection.substr(s + 1);
   }
@@ -175,10 +176,10 @@ bool free_integer(const std::string& text, long& value) {
 
 }  // namespace
 
-std::string Instrument_From_Path(const std::string& path) {
+std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path) {
   std::vector<int> positions;
   int count = 0;
-  KSX_String_Utilities::get_separator_pos(path, Path_Separator, positions, count);
+  KSX_String_Utilities::get_separator_pos(path, G.Config.Path_Separator, positions, count);
   const std::string text = fixfmt::trimmed(path);
   auto component = [&](int k) {
     const std::size_t from = static_cast<std::size_t>(positions[static_cast<std::size_t>(k)]);
@@ -254,7 +255,7 @@ void Select_Instrument_Dialog(std::string& instrument) {
   }
 }
 
-void Harvel_Input_Dialog(Harvel_Dialog_Result& r) {
+void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
   r = Harvel_Dialog_Result{};
   std::string input_folder;
   const int dlg = 182;
@@ -354,7 +355,7 @@ void Harvel_Input_Dialog(Harvel_Dialog_Result& r) {
     line = fixfmt::trimmed(line);
     file_name = trim(cut(file_name, 40));
     // The folder and the name are joined with this system's separator.
-    const std::string path = input_folder.empty() ? file_name : input_folder + sep() + file_name;
+    const std::string path = input_folder.empty() ? file_name : input_folder + sep(G) + file_name;
     if (!platform::write_text_file(path, line + "\n")) {
       Show_Error_Box(" => Error writing file: " + path);
       return close();
@@ -368,53 +369,53 @@ void Harvel_Input_Dialog(Harvel_Dialog_Result& r) {
   }
 }
 
-void Open_Instrument_Numors() {
+void Open_Instrument_Numors(Graviel2006_Job& G) {
   id::Powder_Numor_Type num;
   id::Init_Data_Directories();
   Harvel_Dialog_Result r;
-  Harvel_Input_Dialog(r);
+  Harvel_Input_Dialog(G, r);
   if (trim(r.instrument).empty() || r.file_only) return;
-  nperfiles = 0;
+  G.Store.nperfiles = 0;
   for (int n = r.first; n <= r.last; ++n) {
     std::string name = fixfmt::I(n, 6, 6);
     if (r.compressed) name += ".Z";
-    std::string path = trim(r.data_folder) + sep() + name;
-    if (r.compressed && !uncompress(path, name)) continue;
+    std::string path = trim(r.data_folder) + sep(G) + name;
+    if (r.compressed && !uncompress(G, path, name)) continue;
     id::Read_Powder_Numor(path, trim(r.instrument), num);
     if (r.compressed) remove_copies(path);
     if (numor_error()) return;
-    if (!add_numor_profile(num, path, trim(path))) break;
+    if (!add_numor_profile(G, num, path, trim(path))) break;
   }
-  closing_step();
+  closing_step(G);
 }
 
-void Open_Numor_Files() {
+void Open_Numor_Files(Graviel2006_Job& G) {
   id::Powder_Numor_Type num;
   id::Init_Data_Directories();
   std::string folder, instrument;
   std::vector<std::string> names;
-  if (!pick_numors(folder, names, instrument)) return;
-  nperfiles = 0;
+  if (!pick_numors(G, folder, names, instrument)) return;
+  G.Store.nperfiles = 0;
   for (std::string name : names) {
-    std::string path = trim(folder) + sep() + name;
+    std::string path = trim(folder) + sep(G) + name;
     const bool packed = path.find(".Z") != std::string::npos;
-    if (packed && !uncompress(path, name)) continue;
+    if (packed && !uncompress(G, path, name)) continue;
     id::Read_Powder_Numor(path, trim(instrument), num);
     if (packed) remove_copies(path);
     if (numor_error()) return;
-    if (!add_numor_profile(num, path, name)) break;
+    if (!add_numor_profile(G, num, path, name)) break;
   }
-  closing_step();
+  closing_step(G);
 }
 
-void View_Numor_Header() {
+void View_Numor_Header(Graviel2006_Job& G) {
   id::Powder_Numor_Type num;
   id::SXTAL_Numor_Type sx;
   id::Init_Data_Directories();
   std::string folder, instrument;
   std::vector<std::string> names;
-  if (!pick_numors(folder, names, instrument)) return;
-  const std::string scratch = Working_Folder + "headerinfo.tmp";
+  if (!pick_numors(G, folder, names, instrument)) return;
+  const std::string scratch = G.Numors.Working_Folder + "headerinfo.tmp";
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   if (unit < 0 || file_units::open(unit, scratch, file_units::Mode::Write) != file_units::IO_OK) {
@@ -423,9 +424,9 @@ void View_Numor_Header() {
   }
   const std::string inst = upper(trim(instrument));
   for (std::string name : names) {
-    std::string path = trim(folder) + sep() + name;
+    std::string path = trim(folder) + sep(G) + name;
     const bool packed = path.find(".Z") != std::string::npos;
-    if (packed && !uncompress(path, name)) continue;
+    if (packed && !uncompress(G, path, name)) continue;
     if (inst == "QB3" || inst == "QK5" || inst == "QD2" || inst == "QA7" || inst == "QC5") {
       id::Read_Powder_Numor(path, inst, num, true);
       if (!id::Instrm_Data_Error) id::Write_Powder_Numor_Info(num, unit);
@@ -457,19 +458,19 @@ void View_Numor_Header() {
   fs::remove(scratch, ec);
 }
 
-bool Run_Numor_Command(int command) {
+bool Run_Numor_Command(Graviel2006_Job& G, int command) {
   if (command != 40210 && command != 40211 && command != 40212) return false;
-  if (Working_Folder.empty()) {
+  if (G.Numors.Working_Folder.empty()) {
     std::error_code ec;
-    Working_Folder = fs::current_path(ec).string() + sep();
+    G.Numors.Working_Folder = fs::current_path(ec).string() + sep(G);
   }
   if (command == 40210) {
-    View_Numor_Header();
+    View_Numor_Header(G);
     return true;
   }
-  command == 40211 ? Open_Instrument_Numors() : Open_Numor_Files();
-  if (nperfiles > 0) Plot_Mode = "none";
-  Plot_ReMake();
+  command == 40211 ? Open_Instrument_Numors(G) : Open_Numor_Files(G);
+  if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
   return true;
 }
 

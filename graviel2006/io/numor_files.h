@@ -7,21 +7,26 @@
 
 namespace graviel2006 {
 
-// The folder where the header viewer writes its scratch file (the current folder followed by the
-// path separator, recorded before the first numor command).
-inline std::string Working_Folder;
+struct Graviel2006_Job;
+
+// Folder of the numor commands.
+struct Numors_Block {
+  // The folder where the header viewer writes its scratch file (the current folder followed by the
+  // path separator, recorded before the first numor command).
+  std::string Working_Folder;
+};
 
 // The three menu commands.
-void Open_Instrument_Numors();
-void Open_Numor_Files();
-void View_Numor_Header();
+void Open_Instrument_Numors(Graviel2006_Job& G);
+void Open_Numor_Files(Graviel2006_Job& G);
+void View_Numor_Header(Graviel2006_Job& G);
 
 // Dialog 180: the instrument chosen, blank when cancelled.
 void Select_Instrument_Dialog(std::string& instrument);
 
 // The instrument named by a folder path: the component after "data", "data-1" or a component of
 // three digits greater than 0, cut to 4 characters; blank when there is none.
-std::string Instrument_From_Path(const std::string& path);
+std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path);
 
 // Dialog 182. The results are as the dialog leaves them: instrument blank when cancelled.
 struct Harvel_Dialog_Result {
@@ -30,9 +35,9 @@ struct Harvel_Dialog_Result {
   int first = 999999, last = 0;
   bool compressed = false, file_only = false;
 };
-void Harvel_Input_Dialog(Harvel_Dialog_Result& result);
+void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& result);
 
 // The main window's numor commands; false for any other command.
-bool Run_Numor_Command(int command);
+bool Run_Numor_Command(Graviel2006_Job& G, int command);
 
 }  // namespace graviel2006

@@ -14,6 +14,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/file_names.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
@@ -34,19 +35,19 @@ std::string choose_file(const std::string& filter, const std::string& ext, const
 }
 
 // The lowest slot whose profile is shown; null when none is.
-Diffraction_Pattern* shown_pattern() {
-  for (int i = 0; i < nperfiles && i < static_cast<int>(Profiles.size()); ++i)
-    if (Shown_Profiles[i]) return &Profiles[i].pattern;
+Diffraction_Pattern* shown_pattern(Graviel2006_Job& G) {
+  for (int i = 0; i < G.Store.nperfiles && i < static_cast<int>(G.Store.Profiles.size()); ++i)
+    if (G.Store.Shown_Profiles[i]) return &G.Store.Profiles[i].pattern;
   return nullptr;
 }
 
 }  // namespace
 
-void Write_Free_Pattern() {
+void Write_Free_Pattern(Graviel2006_Job& G) {
   const std::string name =
       choose_file("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat", "Overwrite DAT file?");
   if (name.empty()) return;
-  Diffraction_Pattern* p = shown_pattern();
+  Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;
   const int n = p->npts;
   if (n < 2) {
@@ -72,10 +73,10 @@ void Write_Free_Pattern() {
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write Free Format Pattern File!");
 }
 
-void Write_XYS_Pattern() {
+void Write_XYS_Pattern(Graviel2006_Job& G) {
   const std::string name = choose_file("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
-  Diffraction_Pattern* p = shown_pattern();
+  Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;
   std::string text = "XYDATA\nTITLE: " + trim(p->title) + "\n! File saved from Graviel-2006\n! File name: " + name +
                      "\n! Scattering variable: " + trim(p->scat_var) + "\n! " + trim(p->scat_var) +

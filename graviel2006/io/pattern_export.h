@@ -4,7 +4,9 @@
 
 namespace graviel2006 {
 
-void Write_Free_Pattern();
-void Write_XYS_Pattern();
+struct Graviel2006_Job;
+
+void Write_Free_Pattern(Graviel2006_Job& G);
+void Write_XYS_Pattern(Graviel2006_Job& G);
 
 }  // namespace graviel2006

@@ -14,6 +14,7 @@
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
 #include "text/text_lines.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -32,27 +33,26 @@ struct Line {
   std::size_t length = 0; // the text value's length
 };
 
-std::vector<Line> layout() {
-  Display_Preferences& p = DisplayPreferences;
+std::vector<Line> layout(Graviel2006_Job& G) {
+  Display_Preferences& p = G.Preferences.DisplayPreferences;
   std::vector<Line> l;
-  static std::string header2;
-  header2 = trim(Program_Title) + " " + trim(Version_Text) + " " + trim(Date_Text);
+  const std::string header2 = trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text) + " " + trim(G.Config.Date_Text);
   l.push_back({1, "", {}, "<<<<< Preferences setting file (do not edit and modify) >>>>>", "Error reading line 1 of header"});
   l.push_back({2, "", {}, header2, "Error reading line 2 of header"});
   l.push_back({3, "", {}, "<-- Main window Preferences -->", "Error reading line 1 of main window preferences values"});
-  l.push_back({4, "(2i5,2i10,l3)", {&Window_Width, &Window_Height, &Empty_Background_Colour, &Empty_Text_Colour, &Confirm_Exit}, "",
+  l.push_back({4, "(2i5,2i10,l3)", {&G.Config.Window_Width, &G.Config.Window_Height, &G.Config.Empty_Background_Colour, &G.Config.Empty_Text_Colour, &G.Config.Confirm_Exit}, "",
                "Error reading main window preferences values"});
   l.push_back({5, "", {}, "<-- Environment Preferences -->", "Error reading title section environment"});
-  l.push_back({6, "(2l3)", {&AlwaysSaveContext, &UseInternalEditor}, "", ""});
-  l.push_back({7, "", {&SuiteDir}, "", "", 512});
-  l.push_back({8, "", {&EditorCommand}, "", "", 200});
-  l.push_back({9, "", {&BrowserCommand}, "", "", 200});
-  l.push_back({10, "", {&PdfReaderCommand}, "", "", 200});
-  l.push_back({11, "", {&CifViewerCommand}, "", "", 200});
-  l.push_back({12, "", {&PsViewerCommand}, "", "", 200});
-  l.push_back({13, "", {&CompressionCommand}, "", "Error reading enviroment preferences values", 200});
-  l.push_back({14, "", {&SuiteExeName}, "", "Error reading enviroment preferences values", 30});
-  l.push_back({15, "", {&ConsolePrefix}, "", "Error reading enviroment preferences values", 30});
+  l.push_back({6, "(2l3)", {&G.Config.AlwaysSaveContext, &G.Config.UseInternalEditor}, "", ""});
+  l.push_back({7, "", {&G.Config.SuiteDir}, "", "", 512});
+  l.push_back({8, "", {&G.Config.EditorCommand}, "", "", 200});
+  l.push_back({9, "", {&G.Config.BrowserCommand}, "", "", 200});
+  l.push_back({10, "", {&G.Config.PdfReaderCommand}, "", "", 200});
+  l.push_back({11, "", {&G.Config.CifViewerCommand}, "", "", 200});
+  l.push_back({12, "", {&G.Config.PsViewerCommand}, "", "", 200});
+  l.push_back({13, "", {&G.Config.CompressionCommand}, "", "Error reading enviroment preferences values", 200});
+  l.push_back({14, "", {&G.Config.SuiteExeName}, "", "Error reading enviroment preferences values", 30});
+  l.push_back({15, "", {&G.Config.ConsolePrefix}, "", "Error reading enviroment preferences values", 30});
   l.push_back({16, "", {}, "<-- Profile Data Preferences -->", "Error reading title section profiles data"});
   for (int k = 0; k < 12; ++k) {
     Profile_Style& r = p.ProfileStyles[static_cast<std::size_t>(k)];
@@ -136,8 +136,8 @@ bool parse(const Line& line, const std::string& text) {
 
 }  // namespace
 
-void Set_Default_Preferences() {
-  Display_Preferences& p = DisplayPreferences;
+void Set_Default_Preferences(Graviel2006_Job& G) {
+  Display_Preferences& p = G.Preferences.DisplayPreferences;
   p = Display_Preferences{};
   const int colours[6] = {rgb(255, 0, 0), rgb(0, 0, 255), rgb(255, 255, 0), rgb(0, 255, 0), rgb(255, 0, 255), rgb(0, 255, 255)};
   for (std::size_t k = 0; k < 12; ++k) {
@@ -150,8 +150,8 @@ void Set_Default_Preferences() {
                            {10, 245, 128},  {16, 248, 33},   {135, 222, 18}, {199, 247, 53}, {234, 234, 0},
                            {255, 255, 0},   {255, 62, 62},   {255, 60, 60},  {255, 0, 0},    {223, 0, 0}};
   for (std::size_t k = 0; k < 20; ++k) p.FillColours[k] = rgb(fill[k][0], fill[k][1], fill[k][2]);
-  AlwaysSaveContext = false;
-  UseInternalEditor = true;
+  G.Config.AlwaysSaveContext = false;
+  G.Config.UseInternalEditor = true;
 }
 
 std::string home_folder() {
@@ -162,17 +162,17 @@ std::string home_folder() {
   return std::string();
 }
 
-std::string Preferences_Path() {
-  return home_folder() + Path_Separator + ".tvs" + Path_Separator + Preferences_File_Name;
+std::string Preferences_Path(Graviel2006_Job& G) {
+  return home_folder() + G.Config.Path_Separator + ".tvs" + G.Config.Path_Separator + G.Config.Preferences_File_Name;
 }
 
-void Write_Preferences(bool& error, std::string& message, const std::string&) {
+void Write_Preferences(Graviel2006_Job& G, bool& error, std::string& message, const std::string&) {
   error = true;
-  const std::string path = Preferences_Path();
+  const std::string path = Preferences_Path(G);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string text;
-  for (const Line& line : layout()) text += record(line) + "\n";
+  for (const Line& line : layout(G)) text += record(line) + "\n";
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(path, text)) {
     message = "Unable to write setting file";
@@ -181,7 +181,7 @@ void Write_Preferences(bool& error, std::string& message, const std::string&) {
   error = false;
 }
 
-void Read_Preferences(const std::string& path, bool& error, std::string& message) {
+void Read_Preferences(Graviel2006_Job& G, const std::string& path, bool& error, std::string& message) {
   error = true;
   std::ifstream in(path);
   if (!in) {
@@ -194,7 +194,7 @@ void Read_Preferences(const std::string& path, bool& error, std::string& message
     lines.push_back(s);
   }
   std::size_t next = 0;
-  for (const Line& line : layout()) {
+  for (const Line& line : layout(G)) {
     const bool have = next < lines.size();
     const std::string text = have ? lines[next] : std::string();
     if (line.number == 14 || line.number == 15) {

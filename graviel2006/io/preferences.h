@@ -8,6 +8,8 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // One row of the "Profiles Data" tab: profile slot i is drawn with row ((i - 1) mod 12) + 1.
 struct Profile_Style {
   int LineColour = 0;
@@ -73,23 +75,26 @@ struct Display_Preferences {
   bool QuickViewShowExcl = true;
   int QuickViewExclColour = 192 + 256 * 192 + 65536 * 192;
 };
-inline Display_Preferences DisplayPreferences;
+// The display preferences in use.
+struct Preferences_Block {
+  Display_Preferences DisplayPreferences;
+};
 
 // The style row a profile slot (1-based) is drawn with.
-inline Profile_Style& Profile_Style_Of(int slot) {
-  return DisplayPreferences.ProfileStyles[static_cast<std::size_t>(((slot - 1) % 12 + 12) % 12)];
+inline Profile_Style& Profile_Style_Of(Preferences_Block& P, int slot) {
+  return P.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(((slot - 1) % 12 + 12) % 12)];
 }
 
 // Every field of DisplayPreferences to its default, AlwaysSaveContext false and
 // UseInternalEditor true; the other environment settings are left as they are.
-void Set_Default_Preferences();
+void Set_Default_Preferences(Graviel2006_Job& G);
 // Reads path; error stays true (with the reason in message) unless the whole file was read.
-void Read_Preferences(const std::string& path, bool& error, std::string& message);
+void Read_Preferences(Graviel2006_Job& G, const std::string& path, bool& error, std::string& message);
 // Writes the global copy ($HOME/.tvs/wgrav050.set; mode is kept for the local copy of other
 // systems, which here is the global one); error true on failure.
-void Write_Preferences(bool& error, std::string& message, const std::string& mode);
+void Write_Preferences(Graviel2006_Job& G, bool& error, std::string& message, const std::string& mode);
 // Where the global copy lives.
-std::string Preferences_Path();
+std::string Preferences_Path(Graviel2006_Job& G);
 // The user's home folder: $HOME, else the account's home folder.
 std::string home_folder();
 

@@ -11,6 +11,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "patterns/ksx_layout_prf.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -269,7 +270,7 @@ int Count_Columns(const std::string& text) {
   return n;
 }
 
-void Read_PRF_File(const std::string& filename, Diffraction_Pattern& pattern, Profile_Display_Record& record,
+void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_Pattern& pattern, Profile_Display_Record& record,
                    bool& error, std::string& message) {
   Init_Pattern(pattern);
   Init_Profile_Record(record);
@@ -286,7 +287,7 @@ void Read_PRF_File(const std::string& filename, Diffraction_Pattern& pattern, Pr
     message = "Error open file";
     return;
   }
-  const auto sep = name.rfind(Path_Separator);
+  const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) {
     record.folder = name.substr(0, sep);
     record.name = name.substr(sep + 1);
@@ -323,38 +324,38 @@ void Read_PRF_File(const std::string& filename, Diffraction_Pattern& pattern, Pr
   error = false;
 }
 
-void Open_Prf_File(const std::string& filename) {
+void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   std::string name = trim(filename).substr(0, 250);
   while (!name.empty() && name.back() == '\0') name.pop_back();
   if (name.find('\0') != std::string::npos) {
     Show_Error_Box("Trying to select more than one file!");
     return;
   }
-  if (nperfiles + 1 > Max_Profiles) {
+  if (G.Store.nperfiles + 1 > Max_Profiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }
-  ++nperfiles;
+  ++G.Store.nperfiles;
   bool error = true;
   std::string message;
-  Profile_Slot& slot = Slot(nperfiles);
-  Read_PRF_File(name, slot.pattern, slot.display, error, message);
+  Profile_Slot& slot = Slot(G, G.Store.nperfiles);
+  Read_PRF_File(G, name, slot.pattern, slot.display, error, message);
   if (error) {
     Show_Error_Box(message);
-    --nperfiles;
+    --G.Store.nperfiles;
     return;
   }
-  Set_Xspace_Labels(slot.pattern.scat_var);
-  if (PRF_Loaded) {
-    if (ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
+  Set_Xspace_Labels(G, slot.pattern.scat_var);
+  if (G.Store.PRF_Loaded) {
+    if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
-                             trim(Slot(ProfilePRFactive).display.name) + "\r\rDo you want overwrite this profile?";
-    if (Ask_Yes_No(text, "Warning")) Slot(ProfilePRFactive) = Slot(nperfiles);
-    --nperfiles;
+                             trim(Slot(G, G.Store.ProfilePRFactive).display.name) + "\r\rDo you want overwrite this profile?";
+    if (Ask_Yes_No(text, "Warning")) Slot(G, G.Store.ProfilePRFactive) = Slot(G, G.Store.nperfiles);
+    --G.Store.nperfiles;
   }
-  Add_Recent_File(name);
-  Update_Recent_Files();
-  PRF_Loaded = true;
+  Add_Recent_File(G, name);
+  Update_Recent_Files(G);
+  G.Store.PRF_Loaded = true;
 }
 
 }  // namespace graviel2006

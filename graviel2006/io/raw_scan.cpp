@@ -12,10 +12,11 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "patterns/ksx_layout_multicounter.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
-void Read_Raw_Multidetector(const std::string& filename, int& detectors, int& nprofiles, bool& error, std::string& message) {
+void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int& detectors, int& nprofiles, bool& error, std::string& message) {
   namespace pl = KSX_Pattern_Layouts;
   error = true;
   const std::string name = trim(filename);
@@ -31,7 +32,7 @@ void Read_Raw_Multidetector(const std::string& filename, int& detectors, int& np
     return;
   }
   std::string folder, file = name;
-  const auto sep = name.rfind(Path_Separator);
+  const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) folder = name.substr(0, sep), file = name.substr(sep + 1);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
   if (!scan.ok()) {
@@ -57,8 +58,8 @@ void Read_Raw_Multidetector(const std::string& filename, int& detectors, int& np
     const auto u = static_cast<std::size_t>(j - 1);
     const pl::Layout_Result& c = scan.counters[u];
     // Counts are divided by the counter's efficiency when asked, one that is not positive counting as 1.
-    const double eff = Raw_Efficiency_Flag && !scan.efficiencies.empty() && scan.efficiencies[u] > 0.0 ? scan.efficiencies[u] : 1.0;
-    Profile_Slot& s = Slot(nprofiles + j);
+    const double eff = G.Store.Raw_Efficiency_Flag && !scan.efficiencies.empty() && scan.efficiencies[u] > 0.0 ? scan.efficiencies[u] : 1.0;
+    Profile_Slot& s = Slot(G, nprofiles + j);
     Init_Pattern(s.pattern);
     Init_Profile_Record(s.display);
     Diffraction_Pattern& p = s.pattern;
@@ -84,7 +85,7 @@ void Read_Raw_Multidetector(const std::string& filename, int& detectors, int& np
   error = false;
 }
 
-void Open_Raw_Data_File(const std::string& name_in) {
+void Open_Raw_Data_File(Graviel2006_Job& G, const std::string& name_in) {
   std::string name = name_in.substr(0, std::min<std::size_t>(name_in.size(), 250));
   if (!name.empty() && name.back() == '\0') name.pop_back();
   if (name.find('\0') != std::string::npos) {
@@ -97,28 +98,28 @@ void Open_Raw_Data_File(const std::string& name_in) {
   int which = 2;
   pull_kit::WDialogGetRadioButton(1001, which);
   pull_kit::WDialogUnload(158);
-  if (which == 1) Raw_Efficiency_Flag = true;
+  if (which == 1) G.Store.Raw_Efficiency_Flag = true;
   // Room for the largest file (50 detectors) before anything is read.
-  if (nperfiles + 50 > Max_Profiles) {
+  if (G.Store.nperfiles + 50 > Max_Profiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }
-  const int before = nperfiles;
+  const int before = G.Store.nperfiles;
   int detectors = 50;
   bool error = true;
   std::string message;
-  Read_Raw_Multidetector(name, detectors, nperfiles, error, message);
+  Read_Raw_Multidetector(G, name, detectors, G.Store.nperfiles, error, message);
   if (error) {
     Show_Error_Box(message);
-    nperfiles = before;
+    G.Store.nperfiles = before;
     return;
   }
-  for (int i = before + 1; i <= nperfiles; ++i) {
+  for (int i = before + 1; i <= G.Store.nperfiles; ++i) {
     bool refused = true;
-    Convert_Xspace(Slot(i).pattern, Slot(i).display, refused, message);
+    Convert_Xspace(G, Slot(G, i).pattern, Slot(G, i).display, refused, message);
     if (refused) {
       Show_Error_Box(message);
-      nperfiles = before;
+      G.Store.nperfiles = before;
       return;
     }
   }

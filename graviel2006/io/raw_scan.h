@@ -5,10 +5,12 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 // Appends one profile per detector after slot nprofiles; detectors: 50 on entry, the count used
 // on return. error stays true (message set, nprofiles unchanged) unless the file was read.
-void Read_Raw_Multidetector(const std::string& filename, int& detectors, int& nprofiles, bool& error, std::string& message);
+void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int& detectors, int& nprofiles, bool& error, std::string& message);
 // The File menu's "Open Raw Data file" on a chosen name.
-void Open_Raw_Data_File(const std::string& name);
+void Open_Raw_Data_File(Graviel2006_Job& G, const std::string& name);
 
 }  // namespace graviel2006

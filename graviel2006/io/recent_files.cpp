@@ -15,37 +15,38 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
 #include "text/text_lines.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
 
 const std::array<int, 5> Items = {40038, 40067, 40068, 40069, 40070};
 
-std::string list_path() { return trim(Start_Directory) + Path_Separator + Recent_File_Name; }
+std::string list_path(Graviel2006_Job& G) { return trim(G.Config.Start_Directory) + G.Config.Path_Separator + G.Config.Recent_File_Name; }
 
 }  // namespace
 
-void Read_Recent_Files() {
-  std::ifstream in(list_path());
+void Read_Recent_Files(Graviel2006_Job& G) {
+  std::ifstream in(list_path(G));
   if (!in) return;
   std::string line;
   for (std::size_t k = 0; k < 5 && file_units::get_line(in, line); ++k) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Recent_Files[k] = line.substr(0, std::min<std::size_t>(line.size(), 200));
+    G.Config.Recent_Files[k] = line.substr(0, std::min<std::size_t>(line.size(), 200));
   }
 }
 
-void Write_Recent_Files() {
+void Write_Recent_Files(Graviel2006_Job& G) {
   std::string text;
-  for (const std::string& e : Recent_Files) text += trim(e) + "\n";
-  platform::write_text_file(list_path(), text);
+  for (const std::string& e : G.Config.Recent_Files) text += trim(e) + "\n";
+  platform::write_text_file(list_path(G), text);
 }
 
-void Update_Recent_Files() {
+void Update_Recent_Files(Graviel2006_Job& G) {
   auto menu = platform::Resources.menus.find(30001);
   for (std::size_t k = 0; k < 5; ++k) {
-    const bool empty = trim(Recent_Files[k]) == "-";
-    const std::string label = std::to_string(k + 1) + ". " + (empty ? std::string("<Empty>") : Recent_Files[k]);
+    const bool empty = trim(G.Config.Recent_Files[k]) == "-";
+    const std::string label = std::to_string(k + 1) + ". " + (empty ? std::string("<Empty>") : G.Config.Recent_Files[k]);
     if (menu != platform::Resources.menus.end())
       if (platform::Menu_Item* it = menu->second.item(Items[k])) it->text = label;
     pull_kit::WMenuSetState(Items[k], 1, empty ? 0 : 1);
@@ -53,7 +54,7 @@ void Update_Recent_Files() {
   if (platform::window(0)) platform::changed(0, platform::Change::Menu);
 }
 
-void Open_Recent_File(const std::string& name) {
+void Open_Recent_File(Graviel2006_Job& G, const std::string& name) {
   const std::string n = trim(name);
   if (n.empty()) {
     Show_Error_Box("Bad name: len_trim=0");
@@ -67,17 +68,17 @@ void Open_Recent_File(const std::string& name) {
   const std::string ext = n.substr(dot, 10);
   for (const char* e : {".dat", ".DAT", ".xy", ".XY", ".xys", ".XYS", ".bac", ".BAC", ".gss", ".GSS"})
     if (ext == e) {
-      Open_Data_Files(n);
-      Update_Recent_Files();
+      Open_Data_Files(G, n);
+      Update_Recent_Files(G);
       return;
     }
   if (ext == ".prf" || ext == ".PRF") {
-    Open_Prf_File(n);
-    Update_Recent_Files();
+    Open_Prf_File(G, n);
+    Update_Recent_Files(G);
     return;
   }
   if (ext == ".buf" || ext == ".BUF") {
-    Load_Buffer_File(n);
+    Load_Buffer_File(G, n);
     return;
   }
   Show_Error_Box("Unknown file extension ");

@@ -5,9 +5,11 @@
 
 namespace graviel2006 {
 
-void Read_Recent_Files();
-void Write_Recent_Files();
-void Update_Recent_Files();
-void Open_Recent_File(const std::string& name);
+struct Graviel2006_Job;
+
+void Read_Recent_Files(Graviel2006_Job& G);
+void Write_Recent_Files(Graviel2006_Job& G);
+void Update_Recent_Files(Graviel2006_Job& G);
+void Open_Recent_File(Graviel2006_Job& G, const std::string& name);
 
 }  // namespace graviel2006

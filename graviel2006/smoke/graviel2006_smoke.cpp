@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
@@ -26,6 +27,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/qt/qt_backend.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace fs = std::filesystem;
 using namespace graviel2006;
@@ -105,35 +107,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  init_configure();
-  Set_MultiFile_Titles();
-  Window_Width = 1000, Window_Height = 700;
-  Open_Main_Window();
-  Close_All_Profiles();
-  Set_Menus_None();
-  Plot_Empty();
-  bool ok = shot(out, "graviel2006_empty.png", Empty_Background_Colour, 10000);
-  for (int k = 1; k <= 50; ++k) Open_Data_Files((run / ("t" + std::to_string(1000 + k) + ".xys")).string());
-  std::printf("profiles loaded: %d\n", nperfiles);
-  ok = ok && nperfiles == 50;
-  Plot_ReMake();
+  auto job = std::make_unique<graviel2006::Graviel2006_Job>();
+  graviel2006::Graviel2006_Job& G = *job;
+  init_configure(G);
+  Set_MultiFile_Titles(G);
+  G.Config.Window_Width = 1000, G.Config.Window_Height = 700;
+  Open_Main_Window(G);
+  Close_All_Profiles(G);
+  Set_Menus_None(G);
+  Plot_Empty(G);
+  bool ok = shot(out, "graviel2006_empty.png", G.Config.Empty_Background_Colour, 10000);
+  for (int k = 1; k <= 50; ++k) Open_Data_Files(G, (run / ("t" + std::to_string(1000 + k) + ".xys")).string());
+  std::printf("profiles loaded: %d\n", G.Store.nperfiles);
+  ok = ok && G.Store.nperfiles == 50;
+  Plot_ReMake(G);
   ok = shot(out, "graviel2006_curves.png", 255, 200) && ok;  // red: the first profile's colour
   std::string message;
-  ok = Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) == 0 && ok;
-  Set_Menus_Graph2DContour();
-  Plot_Graph2DContour();
-  ok = shot(out, "graviel2006_contour.png", DisplayPreferences.ContourMinZColour, 500) && ok;  // the lowest line
-  DisplayPreferences.ContourType = 5;  // filled bands at the preference's levels, with their key
-  Plot_Graph2DContour();
-  ok = shot(out, "graviel2006_contour_filled.png", DisplayPreferences.FillColours[0], 1000) && ok;
-  Set_Menus_Graph3D();
-  View_Rotation = Graph3D_Rotation, View_Elevation = Graph3D_Elevation;  // the view the menu opens with
-  Plot_Graph3D();
+  ok = Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message) == 0 && ok;
+  Set_Menus_Graph2DContour(G);
+  Plot_Graph2DContour(G);
+  ok = shot(out, "graviel2006_contour.png", G.Preferences.DisplayPreferences.ContourMinZColour, 500) && ok;  // the lowest line
+  G.Preferences.DisplayPreferences.ContourType = 5;  // filled bands at the preference's levels, with their key
+  Plot_Graph2DContour(G);
+  ok = shot(out, "graviel2006_contour_filled.png", G.Preferences.DisplayPreferences.FillColours[0], 1000) && ok;
+  Set_Menus_Graph3D(G);
+  G.View.View_Rotation = Graph3D_Rotation, G.View.View_Elevation = Graph3D_Elevation;  // the view the menu opens with
+  Plot_Graph3D(G);
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
-  Set_Menus_Graph3DSurf();
-  View_Rotation = Graph3DSurf_Rotation, View_Elevation = Graph3D_Elevation;  // the view the menu opens with
-  Plot_Graph3DSurf();
-  ok = shot(out, "graviel2006_3d_surface.png", DisplayPreferences.SurfaceMinZColour, 1000) && ok;
+  Set_Menus_Graph3DSurf(G);
+  G.View.View_Rotation = Graph3DSurf_Rotation, G.View.View_Elevation = Graph3D_Elevation;  // the view the menu opens with
+  Plot_Graph3DSurf(G);
+  ok = shot(out, "graviel2006_3d_surface.png", G.Preferences.DisplayPreferences.SurfaceMinZColour, 1000) && ok;
   // The other surface types: one colour shaded, graduated colours, eight steps, the lattice
   // alone (each frame's back wall in its lightest shading grey).
   const struct {
@@ -142,48 +146,48 @@ int main(int argc, char** argv) {
   } surfaces[] = {{2, "graviel2006_3d_surface_uniform.png"}, {3, "graviel2006_3d_surface_graduated.png"},
                   {4, "graviel2006_3d_surface_variable.png"}, {5, "graviel2006_3d_surface_lattice.png"}};
   for (const auto& s : surfaces) {
-    DisplayPreferences.SurfaceType = s.type;
-    Plot_Graph3DSurf();
+    G.Preferences.DisplayPreferences.SurfaceType = s.type;
+    Plot_Graph3DSurf(G);
     ok = shot(out, s.name, platform::rgb(192, 192, 192), 500) && ok;
   }
-  DisplayPreferences.SurfaceType = 1;
+  G.Preferences.DisplayPreferences.SurfaceType = 1;
   // The automatic peak search on the first pattern of the series: its peaks marked over the plot.
-  Set_Menus_Single();
+  Set_Menus_Single(G);
   Search_Result found;
-  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, " ", found);
-  for (int i = 0; i < found.count; ++i) Peak_List.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, " ", found);
+  for (int i = 0; i < found.count; ++i) G.Indexing.Peak_List.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
   std::printf("peaks found: %d\n", found.count);
   ok = found.count == 2 && ok;
   int peaks_mode = 2;
-  Set_MoveMode_Menus(peaks_mode);
-  for (int k = 2; k <= nperfiles; ++k) Shown_Profiles[static_cast<std::size_t>(k - 1)] = false;
-  Calc_Global_YRange();
-  Plot_Redraw();
+  Set_MoveMode_Menus(G, peaks_mode);
+  for (int k = 2; k <= G.Store.nperfiles; ++k) G.Store.Shown_Profiles[static_cast<std::size_t>(k - 1)] = false;
+  Calc_Global_YRange(G);
+  Plot_Redraw(G);
   ok = shot(out, "graviel2006_peaks.png", 0, 50) && ok;
-  Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.Shown_Profiles.assign(Max_Profiles, true);
   // The 3-D model window of the grid around the two peaks, lit, seen from its opening angles.
-  ok = Prepare_Graph2DContour(34.0, 58.0, 1, nperfiles, message) == 0 && ok;
-  Plot_Mode = "graph3dsurf";
-  Model3D_Open();
+  ok = Prepare_Graph2DContour(G, 34.0, 58.0, 1, G.Store.nperfiles, message) == 0 && ok;
+  G.Store.Plot_Mode = "graph3dsurf";
+  Model3D_Open(G);
   platform::qt_process_events();
   {
     const std::string png = (out / "graviel2006_model3d.png").string();
-    const bool saved = platform::save_screenshot(Model3D.Model3D_Handle, png);
-    const int n = saved ? platform::png_colour_count(png, Model3D.Model_Colour, 60) : 0;
+    const bool saved = platform::save_screenshot(G.Model3D_View.Model3D.Model3D_Handle, png);
+    const int n = saved ? platform::png_colour_count(png, G.Model3D_View.Model3D.Model_Colour, 60) : 0;
     std::printf("%s: %d pixels near the model's colour\n", png.c_str(), n);
     ok = saved && n >= 500 && ok;
   }
   pull_kit::WglSelect(pull_kit::Gl_Release);
-  pull_kit::WindowCloseChild(Model3D.Model3D_Handle);
+  pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
   pull_kit::IGrSelect(pull_kit::Target_Window, 0);
   // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
   write_prf(run / "job.prf");
-  Close_All_Profiles();
-  Set_Menus_None();
-  Open_Prf_File((run / "job.prf").string());
-  Plot_ReMake();
-  ok = nperfiles == 1 && PRF_Loaded && ok;
-  ok = shot(out, "graviel2006_prf.png", DisplayPreferences.ReflColour, 50) && ok;  // the reflection ticks
+  Close_All_Profiles(G);
+  Set_Menus_None(G);
+  Open_Prf_File(G, (run / "job.prf").string());
+  Plot_ReMake(G);
+  ok = G.Store.nperfiles == 1 && G.Store.PRF_Loaded && ok;
+  ok = shot(out, "graviel2006_prf.png", G.Preferences.DisplayPreferences.ReflColour, 50) && ok;  // the reflection ticks
   // The generic-graphics window: two curves of a generic data file, one with error bars, and
   // their legend.
   {
@@ -198,19 +202,19 @@ int main(int argc, char** argv) {
   pull_kit::Child_Window spec;
   spec.title = "Generic Graphics on Graviel";
   spec.width = 1000, spec.height = 600;
-  pull_kit::WindowOpenChild(Generic_Window, spec);
-  pull_kit::IGrSelect(pull_kit::Target_Window, Generic_Window);
-  Reset_Generic_Store();
+  pull_kit::WindowOpenChild(G.Generic_Graphics.Generic_Window, spec);
+  pull_kit::IGrSelect(pull_kit::Target_Window, G.Generic_Graphics.Generic_Window);
+  Reset_Generic_Store(G);
   int status = 1;
-  Read_GDF_File((run / "cell.gdf").string(), status);
+  Read_GDF_File(G, (run / "cell.gdf").string(), status);
   ok = status == 0 && ok;
-  DisplayPreferences.ProfileStyles[1].LineStyle = 2,
-      DisplayPreferences.ProfileStyles[1].LinePitch = 3;  // the cooling curve dashed, three pixels wide
-  Redraw_Generic_Plot();
-  ok = shot(out, "graviel2006_generic.png", DisplayPreferences.ProfileStyles[0].LineColour, 100, Generic_Window) && ok;
+  G.Preferences.DisplayPreferences.ProfileStyles[1].LineStyle = 2,
+      G.Preferences.DisplayPreferences.ProfileStyles[1].LinePitch = 3;  // the cooling curve dashed, three pixels wide
+  Redraw_Generic_Plot(G);
+  ok = shot(out, "graviel2006_generic.png", G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour, 100, G.Generic_Graphics.Generic_Window) && ok;
   // The detector viewer on a 128 x 128 frame with two spots of a synthetic numor.
   {
-    Detector_Viewer_State& v = Viewer;
+    Detector_Viewer_State& v = G.Detector.Viewer;
     pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
     v.Instrm_Name2D = "QE8", v.NPix_X = 128, v.NPix_Y = 128, v.Detector_Known = true;
     KSX_Instrm_Data::SXTAL_Numor_Type num;
@@ -226,7 +230,7 @@ int main(int argc, char** argv) {
     // The numor panel in the window's left pane, beside the frame.
     pull_kit::WDialogLoad(165);
     pull_kit::WDialogShowInPane(v.Win2D_Handle);
-    Plot_Frame_Contour();
+    Plot_Frame_Contour(G);
     platform::qt_process_events();
     const std::string png = (out / "graviel2006_detector_viewer.png").string();
     const bool saved = platform::save_screenshot(v.Win2D_Handle, png);

@@ -9,6 +9,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -26,11 +27,11 @@ bool view_3d(const std::string& mode) { return mode == "graph3d" || mode == "gra
 
 // Plot mode text, status pane 5, mouse messages, the arrow cursor. Leaving a 3-D view takes its
 // rotation and elevation out of panes 3 and 4.
-void common(const std::string& mode, bool mouse) {
-  if (view_3d(Plot_Mode) && !view_3d(mode)) Set_Status(3, " "), Set_Status(4, " ");
-  Plot_Mode = mode;
-  Mouse_Drag_Phase = 0;
-  Set_Status(5, mode);
+void common(Graviel2006_Job& G, const std::string& mode, bool mouse) {
+  if (view_3d(G.Store.Plot_Mode) && !view_3d(mode)) Set_Status(G, 3, " "), Set_Status(G, 4, " ");
+  G.Store.Plot_Mode = mode;
+  G.Mouse_Modes.Mouse_Drag_Phase = 0;
+  Set_Status(G, 5, mode);
   pull_kit::WCursorShape(platform::Cursor_Arrow);
   pull_kit::WMessageEnable(platform::Event_Mouse_Down, mouse ? 1 : 0);
   pull_kit::WMessageEnable(platform::Event_Mouse_Move, mouse ? 1 : 0);
@@ -71,24 +72,24 @@ void kinds(bool g2d, bool g3d, bool contour, bool surf, bool gl) {
 
 }  // namespace
 
-void Set_MoveMode_Menus(int& mode) {
+void Set_MoveMode_Menus(Graviel2006_Job& G, int& mode) {
   tick({40024, 40091, 40120}, false);
   set({40095, 40099, 40194, 40146, 40150, 40096, 40097, 40092, 40180, 40147, 40093, 40094, 40008, 40138,
        40139, 40159, 40148, 40144, 40145, 40002, 40154},
       false);
-  SelectionMode = mode;
-  MoveMode = 0;
+  G.Store.SelectionMode = mode;
+  G.Store.MoveMode = 0;
   switch (mode) {
     case 0: set({40091, 40096, 40120, 40138, 40095}, true); break;
     case 1: tick({40024}, true), set({40099, 40194, 40146, 40150}, true); break;
     case 2:
       tick({40091}, true), set({40097, 40092, 40147, 40093, 40094, 40008}, true);
-      if (PRF_Loaded) set({40180}, true);
+      if (G.Store.PRF_Loaded) set({40180}, true);
       break;
     case 3: tick({40120}, true), set({40139, 40159, 40148, 40144, 40145, 40002}, true); break;
     default: break;
   }
-  common("calculation", true);
+  common(G, "calculation", true);
   set(opening, false);
   set({40009, 40122, 40044, 40021}, true);
   set({40141, 40149, 40124, 40115, 40105, 40113, 40026, 40102, 40027, 40028, 40031, 40125, 40022, 40023,
@@ -97,17 +98,17 @@ void Set_MoveMode_Menus(int& mode) {
       false);
 }
 
-void Set_Menus_None() {
+void Set_Menus_None(Graviel2006_Job& G) {
   int zero = 0;
-  Set_MoveMode_Menus(zero);
-  xspace = "----";
-  nperfiles = 0;
-  ProfilePRFactive = 0;
-  PRF_Loaded = false;
-  Limits.mixed_scat_var = false;
-  X_Axis_Label.clear();
-  Y_Axis_Label.clear();
-  common("none", false);
+  Set_MoveMode_Menus(G, zero);
+  G.Store.xspace = "----";
+  G.Store.nperfiles = 0;
+  G.Store.ProfilePRFactive = 0;
+  G.Store.PRF_Loaded = false;
+  G.View.Limits.mixed_scat_var = false;
+  G.Store.X_Axis_Label.clear();
+  G.Store.Y_Axis_Label.clear();
+  common(G, "none", false);
   toolbars(30101, false);
   plot_state(true, false, false, false, false, false);
   kinds(false, false, false, false, false);
@@ -118,43 +119,43 @@ void Set_Menus_None() {
       false);
 }
 
-void Set_Menus_Single() {
-  const bool again = Plot_Mode == "single";
-  common("single", true);
+void Set_Menus_Single(Graviel2006_Job& G) {
+  const bool again = G.Store.Plot_Mode == "single";
+  common(G, "single", true);
   if (!again) toolbars(30102, true);
   plot_state(true, true, true, false, true, true);
   kinds(false, false, false, false, false);
   // A new single plot starts its profile fit from nothing.
-  Reset_Peak_Fit_Table(Peak_Fit);
+  Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
 }
 
-void Set_Menus_Multi() {
-  const bool again = Plot_Mode == "multi";
-  common("multi", true);
+void Set_Menus_Multi(Graviel2006_Job& G) {
+  const bool again = G.Store.Plot_Mode == "multi";
+  common(G, "multi", true);
   if (!again) toolbars(30103, true);
   plot_state(true, true, true, true, true, false);
   kinds(false, true, true, true, true);
   set({40095, 40099, 40150}, false);
 }
 
-void Set_Menus_Graph2DContour() {
-  common("graph2dcontour", true);
+void Set_Menus_Graph2DContour(Graviel2006_Job& G) {
+  common(G, "graph2dcontour", true);
   toolbars(30103, false);
   plot_state(false, true, false, false, false, false);
   kinds(true, true, false, true, true);
   set({40095, 40099, 40150}, false);
 }
 
-void Set_Menus_Graph3D() {
-  common("graph3d", true);
+void Set_Menus_Graph3D(Graviel2006_Job& G) {
+  common(G, "graph3d", true);
   toolbars(30103, false);
   plot_state(false, true, false, false, false, false);
   kinds(true, false, true, true, true);
   set({40095, 40099, 40150}, false);
 }
 
-void Set_Menus_Graph3DSurf() {
-  common("graph3dsurf", true);
+void Set_Menus_Graph3DSurf(Graviel2006_Job& G) {
+  common(G, "graph3dsurf", true);
   toolbars(30103, false);
   plot_state(false, true, false, false, false, false);
   kinds(true, true, true, false, true);

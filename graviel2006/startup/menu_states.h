@@ -3,15 +3,15 @@
 
 namespace graviel2006 {
 
-inline int Mouse_Drag_Phase = 0;
+struct Graviel2006_Job;
 
-void Set_Menus_None();
-void Set_Menus_Single();
-void Set_Menus_Multi();
-void Set_Menus_Graph2DContour();
-void Set_Menus_Graph3D();
-void Set_Menus_Graph3DSurf();
-void Set_MoveMode_Menus(int& mode);
+void Set_Menus_None(Graviel2006_Job& G);
+void Set_Menus_Single(Graviel2006_Job& G);
+void Set_Menus_Multi(Graviel2006_Job& G);
+void Set_Menus_Graph2DContour(Graviel2006_Job& G);
+void Set_Menus_Graph3D(Graviel2006_Job& G);
+void Set_Menus_Graph3DSurf(Graviel2006_Job& G);
+void Set_MoveMode_Menus(Graviel2006_Job& G, int& mode);
 
 // Command numbers of the main menu and its tool bars.
 namespace Cmd {

@@ -7,12 +7,13 @@
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 
-Profile_Slot& Slot(int i) {
-  if (static_cast<int>(Profiles.size()) < i) Profiles.resize(static_cast<std::size_t>(i));
-  return Profiles[static_cast<std::size_t>(i - 1)];
+Profile_Slot& Slot(Graviel2006_Job& G, int i) {
+  if (static_cast<int>(G.Store.Profiles.size()) < i) G.Store.Profiles.resize(static_cast<std::size_t>(i));
+  return G.Store.Profiles[static_cast<std::size_t>(i - 1)];
 }
 
 void Init_Pattern(Diffraction_Pattern& pattern) { pattern = Diffraction_Pattern{}; }
@@ -24,15 +25,15 @@ void Copy_Profile_Record(const Profile_Display_Record& source, Profile_Display_R
 void Swap_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b) { std::swap(a, b); }
 void Swap_Profile_Records(Profile_Display_Record& a, Profile_Display_Record& b) { std::swap(a, b); }
 
-void Sort_Profile_Slots(int mode, std::vector<double>& key) {
+void Sort_Profile_Slots(Graviel2006_Job& G, int mode, std::vector<double>& key) {
   if (mode != 1 && mode != 2) return;
-  const int n = std::min(nperfiles, static_cast<int>(key.size()));
+  const int n = std::min(G.Store.nperfiles, static_cast<int>(key.size()));
   for (int pass = 1; pass <= n; ++pass)
     for (int j = 1; j < n; ++j) {
       const double a = key[static_cast<std::size_t>(j - 1)], b = key[static_cast<std::size_t>(j)];
       if (!(mode == 1 ? a > b : b > a)) continue;
-      Swap_Patterns(Slot(j).pattern, Slot(j + 1).pattern);
-      Swap_Profile_Records(Slot(j).display, Slot(j + 1).display);
+      Swap_Patterns(Slot(G, j).pattern, Slot(G, j + 1).pattern);
+      Swap_Profile_Records(Slot(G, j).display, Slot(G, j + 1).display);
       std::swap(key[static_cast<std::size_t>(j - 1)], key[static_cast<std::size_t>(j)]);
     }
 }
@@ -43,66 +44,66 @@ void Resize_Pattern_Arrays(Diffraction_Pattern& pattern) {
     if (!v->empty()) v->resize(n, 0.0);
 }
 
-void Set_Status(int part, const std::string& text) {
+void Set_Status(Graviel2006_Job& G, int part, const std::string& text) {
   if (part < 1 || part > 5) return;
-  Status_Parts[static_cast<std::size_t>(part - 1)] = text;
+  G.Config.Status_Parts[static_cast<std::size_t>(part - 1)] = text;
   // Always the main window's bar, whichever window is the current output window.
   platform::set_status_text(0, part, text);
 }
 
-void Close_All_Profiles() {
-  for (int i = 1; i <= nperfiles && i <= static_cast<int>(Profiles.size()); ++i) {
-    Init_Pattern(Slot(i).pattern);
-    Init_Profile_Record(Slot(i).display);
+void Close_All_Profiles(Graviel2006_Job& G) {
+  for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(G.Store.Profiles.size()); ++i) {
+    Init_Pattern(Slot(G, i).pattern);
+    Init_Profile_Record(Slot(G, i).display);
   }
-  nperfiles = 0;
-  PRF_Loaded = false;
-  ProfilePRFactive = 0;
-  Shown_Profiles.assign(Max_Profiles, true);
-  PRF_Curve_Switches = {true, true, true};
-  Raw_Efficiency_Flag = false;
-  View_Target_At_Centre = false;
+  G.Store.nperfiles = 0;
+  G.Store.PRF_Loaded = false;
+  G.Store.ProfilePRFactive = 0;
+  G.Store.Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.PRF_Curve_Switches = {true, true, true};
+  G.Store.Raw_Efficiency_Flag = false;
+  G.Store.View_Target_At_Centre = false;
   pull_kit::WMenuSetState(40111, 2, 0);
-  Set_Status(3, " ");
-  Set_Status(4, " ");
-  Shift_Offsets = {0.0, 0.0};
-  Numor_Data_Flag = false;
+  Set_Status(G, 3, " ");
+  Set_Status(G, 4, " ");
+  G.Store.Shift_Offsets = {0.0, 0.0};
+  G.Store.Numor_Data_Flag = false;
 }
 
-void Reset_Program_State() {
-  Profiles.clear();
-  nperfiles = 0;
-  ProfilePRFactive = 0;
-  PRF_Loaded = false;
-  Shown_Profiles.assign(Max_Profiles, true);
-  PRF_Curve_Switches = {true, true, true};
-  Shift_Offsets = {0.0, 0.0};
-  Multi_File_Set_Loaded = false;
-  Data_Format_Number = 1;
-  Plot_Mode = "none";
-  xspace = "----";
-  MoveMode = 0;
-  SelectionMode = 0;
-  NumorDataDir.clear();
-  NumorDataDirSet = false;
-  NGenRefl = 0;
-  GenRefl.clear();
-  GenCell = {5, 5, 5, 90, 90, 90};
-  GenSpaceGroup = "P b m n";
-  GenCrystalSystem.clear();
-  HKLGenShown = false;
-  X_Axis_Label.clear();
-  Y_Axis_Label.clear();
-  Recent_Files = {"-", "-", "-", "-", "-"};
-  Status_Parts = {};
-  Limits = Plot_Limits{};
-  Set_Default_Preferences();
-  View_Rotation = 0.0;
-  View_Elevation = 22.0;
-  Window_Width = 800;
-  Window_Height = 500;
-  Current_Control_File.clear();
-  Last_Data_File.clear();
+void Reset_Program_State(Graviel2006_Job& G) {
+  G.Store.Profiles.clear();
+  G.Store.nperfiles = 0;
+  G.Store.ProfilePRFactive = 0;
+  G.Store.PRF_Loaded = false;
+  G.Store.Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.PRF_Curve_Switches = {true, true, true};
+  G.Store.Shift_Offsets = {0.0, 0.0};
+  G.Store.Multi_File_Set_Loaded = false;
+  G.Store.Data_Format_Number = 1;
+  G.Store.Plot_Mode = "none";
+  G.Store.xspace = "----";
+  G.Store.MoveMode = 0;
+  G.Store.SelectionMode = 0;
+  G.Store.NumorDataDir.clear();
+  G.Store.NumorDataDirSet = false;
+  G.Reflection_Generator.NGenRefl = 0;
+  G.Reflection_Generator.GenRefl.clear();
+  G.Reflection_Generator.GenCell = {5, 5, 5, 90, 90, 90};
+  G.Reflection_Generator.GenSpaceGroup = "P b m n";
+  G.Reflection_Generator.GenCrystalSystem.clear();
+  G.Reflection_Generator.HKLGenShown = false;
+  G.Store.X_Axis_Label.clear();
+  G.Store.Y_Axis_Label.clear();
+  G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
+  G.Config.Status_Parts = {};
+  G.View.Limits = Plot_Limits{};
+  Set_Default_Preferences(G);
+  G.View.View_Rotation = 0.0;
+  G.View.View_Elevation = 22.0;
+  G.Config.Window_Width = 800;
+  G.Config.Window_Height = 500;
+  G.Config.Current_Control_File.clear();
+  G.Config.Last_Data_File.clear();
 }
 
 }  // namespace graviel2006

@@ -11,6 +11,8 @@
 
 namespace graviel2006 {
 
+struct Graviel2006_Job;
+
 using KSX_Diffraction_Patterns::Diffraction_Pattern;
 
 inline constexpr int Max_Profiles = 2000;
@@ -46,34 +48,37 @@ struct Profile_Slot {
   Profile_Display_Record display;
 };
 
-// Slots 1..nperfiles are in use (Profiles[0] is slot 1).
-inline std::vector<Profile_Slot> Profiles;
-inline int nperfiles = 0;
-inline int ProfilePRFactive = 0;
-inline bool PRF_Loaded = false;
-inline std::vector<bool> Shown_Profiles(Max_Profiles, true);
-inline std::array<bool, 3> PRF_Curve_Switches{true, true, true};  // Ycalc, Yobs-Ycalc, ticks
-inline std::array<double, 2> Shift_Offsets{0.0, 0.0};
-inline bool View_Target_At_Centre = false;
-inline bool Raw_Efficiency_Flag = false;
-inline bool Numor_Data_Flag = false;
-inline bool Multi_File_Set_Loaded = false;
-inline int Data_Format_Number = 1;
-inline std::string Plot_Mode = "none";
-inline std::string xspace = "----";
-inline int MoveMode = 0;
-// What clicks select in the calculation mode: 0 nothing, 1 profile fit, 2 peaks, 3 background,
-// 4 generated reflections.
-inline int SelectionMode = 0;
-// Folder of numor files, set from the current directory the first time a numor command runs.
-inline std::string NumorDataDir;
-inline bool NumorDataDirSet = false;
-inline std::string X_Axis_Label, Y_Axis_Label;
+// The loaded profiles and the switches that say how they are shown.
+struct Profile_Store_Block {
+  // Slots 1..nperfiles are in use (Profiles[0] is slot 1).
+  std::vector<Profile_Slot> Profiles;
+  int nperfiles = 0;
+  int ProfilePRFactive = 0;
+  bool PRF_Loaded = false;
+  std::vector<bool> Shown_Profiles = std::vector<bool>(Max_Profiles, true);
+  std::array<bool, 3> PRF_Curve_Switches{true, true, true};  // Ycalc, Yobs-Ycalc, ticks
+  std::array<double, 2> Shift_Offsets{0.0, 0.0};
+  bool View_Target_At_Centre = false;
+  bool Raw_Efficiency_Flag = false;
+  bool Numor_Data_Flag = false;
+  bool Multi_File_Set_Loaded = false;
+  int Data_Format_Number = 1;
+  std::string Plot_Mode = "none";
+  std::string xspace = "----";
+  int MoveMode = 0;
+  // What clicks select in the calculation mode: 0 nothing, 1 profile fit, 2 peaks, 3 background,
+  // 4 generated reflections.
+  int SelectionMode = 0;
+  // Folder of numor files, set from the current directory the first time a numor command runs.
+  std::string NumorDataDir;
+  bool NumorDataDirSet = false;
+  std::string X_Axis_Label, Y_Axis_Label;
+};
 
 // Slot i (1-based); the store grows to hold it.
-Profile_Slot& Slot(int i);
+Profile_Slot& Slot(Graviel2006_Job& G, int i);
 // Empties the store and puts every display switch back to its start value.
-void Close_All_Profiles();
+void Close_All_Profiles(Graviel2006_Job& G);
 // Fresh records for one slot.
 void Init_Pattern(Diffraction_Pattern& pattern);
 void Init_Profile_Record(Profile_Display_Record& record);
@@ -84,57 +89,64 @@ void Swap_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b);
 void Swap_Profile_Records(Profile_Display_Record& a, Profile_Display_Record& b);
 // Orders slots 1..nperfiles by key[i-1] (mode 1 ascending, 2 descending, any other nothing) with
 // passes of exchanges of neighbours; equal keys keep their order; the keys move with the slots.
-void Sort_Profile_Slots(int mode, std::vector<double>& key);
+void Sort_Profile_Slots(Graviel2006_Job& G, int mode, std::vector<double>& key);
 // Leaves x, y and ycalc (where present) with exactly npts entries.
 void Resize_Pattern_Arrays(Diffraction_Pattern& pattern);
 
 // ---- Start-up configuration ----
-inline std::string Command_Line_File;
-inline int Window_Width = 800, Window_Height = 500;
-inline std::string OS_Tag = "LINU";
-inline char Path_Separator = '/';
-inline std::string Program_Title = "Graviel-2006";
-inline std::string Version_Text = "Version: 0.50";
-inline std::string Date_Text = "June 2013";
-inline std::string Program_Subtitle_1 = "a Powder Diffraction graphic tool";
-inline std::string Program_Subtitle_2 = "for Windows, Linux and MacOS";
-inline std::string Start_Directory;
-inline std::string SuiteDir;
-inline std::string Settings_Directory;
-inline std::string Last_Directory;
-inline std::string Current_Control_File;
-inline std::string Last_Data_File;
-inline std::string Preferences_File_Name = "wgrav050.set";
-inline std::string Recent_File_Name = "graviel.mlf";
-inline std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
-inline std::array<std::string, 11> Helper_Programs;
-// Environment settings, edited on the preferences dialog's "Environment" tab and kept in the
-// preferences file: the suite's folder (SuiteDir above), the refinement program's executable,
-// the outside programs started from the menus and the prefix of console programs.
-inline std::string SuiteExeName = "tavrelw";
-inline bool AlwaysSaveContext = false;  // kept in the file and the dialog only
-inline bool UseInternalEditor = true;   // text files open in the program's own editor window
-inline std::string EditorCommand = "xdg-open";
-inline std::string BrowserCommand = "xdg-open";
-inline std::string PdfReaderCommand = "xdg-open";
-inline std::string CifViewerCommand;  // kept in the file and the dialog only
-inline std::string PsViewerCommand;   // kept in the file and the dialog only
-inline std::string CompressionCommand = "gzip";  // decompresses compressed numor files
-inline std::string ConsolePrefix = "xterm -e";
-inline int Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
-inline int Empty_Text_Colour = 65536 * 255;
-inline bool Confirm_Exit = true;
-inline std::array<std::string, 5> Status_Parts;
+// The start-up configuration and the environment settings.
+struct Configuration_Block {
+  std::string Command_Line_File;
+  int Window_Width = 800, Window_Height = 500;
+  std::string OS_Tag = "LINU";
+  char Path_Separator = '/';
+  std::string Program_Title = "Graviel-2006";
+  std::string Version_Text = "Version: 0.50";
+  std::string Date_Text = "June 2013";
+  std::string Program_Subtitle_1 = "a Powder Diffraction graphic tool";
+  std::string Program_Subtitle_2 = "for Windows, Linux and MacOS";
+  std::string Start_Directory;
+  std::string SuiteDir;
+  std::string Settings_Directory;
+  std::string Last_Directory;
+  std::string Current_Control_File;
+  std::string Last_Data_File;
+  std::string Preferences_File_Name = "wgrav050.set";
+  std::string Recent_File_Name = "graviel.mlf";
+  std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
+  std::array<std::string, 11> Helper_Programs;
+  // Environment settings, edited on the preferences dialog's "Environment" tab and kept in the
+  // preferences file: the suite's folder (SuiteDir above), the refinement program's executable,
+  // the outside programs started from the menus and the prefix of console programs.
+  std::string SuiteExeName = "tavrelw";
+  bool AlwaysSaveContext = false;  // kept in the file and the dialog only
+  bool UseInternalEditor = true;   // text files open in the program's own editor window
+  std::string EditorCommand = "xdg-open";
+  std::string BrowserCommand = "xdg-open";
+  std::string PdfReaderCommand = "xdg-open";
+  std::string CifViewerCommand;  // kept in the file and the dialog only
+  std::string PsViewerCommand;   // kept in the file and the dialog only
+  std::string CompressionCommand = "gzip";  // decompresses compressed numor files
+  std::string ConsolePrefix = "xterm -e";
+  int Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
+  int Empty_Text_Colour = 65536 * 255;
+  bool Confirm_Exit = true;
+  std::array<std::string, 5> Status_Parts;
+  // The preferences file was found at start-up.
+  bool Preferences_Found = false;
+  // Held from the configuration until the window can show it in its status bar.
+  std::string Suite_Folder_Warning;
+};
 
-void init_configure();
-void Read_Configuration();
+void init_configure(Graviel2006_Job& G);
+void Read_Configuration(Graviel2006_Job& G);
 // The first of the running program's folder (program_folder, when given) and the folders of
 // search_path (a PATH value; not given: $PATH) that holds the refinement program; blank when
 // none does.
-std::string find_suite_folder(const std::optional<std::string>& program_folder = std::nullopt,
+std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder = std::nullopt,
                               const std::optional<std::string>& search_path = std::nullopt);
 // Sets one part (1..5) of the main window's status bar.
-void Set_Status(int part, const std::string& text);
+void Set_Status(Graviel2006_Job& G, int part, const std::string& text);
 
 // ---- Plot limits ----
 struct Plot_Limits {
@@ -147,11 +159,13 @@ struct Plot_Limits {
   int first_profile = 1, last_profile = 1;
   bool mixed_scat_var = false;
 };
-inline Plot_Limits Limits;
-
-inline double View_Rotation = 0.0, View_Elevation = 22.0;
+// The plot limits and the 3-D view angles.
+struct View_Block {
+  Plot_Limits Limits;
+  double View_Rotation = 0.0, View_Elevation = 22.0;
+};
 
 // Puts the whole program state back to its start (tests and a fresh start).
-void Reset_Program_State();
+void Reset_Program_State(Graviel2006_Job& G);
 
 }  // namespace graviel2006

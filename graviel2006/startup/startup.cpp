@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include <unistd.h>
 
@@ -44,6 +45,7 @@
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/file_names.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +66,6 @@ std::string current_dir() {
   std::error_code ec;
   return fs::current_path(ec).string();
 }
-
-bool Preferences_Found = false;
 
 }  // namespace
 
@@ -88,75 +88,69 @@ void Fault(const std::string& message) {
   platform::stop_program(1);
 }
 
-void init_configure() {
-  Program_Title = "Graviel-2006";
-  Version_Text = "Version: 0.50";
-  Date_Text = "June 2013";
-  Program_Subtitle_1 = "a Powder Diffraction graphic tool";
-  Program_Subtitle_2 = "for Windows, Linux and MacOS";
-  Window_Width = 800;
-  Window_Height = 500;
-  Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
-  Empty_Text_Colour = 65536 * 255;
-  Confirm_Exit = true;
+void init_configure(Graviel2006_Job& G) {
+  G.Config.Program_Title = "Graviel-2006";
+  G.Config.Version_Text = "Version: 0.50";
+  G.Config.Date_Text = "June 2013";
+  G.Config.Program_Subtitle_1 = "a Powder Diffraction graphic tool";
+  G.Config.Program_Subtitle_2 = "for Windows, Linux and MacOS";
+  G.Config.Window_Width = 800;
+  G.Config.Window_Height = 500;
+  G.Config.Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
+  G.Config.Empty_Text_Colour = 65536 * 255;
+  G.Config.Confirm_Exit = true;
 #if defined(__APPLE__)
-  OS_Tag = "MACO";
+  G.Config.OS_Tag = "MACO";
 #else
-  OS_Tag = "LINU";
+  G.Config.OS_Tag = "LINU";
 #endif
-  Path_Separator = '/';
+  G.Config.Path_Separator = '/';
   // The desktop's own programs: its text editor ($VISUAL, $EDITOR) and its opener for pages.
-  EditorCommand = OS_Tag == "MACO" ? "bbedit" : platform::desktop_text_editor();
-  BrowserCommand = PdfReaderCommand = OS_Tag == "MACO" ? "open" : "xdg-open";
-  ConsolePrefix = OS_Tag == "MACO" ? "xterm" : "xterm -e";
-  Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
+  G.Config.EditorCommand = G.Config.OS_Tag == "MACO" ? "bbedit" : platform::desktop_text_editor();
+  G.Config.BrowserCommand = G.Config.PdfReaderCommand = G.Config.OS_Tag == "MACO" ? "open" : "xdg-open";
+  G.Config.ConsolePrefix = G.Config.OS_Tag == "MACO" ? "xterm" : "xterm -e";
+  G.Config.Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
                      "dicvol06", "drevin", "treor90", "Harvel", "ito15"};
-  SuiteExeName = Helper_Programs[0];
-  Start_Directory = current_dir();
+  G.Config.SuiteExeName = G.Config.Helper_Programs[0];
+  G.Config.Start_Directory = current_dir();
   // "wgrav" + the digit before the last "." of the version text + the two after it.
-  const auto dot = Version_Text.rfind('.');
+  const auto dot = G.Config.Version_Text.rfind('.');
   if (dot == std::string::npos || dot == 0) Fault("Fault: /lgrav_initialize/init_configure/03 bad setfilename");
-  Preferences_File_Name = "wgrav" + Version_Text.substr(dot - 1, 1) + Version_Text.substr(dot + 1, 2) + ".set";
-  Recent_File_Name = "graviel.mlf";
-  Recent_Files = {"-", "-", "-", "-", "-"};
+  G.Config.Preferences_File_Name = "wgrav" + G.Config.Version_Text.substr(dot - 1, 1) + G.Config.Version_Text.substr(dot + 1, 2) + ".set";
+  G.Config.Recent_File_Name = "graviel.mlf";
+  G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
 }
 
-std::string find_suite_folder(const std::optional<std::string>& program_folder,
+std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder,
                               const std::optional<std::string>& search_path) {
   const std::string found =
-      platform::suite_program_path({trim(SuiteExeName), "tavrelw", "tavrel"}, program_folder, search_path);
+      platform::suite_program_path({trim(G.Config.SuiteExeName), "tavrelw", "tavrel"}, program_folder, search_path);
   return found.empty() ? std::string() : fs::path(found).parent_path().string();
 }
 
-namespace {
 
-// Held from the configuration until the window can show it in its status bar.
-std::string Suite_Folder_Warning;
-
-}  // namespace
-
-void Read_Configuration() {
+void Read_Configuration(Graviel2006_Job& G) {
   // The suite's folder: the one given, else $TAVREL, else where its programs are (beside this
   // program or on PATH). Only when none holds them is the user told, without stopping the start.
-  Suite_Folder_Warning.clear();
-  if (!is_dir(SuiteDir)) {
-    SuiteDir = platform::environment_variable("TAVREL");
-    if (!is_dir(SuiteDir)) SuiteDir = find_suite_folder();
-    if (!is_dir(SuiteDir)) {
-      Suite_Folder_Warning = "Tavrel path not found...";
-      SuiteDir.clear();
+  G.Config.Suite_Folder_Warning.clear();
+  if (!is_dir(G.Config.SuiteDir)) {
+    G.Config.SuiteDir = platform::environment_variable("TAVREL");
+    if (!is_dir(G.Config.SuiteDir)) G.Config.SuiteDir = find_suite_folder(G);
+    if (!is_dir(G.Config.SuiteDir)) {
+      G.Config.Suite_Folder_Warning = "Tavrel path not found...";
+      G.Config.SuiteDir.clear();
     }
   }
-  Settings_Directory = home_folder() + Path_Separator + ".tvs";
+  G.Config.Settings_Directory = home_folder() + G.Config.Path_Separator + ".tvs";
   std::error_code ec;
-  if (!is_dir(Settings_Directory)) fs::create_directories(Settings_Directory, ec);
-  Current_Control_File.clear();
-  Last_Data_File.clear();
-  Last_Directory.clear();
+  if (!is_dir(G.Config.Settings_Directory)) fs::create_directories(G.Config.Settings_Directory, ec);
+  G.Config.Current_Control_File.clear();
+  G.Config.Last_Data_File.clear();
+  G.Config.Last_Directory.clear();
   // The settings files live in the settings folder, which needs no suite folder.
-  while (SuiteDir.size() > 1 && SuiteDir.back() == Path_Separator) SuiteDir.pop_back();
-  while (Settings_Directory.size() > 1 && Settings_Directory.back() == Path_Separator) Settings_Directory.pop_back();
-  const std::string sd = Settings_Directory + Path_Separator;
+  while (G.Config.SuiteDir.size() > 1 && G.Config.SuiteDir.back() == G.Config.Path_Separator) G.Config.SuiteDir.pop_back();
+  while (G.Config.Settings_Directory.size() > 1 && G.Config.Settings_Directory.back() == G.Config.Path_Separator) G.Config.Settings_Directory.pop_back();
+  const std::string sd = G.Config.Settings_Directory + G.Config.Path_Separator;
   if (fs::exists(sd + "quorbar.set", ec)) {
     std::ifstream in(sd + "quorbar.set");
     if (!in) {
@@ -171,8 +165,8 @@ void Read_Configuration() {
       for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (key != "LASTD") continue;
       const auto eq = line.find('=');
-      Last_Directory = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
-      if (!Last_Directory.empty()) change_dir(Last_Directory);
+      G.Config.Last_Directory = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+      if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
       break;
     }
   }
@@ -184,8 +178,8 @@ void Read_Configuration() {
     }
     std::string line;
     if (file_units::get_line(in, line) && !trim(line).empty()) {
-      Last_Directory = trim(line.substr(0, 512));
-      change_dir(Last_Directory);
+      G.Config.Last_Directory = trim(line.substr(0, 512));
+      change_dir(G.Config.Last_Directory);
     }
   }
   if (fs::exists(sd + "tavrel.dir", ec)) {
@@ -200,22 +194,22 @@ void Read_Configuration() {
     l1 = trim(l1.substr(0, std::min<std::size_t>(l1.size(), 512)));
     l2 = trim(l2.substr(0, std::min<std::size_t>(l2.size(), 132)));
     if (!second || l2.empty())
-      Current_Control_File.clear();
-    else if (l2.find(Path_Separator) != std::string::npos)
-      Current_Control_File = l2;
+      G.Config.Current_Control_File.clear();
+    else if (l2.find(G.Config.Path_Separator) != std::string::npos)
+      G.Config.Current_Control_File = l2;
     else
-      Current_Control_File = l1 + l2;
+      G.Config.Current_Control_File = l1 + l2;
   }
 }
 
-void Read_Command_Line(const std::vector<std::string>& args) {
-  Command_Line_File.clear();
+void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args) {
+  G.Config.Command_Line_File.clear();
   if (!args.empty()) {
     std::string f = args[0].substr(0, std::min<std::size_t>(args[0].size(), 256));
     if (!f.empty() && f.front() == '"') f[0] = ' ';
     const auto last = f.find_last_not_of(' ');
     if (last != std::string::npos && f[last] == '"') f[last] = ' ';
-    Command_Line_File = trim(f);
+    G.Config.Command_Line_File = trim(f);
   }
   if (args.size() >= 3) {
     auto read_int = [](const std::string& s, int& v) {
@@ -224,117 +218,117 @@ void Read_Command_Line(const std::vector<std::string>& args) {
       const long x = std::strtol(t.c_str(), &end, 10);
       if (!t.empty() && end && *end == '\0') v = static_cast<int>(x);
     };
-    read_int(args[1], Window_Width);
-    read_int(args[2], Window_Height);
+    read_int(args[1], G.Config.Window_Width);
+    read_int(args[2], G.Config.Window_Height);
   }
 }
 
-void Open_Main_Window() {
-  int w = Window_Width, h = Window_Height;
+void Open_Main_Window(Graviel2006_Job& G) {
+  int w = G.Config.Window_Width, h = G.Config.Window_Height;
   if (w < 1) w = pull_kit::WInfoScreen(1) * 8 / 10;
   if (h < 1) h = pull_kit::WInfoScreen(2) * 8 / 10;
-  pull_kit::WindowOpen(trim(Program_Title) + " " + trim(Version_Text) + "-2012", w, h, 30001);
+  pull_kit::WindowOpen(trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text) + "-2012", w, h, 30001);
   pull_kit::WMenuToolbar(30101, 1);
   pull_kit::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   pull_kit::WMenu(30001);
   pull_kit::IGrSelect(pull_kit::Target_Window, 0);
 }
 
-void Start_Program(const std::vector<std::string>& args) {
-  Read_Command_Line(args);
+void Start_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
+  Read_Command_Line(G, args);
   const std::vector<std::string> keep(args);
-  const std::string file = Command_Line_File;
-  const int w = Window_Width, h = Window_Height;
-  init_configure();
-  Command_Line_File = file;
-  Window_Width = w;
-  Window_Height = h;
+  const std::string file = G.Config.Command_Line_File;
+  const int w = G.Config.Window_Width, h = G.Config.Window_Height;
+  init_configure(G);
+  G.Config.Command_Line_File = file;
+  G.Config.Window_Width = w;
+  G.Config.Window_Height = h;
   const std::string start = current_dir();
-  Read_Configuration();
-  Set_MultiFile_Titles();
-  const std::string prefs = Preferences_Path();
+  Read_Configuration(G);
+  Set_MultiFile_Titles(G);
+  const std::string prefs = Preferences_Path(G);
   std::error_code ec;
-  Preferences_Found = fs::exists(prefs, ec);
+  G.Config.Preferences_Found = fs::exists(prefs, ec);
   bool prefs_error = false;
   std::string prefs_message;
-  if (Preferences_Found) {
+  if (G.Config.Preferences_Found) {
     prefs_error = true;
-    Read_Preferences(prefs, prefs_error, prefs_message);
-    if (prefs_error) Set_MultiFile_Titles();
+    Read_Preferences(G, prefs, prefs_error, prefs_message);
+    if (prefs_error) Set_MultiFile_Titles(G);
   }
-  Open_Main_Window();
-  Read_Recent_Files();
-  Update_Recent_Files();
+  Open_Main_Window(G);
+  Read_Recent_Files(G);
+  Update_Recent_Files(G);
   // No preferences file is the first start: the defaults hold, with no box before any work.
-  if (!Suite_Folder_Warning.empty()) pull_kit::WindowOutStatusBar(1, Suite_Folder_Warning);
+  if (!G.Config.Suite_Folder_Warning.empty()) pull_kit::WindowOutStatusBar(1, G.Config.Suite_Folder_Warning);
   if (prefs_error)
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
                           "ERROR: loading preferences file.\r" + trim(prefs_message) + "\rDefault preferences will be used",
                           "Loading preferences file");
-  Plot_Empty();
-  Close_All_Profiles();
-  Set_Menus_None();
-  Plot_Empty();
-  if (Command_Line_File.empty()) return;
+  Plot_Empty(G);
+  Close_All_Profiles(G);
+  Set_Menus_None(G);
+  Plot_Empty(G);
+  if (G.Config.Command_Line_File.empty()) return;
   change_dir(start);
-  const auto dot = file_names::last_dot(Command_Line_File);
+  const auto dot = file_names::last_dot(G.Config.Command_Line_File);
   if (dot == std::string::npos) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Unkown Data File format",
                           "Graviel-2006");
     return;
   }
-  const std::string ext = lower(Command_Line_File.substr(dot + 1, 3));
+  const std::string ext = lower(G.Config.Command_Line_File.substr(dot + 1, 3));
   if (ext == "prf") {
-    Open_Prf_File(Command_Line_File);
-    Plot_ReMake();
+    Open_Prf_File(G, G.Config.Command_Line_File);
+    Plot_ReMake(G);
   } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext.rfind("xy ", 0) == 0) {
-    Open_Data_Files(Command_Line_File);
-    Plot_ReMake();
+    Open_Data_Files(G, G.Config.Command_Line_File);
+    Plot_ReMake(G);
   }
 }
 
 namespace {
 
-void exit_program_files() {
-  if (Settings_Directory.empty()) return;
+void exit_program_files(Graviel2006_Job& G) {
+  if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
-  platform::write_text_file(Settings_Directory + Path_Separator + "graviel.dir", current_dir() + "\n");
+  platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir", current_dir() + "\n");
 }
 
-bool run_graph(int command) {
+bool run_graph(Graviel2006_Job& G, int command) {
   std::string message;
   if (command == Cmd::Graph_2D) {
     // The curves anew (the remake takes the 2-D modes only); the angles of a 3-D view left go
     // from the status bar.
-    if (Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") Set_Status(3, " "), Set_Status(4, " ");
-    Plot_Mode = "none";
-    Plot_ReMake();
+    if (G.Store.Plot_Mode == "graph3d" || G.Store.Plot_Mode == "graph3dsurf") Set_Status(G, 3, " "), Set_Status(G, 4, " ");
+    G.Store.Plot_Mode = "none";
+    Plot_ReMake(G);
     return true;
   }
   if (command == Cmd::Graph_3D) {
-    Set_Menus_Graph3D();
-    View_Rotation = Graph3D_Rotation, View_Elevation = Graph3D_Elevation;
-    Plot_Graph3D();
+    Set_Menus_Graph3D(G);
+    G.View.View_Rotation = Graph3D_Rotation, G.View.View_Elevation = Graph3D_Elevation;
+    Plot_Graph3D(G);
     return true;
   }
   // The surface takes every profile; the contour map and the model the rows of the contour window.
-  const int first = command == Cmd::Graph_3D_Surface ? 1 : Limits.first_profile;
-  const int last = command == Cmd::Graph_3D_Surface ? nperfiles : Limits.last_profile;
-  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, first, last, message) != 0) {
+  const int first = command == Cmd::Graph_3D_Surface ? 1 : G.View.Limits.first_profile;
+  const int last = command == Cmd::Graph_3D_Surface ? G.Store.nperfiles : G.View.Limits.last_profile;
+  if (Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, first, last, message) != 0) {
     Show_Error_Box("ERROR: " + message);
     return true;
   }
   if (command == Cmd::OpenGL_Model) {
-    Model3D_Main();
+    Model3D_Main(G);
     return true;
   }
   if (command == Cmd::Graph_Contour) {
-    Set_Menus_Graph2DContour();
-    Plot_Graph2DContour();
+    Set_Menus_Graph2DContour(G);
+    Plot_Graph2DContour(G);
   } else {
-    Set_Menus_Graph3DSurf();
-    View_Rotation = Graph3DSurf_Rotation, View_Elevation = Graph3D_Elevation;
-    Plot_Graph3DSurf();
+    Set_Menus_Graph3DSurf(G);
+    G.View.View_Rotation = Graph3DSurf_Rotation, G.View.View_Elevation = Graph3D_Elevation;
+    Plot_Graph3DSurf(G);
   }
   return true;
 }
@@ -343,16 +337,16 @@ bool run_graph(int command) {
 
 namespace {
 
-bool plot_2d_mode() { return Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation"; }
+bool plot_2d_mode(Graviel2006_Job& G) { return G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi" || G.Store.Plot_Mode == "calculation"; }
 
 // The navigation tool bar: the visible window moved, widened or narrowed, then redrawn.
-void navigate(int command) {
+void navigate(Graviel2006_Job& G, int command) {
   const std::string x_fault = "/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permitted";
   const std::string y_fault = "/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permited";
   const bool horizontal = command == 40106 || command == 40109 || command == 40133 || command == 40116;
-  if (command == 40021 && !plot_2d_mode()) Fault("Fault: lgrav_win_root/ihand_win_root/017 focus no permited");
-  if (!plot_2d_mode()) Fault(horizontal ? x_fault : y_fault);
-  Plot_Limits& l = Limits;
+  if (command == 40021 && !plot_2d_mode(G)) Fault("Fault: lgrav_win_root/ihand_win_root/017 focus no permited");
+  if (!plot_2d_mode(G)) Fault(horizontal ? x_fault : y_fault);
+  Plot_Limits& l = G.View.Limits;
   const double w = l.view_xmax - l.view_xmin, h = l.view_ymax - l.view_ymin;
   switch (command) {
     case 40106: l.view_xmin -= 0.1 * w, l.view_xmax -= 0.1 * w; break;
@@ -363,138 +357,138 @@ void navigate(int command) {
     case 40119: l.view_ymin += 0.05 * h, l.view_ymax += 0.05 * h; break;
     case 40136: l.view_xmin -= 0.05 * w, l.view_xmax += 0.05 * w; break;
     case 40137: l.view_xmin += 0.05 * w, l.view_xmax -= 0.05 * w; break;
-    case 40021: Calc_Global_YRange(); break;
+    case 40021: Calc_Global_YRange(G); break;
     default: return;
   }
-  Plot_Redraw();
+  Plot_Redraw(G);
 }
 
 // Profile 1 copied into a new last slot.
-void copy_profile() {
-  if (nperfiles < 1) return;
-  if (nperfiles + 1 > Max_Profiles) {
+void copy_profile(Graviel2006_Job& G) {
+  if (G.Store.nperfiles < 1) return;
+  if (G.Store.nperfiles + 1 > Max_Profiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }
-  Profile_Slot copy = Slot(1);
+  Profile_Slot copy = Slot(G, 1);
   std::string title = "Copy of " + trim(copy.display.name);
   copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
   copy.display.name = "<copy>";
   copy.display.kind = "COPY";
-  ++nperfiles;
-  Slot(nperfiles) = std::move(copy);
+  ++G.Store.nperfiles;
+  Slot(G, G.Store.nperfiles) = std::move(copy);
 }
 
 }  // namespace
 
-void Numor_Directory_Setup() {
-  if (NumorDataDirSet) return;
-  NumorDataDir = current_dir();
-  const std::string t = trim(NumorDataDir);
-  if (t.empty() || t.back() != Path_Separator) NumorDataDir = t + Path_Separator;
-  NumorDataDirSet = true;
+void Numor_Directory_Setup(Graviel2006_Job& G) {
+  if (G.Store.NumorDataDirSet) return;
+  G.Store.NumorDataDir = current_dir();
+  const std::string t = trim(G.Store.NumorDataDir);
+  if (t.empty() || t.back() != G.Config.Path_Separator) G.Store.NumorDataDir = t + G.Config.Path_Separator;
+  G.Store.NumorDataDirSet = true;
 }
 
-bool Ihand_WinRoot(int type, int value, double x, double y) {
-  if (Plot_Mouse_Event(type, value, x, y)) return true;
+bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) {
+  if (Plot_Mouse_Event(G, type, value, x, y)) return true;
   if (type == platform::Event_Expose) {
-    Plot_Repaint();
+    Plot_Repaint(G);
     return true;
   }
   if (type == platform::Event_Resize) {
-    Plot_Redraw();
+    Plot_Redraw(G);
     return true;
   }
   if (type == platform::Event_Close_Request) value = Cmd::Exit, type = platform::Event_Menu;
   if (type != platform::Event_Menu) return true;
   switch (value) {
     case Cmd::Open_Pattern:
-      Open_Data_Files("");
-      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      Open_Data_Files(G, "");
+      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);
       return true;
     case Cmd::Open_Prf: {
       std::string name;
       pull_kit::WSelectFile("Rietveld/Profile File (*.prf)|*.prf|", 0, name, "Select PRF file to open");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
-      Open_Prf_File(name);
-      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      Open_Prf_File(G, name);
+      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);
       return true;
     }
     case Cmd::Open_Raw: {
       std::string name;
       pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7W4|", 0, name, "Select Raw Data File");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
-      Open_Raw_Data_File(name);
-      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      Open_Raw_Data_File(G, name);
+      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);
       return true;
     }
     case Cmd::Open_Buffer:
-      Load_Buffer_File("");
-      if (nperfiles > 0) Plot_Mode = "none";
-      Plot_ReMake();
+      Load_Buffer_File(G, "");
+      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
+      Plot_ReMake(G);
       return true;
     case Cmd::Save_Buffer:
-      Write_Buffer_File();
+      Write_Buffer_File(G);
       return true;
     case Cmd::Print:
-      Export_PostScript();
+      Export_PostScript(G);
       return true;
     case Cmd::Save_Graphic:
-      Export_Graphics();
+      Export_Graphics(G);
       return true;
     case Cmd::Save_Free_Pattern:
-      Write_Free_Pattern();
+      Write_Free_Pattern(G);
       return true;
     case Cmd::Save_XYS_Pattern:
-      Write_XYS_Pattern();
+      Write_XYS_Pattern(G);
       return true;
     case Cmd::Save_Background: {
       int status = 0;
       std::string message;
-      Write_Background_Points(status, message);
+      Write_Background_Points(G, status, message);
       if (status != 0 && message != "Cancelled") Show_Error_Box(message);
       return true;
     }
     case Cmd::Reset:
-      Close_All_Profiles();
-      Set_Menus_None();
-      Plot_Empty();
+      Close_All_Profiles(G);
+      Set_Menus_None(G);
+      Plot_Empty(G);
       return true;
     case Cmd::Graph_2D:
     case Cmd::Graph_3D:
     case Cmd::Graph_Contour:
     case Cmd::Graph_3D_Surface:
     case Cmd::OpenGL_Model:
-      return run_graph(value);
+      return run_graph(G, value);
     case Cmd::Run_Tavrel: {
-      Close_All_Profiles();
-      Set_Menus_None();
+      Close_All_Profiles(G);
+      Set_Menus_None(G);
       int status = -1;
-      Run_Refinement(status);
+      Run_Refinement(G, status);
       if (status != 0) {
         Show_Error_Box("Error loading PRF file ...");
       } else {
-        Set_Menus_Single();
-        PRF_Loaded = true;
+        Set_Menus_Single(G);
+        G.Store.PRF_Loaded = true;
         bool error = true;
         std::string message;
-        Convert_Xspace(Slot(nperfiles).pattern, Slot(nperfiles).display, error, message);
+        Convert_Xspace(G, Slot(G, G.Store.nperfiles).pattern, Slot(G, G.Store.nperfiles).display, error, message);
         if (error) {
           Show_Error_Box(message);
-          Set_Menus_None();
-          PRF_Loaded = false;
+          Set_Menus_None(G);
+          G.Store.PRF_Loaded = false;
         }
       }
-      Plot_Mode = "none";
-      Plot_ReMake();
+      G.Store.Plot_Mode = "none";
+      Plot_ReMake(G);
       return true;
     }
     case Cmd::Run_Sequential: {
       std::string answer, message;
       int status = -1;
-      Sequential_Refinement_Setup(answer, status, message);
+      Sequential_Refinement_Setup(G, answer, status, message);
       if (status == -1 && message != "Cancelled") Show_Error_Box(message);
-      if (status == 0) pull_kit::IOsCommand(Sequential_Command(answer), false, true);
+      if (status == 0) pull_kit::IOsCommand(Sequential_Command(G, answer), false, true);
       return true;
     }
     case Cmd::Admin_Excluded:
@@ -506,55 +500,55 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Offset_Align:
     case Cmd::Scaling_X:
     case Cmd::Scaling_Y:
-      Run_Treatment_Command(value);
+      Run_Treatment_Command(G, value);
       return true;
     case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137: case 40021:
-      navigate(value);
+      navigate(G, value);
       return true;
     case 40105:
       pull_kit::WCursorShape(platform::Cursor_Drag);
-      pull_kit::WMenuSetState(40113, 1, 1), pull_kit::WMenuSetState(40105, 1, 0), MoveMode = 1;
+      pull_kit::WMenuSetState(40113, 1, 1), pull_kit::WMenuSetState(40105, 1, 0), G.Store.MoveMode = 1;
       return true;
     case 40113:
       pull_kit::WCursorShape(platform::Cursor_Arrow);
-      pull_kit::WMenuSetState(40113, 1, 0), pull_kit::WMenuSetState(40105, 1, 1), MoveMode = 0;
+      pull_kit::WMenuSetState(40113, 1, 0), pull_kit::WMenuSetState(40105, 1, 1), G.Store.MoveMode = 0;
       return true;
     case 40110:
-      MoveMode = 2, pull_kit::WMenuSetState(40110, 1, 0);
+      G.Store.MoveMode = 2, pull_kit::WMenuSetState(40110, 1, 0);
       return true;
     case Cmd::View_Target:
-      View_Target_At_Centre = !View_Target_At_Centre, pull_kit::WMenuSetState(40111, 2, View_Target_At_Centre ? 1 : 0);
-      Plot_Redraw();
+      G.Store.View_Target_At_Centre = !G.Store.View_Target_At_Centre, pull_kit::WMenuSetState(40111, 2, G.Store.View_Target_At_Centre ? 1 : 0);
+      Plot_Redraw(G);
       return true;
     case 40102:
-      copy_profile();
-      Plot_Mode = "none", Plot_ReMake();
+      copy_profile(G);
+      G.Store.Plot_Mode = "none", Plot_ReMake(G);
       return true;
     case 40154:
-      HKLGen_Command();
+      HKLGen_Command(G);
       return true;
     case 40033:
-      Preferences_Dialog();
+      Preferences_Dialog(G);
       return true;
     case 40169:
-      Detector2D_Main();
-      Viewer.Numor_List_Valid = true;
+      Detector2D_Main(G);
+      G.Detector.Viewer.Numor_List_Valid = true;
       return true;
     case 40210:
     case 40211:
     case 40212:
-      Numor_Directory_Setup();
-      Run_Numor_Command(value);
+      Numor_Directory_Setup(G);
+      Run_Numor_Command(G, value);
       return true;
     case 40030:
       pull_kit::WMenuSetState(40030, 1, 0);
-      Open_QuickView_Window();
-      QuickViewOpen = true;
+      Open_QuickView_Window(G);
+      G.Quick_View.QuickViewOpen = true;
       return true;
     case Cmd::Exit:
-      exit_program_files();
-      if (Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
-      Write_Recent_Files();
+      exit_program_files(G);
+      if (G.Config.Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
+      Write_Recent_Files(G);
       return false;
     case 40038:
     case 40067:
@@ -562,50 +556,56 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case 40069:
     case 40070: {
       const int k = value == 40038 ? 0 : value - 40066;
-      Open_Recent_File(Recent_Files[static_cast<std::size_t>(k)]);
-      Plot_Mode = "none";
-      Plot_ReMake();
+      Open_Recent_File(G, G.Config.Recent_Files[static_cast<std::size_t>(k)]);
+      G.Store.Plot_Mode = "none";
+      Plot_ReMake(G);
       return true;
     }
     default:
-      if (Run_Peak_Command(value)) return true;
-      if (Run_Smoothing_Command(value)) return true;
-      if (Run_Generic_Command(value)) return true;
-      if (Run_Numor_Command(value)) return true;
-      if (Run_Display_Command(value)) return true;
-      if (!Calculation_Command(value) && !Launch_Command(value)) Xspace_Command(value);
+      if (Run_Peak_Command(G, value)) return true;
+      if (Run_Smoothing_Command(G, value)) return true;
+      if (Run_Generic_Command(G, value)) return true;
+      if (Run_Numor_Command(G, value)) return true;
+      if (Run_Display_Command(G, value)) return true;
+      if (!Calculation_Command(G, value) && !Launch_Command(G, value)) Xspace_Command(G, value);
       return true;
   }
 }
 
-int Message_Loop() {
+int Message_Loop(Graviel2006_Job& G) {
   for (;;) {
     int type = 0;
     pull_kit::Win_Message message;
     pull_kit::WMessage(type, message);
-    if (TextEditorWindow != 0 && message.win == TextEditorWindow && message.dialog == 0) {
-      Ihand_TextEditor(type, message.value);
+    if (G.Launches.TextEditorWindow != 0 && message.win == G.Launches.TextEditorWindow && message.dialog == 0) {
+      Ihand_TextEditor(G, type, message.value);
       continue;
     }
-    if (ClipBoardShown && message.dialog == 128) {
-      Ihand_ClipBoard(type, message.value);
+    if (G.Mouse_Modes.ClipBoardShown && message.dialog == 128) {
+      Ihand_ClipBoard(G, type, message.value);
       continue;
     }
-    if (QuickViewOpen && message.win == QuickViewWindow && message.win != 0) {
-      ihand_winqvprf(type, message.value, message.x, message.y);
+    if (G.Quick_View.QuickViewOpen && message.win == G.Quick_View.QuickViewWindow && message.win != 0) {
+      ihand_winqvprf(G, type, message.value, message.x, message.y);
       continue;
     }
-    if (message.dialog == 156 && HKLGenShown) {
-      HKL_Gen_Dialog(type, message.value, message.value, message.value2);
+    if (message.dialog == 156 && G.Reflection_Generator.HKLGenShown) {
+      HKL_Gen_Dialog(G, type, message.value, message.value, message.value2);
       continue;
     }
-    if (message.win == 0 && !Ihand_WinRoot(type, message.value, message.x, message.y)) return 0;
+    if (message.win == 0 && !Ihand_WinRoot(G, type, message.value, message.x, message.y)) return 0;
   }
 }
 
+int Main_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
+  Start_Program(G, args);
+  return Message_Loop(G);
+}
+
 int Main_Program(const std::vector<std::string>& args) {
-  Start_Program(args);
-  return Message_Loop();
+  // The job holds the whole profile store: it lives on the heap.
+  auto job = std::make_unique<Graviel2006_Job>();
+  return Main_Program(*job, args);
 }
 
 }  // namespace graviel2006

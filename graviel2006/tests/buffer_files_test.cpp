@@ -4,6 +4,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/pattern_layouts.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -12,82 +13,85 @@ namespace pl = pattern_layouts;
 
 TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
   Session session("buffer_round");
+  Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 3; ++k) {
     pl::Source s = pl::peak_source(30, 10.0 + k, 0.05);
     write_file(session.dir / ("p" + std::to_string(k) + ".xys"), pl::xysigma(s));
-    Open_Data_Files((session.dir / ("p" + std::to_string(k) + ".xys")).string());
+    Open_Data_Files(G, (session.dir / ("p" + std::to_string(k) + ".xys")).string());
   }
-  ASSERT_EQ(nperfiles, 3);
-  Slot(4) = Slot(3);
-  Slot(4).display.kind = "PRF";  // not listed
-  nperfiles = 4;
-  const auto before = Profiles;
+  ASSERT_EQ(G.Store.nperfiles, 3);
+  Slot(G, 4) = Slot(G, 3);
+  Slot(G, 4).display.kind = "PRF";  // not listed
+  G.Store.nperfiles = 4;
+  const auto before = G.Store.Profiles;
   platform::Scripted.script.file((session.dir / "set.buf").string());
-  Write_Buffer_File();
+  Write_Buffer_File(G);
   EXPECT_EQ(read_file(session.dir / "set.buf"), session.dir.string() + "/p1.xys\n" + session.dir.string() + "/p2.xys\n" +
                                                      session.dir.string() + "/p3.xys\n");
-  Close_All_Profiles();
-  Set_Menus_None();
+  Close_All_Profiles(G);
+  Set_Menus_None(G);
   platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1);
-  Load_Buffer_File((session.dir / "set.buf").string());
-  ASSERT_EQ(nperfiles, 3);
+  Load_Buffer_File(G, (session.dir / "set.buf").string());
+  ASSERT_EQ(G.Store.nperfiles, 3);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(Slot(k).display.name, before[static_cast<std::size_t>(k - 1)].display.name);
-    EXPECT_EQ(Slot(k).pattern.y, before[static_cast<std::size_t>(k - 1)].pattern.y);
-    EXPECT_EQ(Slot(k).display.kind, "DATA");
+    EXPECT_EQ(Slot(G, k).display.name, before[static_cast<std::size_t>(k - 1)].display.name);
+    EXPECT_EQ(Slot(G, k).pattern.y, before[static_cast<std::size_t>(k - 1)].pattern.y);
+    EXPECT_EQ(Slot(G, k).display.kind, "DATA");
   }
-  EXPECT_TRUE(Multi_File_Set_Loaded);
-  EXPECT_EQ(Recent_Files[0], (session.dir / "set.buf").string());
+  EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
+  EXPECT_EQ(G.Config.Recent_Files[0], (session.dir / "set.buf").string());
 
   // Saving over it asks first; No keeps the file.
   platform::Scripted.script.file((session.dir / "set.buf").string()).box(platform::Answer_No);
-  nperfiles = 1;
-  Write_Buffer_File();
+  G.Store.nperfiles = 1;
+  Write_Buffer_File(G);
   const std::string kept = read_file(session.dir / "set.buf");
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
 }
 
 TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   Session session("buffer_list", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
   for (const char* n : {"a.xys", "b.xys", "c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
   write_file(session.dir / "list.buf", "! set of three\nTITLE First title\nCOMMENT Heating run\na.xys\nb.xys\n\nc.xys\n");
-  Load_Buffer_File((session.dir / "list.buf").string());
-  EXPECT_EQ(nperfiles, 2);  // the blank line ends the list
-  EXPECT_EQ(Slot(1).display.name, "a.xys");
-  EXPECT_EQ(Slot(1).display.folder, "");
-  EXPECT_EQ(DisplayPreferences.Title2DMulti, "Heating run");
+  Load_Buffer_File(G, (session.dir / "list.buf").string());
+  EXPECT_EQ(G.Store.nperfiles, 2);  // the blank line ends the list
+  EXPECT_EQ(Slot(G, 1).display.name, "a.xys");
+  EXPECT_EQ(Slot(G, 1).display.folder, "");
+  EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "Heating run");
 
   // A listed file that cannot be read: its message, the profiles loaded before stay.
   write_file(session.dir / "bad.xys", "Title\n10.0 100 10\n10.1 abc 10\n");
   write_file(session.dir / "bad.buf", "c.xys\nbad.xys\na.xys\n");
   platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
-  Load_Buffer_File((session.dir / "bad.buf").string());
-  EXPECT_EQ(nperfiles, 3);
+  Load_Buffer_File(G, (session.dir / "bad.buf").string());
+  EXPECT_EQ(G.Store.nperfiles, 3);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_NE(session.errors()[0].find("ERROR Opening file: bad.xys"), std::string::npos);
   EXPECT_NE(session.errors()[0].find("line 3"), std::string::npos);
-  EXPECT_EQ(Slot(3).display.name, "c.xys");
+  EXPECT_EQ(Slot(G, 3).display.name, "c.xys");
 }
 
 // A line naming a file with more after it, a name in quotes and a folder below the buffer file's
 // own: each file is found from the buffer file's folder, as the other plotting program finds it.
 TEST(BufferFiles, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
   Session session("buffer_items", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(session.dir / "sub");
   for (const char* n : {"a.xys", "run 2.xys", "sub/c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
   write_file(session.dir / "items.buf",
              session.dir.string() + "/a.xys 300K\n\"run 2.xys\", 20K\nsub/c.xys\n");
   std::filesystem::current_path("/");
-  Load_Buffer_File((session.dir / "items.buf").string());
+  Load_Buffer_File(G, (session.dir / "items.buf").string());
   std::filesystem::current_path(session.dir);
   EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
-  ASSERT_EQ(nperfiles, 3);
-  EXPECT_EQ(Slot(1).display.name, "a.xys");
-  EXPECT_EQ(Slot(1).display.folder, session.dir.string());
-  EXPECT_EQ(Slot(2).display.name, "run 2.xys");
-  EXPECT_EQ(Slot(2).display.folder, "");
-  EXPECT_EQ(Slot(3).display.name, "c.xys");
-  EXPECT_EQ(Slot(3).display.folder, (session.dir / "sub").string());
+  ASSERT_EQ(G.Store.nperfiles, 3);
+  EXPECT_EQ(Slot(G, 1).display.name, "a.xys");
+  EXPECT_EQ(Slot(G, 1).display.folder, session.dir.string());
+  EXPECT_EQ(Slot(G, 2).display.name, "run 2.xys");
+  EXPECT_EQ(Slot(G, 2).display.folder, "");
+  EXPECT_EQ(Slot(G, 3).display.name, "c.xys");
+  EXPECT_EQ(Slot(G, 3).display.folder, (session.dir / "sub").string());
 }
 
 }  // namespace

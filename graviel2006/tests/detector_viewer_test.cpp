@@ -1,6 +1,7 @@
 // The reciprocal-space grid of a numor against a direct binning written here over the library's
 // detector geometry, and the detector viewer's panel through the scripted backend: instrument
 // choice, directory scan, reading numors, frame stepping and leaving.
+#include <memory>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -46,14 +48,16 @@ std::array<double, 3> hkl(const ID::SXTAL_Numor_Type& n, int row, int col, int f
 }
 
 TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   const int rows = 6, cols = 8, nf = 5;
   ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.25, 0}, {0, 0, 0.15}}});
   DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, cols, rows, 2);
-  Viewer = Detector_Viewer_State{};
-  Viewer.Numors = {omega_scan(7, rows * cols, nf, 7.9)};
-  Viewer.Current_Numor = 1;
-  Build_HKL_Grid();
-  const auto& n = Viewer.Numors[0];
+  G.Detector.Viewer = Detector_Viewer_State{};
+  G.Detector.Viewer.Numors = {omega_scan(7, rows * cols, nf, 7.9)};
+  G.Detector.Viewer.Current_Numor = 1;
+  Build_HKL_Grid(G);
+  const auto& n = G.Detector.Viewer.Numors[0];
   // Extent: the numor's limits (here the origin) widened by the eight corners.
   std::array<double, 3> lo{0, 0, 0}, hi{0, 0, 0};
   for (int r : {1, rows})
@@ -63,18 +67,18 @@ TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
         for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], h[i]), hi[i] = std::max(hi[i], h[i]);
       }
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(Viewer.HKL_Min[i], lo[i], 1e-12);
-    EXPECT_NEAR(Viewer.HKL_Max[i], hi[i], 1e-12);
-    ASSERT_GT(Viewer.HKL_Step[i], 0);
+    EXPECT_NEAR(G.Detector.Viewer.HKL_Min[i], lo[i], 1e-12);
+    EXPECT_NEAR(G.Detector.Viewer.HKL_Max[i], hi[i], 1e-12);
+    ASSERT_GT(G.Detector.Viewer.HKL_Step[i], 0);
     // The axes run from the minimum to the maximum in N_Div points.
-    EXPECT_NEAR(Viewer.N_Div[i], std::lround((hi[i] - lo[i]) / Viewer.HKL_Step[i]) + 1, 0);
+    EXPECT_NEAR(G.Detector.Viewer.N_Div[i], std::lround((hi[i] - lo[i]) / G.Detector.Viewer.HKL_Step[i]) + 1, 0);
   }
   // About one cell per pixel measurement.
-  const double cells = (Viewer.N_Div[0] - 1.0) * (Viewer.N_Div[1] - 1.0) * (Viewer.N_Div[2] - 1.0);
+  const double cells = (G.Detector.Viewer.N_Div[0] - 1.0) * (G.Detector.Viewer.N_Div[1] - 1.0) * (G.Detector.Viewer.N_Div[2] - 1.0);
   EXPECT_GT(cells, 0.2 * rows * cols * nf);
   EXPECT_LT(cells, 5.0 * rows * cols * nf);
-  EXPECT_DOUBLE_EQ(Viewer.H_Axis.front(), lo[0]);
-  EXPECT_NEAR(Viewer.H_Axis.back(), lo[0] + (Viewer.N_Div[0] - 1) * Viewer.HKL_Step[0], 1e-12);
+  EXPECT_DOUBLE_EQ(G.Detector.Viewer.H_Axis.front(), lo[0]);
+  EXPECT_NEAR(G.Detector.Viewer.H_Axis.back(), lo[0] + (G.Detector.Viewer.N_Div[0] - 1) * G.Detector.Viewer.HKL_Step[0], 1e-12);
   // Direct binning: every measurement to its nearest grid point, whole counts, means per cell.
   std::map<std::array<int, 3>, std::pair<double, int>> bins;
   for (int f = 1; f <= nf; ++f)
@@ -83,55 +87,58 @@ TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
         const int p = r + (c - 1) * rows;
         const auto h = hkl(n, r, c, f);
         std::array<int, 3> j{};
-        for (int i = 0; i < 3; ++i) j[i] = static_cast<int>(std::lround((h[i] - lo[i]) / Viewer.HKL_Step[i])) + 1;
+        for (int i = 0; i < 3; ++i) j[i] = static_cast<int>(std::lround((h[i] - lo[i]) / G.Detector.Viewer.HKL_Step[i])) + 1;
         auto& b = bins[j];
         b.first += std::floor(n.counts(p, f)), b.second += 1;
       }
   int filled = 0;
-  for (int l = 1; l <= Viewer.N_Div[2]; ++l)
-    for (int k = 1; k <= Viewer.N_Div[1]; ++k)
-      for (int h = 1; h <= Viewer.N_Div[0]; ++h) {
+  for (int l = 1; l <= G.Detector.Viewer.N_Div[2]; ++l)
+    for (int k = 1; k <= G.Detector.Viewer.N_Div[1]; ++k)
+      for (int h = 1; h <= G.Detector.Viewer.N_Div[0]; ++h) {
         const auto it = bins.find({h, k, l});
         const double expected = it == bins.end() ? 0.0 : it->second.first / it->second.second;
         filled += it != bins.end();
-        ASSERT_NEAR(Viewer.volume(h, k, l), expected, 1e-9) << h << " " << k << " " << l;
+        ASSERT_NEAR(G.Detector.Viewer.volume(h, k, l), expected, 1e-9) << h << " " << k << " " << l;
       }
   EXPECT_EQ(filled, static_cast<int>(bins.size()));  // every measurement fell inside the grid
   // Counts of 7.9 enter as 7: a cell holds a mean of whole counts.
-  const double first = Viewer.volume(bins.begin()->first[0], bins.begin()->first[1], bins.begin()->first[2]);
+  const double first = G.Detector.Viewer.volume(bins.begin()->first[0], bins.begin()->first[1], bins.begin()->first[2]);
   EXPECT_DOUBLE_EQ(first, bins.begin()->second.first / bins.begin()->second.second);
 }
 
 TEST(HklGrid, LimitsThatHoldEveryCornerAreKept) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}});
   DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
-  Viewer = Detector_Viewer_State{};
+  G.Detector.Viewer = Detector_Viewer_State{};
   auto n = omega_scan(8, 16, 3, 10.0);
   n.hmin = {-50, -50, -50}, n.hmax = {50, 50, 50};
-  Viewer.Numors = {n};
-  Viewer.Current_Numor = 1;
-  Build_HKL_Grid();
-  EXPECT_EQ(Viewer.HKL_Min, (std::array<double, 3>{-50, -50, -50}));
-  EXPECT_EQ(Viewer.HKL_Max, (std::array<double, 3>{50, 50, 50}));
+  G.Detector.Viewer.Numors = {n};
+  G.Detector.Viewer.Current_Numor = 1;
+  Build_HKL_Grid(G);
+  EXPECT_EQ(G.Detector.Viewer.HKL_Min, (std::array<double, 3>{-50, -50, -50}));
+  EXPECT_EQ(G.Detector.Viewer.HKL_Max, (std::array<double, 3>{50, 50, 50}));
 }
 
 // A data directory with three numors and a stray file; the instrument choice scans it.
 TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   Session session("viewer");
-  Viewer = Detector_Viewer_State{};
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
   KSX_Instrm_Data::Data_Dir.clear();
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
   for (const char* f : {"1005", "1003", "1009", "notes.txt"}) write_file(data / f, "x\n");
   pull_kit::WDialogLoad(165);
-  Panel_Field_Changed(1577, 1577);  // item 1: nothing known
-  EXPECT_FALSE(Viewer.Detector_Known);
+  Panel_Field_Changed(G, 1577, 1577);  // item 1: nothing known
+  EXPECT_FALSE(G.Detector.Viewer.Detector_Known);
   pull_kit::WDialogPutOption(1577, 4);  // "QE8new": QE8 with 128 x 128
-  Panel_Field_Changed(1577, 1577);
-  EXPECT_EQ(Viewer.Instrm_Name2D, "QE8");
-  EXPECT_EQ(Viewer.NPix_X, 128);
-  EXPECT_EQ(Viewer.NPix_Frame, 128 * 128);
-  EXPECT_EQ(Viewer.Detector_Image.size(), 128u * 128u);
+  Panel_Field_Changed(G, 1577, 1577);
+  EXPECT_EQ(G.Detector.Viewer.Instrm_Name2D, "QE8");
+  EXPECT_EQ(G.Detector.Viewer.NPix_X, 128);
+  EXPECT_EQ(G.Detector.Viewer.NPix_Frame, 128 * 128);
+  EXPECT_EQ(G.Detector.Viewer.Detector_Image.size(), 128u * 128u);
   int first = 0, last = 0, from = 0;
   pull_kit::WDialogGetInteger(1580, first);
   pull_kit::WDialogGetInteger(1581, last);
@@ -141,16 +148,16 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   EXPECT_EQ(from, 1003);
   EXPECT_EQ(pull_kit::WInfoField(1584, 1), platform::Field_Enabled);
   pull_kit::WDialogPutOption(1577, 7);  // QM2: no known detector
-  Panel_Field_Changed(1577, 1577);
-  EXPECT_FALSE(Viewer.Detector_Known);
-  EXPECT_EQ(Viewer.NPix_Frame, 0);
-  EXPECT_TRUE(Viewer.Detector_Image.empty());
-  EXPECT_EQ(Viewer.X_Range, (std::array<double, 2>{1, 1}));
+  Panel_Field_Changed(G, 1577, 1577);
+  EXPECT_FALSE(G.Detector.Viewer.Detector_Known);
+  EXPECT_EQ(G.Detector.Viewer.NPix_Frame, 0);
+  EXPECT_TRUE(G.Detector.Viewer.Detector_Image.empty());
+  EXPECT_EQ(G.Detector.Viewer.X_Range, (std::array<double, 2>{1, 1}));
   // Only non-numeric files: numor initial the largest integer, final -1.
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   write_file(data / "readme", "x\n");
-  Scan_Data_Directory(false);
+  Scan_Data_Directory(G, false);
   pull_kit::WDialogGetInteger(1580, first);
   pull_kit::WDialogGetInteger(1581, last);
   EXPECT_EQ(first, 2147483647);
@@ -165,13 +172,14 @@ TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
                                      .box()
                                      .menu(Cmd::Exit)
                                      .box());
-  Viewer = Detector_Viewer_State{};
-  Viewer.Plot_Shown = true;  // reset by every start
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  G.Detector.Viewer.Plot_Shown = true;  // reset by every start
   // The viewer's close request names its own window.
   platform::Scripted.script.steps[2].event.window = 1;
-  EXPECT_EQ(Message_Loop(), 0);
-  EXPECT_FALSE(Viewer.Plot_Shown);
-  EXPECT_TRUE(Viewer.Load_Instrm_Settings);
+  EXPECT_EQ(Message_Loop(G), 0);
+  EXPECT_FALSE(G.Detector.Viewer.Plot_Shown);
+  EXPECT_TRUE(G.Detector.Viewer.Load_Instrm_Settings);
   std::vector<std::string> infos;
   for (const auto& r : platform::Scripted.of("box"))
     if (r.box.title == "Information Message") infos.push_back(r.box.text);
@@ -180,15 +188,16 @@ TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
   bool in_pane = false;
   for (const auto& r : platform::Scripted.of("dialog-show")) in_pane = in_pane || (r.detail.find("165 ") == 0 && r.detail.find(" modeless pane 1") != std::string::npos);
   EXPECT_TRUE(in_pane);
-  EXPECT_EQ(Plot_Mode, "none");
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 
 TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   Session session("viewer_images");
-  Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = Viewer;
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
   v.Instrm_Name2D = "QE8", v.NPix_X = 4, v.NPix_Y = 3, v.Detector_Known = true;
   auto n = omega_scan(12345, 12, 3, 0.0);
   for (int f = 1; f <= 3; ++f) {
@@ -199,39 +208,39 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   }
   v.Numors = {n}, v.Numors_Read = true, v.Current_Numor = 1, v.N_Frames = 3, v.Current_Frame = 7;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
-  Plot_Frame_Contour();
+  Plot_Frame_Contour(G);
   EXPECT_EQ(v.Plot_Title, "2D contour plot, Numor:   12345  Frame:   7");
   v.Projection_All = true;
-  Plot_Frame_Contour();
+  Plot_Frame_Contour(G);
   EXPECT_EQ(v.Plot_Title, "2D contour plot of projection for all frames");
   EXPECT_DOUBLE_EQ(v.Detector_Image[0], 6.0);
   EXPECT_DOUBLE_EQ(v.Detector_Image[1 + 4 * 1], 60.0);
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
   EXPECT_EQ(v.Plot_Zone[0].z_range, (std::array<double, 2>{0, 60}));  // zone 1 keeps the Z range drawn
   EXPECT_EQ(v.Plot_Zone[0].plot_units, v.Image_Range_Shown);
-  EXPECT_TRUE(In_Frame_Range(4, 3));
-  EXPECT_FALSE(In_Frame_Range(4.01, 3));
+  EXPECT_TRUE(In_Frame_Range(G, 4, 3));
+  EXPECT_FALSE(In_Frame_Range(G, 4.01, 3));
   // The intensity scales, cell by cell.
   struct Case { int scale; double in, out; };
   for (const Case& c : std::vector<Case>{{1, 0.5, 0}, {1, 0, 0}, {1, -2, 0}, {1, 1, 0}, {1, std::exp(1.0), 1},
                                          {2, 4, 2}, {2, -1, 0}, {0, -1, -1}}) {
     v.Intensity_Scale = c.scale;
     v.Detector_Image = {c.in};
-    Apply_Intensity_Scale();
+    Apply_Intensity_Scale(G);
     EXPECT_NEAR(v.Detector_Image[0], c.out, 1e-12) << c.scale << " " << c.in;
   }
   // The omega scan: the third frame value, logarithmic.
   v.Intensity_Scale = 1, v.Display_Mode = 1;
-  Calc_Section_Profile();
+  Calc_Section_Profile(G);
   ASSERT_EQ(v.Scan_Values.size(), 3u);
   EXPECT_NEAR(v.Scan_Values[0], std::log(0.5), 1e-12);
   EXPECT_EQ(v.Scan_Values[1], 0.0);
-  Plot_Scan_Profile();
+  Plot_Scan_Profile(G);
   EXPECT_EQ(v.Image_Range_Shown[0], 1.0);
   EXPECT_EQ(v.Image_Range_Shown[1], 3.0);
   v.Instrm_Name2D = "QJ9";  // no curves for that instrument
   v.Intensity_Scale = 0;
-  Calc_Section_Profile();
+  Calc_Section_Profile(G);
   EXPECT_NEAR(v.Scan_Values[0], std::log(0.5), 1e-12);
   // A grid of 10 x 20 x 30 seen along H: 20 x 30 cells; a section and a projection.
   v.Recip_Space = true, v.Projection_All = false, v.Display_Mode = 0, v.Intensity_Scale = 0;
@@ -246,14 +255,14 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   v.volume(3, 5, 7) = 9.0;
   v.View_L = false, v.View_K = false, v.View_H = true;
   v.Current_Frame = 3;
-  Plot_Frame_Contour();
+  Plot_Frame_Contour(G);
   EXPECT_EQ(v.NPix_Frame, 600);
   EXPECT_EQ(v.X_Axis.size(), 20u);
   EXPECT_DOUBLE_EQ(v.Detector_Image[(5 - 1) + 20 * (7 - 1)], 9.0);
   EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot cut at qH:  -0.600");
   EXPECT_EQ(v.X_Range, (std::array<double, 2>{v.K_Axis.front(), v.K_Axis.back()}));
   v.Projection_All = true;
-  Plot_Frame_Contour();
+  Plot_Frame_Contour(G);
   EXPECT_DOUBLE_EQ(v.Detector_Image[(5 - 1) + 20 * (7 - 1)], 9.0 + 9 * 1.0);
   EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot projection along H:");
 }
@@ -261,21 +270,22 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
 
 TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   Session session("viewer_surface", platform::Script{}.box().event(platform::Event{platform::Event_Close_Request, 0}));
+  Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = Viewer;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pull_kit::WindowOpenChild(v.WinGL_Handle, pull_kit::Child_Window{"3D Plot", 0, 0, 220, 280});
   v.NPix_X = 10, v.NPix_Y = 10;
-  Setup_Detector_Arrays();
+  Setup_Detector_Arrays(G);
   for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
   v.Zoom_Window = {2, 4, 2, 6};  // 3 columns: too narrow
-  Plot_Zone_Surface3D();
+  Plot_Zone_Surface3D(G);
   EXPECT_EQ(session.errors().size(), 0u);
   EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
   EXPECT_GT(v.WinGL_Handle, 0);
   v.Zoom_Window = {3, 6, 5, 8};  // 4 x 4 cells: 16 vertices, 9 facets; closed by the script
-  Plot_Zone_Surface3D();
+  Plot_Zone_Surface3D(G);
   EXPECT_EQ(pull_kit::W3dInfo(1), 16);
   EXPECT_EQ(pull_kit::W3dInfo(2), 9);
   EXPECT_DOUBLE_EQ(pull_kit::Model_3D().vertices[5].z, v.Detector_Image[(4 - 1) + 10 * (6 - 1)]);
@@ -285,35 +295,36 @@ TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
 
 TEST(DetectorImages, CrossSectionInterpolatesAndTheToolbarTogglesIt) {
   Session session("viewer_section");
-  Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = Viewer;
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pull_kit::WindowSelect(v.Win2D_Handle);
   pull_kit::WMenuToolbar(30107, 1);
   v.Instrm_Name2D = "QE8", v.NPix_X = 20, v.NPix_Y = 20;
-  Setup_Detector_Arrays();
+  Setup_Detector_Arrays(G);
   for (int j = 1; j <= 20; ++j)
     for (int i = 1; i <= 20; ++i) v.Detector_Image[(i - 1) + 20 * (j - 1)] = 10.0 * j + 0.5 * i;
   // A horizontal line at y = 10.5: halfway between rows 10 and 11 at every point.
   for (int k = 0; k < 50; ++k) v.Section_Points[k] = {2.0 + 15.0 * k / 49.0, 10.5};
   v.Display_Mode = 0;
-  Calc_Section_Profile();
+  Calc_Section_Profile(G);
   for (int k = 0; k < 50; ++k) EXPECT_NEAR(v.Section_Values[k], 105.0 + 0.5 * v.Section_Points[k][0], 1e-9) << k;
   // An instrument without the curves leaves them as they were.
   v.Instrm_Name2D = "QJ9";
   for (auto& p : v.Section_Points) p[1] = 3.0;
-  Calc_Section_Profile();
+  Calc_Section_Profile(G);
   EXPECT_NEAR(v.Section_Values[0], 105.0 + 1.0, 1e-9);
   // "Cross Section Plot" twice: back to rectangles and no extra plot.
-  Detector2D_Toolbar(40181);
+  Detector2D_Toolbar(G, 40181);
   EXPECT_EQ(v.Second_Plot, 1);
   EXPECT_EQ(v.Select_Line, 1);
-  Detector2D_Toolbar(40181);
+  Detector2D_Toolbar(G, 40181);
   EXPECT_EQ(v.Second_Plot, 0);
   EXPECT_EQ(v.Select_Line, 0);
   // In the omega scan the two extra plots do nothing.
   v.Display_Mode = 1;
-  Detector2D_Toolbar(40182);
+  Detector2D_Toolbar(G, 40182);
   EXPECT_EQ(v.Second_Plot, 0);
 }
 

@@ -2,13 +2,14 @@
 #include "graviel2006/dialogs/display_selection.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
-void load(int n) {
+void load(Graviel2006_Job& G, int n) {
   for (int k = 1; k <= n; ++k) {
-    Profile_Slot& s = Slot(k);
+    Profile_Slot& s = Slot(G, k);
     s.pattern = {};
     for (int i = 0; i < 20; ++i) s.pattern.x.push_back(10 + i), s.pattern.y.push_back(100 * k + i);
     s.pattern.npts = 20, s.pattern.xmin = 10, s.pattern.xmax = 29, s.pattern.ymin = 100 * k, s.pattern.ymax = 100 * k + 19;
@@ -18,9 +19,9 @@ void load(int n) {
     s.display.name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA";
   }
-  nperfiles = n;
-  xspace = "2theta";
-  Plot_ReMake();
+  G.Store.nperfiles = n;
+  G.Store.xspace = "2theta";
+  Plot_ReMake(G);
 }
 
 // The frames the player showed: the profile names put into its field.
@@ -38,14 +39,15 @@ TEST(DisplaySelection, ApplySetsTheCurveSwitchesAndTheShownProfiles) {
                               .push(119, 1)
                               .push(119, 1408)
                               .push(119, 2));
-  load(3);
-  PRF_Loaded = true, ProfilePRFactive = 1;
-  Slot(1).display.kind = "PRF";
-  ShowProfile_Config();
-  EXPECT_FALSE(PRF_Curve_Switches[0]);
-  EXPECT_TRUE(PRF_Curve_Switches[1] && PRF_Curve_Switches[2]);
+  Graviel2006_Job& G = session.G;
+  load(G, 3);
+  G.Store.PRF_Loaded = true, G.Store.ProfilePRFactive = 1;
+  Slot(G, 1).display.kind = "PRF";
+  ShowProfile_Config(G);
+  EXPECT_FALSE(G.Store.PRF_Curve_Switches[0]);
+  EXPECT_TRUE(G.Store.PRF_Curve_Switches[1] && G.Store.PRF_Curve_Switches[2]);
   // "Deselect all" takes effect at once, even when "Return" follows.
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Shown_Profiles[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(G.Store.Shown_Profiles[i]) << i;
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -61,14 +63,15 @@ TEST(DisplaySelection, PlayerRepeatsOrStopsAndRestoresWhatWasShown) {
                               .push(147, 1348)
                               .change(147, 1347, "40")
                               .push(147, 1351));
-  load(2);
-  Shown_Profiles[1] = false;
-  DisplayPreferences.ProfileStyles[1].LineColour = 4242;
-  Play_Profiles();
+  Graviel2006_Job& G = session.G;
+  load(G, 2);
+  G.Store.Shown_Profiles[1] = false;
+  G.Preferences.DisplayPreferences.ProfileStyles[1].LineColour = 4242;
+  Play_Profiles(G);
   EXPECT_EQ(frames(), (std::vector<int>{1, 2, 1, 2, 2}));
-  EXPECT_TRUE(Shown_Profiles[0]);
-  EXPECT_FALSE(Shown_Profiles[1]);
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[1].LineColour, 4242);
+  EXPECT_TRUE(G.Store.Shown_Profiles[0]);
+  EXPECT_FALSE(G.Store.Shown_Profiles[1]);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[1].LineColour, 4242);
   std::vector<std::string> starts;
   for (const auto& r : platform::Scripted.of("timer"))
     if (r.detail.rfind("start", 0) == 0) starts.push_back(r.detail);
@@ -77,8 +80,9 @@ TEST(DisplaySelection, PlayerRepeatsOrStopsAndRestoresWhatWasShown) {
 
 TEST(DisplaySelection, StepInReverseFromTheFirstFrameGoesToTheLast) {
   Session session("play_reverse", platform::Script{}.change(147, 1355, "1").push(147, 1354).push(147, 1354).push(147, 1351));
-  load(3);
-  Play_Profiles();
+  Graviel2006_Job& G = session.G;
+  load(G, 3);
+  Play_Profiles(G);
   EXPECT_EQ(frames(), (std::vector<int>{1, 3, 2}));
 }
 

@@ -4,6 +4,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
 #include "tests/scratch_folders.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -30,12 +31,13 @@ const char* Two_Curves =
 
 TEST(GenericData, ReadsCurvesOptionsAndTexts) {
   Session session("gdf_read", {}, false);
-  Reset_Generic_Store();
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
   write_file("two.gdf", Two_Curves);
   int status = 1;
-  Read_GDF_File("two.gdf", status);
+  Read_GDF_File(G, "two.gdf", status);
   ASSERT_EQ(status, 0);
-  const auto& g = Generic;
+  const auto& g = G.Generic_Graphics.Generic;
   EXPECT_EQ(g.title, "Cell volume against temperature");
   EXPECT_EQ(g.legend_x, "T (K)");
   EXPECT_EQ(g.legend_y, "V (A3)");
@@ -62,7 +64,7 @@ TEST(GenericData, ReadsCurvesOptionsAndTexts) {
   EXPECT_FALSE(g.marker[0] || g.marker[1]);
   // A second file without a plot type keeps "scatt"; its flags add to those set.
   write_file("one.gdf", "N_PLOTS 1\n{/ a\nmarker\nN_POINTS 2\n1 2\n3 4\n/}\n");
-  Read_GDF_File("one.gdf", status);
+  Read_GDF_File(G, "one.gdf", status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(g.plot_type, "scatt");
   EXPECT_EQ(g.title, "");
@@ -71,19 +73,22 @@ TEST(GenericData, ReadsCurvesOptionsAndTexts) {
 
 TEST(GenericData, PieLabelsReplaceTheCurveNames) {
   Session session("gdf_pie", {}, false);
-  Reset_Generic_Store();
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
   write_file("pie.gdf", "N_PLOTS 1\nPLOT_TYPE piechart\n{/ phases\nN_POINTS 3\n1 50 PbSO4\n2 30 Quartz\n3 20\n/}\n");
   int status = 1;
-  Read_GDF_File("pie.gdf", status);
+  Read_GDF_File(G, "pie.gdf", status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(Generic.plot_type, "piech");
-  EXPECT_EQ(Generic.curve_name[0], "PbSO4");
-  EXPECT_EQ(Generic.curve_name[1], "Quartz");
-  EXPECT_EQ(Generic.curve_name[2], "");
-  EXPECT_DOUBLE_EQ(Generic.y(2, 1), 30);
+  EXPECT_EQ(G.Generic_Graphics.Generic.plot_type, "piech");
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_name[0], "PbSO4");
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_name[1], "Quartz");
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_name[2], "");
+  EXPECT_DOUBLE_EQ(G.Generic_Graphics.Generic.y(2, 1), 30);
 }
 
 TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   struct Case {
     const char* text;
     const char* message;
@@ -105,7 +110,7 @@ TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
       {"N_PLOTS 1\nPLOT_TYPE piechart\n{/ a\nN_POINTS 1\n1 big label\n/}\n", "Error reading data!"},
   };
   for (const Case& c : cases) {
-    Reset_Generic_Store();
+    Reset_Generic_Store(G);
     std::string message;
     std::vector<std::string> lines;
     std::string text = c.text, line;
@@ -113,10 +118,10 @@ TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
       if (ch == '\n') lines.push_back(line), line.clear();
       else line += ch;
     }
-    EXPECT_EQ(Read_GDF_Lines(lines, message), 1) << c.text;
+    EXPECT_EQ(Read_GDF_Lines(G, lines, message), 1) << c.text;
     EXPECT_EQ(message, c.message) << c.text;
     // Whatever stays in the store, a drawing reads inside the arrays.
-    EXPECT_LE(Generic.drawable_curves(), Generic.cols);
+    EXPECT_LE(G.Generic_Graphics.Generic.drawable_curves(), G.Generic_Graphics.Generic.cols);
   }
 }
 
@@ -147,12 +152,13 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
                                   .change_cell(175, 1633, 1, 2, "1")  // X becomes chi2 alone
                                   .push(175, 1),
                   false);
-  Reset_Generic_Store();
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
   write_file("run.seq", summary(3));
   int status = 1;
-  Read_SEQ_File("run.seq", true, status);
+  Read_SEQ_File(G, "run.seq", true, status);
   ASSERT_EQ(status, 0);
-  const auto& g = Generic;
+  const auto& g = G.Generic_Graphics.Generic;
   EXPECT_EQ(g.var_names, (std::vector<std::string>{"Temperature", "Global Chi**2", "R_Bragg(%)", "Unit_Cell_Volume",
                                                    "Weight_Fraction", "Cell_a", "Scale"}));
   EXPECT_EQ(g.title, "run of a series");
@@ -169,7 +175,7 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
   EXPECT_TRUE(g.errbar[0] && !g.legend[0]);
   EXPECT_TRUE(g.legend[1] && !g.errbar[1]);
   // The dialog again without reading: the X column now holds chi2 alone.
-  Read_SEQ_File("run.seq", false, status);
+  Read_SEQ_File(G, "run.seq", false, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(g.sel_x, (std::vector<int>{0, 1, 0, 0, 0, 0, 0}));
   EXPECT_DOUBLE_EQ(g.x(2, 1), 3.5);
@@ -177,6 +183,8 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
 }
 
 TEST(SequentialSummary, DamagedSummariesAreRefused) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   struct Case {
     std::string text, message;
   };
@@ -201,7 +209,7 @@ TEST(SequentialSummary, DamagedSummariesAreRefused) {
       else line += ch;
     }
     std::string message;
-    EXPECT_EQ(Read_SEQ_Lines(lines, message), 1) << c.text;
+    EXPECT_EQ(Read_SEQ_Lines(G, lines, message), 1) << c.text;
     EXPECT_EQ(message, c.message) << c.text;
   }
 }
@@ -217,11 +225,12 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
                                       .box()
                                       .event(platform::Event{platform::Event_Menu, 40203, 1})
                                       .event(platform::Event{platform::Event_Menu, 40205, 1}));
-  Generic_Graphics_Main();
+  Graviel2006_Job& G = session.G;
+  Generic_Graphics_Main(G);
   std::filesystem::remove(std::filesystem::temp_directory_path() / "graviel2006_gdf_mode.gdf");
-  EXPECT_EQ(Generic_Window, 0);
+  EXPECT_EQ(G.Generic_Graphics.Generic_Window, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incompatible format for Graphics representation!"}));
-  EXPECT_EQ(Generic.curve_count, 0);  // Close reset the store
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_count, 0);  // Close reset the store
   bool banner = false, curve = false;
   for (const auto& r : platform::Scripted.of("draw")) {
     banner = banner || r.detail.find("Generic Graphics Mode") != std::string::npos;
@@ -238,9 +247,10 @@ TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
                                         .event(platform::Event{platform::Event_Menu, 40195, 1})
                                         .file((base / "run.2" / "plot").string())
                                         .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Graviel2006_Job& G = session.G;
   ASSERT_EQ(session.dir, base);
   std::filesystem::create_directories(base / "run.2");
-  Generic_Graphics_Main();
+  Generic_Graphics_Main(G);
   EXPECT_EQ(read_file(base / "run.2" / "plot.ps").substr(0, 4), "%!PS");
   EXPECT_FALSE(std::filesystem::exists(base / "run.ps"));  // what the folder's dot would give
 }
@@ -251,7 +261,8 @@ TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
                                        .push(115, 2)
                                        .event(platform::Event{platform::Event_Menu, 40203, 1})
                                        .event(platform::Event{platform::Event_Menu, 40205, 1}));
-  Generic_Graphics_Main();
+  Graviel2006_Job& G = session.G;
+  Generic_Graphics_Main(G);
   const auto shows = platform::Scripted.of("dialog-show");
   ASSERT_FALSE(shows.empty());
   const std::string& show = shows.back().detail;
@@ -268,8 +279,9 @@ TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
 
 TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   Session session("generic_styles");
-  Reset_Generic_Store();
-  auto& g = Generic;
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
   g.curve_count = 13;
   g.allocate(3, 13);
   for (int j = 1; j <= 13; ++j) {
@@ -277,12 +289,12 @@ TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
     for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = i * j;
   }
   const int a = platform::rgb(1, 2, 3), b = platform::rgb(4, 5, 6), c = platform::rgb(7, 8, 9), d = platform::rgb(9, 9, 1);
-  DisplayPreferences.ProfileStyles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
-  DisplayPreferences.ProfileStyles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
-  DisplayPreferences.ProfileStyles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
+  G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
+  G.Preferences.DisplayPreferences.ProfileStyles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
+  G.Preferences.DisplayPreferences.ProfileStyles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
   g.marker[1] = g.marker[2] = true;
   g.legend[0] = true;
-  Draw_XY_Plot();
+  Draw_XY_Plot(G);
   int dashed = 0, row2_lines = 0, circles = 0, dotted = 0, other = 0, row3_marks = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
     if (pr.kind == platform::Primitive_Kind::Line) {

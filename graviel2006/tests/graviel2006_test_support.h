@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "graviel2006/graphics/mouse_modes.h"
@@ -15,6 +16,7 @@
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/graviel2006_job.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -34,6 +36,9 @@ inline std::string read_file(const std::filesystem::path& p) {
 // A scratch folder (HOME points there too), the scripted backend with the program's resources,
 // a fresh program state and the main window in its empty state.
 struct Session {
+  // The test's own job (the profile store is large: on the heap).
+  std::unique_ptr<Graviel2006_Job> job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   std::filesystem::path old, dir;
   explicit Session(const std::string& name, platform::Script script = {}, bool open_window = true)
       : old(std::filesystem::current_path()) {
@@ -48,17 +53,17 @@ struct Session {
     platform::Resources = platform::Resource_Set{};
     EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/graviel-2006.res", platform::Resources))
         << platform::Resource_Error_Text;
-    Reset_Program_State();
+    Reset_Program_State(G);
     // The mouse's edit switches, which commands of an earlier test may have left on.
-    InsertPeak = DeletePeak = InsertBackgroundPoint = DeleteBackgroundPoint = false;
-    Plot_Bitmap = 0;
+    G.Mouse_Modes.InsertPeak = G.Mouse_Modes.DeletePeak = G.Mouse_Modes.InsertBackgroundPoint = G.Mouse_Modes.DeleteBackgroundPoint = false;
+    G.Plot.Plot_Bitmap = 0;
     if (!open_window) return;
-    init_configure();
-    Set_MultiFile_Titles();
-    Open_Main_Window();
-    Close_All_Profiles();
-    Set_Menus_None();
-    Plot_Empty();
+    init_configure(G);
+    Set_MultiFile_Titles(G);
+    Open_Main_Window(G);
+    Close_All_Profiles(G);
+    Set_Menus_None(G);
+    Plot_Empty(G);
   }
   ~Session() {
     std::filesystem::current_path(old);

@@ -1,5 +1,6 @@
 // The peak file and the inputs of the indexing and propagation-vector programs, parsed back
 // (the propagation-vector input by the search program's own reader).
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006_test_support.h"
 #include "tools/drevin/drevin.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -22,29 +24,30 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // A first profile in 2theta and three peaks.
-void load_profile(const std::string& scat_var) {
-  Profiles.assign(1, {});
-  nperfiles = 1;
-  Profiles[0].display.name = "pbso4.dat";
-  Profiles[0].display.folder = "/data";
-  Profiles[0].pattern.scat_var = scat_var;
-  Profiles[0].pattern.source_label = "XYSIGMA";
-  Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
-  Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}, {29.71, 2400.0, 41.5}};
+void load_profile(Graviel2006_Job& G, const std::string& scat_var) {
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.name = "pbso4.dat";
+  G.Store.Profiles[0].display.folder = "/data";
+  G.Store.Profiles[0].pattern.scat_var = scat_var;
+  G.Store.Profiles[0].pattern.source_label = "XYSIGMA";
+  G.Store.Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
+  G.Indexing.Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}, {29.71, 2400.0, 41.5}};
 }
 
 TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
   Session session("drevin_in", {}, false);
-  load_profile("2theta");
-  xspace = "2theta";
-  const auto parts = Split_Drevin_Title(Profiles[0].pattern.title);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  G.Store.xspace = "2theta";
+  const auto parts = Split_Drevin_Title(G.Store.Profiles[0].pattern.title);
   EXPECT_EQ(parts.title, "Lead sulphate ");
   EXPECT_EQ(parts.cell, " 8.48 5.40 6.96 90 90 90 ");
   EXPECT_EQ(parts.lattice, " P n m a");
   Drevin_Dialog_Values v{parts.title, parts.lattice, parts.cell, "  0.300 ",
                          "   0.0  0.5    0.0  0.5    0.0  0.5 ", "      100         100         100 ",
                          "1.54060", 2, true};
-  ASSERT_EQ(Write_Drevin_File("drevin.sat", v), "");
+  ASSERT_EQ(Write_Drevin_File(G, "drevin.sat", v), "");
   ASSERT_FALSE(drevin::Read_Drevin_Input("drevin.sat"));
   const auto& d = drevin::Drevin_Input;
   EXPECT_EQ(d.Title, "LEAD SULPHATE");  // the reader upper-cases its lines
@@ -63,20 +66,20 @@ TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
   EXPECT_DOUBLE_EQ(d.Obs.Position[2], 29.71);
 
   // d-spacings: the list keyword follows the xspace; an xspace without keyword lists no block.
-  xspace = "d-space";
-  ASSERT_EQ(Write_Drevin_File("d.sat", v), "");
+  G.Store.xspace = "d-space";
+  ASSERT_EQ(Write_Drevin_File(G, "d.sat", v), "");
   const auto l = lines_of(read_file("d.sat"));
   EXPECT_NE(std::find(l.begin(), l.end(), "D_LIST      3"), l.end());
-  xspace = "Lambda";
-  ASSERT_EQ(Write_Drevin_File("none.sat", v), "");
+  G.Store.xspace = "Lambda";
+  ASSERT_EQ(Write_Drevin_File(G, "none.sat", v), "");
   const auto m = lines_of(read_file("none.sat"));
   const auto c = std::find(m.begin(), m.end(), "! peak_position  peak_intensity  peak_background");
   ASSERT_NE(c, m.end());
   EXPECT_EQ(*(c + 1), "       20.88000     1500.50000       40.00000");
   // A time-of-flight profile gives the TOFTOL line.
-  load_profile("TOF");
-  xspace = "TOF";
-  ASSERT_EQ(Write_Drevin_File("tof.sat", v), "");
+  load_profile(G, "TOF");
+  G.Store.xspace = "TOF";
+  ASSERT_EQ(Write_Drevin_File(G, "tof.sat", v), "");
   ASSERT_FALSE(drevin::Read_Drevin_Input("tof.sat"));
   EXPECT_TRUE(drevin::Drevin_Input.Tof_Mode);
   EXPECT_EQ(drevin::Drevin_Input.List_Type, 5);
@@ -84,8 +87,9 @@ TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
 
 TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   Session session("indexing_in", {}, false);
-  load_profile("2theta");
-  ASSERT_EQ(Write_Peak_File("peak.aps"), "");
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  ASSERT_EQ(Write_Peak_File(G, "peak.aps"), "");
   auto p = lines_of(read_file("peak.aps"));
   ASSERT_EQ(p.size(), 6u);
   EXPECT_EQ(p[0], "! Data file : /data/pbso4.dat");
@@ -99,7 +103,7 @@ TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   dv.title = "PbSO4";
   dv.lines_used = 2;
   dv.wave_comment = {1.5406, 1.54439, 0.5};
-  ASSERT_EQ(Write_Dicvol_File("pbso4.dic", dv), "");
+  ASSERT_EQ(Write_Dicvol_File(G, "pbso4.dic", dv), "");
   auto d = lines_of(read_file("pbso4.dic"));
   ASSERT_EQ(d.size(), 13u);
   std::istringstream l7(d[6]);
@@ -113,13 +117,13 @@ TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   // ITO15: a wavelength of 0 writes the single control line "9"; otherwise the fixed record.
   Ito_Dialog_Values iv;
   iv.wavelength = 0.0;
-  ASSERT_EQ(Write_Ito_File("a.ito", iv), "");
+  ASSERT_EQ(Write_Ito_File(G, "a.ito", iv), "");
   auto i = lines_of(read_file("a.ito"));
   EXPECT_EQ(i[0], "ITO input parameters");
   EXPECT_EQ(i[1], "9");
   EXPECT_EQ(i.back(), "END");
   iv.wavelength = 1.5406;
-  ASSERT_EQ(Write_Ito_File("b.ito", iv), "");
+  ASSERT_EQ(Write_Ito_File(G, "b.ito", iv), "");
   i = lines_of(read_file("b.ito"));
   EXPECT_EQ(i[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
   EXPECT_EQ(i[2], "   0.00000   4.00000  14.00000   0.00000");
@@ -128,7 +132,7 @@ TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   // TREOR90: no MONO and MERIT lines when Beta_max and F.O.M. are 0; a cell edge of 0 is 20.
   Treor_Dialog_Values tv;
   tv.beta_max = 0.0, tv.fom = 0.0, tv.cell_edge_max = 0.0;
-  ASSERT_EQ(Write_Treor_File("t.inp", tv), "");
+  ASSERT_EQ(Write_Treor_File(G, "t.inp", tv), "");
   auto t = lines_of(read_file("t.inp"));
   EXPECT_EQ(t, (std::vector<std::string>{"Treor input parameters", "      20.88000    1500.50000      40.00000",
                                          "      26.68000     980.25000      42.00000",
@@ -136,8 +140,8 @@ TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
                                          "  WAVE= 1.54060,", "  VOL=  1500.,", "  CEM=  20.,", "  END*"}));
 
   // An empty peak list writes nothing.
-  Peak_List.peaks.clear();
-  EXPECT_EQ(Write_Treor_File("u.inp", tv), "No peaks has been selected");
+  G.Indexing.Peak_List.peaks.clear();
+  EXPECT_EQ(Write_Treor_File(G, "u.inp", tv), "No peaks has been selected");
   EXPECT_FALSE(std::filesystem::exists("u.inp"));
 }
 
@@ -157,17 +161,18 @@ TEST(IndexingInputs, SavePeaksCommand) {
                                     .dialog(150, {{1384, "1"}, {1021, "1"}, {1365, "1"}}, 1)
                                     .file("found.dic"),
                   false);
-  Profiles.assign(1, {});
-  nperfiles = 1;
-  Profiles[0].display.name = "pbso4.dat";
-  Profiles[0].pattern.scat_var = "2theta";
-  Profiles[0].pattern.wavelength1 = 1.5406;
-  Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
-  Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
-  xspace = "2theta";
+  Graviel2006_Job& G = session.G;
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.name = "pbso4.dat";
+  G.Store.Profiles[0].pattern.scat_var = "2theta";
+  G.Store.Profiles[0].pattern.wavelength1 = 1.5406;
+  G.Store.Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
+  G.Indexing.Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
+  G.Store.xspace = "2theta";
   int status = 1;
   std::string message, written;
-  Write_Indexing_Input("drevinFormat", status, message, &written);
+  Write_Indexing_Input(G, "drevinFormat", status, message, &written);
   ASSERT_EQ(status, 0) << message;
   EXPECT_EQ(written, "found.sat");
   ASSERT_FALSE(drevin::Read_Drevin_Input("found.sat"));
@@ -177,23 +182,23 @@ TEST(IndexingInputs, SavePeaksCommand) {
   EXPECT_EQ(drevin::Drevin_Input.Output_Mode, drevin::Output_Mode_Type::LONG);
   EXPECT_EQ(drevin::Drevin_Input.N, 2);
 
-  Write_Indexing_Input("TreorFormat", status, message);
+  Write_Indexing_Input(G, "TreorFormat", status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
   // DICVOL06: the dialog's values on its control lines, the Cu doublet in the comment.
-  Peak_Type = 2;
-  Write_Indexing_Input("DicvolFormat", status, message);
-  Peak_Type = 1;
+  G.Indexing.Peak_Type = 2;
+  Write_Indexing_Input(G, "DicvolFormat", status, message);
+  G.Indexing.Peak_Type = 1;
   ASSERT_EQ(status, 0) << message;
   const auto d = lines_of(read_file("found.dic"));
   ASSERT_EQ(d.size(), 12u);
   EXPECT_EQ(d[4], "! WAVE:   1.54060  1.54439  0.50000");
   EXPECT_EQ(d[6].substr(0, 32), "   1   2   1   1   1   1   0   1");
   EXPECT_EQ(d[8].substr(0, 9), "  1.54060");
-  Write_Indexing_Input("PdfFormat", status, message);
+  Write_Indexing_Input(G, "PdfFormat", status, message);
   EXPECT_EQ(message, "File format unknow!");
-  Peak_List.peaks.clear();
-  Write_Indexing_Input("FreeFormat", status, message);
+  G.Indexing.Peak_List.peaks.clear();
+  Write_Indexing_Input(G, "FreeFormat", status, message);
   EXPECT_EQ(message, "No peaks has been selected");
 }
 
@@ -206,28 +211,29 @@ TEST(IndexingInputs, DicvolSpacingDataFollowTheLoadedProfiles) {
                                           .dialog(150, {}, 1)
                                           .file("spacings.dic"),
                   false);
-  Profiles.assign(1, {});
-  nperfiles = 1;
-  Profiles[0].display.name = "pbso4.dat";
-  Profiles[0].pattern.wavelength1 = 1.5406;
-  Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
+  Graviel2006_Job& G = session.G;
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.name = "pbso4.dat";
+  G.Store.Profiles[0].pattern.wavelength1 = 1.5406;
+  G.Indexing.Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
   const struct {
     const char* space;
     const char* file;
     const char* itype;
   } cases[] = {{"2theta", "two_theta.dic", "   2"}, {"d-space", "spacings.dic", "   3"}};
   for (const auto& c : cases) {
-    xspace = c.space;
-    Profiles[0].pattern.scat_var = c.space;
+    G.Store.xspace = c.space;
+    G.Store.Profiles[0].pattern.scat_var = c.space;
     int status = 1;
     std::string message;
-    Write_Indexing_Input("DicvolFormat", status, message);
+    Write_Indexing_Input(G, "DicvolFormat", status, message);
     ASSERT_EQ(status, 0) << message;
     const auto d = lines_of(read_file(c.file));
     ASSERT_GE(d.size(), 7u) << c.space;
     EXPECT_EQ(d[6].substr(4, 4), c.itype) << c.space;
   }
-  Peak_List.peaks.clear();
+  G.Indexing.Peak_List.peaks.clear();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // offer to run an indexing program after a peak file was written.
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -17,53 +18,55 @@ std::vector<Argv> processes() {
 
 TEST(Launches, CompanionFilesAndTheSuitePrograms) {
   Session session("launch");
-  init_configure();
-  SuiteDir = "/opt/suite";
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  G.Config.SuiteDir = "/opt/suite";
   const auto folder = session.dir / "my runs";
   std::filesystem::create_directories(folder);
   write_file(folder / "job.inp", "x\n");
-  Current_Control_File = (folder / "job.pcr").string();
-  EXPECT_EQ(Launch_Arguments(40134), (Argv{"/opt/suite/ombrel", (folder / "job.inp").string()}));
+  G.Config.Current_Control_File = (folder / "job.pcr").string();
+  EXPECT_EQ(Launch_Arguments(G, 40134), (Argv{"/opt/suite/ombrel", (folder / "job.inp").string()}));
   // No .kxf beside it: the program alone.
-  EXPECT_EQ(Launch_Arguments(40129), (Argv{"/opt/suite/gvalsum"}));
-  EXPECT_EQ(Launch_Arguments(40117), (Argv{"/opt/suite/scribon", (folder / "job.pcr").string()}));
-  Current_Control_File.clear();
-  EXPECT_EQ(Launch_Arguments(40117), (Argv{"/opt/suite/scribon"}));
-  Current_Control_File = (folder / "job").string();  // no extension: no companion
-  EXPECT_EQ(Companion_File(".inp"), "");
+  EXPECT_EQ(Launch_Arguments(G, 40129), (Argv{"/opt/suite/gvalsum"}));
+  EXPECT_EQ(Launch_Arguments(G, 40117), (Argv{"/opt/suite/scribon", (folder / "job.pcr").string()}));
+  G.Config.Current_Control_File.clear();
+  EXPECT_EQ(Launch_Arguments(G, 40117), (Argv{"/opt/suite/scribon"}));
+  G.Config.Current_Control_File = (folder / "job").string();  // no extension: no companion
+  EXPECT_EQ(Companion_File(G, ".inp"), "");
   // In a folder with a dot: the control file's own name gives the companion's.
   const auto dotted = session.dir / "run.2";
   std::filesystem::create_directories(dotted);
   write_file(session.dir / "run.inp", "x\n");  // what the folder's dot would point at
   write_file(dotted / "job.inp", "x\n");
-  Current_Control_File = (dotted / "job").string();
-  EXPECT_EQ(Companion_File(".inp"), "");
-  Current_Control_File = (dotted / "job.pcr").string();
-  EXPECT_EQ(Companion_File(".inp"), (dotted / "job.inp").string());
+  G.Config.Current_Control_File = (dotted / "job").string();
+  EXPECT_EQ(Companion_File(G, ".inp"), "");
+  G.Config.Current_Control_File = (dotted / "job.pcr").string();
+  EXPECT_EQ(Companion_File(G, ".inp"), (dotted / "job.inp").string());
   // Harvel takes the console only for a name with a blank.
-  ConsolePrefix = "xterm -e";
-  EXPECT_EQ(Launch_Arguments(40197, "/data/a.inp"), (Argv{"/opt/suite/Harvel", "-fil", "/data/a.inp"}));
-  EXPECT_EQ(Launch_Arguments(40197, "/my data/a.inp"),
+  G.Config.ConsolePrefix = "xterm -e";
+  EXPECT_EQ(Launch_Arguments(G, 40197, "/data/a.inp"), (Argv{"/opt/suite/Harvel", "-fil", "/data/a.inp"}));
+  EXPECT_EQ(Launch_Arguments(G, 40197, "/my data/a.inp"),
             (Argv{"xterm", "-e", "/opt/suite/Harvel", "-fil", "/my data/a.inp"}));
-  EXPECT_EQ(Launch_Arguments(40178, "/my data/x.sat"), (Argv{"xterm", "-e", "/opt/suite/drevin", "/my data/x.sat"}));
-  SuiteDir = "/opt/suite";
-  EXPECT_EQ(Launch_Arguments(40085)[1], "/opt/suite/docs/Tavrel_Manual.pdf");
+  EXPECT_EQ(Launch_Arguments(G, 40178, "/my data/x.sat"), (Argv{"xterm", "-e", "/opt/suite/drevin", "/my data/x.sat"}));
+  G.Config.SuiteDir = "/opt/suite";
+  EXPECT_EQ(Launch_Arguments(G, 40085)[1], "/opt/suite/docs/Tavrel_Manual.pdf");
 }
 
 TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   Session session("launch_ito", platform::Script{}.cancel_file().file("").box(platform::Answer_Yes));
-  init_configure();
-  SuiteDir.clear();
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  G.Config.SuiteDir.clear();
   const auto chosen = write_file(session.dir / "peaks.ito", "ito input\n");
   platform::Scripted.script.steps[1].path = chosen.string();
-  EXPECT_TRUE(Launch_Command(40192));  // cancelled: nothing starts
+  EXPECT_TRUE(Launch_Command(G, 40192));  // cancelled: nothing starts
   EXPECT_TRUE(processes().empty());
-  EXPECT_TRUE(Launch_Command(40192));
+  EXPECT_TRUE(Launch_Command(G, 40192));
   EXPECT_EQ(processes(), (std::vector<Argv>{{"ito15", "ito_inp.dat"}}));
   EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
   // After a DICVOL file was written: the bare program name, on Yes.
-  SuiteDir = "/opt/suite";
-  Offer_Indexing_Run("DicvolFormat", "/w/peaks.dic");
+  G.Config.SuiteDir = "/opt/suite";
+  Offer_Indexing_Run(G, "DicvolFormat", "/w/peaks.dic");
   EXPECT_EQ(processes().back(), (Argv{"dicvol06", "/w/peaks.dic"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
@@ -71,13 +74,14 @@ TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
 // Without settings, pages, manuals and text files open in the desktop's own programs.
 TEST(Launches, DefaultsAreTheDesktopsOwnPrograms) {
   Session session("launch_desktop");
+  Graviel2006_Job& G = session.G;
   const std::string visual = platform::environment_variable("VISUAL");
   setenv("VISUAL", "kate", 1);
-  init_configure();
-  SuiteDir = "/opt/suite";
-  EXPECT_EQ(EditorCommand, "kate");
-  EXPECT_EQ(Launch_Arguments(40156), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_News.htm"}));
-  EXPECT_EQ(Launch_Arguments(40085), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_Manual.pdf"}));
+  init_configure(G);
+  G.Config.SuiteDir = "/opt/suite";
+  EXPECT_EQ(G.Config.EditorCommand, "kate");
+  EXPECT_EQ(Launch_Arguments(G, 40156), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_News.htm"}));
+  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_Manual.pdf"}));
   if (visual.empty()) unsetenv("VISUAL"); else setenv("VISUAL", visual.c_str(), 1);
 }
 

@@ -1,11 +1,13 @@
 // Every case of the layout table opened through the second plotting program's format dialog:
 // the same points, standard deviations and wavelengths as every other program, and each damaged
 // variant refused by one error box naming the file and its line.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/layout_cases.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -25,11 +27,12 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   const Case& c = GetParam();
   if (c.graviel2006_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
   Session session("layout_table", choosing(c.graviel2006_format));
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / c.file_name, c.text);
-  Open_Data_Files((session.dir / c.file_name).string());
+  Open_Data_Files(G, (session.dir / c.file_name).string());
   ASSERT_TRUE(session.errors().empty()) << session.errors()[0];
-  ASSERT_EQ(nperfiles, 1);
-  const auto& p = Slot(1).pattern;
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  const auto& p = Slot(G, 1).pattern;
   ASSERT_EQ(p.npts, c.npts);
   for (const auto& pt : c.points) {
     SCOPED_TRACE("point " + std::to_string(pt.index));
@@ -54,9 +57,10 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     Session session("layout_table_damaged", choosing(c.graviel2006_format));
+    Graviel2006_Job& G = session.G;
     write_file(session.dir / c.file_name, d.text);
-    Open_Data_Files((session.dir / c.file_name).string());
-    EXPECT_EQ(nperfiles, 0);
+    Open_Data_Files(G, (session.dir / c.file_name).string());
+    EXPECT_EQ(G.Store.nperfiles, 0);
     const auto errors = session.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(c.file_name), std::string::npos) << errors[0];

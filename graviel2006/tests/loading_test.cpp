@@ -1,10 +1,12 @@
 // Opening pattern files: every format of the format dialog, read from small files written in
 // their layouts; bad files refused with the file and line named and the store left as it was.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/pattern_layouts.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -37,11 +39,12 @@ TEST(OpeningDataFiles, EachFormatOfTheDialogLoadsThePointsOfItsFile) {
     platform::Script script;
     if (c.format != 0) script.dialog(104, {{1000 + c.format, "1"}}, 1);
     Session session(std::string("fmt") + std::to_string(c.format), script);
+    Graviel2006_Job& G = session.G;
     write_file(session.dir / c.file, c.layout(s));
-    Open_Data_Files((session.dir / c.file).string());
+    Open_Data_Files(G, (session.dir / c.file).string());
     EXPECT_TRUE(session.errors().empty()) << (session.errors().empty() ? "" : session.errors()[0]);
-    ASSERT_EQ(nperfiles, 1);
-    const Profile_Slot& slot = Slot(1);
+    ASSERT_EQ(G.Store.nperfiles, 1);
+    const Profile_Slot& slot = Slot(G, 1);
     const int points = c.points ? c.points : s.n();
     ASSERT_GE(slot.pattern.npts, points);
     for (int i = 0; i < points; i += 11) {
@@ -52,46 +55,49 @@ TEST(OpeningDataFiles, EachFormatOfTheDialogLoadsThePointsOfItsFile) {
     EXPECT_EQ(slot.display.folder, session.dir.string());
     EXPECT_EQ(slot.display.kind.substr(0, 10), "DATA      ");
     EXPECT_EQ(slot.display.kind.substr(10), Format_Keyword(c.format == 0 ? 9 : c.format));
-    EXPECT_EQ(Recent_Files[0], (session.dir / c.file).string());
+    EXPECT_EQ(G.Config.Recent_Files[0], (session.dir / c.file).string());
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
   }
 }
 
 TEST(OpeningDataFiles, IsisFileGivesOneProfilePerBank) {
   Session session("isis", platform::Script{}.dialog(104, {{1014, "1"}}, 1));
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "banks.dat",
              "Three banks\nfac_y 1.0\nBANK 1\n1000 10 1\n1010 20 2\n1020 30 1\n0 0 0\nBANK 2\n2000 40 2\n2010 50 2\n"
              "2020 60 2\n0 0 0\nBANK 3\n3000 70 2\n3010 80 2\n3020 90 2\n");
-  Open_Data_Files((session.dir / "banks.dat").string());
-  ASSERT_EQ(nperfiles, 3);
+  Open_Data_Files(G, (session.dir / "banks.dat").string());
+  ASSERT_EQ(G.Store.nperfiles, 3);
   for (int b = 1; b <= 3; ++b) {
-    EXPECT_EQ(Slot(b).display.name, "banks.dat");
-    EXPECT_DOUBLE_EQ(Slot(b).pattern.x[0], 1000.0 * b);
-    EXPECT_DOUBLE_EQ(Slot(b).pattern.y[2], 30.0 * b);
+    EXPECT_EQ(Slot(G, b).display.name, "banks.dat");
+    EXPECT_DOUBLE_EQ(Slot(G, b).pattern.x[0], 1000.0 * b);
+    EXPECT_DOUBLE_EQ(Slot(G, b).pattern.y[2], 30.0 * b);
   }
-  EXPECT_EQ(xspace, "TOF");
-  EXPECT_EQ(Recent_Files[0], (session.dir / "banks.dat").string());
-  EXPECT_EQ(Recent_Files[1], "-");  // the path once, whatever the number of banks
+  EXPECT_EQ(G.Store.xspace, "TOF");
+  EXPECT_EQ(G.Config.Recent_Files[0], (session.dir / "banks.dat").string());
+  EXPECT_EQ(G.Config.Recent_Files[1], "-");  // the path once, whatever the number of banks
 }
 
 TEST(OpeningDataFiles, CancelledFormatDialogLoadsNothing) {
   Session session("cancel", platform::Script{}.dialog(104, {}, 2));
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "a.dat", pl::free_format(pl::peak_source()));
-  Open_Data_Files((session.dir / "a.dat").string());
-  EXPECT_EQ(nperfiles, 0);
+  Open_Data_Files(G, (session.dir / "a.dat").string());
+  EXPECT_EQ(G.Store.nperfiles, 0);
   EXPECT_TRUE(session.errors().empty());
 }
 
 TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
   platform::Script script;
   Session session("multi", script);
+  Graviel2006_Job& G = session.G;
   for (const char* n : {"a.xys", "b.xys", "c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source()));
-  Open_Data_Files(session.dir.string() + std::string(1, '\0') + "a.xys" + '\0' + "b.xys" + '\0' + "c.xys" + '\0' + '\0');
-  ASSERT_EQ(nperfiles, 3);
-  EXPECT_EQ(Slot(1).display.name, "c.xys");
-  EXPECT_EQ(Slot(2).display.name, "b.xys");
-  EXPECT_EQ(Slot(3).display.name, "a.xys");
-  EXPECT_TRUE(Multi_File_Set_Loaded);
+  Open_Data_Files(G, session.dir.string() + std::string(1, '\0') + "a.xys" + '\0' + "b.xys" + '\0' + "c.xys" + '\0' + '\0');
+  ASSERT_EQ(G.Store.nperfiles, 3);
+  EXPECT_EQ(Slot(G, 1).display.name, "c.xys");
+  EXPECT_EQ(Slot(G, 2).display.name, "b.xys");
+  EXPECT_EQ(Slot(G, 3).display.name, "a.xys");
+  EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
 }
 
 TEST(OpeningDataFiles, TheSelectorTakesSeveralFilesAndKeepsEveryName) {
@@ -100,17 +106,18 @@ TEST(OpeningDataFiles, TheSelectorTakesSeveralFilesAndKeepsEveryName) {
   std::string answer = dir + '\0';
   for (int k = 1; k <= 12; ++k) answer += "temperature_series_run_" + std::to_string(100 + k) + ".xys" + '\0';
   Session session("several", platform::Script{}.file(answer));
+  Graviel2006_Job& G = session.G;
   ASSERT_EQ(session.dir.string(), dir);
   for (int k = 1; k <= 12; ++k)
     write_file(session.dir / ("temperature_series_run_" + std::to_string(100 + k) + ".xys"), pl::xysigma(pl::peak_source()));
-  Open_Data_Files("");
+  Open_Data_Files(G, "");
   const auto asked = platform::Scripted.of("file-dialog");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].detail.rfind("Select data files to open (several files) -> ", 0), 0u);
   EXPECT_TRUE(session.errors().empty());
-  ASSERT_EQ(nperfiles, 12);
-  EXPECT_EQ(Slot(1).display.name, "temperature_series_run_112.xys");
-  EXPECT_EQ(Slot(12).display.name, "temperature_series_run_101.xys");
+  ASSERT_EQ(G.Store.nperfiles, 12);
+  EXPECT_EQ(Slot(G, 1).display.name, "temperature_series_run_112.xys");
+  EXPECT_EQ(Slot(G, 12).display.name, "temperature_series_run_101.xys");
 }
 
 // Bad files: each gives one error box that names the file (and the line where the reader knows
@@ -130,45 +137,48 @@ TEST(OpeningDataFiles, BadFilesAreRefusedAndTheLoadedProfilesStay) {
       {"missing.xys", "", {"ERROR in file: missing.xys"}},
   };
   Session session("bad");
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "good.xys", pl::xysigma(s));
-  Open_Data_Files((session.dir / "good.xys").string());
-  ASSERT_EQ(nperfiles, 1);
-  const std::vector<double> y_before = Slot(1).pattern.y;
+  Open_Data_Files(G, (session.dir / "good.xys").string());
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  const std::vector<double> y_before = Slot(G, 1).pattern.y;
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.file);
     if (std::string(b.file) != "missing.xys") write_file(session.dir / b.file, b.text);
     const std::size_t before = session.errors().size();
     platform::Scripted.script.box();
-    Open_Data_Files((session.dir / b.file).string());
+    Open_Data_Files(G, (session.dir / b.file).string());
     ASSERT_EQ(session.errors().size(), before + 1);
     for (const std::string& piece : b.expected) EXPECT_NE(session.errors().back().find(piece), std::string::npos) << session.errors().back();
-    EXPECT_EQ(nperfiles, 1);
-    EXPECT_EQ(Slot(1).pattern.y, y_before);
-    EXPECT_EQ(Slot(1).display.name, "good.xys");
+    EXPECT_EQ(G.Store.nperfiles, 1);
+    EXPECT_EQ(Slot(G, 1).pattern.y, y_before);
+    EXPECT_EQ(Slot(G, 1).display.name, "good.xys");
   }
 }
 
 TEST(OpeningDataFiles, AProfileOfAnotherScatteringVariableIsRefused) {
   Session session("xspace", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "angles.xys", pl::xysigma(pl::peak_source()));
   write_file(session.dir / "tof.xys", pl::xysigma(pl::peak_source(45, 5000.0, 10.0)));
-  Open_Data_Files((session.dir / "angles.xys").string());
-  Open_Data_Files((session.dir / "tof.xys").string());
-  EXPECT_EQ(nperfiles, 1);
+  Open_Data_Files(G, (session.dir / "angles.xys").string());
+  Open_Data_Files(G, (session.dir / "tof.xys").string());
+  EXPECT_EQ(G.Store.nperfiles, 1);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_NE(session.errors()[0].find("It is not possible to merge different scattering variables"), std::string::npos);
 }
 
 TEST(OpeningDataFiles, TheStoreHoldsAtMostTwoThousandProfiles) {
   Session session("full", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "one.xys", pl::xysigma(pl::peak_source(12)));
-  Open_Data_Files((session.dir / "one.xys").string());
-  ASSERT_EQ(nperfiles, 1);
-  const Profile_Slot one = Slot(1);
-  Profiles.resize(Max_Profiles, one);
-  nperfiles = Max_Profiles;
-  Open_Data_Files((session.dir / "one.xys").string());
-  EXPECT_EQ(nperfiles, Max_Profiles);
+  Open_Data_Files(G, (session.dir / "one.xys").string());
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  const Profile_Slot one = Slot(G, 1);
+  G.Store.Profiles.resize(Max_Profiles, one);
+  G.Store.nperfiles = Max_Profiles;
+  Open_Data_Files(G, (session.dir / "one.xys").string());
+  EXPECT_EQ(G.Store.nperfiles, Max_Profiles);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_EQ(session.errors()[0], "The maximum number of profiles has been attained!");
 }
@@ -193,17 +203,18 @@ TEST(OpeningDataFiles, LongPatternsLoadWholeAndAShorterOneAfterThemReadsRight) {
     platform::Script script;
     if (c.format != 0) script.dialog(104, {{1000 + c.format, "1"}}, 1).dialog(104, {{1000 + c.format, "1"}}, 1);
     Session session(std::string("long") + std::to_string(c.format), script);
+    Graviel2006_Job& G = session.G;
     const pl::Source big = pl::peak_source(c.points, 10.0, c.points > 100000 ? 0.0001 : 0.001);
     const pl::Source small = pl::peak_source(30, 20.0, 0.01);
     const std::string small_file = c.format != 0 ? "small.dat" : "small.xy";
     write_file(session.dir / c.file, c.layout(big));
     write_file(session.dir / small_file, c.layout(small));
-    Open_Data_Files((session.dir / c.file).string());
-    Open_Data_Files((session.dir / small_file).string());
+    Open_Data_Files(G, (session.dir / c.file).string());
+    Open_Data_Files(G, (session.dir / small_file).string());
     EXPECT_TRUE(session.errors().empty()) << (session.errors().empty() ? "" : session.errors()[0]);
-    ASSERT_EQ(nperfiles, 2);
+    ASSERT_EQ(G.Store.nperfiles, 2);
     for (const auto& [slot, s] : {std::pair<int, const pl::Source&>{1, big}, {2, small}}) {
-      const Diffraction_Pattern& p = Slot(slot).pattern;
+      const Diffraction_Pattern& p = Slot(G, slot).pattern;
       ASSERT_EQ(p.npts, s.n()) << "slot " << slot;
       const auto last = static_cast<std::size_t>(s.n() - 1);
       EXPECT_NEAR(p.x[last], s.x(s.n() - 1), 1e-4) << "slot " << slot;

@@ -1,18 +1,20 @@
 // The main window's dispatch: navigation of the visible window, mouse messages by plot mode,
 // copying a profile, the selection modes of the Calculations menu and the consistency stops.
+#include <memory>
 #include <map>
 
 #include "graviel2006/dialogs/calculation_commands.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
-void load_profiles(int n) {
+void load_profiles(Graviel2006_Job& G, int n) {
   for (int k = 1; k <= n; ++k) {
-    Profile_Slot& s = Slot(k);
+    Profile_Slot& s = Slot(G, k);
     for (int i = 0; i <= 100; ++i) s.pattern.x.push_back(10.0 + i), s.pattern.y.push_back(100.0 * k + i);
     s.pattern.npts = 101;
     s.pattern.xmin = 10, s.pattern.xmax = 110, s.pattern.ymin = 100.0 * k, s.pattern.ymax = 100.0 * k + 100;
@@ -21,119 +23,124 @@ void load_profiles(int n) {
     s.display.name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
-  nperfiles = n;
-  xspace = "2theta";
-  Plot_ReMake();
+  G.Store.nperfiles = n;
+  G.Store.xspace = "2theta";
+  Plot_ReMake(G);
 }
 
-void load_two() { load_profiles(2); }
+void load_two(Graviel2006_Job& G) { load_profiles(G, 2); }
 
 TEST(MainWindow, NavigationMovesTheWindowAndComesBack) {
   Session session("nav");
-  load_two();
-  ASSERT_EQ(Plot_Mode, "multi");
-  const Plot_Limits start = Limits;
+  Graviel2006_Job& G = session.G;
+  load_two(G);
+  ASSERT_EQ(G.Store.Plot_Mode, "multi");
+  const Plot_Limits start = G.View.Limits;
   const double w = start.view_xmax - start.view_xmin, h = start.view_ymax - start.view_ymin;
-  Ihand_WinRoot(platform::Event_Menu, 40106);  // Left
-  EXPECT_NEAR(Limits.view_xmin, start.view_xmin - 0.1 * w, 1e-9);
-  Ihand_WinRoot(platform::Event_Menu, 40109);  // Right
-  EXPECT_NEAR(Limits.view_xmin, start.view_xmin, 1e-9);
-  EXPECT_NEAR(Limits.view_xmax, start.view_xmax, 1e-9);
-  Ihand_WinRoot(platform::Event_Menu, 40137);  // Expand: 5 % in from each side
-  EXPECT_NEAR(Limits.view_xmin, start.view_xmin + 0.05 * w, 1e-9);
-  EXPECT_NEAR(Limits.view_xmax, start.view_xmax - 0.05 * w, 1e-9);
-  const double narrowed = Limits.view_xmax - Limits.view_xmin;
-  Ihand_WinRoot(platform::Event_Menu, 40133);  // All left keeps the width
-  EXPECT_DOUBLE_EQ(Limits.view_xmin, Limits.data_xmin);
-  EXPECT_NEAR(Limits.view_xmax, Limits.data_xmin + narrowed, 1e-9);
-  Ihand_WinRoot(platform::Event_Menu, 40116);  // and so does all right
-  EXPECT_DOUBLE_EQ(Limits.view_xmax, Limits.data_xmax);
-  EXPECT_NEAR(Limits.view_xmin, Limits.data_xmax - narrowed, 1e-9);
-  Ihand_WinRoot(platform::Event_Menu, 40118);  // Go up
-  EXPECT_NEAR(Limits.view_ymin, start.view_ymin - 0.05 * h, 1e-9);
-  Ihand_WinRoot(platform::Event_Menu, 40119);
-  EXPECT_NEAR(Limits.view_ymin, start.view_ymin, 1e-9);
+  Ihand_WinRoot(G, platform::Event_Menu, 40106);  // Left
+  EXPECT_NEAR(G.View.Limits.view_xmin, start.view_xmin - 0.1 * w, 1e-9);
+  Ihand_WinRoot(G, platform::Event_Menu, 40109);  // Right
+  EXPECT_NEAR(G.View.Limits.view_xmin, start.view_xmin, 1e-9);
+  EXPECT_NEAR(G.View.Limits.view_xmax, start.view_xmax, 1e-9);
+  Ihand_WinRoot(G, platform::Event_Menu, 40137);  // Expand: 5 % in from each side
+  EXPECT_NEAR(G.View.Limits.view_xmin, start.view_xmin + 0.05 * w, 1e-9);
+  EXPECT_NEAR(G.View.Limits.view_xmax, start.view_xmax - 0.05 * w, 1e-9);
+  const double narrowed = G.View.Limits.view_xmax - G.View.Limits.view_xmin;
+  Ihand_WinRoot(G, platform::Event_Menu, 40133);  // All left keeps the width
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, G.View.Limits.data_xmin);
+  EXPECT_NEAR(G.View.Limits.view_xmax, G.View.Limits.data_xmin + narrowed, 1e-9);
+  Ihand_WinRoot(G, platform::Event_Menu, 40116);  // and so does all right
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, G.View.Limits.data_xmax);
+  EXPECT_NEAR(G.View.Limits.view_xmin, G.View.Limits.data_xmax - narrowed, 1e-9);
+  Ihand_WinRoot(G, platform::Event_Menu, 40118);  // Go up
+  EXPECT_NEAR(G.View.Limits.view_ymin, start.view_ymin - 0.05 * h, 1e-9);
+  Ihand_WinRoot(G, platform::Event_Menu, 40119);
+  EXPECT_NEAR(G.View.Limits.view_ymin, start.view_ymin, 1e-9);
 }
 
 TEST(MainWindow, NavigationOutsideTheTwoDimensionalPlotsStopsTheProgram) {
   Session session("nav_fault", platform::Script{}.box());
-  load_two();
-  Set_Menus_Graph3D();
-  EXPECT_THROW(Ihand_WinRoot(platform::Event_Menu, 40106), platform::Scripted_Stop);
+  Graviel2006_Job& G = session.G;
+  load_two(G);
+  Set_Menus_Graph3D(G);
+  EXPECT_THROW(Ihand_WinRoot(G, platform::Event_Menu, 40106), platform::Scripted_Stop);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permitted"}));
 }
 
 TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands) {
   Session session("mouse");
-  const Plot_Limits before = Limits;
-  Ihand_WinRoot(platform::Event_Mouse_Down, 1, 300, 300);
-  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 400, 300);
-  EXPECT_EQ(Limits.view_xmin, before.view_xmin);
-  EXPECT_EQ(Plot_Mode, "none");
-  load_two();
-  Ihand_WinRoot(platform::Event_Menu, 40105);
-  EXPECT_EQ(MoveMode, 1);
+  Graviel2006_Job& G = session.G;
+  const Plot_Limits before = G.View.Limits;
+  Ihand_WinRoot(G, platform::Event_Mouse_Down, 1, 300, 300);
+  Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 400, 300);
+  EXPECT_EQ(G.View.Limits.view_xmin, before.view_xmin);
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
+  load_two(G);
+  Ihand_WinRoot(G, platform::Event_Menu, 40105);
+  EXPECT_EQ(G.Store.MoveMode, 1);
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Drag);  // shifting the profiles by hand
-  Ihand_WinRoot(platform::Event_Menu, 40113);
-  EXPECT_EQ(MoveMode, 0);
+  Ihand_WinRoot(G, platform::Event_Menu, 40113);
+  EXPECT_EQ(G.Store.MoveMode, 0);
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
-  Ihand_WinRoot(platform::Event_Menu, 40105);
-  Set_Menus_Multi();  // every plot state comes back to the arrow
+  Ihand_WinRoot(G, platform::Event_Menu, 40105);
+  Set_Menus_Multi(G);  // every plot state comes back to the arrow
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
   // The main window's bar: five parts, the plot mode in the fifth.
   const auto& bar = platform::window(0)->status_parts;
   ASSERT_EQ(bar.size(), 5u);
   EXPECT_EQ(platform::Scripted.of("status-parts").at(0).detail, "0 4500/0 1500/0 1500/0 1500/0 -1/0");
   EXPECT_EQ(bar[4].text, "multi");
-  Ihand_WinRoot(platform::Event_Menu, 40110);
-  EXPECT_EQ(MoveMode, 2);
-  const bool target = View_Target_At_Centre;
-  Ihand_WinRoot(platform::Event_Menu, 40111);
-  EXPECT_NE(View_Target_At_Centre, target);
-  EXPECT_EQ(platform::Resources.menus.at(30001).item(40111)->checked, View_Target_At_Centre);
+  Ihand_WinRoot(G, platform::Event_Menu, 40110);
+  EXPECT_EQ(G.Store.MoveMode, 2);
+  const bool target = G.Store.View_Target_At_Centre;
+  Ihand_WinRoot(G, platform::Event_Menu, 40111);
+  EXPECT_NE(G.Store.View_Target_At_Centre, target);
+  EXPECT_EQ(platform::Resources.menus.at(30001).item(40111)->checked, G.Store.View_Target_At_Centre);
 }
 
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   Session session("copy");
-  load_two();
-  Ihand_WinRoot(platform::Event_Menu, 40102);
-  ASSERT_EQ(nperfiles, 3);
-  EXPECT_EQ(Slot(3).display.name, "<copy>");
-  EXPECT_EQ(Slot(3).display.kind, "COPY");
-  EXPECT_EQ(Slot(3).pattern.title, "Copy of p1.dat");
-  EXPECT_EQ(Slot(3).pattern.y, Slot(1).pattern.y);
+  Graviel2006_Job& G = session.G;
+  load_two(G);
+  Ihand_WinRoot(G, platform::Event_Menu, 40102);
+  ASSERT_EQ(G.Store.nperfiles, 3);
+  EXPECT_EQ(Slot(G, 3).display.name, "<copy>");
+  EXPECT_EQ(Slot(G, 3).display.kind, "COPY");
+  EXPECT_EQ(Slot(G, 3).pattern.title, "Copy of p1.dat");
+  EXPECT_EQ(Slot(G, 3).pattern.y, Slot(G, 1).pattern.y);
 }
 
 TEST(MainWindow, SelectionModesAndTheirEditFlags) {
   Session session("calc", platform::Script{}.box());
-  load_two();
-  MoveMode = 3;
-  Ihand_WinRoot(platform::Event_Menu, 40096);  // peak detection enabled
-  EXPECT_EQ(SelectionMode, 2);
-  EXPECT_EQ(MoveMode, 0);
-  EXPECT_EQ(Plot_Mode, "calculation");
-  EXPECT_FALSE(InsertPeak || DeletePeak);
-  Ihand_WinRoot(platform::Event_Menu, 40093);
-  Ihand_WinRoot(platform::Event_Menu, 40094);
-  EXPECT_TRUE(DeletePeak);
-  EXPECT_FALSE(InsertPeak);
-  Peak_List.peaks = {{20, 1, 0}};
-  Ihand_WinRoot(platform::Event_Menu, 40147);
-  EXPECT_TRUE(Peak_List.peaks.empty());
-  EXPECT_EQ(SelectionMode, 2);  // Clear all keeps the mode
-  Ihand_WinRoot(platform::Event_Menu, 40097);
-  EXPECT_EQ(SelectionMode, 0);
-  EXPECT_EQ(Plot_Mode, "single");
-  Ihand_WinRoot(platform::Event_Menu, 40138);
-  EXPECT_EQ(SelectionMode, 3);
-  Ihand_WinRoot(platform::Event_Menu, 40144);
-  EXPECT_TRUE(InsertBackgroundPoint);
-  Selected_Background_Points = {{20, 1}};
-  Ihand_WinRoot(platform::Event_Menu, 40148);
-  EXPECT_TRUE(Selected_Background_Points.empty());
+  Graviel2006_Job& G = session.G;
+  load_two(G);
+  G.Store.MoveMode = 3;
+  Ihand_WinRoot(G, platform::Event_Menu, 40096);  // peak detection enabled
+  EXPECT_EQ(G.Store.SelectionMode, 2);
+  EXPECT_EQ(G.Store.MoveMode, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "calculation");
+  EXPECT_FALSE(G.Mouse_Modes.InsertPeak || G.Mouse_Modes.DeletePeak);
+  Ihand_WinRoot(G, platform::Event_Menu, 40093);
+  Ihand_WinRoot(G, platform::Event_Menu, 40094);
+  EXPECT_TRUE(G.Mouse_Modes.DeletePeak);
+  EXPECT_FALSE(G.Mouse_Modes.InsertPeak);
+  G.Indexing.Peak_List.peaks = {{20, 1, 0}};
+  Ihand_WinRoot(G, platform::Event_Menu, 40147);
+  EXPECT_TRUE(G.Indexing.Peak_List.peaks.empty());
+  EXPECT_EQ(G.Store.SelectionMode, 2);  // Clear all keeps the mode
+  Ihand_WinRoot(G, platform::Event_Menu, 40097);
+  EXPECT_EQ(G.Store.SelectionMode, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
+  Ihand_WinRoot(G, platform::Event_Menu, 40138);
+  EXPECT_EQ(G.Store.SelectionMode, 3);
+  Ihand_WinRoot(G, platform::Event_Menu, 40144);
+  EXPECT_TRUE(G.Mouse_Modes.InsertBackgroundPoint);
+  G.Background.Selected_Background_Points = {{20, 1}};
+  Ihand_WinRoot(G, platform::Event_Menu, 40148);
+  EXPECT_TRUE(G.Background.Selected_Background_Points.empty());
   // A fit of data that is neither 2theta nor TOF is refused.
-  Slot(1).pattern.scat_var = "Energy";
-  Ihand_WinRoot(platform::Event_Menu, 40150);
+  Slot(G, 1).pattern.scat_var = "Energy";
+  Ihand_WinRoot(G, platform::Event_Menu, 40150);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
 }
 
@@ -141,32 +148,34 @@ TEST(MainWindow, SelectionModesAndTheirEditFlags) {
 TEST(MainWindow, NumorFolderIsTakenOnceFromTheCurrentDirectory) {
   // The numor commands' selectors are cancelled: only the folder is looked at here.
   Session session("numor_dir", platform::Script{}.cancel_file().cancel_file());
-  Ihand_WinRoot(platform::Event_Menu, 40210);
-  const std::string first = NumorDataDir;
+  Graviel2006_Job& G = session.G;
+  Ihand_WinRoot(G, platform::Event_Menu, 40210);
+  const std::string first = G.Store.NumorDataDir;
   EXPECT_EQ(first, std::filesystem::current_path().string() + "/");
   std::filesystem::create_directories(session.dir / "elsewhere");
   std::filesystem::current_path(session.dir / "elsewhere");
-  Ihand_WinRoot(platform::Event_Menu, 40212);
-  EXPECT_EQ(NumorDataDir, first);
+  Ihand_WinRoot(G, platform::Event_Menu, 40212);
+  EXPECT_EQ(G.Store.NumorDataDir, first);
   std::filesystem::current_path(session.dir);
 }
 
 
 TEST(MainWindow, ThreeDimensionalViewsOpenAtRotationZeroAndLeaveTheStatusBarClear) {
   Session session("graph3d");
-  load_profiles(5);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 5);
   const auto part = [](int k) { return platform::window(0)->status_parts.at(static_cast<std::size_t>(k - 1)).text; };
   for (int command : {Cmd::Graph_3D, Cmd::Graph_3D_Surface}) {
-    View_Rotation = 40, View_Elevation = 5;
-    Ihand_WinRoot(platform::Event_Menu, command);
-    EXPECT_EQ(Plot_Mode, command == Cmd::Graph_3D ? "graph3d" : "graph3dsurf");
-    EXPECT_EQ(View_Rotation, 0.0) << command;
-    EXPECT_EQ(View_Elevation, 22.0) << command;
+    G.View.View_Rotation = 40, G.View.View_Elevation = 5;
+    Ihand_WinRoot(G, platform::Event_Menu, command);
+    EXPECT_EQ(G.Store.Plot_Mode, command == Cmd::Graph_3D ? "graph3d" : "graph3dsurf");
+    EXPECT_EQ(G.View.View_Rotation, 0.0) << command;
+    EXPECT_EQ(G.View.View_Elevation, 22.0) << command;
     EXPECT_EQ(part(3), " Rotation :     0.00") << command;
     EXPECT_EQ(part(4), " Elevation :    22.00") << command;
     // Back to the curves: the angles of the view left are no longer shown.
-    Ihand_WinRoot(platform::Event_Menu, 40027);
-    EXPECT_EQ(Plot_Mode, "multi");
+    Ihand_WinRoot(G, platform::Event_Menu, 40027);
+    EXPECT_EQ(G.Store.Plot_Mode, "multi");
     EXPECT_EQ(part(3), " ") << command;
     EXPECT_EQ(part(4), " ") << command;
   }

@@ -1,11 +1,13 @@
 // The 3-D model of the profile grid: the smoothing against values worked here, the scene in the
 // kit's model store, and the window's drag, wheel, animation and scale dialog.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006_test_support.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "tests/scratch_folders.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -31,14 +33,14 @@ TEST(Model3DSmoothing, FivePointWeightsOnAnImpulseAndShortRowsUnchanged) {
 }
 
 // A grid of nx points by ny rows: z = i + 10 j, x from 20 in steps of 1.2, rows numbered.
-void make_grid(int nx, int ny) {
-  Grid = Contour_Grid{};
-  Grid.nx = nx, Grid.ny = ny;
-  for (int i = 0; i < nx; ++i) Grid.x.push_back(20.0 + 1.2 * i);
-  for (int j = 1; j <= ny; ++j) Grid.y.push_back(j);
+void make_grid(Graviel2006_Job& G, int nx, int ny) {
+  G.Plot.Grid = Contour_Grid{};
+  G.Plot.Grid.nx = nx, G.Plot.Grid.ny = ny;
+  for (int i = 0; i < nx; ++i) G.Plot.Grid.x.push_back(20.0 + 1.2 * i);
+  for (int j = 1; j <= ny; ++j) G.Plot.Grid.y.push_back(j);
   for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) Grid.z.push_back(i + 10.0 * j);
-  nperfiles = ny;
+    for (int i = 0; i < nx; ++i) G.Plot.Grid.z.push_back(i + 10.0 * j);
+  G.Store.nperfiles = ny;
 }
 
 std::vector<std::string> texts() {
@@ -49,11 +51,12 @@ std::vector<std::string> texts() {
 
 TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
   Session session("model_build");
+  Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  X_Axis_Label = "2theta (deg)";
-  make_grid(10, 4);
-  Model3D = Model3D_State{};
-  Model3D_Build();
+  G.Store.X_Axis_Label = "2theta (deg)";
+  make_grid(G, 10, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Build(G);
   const auto& m = pull_kit::Model_3D();
   EXPECT_EQ(pull_kit::W3dInfo(3), 120);
   EXPECT_EQ(pull_kit::W3dInfo(5), 360);
@@ -90,8 +93,8 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
               {9, {"9.0", "7.0", "5.0", "3.0", "1.0"}},
               {8, {"8.0", "6.2", "4.5", "2.8", "1.0"}}};
   for (const auto& r : rows) {
-    make_grid(10, r.ny);
-    Model3D_Build();
+    make_grid(G, 10, r.ny);
+    Model3D_Build(G);
     const auto t = texts();
     EXPECT_EQ(std::vector<std::string>(t.begin() + 6, t.begin() + 11), r.labels) << r.ny;
   }
@@ -102,50 +105,51 @@ TEST(Model3DWindow, DragWheelAnimationAndScale) {
                                       .dialog(131, {{1308, "0.19"}}, 1)
                                       .box()
                                       .dialog(131, {{1308, "0.2"}, {1309, "5.0"}, {1310, "1"}}, 1));
+  Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  make_grid(12, 4);
-  const std::vector<double> before = Grid.z;
-  Model3D = Model3D_State{};
-  Model3D_Open();
+  make_grid(G, 12, 4);
+  const std::vector<double> before = G.Plot.Grid.z;
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
   // Opening smooths once; along 12 points a linear row is unchanged by the weights.
-  EXPECT_EQ(Grid.z, before);
-  Model3D_State& m = Model3D;
+  EXPECT_EQ(G.Plot.Grid.z, before);
+  Model3D_State& m = G.Model3D_View.Model3D;
   const int w = m.Model3D_Handle;
   EXPECT_DOUBLE_EQ(m.View_Rotation, -45);
   // A drag across the whole width turns by -180; down the whole height lowers by 180, clamped.
-  Model3D_Event(platform::Event_Mouse_Down, 1, w, 0, 0);
-  Model3D_Event(platform::Event_Mouse_Move, 0, w, 1200, 800);
+  Model3D_Event(G, platform::Event_Mouse_Down, 1, w, 0, 0);
+  Model3D_Event(G, platform::Event_Mouse_Move, 0, w, 1200, 800);
   EXPECT_DOUBLE_EQ(m.View_Rotation, 135);  // -45 - 180 wrapped
   EXPECT_DOUBLE_EQ(m.View_Elevation, -89.9);
-  Model3D_Event(platform::Event_Mouse_Up, 1, w, 0, 0);
-  Model3D_Event(platform::Event_Mouse_Move, 0, w, 0, 0);
+  Model3D_Event(G, platform::Event_Mouse_Up, 1, w, 0, 0);
+  Model3D_Event(G, platform::Event_Mouse_Move, 0, w, 0, 0);
   EXPECT_DOUBLE_EQ(m.View_Rotation, 135);
-  for (int k = 0; k < 25; ++k) Model3D_Event(platform::Event_Mouse_Down, 4, w, 0, 0);
+  for (int k = 0; k < 25; ++k) Model3D_Event(G, platform::Event_Mouse_Down, 4, w, 0, 0);
   EXPECT_DOUBLE_EQ(m.View_Distance, 30);
   EXPECT_EQ(m.View_Track[2], 30);
   // The observer follows the angles: y = d sin(e).
   EXPECT_NEAR(m.View_Position[1], 30 * std::sin(-89.9 * 3.14159265358979 / 180), 1e-5);
   // Animation steps and their wrap at 180.
   m.View_Rotation = 180;
-  Model3D_Event(platform::Event_Menu, 40074, w, 0, 0);  // anti-clockwise, then High turns it back
-  Model3D_Event(platform::Event_Menu, 40040, w, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40074, w, 0, 0);  // anti-clockwise, then High turns it back
+  Model3D_Event(G, platform::Event_Menu, 40040, w, 0, 0);
   EXPECT_DOUBLE_EQ(m.Animation_Step, 5);
-  Model3D_Event(platform::Event_Timer, 1, 0, 0, 0);
+  Model3D_Event(G, platform::Event_Timer, 1, 0, 0, 0);
   EXPECT_DOUBLE_EQ(m.View_Rotation, -175);
   m.View_Rotation = -179, m.Animation_Step = -2;
-  Model3D_Event(platform::Event_Timer, 1, 0, 0, 0);
+  Model3D_Event(G, platform::Event_Timer, 1, 0, 0, 0);
   EXPECT_DOUBLE_EQ(m.View_Rotation, 178);
   // Scale: 0.19 refused with its box, 0.2 and 5.0 accepted and the model rebuilt.
-  Model3D_Event(platform::Event_Menu, 40062, w, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40062, w, 0, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Invalid value. Try again."}));
   EXPECT_EQ(m.Model_Scale, (std::array<double, 3>{1, 1, 1}));
-  Model3D_Event(platform::Event_Menu, 40062, w, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40062, w, 0, 0);
   EXPECT_EQ(m.Model_Scale, (std::array<double, 3>{0.2, 5.0, 1}));
   EXPECT_NEAR(pull_kit::Model_3D().vertices[0].x, -0.3, 1e-12);
   // Closing restores the menus of the plot mode.
-  Plot_Mode = "graph2dcontour";
-  EXPECT_FALSE(Model3D_Event(platform::Event_Close_Request, 0, w, 0, 0));
-  EXPECT_EQ(Plot_Mode, "graph2dcontour");
+  G.Store.Plot_Mode = "graph2dcontour";
+  EXPECT_FALSE(Model3D_Event(G, platform::Event_Close_Request, 0, w, 0, 0));
+  EXPECT_EQ(G.Store.Plot_Mode, "graph2dcontour");
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -158,11 +162,12 @@ namespace {
 // Opened, the model with its rods fills much of its window and lies wholly inside it.
 TEST(Model3DControls, TheModelOpensSizedToItsWindow) {
   Session session("model_size");
+  Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  make_grid(12, 4);
-  Model3D = Model3D_State{};
-  Model3D_Open();
-  const auto& scene = platform::Windows.at(Model3D.Model3D_Handle).gl;
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+  const auto& scene = platform::Windows.at(G.Model3D_View.Model3D.Model3D_Handle).gl;
   ASSERT_TRUE(scene.has_value());
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
   for (const platform::Vec3& v : pull_kit::Model_3D().vertices) {
@@ -176,7 +181,7 @@ TEST(Model3DControls, TheModelOpensSizedToItsWindow) {
   EXPECT_LE(y1, 600);
   EXPECT_GT(std::max((x1 - x0) / 800, (y1 - y0) / 600), 0.6);
   pull_kit::WglSelect(pull_kit::Gl_Release);
-  pull_kit::WindowCloseChild(Model3D.Model3D_Handle);
+  pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
 }
 
 TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
@@ -186,30 +191,31 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
                                         .push(123, 1257)
                                         .change(130, 1258, "89")
                                         .push(130, 1257));
+  Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  make_grid(12, 4);
-  Model3D = Model3D_State{};
-  Model3D_Open();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
   // At the start: the observer at (-5.88, 3.44, 5.88) (distance 9), the light at (0, 8.49, 8.49).
-  EXPECT_EQ(Position_Text(Model3D.View_Position[0]), "   -5.88");
-  EXPECT_EQ(Position_Text(Model3D.View_Position[1]), "    3.44");
-  EXPECT_EQ(Position_Text(Model3D.Light_Position[2]), "    8.49");
+  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[0]), "   -5.88");
+  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[1]), "    3.44");
+  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.Light_Position[2]), "    8.49");
   EXPECT_EQ(Position_Text(12), "   12.00");
-  View_Control_Dialog();
-  EXPECT_EQ(Model3D.View_Track, (std::array<int, 3>{-45, 89, 10}));
-  EXPECT_DOUBLE_EQ(Model3D.View_Elevation, 89);
-  EXPECT_DOUBLE_EQ(Model3D.View_Distance, 10);
-  EXPECT_NEAR(Model3D.View_Position[1], 10 * std::sin(89 * 0.017453292), 1e-9);
+  View_Control_Dialog(G);
+  EXPECT_EQ(G.Model3D_View.Model3D.View_Track, (std::array<int, 3>{-45, 89, 10}));
+  EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Elevation, 89);
+  EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Distance, 10);
+  EXPECT_NEAR(G.Model3D_View.Model3D.View_Position[1], 10 * std::sin(89 * 0.017453292), 1e-9);
   // The model window's own menu and status bar of five parts: the angles in parts 3 and 4.
-  const platform::Window& win = platform::Windows.at(Model3D.Model3D_Handle);
+  const platform::Window& win = platform::Windows.at(G.Model3D_View.Model3D.Model3D_Handle);
   EXPECT_EQ(win.menu, 30002);
   ASSERT_EQ(win.status_parts.size(), 5u);
   EXPECT_EQ(win.status_parts[2].text, " Rotation :   -45.00");
   EXPECT_EQ(win.status_parts[3].text, " Elevation :    89.00");
   EXPECT_EQ(win.status_parts[4].text, "Model 3D");
-  Light_Control_Dialog();
-  EXPECT_EQ(Model3D.Light_Track, (std::array<int, 2>{89, 0}));
-  EXPECT_NEAR(Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
+  Light_Control_Dialog(G);
+  EXPECT_EQ(G.Model3D_View.Model3D.Light_Track, (std::array<int, 2>{89, 0}));
+  EXPECT_NEAR(G.Model3D_View.Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -223,15 +229,16 @@ TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
   const std::string ps = (std::filesystem::temp_directory_path() / ("graviel2006_model_" + std::to_string(::getpid()) + ".ps")).string();
   scratch_folders::removed_after(ps);
   Session session("model_export", platform::Script{}.dialog(122, {}, 1).file(ps).dialog(122, {}, 1).cancel_file().box());
+  Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  make_grid(12, 4);
-  Model3D = Model3D_State{};
-  Model3D_Open();
-  Model3D_Event(platform::Event_Menu, 40032, Model3D.Model3D_Handle, 0, 0);
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+  Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   const std::string text = read_file(ps);
   EXPECT_EQ(text.substr(0, 4), "%!PS");
   EXPECT_NE(text.find("Graviel-2006"), std::string::npos);
-  Model3D_Event(platform::Event_Menu, 40032, Model3D.Model3D_Handle, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename"}));  // the box shows it trimmed
   std::filesystem::remove(ps);
 }

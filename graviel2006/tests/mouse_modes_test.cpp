@@ -1,5 +1,6 @@
 // The mouse on the main plot through the scripted backend: messages at the graphics position of
 // known data coordinates add, remove, zoom, shift and scale what lies there.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
@@ -10,6 +11,7 @@
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -19,9 +21,9 @@ using platform::Event_Mouse_Move;
 using platform::Event_Mouse_Up;
 
 // n profiles of 201 points from 20 to 40 degrees: a Gaussian peak at 30 on a background 100 k.
-void load_profiles(int n) {
+void load_profiles(Graviel2006_Job& G, int n) {
   for (int k = 1; k <= n; ++k) {
-    Profile_Slot& s = Slot(k);
+    Profile_Slot& s = Slot(G, k);
     s.pattern = {};
     for (int i = 0; i <= 200; ++i) {
       const double x = 20 + 0.1 * i;
@@ -37,228 +39,237 @@ void load_profiles(int n) {
     s.display.name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA";
   }
-  nperfiles = n;
-  xspace = "2theta";
-  Plot_ReMake();
+  G.Store.nperfiles = n;
+  G.Store.xspace = "2theta";
+  Plot_ReMake(G);
 }
 
 // A click at data (x, y): the cursor moves there, the left button goes down and up.
-void click(double x, double y) {
-  const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
-  Ihand_WinRoot(Event_Mouse_Move, 0, gx, gy);
-  Ihand_WinRoot(Event_Mouse_Down, 1, gx, gy);
-  Ihand_WinRoot(Event_Mouse_Up, 1, gx, gy);
+void click(Graviel2006_Job& G, double x, double y) {
+  const double gx = Data_To_Graphics_X(G, x), gy = Data_To_Graphics_Y(G, y);
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, gx, gy);
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, gx, gy);
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, gx, gy);
 }
 
 // A drag with the left button from data (x1, y1) to (x2, y2).
-void drag(double x1, double y1, double x2, double y2) {
-  const double ax = Data_To_Graphics_X(x1), ay = Data_To_Graphics_Y(y1);
-  const double bx = Data_To_Graphics_X(x2), by = Data_To_Graphics_Y(y2);
-  Ihand_WinRoot(Event_Mouse_Move, 0, ax, ay);
-  Ihand_WinRoot(Event_Mouse_Down, 1, ax, ay);
-  Ihand_WinRoot(Event_Mouse_Move, 0, bx, by);
-  Ihand_WinRoot(Event_Mouse_Up, 1, bx, by);
+void drag(Graviel2006_Job& G, double x1, double y1, double x2, double y2) {
+  const double ax = Data_To_Graphics_X(G, x1), ay = Data_To_Graphics_Y(G, y1);
+  const double bx = Data_To_Graphics_X(G, x2), by = Data_To_Graphics_Y(G, y2);
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, ax, ay);
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, ax, ay);
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, bx, by);
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, bx, by);
 }
 
-void calculation_mode(int mode) {
-  Set_MoveMode_Menus(mode);
-  ASSERT_EQ(Plot_Mode, "calculation");
-  ASSERT_EQ(SelectionMode, mode);
+void calculation_mode(Graviel2006_Job& G, int mode) {
+  Set_MoveMode_Menus(G, mode);
+  ASSERT_EQ(G.Store.Plot_Mode, "calculation");
+  ASSERT_EQ(G.Store.SelectionMode, mode);
 }
 
 TEST(MouseClicks, BackgroundPointsAndPeaksAreAddedAndRemovedWhereClicked) {
   Session session("mouse_points");
-  load_profiles(1);
-  Selected_Background_Points.clear();
-  Peak_List.peaks.clear();
-  calculation_mode(3);
-  const double x = Limits.drawn_xmin + 0.3 * (Limits.drawn_xmax - Limits.drawn_xmin);
-  const double y = Limits.drawn_ymin + 0.2 * (Limits.drawn_ymax - Limits.drawn_ymin);
-  click(x, y);  // neither switch: only the read-out
-  EXPECT_TRUE(Selected_Background_Points.empty());
-  EXPECT_EQ(Status_Parts[2].substr(0, 4), " X= ");
-  InsertBackgroundPoint = true, DeleteBackgroundPoint = false;
-  click(x, y);
-  click(x - 2, y);
-  ASSERT_EQ(Selected_Background_Points.size(), 2u);
-  EXPECT_NEAR(Selected_Background_Points[1].first, x, 1e-9);
-  EXPECT_NEAR(Selected_Background_Points[1].second, y, 1e-9);
-  EXPECT_NEAR(Selected_Background_Points[0].first, x - 2, 1e-9);
-  InsertBackgroundPoint = false, DeleteBackgroundPoint = true;
-  click(x + 0.05, y);
-  ASSERT_EQ(Selected_Background_Points.size(), 1u);
-  EXPECT_NEAR(Selected_Background_Points[0].first, x - 2, 1e-9);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Background.Selected_Background_Points.clear();
+  G.Indexing.Peak_List.peaks.clear();
+  calculation_mode(G, 3);
+  const double x = G.View.Limits.drawn_xmin + 0.3 * (G.View.Limits.drawn_xmax - G.View.Limits.drawn_xmin);
+  const double y = G.View.Limits.drawn_ymin + 0.2 * (G.View.Limits.drawn_ymax - G.View.Limits.drawn_ymin);
+  click(G, x, y);  // neither switch: only the read-out
+  EXPECT_TRUE(G.Background.Selected_Background_Points.empty());
+  EXPECT_EQ(G.Config.Status_Parts[2].substr(0, 4), " X= ");
+  G.Mouse_Modes.InsertBackgroundPoint = true, G.Mouse_Modes.DeleteBackgroundPoint = false;
+  click(G, x, y);
+  click(G, x - 2, y);
+  ASSERT_EQ(G.Background.Selected_Background_Points.size(), 2u);
+  EXPECT_NEAR(G.Background.Selected_Background_Points[1].first, x, 1e-9);
+  EXPECT_NEAR(G.Background.Selected_Background_Points[1].second, y, 1e-9);
+  EXPECT_NEAR(G.Background.Selected_Background_Points[0].first, x - 2, 1e-9);
+  G.Mouse_Modes.InsertBackgroundPoint = false, G.Mouse_Modes.DeleteBackgroundPoint = true;
+  click(G, x + 0.05, y);
+  ASSERT_EQ(G.Background.Selected_Background_Points.size(), 1u);
+  EXPECT_NEAR(G.Background.Selected_Background_Points[0].first, x - 2, 1e-9);
 
-  calculation_mode(2);
-  InsertPeak = true, DeletePeak = false;
-  click(30, 1100);
-  ASSERT_EQ(Peak_List.peaks.size(), 1u);
-  EXPECT_NEAR(Peak_List.peaks[0][0], 30, 1e-9);
-  EXPECT_NEAR(Peak_List.peaks[0][1], 1100, 1e-6);
+  calculation_mode(G, 2);
+  G.Mouse_Modes.InsertPeak = true, G.Mouse_Modes.DeletePeak = false;
+  click(G, 30, 1100);
+  ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 1u);
+  EXPECT_NEAR(G.Indexing.Peak_List.peaks[0][0], 30, 1e-9);
+  EXPECT_NEAR(G.Indexing.Peak_List.peaks[0][1], 1100, 1e-6);
   // Its mark: a black line of thickness 2, the thickness back to 1 after it.
-  Draw_Selection_Marks();
+  Draw_Selection_Marks(G);
   const platform::Drawing& d = platform::window(0)->drawing;
   const platform::Primitive& mark = d.primitives.back();
   EXPECT_EQ(mark.kind, platform::Primitive_Kind::Line);
   EXPECT_EQ(mark.colour, 0);
   EXPECT_EQ(mark.line_width, 2);
   EXPECT_EQ(d.line_width, 1);
-  InsertPeak = false, DeletePeak = true;
-  click(30.1, 900);
-  EXPECT_TRUE(Peak_List.peaks.empty());
+  G.Mouse_Modes.InsertPeak = false, G.Mouse_Modes.DeletePeak = true;
+  click(G, 30.1, 900);
+  EXPECT_TRUE(G.Indexing.Peak_List.peaks.empty());
 }
 
 TEST(MouseClicks, FitSelectionTakesTheRangeThenThePeaks) {
   Session session("mouse_fit");
-  load_profiles(1);
-  Peak_Fit = Peak_Fit_Type{};
-  calculation_mode(1);
-  click(25, 100);
-  click(35, 100);
-  click(30, 1100);
-  ASSERT_TRUE(Peak_Fit.Fit_Settings.background[0].defined && Peak_Fit.Fit_Settings.background[1].defined);
-  EXPECT_NEAR(Peak_Fit.Fit_Settings.background[0].x, 25, 1e-9);
-  EXPECT_NEAR(Peak_Fit.Fit_Settings.background[1].x, 35, 1e-9);
-  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
-  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].position, 30, 1e-9);
-  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].width, 2.3548 * 0.2, 0.05);  // the FWHM of the simulated peak
-  EXPECT_EQ(Status_Parts[0], "A peak was added");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  calculation_mode(G, 1);
+  click(G, 25, 100);
+  click(G, 35, 100);
+  click(G, 30, 1100);
+  ASSERT_TRUE(G.Fitting.Peak_Fit.Fit_Settings.background[0].defined && G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Settings.background[0].x, 25, 1e-9);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Settings.background[1].x, 35, 1e-9);
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Peak_Table[0].position, 30, 1e-9);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Peak_Table[0].width, 2.3548 * 0.2, 0.05);  // the FWHM of the simulated peak
+  EXPECT_EQ(G.Config.Status_Parts[0], "A peak was added");
 }
 
 TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {
   Session session("mouse_zoom");
-  load_profiles(2);
-  ASSERT_EQ(Plot_Mode, "multi");
-  drag(24, 300, 28, 800);
-  EXPECT_NEAR(Limits.view_xmin, 24, 1e-9);
-  EXPECT_NEAR(Limits.view_xmax, 28, 1e-9);
-  EXPECT_NEAR(Limits.view_ymin, 300, 1e-6);
-  EXPECT_NEAR(Limits.view_ymax, 800, 1e-6);
-  EXPECT_NEAR(Limits.drawn_xmin, 24, 1e-9);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 2);
+  ASSERT_EQ(G.Store.Plot_Mode, "multi");
+  drag(G, 24, 300, 28, 800);
+  EXPECT_NEAR(G.View.Limits.view_xmin, 24, 1e-9);
+  EXPECT_NEAR(G.View.Limits.view_xmax, 28, 1e-9);
+  EXPECT_NEAR(G.View.Limits.view_ymin, 300, 1e-6);
+  EXPECT_NEAR(G.View.Limits.view_ymax, 800, 1e-6);
+  EXPECT_NEAR(G.View.Limits.drawn_xmin, 24, 1e-9);
   // A drag of no width is a click: the window stays, the pointed profile is named.
-  drag(26, 230, 26, 700);
-  EXPECT_NEAR(Limits.view_xmin, 24, 1e-9);
-  EXPECT_EQ(Status_Parts[1], "Pointed Pattern    2");
-  Ihand_WinRoot(Event_Mouse_Down, 3, 600, 400);
-  EXPECT_NEAR(Limits.view_xmin, 20, 1e-9);
-  EXPECT_NEAR(Limits.view_xmax, 40, 1e-9);
+  drag(G, 26, 230, 26, 700);
+  EXPECT_NEAR(G.View.Limits.view_xmin, 24, 1e-9);
+  EXPECT_EQ(G.Config.Status_Parts[1], "Pointed Pattern    2");
+  Ihand_WinRoot(G, Event_Mouse_Down, 3, 600, 400);
+  EXPECT_NEAR(G.View.Limits.view_xmin, 20, 1e-9);
+  EXPECT_NEAR(G.View.Limits.view_xmax, 40, 1e-9);
 }
 
 TEST(MouseModes, DraggingThePlotMovesTheWindowByHalfTheDrag) {
   Session session("mouse_drag");
-  load_profiles(1);
-  MoveMode = 1;
-  const double x0 = Limits.view_xmin, x1 = Limits.view_xmax;
-  const double gy = Data_To_Graphics_Y(500);
-  Ihand_WinRoot(Event_Mouse_Down, 1, Data_To_Graphics_X(25), gy);
-  Ihand_WinRoot(Event_Mouse_Move, 0, Data_To_Graphics_X(35), gy);  // 10 to the right
-  EXPECT_NEAR(Limits.view_xmin, x0 - 5, 1e-9);
-  EXPECT_NEAR(Limits.view_xmax, x1 - 5, 1e-9);
-  Ihand_WinRoot(Event_Mouse_Up, 1, 0, 0);
-  Ihand_WinRoot(Event_Mouse_Down, 3, 0, 0);
-  EXPECT_EQ(MoveMode, 0);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Store.MoveMode = 1;
+  const double x0 = G.View.Limits.view_xmin, x1 = G.View.Limits.view_xmax;
+  const double gy = Data_To_Graphics_Y(G, 500);
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, Data_To_Graphics_X(G, 25), gy);
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, 35), gy);  // 10 to the right
+  EXPECT_NEAR(G.View.Limits.view_xmin, x0 - 5, 1e-9);
+  EXPECT_NEAR(G.View.Limits.view_xmax, x1 - 5, 1e-9);
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, 0, 0);
+  Ihand_WinRoot(G, Event_Mouse_Down, 3, 0, 0);
+  EXPECT_EQ(G.Store.MoveMode, 0);
 }
 
 TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
   Session session("mouse_band");
-  load_profiles(1);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
   for (const auto& [from, to] : {std::pair{26.0, 28.0}, std::pair{34.0, 32.0}}) {
-    MoveMode = 2;
-    drag(from, 500, to, 500);
-    EXPECT_EQ(MoveMode, 0);
+    G.Store.MoveMode = 2;
+    drag(G, from, 500, to, 500);
+    EXPECT_EQ(G.Store.MoveMode, 0);
   }
-  const auto& r = Slot(1).display;
+  const auto& r = Slot(G, 1).display;
   ASSERT_EQ(r.nexcl, 2);
   EXPECT_NEAR(r.excl_low[0], 26, 1e-9);
   EXPECT_NEAR(r.excl_high[0], 28, 1e-9);
   EXPECT_NEAR(r.excl_low[1], 32, 1e-9);
   EXPECT_NEAR(r.excl_high[1], 34, 1e-9);
   // Started left of the frame at a positive x: the band starts at the frame's left edge.
-  MoveMode = 2;
-  Ihand_WinRoot(Event_Mouse_Down, 1, 100, 400);
-  Ihand_WinRoot(Event_Mouse_Up, 1, Data_To_Graphics_X(22), 400);
+  G.Store.MoveMode = 2;
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, 100, 400);
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, Data_To_Graphics_X(G, 22), 400);
   ASSERT_EQ(r.nexcl, 3);
-  EXPECT_NEAR(r.excl_low[2], Limits.drawn_xmin, 1e-9);
+  EXPECT_NEAR(r.excl_low[2], G.View.Limits.drawn_xmin, 1e-9);
 }
 
 TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
   Session session("mouse_offset", platform::Script{}.box(platform::Answer_Yes));
-  load_profiles(2);
-  Slot(1).display.nexcl = 1, Slot(1).display.excl_low[0] = 21, Slot(1).display.excl_high[0] = 22;
-  Profile_Ticks = {1, 0};
-  MoveMode = 3;
-  const auto before1 = Slot(1).pattern, before2 = Slot(2).pattern;
-  drag(25, 300, 26.5, 550);
-  EXPECT_EQ(MoveMode, 0);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 2);
+  Slot(G, 1).display.nexcl = 1, Slot(G, 1).display.excl_low[0] = 21, Slot(G, 1).display.excl_high[0] = 22;
+  G.Treatments.Profile_Ticks = {1, 0};
+  G.Store.MoveMode = 3;
+  const auto before1 = Slot(G, 1).pattern, before2 = Slot(G, 2).pattern;
+  drag(G, 25, 300, 26.5, 550);
+  EXPECT_EQ(G.Store.MoveMode, 0);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Confirmation");
   EXPECT_EQ(boxes[0].box.text, "The following profiles will be shift to\rthe relative position:    1.500 ,    250.0\rp1.dat\r");
   for (int i = 0; i < 201; i += 50) {
-    EXPECT_NEAR(Slot(1).pattern.x[i], before1.x[i] + 1.5, 1e-9);
-    EXPECT_NEAR(Slot(1).pattern.y[i], before1.y[i] + 250, 1e-6);
-    EXPECT_DOUBLE_EQ(Slot(2).pattern.x[i], before2.x[i]);
+    EXPECT_NEAR(Slot(G, 1).pattern.x[i], before1.x[i] + 1.5, 1e-9);
+    EXPECT_NEAR(Slot(G, 1).pattern.y[i], before1.y[i] + 250, 1e-6);
+    EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[i], before2.x[i]);
   }
-  EXPECT_NEAR(Slot(1).display.excl_low[0], 22.5, 1e-9);
+  EXPECT_NEAR(Slot(G, 1).display.excl_low[0], 22.5, 1e-9);
 }
 
 TEST(MouseModes, ScalingXTakesAPivotThenTheRatioOfTheDrag) {
   Session session("mouse_scale", platform::Script{}.box(platform::Answer_Yes));
-  load_profiles(1);
-  Profile_Ticks = {1};
-  MoveMode = 5;
-  const auto before = Slot(1).pattern;
-  click(30, 500);  // the pivot
-  drag(32, 500, 32.8, 500);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Treatments.Profile_Ticks = {1};
+  G.Store.MoveMode = 5;
+  const auto before = Slot(G, 1).pattern;
+  click(G, 30, 500);  // the pivot
+  drag(G, 32, 500, 32.8, 500);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "The following profiles will be scaling at X according\rto following equation: "
                                "X' = 1.0250      X0.0000\rp1.dat\r");
-  for (int i = 0; i < 201; i += 50) EXPECT_NEAR(Slot(1).pattern.x[i], before.x[i] * 1.025, 1e-9);
-  EXPECT_NEAR(Slot(1).pattern.xmax, 40 * 1.025, 1e-9);
-  EXPECT_EQ(MoveMode, 0);
+  for (int i = 0; i < 201; i += 50) EXPECT_NEAR(Slot(G, 1).pattern.x[i], before.x[i] * 1.025, 1e-9);
+  EXPECT_NEAR(Slot(G, 1).pattern.xmax, 40 * 1.025, 1e-9);
+  EXPECT_EQ(G.Store.MoveMode, 0);
 }
 
 TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   Session session("mouse_contour");
-  load_profiles(8);
-  for (int k = 1; k <= 8; ++k) Slot(k).pattern.t_sample = 0;  // pattern numbers on the row axis
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40031));
-  ASSERT_EQ(Plot_Mode, "graph2dcontour");
-  auto gx = [](double x) { return 180 + (x - Grid.xmin) / (Grid.xmax - Grid.xmin) * 840; };
-  auto gy = [](double y) { return 120 + (y - Grid.ymin) / (Grid.ymax - Grid.ymin) * 560; };
-  Ihand_WinRoot(Event_Mouse_Move, 0, gx(25), gy(2.4));
-  EXPECT_EQ(Status_Parts[3], " Pattern: 2");
-  Ihand_WinRoot(Event_Mouse_Down, 1, gx(25), gy(5.6));
-  Ihand_WinRoot(Event_Mouse_Up, 1, gx(35), gy(2.4));  // dragged upwards: the same rows
-  EXPECT_EQ(Grid.ny, 5);
-  EXPECT_DOUBLE_EQ(Grid.y.front(), 2);
-  EXPECT_DOUBLE_EQ(Grid.y.back(), 6);
-  EXPECT_GE(Grid.xmin, 25 - 1e-9);
-  EXPECT_LE(Grid.xmax, 35 + 1e-9);
-  Ihand_WinRoot(Event_Mouse_Down, 3, 600, 400);  // the full extent again
-  EXPECT_EQ(Grid.ny, 8);
-  EXPECT_LT(Grid.xmin, 20.2);  // the grid starts above the lowest x
-  EXPECT_GT(Grid.xmax, 39.8);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 8);
+  for (int k = 1; k <= 8; ++k) Slot(G, k).pattern.t_sample = 0;  // pattern numbers on the row axis
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
+  ASSERT_EQ(G.Store.Plot_Mode, "graph2dcontour");
+  auto gx = [&G](double x) { return 180 + (x - G.Plot.Grid.xmin) / (G.Plot.Grid.xmax - G.Plot.Grid.xmin) * 840; };
+  auto gy = [&G](double y) { return 120 + (y - G.Plot.Grid.ymin) / (G.Plot.Grid.ymax - G.Plot.Grid.ymin) * 560; };
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, gx(25), gy(2.4));
+  EXPECT_EQ(G.Config.Status_Parts[3], " Pattern: 2");
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, gx(25), gy(5.6));
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, gx(35), gy(2.4));  // dragged upwards: the same rows
+  EXPECT_EQ(G.Plot.Grid.ny, 5);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.front(), 2);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.back(), 6);
+  EXPECT_GE(G.Plot.Grid.xmin, 25 - 1e-9);
+  EXPECT_LE(G.Plot.Grid.xmax, 35 + 1e-9);
+  Ihand_WinRoot(G, Event_Mouse_Down, 3, 600, 400);  // the full extent again
+  EXPECT_EQ(G.Plot.Grid.ny, 8);
+  EXPECT_LT(G.Plot.Grid.xmin, 20.2);  // the grid starts above the lowest x
+  EXPECT_GT(G.Plot.Grid.xmax, 39.8);
 }
 
 TEST(MouseModes, The3DViewFollowsTheDistanceDraggedHoweverOftenMovesArrive) {
   Session session("mouse_3d");
-  load_profiles(4);
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
-  const double rotation = View_Rotation, elevation = View_Elevation;
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 4);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
+  const double rotation = G.View.View_Rotation, elevation = G.View.View_Elevation;
   // Straight up in many small moves: the elevation rises, the rotation stays.
-  Ihand_WinRoot(Event_Mouse_Down, 1, 500, 300);
-  for (int i = 1; i <= 50; ++i) Ihand_WinRoot(Event_Mouse_Move, 0, 500, 300 + i);
-  Ihand_WinRoot(Event_Mouse_Up, 1, 500, 350);
-  EXPECT_NEAR(View_Elevation, elevation + 15, 1e-9);
-  EXPECT_DOUBLE_EQ(View_Rotation, rotation);
-  EXPECT_EQ(Status_Parts[3], " Elevation :    37.00");  // from 22
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, 500, 300);
+  for (int i = 1; i <= 50; ++i) Ihand_WinRoot(G, Event_Mouse_Move, 0, 500, 300 + i);
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, 500, 350);
+  EXPECT_NEAR(G.View.View_Elevation, elevation + 15, 1e-9);
+  EXPECT_DOUBLE_EQ(G.View.View_Rotation, rotation);
+  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    37.00");  // from 22
   // Back down and 100 units right in one move turns as far as in a hundred moves.
-  Ihand_WinRoot(Event_Mouse_Down, 1, 500, 350);
-  Ihand_WinRoot(Event_Mouse_Move, 0, 600, 300);
-  EXPECT_NEAR(View_Rotation, rotation + 30, 1e-9);
-  EXPECT_NEAR(View_Elevation, elevation, 1e-9);
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, 500, 350);
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, 600, 300);
+  EXPECT_NEAR(G.View.View_Rotation, rotation + 30, 1e-9);
+  EXPECT_NEAR(G.View.View_Elevation, elevation, 1e-9);
 }
 
 }  // namespace
@@ -268,71 +279,74 @@ namespace graviel2006::testing {
 namespace {
 
 // A calculated profile with reflections at 10, 10.5, 11 and 50; the ticks drawn from 0 to 10.
-void prf_with_ticks() {
-  Profile_Slot& s = Slot(1);
+void prf_with_ticks(Graviel2006_Job& G) {
+  Profile_Slot& s = Slot(G, 1);
   s.display.kind = "PRF";
   s.display.nrefl = 4;
   s.display.ref_pos = {10, 10.5, 11, 50};
   s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
-  nperfiles = 1, ProfilePRFactive = 1, PRF_Loaded = true;
-  Limits.view_xmin = 0, Limits.view_xmax = 100;
-  Limits.diff_baseline = 0, Limits.phase_count = 1, Limits.tick_top[0] = 10, Limits.tick_bottom[0] = 0;
+  G.Store.nperfiles = 1, G.Store.ProfilePRFactive = 1, G.Store.PRF_Loaded = true;
+  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100;
+  G.View.Limits.diff_baseline = 0, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 10, G.View.Limits.tick_bottom[0] = 0;
 }
 
 TEST(ReflectionHints, HitsInTheTickBandAndTheirChanges) {
   Session session("hints", {}, false);
-  prf_with_ticks();
+  Graviel2006_Job& G = session.G;
+  prf_with_ticks(G);
   bool changed = false, removed = false;
   Reflection_Hits hits;
-  Search_PRF_Refl(10.5, 20, changed, removed, hits);  // above the band: nothing
+  Search_PRF_Refl(G, 10.5, 20, changed, removed, hits);  // above the band: nothing
   EXPECT_EQ(hits.count, 0);
   EXPECT_FALSE(changed || removed);
-  Search_PRF_Refl(10.5, 5, changed, removed, hits);  // tolerance 2: the first three
+  Search_PRF_Refl(G, 10.5, 5, changed, removed, hits);  // tolerance 2: the first three
   ASSERT_EQ(hits.count, 3);
   EXPECT_EQ(hits.index[2], 3);
   EXPECT_TRUE(changed);
-  Search_PRF_Refl(9.0, 5, changed, removed, hits);  // 10 and 10.5: the first two entries agree
+  Search_PRF_Refl(G, 9.0, 5, changed, removed, hits);  // 10 and 10.5: the first two entries agree
   EXPECT_EQ(hits.count, 2);
   EXPECT_FALSE(changed || removed);
-  Search_PRF_Refl(30, 5, changed, removed, hits);
+  Search_PRF_Refl(G, 30, 5, changed, removed, hits);
   EXPECT_TRUE(removed);
   EXPECT_FALSE(changed);
 }
 
 TEST(ReflectionHints, GeneratedReflectionsAreHitBelowTheirMarksOnly) {
   Session session("hints_gen", {}, false);
-  Limits.view_xmin = 0, Limits.view_xmax = 100, Limits.view_ymin = 0, Limits.view_ymax = 1000;
+  Graviel2006_Job& G = session.G;
+  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100, G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 1000;
   std::vector<double> gx, gy;
   for (int r = 0; r < 40; ++r) gx.push_back(20 + 0.01 * r), gy.push_back(500);
   gx.push_back(60), gy.push_back(300);
   bool changed = false, removed = false;
   Reflection_Hits hits;
-  Search_HKLGen_Refl(60, 350, gx, gy, changed, removed, hits);  // above the mark
+  Search_HKLGen_Refl(G, 60, 350, gx, gy, changed, removed, hits);  // above the mark
   EXPECT_EQ(hits.count, 0);
-  Search_HKLGen_Refl(60, 250, gx, gy, changed, removed, hits);
+  Search_HKLGen_Refl(G, 60, 250, gx, gy, changed, removed, hits);
   ASSERT_EQ(hits.count, 1);
   EXPECT_EQ(hits.index[0], 41);
   EXPECT_TRUE(changed);
-  Search_HKLGen_Refl(20.2, 100, gx, gy, changed, removed, hits);  // 40 within the tolerance: the first 28
+  Search_HKLGen_Refl(G, 20.2, 100, gx, gy, changed, removed, hits);  // 40 within the tolerance: the first 28
   EXPECT_EQ(hits.count, 28);
   EXPECT_EQ(hits.index[27], 28);
 }
 
 TEST(ReflectionHints, TheCursorBelowAGeneratedReflectionMarksAndLabelsIt) {
   Session session("hints_gen_plot");
-  load_profiles(1);
-  GenRefl = {{25, 500, " 1 0 0"}, {30, 900, " 1 1 0"}};
-  NGenRefl = 2, HKLGenShown = true;
-  auto move_to = [](double x, double y) {
-    Ihand_WinRoot(Event_Mouse_Move, 0, Data_To_Graphics_X(x), Data_To_Graphics_Y(y));
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Reflection_Generator.GenRefl = {{25, 500, " 1 0 0"}, {30, 900, " 1 1 0"}};
+  G.Reflection_Generator.NGenRefl = 2, G.Reflection_Generator.HKLGenShown = true;
+  auto move_to = [&G](double x, double y) {
+    Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, x), Data_To_Graphics_Y(G, y));
   };
   // What the window shows beyond the plot: magenta lines at x and the legend's texts.
-  auto hint = [] {
+  auto hint = [&G] {
     std::vector<double> lines;
     std::vector<std::string> texts;
     for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
       if (p.kind == platform::Primitive_Kind::Line && p.colour == 255 + 65536 * 255 && p.line_width == 3)
-        lines.push_back(Graphics_To_Data_X(p.points[0].x));
+        lines.push_back(Graphics_To_Data_X(G, p.points[0].x));
       if (p.kind == platform::Primitive_Kind::Text && p.text.find(" 1 ") == 0) texts.push_back(p.text);
     }
     return std::pair{lines, texts};
@@ -349,31 +363,32 @@ TEST(ReflectionHints, TheCursorBelowAGeneratedReflectionMarksAndLabelsIt) {
   EXPECT_TRUE(hint().second.empty());
   move_to(25, 100);
   EXPECT_EQ(hint().second, std::vector<std::string>{" 1 0 0"});
-  HKLGenShown = false;
+  G.Reflection_Generator.HKLGenShown = false;
 }
 
 // Over a generated reflection, its hits replace the calculated profile's: a click copies the
 // generated reflection to the clipboard, a click over the profile's ticks again the profile's.
 TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {
   Session session("hints_gen_click");
-  load_profiles(1);
-  Profile_Slot& s = Slot(1);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  Profile_Slot& s = Slot(G, 1);
   s.display.kind = "PRF";
   s.display.nrefl = 2;
   s.display.ref_pos = {25, 35};
   s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1"};
-  ProfilePRFactive = 1, PRF_Loaded = true;
-  PRF_Curve_Switches[2] = true;
-  DisplayPreferences.LiveReflections = true;
-  Limits.diff_baseline = 0, Limits.phase_count = 1, Limits.tick_top[0] = 60, Limits.tick_bottom[0] = 0;
-  GenRefl = {{25, 500, " 1 0 0"}, {30, 900, " 1 1 0"}};
-  NGenRefl = 2, HKLGenShown = true;
-  ClipBoardShown = false;
-  auto click_at = [](double x, double y) {
-    const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
-    Ihand_WinRoot(Event_Mouse_Move, 0, gx, gy);
-    Ihand_WinRoot(Event_Mouse_Down, 1, gx, gy);
-    Ihand_WinRoot(Event_Mouse_Up, 1, gx, gy);
+  G.Store.ProfilePRFactive = 1, G.Store.PRF_Loaded = true;
+  G.Store.PRF_Curve_Switches[2] = true;
+  G.Preferences.DisplayPreferences.LiveReflections = true;
+  G.View.Limits.diff_baseline = 0, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 60, G.View.Limits.tick_bottom[0] = 0;
+  G.Reflection_Generator.GenRefl = {{25, 500, " 1 0 0"}, {30, 900, " 1 1 0"}};
+  G.Reflection_Generator.NGenRefl = 2, G.Reflection_Generator.HKLGenShown = true;
+  G.Mouse_Modes.ClipBoardShown = false;
+  auto click_at = [&G](double x, double y) {
+    const double gx = Data_To_Graphics_X(G, x), gy = Data_To_Graphics_Y(G, y);
+    Ihand_WinRoot(G, Event_Mouse_Move, 0, gx, gy);
+    Ihand_WinRoot(G, Event_Mouse_Down, 1, gx, gy);
+    Ihand_WinRoot(G, Event_Mouse_Up, 1, gx, gy);
   };
   auto clipboard = [] {
     std::string text;
@@ -382,30 +397,31 @@ TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {
     return text;
   };
   click_at(30, 400);  // below the generated (1 1 0), above the profile's ticks
-  ASSERT_TRUE(ClipBoardShown);
+  ASSERT_TRUE(G.Mouse_Modes.ClipBoardShown);
   EXPECT_EQ(clipboard(), "1)    30.0000 1 1 0\n---------\n");
   click_at(35, 30);  // on the profile's tick of (1 1 0): no generated reflection there
   EXPECT_EQ(clipboard(), "1)    35.0000 (1 1 0) ph:1\n---------\n1)    30.0000 1 1 0\n---------\n");
-  HKLGenShown = false, NGenRefl = 0, GenRefl.clear();
-  DisplayPreferences.LiveReflections = false;
-  ClipBoardShown = false;
+  G.Reflection_Generator.HKLGenShown = false, G.Reflection_Generator.NGenRefl = 0, G.Reflection_Generator.GenRefl.clear();
+  G.Preferences.DisplayPreferences.LiveReflections = false;
+  G.Mouse_Modes.ClipBoardShown = false;
 }
 
 TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
   Session session("clipboard");
-  prf_with_ticks();
+  Graviel2006_Job& G = session.G;
+  prf_with_ticks(G);
   Reflection_Hits first, second;
   first.count = 1, first.index[0] = 4;
   second.count = 2, second.index[0] = 1, second.index[1] = 2;
-  ClipBoardShown = false;
-  Show_Reflections_In_Clipboard(first);
-  Show_Reflections_In_Clipboard(second);
+  G.Mouse_Modes.ClipBoardShown = false;
+  Show_Reflections_In_Clipboard(G, first);
+  Show_Reflections_In_Clipboard(G, second);
   std::string text;
   pull_kit::WDialogSelect(128);
   pull_kit::WDialogGetString(1264, text);
   EXPECT_EQ(text, "2)    10.5000 (1 1 0) ph:1\n1)    10.0000 (1 0 0) ph:1\n---------\n"
                   "1)    50.0000 (2 0 0) ph:1\n---------\n");
-  ClipBoardShown = false;
+  G.Mouse_Modes.ClipBoardShown = false;
 }
 
 }  // namespace

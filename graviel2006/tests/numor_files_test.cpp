@@ -1,5 +1,6 @@
 // Numor files written here in the library's layouts, loaded as profiles (plain and compressed),
 // their headers, the instrument dialog and the data-retrieval input file of the numor dialog.
+#include <memory>
 #include <cstdlib>
 
 #include "graviel2006/io/numor_files.h"
@@ -8,6 +9,7 @@
 #include "text/file_units.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -15,42 +17,45 @@ namespace {
 namespace fs = std::filesystem;
 
 // The QB3 numor of the layouts: 400 counts 1..400 from 10.5 degrees.
-void expect_qb3_profile(int slot) {
-  const Diffraction_Pattern& p = Slot(slot).pattern;
+void expect_qb3_profile(Graviel2006_Job& G, int slot) {
+  const Diffraction_Pattern& p = Slot(G, slot).pattern;
   ASSERT_EQ(p.npts, 400) << slot;
   for (int i = 0; i < 400; i += 57) EXPECT_DOUBLE_EQ(p.y[i], i + 1.0) << slot;
   EXPECT_DOUBLE_EQ(p.x[0], 10.5);
-  EXPECT_EQ(Slot(slot).display.kind.substr(0, 10), "DATA      ");
-  EXPECT_EQ(Slot(slot).display.kind.substr(10, 3), "QB3");
+  EXPECT_EQ(Slot(G, slot).display.kind.substr(0, 10), "DATA      ");
+  EXPECT_EQ(Slot(G, slot).display.kind.substr(10, 3), "QB3");
 }
 
 TEST(Numors, InstrumentFromTheFolderPath) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
   const std::pair<const char*, const char*> cases[] = {
       {"/home/u/data/qb3/102576", "qb3"},       {"/srv/042/qk5/cycle/000012", "qk5"},
       {"/x/data-1/abcdefgh/000001", "abcd"},   {"/home/u/runs/000001", ""},
       {"/x/000/qk5/1", ""},  // 0 is not a cycle number
       {"/x/Data/qb3/1", ""},                    // compared with case
       {"/x/data", ""}};                         // nothing follows the deciding folder
-  for (const auto& [path, want] : cases) EXPECT_EQ(Instrument_From_Path(path), want) << path;
+  for (const auto& [path, want] : cases) EXPECT_EQ(Instrument_From_Path(G, path), want) << path;
 }
 
 TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   Session session("numor_pick");
+  Graviel2006_Job& G = session.G;
   const fs::path folder = session.dir / "data" / "qb3";
   for (int n : {102577, 102576, 102578}) numor_layouts::write_lines(folder / std::to_string(n), numor_layouts::qb3_numor(n));
   platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102577" + '\0' + "102576" + '\0' + "102578");
-  Slot(1).display.name = "old.dat", nperfiles = 1;  // the numors replace what was loaded
-  ASSERT_TRUE(Run_Numor_Command(40212));
-  ASSERT_EQ(nperfiles, 3);
+  Slot(G, 1).display.name = "old.dat", G.Store.nperfiles = 1;  // the numors replace what was loaded
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  ASSERT_EQ(G.Store.nperfiles, 3);
   const char* names[] = {"102577", "102576", "102578"};
   for (int k = 1; k <= 3; ++k) {
-    expect_qb3_profile(k);
-    EXPECT_EQ(Slot(k).display.name, names[k - 1]);
+    expect_qb3_profile(G, k);
+    EXPECT_EQ(Slot(G, k).display.name, names[k - 1]);
   }
-  EXPECT_NEAR(Slot(1).pattern.x[1] - Slot(1).pattern.x[0], 0.1, 1e-12);  // the step of numor 102577
-  EXPECT_EQ(Recent_Files[0], "102578");
-  EXPECT_TRUE(Multi_File_Set_Loaded);
-  EXPECT_EQ(Plot_Mode, "multi");
+  EXPECT_NEAR(Slot(G, 1).pattern.x[1] - Slot(G, 1).pattern.x[0], 0.1, 1e-12);  // the step of numor 102577
+  EXPECT_EQ(G.Config.Recent_Files[0], "102578");
+  EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
+  EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
 TEST(Numors, InstrumentDialogListsFollowTheGroupAndType) {
@@ -68,6 +73,7 @@ TEST(Numors, InstrumentDialogListsFollowTheGroupAndType) {
 
 TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   Session session("numor_range");
+  Graviel2006_Job& G = session.G;
   const fs::path data = session.dir / "numors", tmp = session.dir / "tmp";
   fs::create_directories(tmp);
   for (int n = 1; n <= 3; ++n) {
@@ -77,20 +83,20 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   }
   setenv("TMP", tmp.c_str(), 1);
   unsetenv("TEMP");
-  CompressionCommand = "gzip -d -f";
+  G.Config.CompressionCommand = "gzip -d -f";
   platform::Scripted.run_processes = true;
   platform::Scripted.script.change(182, 1659, data.string())
       .change(182, 1661, "1")
       .change(182, 1662, "3")
       .change(182, 1021, "1")
       .push(182, 1);
-  Open_Instrument_Numors();
+  Open_Instrument_Numors(G);
   platform::Scripted.run_processes = false;
   unsetenv("TMP");
-  ASSERT_EQ(nperfiles, 3);
+  ASSERT_EQ(G.Store.nperfiles, 3);
   for (int k = 1; k <= 3; ++k) {
-    expect_qb3_profile(k);
-    EXPECT_EQ(Slot(k).display.name, (tmp / fixfmt::I(k, 6, 6)).string());
+    expect_qb3_profile(G, k);
+    EXPECT_EQ(Slot(G, k).display.name, (tmp / fixfmt::I(k, 6, 6)).string());
   }
   // The unpacked files and the compressed copies are gone from the temporary folder.
   EXPECT_TRUE(fs::is_empty(tmp));
@@ -102,23 +108,25 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
 
 TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
   Session session("numor_missing");
+  Graviel2006_Job& G = session.G;
   const fs::path data = session.dir / "numors";
   numor_layouts::write_lines(data / "000001", numor_layouts::qb3_numor(102576));
   platform::Scripted.script.change(182, 1659, data.string()).change(182, 1661, "1").change(182, 1662, "2").push(182, 1).box();
-  Open_Instrument_Numors();
-  EXPECT_EQ(nperfiles, 1);
+  Open_Instrument_Numors(G);
+  EXPECT_EQ(G.Store.nperfiles, 1);
   ASSERT_EQ(session.errors().size(), 1u);
-  EXPECT_FALSE(Multi_File_Set_Loaded);  // no closing step after a read error
+  EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);  // no closing step after a read error
 }
 
 TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
   Session session("numor_headers");
+  Graviel2006_Job& G = session.G;
   const fs::path folder = session.dir / "data" / "qb3";
   for (int n : {102576, 102577}) numor_layouts::write_lines(folder / std::to_string(n), numor_layouts::qb3_numor(n));
   platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102576" + '\0' + "102577");
-  Working_Folder = session.dir.string() + "/";
-  View_Numor_Header();
-  EXPECT_EQ(nperfiles, 0);
+  G.Numors.Working_Folder = session.dir.string() + "/";
+  View_Numor_Header(G);
+  EXPECT_EQ(G.Store.nperfiles, 0);
   EXPECT_FALSE(fs::exists(session.dir / "headerinfo.tmp"));
   // The viewer showed the two headers as the library writes them, one after the other.
   const std::string both = (session.dir / "both.txt").string();
@@ -137,6 +145,7 @@ TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
 
 TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
   Session session("numor_harvel");
+  Graviel2006_Job& G = session.G;
   const fs::path out = session.dir / "out";
   fs::create_directories(out);
   platform::Scripted.script.change(182, 1661, "123")
@@ -148,7 +157,7 @@ TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
       .push(182, 1)
       .box();
   Harvel_Dialog_Result r;
-  Harvel_Input_Dialog(r);
+  Harvel_Input_Dialog(G, r);
   EXPECT_EQ(r.instrument, "QB3");
   EXPECT_FALSE(r.file_only);
   EXPECT_EQ(read_file(out / "harvel.inp"), "-ins QB3 -dir \"/data/qb3 runs\" -num 123     130 -nor 10000.00 -fmt 1\n");
@@ -161,24 +170,25 @@ TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
       .change(182, 1670, "second.inp")
       .push(182, 1)
       .box();
-  Harvel_Input_Dialog(r);
+  Harvel_Input_Dialog(G, r);
   EXPECT_TRUE(r.file_only);
   // The folder chosen by the first dialog became the current folder.
   EXPECT_EQ(read_file(out / "second.inp"), "-ins QB3 -dir \"\" -num 0       0 -fmt 1 -add N 5\n");
   // The last numor below the first: no file.
   platform::Scripted.script.change(182, 1661, "5").change(182, 1662, "4").push(182, 1).box();
-  Harvel_Input_Dialog(r);
+  Harvel_Input_Dialog(G, r);
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "No Numors for allocating are present!!!");
 }
 
 TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
   Session session("numor_browse");
+  Graviel2006_Job& G = session.G;
   const fs::path data = session.dir / "runs";
   fs::create_directories(data);
   for (const char* n : {"000100", "000150.Z", "notes.txt"}) write_file(data / n, "x");
   platform::Scripted.script.push(182, 1660).file(data.string()).push(182, 2);
   Harvel_Dialog_Result r;
-  Harvel_Input_Dialog(r);
+  Harvel_Input_Dialog(G, r);
   int first = 0, last = 0;
   for (const auto& f : platform::Scripted.of("field")) {
     if (f.detail.find("1661") != std::string::npos) first = f.detail.find("100") != std::string::npos;

@@ -1,11 +1,13 @@
 // The numor list panel of the detector viewer on a data directory of QE8 numors written in the
 // instruments' block layout: reading a range with a gap, stepping through numors and frames,
 // the projection and the UB matrix typed in.
+#include <memory>
 #include <filesystem>
 
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -38,21 +40,22 @@ int field_state(int field) {
 
 TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   Session session("numor_panel", platform::Script{}.change(181, 1655, "0.2 0 0\n0 0.25 0\n0 0 0.3").push(181, 1));
-  Viewer = Detector_Viewer_State{};
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
   KSX_Instrm_Data::Data_Dir.clear();
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
   for (int n : {1001, 1002, 1004}) write_lines(data / std::to_string(n), qe8_numor(n));
-  pull_kit::WindowOpenChild(Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  pull_kit::WindowOpenChild(G.Detector.Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pull_kit::WDialogLoad(165);
   pull_kit::WDialogPutOption(1577, 3);  // QE8
-  Panel_Field_Changed(1577, 1577);
+  Panel_Field_Changed(G, 1577, 1577);
   pull_kit::WDialogSelect(165);
   pull_kit::WDialogPutInteger(1582, 1001);
   pull_kit::WDialogPutInteger(1583, 1005);
   const std::size_t cursors_before = platform::Scripted.of("cursor").size();
-  Numor_List_Dialog(1584);
-  ASSERT_TRUE(Viewer.Numors_Read);
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
   // The busy cursor while the numors are read, the normal one after.
   const auto cursors = platform::Scripted.of("cursor");
   ASSERT_EQ(cursors.size(), cursors_before + 2);
@@ -71,86 +74,88 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   EXPECT_EQ(std::vector<std::string>(bar.end() - 3, bar.end()), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_FALSE(platform::Loaded_Dialogs.count(166));
   EXPECT_FALSE(platform::Scripted.of("dialog-close").empty());
-  EXPECT_TRUE(Viewer.Numor_List_Valid);
-  EXPECT_EQ(Viewer.N_Numors, 3);
-  EXPECT_EQ(Viewer.Numor_Shown, 1001);
-  EXPECT_EQ(Viewer.Current_Frame, 3);  // the frame of the largest count
+  EXPECT_TRUE(G.Detector.Viewer.Numor_List_Valid);
+  EXPECT_EQ(G.Detector.Viewer.N_Numors, 3);
+  EXPECT_EQ(G.Detector.Viewer.Numor_Shown, 1001);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 3);  // the frame of the largest count
   EXPECT_EQ(field_state(2017), platform::Field_Disabled);
   EXPECT_EQ(field_state(2019), platform::Field_Enabled);
-  Numor_List_Dialog(2019);
-  EXPECT_EQ(Viewer.Numor_Shown, 1002);
-  EXPECT_EQ(Viewer.Current_Frame, 2);
+  Numor_List_Dialog(G, 2019);
+  EXPECT_EQ(G.Detector.Viewer.Numor_Shown, 1002);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 2);
   EXPECT_EQ(field_state(2017), platform::Field_Enabled);
-  Numor_List_Dialog(2019);  // 1003 is not loaded: on to 1004
-  EXPECT_EQ(Viewer.Numor_Shown, 1004);
-  EXPECT_EQ(Viewer.Current_Numor, 3);
-  Numor_List_Dialog(2023);
-  EXPECT_EQ(Viewer.Numor_Shown, 1001);
+  Numor_List_Dialog(G, 2019);  // 1003 is not loaded: on to 1004
+  EXPECT_EQ(G.Detector.Viewer.Numor_Shown, 1004);
+  EXPECT_EQ(G.Detector.Viewer.Current_Numor, 3);
+  Numor_List_Dialog(G, 2023);
+  EXPECT_EQ(G.Detector.Viewer.Numor_Shown, 1001);
   // Frames: first, next, last, and the buttons at the ends.
-  Numor_List_Dialog(2022);
-  EXPECT_EQ(Viewer.Current_Frame, 1);
+  Numor_List_Dialog(G, 2022);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 1);
   EXPECT_EQ(field_state(2016), platform::Field_Disabled);
-  Numor_List_Dialog(2018);
-  EXPECT_EQ(Viewer.Current_Frame, 2);
-  Numor_List_Dialog(2020);
-  EXPECT_EQ(Viewer.Current_Frame, 3);
+  Numor_List_Dialog(G, 2018);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 2);
+  Numor_List_Dialog(G, 2020);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 3);
   EXPECT_EQ(field_state(2018), platform::Field_Disabled);
   // The frame image: counts of frame 3, columns fastest.
-  EXPECT_DOUBLE_EQ(Viewer.Detector_Image[1], 32.0);
+  EXPECT_DOUBLE_EQ(G.Detector.Viewer.Detector_Image[1], 32.0);
   // Projection on: one frame, the sum of all three; off: frame 1 of 3 again.
-  Numor_List_Dialog(1653);
-  EXPECT_TRUE(Viewer.Projection_All);
-  EXPECT_DOUBLE_EQ(Viewer.Detector_Image[0], 11.0 + 21.0 + 31.0);
-  Numor_List_Dialog(1653);
-  EXPECT_EQ(Viewer.Current_Frame, 1);
-  EXPECT_EQ(Viewer.N_Frames, 3);
+  Numor_List_Dialog(G, 1653);
+  EXPECT_TRUE(G.Detector.Viewer.Projection_All);
+  EXPECT_DOUBLE_EQ(G.Detector.Viewer.Detector_Image[0], 11.0 + 21.0 + 31.0);
+  Numor_List_Dialog(G, 1653);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 1);
+  EXPECT_EQ(G.Detector.Viewer.N_Frames, 3);
   // The UB matrix typed in.
-  Numor_List_Dialog(1654);
-  EXPECT_TRUE(Viewer.UB_Given);
-  EXPECT_DOUBLE_EQ(Viewer.UB_Viewer[1][1], 0.25);
-  EXPECT_DOUBLE_EQ(Viewer.UB_Viewer[2][2], 0.3);
+  Numor_List_Dialog(G, 1654);
+  EXPECT_TRUE(G.Detector.Viewer.UB_Given);
+  EXPECT_DOUBLE_EQ(G.Detector.Viewer.UB_Viewer[1][1], 0.25);
+  EXPECT_DOUBLE_EQ(G.Detector.Viewer.UB_Viewer[2][2], 0.3);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   Session session("numor_mouse");
-  Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = Viewer;
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pull_kit::WindowStatusBarParts(4, {4500, 2500, 1500, -1});  // the viewer's bar
   v.NPix_X = 20, v.NPix_Y = 10;
-  Setup_Detector_Arrays();
+  Setup_Detector_Arrays(G);
   for (int j = 1; j <= 10; ++j)
     for (int i = 1; i <= 20; ++i) v.Detector_Image[(i - 1) + 20 * (j - 1)] = 100 * j + i;
-  Plot_Detector_Frame(1, 20, 1, 10);
+  Plot_Detector_Frame(G, 1, 20, 1, 10);
   // The image area runs from 180 to 1020 across (x 1..20) and 120 to 680 up (y 1..10).
   auto gx = [](double x) { return 180 + (x - 1) / 19.0 * 840; };
   auto gy = [](double y) { return 120 + (y - 1) / 9.0 * 560; };
-  Detector2D_Mouse(platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(10.6), gy(3.4));
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(10.6), gy(3.4));
   std::string status;
   for (const auto& part : platform::window(v.Win2D_Handle)->status_parts) status += part.text + "|";
   EXPECT_NE(status.find(" Int=     311.00|"), std::string::npos) << status;  // cell (11, 3), in a part of its own
   // A drag from (5, 2) to (12, 8) zooms there; a click does not move it.
-  Detector2D_Mouse(platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
-  Detector2D_Mouse(platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
-  Detector2D_Mouse(platform::Event_Mouse_Up, 1, v.Win2D_Handle, gx(12), gy(8));
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
+  Detector2D_Mouse(G, platform::Event_Mouse_Up, 1, v.Win2D_Handle, gx(12), gy(8));
   EXPECT_NEAR(v.Zoom_Window[0], 5, 1e-9);
   EXPECT_NEAR(v.Zoom_Window[1], 12, 1e-9);
   EXPECT_NEAR(v.Zoom_Window[2], 2, 1e-9);
   EXPECT_NEAR(v.Zoom_Window[3], 8, 1e-9);
   EXPECT_NEAR(v.Image_Range_Shown[1], 12, 1e-9);
   // The right button shows the whole image again.
-  Detector2D_Mouse(platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(6), gy(6));
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(6), gy(6));
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 20, 1, 10}));
 }
 
 TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
   Session session("numor_title");
-  Viewer = Detector_Viewer_State{};
-  pull_kit::WindowOpenChild(Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
-  Title_Page();
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(G.Detector.Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Title_Page(G);
   std::vector<const platform::Primitive*> lines;
-  for (const platform::Primitive& p : platform::window(Viewer.Win2D_Handle)->drawing.primitives)
+  for (const platform::Primitive& p : platform::window(G.Detector.Viewer.Win2D_Handle)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text) lines.push_back(&p);
   ASSERT_EQ(lines.size(), 3u);
   for (const platform::Primitive* p : lines) {

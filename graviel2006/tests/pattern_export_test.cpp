@@ -1,10 +1,12 @@
 // Pattern exports read back by the library's pattern readers.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "graviel2006/io/pattern_export.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -15,12 +17,12 @@ using testing::Session;
 namespace KDP = KSX_Diffraction_Patterns;
 
 // Three profiles, only the second shown: a parabola on a constant step of 0.5 from 10 to 22.
-void load_profiles() {
-  Profiles.assign(3, {});
-  nperfiles = 3;
-  Shown_Profiles.assign(Max_Profiles, false);
-  Shown_Profiles[1] = true;
-  auto& p = Profiles[1].pattern;
+void load_profiles(Graviel2006_Job& G) {
+  G.Store.Profiles.assign(3, {});
+  G.Store.nperfiles = 3;
+  G.Store.Shown_Profiles.assign(Max_Profiles, false);
+  G.Store.Shown_Profiles[1] = true;
+  auto& p = G.Store.Profiles[1].pattern;
   p.title = "exported parabola";
   p.scat_var = "2theta";
   for (int i = 0; i < 25; ++i) {
@@ -33,11 +35,12 @@ void load_profiles() {
 
 TEST(PatternExport, FreeFormatAndXysReadBackByTheLibrary) {
   Session session("export", platform::Script{}.file("free").file("points"), false);
-  load_profiles();
-  Write_Free_Pattern();
-  Write_XYS_Pattern();
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  Write_Free_Pattern(G);
+  Write_XYS_Pattern(G);
   EXPECT_TRUE(session.errors().empty());
-  const auto& src = Profiles[1].pattern;
+  const auto& src = G.Store.Profiles[1].pattern;
 
   KDP::Diffraction_Pattern f;
   KDP::Read_Diffraction_Pattern("free.dat", f, "FreeFormat");
@@ -66,11 +69,12 @@ TEST(PatternExport, FreeFormatAndXysReadBackByTheLibrary) {
 // largest value; fewer than two points are refused.
 TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
   Session session("export_dotted", platform::Script{}.file("run.2/free").file("v1.0/points.xy"), false);
+  Graviel2006_Job& G = session.G;
   std::filesystem::create_directories("run.2");
   std::filesystem::create_directories("v1.0");
-  load_profiles();
-  Write_Free_Pattern();
-  Write_XYS_Pattern();
+  load_profiles(G);
+  Write_Free_Pattern(G);
+  Write_XYS_Pattern(G);
   EXPECT_TRUE(session.errors().empty());
   EXPECT_TRUE(std::filesystem::exists("run.2/free.dat"));
   EXPECT_FALSE(std::filesystem::exists("run.2/free"));
@@ -79,14 +83,15 @@ TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
 
 TEST(PatternExport, ResamplingDecimalsAndRefusal) {
   Session session("export_grid", platform::Script{}.file("grid.dat").file("big.dat").file("one.dat").box(), false);
-  load_profiles();
-  auto& p = Profiles[1].pattern;
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  auto& p = G.Store.Profiles[1].pattern;
   // A straight line through 11 points at uneven steps (the odd ones moved by 0.03).
   p.x.clear();
   for (int i = 0; i <= 10; ++i) p.x.push_back(10.0 + 0.1 * i + (i % 2 ? 0.03 : 0.0));
   p.y = p.x;
   p.npts = 11, p.xmin = 10.0, p.xmax = 11.0;
-  Write_Free_Pattern();
+  Write_Free_Pattern(G);
   KDP::Diffraction_Pattern f;
   KDP::Read_Diffraction_Pattern("grid.dat", f, "FreeFormat");
   ASSERT_FALSE(KDP::Pattern_Error) << KDP::Pattern_Error_Text << "\n" << read_file("grid.dat");
@@ -98,11 +103,11 @@ TEST(PatternExport, ResamplingDecimalsAndRefusal) {
 
   p.y = {10000.0, 9999.4, 10000.2};
   p.x = {10.0, 10.1, 10.2}, p.npts = 3, p.xmax = 10.2;
-  Write_Free_Pattern();
+  Write_Free_Pattern(G);
   EXPECT_NE(read_file("big.dat").find(" 10000.0"), std::string::npos);
 
   p.npts = 1;
-  Write_Free_Pattern();
+  Write_Free_Pattern(G);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_EQ(session.errors()[0], "Number of Points to Save was Wrong!");
   EXPECT_FALSE(std::filesystem::exists("one.dat"));

@@ -1,5 +1,6 @@
 // Constant-wavelength peak fits on simulated patterns with counting noise, their listing and
 // resolution table read back, and the resolution-file reader.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,9 +82,9 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
 
 // Sets up the fit of the case: W gives the base width 0.1, widths and etas are reached through
 // the per-peak shifts, the starting values are off the true ones.
-void set_up(const Case& c) {
-  Peak_Fit = Peak_Fit_Type{};
-  auto& s = Peak_Fit.Fit_Settings;
+void set_up(Graviel2006_Job& G, const Case& c) {
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   s.cycles = 60;
   s.lambda1 = c.lambda1, s.lambda2 = c.lambda2, s.ratio = c.ratio;
   s.S_L = c.S_L, s.D_L = c.D_L;
@@ -93,7 +94,7 @@ void set_up(const Case& c) {
   s.background_flags = {1, 1};
   s.peak_count = static_cast<int>(c.peaks.size());
   for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-    auto& r = Peak_Fit.Fit_Peak_Table[k];
+    auto& r = G.Fitting.Peak_Fit.Fit_Peak_Table[k];
     r.position = c.peaks[k].pos + 0.02;
     r.height = c.peaks[k].area * 0.8;  // an integrated intensity between set-up and run
     r.width = 0.0;
@@ -101,9 +102,9 @@ void set_up(const Case& c) {
     r.use = 1;
     r.refine = {1, 1, 1, 1, 0, 0};
   }
-  CW_Output_Options = {};
-  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
-  Ask_Continue_Fit = [] { return false; };
+  G.Fitting.CW_Output_Options = {};
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  G.Fitting.Ask_Continue_Fit = [] { return false; };
 }
 
 TEST(CwPeakFit, RecoversSimulatedPeaksWithinTheirDeviations) {
@@ -116,13 +117,14 @@ TEST(CwPeakFit, RecoversSimulatedPeaksWithinTheirDeviations) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Session session(std::string("cwfit_") + std::to_string(&c - cases.data()), {}, false);
+    Graviel2006_Job& G = session.G;
     auto pattern = simulate(c, 17u + static_cast<unsigned>(&c - cases.data()));
-    set_up(c);
+    set_up(G, c);
     int status = 0;
-    Fit_CW_Run("sim.dat", pattern, status);
+    Fit_CW_Run(G, "sim.dat", pattern, status);
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(session.errors().empty());
-    const auto& v = Peak_Fit.Fit_State;
+    const auto& v = G.Fitting.Peak_Fit.Fit_State;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 11 + 4 * static_cast<int>(k);
       const auto& t = c.peaks[k];
@@ -149,32 +151,33 @@ TEST(CwPeakFit, RecoversSimulatedPeaksWithinTheirDeviations) {
 TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
   for (const double asym : {0.0, 1.0}) {
     SCOPED_TRACE(asym);
+    Session session("cwfit_derivatives", platform::Script{}.box(), false);
+    Graviel2006_Job& G = session.G;
     Case c{"pair", {{40.0, 300.0, 0.12, 0.5}, {40.3, 200.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.5, 0.03 * asym, 0.02 * asym,
            39.2, 41.0};
-    set_up(c);
-    Peak_Fit.Fit_Settings.profile = {0.02, -0.01, 0.01, 0.005, 0.3, 0.002};
-    cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
-    for (int k = 0; k < Peak_Fit.Fit_State.np; ++k) Peak_Fit.Fit_State.code[k] = 1;
+    set_up(G, c);
+    G.Fitting.Peak_Fit.Fit_Settings.profile = {0.02, -0.01, 0.01, 0.005, 0.3, 0.002};
+    cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+    for (int k = 0; k < G.Fitting.Peak_Fit.Fit_State.np; ++k) G.Fitting.Peak_Fit.Fit_State.code[k] = 1;
     // A run on an empty pattern sets the model's range and switches, then refuses.
-    Session session("cwfit_derivatives", platform::Script{}.box(), false);
     Diffraction_Pattern empty;
     int status = 0;
-    Fit_CW_Run("unused", empty, status);
+    Fit_CW_Run(G, "unused", empty, status);
     EXPECT_EQ(status, 1);
-    std::vector<double> vals(Peak_Fit.Fit_State.pv.begin(), Peak_Fit.Fit_State.pv.begin() + Peak_Fit.Fit_State.np);
+    std::vector<double> vals(G.Fitting.Peak_Fit.Fit_State.pv.begin(), G.Fitting.Peak_Fit.Fit_State.pv.begin() + G.Fitting.Peak_Fit.Fit_State.np);
     for (double x : {39.9, 40.02, 40.31, 40.45}) {
       std::vector<double> d;
       double y;
-      cw_diffraction_pv::Fit_CW_Model(Peak_Fit, 1, x, y, vals, &d);
-      ASSERT_EQ(static_cast<int>(d.size()), Peak_Fit.Fit_State.np);
-      for (int k = 0; k < Peak_Fit.Fit_State.np; ++k) {
+      cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, &d);
+      ASSERT_EQ(static_cast<int>(d.size()), G.Fitting.Peak_Fit.Fit_State.np);
+      for (int k = 0; k < G.Fitting.Peak_Fit.Fit_State.np; ++k) {
         if (k == 2) continue;  // D_L: the model works with its alternative form at small values
         const double h = std::max(1e-6, 1e-5 * std::abs(vals[k]));
         auto at = [&](double delta) {
           auto w = vals;
           w[k] += delta;
           double yy;
-          cw_diffraction_pv::Fit_CW_Model(Peak_Fit, 1, x, yy, w, nullptr);
+          cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, yy, w, nullptr);
           return yy;
         };
         const double fd = (at(h) - at(-h)) / (2 * h);
@@ -183,7 +186,7 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
         // not exact. Every other derivative is exact.
         const bool position = k >= 11 && (k - 11) % 4 == 0;
         const double tol = position ? 1e-2 : 1e-3;
-        EXPECT_NEAR(d[k], fd, tol * (std::abs(fd) + 1.0)) << Peak_Fit.Fit_State.nampar[k] << " at " << x;
+        EXPECT_NEAR(d[k], fd, tol * (std::abs(fd) + 1.0)) << G.Fitting.Peak_Fit.Fit_State.nampar[k] << " at " << x;
       }
     }
   }
@@ -191,12 +194,13 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
 
 TEST(CwPeakFit, ListingAndResolutionTableReadBack) {
   Session session("cwfit_files", {}, false);
+  Graviel2006_Job& G = session.G;
   Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
   auto pattern = simulate(c, 5u);
-  set_up(c);
-  CW_Output_Options.irf = true;
+  set_up(G, c);
+  G.Fitting.CW_Output_Options.irf = true;
   int status = 0;
-  Fit_CW_Run("run.one.dat", pattern, status);
+  Fit_CW_Run(G, "run.one.dat", pattern, status);
   ASSERT_EQ(status, 0);
   const std::string out = read_file("run.one_pf.out");
   EXPECT_NE(out.find("                  --- PROGRAM: Corvek ---"), std::string::npos);
@@ -228,37 +232,38 @@ TEST(CwPeakFit, ListingAndResolutionTableReadBack) {
   auto r = rows(read_file("run.one_pf.IRF"));
   ASSERT_EQ(r.size(), 1u);
   ASSERT_EQ(r[0].size(), 5u);
-  EXPECT_NEAR(r[0][0], Peak_Fit.Fit_State.pv[11], 1e-6);
+  EXPECT_NEAR(r[0][0], G.Fitting.Peak_Fit.Fit_State.pv[11], 1e-6);
   const double hg = r[0][1], hl = r[0][2];
   const double h = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
                                 4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
                             0.2);
   const double q = hl / h;
-  EXPECT_NEAR(h, 0.1 + Peak_Fit.Fit_State.pv[13], 2e-5);
-  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3 + Peak_Fit.Fit_State.pv[14], 2e-5);
+  EXPECT_NEAR(h, 0.1 + G.Fitting.Peak_Fit.Fit_State.pv[13], 2e-5);
+  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3 + G.Fitting.Peak_Fit.Fit_State.pv[14], 2e-5);
   // Write-back: the height of a unit-area pseudo-Voigt peak times the area, as the set-up offers it.
-  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].height * 1.6064467 * Peak_Fit.Fit_Peak_Table[0].width, Peak_Fit.Fit_State.pv[12], 1e-6);
-  EXPECT_NEAR(Peak_Fit.Fit_Settings.background[0].y, Peak_Fit.Fit_State.pv[9], 0.0);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Peak_Table[0].height * 1.6064467 * G.Fitting.Peak_Fit.Fit_Peak_Table[0].width, G.Fitting.Peak_Fit.Fit_State.pv[12], 1e-6);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Settings.background[0].y, G.Fitting.Peak_Fit.Fit_State.pv[9], 0.0);
 
   // A second run appends its rows and keeps the heading.
-  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
-  Fit_CW_Run("run.one.dat", pattern, status);
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  Fit_CW_Run(G, "run.one.dat", pattern, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(rows(read_file("run.one_pf.IRF")).size(), 2u);
 }
 
 TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   Session session("cwfit_refused", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
   Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
   auto pattern = simulate(c, 9u);
-  set_up(c);
+  set_up(G, c);
   // eta fixed above 1: the row cannot be split into Gaussian and Lorentzian widths.
-  Peak_Fit.Fit_Peak_Table[0].eta_shift = 0.9;
-  Peak_Fit.Fit_Peak_Table[0].refine = {1, 1, 1, 0, 0, 0};
-  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
-  CW_Output_Options.irf = true;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[0].eta_shift = 0.9;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[0].refine = {1, 1, 1, 0, 0, 0};
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  G.Fitting.CW_Output_Options.irf = true;
   int status = 0;
-  Fit_CW_Run("nodot", pattern, status);
+  Fit_CW_Run(G, "nodot", pattern, status);
   const std::string irf = read_file("nodot_pf.IRF");
   EXPECT_NE(irf.find("     ******    ******    0.000000    0.000000"), std::string::npos) << irf;
 
@@ -267,54 +272,58 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   EXPECT_EQ(Fit_Base_Name(".hidden"), ".hidden");
 
   // No point inside the range: refused, nothing written.
-  Peak_Fit.Fit_Settings.background[0].x = 100.0, Peak_Fit.Fit_Settings.background[1].x = 101.0;
+  G.Fitting.Peak_Fit.Fit_Settings.background[0].x = 100.0, G.Fitting.Peak_Fit.Fit_Settings.background[1].x = 101.0;
   status = 0;
-  Fit_CW_Run("empty.dat", pattern, status);
+  Fit_CW_Run(G, "empty.dat", pattern, status);
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(std::filesystem::exists("empty_pf.out"));
 }
 
 TEST(CwPeakFit, ParameterNames) {
-  Peak_Fit = Peak_Fit_Type{};
-  cw_diffraction_pv::set_nampar(Peak_Fit, 2, 12);
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[0], "Ka2/Ka1-ratio");
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[9], "background_1");
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[11 + 4 * 8], "Bragg_Pos_9");
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[11 + 4 * 11 + 3], "Shf_EtaPV_12");
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  cw_diffraction_pv::set_nampar(G.Fitting.Peak_Fit, 2, 12);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[0], "Ka2/Ka1-ratio");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[9], "background_1");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[11 + 4 * 8], "Bragg_Pos_9");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[11 + 4 * 11 + 3], "Shf_EtaPV_12");
   // Two used peaks of four (rows 1 and 3): the second used one is numbered 2.
-  Peak_Fit.Fit_Settings.peak_count = 4;
-  Peak_Fit.Fit_Peak_Table[1].use = 0;
-  Peak_Fit.Fit_Peak_Table[3].use = 0;
-  Peak_Fit.Fit_Peak_Table[2].position = 41.2;
-  cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
-  EXPECT_EQ(Peak_Fit.Fit_State.np, 19);
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[15], "Bragg_Pos_2");
-  EXPECT_EQ(Peak_Fit.Fit_State.pv[15], 41.2);
+  G.Fitting.Peak_Fit.Fit_Settings.peak_count = 4;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[1].use = 0;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[3].use = 0;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[2].position = 41.2;
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.np, 19);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[15], "Bragg_Pos_2");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.pv[15], 41.2);
 }
 
 // Returning to the single plot mode empties the fit: 30 cycles, no peaks, every record used with
 // position, intensity and width refined.
 TEST(CwPeakFit, SinglePlotModeResetsTheFit) {
   Session session("cwfit_reset");
-  Peak_Fit.Fit_Settings.peak_count = 3;
-  Peak_Fit.Fit_Settings.cycles = 5;
-  Peak_Fit.Fit_Settings.profile[2] = 0.7;
-  Peak_Fit.Fit_Settings.background[0] = {1.0, 2.0, true};
-  Peak_Fit.Fit_Peak_Table[4].use = 0;
-  Peak_Fit.Fit_Peak_Table[4].refine = {0, 0, 0, 1, 1, 1};
-  Peak_Fit.Fit_Peak_Table[4].position = 12.0;
-  Set_Menus_Single();
-  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 0);
-  EXPECT_EQ(Peak_Fit.Fit_Settings.cycles, 30);
-  EXPECT_EQ(Peak_Fit.Fit_Settings.profile[2], 0.0);
-  EXPECT_FALSE(Peak_Fit.Fit_Settings.background[0].defined);
-  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[4].use, 1);
-  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[4].position, 0.0);
-  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[4].refine, (std::array<int, 6>{1, 1, 1, 0, 0, 0}));
+  Graviel2006_Job& G = session.G;
+  G.Fitting.Peak_Fit.Fit_Settings.peak_count = 3;
+  G.Fitting.Peak_Fit.Fit_Settings.cycles = 5;
+  G.Fitting.Peak_Fit.Fit_Settings.profile[2] = 0.7;
+  G.Fitting.Peak_Fit.Fit_Settings.background[0] = {1.0, 2.0, true};
+  G.Fitting.Peak_Fit.Fit_Peak_Table[4].use = 0;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[4].refine = {0, 0, 0, 1, 1, 1};
+  G.Fitting.Peak_Fit.Fit_Peak_Table[4].position = 12.0;
+  Set_Menus_Single(G);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 0);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.cycles, 30);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.profile[2], 0.0);
+  EXPECT_FALSE(G.Fitting.Peak_Fit.Fit_Settings.background[0].defined);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[4].use, 1);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[4].position, 0.0);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[4].refine, (std::array<int, 6>{1, 1, 1, 0, 0, 0}));
 }
 
 TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
   Session session("irf", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
   write_file("inst.irf",
              "  Test instrument  ireso 6\n"
              "! comment\n"
@@ -329,9 +338,9 @@ TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
              "1 2\n"
              "0.01 -0.02 0.03 0.004 0.1 0.0\n");
   int error = -1;
-  Load_IRF_File("inst", error);
+  Load_IRF_File(G, "inst", error);
   ASSERT_EQ(error, 0);
-  const auto& d = IRF_Data;
+  const auto& d = G.Fitting.IRF_Data;
   EXPECT_EQ(d.title, "Test instrument  ireso 6");
   EXPECT_EQ(d.ireso, 6);
   EXPECT_FALSE(d.jobt);
@@ -354,16 +363,16 @@ TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
   EXPECT_DOUBLE_EQ(d.instr[0][3], 0.004);
 
   write_file("title.irf", "only a title\n");
-  Load_IRF_File("title", error);
+  Load_IRF_File(G, "title", error);
   EXPECT_EQ(error, 0);
-  EXPECT_FALSE(IRF_Data.wave || IRF_Data.asym || IRF_Data.instrumental || IRF_Data.geom);
+  EXPECT_FALSE(G.Fitting.IRF_Data.wave || G.Fitting.IRF_Data.asym || G.Fitting.IRF_Data.instrumental || G.Fitting.IRF_Data.geom);
 
   write_file("one.irf", "t\nD2TOF 7000.5 -1.5\n");
-  Load_IRF_File("one", error);
-  EXPECT_DOUBLE_EQ(IRF_Data.d2tof_values[0], 7000.5);
-  EXPECT_DOUBLE_EQ(IRF_Data.d2tof_values[1], 0.0);
+  Load_IRF_File(G, "one", error);
+  EXPECT_DOUBLE_EQ(G.Fitting.IRF_Data.d2tof_values[0], 7000.5);
+  EXPECT_DOUBLE_EQ(G.Fitting.IRF_Data.d2tof_values[1], 0.0);
 
-  Load_IRF_File("missing", error);
+  Load_IRF_File(G, "missing", error);
   EXPECT_EQ(error, 1);
   ASSERT_FALSE(session.errors().empty());
   EXPECT_EQ(session.errors().back(), "Error when openning the IRF File: missing.irf");
@@ -399,6 +408,7 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Session session(std::string("toffit_") + std::to_string(&c - cases.data()), {}, false);
+    Graviel2006_Job& G = session.G;
     Diffraction_Pattern p;
     p.title = "simulated time of flight";
     p.scat_var = "TOF";
@@ -414,8 +424,8 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     }
     p.npts = static_cast<int>(p.x.size());
 
-    Peak_Fit = Peak_Fit_Type{};
-    auto& s = Peak_Fit.Fit_Settings;
+    G.Fitting.Peak_Fit = Peak_Fit_Type{};
+    auto& s = G.Fitting.Peak_Fit.Fit_Settings;
     s.cycles = 60;
     s.d_to_tof = 10000.0;
     // Sig-0 only: the variance 40 at every d; alpha 0.07, beta 0.04, no Lorentzian part.
@@ -425,7 +435,7 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     s.background_flags = {1, 1};
     s.peak_count = static_cast<int>(c.peaks.size());
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-      auto& r = Peak_Fit.Fit_Peak_Table[k];
+      auto& r = G.Fitting.Peak_Fit.Fit_Peak_Table[k];
       r.position = c.peaks[k].pos + 3.0;
       r.height = c.peaks[k].area * 0.8;
       r.refine = {1, 1, 1, 1, 1, 0};
@@ -434,14 +444,14 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     if (pair) {
       // A pair shares its rates: the global alpha and beta are refined, not the shifts.
       s.profile_flags = {1, 1, 0, 0, 0, 0};
-      for (std::size_t k = 0; k < c.peaks.size(); ++k) Peak_Fit.Fit_Peak_Table[k].refine = {1, 1, 1, 0, 0, 0};
+      for (std::size_t k = 0; k < c.peaks.size(); ++k) G.Fitting.Peak_Fit.Fit_Peak_Table[k].refine = {1, 1, 1, 0, 0, 0};
     }
-    tof_diffraction::Lay_TOF_Vector(Peak_Fit);
-    Ask_Continue_Fit = [] { return false; };
+    tof_diffraction::Lay_TOF_Vector(G.Fitting.Peak_Fit);
+    G.Fitting.Ask_Continue_Fit = [] { return false; };
     int status = 0;
-    Fit_TOF_Run("tof.dat", p, status);
+    Fit_TOF_Run(G, "tof.dat", p, status);
     ASSERT_EQ(status, 0);
-    const auto& v = Peak_Fit.Fit_State;
+    const auto& v = G.Fitting.Peak_Fit.Fit_State;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 8 + 6 * static_cast<int>(k);
       const auto& t = c.peaks[k];
@@ -467,32 +477,33 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     EXPECT_NE(out.find(" => Number of peaks :     " + std::to_string(c.peaks.size())), std::string::npos);
     EXPECT_NE(out.find(pair ? "      1 1 1 0 0 0" : "      1 1 1 1 1 0"), std::string::npos);
     // Write-back of the refined values.
-    EXPECT_EQ(Peak_Fit.Fit_Peak_Table[0].position, v.pv[8]);
-    EXPECT_EQ(Peak_Fit.Fit_Peak_Table[0].height, v.pv[9]);
+    EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[0].position, v.pv[8]);
+    EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[0].height, v.pv[9]);
   }
 }
 
 TEST(TofPeakFit, NamesAndRefusals) {
-  Peak_Fit = Peak_Fit_Type{};
-  tof_diffraction::set_nampar(Peak_Fit, 2, 3);
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[0], "Global-alpha");
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[7], "background_2");
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[8 + 12], "TOF___Pos_3");
-  EXPECT_EQ(Peak_Fit.Fit_State.nampar[8 + 12 + 4], "Shf__Beta_3");
-  Peak_Fit.Fit_Settings.peak_count = 3;
-  tof_diffraction::Lay_TOF_Vector(Peak_Fit);
-  EXPECT_EQ(Peak_Fit.Fit_State.np, 26);
+  Session session("toffit_refused", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  tof_diffraction::set_nampar(G.Fitting.Peak_Fit, 2, 3);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[0], "Global-alpha");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[7], "background_2");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[8 + 12], "TOF___Pos_3");
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.nampar[8 + 12 + 4], "Shf__Beta_3");
+  G.Fitting.Peak_Fit.Fit_Settings.peak_count = 3;
+  tof_diffraction::Lay_TOF_Vector(G.Fitting.Peak_Fit);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.np, 26);
 
   // A coefficient of 0 (as after the reset) cannot give a d-spacing: refused, nothing written.
-  Session session("toffit_refused", platform::Script{}.box(), false);
   Diffraction_Pattern p;
   p.x = {1.0, 2.0, 3.0};
   p.y = {1.0, 1.0, 1.0};
   p.sigma = {1.0, 1.0, 1.0};
   p.npts = 3;
-  Peak_Fit.Fit_Settings.background[0].x = 0.0, Peak_Fit.Fit_Settings.background[1].x = 4.0;
+  G.Fitting.Peak_Fit.Fit_Settings.background[0].x = 0.0, G.Fitting.Peak_Fit.Fit_Settings.background[1].x = 4.0;
   int status = 0;
-  Fit_TOF_Run("zero.dat", p, status);
+  Fit_TOF_Run(G, "zero.dat", p, status);
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(std::filesystem::exists("zero_pf.out"));
 }
@@ -502,6 +513,7 @@ TEST(TofPeakFit, NamesAndRefusals) {
 
 #include "graviel2006/io/prf_file.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -516,13 +528,14 @@ namespace {
 // (the counting noise and the refined cell's own deviation are of that size).
 TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
   Session session("cwfit_pbso4", {}, false);
+  Graviel2006_Job& G = session.G;
   const platform::Process_Result run = graviel2006::testing::refine_pbso4_example(session.dir);
   ASSERT_TRUE(run.started) << run.error;
   Diffraction_Pattern refined;
   Profile_Display_Record r;
   bool error = true;
   std::string message;
-  Read_PRF_File((session.dir / "pbso4.prf").string(), refined, r, error, message);
+  Read_PRF_File(G, (session.dir / "pbso4.prf").string(), refined, r, error, message);
   ASSERT_FALSE(error) << message;
   const double step = refined.x[1] - refined.x[0];
   const double lo = 64.35, hi = 65.58;
@@ -540,8 +553,8 @@ TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
     p.sigma.resize(p.npts);
     for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::max(p.y[i], 1.0);
     auto y_at = [&](double x) { return p.y[static_cast<int>(std::lround((x - p.x[0]) / step))]; };
-    Peak_Fit = Peak_Fit_Type{};
-    auto& s = Peak_Fit.Fit_Settings;
+    G.Fitting.Peak_Fit = Peak_Fit_Type{};
+    auto& s = G.Fitting.Peak_Fit.Fit_Settings;
     s.cycles = 60;
     s.lambda1 = 1.54056, s.lambda2 = 1.54433, s.ratio = 0.5;
     s.profile = {0.0, 0.0, 0.01, 0.0, 0.5, 0.0};
@@ -550,17 +563,17 @@ TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
     s.background_flags = {1, 1};
     s.peak_count = 2;
     for (int k = 0; k < 2; ++k) {
-      Peak_Fit.Fit_Peak_Table[k].position = positions[k] + 0.01;
-      Peak_Fit.Fit_Peak_Table[k].height = (y_at(positions[k]) - s.background[0].y) * 0.1;
-      Peak_Fit.Fit_Peak_Table[k].refine = {1, 1, 1, 1, 0, 0};
+      G.Fitting.Peak_Fit.Fit_Peak_Table[k].position = positions[k] + 0.01;
+      G.Fitting.Peak_Fit.Fit_Peak_Table[k].height = (y_at(positions[k]) - s.background[0].y) * 0.1;
+      G.Fitting.Peak_Fit.Fit_Peak_Table[k].refine = {1, 1, 1, 1, 0, 0};
     }
-    cw_diffraction_pv::Lay_CW_Vector(Peak_Fit);
-    Ask_Continue_Fit = [] { return false; };
+    cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+    G.Fitting.Ask_Continue_Fit = [] { return false; };
     int status = 0;
-    Fit_CW_Run("pbso4.dat", p, status);
+    Fit_CW_Run(G, "pbso4.dat", p, status);
     ASSERT_EQ(status, 0);
     for (int k = 0; k < 2; ++k) {
-      const double fitted = Peak_Fit.Fit_State.pv[11 + 4 * k], sigma = Peak_Fit.Fit_State.spv[11 + 4 * k];
+      const double fitted = G.Fitting.Peak_Fit.Fit_State.pv[11 + 4 * k], sigma = G.Fitting.Peak_Fit.Fit_State.spv[11 + 4 * k];
       EXPECT_GT(sigma, 0.0);
       EXPECT_NEAR(fitted, positions[k], 0.1 * step + (observed ? 2.0 * sigma : 0.0)) << positions[k];
     }
@@ -585,27 +598,28 @@ TEST(CwFitSetup, DialogFillsTheVector) {
                                   .change(170, 1622, "1")
                                   .push(170, 1)
                                   .box());  // the bad row
-  Peak_Fit = Peak_Fit_Type{};
+  Graviel2006_Job& G = session.G;
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
   int status = 0;
-  Fit_CW_Setup(status);
+  Fit_CW_Setup(G, status);
   EXPECT_EQ(status, -1);
   write_file("inst.irf", "title\nWAVE 1.54056 1.54439 0.5\n");
-  auto& s = Peak_Fit.Fit_Settings;
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   s.background[0] = {40.0, 10.0, true};
   s.background[1] = {43.0, 12.0, true};
   s.peak_count = 2;
-  Peak_Fit.Fit_Peak_Table[0].position = 41.2, Peak_Fit.Fit_Peak_Table[0].height = 1000.0, Peak_Fit.Fit_Peak_Table[0].width = 0.1;
-  Peak_Fit.Fit_Peak_Table[1].position = 42.0, Peak_Fit.Fit_Peak_Table[1].height = 500.0, Peak_Fit.Fit_Peak_Table[1].width = 0.1;
-  Fit_CW_Setup(status);
+  G.Fitting.Peak_Fit.Fit_Peak_Table[0].position = 41.2, G.Fitting.Peak_Fit.Fit_Peak_Table[0].height = 1000.0, G.Fitting.Peak_Fit.Fit_Peak_Table[0].width = 0.1;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[1].position = 42.0, G.Fitting.Peak_Fit.Fit_Peak_Table[1].height = 500.0, G.Fitting.Peak_Fit.Fit_Peak_Table[1].width = 0.1;
+  Fit_CW_Setup(G, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(session.errors().back(), "Error in the Peak parameters on line:  2!");  // shown trimmed
-  EXPECT_TRUE(CW_Output_Options.irf);
+  EXPECT_TRUE(G.Fitting.CW_Output_Options.irf);
   EXPECT_DOUBLE_EQ(s.lambda2, 1.54439);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[0], 0.5);
-  EXPECT_EQ(Peak_Fit.Fit_Peak_Table[1].use, 0);
-  EXPECT_EQ(Peak_Fit.Fit_State.np, 15);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[11], 41.25);
-  EXPECT_NEAR(Peak_Fit.Fit_State.pv[12], 160.64467, 1e-4);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_State.pv[0], 0.5);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[1].use, 0);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.np, 15);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_State.pv[11], 41.25);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_State.pv[12], 160.64467, 1e-4);
 }
 
 }  // namespace
@@ -625,22 +639,23 @@ TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
                                    .box()
                                    .change_cell(178, 1052, 2, 1, "35")
                                    .push(178, 1));
+  Graviel2006_Job& G = session.G;
   write_file("tof.irf", "title\nD2TOF 7000.5\nSIGMA 1.0 2.0 3.0\n");
-  Peak_Fit = Peak_Fit_Type{};
-  auto& s = Peak_Fit.Fit_Settings;
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
   s.background[0] = {19000.0, 30.0, true};
   s.background[1] = {21000.0, 40.0, true};
   s.profile[0] = 0.07;
   s.peak_count = 3;
   int status = 0;
-  Fit_TOF_Setup(status);
+  Fit_TOF_Setup(G, status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Background values were undefined! Please check it!"}));
   EXPECT_DOUBLE_EQ(s.d_to_tof, 7000.5);
-  EXPECT_EQ(Peak_Fit.Fit_State.np, 26);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[0], 0.07);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[4], 3.0);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_State.pv[6], 35.0);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_State.np, 26);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_State.pv[0], 0.07);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_State.pv[4], 3.0);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_State.pv[6], 35.0);
 }
 
 }  // namespace
@@ -653,20 +668,21 @@ namespace {
 // at the fitted positions.
 TEST(CwPeakFit, ProfileOneShowsTheFit) {
   Session session("cwfit_shown");
+  Graviel2006_Job& G = session.G;
   Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
-  Profiles.assign(1, {});
-  nperfiles = 1;
-  Profiles[0].pattern = simulate(c, 3u);
-  Profiles[0].pattern.xmin = Profiles[0].pattern.x.front();
-  Profiles[0].pattern.xmax = Profiles[0].pattern.x.back();
-  set_up(c);
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].pattern = simulate(c, 3u);
+  G.Store.Profiles[0].pattern.xmin = G.Store.Profiles[0].pattern.x.front();
+  G.Store.Profiles[0].pattern.xmax = G.Store.Profiles[0].pattern.x.back();
+  set_up(G, c);
   int status = 0;
-  Fit_CW_Run("shown.dat", Profiles[0].pattern, status);
+  Fit_CW_Run(G, "shown.dat", G.Store.Profiles[0].pattern, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ProfilePRFactive, 1);
-  EXPECT_EQ(Profiles[0].display.nphases, 1);
-  ASSERT_EQ(Profiles[0].display.nrefl, 1);
-  EXPECT_DOUBLE_EQ(Profiles[0].display.ref_pos[0], Peak_Fit.Fit_State.pv[11]);
+  EXPECT_EQ(G.Store.ProfilePRFactive, 1);
+  EXPECT_EQ(G.Store.Profiles[0].display.nphases, 1);
+  ASSERT_EQ(G.Store.Profiles[0].display.nrefl, 1);
+  EXPECT_DOUBLE_EQ(G.Store.Profiles[0].display.ref_pos[0], G.Fitting.Peak_Fit.Fit_State.pv[11]);
   EXPECT_TRUE(session.errors().empty());
 }
 

@@ -1,5 +1,6 @@
 // Automatic search of peaks, shoulders and background points on patterns simulated here, the
 // search dialogs and the edits of the point lists.
+#include <memory>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -65,22 +67,23 @@ void expect_matches(const Search_Result& r, const std::vector<Peak>& peaks, doub
 }
 
 struct Search_Settings_Reset {
-  Search_Settings_Reset() {
-    peak_threshold = 0.02, shoulder_threshold = 2.0, bkg_threshold = 0.05, iterations = 3, Peak_Type = 1;
-    Peak_List.peaks.clear();
-    Selected_Background_Points.clear();
+  explicit Search_Settings_Reset(Graviel2006_Job& G) {
+    G.Peak_Search.peak_threshold = 0.02, G.Peak_Search.shoulder_threshold = 2.0, G.Peak_Search.bkg_threshold = 0.05, G.Peak_Search.iterations = 3, G.Indexing.Peak_Type = 1;
+    G.Indexing.Peak_List.peaks.clear();
+    G.Background.Selected_Background_Points.clear();
   }
 };
 
 TEST(PeakSearch, FindsEveryPeakAboveTheThresholdAndNoneInTheNoise) {
   Session session("search_peaks", {}, false);
-  Search_Settings_Reset reset;
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
   const std::vector<Peak> peaks{{20.0, 6000, 0.12}, {27.3, 2500, 0.12}, {35.05, 900, 0.14},
                                 {48.6, 450, 0.15}, {61.2, 1500, 0.18}, {75.0, 300, 0.2}};
   const auto p = simulate(peaks, 10, 85, 0.02, 300, -1.0, true);
   Search_Result r;
-  Auto_Peak_Detect(p, 0, 200, " ", r);
-  ASSERT_FALSE(PeakDetect_Error) << PeakDetect_Error_Text;
+  Auto_Peak_Detect(G, p, 0, 200, " ", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
   expect_matches(r, peaks, 0.02);
   // Each background lies near the true background under the peak (within 5 % of it).
   // The points are minima of noisy intervals: the background sits up to a few deviations low.
@@ -106,14 +109,15 @@ TEST(PeakSearch, FindsEveryPeakAboveTheThresholdAndNoneInTheNoise) {
 
   // A window over part of the pattern finds only the peaks inside it.
   Search_Result part;
-  Auto_Peak_Detect(p, 15, 40, " ", part);
-  ASSERT_FALSE(PeakDetect_Error) << PeakDetect_Error_Text;
+  Auto_Peak_Detect(G, p, 15, 40, " ", part);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
   expect_matches(part, {peaks[0], peaks[1], peaks[2]}, 0.02);
 }
 
 TEST(PeakSearch, ShoulderOnTheFlankOfAStrongPeak) {
   Session session("search_shoulder", {}, false);
-  Search_Settings_Reset reset;
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
   // The weak peak makes no maximum of its own: it is found as a shoulder.
   const std::vector<Peak> peaks{{30.0, 5000, 0.3}, {30.3, 1500, 0.3}, {50.0, 3000, 0.3}};
   const auto p = simulate(peaks, 20, 60, 0.02, 200, 0.0, false);
@@ -123,29 +127,30 @@ TEST(PeakSearch, ShoulderOnTheFlankOfAStrongPeak) {
     if (p.x[i] > 29.5 && p.x[i] < 31 && p.y[i] > p.y[i - 1] && p.y[i] >= p.y[i + 1]) ++maxima, last = p.x[i];
   ASSERT_EQ(maxima, 1) << last;  // the pair shows one maximum only
   Search_Result r;
-  Auto_Peak_Detect(p, 0, 100, " ", r);
-  ASSERT_FALSE(PeakDetect_Error) << PeakDetect_Error_Text;
+  Auto_Peak_Detect(G, p, 0, 100, " ", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
   expect_matches(r, peaks, 0.1);
   // With a shoulder threshold beyond any depth the shoulder goes.
-  shoulder_threshold = 1e30;
+  G.Peak_Search.shoulder_threshold = 1e30;
   Search_Result strict;
-  Auto_Peak_Detect(p, 0, 100, " ", strict);
+  Auto_Peak_Detect(G, p, 0, 100, " ", strict);
   for (int i = 0; i < strict.count; ++i) EXPECT_GT(std::fabs(strict.x[i] - 30.3), 0.1);
 }
 
 TEST(PeakSearch, CopperDoubletLosesItsKalpha2CompanionOnlyForTheDoubletType) {
   Session session("search_doublet", {}, false);
-  Search_Settings_Reset reset;
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
   // 2theta of the K-alpha2 line at the same spacing: sin(theta2) = sin(theta1) lambda2/lambda1.
   const double t1 = 80.0, d2r = 3.14159265358979323846 / 180.0;
   const double t2 = 2 * std::asin(std::sin(t1 / 2 * d2r) * 1.54439 / 1.540599) / d2r;
   const std::vector<Peak> peaks{{t1, 4000, 0.08}, {t2, 2000, 0.08}};
   const auto p = simulate(peaks, 75, 85, 0.01, 100, 0.0, true);
   for (int type : {1, 2}) {
-    Peak_Type = type;
+    G.Indexing.Peak_Type = type;
     Search_Result r;
-    Auto_Peak_Detect(p, 0, 100, " ", r);
-    ASSERT_FALSE(PeakDetect_Error) << PeakDetect_Error_Text;
+    Auto_Peak_Detect(G, p, 0, 100, " ", r);
+    ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
     if (type == 1) {
       expect_matches(r, peaks, 0.02);
     } else {
@@ -156,12 +161,13 @@ TEST(PeakSearch, CopperDoubletLosesItsKalpha2CompanionOnlyForTheDoubletType) {
 
 TEST(PeakSearch, BackgroundPointsLieOnTheBackgroundAndTheirFileReadsBack) {
   Session session("search_background", {}, false);
-  Search_Settings_Reset reset;
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
   const std::vector<Peak> peaks{{20.0, 6000, 0.12}, {40.0, 3000, 0.12}, {60.0, 2000, 0.2}};
   const auto p = simulate(peaks, 10, 70, 0.02, 500, -2.0, true);
   Search_Result r;
-  Auto_Peak_Detect(p, 0, 100, "background", r);
-  ASSERT_FALSE(PeakDetect_Error) << PeakDetect_Error_Text;
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
   ASSERT_GE(r.count, 10);
   std::istringstream in(read_file("background.xy"));
   std::string line;
@@ -184,35 +190,36 @@ TEST(PeakSearch, BackgroundPointsLieOnTheBackgroundAndTheirFileReadsBack) {
 
 TEST(PeakSearch, FailuresLeaveTheResultAndAFailedRunIsForgotten) {
   Session session("search_fail", {}, false);
-  Search_Settings_Reset reset;
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
   const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
   Search_Result r;
   r.count = 7;
   const std::string too_low = " The number of determined background points is too low, peak search impossible!";
-  Auto_Peak_Detect(p, 30, 10, " ", r);  // upper limit below the window's first point
-  EXPECT_TRUE(PeakDetect_Error);
-  EXPECT_EQ(PeakDetect_Error_Text, too_low);
+  Auto_Peak_Detect(G, p, 30, 10, " ", r);  // upper limit below the window's first point
+  EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, too_low);
   EXPECT_EQ(r.count, 7);
-  bkg_threshold = 0;  // no point is flat enough
-  Auto_Peak_Detect(p, 0, 100, "background", r);
-  EXPECT_EQ(PeakDetect_Error_Text, too_low);
-  bkg_threshold = 0.05;
-  Auto_Peak_Detect(p, 0, 100, " ", r);
-  EXPECT_FALSE(PeakDetect_Error);
-  EXPECT_EQ(PeakDetect_Error_Text, "");
+  G.Peak_Search.bkg_threshold = 0;  // no point is flat enough
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, too_low);
+  G.Peak_Search.bkg_threshold = 0.05;
+  Auto_Peak_Detect(G, p, 0, 100, " ", r);
+  EXPECT_FALSE(G.Peak_Search.PeakDetect_Error);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, "");
   ASSERT_EQ(r.count, 1);
   EXPECT_NEAR(r.x[0], 30.0, 0.01);
   EXPECT_NEAR(r.bkg[0], 100.0, 1.0);
 }
 
 // Profile 1 of the store holds p, plotted over its whole range.
-void load(const KSX_Diffraction_Patterns::Diffraction_Pattern& p) {
-  Slot(1).pattern = p;
-  Slot(1).display.name = "simulated.dat";
-  Slot(1).display.kind = "DATA";
-  nperfiles = 1;
-  Limits.view_xmin = p.x.front(), Limits.view_xmax = p.x.back();
-  Limits.view_ymin = 0, Limits.view_ymax = 10000;
+void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& p) {
+  Slot(G, 1).pattern = p;
+  Slot(G, 1).display.name = "simulated.dat";
+  Slot(G, 1).display.kind = "DATA";
+  G.Store.nperfiles = 1;
+  G.View.Limits.view_xmin = p.x.front(), G.View.Limits.view_xmax = p.x.back();
+  G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 10000;
 }
 
 TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
@@ -221,80 +228,82 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
                                         .dialog(148, {}, 2)
                                         .dialog(148, {{1022, "0"}, {1020, "1"}}, 1)
                                         .dialog(149, {{1358, "0.05"}}, 1));
-  Search_Settings_Reset reset;
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
   const std::vector<Peak> peaks{{20.0, 6000, 0.12}, {30.0, 2500, 0.12}, {40.0, 1500, 0.14}};
-  load(simulate(peaks, 10, 50, 0.02, 300, 0.0, true));
-  Slot(1).pattern.wavelength1 = 1.2;
+  load(G, simulate(peaks, 10, 50, 0.02, 300, 0.0, true));
+  Slot(G, 1).pattern.wavelength1 = 1.2;
   bool error = true;
   std::string message;
-  Search_Peaks_Dialog(error, message);
+  Search_Peaks_Dialog(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(Peak_Type, 3);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.lambda1, 0.70926);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.lambda2, 0.71354);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.ratio, 0.5);
-  ASSERT_EQ(Peak_List.peaks.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(Peak_List.peaks[i][0], peaks[i].centre, 0.02);
+  EXPECT_EQ(G.Indexing.Peak_Type, 3);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 0.70926);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda2, 0.71354);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.ratio, 0.5);
+  ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(G.Indexing.Peak_List.peaks[i][0], peaks[i].centre, 0.02);
 
   // A cancelled fit search still moves the fit range to the plotted window.
-  Peak_Fit = Peak_Fit_Type{};
-  Limits.view_xmin = 15, Limits.view_xmax = 45;
-  Search_Fit_Peaks();
-  EXPECT_TRUE(Peak_Fit.Fit_Settings.background[0].defined && Peak_Fit.Fit_Settings.background[1].defined);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.background[0].x, 15);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.background[1].x, 45);
-  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 0);
-  Search_Fit_Peaks();
-  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 3);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.lambda1, 1.2);  // single peaks: the profile's wavelength twice
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Settings.ratio, 1.0);
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  G.View.Limits.view_xmin = 15, G.View.Limits.view_xmax = 45;
+  Search_Fit_Peaks(G);
+  EXPECT_TRUE(G.Fitting.Peak_Fit.Fit_Settings.background[0].defined && G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.background[0].x, 15);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.background[1].x, 45);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 0);
+  Search_Fit_Peaks(G);
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 3);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 1.2);  // single peaks: the profile's wavelength twice
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.ratio, 1.0);
   for (int i = 0; i < 3; ++i) {
-    const Fit_Peak_Record& f = Peak_Fit.Fit_Peak_Table[i];
+    const Fit_Peak_Record& f = G.Fitting.Peak_Fit.Fit_Peak_Table[i];
     EXPECT_NEAR(f.position, peaks[i].centre, 0.02);
     EXPECT_NEAR(f.width, peaks[i].fwhm, 0.03);  // the FWHM of the simulated peak
     EXPECT_TRUE(f.marked && f.half_marked);
     EXPECT_DOUBLE_EQ(f.mark_x, f.position - f.width / 2);
   }
 
-  Search_Background_Dialog(error, message);
+  Search_Background_Dialog(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_GE(Selected_Background_Points.size(), 5u);
+  EXPECT_GE(G.Background.Selected_Background_Points.size(), 5u);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLimits) {
   Session session("search_edits", platform::Script{}.box().box().box());
-  Search_Settings_Reset reset;
-  Limits.view_xmin = 0, Limits.view_xmax = 100, Limits.view_ymin = 0, Limits.view_ymax = 1000;
-  Peak_List.peaks = {{10, 500, 100}, {20, 400, 110}, {30, 300, 120}, {40, 350, 130}};
-  Edit_Peak(35, 330, true, false);  // between peaks 3 and 4: the mean of their backgrounds
-  Edit_Peak(50, 200, true, false);  // right of the last: the last peak's background
-  Edit_Peak(5, 200, true, false);   // left of the first: the first peak's background
-  Edit_Peak(10, 0, true, true);     // both switches: nothing
-  ASSERT_EQ(Peak_List.peaks.size(), 7u);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100, G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 1000;
+  G.Indexing.Peak_List.peaks = {{10, 500, 100}, {20, 400, 110}, {30, 300, 120}, {40, 350, 130}};
+  Edit_Peak(G, 35, 330, true, false);  // between peaks 3 and 4: the mean of their backgrounds
+  Edit_Peak(G, 50, 200, true, false);  // right of the last: the last peak's background
+  Edit_Peak(G, 5, 200, true, false);   // left of the first: the first peak's background
+  Edit_Peak(G, 10, 0, true, true);     // both switches: nothing
+  ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 7u);
   const std::vector<std::array<double, 3>> want{{5, 200, 100},  {10, 500, 100}, {20, 400, 110}, {30, 300, 120},
                                                 {35, 330, 125}, {40, 350, 130}, {50, 200, 130}};
-  EXPECT_EQ(Peak_List.peaks, want);
-  Peak_List.peaks = {{10, 1, 1}, {10.5, 2, 2}};
-  Edit_Peak(10.4, 0, false, true);  // both inside the tolerance of 1: the first in the list goes
-  EXPECT_EQ(Peak_List.peaks, (std::vector<std::array<double, 3>>{{10.5, 2, 2}}));
-  Edit_Peak(80, 0, false, true);
-  Peak_List.peaks.assign(Max_Search_Peaks - 1, {1, 1, 1});
-  Edit_Peak(2, 2, true, false);
-  Edit_Peak(3, 3, true, false);
-  EXPECT_EQ(Peak_List.peaks.size(), 200u);
+  EXPECT_EQ(G.Indexing.Peak_List.peaks, want);
+  G.Indexing.Peak_List.peaks = {{10, 1, 1}, {10.5, 2, 2}};
+  Edit_Peak(G, 10.4, 0, false, true);  // both inside the tolerance of 1: the first in the list goes
+  EXPECT_EQ(G.Indexing.Peak_List.peaks, (std::vector<std::array<double, 3>>{{10.5, 2, 2}}));
+  Edit_Peak(G, 80, 0, false, true);
+  G.Indexing.Peak_List.peaks.assign(Max_Search_Peaks - 1, {1, 1, 1});
+  Edit_Peak(G, 2, 2, true, false);
+  Edit_Peak(G, 3, 3, true, false);
+  EXPECT_EQ(G.Indexing.Peak_List.peaks.size(), 200u);
 
-  Peak_List.peaks.clear();
-  Edit_Peak(7, 70, true, false);  // the first peak of an empty list: background 0
-  EXPECT_EQ(Peak_List.peaks, (std::vector<std::array<double, 3>>{{7, 70, 0}}));
+  G.Indexing.Peak_List.peaks.clear();
+  Edit_Peak(G, 7, 70, true, false);  // the first peak of an empty list: background 0
+  EXPECT_EQ(G.Indexing.Peak_List.peaks, (std::vector<std::array<double, 3>>{{7, 70, 0}}));
 
-  Edit_Background_Point(30, 100, true, false);
-  Edit_Background_Point(10, 120, true, false);
-  Edit_Background_Point(20, 110, true, false);
-  EXPECT_EQ(Selected_Background_Points, (std::vector<std::pair<double, double>>{{10, 120}, {20, 110}, {30, 100}}));
-  Edit_Background_Point(20.5, 150, false, true);  // y beyond 1 % of the window: not this point
-  Edit_Background_Point(20.5, 105, false, true);
-  EXPECT_EQ(Selected_Background_Points, (std::vector<std::pair<double, double>>{{10, 120}, {30, 100}}));
+  Edit_Background_Point(G, 30, 100, true, false);
+  Edit_Background_Point(G, 10, 120, true, false);
+  Edit_Background_Point(G, 20, 110, true, false);
+  EXPECT_EQ(G.Background.Selected_Background_Points, (std::vector<std::pair<double, double>>{{10, 120}, {20, 110}, {30, 100}}));
+  Edit_Background_Point(G, 20.5, 150, false, true);  // y beyond 1 % of the window: not this point
+  Edit_Background_Point(G, 20.5, 105, false, true);
+  EXPECT_EQ(G.Background.Selected_Background_Points, (std::vector<std::pair<double, double>>{{10, 120}, {30, 100}}));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"No peaks found in this position for removing",
                                                          "The limit number of peaks has been attained!",
                                                          "No background point found in this position for removing"}));
@@ -302,44 +311,46 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
 
 TEST(PeakSearch, FitSelectionTakesTheRangeThenAddsAndRemovesPeaks) {
   Session session("search_fit_clicks", platform::Script{}.box().box());
-  Search_Settings_Reset reset;
-  load(simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
-  Peak_Fit = Peak_Fit_Type{};
-  Select_Fit_Range_Or_Peak(35, 100, false);
-  Select_Fit_Range_Or_Peak(25, 100, false);  // left of the first: refused
-  EXPECT_FALSE(Peak_Fit.Fit_Settings.background[1].defined);
-  Select_Fit_Range_Or_Peak(25, 100, false);  // the first limit stays at 35: refused again
-  Reset_Peak_Fit_Table(Peak_Fit);
-  Select_Fit_Range_Or_Peak(25, 100, false);
-  Select_Fit_Range_Or_Peak(35, 100, false);
-  ASSERT_TRUE(Peak_Fit.Fit_Settings.background[1].defined);
-  Select_Fit_Range_Or_Peak(30, 2100, false);
-  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
-  EXPECT_NEAR(Peak_Fit.Fit_Peak_Table[0].width, 0.2, 0.03);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Peak_Table[0].mark_y, 100 + 1000);
-  Select_Fit_Range_Or_Peak(33, 100, true);  // a time-of-flight peak: no width
-  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 2);
-  EXPECT_FALSE(Peak_Fit.Fit_Peak_Table[1].half_marked);
-  Select_Fit_Range_Or_Peak(30.005, 2100, false);  // within 0.1 % of the range: removed
-  ASSERT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
-  EXPECT_DOUBLE_EQ(Peak_Fit.Fit_Peak_Table[0].position, 33);
-  Select_Fit_Range_Or_Peak(45, 100, false);  // outside the range: nothing
-  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 1);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  load(G, simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  Select_Fit_Range_Or_Peak(G, 35, 100, false);
+  Select_Fit_Range_Or_Peak(G, 25, 100, false);  // left of the first: refused
+  EXPECT_FALSE(G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
+  Select_Fit_Range_Or_Peak(G, 25, 100, false);  // the first limit stays at 35: refused again
+  Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
+  Select_Fit_Range_Or_Peak(G, 25, 100, false);
+  Select_Fit_Range_Or_Peak(G, 35, 100, false);
+  ASSERT_TRUE(G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
+  Select_Fit_Range_Or_Peak(G, 30, 2100, false);
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Peak_Table[0].width, 0.2, 0.03);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[0].mark_y, 100 + 1000);
+  Select_Fit_Range_Or_Peak(G, 33, 100, true);  // a time-of-flight peak: no width
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 2);
+  EXPECT_FALSE(G.Fitting.Peak_Fit.Fit_Peak_Table[1].half_marked);
+  Select_Fit_Range_Or_Peak(G, 30.005, 2100, false);  // within 0.1 % of the range: removed
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[0].position, 33);
+  Select_Fit_Range_Or_Peak(G, 45, 100, false);  // outside the range: nothing
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
   EXPECT_EQ(session.errors().size(), 2u);
 }
 
 TEST(PeakSearch, FitCommandsOfTheMainWindow) {
   Session session("search_fit_commands", platform::Script{}.box());
-  Search_Settings_Reset reset;
-  load(simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
-  Slot(1).pattern.scat_var = "Energy";
-  Peak_Fit.Fit_Settings.peak_count = 3;
-  EXPECT_TRUE(Run_Peak_Command(40095));  // Enable: a fresh fit selection
-  EXPECT_EQ(Peak_Fit.Fit_Settings.peak_count, 0);
-  EXPECT_EQ(Plot_Mode, "calculation");
-  EXPECT_TRUE(Run_Peak_Command(40150));
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  load(G, simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
+  Slot(G, 1).pattern.scat_var = "Energy";
+  G.Fitting.Peak_Fit.Fit_Settings.peak_count = 3;
+  EXPECT_TRUE(Run_Peak_Command(G, 40095));  // Enable: a fresh fit selection
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "calculation");
+  EXPECT_TRUE(Run_Peak_Command(G, 40150));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
-  EXPECT_FALSE(Run_Peak_Command(40019));
+  EXPECT_FALSE(Run_Peak_Command(G, 40019));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Print and graphics-file export of the plot, with the program's stamp.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "graviel2006/graphics/plot_export.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -12,12 +14,13 @@ using testing::Session;
 
 TEST(PlotExport, SvgAndPostScriptFilesCarryTheStamp) {
   Session session("plot_export", platform::Script{}.dialog(122, {{1021, "1"}}, 1).file("plot.svg").file("plot.ps"));
-  Export_Graphics();
+  Graviel2006_Job& G = session.G;
+  Export_Graphics(G);
   ASSERT_TRUE(pull_kit::Hardcopy_Written());
   const std::string svg = read_file("plot.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("Graviel-2006 Version: 0.50"), std::string::npos);
-  Export_PostScript();
+  Export_PostScript(G);
   ASSERT_TRUE(pull_kit::Hardcopy_Written());
   EXPECT_EQ(read_file("plot.ps").substr(0, 4), "%!PS");
   EXPECT_TRUE(session.errors().empty());
@@ -25,11 +28,12 @@ TEST(PlotExport, SvgAndPostScriptFilesCarryTheStamp) {
 
 TEST(PlotExport, RefusalsAndCancel) {
   Session session("plot_export_refused", platform::Script{}.dialog(122, {}, 2).cancel_file().box().box());
-  Export_Graphics();  // cancelled dialog: nothing
-  Export_PostScript();  // the options' selector left: no file name
-  OS_Tag = "BEOS";
-  Export_PostScript();
-  OS_Tag = "LINU";
+  Graviel2006_Job& G = session.G;
+  Export_Graphics(G);  // cancelled dialog: nothing
+  Export_PostScript(G);  // the options' selector left: no file name
+  G.Config.OS_Tag = "BEOS";
+  Export_PostScript(G);
+  G.Config.OS_Tag = "LINU";
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename", "Error detecting the Operating System"}));
 }
 
@@ -38,8 +42,9 @@ TEST(PlotExport, RefusalsAndCancel) {
 // the file was not written); no picture of the window with its bars is taken.
 TEST(PlotExport, BitmapIsThePlotAreaAloneAndAFileNotWrittenIsReported) {
   Session session("plot_export_png", platform::Script{}.dialog(122, {{1022, "1"}}, 1).file("plot.png").box());
+  Graviel2006_Job& G = session.G;
   platform::Scripted.gl_size = {640, 420};
-  Export_Graphics();
+  Export_Graphics(G);
   EXPECT_TRUE(platform::Scripted.of("screenshot").empty());
   const auto images = platform::Scripted.of("image");
   ASSERT_EQ(images.size(), 1u);

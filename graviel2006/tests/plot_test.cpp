@@ -1,6 +1,7 @@
 // Plot assembly: limits from the loaded profiles, the band of a calculated pattern, the states of
 // each plot mode, the contour grid against an interpolation done here, and the start-up command
 // line.
+#include <memory>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,12 +16,13 @@
 #include "graviel2006_test_support.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
-void add_profile(int k, double x0, double step, int n, double (*y)(double), const char* kind = "DATA      XYSIGMA") {
-  Profile_Slot& s = Slot(k);
+void add_profile(Graviel2006_Job& G, int k, double x0, double step, int n, double (*y)(double), const char* kind = "DATA      XYSIGMA") {
+  Profile_Slot& s = Slot(G, k);
   s.pattern = Diffraction_Pattern{};
   s.pattern.npts = n;
   for (int i = 0; i < n; ++i) s.pattern.x.push_back(x0 + step * i), s.pattern.y.push_back(y(x0 + step * i));
@@ -31,8 +33,8 @@ void add_profile(int k, double x0, double step, int n, double (*y)(double), cons
   s.pattern.scat_var = "2theta";
   s.display.name = "p" + std::to_string(k);
   s.display.kind = kind;
-  nperfiles = std::max(nperfiles, k);
-  xspace = "2theta";
+  G.Store.nperfiles = std::max(G.Store.nperfiles, k);
+  G.Store.xspace = "2theta";
 }
 
 double flat(double) { return 100.0; }
@@ -45,71 +47,74 @@ bool greyed(int item) {
 
 TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   Session session("limits");
-  add_profile(1, 10.0, 0.5, 21, flat);  // x 10..20, y 100
-  add_profile(2, 5.0, 1.0, 11, ramp);   // x 5..15, y 50..150
-  Plot_ReMake();
-  EXPECT_DOUBLE_EQ(Limits.view_xmin, 5.0);
-  EXPECT_DOUBLE_EQ(Limits.view_xmax, 20.0);
-  EXPECT_DOUBLE_EQ(Limits.view_ymin, 50.0 - 5.0);
-  EXPECT_DOUBLE_EQ(Limits.view_ymax, 150.0 + 5.0);
-  EXPECT_EQ(Plot_Mode, "multi");
-  EXPECT_FALSE(PRF_Loaded);
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);  // x 10..20, y 100
+  add_profile(G, 2, 5.0, 1.0, 11, ramp);   // x 5..15, y 50..150
+  Plot_ReMake(G);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, 20.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 50.0 - 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 150.0 + 5.0);
+  EXPECT_EQ(G.Store.Plot_Mode, "multi");
+  EXPECT_FALSE(G.Store.PRF_Loaded);
 
   // The y range of a zoomed window: only points strictly inside it count.
-  Limits.view_xmin = 5.5, Limits.view_xmax = 8.5;  // ramp points 6, 7, 8: y 60..80
-  Calc_Global_YRange();
-  EXPECT_DOUBLE_EQ(Limits.view_ymin, 60.0 - 1.0);
-  EXPECT_DOUBLE_EQ(Limits.view_ymax, 80.0 + 1.0);
+  G.View.Limits.view_xmin = 5.5, G.View.Limits.view_xmax = 8.5;  // ramp points 6, 7, 8: y 60..80
+  Calc_Global_YRange(G);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 60.0 - 1.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 80.0 + 1.0);
 
   // Excluded regions at the sides cut the range when the preference asks for it.
-  DisplayPreferences.ExclIgnoreSides = true;
-  Slot(2).display.nexcl = 1;
-  Slot(2).display.excl_low[0] = 0.0, Slot(2).display.excl_high[0] = 9.0;
-  Calc_Global_XRange();
-  EXPECT_DOUBLE_EQ(Limits.view_xmin, 9.0);
+  G.Preferences.DisplayPreferences.ExclIgnoreSides = true;
+  Slot(G, 2).display.nexcl = 1;
+  Slot(G, 2).display.excl_low[0] = 0.0, Slot(G, 2).display.excl_high[0] = 9.0;
+  Calc_Global_XRange(G);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 9.0);
 }
 
 TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
   Session session("prf_band");
-  add_profile(1, 10.0, 0.5, 21, ramp, "PRF");  // y 100..200
-  Slot(1).display.nphases = 5;
-  Plot_ReMake();
-  EXPECT_TRUE(PRF_Loaded);
-  EXPECT_EQ(ProfilePRFactive, 1);
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, ramp, "PRF");  // y 100..200
+  Slot(G, 1).display.nphases = 5;
+  Plot_ReMake(G);
+  EXPECT_TRUE(G.Store.PRF_Loaded);
+  EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   const double d = 100.0;
-  EXPECT_DOUBLE_EQ(Limits.view_ymin, 100.0 - 0.2 * d);
-  EXPECT_DOUBLE_EQ(Limits.tick_step, 0.14 * d / 60.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 100.0 - 0.2 * d);
+  EXPECT_DOUBLE_EQ(G.View.Limits.tick_step, 0.14 * d / 60.0);
   // Phase 5's ticks run from 42 to 49 steps below the lowest intensity.
-  EXPECT_NEAR(Limits.diff_baseline + Limits.tick_top[4], 100.0 - 42 * Limits.tick_step, 1e-9);
-  EXPECT_NEAR(Limits.diff_baseline + Limits.tick_bottom[4], 100.0 - 49 * Limits.tick_step, 1e-9);
-  EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_NEAR(G.View.Limits.diff_baseline + G.View.Limits.tick_top[4], 100.0 - 42 * G.View.Limits.tick_step, 1e-9);
+  EXPECT_NEAR(G.View.Limits.diff_baseline + G.View.Limits.tick_bottom[4], 100.0 - 49 * G.View.Limits.tick_step, 1e-9);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
   EXPECT_TRUE(greyed(40095));  // profile fitting is not offered for a calculated pattern
 }
 
 TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   Session session("menus");
+  Graviel2006_Job& G = session.G;
   EXPECT_TRUE(greyed(40122));   // Print
   EXPECT_TRUE(greyed(40009));   // Save Buffer file
   EXPECT_FALSE(greyed(40014));  // Open Pattern file
   EXPECT_FALSE(greyed(40095));  // profile fitting Enable stays usable
-  add_profile(1, 10.0, 0.5, 21, flat);
-  Plot_ReMake();
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  Plot_ReMake(G);
   EXPECT_FALSE(greyed(40122));
   EXPECT_TRUE(greyed(40031));   // no contour of one profile
-  for (int k = 2; k <= 4; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
-  Plot_ReMake();
+  for (int k = 2; k <= 4; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
   EXPECT_FALSE(greyed(40031));
   EXPECT_FALSE(greyed(40141));  // Shift
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40031));
-  EXPECT_EQ(Plot_Mode, "graph2dcontour");
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
+  EXPECT_EQ(G.Store.Plot_Mode, "graph2dcontour");
   EXPECT_TRUE(greyed(40031));
   EXPECT_FALSE(greyed(40027));
   EXPECT_TRUE(greyed(40014));
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
-  EXPECT_EQ(Plot_Mode, "graph3dsurf");
-  EXPECT_EQ(Status_Parts[3], " Elevation :    22.00");
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));
-  EXPECT_EQ(Plot_Mode, "multi");
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  EXPECT_EQ(G.Store.Plot_Mode, "graph3dsurf");
+  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    22.00");
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
+  EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
 std::vector<std::string> texts() {
@@ -123,30 +128,31 @@ bool has(const std::vector<std::string>& v, const std::string& t) { return std::
 
 TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Session session("plot2d");
-  add_profile(1, 10.0, 0.5, 21, flat);
-  Slot(1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
-  Plot_ReMake();
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  Slot(G, 1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
+  Plot_ReMake(G);
   EXPECT_TRUE(has(texts(), "PbSO4 run"));  // the pattern title before "CELL:"
   EXPECT_TRUE(has(texts(), "p1"));         // its legend entry
-  DisplayPreferences.Title2DSingle = "My own title";
-  Plot_Redraw();
+  G.Preferences.DisplayPreferences.Title2DSingle = "My own title";
+  Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), "My own title"));
-  DisplayPreferences.Title2DSingle = "Four";             // four characters or fewer: the pattern title again
-  Plot_Redraw();
+  G.Preferences.DisplayPreferences.Title2DSingle = "Four";             // four characters or fewer: the pattern title again
+  Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), "PbSO4 run"));
 
   // An excluded region redrawn in its colour over the points inside it.
-  Slot(1).display.nexcl = 1;
-  Slot(1).display.excl_low[0] = 12.0, Slot(1).display.excl_high[0] = 14.0;
-  Plot_Redraw();
+  Slot(G, 1).display.nexcl = 1;
+  Slot(G, 1).display.excl_low[0] = 12.0, Slot(G, 1).display.excl_high[0] = 14.0;
+  Plot_Redraw(G);
   int grey = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-    grey += pr.colour == DisplayPreferences.ExclColour && pr.kind == platform::Primitive_Kind::Circle;
+    grey += pr.colour == G.Preferences.DisplayPreferences.ExclColour && pr.kind == platform::Primitive_Kind::Circle;
   EXPECT_EQ(grey, 5);  // the markers of x = 12, 12.5, 13, 13.5, 14
 
   // Thirty-three profiles: the multi title and no legend.
-  for (int k = 2; k <= 33; ++k) add_profile(k, 10.0, 0.5, 21, flat);
-  Plot_ReMake();
+  for (int k = 2; k <= 33; ++k) add_profile(G, k, 10.0, 0.5, 21, flat);
+  Plot_ReMake(G);
   EXPECT_TRUE(has(texts(), "Plot multi file"));
   EXPECT_FALSE(has(texts(), "p1"));
 }
@@ -161,10 +167,11 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
     Session session("styles");
-    add_profile(1, 10.0, 0.5, 21, ramp);
-    DisplayPreferences.ProfileStyles[0].LineStyle = c.style, DisplayPreferences.ProfileStyles[0].LinePitch = c.pitch;
-    DisplayPreferences.ProfileStyles[0].LineColour = platform::rgb(1, 2, 3);
-    Plot_ReMake();
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp);
+    G.Preferences.DisplayPreferences.ProfileStyles[0].LineStyle = c.style, G.Preferences.DisplayPreferences.ProfileStyles[0].LinePitch = c.pitch;
+    G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = platform::rgb(1, 2, 3);
+    Plot_ReMake(G);
     int curve = 0, other = 0;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
       if (pr.kind != platform::Primitive_Kind::Line) continue;
@@ -185,12 +192,13 @@ TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marker_type);
     Session session("no_line");
-    add_profile(1, 10.0, 0.5, 21, ramp);
-    Profile_Style& row = DisplayPreferences.ProfileStyles[0];
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp);
+    Profile_Style& row = G.Preferences.DisplayPreferences.ProfileStyles[0];
     row.LineStyle = -1, row.LineColour = line, row.MarkerColour = marker, row.MatchColour = false;
     row.MarkerType = c.marker_type;
-    DisplayPreferences.LegendPos = 1;  // no legend, whose key line takes the line colour
-    Plot_ReMake();
+    G.Preferences.DisplayPreferences.LegendPos = 1;  // no legend, whose key line takes the line colour
+    Plot_ReMake(G);
     int lines = 0, circles = 0;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
       lines += pr.kind == platform::Primitive_Kind::Line && pr.colour == line;
@@ -204,10 +212,11 @@ TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
 
 TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   Session session("labels");
-  add_profile(1, 10.0, 0.5, 21, flat);
-  Slot(1).pattern.title = "Aligned title";
-  X_Axis_Label = "2theta";
-  Y_Axis_Label = "Cts";
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  Slot(G, 1).pattern.title = "Aligned title";
+  G.Store.X_Axis_Label = "2theta";
+  G.Store.Y_Axis_Label = "Cts";
   auto text = [](const std::string& t) {
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == t) return pr;
@@ -215,8 +224,8 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   };
   // Title and x label: 2 left, 3 centre, 4 right of the plot area.
   for (const auto& [position, justify] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {4, 2}}) {
-    DisplayPreferences.TitlePos = DisplayPreferences.LabelXPos = position;
-    Plot_ReMake();
+    G.Preferences.DisplayPreferences.TitlePos = G.Preferences.DisplayPreferences.LabelXPos = position;
+    Plot_ReMake(G);
     EXPECT_EQ(text("Aligned title").justify, justify) << position;
     EXPECT_EQ(text("2theta").justify, justify) << position;
   }
@@ -226,8 +235,8 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   std::map<char, double> middle;
   double column_x = 0;
   for (const auto& [position, where] : std::vector<std::pair<int, char>>{{2, 'T'}, {5, 'C'}, {8, 'B'}}) {
-    DisplayPreferences.LabelYPos = position;
-    Plot_ReMake();
+    G.Preferences.DisplayPreferences.LabelYPos = position;
+    Plot_ReMake(G);
     const platform::Primitive c = text("C"), t = text("t"), s = text("s");
     ASSERT_FALSE(c.points.empty()) << position;
     EXPECT_DOUBLE_EQ(c.points[0].x, s.points[0].x);
@@ -250,8 +259,8 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   } rotated[] = {{3, -90, 0, 'T'}, {4, 90, 2, 'T'}, {6, -90, 1, 'C'}, {7, 90, 1, 'C'}, {9, -90, 2, 'B'}, {10, 90, 0, 'B'}};
   std::map<char, double> anchor;
   for (const auto& r : rotated) {
-    DisplayPreferences.LabelYPos = r.position;
-    Plot_ReMake();
+    G.Preferences.DisplayPreferences.LabelYPos = r.position;
+    Plot_ReMake(G);
     const platform::Primitive l = text("Cts");
     ASSERT_FALSE(l.points.empty()) << r.position;
     EXPECT_TRUE(text("C").points.empty()) << r.position;
@@ -275,35 +284,36 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
 
 TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   Session session("contour");
+  Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 4; ++k) {
-    add_profile(k, 10.0, 1.0, 20, [](double x) { return x * x; });
-    for (double& v : Slot(k).pattern.y) v += 1000.0 * k;
-    Slot(k).pattern.t_sample = 10.0 * k;
+    add_profile(G, k, 10.0, 1.0, 20, [](double x) { return x * x; });
+    for (double& v : Slot(G, k).pattern.y) v += 1000.0 * k;
+    Slot(G, k).pattern.t_sample = 10.0 * k;
   }
-  Plot_ReMake();
+  Plot_ReMake(G);
   std::string message;
   // Ten points strictly inside 10.5 .. 20.5 (11 .. 20); a point on a limit stays out.
-  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
-  EXPECT_EQ(Grid.nx, 10);
-  EXPECT_EQ(Grid.ny, 4);
-  EXPECT_DOUBLE_EQ(Grid.x.front(), 11.0);
-  EXPECT_TRUE(Grid.by_temperature);
-  EXPECT_EQ(Grid.y, (std::vector<double>{10, 20, 30, 40}));
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  EXPECT_EQ(G.Plot.Grid.nx, 10);
+  EXPECT_EQ(G.Plot.Grid.ny, 4);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.x.front(), 11.0);
+  EXPECT_TRUE(G.Plot.Grid.by_temperature);
+  EXPECT_EQ(G.Plot.Grid.y, (std::vector<double>{10, 20, 30, 40}));
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 10; ++i)
-      EXPECT_DOUBLE_EQ(Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
-  Set_Menus_Graph2DContour();
-  Plot_Graph2DContour();
+      EXPECT_DOUBLE_EQ(G.Plot.Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
+  Set_Menus_Graph2DContour(G);
+  Plot_Graph2DContour(G);
   int polygons = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     polygons += pr.kind == platform::Primitive_Kind::Polygon || pr.kind == platform::Primitive_Kind::Line;
   EXPECT_GT(polygons, 10);
 
   // Temperatures that do not run one way: pattern numbers.
-  Slot(3).pattern.t_sample = 15.0;
-  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0);
-  EXPECT_FALSE(Grid.by_temperature);
-  EXPECT_EQ(Grid.y, (std::vector<double>{1, 2, 3, 4}));
+  Slot(G, 3).pattern.t_sample = 15.0;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0);
+  EXPECT_FALSE(G.Plot.Grid.by_temperature);
+  EXPECT_EQ(G.Plot.Grid.y, (std::vector<double>{1, 2, 3, 4}));
 
   const struct {
     double xmin, xmax;
@@ -314,28 +324,29 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
       {10.5, 20.5, 3, "Data points along Y < 4"},
   };
   for (const auto& r : refused) {
-    EXPECT_EQ(Prepare_Graph2DContour(r.xmin, r.xmax, 1, r.last, message), -1);
+    EXPECT_EQ(Prepare_Graph2DContour(G, r.xmin, r.xmax, 1, r.last, message), -1);
     EXPECT_EQ(message, r.message);
   }
-  Slot(2).pattern.x[3] += 0.01;
-  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  Slot(G, 2).pattern.x[3] += 0.01;
+  EXPECT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), -1);
   EXPECT_EQ(message, "X-values of different patterns are not equal ");
-  Slot(2).pattern.x.push_back(99.0);
-  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  Slot(G, 2).pattern.x.push_back(99.0);
+  EXPECT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), -1);
   EXPECT_EQ(message, "X Size mismatch data");
-  xspace = "d-space";
-  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  G.Store.xspace = "d-space";
+  EXPECT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), -1);
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
 // Every contour line carries its value where it runs; the key of the filled map gives values.
 TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
   Session session("contour_values");
-  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);  // z = 10 x: lines at x = z / 10
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);  // z = 10 x: lines at x = z / 10
   std::string message;
-  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
-  Set_Menus_Graph2DContour();
-  auto numbers = [](double x0, double x1) {
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  Set_Menus_Graph2DContour(G);
+  auto numbers = [&G](double x0, double x1) {
     std::vector<std::pair<double, double>> out;  // (value, where in data x)
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
       if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty()) continue;
@@ -343,12 +354,12 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
       char* end = nullptr;
       const double v = std::strtod(pr.text.c_str(), &end);
       if (end == pr.text.c_str()) continue;
-      out.push_back({v, Grid.xmin + (pr.points[0].x - 180) / 840 * (Grid.xmax - Grid.xmin)});
+      out.push_back({v, G.Plot.Grid.xmin + (pr.points[0].x - 180) / 840 * (G.Plot.Grid.xmax - G.Plot.Grid.xmin)});
     }
     return out;
   };
-  DisplayPreferences.ContourType = 1;
-  Plot_Graph2DContour();
+  G.Preferences.DisplayPreferences.ContourType = 1;
+  Plot_Graph2DContour(G);
   const auto on_lines = numbers(181, 1019);
   ASSERT_EQ(on_lines.size(), 10u);
   for (int k = 1; k <= 10; ++k) {
@@ -358,9 +369,9 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
   }
   // All ten lines inside one cell (a step between 14 and 15): the labels that are written do
   // not cover each other.
-  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, [](double x) { return x + (x >= 15 ? 1000.0 : 0.0); });
-  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
-  Plot_Graph2DContour();
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, [](double x) { return x + (x >= 15 ? 1000.0 : 0.0); });
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  Plot_Graph2DContour(G);
   std::vector<platform::Primitive> texts;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 180 && pr.points[0].x < 1020 &&
@@ -374,11 +385,11 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
                   std::fabs(texts[a].points[0].y - texts[b].points[0].y) >= 16)
           << texts[a].text << " and " << texts[b].text;
     }
-  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);
-  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
-  DisplayPreferences.ContourType = 5;
-  DisplayPreferences.FillColourCount = 8;
-  Plot_Graph2DContour();
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  G.Preferences.DisplayPreferences.ContourType = 5;
+  G.Preferences.DisplayPreferences.FillColourCount = 8;
+  Plot_Graph2DContour(G);
   auto key = numbers(1030, 1200);
   ASSERT_EQ(key.size(), 8u);
   std::sort(key.begin(), key.end());
@@ -389,12 +400,13 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
 // (the same anchor, turn and alignment), in place of the presentation-graphics label.
 TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
   Session session("contour_labels");
-  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 1.0, 20, ramp);  // equal temperatures: "Pattern"
-  X_Axis_Label = "2theta";
-  Y_Axis_Label = "Pattern";
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);  // equal temperatures: "Pattern"
+  G.Store.X_Axis_Label = "2theta";
+  G.Store.Y_Axis_Label = "Pattern";
   std::string message;
-  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
-  ASSERT_FALSE(Grid.by_temperature);
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  ASSERT_FALSE(G.Plot.Grid.by_temperature);
   struct Placed {
     std::string text;
     double x, y, angle;
@@ -416,11 +428,11 @@ TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
     return out;
   };
   for (int code = 1; code <= 10; ++code) {
-    DisplayPreferences.LabelYPos = code;
-    DisplayPreferences.LabelXPos = code <= 4 ? code : 3;
-    Plot_ReMake();  // the curve plot
+    G.Preferences.DisplayPreferences.LabelYPos = code;
+    G.Preferences.DisplayPreferences.LabelXPos = code <= 4 ? code : 3;
+    Plot_ReMake(G);  // the curve plot
     const std::vector<Placed> curve = labels();
-    Plot_Graph2DContour();
+    Plot_Graph2DContour(G);
     const std::vector<Placed> contour = labels();
     EXPECT_EQ(contour, curve) << code;
     const std::size_t words = std::count_if(contour.begin(), contour.end(), [](const Placed& p) { return p.text == "Pattern"; });
@@ -434,8 +446,9 @@ TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
 // intensity numbers stay level, and the next 3-D curve view is level again.
 TEST(ThreeDimensionalViews, SurfaceScaleNumbersSlantByTheirAxis) {
   Session session("surface_angles");
-  for (int k = 1; k <= 5; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
-  Plot_ReMake();
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
   auto numbers = [] {
     std::map<double, std::vector<double>> by_angle;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
@@ -446,16 +459,16 @@ TEST(ThreeDimensionalViews, SurfaceScaleNumbersSlantByTheirAxis) {
     }
     return by_angle;
   };
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
   auto by_angle = numbers();
   ASSERT_GE(by_angle[-30].size(), 2u);
   ASSERT_GE(by_angle[30].size(), 2u);
   ASSERT_GE(by_angle[0].size(), 2u);
-  for (double v : by_angle[-30]) EXPECT_TRUE(v >= Grid.xmin && v <= Grid.xmax) << v;  // the scattering axis
+  for (double v : by_angle[-30]) EXPECT_TRUE(v >= G.Plot.Grid.xmin && v <= G.Plot.Grid.xmax) << v;  // the scattering axis
   for (double v : by_angle[30]) EXPECT_TRUE(v >= 1 && v <= 5) << v;                   // the pattern numbers
-  for (double v : by_angle[0]) EXPECT_TRUE(v >= Grid.zmin - 1e-9 && v <= Grid.zmax + 1e-9) << v;
+  for (double v : by_angle[0]) EXPECT_TRUE(v >= G.Plot.Grid.zmin - 1e-9 && v <= G.Plot.Grid.zmax + 1e-9) << v;
   EXPECT_EQ(by_angle.size(), 3u);
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   by_angle = numbers();
   EXPECT_EQ(by_angle.size(), 1u);
   EXPECT_GE(by_angle[0].size(), 2u);
@@ -463,23 +476,24 @@ TEST(ThreeDimensionalViews, SurfaceScaleNumbersSlantByTheirAxis) {
 
 TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   Session session("turn");
-  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
-  Plot_ReMake();
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
-  EXPECT_EQ(Plot_Mode, "graph3d");
-  EXPECT_DOUBLE_EQ(View_Rotation, 0.0);
-  EXPECT_DOUBLE_EQ(View_Elevation, 22.0);
-  Ihand_WinRoot(platform::Event_Mouse_Down, 0, 100, 100);
-  for (int i = 1; i <= 100; ++i) Ihand_WinRoot(platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
-  EXPECT_NEAR(View_Rotation, -30.0, 1e-9);  // 0.3 degree a unit
-  EXPECT_DOUBLE_EQ(View_Elevation, 45.0);  // 22 + 30, held at 45
-  EXPECT_EQ(Status_Parts[2], " Rotation :   -30.00");
-  Ihand_WinRoot(platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
-  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 300, 300);
-  EXPECT_NEAR(View_Rotation, -30.0, 1e-9);
-  Turn_3D_View(-2000, -2000);
-  EXPECT_DOUBLE_EQ(View_Rotation, -180.0);
-  EXPECT_DOUBLE_EQ(View_Elevation, 0.0);
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
+  EXPECT_EQ(G.Store.Plot_Mode, "graph3d");
+  EXPECT_DOUBLE_EQ(G.View.View_Rotation, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.View_Elevation, 22.0);
+  Ihand_WinRoot(G, platform::Event_Mouse_Down, 0, 100, 100);
+  for (int i = 1; i <= 100; ++i) Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
+  EXPECT_NEAR(G.View.View_Rotation, -30.0, 1e-9);  // 0.3 degree a unit
+  EXPECT_DOUBLE_EQ(G.View.View_Elevation, 45.0);  // 22 + 30, held at 45
+  EXPECT_EQ(G.Config.Status_Parts[2], " Rotation :   -30.00");
+  Ihand_WinRoot(G, platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
+  Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 300, 300);
+  EXPECT_NEAR(G.View.View_Rotation, -30.0, 1e-9);
+  Turn_3D_View(G, -2000, -2000);
+  EXPECT_DOUBLE_EQ(G.View.View_Rotation, -180.0);
+  EXPECT_DOUBLE_EQ(G.View.View_Elevation, 0.0);
 }
 
 std::vector<platform::Primitive> filled_polygons() {
@@ -492,10 +506,11 @@ std::vector<platform::Primitive> filled_polygons() {
 // In every view the intensity title and the profile axis's title stand apart.
 TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
   Session session("graph3d_titles");
-  for (int k = 1; k <= 20; ++k) add_profile(k, 10.0, 0.1, 200, ramp);
-  X_Axis_Label = "2theta (deg)";
-  Plot_ReMake();
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 20; ++k) add_profile(G, k, 10.0, 0.1, 200, ramp);
+  G.Store.X_Axis_Label = "2theta (deg)";
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   // The box of a text at 12 by 20 page units a character (the size of the axis titles).
   struct Box {
     double x0, y0, x1, y1;
@@ -507,8 +522,8 @@ TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
     return Box{x, p.points[0].y, x + w, p.points[0].y + 20};
   };
   for (double rotation : {-180.0, -90.0, -35.0, 0.0, 35.0, 90.0, 150.0}) {
-    View_Rotation = rotation;
-    Plot_Graph3D();
+    G.View.View_Rotation = rotation;
+    Plot_Graph3D(G);
     std::vector<Box> intensity, patterns;
     for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
       if (p.kind != platform::Primitive_Kind::Text || p.points.empty()) continue;
@@ -527,16 +542,17 @@ TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
 
 TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   Session session("graph3d");
-  add_profile(1, 10.0, 0.01, 1000, ramp);
-  add_profile(2, 10.0, 0.01, 800, ramp);
-  add_profile(3, 10.0, 0.01, 1200, ramp);
-  X_Axis_Label = "2Theta";
-  Plot_ReMake();
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.01, 1000, ramp);
+  add_profile(G, 2, 10.0, 0.01, 800, ramp);
+  add_profile(G, 3, 10.0, 0.01, 1200, ramp);
+  G.Store.X_Axis_Label = "2Theta";
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   std::map<int, int> segments;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(segments[DisplayPreferences.ProfileStyles[static_cast<std::size_t>(i - 1)].LineColour], 799) << i;
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(segments[G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(i - 1)].LineColour], 799) << i;
   const auto t = texts();
   EXPECT_TRUE(has(t, "Patterns"));
   EXPECT_TRUE(has(t, "2Theta"));
@@ -548,11 +564,11 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
 
   // Thirteen profiles: profile 13 takes the colour of style row 1 again.
-  for (int r = 0; r < 12; ++r) DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
-  for (int k = 4; k <= 13; ++k) add_profile(k, 10.0, 0.01, 900, ramp);
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));  // back to the 2-D plot, then remade
-  Plot_ReMake();
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  for (int r = 0; r < 12; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
+  for (int k = 4; k <= 13; ++k) add_profile(G, k, 10.0, 0.01, 900, ramp);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));  // back to the 2-D plot, then remade
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   segments.clear();
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
@@ -562,18 +578,19 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
 
 TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   Session session("surface");
+  Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 5; ++k) {
-    add_profile(k, 10.0, 0.5, 21, ramp);
-    for (std::size_t i = 0; i < Slot(k).pattern.y.size(); ++i) Slot(k).pattern.y[i] += 30.0 * k * (i % 4);
+    add_profile(G, k, 10.0, 0.5, 21, ramp);
+    for (std::size_t i = 0; i < Slot(G, k).pattern.y.size(); ++i) Slot(G, k).pattern.y[i] += 30.0 * k * (i % 4);
   }
-  Plot_ReMake();
+  Plot_ReMake(G);
   const int low = platform::rgb(128, 0, 0), high = platform::rgb(255, 255, 0);
-  DisplayPreferences.SurfaceMinZColour = low, DisplayPreferences.SurfaceMaxZColour = high;
+  G.Preferences.DisplayPreferences.SurfaceMinZColour = low, G.Preferences.DisplayPreferences.SurfaceMaxZColour = high;
   std::map<int, std::set<int>> facet_colours;
   std::map<int, int> facets;
   for (int type = 1; type <= 5; ++type) {
-    DisplayPreferences.SurfaceType = type;
-    ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+    G.Preferences.DisplayPreferences.SurfaceType = type;
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
     const auto polygons = filled_polygons();
     ASSERT_GE(polygons.size(), 3u);
     // The frame's floor and back walls in the three shading greys come first.
@@ -583,8 +600,8 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
     facets[type] = static_cast<int>(polygons.size()) - 3;
     for (std::size_t k = 3; k < polygons.size(); ++k) facet_colours[type].insert(polygons[k].colour);
   }
-  EXPECT_EQ(Grid.ny, 5);
-  EXPECT_EQ(facets[1], (Grid.nx - 1) * 4);  // one facet per cell of the grid
+  EXPECT_EQ(G.Plot.Grid.ny, 5);
+  EXPECT_EQ(facets[1], (G.Plot.Grid.nx - 1) * 4);  // one facet per cell of the grid
   EXPECT_EQ(facets[5], 0);       // type 5: the lattice alone
   for (int c : facet_colours[2]) {  // one colour, shaded: darker reds only
     int r, g, b;
@@ -614,8 +631,8 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
     double angle;
   } codes[] = {{1, false, false, 0}, {7, true, false, 90}, {9, true, false, -90}, {2, false, true, 0}};
   for (const auto& c : codes) {
-    DisplayPreferences.LabelYPos = c.code;
-    ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+    G.Preferences.DisplayPreferences.LabelYPos = c.code;
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
     EXPECT_EQ(has(texts(), "Pattern"), c.word) << c.code;
     EXPECT_EQ(has(texts(), "P"), c.column) << c.code;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
@@ -625,8 +642,8 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   // middle and its low end: three distinct places on one line, the centre halfway.
   std::vector<platform::Point> places;
   for (int code : {3, 6, 9}) {
-    DisplayPreferences.LabelYPos = code;
-    ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+    G.Preferences.DisplayPreferences.LabelYPos = code;
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.text == "Pattern") places.push_back(pr.points[0]);
   }
@@ -638,6 +655,7 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
 
 TEST(StartUp, CommandLineFileAndWindowSize) {
   Session session("cmdline", {}, false);
+  Graviel2006_Job& G = session.G;
   const struct {
     std::vector<std::string> args;
     std::string file;
@@ -649,30 +667,31 @@ TEST(StartUp, CommandLineFileAndWindowSize) {
       {{"\"my run.prf\"", "9x9", "600"}, "my run.prf", 800, 600},  // quotes go; a bad number keeps its default
   };
   for (const auto& c : cases) {
-    Window_Width = 800, Window_Height = 500;
-    Read_Command_Line(c.args);
-    EXPECT_EQ(Command_Line_File, c.file);
-    EXPECT_EQ(Window_Width, c.width);
-    EXPECT_EQ(Window_Height, c.height);
+    G.Config.Window_Width = 800, G.Config.Window_Height = 500;
+    Read_Command_Line(G, c.args);
+    EXPECT_EQ(G.Config.Command_Line_File, c.file);
+    EXPECT_EQ(G.Config.Window_Width, c.width);
+    EXPECT_EQ(G.Config.Window_Height, c.height);
   }
 }
 
 TEST(StartUp, CommandLineOpensByExtension) {
   Session session("cmd_open", platform::Script{}.box().box().box(), false);
+  Graviel2006_Job& G = session.G;
   setenv("TAVREL", session.dir.c_str(), 1);
   write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
-  Start_Program({(session.dir / "pattern.xys").string()});
-  EXPECT_EQ(nperfiles, 1);
-  EXPECT_EQ(Plot_Mode, "single");
+  Start_Program(G, {(session.dir / "pattern.xys").string()});
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
   EXPECT_TRUE(platform::Scripted.of("box").empty());
-  Reset_Program_State();
-  Start_Program({"nodot"});
+  Reset_Program_State(G);
+  Start_Program(G, {"nodot"});
   auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
   // A dot in a folder's name is no extension either.
-  Reset_Program_State();
-  Start_Program({"run.2/nodot"});
+  Reset_Program_State(G);
+  Start_Program(G, {"run.2/nodot"});
   boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
@@ -686,6 +705,7 @@ std::string status_text() {
 
 TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
   Session session("no_env", {}, false);
+  Graviel2006_Job& G = session.G;
   namespace fs = std::filesystem;
   const std::string old_path = platform::environment_variable("PATH");
   // A suite folder found on PATH; a first start without preferences: no box at all.
@@ -696,9 +716,9 @@ TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
   fs::create_directories(session.dir / ".tvs");
   write_file(session.dir / ".tvs" / "graviel.dir", (session.dir / "work").string() + "\n");
   setenv("PATH", ("/nowhere::" + (session.dir / "bin").string()).c_str(), 1);
-  Start_Program({});
+  Start_Program(G, {});
   EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_EQ(SuiteDir, (session.dir / "bin").string());
+  EXPECT_EQ(G.Config.SuiteDir, (session.dir / "bin").string());
   // The settings folder's files count without the variable too.
   EXPECT_EQ(fs::current_path(), session.dir / "work");
   EXPECT_EQ(platform::Windows.count(0), 1u);
@@ -706,22 +726,23 @@ TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
 
   // Nothing anywhere: the window still opens, and tells why in its status bar; the settings
   // folder is made on this first start.
-  Reset_Program_State();
-  SuiteDir.clear();  // as a new run starts
+  Reset_Program_State(G);
+  G.Config.SuiteDir.clear();  // as a new run starts
   fs::remove_all(session.dir / ".tvs");
   setenv("PATH", (session.dir / "work").string().c_str(), 1);
-  Start_Program({});
+  Start_Program(G, {});
   setenv("PATH", old_path.c_str(), 1);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_EQ(SuiteDir, "");
+  EXPECT_EQ(G.Config.SuiteDir, "");
   EXPECT_TRUE(fs::is_directory(session.dir / ".tvs"));
   EXPECT_EQ(status_text(), "Tavrel path not found...");
 }
 
 TEST(StartUp, SuiteFolderBesideTheProgramOrOnThePath) {
   Session session("suite_folder", {}, false);
+  Graviel2006_Job& G = session.G;
   namespace fs = std::filesystem;
-  init_configure();
+  init_configure(G);
   for (const char* d : {"beside", "plain", "onpath", "empty"}) fs::create_directories(session.dir / d);
   for (const auto& [folder, name] : {std::pair{"beside", "tavrel"}, {"onpath", "tavrelw"}}) {
     write_file(session.dir / folder / name, "#!/bin/sh\n");
@@ -738,37 +759,38 @@ TEST(StartUp, SuiteFolderBesideTheProgramOrOnThePath) {
       {"", d + "/plain", ""},
       {d + "/empty", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(find_suite_folder(c.program_folder, c.path), c.found) << c.path;
+  for (const Case& c : cases) EXPECT_EQ(find_suite_folder(G, c.program_folder, c.path), c.found) << c.path;
 }
 
 TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   Session session("settings", platform::Script{}.box(platform::Answer_No).box(platform::Answer_Yes), false);
+  Graviel2006_Job& G = session.G;
   namespace fs = std::filesystem;
   const fs::path tvs = session.dir / ".tvs";
   fs::create_directories(tvs);
   fs::create_directories(session.dir / "from_quorbar");
   fs::create_directories(session.dir / "from_graviel");
   setenv("TAVREL", session.dir.c_str(), 1);
-  init_configure();
+  init_configure(G);
   // quorbar.set: the first LASTD line (any case) after comments; graviel.dir then wins.
   write_file(tvs / "quorbar.set", "! comment\n\nlastd = " + (session.dir / "from_quorbar").string() + "\nLASTD=/nowhere\n");
-  Read_Configuration();
+  Read_Configuration(G);
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
   write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
   write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
-  Read_Configuration();
+  Read_Configuration(G);
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_graviel");
-  EXPECT_EQ(Current_Control_File, "/data/runs/pbso4.pcr");
+  EXPECT_EQ(G.Config.Current_Control_File, "/data/runs/pbso4.pcr");
   write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
-  Read_Configuration();
-  EXPECT_EQ(Current_Control_File, "/other/job.pcr");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Current_Control_File, "/other/job.pcr");
 
   // Exit: the folder is kept in graviel.dir, then the question; No goes back to the loop.
-  Open_Main_Window();
+  Open_Main_Window(G);
   std::filesystem::current_path(session.dir);
-  EXPECT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40005));
+  EXPECT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
-  EXPECT_FALSE(Ihand_WinRoot(platform::Event_Menu, 40005));
+  EXPECT_FALSE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
 }
 

@@ -2,11 +2,12 @@
 // each named field stands in the preferences file (read back column by column here).
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
-int colour(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+int colour(Graviel2006_Job& G, int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 std::vector<std::string> file_lines(const std::string& text) {
   std::vector<std::string> out;
@@ -20,16 +21,17 @@ int field10(const std::string& line, int k) { return std::stoi(line.substr(stati
 
 TEST(PreferenceRecord, DefaultsOfTheRowsAndTheTables) {
   Session session("record_defaults", {}, false);
-  DisplayPreferences.ProfileStyles[8] = {1, 3, 4, 2, 7, 30, false};
-  DisplayPreferences.ContourLevels = 3;
-  AlwaysSaveContext = true, UseInternalEditor = false;
-  BrowserCommand = "mybrowser", CompressionCommand = "xz -d", EditorCommand = "vi", SuiteExeName = "tavrelc";
-  Set_Default_Preferences();
-  const int line[6] = {colour(255, 0, 0), colour(0, 0, 255), colour(255, 255, 0),
-                       colour(0, 255, 0), colour(255, 0, 255), colour(0, 255, 255)};
+  Graviel2006_Job& G = session.G;
+  G.Preferences.DisplayPreferences.ProfileStyles[8] = {1, 3, 4, 2, 7, 30, false};
+  G.Preferences.DisplayPreferences.ContourLevels = 3;
+  G.Config.AlwaysSaveContext = true, G.Config.UseInternalEditor = false;
+  G.Config.BrowserCommand = "mybrowser", G.Config.CompressionCommand = "xz -d", G.Config.EditorCommand = "vi", G.Config.SuiteExeName = "tavrelc";
+  Set_Default_Preferences(G);
+  const int line[6] = {colour(G, 255, 0, 0), colour(G, 0, 0, 255), colour(G, 255, 255, 0),
+                       colour(G, 0, 255, 0), colour(G, 255, 0, 255), colour(G, 0, 255, 255)};
   for (int r = 1; r <= 12; ++r) {
     SCOPED_TRACE(r);
-    const Profile_Style& s = DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r - 1)];
+    const Profile_Style& s = G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r - 1)];
     EXPECT_EQ(s.LineColour, line[(r - 1) % 6]);
     EXPECT_EQ(s.MarkerColour, s.LineColour);  // circles in the line colour
     EXPECT_EQ(s.LineStyle, 0);                // solid
@@ -38,38 +40,39 @@ TEST(PreferenceRecord, DefaultsOfTheRowsAndTheTables) {
     EXPECT_EQ(s.MarkerSize, 5);
     EXPECT_TRUE(s.MatchColour);
   }
-  const Display_Preferences& d = DisplayPreferences;
-  EXPECT_EQ(d.FrameBackColour, colour(150, 200, 150));
-  EXPECT_EQ(d.TitleColour, colour(128, 0, 64));
-  EXPECT_EQ(d.LabelYColour, colour(0, 64, 128));
+  const Display_Preferences& d = G.Preferences.DisplayPreferences;
+  EXPECT_EQ(d.FrameBackColour, colour(G, 150, 200, 150));
+  EXPECT_EQ(d.TitleColour, colour(G, 128, 0, 64));
+  EXPECT_EQ(d.LabelYColour, colour(G, 0, 64, 128));
   EXPECT_EQ(d.LabelYPos, 7);
   EXPECT_EQ(d.LegendSize, 10);
-  EXPECT_EQ(d.ReflColour, colour(0, 128, 0));
-  EXPECT_EQ(d.YdifColour, colour(0, 0, 255));
-  EXPECT_EQ(d.ContourForeColour, colour(255, 255, 202));
+  EXPECT_EQ(d.ReflColour, colour(G, 0, 128, 0));
+  EXPECT_EQ(d.YdifColour, colour(G, 0, 0, 255));
+  EXPECT_EQ(d.ContourForeColour, colour(G, 255, 255, 202));
   EXPECT_EQ(d.ContourLevels, 30);
   EXPECT_EQ(d.FillColourCount, 20);
-  EXPECT_EQ(d.FillColours[0], colour(0, 0, 191));
-  EXPECT_EQ(d.FillColours[19], colour(223, 0, 0));
-  EXPECT_EQ(d.SurfaceMinZColour, colour(128, 0, 0));
-  EXPECT_EQ(d.QuickViewBackColour, colour(164, 202, 246));
+  EXPECT_EQ(d.FillColours[0], colour(G, 0, 0, 191));
+  EXPECT_EQ(d.FillColours[19], colour(G, 223, 0, 0));
+  EXPECT_EQ(d.SurfaceMinZColour, colour(G, 128, 0, 0));
+  EXPECT_EQ(d.QuickViewBackColour, colour(G, 164, 202, 246));
   EXPECT_TRUE(d.ShowExclRegions && d.ExclMatchFore && d.HideNegative && d.QuickViewShowExcl);
   EXPECT_FALSE(d.LiveReflections || d.ExclIgnoreSides);
   EXPECT_EQ(d.Title2DMulti, "Plot multi file");
   EXPECT_EQ(d.ContourTitle, "Plot 2D contour multi file");
   // The two switches go back to their defaults; the other environment settings stay.
-  EXPECT_FALSE(AlwaysSaveContext);
-  EXPECT_TRUE(UseInternalEditor);
-  EXPECT_EQ(BrowserCommand, "mybrowser");
-  EXPECT_EQ(CompressionCommand, "xz -d");
-  EXPECT_EQ(EditorCommand, "vi");
-  EXPECT_EQ(SuiteExeName, "tavrelc");
+  EXPECT_FALSE(G.Config.AlwaysSaveContext);
+  EXPECT_TRUE(G.Config.UseInternalEditor);
+  EXPECT_EQ(G.Config.BrowserCommand, "mybrowser");
+  EXPECT_EQ(G.Config.CompressionCommand, "xz -d");
+  EXPECT_EQ(G.Config.EditorCommand, "vi");
+  EXPECT_EQ(G.Config.SuiteExeName, "tavrelc");
 }
 
 TEST(PreferenceRecord, EachFieldStandsAtItsLineAndColumns) {
   Session session("record_layout", {}, false);
-  Set_Default_Preferences();
-  Display_Preferences& d = DisplayPreferences;
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  Display_Preferences& d = G.Preferences.DisplayPreferences;
   // Distinct values, so that a field written in another's place shows.
   d.FrameBackColour = 101, d.FrameForeColour = 102, d.ExclColour = 103;
   d.TitleColour = 111, d.TitlePos = 2, d.TitleFont = 3, d.TitleStyle = 4, d.TitleSize = 55;
@@ -90,13 +93,13 @@ TEST(PreferenceRecord, EachFieldStandsAtItsLineAndColumns) {
   d.QuickViewBackColour = 221, d.QuickViewForeColour = 222, d.QuickViewShowExcl = false, d.QuickViewExclColour = 223;
   d.ProfileStyles[2] = {301, -1, 2, 302, 6, 17, false};
   d.Title2DSingle = "Single one", d.Graph3DTitle = "Three D", d.SurfaceTitle = "Surface S";
-  AlwaysSaveContext = true, UseInternalEditor = false;
-  BrowserCommand = "nav", PdfReaderCommand = "pdf", CifViewerCommand = "cif", PsViewerCommand = "ps";
+  G.Config.AlwaysSaveContext = true, G.Config.UseInternalEditor = false;
+  G.Config.BrowserCommand = "nav", G.Config.PdfReaderCommand = "pdf", G.Config.CifViewerCommand = "cif", G.Config.PsViewerCommand = "ps";
   bool error = true;
   std::string message;
-  Write_Preferences(error, message, "global");
+  Write_Preferences(G, error, message, "global");
   ASSERT_FALSE(error) << message;
-  const auto l = file_lines(read_file(Preferences_Path()));
+  const auto l = file_lines(read_file(Preferences_Path(G)));
   ASSERT_EQ(l.size(), 59u);
   EXPECT_EQ(l[5], "  T  F");
   EXPECT_EQ(l[8], "nav");
@@ -130,9 +133,9 @@ TEST(PreferenceRecord, EachFieldStandsAtItsLineAndColumns) {
 
   // Read back over the defaults: the same record.
   const Display_Preferences written = d;
-  Set_Default_Preferences();
-  BrowserCommand.clear();
-  Read_Preferences(Preferences_Path(), error, message);
+  Set_Default_Preferences(G);
+  G.Config.BrowserCommand.clear();
+  Read_Preferences(G, Preferences_Path(G), error, message);
   ASSERT_FALSE(error) << message;
   EXPECT_EQ(d.ProfileStyles, written.ProfileStyles);
   EXPECT_EQ(d.LabelYPos, 10);
@@ -142,9 +145,9 @@ TEST(PreferenceRecord, EachFieldStandsAtItsLineAndColumns) {
   EXPECT_TRUE(d.ExclIgnoreSides);
   EXPECT_FALSE(d.ExclMatchFore);
   EXPECT_EQ(d.QuickViewExclColour, 223);
-  EXPECT_EQ(BrowserCommand, "nav");
-  EXPECT_TRUE(AlwaysSaveContext);
-  EXPECT_FALSE(UseInternalEditor);
+  EXPECT_EQ(G.Config.BrowserCommand, "nav");
+  EXPECT_TRUE(G.Config.AlwaysSaveContext);
+  EXPECT_FALSE(G.Config.UseInternalEditor);
 }
 
 }  // namespace

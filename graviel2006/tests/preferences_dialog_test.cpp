@@ -2,6 +2,7 @@
 // count and its standard palette applied, saved and read back by the preferences reader.
 #include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -16,27 +17,28 @@ TEST(PreferencesDialog, ApplySavesAndTheFileReadsBack) {
                                       .push(115, 1)
                                       .push(115, 1076)
                                       .push(115, 2));
-  Set_Default_Preferences();
-  UseInternalEditor = true;
-  Preferences_Dialog();
-  EXPECT_EQ(BrowserCommand, "mybrowser --new");
-  EXPECT_FALSE(UseInternalEditor);  // the check box acts at once
-  EXPECT_EQ(DisplayPreferences.FillColourCount, 8);
-  EXPECT_EQ(DisplayPreferences.ContourTitle, "Series map");
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  G.Config.UseInternalEditor = true;
+  Preferences_Dialog(G);
+  EXPECT_EQ(G.Config.BrowserCommand, "mybrowser --new");
+  EXPECT_FALSE(G.Config.UseInternalEditor);  // the check box acts at once
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColourCount, 8);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourTitle, "Series map");
   const std::array<int, 3> second = {255, 255, 0};
-  EXPECT_EQ(DisplayPreferences.FillColours[1], second[0] + 256 * second[1] + 65536 * second[2]);
-  EXPECT_EQ(DisplayPreferences.FillColours[7], 255);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColours[1], second[0] + 256 * second[1] + 65536 * second[2]);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColours[7], 255);
   // The file written is read back to the same values.
-  const Display_Preferences saved = DisplayPreferences;
-  Set_Default_Preferences();
-  DisplayPreferences.FillColourCount = 20;
+  const Display_Preferences saved = G.Preferences.DisplayPreferences;
+  Set_Default_Preferences(G);
+  G.Preferences.DisplayPreferences.FillColourCount = 20;
   bool error = true;
   std::string message;
-  Read_Preferences(Preferences_Path(), error, message);
+  Read_Preferences(G, Preferences_Path(G), error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(BrowserCommand, "mybrowser --new");
-  EXPECT_EQ(DisplayPreferences.FillColours, saved.FillColours);
-  EXPECT_EQ(DisplayPreferences.FillColourCount, 8);
+  EXPECT_EQ(G.Config.BrowserCommand, "mybrowser --new");
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColours, saved.FillColours);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColourCount, 8);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -58,18 +60,19 @@ TEST(PreferencesDialog, StyleRowsAllLineAndMatchedMarkerColours) {
                                     .change(117, 1397, "0")       // show negative values
                                     .push(115, 1)
                                     .push(115, 2));
-  Set_Default_Preferences();
-  const int row2_marker = DisplayPreferences.ProfileStyles[1].MarkerColour;
-  Preferences_Dialog();
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[1].LineStyle, -1);
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  const int row2_marker = G.Preferences.DisplayPreferences.ProfileStyles[1].MarkerColour;
+  Preferences_Dialog(G);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[1].LineStyle, -1);
   for (std::size_t r = 0; r < 12; ++r) {
-    EXPECT_EQ(DisplayPreferences.ProfileStyles[r].MarkerType, 3) << r;  // the entry after "-none-" and "circle"
-    EXPECT_EQ(DisplayPreferences.ProfileStyles[r].LineColour, green) << r;
+    EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[r].MarkerType, 3) << r;  // the entry after "-none-" and "circle"
+    EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[r].LineColour, green) << r;
   }
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[0].MarkerColour, green);      // matched: follows the line colour
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[1].MarkerColour, row2_marker);  // not matched: keeps its own
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[0].MarkerSize, 9);
-  EXPECT_FALSE(DisplayPreferences.HideNegative);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour, green);      // matched: follows the line colour
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[1].MarkerColour, row2_marker);  // not matched: keeps its own
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerSize, 9);
+  EXPECT_FALSE(G.Preferences.DisplayPreferences.HideNegative);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -81,25 +84,26 @@ namespace {
 
 TEST(PreferencesDialog, ApplyAfterAZoomShowsTheWholeExtentOfTheProfiles) {
   Session session("prefs_apply_zoom", platform::Script{}.push(115, 1).push(115, 2));
+  Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 2; ++k) {
-    Profile_Slot& s = Slot(k);
+    Profile_Slot& s = Slot(G, k);
     for (int i = 0; i <= 100; ++i) s.pattern.x.push_back(10.0 + i), s.pattern.y.push_back(i == 50 ? 5000.0 : 100.0 * k);
     s.pattern.npts = 101;
     s.pattern.xmin = 10, s.pattern.xmax = 110, s.pattern.ymin = 100.0 * k, s.pattern.ymax = 5000;
     s.pattern.scat_var = "2theta";
     s.display.name = "p" + std::to_string(k) + ".dat";
   }
-  nperfiles = 2;
-  xspace = "2theta";
-  Plot_ReMake();
-  const Plot_Limits full = Limits;
+  G.Store.nperfiles = 2;
+  G.Store.xspace = "2theta";
+  Plot_ReMake(G);
+  const Plot_Limits full = G.View.Limits;
   // A zoom onto the flat part, below the peak at x = 60.
-  Limits.view_xmin = 20, Limits.view_xmax = 30, Limits.view_ymin = 90, Limits.view_ymax = 250;
-  Preferences_Dialog();
-  EXPECT_DOUBLE_EQ(Limits.view_xmin, full.view_xmin);
-  EXPECT_DOUBLE_EQ(Limits.view_xmax, full.view_xmax);
-  EXPECT_GT(Limits.view_ymax, 5000.0);  // the peak stands inside the window
-  EXPECT_LT(Limits.view_ymin, 100.0);
+  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 30, G.View.Limits.view_ymin = 90, G.View.Limits.view_ymax = 250;
+  Preferences_Dialog(G);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, full.view_xmin);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, full.view_xmax);
+  EXPECT_GT(G.View.Limits.view_ymax, 5000.0);  // the peak stands inside the window
+  EXPECT_LT(G.View.Limits.view_ymin, 100.0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

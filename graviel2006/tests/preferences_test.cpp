@@ -2,6 +2,7 @@
 // damaged files reported with defaults in force, at start-up too.
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -21,76 +22,78 @@ std::string joined(const std::vector<std::string>& l, std::size_t from, std::siz
 
 TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   Session session("prefs_round");
-  Window_Width = 1000, Window_Height = 700, Confirm_Exit = false;
-  DisplayPreferences.ProfileStyles[4] = {123456, 2, 3, 654321, 7, 12};
-  DisplayPreferences.ProfileStyles[4].MatchColour = false;
-  DisplayPreferences.ExclIgnoreSides = true;
-  DisplayPreferences.FillColourCount = 12;
-  DisplayPreferences.Title2DMulti = "My series";
-  DisplayPreferences.FillColours[19] = 42;
-  SuiteExeName = "tavrelc";
-  ConsolePrefix = "konsole -e";
+  Graviel2006_Job& G = session.G;
+  G.Config.Window_Width = 1000, G.Config.Window_Height = 700, G.Config.Confirm_Exit = false;
+  G.Preferences.DisplayPreferences.ProfileStyles[4] = {123456, 2, 3, 654321, 7, 12};
+  G.Preferences.DisplayPreferences.ProfileStyles[4].MatchColour = false;
+  G.Preferences.DisplayPreferences.ExclIgnoreSides = true;
+  G.Preferences.DisplayPreferences.FillColourCount = 12;
+  G.Preferences.DisplayPreferences.Title2DMulti = "My series";
+  G.Preferences.DisplayPreferences.FillColours[19] = 42;
+  G.Config.SuiteExeName = "tavrelc";
+  G.Config.ConsolePrefix = "konsole -e";
   bool error = false;
   std::string message;
-  Write_Preferences(error, message, "global");
+  Write_Preferences(G, error, message, "global");
   ASSERT_FALSE(error) << message;
-  const std::string text = read_file(Preferences_Path());
+  const std::string text = read_file(Preferences_Path(G));
   const auto l = lines_of(text);
   ASSERT_EQ(l.size(), 59u);
   EXPECT_EQ(l[0], "<<<<< Preferences setting file (do not edit and modify) >>>>>");
   EXPECT_EQ(l[3], " 1000  700   8571010  16711680  F");
   EXPECT_EQ(l[20], "    123456         2         3    654321         7        12  F");
 
-  const Display_Preferences written = DisplayPreferences;
-  Window_Width = 800, Window_Height = 500, Confirm_Exit = true;
-  SuiteExeName = "tavrelw";
-  ConsolePrefix = "xterm -e";
-  Set_MultiFile_Titles();
+  const Display_Preferences written = G.Preferences.DisplayPreferences;
+  G.Config.Window_Width = 800, G.Config.Window_Height = 500, G.Config.Confirm_Exit = true;
+  G.Config.SuiteExeName = "tavrelw";
+  G.Config.ConsolePrefix = "xterm -e";
+  Set_MultiFile_Titles(G);
   error = true;
-  Read_Preferences(Preferences_Path(), error, message);
+  Read_Preferences(G, Preferences_Path(G), error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(Window_Width, 1000);
-  EXPECT_EQ(Window_Height, 700);
-  EXPECT_FALSE(Confirm_Exit);
-  EXPECT_EQ(DisplayPreferences.ProfileStyles, written.ProfileStyles);
-  EXPECT_EQ(DisplayPreferences.Title2DMulti, "My series");
-  EXPECT_EQ(DisplayPreferences.FillColours, written.FillColours);
-  EXPECT_TRUE(DisplayPreferences.ExclIgnoreSides);
-  EXPECT_EQ(DisplayPreferences.FillColourCount, 12);
-  EXPECT_EQ(SuiteExeName, "tavrelc");
-  EXPECT_EQ(ConsolePrefix, "konsole -e");
+  EXPECT_EQ(G.Config.Window_Width, 1000);
+  EXPECT_EQ(G.Config.Window_Height, 700);
+  EXPECT_FALSE(G.Config.Confirm_Exit);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles, written.ProfileStyles);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "My series");
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColours, written.FillColours);
+  EXPECT_TRUE(G.Preferences.DisplayPreferences.ExclIgnoreSides);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.FillColourCount, 12);
+  EXPECT_EQ(G.Config.SuiteExeName, "tavrelc");
+  EXPECT_EQ(G.Config.ConsolePrefix, "konsole -e");
   // Written again, the file is the same.
-  Write_Preferences(error, message, "global");
-  EXPECT_EQ(read_file(Preferences_Path()), text);
+  Write_Preferences(G, error, message, "global");
+  EXPECT_EQ(read_file(Preferences_Path(G)), text);
 }
 
 TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   Session session("prefs_damaged");
-  DisplayPreferences.ProfileStyles[0].LineColour = 11, DisplayPreferences.ProfileStyles[3].LineColour = 44,
-      DisplayPreferences.ProfileStyles[6].LineColour = 77;
+  Graviel2006_Job& G = session.G;
+  G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = 11, G.Preferences.DisplayPreferences.ProfileStyles[3].LineColour = 44,
+      G.Preferences.DisplayPreferences.ProfileStyles[6].LineColour = 77;
   bool error = false;
   std::string message;
-  Write_Preferences(error, message, "global");
-  const auto l = lines_of(read_file(Preferences_Path()));
+  Write_Preferences(G, error, message, "global");
+  const auto l = lines_of(read_file(Preferences_Path(G)));
   const std::string path = (session.dir / "test.set").string();
 
   // Without lines 14 and 15: the two values keep theirs and the rest reads.
   write_file(path, joined(l, 0, 13) + joined(l, 15, 59));
-  Set_MultiFile_Titles();
-  SuiteExeName = "tavrelw";
-  Read_Preferences(path, error, message);
+  Set_MultiFile_Titles(G);
+  G.Config.SuiteExeName = "tavrelw";
+  Read_Preferences(G, path, error, message);
   EXPECT_FALSE(error) << message;
-  EXPECT_EQ(SuiteExeName, "tavrelw");
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[6].LineColour, 77);
+  EXPECT_EQ(G.Config.SuiteExeName, "tavrelw");
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[6].LineColour, 77);
 
   // Cut after line 20: rows 1 to 4 come from the file, the later ones keep what they held.
   write_file(path, joined(l, 0, 20));
-  Set_MultiFile_Titles();
-  Read_Preferences(path, error, message);
+  Set_MultiFile_Titles(G);
+  Read_Preferences(G, path, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "Error reading setting of profiles data");
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[3].LineColour, 44);
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[6].LineColour, 255);  // the default red of row 7
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[3].LineColour, 44);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[6].LineColour, 255);  // the default red of row 7
 
   const struct {
     const char* what;
@@ -106,45 +109,47 @@ TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(path, c.text);
-    Read_Preferences(path, error, message);
+    Read_Preferences(G, path, error, message);
     EXPECT_TRUE(error);
     EXPECT_EQ(message, c.message);
   }
-  Read_Preferences((session.dir / "none.set").string(), error, message);
+  Read_Preferences(G, (session.dir / "none.set").string(), error, message);
   EXPECT_EQ(message, "Unable to read setting file");
 }
 
 TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
   Session session("prefs_startup", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(session.dir / ".tvs");
   write_file(session.dir / ".tvs" / "wgrav050.set", "<<<<< Preferences >>>>>\nGraviel\n<-- Main -->\n 1200  900   garbage\n");
   setenv("TAVREL", session.dir.c_str(), 1);
-  Start_Program({"", "640", "480"});
+  Start_Program(G, {"", "640", "480"});
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Loading preferences file");
   EXPECT_EQ(boxes[0].box.text,
             "ERROR: loading preferences file.\rError reading main window preferences values\rDefault preferences will be used");
-  EXPECT_EQ(Window_Width, 640);
-  EXPECT_EQ(DisplayPreferences.ProfileStyles[0].LineColour, 255);
-  EXPECT_EQ(Plot_Mode, "none");
-  EXPECT_EQ(nperfiles, 0);
+  EXPECT_EQ(G.Config.Window_Width, 640);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour, 255);
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
+  EXPECT_EQ(G.Store.nperfiles, 0);
 }
 
 TEST(PreferencesFile, StartUpTakesTheWindowSizeFromAReadableFile) {
   Session session("prefs_size", {}, false);
-  init_configure();
-  Set_MultiFile_Titles();
-  Window_Width = 1111, Window_Height = 666;
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  Set_MultiFile_Titles(G);
+  G.Config.Window_Width = 1111, G.Config.Window_Height = 666;
   bool error = false;
   std::string message;
-  Write_Preferences(error, message, "global");
+  Write_Preferences(G, error, message, "global");
   ASSERT_FALSE(error);
-  Reset_Program_State();
+  Reset_Program_State(G);
   setenv("TAVREL", session.dir.c_str(), 1);
-  Start_Program({"", "1000", "700"});
-  EXPECT_EQ(Window_Width, 1111);
-  EXPECT_EQ(Window_Height, 666);
+  Start_Program(G, {"", "1000", "700"});
+  EXPECT_EQ(G.Config.Window_Width, 1111);
+  EXPECT_EQ(G.Config.Window_Height, 666);
   EXPECT_EQ(platform::Windows.at(0).width, 1111);
 }
 

@@ -1,10 +1,12 @@
 // Calculated-pattern files: the two current layouts read back to the values written, the
 // instrumental shift, the phases of the reflections from their tick levels, and the refusals.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -83,20 +85,21 @@ struct Read_Result {
   std::string message;
 };
 
-Read_Result read(const Session& s, const std::string& text, const std::string& name = "job.prf") {
+Read_Result read(Graviel2006_Job& G, const Session& s, const std::string& text, const std::string& name = "job.prf") {
   write_file(s.dir / name, text);
   Read_Result out;
-  Read_PRF_File((s.dir / name).string(), out.p, out.r, out.error, out.message);
+  Read_PRF_File(G, (s.dir / name).string(), out.p, out.r, out.error, out.message);
   return out;
 }
 
 TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
   Session session("prf_layouts", {}, false);
+  Graviel2006_Job& G = session.G;
   for (bool combined : {false, true}) {
     SCOPED_TRACE(combined ? "Prf=-3" : "Prf=+3");
     Prf_Source src;
     src.combined = combined;
-    const Read_Result r = read(session, src.text());
+    const Read_Result r = read(G, session, src.text());
     ASSERT_FALSE(r.error) << r.message;
     EXPECT_EQ(r.p.title, "Test phase run    CELL: 8.48 5.40 6.96");
     EXPECT_EQ(r.p.scat_var, "2theta");
@@ -131,10 +134,11 @@ TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
 
 TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
   Session session("prf_shift", {}, false);
+  Graviel2006_Job& G = session.G;
   Prf_Source src;
   src.zero = 0.02, src.c1 = 0.05, src.c2 = -0.03;
   src.excluded = {{10.0, 10.2}};
-  const Read_Result r = read(session, src.text());
+  const Read_Result r = read(G, session, src.text());
   ASSERT_FALSE(r.error) << r.message;
   auto shift = [&](double t) {
     // Displacement with cos(theta), transparency with sin(2theta), as the refinement writes them.
@@ -153,7 +157,7 @@ TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
   // Time of flight (flag 1): only the zero comes off, and the two constants replace the wavelengths.
   Prf_Source tof;
   tof.flag = 1, tof.zero = 5.0, tof.c1 = 7000.0, tof.c2 = -2.0;
-  const Read_Result t = read(session, tof.text(), "tof.prf");
+  const Read_Result t = read(G, session, tof.text(), "tof.prf");
   ASSERT_FALSE(t.error) << t.message;
   EXPECT_EQ(t.p.scat_var, "TOF");
   EXPECT_DOUBLE_EQ(t.p.wavelength1, 7000.0);
@@ -162,11 +166,12 @@ TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
 
 TEST(PrfFile, PropagationVectorsGoIntoTheLabels) {
   Session session("prf_vectors", {}, false);
+  Graviel2006_Job& G = session.G;
   Prf_Source src;
   src.nvk = {1, 0};
   src.vectors = {{0.5, 0.0, 0.25}};
   src.refl[1].kv = 1;
-  const Read_Result r = read(session, src.text());
+  const Read_Result r = read(G, session, src.text());
   ASSERT_FALSE(r.error) << r.message;
   EXPECT_EQ(r.r.kv_index[1], 1);
   EXPECT_EQ(r.r.ref_label[1], " ( -2  1  3) ph: 1, nvk[ 0.5000 0.0000 0.2500]");
@@ -175,6 +180,7 @@ TEST(PrfFile, PropagationVectorsGoIntoTheLabels) {
 
 TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
   Session session("prf_bad", {}, false);
+  Graviel2006_Job& G = session.G;
   const std::string good = Prf_Source().text();
   auto lines = [&] {
     std::vector<std::string> out;
@@ -212,12 +218,12 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const Read_Result r = read(session, c.text);
+    const Read_Result r = read(G, session, c.text);
     EXPECT_TRUE(r.error);
     EXPECT_EQ(r.message, c.message + " (job.prf, line " + std::to_string(c.line) + ")");
   }
   Read_Result missing;
-  Read_PRF_File((session.dir / "none.prf").string(), missing.p, missing.r, missing.error, missing.message);
+  Read_PRF_File(G, (session.dir / "none.prf").string(), missing.p, missing.r, missing.error, missing.message);
   EXPECT_TRUE(missing.error);
   EXPECT_EQ(missing.message, "ERROR 00: File not found");
 }
@@ -226,6 +232,7 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
 // -1), positions as written, the shift on the abscissae from start and step.
 TEST(PrfFile, OlderLayoutWithTenPhases) {
   Session session("prf_older", {}, false);
+  Graviel2006_Job& G = session.G;
   std::string counts = "";
   for (int p = 1; p <= 8; ++p) counts += fixfmt::I(p == 1 ? 1 : 0, 5);
   for (int p = 1; p <= 8; ++p) counts += fixfmt::I(0, 3);
@@ -238,7 +245,7 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
                            "  101.0   201.0   301.0   401.0   501.0   601.0   701.0   801.0\n  901.0  1001.0  1101.0\n" +
                            fixfmt::write("(2i10)", code1, code9) + "\n" + fixfmt::write("(2f8.3)", 10.05, 10.15) + "\n" +
                            fixfmt::I(0, 8) + "\n";
-  const Read_Result r = read(session, text);
+  const Read_Result r = read(G, session, text);
   ASSERT_FALSE(r.error) << r.message;
   ASSERT_EQ(r.p.npts, 11);
   EXPECT_NEAR(r.p.x[5], 10.1 - 0.01, 1e-9);
@@ -252,14 +259,15 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
   EXPECT_DOUBLE_EQ(r.r.ref_pos[1], 10.15);
   EXPECT_EQ(r.r.hkl_code[0], code1);
 
-  const Read_Result cut = read(session, text.substr(0, text.find("  101.0")));
+  const Read_Result cut = read(G, session, text.substr(0, text.find("  101.0")));
   EXPECT_TRUE(cut.error);
   EXPECT_EQ(cut.message, "ERROR: reading Ycalc values (job.prf, line 8)");
 }
 
 TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   Session session("prf_mono", {}, false);
-  const Read_Result r = read(session, "Crystal run\n SinTheta/Lambda  F2obs  F2calc\n"
+  Graviel2006_Job& G = session.G;
+  const Read_Result r = read(G, session, "Crystal run\n SinTheta/Lambda  F2obs  F2calc\n"
                                       "0.30 120.0 118.0 4.0 0.0 1 0 2\n0.10,50.0,55.0,2.0,0.0,-1,1,0\n");
   ASSERT_FALSE(r.error) << r.message;
   EXPECT_EQ(r.p.scat_var, "mono");
@@ -271,13 +279,13 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
   EXPECT_EQ(r.r.ref_label[1], " ( -1  1  0) ph: 1");
 
-  const Read_Result empty = read(session, "Crystal run\n Sin\n", "empty.prf");
+  const Read_Result empty = read(G, session, "Crystal run\n Sin\n", "empty.prf");
   EXPECT_FALSE(empty.error);
   EXPECT_EQ(empty.p.npts, 0);
   EXPECT_EQ(empty.r.kind, "PRF");
   EXPECT_EQ(empty.p.scat_var, "");
 
-  const Read_Result bad = read(session, "Crystal run\n Sin\n0.3 1 2 3\n", "bad.prf");
+  const Read_Result bad = read(G, session, "Crystal run\n Sin\n0.3 1 2 3\n", "bad.prf");
   EXPECT_TRUE(bad.error);
   EXPECT_EQ(bad.message, "ERROR: reading reflection 1 of the single-crystal file bad.prf (line 3)");
 }
@@ -286,19 +294,20 @@ TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
   for (int answer : {platform::Answer_Yes, platform::Answer_No}) {
     SCOPED_TRACE(answer);
     Session session("prf_open", platform::Script{}.box(answer));
+    Graviel2006_Job& G = session.G;
     Prf_Source a, b;
     b.yobs[0] = 777.0;
     write_file(session.dir / "a.prf", a.text());
     write_file(session.dir / "b.prf", b.text());
-    Open_Prf_File((session.dir / "a.prf").string());
-    Plot_ReMake();
-    ASSERT_EQ(nperfiles, 1);
-    EXPECT_EQ(ProfilePRFactive, 1);
-    Open_Prf_File((session.dir / "b.prf").string());
-    EXPECT_EQ(nperfiles, 1);
-    EXPECT_EQ(Slot(1).display.name, answer == platform::Answer_Yes ? "b.prf" : "a.prf");
-    EXPECT_EQ(Recent_Files[0], (session.dir / "b.prf").string());
-    EXPECT_EQ(Recent_Files[1], (session.dir / "a.prf").string());
+    Open_Prf_File(G, (session.dir / "a.prf").string());
+    Plot_ReMake(G);
+    ASSERT_EQ(G.Store.nperfiles, 1);
+    EXPECT_EQ(G.Store.ProfilePRFactive, 1);
+    Open_Prf_File(G, (session.dir / "b.prf").string());
+    EXPECT_EQ(G.Store.nperfiles, 1);
+    EXPECT_EQ(Slot(G, 1).display.name, answer == platform::Answer_Yes ? "b.prf" : "a.prf");
+    EXPECT_EQ(G.Config.Recent_Files[0], (session.dir / "b.prf").string());
+    EXPECT_EQ(G.Config.Recent_Files[1], (session.dir / "a.prf").string());
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
   }
 }

@@ -1,12 +1,14 @@
 // The profile result files and multi-counter scans both plotting programs must read alike, read
 // here through this program's readers: the points, reflections and axis of each layout, and damaged files refused
 // with the file and the line named.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/io/raw_scan.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/prf_cases.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -17,6 +19,7 @@ std::string axis_of(prf_cases::Axis a) {
 
 TEST(PrfLayouts, EveryLayoutGivesTheCaseResult) {
   Session session("prf_layouts_table", {}, false);
+  Graviel2006_Job& G = session.G;
   for (const prf_cases::Case& c : prf_cases::all()) {
     SCOPED_TRACE(c.name);
     write_file(session.dir / "case.prf", c.text);
@@ -24,7 +27,7 @@ TEST(PrfLayouts, EveryLayoutGivesTheCaseResult) {
     Profile_Display_Record r;
     bool error = true;
     std::string message;
-    Read_PRF_File((session.dir / "case.prf").string(), p, r, error, message);
+    Read_PRF_File(G, (session.dir / "case.prf").string(), p, r, error, message);
     ASSERT_FALSE(error) << message;
     ASSERT_EQ(p.npts, c.npts);
     EXPECT_EQ(r.nrefl, c.nrefl);
@@ -55,6 +58,7 @@ TEST(PrfLayouts, EveryLayoutGivesTheCaseResult) {
 
 TEST(PrfLayouts, DamagedFilesNameTheFileAndTheLine) {
   Session session("prf_layouts_damaged", {}, false);
+  Graviel2006_Job& G = session.G;
   for (const prf_cases::Case& c : prf_cases::all())
     for (const prf_cases::Damaged& d : c.damaged) {
       SCOPED_TRACE(c.name + ": " + d.name);
@@ -63,7 +67,7 @@ TEST(PrfLayouts, DamagedFilesNameTheFileAndTheLine) {
       Profile_Display_Record r;
       bool error = false;
       std::string message;
-      Read_PRF_File((session.dir / "broken.prf").string(), p, r, error, message);
+      Read_PRF_File(G, (session.dir / "broken.prf").string(), p, r, error, message);
       EXPECT_TRUE(error);
       EXPECT_NE(message.find("broken.prf"), std::string::npos) << message;
       EXPECT_NE(message.find("line " + std::to_string(d.line) + ")"), std::string::npos) << message;
@@ -72,23 +76,24 @@ TEST(PrfLayouts, DamagedFilesNameTheFileAndTheLine) {
 
 TEST(PrfLayouts, MultiCounterScansGiveTheCaseResult) {
   Session session("counter_layouts_table", {}, false);
-  Raw_Efficiency_Flag = false;  // the counts as written
+  Graviel2006_Job& G = session.G;
+  G.Store.Raw_Efficiency_Flag = false;  // the counts as written
   for (const prf_cases::Counter_Case& c : prf_cases::counter_cases()) {
     SCOPED_TRACE(c.name);
     write_file(session.dir / "case.7w4", c.text);
     int detectors = 50, profiles = 0;
     bool error = true;
     std::string message;
-    Read_Raw_Multidetector((session.dir / "case.7w4").string(), detectors, profiles, error, message);
+    Read_Raw_Multidetector(G, (session.dir / "case.7w4").string(), detectors, profiles, error, message);
     ASSERT_FALSE(error) << message;
     ASSERT_EQ(detectors, c.counters);
     ASSERT_EQ(profiles, c.counters);
     for (int j = 1; j <= c.counters; ++j) {
-      ASSERT_EQ(Slot(j).pattern.npts, c.npts) << j;
-      EXPECT_DOUBLE_EQ(Slot(j).pattern.wavelength1, c.wavelength);
+      ASSERT_EQ(Slot(G, j).pattern.npts, c.npts) << j;
+      EXPECT_DOUBLE_EQ(Slot(G, j).pattern.wavelength1, c.wavelength);
     }
     for (const auto& q : c.points) {
-      const Diffraction_Pattern& p = Slot(q.counter).pattern;
+      const Diffraction_Pattern& p = Slot(G, q.counter).pattern;
       EXPECT_NEAR(p.x[static_cast<std::size_t>(q.index)], q.x, 1e-9) << q.counter;
       EXPECT_DOUBLE_EQ(p.y[static_cast<std::size_t>(q.index)], q.y) << q.counter;
     }
@@ -98,7 +103,7 @@ TEST(PrfLayouts, MultiCounterScansGiveTheCaseResult) {
       int n = 50, count = 0;
       bool failed = false;
       std::string text;
-      Read_Raw_Multidetector((session.dir / "broken.7w4").string(), n, count, failed, text);
+      Read_Raw_Multidetector(G, (session.dir / "broken.7w4").string(), n, count, failed, text);
       EXPECT_TRUE(failed);
       EXPECT_EQ(count, 0);
       EXPECT_NE(text.find("line #" + std::to_string(d.line)), std::string::npos) << text;

@@ -1,30 +1,35 @@
 // Record operations of the profile store: deep copies, the slot sort and the trimming of arrays.
+#include <memory>
+
 #include "graviel2006_test_support.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
-std::vector<std::string> names() {
+std::vector<std::string> names(Graviel2006_Job& G) {
   std::vector<std::string> out;
-  for (int i = 1; i <= nperfiles; ++i) out.push_back(Slot(i).display.name);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.name);
   return out;
 }
 
 TEST(ProfileStore, SortingOrdersTheSlotsAndKeepsEqualKeysInOrder) {
   Session session("store_sort", {}, false);
-  for (int k = 1; k <= 4; ++k) Slot(k).display.name = "p" + std::to_string(k), Slot(k).pattern.y = {double(k)};
-  nperfiles = 4;
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) Slot(G, k).display.name = "p" + std::to_string(k), Slot(G, k).pattern.y = {double(k)};
+  G.Store.nperfiles = 4;
   std::vector<double> key{3, 1, 2, 1};
   for (int mode : {0, 3}) {
-    Sort_Profile_Slots(mode, key);
-    EXPECT_EQ(names(), (std::vector<std::string>{"p1", "p2", "p3", "p4"})) << mode;
+    Sort_Profile_Slots(G, mode, key);
+    EXPECT_EQ(names(G), (std::vector<std::string>{"p1", "p2", "p3", "p4"})) << mode;
   }
-  Sort_Profile_Slots(1, key);
-  EXPECT_EQ(names(), (std::vector<std::string>{"p2", "p4", "p3", "p1"}));
+  Sort_Profile_Slots(G, 1, key);
+  EXPECT_EQ(names(G), (std::vector<std::string>{"p2", "p4", "p3", "p1"}));
   EXPECT_EQ(key, (std::vector<double>{1, 1, 2, 3}));
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[0], 2.0);  // the pattern moves with its record
-  Sort_Profile_Slots(2, key);
-  EXPECT_EQ(names(), (std::vector<std::string>{"p1", "p3", "p2", "p4"}));
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], 2.0);  // the pattern moves with its record
+  Sort_Profile_Slots(G, 2, key);
+  EXPECT_EQ(names(G), (std::vector<std::string>{"p1", "p3", "p2", "p4"}));
 }
 
 TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
@@ -41,6 +46,33 @@ TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
   EXPECT_EQ(b.y.size(), 4000u);
   EXPECT_TRUE(b.ycalc.empty());  // an array not present stays absent
   EXPECT_DOUBLE_EQ(b.y[3999], 7998.0);
+}
+
+// Two jobs side by side: loading, settings and closing in one leave the other as it was.
+TEST(Graviel2006Job, TwoJobsSideBySideKeepTheirOwnData) {
+  Session session("two_jobs");
+  Graviel2006_Job& a = session.G;
+  const auto other = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& b = *other;
+  std::string series = "Series\n";
+  for (int i = 0; i < 50; ++i) series += std::to_string(10.0 + 0.1 * i) + " " + std::to_string(100 + i) + " 10\n";
+  write_file(session.dir / "a.xys", series);
+  Open_Data_Files(a, (session.dir / "a.xys").string());
+  ASSERT_EQ(a.Store.nperfiles, 1);
+  EXPECT_EQ(b.Store.nperfiles, 0);
+  EXPECT_TRUE(b.Store.Profiles.empty());
+  EXPECT_EQ(b.Store.Plot_Mode, "none");
+  b.Peak_Search.peak_threshold = 0.5;
+  b.Preferences.DisplayPreferences.ContourType = 5;
+  b.Reflection_Generator.GenSpaceGroup = "F m -3 m";
+  b.Config.Current_Control_File = "other.pcr";
+  Close_All_Profiles(b);
+  EXPECT_EQ(a.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(a, 1).pattern.npts, 50);
+  EXPECT_DOUBLE_EQ(a.Peak_Search.peak_threshold, 0.02);
+  EXPECT_NE(a.Preferences.DisplayPreferences.ContourType, 5);
+  EXPECT_EQ(a.Reflection_Generator.GenSpaceGroup, "P b m n");
+  EXPECT_TRUE(a.Config.Current_Control_File.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Quick View window through the scripted backend: a folder of calculated-pattern files read
 // with its refusals, leafing through them, zooming and handing the file shown to the store.
+#include <memory>
 #include <cmath>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "platform/core/bitmaps.h"
 #include "platform/core/toolbar.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -36,17 +38,18 @@ void write_prf(const std::filesystem::path& file, double centre) {
 TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
   const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvx_" + std::to_string(::getpid()))).string();
   Session session("qvx", platform::Script{}.file(folder));
+  Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(folder);
   write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
-  Open_QuickView_Window();
-  QuickViewOpen = true;
-  ihand_winqvprf(platform::Event_Menu, 40127, 0, 0);
-  ASSERT_EQ(QuickViewCount, 1);
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 1);
   const int fore = platform::rgb(7, 8, 9);
-  DisplayPreferences.QuickViewForeColour = fore;
-  DisplayPreferences.QuickViewExclColour = platform::rgb(1, 1, 1);
-  QuickViewRecord.nexcl = 1;
-  QuickViewRecord.excl_low[0] = 12.0, QuickViewRecord.excl_high[0] = 14.0;
+  G.Preferences.DisplayPreferences.QuickViewForeColour = fore;
+  G.Preferences.DisplayPreferences.QuickViewExclColour = platform::rgb(1, 1, 1);
+  G.Quick_View.QuickViewRecord.nexcl = 1;
+  G.Quick_View.QuickViewRecord.excl_low[0] = 12.0, G.Quick_View.QuickViewRecord.excl_high[0] = 14.0;
   auto filled = [&] {
     int n = 0;
     auto count = [&](const platform::Drawing& d) {
@@ -56,74 +59,75 @@ TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
     for (const auto& [id, b] : platform::Bitmaps) count(b.drawing);
     return n;
   };
-  const auto& f = QuickViewFullLimits;
-  DisplayPreferences.QuickViewShowExcl = false;
-  Plot_QuickView_Profile(f[0], f[1], f[2], f[3]);
-  EXPECT_EQ(DisplayPreferences.QuickViewExclColour, platform::rgb(1, 1, 1));  // nothing drawn, nothing set
-  DisplayPreferences.QuickViewShowExcl = true;
-  Plot_QuickView_Profile(f[0], f[1], f[2], f[3]);
-  EXPECT_EQ(DisplayPreferences.QuickViewExclColour, fore);
+  const auto& f = G.Quick_View.QuickViewFullLimits;
+  G.Preferences.DisplayPreferences.QuickViewShowExcl = false;
+  Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.QuickViewExclColour, platform::rgb(1, 1, 1));  // nothing drawn, nothing set
+  G.Preferences.DisplayPreferences.QuickViewShowExcl = true;
+  Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.QuickViewExclColour, fore);
   EXPECT_GE(filled(), 1);
 }
 
 TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qv_" + std::to_string(::getpid()))).string();
   Session session("qv", platform::Script{}.file(folder).box().box(platform::Answer_No));
+  Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(folder);
   write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
   write_prf(std::filesystem::path(folder) / "b.prf", 20.0);
   write_file(std::filesystem::path(folder) / "broken.prf", "not a profile\n");
-  Open_QuickView_Window();
-  QuickViewOpen = true;
-  const int w = QuickViewWindow;
-  ihand_winqvprf(platform::Event_Menu, 40127, 0, 0);
-  ASSERT_EQ(QuickViewCount, 2);
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  const int w = G.Quick_View.QuickViewWindow;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 2);
   std::vector<std::string> boxes;
   for (const auto& r : platform::Scripted.of("box")) boxes.push_back(r.box.title + ": " + r.box.text);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Attention: Unkown format files:\r\rbroken.prf");  // each name after a return
-  auto greyed = [&](int item) { return !platform::toolbar_can_send(QuickViewWindow, item); };
-  EXPECT_EQ(QuickViewIndex, 1);
+  auto greyed = [&](int item) { return !platform::toolbar_can_send(G.Quick_View.QuickViewWindow, item); };
+  EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
   EXPECT_TRUE(greyed(40103));
   EXPECT_FALSE(greyed(40131));
   EXPECT_FALSE(greyed(40126));
   // The whole file: x from the pattern, y from 0.2 of the range below its minimum.
-  const Diffraction_Pattern& p = QuickViewPattern;
-  EXPECT_DOUBLE_EQ(QuickViewFullLimits[0], p.xmin);
-  EXPECT_DOUBLE_EQ(QuickViewFullLimits[2], p.ymin - 0.2 * (p.ymax - p.ymin));
-  const std::string first = QuickViewRecord.name;
-  ihand_winqvprf(platform::Event_Menu, 40131, 0, 0);
-  EXPECT_EQ(QuickViewIndex, 2);
+  const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  EXPECT_DOUBLE_EQ(G.Quick_View.QuickViewFullLimits[0], p.xmin);
+  EXPECT_DOUBLE_EQ(G.Quick_View.QuickViewFullLimits[2], p.ymin - 0.2 * (p.ymax - p.ymin));
+  const std::string first = G.Quick_View.QuickViewRecord.name;
+  ihand_winqvprf(G, platform::Event_Menu, 40131, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewIndex, 2);
   EXPECT_TRUE(greyed(40131));
   EXPECT_FALSE(greyed(40103));
-  EXPECT_NE(QuickViewRecord.name, first);
-  ihand_winqvprf(platform::Event_Menu, 40103, 0, 0);
-  EXPECT_EQ(QuickViewIndex, 1);
+  EXPECT_NE(G.Quick_View.QuickViewRecord.name, first);
+  ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
   EXPECT_TRUE(greyed(40103));
   // A drag from the left to the middle of the plot area zooms into that part; a click without
   // a drag keeps the last limits; the right button shows the whole file again.
-  ihand_winqvprf(platform::Event_Mouse_Down, 1, 180, 680);
-  ihand_winqvprf(platform::Event_Mouse_Up, 1, 600, 120);
-  EXPECT_NEAR(QuickViewLimits[0], QuickViewFullLimits[0], 1e-9);
-  EXPECT_NEAR(QuickViewLimits[1], 0.5 * (QuickViewFullLimits[0] + QuickViewFullLimits[1]), 1e-9);
-  EXPECT_NEAR(QuickViewLimits[3], QuickViewFullLimits[3], 1e-9);
-  const auto zoomed = QuickViewLimits;
-  ihand_winqvprf(platform::Event_Mouse_Down, 1, 300, 300);
-  ihand_winqvprf(platform::Event_Mouse_Up, 1, 300, 300);
-  EXPECT_EQ(QuickViewLimits, zoomed);
-  ihand_winqvprf(platform::Event_Mouse_Down, 3, 300, 300);
-  EXPECT_EQ(QuickViewLimits, QuickViewFullLimits);
+  ihand_winqvprf(G, platform::Event_Mouse_Down, 1, 180, 680);
+  ihand_winqvprf(G, platform::Event_Mouse_Up, 1, 600, 120);
+  EXPECT_NEAR(G.Quick_View.QuickViewLimits[0], G.Quick_View.QuickViewFullLimits[0], 1e-9);
+  EXPECT_NEAR(G.Quick_View.QuickViewLimits[1], 0.5 * (G.Quick_View.QuickViewFullLimits[0] + G.Quick_View.QuickViewFullLimits[1]), 1e-9);
+  EXPECT_NEAR(G.Quick_View.QuickViewLimits[3], G.Quick_View.QuickViewFullLimits[3], 1e-9);
+  const auto zoomed = G.Quick_View.QuickViewLimits;
+  ihand_winqvprf(G, platform::Event_Mouse_Down, 1, 300, 300);
+  ihand_winqvprf(G, platform::Event_Mouse_Up, 1, 300, 300);
+  EXPECT_EQ(G.Quick_View.QuickViewLimits, zoomed);
+  ihand_winqvprf(G, platform::Event_Mouse_Down, 3, 300, 300);
+  EXPECT_EQ(G.Quick_View.QuickViewLimits, G.Quick_View.QuickViewFullLimits);
   // Handed to the empty main window: a new PRF profile in slot 1.
-  ihand_winqvprf(platform::Event_Menu, 40126, 0, 0);
-  ASSERT_EQ(nperfiles, 1);
-  EXPECT_TRUE(PRF_Loaded);
-  EXPECT_EQ(ProfilePRFactive, 1);
-  EXPECT_EQ(Slot(1).pattern.y, QuickViewPattern.y);
+  ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_TRUE(G.Store.PRF_Loaded);
+  EXPECT_EQ(G.Store.ProfilePRFactive, 1);
+  EXPECT_EQ(Slot(G, 1).pattern.y, G.Quick_View.QuickViewPattern.y);
   // Once more: the question, answered No (the script's last box), leaves the store as it was.
-  ihand_winqvprf(platform::Event_Menu, 40126, 0, 0);
-  EXPECT_EQ(nperfiles, 1);
-  ihand_winqvprf(platform::Event_Close_Request, 0, 0, 0);
-  EXPECT_FALSE(QuickViewOpen);
+  ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  EXPECT_FALSE(G.Quick_View.QuickViewOpen);
   (void)w;
   std::filesystem::remove_all(folder);
 }

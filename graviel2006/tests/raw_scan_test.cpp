@@ -2,6 +2,7 @@
 #include "graviel2006/io/raw_scan.h"
 #include "graviel2006_test_support.h"
 #include "text/fixed_format.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -31,12 +32,13 @@ TEST(RawScan, OneProfilePerDetectorShiftedAndCorrected) {
   for (bool correct : {true, false}) {
     SCOPED_TRACE(correct);
     Session session("raw", platform::Script{}.dialog(158, {{1001, correct ? "1" : "0"}, {1002, correct ? "0" : "1"}}, 1));
+    Graviel2006_Job& G = session.G;
     write_file(session.dir / "scan.7W4", scan_file());
-    nperfiles = 0;
-    Open_Raw_Data_File((session.dir / "scan.7W4").string());
-    ASSERT_EQ(nperfiles, 20);
+    G.Store.nperfiles = 0;
+    Open_Raw_Data_File(G, (session.dir / "scan.7W4").string());
+    ASSERT_EQ(G.Store.nperfiles, 20);
     for (int j : {1, 3, 20}) {
-      const Diffraction_Pattern& p = Slot(j).pattern;
+      const Diffraction_Pattern& p = Slot(G, j).pattern;
       ASSERT_EQ(p.npts, 3);
       const double eff = (!correct || j == 3) ? 1.0 : 1.0 + 0.1 * j;
       for (int r = 0; r < 3; ++r) {
@@ -45,31 +47,33 @@ TEST(RawScan, OneProfilePerDetectorShiftedAndCorrected) {
       }
       EXPECT_DOUBLE_EQ(p.wavelength1, 2.52);
       EXPECT_DOUBLE_EQ(p.t_sample, 292.0);
-      EXPECT_EQ(Slot(j).display.kind, "RAW       ");
+      EXPECT_EQ(Slot(G, j).display.kind, "RAW       ");
     }
-    EXPECT_EQ(Slot(3).pattern.title, "Detector No.      3 of scan.7W4");
-    EXPECT_EQ(Raw_Efficiency_Flag, correct);
-    EXPECT_EQ(xspace, "2theta");
+    EXPECT_EQ(Slot(G, 3).pattern.title, "Detector No.      3 of scan.7W4");
+    EXPECT_EQ(G.Store.Raw_Efficiency_Flag, correct);
+    EXPECT_EQ(G.Store.xspace, "2theta");
   }
 }
 
 TEST(RawScan, DamagedHeaderIsRefusedAndTheStoreStays) {
   Session session("raw_bad", platform::Script{}.dialog(158, {}, 1).box());
+  Graviel2006_Job& G = session.G;
   std::string t = scan_file();
   t = t.substr(0, t.find("monitor"));  // ends after line 6
   write_file(session.dir / "bad.7W4", t);
-  Open_Raw_Data_File((session.dir / "bad.7W4").string());
-  EXPECT_EQ(nperfiles, 0);
+  Open_Raw_Data_File(G, (session.dir / "bad.7W4").string());
+  EXPECT_EQ(G.Store.nperfiles, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"ERROR: Reading line #7: monitor value"}));
 }
 
 TEST(RawScan, NoRoomForFiftyDetectorsLoadsNothing) {
   Session session("raw_full", platform::Script{}.dialog(158, {}, 1).box());
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "scan.7W4", scan_file());
-  nperfiles = Max_Profiles - 49;
-  Slot(nperfiles);
-  Open_Raw_Data_File((session.dir / "scan.7W4").string());
-  EXPECT_EQ(nperfiles, Max_Profiles - 49);
+  G.Store.nperfiles = Max_Profiles - 49;
+  Slot(G, G.Store.nperfiles);
+  Open_Raw_Data_File(G, (session.dir / "scan.7W4").string());
+  EXPECT_EQ(G.Store.nperfiles, Max_Profiles - 49);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"The maximum number of profiles has been attained!"}));
 }
 

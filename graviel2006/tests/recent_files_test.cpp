@@ -2,6 +2,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -11,23 +12,24 @@ bool greyed(int item) { return platform::Resources.menus.at(30001).item(item)->g
 
 TEST(RecentFiles, OrderFileAndMenuEntries) {
   Session session("recent");
-  Start_Directory = session.dir.string();
-  Add_Recent_File("A.dat");
-  Add_Recent_File("B.dat");
-  Add_Recent_File("A.dat");  // already second: the two swap
-  EXPECT_EQ(Recent_Files, (std::array<std::string, 5>{"A.dat", "B.dat", "-", "-", "-"}));
-  for (const char* f : {"C.dat", "D.dat", "E.dat", "F.dat"}) Add_Recent_File(f);
-  EXPECT_EQ(Recent_Files, (std::array<std::string, 5>{"F.dat", "E.dat", "D.dat", "C.dat", "A.dat"}));
-  Add_Recent_File("F.dat");
-  EXPECT_EQ(Recent_Files[0], "F.dat");
+  Graviel2006_Job& G = session.G;
+  G.Config.Start_Directory = session.dir.string();
+  Add_Recent_File(G, "A.dat");
+  Add_Recent_File(G, "B.dat");
+  Add_Recent_File(G, "A.dat");  // already second: the two swap
+  EXPECT_EQ(G.Config.Recent_Files, (std::array<std::string, 5>{"A.dat", "B.dat", "-", "-", "-"}));
+  for (const char* f : {"C.dat", "D.dat", "E.dat", "F.dat"}) Add_Recent_File(G, f);
+  EXPECT_EQ(G.Config.Recent_Files, (std::array<std::string, 5>{"F.dat", "E.dat", "D.dat", "C.dat", "A.dat"}));
+  Add_Recent_File(G, "F.dat");
+  EXPECT_EQ(G.Config.Recent_Files[0], "F.dat");
 
-  Write_Recent_Files();
+  Write_Recent_Files(G);
   EXPECT_EQ(read_file(session.dir / "graviel.mlf"), "F.dat\nE.dat\nD.dat\nC.dat\nA.dat\n");
   // Two lines: the other entries stay empty, their menu entries greyed.
   write_file(session.dir / "graviel.mlf", "x.prf\ny.dat\n");
-  Recent_Files = {"-", "-", "-", "-", "-"};
-  Read_Recent_Files();
-  Update_Recent_Files();
+  G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
+  Read_Recent_Files(G);
+  Update_Recent_Files(G);
   EXPECT_EQ(label(40038), "1. x.prf");
   EXPECT_EQ(label(40067), "2. y.dat");
   EXPECT_EQ(label(40068), "3. <Empty>");
@@ -37,13 +39,14 @@ TEST(RecentFiles, OrderFileAndMenuEntries) {
 
 TEST(RecentFiles, ReopeningByExtension) {
   Session session("reopen", platform::Script{}.box().box().box().box());
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "run.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
-  Recent_Files[0] = (session.dir / "run.xys").string();
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40038));
-  EXPECT_EQ(nperfiles, 1);
-  EXPECT_EQ(Plot_Mode, "single");
+  G.Config.Recent_Files[0] = (session.dir / "run.xys").string();
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40038));
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
   // The dot of a folder ("run.2/noext") is no extension.
-  for (const char* name : {"run.xye", "noext", "run.Dat", "run.2/noext"}) Open_Recent_File(name);
+  for (const char* name : {"run.xye", "noext", "run.Dat", "run.2/noext"}) Open_Recent_File(G, name);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Unknown file extension", "Bad name: without extension",
                                                         "Unknown file extension", "Bad name: without extension"}));
 }

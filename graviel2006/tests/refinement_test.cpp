@@ -1,5 +1,6 @@
 // Starting the refinement program: its argument vector (never a shell), the control files that
 // need no data file, a real run whose .prf is read back, and the sequential series.
+#include <memory>
 #include <cmath>
 #include <sstream>
 
@@ -7,6 +8,7 @@
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
 #include "platform/core/events.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -16,9 +18,10 @@ using Argv = std::vector<std::string>;
 
 TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
   Session session("argv", {}, false);
-  init_configure();
-  SuiteDir = "/opt/suite";
-  ConsolePrefix = "xterm -e";
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  G.Config.SuiteDir = "/opt/suite";
+  G.Config.ConsolePrefix = "xterm -e";
   const struct {
     const char* program;
     const char* code;
@@ -36,8 +39,8 @@ TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    SuiteExeName = c.program;
-    EXPECT_EQ(Refinement_Command(c.code, c.data), c.argv);
+    G.Config.SuiteExeName = c.program;
+    EXPECT_EQ(Refinement_Command(G, c.code, c.data), c.argv);
   }
 }
 
@@ -77,6 +80,7 @@ std::vector<std::string> split_tabs(const std::string& line) {
 // name, so that it is started without a console); the .prf it leaves is shown as the profile.
 TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   Session session("real_run");
+  Graviel2006_Job& G = session.G;
   fs::create_directories(session.dir / "suite");
   fs::create_symlink(TAVREL_PROGRAM, session.dir / "suite" / "tavrelw");
   std::string pcr = read_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
@@ -86,23 +90,23 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   0   0   0   0   0   3  12");
   write_file(session.dir / "pbso4.pcr", pcr);
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA", session.dir / "PBSO4.XRA");
-  SuiteDir = (session.dir / "suite").string();
-  SuiteExeName = "tavrelw";
+  G.Config.SuiteDir = (session.dir / "suite").string();
+  G.Config.SuiteExeName = "tavrelw";
   platform::Scripted.run_processes = true;
   platform::Scripted.script.file((session.dir / "pbso4.pcr").string()).file((session.dir / "PBSO4.XRA").string());
   fs::current_path(fs::temp_directory_path());
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40135));
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40135));
   platform::Scripted.run_processes = false;
   EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (Argv{(session.dir / "suite" / "tavrelw").string(), "pbso4", "PBSO4.XRA"}));
   EXPECT_EQ(fs::current_path(), session.dir);  // the run's folder is the control file's
-  EXPECT_EQ(Current_Control_File, "pbso4.pcr");
-  ASSERT_EQ(nperfiles, 1);
-  EXPECT_TRUE(PRF_Loaded);
-  EXPECT_EQ(ProfilePRFactive, 1);
-  EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_EQ(G.Config.Current_Control_File, "pbso4.pcr");
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_TRUE(G.Store.PRF_Loaded);
+  EXPECT_EQ(G.Store.ProfilePRFactive, 1);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
 
   // The file parsed here on its own: header numbers, then tab-separated columns.
   std::ifstream in(session.dir / "pbso4.prf");
@@ -119,7 +123,7 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   counts >> nrefl >> nvk >> nex;
   for (int i = 0; i < nex; ++i) std::getline(in, line);
   std::getline(in, line);  // headings
-  const Profile_Slot& slot = Slot(1);
+  const Profile_Slot& slot = Slot(G, 1);
   ASSERT_EQ(slot.pattern.npts, npts);
   ASSERT_EQ(slot.display.nrefl, nrefl);
   auto shift = [&](double t) { return zero + c1 * std::cos(t * M_PI / 360.0) + c2 * std::sin(t * M_PI / 360.0); };
@@ -157,13 +161,14 @@ std::vector<double> numbers(std::istream& in, std::size_t count) {
 // blocks done here.
 TEST(RefinementLaunch, OlderLayoutOfTheRealProgramReadsBack) {
   Session session("older_layout", {}, false);
+  Graviel2006_Job& G = session.G;
   const platform::Process_Result run = graviel2006::testing::refine_pbso4_example(session.dir);
   ASSERT_TRUE(run.started) << run.error;
   Diffraction_Pattern p;
   Profile_Display_Record r;
   bool error = true;
   std::string message;
-  Read_PRF_File((session.dir / "pbso4.prf").string(), p, r, error, message);
+  Read_PRF_File(G, (session.dir / "pbso4.prf").string(), p, r, error, message);
   ASSERT_FALSE(error) << message;
 
   std::ifstream in(session.dir / "pbso4.prf");
@@ -210,11 +215,12 @@ TEST(RefinementLaunch, OlderLayoutOfTheRealProgramReadsBack) {
 
 TEST(RefinementLaunch, MissingPrfAfterTheRunLeavesTheStoreEmpty) {
   Session session("missing_prf");
+  Graviel2006_Job& G = session.G;
   write_file(session.dir / "job.new", "COMM no data\nNPATT 1\n");
   platform::Scripted.script.file((session.dir / "job.new").string()).box().box();
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40135));
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40135));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"PRF File not found", "Error loading PRF file ..."}));
-  EXPECT_EQ(nperfiles, 0);
+  EXPECT_EQ(G.Store.nperfiles, 0);
   EXPECT_TRUE(fs::exists(session.dir / "job.pcr"));  // the .new file copied to .pcr
   EXPECT_TRUE(fs::exists(session.dir / "job.new"));
   const auto runs = platform::Scripted.of("process");
@@ -225,7 +231,8 @@ TEST(RefinementLaunch, MissingPrfAfterTheRunLeavesTheStoreEmpty) {
 
 TEST(RefinementLaunch, CancelledSelectorRunsNothing) {
   Session session("cancel_run", platform::Script{}.cancel_file().box());
-  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40135));
+  Graviel2006_Job& G = session.G;
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40135));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Error loading PRF file ..."}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 }
@@ -238,18 +245,19 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
                                     .change(151, 1402, "20")
                                     .change(151, 1403, "1")
                                     .push(151, 1));
-  SuiteDir = "/opt/suite";
+  Graviel2006_Job& G = session.G;
+  G.Config.SuiteDir = "/opt/suite";
   std::string answer, message;
   int status = -1;
-  Sequential_Refinement_Setup(answer, status, message);
+  Sequential_Refinement_Setup(G, answer, status, message);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(message, "");
   EXPECT_EQ(answer, "cyc job run.dat      1     20 Y N N N");
-  EXPECT_EQ(Sequential_Command(answer),
+  EXPECT_EQ(Sequential_Command(G, answer),
             (Argv{"/opt/suite/tavrelw", "cyc", "job", "run.dat", "1", "20", "Y", "N", "N", "N"}));
 
   platform::Scripted.script.push(151, 2);
-  Sequential_Refinement_Setup(answer, status, message);
+  Sequential_Refinement_Setup(G, answer, status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
 
@@ -260,7 +268,7 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
     SCOPED_TRACE(chosen);
     write_file(dotted / chosen, "x\n");
     platform::Scripted.script.push(151, 1400).file((dotted / chosen).string()).change(151, 1407, "run.dat").push(151, 1);
-    Sequential_Refinement_Setup(answer, status, message);
+    Sequential_Refinement_Setup(G, answer, status, message);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(answer.substr(0, answer.find(" run.dat")), "cyc " + (dotted / "job").string());
   }

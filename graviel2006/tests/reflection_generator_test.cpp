@@ -1,6 +1,7 @@
 // Generated reflections against an enumeration of indices written here (the library's absence
 // rule only), the window's limits and refusals, and the HKL generation window driven through
 // the main loop: set-up dialog, Start, track bars, Fine boxes and Close.
+#include <memory>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "graviel2006_test_support.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -16,17 +18,17 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 
 // Profile 1: a 2theta pattern from 10 to 100 degrees, y = 1000 + x.
-void load_pattern(double lambda = 1.54) {
-  Profile_Slot& s = Slot(1);
+void load_pattern(Graviel2006_Job& G, double lambda = 1.54) {
+  Profile_Slot& s = Slot(G, 1);
   for (int i = 0; i <= 900; ++i) s.pattern.x.push_back(10.0 + 0.1 * i), s.pattern.y.push_back(1000.0 + 10.0 + 0.1 * i);
   s.pattern.npts = 901;
   s.pattern.xmin = 10, s.pattern.xmax = 100, s.pattern.ymin = 1010, s.pattern.ymax = 1100;
   s.pattern.scat_var = "2theta";
   s.pattern.wavelength1 = lambda;
   s.display.name = "p.dat";
-  nperfiles = 1;
-  xspace = "2theta";
-  Plot_ReMake();
+  G.Store.nperfiles = 1;
+  G.Store.xspace = "2theta";
+  Plot_ReMake(G);
 }
 
 using Triple = std::tuple<int, int, int>;
@@ -57,23 +59,24 @@ Triple parse(const std::string& label) {
 
 TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHeights) {
   Session session("hkl_ortho");
-  load_pattern(1.54);
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
   pull_kit::WDialogLoad(156);
-  GenCrystalSystem = "Orthorhombic";
-  GenSpaceGroup = "P b n m";
+  G.Reflection_Generator.GenCrystalSystem = "Orthorhombic";
+  G.Reflection_Generator.GenSpaceGroup = "P b n m";
   for (auto [f, v] : {std::pair{1423, 5.2}, {1425, 5.6}, {1427, 7.8}}) pull_kit::WDialogPutReal(f, v);
-  Limits.view_xmin = 20, Limits.view_xmax = 60;
+  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
   bool error = true;
   std::string message;
-  HKLGen_Generate(error, message);
+  HKLGen_Generate(G, error, message);
   ASSERT_FALSE(error) << message;
   const double smin = std::sin(10.0 * Pi / 180) / 1.54, smax = std::sin(30.0 * Pi / 180) / 1.54;
   const std::set<Triple> expected = enumerate({5.2, 5.6, 7.8}, "P b n m", smin, smax);
   ASSERT_GT(expected.size(), 20u);
-  ASSERT_EQ(NGenRefl, static_cast<int>(expected.size()));
-  ASSERT_EQ(GenRefl.size(), expected.size());
+  ASSERT_EQ(G.Reflection_Generator.NGenRefl, static_cast<int>(expected.size()));
+  ASSERT_EQ(G.Reflection_Generator.GenRefl.size(), expected.size());
   std::set<Triple> got;
-  for (const GenReflType& g : GenRefl) {
+  for (const GenReflType& g : G.Reflection_Generator.GenRefl) {
     const auto [h, k, l] = parse(g.label);
     got.insert({h, k, l});
     EXPECT_EQ(g.label[0], ' ');
@@ -84,30 +87,31 @@ TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHei
     EXPECT_NEAR(g.y, 1000.0 + 10.0 + 0.1 * std::floor((tt - 10.0) / 0.1 + 1e-9), 1e-6) << g.label;
   }
   EXPECT_EQ(got, expected);
-  EXPECT_EQ(GenCell[3], 90.0);
+  EXPECT_EQ(G.Reflection_Generator.GenCell[3], 90.0);
 }
 
 TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   Session session("hkl_refuse");
-  load_pattern(1.5);
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.5);
   pull_kit::WDialogLoad(156);
-  GenCrystalSystem = "Cubic";
-  GenSpaceGroup = "P m -3 m";
+  G.Reflection_Generator.GenCrystalSystem = "Cubic";
+  G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
   pull_kit::WDialogPutReal(1423, 4.0);
   pull_kit::WDialogPutReal(1425, 9.0);  // b and c copy a whatever their fields hold
-  Limits.view_xmin = 0, Limits.view_xmax = 120;  // s_min raised to 0.0002, product 0.000115
+  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 120;  // s_min raised to 0.0002, product 0.000115
   bool error = true;
   std::string message;
-  HKLGen_Generate(error, message);
+  HKLGen_Generate(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(GenCell[1], 4.0);
-  EXPECT_EQ(GenCell[2], 4.0);
-  const int n = NGenRefl;
+  EXPECT_EQ(G.Reflection_Generator.GenCell[1], 4.0);
+  EXPECT_EQ(G.Reflection_Generator.GenCell[2], 4.0);
+  const int n = G.Reflection_Generator.NGenRefl;
   ASSERT_GT(n, 0);
   // (1 0 0) at 2 asin(1.5 / 8), and reflections beyond the pattern's last point take its height.
-  EXPECT_EQ(GenRefl[0].label, " 1 0 0");
-  EXPECT_NEAR(GenRefl[0].x, 2.0 * std::asin(1.5 / 8.0) * 180 / Pi, 1e-9);
-  EXPECT_DOUBLE_EQ(GenRefl.back().y, 1100.0);
+  EXPECT_EQ(G.Reflection_Generator.GenRefl[0].label, " 1 0 0");
+  EXPECT_NEAR(G.Reflection_Generator.GenRefl[0].x, 2.0 * std::asin(1.5 / 8.0) * 180 / Pi, 1e-9);
+  EXPECT_DOUBLE_EQ(G.Reflection_Generator.GenRefl.back().y, 1100.0);
   struct Case {
     const char* space;
     double lo, hi, a;
@@ -120,19 +124,19 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
       {"2theta", 20, 60, -1.0, "Wrong cell parameters"},
   };
   for (const Case& c : cases) {
-    xspace = c.space, Limits.view_xmin = c.lo, Limits.view_xmax = c.hi;
+    G.Store.xspace = c.space, G.View.Limits.view_xmin = c.lo, G.View.Limits.view_xmax = c.hi;
     pull_kit::WDialogPutReal(1423, c.a);
-    HKLGen_Generate(error, message);
+    HKLGen_Generate(G, error, message);
     EXPECT_TRUE(error);
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ(NGenRefl, n);
+    EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
   }
   // In d-space the lower limit of s comes from the right end of the window.
-  xspace = "d-space", Limits.view_xmin = 1.0, Limits.view_xmax = 2.0;
+  G.Store.xspace = "d-space", G.View.Limits.view_xmin = 1.0, G.View.Limits.view_xmax = 2.0;
   pull_kit::WDialogPutReal(1423, 4.0);
-  HKLGen_Generate(error, message);
+  HKLGen_Generate(G, error, message);
   ASSERT_FALSE(error);
-  for (const GenReflType& g : GenRefl) EXPECT_TRUE(g.x >= 1.0 - 1e-12 && g.x <= 2.0 + 1e-12) << g.x;
+  for (const GenReflType& g : G.Reflection_Generator.GenRefl) EXPECT_TRUE(g.x >= 1.0 - 1e-12 && g.x <= 2.0 + 1e-12) << g.x;
 }
 
 TEST(HklGenWindow, CubicTrackBarMovesTheCellAndTheMarksAndCloseKeepsThem) {
@@ -146,23 +150,24 @@ TEST(HklGenWindow, CubicTrackBarMovesTheCellAndTheMarksAndCloseKeepsThem) {
                                     .push(156, 2)
                                     .menu(Cmd::Exit)
                                     .box());
-  load_pattern(1.2);
-  GenCell = {5.0, 5.0, 5.0, 90, 90, 90};
-  EXPECT_EQ(Message_Loop(), 0);
-  EXPECT_EQ(GenSpaceGroup, "F m -3 m");
-  EXPECT_EQ(GenCrystalSystem, "Cubic");
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.wavelength1, 1.54);
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.2);
+  G.Reflection_Generator.GenCell = {5.0, 5.0, 5.0, 90, 90, 90};
+  EXPECT_EQ(Message_Loop(G), 0);
+  EXPECT_EQ(G.Reflection_Generator.GenSpaceGroup, "F m -3 m");
+  EXPECT_EQ(G.Reflection_Generator.GenCrystalSystem, "Cubic");
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.wavelength1, 1.54);
   // Coarse +40: 1.2 times; then Fine makes 6.0 the reference: +40 gives 1.004 times that.
-  EXPECT_NEAR(GenCell[0], 6.0 * 1.004, 1e-12);
-  EXPECT_EQ(GenCell[1], GenCell[0]);
-  EXPECT_EQ(GenCell[2], GenCell[0]);
-  EXPECT_FALSE(HKLGenShown);
+  EXPECT_NEAR(G.Reflection_Generator.GenCell[0], 6.0 * 1.004, 1e-12);
+  EXPECT_EQ(G.Reflection_Generator.GenCell[1], G.Reflection_Generator.GenCell[0]);
+  EXPECT_EQ(G.Reflection_Generator.GenCell[2], G.Reflection_Generator.GenCell[0]);
+  EXPECT_FALSE(G.Reflection_Generator.HKLGenShown);
   // Marks of the last cell stay: F-centred, the first is (1 1 1).
-  ASSERT_GT(NGenRefl, 0);
-  EXPECT_EQ(GenRefl[0].label, " 1 1 1");
-  EXPECT_NEAR(GenRefl[0].x, 2.0 * std::asin(1.54 * std::sqrt(3.0) / (2 * 6.024)) * 180 / Pi, 1e-9);
-  EXPECT_EQ(SelectionMode, 0);
-  EXPECT_EQ(Plot_Mode, "single");
+  ASSERT_GT(G.Reflection_Generator.NGenRefl, 0);
+  EXPECT_EQ(G.Reflection_Generator.GenRefl[0].label, " 1 1 1");
+  EXPECT_NEAR(G.Reflection_Generator.GenRefl[0].x, 2.0 * std::asin(1.54 * std::sqrt(3.0) / (2 * 6.024)) * 180 / Pi, 1e-9);
+  EXPECT_EQ(G.Store.SelectionMode, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -173,28 +178,29 @@ TEST(HklGenWindow, SetupRefusalsAndTheFixedParametersOfAMonoclinicGroup) {
                                    .dialog(157, {{1424, "X 9 9"}}, 1)
                                    .dialog(157, {}, 2)
                                    .dialog(157, {{1424, "P 21/c"}}, 1));
-  load_pattern(1.54);
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
   const std::vector<std::string> expected = {"Bad wavelength", "Empty SPGR field", "Bad SPGR, unknow CrystalSys",
                                              "Cancelled"};
   for (const std::string& m : expected) {
     bool error = false;
     std::string message;
-    HKLGen_Setup(error, message);
+    HKLGen_Setup(G, error, message);
     EXPECT_TRUE(error);
     EXPECT_EQ(message, m);
-    EXPECT_EQ(GenSpaceGroup, "P b m n");
+    EXPECT_EQ(G.Reflection_Generator.GenSpaceGroup, "P b m n");
   }
   bool error = true;
   std::string message;
-  HKLGen_Setup(error, message);
+  HKLGen_Setup(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(GenCrystalSystem, "Monoclinic");
+  EXPECT_EQ(G.Reflection_Generator.GenCrystalSystem, "Monoclinic");
   pull_kit::WDialogLoad(156);
-  GenCell = {5, 6, 7, 80, 100, 70};
-  HKLGen_Idle_State();
-  EXPECT_EQ(GenCell, (std::array<double, 6>{5, 6, 7, 90, 100, 90}));
-  xspace = "Energy";
-  HKLGen_Setup(error, message);
+  G.Reflection_Generator.GenCell = {5, 6, 7, 80, 100, 70};
+  HKLGen_Idle_State(G);
+  EXPECT_EQ(G.Reflection_Generator.GenCell, (std::array<double, 6>{5, 6, 7, 90, 100, 90}));
+  G.Store.xspace = "Energy";
+  HKLGen_Setup(G, error, message);
   EXPECT_EQ(message, "xspace not permitted for this operation");
 }
 

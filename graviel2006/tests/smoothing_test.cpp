@@ -1,19 +1,21 @@
 // Smoothing and arithmetic over profiles, against computations written here (a cubic kept by
 // the five-point filter, a direct discrete Fourier low-pass, sums and differences by hand).
+#include <memory>
 #include <cmath>
 #include <complex>
 #include <sstream>
 
 #include "graviel2006/dialogs/smoothing.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
 // Profiles 1..n on the same x: y = base(k) + sin of x; names p1.dat, ...
-void make_profiles(int n, int npts = 40) {
+void make_profiles(Graviel2006_Job& G, int n, int npts = 40) {
   for (int k = 1; k <= n; ++k) {
-    Profile_Slot& s = Slot(k);
+    Profile_Slot& s = Slot(G, k);
     s.pattern = {};
     s.pattern.npts = npts;
     for (int i = 0; i < npts; ++i) {
@@ -26,7 +28,7 @@ void make_profiles(int n, int npts = 40) {
     s.display.name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
-  nperfiles = n;
+  G.Store.nperfiles = n;
 }
 
 TEST(Smoothing, SavitzkyGolayKeepsACubicAndTheEnds) {
@@ -96,13 +98,14 @@ TEST(Smoothing, NewSmoothedProfileAndItsEfficiencyFile) {
                                     .change(140, 1282, "5")
                                     .change(140, 1647, "1")
                                     .push(140, 1));
-  make_profiles(1);
-  Plot_Mode = "single";
-  const auto raw = Slot(1).pattern.y;
-  Smooth_Fourier();
-  ASSERT_EQ(nperfiles, 2);
-  EXPECT_EQ(Slot(1).pattern.y, raw);
-  const Profile_Slot& s = Slot(2);
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  G.Store.Plot_Mode = "single";
+  const auto raw = Slot(G, 1).pattern.y;
+  Smooth_Fourier(G);
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 1).pattern.y, raw);
+  const Profile_Slot& s = Slot(G, 2);
   EXPECT_EQ(s.display.name, "<smoothing>");
   EXPECT_EQ(s.display.kind.substr(0, 4), "SMOO");
   EXPECT_EQ(s.pattern.title, "Smoothing Fourier of p1.dat");
@@ -121,15 +124,16 @@ TEST(Smoothing, NewSmoothedProfileAndItsEfficiencyFile) {
 
 TEST(Smoothing, AllProfilesSkipTheCalculatedOneWithOneBox) {
   Session session("smooth_all", platform::Script{}.change(140, 1021, "1").push(140, 1).box());
-  make_profiles(3);
-  Slot(2).display.kind = "PRF";
-  Plot_Mode = "multi";
-  auto y1 = Slot(1).pattern.y, y2 = Slot(2).pattern.y;
-  Smooth_Profiles_SG();
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 3);
+  Slot(G, 2).display.kind = "PRF";
+  G.Store.Plot_Mode = "multi";
+  auto y1 = Slot(G, 1).pattern.y, y2 = Slot(G, 2).pattern.y;
+  Smooth_Profiles_SG(G);
   Savitzky_Golay_Array(y1, 40);
-  EXPECT_EQ(Slot(1).pattern.y, y1);
-  EXPECT_EQ(Slot(2).pattern.y, y2);
-  EXPECT_EQ(nperfiles, 3);
+  EXPECT_EQ(Slot(G, 1).pattern.y, y1);
+  EXPECT_EQ(Slot(G, 2).pattern.y, y2);
+  EXPECT_EQ(G.Store.nperfiles, 3);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile p2.dat\ris of PRF type. It will be ignored"}));
 }
 
@@ -142,30 +146,31 @@ TEST(Arithmetic, SumAverageAndDifferenceMakeNewProfiles) {
                                .push(141, 1)
                                .dialog(139, {{1226, "3"}, {1227, "1"}}, 1)
                                .dialog(139, {{1226, "2"}, {1227, "2"}}, 1));
-  make_profiles(3);
-  Slot(1).pattern.x[5] += 0.1;  // profile 1 lies elsewhere: the sum of 2 and 3 is allowed
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 3);
+  Slot(G, 1).pattern.x[5] += 0.1;  // profile 1 lies elsewhere: the sum of 2 and 3 is allowed
   bool error = true;
   std::string message;
-  Sum_Average_Profiles(0, error, message);
+  Sum_Average_Profiles(G, 0, error, message);
   ASSERT_FALSE(error) << message;
-  ASSERT_EQ(nperfiles, 4);
-  for (int i = 0; i < 40; ++i) EXPECT_DOUBLE_EQ(Slot(4).pattern.y[i], Slot(2).pattern.y[i] + Slot(3).pattern.y[i]);
-  EXPECT_EQ(Slot(4).display.name, "<summation>");
-  EXPECT_DOUBLE_EQ(Slot(4).pattern.ymax, *std::max_element(Slot(4).pattern.y.begin(), Slot(4).pattern.y.end()));
-  Slot(4).display.kind = "PRF";  // a calculated profile cannot be ticked
-  Sum_Average_Profiles(1, error, message);
+  ASSERT_EQ(G.Store.nperfiles, 4);
+  for (int i = 0; i < 40; ++i) EXPECT_DOUBLE_EQ(Slot(G, 4).pattern.y[i], Slot(G, 2).pattern.y[i] + Slot(G, 3).pattern.y[i]);
+  EXPECT_EQ(Slot(G, 4).display.name, "<summation>");
+  EXPECT_DOUBLE_EQ(Slot(G, 4).pattern.ymax, *std::max_element(Slot(G, 4).pattern.y.begin(), Slot(G, 4).pattern.y.end()));
+  Slot(G, 4).display.kind = "PRF";  // a calculated profile cannot be ticked
+  Sum_Average_Profiles(G, 1, error, message);
   EXPECT_EQ(message, "ERROR: The points of selected profiles are at different positions ");  // profile 1
   ASSERT_TRUE(error);
-  Slot(1).pattern.x[5] -= 0.1;
-  Difference_Profiles(error, message);
+  Slot(G, 1).pattern.x[5] -= 0.1;
+  Difference_Profiles(G, error, message);
   ASSERT_FALSE(error) << message;
-  ASSERT_EQ(nperfiles, 5);
-  EXPECT_EQ(Slot(5).pattern.title, "Difference of profiles: p3.dat - p1.dat");
-  for (int i = 0; i < 40; ++i) EXPECT_DOUBLE_EQ(Slot(5).pattern.y[i], 200.0);
-  Difference_Profiles(error, message);
+  ASSERT_EQ(G.Store.nperfiles, 5);
+  EXPECT_EQ(Slot(G, 5).pattern.title, "Difference of profiles: p3.dat - p1.dat");
+  for (int i = 0; i < 40; ++i) EXPECT_DOUBLE_EQ(Slot(G, 5).pattern.y[i], 200.0);
+  Difference_Profiles(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_DOUBLE_EQ(Slot(6).pattern.ymin, 0.0);
-  EXPECT_DOUBLE_EQ(Slot(6).pattern.ymax, 0.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 6).pattern.ymin, 0.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 6).pattern.ymax, 0.0);
 }
 
 TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
@@ -178,46 +183,48 @@ TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
                                      .push(159, 1534)
                                      .push(159, 1533)
                                      .file("graviel-2006.eff"));
-  make_profiles(2);
-  const auto before = Slot(2).pattern;
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  const auto before = Slot(G, 2).pattern;
   bool error = false;
   std::string message;
-  Multiply_Shift_Profiles(error, message);
+  Multiply_Shift_Profiles(G, error, message);
   EXPECT_EQ(message, "Cancelled");
   for (int i = 0; i < 40; ++i) {
-    EXPECT_DOUBLE_EQ(Slot(2).pattern.x[i], before.x[i] + 1.0);
-    EXPECT_DOUBLE_EQ(Slot(2).pattern.y[i], before.y[i] * 4.0);
+    EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[i], before.x[i] + 1.0);
+    EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.y[i], before.y[i] * 4.0);
   }
-  EXPECT_DOUBLE_EQ(Slot(2).pattern.ymax, before.ymax * 4.0);
-  EXPECT_DOUBLE_EQ(CumulativeShift[1], 1.0);
-  EXPECT_DOUBLE_EQ(CumulativeMultiplier[1], 4.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.ymax, before.ymax * 4.0);
+  EXPECT_DOUBLE_EQ(G.Smoothing.CumulativeShift[1], 1.0);
+  EXPECT_DOUBLE_EQ(G.Smoothing.CumulativeMultiplier[1], 4.0);
   const std::string eff = read_file("graviel-2006.eff");
   EXPECT_EQ(eff, "    1       0.00000       1.00000\n    2       1.00000       0.25000\n");
-  CumulativeShift.fill(0.0), CumulativeMultiplier.fill(1.0);
+  G.Smoothing.CumulativeShift.fill(0.0), G.Smoothing.CumulativeMultiplier.fill(1.0);
   // Read back as an efficiency file: point 2 of every profile moves by 1 and is divided by 0.25.
-  const auto p1 = Slot(1).pattern;
-  Read_Efficiency_File(error, message);
+  const auto p1 = Slot(G, 1).pattern;
+  Read_Efficiency_File(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.x[0], p1.x[0]);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.x[1], p1.x[1] + 1.0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[1], p1.y[1] * 4.0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[2], p1.y[2]);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[0], p1.x[0]);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[1], p1.x[1] + 1.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p1.y[1] * 4.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p1.y[2]);
 }
 
 TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOne) {
   Session session("arith_eff", platform::Script{}.file("e.eff").file("missing.eff"));
-  make_profiles(1, 5);
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1, 5);
   write_file("e.eff", "1, 0.5, 2.0\n2 0 0.00005\n9 1 1\nbad line\n4 0 4\n");
-  const auto p = Slot(1).pattern;
+  const auto p = Slot(G, 1).pattern;
   bool error = false;
   std::string message;
-  Read_Efficiency_File(error, message);
+  Read_Efficiency_File(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.x[0], p.x[0] + 0.5);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[0], p.y[0] / 2.0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[1], p.y[1]);  // 0.00005 is taken as 1
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[3], p.y[3]);  // after the bad record nothing more is read
-  Read_Efficiency_File(error, message);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[0], p.x[0] + 0.5);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]);  // 0.00005 is taken as 1
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[3], p.y[3]);  // after the bad record nothing more is read
+  Read_Efficiency_File(G, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "ERROR opening the file missing.eff");
 }

@@ -1,14 +1,15 @@
 // Operations on the set of loaded profiles, checked against values computed here.
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
 
 // Profiles 1..n in the store: x = x0 + i, y = 10 (k + 1) + i for profile k.
-void make_profiles(int n, double monitor = 500.0) {
+void make_profiles(Graviel2006_Job& G, int n, double monitor = 500.0) {
   for (int k = 1; k <= n; ++k) {
-    Profile_Slot& s = Slot(k);
+    Profile_Slot& s = Slot(G, k);
     s.pattern.npts = 11;
     for (int i = 0; i <= 10; ++i) s.pattern.x.push_back(10.0 + i), s.pattern.y.push_back(10.0 * (k + 1) + i);
     s.pattern.xmin = 10, s.pattern.xmax = 20, s.pattern.ymin = s.pattern.y.front(), s.pattern.ymax = s.pattern.y.back();
@@ -17,14 +18,14 @@ void make_profiles(int n, double monitor = 500.0) {
     s.display.name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
-  nperfiles = n;
-  Multi_File_Set_Loaded = true;
-  xspace = "2theta";
+  G.Store.nperfiles = n;
+  G.Store.Multi_File_Set_Loaded = true;
+  G.Store.xspace = "2theta";
 }
 
-std::vector<std::string> names() {
+std::vector<std::string> names(Graviel2006_Job& G) {
   std::vector<std::string> out;
-  for (int i = 1; i <= nperfiles; ++i) out.push_back(Slot(i).display.name);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.name);
   return out;
 }
 
@@ -40,44 +41,47 @@ TEST(ExcludedRegions, AddedToTheTickedProfilesWithTheLimitsInOrder) {
                                   .change_cell(121, 1228, 3, 3, "1")
                                   .push(121, 1)
                                   .box());
-  make_profiles(3);
-  Slot(2).display.nexcl = Max_Excluded_Regions;
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 3);
+  Slot(G, 2).display.nexcl = Max_Excluded_Regions;
   int status = 0;
   std::string message;
-  Add_Excluded_Region(25, 10, status, message);
+  Add_Excluded_Region(G, 25, 10, status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "ERROR: minimal X value >= maximal X value");
-  Add_Excluded_Region(0, 0, status, message);
+  Add_Excluded_Region(G, 0, 0, status, message);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile No     2 has too many Excluded Regions"}));
   for (int k : {1, 3}) {
-    ASSERT_EQ(Slot(k).display.nexcl, 1);
-    EXPECT_DOUBLE_EQ(Slot(k).display.excl_low[0], 10.0);
-    EXPECT_DOUBLE_EQ(Slot(k).display.excl_high[0], 25.0);
+    ASSERT_EQ(Slot(G, k).display.nexcl, 1);
+    EXPECT_DOUBLE_EQ(Slot(G, k).display.excl_low[0], 10.0);
+    EXPECT_DOUBLE_EQ(Slot(G, k).display.excl_high[0], 25.0);
   }
-  EXPECT_EQ(Slot(2).display.nexcl, Max_Excluded_Regions);
+  EXPECT_EQ(Slot(G, 2).display.nexcl, Max_Excluded_Regions);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 TEST(ExcludedRegions, NoTickedProfileAddsNothing) {
   Session session("excl_none", platform::Script{}.change(121, 1224, "5").push(121, 1));
-  make_profiles(2);
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
   int status = 0;
   std::string message;
-  Add_Excluded_Region(0, 0, status, message);
+  Add_Excluded_Region(G, 0, 0, status, message);
   EXPECT_EQ(message, "ERROR: No profile selected to add excluded region");
-  EXPECT_EQ(Slot(1).display.nexcl + Slot(2).display.nexcl, 0);
+  EXPECT_EQ(Slot(G, 1).display.nexcl + Slot(G, 2).display.nexcl, 0);
 }
 
 TEST(ExcludedRegions, DeletingTheSecondOfThreeKeepsTheOthersInOrder) {
   // Tree nodes in order: profile 1 (node 1), its regions (2, 3, 4), profile 2 (5), ...
   Session session("excl_admin", platform::Script{}.pick_node(110, 1319, 3).push(110, 1322).box().push(110, 1));
-  make_profiles(2);
-  Profile_Display_Record& r = Slot(1).display;
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Profile_Display_Record& r = Slot(G, 1).display;
   r.nexcl = 3;
   r.excl_low = {1, 2, 3};
   r.excl_high = {1.5, 2.5, 3.5};
-  Admin_Excluded_Regions();
+  Admin_Excluded_Regions(G);
   ASSERT_EQ(r.nexcl, 2);
   EXPECT_DOUBLE_EQ(r.excl_low[0], 1.0);
   EXPECT_DOUBLE_EQ(r.excl_low[1], 3.0);
@@ -95,20 +99,22 @@ TEST(ProfileSet, DeletingTheSecondAndFourthOfFiveKeepsTheOrder) {
                                 .box(platform::Answer_No)  // the dialog stays with its ticks
                                 .push(138, 1)
                                 .box(platform::Answer_Yes));
-  make_profiles(5);
-  Delete_Profiles();
-  EXPECT_EQ(names(), (std::vector<std::string>{"p1.dat", "p3.dat", "p5.dat"}));
-  EXPECT_DOUBLE_EQ(Slot(2).pattern.y[0], 40.0);
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 5);
+  Delete_Profiles(G);
+  EXPECT_EQ(names(G), (std::vector<std::string>{"p1.dat", "p3.dat", "p5.dat"}));
+  EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.y[0], 40.0);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text,
             "The following profiles will be delete:\r\rp2.dat\rp4.dat\r\rAre you sure?");
 }
 
 TEST(ProfileSet, DeletingEveryProfileEmptiesTheWindow) {
   Session session("delete_all", platform::Script{}.push(138, 1409).push(138, 1).box());
-  make_profiles(3);
-  Delete_Profiles();
-  EXPECT_EQ(nperfiles, 0);
-  EXPECT_EQ(Plot_Mode, "none");
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 3);
+  Delete_Profiles(G);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
 }
 
 TEST(ProfileSet, SortingByTemperatureAndByACustomKeyIsStable) {
@@ -120,12 +126,13 @@ TEST(ProfileSet, SortingByTemperatureAndByACustomKeyIsStable) {
                               .change_cell(142, 1290, 4, 3, "2")
                               .push(142, 1320)
                               .push(142, 1));
-  make_profiles(3);
-  Slot(1).pattern.t_sample = 300, Slot(2).pattern.t_sample = 10, Slot(3).pattern.t_sample = 300;
-  Sort_Profiles();
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 3);
+  Slot(G, 1).pattern.t_sample = 300, Slot(G, 2).pattern.t_sample = 10, Slot(G, 3).pattern.t_sample = 300;
+  Sort_Profiles(G);
   // Temperature: p2 (10), then the two of 300 in their order: p1, p3. The custom key 3, 1, 2 on
   // that order then gives p1, p3, p2.
-  EXPECT_EQ(names(), (std::vector<std::string>{"p1.dat", "p3.dat", "p2.dat"}));
+  EXPECT_EQ(names(G), (std::vector<std::string>{"p1.dat", "p3.dat", "p2.dat"}));
 }
 
 TEST(ProfileSet, OffsetMovesPointsLimitsAndRegions) {
@@ -135,24 +142,25 @@ TEST(ProfileSet, OffsetMovesPointsLimitsAndRegions) {
                                 .change(105, 1342, "-5")
                                 .push(105, 1332)
                                 .push(105, 1));
-  make_profiles(2);
-  Slot(2).display.kind = "PRF";  // never ticked, also not by "Select all"
-  Slot(1).display.nexcl = 1;
-  Slot(1).display.excl_low[0] = 10, Slot(1).display.excl_high[0] = 20;
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Slot(G, 2).display.kind = "PRF";  // never ticked, also not by "Select all"
+  Slot(G, 1).display.nexcl = 1;
+  Slot(G, 1).display.excl_low[0] = 10, Slot(G, 1).display.excl_high[0] = 20;
   bool manual = true;
   std::vector<int> ticks;
   int status = -1;
   std::string message;
-  Offset_Align_Profiles(manual, ticks, status, message);
+  Offset_Align_Profiles(G, manual, ticks, status, message);
   EXPECT_EQ(status, 0) << message;
   EXPECT_FALSE(manual);
   EXPECT_EQ(ticks, (std::vector<int>{1, 0}));
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.x[3], 15.0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[3], 20.0 + 3 - 5);
-  EXPECT_DOUBLE_EQ(Slot(1).display.excl_low[0], 12.0);
-  EXPECT_DOUBLE_EQ(Slot(1).display.excl_high[0], 22.0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.xmax, 22.0);
-  EXPECT_DOUBLE_EQ(Slot(2).pattern.x[3], 13.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[3], 15.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[3], 20.0 + 3 - 5);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_low[0], 12.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_high[0], 22.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.xmax, 22.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[3], 13.0);
 }
 
 TEST(ProfileSet, ScalingKeepsTheReferenceAndMovesThePresentValueToTheNew) {
@@ -166,16 +174,17 @@ TEST(ProfileSet, ScalingKeepsTheReferenceAndMovesThePresentValueToTheNew) {
                                  .change(id, first + 2, "30")
                                  .change_cell(id, x_axis ? 1416 : 1412, 3, 1, "1")
                                  .push(id, 1));
-    make_profiles(1);
+    Graviel2006_Job& G = session.G;
+    make_profiles(G, 1);
     bool manual = true;
     std::vector<int> ticks;
     int status = -1;
     std::string message;
-    if (x_axis) Scale_X_Profiles(manual, ticks, status, message);
-    else Scale_Y_Profiles(manual, ticks, status, message);
+    if (x_axis) Scale_X_Profiles(G, manual, ticks, status, message);
+    else Scale_Y_Profiles(G, manual, ticks, status, message);
     ASSERT_EQ(status, 0) << message;
     // v -> 10 + (v - 10) (30 - 10) / (20 - 10): 10 stays, 20 goes to 30, 40 to 70.
-    const std::vector<double>& v = x_axis ? Slot(1).pattern.x : Slot(1).pattern.y;
+    const std::vector<double>& v = x_axis ? Slot(G, 1).pattern.x : Slot(G, 1).pattern.y;
     const std::vector<double> before = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     for (std::size_t i = 0; i < v.size(); ++i) {
       const double b = x_axis ? before[i] : 20.0 + static_cast<double>(i);
@@ -188,39 +197,41 @@ TEST(ProfileSet, ShiftStacksTheProfilesAndANewStepReplacesTheOld) {
   Session session("shift", platform::Script{}
                                .dialog(143, {{1334, "0"}, {1335, "100"}}, 1)
                                .dialog(143, {{1334, "0"}, {1335, "100"}}, 1));
-  make_profiles(3);
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 3);
   int status = -1;
   std::string message;
-  Shift_Profiles(status, message);
-  Shift_Profiles(status, message);
+  Shift_Profiles(G, status, message);
+  Shift_Profiles(G, status, message);
   EXPECT_EQ(status, 0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[0], 20.0);
-  EXPECT_DOUBLE_EQ(Slot(3).pattern.y[0], 40.0 + 200.0);
-  EXPECT_DOUBLE_EQ(Slot(3).pattern.ymax, 50.0 + 200.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], 20.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 3).pattern.y[0], 40.0 + 200.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 3).pattern.ymax, 50.0 + 200.0);
 
-  PRF_Loaded = true;
-  Shift_Profiles(status, message);
+  G.Store.PRF_Loaded = true;
+  Shift_Profiles(G, status, message);
   EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
 }
 
 TEST(ProfileSet, NormalisationToAMonitorScalesByItsRatio) {
   Session session("normalize", platform::Script{}.dialog(146, {{1346, "1000"}}, 1));
-  make_profiles(2, 500.0);
-  Slot(2).pattern.monitor = 250.0;
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2, 500.0);
+  Slot(G, 2).pattern.monitor = 250.0;
   int status = -1;
   std::string message;
-  Normalize_Profiles(status, message);
+  Normalize_Profiles(G, status, message);
   ASSERT_EQ(status, 0) << message;
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[4], 2.0 * 24.0);
-  EXPECT_DOUBLE_EQ(Slot(2).pattern.y[4], 4.0 * 34.0);
-  EXPECT_DOUBLE_EQ(Slot(2).pattern.ymax, 4.0 * 40.0);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.monitor, 500.0);  // kept: a second run scales again
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[4], 2.0 * 24.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.y[4], 4.0 * 34.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.ymax, 4.0 * 40.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.monitor, 500.0);  // kept: a second run scales again
 
-  Slot(2).pattern.monitor = 0.5;
-  Normalize_Profiles(status, message);
+  Slot(G, 2).pattern.monitor = 0.5;
+  Normalize_Profiles(G, status, message);
   EXPECT_EQ(message, "Normalization impossible: some profile has no valid monitor");
-  Multi_File_Set_Loaded = false;
-  Normalize_Profiles(status, message);
+  G.Store.Multi_File_Set_Loaded = false;
+  Normalize_Profiles(G, status, message);
   EXPECT_EQ(message, "Normalization impossible: non-uniform profiles");
 }
 

@@ -1,10 +1,12 @@
 // Conversions of profiles between scattering variables, checked against the formulas worked here,
 // the check of a new profile against the plot's x-space, the change of x-space of the whole store
 // with its constant grids, and the axis titles with the X space menu.
+#include <memory>
 #include <cmath>
 
 #include "graviel2006/dialogs/xspace.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -149,6 +151,7 @@ TEST(XspaceConversions, EdgeCasesOfTheAngleAndTimeMaps) {
 // The check of a new profile: the axis set by the first profile, then accepted or refused.
 TEST(ConvertXspace, NewProfilesAreAcceptedOrRefusedByThePresentSpace) {
   Session session("xspace_new");
+  Graviel2006_Job& G = session.G;
   struct Case {
     const char *present, *var, *message;
   };
@@ -170,24 +173,24 @@ TEST(ConvertXspace, NewProfilesAreAcceptedOrRefusedByThePresentSpace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.present) + " " + c.var);
-    xspace = c.present;
+    G.Store.xspace = c.present;
     Profile_Slot s = make_slot({10.0, 20.0}, c.var);
     bool error = false;
     std::string message;
-    Convert_Xspace(s.pattern, s.display, error, message);
+    Convert_Xspace(G, s.pattern, s.display, error, message);
     EXPECT_EQ(error, std::string(c.message) != "noerror");
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(s.pattern.x, (std::vector<double>{10.0, 20.0}));
-    EXPECT_EQ(xspace, c.present);
+    EXPECT_EQ(G.Store.xspace, c.present);
   }
-  xspace = "----";
+  G.Store.xspace = "----";
   Profile_Slot first = make_slot({1.0, 2.0}, "Temperature");
   bool error = true;
   std::string message;
-  Convert_Xspace(first.pattern, first.display, error, message);
+  Convert_Xspace(G, first.pattern, first.display, error, message);
   EXPECT_FALSE(error);
-  EXPECT_EQ(xspace, "Temperature");
-  EXPECT_EQ(X_Axis_Label, "Temperature");
+  EXPECT_EQ(G.Store.xspace, "Temperature");
+  EXPECT_EQ(G.Store.X_Axis_Label, "Temperature");
 }
 
 TEST(ConvertXspace, AMissingWavelengthIsAskedForAndUsedForBothSteps) {
@@ -195,11 +198,12 @@ TEST(ConvertXspace, AMissingWavelengthIsAskedForAndUsedForBothSteps) {
                                        .dialog(124, {{1314, "2.0"}}, 1)
                                        .dialog(124, {}, 2)
                                        .dialog(134, {{1316, "-1"}}, 1));
-  xspace = "q-space";
+  Graviel2006_Job& G = session.G;
+  G.Store.xspace = "q-space";
   Profile_Slot s = make_slot({30.0, 60.0}, "2theta", 0.0);
   bool error = true;
   std::string message;
-  Convert_Xspace(s.pattern, s.display, error, message);
+  Convert_Xspace(G, s.pattern, s.display, error, message);
   EXPECT_FALSE(error);
   EXPECT_DOUBLE_EQ(s.pattern.wavelength1, 2.0);
   // q = 4 pi sin(theta) / lambda, ascending.
@@ -207,7 +211,7 @@ TEST(ConvertXspace, AMissingWavelengthIsAskedForAndUsedForBothSteps) {
   EXPECT_NEAR(s.pattern.x[1], 4.0 * Pi * std::sin(30.0 * Pi / 180.0) / 2.0, 1e-12);
 
   Profile_Slot c = make_slot({30.0, 60.0}, "2theta", 0.0);
-  Convert_Xspace(c.pattern, c.display, error, message);
+  Convert_Xspace(G, c.pattern, c.display, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "Load profile cancelled");
   EXPECT_EQ(c.pattern.x, (std::vector<double>{30.0, 60.0}));
@@ -217,17 +221,18 @@ TEST(ConvertXspace, AMissingWavelengthIsAskedForAndUsedForBothSteps) {
   Check_Dtt(z.pattern, z.display, bad, message);
   EXPECT_FALSE(bad);
   Profile_Slot n = make_slot({3000.0, 6000.0}, "TOF", -5.0);
-  Convert_Xspace(n.pattern, n.display, error, message);
+  Convert_Xspace(G, n.pattern, n.display, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "vtt1 < 0 - Value incorrect for p.dat\rOperation cancelled.");
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-void load(int i, Profile_Slot s) { Slot(i) = std::move(s), nperfiles = std::max(nperfiles, i); }
+void load(Graviel2006_Job& G, int i, Profile_Slot s) { Slot(G, i) = std::move(s), G.Store.nperfiles = std::max(G.Store.nperfiles, i); }
 
 TEST(ConvertAllProfiles, RefusalsLeaveEveryProfileAndTheSpaceAsTheyWere) {
   Session session("xspace_refuse");
-  load(1, make_slot({1.0, 2.0}));
+  Graviel2006_Job& G = session.G;
+  load(G, 1, make_slot({1.0, 2.0}));
   struct Case {
     const char *cur, *target, *message;
     bool mixed;
@@ -245,48 +250,49 @@ TEST(ConvertAllProfiles, RefusalsLeaveEveryProfileAndTheSpaceAsTheyWere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cur) + " -> " + c.target);
-    xspace = c.cur;
-    Limits.mixed_scat_var = c.mixed;
+    G.Store.xspace = c.cur;
+    G.View.Limits.mixed_scat_var = c.mixed;
     bool error = false;
     std::string message;
-    Convert_All_Profiles(c.target, error, message);
+    Convert_All_Profiles(G, c.target, error, message);
     EXPECT_TRUE(error);
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ(xspace, c.cur);
-    EXPECT_EQ(Slot(1).pattern.x, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(G.Store.xspace, c.cur);
+    EXPECT_EQ(Slot(G, 1).pattern.x, (std::vector<double>{1.0, 2.0}));
   }
 }
 
 TEST(ConvertAllProfiles, MixedProfilesGoToQAndSAndTofDataComesBackWithItsConstants) {
   Session session("xspace_mixed", platform::Script{}.box());
-  load(1, make_slot({1.0, 2.0}, "2theta", 1.5));
-  load(2, make_slot({1.5, 3.0}, "TOF", 4000.0, 2.0));
-  xspace = "d-space";
-  Limits.mixed_scat_var = true;
+  Graviel2006_Job& G = session.G;
+  load(G, 1, make_slot({1.0, 2.0}, "2theta", 1.5));
+  load(G, 2, make_slot({1.5, 3.0}, "TOF", 4000.0, 2.0));
+  G.Store.xspace = "d-space";
+  G.View.Limits.mixed_scat_var = true;
   // The menu refuses 2theta with its box and converts nothing.
-  EXPECT_TRUE(Xspace_Command(40042));
+  EXPECT_TRUE(Xspace_Command(G, 40042));
   EXPECT_EQ(session.errors().size(), 1u);
   bool error = true;
   std::string message;
-  Convert_All_Profiles("s-space", error, message);
+  Convert_All_Profiles(G, "s-space", error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(xspace, "s-space");
-  EXPECT_NEAR(Slot(2).pattern.x[0], 1.0 / 3.0, 1e-15);
-  Convert_All_Profiles("q-space", error, message);
+  EXPECT_EQ(G.Store.xspace, "s-space");
+  EXPECT_NEAR(Slot(G, 2).pattern.x[0], 1.0 / 3.0, 1e-15);
+  Convert_All_Profiles(G, "q-space", error, message);
   ASSERT_FALSE(error);
-  EXPECT_NEAR(Slot(1).pattern.x[1], 2.0 * Pi, 1e-13);
-  Convert_All_Profiles("s-space", error, message);
-  EXPECT_NEAR(Slot(1).pattern.x[0], 0.5, 1e-15);
+  EXPECT_NEAR(Slot(G, 1).pattern.x[1], 2.0 * Pi, 1e-13);
+  Convert_All_Profiles(G, "s-space", error, message);
+  EXPECT_NEAR(Slot(G, 1).pattern.x[0], 0.5, 1e-15);
   // Only TOF data: s -> d -> TOF with the stored dtt1 and dtt2.
-  Close_All_Profiles();
-  load(1, make_slot({0.25, 0.5}, "TOF", 4000.0, 2.0));  // s values of d = 4 and 2
-  xspace = "s-space";
-  Limits.mixed_scat_var = false;
-  Convert_All_Profiles("TOF", error, message);
+  Close_All_Profiles(G);
+  load(G, 1, make_slot({0.25, 0.5}, "TOF", 4000.0, 2.0));  // s values of d = 4 and 2
+  G.Store.xspace = "s-space";
+  G.View.Limits.mixed_scat_var = false;
+  Convert_All_Profiles(G, "TOF", error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_NEAR(Slot(1).pattern.x[0], 4000.0 * 2 + 2.0 * 4, 1e-9);
-  EXPECT_NEAR(Slot(1).pattern.x[1], 4000.0 * 4 + 2.0 * 16, 1e-9);
-  EXPECT_EQ(xspace, "TOF");
+  EXPECT_NEAR(Slot(G, 1).pattern.x[0], 4000.0 * 2 + 2.0 * 4, 1e-9);
+  EXPECT_NEAR(Slot(G, 1).pattern.x[1], 4000.0 * 4 + 2.0 * 16, 1e-9);
+  EXPECT_EQ(G.Store.xspace, "TOF");
 }
 
 TEST(ConvertAllProfiles, WavelengthGridIsShownOnlyForInvalidValuesAndItsAnswersAreChecked) {
@@ -297,83 +303,86 @@ TEST(ConvertAllProfiles, WavelengthGridIsShownOnlyForInvalidValuesAndItsAnswersA
                                      .push(129, 1328)
                                      .push(129, 1)
                                      .push(129, 2));
-  load(1, make_slot({20.0, 40.0}, "2theta", 0.0, 0.7));
-  load(2, make_slot({20.0, 40.0}, "2theta", 1.5, 0.8));
-  load(3, make_slot({20.0, 40.0}, "2theta", -1.0, 0.9));
-  Slot(3).display.name = "third.dat";
-  xspace = "2theta";
+  Graviel2006_Job& G = session.G;
+  load(G, 1, make_slot({20.0, 40.0}, "2theta", 0.0, 0.7));
+  load(G, 2, make_slot({20.0, 40.0}, "2theta", 1.5, 0.8));
+  load(G, 3, make_slot({20.0, 40.0}, "2theta", -1.0, 0.9));
+  Slot(G, 3).display.name = "third.dat";
+  G.Store.xspace = "2theta";
   int status = 0;
   std::string message = "before";
   // All valid: no dialog, message untouched.
-  Slot(1).pattern.wavelength1 = 1.0, Slot(3).pattern.wavelength1 = 1.0;
-  Check_Wavelengths(status, message);
+  Slot(G, 1).pattern.wavelength1 = 1.0, Slot(G, 3).pattern.wavelength1 = 1.0;
+  Check_Wavelengths(G, status, message);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(message, "before");
-  Slot(1).pattern.wavelength1 = 0.0, Slot(3).pattern.wavelength1 = -1.0;
+  Slot(G, 1).pattern.wavelength1 = 0.0, Slot(G, 3).pattern.wavelength1 = -1.0;
   bool error = false;
-  Convert_All_Profiles("d-space", error, message);
+  Convert_All_Profiles(G, "d-space", error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "Invalid value of wavelength found in:\rthird.dat\r");
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.wavelength1, 1.2);
-  EXPECT_EQ(Slot(1).pattern.x, (std::vector<double>{20.0, 40.0}));
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.wavelength1, 1.2);
+  EXPECT_EQ(Slot(G, 1).pattern.x, (std::vector<double>{20.0, 40.0}));
   // "Set all" writes Lambda 1 of every row and leaves Lambda 2.
-  Slot(3).pattern.wavelength1 = 0.0;
-  Convert_All_Profiles("d-space", error, message);
+  Slot(G, 3).pattern.wavelength1 = 0.0;
+  Convert_All_Profiles(G, "d-space", error, message);
   ASSERT_FALSE(error) << message;
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_DOUBLE_EQ(Slot(i).pattern.wavelength1, 1.8);
-    EXPECT_DOUBLE_EQ(Slot(i).pattern.wavelength2, 0.6 + 0.1 * i);
-    EXPECT_NEAR(Slot(i).pattern.x[1], 1.8 / (2.0 * std::sin(10.0 * Pi / 180.0)), 1e-12);
+    EXPECT_DOUBLE_EQ(Slot(G, i).pattern.wavelength1, 1.8);
+    EXPECT_DOUBLE_EQ(Slot(G, i).pattern.wavelength2, 0.6 + 0.1 * i);
+    EXPECT_NEAR(Slot(G, i).pattern.x[1], 1.8 / (2.0 * std::sin(10.0 * Pi / 180.0)), 1e-12);
   }
   // Cancel in the menu's grid stores nothing.
-  Edit_Wavelengths(status);
+  Edit_Wavelengths(G, status);
   EXPECT_EQ(status, -1);
-  EXPECT_DOUBLE_EQ(Slot(1).pattern.wavelength1, 1.8);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.wavelength1, 1.8);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 
 TEST(ConvertAllProfiles, TheMenuConvertsTheLoadedProfilesAndRemakesThePlot) {
   Session session("xspace_menu", platform::Script{}.box());
-  load(1, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
-  load(2, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
-  xspace = "2theta";
-  Plot_ReMake();
-  ASSERT_EQ(Plot_Mode, "multi");
-  EXPECT_TRUE(Xspace_Command(40017));
-  EXPECT_EQ(xspace, "d-space");
-  EXPECT_EQ(X_Axis_Label, "d-spacing (\xC5)");
-  EXPECT_NEAR(Slot(2).pattern.x[0], 1.54 / (2 * std::sin(20.0 * Pi / 180)), 1e-12);
+  Graviel2006_Job& G = session.G;
+  load(G, 1, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
+  load(G, 2, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
+  G.Store.xspace = "2theta";
+  Plot_ReMake(G);
+  ASSERT_EQ(G.Store.Plot_Mode, "multi");
+  EXPECT_TRUE(Xspace_Command(G, 40017));
+  EXPECT_EQ(G.Store.xspace, "d-space");
+  EXPECT_EQ(G.Store.X_Axis_Label, "d-spacing (\xC5)");
+  EXPECT_NEAR(Slot(G, 2).pattern.x[0], 1.54 / (2 * std::sin(20.0 * Pi / 180)), 1e-12);
   // The plot window follows the new abscissae.
-  EXPECT_NEAR(Limits.data_xmax, 1.54 / (2 * std::sin(10.0 * Pi / 180)), 1e-9);
+  EXPECT_NEAR(G.View.Limits.data_xmax, 1.54 / (2 * std::sin(10.0 * Pi / 180)), 1e-9);
   EXPECT_TRUE(session.errors().empty());
   // The same item again is refused and the plot is remade all the same.
-  EXPECT_TRUE(Xspace_Command(40017));
+  EXPECT_TRUE(Xspace_Command(G, 40017));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Same xspace..."}));
 }
 
 TEST(XspaceLabels, TitlesAndMenuFollowTheSpace) {
   Session session("xspace_labels");
-  Set_Xspace_Labels("TOF");
-  EXPECT_EQ(X_Axis_Label, "TOF (\xB5sec)");
+  Graviel2006_Job& G = session.G;
+  Set_Xspace_Labels(G, "TOF");
+  EXPECT_EQ(G.Store.X_Axis_Label, "TOF (\xB5sec)");
   EXPECT_TRUE(menu_checked(40043));
   EXPECT_FALSE(menu_greyed(40088));
   EXPECT_TRUE(menu_greyed(40087));
-  Set_Xspace_Labels("Energy   ");
-  EXPECT_EQ(xspace, "Energy");
-  EXPECT_EQ(Y_Axis_Label, "F(Energy).");
+  Set_Xspace_Labels(G, "Energy   ");
+  EXPECT_EQ(G.Store.xspace, "Energy");
+  EXPECT_EQ(G.Store.Y_Axis_Label, "F(Energy).");
   EXPECT_FALSE(menu_checked(40043));
   EXPECT_TRUE(menu_greyed(40017));
   // Capitals match nothing: the titles stay, the menu stays reset.
-  Set_Xspace_Labels("2THETA");
-  EXPECT_EQ(X_Axis_Label, "Energy");
+  Set_Xspace_Labels(G, "2THETA");
+  EXPECT_EQ(G.Store.X_Axis_Label, "Energy");
   EXPECT_FALSE(menu_checked(40042));
-  Set_Xspace_Labels("d-space");
-  EXPECT_EQ(X_Axis_Label, "d-spacing (\xC5)");
+  Set_Xspace_Labels(G, "d-space");
+  EXPECT_EQ(G.Store.X_Axis_Label, "d-spacing (\xC5)");
   EXPECT_TRUE(menu_checked(40017));
   EXPECT_FALSE(menu_greyed(40081));
-  Set_Xspace_Labels("s-space-with-a-very-long-name");
-  EXPECT_EQ(xspace, "s-space-with-a-very-");
+  Set_Xspace_Labels(G, "s-space-with-a-very-long-name");
+  EXPECT_EQ(G.Store.xspace, "s-space-with-a-very-");
 }
 
 }  // namespace
