@@ -59,6 +59,8 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
+// Nor is their count at the end a message of the program's: standard error stays the program's.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 namespace platform {
