@@ -326,9 +326,10 @@ typedef int v8i __attribute__((vector_size(32)));
 
 // exp(x) for x in [-87, 0] in single precision, for a float (I int) or a vector of eight (I
 // a vector of ints): x = n ln 2 + r, |r| <= ln2/2, the Taylor polynomial of degree 7 in r
-// (remainder below 2e-9) times 2^n built in the exponent bits.
+// (remainder below 2e-9) times 2^n built in the exponent bits. The result is written to out: a
+// vector returned by value would change the calling convention where AVX is not the baseline.
 template <class V, class I>
-[[gnu::always_inline]] inline V exp_sp(const V& x) {
+[[gnu::always_inline]] inline void exp_sp(const V& x, V& out) {
   constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
   constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
   const V t = x * inv_ln2 + shifter;
@@ -347,7 +348,7 @@ template <class V, class I>
   const I e = (tb - 0x4B400000 + 127) << 23;  // 2^n
   V s;
   __builtin_memcpy(&s, &e, sizeof s);
-  return p * s;
+  out = p * s;
 }
 
 // The pseudo-Voigt of psvoigtian with the exponential of its Gaussian in single precision.
@@ -357,7 +358,9 @@ void pseudo_voigt_sp(double d, double eta, double gamma, double& dpdt, double& d
     const double t = gauss_scale * d / gamma;
     const double b = t * t;
     if (!(b > 87.0)) {
-      g = gauss_norm * static_cast<double>(exp_sp<float, int>(static_cast<float>(-b))) / gamma;
+      float e = 0.0f;
+      exp_sp<float, int>(static_cast<float>(-b), e);
+      g = gauss_norm * static_cast<double>(e) / gamma;
       dgdg = (2.0 * b - 1.0) * g / gamma;
       dgdt = gauss_slope * d * g / (gamma * gamma);
     }
@@ -493,18 +496,17 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float*
   v8f sp = zero, sg = zero, se = zero, spt = zero, sps = zero, spd = zero;
   for (std::size_t b = 0; b < nblocks; ++b) {
     const float* const q = blocks + b * sp_block;
-    const auto field = [q](int f) {
-      v8f v;
-      __builtin_memcpy(&v, q + 8 * f, sizeof v);
-      return v;
-    };
-    const v8f d = d0 - field(F_Off);
+    const auto field = [q](int f, v8f& v) { __builtin_memcpy(&v, q + 8 * f, sizeof v); };
+    v8f off_f, w, om_t, om_s, om_d, de_t, de_s, de_d;
+    field(F_Off, off_f);
+    const v8f d = d0 - off_f;
     // Gaussian: zero beyond 6 FWHM, as in double, and where its exponential leaves the range.
     const v8f t = gs * d * inv_g;
     const v8f bb = t * t;
     const v8f ad = d < 0.0f ? -d : d;
     const v8i off = (ad * inv_g > 6.0f) | (bb > 87.0f);
-    const v8f ex = exp_sp<v8f, v8i>(off ? zero : -bb);
+    v8f ex;
+    exp_sp<v8f, v8i>(off ? zero : -bb, ex);
     const v8f g = off ? zero : gn * ex * inv_g;
     const v8f dgdg = (2.0f * bb - 1.0f) * g * inv_g;
     const v8f dgdt = gsl * d * g * inv_g2;
@@ -516,14 +518,20 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float*
     const v8f p = (1.0f - et) * g + et * l;
     const v8f dpdt = (1.0f - et) * dgdt + et * dldt;
     const v8f dpdg = (1.0f - et) * dgdg + et * dldg;
-    const v8f w = field(F_Omega);
+    field(F_Omega, w);
+    field(F_Omega_T, om_t);
+    field(F_Omega_S, om_s);
+    field(F_Omega_D, om_d);
+    field(F_Delta_T, de_t);
+    field(F_Delta_S, de_s);
+    field(F_Delta_D, de_d);
     const v8f dv = w * dpdt;
     sp += w * p;
     sg += w * dpdg;
     se += w * (l - g);
-    spt += field(F_Omega_T) * p + dv * field(F_Delta_T);
-    sps += field(F_Omega_S) * p + dv * field(F_Delta_S);
-    spd += field(F_Omega_D) * p + dv * field(F_Delta_D);
+    spt += om_t * p + dv * de_t;
+    sps += om_s * p + dv * de_s;
+    spd += om_d * p + dv * de_d;
   }
   const v8f* const acc[6] = {&sp, &sg, &se, &spt, &sps, &spd};
   for (int k = 0; k < 6; ++k) {
