@@ -324,6 +324,9 @@ namespace {
 typedef float v8f __attribute__((vector_size(32)));
 typedef int v8i __attribute__((vector_size(32)));
 
+// Eight floats from p into v.
+[[gnu::always_inline]] inline void load8(const float* p, v8f& v) { __builtin_memcpy(&v, p, sizeof v); }
+
 // exp(x) for x in [-87, 0] in single precision, for a float (I int) or a vector of eight (I
 // a vector of ints): x = n ln 2 + r, |r| <= ln2/2, the Taylor polynomial of degree 7 in r
 // (remainder below 2e-9) times 2^n built in the exponent bits. The result is written to out: a
@@ -496,9 +499,8 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float*
   v8f sp = zero, sg = zero, se = zero, spt = zero, sps = zero, spd = zero;
   for (std::size_t b = 0; b < nblocks; ++b) {
     const float* const q = blocks + b * sp_block;
-    const auto field = [q](int f, v8f& v) { __builtin_memcpy(&v, q + 8 * f, sizeof v); };
     v8f off_f, w, om_t, om_s, om_d, de_t, de_s, de_d;
-    field(F_Off, off_f);
+    load8(q + 8 * F_Off, off_f);
     const v8f d = d0 - off_f;
     // Gaussian: zero beyond 6 FWHM, as in double, and where its exponential leaves the range.
     const v8f t = gs * d * inv_g;
@@ -518,13 +520,13 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float*
     const v8f p = (1.0f - et) * g + et * l;
     const v8f dpdt = (1.0f - et) * dgdt + et * dldt;
     const v8f dpdg = (1.0f - et) * dgdg + et * dldg;
-    field(F_Omega, w);
-    field(F_Omega_T, om_t);
-    field(F_Omega_S, om_s);
-    field(F_Omega_D, om_d);
-    field(F_Delta_T, de_t);
-    field(F_Delta_S, de_s);
-    field(F_Delta_D, de_d);
+    load8(q + 8 * F_Omega, w);
+    load8(q + 8 * F_Omega_T, om_t);
+    load8(q + 8 * F_Omega_S, om_s);
+    load8(q + 8 * F_Omega_D, om_d);
+    load8(q + 8 * F_Delta_T, de_t);
+    load8(q + 8 * F_Delta_S, de_s);
+    load8(q + 8 * F_Delta_D, de_d);
     const v8f dv = w * dpdt;
     sp += w * p;
     sg += w * dpdg;
