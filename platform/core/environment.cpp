@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/backend.h"
@@ -80,8 +81,24 @@ bool replace_with(const std::string& tmp, const std::string& target) {
   return true;
 }
 
-// Programs started without waiting; they are reaped when they have ended, at the next start.
+// Programs started without waiting whose watcher could not be started; they are reaped when
+// they have ended, at the next start.
 std::vector<pid_t> detached;
+
+// A program started without waiting is reaped as soon as it ends by a thread of its own that
+// waits for that one process only, so that it stays no zombie while the starter runs on and no
+// child the code waits for itself is taken from it.
+void reap_when_ended(pid_t pid) {
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    detached.push_back(pid);
+  }
+}
 
 void reap_detached() {
   std::vector<pid_t> running;
@@ -206,7 +223,7 @@ Process_Result spawn_process(const Process_Request& request) {
   }
   r.started = true;
   if (!request.wait) {
-    detached.push_back(pid);
+    reap_when_ended(pid);
     return r;
   }
 
