@@ -43,6 +43,7 @@
 #include "tavrel/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/reflections/reflection_codes.h"
+#include "bench/support/made_up_cycle.h"
 #include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
@@ -178,46 +179,29 @@ constexpr int Dense_Params = 45;
 void made_up_pattern(int points, int reflections, int params, int code) {
   auto& J = tavrel::job::Job();
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
-  cycle_testing::Pattern_Model m;
-  m.points = points;
-  m.thmin = 10.0;
-  m.step = 120.0 / (points - 1);
-  m.dims = Run_Dimensions_Type{points, reflections + 1, params, 400};
-  m.code = code;
-  m.wdt = 8.0;
-  m.asylim = 60.0;
-  m.variance = 100.0;
-  cycle_testing::one_pattern_model(m);
-  for (int i = 1; i <= points; ++i) J.Arrays.BK(i, 1) = 50.0;
-  J.Control.Phase_Flags(1).Jbt = 3;
-  J.Control.Phase_Refl_Count(1, 1) = reflections;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
-  J.Control.Nref_Par = params;
-  // The profile parameters of the class table and the zero; the rest are structure-like.
-  const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, 6, 7, 8, Slot_PX, Slot_PY, Slot_Shape1};
-  int j = 1;
-  for (int s : slots)
-    if (j < params) J.Control.Phase_Pattern_Params.Num(1, s, 1) = j++;
-  J.Control.Pattern_Params.Num(Slot_Zero, 1) = j;
+  cycle_testing::Made_Up_Cycle c;
+  c.points = points;
+  c.reflections = reflections;
+  c.params = params;
+  c.code = code;
+  c.variance = 100.0;
   // Widths follow the spacing: about 400 reflections over the range give HG 0.1-0.2 degrees.
   const double width = std::min(1.0, 400.0 / reflections);
-  for (int k = 1; k <= reflections; ++k) {
+  c.place = [reflections, width](int k) {
     const double pos = 11.0 + 118.0 * (k - 1) / reflections + 0.01 * std::sin(k) * width;
-    const double hg = width * std::sqrt(0.01 + 0.02 * std::pow(std::tan(pos * M_PI / 360.0), 2));
-    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
-    J.Arrays.REFS(k, 1, 1) = hg;
-    J.Arrays.REFS(k, 2, 1) = pos;
-    J.Arrays.REFS(k, 3, 1) = 1.0;
-    J.Arrays.HALFG(k, 1) = hg;
-    J.Arrays.HALFL(k, 1) = 0.5 * hg;
-    J.Arrays.GAM(k, 1) = 0.4;
-    J.Arrays.FF(k, 1) = 1000.0;
-    J.Arrays.CORR(k, 1) = 1.0;
-  }
-  Invalidate_Param_Classes(J);
-  Order_Overlaps(J, 1, points);
+    return std::pair{pos, width * std::sqrt(0.01 + 0.02 * std::pow(std::tan(pos * M_PI / 360.0), 2))};
+  };
+  c.refined = [&J, points, params] {
+    for (int i = 1; i <= points; ++i) J.Arrays.BK(i, 1) = 50.0;
+    J.Control.Nref_Par = params;
+    // The profile parameters of the class table and the zero; the rest are structure-like.
+    const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, 6, 7, 8, Slot_PX, Slot_PY, Slot_Shape1};
+    int j = 1;
+    for (int s : slots)
+      if (j < params) J.Control.Phase_Pattern_Params.Num(1, s, 1) = j++;
+    J.Control.Pattern_Params.Num(Slot_Zero, 1) = j;
+  };
+  cycle_testing::made_up_cycle(c);
 }
 
 // The overlap slot of reflection k as the reflection step of the cycle leaves it: tangents and

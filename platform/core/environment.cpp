@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/backend.h"
@@ -80,10 +82,63 @@ bool replace_with(const std::string& tmp, const std::string& target) {
   return true;
 }
 
-// Programs started without waiting; they are reaped when they have ended, at the next start.
+// Programs started without waiting are reaped as soon as they end by a SIGCHLD handler that
+// waits, without blocking, for those processes only: no child the code waits for itself is taken
+// from it, and the program keeps its one thread. A handler installed before ours is called after.
+constexpr int Detached_Slots = 64;
+std::atomic<pid_t> detached_slots[Detached_Slots];
+struct sigaction previous_child_action;
+bool child_handler_installed = false;
+
+// Children that found no free slot; they are reaped when they have ended, at the next start.
 std::vector<pid_t> detached;
 
+void reap_slots() {
+  for (std::atomic<pid_t>& slot : detached_slots) {
+    pid_t p = slot.load();
+    if (p <= 0) continue;
+    int status = 0;
+    if (::waitpid(p, &status, WNOHANG) == p) slot.compare_exchange_strong(p, 0);
+  }
+}
+
+void on_child_ended(int sig, siginfo_t* info, void* context) {
+  const int saved = errno;
+  reap_slots();
+  errno = saved;
+  if (previous_child_action.sa_flags & SA_SIGINFO) {
+    if (previous_child_action.sa_sigaction) previous_child_action.sa_sigaction(sig, info, context);
+  } else if (previous_child_action.sa_handler != SIG_DFL && previous_child_action.sa_handler != SIG_IGN) {
+    previous_child_action.sa_handler(sig);
+  }
+}
+
+void install_child_handler() {
+  if (child_handler_installed) return;
+  struct sigaction action {};
+  action.sa_sigaction = on_child_ended;
+  action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
+  sigemptyset(&action.sa_mask);
+  child_handler_installed = ::sigaction(SIGCHLD, &action, &previous_child_action) == 0;
+}
+
+void reap_when_ended(pid_t pid) {
+  install_child_handler();
+  bool kept = false;
+  for (std::atomic<pid_t>& slot : detached_slots) {
+    pid_t none = 0;
+    if (slot.compare_exchange_strong(none, pid)) {
+      kept = true;
+      break;
+    }
+  }
+  if (!kept) detached.push_back(pid);
+  // The child may have ended before its slot was filled, its signal finding nothing to reap.
+  reap_slots();
+}
+
 void reap_detached() {
+  reap_slots();
   std::vector<pid_t> running;
   for (pid_t p : detached) {
     int status = 0;
@@ -206,7 +261,7 @@ Process_Result spawn_process(const Process_Request& request) {
   }
   r.started = true;
   if (!request.wait) {
-    detached.push_back(pid);
+    reap_when_ended(pid);
     return r;
   }
 

@@ -842,6 +842,9 @@ std::vector<int> qt_cut_fields(int dialog_id) {
 }
 
 void use_qt_backend(int& argc, char** argv) {
+  // The notes fall while the application object is made and windows are shown; they are noise
+  // on standard error of every run, windowed or not.
+  qt_drop_platform_noise();
   if (!app) app = new QApplication(argc, argv);
   Backend b;
   b.name = "qt";

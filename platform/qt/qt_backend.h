@@ -8,13 +8,14 @@
 
 namespace platform {
 
-// Creates the application object (once) and installs the Qt backend.
+// Creates the application object (once) and installs the Qt backend; the platform's noise is
+// dropped from then on (qt_drop_platform_noise).
 void use_qt_backend(int& argc, char** argv);
 
-// Batch runs: the window-system plug-in's notes about what it cannot do on a screen that is not
-// there ("This plugin does not support propagateSizeHints()") and the note on the run-time folder
-// that only a desktop session sets are dropped; every other message of the toolkit goes to
-// standard error as before.
+// The window-system plug-in's notes about what it cannot do on a screen that is not there
+// ("This plugin does not support propagateSizeHints()") and the note on the run-time folder that
+// only a desktop session sets are dropped; every other message of the toolkit goes to standard
+// error as before. use_qt_backend installs it; a second call changes nothing.
 void qt_drop_platform_noise();
 
 // Processes pending toolkit events (layout and painting) without waiting.

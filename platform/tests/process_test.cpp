@@ -7,8 +7,11 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/core/environment.h"
 #include "platform/scripted/scripted_backend.h"
@@ -90,6 +93,47 @@ TEST(Process, CapturedOutputKeepsBothStreamsAndItsLastLines) {
   r.capture_output = false;
   r.timeout_seconds.reset();
   EXPECT_EQ(spawn_process(r).output, "");
+}
+
+namespace {
+
+// The children of this process that have ended and are not reaped (state Z in /proc).
+int zombie_children() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "stat");
+    std::string stat;
+    if (!in || !std::getline(in, stat)) continue;
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && parent == ::getpid() && state == 'Z') ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// A program started without waiting is reaped when it ends, not at the next start; one the
+// caller waits for keeps its own exit status meanwhile.
+TEST(Process, AProgramStartedWithoutWaitingLeavesNoZombie) {
+  Process_Request r;
+  r.argv = {"true"};
+  r.wait = false;
+  ASSERT_TRUE(spawn_process(r).started);
+  r.argv = {"sleep", "0.2"};
+  ASSERT_TRUE(spawn_process(r).started);
+  Process_Request waited;
+  waited.argv = {"sh", "-c", "sleep 0.4; exit 7"};
+  EXPECT_EQ(spawn_process(waited).exit_status, 7);
+  int left = zombie_children();
+  for (int i = 0; i < 300 && left > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    left = zombie_children();
+  }
+  EXPECT_EQ(left, 0);
 }
 
 TEST(Process, ScriptedBackendRecordsStartsAndRunsNothingUnlessAsked) {

@@ -146,6 +146,50 @@ std::string run_on_code(const std::string& program, const std::string& code, con
   return r.started ? std::string() : r.error;
 }
 
+bool job_menu_command(const Job_Menu& menu, int id) {
+  switch (id) {
+    case 40005:
+      menu.new_job();
+      break;
+    case 40006:
+      menu.open_job();
+      break;
+    case 40008:
+    case 40009:
+      if (menu.read_form()) {
+        if (id == 40009) {
+          menu.save_as();
+        } else {
+          menu.save();
+        }
+      }
+      break;
+    case 40002:
+      if (menu.read_form() && menu.save()) menu.run();
+      if (menu.after_run) menu.after_run();
+      break;
+    case 40007:
+    case 40012:
+      menu.view_listing();
+      break;
+    case 40010:
+      menu.view_other();
+      break;
+    case 40102:
+      menu.view_job_file();
+      break;
+    case 40003:
+      menu.help();
+      break;
+    case 40004:
+    case 40011:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
 void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle) {
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
   for (;;) {

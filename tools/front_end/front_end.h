@@ -68,6 +68,27 @@ void open_help_file(const std::string& suite_folder, char sep, bool windows, con
 // (its exit code is not looked at).
 std::string run_on_code(const std::string& program, const std::string& code, const std::string& file_path);
 
+// What the items of a front-end's job menu do, program by program.
+struct Job_Menu {
+  std::function<void()> new_job;        // an empty job in the form
+  std::function<void()> open_job;       // a job file chosen and read into the form
+  std::function<bool()> read_form;      // the form into the job; false when a field fails its check
+  std::function<bool()> save;           // the job into its file; false, told, when it is not written
+  std::function<void()> save_as;        // the job into a file chosen
+  std::function<void()> run;            // the program on the saved job, its listing shown
+  std::function<void()> after_run;      // at the end of a run command, saved or not (may be empty)
+  std::function<void()> view_listing;   // the program's listing
+  std::function<void()> view_other;     // the program's second output file
+  std::function<void()> view_job_file;  // the job file itself
+  std::function<void()> help;           // the program's help
+};
+
+// Menu command id of a job menu: 40005 new, 40006 open, 40008 save and 40009 save as (the form
+// read and checked first), 40002 the form read, checked, saved and run, 40007 and 40012 the
+// listing, 40010 the second output file, 40102 the job file, 40003 the help. False for 40004 and
+// 40011 (the program ends); other ids do nothing.
+bool job_menu_command(const Job_Menu& menu, int id);
+
 // The program's event loop, with field-change events enabled while it runs: each event goes to
 // handle(type, value, value2) until a close request or until handle returns false.
 void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle);

@@ -206,60 +206,50 @@ void Open_Gmodalix_Help() {
   front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "modalix.chm", "modalix.html");
 }
 
-bool Gmodalix_Command(int id) {
-  switch (id) {
-    case 40005:
-      Reset_Gmodalix_Job();
-      Fill_Gmodalix_Dialog();
-      break;
-    case 40006:
-      Reset_Gmodalix_Job();
-      Select_Modalix_Smb();
-      Read_Modalix_Smb();
-      break;
-    case 40008:
-    case 40009:
-      Read_Gmodalix_Dialog();
-      if (Job.check_failed == 0) {
-        if (id == 40009) {
-          Write_Modalix_Smb_As();
-        } else if (std::string msg = Write_Modalix_Smb(Job); !msg.empty()) {
-          MW::Show_Error_Box(msg);
-        }
-      }
-      break;
-    case 40002:
-      Read_Gmodalix_Dialog();
-      if (Job.check_failed == 0) {
-        if (std::string msg = Write_Modalix_Smb(Job); !msg.empty()) {
-          MW::Show_Error_Box(msg);
-        } else {
+namespace {
+
+// Writes the job into its file; false, told, when it is not written.
+bool Save_Modalix_Smb() {
+  const std::string msg = Write_Modalix_Smb(Job);
+  if (msg.empty()) return true;
+  MW::Show_Error_Box(msg);
+  return false;
+}
+
+const front_end::Job_Menu Gmodalix_Menu{
+    .new_job =
+        [] {
+          Reset_Gmodalix_Job();
+          Fill_Gmodalix_Dialog();
+        },
+    .open_job =
+        [] {
+          Reset_Gmodalix_Job();
+          Select_Modalix_Smb();
+          Read_Modalix_Smb();
+        },
+    .read_form =
+        [] {
+          Read_Gmodalix_Dialog();
+          return Job.check_failed == 0;
+        },
+    .save = Save_Modalix_Smb,
+    .save_as = Write_Modalix_Smb_As,
+    .run =
+        [] {
           Run_Modalix("modalix");
           View_Modalix_File("bsr");
-        }
-      }
-      break;
-    case 40007:
-    case 40012:
-      View_Modalix_File("bsr");
-      break;
-    case 40010:
-      View_Modalix_File("tv");
-      break;
-    case 40102:
-      View_Modalix_File("smb");
-      break;
-    case 40003:
-      Open_Gmodalix_Help();
-      break;
-    case 40004:
-    case 40011:
-      return false;
-    default:
-      break;
-  }
-  return true;
-}
+        },
+    .after_run = {},
+    .view_listing = [] { View_Modalix_File("bsr"); },
+    .view_other = [] { View_Modalix_File("tv"); },
+    .view_job_file = [] { View_Modalix_File("smb"); },
+    .help = Open_Gmodalix_Help,
+};
+
+}  // namespace
+
+bool Gmodalix_Command(int id) { return front_end::job_menu_command(Gmodalix_Menu, id); }
 
 int Main_Gmodalix(const std::vector<std::string>& args) {
   const platform::OS_Info os = platform::os_info();

@@ -220,68 +220,62 @@ void Open_Gvalsum_Help() {
   front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "valsum.chm", "Valsum.html");
 }
 
+namespace {
+
+// Writes the job into its file; false, told, when it is not written.
+bool Save_Valsum_Kxf() {
+  const std::string msg = Write_Valsum_Kxf(Job);
+  if (msg.empty()) return true;
+  MW::Show_Error_Box(msg);
+  return false;
+}
+
+const front_end::Job_Menu Gvalsum_Menu{
+    .new_job =
+        [] {
+          Reset_Gvalsum_Job(Job);
+          Fill_Gvalsum_Dialog();
+        },
+    .open_job =
+        [] {
+          Reset_Gvalsum_Job(Job);
+          Select_Valsum_Kxf();
+          if (!blank(Job.code)) Read_Valsum_Kxf();
+        },
+    .read_form =
+        [] {
+          Read_Gvalsum_Dialog();
+          return Job.check_failed == 0;
+        },
+    .save = Save_Valsum_Kxf,
+    .save_as = Write_Valsum_Kxf_As,
+    .run =
+        [] {
+          Run_Valsum("valsum");
+          View_Valsum_File("bvs");
+        },
+    .after_run = [] { Read_Valsum_Kxf(); },
+    .view_listing = [] { View_Valsum_File("bvs"); },
+    .view_other = [] { View_Valsum_File("tpcr", std::string("KSX_Restraints.tpcr")); },
+    .view_job_file = [] { View_Valsum_File("kxf"); },
+    .help = Open_Gvalsum_Help,
+};
+
+}  // namespace
+
 bool Gvalsum_Command(int id) {
   switch (id) {
-    case 40005:
-      Reset_Gvalsum_Job(Job);
-      Fill_Gvalsum_Dialog();
-      break;
-    case 40006:
-      Reset_Gvalsum_Job(Job);
-      Select_Valsum_Kxf();
-      if (!blank(Job.code)) Read_Valsum_Kxf();
-      break;
     case 40013:
       Reset_Gvalsum_Job(Job);
       Import_CIF_To_Kxf();
       if (!blank(Job.code)) Read_Valsum_Kxf();
-      break;
-    case 40008:
-    case 40009:
-      Read_Gvalsum_Dialog();
-      if (Job.check_failed == 0) {
-        if (id == 40009) {
-          Write_Valsum_Kxf_As();
-        } else if (std::string msg = Write_Valsum_Kxf(Job); !msg.empty()) {
-          MW::Show_Error_Box(msg);
-        }
-      }
-      break;
-    case 40002:
-      Read_Gvalsum_Dialog();
-      if (Job.check_failed == 0) {
-        if (std::string msg = Write_Valsum_Kxf(Job); !msg.empty()) {
-          MW::Show_Error_Box(msg);
-        } else {
-          Run_Valsum("valsum");
-          View_Valsum_File("bvs");
-        }
-      }
-      Read_Valsum_Kxf();
-      break;
-    case 40007:
-    case 40012:
-      View_Valsum_File("bvs");
-      break;
-    case 40010:
-      View_Valsum_File("tpcr", std::string("KSX_Restraints.tpcr"));
-      break;
+      return true;
     case 40014:
       View_Valsum_File("bvs", rtrim(Job.code) + "_sum.bvs");
-      break;
-    case 40102:
-      View_Valsum_File("kxf");
-      break;
-    case 40003:
-      Open_Gvalsum_Help();
-      break;
-    case 40004:
-    case 40011:
-      return false;
+      return true;
     default:
-      break;
+      return front_end::job_menu_command(Gvalsum_Menu, id);
   }
-  return true;
 }
 
 int Main_Gvalsum(const std::vector<std::string>& args) {

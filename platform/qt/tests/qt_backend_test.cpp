@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +13,11 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <qcustomplot.h>
 
 #include "platform/pull_kit/pull_kit.h"
@@ -30,6 +36,34 @@ void start_qt() {
 }
 
 }  // namespace
+
+// Every program on the backend keeps the window system's notes about a screen that is not there
+// off standard error, a window shown on the offscreen platform included; the toolkit's other
+// warnings still reach it.
+TEST(QtBackend, PlatformNotesStayOffStandardError) {
+  start_qt();
+  const std::string err_file = "qt_backend_stderr.txt";
+  scratch_folders::removed_after(err_file);
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ASSERT_GE(saved, 0);
+  const int to_file = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(to_file, 0);
+  ::dup2(to_file, 2);
+  ::close(to_file);
+  pull_kit::WindowOpen("Tavrel Program", 400, 300, 30001);
+  qt_process_events();
+  qWarning("This plugin does not support propagateSizeHints()");
+  qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+  qWarning("another note of the toolkit");
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::ifstream in(err_file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, std::vector<std::string>{"another note of the toolkit"});
+}
 
 TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   start_qt();

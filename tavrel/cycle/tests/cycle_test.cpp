@@ -23,6 +23,7 @@
 #include "tavrel/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/reflections/reflection_codes.h"
+#include "bench/support/made_up_cycle.h"
 #include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/dimensions.h"
@@ -1257,35 +1258,13 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
 TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
   auto& J = job::Job();
   constexpr int points = 3000, reflections = 1800;
-  cycle_testing::Pattern_Model m;
-  m.points = points;
-  m.thmin = 10.0;
-  m.step = 120.0 / (points - 1);
-  m.dims = Run_Dimensions_Type{points, reflections + 1, 10, 2024};
-  m.code = 7;
-  m.wdt = 8.0;
-  m.asylim = 60.0;
-  cycle_testing::one_pattern_model(m);
-  J.Control.Phase_Refl_Count(1, 1) = reflections;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
-  for (int k = 1; k <= reflections; ++k) {
-    const double pos = 11.0 + 118.0 * (k - 1) / reflections;
-    const double hg = 1.5 + 0.5 * std::sin(k);
-    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
-    J.Arrays.REFS(k, 1, 1) = hg;
-    J.Arrays.REFS(k, 2, 1) = pos;
-    J.Arrays.REFS(k, 3, 1) = 1.0;
-    J.Arrays.HALFG(k, 1) = hg;
-    J.Arrays.HALFL(k, 1) = 0.5 * hg;
-    J.Arrays.GAM(k, 1) = 0.4;
-    J.Arrays.FF(k, 1) = 1000.0;
-    J.Arrays.CORR(k, 1) = 1.0;
-  }
-  J.Control.Phase_Flags(1).Jbt = 3;
-  Invalidate_Param_Classes(J);
-  Order_Overlaps(J, 1, points);
+  cycle_testing::Made_Up_Cycle c;
+  c.points = points;
+  c.reflections = reflections;
+  c.overlaps = 2024;
+  c.code = 7;
+  c.place = [](int k) { return std::pair{11.0 + 118.0 * (k - 1) / reflections, 1.5 + 0.5 * std::sin(k)}; };
+  cycle_testing::made_up_cycle(c);
   // Each reflection has an overlap slot of its own: its tangents as the reflection step leaves
   // them.
   for (int k = 1; k <= reflections; ++k) {
