@@ -70,17 +70,23 @@ int main(int argc, char** argv) {
   // rows whole: each is looked at when it is shown, then cancelled (the About box confirmed).
   // Push buttons are left out: one narrower than the toolkit's least width still shows "OK".
   bool whole = true;
+  auto look = [&whole](const platform::Dialog_Store& d) {
+    for (int field : platform::qt_cut_fields(d.id)) {
+      const platform::Field* f = nullptr;
+      for (const platform::Field& g : d.fields)
+        if (g.id == field) f = &g;
+      if (f && f->kind == platform::Field_Kind::Button) continue;
+      std::fprintf(stderr, "dialog %d: field %d is cut\n", d.id, field);
+      whole = false;
+    }
+  };
+  // A modeless dialog of the lattice view, looked at where it stands and closed.
+  auto look_open = [&look](int id) {
+    if (const platform::Dialog_Store* d = platform::loaded_dialog(id)) look(*d);
+    else std::fprintf(stderr, "dialog %d is not open\n", id);
+    pull_kit::WDialogUnload(id);
+  };
   {
-    auto look = [&whole](const platform::Dialog_Store& d) {
-      for (int field : platform::qt_cut_fields(d.id)) {
-        const platform::Field* f = nullptr;
-        for (const platform::Field& g : d.fields)
-          if (g.id == field) f = &g;
-        if (f && f->kind == platform::Field_Kind::Button) continue;
-        std::fprintf(stderr, "dialog %d: field %d is cut\n", d.id, field);
-        whole = false;
-      }
-    };
     auto show = platform::backend().show_dialog;
     auto run = platform::backend().run_dialog;
     platform::backend().show_dialog = [&](platform::Dialog_Store& d, int mode) {
@@ -123,6 +129,7 @@ int main(int argc, char** argv) {
   EVENTO_MENU(S, Cmd::View_3D);
   EVENTO_MENU(S, Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view
   EVENTO_MENU(S, Cmd::Recip_Cell);
+  if (const platform::Dialog_Store* cells = platform::loaded_dialog(106)) look(*cells);
   // A drag with the left button from the centre, 60 pixels right and 40 down, turns the lattice.
   const double cx = (S.Window.Units_Now[0] + S.Window.Units_Now[2]) / 2, cy = (S.Window.Units_Now[1] + S.Window.Units_Now[3]) / 2;
   EVENTO_MOUSEBUTDOWN(S, 1, 0, cx, cy);
@@ -134,6 +141,11 @@ int main(int argc, char** argv) {
   S.Run.Input_File = "tilt.kxf";
   LOAD_JOB(S);
   EVENTO_MENU(S, Cmd::Determine_Cell);
+  EVENTO_MENU(S, Cmd::ED_Angles);
+  look_open(112);
+  S.Dialogs.ED_Angles_Open = false;
+  EVENTO_MENU(S, Cmd::Dynamic_Cell);
+  look_open(115);
   // The found cell's axes and its lattice of one cell each way (as the cells dialog sets it)
   // over the points, turned a little.
   S.View_3D.Cell_Ranges[0] = {{{-1, 1}, {-1, 1}, {-1, 1}}};
