@@ -7,6 +7,7 @@
 
 #include "math/ksx_math_3d.h"
 #include "platform/core/backend.h"
+#include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/file_names.h"
@@ -191,6 +192,11 @@ void hardcopy(Zendrel_State& S, int driver, const std::string& file) {
   PK::IGrHardCopy(file);
   DRAW_PLOT(S);
   PK::IGrHardCopy("S");
+  // An export file that could not be written is said so, with the system's reason.
+  if (!file.empty() && !PK::Hardcopy_Written()) {
+    const std::string& reason = platform::Write_Error_Text;
+    KSX_Message_Window::Show_Error_Box(" => Error writing file: " + file + (reason.empty() ? "" : " (" + reason + ")"));
+  }
   // The lattice view comes back on the screen.
   if (S.View_3D.View_3D_On && S.View_3D.Bitmap_3D > 0) DRAW_PLOT_3D(S);
 }

@@ -33,6 +33,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -816,7 +818,7 @@ void qt_drop_platform_noise() {
   toolkit_handler = qInstallMessageHandler(batch_message);
 }
 
-std::vector<int> qt_cut_fields(int dialog_id) {
+std::vector<int> qt_cut_fields(int dialog_id, bool edits) {
   qt_process_events();
   std::vector<int> cut;
   QWidget* dialog = qt_parts::dialog_widget(dialog_id);
@@ -835,6 +837,14 @@ std::vector<int> qt_cut_fields(int dialog_id) {
       const int last = t->rowCount() - 1;
       const int end = t->rowViewportPosition(last) + t->rowHeight(last);
       short_face = end > room && t->rowAt(room - 1) == last;
+    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && edits) {
+      // The edit's whole text within the room its frame and margins leave.
+      QStyleOptionFrame o;
+      o.initFrom(e);
+      o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+      const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e)
+                             .marginsRemoved(e->textMargins());
+      short_face = QFontMetricsF(e->font()).horizontalAdvance(e->text()) > room.width() - 4;
     }
     if (short_face) cut.push_back(field.toInt());
   }

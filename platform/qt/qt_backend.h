@@ -27,8 +27,9 @@ bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
 
 // The fields of open dialog dialog_id whose face the window cuts: a button, check box, radio
 // button or one-line label narrower than its text, a grid that shows part of a row at its foot
-// while it has no more rows than fit; in the order of the dialog. Screenshot tests use it.
-std::vector<int> qt_cut_fields(int dialog_id);
+// while it has no more rows than fit, and with edits a one-line edit field narrower than its
+// text; in the order of the dialog. Screenshot tests use it.
+std::vector<int> qt_cut_fields(int dialog_id, bool edits = false);
 
 // The number of pixels of a PNG file whose colour lies within tolerance (per component) of rgb
 // (red in the lowest byte); -1 when the file cannot be read. Screenshot tests look for curves

@@ -1,7 +1,7 @@
 // The front-ends' screenshot programs: on a real (virtual) display, the program's resources are
 // loaded, show() puts up the window with a job in it, and dialog `dialog` is saved as the PNG
 // `png` in the folder given as the first argument. The program succeeds when the picture holds
-// more than 100 dark pixels (text and frames were drawn).
+// more than 100 dark pixels (text and frames were drawn) and no caption of the dialog is cut.
 #pragma once
 
 #include <cstdio>
@@ -37,7 +37,13 @@ inline int save_dialog_screenshot(int argc, char** argv, const std::string& prog
   }
   const int dark = platform::png_colour_count(png, platform::rgb(0, 0, 0), 60);
   std::printf("dialog %d %s: %d dark pixels\n", dialog, png.c_str(), dark);
-  return dark > 100 ? 0 : 1;
+  // Every caption shows whole: the fields whose faces the window cuts are printed.
+  bool whole = true;
+  for (int field : platform::qt_cut_fields(dialog)) {
+    std::fprintf(stderr, "dialog %d: field %d is cut\n", dialog, field);
+    whole = false;
+  }
+  return dark > 100 && whole ? 0 : 1;
 }
 
 }  // namespace front_end

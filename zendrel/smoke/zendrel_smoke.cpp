@@ -1,7 +1,8 @@
 // Screenshot test of the reciprocal-space viewer on a real (virtual) display: opens the rock-salt
 // job of the examples in the plane view with its absences, switches to the lattice view with the
 // reciprocal cell, then opens the electron-diffraction tilt series and finds its cell, saving a
-// PNG image of the main window at each step into the folder given.
+// PNG image of the main window at each step into the folder given. The dialogs of the plane
+// view must show their captions whole.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
@@ -63,6 +66,47 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the rock-salt job did not open in the plane view\n");
     return 1;
   }
+  // The settings dialogs, the zone-axis dialog and the About box show their captions and grid
+  // rows whole: each is looked at when it is shown, then cancelled (the About box confirmed).
+  // Push buttons are left out: one narrower than the toolkit's least width still shows "OK".
+  bool whole = true;
+  auto look = [&whole](const platform::Dialog_Store& d) {
+    for (int field : platform::qt_cut_fields(d.id)) {
+      const platform::Field* f = nullptr;
+      for (const platform::Field& g : d.fields)
+        if (g.id == field) f = &g;
+      if (f && f->kind == platform::Field_Kind::Button) continue;
+      std::fprintf(stderr, "dialog %d: field %d is cut\n", d.id, field);
+      whole = false;
+    }
+  };
+  // A modeless dialog of the lattice view, looked at where it stands and closed.
+  auto look_open = [&look](int id) {
+    if (const platform::Dialog_Store* d = platform::loaded_dialog(id)) look(*d);
+    else std::fprintf(stderr, "dialog %d is not open\n", id);
+    pull_kit::WDialogUnload(id);
+  };
+  {
+    auto show = platform::backend().show_dialog;
+    auto run = platform::backend().run_dialog;
+    platform::backend().show_dialog = [&](platform::Dialog_Store& d, int mode) {
+      if (show) show(d, mode);
+      look(d);
+      platform::push_button_message(d, 2);
+    };
+    // A modal dialog is shown beside the window for the look, and closed when it is unloaded.
+    platform::backend().run_dialog = [&](platform::Dialog_Store& d) {
+      platform::Open_Dialogs[d.id] = pull_kit::Semi_Modeless;
+      if (show) show(d, pull_kit::Semi_Modeless);
+      look(d);
+      return d.id == 122 ? 1 : 2;
+    };
+    for (int id : {Cmd::Res_Circles_Dialog, Cmd::Change_Cells, Cmd::Change_Group, Cmd::Change_Dmin, Cmd::Limits_XYZ,
+                   Cmd::View_User, Cmd::View_C, Cmd::About})
+      EVENTO_MENU(S, id);
+    platform::backend().show_dialog = show;
+    platform::backend().run_dialog = run;
+  }
   EVENTO_MENU(S, Cmd::Absences);
   EVENTO_MENU(S, Cmd::I_Calc);
   EVENTO_MENU(S, Cmd::Recip_Cell);
@@ -85,6 +129,7 @@ int main(int argc, char** argv) {
   EVENTO_MENU(S, Cmd::View_3D);
   EVENTO_MENU(S, Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view
   EVENTO_MENU(S, Cmd::Recip_Cell);
+  if (const platform::Dialog_Store* cells = platform::loaded_dialog(106)) look(*cells);
   // A drag with the left button from the centre, 60 pixels right and 40 down, turns the lattice.
   const double cx = (S.Window.Units_Now[0] + S.Window.Units_Now[2]) / 2, cy = (S.Window.Units_Now[1] + S.Window.Units_Now[3]) / 2;
   EVENTO_MOUSEBUTDOWN(S, 1, 0, cx, cy);
@@ -96,6 +141,11 @@ int main(int argc, char** argv) {
   S.Run.Input_File = "tilt.kxf";
   LOAD_JOB(S);
   EVENTO_MENU(S, Cmd::Determine_Cell);
+  EVENTO_MENU(S, Cmd::ED_Angles);
+  look_open(112);
+  S.Dialogs.ED_Angles_Open = false;
+  EVENTO_MENU(S, Cmd::Dynamic_Cell);
+  look_open(115);
   // The found cell's axes and its lattice of one cell each way (as the cells dialog sets it)
   // over the points, turned a little.
   S.View_3D.Cell_Ranges[0] = {{{-1, 1}, {-1, 1}, {-1, 1}}};
@@ -110,5 +160,5 @@ int main(int argc, char** argv) {
     EVENTO_MOUSEBUTUP(S, 0);
   }
   if (!S.View_3D.View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;
-  return 0;
+  return whole ? 0 : 1;
 }

@@ -671,6 +671,25 @@ TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
   emf.read(reinterpret_cast<char*>(head), 4);
   EXPECT_EQ(head[0], 1);  // EMR_HEADER
   EXPECT_EQ(head[1] | head[2] | head[3], 0);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Views, AnExportThatCannotBeWrittenSaysSoWithTheReason) {
+  // A folder in the export file's place: the file is not written, and the box names it.
+  for (const auto& [command, name] : std::vector<std::pair<int, std::string>>{{Cmd::Export_PS, "nacl.ps"},
+                                                                              {Cmd::Export_EMF, "nacl.emf"}}) {
+    SCOPED_TRACE(name);
+    begin(platform::Script{}.box());
+    open("nacl.kxf");
+    fs::create_directories(data / name);
+    EVENTO_MENU(S, command);
+    EXPECT_TRUE(fs::is_directory(data / name));
+    const std::vector<std::string> b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].rfind(" => Error writing file: " + name + " (", 0), 0u) << b[0];
+    EXPECT_EQ(b[0].back(), ')');
+    fs::remove_all(data / name);
+  }
 }
 
 TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {

@@ -1,11 +1,12 @@
 // Screenshot of the data-reduction front-end's dialog on a real (virtual) display with the
-// example control file shown; the PNG goes into the folder given.
+// example control file shown; the PNG goes into the folder given. The cell field must show its
+// text whole.
 #include "tools/front_end/front_end.h"
 #include "tools/front_end/front_end_smoke.h"
 #include "tools/gsorvik/gsorvik_window.h"
 
 int main(int argc, char** argv) {
-  return front_end::save_dialog_screenshot(argc, argv, "gsorvik", 102, "gsorvik_dialog.png", [] {
+  const int shot = front_end::save_dialog_screenshot(argc, argv, "gsorvik", 102, "gsorvik_dialog.png", [] {
     front_end::open_main_window("GUI Sorvik Program", 102);
     auto& in = gsorvik::Input;
     gsorvik::Clear_Sorvik_Data(in);
@@ -29,4 +30,12 @@ int main(int argc, char** argv) {
     in.domains[1] = {1, 0, 0, 0, -1, 0, 0, 0, 1};
     gsorvik::Put_Sorvik_Dialog();
   });
+  if (shot != 0) return shot;
+  // The cell field shows its six numbers whole, without scrolling.
+  for (int field : platform::qt_cut_fields(102, true))
+    if (field == 1006) {
+      std::fprintf(stderr, "dialog 102: the cell field 1006 is narrower than its text\n");
+      return 1;
+    }
+  return 0;
 }

@@ -1,10 +1,11 @@
 // Screenshot of the bond-valence front-end's job dialog on a real (virtual) display with the
-// example job loaded; the PNG goes into the folder given.
+// example job loaded; the PNG goes into the folder given. The cell field must show the
+// example's cell whole.
 #include "tools/front_end/front_end_smoke.h"
 #include "tools/gvalsum/gvalsum_window.h"
 
 int main(int argc, char** argv) {
-  return front_end::save_dialog_screenshot(argc, argv, "gvalsum", 101, "gvalsum_dialog.png", [] {
+  const int shot = front_end::save_dialog_screenshot(argc, argv, "gvalsum", 101, "gvalsum_dialog.png", [] {
     gvalsum::Open_Gvalsum_Window();
     gvalsum::Job.code = "fluorite";
     gvalsum::Job.title = "Fluorite CaF2";
@@ -16,4 +17,12 @@ int main(int argc, char** argv) {
                                  "F1    F1-     0.25   0.25   0.25   0.70  0.0416667"};
     gvalsum::Fill_Gvalsum_Dialog();
   });
+  if (shot != 0) return shot;
+  // The example's cell shows whole, without scrolling.
+  for (int field : platform::qt_cut_fields(101, true))
+    if (field == 1012) {
+      std::fprintf(stderr, "dialog 101: the cell field 1012 is narrower than its text\n");
+      return 1;
+    }
+  return 0;
 }
