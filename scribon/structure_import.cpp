@@ -549,10 +549,12 @@ std::optional<std::string> select(const std::string& filter, const std::string& 
 // or stays where it was when nothing was imported.
 void select_and_import(Kind kind) {
   const std::string dir = trim(Editor_State.LastDirectory);
+  // No folder chosen yet: the patterned selectors start in the working folder, not at the root.
+  const std::string start = dir.empty() ? platform::current_folder() : dir;
   std::optional<std::string> chosen;
   if (kind == Kind::Shelx) chosen = select("SHELX Input File|*.ins;*.res|", dir.empty() ? "" : dir + Editor_State.Dir_Sep);
-  else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(dir + Editor_State.Dir_Sep + "*.cif"));
-  else chosen = select("Ascii Input File|*.*|", trim(dir + Editor_State.Dir_Sep + "*.*"));
+  else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(start + Editor_State.Dir_Sep + "*.cif"));
+  else chosen = select("Ascii Input File|*.*|", trim(start + Editor_State.Dir_Sep + "*.*"));
   if (!chosen) return;
   const std::string folder = folder_of(*chosen);
   Editor_State.LastDirectory = folder;

@@ -13,6 +13,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/imports.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -219,29 +220,38 @@ TEST(EditorFiles, NewThenSaveAsksForTheName) {
   EXPECT_EQ(text.substr(0, 4), "COMM");
 }
 
-// The Open selector starts in the folder last chosen, or in the working folder when none was
-// chosen yet (never at the root).
-TEST(EditorFiles, OpenSelectorStartsInTheWorkingFolder) {
+// The Open, CIF and Ascii selectors start in the folder last chosen, or in the working folder
+// when none was chosen yet (never at the root).
+TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
   const fs::path dir = scratch("start");
   copy_example(dir);
   fs::create_directories(dir / "other");
-  for (const bool chosen_before : {false, true}) {
-    SCOPED_TRACE(chosen_before ? "a folder chosen before" : "no folder chosen yet");
-    Session s(dir, platform::Script{}.cancel_file());
-    Start_Editor({"pbso4"});
-    Editor_State.LastDirectory = chosen_before ? (dir / "other").string() : "";
-    std::string start;
-    platform::Backend b = platform::backend();
-    auto select = b.select_file;
-    b.select_file = [select, &start](const platform::File_Request& r) {
-      start = r.name;
-      return select(r);
-    };
-    platform::set_backend(std::move(b));
-    Select_And_Open();
-    EXPECT_EQ(start, ((chosen_before ? dir / "other" : dir) / "*.pcr").string());
-    EXPECT_EQ(Editor_State.File_Code, "pbso4");
-  }
+  struct Case {
+    const char* name;
+    void (*select)();
+    const char* tail;  // what follows the folder in the selector's initial name
+  };
+  const Case cases[] = {{"open", Select_And_Open, "/*.pcr"},
+                        {"cif", Select_Cif_File, "/*.cif"},
+                        {"ascii", Select_Ascii_File, "/*.*"}};
+  for (const Case& c : cases)
+    for (const bool chosen_before : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (chosen_before ? " a folder chosen before" : " no folder chosen yet"));
+      Session s(dir, platform::Script{}.cancel_file());
+      Start_Editor({"pbso4"});
+      Editor_State.LastDirectory = chosen_before ? (dir / "other").string() : "";
+      std::string start;
+      platform::Backend b = platform::backend();
+      auto select = b.select_file;
+      b.select_file = [select, &start](const platform::File_Request& r) {
+        start = r.name;
+        return select(r);
+      };
+      platform::set_backend(std::move(b));
+      c.select();
+      EXPECT_EQ(start, (chosen_before ? dir / "other" : dir).string() + c.tail);
+      EXPECT_EQ(Editor_State.File_Code, "pbso4");
+    }
 }
 
 // Save As cancelled writes the control data under the current code again; it keeps Saved.
