@@ -14,12 +14,6 @@ namespace scribon {
 // Text colours of a value cell (red + 256 green + 65536 blue); the background stays the kit's.
 inline constexpr int Colour_Refco = 255, Colour_Refin = 16711680, Colour_Fixed = 0;
 
-// The shared cell record: Update_Code_Cell works on it, and the dialogs that fill cells again use
-// it as scratch, so Cell_Code holds the last code any of them placed there.
-inline double Cell_Code = 0.0;
-inline double Cell_Value = 0.0;
-inline std::string Cell_Status = "fixed";
-
 // c = sign(m) (10 n + |m|).
 double Compose_Code(int n, double m);
 // n = NINT(|c|) div 10; m = MOD(c, 10), with the sign of c.
@@ -49,7 +43,6 @@ struct Refined_Name_List {
   bool Allocated = false;
   std::vector<std::string> Names;  // 20 characters each, in the order of the codes
 };
-inline Refined_Name_List Refined_Glb, Refined_Xl, Refined_Par, Refined_Nvk;
 // The list of a kind (the first two characters count, without regard to case); nullptr for
 // any other kind.
 Refined_Name_List* Refined_List_Of(const std::string& kind);

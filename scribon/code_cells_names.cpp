@@ -6,6 +6,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/code_walk.h"
 #include "scribon/param_names.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/ksx_string_utilities.h"
 
@@ -65,10 +66,10 @@ int Code_Kind_Index(const std::string& kind) {
 
 Refined_Name_List* Refined_List_Of(const std::string& kind) {
   switch (Code_Kind_Index(kind)) {
-    case 0: return &Refined_Glb;
-    case 1: return &Refined_Xl;
-    case 2: return &Refined_Par;
-    case 3: return &Refined_Nvk;
+    case 0: return &Scribon().Cells.Refined_Glb;
+    case 1: return &Scribon().Cells.Refined_Xl;
+    case 2: return &Scribon().Cells.Refined_Par;
+    case 3: return &Scribon().Cells.Refined_Nvk;
     default: return nullptr;
   }
 }
@@ -90,7 +91,7 @@ void Build_Refined_Name_List(const std::string& kind) {
 }
 
 void Free_Refined_Name_Lists() {
-  for (Refined_Name_List* l : {&Refined_Glb, &Refined_Xl, &Refined_Par, &Refined_Nvk}) {
+  for (Refined_Name_List* l : {&Scribon().Cells.Refined_Glb, &Scribon().Cells.Refined_Xl, &Scribon().Cells.Refined_Par, &Scribon().Cells.Refined_Nvk}) {
     if (!l->Allocated) continue;
     l->Names.clear();
     l->Names.shrink_to_fit();

@@ -24,11 +24,6 @@ struct Relation_List {
   int Count = 0;
 };
 
-// The lists of the kinds "gl", "xl", "pa", "nv" and the marks of the numbers already heading a
-// relation (index 1..NPAR).
-inline std::array<Relation_List, 4> Relation_Lists;
-inline std::vector<int> Relation_Marks;
-
 // The list of a kind (first two characters, any case); nullptr for another kind.
 Relation_List* Relation_List_Of(const std::string& kind);
 // Allocates the four lists with npar blank records and the marks; Release frees them.

@@ -12,6 +12,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -135,12 +136,12 @@ void Edit_Background_Points(int p) {
           linear = true;
           set_mode(true);
           for (int i = 1; i <= rows; ++i) {
-            Get_Code_Cell(Points_Grid, 3, i, Cell_Code);
+            Get_Code_Cell(Points_Grid, 3, i, Scribon().Cells.Cell_Code);
             pull_kit::InfoError(1);
             double h = 0.0;
             pull_kit::WGridGetCellReal(Points_Grid, 2, i, h);
             if (pull_kit::InfoError(1) != 0) continue;
-            Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(Cell_Code), Points_Format);
+            Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(Scribon().Cells.Cell_Code), Points_Format);
           }
         } else if (which == 2 && linear) {
           if (rows < Min_Spline_Points) {
@@ -168,8 +169,8 @@ void Edit_Background_Points(int p) {
         break;
       }
       case Btn_Import: {
-        std::string name = fixfmt::trimmed(Editor_State.LastDirectory);
-        name = name.empty() ? "*.bgr" : name + Editor_State.Dir_Sep + "*.bgr";
+        std::string name = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
+        name = name.empty() ? "*.bgr" : name + Scribon().Editor_State.Dir_Sep + "*.bgr";
         pull_kit::WSelectFile("Background Input File|*.bgr|", 0, name, "Importing Background File");
         pull_kit::WDialogSelect(Points_Dialog);
         if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) break;

@@ -5,6 +5,8 @@
 
 #include "scribon/code_cells.h"
 #include "scribon/param_names.h"
+#include "scribon/scribon_state.h"
+#include "scribon/tests/own_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/global_arrays.h"
@@ -32,6 +34,7 @@ std::string cols(const std::string& s, int from, int to) { return s.substr(from 
 }  // namespace
 
 TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
+  const editor_test_support::Own_State own;
   auto& J = tavrel::job::Job();
   three_atoms();
   J.Control.Atom_Params.Code(1, 1) = 21.0;
@@ -67,6 +70,7 @@ TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
 }
 
 TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
+  const editor_test_support::Own_State own;
   Relation_List l;
   l.Records.resize(3);
   l.Count = 3;
@@ -94,6 +98,7 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
 }
 
 TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
+  const editor_test_support::Own_State own;
   auto& J = tavrel::job::Job();
   three_atoms();
   J.Control.Atom_Params.Code(2, 3) = 41.0;
@@ -101,19 +106,19 @@ TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
   J.Control.Atom_Params.Code(3, 5) = 1.0;  // marked, no number: not listed
   J.Control.Pattern_Params.Code(15, 1) = 51.0;
   Build_Refined_Name_List("XL");
-  EXPECT_EQ(Refined_Xl.Count, 2);
-  EXPECT_EQ(Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
+  EXPECT_EQ(Scribon().Cells.Refined_Xl.Count, 2);
+  EXPECT_EQ(Scribon().Cells.Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
   Build_Refined_Name_List("glb");
-  EXPECT_EQ(Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
+  EXPECT_EQ(Scribon().Cells.Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
   // Nothing refined of a kind: the count is 0 and the old list stays.
   Build_Refined_Name_List("nvk");
-  EXPECT_EQ(Refined_Nvk.Count, 0);
+  EXPECT_EQ(Scribon().Cells.Refined_Nvk.Count, 0);
   J.Control.Atom_Params.Code.fill(0.0);
   Build_Refined_Name_List("xl");
-  EXPECT_EQ(Refined_Xl.Count, 0);
-  EXPECT_EQ(Refined_Xl.Names.size(), 2u);
+  EXPECT_EQ(Scribon().Cells.Refined_Xl.Count, 0);
+  EXPECT_EQ(Scribon().Cells.Refined_Xl.Names.size(), 2u);
   Build_Refined_Name_List("zz");
   Free_Refined_Name_Lists();
-  EXPECT_TRUE(Refined_Xl.Names.empty());
-  EXPECT_TRUE(Refined_Glb.Names.empty());
+  EXPECT_TRUE(Scribon().Cells.Refined_Xl.Names.empty());
+  EXPECT_TRUE(Scribon().Cells.Refined_Glb.Names.empty());
 }
