@@ -111,17 +111,15 @@ void Update_Status_Bar() {
   Scribon().Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
   Scribon().Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
   Scribon().Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
-  std::string text;
-  for (std::size_t k = 0; k < Scribon().Status_Parts.size(); ++k) text += (k ? "   |   " : "") + Scribon().Status_Parts[k];
-  if (auto it = platform::Windows.find(0); it != platform::Windows.end()) {
-    it->second.status = text;
-    if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Status);
-  }
+  if (platform::Windows.find(0) == platform::Windows.end()) return;
+  for (std::size_t k = 0; k < Scribon().Status_Parts.size(); ++k)
+    pull_kit::WindowOutStatusBar(static_cast<int>(k) + 1, Scribon().Status_Parts[k]);
 }
 
 void Open_Main_Window() {
   pull_kit::WindowOpen("Editor of PCR Files", 760, 140, Root_Menu);
   pull_kit::WMenuToolbar(Root_Toolbar);
+  pull_kit::WindowStatusBarParts(5, {6400, 900, 900, 900, 900});
   pull_kit::WDialogLoad(Main_Dialog);
   pull_kit::WDialogShow(15, 15, 0, pull_kit::Semi_Modeless);
   Update_Status_Bar();

@@ -125,6 +125,14 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   Start_Editor({});
   EXPECT_EQ(Scribon().Status_Parts[0], " ");
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
+  // The window's status bar holds the five texts in five parts of their own (not one message,
+  // which the menus' hints would wipe).
+  const std::vector<platform::Status_Part>& parts = platform::Windows.at(0).status_parts;
+  ASSERT_EQ(parts.size(), 5u);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    EXPECT_EQ(parts[k].width, k == 0 ? 6400 : 900) << k;
+    EXPECT_EQ(parts[k].text, Scribon().Status_Parts[k]) << k;
+  }
   EXPECT_FALSE(platform::Scripted.of("toolbar").empty());
   EXPECT_FALSE(platform::Scripted.of("dialog-show").empty());
   for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::Print, Cmd::Editor_Popup,
