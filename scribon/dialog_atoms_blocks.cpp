@@ -256,7 +256,7 @@ void Edit_Atoms_Rigid(int phase) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);
       const int f = x.m.value;
       if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(x.m);
-      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(2, F10, x.m);
+      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(Scribon(), 2, F10, x.m);
       if (x.m.value2 == Block_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Block_Count, n);

@@ -117,7 +117,7 @@ void Edit_Background_Points(int p) {
     pull_kit::WDialogSelect(Points_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Points_Grid && m.value2 == Points_Grid) {
-        Update_Code_Cell(3, Points_Format, m);
+        Update_Code_Cell(Scribon(), 3, Points_Format, m);
       } else if (m.value2 == Count_Field) {
         const int rows = grid_count();
         label_rows(rows);
@@ -283,7 +283,7 @@ void Edit_Background_Coefficients(int p) {
     pull_kit::WDialogSelect(Coeff_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == m.value2 && (m.value == Grid_Bottom || m.value == Grid_Top || m.value == Grid_Middle))
-        Update_Code_Cell(2, Coeff_Format, m);
+        Update_Code_Cell(Scribon(), 2, Coeff_Format, m);
       continue;
     }
     if (type != platform::Event_Push_Button) continue;

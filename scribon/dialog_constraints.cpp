@@ -49,8 +49,8 @@ int current_page_index() {
   return 0;
 }
 
-Refined_Name_List& names_of(int k) { return *Refined_List_Of(Pages[static_cast<std::size_t>(k)].kind); }
-Relation_List& relations_of(int k) { return *Relation_List_Of(Pages[static_cast<std::size_t>(k)].kind); }
+Refined_Name_List& names_of(int k) { return *Refined_List_Of(Scribon(), Pages[static_cast<std::size_t>(k)].kind); }
+Relation_List& relations_of(int k) { return *Relation_List_Of(Scribon(), Pages[static_cast<std::size_t>(k)].kind); }
 
 // The code a name denotes; nullptr when the name does not decode.
 double* code_of_name(const std::string& name) {
@@ -300,8 +300,8 @@ void rederive_codes() {
 
 void close_dialog() {
   pull_kit::WDialogUnload(Dialog);
-  Release_Relation_Lists();
-  Free_Refined_Name_Lists();
+  Release_Relation_Lists(Scribon());
+  Free_Refined_Name_Lists(Scribon());
   for (auto& t : Scribon().Constraints.Trees) t.clear();
 }
 
@@ -316,9 +316,9 @@ void Edit_Constraints() {
     dialog_support::error_box("Nor refinable parameters were found!");
     return;
   }
-  Allocate_Relation_Lists(Scribon().Constraints.NPAR);
-  for (const Page& p : Pages) Build_Refined_Name_List(p.kind);
-  for (const Page& p : Pages) Build_Constraint_Relations(p.kind);
+  Allocate_Relation_Lists(Scribon(), Scribon().Constraints.NPAR);
+  for (const Page& p : Pages) Build_Refined_Name_List(Scribon(), p.kind);
+  for (const Page& p : Pages) Build_Constraint_Relations(Scribon(), p.kind);
   pull_kit::WDialogLoad(Dialog);
   pull_kit::WDialogSelect(Dialog);
   bool vectors = false;

@@ -419,19 +419,19 @@ bool follow_count(const Counted_Grid& g) {
 void close_dialog() {
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
   pull_kit::WDialogUnload(Dialog);
-  Free_Refined_Name_Lists();
+  Free_Refined_Name_Lists(Scribon());
   Scribon().Restraints.Combined.clear();
 }
 
 }  // namespace
 
 void Edit_Restraints() {
-  for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(kind);
+  for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(Scribon(), kind);
   // The names of the parameter numbers the relations refer to.
   Build_Param_Names();
   Scribon().Restraints.Combined.assign(1, std::string(20, ' '));
   for (const char* kind : {"glb", "xl", "par", "nvk"}) {
-    const Refined_Name_List& l = *Refined_List_Of(kind);
+    const Refined_Name_List& l = *Refined_List_Of(Scribon(), kind);
     for (int j = 0; j < l.Count && j < static_cast<int>(l.Names.size()); ++j) Scribon().Restraints.Combined.push_back(l.Names[static_cast<std::size_t>(j)]);
   }
   pull_kit::WDialogLoad(Dialog);

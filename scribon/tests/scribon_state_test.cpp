@@ -18,7 +18,7 @@ TEST(ScribonState, TwoStatesSideBySideKeepTheirOwnData) {
   Start_Editor({"pbso4"});
   Scribon_State& first = Scribon();
   first.Cells.Cell_Code = 21;
-  Build_Refined_Name_List("xl");
+  Build_Refined_Name_List(Scribon(), "xl");
   const int refined = first.Cells.Refined_Xl.Count;
   ASSERT_GT(refined, 0);
   {
@@ -27,7 +27,7 @@ TEST(ScribonState, TwoStatesSideBySideKeepTheirOwnData) {
     Start_Editor({});
     Scribon().Editor_State.LastDirectory = "elsewhere";
     Scribon().Cells.Cell_Code = 5;
-    Free_Refined_Name_Lists();
+    Free_Refined_Name_Lists(Scribon());
     EXPECT_TRUE(Scribon().Editor_State.File_Code.empty());
     EXPECT_EQ(Scribon().Status_Parts[0], " ");
     EXPECT_FALSE(Scribon().Files.Model_Loaded);
