@@ -1,6 +1,7 @@
 // Refinement-code cells: code arithmetic, the status of a code against every code stored in the
 // control data, and the value/check-box pairs of the parameter grids.
 #include "scribon/code_cells.h"
+#include "scribon/scribon_state.h"
 
 #include <cmath>
 
@@ -86,19 +87,19 @@ void Get_Code_Cell(int grid, int column, int row, double& code) {
     code = 1.0;
 }
 
-void Update_Code_Cell(int width, const std::string& format, const pull_kit::Win_Message& message) {
+void Update_Code_Cell(Scribon_State& S, int width, const std::string& format, const pull_kit::Win_Message& message) {
   const int grid = message.value;
   const int column = message.column_left, row = message.row_left;
   if (column != message.column_entered || row != message.row_entered) return;
   if (width <= 0 || column <= 1 || column % width != 0) return;
-  Get_Code_Cell(grid, column, row, Cell_Code);
+  Get_Code_Cell(grid, column, row, S.Cells.Cell_Code);
   pull_kit::InfoError(1);
-  double value = Cell_Value;
+  double value = S.Cells.Cell_Value;
   pull_kit::WGridGetCellReal(grid, column - 1, row, value);
   if (pull_kit::InfoError(1) != 0) return;
-  Cell_Value = value;
-  Cell_Status = Code_Status(Cell_Code);
-  Put_Code_Cell(grid, column - 1, row, Cell_Value, Cell_Status, format);
+  S.Cells.Cell_Value = value;
+  S.Cells.Cell_Status = Code_Status(S.Cells.Cell_Code);
+  Put_Code_Cell(grid, column - 1, row, S.Cells.Cell_Value, S.Cells.Cell_Status, format);
 }
 
 }  // namespace scribon

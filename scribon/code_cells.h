@@ -11,14 +11,10 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 // Text colours of a value cell (red + 256 green + 65536 blue); the background stays the kit's.
 inline constexpr int Colour_Refco = 255, Colour_Refin = 16711680, Colour_Fixed = 0;
-
-// The shared cell record: Update_Code_Cell works on it, and the dialogs that fill cells again use
-// it as scratch, so Cell_Code holds the last code any of them placed there.
-inline double Cell_Code = 0.0;
-inline double Cell_Value = 0.0;
-inline std::string Cell_Status = "fixed";
 
 // c = sign(m) (10 n + |m|).
 double Compose_Code(int n, double m);
@@ -39,7 +35,7 @@ void Get_Code_Cell(int grid, int column, int row, double& code);
 // The reaction to a field-changed message of a grid (field left = field entered = the grid):
 // a click on a check box (its column a multiple of width) re-colours its value cell and sets
 // Cell_Code, Cell_Value and Cell_Status; a value that is not a number leaves the row as it was.
-void Update_Code_Cell(int width, const std::string& format, const pull_kit::Win_Message& message);
+void Update_Code_Cell(Scribon_State& S, int width, const std::string& format, const pull_kit::Win_Message& message);
 
 // Lists of the names of the refined parameters of one kind, for the constraints and restraints
 // dialogs: "gl" pattern codes, "xl" atom codes, "pa" phase-in-pattern codes, "nv" propagation-
@@ -49,14 +45,13 @@ struct Refined_Name_List {
   bool Allocated = false;
   std::vector<std::string> Names;  // 20 characters each, in the order of the codes
 };
-inline Refined_Name_List Refined_Glb, Refined_Xl, Refined_Par, Refined_Nvk;
 // The list of a kind (the first two characters count, without regard to case); nullptr for
 // any other kind.
-Refined_Name_List* Refined_List_Of(const std::string& kind);
+Refined_Name_List* Refined_List_Of(Scribon_State& S, const std::string& kind);
 // Counts the kind's refined codes into its Count; with a count above 0, replaces its list by
 // their names in code order (a count of 0 leaves the old list). Other kinds: nothing.
-void Build_Refined_Name_List(const std::string& kind);
+void Build_Refined_Name_List(Scribon_State& S, const std::string& kind);
 // Releases the four lists.
-void Free_Refined_Name_Lists();
+void Free_Refined_Name_Lists(Scribon_State& S);
 
 }  // namespace scribon

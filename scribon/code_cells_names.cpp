@@ -6,6 +6,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/code_walk.h"
 #include "scribon/param_names.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/ksx_string_utilities.h"
 
@@ -63,18 +64,18 @@ int Code_Kind_Index(const std::string& kind) {
 }
 
 
-Refined_Name_List* Refined_List_Of(const std::string& kind) {
+Refined_Name_List* Refined_List_Of(Scribon_State& S, const std::string& kind) {
   switch (Code_Kind_Index(kind)) {
-    case 0: return &Refined_Glb;
-    case 1: return &Refined_Xl;
-    case 2: return &Refined_Par;
-    case 3: return &Refined_Nvk;
+    case 0: return &S.Cells.Refined_Glb;
+    case 1: return &S.Cells.Refined_Xl;
+    case 2: return &S.Cells.Refined_Par;
+    case 3: return &S.Cells.Refined_Nvk;
     default: return nullptr;
   }
 }
 
-void Build_Refined_Name_List(const std::string& kind) {
-  Refined_Name_List* list = Refined_List_Of(kind);
+void Build_Refined_Name_List(Scribon_State& S, const std::string& kind) {
+  Refined_Name_List* list = Refined_List_Of(S, kind);
   if (list == nullptr) return;
   const int k = Code_Kind_Index(kind);
   int count = 0;
@@ -89,8 +90,8 @@ void Build_Refined_Name_List(const std::string& kind) {
   });
 }
 
-void Free_Refined_Name_Lists() {
-  for (Refined_Name_List* l : {&Refined_Glb, &Refined_Xl, &Refined_Par, &Refined_Nvk}) {
+void Free_Refined_Name_Lists(Scribon_State& S) {
+  for (Refined_Name_List* l : {&S.Cells.Refined_Glb, &S.Cells.Refined_Xl, &S.Cells.Refined_Par, &S.Cells.Refined_Nvk}) {
     if (!l->Allocated) continue;
     l->Names.clear();
     l->Names.shrink_to_fit();

@@ -8,6 +8,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/code_walk.h"
 #include "scribon/param_names.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "text/fixed_format.h"
@@ -68,29 +69,29 @@ std::string Factor_Text(double m, int width) {
   return fixfmt::trimmed(padded("Factor:" + fixfmt::F(m, 12, 4), static_cast<std::size_t>(width)));
 }
 
-Relation_List* Relation_List_Of(const std::string& kind) {
+Relation_List* Relation_List_Of(Scribon_State& S, const std::string& kind) {
   const int k = Code_Kind_Index(kind);
-  return k < 0 ? nullptr : &Relation_Lists[static_cast<std::size_t>(k)];
+  return k < 0 ? nullptr : &S.Relations.Relation_Lists[static_cast<std::size_t>(k)];
 }
 
-void Allocate_Relation_Lists(int npar) {
-  for (Relation_List& l : Relation_Lists) {
+void Allocate_Relation_Lists(Scribon_State& S, int npar) {
+  for (Relation_List& l : S.Relations.Relation_Lists) {
     l.Records.assign(static_cast<std::size_t>(std::max(npar, 0)), Constraint_Relation{});
     l.Count = 0;
   }
-  Relation_Marks.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
+  S.Relations.Relation_Marks.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
 }
 
-void Release_Relation_Lists() {
-  for (Relation_List& l : Relation_Lists) l = Relation_List{};
-  Relation_Marks.clear();
+void Release_Relation_Lists(Scribon_State& S) {
+  for (Relation_List& l : S.Relations.Relation_Lists) l = Relation_List{};
+  S.Relations.Relation_Marks.clear();
 }
 
-void Build_Constraint_Relations(const std::string& kind) {
+void Build_Constraint_Relations(Scribon_State& S, const std::string& kind) {
   const int k = Code_Kind_Index(kind);
   if (k < 0) return;
-  Relation_List& list = Relation_Lists[static_cast<std::size_t>(k)];
-  std::fill(Relation_Marks.begin(), Relation_Marks.end(), 0);
+  Relation_List& list = S.Relations.Relation_Lists[static_cast<std::size_t>(k)];
+  std::fill(S.Relations.Relation_Marks.begin(), S.Relations.Relation_Marks.end(), 0);
   int r = 0;
   Walk_Code_Kind(k, [&](double x, const std::function<std::string()>&) {
     const int s = Count_Shared_Uses(x);
@@ -98,7 +99,7 @@ void Build_Constraint_Relations(const std::string& kind) {
     int n = 0;
     double m = 0.0;
     Split_Code(x, n, m);
-    if (n < 1 || n >= static_cast<int>(Relation_Marks.size()) || Relation_Marks[static_cast<std::size_t>(n)] == 1) return;
+    if (n < 1 || n >= static_cast<int>(S.Relations.Relation_Marks.size()) || S.Relations.Relation_Marks[static_cast<std::size_t>(n)] == 1) return;
     if (r >= static_cast<int>(list.Records.size())) return;
     ++r;
     Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
@@ -109,14 +110,14 @@ void Build_Constraint_Relations(const std::string& kind) {
     rec.Member_Count = std::min(s, Max_Relation_Members);
     for (int q = 1; q <= rec.Member_Count; ++q) rec.Member_Ids[static_cast<std::size_t>(q - 1)] = 1000 * r + q;
     list.Count = r;
-    Fill_Relation_Members(kind, r, n);
-    Relation_Marks[static_cast<std::size_t>(n)] = 1;
+    Fill_Relation_Members(S, kind, r, n);
+    S.Relations.Relation_Marks[static_cast<std::size_t>(n)] = 1;
   });
   list.Count = r;
 }
 
-void Fill_Relation_Members(const std::string& kind, int r, int n) {
-  Relation_List* list = Relation_List_Of(kind);
+void Fill_Relation_Members(Scribon_State& S, const std::string& kind, int r, int n) {
+  Relation_List* list = Relation_List_Of(S, kind);
   if (list == nullptr || r < 1 || r > static_cast<int>(list->Records.size())) return;
   Constraint_Relation& rec = list->Records[static_cast<std::size_t>(r - 1)];
   const std::string head = fixfmt::trimmed(nampar(n));

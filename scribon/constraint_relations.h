@@ -9,6 +9,8 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 inline constexpr int Max_Relation_Members = 50;
 
 struct Constraint_Relation {
@@ -24,19 +26,14 @@ struct Relation_List {
   int Count = 0;
 };
 
-// The lists of the kinds "gl", "xl", "pa", "nv" and the marks of the numbers already heading a
-// relation (index 1..NPAR).
-inline std::array<Relation_List, 4> Relation_Lists;
-inline std::vector<int> Relation_Marks;
-
 // The list of a kind (first two characters, any case); nullptr for another kind.
-Relation_List* Relation_List_Of(const std::string& kind);
+Relation_List* Relation_List_Of(Scribon_State& S, const std::string& kind);
 // Allocates the four lists with npar blank records and the marks; Release frees them.
-void Allocate_Relation_Lists(int npar);
-void Release_Relation_Lists();
+void Allocate_Relation_Lists(Scribon_State& S, int npar);
+void Release_Relation_Lists(Scribon_State& S);
 
-void Build_Constraint_Relations(const std::string& kind);
-void Fill_Relation_Members(const std::string& kind, int relation, int number);
+void Build_Constraint_Relations(Scribon_State& S, const std::string& kind);
+void Fill_Relation_Members(Scribon_State& S, const std::string& kind, int relation, int number);
 void Append_Relation_Member(const std::string& text, int relation, Relation_List& list);
 void Remove_Relation_Member(int relation, int member, Relation_List& list);
 void Remove_Relation(int relation, Relation_List& list);

@@ -10,6 +10,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/parameter_dialog_support.h"
 #include "scribon/parameter_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
@@ -461,7 +462,7 @@ void run_nuclear_frame(int id, int atoms, int second, int special, int phase, co
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : id);
       if (extra && extra(x)) continue;
-      if (x.m.value == x.m.value2 && x.m.value != special) Update_Code_Cell(2, F10, x.m);
+      if (x.m.value == x.m.value2 && x.m.value != special) Update_Code_Cell(Scribon(), 2, F10, x.m);
       if (x.m.value2 == Count_Field) count_change(g, phase, first, st);
       else if (x.m.value2 == atoms) kind_change(g, first, st);
     }
@@ -702,7 +703,7 @@ void run_magnetic(const Magnetic_Layout& g, int phase) {
       if (b == 1343) bulk("fixed", false, false, true);
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : g.id);
-      if (x.m.value == x.m.value2) Update_Code_Cell(2, F10, x.m);
+      if (x.m.value == x.m.value2) Update_Code_Cell(Scribon(), 2, F10, x.m);
       if (x.m.value2 == Count_Field) {
         int n = 0;
         pull_kit::WDialogGetInteger(Count_Field, n);

@@ -9,6 +9,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/parameter_dialog_support.h"
 #include "scribon/parameter_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
@@ -56,14 +57,14 @@ struct Block {
 void update_odd_pair(const pull_kit::Win_Message& m) {
   const int column = m.column_left, row = m.row_left;
   if (column != m.column_entered || row != m.row_entered || column < 3 || column % 2 == 0 || column > 11) return;
-  Get_Code_Cell(m.value, column, row, Cell_Code);
+  Get_Code_Cell(m.value, column, row, Scribon().Cells.Cell_Code);
   pull_kit::InfoError(1);
-  double value = Cell_Value;
+  double value = Scribon().Cells.Cell_Value;
   pull_kit::WGridGetCellReal(m.value, column - 1, row, value);
   if (pull_kit::InfoError(1) != 0) return;
-  Cell_Value = value;
-  Cell_Status = Code_Status(Cell_Code);
-  Put_Code_Cell(m.value, column - 1, row, Cell_Value, Cell_Status, F10);
+  Scribon().Cells.Cell_Value = value;
+  Scribon().Cells.Cell_Status = Code_Status(Scribon().Cells.Cell_Code);
+  Put_Code_Cell(m.value, column - 1, row, Scribon().Cells.Cell_Value, Scribon().Cells.Cell_Status, F10);
 }
 
 void label_rows(int grid, int rows, bool atoms) {
@@ -255,7 +256,7 @@ void Edit_Atoms_Rigid(int phase) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);
       const int f = x.m.value;
       if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(x.m);
-      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(2, F10, x.m);
+      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(Scribon(), 2, F10, x.m);
       if (x.m.value2 == Block_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Block_Count, n);

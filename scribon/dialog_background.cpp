@@ -12,6 +12,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -116,7 +117,7 @@ void Edit_Background_Points(int p) {
     pull_kit::WDialogSelect(Points_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Points_Grid && m.value2 == Points_Grid) {
-        Update_Code_Cell(3, Points_Format, m);
+        Update_Code_Cell(Scribon(), 3, Points_Format, m);
       } else if (m.value2 == Count_Field) {
         const int rows = grid_count();
         label_rows(rows);
@@ -135,12 +136,12 @@ void Edit_Background_Points(int p) {
           linear = true;
           set_mode(true);
           for (int i = 1; i <= rows; ++i) {
-            Get_Code_Cell(Points_Grid, 3, i, Cell_Code);
+            Get_Code_Cell(Points_Grid, 3, i, Scribon().Cells.Cell_Code);
             pull_kit::InfoError(1);
             double h = 0.0;
             pull_kit::WGridGetCellReal(Points_Grid, 2, i, h);
             if (pull_kit::InfoError(1) != 0) continue;
-            Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(Cell_Code), Points_Format);
+            Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(Scribon().Cells.Cell_Code), Points_Format);
           }
         } else if (which == 2 && linear) {
           if (rows < Min_Spline_Points) {
@@ -168,8 +169,8 @@ void Edit_Background_Points(int p) {
         break;
       }
       case Btn_Import: {
-        std::string name = fixfmt::trimmed(Editor_State.LastDirectory);
-        name = name.empty() ? "*.bgr" : name + Editor_State.Dir_Sep + "*.bgr";
+        std::string name = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
+        name = name.empty() ? "*.bgr" : name + Scribon().Editor_State.Dir_Sep + "*.bgr";
         pull_kit::WSelectFile("Background Input File|*.bgr|", 0, name, "Importing Background File");
         pull_kit::WDialogSelect(Points_Dialog);
         if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) break;
@@ -282,7 +283,7 @@ void Edit_Background_Coefficients(int p) {
     pull_kit::WDialogSelect(Coeff_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == m.value2 && (m.value == Grid_Bottom || m.value == Grid_Top || m.value == Grid_Middle))
-        Update_Code_Cell(2, Coeff_Format, m);
+        Update_Code_Cell(Scribon(), 2, Coeff_Format, m);
       continue;
     }
     if (type != platform::Event_Push_Button) continue;

@@ -15,6 +15,7 @@
 #include "scribon/constraint_relations.h"
 #include "scribon/param_names.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
@@ -33,16 +34,6 @@ struct Page {
 };
 constexpr std::array<Page, 4> Pages = {{{279, 1446, "glb"}, {285, 1448, "xl"}, {284, 1447, "par"}, {281, 1445, "nvk"}}};
 
-// What a tree shows, in the order of its nodes (node k is entry k - 1).
-struct Tree_Entry {
-  int identifier = 0;
-  std::string text;
-};
-std::array<std::vector<Tree_Entry>, 4> Trees;
-
-int NPAR = 0;
-bool Constraints_Changed = false;
-
 std::string padded(const std::string& s, std::size_t n) {
   std::string t = s.substr(0, std::min(n, s.size()));
   t.resize(n, ' ');
@@ -58,8 +49,8 @@ int current_page_index() {
   return 0;
 }
 
-Refined_Name_List& names_of(int k) { return *Refined_List_Of(Pages[static_cast<std::size_t>(k)].kind); }
-Relation_List& relations_of(int k) { return *Relation_List_Of(Pages[static_cast<std::size_t>(k)].kind); }
+Refined_Name_List& names_of(int k) { return *Refined_List_Of(Scribon(), Pages[static_cast<std::size_t>(k)].kind); }
+Relation_List& relations_of(int k) { return *Relation_List_Of(Scribon(), Pages[static_cast<std::size_t>(k)].kind); }
 
 // The code a name denotes; nullptr when the name does not decode.
 double* code_of_name(const std::string& name) {
@@ -103,7 +94,7 @@ void refill_tree(int k) {
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   pull_kit::WDialogClearField(p.tree);
-  auto& tree = Trees[static_cast<std::size_t>(k)];
+  auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
   tree.clear();
   const Relation_List& list = relations_of(k);
   for (int r = 1; r <= list.Count; ++r) {
@@ -124,7 +115,7 @@ int selected_entry(int k, std::string& text) {
   pull_kit::WDialogSelect(p.page);
   int node = 0, data = 0;
   pull_kit::WDialogGetTreeNode(p.tree, node, data);
-  const auto& tree = Trees[static_cast<std::size_t>(k)];
+  const auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
   if (node < 1 || node > static_cast<int>(tree.size())) return -1;
   text = tree[static_cast<std::size_t>(node - 1)].text;
   return tree[static_cast<std::size_t>(node - 1)].identifier;
@@ -182,7 +173,7 @@ bool pick_parameter(int k, std::string& name, double& factor, const std::string*
 
 void New_Constraint_Relation(int k) {
   Relation_List& list = relations_of(k);
-  if (list.Count >= NPAR || list.Count >= static_cast<int>(list.Records.size())) {
+  if (list.Count >= Scribon().Constraints.NPAR || list.Count >= static_cast<int>(list.Records.size())) {
     dialog_support::error_box("Exceed limits on List Constraints");
     return;
   }
@@ -194,13 +185,13 @@ void New_Constraint_Relation(int k) {
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   pull_kit::WDialogPutTreeNode(p.tree, 0, text, id);
-  Trees[static_cast<std::size_t>(k)].push_back({id, text});
+  Scribon().Constraints.Trees[static_cast<std::size_t>(k)].push_back({id, text});
   list.Count = id;
   Constraint_Relation& rec = list.Records[static_cast<std::size_t>(id - 1)];
   rec = Constraint_Relation{};
   rec.Identifier = id;
   rec.Title = padded(text, 50);
-  Constraints_Changed = true;
+  Scribon().Constraints.Constraints_Changed = true;
 }
 
 void Add_Constraint(int k) {
@@ -233,7 +224,7 @@ void Add_Constraint(int k) {
   const std::string member = entry_text(name, factor, true);
   Append_Relation_Member(member, r, list);
   // The member goes under its relation's node.
-  auto& tree = Trees[static_cast<std::size_t>(k)];
+  auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
   int parent = 0;
   for (std::size_t j = 0; j < tree.size(); ++j)
     if (tree[j].identifier == r) parent = static_cast<int>(j) + 1;
@@ -243,7 +234,7 @@ void Add_Constraint(int k) {
   pull_kit::WDialogPutTreeNode(p.tree, parent, padded(member, 50), member_id);
   tree.push_back({member_id, padded(member, 50)});
   if (double* code = code_of_name(name)) *code = Compose_Code(n, factor);
-  Constraints_Changed = true;
+  Scribon().Constraints.Constraints_Changed = true;
 }
 
 void Modify_Constraint(int k) {
@@ -262,15 +253,15 @@ void Modify_Constraint(int k) {
   std::string picked;
   if (!pick_parameter(k, picked, factor, &text)) return;
   const std::string changed = entry_text(name, factor, id > 1000);
-  auto& tree = Trees[static_cast<std::size_t>(k)];
-  for (Tree_Entry& e : tree)
+  auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
+  for (Constraint_Tree_Entry& e : tree)
     if (e.identifier == id) e.text = changed;
   // The tree shows the new text; the relation list keeps its own.
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   pull_kit::WDialogClearField(p.tree);
   std::vector<int> nodes;
-  for (const Tree_Entry& e : tree) {
+  for (const Constraint_Tree_Entry& e : tree) {
     const int parent = e.identifier > 1000 ? [&] {
       for (std::size_t j = 0; j < tree.size(); ++j)
         if (tree[j].identifier == e.identifier / 1000) return static_cast<int>(j) + 1;
@@ -279,7 +270,7 @@ void Modify_Constraint(int k) {
     pull_kit::WDialogPutTreeNode(p.tree, parent, padded(e.text, 60), e.identifier);
   }
   if (code != nullptr) *code = Compose_Code(n, factor);
-  Constraints_Changed = true;
+  Scribon().Constraints.Constraints_Changed = true;
 }
 
 void Delete_Constraint(int k) {
@@ -298,7 +289,7 @@ void Delete_Constraint(int k) {
   if (member != 0) Remove_Relation_Member(r, member, list);
   else Remove_Relation(r, list);
   refill_tree(k);
-  Constraints_Changed = true;
+  Scribon().Constraints.Constraints_Changed = true;
 }
 
 // The symmetry constraints and the numbering derived again, as saving does.
@@ -309,9 +300,9 @@ void rederive_codes() {
 
 void close_dialog() {
   pull_kit::WDialogUnload(Dialog);
-  Release_Relation_Lists();
-  Free_Refined_Name_Lists();
-  for (auto& t : Trees) t.clear();
+  Release_Relation_Lists(Scribon());
+  Free_Refined_Name_Lists(Scribon());
+  for (auto& t : Scribon().Constraints.Trees) t.clear();
 }
 
 }  // namespace
@@ -319,15 +310,15 @@ void close_dialog() {
 void Edit_Constraints() {
   auto& J = tavrel::job::Job();
   rederive_codes();
-  Constraints_Changed = false;
-  NPAR = Build_Param_Names();
-  if (NPAR < 1) {
+  Scribon().Constraints.Constraints_Changed = false;
+  Scribon().Constraints.NPAR = Build_Param_Names();
+  if (Scribon().Constraints.NPAR < 1) {
     dialog_support::error_box("Nor refinable parameters were found!");
     return;
   }
-  Allocate_Relation_Lists(NPAR);
-  for (const Page& p : Pages) Build_Refined_Name_List(p.kind);
-  for (const Page& p : Pages) Build_Constraint_Relations(p.kind);
+  Allocate_Relation_Lists(Scribon(), Scribon().Constraints.NPAR);
+  for (const Page& p : Pages) Build_Refined_Name_List(Scribon(), p.kind);
+  for (const Page& p : Pages) Build_Constraint_Relations(Scribon(), p.kind);
   pull_kit::WDialogLoad(Dialog);
   pull_kit::WDialogSelect(Dialog);
   bool vectors = false;
@@ -347,7 +338,7 @@ void Edit_Constraints() {
         case Btn_Modify: Modify_Constraint(k); break;
         case Btn_Delete: Delete_Constraint(k); break;
         case 1:
-          if (Constraints_Changed) rederive_codes();
+          if (Scribon().Constraints.Constraints_Changed) rederive_codes();
           return close_dialog();
         case 2: return close_dialog();
         default: break;

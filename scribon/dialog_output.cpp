@@ -9,6 +9,7 @@
 #include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
@@ -32,10 +33,6 @@ constexpr int Grid_Out = 1514, Grid_Sim = 1515, Grid_Sum = 1516, Grid_Bac = 1517
               Grid_Hkl = 1519, Grid_Prf = 1520, Grid_Sub = 1521, Grid_Sav = 1525, Grid_Plot = 1526,
               Grid_Sch = 1523, Grid_Int = 1513, Grid_Dis = 1524, Grid_Atm = 1522;
 constexpr int Pattern_Columns = 7, Max_Names = 16;
-
-// The largest numbers of cation and anion names over the phases, as the distance grid was laid
-// out last.
-int Max_Cations = 0, Max_Anions = 0;
 
 int patterns() { return std::clamp(tavrel::job::Job().Control.Num_Patterns, 0, tavrel::NPATT); }
 int shown_patterns() { return std::min(patterns(), Pattern_Columns); }
@@ -219,15 +216,11 @@ void range_fill(int dialog, int grid) {
   }
 }
 
-// The ranges as the dialog showed them: both range grids show the same two fields, and the one
-// the user left as shown must not undo what was typed into the other.
-std::vector<std::pair<double, double>> Shown_Ranges;
-
 void take_range(int grid, int p) {
   auto& J = tavrel::job::Job();
   const double lo = real_cell(grid, 2, p, J.Control.Range_Th1(p));
   const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
-  const auto shown = static_cast<std::size_t>(p - 1) < Shown_Ranges.size() ? Shown_Ranges[static_cast<std::size_t>(p - 1)]
+  const auto shown = static_cast<std::size_t>(p - 1) < Scribon().Output.Shown_Ranges.size() ? Scribon().Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
   if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
   J.Control.Range_Th1(p) = lo;
@@ -251,10 +244,10 @@ void patterns_fill() {
   range_fill(Dlg_Sav, Grid_Sav);
   range_fill(Dlg_Plot, Grid_Plot);
   // As the cells show them (a value read back from a cell that was left empty is 0).
-  Shown_Ranges.clear();
+  Scribon().Output.Shown_Ranges.clear();
   pk::WDialogSelect(Dlg_Plot);
   for (int p = 1; p <= patterns(); ++p)
-    Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
+    Scribon().Output.Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
 }
 
 void patterns_store() {
@@ -309,7 +302,7 @@ struct Distance_Row {
   std::vector<std::string> cation_names, anion_names;
 };
 
-int distance_columns() { return Max_Cations + Max_Anions == 0 ? 6 : 7 + Max_Cations + Max_Anions; }
+int distance_columns() { return Scribon().Output.Max_Cations + Scribon().Output.Max_Anions == 0 ? 6 : 7 + Scribon().Output.Max_Cations + Scribon().Output.Max_Anions; }
 
 std::string cell_text(int grid, int column, int row, std::size_t length) {
   std::string s;
@@ -334,11 +327,11 @@ std::vector<Distance_Row> Save_Distance_Rows(int n) {
         if (cell_present(Grid_Dis, 7, k)) r.tolerance = real_cell(Grid_Dis, 7, k, -1.0);
         r.cation_names.assign(static_cast<std::size_t>(r.cations), "");
         r.anion_names.assign(static_cast<std::size_t>(r.anions), "");
-        for (int j = 1; j <= r.cations && j <= Max_Cations; ++j)
+        for (int j = 1; j <= r.cations && j <= Scribon().Output.Max_Cations; ++j)
           if (cell_present(Grid_Dis, 7 + j, k)) r.cation_names[static_cast<std::size_t>(j - 1)] = cell_text(Grid_Dis, 7 + j, k, 6);
-        for (int j = 1; j <= r.anions && j <= Max_Anions; ++j)
-          if (cell_present(Grid_Dis, 7 + Max_Cations + j, k))
-            r.anion_names[static_cast<std::size_t>(j - 1)] = cell_text(Grid_Dis, 7 + Max_Cations + j, k, 6);
+        for (int j = 1; j <= r.anions && j <= Scribon().Output.Max_Anions; ++j)
+          if (cell_present(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k))
+            r.anion_names[static_cast<std::size_t>(j - 1)] = cell_text(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, 6);
       }
     }
   }
@@ -366,10 +359,10 @@ void Restore_Distance_Rows(const std::vector<Distance_Row>& rows) {
       pk::WGridPutCellInteger(Grid_Dis, 6, k, r.anions);
       if (r.cations + r.anions > 0 && r.tolerance >= -0.0001 && distance_columns() >= 7)
         pk::WGridPutCellReal(Grid_Dis, 7, k, r.tolerance, "(f8.4)");
-      for (int j = 1; j <= r.cations && j <= Max_Cations; ++j)
+      for (int j = 1; j <= r.cations && j <= Scribon().Output.Max_Cations; ++j)
         pk::WGridPutCellString(Grid_Dis, 7 + j, k, r.cation_names[static_cast<std::size_t>(j - 1)]);
-      for (int j = 1; j <= r.anions && j <= Max_Anions; ++j)
-        pk::WGridPutCellString(Grid_Dis, 7 + Max_Cations + j, k, r.anion_names[static_cast<std::size_t>(j - 1)]);
+      for (int j = 1; j <= r.anions && j <= Scribon().Output.Max_Anions; ++j)
+        pk::WGridPutCellString(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, r.anion_names[static_cast<std::size_t>(j - 1)]);
     } else {
       from_column_read_only(k, 5);
     }
@@ -381,15 +374,15 @@ void Layout_Distance_Grid(int cations, int anions, int n, const std::string& mod
   const bool modify = mode == "modify";
   std::vector<Distance_Row> saved;
   if (modify) saved = Save_Distance_Rows(n);
-  Max_Cations = std::clamp(cations, 0, Max_Names);
-  Max_Anions = std::clamp(anions, 0, Max_Names);
+  Scribon().Output.Max_Cations = std::clamp(cations, 0, Max_Names);
+  Scribon().Output.Max_Anions = std::clamp(anions, 0, Max_Names);
   std::vector<int> kinds;
-  if (Max_Cations + Max_Anions == 0) {
+  if (Scribon().Output.Max_Cations + Scribon().Output.Max_Anions == 0) {
     kinds = {1, 2, 3, 4, 5, 6};
   } else {
     kinds = {1, 2, 3, 4, 5, 6, 7};
-    kinds.insert(kinds.end(), static_cast<std::size_t>(Max_Cations), 8);
-    kinds.insert(kinds.end(), static_cast<std::size_t>(Max_Anions), 9);
+    kinds.insert(kinds.end(), static_cast<std::size_t>(Scribon().Output.Max_Cations), 8);
+    kinds.insert(kinds.end(), static_cast<std::size_t>(Scribon().Output.Max_Anions), 9);
   }
   const int rows = std::max(n, 3);
   pk::WGridRows(Grid_Dis, rows);
@@ -442,13 +435,13 @@ void distance_fill() {
     pk::WGridPutCellInteger(Grid_Dis, 5, k, nc);
     pk::WGridPutCellInteger(Grid_Dis, 6, k, na);
     if (distance_columns() >= 7) pk::WGridPutCellReal(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k), "(f8.3)");
-    for (int j = 1; j <= Max_Cations; ++j) {
+    for (int j = 1; j <= Scribon().Output.Max_Cations; ++j) {
       if (j <= nc) pk::WGridPutCellString(Grid_Dis, 7 + j, k, fixfmt::trimmed(J.Reader.Cations(j, k)));
       else pk::WGridStateCell(Grid_Dis, 7 + j, k, platform::Field_Read_Only);
     }
-    for (int j = 1; j <= Max_Anions; ++j) {
-      if (j <= na) pk::WGridPutCellString(Grid_Dis, 7 + Max_Cations + j, k, fixfmt::trimmed(J.Reader.Anions(j, k)));
-      else pk::WGridStateCell(Grid_Dis, 7 + Max_Cations + j, k, platform::Field_Read_Only);
+    for (int j = 1; j <= Scribon().Output.Max_Anions; ++j) {
+      if (j <= na) pk::WGridPutCellString(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, fixfmt::trimmed(J.Reader.Anions(j, k)));
+      else pk::WGridStateCell(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, platform::Field_Read_Only);
     }
   }
 }
@@ -473,12 +466,12 @@ void distance_store() {
       J.Reader.Bvs_Tolerance(k) = std::max(real_cell(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k)), 0.0);
     for (int j = 1; j <= J.Reader.N_Cations(k); ++j) {
       J.Reader.Cations(j, k).clear();
-      if (j <= Max_Cations && cell_present(Grid_Dis, 7 + j, k)) J.Reader.Cations(j, k) = cell_text(Grid_Dis, 7 + j, k, 4);
+      if (j <= Scribon().Output.Max_Cations && cell_present(Grid_Dis, 7 + j, k)) J.Reader.Cations(j, k) = cell_text(Grid_Dis, 7 + j, k, 4);
     }
     for (int j = 1; j <= J.Reader.N_Anions(k); ++j) {
       J.Reader.Anions(j, k).clear();
-      if (j <= Max_Anions && cell_present(Grid_Dis, 7 + Max_Cations + j, k))
-        J.Reader.Anions(j, k) = cell_text(Grid_Dis, 7 + Max_Cations + j, k, 4);
+      if (j <= Scribon().Output.Max_Anions && cell_present(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k))
+        J.Reader.Anions(j, k) = cell_text(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, 4);
     }
   }
 }
@@ -507,7 +500,7 @@ void distance_modify(int column, int row) {
     int largest = 0;
     for (int r = 1; r <= phases(); ++r) largest = std::max(largest, integer_cell(Grid_Dis, column, r, 0));
     largest = std::clamp(largest, 0, Max_Names);
-    Layout_Distance_Grid(column == 5 ? largest : Max_Cations, column == 6 ? largest : Max_Anions, phases(), "modify");
+    Layout_Distance_Grid(column == 5 ? largest : Scribon().Output.Max_Cations, column == 6 ? largest : Scribon().Output.Max_Anions, phases(), "modify");
   }
 }
 
@@ -573,13 +566,6 @@ void phases_modify(int grid, int column, int row) {
   else if (grid == Grid_Dis) distance_modify(column, row);
 }
 
-// Whether the PCR-update box was chosen in: the box has no entry for a Pcr of 0 (no update), so
-// the value is kept unless the user makes a choice.
-bool Pcr_Chosen = false;
-
-// The last field-change message, for the "M" mode of the tabs.
-pk::Win_Message Last_Change;
-
 bool inside_one_cell(const pk::Win_Message& m) {
   return m.value == m.value2 && m.column_left == m.column_entered && m.row_left == m.row_entered &&
          m.column_entered > 0 && m.row_entered > 0;
@@ -619,7 +605,7 @@ void store_all() {
   pk::WDialogSelect(Dlg_Output);
   int choice = 0;
   pk::WDialogGetOption(Opt_Pcr, choice);
-  if (Pcr_Chosen) J.Control.Pcr = choice == 2 ? 2 : 1;
+  if (Scribon().Output.Pcr_Chosen) J.Control.Pcr = choice == 2 ? 2 : 1;
   int classical = 0;
   pk::WDialogGetCheckBox(Chk_Classical, classical);
   if (classical != 0) {
@@ -631,7 +617,7 @@ void store_all() {
     // The multi-pattern layout names the data file of each pattern; one given to the run on
     // its command line (blank here) becomes the code's, as the refinement program takes it.
     const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-    const auto sep = code.find_last_of(Editor_State.Dir_Sep);
+    const auto sep = code.find_last_of(Scribon().Editor_State.Dir_Sep);
     for (int p = 1; p <= patterns(); ++p)
       if (fixfmt::trimmed(J.Status.File_Names(p)).empty())
         J.Status.File_Names(p) = sep == std::string::npos ? code : code.substr(sep + 1);
@@ -656,9 +642,9 @@ void Output_General_Tab(const std::string& mode) {
   const char m = mode.empty() ? ' ' : mode[0];
   if (m == 'F' || m == 'f') general_fill();
   else if (m == 'S' || m == 's') general_store();
-  else if ((m == 'M' || m == 'm') && Last_Change.value2 == Grid_Out && inside_one_cell(Last_Change)) {
+  else if ((m == 'M' || m == 'm') && Scribon().Output.Last_Change.value2 == Grid_Out && inside_one_cell(Scribon().Output.Last_Change)) {
     pk::WDialogSelect(Dlg_Out);
-    const int p = Last_Change.column_entered, r = Last_Change.row_entered;
+    const int p = Scribon().Output.Last_Change.column_entered, r = Scribon().Output.Last_Change.row_entered;
     if (r == 5 && !check(Grid_Out, p, 5)) put_check(Grid_Out, p, 6, false);
     if (r == 6 && check(Grid_Out, p, 6)) put_check(Grid_Out, p, 5, true);
   }
@@ -668,9 +654,9 @@ void Output_Patterns_Tab(const std::string& mode) {
   const char m = mode.empty() ? ' ' : mode[0];
   if (m == 'F' || m == 'f') patterns_fill();
   else if (m == 'S' || m == 's') patterns_store();
-  else if ((m == 'M' || m == 'm') && inside_one_cell(Last_Change)) {
-    pk::WDialogSelect(page_of_grid(Last_Change.value2));
-    patterns_modify(Last_Change.value2, Last_Change.column_entered, Last_Change.row_entered);
+  else if ((m == 'M' || m == 'm') && inside_one_cell(Scribon().Output.Last_Change)) {
+    pk::WDialogSelect(page_of_grid(Scribon().Output.Last_Change.value2));
+    patterns_modify(Scribon().Output.Last_Change.value2, Scribon().Output.Last_Change.column_entered, Scribon().Output.Last_Change.row_entered);
   }
 }
 
@@ -678,9 +664,9 @@ void Output_Phases_Tab(const std::string& mode) {
   const char m = mode.empty() ? ' ' : mode[0];
   if (m == 'F' || m == 'f') phases_fill();
   else if (m == 'S' || m == 's') phases_store();
-  else if ((m == 'M' || m == 'm') && inside_one_cell(Last_Change)) {
-    pk::WDialogSelect(page_of_grid(Last_Change.value2));
-    phases_modify(Last_Change.value2, Last_Change.column_entered, Last_Change.row_entered);
+  else if ((m == 'M' || m == 'm') && inside_one_cell(Scribon().Output.Last_Change)) {
+    pk::WDialogSelect(page_of_grid(Scribon().Output.Last_Change.value2));
+    phases_modify(Scribon().Output.Last_Change.value2, Scribon().Output.Last_Change.column_entered, Scribon().Output.Last_Change.row_entered);
   }
 }
 
@@ -688,7 +674,7 @@ bool Load_Output_Dialog() {
   auto& J = tavrel::job::Job();
   if (!pk::WDialogLoad(Dlg_Output)) return false;
   pk::WDialogPutOption(Opt_Pcr, J.Control.Pcr == 1 ? 1 : 2);
-  Pcr_Chosen = false;
+  Scribon().Output.Pcr_Chosen = false;
   if (patterns() > 1) {
     pk::WDialogPutCheckBox(Chk_Classical, 0);
     pk::WDialogFieldState(Chk_Classical, platform::Field_Disabled);
@@ -743,7 +729,7 @@ void Edit_Output_Info() {
     }
     if (type != platform::Event_Field_Changed) continue;
     pk::WDialogSelect(Dlg_Output);
-    if (m.value == m.value2 && m.value == Opt_Pcr) Pcr_Chosen = true;
+    if (m.value == m.value2 && m.value == Opt_Pcr) Scribon().Output.Pcr_Chosen = true;
     if (m.value == m.value2 && (m.value == Chk_Rpa || m.value == Chk_Cif)) {
       int rpa = 0, cif = 0;
       pk::WDialogGetCheckBox(Chk_Rpa, rpa);
@@ -753,7 +739,7 @@ void Edit_Output_Info() {
       pk::WDialogSelect(Dlg_Patterns);
       pk::WDialogTabState(Tab_Patterns, Dlg_Sav, rpa || cif ? platform::Field_Disabled : platform::Field_Enabled);
     }
-    Last_Change = m;
+    Scribon().Output.Last_Change = m;
     switch (m.value2) {
       case Grid_Int: case Grid_Atm: case Grid_Sch: case Grid_Dis: Output_Phases_Tab("M"); break;
       case Grid_Out: case Grid_Sim: Output_General_Tab("M"); break;

@@ -7,6 +7,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/parameter_dialog_support.h"
 #include "scribon/parameter_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
@@ -75,8 +76,8 @@ void Edit_Instrumental_Parameters(int pattern) {
   for (;;) {
     const Message x = next_message();
     pull_kit::WDialogSelect(Id);
-    if (x.inside(Thermal)) Update_Code_Cell(2, "(f14.6)", x.m);
-    else if (x.inside(Main)) Update_Code_Cell(2, format, x.m);
+    if (x.inside(Thermal)) Update_Code_Cell(Scribon(), 2, "(f14.6)", x.m);
+    else if (x.inside(Main)) Update_Code_Cell(Scribon(), 2, format, x.m);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
     if (b == 9) help(uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm");
@@ -126,7 +127,7 @@ void Edit_Microabsorption(int pattern) {
   for (;;) {
     const Message x = next_message();
     pull_kit::WDialogSelect(Id);
-    if (x.inside(Grid)) Update_Code_Cell(2, "(g12.5)", x.m);
+    if (x.inside(Grid)) Update_Code_Cell(Scribon(), 2, "(g12.5)", x.m);
     if (x.inside(Box)) {
       int ticked = 0;
       pull_kit::WDialogGetCheckBox(Box, ticked);
@@ -180,7 +181,7 @@ void Edit_Intensity_Parameters(int phase, int pattern) {
     const Message x = next_message();
     pull_kit::WDialogSelect(Id);
     if (x.type == platform::Event_Field_Changed && x.m.value == x.m.value2 && x.m.value != Cell)
-      Update_Code_Cell(2, G, x.m);
+      Update_Code_Cell(Scribon(), 2, G, x.m);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
     if (b == 1342 || b == 1343) {
@@ -374,21 +375,21 @@ void Edit_Profile_Parameters(int phase, int pattern) {
       const int d = x.m.dialog ? x.m.dialog : Profile_Id;
       pull_kit::WDialogSelect(d);
       const int f = x.m.value;
-      if (f == Factors) Update_Code_Cell(2, "(g12.5)", x.m);
-      else if (f == Cell_Grid) Update_Code_Cell(2, x.m.column_left >= 7 ? "(f11.3)" : "(f11.6)", x.m);
+      if (f == Factors) Update_Code_Cell(Scribon(), 2, "(g12.5)", x.m);
+      else if (f == Cell_Grid) Update_Code_Cell(Scribon(), 2, x.m.column_left >= 7 ? "(f11.3)" : "(f11.6)", x.m);
       else if (f == Second_Box) {
         int ticked = 0;
         pull_kit::WDialogGetCheckBox(Second_Box, ticked);
         pull_kit::WDialogFieldState(Second, ticked ? 1 : 0);
       } else if (f == Axes_Grid) {
-        Update_Code_Cell(5, F12, x.m);
-        Update_Code_Cell(7, F12, x.m);
+        Update_Code_Cell(Scribon(), 5, F12, x.m);
+        Update_Code_Cell(Scribon(), 7, F12, x.m);
       } else if (f == Axes_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Axes_Count, n);
         if (n >= 1) axes_rows(std::min(n, 5));
       } else if (d != Profile_Id) {
-        Update_Code_Cell(2, F12, x.m);
+        Update_Code_Cell(Scribon(), 2, F12, x.m);
       }
     }
     pull_kit::WDialogSelect(Profile_Id);

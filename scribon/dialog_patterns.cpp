@@ -9,6 +9,7 @@
 #include "scribon/dialog_support.h"
 #include "scribon/editor_state.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/editing/model_editing.h"
 #include "tavrel/reader/reader_data.h"
@@ -31,7 +32,7 @@ bool exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
-std::string code() { return fixfmt::trimmed(Editor_State.File_Code); }
+std::string code() { return fixfmt::trimmed(Scribon().Editor_State.File_Code); }
 
 // The extension of the first data file of the job's code that exists: .dat, .csv, .xrdml.
 std::string probed_extension() {
@@ -453,7 +454,7 @@ void Edit_Pattern_Geometry(int& i) {
         WDialogSelect(302);
         continue;
       }
-      if (J.Control.Res(i) != 0 && Editor_State.New_File) {
+      if (J.Control.Res(i) != 0 && Scribon().Editor_State.New_File) {
         tavrel::Read_Resolution_File(J, i);
         for (int ph = 1; ph <= tavrel::NPHT; ++ph)
           for (int s : {0, 1, 2, 11, 12, 13, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 57, 58, 59, 60}) {

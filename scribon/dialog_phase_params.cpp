@@ -11,6 +11,7 @@
 #include "scribon/dialog_support.h"
 #include "scribon/code_cells.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
@@ -63,7 +64,7 @@ void Edit_Further_Parameters(int q, int k) {
     pull_kit::WDialogSelect(Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Grid && m.value2 == Grid) {
-        Update_Code_Cell(3, format, m);
+        Update_Code_Cell(Scribon(), 3, format, m);
       } else if (m.value2 == Count) {
         const int n = read_count(Count, 100);
         pull_kit::WDialogFieldState(Grid, n == 0 ? 0 : 1);
@@ -282,10 +283,10 @@ void Edit_Shift_Parameters(int q, int k) {
         pull_kit::WDialogGetCheckBox(Box_In_Use, on);
         set_in_use(on != 0);
       } else if (m.value == Shift_Grid) {
-        Update_Code_Cell(2, cell_format, m);
+        Update_Code_Cell(Scribon(), 2, cell_format, m);
       } else if (m.value == Rules_Grid) {
         pull_kit::WDialogSelect(Page_Rules);
-        Update_Code_Cell(7, cell_format, m);
+        Update_Code_Cell(Scribon(), 7, cell_format, m);
       } else if (m.value == Laue_List) {
         pull_kit::WDialogSelect(Page_Laue);
         int e = 0;
@@ -294,7 +295,7 @@ void Edit_Shift_Parameters(int q, int k) {
           Set_Laue_Shift_Columns(laue_classes()[static_cast<std::size_t>(e - 1)].mods);
       } else if (m.value == Laue_Grid) {
         pull_kit::WDialogSelect(Page_Laue);
-        Update_Code_Cell(2, cell_format, m);
+        Update_Code_Cell(Scribon(), 2, cell_format, m);
       }
       continue;
     }
@@ -431,7 +432,7 @@ void Edit_Propagation_Vectors(int p) {
     pull_kit::WDialogSelect(Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Grid && m.value2 == Grid) {
-        Update_Code_Cell(2, format, m);
+        Update_Code_Cell(Scribon(), 2, format, m);
       } else if (m.value2 == Count) {
         const int c = read_count(Count, 50);
         pull_kit::WDialogFieldState(Grid, c == 0 ? 0 : 1);

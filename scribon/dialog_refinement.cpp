@@ -11,6 +11,7 @@
 #include "scribon/editor_state.h"
 #include "scribon/parameter_dialogs.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 
@@ -27,12 +28,6 @@ constexpr int Btn_Atoms = 1034, Btn_Vectors = 1273, Btn_Profile = 1271, Btn_Micr
               Btn_Shifts = 1383, Btn_Further = 1396;
 constexpr int First_Pattern_Radio = 1190;
 
-struct Hub_State {
-  int pattern = 0, phase = 0;
-  std::array<bool, 7> filled{};
-};
-Hub_State Hub;
-
 int page_index(const auto& pages, int page) {
   for (std::size_t k = 0; k < pages.size(); ++k)
     if (pages[k] == page) return static_cast<int>(k) + 1;
@@ -48,7 +43,7 @@ int first_contribution(int q) {
 }
 
 void pattern_button(int button) {
-  const int p = Hub.pattern;
+  const int p = Scribon().Hub.pattern;
   if (p < 1) return;
   pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(std::min(p, 7) - 1)]);
   if (button == Btn_Background) Open_Background_Dialog(p);
@@ -58,7 +53,7 @@ void pattern_button(int button) {
 }
 
 void phase_button(int button) {
-  const int q = Hub.phase;
+  const int q = Scribon().Hub.phase;
   if (q < 1) return;
   pull_kit::WDialogSelect(Phase_Pages[static_cast<std::size_t>(q - 1)]);
   int k = 0;
@@ -119,7 +114,7 @@ void Fill_Pattern_Page(int p) {
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption}) pull_kit::WDialogFieldState(f, 0);
   if ((J.Control.Job(p) != 0 && J.Control.Job(p) != 2) || J.Control.Ilo(p) != 0)
     pull_kit::WDialogFieldState(Btn_Microabsorption, 0);
-  Hub.filled[static_cast<std::size_t>(p - 1)] = true;
+  Scribon().Hub.filled[static_cast<std::size_t>(p - 1)] = true;
   pull_kit::WDialogSelect(Dialog);
 }
 
@@ -167,7 +162,7 @@ void Open_Background_Dialog(int p) {
 void Edit_Refinement_Info() {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
-  Hub = Hub_State{};
+  Scribon().Hub = Refinement_Hub_Block{};
   pull_kit::WDialogLoad(Dialog);
   if (J.Control.Num_Patterns == 1 && J.Control.Nph == 1) J.Control.Contributes(1, 1) = 1;
   pull_kit::WDialogSelect(Dialog);
@@ -189,9 +184,9 @@ void Edit_Refinement_Info() {
   }
   pull_kit::WDialogPutRadioButton(J.Control.Ias == 1 ? 1213 : 1212);
   Fill_Pattern_Page(J.Control.Num_Patterns >= 1 ? 1 : 0);
-  Hub.pattern = J.Control.Num_Patterns >= 1 ? 1 : 0;
+  Scribon().Hub.pattern = J.Control.Num_Patterns >= 1 ? 1 : 0;
   Fill_Phase_Page(J.Control.Nph >= 1 ? 1 : 0);
-  Hub.phase = J.Control.Nph >= 1 ? 1 : 0;
+  Scribon().Hub.phase = J.Control.Nph >= 1 ? 1 : 0;
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   pull_kit::WMessageEnable(pull_kit::Tab_Changed, 1);
@@ -202,13 +197,13 @@ void Edit_Refinement_Info() {
         const int p = page_index(Pattern_Pages, m.value2);
         if (p >= 1) {
           Fill_Pattern_Page(p);
-          Hub.pattern = p;
+          Scribon().Hub.pattern = p;
         }
       } else if (m.field == Phase_Tab) {
         const int q = page_index(Phase_Pages, m.value2);
         if (q >= 1) {
           Fill_Phase_Page(q);
-          Hub.phase = q;
+          Scribon().Hub.phase = q;
         }
       }
     } else if (type == platform::Event_Field_Changed) {
@@ -252,7 +247,7 @@ void Edit_Refinement_Info() {
             if (entry >= 1) J.Control.Dum = entry - 1;
           }
           for (int p = 1; p <= std::min(J.Control.Num_Patterns, 7); ++p) {
-            if (!Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
+            if (!Scribon().Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
             pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(p - 1)]);
             pull_kit::WDialogGetInteger(1094, J.Control.Ste(p));
             int w = 0;

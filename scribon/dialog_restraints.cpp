@@ -13,6 +13,7 @@
 #include "scribon/code_cells.h"
 #include "scribon/param_names.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
@@ -32,8 +33,6 @@ constexpr int Phase_Field = 1507, Phase_Name_Label = 1254;
 
 bool magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
-std::vector<std::string> Combined;  // blank, then the refined names of the four kinds
-
 std::string row_label(int i) {
   std::string l = "Relation #" + std::to_string(i);
   l.resize(12, ' ');
@@ -52,20 +51,20 @@ int entry_naming(int n) {
   if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return 1;
   const std::string want = fixfmt::trimmed(J.Arrays.NAMPAR(n));
   if (want.empty()) return 1;
-  for (std::size_t j = 1; j < Combined.size(); ++j)
-    if (fixfmt::trimmed(Combined[j]) == want) return static_cast<int>(j) + 1;
+  for (std::size_t j = 1; j < Scribon().Restraints.Combined.size(); ++j)
+    if (fixfmt::trimmed(Scribon().Restraints.Combined[j]) == want) return static_cast<int>(j) + 1;
   if (J.Control.Nph == 1)
-    for (std::size_t j = 1; j < Combined.size(); ++j)
-      if (Combined[j].find(want) != std::string::npos) return static_cast<int>(j) + 1;
+    for (std::size_t j = 1; j < Scribon().Restraints.Combined.size(); ++j)
+      if (Scribon().Restraints.Combined[j].find(want) != std::string::npos) return static_cast<int>(j) + 1;
   return 1;
 }
 
 // The parameter number of the entry chosen (0 when it names none).
 int number_of_entry(int e) {
-  if (e < 2 || e > static_cast<int>(Combined.size())) return 0;
+  if (e < 2 || e > static_cast<int>(Scribon().Restraints.Combined.size())) return 0;
   Decoded_Param d;
   int status = 0;
-  Decode_Param_Name(fixfmt::trimmed(Combined[static_cast<std::size_t>(e - 1)]), d, status);
+  Decode_Param_Name(fixfmt::trimmed(Scribon().Restraints.Combined[static_cast<std::size_t>(e - 1)]), d, status);
   if (status != 0 || d.Kind < 1 || d.Kind > 4) return 0;
   const double* code = Code_At(d);
   if (code == nullptr) return 0;
@@ -78,7 +77,7 @@ int number_of_entry(int e) {
 void variable_rows(int grid, int n, const std::vector<int>& columns) {
   pull_kit::WGridRows(grid, n);
   for (int i = 1; i <= n; ++i) pull_kit::WGridLabelRow(grid, i, row_label(i));
-  for (int c : columns) pull_kit::WGridPutOptionList(grid, c, Combined, std::vector<int>(static_cast<std::size_t>(n), 1));
+  for (int c : columns) pull_kit::WGridPutOptionList(grid, c, Scribon().Restraints.Combined, std::vector<int>(static_cast<std::size_t>(n), 1));
 }
 
 int operator_entry(int op) {
@@ -420,20 +419,20 @@ bool follow_count(const Counted_Grid& g) {
 void close_dialog() {
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
   pull_kit::WDialogUnload(Dialog);
-  Free_Refined_Name_Lists();
-  Combined.clear();
+  Free_Refined_Name_Lists(Scribon());
+  Scribon().Restraints.Combined.clear();
 }
 
 }  // namespace
 
 void Edit_Restraints() {
-  for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(kind);
+  for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(Scribon(), kind);
   // The names of the parameter numbers the relations refer to.
   Build_Param_Names();
-  Combined.assign(1, std::string(20, ' '));
+  Scribon().Restraints.Combined.assign(1, std::string(20, ' '));
   for (const char* kind : {"glb", "xl", "par", "nvk"}) {
-    const Refined_Name_List& l = *Refined_List_Of(kind);
-    for (int j = 0; j < l.Count && j < static_cast<int>(l.Names.size()); ++j) Combined.push_back(l.Names[static_cast<std::size_t>(j)]);
+    const Refined_Name_List& l = *Refined_List_Of(Scribon(), kind);
+    for (int j = 0; j < l.Count && j < static_cast<int>(l.Names.size()); ++j) Scribon().Restraints.Combined.push_back(l.Names[static_cast<std::size_t>(j)]);
   }
   pull_kit::WDialogLoad(Dialog);
   fill_limits();

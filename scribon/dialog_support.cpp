@@ -4,6 +4,7 @@
 #include "platform/core/dialogs.h"
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
+#include "scribon/scribon_state.h"
 #include "text/fixed_format.h"
 
 namespace scribon::dialog_support {
@@ -28,7 +29,7 @@ void info_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
 }
 
-void help(const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(Editor_State.Help_Dir) + page); }
+void help(const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(Scribon().Editor_State.Help_Dir) + page); }
 
 void error_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
@@ -61,18 +62,14 @@ void restatus_odd(int grid, int rows, const std::string& status, const std::stri
   for (int r = 1; r <= rows; ++r) restatus(grid, odd, r, status, format);
 }
 
-namespace {
-bool Read_Error = false;
-}
-
 void clear_error() {
   pull_kit::InfoError(1);
-  Read_Error = false;
+  Scribon().Reads.Read_Error = false;
 }
 
 bool read_failed() {
-  if (pull_kit::InfoError(1) != 0) Read_Error = true;
-  return Read_Error;
+  if (pull_kit::InfoError(1) != 0) Scribon().Reads.Read_Error = true;
+  return Scribon().Reads.Read_Error;
 }
 
 }  // namespace scribon::dialog_support

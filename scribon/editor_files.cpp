@@ -13,6 +13,7 @@
 #include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
@@ -70,12 +71,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Arrays_Allocated = false;
-bool Model_Loaded = false;   // a control file (or a new one) is held
-std::string Baseline_Text;   // the model as last read or saved, in the writer's lines
-std::string Model_Folder;    // the working folder of the model held
-
-std::string pcr_name() { return fixfmt::trimmed(Editor_State.File_Code) + ".pcr"; }
+std::string pcr_name() { return fixfmt::trimmed(Scribon().Editor_State.File_Code) + ".pcr"; }
 
 using dialog_support::error_box;
 
@@ -89,9 +85,9 @@ std::string model_text() {
 }
 
 void take_baseline() {
-  Baseline_Text = model_text();
-  Model_Loaded = true;
-  Model_Folder = platform::current_folder();
+  Scribon().Files.Baseline_Text = model_text();
+  Scribon().Files.Model_Loaded = true;
+  Scribon().Files.Model_Folder = platform::current_folder();
 }
 
 // The chosen path cut before its last "." (the whole path when there is none).
@@ -101,7 +97,7 @@ std::string code_of(const std::string& path) {
 }
 
 std::string folder_of(const std::string& path) {
-  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
@@ -132,7 +128,7 @@ std::string read_open_file() {
   J.Reader.Editor_Reading = false;
   J.Codes.Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
-  Arrays_Allocated = true;
+  Scribon().Files.Arrays_Allocated = true;
   if (!stop_text.empty()) return stop_text.substr(0, 800);
   if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
   if (J.Reader.Pcr_Error != 0) {
@@ -219,8 +215,8 @@ bool write_model(const std::string& code) {
 }
 
 std::string save_selector(bool& ok) {
-  std::string name = fixfmt::trimmed(Editor_State.LastDirectory);
-  if (!name.empty()) name += Editor_State.Dir_Sep;
+  std::string name = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
+  if (!name.empty()) name += Scribon().Editor_State.Dir_Sep;
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)", true);
   ok = pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1;
   if (ok) enter_folder_of(name);
@@ -255,15 +251,15 @@ void Control_Data_Defaults() {
 }
 
 void Reset_File_State() {
-  Model_Loaded = false;
-  Baseline_Text.clear();
+  Scribon().Files.Model_Loaded = false;
+  Scribon().Files.Baseline_Text.clear();
 }
 
-bool Model_Changed() { return Model_Loaded && model_text() != Baseline_Text; }
+bool Model_Changed() { return Scribon().Files.Model_Loaded && model_text() != Scribon().Files.Baseline_Text; }
 
 bool Keep_Unsaved_Model() {
   if (!Model_Changed()) return true;
-  const std::string name = Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name();
+  const std::string name = Scribon().Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name();
   pull_kit::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
                         "The control data of " + name + " were changed.\r\nSave them before they are lost?",
                         "Unsaved Changes");
@@ -274,13 +270,13 @@ bool Keep_Unsaved_Model() {
 
 void New_Control_File() {
   auto& J = tavrel::job::Job();
-  Editor_State.Saved = false;
-  Editor_State.New_File = true;
-  Editor_State.File_Code.clear();
-  if (!Arrays_Allocated) {
+  Scribon().Editor_State.Saved = false;
+  Scribon().Editor_State.New_File = true;
+  Scribon().Editor_State.File_Code.clear();
+  if (!Scribon().Files.Arrays_Allocated) {
     tavrel::Read_Dimension_File(J);
     tavrel::Allocate_Global_Arrays(J);
-    Arrays_Allocated = true;
+    Scribon().Files.Arrays_Allocated = true;
   }
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
@@ -300,25 +296,25 @@ void New_Control_File() {
 
 void Open_Control_File() {
   auto& J = tavrel::job::Job();
-  Editor_State.Saved = false;
-  Editor_State.New_File = false;
-  Editor_State.Pcr_Stamp = {};
-  if (Editor_State.File_Code.empty()) return;
+  Scribon().Editor_State.Saved = false;
+  Scribon().Editor_State.New_File = false;
+  Scribon().Editor_State.Pcr_Stamp = {};
+  if (Scribon().Editor_State.File_Code.empty()) return;
   if (!platform::file_exists(pcr_name())) {
     error_box("The required input file wasn't found");
-    Editor_State.File_Code.clear();
+    Scribon().Editor_State.File_Code.clear();
     return;
   }
   // The model held now, to be put back when the new file cannot be read.
-  const bool had_model = Model_Loaded;
-  std::string kept_text, kept_baseline = Baseline_Text, kept_folder, kept_code;
+  const bool had_model = Scribon().Files.Model_Loaded;
+  std::string kept_text, kept_baseline = Scribon().Files.Baseline_Text, kept_folder, kept_code;
   if (had_model) {
     kept_text = model_text();
-    kept_folder = Model_Folder;
+    kept_folder = Scribon().Files.Model_Folder;
     kept_code = J.Status.File_Names(0);
   }
   const std::array<int, 7> stamp = File_Stamp(pcr_name());
-  const std::string failure = read_code(fixfmt::trimmed(Editor_State.File_Code));
+  const std::string failure = read_code(fixfmt::trimmed(Scribon().Editor_State.File_Code));
   if (!failure.empty()) {
     error_box(failure);
     if (had_model) {
@@ -334,16 +330,16 @@ void Open_Control_File() {
         tavrel::Encode_Codes(J);
       }
       platform::delete_file(tmp);
-      Editor_State.File_Code = fixfmt::trimmed(kept_code);
-      Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
-      Baseline_Text = kept_baseline;
+      Scribon().Editor_State.File_Code = fixfmt::trimmed(kept_code);
+      Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+      Scribon().Files.Baseline_Text = kept_baseline;
       Update_Status_Bar();
     } else {
-      Model_Loaded = false;
+      Scribon().Files.Model_Loaded = false;
     }
     return;
   }
-  Editor_State.Pcr_Stamp = stamp;
+  Scribon().Editor_State.Pcr_Stamp = stamp;
   after_read();
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
@@ -355,43 +351,43 @@ void Open_Control_File() {
 void Select_And_Open() {
   if (!Keep_Unsaved_Model()) return;
   // No folder chosen yet: the selector starts in the working folder, not at the root.
-  std::string folder = fixfmt::trimmed(Editor_State.LastDirectory);
+  std::string folder = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
   if (folder.empty()) folder = platform::current_folder();
-  std::string name = folder + Editor_State.Dir_Sep + "*.pcr";
+  std::string name = folder + Scribon().Editor_State.Dir_Sep + "*.pcr";
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   const std::string previous_folder = platform::current_folder();
   enter_folder_of(name);
-  Editor_State.LastDirectory = folder_of(name);
-  const std::string previous_code = Editor_State.File_Code;
-  Editor_State.File_Code = code_of(name);
+  Scribon().Editor_State.LastDirectory = folder_of(name);
+  const std::string previous_code = Scribon().Editor_State.File_Code;
+  Scribon().Editor_State.File_Code = code_of(name);
   Open_Control_File();
   // A missing file leaves the editor where it was.
-  if (Editor_State.File_Code.empty() && Model_Loaded) {
+  if (Scribon().Editor_State.File_Code.empty() && Scribon().Files.Model_Loaded) {
     platform::change_folder(previous_folder);
-    Editor_State.File_Code = previous_code;
-    Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+    Scribon().Editor_State.File_Code = previous_code;
+    Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
   }
 }
 
 void Reload_Control_File() {
   if (!Keep_Unsaved_Model()) return;
-  Editor_State.Saved = false;
-  if (Editor_State.File_Code.empty()) return;
+  Scribon().Editor_State.Saved = false;
+  if (Scribon().Editor_State.File_Code.empty()) return;
   // Read as Open reads: a file that fails to read is reported and leaves the model held.
   Open_Control_File();
 }
 
 bool Save_Control_File() {
-  if (Editor_State.File_Code.empty()) {
+  if (Scribon().Editor_State.File_Code.empty()) {
     bool ok = false;
     const std::string name = save_selector(ok);
     if (!ok) return false;
-    Editor_State.File_Code = code_of(name);
+    Scribon().Editor_State.File_Code = code_of(name);
   }
-  if (!write_model(fixfmt::trimmed(Editor_State.File_Code))) return false;
-  Editor_State.Saved = true;
-  Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+  if (!write_model(fixfmt::trimmed(Scribon().Editor_State.File_Code))) return false;
+  Scribon().Editor_State.Saved = true;
+  Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
   take_baseline();
   return true;
 }
@@ -400,11 +396,11 @@ void Save_Control_File_As() {
   bool ok = false;
   const std::string name = save_selector(ok);
   if (ok) {
-    Editor_State.LastDirectory = folder_of(name);
-    Editor_State.File_Code = code_of(name);
+    Scribon().Editor_State.LastDirectory = folder_of(name);
+    Scribon().Editor_State.File_Code = code_of(name);
   }
-  if (!Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(Editor_State.File_Code))) {
-    Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+  if (!Scribon().Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(Scribon().Editor_State.File_Code))) {
+    Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
     take_baseline();
   }
   Update_Status_Bar();
@@ -413,15 +409,15 @@ void Save_Control_File_As() {
 void Close_Control_File() {
   auto& J = tavrel::job::Job();
   if (!Keep_Unsaved_Model()) return;
-  Editor_State.Saved = false;
-  Editor_State.File_Code.clear();
+  Scribon().Editor_State.Saved = false;
+  Scribon().Editor_State.File_Code.clear();
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
   J.Control.Num_Patterns = 0;
   J.Control.Nph = 0;
   J.Control.Pcr = 1;
   J.Control.Aut = true;
-  Model_Loaded = false;
+  Scribon().Files.Model_Loaded = false;
   Set_Main_Buttons_State(false);
   Set_File_Menu_State(false);
   Update_Status_Bar();
@@ -430,29 +426,29 @@ void Close_Control_File() {
 }
 
 void External_Change_Check() {
-  if (Editor_State.File_Code.empty()) return;
+  if (Scribon().Editor_State.File_Code.empty()) return;
   const std::array<int, 7> now = File_Stamp(pcr_name());
-  if (now[0] < 1 || Editor_State.Pcr_Stamp[0] < 1) return;
+  if (now[0] < 1 || Scribon().Editor_State.Pcr_Stamp[0] < 1) return;
   bool changed = false;
   bool decided = false;
   for (int k = 1; k <= 6 && !decided; ++k) {
-    if (now[static_cast<std::size_t>(k)] == Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) continue;
+    if (now[static_cast<std::size_t>(k)] == Scribon().Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) continue;
     decided = true;
-    if (now[static_cast<std::size_t>(k)] < Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) return;
+    if (now[static_cast<std::size_t>(k)] < Scribon().Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) return;
     changed = true;
   }
-  if (!decided) changed = now[0] != Editor_State.Pcr_Stamp[0];
+  if (!decided) changed = now[0] != Scribon().Editor_State.Pcr_Stamp[0];
   if (!changed) return;
   pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1,
                         "The PCR File was modified by external program\r\nRe-load PCR File?", "");
   const bool yes = pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
-  Editor_State.Pcr_Stamp = now;
+  Scribon().Editor_State.Pcr_Stamp = now;
   // Changes made in the editor are offered for saving before the file's are read.
   if (yes && Keep_Unsaved_Model()) {
     Open_Control_File();
     // A save made to keep the editor's changes renews the stamp; the file read is the one shown.
   }
-  Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+  Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
 }
 
 void Update_View_Menu() {
@@ -461,7 +457,7 @@ void Update_View_Menu() {
       {"cor", Cmd::View_Cor}, {"mic", Cmd::View_Mic}, {"out", Cmd::View_Out}, {"sym", Cmd::View_Sym},
       {"bac", Cmd::View_Bac}, {"sum", Cmd::View_Sum}, {"sub", Cmd::View_Sub}, {"hkl", Cmd::View_Hkl},
       {"int", Cmd::View_Int}, {"atm", Cmd::View_Atm}, {"dis", Cmd::View_Dis}, {"inp", Cmd::View_Inp}};
-  const fs::path code = fixfmt::trimmed(Editor_State.File_Code);
+  const fs::path code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
   const std::string stem = code.filename().string();
   for (const auto& [ext, item] : items) {
@@ -484,7 +480,7 @@ namespace {
 
 // Shows a file in the built-in viewer until a close request, or in the external editor.
 void show_file(const std::string& file) {
-  if (fixfmt::trimmed(Editor_State.Editor).empty()) {
+  if (fixfmt::trimmed(Scribon().Editor_State.Editor).empty()) {
     int handle = 0;
     pull_kit::Child_Window spec;
     spec.title = "External Scribon Text Editor";
@@ -514,13 +510,13 @@ void show_file(const std::string& file) {
     pull_kit::WindowSelect(0);
     return;
   }
-  Start_Program({fixfmt::trimmed(Editor_State.Editor), file}, true);
+  Start_Program({fixfmt::trimmed(Scribon().Editor_State.Editor), file}, true);
 }
 
 }  // namespace
 
 void View_Run_File(const std::string& ext) {
-  const fs::path code = fixfmt::trimmed(Editor_State.File_Code);
+  const fs::path code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
   const std::string stem = code.filename().string();
   std::string file;
@@ -539,16 +535,16 @@ void View_Run_File(const std::string& ext) {
 
 void View_Unsaved_Control_File() {
   // Written with the baseline kept: viewing is no save.
-  const std::string baseline = Baseline_Text;
+  const std::string baseline = Scribon().Files.Baseline_Text;
   if (!write_model("Unsaved")) return;
-  Baseline_Text = baseline;
+  Scribon().Files.Baseline_Text = baseline;
   show_file("Unsaved.pcr");
   platform::delete_file("Unsaved.pcr");
 }
 
 void Show_Structure_Picture() {
-  if (Editor_State.File_Code.empty()) return;
-  const std::string code = fixfmt::trimmed(Editor_State.File_Code);
+  if (Scribon().Editor_State.File_Code.empty()) return;
+  const std::string code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   std::string picture;
   if (platform::file_exists(code + ".png")) picture = code + ".png";
   else if (platform::file_exists(code + ".bmp")) picture = code + ".bmp";

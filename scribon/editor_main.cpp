@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -13,6 +14,7 @@
 #include "scribon/editor_shell.h"
 #include "scribon/imports.h"
 #include "scribon/refine_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
@@ -79,14 +81,14 @@ platform::Menu_Item* find_popup(std::vector<platform::Menu_Item>& items, int id)
 }  // namespace
 
 void Get_Command_Line_Code(const std::vector<std::string>& args) {
-  Editor_State.File_Code.clear();
+  Scribon().Editor_State.File_Code.clear();
   if (args.empty()) return;
   std::string a = args[0].substr(0, 250);
-  const auto sep = a.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = a.find_last_of(Scribon().Editor_State.Dir_Sep);
   if (sep != std::string::npos) a = a.substr(sep + 1);
   const auto dot = a.find('.');
   if (dot != std::string::npos) a = a.substr(0, dot);
-  Editor_State.File_Code = fixfmt::trimmed(a);
+  Scribon().Editor_State.File_Code = fixfmt::trimmed(a);
 }
 
 void Set_File_Menu_State(bool enabled) {
@@ -104,35 +106,33 @@ void Update_Status_Bar() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  Status_Parts[0] = Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(Editor_State.File_Code);
-  Status_Parts[1] = "Profiles: " + num(J.Control.Num_Patterns, 2);
-  Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
-  Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
-  Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
-  std::string text;
-  for (std::size_t k = 0; k < Status_Parts.size(); ++k) text += (k ? "   |   " : "") + Status_Parts[k];
-  if (auto it = platform::Windows.find(0); it != platform::Windows.end()) {
-    it->second.status = text;
-    if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Status);
-  }
+  Scribon().Status_Parts[0] = Scribon().Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(Scribon().Editor_State.File_Code);
+  Scribon().Status_Parts[1] = "Profiles: " + num(J.Control.Num_Patterns, 2);
+  Scribon().Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
+  Scribon().Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
+  Scribon().Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
+  if (platform::Windows.find(0) == platform::Windows.end()) return;
+  for (std::size_t k = 0; k < Scribon().Status_Parts.size(); ++k)
+    pull_kit::WindowOutStatusBar(static_cast<int>(k) + 1, Scribon().Status_Parts[k]);
 }
 
 void Open_Main_Window() {
   pull_kit::WindowOpen("Editor of PCR Files", 760, 140, Root_Menu);
   pull_kit::WMenuToolbar(Root_Toolbar);
+  pull_kit::WindowStatusBarParts(5, {6400, 900, 900, 900, 900});
   pull_kit::WDialogLoad(Main_Dialog);
   pull_kit::WDialogShow(15, 15, 0, pull_kit::Semi_Modeless);
   Update_Status_Bar();
-  if (!Editor_State.File_Code.empty()) Show_Structure_Picture();
+  if (!Scribon().Editor_State.File_Code.empty()) Show_Structure_Picture();
 }
 
 void Build_Tools_Menu() {
-  if (Editor_State.N_Tools == 0) {
+  if (Scribon().Editor_State.N_Tools == 0) {
     grey(Cmd::User_Defined, false);
     return;
   }
-  Editor_State.Tools[0].Menu_Id = Cmd::User_First;
-  for (int i = 2; i <= Editor_State.N_Tools; ++i) Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id = 40143 + i;
+  Scribon().Editor_State.Tools[0].Menu_Id = Cmd::User_First;
+  for (int i = 2; i <= Scribon().Editor_State.N_Tools; ++i) Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id = 40143 + i;
   // Tool 1 takes the caption of the "Empty" item; each further tool goes directly below it.
   auto menu = platform::Resources.menus.find(Root_Menu);
   platform::Menu_Item* popup = menu == platform::Resources.menus.end() ? nullptr : find_popup(menu->second.items, Cmd::User_Defined);
@@ -141,12 +141,12 @@ void Build_Tools_Menu() {
   std::erase_if(items, [](const platform::Menu_Item& m) { return m.id > 40143 && m.id <= 40153; });
   auto first = std::find_if(items.begin(), items.end(), [](const platform::Menu_Item& m) { return m.id == Cmd::User_First; });
   if (first == items.end()) return;
-  first->text = fixfmt::trimmed(Editor_State.Tools[0].Menu_Text);
+  first->text = fixfmt::trimmed(Scribon().Editor_State.Tools[0].Menu_Text);
   const std::size_t at = static_cast<std::size_t>(first - items.begin()) + 1;
-  for (int i = 2; i <= Editor_State.N_Tools; ++i) {
+  for (int i = 2; i <= Scribon().Editor_State.N_Tools; ++i) {
     platform::Menu_Item m;
-    m.id = Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id;
-    m.text = fixfmt::trimmed(Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Text);
+    m.id = Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id;
+    m.text = fixfmt::trimmed(Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Text);
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), m);
   }
   grey(Cmd::User_Defined, true);
@@ -179,7 +179,7 @@ void Push_Button(int button) {
       Update_Status_Bar();
       break;
     case Btn_Help:
-      pull_kit::WHelpFile(Editor_State.Help_Dir + "dialog_main.htm");
+      pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "dialog_main.htm");
       break;
     default: return;
   }
@@ -240,27 +240,30 @@ bool Menu_Command(int command) {
       Irf_Template_Dialog();
       select_main_dialog();
       break;
-    case Cmd::Manual: pull_kit::WHelpFile(Editor_State.Help_Dir + "index.htm"); break;
+    case Cmd::Manual: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "index.htm"); break;
     case Cmd::About:
       Show_About();
       select_main_dialog();
       break;
     default: break;
   }
-  for (int i = 1; i <= Editor_State.N_Tools; ++i) {
-    const Tool_Entry& t = Editor_State.Tools[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= Scribon().Editor_State.N_Tools; ++i) {
+    const Tool_Entry& t = Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)];
     if (t.Menu_Id == command) start_detached(command_words(fixfmt::trimmed(t.Command)));
   }
   return true;
 }
 
 void Reset_Editor() {
-  Editor_State = Editor_State_Type{};
-  Status_Parts = {};
+  Scribon().Editor_State = Editor_State_Type{};
+  Scribon().Status_Parts = {};
   Reset_File_State();
 }
 
 int Editor_Main(const std::vector<std::string>& args) {
+  // The state of this run, current while the editor runs (on the heap: its blocks are large).
+  const auto state = std::make_unique<Scribon_State>();
+  const Scribon_Scope current(*state);
   Start_Editor(args);
   return Run_Editor_Loop();
 }

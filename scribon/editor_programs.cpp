@@ -12,6 +12,7 @@
 #include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
@@ -23,12 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string folder_part(const std::string& path) {
-  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
 std::string name_part(const std::string& path) {
-  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
@@ -71,10 +72,10 @@ void Run_Tavrel() {
   // The control data are written first when they were not saved since they were read, or were
   // changed after the last save. A new control file has no name yet: the save asks for it once,
   // and the run is on the file saved. Nothing runs when nothing could be saved.
-  if (!Editor_State.Saved || Model_Changed() || fixfmt::trimmed(Editor_State.File_Code).empty()) {
+  if (!Scribon().Editor_State.Saved || Model_Changed() || fixfmt::trimmed(Scribon().Editor_State.File_Code).empty()) {
     if (!Save_Control_File()) return;
   }
-  const std::string run = fixfmt::trimmed(Editor_State.File_Code);
+  const std::string run = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   if (run.empty()) return;
 
   std::string data;
@@ -92,7 +93,7 @@ void Run_Tavrel() {
   // another folder keeps its folder, so that the program finds it.
   const std::string run_folder = folder_part(run);
   if (!data.empty() && same_folder(folder_part(data), run_folder)) data = name_part(data);
-  std::string program = fixfmt::trimmed(Editor_State.Tavrel);
+  std::string program = fixfmt::trimmed(Scribon().Editor_State.Tavrel);
   if (program.empty()) program = Default_Tavrel();
   // The suite's own build beside the editor comes before the search path.
   std::vector<std::string> argv = {platform::suite_program(program), name_part(run)};

@@ -8,6 +8,7 @@
 #include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/scribon_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -45,13 +46,13 @@ bool is_text(const std::string& line) {
 }
 
 void clear_settings() {
-  Editor_State.Editor.clear();
-  Editor_State.Tavrel.clear();
-  Editor_State.Browser.clear();
-  Editor_State.LastDirectory.clear();
-  Editor_State.Help_Dir.clear();
-  Editor_State.N_Tools = 0;
-  Editor_State.Tools.fill(Tool_Entry{});
+  Scribon().Editor_State.Editor.clear();
+  Scribon().Editor_State.Tavrel.clear();
+  Scribon().Editor_State.Browser.clear();
+  Scribon().Editor_State.LastDirectory.clear();
+  Scribon().Editor_State.Help_Dir.clear();
+  Scribon().Editor_State.N_Tools = 0;
+  Scribon().Editor_State.Tools.fill(Tool_Entry{});
 }
 
 void take_line(const std::string& raw, bool& stop) {
@@ -60,16 +61,16 @@ void take_line(const std::string& raw, bool& stop) {
   line = left_adjusted(line);
   if (line.empty() || line[0] == '!') return;
   const std::string key = line.substr(0, 5);
-  if (key == "Edito") Editor_State.Editor = field(value_of(line));
-  else if (key == "Tavre") Editor_State.Tavrel = field(value_of(line));
-  else if (key == "Brows") Editor_State.Browser = field(value_of(line));
-  else if (key == "LastD") Editor_State.LastDirectory = field(value_of(line));
+  if (key == "Edito") Scribon().Editor_State.Editor = field(value_of(line));
+  else if (key == "Tavre") Scribon().Editor_State.Tavrel = field(value_of(line));
+  else if (key == "Brows") Scribon().Editor_State.Browser = field(value_of(line));
+  else if (key == "LastD") Scribon().Editor_State.LastDirectory = field(value_of(line));
   else if (key == "Tools" && line.find('=') != std::string::npos) {
-    if (Editor_State.N_Tools == 10) {
+    if (Scribon().Editor_State.N_Tools == 10) {
       stop = true;
       return;
     }
-    Tool_Entry& t = Editor_State.Tools[static_cast<std::size_t>(Editor_State.N_Tools++)];
+    Tool_Entry& t = Scribon().Editor_State.Tools[static_cast<std::size_t>(Scribon().Editor_State.N_Tools++)];
     const std::string rest = value_of(line);
     const auto text = rest.find("Text=");
     if (text != std::string::npos) {
@@ -109,13 +110,13 @@ bool read_file(const std::string& name, std::string& failure) {
 
 }  // namespace
 
-std::string Default_Tavrel() { return Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
+std::string Default_Tavrel() { return Scribon().Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
 
 std::string Settings_File_Name() {
-  const std::string sep(1, Editor_State.Dir_Sep);
+  const std::string sep(1, Scribon().Editor_State.Dir_Sep);
   std::string name;
-  if (Editor_State.Op_System == "WIND") {
-    const std::string suite = fixfmt::trimmed(Editor_State.Suite_Dir);
+  if (Scribon().Editor_State.Op_System == "WIND") {
+    const std::string suite = fixfmt::trimmed(Scribon().Editor_State.Suite_Dir);
     name = suite.empty() ? "scribon.set" : suite + sep + "scribon.set";
   } else {
     name = fixfmt::trimmed(pull_kit::IOsVariable("HOME")) + sep + ".tvs" + sep + "scribon.set";
@@ -124,16 +125,16 @@ std::string Settings_File_Name() {
 }
 
 void Read_Settings() {
-  Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL"));
+  Scribon().Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL"));
   const platform::OS_Info os = platform::os_info();
-  Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";
-  Editor_State.Dir_Sep = os.separator;
+  Scribon().Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";
+  Scribon().Editor_State.Dir_Sep = os.separator;
   clear_settings();
-  Editor_State.Settings_File = Settings_File_Name();
-  const std::string& name = Editor_State.Settings_File;
+  Scribon().Editor_State.Settings_File = Settings_File_Name();
+  const std::string& name = Scribon().Editor_State.Settings_File;
   std::error_code ec;
   if (!fs::exists(name, ec)) {
-    Editor_State.Tavrel = Default_Tavrel();
+    Scribon().Editor_State.Tavrel = Default_Tavrel();
   } else {
     // A pipe or a device in its place is not opened (it would block the start): the file
     // service refuses it as not a regular file.
@@ -141,18 +142,18 @@ void Read_Settings() {
     if (!read_file(name, failure)) {
       // What was read of a damaged file is dropped: the editor starts with its defaults.
       clear_settings();
-      Editor_State.Tavrel = Default_Tavrel();
+      Scribon().Editor_State.Tavrel = Default_Tavrel();
       dialog_support::error_box(failure + "\r The editor starts with its default settings.");
     }
   }
-  Editor_State.Help_Dir = fixfmt::trimmed(Editor_State.Suite_Dir) + Editor_State.Dir_Sep + "scribon_htman" +
-                          Editor_State.Dir_Sep;
+  Scribon().Editor_State.Help_Dir = fixfmt::trimmed(Scribon().Editor_State.Suite_Dir) + Scribon().Editor_State.Dir_Sep + "scribon_htman" +
+                          Scribon().Editor_State.Dir_Sep;
 }
 
 void Write_Settings() {
-  Editor_State.Settings_File = Settings_File_Name();
-  const std::string name = Editor_State.Settings_File;
-  const bool unix_flavour = Editor_State.Op_System != "WIND";
+  Scribon().Editor_State.Settings_File = Settings_File_Name();
+  const std::string name = Scribon().Editor_State.Settings_File;
+  const bool unix_flavour = Scribon().Editor_State.Op_System != "WIND";
   auto report = [&](const std::string& reason) {
     dialog_support::error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
   };
@@ -164,25 +165,25 @@ void Write_Settings() {
       if (ec) return report(ec.message());
     }
   }
-  if (fixfmt::trimmed(Editor_State.Tavrel).empty()) Editor_State.Tavrel = "tavrelw";
-  Editor_State.LastDirectory = platform::current_folder();
+  if (fixfmt::trimmed(Scribon().Editor_State.Tavrel).empty()) Scribon().Editor_State.Tavrel = "tavrelw";
+  Scribon().Editor_State.LastDirectory = platform::current_folder();
   std::vector<std::string> lines = {"! External ASCII Editor for Scribon",
-                                    "  Editor = " + fixfmt::trimmed(Editor_State.Editor),
+                                    "  Editor = " + fixfmt::trimmed(Scribon().Editor_State.Editor),
                                     " ",
                                     "! Executable Tavrel program",
-                                    "  Tavrel = " + fixfmt::trimmed(Editor_State.Tavrel),
+                                    "  Tavrel = " + fixfmt::trimmed(Scribon().Editor_State.Tavrel),
                                     " "};
   if (unix_flavour) {
     lines.push_back("! Browser for Linux version");
-    lines.push_back("  Browser = " + fixfmt::trimmed(Editor_State.Browser));
+    lines.push_back("  Browser = " + fixfmt::trimmed(Scribon().Editor_State.Browser));
     lines.push_back(" ");
   }
   lines.push_back("! Last Directory Worked");
-  lines.push_back("  LastDirectory = " + fixfmt::trimmed(Editor_State.LastDirectory));
+  lines.push_back("  LastDirectory = " + fixfmt::trimmed(Scribon().Editor_State.LastDirectory));
   lines.push_back(" ");
   lines.push_back("! External Programs");
-  for (int i = 0; i < Editor_State.N_Tools && i < 10; ++i) {
-    const Tool_Entry& t = Editor_State.Tools[static_cast<std::size_t>(i)];
+  for (int i = 0; i < Scribon().Editor_State.N_Tools && i < 10; ++i) {
+    const Tool_Entry& t = Scribon().Editor_State.Tools[static_cast<std::size_t>(i)];
     lines.push_back("  Tools Defined = " + fixfmt::trimmed(t.Command) + " Text= " + fixfmt::trimmed(t.Menu_Text));
   }
   lines.push_back(" ");

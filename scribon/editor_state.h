@@ -1,4 +1,4 @@
-// The editor's one global state record and the numbers of its menus, toolbar and main dialog.
+// The editor's record and the numbers of its menus, toolbar and main dialog.
 #pragma once
 
 #include <array>
@@ -29,11 +29,6 @@ struct Editor_State_Type {
   bool New_File = false;
   std::array<int, 7> Pcr_Stamp{};  // size, year, month, day, hour, minute, second
 };
-
-inline Editor_State_Type Editor_State;
-
-// The five texts of the status bar as last written.
-inline std::array<std::string, 5> Status_Parts;
 
 // Main dialog and its buttons.
 inline constexpr int Main_Dialog = 181, About_Dialog = 102, Picture_Field = 1287, Main_Bitmap = 1287;

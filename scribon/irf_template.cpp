@@ -8,6 +8,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
@@ -210,9 +211,6 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
   }
   return true;
 }
-
-// The resolution type the form shows, as last set in its field.
-int Shown_Ireso = 0;
 
 void show_pages(int ireso) {
   pull_kit::WDialogSelect(Dlg);
@@ -419,7 +417,7 @@ void load_form() {
     show_pages(ireso);
   }
   form_to_dialog(Irf_Form_From_Lines(lines, ireso));
-  Shown_Ireso = ireso;
+  Scribon().Irf.Shown_Ireso = ireso;
 }
 
 void browse() {
@@ -428,7 +426,7 @@ void browse() {
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   name = fixfmt::trimmed(name);
   const auto dot = name.find_last_of('.');
-  const auto sep = name.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = name.find_last_of(Scribon().Editor_State.Dir_Sep);
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name = name.substr(0, dot);
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogPutString(Edit_Name, name);
@@ -636,7 +634,7 @@ void Irf_Template_Dialog() {
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-  Shown_Ireso = 0;
+  Scribon().Irf.Shown_Ireso = 0;
   for (bool open = true; open;) {
     int type = 0;
     pull_kit::Win_Message m;
@@ -656,8 +654,8 @@ void Irf_Template_Dialog() {
         pull_kit::WDialogSelect(Dlg);
         int ireso = 0;
         pull_kit::WDialogGetInteger(Spin_Ireso, ireso);
-        if (ireso != Shown_Ireso) {
-          Shown_Ireso = ireso;
+        if (ireso != Scribon().Irf.Shown_Ireso) {
+          Scribon().Irf.Shown_Ireso = ireso;
           if (ireso == 0) error_box("Zero value is not permitted");
           else show_pages(ireso);
         }

@@ -14,6 +14,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/codes/code_words.h"
@@ -390,7 +391,7 @@ std::string read_from_text(const std::string& text) {
       (std::filesystem::temp_directory_path(ec) / ("scribon_import_" + std::to_string(::getpid()) + ".pcr")).string();
   if (!platform::write_text_file(tmp, text)) return " => Error writing file: " + tmp;
   Control_Data_Defaults();
-  J.Status.File_Names(0) = fixfmt::trimmed(Editor_State.File_Code);
+  J.Status.File_Names(0) = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) != file_units::IO_OK) {
     platform::delete_file(tmp);
     return " => Error opening file: " + tmp;
@@ -429,14 +430,14 @@ std::string settle_through_text() { return read_from_text(model_text()); }
 bool apply_import(const Imported_Structure& s, const std::string& code, const std::string& previous_folder) {
   auto& J = tavrel::job::Job();
   const std::string kept_text = model_text();
-  const Editor_State_Type kept_state = Editor_State;
-  const bool saved = Editor_State.Saved, new_file = Editor_State.New_File;
+  const Editor_State_Type kept_state = Scribon().Editor_State;
+  const bool saved = Scribon().Editor_State.Saved, new_file = Scribon().Editor_State.New_File;
   // A new data set (defaults, arrays allocated), held as not yet saved.
   New_Control_File();
-  Editor_State.Saved = saved;
-  Editor_State.New_File = new_file;
-  Editor_State.File_Code = code;
-  Editor_State.Pcr_Stamp = {};
+  Scribon().Editor_State.Saved = saved;
+  Scribon().Editor_State.New_File = new_file;
+  Scribon().Editor_State.File_Code = code;
+  Scribon().Editor_State.Pcr_Stamp = {};
   J.Reader.Single_Layout = true;
   J.Control.Aut = true;
   J.Status.File_Names(1).clear();
@@ -473,7 +474,7 @@ bool apply_import(const Imported_Structure& s, const std::string& code, const st
   const std::string failure = settle_through_text();
   if (!failure.empty()) {
     error_box(failure.substr(0, 700) + "\r => The structure could not be taken over; the data held are kept");
-    Editor_State = kept_state;
+    Scribon().Editor_State = kept_state;
     platform::change_folder(previous_folder);
     read_from_text(kept_text);
     Update_Status_Bar();
@@ -525,14 +526,14 @@ std::string shelx_file_of(const std::string& code, const std::string& absent) {
 }
 
 std::string folder_of(const std::string& path) {
-  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
 std::string code_of(const std::string& path) {
   const std::string t = fixfmt::trimmed(path);
   const auto dot = t.find_last_of('.');
-  const auto sep = t.find_last_of(Editor_State.Dir_Sep);
+  const auto sep = t.find_last_of(Scribon().Editor_State.Dir_Sep);
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return t;
   return t.substr(0, dot);
 }
@@ -548,14 +549,16 @@ std::optional<std::string> select(const std::string& filter, const std::string& 
 // The selection and import of one kind; the working folder becomes the chosen file's folder,
 // or stays where it was when nothing was imported.
 void select_and_import(Kind kind) {
-  const std::string dir = trim(Editor_State.LastDirectory);
+  const std::string dir = trim(Scribon().Editor_State.LastDirectory);
+  // No folder chosen yet: the patterned selectors start in the working folder, not at the root.
+  const std::string start = dir.empty() ? platform::current_folder() : dir;
   std::optional<std::string> chosen;
-  if (kind == Kind::Shelx) chosen = select("SHELX Input File|*.ins;*.res|", dir.empty() ? "" : dir + Editor_State.Dir_Sep);
-  else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(dir + Editor_State.Dir_Sep + "*.cif"));
-  else chosen = select("Ascii Input File|*.*|", trim(dir + Editor_State.Dir_Sep + "*.*"));
+  if (kind == Kind::Shelx) chosen = select("SHELX Input File|*.ins;*.res|", dir.empty() ? "" : dir + Scribon().Editor_State.Dir_Sep);
+  else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(start + Scribon().Editor_State.Dir_Sep + "*.cif"));
+  else chosen = select("Ascii Input File|*.*|", trim(start + Scribon().Editor_State.Dir_Sep + "*.*"));
   if (!chosen) return;
   const std::string folder = folder_of(*chosen);
-  Editor_State.LastDirectory = folder;
+  Scribon().Editor_State.LastDirectory = folder;
   const std::string code = code_of(*chosen);
   const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
   // The file is read and the data held offered for saving before the working folder moves.
@@ -574,13 +577,13 @@ void Select_Shelx_File() { select_and_import(Kind::Shelx); }
 void Select_Cif_File() { select_and_import(Kind::Cif); }
 
 void Import_Shelx_File() {
-  const std::string code = fixfmt::trimmed(Editor_State.File_Code);
+  const std::string code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   if (code.empty()) return;
   import_file(Kind::Shelx, shelx_file_of(code, code + ".ins"), code);
 }
 
 void Import_Cif_File() {
-  const std::string code = fixfmt::trimmed(Editor_State.File_Code);
+  const std::string code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
   if (code.empty()) return;
   import_file(Kind::Cif, code + ".cif", code);
 }

@@ -8,6 +8,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
@@ -102,7 +103,7 @@ bool accept(bool imported) {
     if (!Keep_Unsaved_Model()) return false;
     new_data_set();
   }
-  Editor_State.New_File = true;
+  Scribon().Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
   int type = 1;
   pull_kit::WDialogSelect(Dlg);
@@ -150,7 +151,7 @@ void browse_irf() {
   pull_kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", 0, name, "IRF Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
     name = fixfmt::trimmed(name);
-    const auto sep = name.find_last_of(Editor_State.Dir_Sep);
+    const auto sep = name.find_last_of(Scribon().Editor_State.Dir_Sep);
     if (name.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) name += ".irf";
   } else {
     name.clear();
@@ -254,7 +255,7 @@ void Simple_Calculation_Template(std::optional<std::string> mode) {
       switch (m.value) {
         case Btn_Ok: open = !accept(imported); break;
         case Btn_Cancel: open = false; break;
-        case Btn_Help_Page: pull_kit::WHelpFile(Editor_State.Help_Dir + "dialog_template.htm"); break;
+        case Btn_Help_Page: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "dialog_template.htm"); break;
         case Btn_Browse: browse_irf(); break;
         case Btn_Shelx: case Btn_Cif: case Btn_Ascii:
           if (m.value == Btn_Shelx) Select_Shelx_File();

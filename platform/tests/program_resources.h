@@ -74,4 +74,28 @@ inline void check_grids(const platform::Resource_Set& set, const std::vector<Gri
   }
 }
 
+// An entry field and the label that names it: the label on the field's row, to its left and
+// clear of it, and the field inside its dialog.
+struct Label_Case {
+  int dialog, field;
+  const char* label;
+};
+
+inline void check_labels(const platform::Resource_Set& set, const std::vector<Label_Case>& cases) {
+  for (const Label_Case& c : cases) {
+    ASSERT_TRUE(set.dialogs.count(c.dialog)) << "dialog " << c.dialog;
+    const platform::Dialog_Store& d = set.dialogs.at(c.dialog);
+    const platform::Field* f = d.field(c.field);
+    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
+    const platform::Field* label = nullptr;
+    for (const platform::Field& g : d.fields)
+      if (g.kind == platform::Field_Kind::Label && g.text == c.label) label = &g;
+    ASSERT_NE(label, nullptr) << c.dialog << " " << c.label;
+    EXPECT_LE(label->x + label->width, f->x) << c.dialog << " " << c.label;
+    EXPECT_GE(label->y, f->y) << c.dialog << " " << c.label;
+    EXPECT_LE(label->y + label->height, f->y + f->height) << c.dialog << " " << c.label;
+    EXPECT_LE(f->x + f->width, d.width) << c.dialog << " " << c.field;
+  }
+}
+
 }  // namespace program_resources

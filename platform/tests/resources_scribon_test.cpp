@@ -220,3 +220,18 @@ TEST(ResourcesScribon, TabPagesFitTheirTab) {
       }
     }
 }
+
+// The entry fields of the phases dialog and of the pattern contribution pages are labelled with
+// the values they edit; the check box of the special controls carries its own.
+TEST(ResourcesScribon, PhasePagesLabelTheirFields) {
+  const Resource_Set& set = scribon();
+  std::vector<program_resources::Label_Case> cases = {
+      {101, 1239, "Name:"}, {101, 1270, "Jbt:"}, {101, 1268, "ATZ:"}};
+  for (int page = 216; page <= 222; ++page)
+    for (const auto& [field, label] : {std::pair{1307, "Npr:"}, {1308, "Irf:"}, {1309, "Brind.:"},
+                                       {1313, "Rmua:"}, {1314, "Rmub:"}, {1315, "Rmuc:"}})
+      cases.push_back({page, field, label});
+  program_resources::check_labels(set, cases);
+  for (int page = 216; page <= 222; ++page)
+    EXPECT_EQ(set.dialogs.at(page).field(1568)->text, "More") << page;
+}

@@ -102,38 +102,25 @@ TEST(ResourcesViewersTools, Vistrel) {
 // its row, to its left, clear of it.
 TEST(ResourcesViewersTools, OmbrelInputPagesLabelTheirFields) {
   const Resource_Set set = load("ombrel");
-  struct Case { int dialog, field; const char* label; };
-  const Case cases[] = {{116, 1147, "Title:"},          {102, 1028, "Codefile:"},
-                        {102, 1078, "Work Directory:"}, {102, 1049, "Output file:"},
-                        {103, 1008, "a:"},              {103, 1013, "gamma:"},
-                        {106, 1014, "F000:"},           {106, 1015, "Scale:"},
-                        {106, 1027, "Nz:"},             {118, 1006, "Atoms file:"},
-                        {118, 1268, "Number of Atoms:"}, {115, 1050, "Reflection file:"},
-                        {115, 1140, "SFo"},             {115, 1150, "Sigma:"},
-                        {109, 1030, "Numer of peaks to found:"}, {109, 1123, "Peaks File:"},
-                        {105, 1119, "d min (A) :"},     {105, 1126, "d max (A) :"},
-                        // the plot window's limits, plane, layers and iso-surface dialogs
-                        {110, 1071, "x minimum:"},      {110, 1076, "z maximum:"},
-                        {101, 1095, "Point 1:"},        {101, 1097, "Point 3:"},
-                        {101, 1059, "Visualization radius:"}, {108, 1115, "From:"},
-                        {108, 1173, "To:"},             {120, 1256, "Sigma Level:"},
-                        {121, 1261, "x/a:"},            {121, 1263, "z/c:"},
-                        {121, 1260, "Range (A):"},      {114, 1088, "Nº Levels:"},
-                        {114, 1089, "Minimum:"},        {114, 1183, "Increment:"},
-                        {117, 1246, "Level:"},          {117, 1245, "Width:"}};
-  for (const Case& c : cases) {
-    const Dialog_Store& d = set.dialogs.at(c.dialog);
-    const Field* f = d.field(c.field);
-    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
-    const Field* label = nullptr;
-    for (const Field& g : d.fields)
-      if (g.kind == Field_Kind::Label && g.text == c.label) label = &g;
-    ASSERT_NE(label, nullptr) << c.dialog << " " << c.label;
-    EXPECT_LE(label->x + label->width, f->x) << c.label;
-    EXPECT_GE(label->y, f->y) << c.label;
-    EXPECT_LE(label->y + label->height, f->y + f->height) << c.label;
-    EXPECT_LE(f->x + f->width, d.width) << c.field;
-  }
+  program_resources::check_labels(set, {
+      {116, 1147, "Title:"},          {102, 1028, "Codefile:"},
+      {102, 1078, "Work Directory:"}, {102, 1049, "Output file:"},
+      {103, 1008, "a:"},              {103, 1013, "gamma:"},
+      {106, 1014, "F000:"},           {106, 1015, "Scale:"},
+      {106, 1027, "Nz:"},             {118, 1006, "Atoms file:"},
+      {118, 1268, "Number of Atoms:"}, {115, 1050, "Reflection file:"},
+      {115, 1140, "SFo"},             {115, 1150, "Sigma:"},
+      {109, 1030, "Numer of peaks to found:"}, {109, 1123, "Peaks File:"},
+      {105, 1119, "d min (A) :"},     {105, 1126, "d max (A) :"},
+      // the plot window's limits, plane, layers and iso-surface dialogs
+      {110, 1071, "x minimum:"},      {110, 1076, "z maximum:"},
+      {101, 1095, "Point 1:"},        {101, 1097, "Point 3:"},
+      {101, 1059, "Visualization radius:"}, {108, 1115, "From:"},
+      {108, 1173, "To:"},             {120, 1256, "Sigma Level:"},
+      {121, 1261, "x/a:"},            {121, 1263, "z/c:"},
+      {121, 1260, "Range (A):"},      {114, 1088, "Nº Levels:"},
+      {114, 1089, "Minimum:"},        {114, 1183, "Increment:"},
+      {117, 1246, "Level:"},          {117, 1245, "Width:"}});
 }
 
 TEST(ResourcesViewersTools, Ombrel) {

@@ -2,9 +2,9 @@
 // keyword file is imported, the template shows its cell and atoms, and the resolution-file
 // form shows its pages; PNG images of both go into the folder given.
 #include <cstdio>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -13,6 +13,7 @@
 #include "platform/qt/qt_backend.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/job/refinement_job.h"
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
+  const auto state = std::make_unique<scribon::Scribon_State>();
+  const scribon::Scribon_Scope current_state(*state);
   scribon::Start_Editor({});
   scribon::Import_Ascii_File((run / "spinel.txt").string());
   if (tavrel::job::Job().Control.Phase_Flags(1).Nat != 3) {

@@ -4,8 +4,8 @@
 // the pattern) and of the atoms dialog of its phase into the folder given, and checks that the
 // control file was read, its counts are in the status bar and its atoms are in the atoms grid.
 #include <cstdio>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -17,6 +17,7 @@
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "scribon/parameter_dialogs.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/job/refinement_job.h"
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
+  const auto state = std::make_unique<scribon::Scribon_State>();
+  const scribon::Scribon_Scope current_state(*state);
   scribon::Start_Editor({"pbso4.pcr"});
   platform::qt_process_events();
 
@@ -109,10 +112,10 @@ int main(int argc, char** argv) {
   // The seven buttons of the main dialog are enabled once the file is read: dark caption pixels.
   const int dark = platform::png_colour_count(dialog_png, platform::rgb(0, 0, 0), 60);
   std::printf("main dialog %s: %d dark pixels\n", dialog_png.c_str(), dark);
-  std::printf("screenshot %s; status: %s | %s | %s\n", png.c_str(), scribon::Status_Parts[0].c_str(),
-              scribon::Status_Parts[1].c_str(), scribon::Status_Parts[2].c_str());
-  const bool read = scribon::Editor_State.File_Code == "pbso4" && J.Control.Nph >= 1 &&
-                    scribon::Status_Parts[1] == "Profiles:  1";
+  std::printf("screenshot %s; status: %s | %s | %s\n", png.c_str(), scribon::Scribon().Status_Parts[0].c_str(),
+              scribon::Scribon().Status_Parts[1].c_str(), scribon::Scribon().Status_Parts[2].c_str());
+  const bool read = scribon::Scribon().Editor_State.File_Code == "pbso4" && J.Control.Nph >= 1 &&
+                    scribon::Scribon().Status_Parts[1] == "Profiles:  1";
 
   // The atoms dialog of the phase, filled as its handler fills it, shown beside the main window.
   pull_kit::WDialogLoad(174);

@@ -6,6 +6,8 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/code_cells.h"
+#include "scribon/scribon_state.h"
+#include "scribon/tests/own_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 
@@ -102,6 +104,8 @@ TEST(CodeCells, StatusAndSharedUsesAgainstTheStoredCodes) {
 }
 
 TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
+  const editor_test_support::Own_State own;
+  scribon::Scribon_State& S = *own.state;
   one_atom_model();
   start();
   Put_Code_Cell(510, 1, 1, 0.25, "fixed", "(f10.5)");
@@ -131,28 +135,28 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
     click.row_left = click.row_entered = r;
   };
   // A click that checks the box of a fixed value: blue, checked, Cell_Code 1.
-  Cell_Code = 0;
+  S.Cells.Cell_Code = 0;
   pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
   at(2, 1);
-  Update_Code_Cell(2, "(f10.5)", click);
-  EXPECT_DOUBLE_EQ(Cell_Code, 1);
-  EXPECT_DOUBLE_EQ(Cell_Value, 0.25);
-  EXPECT_EQ(Cell_Status, "refin");
+  Update_Code_Cell(S, 2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 1);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Value, 0.25);
+  EXPECT_EQ(S.Cells.Cell_Status, "refin");
   EXPECT_EQ(colour_of(1, 1), Colour_Refin);
   // Clearing it: black, code 0.
   pull_kit::WGridPutCellCheckBox(510, 2, 1, 0);
-  Update_Code_Cell(2, "(f10.5)", click);
-  EXPECT_DOUBLE_EQ(Cell_Code, 0);
+  Update_Code_Cell(S, 2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
   EXPECT_EQ(colour_of(1, 1), Colour_Fixed);
 
   // A move between cells, or a click in a value column, changes nothing.
   const std::size_t records = platform::Scripted.records.size();
   pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
   click.column_entered = 4;
-  Update_Code_Cell(2, "(f10.5)", click);
+  Update_Code_Cell(S, 2, "(f10.5)", click);
   at(1, 1);
-  Update_Code_Cell(2, "(f10.5)", click);
-  EXPECT_DOUBLE_EQ(Cell_Code, 0);
+  Update_Code_Cell(S, 2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
   EXPECT_EQ(platform::Scripted.records.size(), records + 1);  // only the box put by the test
 
   // A value cell that does not hold a number: the row stays as it was.
@@ -160,7 +164,7 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   pull_kit::WGridPutCellCheckBox(510, 2, 2, 1);
   const std::size_t before = platform::Scripted.records.size();
   at(2, 2);
-  Update_Code_Cell(2, "(f10.5)", click);
+  Update_Code_Cell(S, 2, "(f10.5)", click);
   EXPECT_EQ(platform::Scripted.records.size(), before);
   EXPECT_EQ(pull_kit::InfoError(1), 0);
   tavrel::Init_Run_Globals(tavrel::job::Job());

@@ -5,6 +5,8 @@
 
 #include "scribon/code_cells.h"
 #include "scribon/param_names.h"
+#include "scribon/scribon_state.h"
+#include "scribon/tests/own_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/global_arrays.h"
@@ -32,6 +34,8 @@ std::string cols(const std::string& s, int from, int to) { return s.substr(from 
 }  // namespace
 
 TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
+  const editor_test_support::Own_State own;
+  scribon::Scribon_State& S = *own.state;
   auto& J = tavrel::job::Job();
   three_atoms();
   J.Control.Atom_Params.Code(1, 1) = 21.0;
@@ -40,9 +44,9 @@ TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
   J.Control.Atom_Params.Code(3, 4) = 31.0;  // shared with nothing
   const int npar = Build_Param_Names();
   ASSERT_EQ(npar, 3);
-  Allocate_Relation_Lists(npar);
-  Build_Constraint_Relations("XL");
-  const Relation_List& l = *Relation_List_Of("xl");
+  Allocate_Relation_Lists(S, npar);
+  Build_Constraint_Relations(S, "XL");
+  const Relation_List& l = *Relation_List_Of(S, "xl");
   ASSERT_EQ(l.Count, 1);
   const Constraint_Relation& r = l.Records[0];
   EXPECT_EQ(cols(r.Title, 1, 20), "X_Fe1_ph1           ");
@@ -56,14 +60,14 @@ TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
   EXPECT_EQ(cols(r.Member_Texts[1], 28, 46), "Factor:     -0.5000");
   // A pattern code sharing the number shows the relation on both pages, each with the other.
   J.Control.Pattern_Params.Code(1, 1) = 32.0;
-  Build_Constraint_Relations("glb");
-  Build_Constraint_Relations("xl");
-  ASSERT_EQ(Relation_List_Of("gl")->Count, 1);
-  EXPECT_EQ(cols(Relation_List_Of("gl")->Records[0].Title, 1, 11), "Biso_O1_ph1");
-  EXPECT_EQ(cols(Relation_List_Of("gl")->Records[0].Member_Texts[0], 1, 9), "Zero_pat1");
-  ASSERT_EQ(Relation_List_Of("xl")->Count, 2);
-  EXPECT_EQ(cols(Relation_List_Of("xl")->Records[1].Member_Texts[0], 1, 9), "Zero_pat1");
-  Release_Relation_Lists();
+  Build_Constraint_Relations(S, "glb");
+  Build_Constraint_Relations(S, "xl");
+  ASSERT_EQ(Relation_List_Of(S, "gl")->Count, 1);
+  EXPECT_EQ(cols(Relation_List_Of(S, "gl")->Records[0].Title, 1, 11), "Biso_O1_ph1");
+  EXPECT_EQ(cols(Relation_List_Of(S, "gl")->Records[0].Member_Texts[0], 1, 9), "Zero_pat1");
+  ASSERT_EQ(Relation_List_Of(S, "xl")->Count, 2);
+  EXPECT_EQ(cols(Relation_List_Of(S, "xl")->Records[1].Member_Texts[0], 1, 9), "Zero_pat1");
+  Release_Relation_Lists(S);
 }
 
 TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
@@ -94,26 +98,28 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
 }
 
 TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
+  const editor_test_support::Own_State own;
+  scribon::Scribon_State& S = *own.state;
   auto& J = tavrel::job::Job();
   three_atoms();
   J.Control.Atom_Params.Code(2, 3) = 41.0;
   J.Control.Atom_Params.Code(1, 1) = -21.0;
   J.Control.Atom_Params.Code(3, 5) = 1.0;  // marked, no number: not listed
   J.Control.Pattern_Params.Code(15, 1) = 51.0;
-  Build_Refined_Name_List("XL");
-  EXPECT_EQ(Refined_Xl.Count, 2);
-  EXPECT_EQ(Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
-  Build_Refined_Name_List("glb");
-  EXPECT_EQ(Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
+  Build_Refined_Name_List(S, "XL");
+  EXPECT_EQ(S.Cells.Refined_Xl.Count, 2);
+  EXPECT_EQ(S.Cells.Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
+  Build_Refined_Name_List(S, "glb");
+  EXPECT_EQ(S.Cells.Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
   // Nothing refined of a kind: the count is 0 and the old list stays.
-  Build_Refined_Name_List("nvk");
-  EXPECT_EQ(Refined_Nvk.Count, 0);
+  Build_Refined_Name_List(S, "nvk");
+  EXPECT_EQ(S.Cells.Refined_Nvk.Count, 0);
   J.Control.Atom_Params.Code.fill(0.0);
-  Build_Refined_Name_List("xl");
-  EXPECT_EQ(Refined_Xl.Count, 0);
-  EXPECT_EQ(Refined_Xl.Names.size(), 2u);
-  Build_Refined_Name_List("zz");
-  Free_Refined_Name_Lists();
-  EXPECT_TRUE(Refined_Xl.Names.empty());
-  EXPECT_TRUE(Refined_Glb.Names.empty());
+  Build_Refined_Name_List(S, "xl");
+  EXPECT_EQ(S.Cells.Refined_Xl.Count, 0);
+  EXPECT_EQ(S.Cells.Refined_Xl.Names.size(), 2u);
+  Build_Refined_Name_List(S, "zz");
+  Free_Refined_Name_Lists(S);
+  EXPECT_TRUE(S.Cells.Refined_Xl.Names.empty());
+  EXPECT_TRUE(S.Cells.Refined_Glb.Names.empty());
 }

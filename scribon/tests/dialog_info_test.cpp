@@ -13,6 +13,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
+#include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
@@ -244,7 +245,7 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
     Push_Button(Btn_Patterns);
     EXPECT_EQ(J.Control.Num_Patterns, 2);
     EXPECT_FALSE(J.Reader.Single_Layout);
-    EXPECT_EQ(Status_Parts[1], "Profiles:  2");
+    EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  2");
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
   ASSERT_EQ(J.Control.Num_Patterns, 2);
@@ -304,7 +305,7 @@ TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
   edit_and_save(dir, "mnosim", Script{}.push(101, 1140).push(101, 1139).push(101, 1), [] {
     Push_Button(Btn_Phases);
     EXPECT_EQ(tavrel::job::Job().Control.Nph, 1);
-    EXPECT_EQ(Status_Parts[2], "Phases:  1");
+    EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   });
   ASSERT_EQ(tavrel_read(dir, "mnosim.pcr"), "");
   EXPECT_EQ(J.Control.Nph, 1);

@@ -9,6 +9,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
@@ -56,15 +57,15 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
   Session s(dir, platform::Script{}.box());
   Start_Editor({"plain"});
   EXPECT_FALSE(fs::exists(dir / "debug_PCR.lst"));
-  Editor_State.File_Code = "listed";
+  Scribon().Editor_State.File_Code = "listed";
   Open_Control_File();
   ASSERT_TRUE(box_texts().empty());
   std::string listing = read_file(dir / "debug_PCR.lst");
   EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 Print_PCR");
   EXPECT_NE(listing.find("   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"), std::string::npos);
-  Editor_State.File_Code = "plain";
+  Scribon().Editor_State.File_Code = "plain";
   Open_Control_File();
-  Editor_State.File_Code = "failed";
+  Scribon().Editor_State.File_Code = "failed";
   Open_Control_File();
   ASSERT_EQ(box_texts().size(), 1u);
   listing = read_file(dir / "debug_PCR.lst");
@@ -83,7 +84,7 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
   ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
   EXPECT_EQ(J.Control.Nex(1), 30);
   EXPECT_DOUBLE_EQ(J.Control.HighT(30, 1), 229.5);
-  Editor_State.File_Code = "many";
+  Scribon().Editor_State.File_Code = "many";
   Open_Control_File();
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(box_texts()[0].substr(0, box_texts()[0].find("\r Too many excluded regions\r")),
@@ -107,12 +108,12 @@ TEST(EditorReadingFiles, DataFileNames) {
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
   EXPECT_TRUE(J.Reader.Single_Layout);
-  Editor_State.File_Code = "two";
+  Scribon().Editor_State.File_Code = "two";
   Open_Control_File();
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << box_texts()[0];
   write_file(dir / "abc.dat", "");
-  Editor_State.File_Code = "two";
+  Scribon().Editor_State.File_Code = "two";
   Open_Control_File();
   EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_FALSE(J.Reader.Single_Layout);

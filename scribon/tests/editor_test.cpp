@@ -13,6 +13,8 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -77,12 +79,12 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
       Start_Editor({name});
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
       opened = editor_model();
-      EXPECT_EQ(Editor_State.File_Code, example.stem().string());
+      EXPECT_EQ(Scribon().Editor_State.File_Code, example.stem().string());
       EXPECT_FALSE(Model_Changed());
       EXPECT_TRUE(menu_enabled(Cmd::Save));
       ASSERT_TRUE(Menu_Command(Cmd::Save));
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
-      EXPECT_TRUE(Editor_State.Saved);
+      EXPECT_TRUE(Scribon().Editor_State.Saved);
       saved = read_file(dir / name);
       // Saving again writes the same text.
       Menu_Command(Cmd::Save);
@@ -121,8 +123,16 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
   tavrel::job::Job().Control.Num_Patterns = 1;  // as a fresh process has it, whatever job an earlier test read
   Start_Editor({});
-  EXPECT_EQ(Status_Parts[0], " ");
-  EXPECT_EQ(Status_Parts[1], "Profiles:  1");
+  EXPECT_EQ(Scribon().Status_Parts[0], " ");
+  EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
+  // The window's status bar holds the five texts in five parts of their own (not one message,
+  // which the menus' hints would wipe).
+  const std::vector<platform::Status_Part>& parts = platform::Windows.at(0).status_parts;
+  ASSERT_EQ(parts.size(), 5u);
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    EXPECT_EQ(parts[k].width, k == 0 ? 6400 : 900) << k;
+    EXPECT_EQ(parts[k].text, Scribon().Status_Parts[k]) << k;
+  }
   EXPECT_FALSE(platform::Scripted.of("toolbar").empty());
   EXPECT_FALSE(platform::Scripted.of("dialog-show").empty());
   for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::Print, Cmd::Editor_Popup,
@@ -141,11 +151,11 @@ TEST(EditorStart, CommandLineCodeAndMissingFile) {
       {"/work/run/abc.def.pcr", "abc"}, {"abc", "abc"}, {"x.pcr", "x"}, {"run.1/test", "test"}};
   for (const auto& [arg, code] : cases) {
     Get_Command_Line_Code({arg});
-    EXPECT_EQ(Editor_State.File_Code, code) << arg;
+    EXPECT_EQ(Scribon().Editor_State.File_Code, code) << arg;
   }
   Start_Editor({"absent.pcr"});
   EXPECT_EQ(box_texts(), std::vector<std::string>{"The required input file wasn't found"});
-  EXPECT_EQ(Editor_State.File_Code, "");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
   EXPECT_FALSE(menu_enabled(Cmd::Save));
 }
 
@@ -154,9 +164,9 @@ TEST(EditorStart, OpenedFileEnablesTheCommandsAndShowsItsCounts) {
   copy_example(dir);
   Session s(dir);
   Start_Editor({"pbso4"});
-  EXPECT_EQ(Status_Parts[0], "pbso4");
-  EXPECT_EQ(Status_Parts[1], "Profiles:  1");
-  EXPECT_EQ(Status_Parts[2], "Phases:  1");
+  EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
+  EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
+  EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::View_Pcr})
     EXPECT_TRUE(menu_enabled(item)) << item;
   // The Editor menu offers the files of the code that exist.
@@ -188,8 +198,8 @@ TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
   const std::string saved = read_file(dir / "pbso4.pcr");
   EXPECT_NE(saved, original);
   EXPECT_EQ(saved.substr(0, saved.find('\n')), "Edited title");
-  EXPECT_EQ(Editor_State.File_Code, "");
-  EXPECT_EQ(Status_Parts[1], "Profiles:  0");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+  EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
 }
 
 TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
@@ -209,39 +219,48 @@ TEST(EditorFiles, NewThenSaveAsksForTheName) {
   Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
   Start_Editor({});
   New_Control_File();
-  EXPECT_TRUE(Editor_State.New_File);
-  EXPECT_EQ(Status_Parts[1], "Profiles:  0");
-  EXPECT_EQ(Status_Parts[2], "Phases:  0");
+  EXPECT_TRUE(Scribon().Editor_State.New_File);
+  EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
+  EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  0");
   EXPECT_TRUE(menu_enabled(Cmd::Save));
   ASSERT_TRUE(Save_Control_File());
-  EXPECT_EQ(Editor_State.File_Code, (dir / "fresh").string());
+  EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "fresh").string());
   const std::string text = read_file(dir / "fresh.pcr");
   EXPECT_EQ(text.substr(0, 4), "COMM");
 }
 
-// The Open selector starts in the folder last chosen, or in the working folder when none was
-// chosen yet (never at the root).
-TEST(EditorFiles, OpenSelectorStartsInTheWorkingFolder) {
+// The Open, CIF and Ascii selectors start in the folder last chosen, or in the working folder
+// when none was chosen yet (never at the root).
+TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
   const fs::path dir = scratch("start");
   copy_example(dir);
   fs::create_directories(dir / "other");
-  for (const bool chosen_before : {false, true}) {
-    SCOPED_TRACE(chosen_before ? "a folder chosen before" : "no folder chosen yet");
-    Session s(dir, platform::Script{}.cancel_file());
-    Start_Editor({"pbso4"});
-    Editor_State.LastDirectory = chosen_before ? (dir / "other").string() : "";
-    std::string start;
-    platform::Backend b = platform::backend();
-    auto select = b.select_file;
-    b.select_file = [select, &start](const platform::File_Request& r) {
-      start = r.name;
-      return select(r);
-    };
-    platform::set_backend(std::move(b));
-    Select_And_Open();
-    EXPECT_EQ(start, ((chosen_before ? dir / "other" : dir) / "*.pcr").string());
-    EXPECT_EQ(Editor_State.File_Code, "pbso4");
-  }
+  struct Case {
+    const char* name;
+    void (*select)();
+    const char* tail;  // what follows the folder in the selector's initial name
+  };
+  const Case cases[] = {{"open", Select_And_Open, "/*.pcr"},
+                        {"cif", Select_Cif_File, "/*.cif"},
+                        {"ascii", Select_Ascii_File, "/*.*"}};
+  for (const Case& c : cases)
+    for (const bool chosen_before : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (chosen_before ? " a folder chosen before" : " no folder chosen yet"));
+      Session s(dir, platform::Script{}.cancel_file());
+      Start_Editor({"pbso4"});
+      Scribon().Editor_State.LastDirectory = chosen_before ? (dir / "other").string() : "";
+      std::string start;
+      platform::Backend b = platform::backend();
+      auto select = b.select_file;
+      b.select_file = [select, &start](const platform::File_Request& r) {
+        start = r.name;
+        return select(r);
+      };
+      platform::set_backend(std::move(b));
+      c.select();
+      EXPECT_EQ(start, (chosen_before ? dir / "other" : dir).string() + c.tail);
+      EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
+    }
 }
 
 // Save As cancelled writes the control data under the current code again; it keeps Saved.
@@ -253,11 +272,11 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   tavrel::job::Job().Control.Title = "Edited";
   Save_Control_File_As();
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
-  EXPECT_FALSE(Editor_State.Saved);
+  EXPECT_FALSE(Scribon().Editor_State.Saved);
   EXPECT_FALSE(Model_Changed());
   Save_Control_File_As();
-  EXPECT_EQ(Editor_State.File_Code, (dir / "copy").string());
-  EXPECT_EQ(Editor_State.LastDirectory, dir.string());
+  EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "copy").string());
+  EXPECT_EQ(Scribon().Editor_State.LastDirectory, dir.string());
   EXPECT_EQ(read_file(dir / "copy.pcr"), read_file(dir / "pbso4.pcr"));
 }
 
@@ -291,9 +310,9 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
   EXPECT_EQ(J.Control.Title, "Edited but kept");
-  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
-  EXPECT_EQ(Status_Parts[0], "pbso4");
+  EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
   // The same for a reload of the file broken on disk.
   fs::copy_file(dir / "elsewhere" / "broken.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
   Reload_Control_File();
@@ -301,7 +320,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   EXPECT_NE(box_texts()[3].find("pbso4.pcr"), std::string::npos) << box_texts()[3];
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
-  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
 }
 
 // Another program rewrites the control file: the question comes once per change; an older
@@ -333,7 +352,7 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
   EXPECT_EQ(box_texts().size(), 1u);
   // The same second with another size: offered; Yes reads the file.
   fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
-  Editor_State.Pcr_Stamp = File_Stamp(pcr.string());
+  Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr.string());
   write_file(pcr, retitled + "!\n");
   fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
   External_Change_Check();
@@ -404,7 +423,7 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
   EXPECT_NE(texts[0].find("\r Maximum Number of backg. points/pattern: 200\r Too many background points\r"),
             std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find("many.pcr"), std::string::npos) << texts[0];
-  Editor_State.File_Code = "negative";
+  Scribon().Editor_State.File_Code = "negative";
   Open_Control_File();
   EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(J.Control.Nba(1), 20);
@@ -460,10 +479,10 @@ TEST(EditorStart, ViewMenuFollowsTheFilesOfTheCode) {
   EXPECT_TRUE(menu_enabled(Cmd::View_Hkl));
   EXPECT_FALSE(menu_enabled(Cmd::View_Sum));
   EXPECT_FALSE(menu_enabled(Cmd::View_Dat));
-  Status_Parts = {};
+  Scribon().Status_Parts = {};
   EXPECT_EQ(Run_Editor_Loop(), 0);
-  EXPECT_EQ(Status_Parts[0], "pbso4");
-  EXPECT_EQ(Status_Parts[4].size(), 8u);
+  EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
+  EXPECT_EQ(Scribon().Status_Parts[4].size(), 8u);
 }
 
 // A fatal check inside the reader (a resolution file's lookup table cut short) is shown as a
@@ -481,11 +500,11 @@ TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
   Session s(dir, platform::Script{}.box());
   Start_Editor({"pbso4"});
   const auto before = tavrel::testing::take_snapshot();
-  Editor_State.File_Code = "tof";
+  Scribon().Editor_State.File_Code = "tof";
   Open_Control_File();
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("LOOKUP table"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
 }

@@ -16,6 +16,8 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/scribon_state.h"
+#include "scribon/tests/own_state.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
@@ -48,9 +50,10 @@ inline fs::path scratch(const std::string& name) {
   return dir;
 }
 
-// A scripted editor in folder dir (the working folder while it lasts); run starts the
-// programs it asks for instead of recording them.
+// A scripted editor with a state of its own in folder dir (the working folder while it lasts);
+// run starts the programs it asks for instead of recording them.
 struct Session {
+  Own_State own;
   fs::path old;
   explicit Session(const fs::path& dir, platform::Script script = {}, bool run = false) : old(fs::current_path()) {
     fs::current_path(dir);

@@ -14,6 +14,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
@@ -124,14 +125,14 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
     write_file(settings_file(), c.text);
     Read_Settings();
     EXPECT_TRUE(box_texts().empty());
-    EXPECT_EQ(Editor_State.Op_System, "UNIX");
-    EXPECT_EQ(Editor_State.Settings_File, settings_file().string());
-    EXPECT_EQ(Editor_State.Editor, c.editor);
-    EXPECT_EQ(Editor_State.Tavrel, c.tavrel);
-    EXPECT_EQ(Editor_State.N_Tools, c.tools);
+    EXPECT_EQ(Scribon().Editor_State.Op_System, "UNIX");
+    EXPECT_EQ(Scribon().Editor_State.Settings_File, settings_file().string());
+    EXPECT_EQ(Scribon().Editor_State.Editor, c.editor);
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, c.tavrel);
+    EXPECT_EQ(Scribon().Editor_State.N_Tools, c.tools);
     if (c.tools > 0) {
-      EXPECT_EQ(Editor_State.Tools[0].Command, c.command1);
-      EXPECT_EQ(Editor_State.Tools[0].Menu_Text, c.text1);
+      EXPECT_EQ(Scribon().Editor_State.Tools[0].Command, c.command1);
+      EXPECT_EQ(Scribon().Editor_State.Tools[0].Menu_Text, c.text1);
     }
   }
 }
@@ -143,8 +144,8 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   {
     Session s(dir, platform::Script{}.menu(Cmd::Exit));
     Start_Editor({});
-    EXPECT_EQ(Editor_State.Tavrel, "tavrel");
-    EXPECT_EQ(Editor_State.Help_Dir, "/scribon_htman/");
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
+    EXPECT_EQ(Scribon().Editor_State.Help_Dir, "/scribon_htman/");
     EXPECT_EQ(Run_Editor_Loop(), 0);
     ASSERT_TRUE(fs::exists(settings_file()));
     EXPECT_EQ(read_file(settings_file()),
@@ -156,7 +157,7 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   write_file(settings_file(), "! mine\n  Editor = vi\nTools Defined = xterm -e top Text= Top\nTools Defined = \"my tool\" -x\n");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
   Start_Editor({});
-  EXPECT_EQ(Editor_State.Tavrel, "");
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "");
   Run_Editor_Loop();
   const std::string written = read_file(settings_file());
   EXPECT_EQ(written.find("! mine"), std::string::npos);
@@ -174,14 +175,14 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   const fs::path dir = scratch("settings_windows");
   Session s(dir);
   Start_Editor({});
-  Editor_State.Op_System = "WIND";
-  Editor_State.Suite_Dir = "";
+  Scribon().Editor_State.Op_System = "WIND";
+  Scribon().Editor_State.Suite_Dir = "";
   EXPECT_EQ(Settings_File_Name(), "scribon.set");
   Write_Settings();
   const std::string text = read_file(dir / "scribon.set");
   EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
-  Editor_State.Suite_Dir = dir.string();
+  Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(), (dir / "scribon.set").string());
 }
 
@@ -194,9 +195,9 @@ TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
   Start_Editor({});
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + "  line: 3"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Editor_State.Editor, "");
-  EXPECT_EQ(Editor_State.N_Tools, 0);
-  EXPECT_EQ(Editor_State.Tavrel, "tavrel");
+  EXPECT_EQ(Scribon().Editor_State.Editor, "");
+  EXPECT_EQ(Scribon().Editor_State.N_Tools, 0);
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
 }
 
 // A settings file that is a named pipe is not read (it would block the start): the editor says
@@ -211,7 +212,7 @@ TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
   fs::remove(settings_file());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Editor_State.Tavrel, "tavrel");
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
 }
 
 // The settings folder cannot be made (a file of its name): the exit still ends the program and

@@ -17,6 +17,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
@@ -219,7 +220,7 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
       Session s(dir, platform::Script{}.file((dir / cif.filename()).string()).push(Template, 1));
       Menu_Command(Cmd::Cif_Pcr);
       ASSERT_EQ(box_texts(), std::vector<std::string>{});
-      EXPECT_EQ(Editor_State.File_Code, (dir / code).string());
+      EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / code).string());
       EXPECT_EQ(J.Control.Num_Patterns, 1);
       EXPECT_EQ(J.Control.Nph, 1);
       // A file of diffraction data alone has no atoms.
@@ -338,7 +339,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
     SCOPED_TRACE(c.latt);
     write_file(dir / "latt.ins", std::string("TITL t\nCELL 1.5 ") + c.cell + "\n" + c.latt + c.symm +
                                      "SFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
-    Editor_State.File_Code = "latt";
+    Scribon().Editor_State.File_Code = "latt";
     Import_Shelx_File();
     EXPECT_EQ(su_upper(tavrel::job::Job().Control.Space_Group_Symbol(1)), su_upper(c.group));
   }
@@ -364,7 +365,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
     Session s(dir, platform::Script{}.push(Template, 1456).file((dir / "spinel.txt").string()).push(Template, 1));
     Menu_Command(Cmd::Simple_Calc);
     ASSERT_EQ(box_texts(), std::vector<std::string>{});
-    EXPECT_EQ(Editor_State.File_Code, (dir / "spinel").string());
+    EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "spinel").string());
     EXPECT_EQ(J.Control.Title, "COMM Spinel test");
     EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "");
     EXPECT_EQ(J.Control.Space_Group_Symbol(1), "F d -3 m");
@@ -385,7 +386,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
       EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(i, tavrel::Slot_Occ), a.occ);
     }
     EXPECT_EQ(J.Control.Job(1), 2);
-    EXPECT_TRUE(Editor_State.New_File);
+    EXPECT_TRUE(Scribon().Editor_State.New_File);
     ASSERT_TRUE(Save_Control_File());
   }
   expect_calculation_of(dir, "spinel", {8.08, 8.08, 8.08, 90, 90, 90}, "F d -3 m", 1.54056);
@@ -427,7 +428,7 @@ TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
   EXPECT_EQ(su_upper(J.Control.Atom_Label(3)), "LONGLA");
   // The values pass through the control file's columns (betas with five decimals).
   // Cancel in the template keeps the import.
-  EXPECT_EQ(Editor_State.File_Code, (dir / "t").string());
+  EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "t").string());
 }
 
 // A CIF imported after a job whose pattern had the background-profile and microabsorption
@@ -489,7 +490,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
     else ordered.file((dir / "in" / c.file).string()).box().push(Template, 2);
   }
   Session s(dir, ordered);
-  Editor_State.File_Code = "pbso4";
+  Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File();
   J.Control.Title = "Edited, not saved";
   const auto before = tavrel::testing::take_snapshot();
@@ -504,7 +505,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
     EXPECT_EQ(text.substr(0, text.find('\r')), c.message);
     const std::string named = " => File: " + file.string() + (c.line ? ", line " + std::to_string(c.line) : "");
     EXPECT_NE(text.find(named), std::string::npos) << text;
-    EXPECT_EQ(Editor_State.File_Code, "pbso4");
+    EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
     EXPECT_EQ(fs::current_path(), dir);
     EXPECT_EQ(J.Control.Title, "Edited, not saved");
     EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
@@ -525,16 +526,16 @@ TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
                      .file((dir / "small.ins").string()).box(platform::Answer_Yes).push(Template, 1)
                      .menu(Cmd::Exit).box(platform::Answer_Cancel)
                      .menu(Cmd::Exit).box(platform::Answer_No));
-  Editor_State.File_Code = "pbso4";
+  Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File();
   J.Control.Title = "Kept title";
   Menu_Command(Cmd::Ins_Pcr);
   EXPECT_EQ(J.Control.Title, "Kept title");
-  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   Menu_Command(Cmd::Ins_Pcr);
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 10), "Kept title");
   EXPECT_EQ(J.Control.Title, "COMM Small test structure");
-  EXPECT_EQ(Editor_State.File_Code, (dir / "small").string());
+  EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "small").string());
   // Exit asks again: the import is not saved yet.
   EXPECT_EQ(Run_Editor_Loop(), 0);
   const auto texts = box_texts();
@@ -556,7 +557,7 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
                      .push(Template, 1456).file((dir / "in" / "comment.txt").string())
                      .box(platform::Answer_No).box()
                      .push(Template, 2));
-  Editor_State.File_Code = "pbso4";
+  Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File();
   J.Control.Title = "Edited, not saved";
   const auto before = tavrel::testing::take_snapshot();
@@ -564,7 +565,7 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
   const auto texts = box_texts();
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_NE(texts[1].find("the data held are kept"), std::string::npos) << texts[1];
-  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
   EXPECT_EQ(J.Control.Title, "Edited, not saved");
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),

@@ -10,6 +10,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
@@ -93,9 +94,9 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);
     EXPECT_TRUE(J.Reader.Single_Layout);
     EXPECT_EQ(fixfmt::trimmed(J.Control.Title), "COMM");
-    EXPECT_TRUE(Editor_State.New_File);
-    EXPECT_EQ(Status_Parts[1], "Profiles:  1");
-    EXPECT_EQ(Status_Parts[2], "Phases:  1");
+    EXPECT_TRUE(Scribon().Editor_State.New_File);
+    EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
+    EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   }
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(box_texts().size(), 2u);
@@ -151,13 +152,13 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
                      .change(252, 1373, "P 1")
                      .change(Template, 1379, "1")
                      .push(Template, 1));
-  Editor_State.File_Code = "pbso4";
+  Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File();
   const std::string title = J.Control.Title;
   Menu_Command(Cmd::Cif_Pcr);
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(J.Control.Title, title);
-  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 8.48);
   EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
@@ -171,7 +172,7 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   const fs::path dir = scratch("pages");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir);
-  Editor_State.File_Code = "pbso4";
+  Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File();
   pull_kit::WDialogLoad(Template);
   Fill_Template_Pages();
