@@ -218,9 +218,9 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   WDialogHide();
 }
 
-// The drawing area spans the main window under the view bar, however much wider than the bar
-// the window is.
-TEST(VistrelScreens, DrawingAreaSpansTheWindow) {
+// The drawing area is field 1001 of the view bar, and it spans the main window under the bar's
+// controls, however much wider than the bar the window is.
+TEST(VistrelScreens, DrawingAreaIsAFieldOfTheViewBarSpanningTheWindow) {
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
   WindowOpen("Vistrel Ver-2.0", 1100, 700, 30001);
@@ -229,13 +229,32 @@ TEST(VistrelScreens, DrawingAreaSpansTheWindow) {
   WDialogLoad(101);
   WDialogSelect(101);
   WDialogShowInMainWindow();
+  WglSelect(Gl_Dialog_Field, 1001);
   WDialogPutString(1006, "wide.vzm");  // a change of the bar keeps it across the window
-  WglSelect(Gl_Window, 0);
   vistrel::Render_Scene({1, 0, 0, 0}, 1100, 600);
   for (int i = 0; i < 5; ++i) platform::qt_process_events();
   EXPECT_GE(WglInfo(1), 1050);
-  EXPECT_GT(WglInfo(2), 300);
+  EXPECT_GT(WglInfo(2), 400);
+  QWidget* field = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (QWidget* f = top->findChild<QWidget*>("field_1001"); f && f->isVisible()) field = f;
+  ASSERT_NE(field, nullptr);
+  std::vector<QWidget*> views;
+  for (QWidget* w : field->findChildren<QWidget*>())
+    if (w->inherits("QOpenGLWidget")) views.push_back(w);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0]->width(), WglInfo(1));
+  EXPECT_EQ(views[0]->height(), WglInfo(2));
+  // Below the bar's controls: the file name field lies above the drawing.
+  QWidget* name = field->parentWidget()->findChild<QWidget*>("field_1006");
+  ASSERT_NE(name, nullptr);
+  EXPECT_LE(name->geometry().bottom(), field->geometry().top());
+  ASSERT_TRUE(platform::save_screenshot(0, folder + "/vistrel_drawing_field.png"));
   WDialogHide();
+  // The bar gone, the drawing is the window's own view again.
+  vistrel::Render_Scene({1, 0, 0, 0}, 1100, 600);
+  for (int i = 0; i < 5; ++i) platform::qt_process_events();
+  EXPECT_GE(WglInfo(1), 1050);
 }
 
 // The program's own loop with continuous reading ticked in the view bar: the picture follows a

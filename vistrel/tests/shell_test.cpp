@@ -243,6 +243,10 @@ TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
   ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
             (std::vector<std::string>{"dialog-show 119  modeless", "wait 200", "dialog-close 119", "dialog-show 101  modeless main window"}));
+  // The drawing is field 1001 of the view bar.
+  const auto views = platform::Scripted.of("gl-view");
+  ASSERT_FALSE(views.empty());
+  EXPECT_EQ(views[0].detail, "0 field 101 1001");
   // Centred for a 483 x 427 picture on the 1280 x 1024 screen, 42 pixels lower.
   const platform::Dialog_Store* splash = platform::loaded_dialog(119);
   ASSERT_NE(splash, nullptr);

@@ -244,10 +244,12 @@ int Main_Viewer(const std::vector<std::string>& args) {
                         pull_kit::Modeless);
   pull_kit::IOsWait(200);
   pull_kit::WDialogHide();
-  // The view bar in the main window, above the drawing: mouse mode, re-centring, the file name.
+  // The view bar filling the main window: mouse mode, re-centring, the file name, and the
+  // drawing in its field 1001.
   pull_kit::WDialogLoad(101);
   pull_kit::WDialogSelect(101);
   pull_kit::WDialogShowInMainWindow();
+  pull_kit::WglSelect(pull_kit::Gl_Dialog_Field, 1001);
   pull_kit::WDialogPutString(1006, Current_File);
   mouse_mode = 1;
   Pan_X = Pan_Y = 0;
