@@ -484,3 +484,31 @@ TEST(ViewerDialogs, InsertAndApplyTakeTheTypedFieldsOfANewEntry) {
 }
 
 }  // namespace
+
+// Every track bar of the viewer's dialogs has a label on its row, left of it, that tells what it
+// sets (the graphics dialog's specular colour bars among them), and the graphic quality bar
+// says which end is "Min." and which "Max.".
+TEST(ViewerDialogs, EveryTrackBarIsLabelled) {
+  platform::Resource_Set res;
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", res));
+  auto text_of = [](const platform::Dialog_Store& d, int id) {
+    const platform::Field* f = d.field(id);
+    return f ? f->text : std::string("(none)");
+  };
+  int bars = 0;
+  for (const auto& [id, d] : res.dialogs)
+    for (const platform::Field& bar : d.fields) {
+      if (bar.kind != platform::Field_Kind::Trackbar) continue;
+      ++bars;
+      bool labelled = false;
+      for (const platform::Field& l : d.fields)
+        if (l.kind == platform::Field_Kind::Label && !l.text.empty() && l.x + l.width <= bar.x && l.y < bar.y + bar.height &&
+            bar.y < l.y + l.height)
+          labelled = true;
+      EXPECT_TRUE(labelled) << "dialog " << id << " track bar " << bar.id;
+    }
+  EXPECT_GT(bars, 10);
+  const platform::Dialog_Store& graphics = res.dialogs.at(117);
+  for (const auto& [id, text] : {std::pair<int, std::string>{1172, "Min."}, {1173, "Max."}, {1176, "Red"}, {1177, "Green"}, {1178, "Blue"}})
+    EXPECT_EQ(text_of(graphics, id), text) << id;
+}
