@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
 
 namespace vistrel {
 
@@ -20,15 +21,15 @@ std::string padded(std::string s, std::size_t width) {
   return s;
 }
 
-Atom_Node* atom_at(int n) {
-  return n >= 1 && n <= static_cast<int>(Atoms.size()) ? &Atoms[n - 1] : nullptr;
+Atom_Node* atom_at(Vistrel_State& S, int n) {
+  return n >= 1 && n <= static_cast<int>(S.Scene.Atoms.size()) ? &S.Scene.Atoms[n - 1] : nullptr;
 }
 
 }  // namespace
 
-Atom_Info Get_Atom(int n) {
+Atom_Info Get_Atom(Vistrel_State& S, int n) {
   Atom_Info info;
-  const Atom_Node* a = atom_at(n);
+  const Atom_Node* a = atom_at(S, n);
   if (!a) return info;
   info.label = a->label;
   info.element = a->element;
@@ -42,8 +43,8 @@ Atom_Info Get_Atom(int n) {
   return info;
 }
 
-void Set_Atom(int n, const Atom_Edit& e) {
-  Atom_Node* a = atom_at(n);
+void Set_Atom(Vistrel_State& S, int n, const Atom_Edit& e) {
+  Atom_Node* a = atom_at(S, n);
   if (!a) return;
   if (e.label) a->label = trimmed_right(e.label->substr(0, 10));
   if (e.element) a->element = trimmed_right(e.element->substr(0, 2));
@@ -51,9 +52,9 @@ void Set_Atom(int n, const Atom_Edit& e) {
   if (e.hidden) a->hidden = *e.hidden;
   if (e.radius) a->radius = *e.radius;
   if (e.xyz) {
-    if (!Space_Group) Reset_Space_Group();
+    if (!S.Scene.Space_Group) Reset_Space_Group(S);
     a->xyz = *e.xyz;
-    Regenerate_Positions(*a, *Space_Group);
+    Regenerate_Positions(S, *a, *S.Scene.Space_Group);
   }
   if (e.colour) {
     a->colour = *e.colour;
@@ -65,17 +66,17 @@ void Set_Atom(int n, const Atom_Edit& e) {
   }
 }
 
-std::vector<std::string> Atom_Name_List() {
+std::vector<std::string> Atom_Name_List(Vistrel_State& S) {
   std::vector<std::string> names;
-  for (const Atom_Node& a : Atoms) names.push_back(padded(trimmed_right(a.element) + " " + trimmed_right(a.label), 13));
+  for (const Atom_Node& a : S.Scene.Atoms) names.push_back(padded(trimmed_right(a.element) + " " + trimmed_right(a.label), 13));
   names.push_back(padded("-New atom-", 13));
   return names;
 }
 
-Bond_Rule_Info Get_Bond_Rule(int n) {
+Bond_Rule_Info Get_Bond_Rule(Vistrel_State& S, int n) {
   Bond_Rule_Info info;
-  if (n < 1 || n > static_cast<int>(Bond_Rules.size())) return info;
-  const Bond_Rule& r = Bond_Rules[n - 1];
+  if (n < 1 || n > static_cast<int>(S.Scene.Bond_Rules.size())) return info;
+  const Bond_Rule& r = S.Scene.Bond_Rules[n - 1];
   info.name1 = r.name1;
   info.name2 = r.name2;
   info.dmin = r.dmin;
@@ -88,82 +89,82 @@ Bond_Rule_Info Get_Bond_Rule(int n) {
   return info;
 }
 
-void Delete_Bond_Rule(int n) {
-  if (n >= 1 && n <= static_cast<int>(Bond_Rules.size())) Bond_Rules.erase(Bond_Rules.begin() + (n - 1));
+void Delete_Bond_Rule(Vistrel_State& S, int n) {
+  if (n >= 1 && n <= static_cast<int>(S.Scene.Bond_Rules.size())) S.Scene.Bond_Rules.erase(S.Scene.Bond_Rules.begin() + (n - 1));
 }
 
-void Set_Bond_Rules_Hidden(bool flag) {
-  for (Bond_Rule& r : Bond_Rules) r.hidden = flag;
+void Set_Bond_Rules_Hidden(Vistrel_State& S, bool flag) {
+  for (Bond_Rule& r : S.Scene.Bond_Rules) r.hidden = flag;
 }
 
-std::vector<std::string> Bond_Rule_Names() {
+std::vector<std::string> Bond_Rule_Names(Vistrel_State& S) {
   std::vector<std::string> names;
-  for (const Bond_Rule& r : Bond_Rules) names.push_back(padded(trimmed_right(r.name1) + "--" + trimmed_right(r.name2), 22));
+  for (const Bond_Rule& r : S.Scene.Bond_Rules) names.push_back(padded(trimmed_right(r.name1) + "--" + trimmed_right(r.name2), 22));
   names.push_back(padded("-New bond-", 22));
   return names;
 }
 
-void Apply_Group_Change() {
-  if (!Group_Changed || !Space_Group) return;
-  for (Atom_Node& a : Atoms) Regenerate_Positions(a, *Space_Group);
-  Group_Changed = false;
+void Apply_Group_Change(Vistrel_State& S) {
+  if (!S.Scene.Group_Changed || !S.Scene.Space_Group) return;
+  for (Atom_Node& a : S.Scene.Atoms) Regenerate_Positions(S, a, *S.Scene.Space_Group);
+  S.Scene.Group_Changed = false;
 }
 
-void Set_Magnetic_Atoms_Hidden(bool flag) {
-  for (Magnetic_Atom& m : Magnetic_Atoms) m.hidden = flag;
+void Set_Magnetic_Atoms_Hidden(Vistrel_State& S, bool flag) {
+  for (Magnetic_Atom& m : S.Scene.Magnetic_Atoms) m.hidden = flag;
 }
 
-void Add_K_Vector(const Vec3& k) {
-  if (!Mag_Symmetry) Mag_Symmetry.emplace();
-  Mag_Symmetry->k_vectors.push_back(k);
+void Add_K_Vector(Vistrel_State& S, const Vec3& k) {
+  if (!S.Scene.Mag_Symmetry) S.Scene.Mag_Symmetry.emplace();
+  S.Scene.Mag_Symmetry->k_vectors.push_back(k);
 }
 
-void Remove_K_Vector(int n) {
-  if (!Mag_Symmetry) return;
-  auto& k = Mag_Symmetry->k_vectors;
+void Remove_K_Vector(Vistrel_State& S, int n) {
+  if (!S.Scene.Mag_Symmetry) return;
+  auto& k = S.Scene.Mag_Symmetry->k_vectors;
   if (n >= 1 && n <= static_cast<int>(k.size())) k.erase(k.begin() + (n - 1));
 }
 
-void Replace_K_Vector(int n, const Vec3& v) {
-  if (!Mag_Symmetry) return;
-  auto& k = Mag_Symmetry->k_vectors;
+void Replace_K_Vector(Vistrel_State& S, int n, const Vec3& v) {
+  if (!S.Scene.Mag_Symmetry) return;
+  auto& k = S.Scene.Mag_Symmetry->k_vectors;
   if (n >= 1 && n <= static_cast<int>(k.size())) k[n - 1] = v;
 }
 
 // ---- Graphics settings ----
 
-void Set_Graphic_Quality(int n) {
+void Set_Graphic_Quality(Vistrel_State& S, int n) {
   if (n < 6 || n > 60) return;
-  Graphics.chosen_slices = n;
-  Graphics.sphere_slices = Graphics.bond_slices = Graphics.arrow_slices = n;
-  Graphics.high_quality = true;
+  S.Graphics.chosen_slices = n;
+  S.Graphics.sphere_slices = S.Graphics.bond_slices = S.Graphics.arrow_slices = n;
+  S.Graphics.high_quality = true;
 }
 
-void Set_Low_Quality() {
-  Graphics.high_quality = false;
-  Graphics.sphere_slices = 6;
-  Graphics.bond_slices = 2;
-  Graphics.arrow_slices = 6;
+void Set_Low_Quality(Vistrel_State& S) {
+  S.Graphics.high_quality = false;
+  S.Graphics.sphere_slices = 6;
+  S.Graphics.bond_slices = 2;
+  S.Graphics.arrow_slices = 6;
 }
 
-void Set_High_Quality() {
-  Graphics.high_quality = true;
-  Graphics.sphere_slices = Graphics.bond_slices = Graphics.arrow_slices = Graphics.chosen_slices;
+void Set_High_Quality(Vistrel_State& S) {
+  S.Graphics.high_quality = true;
+  S.Graphics.sphere_slices = S.Graphics.bond_slices = S.Graphics.arrow_slices = S.Graphics.chosen_slices;
 }
 
-void Set_Arrow_Head_Length(int n) {
+void Set_Arrow_Head_Length(Vistrel_State& S, int n) {
   if (n < 5 || n > 95) return;
-  Graphics.shaft_length = (100 - n) / 100.0;
+  S.Graphics.shaft_length = (100 - n) / 100.0;
 }
 
-void Set_Arrow_Head_Radius(int n) {
-  if (n < 5 || n / 100.0 < Graphics.shaft_radius) return;
-  Graphics.head_radius = n / 100.0;
+void Set_Arrow_Head_Radius(Vistrel_State& S, int n) {
+  if (n < 5 || n / 100.0 < S.Graphics.shaft_radius) return;
+  S.Graphics.head_radius = n / 100.0;
 }
 
-void Set_Arrow_Shaft_Radius(int n) {
+void Set_Arrow_Shaft_Radius(Vistrel_State& S, int n) {
   if (n < 5) return;
-  Graphics.shaft_radius = n / 100.0;
+  S.Graphics.shaft_radius = n / 100.0;
 }
 
 }  // namespace vistrel
@@ -186,9 +187,9 @@ Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1) {
   return {std::cos(h), n[0] * std::sin(h), n[1] * std::sin(h), n[2] * std::sin(h)};
 }
 
-void Pan_View(int x0, int y0, int x1, int y1) {
-  Pan_X += x1 - x0;
-  Pan_Y += y0 - y1;
+void Pan_View(Vistrel_State& S, int x0, int y0, int x1, int y1) {
+  S.View.Pan_X += x1 - x0;
+  S.View.Pan_Y += y0 - y1;
 }
 
 }  // namespace vistrel

@@ -8,6 +8,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
 
 namespace vistrel {
 
@@ -29,10 +30,10 @@ double msym_phase(const std::string& text) {
 
 }  // namespace
 
-std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
+std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom) {
   std::vector<Moment_Site> out;
-  if (!Mag_Symmetry || Mag_Symmetry->symm.empty()) return out;
-  const Magnetic_Symmetry& ms = *Mag_Symmetry;
+  if (!S.Scene.Mag_Symmetry || S.Scene.Mag_Symmetry->symm.empty()) return out;
+  const Magnetic_Symmetry& ms = *S.Scene.Mag_Symmetry;
   // Centring translations of the lattice symbol (primitive without one).
   std::vector<Vec3> centring{{0, 0, 0}};
   {
@@ -50,10 +51,10 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
   };
   // Unit vectors of the axes (Cartesian).
   std::array<Vec3, 3> unit{Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
-  if (Cell)
-    for (int i = 0; i < 3; ++i) unit[i] = Vec3_Normalize(Cell->M[i]);
-  if (!Box) Reset_Box_Limits();
-  const auto& b = *Box;
+  if (S.Scene.Cell)
+    for (int i = 0; i < 3; ++i) unit[i] = Vec3_Normalize(S.Scene.Cell->M[i]);
+  if (!S.Scene.Box) Reset_Box_Limits(S);
+  const auto& b = *S.Scene.Box;
   for (const Vec3& L : centring)
     for (std::size_t g = 0; g < ms.symm.size(); ++g) {
       std::array<std::array<int, 3>, 3> R{};
@@ -108,7 +109,7 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
         for (int t2 = static_cast<int>(std::trunc(b[2])) - 1; t2 <= static_cast<int>(std::trunc(b[3])) + 1; ++t2)
           for (int t3 = static_cast<int>(std::trunc(b[4])) - 1; t3 <= static_cast<int>(std::trunc(b[5])) + 1; ++t3) {
             const Vec3 site{pos[0] + t1, pos[1] + t2, pos[2] + t3};
-            if (!Inside_Box(site)) continue;
+            if (!Inside_Box(S, site)) continue;
             Vec3 along{};
             Moment_Site m;
             for (std::size_t r = 0; r < atom.skp.size(); ++r) {
@@ -135,35 +136,35 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
   return out;
 }
 
-void List_Magnetic_Structure(int unit) {
+void List_Magnetic_Structure(Vistrel_State& S, int unit) {
   using fixfmt::F;
   using fixfmt::I;
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
-  if (Magnetic_Atoms.empty()) {
+  if (S.Scene.Magnetic_Atoms.empty()) {
     line("No moments found");
     return;
   }
-  if (Mag_Symmetry && !Mag_Symmetry->lattice.empty()) line(" Magnetic lattice type : " + Mag_Symmetry->lattice);
+  if (S.Scene.Mag_Symmetry && !S.Scene.Mag_Symmetry->lattice.empty()) line(" Magnetic lattice type : " + S.Scene.Mag_Symmetry->lattice);
   line(" ");
-  if (Mag_Symmetry && !Mag_Symmetry->k_vectors.empty()) {
+  if (S.Scene.Mag_Symmetry && !S.Scene.Mag_Symmetry->k_vectors.empty()) {
     line(" Magnetic k-vectors :");
-    for (const Vec3& k : Mag_Symmetry->k_vectors) line(F(k[0], 8, 3) + F(k[1], 8, 3) + F(k[2], 8, 3));
+    for (const Vec3& k : S.Scene.Mag_Symmetry->k_vectors) line(F(k[0], 8, 3) + F(k[1], 8, 3) + F(k[2], 8, 3));
   }
   line(" ");
-  if (Mag_Symmetry && !Mag_Symmetry->symm.empty() && !Mag_Symmetry->msym.empty()) {
+  if (S.Scene.Mag_Symmetry && !S.Scene.Mag_Symmetry->symm.empty() && !S.Scene.Mag_Symmetry->msym.empty()) {
     line(" Symmetry operations :");
-    for (std::size_t g = 0; g < Mag_Symmetry->symm.size(); ++g) {
-      line("SYMM " + fixfmt::trimmed(Mag_Symmetry->symm[g]));
-      for (const std::string& m : Mag_Symmetry->msym[g]) line(fixfmt::trimmed(m));
+    for (std::size_t g = 0; g < S.Scene.Mag_Symmetry->symm.size(); ++g) {
+      line("SYMM " + fixfmt::trimmed(S.Scene.Mag_Symmetry->symm[g]));
+      for (const std::string& m : S.Scene.Mag_Symmetry->msym[g]) line(fixfmt::trimmed(m));
     }
   }
   line(" ");
-  for (const Magnetic_Atom& a : Magnetic_Atoms) {
+  for (const Magnetic_Atom& a : S.Scene.Magnetic_Atoms) {
     line("Atom : " + fixfmt::pad(a.label, 10) + fixfmt::pad(a.type, 2));
     line(std::string(84, '-'));
     line("        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot");
     int last_position = 0;
-    for (const Moment_Site& m : Magnetic_Moments(a)) {
+    for (const Moment_Site& m : Magnetic_Moments(S, a)) {
       if (m.position != last_position) {
         line(F(m.position_xyz[0], 9, 3) + F(m.position_xyz[1], 9, 3) + F(m.position_xyz[2], 9, 3));
         last_position = m.position;

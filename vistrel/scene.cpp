@@ -5,6 +5,7 @@
 
 #include "math/ksx_math_general.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
 
 namespace vistrel {
 
@@ -22,95 +23,95 @@ std::string field(const std::string& s, std::size_t width) {
 
 // ---- Cell, box and group ----
 
-void Set_Box_Limits(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) {
-  Box = std::array<double, 6>{xmin, xmax, ymin, ymax, zmin, zmax};
-  Box_Changed = true;
+void Set_Box_Limits(Vistrel_State& S, double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) {
+  S.Scene.Box = std::array<double, 6>{xmin, xmax, ymin, ymax, zmin, zmax};
+  S.Scene.Box_Changed = true;
 }
 
-void Reset_Box_Limits() { Box = std::array<double, 6>{-0.15, 1.15, -0.15, 1.15, -0.15, 1.15}; }
+void Reset_Box_Limits(Vistrel_State& S) { S.Scene.Box = std::array<double, 6>{-0.15, 1.15, -0.15, 1.15, -0.15, 1.15}; }
 
-void Set_Cell(const Vec3& lengths, const Vec3& angles) {
-  if (!Box) Reset_Box_Limits();
+void Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles) {
+  if (!S.Scene.Box) Reset_Box_Limits(S);
   for (int i = 0; i < 3; ++i)
     if (!(lengths[i] > 0.0) || !(angles[i] > 0.0)) return;
-  if (!Cell) Cell = Viewer_Cell{};
-  if (!Axes) Axes = Viewer_Axes{};
+  if (!S.Scene.Cell) S.Scene.Cell = Viewer_Cell{};
+  if (!S.Scene.Axes) S.Scene.Axes = Viewer_Axes{};
   constexpr double rad = 0.0174533;
   const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
   const double sg = std::sin(angles[2] * rad);
   const double a = lengths[0], b = lengths[1], c = lengths[2];
-  Cell->lengths = lengths;
-  Cell->angles = angles;
-  Cell->volume = a * b * c * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-  Cell->M[0] = {a, 0.0, 0.0};
-  Cell->M[1] = {b * cg, b * sg, 0.0};
-  Cell->M[2] = {c * cb, c * (ca - cb * cg) / sg, Cell->volume / (a * b * sg)};
-  Cell_Changed = true;
+  S.Scene.Cell->lengths = lengths;
+  S.Scene.Cell->angles = angles;
+  S.Scene.Cell->volume = a * b * c * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+  S.Scene.Cell->M[0] = {a, 0.0, 0.0};
+  S.Scene.Cell->M[1] = {b * cg, b * sg, 0.0};
+  S.Scene.Cell->M[2] = {c * cb, c * (ca - cb * cg) / sg, S.Scene.Cell->volume / (a * b * sg)};
+  S.Scene.Cell_Changed = true;
 }
 
-void Set_Viewer_Space_Group(const std::string& symbol, const std::vector<std::string>* generators,
+void Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators,
                             std::optional<int> n) {
-  if (!Space_Group) Space_Group.emplace();
+  if (!S.Scene.Space_Group) S.Scene.Space_Group.emplace();
   Sym::init_err_symm();
   if (generators != nullptr)
-    Sym::Set_SpaceGroup(symbol, *Space_Group, generators, n, "GEN");
+    Sym::Set_SpaceGroup(symbol, *S.Scene.Space_Group, generators, n, "GEN");
   else
-    Sym::Set_SpaceGroup(field(symbol, 80), *Space_Group);
+    Sym::Set_SpaceGroup(field(symbol, 80), *S.Scene.Space_Group);
   if (Sym::Symm_Error) {
     Sym::init_err_symm();
-    Sym::Set_SpaceGroup("P 1", *Space_Group);
+    Sym::Set_SpaceGroup("P 1", *S.Scene.Space_Group);
   }
-  Group_Changed = true;
+  S.Scene.Group_Changed = true;
 }
 
-void Reset_Space_Group() {
-  if (!Space_Group) Space_Group.emplace();
-  Sym::Set_SpaceGroup("P 1", *Space_Group);
-  Group_Changed = true;
+void Reset_Space_Group(Vistrel_State& S) {
+  if (!S.Scene.Space_Group) S.Scene.Space_Group.emplace();
+  Sym::Set_SpaceGroup("P 1", *S.Scene.Space_Group);
+  S.Scene.Group_Changed = true;
 }
 
-Vec3 Frac_To_Cart(const Vec3& v) {
-  if (!Cell) return v;
+Vec3 Frac_To_Cart(Vistrel_State& S, const Vec3& v) {
+  if (!S.Scene.Cell) return v;
   Vec3 r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i] += Cell->M[j][i] * v[j];
+    for (int j = 0; j < 3; ++j) r[i] += S.Scene.Cell->M[j][i] * v[j];
   return r;
 }
 
-std::vector<Vec3> Frac_To_Cart_Array(const std::vector<Vec3>& v) {
+std::vector<Vec3> Frac_To_Cart_Array(Vistrel_State& S, const std::vector<Vec3>& v) {
   std::vector<Vec3> out;
   out.reserve(v.size());
-  for (const Vec3& p : v) out.push_back(Frac_To_Cart(p));
+  for (const Vec3& p : v) out.push_back(Frac_To_Cart(S, p));
   return out;
 }
 
-Vec3 Lattice_To_Cart(int i, int j, int k) { return Frac_To_Cart({double(i), double(j), double(k)}); }
+Vec3 Lattice_To_Cart(Vistrel_State& S, int i, int j, int k) { return Frac_To_Cart(S, {double(i), double(j), double(k)}); }
 
-std::array<Vec3, 6> Box_Crossing_Points(const Vec3& p, const Vec3& flags) {
+std::array<Vec3, 6> Box_Crossing_Points(Vistrel_State& S, const Vec3& p, const Vec3& flags) {
   std::array<Vec3, 6> out{};
-  Ensure_Box();
+  Ensure_Box(S);
   for (int n = 0; n < 3; ++n) {
     if (flags[n] == 0.0) continue;
     out[2 * n] = out[2 * n + 1] = p;
-    out[2 * n][n] = (*Box)[2 * n];
-    out[2 * n + 1][n] = (*Box)[2 * n + 1];
+    out[2 * n][n] = (*S.Scene.Box)[2 * n];
+    out[2 * n + 1][n] = (*S.Scene.Box)[2 * n + 1];
   }
   return out;
 }
 
-void Ensure_Box() {
-  if (!Box) Reset_Box_Limits();
+void Ensure_Box(Vistrel_State& S) {
+  if (!S.Scene.Box) Reset_Box_Limits(S);
 }
 
-bool Inside_Box(const Vec3& p) {
-  if (!Box) Reset_Box_Limits();
-  const auto& b = *Box;
+bool Inside_Box(Vistrel_State& S, const Vec3& p) {
+  if (!S.Scene.Box) Reset_Box_Limits(S);
+  const auto& b = *S.Scene.Box;
   return b[0] <= p[0] && p[0] <= b[1] && b[2] <= p[1] && p[1] <= b[3] && b[4] <= p[2] && p[2] <= b[5];
 }
 
 // ---- Atoms ----
 
-void Generate_Positions(Atom_Node& node, const std::string& label, const std::string& element,
+void Generate_Positions(Vistrel_State& S, Atom_Node& node, const std::string& label, const std::string& element,
                         const Vec3& xyz, double size2, double radius, const RGBA& colour,
                         const Sym::SpaceGroup_Type& group) {
   node.label = field(label, 10);
@@ -118,13 +119,13 @@ void Generate_Positions(Atom_Node& node, const std::string& label, const std::st
   node.radius = radius;
   node.size2 = size2;
   node.colour = colour;
-  node.xyz = Molecule_Mode ? xyz : KSX_Math_General::modulo_lat(xyz);
-  Regenerate_Positions(node, group);
+  node.xyz = S.Scene.Molecule_Mode ? xyz : KSX_Math_General::modulo_lat(xyz);
+  Regenerate_Positions(S, node, group);
 }
 
-void Regenerate_Positions(Atom_Node& node, const Sym::SpaceGroup_Type& group) {
+void Regenerate_Positions(Vistrel_State& S, Atom_Node& node, const Sym::SpaceGroup_Type& group) {
   node.positions.clear();
-  if (Molecule_Mode) {
+  if (S.Scene.Molecule_Mode) {
     node.positions.push_back(node.xyz);
     return;
   }
@@ -157,66 +158,66 @@ void Regenerate_Positions(Atom_Node& node, const Sym::SpaceGroup_Type& group) {
   }
 }
 
-void Add_Atom(const std::string& label, const std::string& element, const Vec3& xyz, double size2,
+void Add_Atom(Vistrel_State& S, const std::string& label, const std::string& element, const Vec3& xyz, double size2,
               double radius, bool hidden, const std::optional<RGBA>& colour) {
-  if (!Space_Group) Reset_Space_Group();
+  if (!S.Scene.Space_Group) Reset_Space_Group(S);
   Atom_Node node;
-  Generate_Positions(node, label, element, xyz, size2, radius, colour ? *colour : Element_Colour(element),
-                     *Space_Group);
+  Generate_Positions(S, node, label, element, xyz, size2, radius, colour ? *colour : Element_Colour(element),
+                     *S.Scene.Space_Group);
   node.colour_from_element = !colour;
   node.hidden = hidden;
-  Atoms.push_back(std::move(node));
+  S.Scene.Atoms.push_back(std::move(node));
 }
 
-void Delete_Atom(int n) {
-  if (n >= 1 && n <= static_cast<int>(Atoms.size())) Atoms.erase(Atoms.begin() + (n - 1));
+void Delete_Atom(Vistrel_State& S, int n) {
+  if (n >= 1 && n <= static_cast<int>(S.Scene.Atoms.size())) S.Scene.Atoms.erase(S.Scene.Atoms.begin() + (n - 1));
 }
 
-void Free_Atoms() { Atoms.clear(); }
+void Free_Atoms(Vistrel_State& S) { S.Scene.Atoms.clear(); }
 
-void Set_All_Atoms_Hidden(bool flag) {
-  for (Atom_Node& a : Atoms) a.hidden = flag;
+void Set_All_Atoms_Hidden(Vistrel_State& S, bool flag) {
+  for (Atom_Node& a : S.Scene.Atoms) a.hidden = flag;
 }
 
-void Set_Hydrogen_Hidden(bool flag) {
-  for (Atom_Node& a : Atoms)
+void Set_Hydrogen_Hidden(Vistrel_State& S, bool flag) {
+  for (Atom_Node& a : S.Scene.Atoms)
     if (a.element == "H" || a.element == "D") a.hidden = flag;
 }
 
-std::vector<Atom_Node> Select_Atoms_By_Label(const std::string& name) {
+std::vector<Atom_Node> Select_Atoms_By_Label(Vistrel_State& S, const std::string& name) {
   std::vector<Atom_Node> r;
   const std::string key = field(name, 10);
-  for (const Atom_Node& a : Atoms)
+  for (const Atom_Node& a : S.Scene.Atoms)
     if (a.label == key) r.push_back(a);
   return r;
 }
 
-std::vector<Atom_Node> Select_Atoms_By_Element(const std::string& symbol) {
+std::vector<Atom_Node> Select_Atoms_By_Element(Vistrel_State& S, const std::string& symbol) {
   std::vector<Atom_Node> r;
   const std::string key = field(symbol, 2);
-  for (const Atom_Node& a : Atoms)
+  for (const Atom_Node& a : S.Scene.Atoms)
     if (a.element == key) r.push_back(a);
   return r;
 }
 
-std::vector<Vec3> Atom_Sites_In_Box(const Atom_Node& node) {
-  if (Molecule_Mode) return {node.positions.at(0)};
-  if (!Box) Reset_Box_Limits();
-  const auto& b = *Box;
+std::vector<Vec3> Atom_Sites_In_Box(Vistrel_State& S, const Atom_Node& node) {
+  if (S.Scene.Molecule_Mode) return {node.positions.at(0)};
+  if (!S.Scene.Box) Reset_Box_Limits(S);
+  const auto& b = *S.Scene.Box;
   std::vector<Vec3> sites;
   for (int t1 = static_cast<int>(std::trunc(b[0])) - 1; t1 <= static_cast<int>(std::trunc(b[1])) + 1; ++t1)
     for (int t2 = static_cast<int>(std::trunc(b[2])) - 1; t2 <= static_cast<int>(std::trunc(b[3])) + 1; ++t2)
       for (int t3 = static_cast<int>(std::trunc(b[4])) - 1; t3 <= static_cast<int>(std::trunc(b[5])) + 1; ++t3)
         for (const Vec3& p : node.positions) {
           const Vec3 q{p[0] + t1, p[1] + t2, p[2] + t3};
-          if (Inside_Box(q)) sites.push_back(q);
+          if (Inside_Box(S, q)) sites.push_back(q);
         }
   return sites;
 }
 
 // ---- Bonds ----
 
-std::vector<Bond_Group> Find_Bonds(const std::vector<Atom_Node>& first, const std::vector<Atom_Node>& second,
+std::vector<Bond_Group> Find_Bonds(Vistrel_State& S, const std::vector<Atom_Node>& first, const std::vector<Atom_Node>& second,
                                    double dmin, double dmax, bool by_element,
                                    const std::optional<RGBA>& rule_colour) {
   std::vector<Bond_Group> result;
@@ -241,7 +242,7 @@ std::vector<Bond_Group> Find_Bonds(const std::vector<Atom_Node>& first, const st
               for (std::size_t iq = 0; iq < nq; ++iq) {
                 const Vec3& Q = aj.positions[iq];
                 const Vec3 v{P[0] - Q[0] - t1, P[1] - Q[1] - t2, P[2] - Q[2] - t3};
-                const double d = Vec3_Norm(Frac_To_Cart(v));
+                const double d = Vec3_Norm(Frac_To_Cart(S, v));
                 if (dmin <= d && d <= dmax && d > 0.01) g.bonds.push_back({P, {Q[0] + t1, Q[1] + t2, Q[2] + t3}});
               }
             }
@@ -255,7 +256,7 @@ std::vector<Bond_Group> Find_Bonds(const std::vector<Atom_Node>& first, const st
 
 namespace {
 
-void add_rule(const std::string& n1, const std::string& n2, bool by_element, double dmin, double dmax,
+void add_rule(Vistrel_State& S, const std::string& n1, const std::string& n2, bool by_element, double dmin, double dmax,
               double radius, bool hidden, const std::optional<RGBA>& colour) {
   Bond_Rule r;
   const std::size_t width = by_element ? 2 : 10;
@@ -267,27 +268,27 @@ void add_rule(const std::string& n1, const std::string& n2, bool by_element, dou
   r.radius = radius;
   r.hidden = hidden;
   r.colour = colour;
-  const auto first = by_element ? Select_Atoms_By_Element(r.name1) : Select_Atoms_By_Label(r.name1);
-  const auto second = by_element ? Select_Atoms_By_Element(r.name2) : Select_Atoms_By_Label(r.name2);
-  r.groups = Find_Bonds(first, second, dmin, dmax, by_element, colour);
-  Bond_Rules.push_back(std::move(r));
+  const auto first = by_element ? Select_Atoms_By_Element(S, r.name1) : Select_Atoms_By_Label(S, r.name1);
+  const auto second = by_element ? Select_Atoms_By_Element(S, r.name2) : Select_Atoms_By_Label(S, r.name2);
+  r.groups = Find_Bonds(S, first, second, dmin, dmax, by_element, colour);
+  S.Scene.Bond_Rules.push_back(std::move(r));
 }
 
 }  // namespace
 
-void Add_Bond_Rule(const std::string& label1, const std::string& label2, double dmin, double dmax,
+void Add_Bond_Rule(Vistrel_State& S, const std::string& label1, const std::string& label2, double dmin, double dmax,
                    double radius, bool hidden, const std::optional<RGBA>& colour) {
-  add_rule(label1, label2, false, dmin, dmax, radius, hidden, colour);
+  add_rule(S, label1, label2, false, dmin, dmax, radius, hidden, colour);
 }
 
-void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, double dmax,
+void Add_Conn_Rule(Vistrel_State& S, const std::string& el1, const std::string& el2, double dmin, double dmax,
                    double radius, bool hidden, const std::optional<RGBA>& colour) {
-  add_rule(el1, el2, true, dmin, dmax, radius, hidden, colour);
+  add_rule(S, el1, el2, true, dmin, dmax, radius, hidden, colour);
 }
 
-void Add_Default_Bond_Rules() {
+void Add_Default_Bond_Rules(Vistrel_State& S) {
   std::vector<std::string> elements;
-  for (const Atom_Node& a : Atoms) {
+  for (const Atom_Node& a : S.Scene.Atoms) {
     const std::string e = field(a.element, 2);
     if (std::find(elements.begin(), elements.end(), e) == elements.end()) elements.push_back(e);
   }
@@ -298,65 +299,65 @@ void Add_Default_Bond_Rules() {
     for (std::size_t j = i; j < elements.size(); ++j) {
       if (j == i && std::find(non_metals.begin(), non_metals.end(), elements[i]) == non_metals.end()) continue;
       const double dmax = 1.15 * (Element_Radius(elements[i]) + Element_Radius(elements[j]));
-      add_rule(elements[i], elements[j], true, 0.5, dmax, 1.0, false, std::nullopt);
-      Bond_Rule& r = Bond_Rules.back();
+      add_rule(S, elements[i], elements[j], true, 0.5, dmax, 1.0, false, std::nullopt);
+      Bond_Rule& r = S.Scene.Bond_Rules.back();
       // A group without bonds holds one empty entry (both ends at the origin).
       const bool bonds = std::any_of(r.groups.begin(), r.groups.end(), [](const Bond_Group& g) {
         return std::any_of(g.bonds.begin(), g.bonds.end(), [](const Bond& b) { return !(b.start == Vec3{} && b.end == Vec3{}); });
       });
       if (!bonds) {
-        Bond_Rules.pop_back();
+        S.Scene.Bond_Rules.pop_back();
         continue;
       }
       r.by_default = true;
     }
 }
 
-void Free_Bond_Rules() { Bond_Rules.clear(); }
+void Free_Bond_Rules(Vistrel_State& S) { S.Scene.Bond_Rules.clear(); }
 
-void Free_Polyhedra() { Polyhedron_Rules.clear(); }
+void Free_Polyhedra(Vistrel_State& S) { S.Scene.Polyhedron_Rules.clear(); }
 
-void Delete_Polyhedron(int n) {
-  if (n >= 1 && n <= static_cast<int>(Polyhedron_Rules.size())) Polyhedron_Rules.erase(Polyhedron_Rules.begin() + (n - 1));
+void Delete_Polyhedron(Vistrel_State& S, int n) {
+  if (n >= 1 && n <= static_cast<int>(S.Scene.Polyhedron_Rules.size())) S.Scene.Polyhedron_Rules.erase(S.Scene.Polyhedron_Rules.begin() + (n - 1));
 }
 
-void Set_Magnetic_Symmetry(const std::string& lattice, const std::vector<Vec3>& k_vectors,
+void Set_Magnetic_Symmetry(Vistrel_State& S, const std::string& lattice, const std::vector<Vec3>& k_vectors,
                            const std::vector<std::string>& symm,
                            const std::vector<std::vector<std::string>>& msym) {
-  Mag_Symmetry = Magnetic_Symmetry{lattice, k_vectors, symm, msym};
+  S.Scene.Mag_Symmetry = Magnetic_Symmetry{lattice, k_vectors, symm, msym};
 }
 
-void Free_Magnetic_Symmetry() { Mag_Symmetry.reset(); }
+void Free_Magnetic_Symmetry(Vistrel_State& S) { S.Scene.Mag_Symmetry.reset(); }
 
-void Add_Magnetic_Atom(const Magnetic_Atom& atom) { Magnetic_Atoms.push_back(atom); }
+void Add_Magnetic_Atom(Vistrel_State& S, const Magnetic_Atom& atom) { S.Scene.Magnetic_Atoms.push_back(atom); }
 
-void Free_Magnetic_Atoms() { Magnetic_Atoms.clear(); }
+void Free_Magnetic_Atoms(Vistrel_State& S) { S.Scene.Magnetic_Atoms.clear(); }
 
-void Delete_Magnetic_Atom(int n) {
-  if (n >= 1 && n <= static_cast<int>(Magnetic_Atoms.size())) Magnetic_Atoms.erase(Magnetic_Atoms.begin() + (n - 1));
+void Delete_Magnetic_Atom(Vistrel_State& S, int n) {
+  if (n >= 1 && n <= static_cast<int>(S.Scene.Magnetic_Atoms.size())) S.Scene.Magnetic_Atoms.erase(S.Scene.Magnetic_Atoms.begin() + (n - 1));
 }
 
-std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found) {
+std::vector<Bond_Group> Gather_Centre_Bonds(Vistrel_State& S, const std::string& label, bool& found) {
   found = false;
   std::vector<Bond_Group> groups;
   const std::string key = field(label, 10);
-  for (const Bond_Rule& r : Bond_Rules)
-    if (r.name1 == key && r.name2 != key && Largest_Conn_Distance > r.dmin) {
+  for (const Bond_Rule& r : S.Scene.Bond_Rules)
+    if (r.name1 == key && r.name2 != key && S.Scene.Largest_Conn_Distance > r.dmin) {
       found = true;
       groups.insert(groups.end(), r.groups.begin(), r.groups.end());
     }
   return groups;
 }
 
-bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour, bool edges,
+bool Build_Polyhedra(Vistrel_State& S, const std::string& label, const std::optional<RGBA>& colour, bool edges,
                      const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres) {
   centres.clear();
-  const std::vector<Atom_Node> central = Select_Atoms_By_Label(label);
+  const std::vector<Atom_Node> central = Select_Atoms_By_Label(S, label);
   if (central.empty()) return false;
   bool found = false;
-  std::vector<Bond_Group> groups = Gather_Centre_Bonds(label, found);
+  std::vector<Bond_Group> groups = Gather_Centre_Bonds(S, label, found);
   for (const Atom_Node& a : central) {
-    const std::vector<Bond_Group> more = Gather_Centre_Bonds(a.element, found);
+    const std::vector<Bond_Group> more = Gather_Centre_Bonds(S, a.element, found);
     groups.insert(groups.end(), more.begin(), more.end());
   }
   if (groups.empty()) return false;
@@ -382,7 +383,7 @@ bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour
       // Every position keeps the vertex count of the first one (the bonds of equivalent
       // positions are equivalent); a position with fewer vertices keeps those it has.
       if (static_cast<int>(found_vertices.size()) > c.nvert) found_vertices.resize(c.nvert);
-      c.hulls.push_back(chull3D(Frac_To_Cart_Array(found_vertices)));
+      c.hulls.push_back(chull3D(S, Frac_To_Cart_Array(S, found_vertices)));
       c.vertices.push_back(std::move(found_vertices));
       success = !c.vertices.back().empty();
     }
@@ -391,13 +392,13 @@ bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour
   return success;
 }
 
-void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
+void Add_Polyhedron(Vistrel_State& S, const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
                     const Vec3& edge_colour, double edge_width) {
   Polyhedron_Rule r;
-  if (!Build_Polyhedra(label, colour, edges, edge_colour, edge_width, r.centres)) return;
+  if (!Build_Polyhedra(S, label, colour, edges, edge_colour, edge_width, r.centres)) return;
   r.label = field(label, 10);
   r.hidden = hidden;
-  Polyhedron_Rules.push_back(std::move(r));
+  S.Scene.Polyhedron_Rules.push_back(std::move(r));
 }
 
 }  // namespace vistrel

@@ -1,7 +1,8 @@
 // The scene of the structure viewer: vector helpers, element defaults, the cell, the view box and
 // the space group, the atom list with the equivalent positions of every atom, the bond rules
 // with the bonds they find, the magnetic block as read, and the reader of .vzm and KXF files.
-// One scene per program (module state), freed and rebuilt when a file is read.
+// The data live in the run's state (vistrel/state.h), passed to the routines that use them; the
+// scene is freed and rebuilt when a file is read.
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 
 namespace vistrel {
+
+struct Vistrel_State;  // vistrel/state.h
 
 using Vec3 = std::array<double, 3>;
 using RGBA = std::array<double, 4>;
@@ -41,40 +44,29 @@ struct Viewer_Cell {
   bool multiple = false;
 };
 
-inline std::optional<Viewer_Cell> Cell;
 // The axes a, b, c drawn from a fractional position; created with the cell.
 struct Viewer_Axes {
   Vec3 position{-0.3, -0.3, -0.3};
   double length = 2.0;  // Angstrom
   bool hidden = false;
 };
-inline std::optional<Viewer_Axes> Axes;
-inline std::optional<std::array<double, 6>> Box;  // xmin, xmax, ymin, ymax, zmin, zmax
-inline std::optional<KSX_Crystallographic_Symmetry::SpaceGroup_Type> Space_Group;
-inline bool Box_Changed = false, Cell_Changed = false, Group_Changed = false;
-inline bool Molecule_Mode = false;
-inline double Arrow_Displacement = -0.5;
-inline double Largest_Conn_Distance = 1.9;
-inline RGBA Background{0.0, 0.0, 0.0, 1.0};
-// The "!Title" comment line of the file read (blank when it had none), written back on saving.
-inline std::string File_Title;
 
-void Set_Box_Limits(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
-void Reset_Box_Limits();
-void Set_Cell(const Vec3& lengths, const Vec3& angles);
-void Set_Viewer_Space_Group(const std::string& symbol, const std::vector<std::string>* generators = nullptr,
+void Set_Box_Limits(Vistrel_State& S, double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
+void Reset_Box_Limits(Vistrel_State& S);
+void Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles);
+void Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators = nullptr,
                             std::optional<int> n = std::nullopt);
-void Reset_Space_Group();
-Vec3 Frac_To_Cart(const Vec3& v);
-std::vector<Vec3> Frac_To_Cart_Array(const std::vector<Vec3>& v);
+void Reset_Space_Group(Vistrel_State& S);
+Vec3 Frac_To_Cart(Vistrel_State& S, const Vec3& v);
+std::vector<Vec3> Frac_To_Cart_Array(Vistrel_State& S, const std::vector<Vec3>& v);
 // The lattice translation (i, j, k) in Cartesian coordinates ((i, j, k) without a cell).
-Vec3 Lattice_To_Cart(int i, int j, int k);
+Vec3 Lattice_To_Cart(Vistrel_State& S, int i, int j, int k);
 // The two points where the line through p parallel to each axis whose flag is non-zero meets
 // the box limits, in elements 2 n and 2 n + 1 for axis n; zero for the other axes.
-std::array<Vec3, 6> Box_Crossing_Points(const Vec3& p, const Vec3& flags);
+std::array<Vec3, 6> Box_Crossing_Points(Vistrel_State& S, const Vec3& p, const Vec3& flags);
 // The default box when no box limits are held.
-void Ensure_Box();
-bool Inside_Box(const Vec3& p);
+void Ensure_Box(Vistrel_State& S);
+bool Inside_Box(Vistrel_State& S, const Vec3& p);
 
 // ---- Atoms ----
 struct Atom_Node {
@@ -88,24 +80,23 @@ struct Atom_Node {
   std::vector<Vec3> positions;  // fractional, each in [0, 1) (MOLECULE mode: as given)
   bool hidden = false;
 };
-inline std::vector<Atom_Node> Atoms;
 
-void Add_Atom(const std::string& label, const std::string& element, const Vec3& xyz, double size2,
+void Add_Atom(Vistrel_State& S, const std::string& label, const std::string& element, const Vec3& xyz, double size2,
               double radius, bool hidden, const std::optional<RGBA>& colour);
-void Delete_Atom(int n);
-void Free_Atoms();
-void Set_All_Atoms_Hidden(bool flag);
-void Set_Hydrogen_Hidden(bool flag);
+void Delete_Atom(Vistrel_State& S, int n);
+void Free_Atoms(Vistrel_State& S);
+void Set_All_Atoms_Hidden(Vistrel_State& S, bool flag);
+void Set_Hydrogen_Hidden(Vistrel_State& S, bool flag);
 // Fills node from the values given, with the positions generated from group.
-void Generate_Positions(Atom_Node& node, const std::string& label, const std::string& element,
+void Generate_Positions(Vistrel_State& S, Atom_Node& node, const std::string& label, const std::string& element,
                         const Vec3& xyz, double size2, double radius, const RGBA& colour,
                         const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
-void Regenerate_Positions(Atom_Node& node, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
-std::vector<Atom_Node> Select_Atoms_By_Label(const std::string& name);
-std::vector<Atom_Node> Select_Atoms_By_Element(const std::string& symbol);
+void Regenerate_Positions(Vistrel_State& S, Atom_Node& node, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
+std::vector<Atom_Node> Select_Atoms_By_Label(Vistrel_State& S, const std::string& name);
+std::vector<Atom_Node> Select_Atoms_By_Element(Vistrel_State& S, const std::string& symbol);
 // Every copy of the atom's positions over the lattice translations of the box that falls inside
 // it (MOLECULE mode: its one position), in drawing order.
-std::vector<Vec3> Atom_Sites_In_Box(const Atom_Node& node);
+std::vector<Vec3> Atom_Sites_In_Box(Vistrel_State& S, const Atom_Node& node);
 
 // ---- Bonds ----
 struct Bond {
@@ -115,7 +106,7 @@ struct Bond_Group {
   RGBA colour1{}, colour2{};
   std::vector<Bond> bonds;
 };
-std::vector<Bond_Group> Find_Bonds(const std::vector<Atom_Node>& first, const std::vector<Atom_Node>& second,
+std::vector<Bond_Group> Find_Bonds(Vistrel_State& S, const std::vector<Atom_Node>& first, const std::vector<Atom_Node>& second,
                                    double dmin, double dmax, bool by_element,
                                    const std::optional<RGBA>& rule_colour);
 
@@ -128,18 +119,17 @@ struct Bond_Rule {
   std::vector<Bond_Group> groups;
   bool by_default = false;  // made for a file that gives no rule of its own; not written back
 };
-inline std::vector<Bond_Rule> Bond_Rules;
 // For a structure without bond rules: one CONN rule for every pair of its elements that has
 // bonds from 0.5 A to 1.15 times the sum of the two elements' radii, marked as default rules.
-void Add_Default_Bond_Rules();
-void Add_Bond_Rule(const std::string& label1, const std::string& label2, double dmin, double dmax,
+void Add_Default_Bond_Rules(Vistrel_State& S);
+void Add_Bond_Rule(Vistrel_State& S, const std::string& label1, const std::string& label2, double dmin, double dmax,
                    double radius, bool hidden, const std::optional<RGBA>& colour);
-void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, double dmax,
+void Add_Conn_Rule(Vistrel_State& S, const std::string& el1, const std::string& el2, double dmin, double dmax,
                    double radius, bool hidden, const std::optional<RGBA>& colour);
-void Free_Bond_Rules();
+void Free_Bond_Rules(Vistrel_State& S);
 
 // Bond groups of the rules whose first name is label and whose second name differs from it.
-std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found);
+std::vector<Bond_Group> Gather_Centre_Bonds(Vistrel_State& S, const std::string& label, bool& found);
 
 // ---- Convex hull ----
 // The faces of the hull (vertices counter-clockwise seen from outside, Cartesian) and the edges
@@ -152,7 +142,7 @@ struct Hull_Result {
   bool error = false;
   std::string message = "No error in chull3D";
 };
-Hull_Result chull3D(const std::vector<Vec3>& points);
+Hull_Result chull3D(Vistrel_State& S, const std::vector<Vec3>& points);
 
 // ---- Coordination polyhedra ----
 struct Polyhedron_Centre {
@@ -170,14 +160,13 @@ struct Polyhedron_Rule {
   bool hidden = false;
   std::vector<Polyhedron_Centre> centres;
 };
-inline std::vector<Polyhedron_Rule> Polyhedron_Rules;
-bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour, bool edges,
+bool Build_Polyhedra(Vistrel_State& S, const std::string& label, const std::optional<RGBA>& colour, bool edges,
                      const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres);
-void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
+void Add_Polyhedron(Vistrel_State& S, const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
                     const Vec3& edge_colour, double edge_width);
-void Free_Polyhedra();
+void Free_Polyhedra(Vistrel_State& S);
 // Removes polyhedron rule n (1-based); nothing when n is past the end.
-void Delete_Polyhedron(int n);
+void Delete_Polyhedron(Vistrel_State& S, int n);
 
 // ---- Magnetic block (as read) ----
 struct Skp_Record {
@@ -203,27 +192,24 @@ struct Magnetic_Symmetry {
   std::vector<std::string> symm;
   std::vector<std::vector<std::string>> msym;  // msym[i] = the MSYM texts of SYMM i
 };
-inline std::optional<Magnetic_Symmetry> Mag_Symmetry;
-inline std::vector<Magnetic_Atom> Magnetic_Atoms;
-void Set_Magnetic_Atoms_Hidden(bool flag);
+void Set_Magnetic_Atoms_Hidden(Vistrel_State& S, bool flag);
 // Replaces the whole magnetic-symmetry record; msym[s] holds the MSYM texts of SYMM s.
-void Set_Magnetic_Symmetry(const std::string& lattice, const std::vector<Vec3>& k_vectors,
+void Set_Magnetic_Symmetry(Vistrel_State& S, const std::string& lattice, const std::vector<Vec3>& k_vectors,
                            const std::vector<std::string>& symm,
                            const std::vector<std::vector<std::string>>& msym);
-void Free_Magnetic_Symmetry();
+void Free_Magnetic_Symmetry(Vistrel_State& S);
 // Appends the magnetic atom at the tail of the list.
-void Add_Magnetic_Atom(const Magnetic_Atom& atom);
-void Free_Magnetic_Atoms();
+void Add_Magnetic_Atom(Vistrel_State& S, const Magnetic_Atom& atom);
+void Free_Magnetic_Atoms(Vistrel_State& S);
 // Removes magnetic atom n (1-based); nothing when n is past the end.
-void Delete_Magnetic_Atom(int n);
+void Delete_Magnetic_Atom(Vistrel_State& S, int n);
 
 // ---- Reader ----
 // Reads a .vzm or KXF file into the scene; view is replaced by the file's orientation when
 // given. Returns false when the file cannot be opened. Lines whose keyword fields cannot be read
 // are passed over as the format says and reported in Read_Messages ("NAME, line N: ...").
 using Quaternion = std::array<double, 4>;  // w, x, y, z
-bool Read_Vst_File(const std::string& name, Quaternion* view = nullptr);
-inline std::vector<std::string> Read_Messages;
+bool Read_Vst_File(Vistrel_State& S, const std::string& name, Quaternion* view = nullptr);
 
 Quaternion Quat_Multiply(const Quaternion& a, const Quaternion& b);
 // The 4 x 4 rotation matrix of the unit quaternion q, stored column by column.
@@ -237,15 +223,13 @@ namespace vistrel {
 // ---- Writer ----
 // Saves the scene as a .vzm file (through a temporary file renamed into place); a refusal or a
 // failure raises Save_Error and leaves its text in Save_Message, and the earlier file stays.
-inline bool Save_Error = false;
-inline std::string Save_Message;
-void Write_Vst_File(const std::string& name, const Quaternion& view);
+void Write_Vst_File(Vistrel_State& S, const std::string& name, const Quaternion& view);
 // The groups of lines of the file, each on the open unit: ATOM lines, BOND and CONN lines, the
 // magnetic block between its braces (always written) and POLY lines.
-void Write_Atom_Records(int unit);
-void Write_Bond_Records(int unit);
-void Write_Magnetic_Block(int unit);
-void Write_Poly_Records(int unit);
+void Write_Atom_Records(Vistrel_State& S, int unit);
+void Write_Bond_Records(Vistrel_State& S, int unit);
+void Write_Magnetic_Block(Vistrel_State& S, int unit);
+void Write_Poly_Records(Vistrel_State& S, int unit);
 // Angle in degrees and axis of a rotation quaternion (the axis unchanged for a null rotation).
 void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis);
 
@@ -272,23 +256,22 @@ struct Moment_Site {
   std::vector<Vec3> envelope;
 };
 // The sites of the magnetic atom at its position and its centring translations inside the box.
-std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom);
+std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom);
 // The listing of the magnetic structure with the moment of every magnetic atom in the box,
 // written to the open text unit.
-void List_Magnetic_Structure(int unit);
+void List_Magnetic_Structure(Vistrel_State& S, int unit);
 
 // ---- Render pass ----
 // Draws the scene into the current OpenGL target of the windowing layer (width x height pixels):
 // background, cell edges, atoms, bonds, polyhedra and moments, turned by view about the box
 // centre, and swaps the buffers.
-void Render_Scene(const Quaternion& view, int width, int height);
+void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int height);
 
 // The drawing state of the render pass (depth test, normalised normals, lighting).
 void Init_GL_State();
 // The rotation matrix R of the view (column order), rebuilt from the view quaternion by each
 // render pass; Init_View_Matrices makes it the identity.
-inline std::array<double, 16> View_Rotation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-void Init_View_Matrices();
+void Init_View_Matrices(Vistrel_State& S);
 
 // The display lists of the render pass: every atom, bond rule, polyhedron rule and magnetic atom
 // owns a list compiled from its data (again only when that data, the box or the cell changed),
@@ -300,17 +283,17 @@ struct Kind_Display_Lists {
   std::vector<int> objects;       // the list of each object, in list order
   int compiled = 0, master_compiled = 0;  // compilations so far
 };
-Kind_Display_Lists Display_Lists(List_Kind kind);
+Kind_Display_Lists Display_Lists(Vistrel_State& S, List_Kind kind);
 // Each compiles the master list of its kind again from the lists of the visible objects.
-void Rebuild_Atom_Master_List();
-void Rebuild_Bond_Master_List();
-void Rebuild_Polyhedra_Master_List();
-void Rebuild_Magnetic_Master_List();
+void Rebuild_Atom_Master_List(Vistrel_State& S);
+void Rebuild_Bond_Master_List(Vistrel_State& S);
+void Rebuild_Polyhedra_Master_List(Vistrel_State& S);
+void Rebuild_Magnetic_Master_List(Vistrel_State& S);
 // Each compiles the list of every object of its kind again.
-void Rebuild_All_Atom_Lists();
-void Rebuild_Bond_Lists();
-void Rebuild_All_Polyhedra();
-void Rebuild_Magnetic_Lists();
+void Rebuild_All_Atom_Lists(Vistrel_State& S);
+void Rebuild_Bond_Lists(Vistrel_State& S);
+void Rebuild_All_Polyhedra(Vistrel_State& S);
+void Rebuild_Magnetic_Lists(Vistrel_State& S);
 
 }  // namespace vistrel
 
@@ -327,7 +310,7 @@ struct Atom_Info {
   int positions = 0;
   bool colour_from_element = true;
 };
-Atom_Info Get_Atom(int n);
+Atom_Info Get_Atom(Vistrel_State& S, int n);
 // What Set_Atom changes: the fields given; reset_colour takes the element's colour again.
 struct Atom_Edit {
   std::optional<std::string> label, element;
@@ -337,9 +320,9 @@ struct Atom_Edit {
   std::optional<RGBA> colour;
   bool reset_colour = false;
 };
-void Set_Atom(int n, const Atom_Edit& edit);
+void Set_Atom(Vistrel_State& S, int n, const Atom_Edit& edit);
 // "El Label" of every atom in 13 characters, then "-New atom-".
-std::vector<std::string> Atom_Name_List();
+std::vector<std::string> Atom_Name_List(Vistrel_State& S);
 
 struct Bond_Rule_Info {
   std::string name1 = "???       ", name2 = "???       ";
@@ -347,18 +330,18 @@ struct Bond_Rule_Info {
   bool by_element = true, own_colour = false, hidden = false;
   RGBA colour{1.0, 1.0, 1.0, 1.0};
 };
-Bond_Rule_Info Get_Bond_Rule(int n);
-void Delete_Bond_Rule(int n);
-void Set_Bond_Rules_Hidden(bool flag);
+Bond_Rule_Info Get_Bond_Rule(Vistrel_State& S, int n);
+void Delete_Bond_Rule(Vistrel_State& S, int n);
+void Set_Bond_Rules_Hidden(Vistrel_State& S, bool flag);
 // "name1--name2" of every rule in 22 characters, then "-New bond-".
-std::vector<std::string> Bond_Rule_Names();
+std::vector<std::string> Bond_Rule_Names(Vistrel_State& S);
 
 // When the space group changed: the positions of every atom generated again, the flag cleared.
-void Apply_Group_Change();
+void Apply_Group_Change(Vistrel_State& S);
 
-void Add_K_Vector(const Vec3& k);
-void Remove_K_Vector(int n);
-void Replace_K_Vector(int n, const Vec3& k);
+void Add_K_Vector(Vistrel_State& S, const Vec3& k);
+void Remove_K_Vector(Vistrel_State& S, int n);
+void Replace_K_Vector(Vistrel_State& S, int n, const Vec3& k);
 
 // ---- Graphics settings: quadric resolution, lamp, material, moment arrows ----
 struct Graphics_Settings {
@@ -371,27 +354,24 @@ struct Graphics_Settings {
   Vec3 light_diffuse{0.9, 0.9, 0.9};
   double shaft_length = 0.7, head_radius = 0.27, shaft_radius = 0.07;
 };
-inline Graphics_Settings Graphics;
-void Set_Graphic_Quality(int n);
-void Set_Low_Quality();
-void Set_High_Quality();
-void Set_Arrow_Head_Length(int n);
-void Set_Arrow_Head_Radius(int n);
-void Set_Arrow_Shaft_Radius(int n);
+void Set_Graphic_Quality(Vistrel_State& S, int n);
+void Set_Low_Quality(Vistrel_State& S);
+void Set_High_Quality(Vistrel_State& S);
+void Set_Arrow_Head_Length(Vistrel_State& S, int n);
+void Set_Arrow_Head_Radius(Vistrel_State& S, int n);
+void Set_Arrow_Shaft_Radius(Vistrel_State& S, int n);
 
 }  // namespace vistrel
 
 namespace vistrel {
 
 // ---- Mouse geometry of the view: trackball, zoom and pan ----
-inline int Pan_X = 0, Pan_Y = 0;  // pixels
-inline double Zoom_Factor = 1.0;  // a larger factor widens the projection
 // Half the shown width of the shorter side of the field, in largest box edges at zoom factor 1.
 inline constexpr double View_Fill = 0.6;
 // The point of the virtual trackball under the pixel (x, y) of a width x height area (y down).
 Vec3 Trackball_Point(int x, int y, int width, int height);
 // The rotation turning p0 into p1 on the trackball, 112.5 degrees per unit of their distance.
 Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1);
-void Pan_View(int x0, int y0, int x1, int y1);
+void Pan_View(Vistrel_State& S, int x0, int y0, int x1, int y1);
 
 }  // namespace vistrel

@@ -6,6 +6,7 @@
 
 #include "text/fixed_format.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
 #include "text/text_lines.h"
 
 namespace vistrel {
@@ -92,25 +93,25 @@ Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis) {
   return {std::cos(h), axis[0] * s, axis[1] * s, axis[2] * s};
 }
 
-bool Read_Vst_File(const std::string& name, Quaternion* view) {
-  Read_Messages.clear();
-  Arrow_Displacement = -0.5;
-  Molecule_Mode = false;
-  Largest_Conn_Distance = 1.9;
+bool Read_Vst_File(Vistrel_State& S, const std::string& name, Quaternion* view) {
+  S.Files.Read_Messages.clear();
+  S.Scene.Arrow_Displacement = -0.5;
+  S.Scene.Molecule_Mode = false;
+  S.Scene.Largest_Conn_Distance = 1.9;
   std::array<double, 6> bounds{2.0, -2.0, 2.0, -2.0, 2.0, -2.0};
-  Set_Viewer_Space_Group("P 1");
+  Set_Viewer_Space_Group(S, "P 1");
   std::ifstream in(name);
   if (!in) {
-    Read_Messages.push_back(" The file " + name + " cannot be opened");
+    S.Files.Read_Messages.push_back(" The file " + name + " cannot be opened");
     return false;
   }
-  Reset_Box_Limits();
-  Free_Atoms();
-  Free_Bond_Rules();
-  Free_Magnetic_Atoms();
-  Free_Polyhedra();
-  Free_Magnetic_Symmetry();
-  File_Title.clear();
+  Reset_Box_Limits(S);
+  Free_Atoms(S);
+  Free_Bond_Rules(S);
+  Free_Magnetic_Atoms(S);
+  Free_Polyhedra(S);
+  Free_Magnetic_Symmetry(S);
+  S.Scene.File_Title.clear();
   if (view != nullptr) *view = {1.0, 0.0, 0.0, 0.0};
 
   std::vector<std::string> lines;
@@ -119,8 +120,8 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
     lines.push_back(l.substr(0, 256));
   }
 
-  static RGBA colour{0.5, 0.5, 0.5, 1.0};  // the current colour survives from one read to the next
-  static KSX_Crystal_Metrics::Cell_Type library_cell;
+  RGBA& colour = S.Files.Read_Colour;  // the current colour survives from one read to the next
+  KSX_Crystal_Metrics::Cell_Type& library_cell = S.Files.Library_Cell;
   double radius = 1.0, scale = 1.0;
   bool spherical = false, group_flag = false, block_open = false, genr_taken = false;
   bool matom_seen = false, skp_expected = false, msym_expected = false;
@@ -129,7 +130,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
   std::optional<RGBA> envelope_colour;
 
   auto report = [&](std::size_t index, const std::string& keyword) {
-    Read_Messages.push_back(" " + name + ", line " + std::to_string(index + 1) + ": the fields of " + keyword +
+    S.Files.Read_Messages.push_back(" " + name + ", line " + std::to_string(index + 1) + ": the fields of " + keyword +
                             " cannot be read");
   };
   auto read_rgba = [&](const std::string& line, std::size_t at, RGBA& target) {
@@ -171,7 +172,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
   for (std::size_t li = 0; li < lines.size(); ++li) {
     const std::string& line = lines[li];
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
-      if (File_Title.empty() && upper(line).rfind("!TITLE", 0) == 0) File_Title = fixfmt::trimmed(line);
+      if (S.Scene.File_Title.empty() && upper(line).rfind("!TITLE", 0) == 0) S.Scene.File_Title = fixfmt::trimmed(line);
       continue;
     }
     const std::string u = upper(line);
@@ -180,8 +181,8 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
     auto has = [&](const char* kw) { return u.find(kw) != npos; };
 
     // Flags of the line.
-    if (has("MOLECULE")) Molecule_Mode = true;
-    if (has("ARROW_DISP")) Arrow_Displacement = 0.0;
+    if (has("MOLECULE")) S.Scene.Molecule_Mode = true;
+    if (has("ARROW_DISP")) S.Scene.Arrow_Displacement = 0.0;
     if (has("SPHERICAL")) spherical = true;
     if (has("GROUP")) group_flag = true;
     const bool hidden = has("NODISPLAY");
@@ -233,16 +234,16 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
 
     // Space group.
     if (has("SPACEG"))
-      Set_Viewer_Space_Group(rest80(line, after("SPACEG")));
+      Set_Viewer_Space_Group(S, rest80(line, after("SPACEG")));
     else if (has("SPGR"))
-      Set_Viewer_Space_Group(rest80(line, after("SPGR")));
+      Set_Viewer_Space_Group(S, rest80(line, after("SPGR")));
     if (has("GENR") && !genr_taken) {
       std::vector<std::string> gens{rest80(line, after("GENR"))};
       while (li + 1 < lines.size() && upper(lines[li + 1]).find("GENR") != npos) {
         ++li;
         if (static_cast<int>(gens.size()) < max_genr) gens.push_back(rest80(lines[li], upper(lines[li]).find("GENR") + 4));
       }
-      Set_Viewer_Space_Group(" ", &gens, static_cast<int>(gens.size()));
+      Set_Viewer_Space_Group(S, " ", &gens, static_cast<int>(gens.size()));
       genr_taken = true;
       continue;
     }
@@ -256,15 +257,15 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       mag.msym.clear();
     }
 
-    if (has("BKG")) read_rgba(line, after("BKG"), Background);
+    if (has("BKG")) read_rgba(line, after("BKG"), S.Scene.Background);
     if (has("BOX")) {
       Field_Reader f{line, after("BOX")};
       std::array<double, 6> b{};
       for (double& v : b) v = f.real();
       if (f.ok) {
-        Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
+        Set_Box_Limits(S, b[0], b[1], b[2], b[3], b[4], b[5]);
       } else {
-        Reset_Box_Limits();
+        Reset_Box_Limits(S);
         report(li, "BOX");
       }
     }
@@ -274,13 +275,13 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       const Vec3 ang{f.real(), f.real(), f.real()};
       if (f.ok) {
         KSX_Crystal_Metrics::set_crystal_cell(len, ang, library_cell);
-        Set_Cell(len, ang);
-        if (Cell) {
-          Cell->hidden = hidden;
-          Cell->multiple = has("MULTIPLE");
+        Set_Cell(S, len, ang);
+        if (S.Scene.Cell) {
+          S.Scene.Cell->hidden = hidden;
+          S.Scene.Cell->multiple = has("MULTIPLE");
         }
       } else {
-        Set_Cell({10, 10, 10}, {90, 90, 90});
+        Set_Cell(S, {10, 10, 10}, {90, 90, 90});
         report(li, "CELL");
       }
     }
@@ -294,7 +295,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
           bounds[2 * i + 1] = std::max(bounds[2 * i + 1], x[i]);
         }
         if (!line_radius) radius = Element_Radius(element);
-        Add_Atom(label, element, x, 0.5, radius, hidden, line_colour ? std::optional<RGBA>(colour) : std::nullopt);
+        Add_Atom(S, label, element, x, 0.5, radius, hidden, line_colour ? std::optional<RGBA>(colour) : std::nullopt);
       } else {
         report(li, "ATOM");
       }
@@ -305,7 +306,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       const bool conn = kw[0] == 'C';
       const std::string n1 = f.text(conn ? 2 : 10), n2 = f.text(conn ? 2 : 10);
       const double dmin = f.real(), dmax = f.real();
-      if (conn && f.ok) Largest_Conn_Distance = std::max(Largest_Conn_Distance, dmax);
+      if (conn && f.ok) S.Scene.Largest_Conn_Distance = std::max(S.Scene.Largest_Conn_Distance, dmax);
       if (!f.ok) {
         report(li, kw);
         continue;
@@ -313,9 +314,9 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       if (!line_radius) radius = 1.0;
       const auto c = line_colour ? std::optional<RGBA>(colour) : std::nullopt;
       if (conn)
-        Add_Conn_Rule(n1, n2, dmin, dmax, radius, hidden, c);
+        Add_Conn_Rule(S, n1, n2, dmin, dmax, radius, hidden, c);
       else
-        Add_Bond_Rule(n1, n2, dmin, dmax, radius, hidden, c);
+        Add_Bond_Rule(S, n1, n2, dmin, dmax, radius, hidden, c);
     }
     if (has("POLY")) {
       Field_Reader f{line, after("POLY")};
@@ -329,7 +330,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
             if (e.ok) v = r;
           }
         }
-        Add_Polyhedron(label, hidden, line_colour ? std::optional<RGBA>(colour) : std::nullopt, has("EDGE"),
+        Add_Polyhedron(S, label, hidden, line_colour ? std::optional<RGBA>(colour) : std::nullopt, has("EDGE"),
                        edge_colour, radius);
       } else {
         report(li, "POLY");
@@ -376,7 +377,7 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       continue;
     }
     if (has("MATOM")) {
-      if (!matom_seen) Set_Magnetic_Symmetry(mag.lattice, mag.k_vectors, mag.symm, mag.msym);
+      if (!matom_seen) Set_Magnetic_Symmetry(S, mag.lattice, mag.k_vectors, mag.symm, mag.msym);
       matom_seen = true;
       Field_Reader f{line, after("MATOM")};
       current = Magnetic_Atom{};
@@ -418,17 +419,17 @@ bool Read_Vst_File(const std::string& name, Quaternion* view) {
       current.group = group_flag;
       current.envelope_colour = envelope_colour;
       current.radius = radius;
-      Add_Magnetic_Atom(current);
+      Add_Magnetic_Atom(S, current);
       group_flag = false;
       scale = 1.0;
       skp_expected = false;
       envelope_colour.reset();
     }
   }
-  if (Molecule_Mode) Set_Box_Limits(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
+  if (S.Scene.Molecule_Mode) Set_Box_Limits(S, bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
   // A file without bond rules (as the refinement program writes them, or a KXF file) shows the
   // bonds of the default rules.
-  if (Bond_Rules.empty()) Add_Default_Bond_Rules();
+  if (S.Scene.Bond_Rules.empty()) Add_Default_Bond_Rules(S);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
 
 namespace vistrel {
 
@@ -41,9 +42,9 @@ void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis) {
     axis = {q[1] / s, q[2] / s, q[3] / s};
 }
 
-void Write_Atom_Records(int unit) {
+void Write_Atom_Records(Vistrel_State& S, int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
-  for (const Atom_Node& a : Atoms) {
+  for (const Atom_Node& a : S.Scene.Atoms) {
     std::string s = "ATOM " + pad(a.label, 10) + pad(a.element, 2);
     for (double v : a.xyz) s += F(v, 9, 5);
     if (!a.colour_from_element) s += " COLOR" + rgba(a.colour, 6, 3);
@@ -51,9 +52,9 @@ void Write_Atom_Records(int unit) {
   }
 }
 
-void Write_Bond_Records(int unit) {
+void Write_Bond_Records(Vistrel_State& S, int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
-  for (const Bond_Rule& r : Bond_Rules) {
+  for (const Bond_Rule& r : S.Scene.Bond_Rules) {
     if (r.by_default) continue;  // the reader makes them again for a file without rules
     std::string s = (r.by_element ? "CONN " : "BOND ") + pad(r.name1, 10) + pad(r.name2, 10);
     if (r.colour)
@@ -64,22 +65,22 @@ void Write_Bond_Records(int unit) {
   }
 }
 
-void Write_Magnetic_Block(int unit) {
+void Write_Magnetic_Block(Vistrel_State& S, int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
   line("{");
-  if (Mag_Symmetry) {
-    if (!Mag_Symmetry->lattice.empty()) line("LATTICE " + pad(Mag_Symmetry->lattice, 1));
-    for (const Vec3& k : Mag_Symmetry->k_vectors) line("K " + F(k[0], 8, 4) + F(k[1], 8, 4) + F(k[2], 8, 4));
+  if (S.Scene.Mag_Symmetry) {
+    if (!S.Scene.Mag_Symmetry->lattice.empty()) line("LATTICE " + pad(S.Scene.Mag_Symmetry->lattice, 1));
+    for (const Vec3& k : S.Scene.Mag_Symmetry->k_vectors) line("K " + F(k[0], 8, 4) + F(k[1], 8, 4) + F(k[2], 8, 4));
     bool any_msym = false;
-    for (const auto& m : Mag_Symmetry->msym) any_msym = any_msym || !m.empty();
-    if (!Mag_Symmetry->symm.empty() && any_msym)
-      for (std::size_t i = 0; i < Mag_Symmetry->symm.size(); ++i) {
-        line("SYMM " + pad(Mag_Symmetry->symm[i], 80));
-        if (i < Mag_Symmetry->msym.size())
-          for (const std::string& m : Mag_Symmetry->msym[i]) line(pad(m, 80));
+    for (const auto& m : S.Scene.Mag_Symmetry->msym) any_msym = any_msym || !m.empty();
+    if (!S.Scene.Mag_Symmetry->symm.empty() && any_msym)
+      for (std::size_t i = 0; i < S.Scene.Mag_Symmetry->symm.size(); ++i) {
+        line("SYMM " + pad(S.Scene.Mag_Symmetry->symm[i], 80));
+        if (i < S.Scene.Mag_Symmetry->msym.size())
+          for (const std::string& m : S.Scene.Mag_Symmetry->msym[i]) line(pad(m, 80));
       }
   }
-  for (const Magnetic_Atom& m : Magnetic_Atoms) {
+  for (const Magnetic_Atom& m : S.Scene.Magnetic_Atoms) {
     std::string s = "MATOM " + pad(m.label, 10) + pad(m.type, 2);
     for (double v : m.xyz) s += F(v, 9, 5);
     s += " SCALE " + F(m.scale, 5, 2) + (m.group ? " GROUP" : std::string(6, ' '));
@@ -98,10 +99,10 @@ void Write_Magnetic_Block(int unit) {
   line("}");
 }
 
-void Write_Poly_Records(int unit) {
+void Write_Poly_Records(Vistrel_State& S, int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
   // The edges go back with their colour and line width, so that the file read again draws them.
-  for (const Polyhedron_Rule& r : Polyhedron_Rules)
+  for (const Polyhedron_Rule& r : S.Scene.Polyhedron_Rules)
     for (const Polyhedron_Centre& c : r.centres) {
       std::string edges = " RADIUS" + F(c.edge_width, 6, 3);
       if (c.edges) {
@@ -112,60 +113,60 @@ void Write_Poly_Records(int unit) {
     }
 }
 
-void Write_Vst_File(const std::string& name, const Quaternion& view) {
+void Write_Vst_File(Vistrel_State& S, const std::string& name, const Quaternion& view) {
   const std::string path = fixfmt::trimmed(name);
   if (file_units::unit_of(path) >= 0) {
-    Save_Error = true;
-    Save_Message = " The file is being edited! Please close the file before saving!";
+    S.Files.Save_Error = true;
+    S.Files.Save_Message = " The file is being edited! Please close the file before saving!";
     return;
   }
   if (file_units::open(vzm_unit, path, file_units::Mode::Replace) != file_units::IO_OK) {
-    Save_Error = true;
-    Save_Message = (" Error opening the file " + path).substr(0, 80);
+    S.Files.Save_Error = true;
+    S.Files.Save_Message = (" Error opening the file " + path).substr(0, 80);
     return;
   }
   auto line = [](const std::string& s) { file_units::write_line(vzm_unit, s); };
-  if (!File_Title.empty()) line(File_Title);
-  line("BKG" + rgba(Background, 7, 3));
-  if (Cell) {
+  if (!S.Scene.File_Title.empty()) line(S.Scene.File_Title);
+  line("BKG" + rgba(S.Scene.Background, 7, 3));
+  if (S.Scene.Cell) {
     std::string s = "CELL ";
-    for (double v : Cell->lengths) s += cell_value(v);
-    for (double v : Cell->angles) s += cell_value(v);
-    s += " COLOR" + rgba(Cell->colour, 7, 3) + (Cell->multiple ? " MULTIPLE" : std::string(9, ' ')) +
-         hidden_text(Cell->hidden);
+    for (double v : S.Scene.Cell->lengths) s += cell_value(v);
+    for (double v : S.Scene.Cell->angles) s += cell_value(v);
+    s += " COLOR" + rgba(S.Scene.Cell->colour, 7, 3) + (S.Scene.Cell->multiple ? " MULTIPLE" : std::string(9, ' ')) +
+         hidden_text(S.Scene.Cell->hidden);
     line(s);
   }
-  if (Box) {
+  if (S.Scene.Box) {
     std::string s = "BOX";
-    for (double v : *Box) s += F(v, 8, 3);
+    for (double v : *S.Scene.Box) s += F(v, 8, 3);
     line(s);
   }
   double angle = 0.0;
   Vec3 axis{};
   Quat_To_Angle_Axis(view, angle, axis);
   line("ROTAX " + F(angle, 9, 3) + F(axis[0], 9, 5) + F(axis[1], 9, 5) + F(axis[2], 9, 5));
-  if (Space_Group) {
-    if (Space_Group->HM_Symbol != "unknown") {
-      line("SPACEG " + pad(Space_Group->HM_Symbol, 20));
+  if (S.Scene.Space_Group) {
+    if (S.Scene.Space_Group->HM_Symbol != "unknown") {
+      line("SPACEG " + pad(S.Scene.Space_Group->HM_Symbol, 20));
     } else {
       // Every operator of the group without its centring copies and the centring translations
       // as generators: read back, they build the same group.
-      const int n = KSX_Crystallographic_Symmetry::num_primitive_ops(*Space_Group);
-      for (int k = 1; k < n; ++k) line("GENR " + fixfmt::trimmed(pad(Space_Group->Op_Texts[k], 40)));
-      for (int k = 1; k < Space_Group->Num_Lattice; ++k) {
-        const int m = k * Space_Group->Multiplicity / Space_Group->Num_Lattice;
-        if (m < static_cast<int>(Space_Group->Op_Texts.size()))
-          line("GENR " + fixfmt::trimmed(pad(Space_Group->Op_Texts[m], 40)));
+      const int n = KSX_Crystallographic_Symmetry::num_primitive_ops(*S.Scene.Space_Group);
+      for (int k = 1; k < n; ++k) line("GENR " + fixfmt::trimmed(pad(S.Scene.Space_Group->Op_Texts[k], 40)));
+      for (int k = 1; k < S.Scene.Space_Group->Num_Lattice; ++k) {
+        const int m = k * S.Scene.Space_Group->Multiplicity / S.Scene.Space_Group->Num_Lattice;
+        if (m < static_cast<int>(S.Scene.Space_Group->Op_Texts.size()))
+          line("GENR " + fixfmt::trimmed(pad(S.Scene.Space_Group->Op_Texts[m], 40)));
       }
     }
   }
-  Write_Atom_Records(vzm_unit);
-  Write_Bond_Records(vzm_unit);
-  Write_Magnetic_Block(vzm_unit);
-  Write_Poly_Records(vzm_unit);
+  Write_Atom_Records(S, vzm_unit);
+  Write_Bond_Records(S, vzm_unit);
+  Write_Magnetic_Block(S, vzm_unit);
+  Write_Poly_Records(S, vzm_unit);
   if (file_units::close(vzm_unit) != file_units::IO_OK) {
-    Save_Error = true;
-    Save_Message = (" => Error writing file: " + path + " (" + file_units::failure_reason(vzm_unit) + ")").substr(0, 150);
+    S.Files.Save_Error = true;
+    S.Files.Save_Message = (" => Error writing file: " + path + " (" + file_units::failure_reason(vzm_unit) + ")").substr(0, 150);
   }
 }
 

@@ -115,6 +115,9 @@ struct Window {
   std::optional<Plot> plot;
   // OpenGL views: the scene shown when OpenGL output goes to this window.
   std::optional<Gl_Scene> gl;
+  // The dialog field its OpenGL view fills (WglSelect of a dialog field); 0: the window's own
+  // view area.
+  int gl_dialog = 0, gl_field = 0;
 };
 
 inline std::map<int, Window> Windows;

@@ -45,8 +45,11 @@ void WglSelect(int target, int id, int /*option*/) {
       if (gl_attach(id)) gl_kit.target = Gl_Window, gl_kit.id = id;
       return;
     case Gl_Dialog_Field: {
-      // The drawing field of a dialog shows in the window the dialog belongs to.
+      // The drawing field of a dialog shows in the window the dialog belongs to, the view
+      // filling that field.
       const int w = Current_Window();
+      const Dialog_Store* d = Current_Dialog();
+      if (Window* win = window(w); win && d && d->field(id)) win->gl_dialog = d->id, win->gl_field = id;
       if (gl_attach(w)) gl_kit.target = Gl_Window, gl_kit.id = w;
       return;
     }

@@ -735,11 +735,84 @@ bool grab_window(int handle, const std::string& path) {
   return write_image_file(it->second.top->grab().toImage(), path, bitmap_driver_format(path));
 }
 
-// OpenGL views: the view joins the window's stack on its first frame and is shown from then on.
+// The least room of a window's views below a bar across it (pixels).
+constexpr int Views_Room = 60;
+
+// Keeps a field filling its dialog from the field's place to the dialog's lower right corner.
+class Field_Filler : public QObject {
+ public:
+  Field_Filler(QWidget* dialog, QWidget* field) : QObject(field), dialog_(dialog), field_(field), at_(field->pos()) {
+    dialog->installEventFilter(this);
+    fill();
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == dialog_ && e->type() == QEvent::Resize) fill();
+    return false;
+  }
+
+ private:
+  void fill() {
+    field_->setGeometry(at_.x(), at_.y(), std::max(1, dialog_->width() - at_.x()), std::max(1, dialog_->height() - at_.y()));
+  }
+  QWidget* dialog_;
+  QWidget* field_;
+  QPoint at_;
+};
+
+// A window's OpenGL view in a field of an open dialog: the view fills the field, the field the
+// rest of the dialog, and a dialog that is the main window's bar takes the room of the window's
+// own views, which are hidden. When the dialog closes the view goes with it and the window's
+// own views come back. False when the field is not shown.
+bool gl_in_field(View& v, const Window& w) {
+  QWidget* field = qt_parts::field_widget(w.gl_dialog, w.gl_field);
+  QWidget* dlg = qt_parts::dialog_widget(w.gl_dialog);
+  if (!field || !dlg) return false;
+  if (v.gl && v.gl->parentWidget() == field) return true;
+  if (v.gl) delete v.gl;  // a view in the window's stack is replaced
+  v.gl = make_gl_view(w.handle, field);
+  auto* layout = new QVBoxLayout(field);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(v.gl);
+  new Field_Filler(dlg, field);
+  const int handle = w.handle;
+  QObject::connect(v.gl, &QObject::destroyed, [handle, gl = v.gl] {
+    auto it = views.find(handle);
+    if (it == views.end() || it->second.gl != gl) return;
+    it->second.gl = nullptr;
+    if (it->second.stack) it->second.stack->show();
+  });
+  if (v.splitter && v.stack) {
+    QWidget* holder = dlg;
+    if (QWidget* viewport = dlg->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(viewport->parentWidget()); scroll && scroll->widget() == dlg) holder = scroll;
+    if (const int at = v.splitter->indexOf(holder); at >= 0) {
+      dlg->setMinimumHeight(field->y() + Views_Room);
+      dlg->setMaximumHeight(QWIDGETSIZE_MAX);
+      holder->setMaximumHeight(QWIDGETSIZE_MAX);
+      holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+      v.splitter->setStretchFactor(at, 1);
+      v.stack->hide();
+    }
+  }
+  v.gl->show();
+  return true;
+}
+
+// OpenGL views: the view joins the window's stack on its first frame and is shown from then on
+// (or fills the dialog field chosen for it).
 void gl_frame(const Window& w) {
   auto it = views.find(w.handle);
   if (it == views.end() || !it->second.stack || !w.gl) return;
   View& v = it->second;
+  if (w.gl_field && gl_in_field(v, w)) {
+    show_gl_frame(v.gl, *w.gl);
+    return;
+  }
+  if (v.gl && !v.stack->isAncestorOf(v.gl)) {
+    delete v.gl;  // its field is no longer shown
+    v.gl = nullptr;
+    v.stack->show();
+  }
   if (!v.gl) {
     v.gl = make_gl_view(w.handle, v.stack);
     v.stack->addWidget(v.gl);
@@ -946,11 +1019,9 @@ bool qt_parts::dock_left(int handle, QWidget* pane) {
 namespace {
 
 // The bar's scroll area at the top of splitter s gets its whole height where the views below keep
-// some room, else all but that room.
-constexpr int Views_Room = 60;
-
+// some room, else all but that room (a bar holding the window's view has it all).
 void share_bar_room(QSplitter* s, QWidget* scroll) {
-  if (s->count() < 2 || s->indexOf(scroll) != 0) return;
+  if (s->count() < 2 || s->indexOf(scroll) != 0 || scroll->maximumHeight() == QWIDGETSIZE_MAX) return;
   QWidget* top = s->window();
   auto total_height = [s, top] {
     if (top && top->layout()) top->layout()->activate();

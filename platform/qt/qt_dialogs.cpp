@@ -669,4 +669,11 @@ QWidget* dialog_widget(int id) {
   return it == open_dialogs.end() ? nullptr : it->second;
 }
 
+QWidget* field_widget(int dialog, int field) {
+  auto ws = widgets_of.find(dialog);
+  if (ws == widgets_of.end()) return nullptr;
+  auto w = ws->second.find(field);
+  return w == ws->second.end() ? nullptr : w->second;
+}
+
 }  // namespace platform::qt_parts

@@ -58,5 +58,7 @@ void field_changed(const Dialog_Store& d, const Field& f);
 void cell_changed(const Dialog_Store& d, const Field& f, int column, int row);
 // The window of open dialog id (or of the dialog holding page id); nullptr when not open.
 QWidget* dialog_widget(int id);
+// The widget of field of open dialog (or page) dialog; nullptr when not shown.
+QWidget* field_widget(int dialog, int field);
 
 }  // namespace platform::qt_parts

@@ -614,7 +614,9 @@ void use_scripted_backend(Script script) {
   // the recorder's lists, where tests read what was drawn.
   b.gl_frame = [](const Window& w) {
     if (w.gl->frames == 0) {
-      record("gl-view", std::to_string(w.handle));
+      record("gl-view", std::to_string(w.handle) + (w.gl_field ? " field " + std::to_string(w.gl_dialog) + " " +
+                                                                     std::to_string(w.gl_field)
+                                                               : std::string()));
       return;
     }
     Gl_List drawn;

@@ -15,6 +15,8 @@
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
+#include <memory>
 #include "vistrel/view/dialogs.h"
 #include "vistrel/view/shell.h"
 
@@ -36,33 +38,37 @@ int colour_count(const QImage& image, int r, int g, int b, int tolerance) {
   return n;
 }
 
-QImage render(const std::string& file, const vistrel::Quaternion& view, const std::string& png) {
+QImage render(vistrel::Vistrel_State& S, const std::string& file, const vistrel::Quaternion& view, const std::string& png) {
   int bmp = 0;
   WBitmapCreate(bmp, 640, 480);
   WglSelect(Gl_Bitmap, bmp);
-  vistrel::Render_Scene(view, 640, 480);
+  vistrel::Render_Scene(S, view, 640, 480);
   EXPECT_TRUE(IGrSaveImage(folder + "/" + png)) << file;
   WBitmapDestroy(bmp);
   return QImage(QString::fromStdString(folder + "/" + png));
 }
 
 TEST(VistrelScreens, PbSO4WithSulphateTetrahedra) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_smoke_pbso4");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
   ASSERT_EQ(run_program(dir, {"pbso4", "PBSO4.XRA"}).status, 0);
   write_text(dir / "tetrahedra.vzm", read_file(dir / "pbso41.vzm") +
                                          "BKG 1 1 1 1\nCONN S O 1.3 1.7 RADIUS 0.5\nPOLY S EDGE COLOR 0.95 0.85 0.1 0.8\n");
   vistrel::Quaternion view{};
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "tetrahedra.vzm").string(), &view));
-  ASSERT_EQ(vistrel::Polyhedron_Rules.size(), 1u);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "tetrahedra.vzm").string(), &view));
+  ASSERT_EQ(S.Scene.Polyhedron_Rules.size(), 1u);
   view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}), vistrel::Quat_From_Angle_Axis(30, {0, 1, 0}));
-  const QImage image = render("tetrahedra.vzm", view, "vistrel_pbso4.png");
+  const QImage image = render(S, "tetrahedra.vzm", view, "vistrel_pbso4.png");
   ASSERT_EQ(image.width(), 640);
   EXPECT_GT(640 * 480 - colour_count(image, 255, 255, 255, 3), 640 * 480 / 20);  // the scene fills the view
   EXPECT_GT(colour_count(image, 230, 210, 30, 70), 500);                  // yellow tetrahedra
 }
 
 TEST(VistrelScreens, MnOMagneticStructure) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_smoke_mno");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
   for (const char* f : {"mnosim.pcr", "mnofit.pcr"}) fs::copy_file(example / f, dir / f);
@@ -70,11 +76,11 @@ TEST(VistrelScreens, MnOMagneticStructure) {
   ASSERT_EQ(run_program(dir, {"mnofit", "mnosim.sim"}).status, 0);
   write_text(dir / "magnetic.vzm", "BKG 1 1 1 1\n" + read_file(dir / "mnofit2.vzm"));
   vistrel::Quaternion view{};
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "magnetic.vzm").string(), &view));
-  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
-  EXPECT_FALSE(vistrel::Magnetic_Moments(vistrel::Magnetic_Atoms[0]).empty());
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "magnetic.vzm").string(), &view));
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  EXPECT_FALSE(vistrel::Magnetic_Moments(S, S.Scene.Magnetic_Atoms[0]).empty());
   view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-25, {1, 0, 0}), vistrel::Quat_From_Angle_Axis(35, {0, 1, 0}));
-  const QImage image = render("magnetic.vzm", view, "vistrel_mno_magnetic.png");
+  const QImage image = render(S, "magnetic.vzm", view, "vistrel_mno_magnetic.png");
   ASSERT_EQ(image.width(), 640);
   EXPECT_GT(colour_count(image, 173, 18, 173, 80), 500);  // the manganese arrows
 }
@@ -82,12 +88,14 @@ TEST(VistrelScreens, MnOMagneticStructure) {
 // The saved image stands the right way up: with the identity view an atom near the top of the
 // cell (y = 0.8, b up; its image at -0.2 is outside the box) lies in the upper half of the picture.
 TEST(VistrelScreens, ImageIsUpright) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_smoke_upright");
   write_text(dir / "upright.vzm", "BKG 1 1 1 1\nCELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Cu1 Cu 0.5 0.8 0.5 COLOR 0 0 1 1\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "upright.vzm").string()));
-  vistrel::Axes->hidden = true;
-  const QImage image = render("upright.vzm", {1, 0, 0, 0}, "vistrel_upright.png");
-  vistrel::Axes->hidden = false;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "upright.vzm").string()));
+  S.Scene.Axes->hidden = true;
+  const QImage image = render(S, "upright.vzm", {1, 0, 0, 0}, "vistrel_upright.png");
+  S.Scene.Axes->hidden = false;
   ASSERT_EQ(image.height(), 480);
   int upper = 0, lower = 0;
   for (int y = 0; y < image.height(); ++y)
@@ -102,33 +110,35 @@ TEST(VistrelScreens, ImageIsUpright) {
 // Rock salt edited through the dialogs' handlers: Cl radius and a colour of its own from the
 // Display tab's track bars, the box doubled along x, and a CONN rule Na-Cl inserted.
 TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_smoke_dialogs");
   write_text(dir / "nacl.vzm",
              "BKG 1 1 1 1\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\n"
              "ATOM Cl1 Cl 0.5 0.5 0.5\n");
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "nacl.vzm").string()));
-  vistrel::Load_Dialogs();
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "nacl.vzm").string()));
+  vistrel::Load_Dialogs(S);
   bool continuous = false;
   WDialogSelect(114);  // Cl1, the last atom, is selected
   WDialogPutReal(1103, 1.4);
-  vistrel::On_Field_Changed(114, 1103, continuous);
+  vistrel::On_Field_Changed(S, 114, 1103, continuous);
   WDialogSelect(114);
   WDialogPutRadioButton(1108);
-  vistrel::On_Field_Changed(114, 1108, continuous);
+  vistrel::On_Field_Changed(S, 114, 1108, continuous);
   WDialogSelect(114);
   const std::pair<int, int> bars[] = {{1124, 10}, {1125, 75}, {1126, 20}, {1105, 100}};
   for (const auto& [bar, value] : bars) WDialogPutTrackBar(bar, value);
-  vistrel::On_Field_Changed(114, 1124, continuous);
+  vistrel::On_Field_Changed(S, 114, 1124, continuous);
   WDialogSelect(103);
   WDialogPutReal(1017, 2.15);
-  vistrel::On_Field_Changed(103, 1017, continuous);
+  vistrel::On_Field_Changed(S, 103, 1017, continuous);
   WDialogSelect(112);
-  const std::vector<std::string> bond_names = vistrel::Bond_Rule_Names();  // the default Na-Cl rule first
+  const std::vector<std::string> bond_names = vistrel::Bond_Rule_Names(S);  // the default Na-Cl rule first
   const int new_bond = static_cast<int>(bond_names.size());
   WDialogPutMenu(1139, bond_names, new_bond, new_bond);  // "-New bond-"
-  vistrel::On_Field_Changed(112, 1139, continuous);
+  vistrel::On_Field_Changed(S, 112, 1139, continuous);
   WDialogSelect(115);
   WDialogPutString(1168, "Na");
   WDialogPutString(1169, "Cl");
@@ -136,13 +146,13 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
   WDialogPutReal(1150, 3.0);
   WDialogSelect(116);
   WDialogPutReal(1156, 0.8);
-  vistrel::On_Push_Button(112, 1142, continuous);
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
-  EXPECT_FALSE(vistrel::Bond_Rules[1].by_default);
-  ASSERT_FALSE(vistrel::Atoms[1].colour_from_element);
+  vistrel::On_Push_Button(S, 112, 1142, continuous);
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+  EXPECT_FALSE(S.Scene.Bond_Rules[1].by_default);
+  ASSERT_FALSE(S.Scene.Atoms[1].colour_from_element);
   const vistrel::Quaternion view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}),
                                                           vistrel::Quat_From_Angle_Axis(25, {0, 1, 0}));
-  const QImage image = render("nacl.vzm", view, "vistrel_nacl_edited.png");
+  const QImage image = render(S, "nacl.vzm", view, "vistrel_nacl_edited.png");
   ASSERT_EQ(image.width(), 640);
   EXPECT_GT(colour_count(image, 25, 190, 50, 60), 2000);  // the green chlorine atoms
   // The atom dialog on its Display tab (Cl1's own colour) and the bond dialog after the edits.
@@ -160,13 +170,15 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
 }
 
 TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
   WindowOpen("Vistrel Ver-2.0", 640, 480, 30001);
   WMenu(30001);
   WMenuToolbar(30102, 1);
   WMenuToolbar(30101, 2);
-  vistrel::Load_Dialogs();
+  vistrel::Load_Dialogs(S);
   // The splash picture: the gold centre atom and the red corner atoms of its drawing.
   WDialogSelect(119);
   WDialogShow(20, 20, 0, Modeless);
@@ -192,9 +204,13 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   ASSERT_TRUE(platform::save_screenshot(0, bars));
   EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0xD0, 0x10, 0x10), 40), 50);
   EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0x10, 0x40, 0xD0), 40), 10);
-  // The scene drawn into the window's own view, below the bar.
-  WglSelect(Gl_Window, 0);
-  vistrel::Render_Scene(vistrel::Quat_From_Angle_Axis(20, {1, 1, 0}), 640, 380);
+  // The rock salt scene drawn into the bar's drawing field, below its controls.
+  const fs::path dir = scratch("vistrel_smoke_window");
+  write_text(dir / "nacl.vzm", "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "nacl.vzm").string()));
+  WDialogSelect(101);
+  WglSelect(Gl_Dialog_Field, 1001);
+  vistrel::Render_Scene(S, vistrel::Quat_From_Angle_Axis(20, {1, 1, 0}), 640, 380);
   platform::qt_process_events();
   const std::string whole = folder + "/vistrel_window.png";
   ASSERT_TRUE(platform::save_screenshot(0, whole));
@@ -218,29 +234,52 @@ TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
   WDialogHide();
 }
 
-// The drawing area spans the main window under the view bar, however much wider than the bar
-// the window is.
-TEST(VistrelScreens, DrawingAreaSpansTheWindow) {
+// The drawing area is field 1001 of the view bar, and it spans the main window under the bar's
+// controls, however much wider than the bar the window is.
+TEST(VistrelScreens, DrawingAreaIsAFieldOfTheViewBarSpanningTheWindow) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
   WindowOpen("Vistrel Ver-2.0", 1100, 700, 30001);
   WMenu(30001);
-  vistrel::Load_Dialogs();
+  vistrel::Load_Dialogs(S);
   WDialogLoad(101);
   WDialogSelect(101);
   WDialogShowInMainWindow();
+  WglSelect(Gl_Dialog_Field, 1001);
   WDialogPutString(1006, "wide.vzm");  // a change of the bar keeps it across the window
-  WglSelect(Gl_Window, 0);
-  vistrel::Render_Scene({1, 0, 0, 0}, 1100, 600);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 1100, 600);
   for (int i = 0; i < 5; ++i) platform::qt_process_events();
   EXPECT_GE(WglInfo(1), 1050);
-  EXPECT_GT(WglInfo(2), 300);
+  EXPECT_GT(WglInfo(2), 400);
+  QWidget* field = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (QWidget* f = top->findChild<QWidget*>("field_1001"); f && f->isVisible()) field = f;
+  ASSERT_NE(field, nullptr);
+  std::vector<QWidget*> views;
+  for (QWidget* w : field->findChildren<QWidget*>())
+    if (w->inherits("QOpenGLWidget")) views.push_back(w);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0]->width(), WglInfo(1));
+  EXPECT_EQ(views[0]->height(), WglInfo(2));
+  // Below the bar's controls: the file name field lies above the drawing.
+  QWidget* name = field->parentWidget()->findChild<QWidget*>("field_1006");
+  ASSERT_NE(name, nullptr);
+  EXPECT_LE(name->geometry().bottom(), field->geometry().top());
+  ASSERT_TRUE(platform::save_screenshot(0, folder + "/vistrel_drawing_field.png"));
   WDialogHide();
+  // The bar gone, the drawing is the window's own view again.
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 1100, 600);
+  for (int i = 0; i < 5; ++i) platform::qt_process_events();
+  EXPECT_GE(WglInfo(1), 1050);
 }
 
 // The program's own loop with continuous reading ticked in the view bar: the picture follows a
 // file that another program rewrites, with no message coming in meanwhile.
 TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_smoke_continuous");
   const fs::path file = dir / "moving.vzm";
   const std::string cell = "CELL 6 6 6 90 90 90\nBKG 1 1 1 1\n";
@@ -266,8 +305,8 @@ TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
       write_text(dir / "moving.tmp", cell + "ATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.8 0.5 0.5\n");
       fs::rename(dir / "moving.tmp", file);
       step = 2, ticks = 0;
-    } else if (step == 2 && (vistrel::Atoms.size() == 2 || ticks > 100)) {
-      atoms_seen = vistrel::Atoms.size();
+    } else if (step == 2 && (S.Scene.Atoms.size() == 2 || ticks > 100)) {
+      atoms_seen = S.Scene.Atoms.size();
       for (QWidget* top : QApplication::topLevelWidgets())
         for (QLineEdit* e : top->findChildren<QLineEdit*>("field_1006"))
           if (e->isVisible()) shown = e->text().toStdString();
@@ -279,7 +318,7 @@ TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
     }
   });
   driver.start(100);
-  EXPECT_EQ(vistrel::Main_Viewer({file.string()}), 0);
+  EXPECT_EQ(vistrel::Main_Viewer(S, {file.string()}), 0);
   driver.stop();
   EXPECT_EQ(step, 3);
   EXPECT_EQ(atoms_seen, 2u);
@@ -292,24 +331,26 @@ TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
 // Without an OpenGL context (the offscreen platform) the window opens and its drawing area says
 // why it shows no scene, and the program goes on taking events instead of crashing.
 TEST(VistrelWithoutOpenGl, DrawingAreaShowsAMessage) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   if (platform::gl_context_available()) GTEST_SKIP() << "an OpenGL context can be made here";
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
   WindowOpen("Vistrel Ver-2.0", 640, 480, 30001);
   WMenu(30001);
-  vistrel::Load_Dialogs();
+  vistrel::Load_Dialogs(S);
   WDialogLoad(101);
   WDialogSelect(101);
   WDialogShowInMainWindow();
   WglSelect(Gl_Window, 0);
-  vistrel::Render_Scene({1, 0, 0, 0}, 640, 380);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 640, 380);
   for (int i = 0; i < 5; ++i) platform::qt_process_events();
   int shown = 0;
   for (QWidget* top : QApplication::topLevelWidgets())
     for (QLabel* l : top->findChildren<QLabel*>("gl_unavailable"))
       if (l->isVisible() && l->text().toStdString() == platform::Gl_Unavailable_Text) ++shown;
   EXPECT_EQ(shown, 1);
-  vistrel::Render_Scene({1, 0, 0, 0}, 640, 380);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 640, 380);
   platform::qt_process_events();
   EXPECT_TRUE(platform::save_screenshot(0, folder + "/vistrel_without_gl.png"));
 }

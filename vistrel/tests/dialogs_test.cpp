@@ -13,6 +13,8 @@
 #include "platform/scripted/scripted_backend.h"
 #include "text/fixed_format.h"
 #include "vistrel/view/shell.h"
+#include "vistrel/state.h"
+#include <memory>
 #include "tests/scratch_folders.h"
 
 namespace {
@@ -87,14 +89,14 @@ std::string write_file(const std::string& name, const std::string& text) {
   return path;
 }
 
-void run_viewer(platform::Script script, const std::string& file) {
+void run_viewer(vistrel::Vistrel_State& S, platform::Script script, const std::string& file) {
   platform::use_scripted_backend(std::move(script));
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  vistrel::Graphics = {};
-  EXPECT_EQ(vistrel::Main_Viewer({file}), 0);
+  S.Graphics = {};
+  EXPECT_EQ(vistrel::Main_Viewer(S, {file}), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -106,6 +108,8 @@ int integer_field(int dialog, int field) {
 }
 
 TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_nacl.vzm", Rock_Salt);
   const std::string out = ::testing::TempDir() + "dialog_nacl_out.vzm";
   scratch_folders::removed_after(out);
@@ -153,42 +157,44 @@ TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
       .menu(40005)
       .file(out)
       .menu(40007);
-  run_viewer(s, in);
-  ASSERT_EQ(vistrel::Atoms.size(), 3u);
-  const auto& cl = vistrel::Atoms[1];
+  run_viewer(S, s, in);
+  ASSERT_EQ(S.Scene.Atoms.size(), 3u);
+  const auto& cl = S.Scene.Atoms[1];
   EXPECT_DOUBLE_EQ(cl.radius, 1.7);
   EXPECT_FALSE(cl.colour_from_element);
   const vistrel::RGBA colour{0.2, 0.4, 0.6, 0.8};
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(cl.colour[i], colour[i], 1e-12);
-  EXPECT_EQ(vistrel::Atoms[2].positions.size(), 8u);
+  EXPECT_EQ(S.Scene.Atoms[2].positions.size(), 8u);
   EXPECT_EQ(integer_field(109, 1085), 8);  // the new atom selected, its multiplicity shown
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
   const int na_cl = bonds_by_brute_force(Na_Sites, Cl_Sites, 4.2, 2.0, 3.0);
   const int k_cl = bonds_by_brute_force(k_sites(), Cl_Sites, 4.2, 1.5, 2.0);
   EXPECT_EQ(na_cl, 24);
   EXPECT_EQ(k_cl, 32);
-  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[0]), na_cl);
-  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[1]), k_cl);
-  EXPECT_DOUBLE_EQ(vistrel::Bond_Rules[0].dmax, 3.0);
+  EXPECT_EQ(bonds_of(S.Scene.Bond_Rules[0]), na_cl);
+  EXPECT_EQ(bonds_of(S.Scene.Bond_Rules[1]), k_cl);
+  EXPECT_DOUBLE_EQ(S.Scene.Bond_Rules[0].dmax, 3.0);
 
   // The saved file reads back to the edited scene.
-  ASSERT_TRUE(vistrel::Read_Vst_File(out));
-  ASSERT_EQ(vistrel::Atoms.size(), 3u);
-  EXPECT_EQ(vistrel::Atoms[2].label, "K1");
-  EXPECT_EQ(vistrel::Atoms[2].positions.size(), 8u);
-  EXPECT_NEAR(vistrel::Atoms[1].radius, 1.7, 1e-3);
-  EXPECT_FALSE(vistrel::Atoms[1].colour_from_element);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(vistrel::Atoms[1].colour[i], colour[i], 1e-3);
-  EXPECT_TRUE(vistrel::Atoms[0].colour_from_element);
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
-  EXPECT_TRUE(vistrel::Bond_Rules[0].by_element);
-  EXPECT_FALSE(vistrel::Bond_Rules[1].by_element);
-  EXPECT_NEAR(vistrel::Bond_Rules[1].radius, 0.5, 1e-3);
-  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[0]), na_cl);
-  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[1]), k_cl);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, out));
+  ASSERT_EQ(S.Scene.Atoms.size(), 3u);
+  EXPECT_EQ(S.Scene.Atoms[2].label, "K1");
+  EXPECT_EQ(S.Scene.Atoms[2].positions.size(), 8u);
+  EXPECT_NEAR(S.Scene.Atoms[1].radius, 1.7, 1e-3);
+  EXPECT_FALSE(S.Scene.Atoms[1].colour_from_element);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(S.Scene.Atoms[1].colour[i], colour[i], 1e-3);
+  EXPECT_TRUE(S.Scene.Atoms[0].colour_from_element);
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+  EXPECT_TRUE(S.Scene.Bond_Rules[0].by_element);
+  EXPECT_FALSE(S.Scene.Bond_Rules[1].by_element);
+  EXPECT_NEAR(S.Scene.Bond_Rules[1].radius, 0.5, 1e-3);
+  EXPECT_EQ(bonds_of(S.Scene.Bond_Rules[0]), na_cl);
+  EXPECT_EQ(bonds_of(S.Scene.Bond_Rules[1]), k_cl);
 }
 
 TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_box.vzm", Rock_Salt);
   const std::string out = ::testing::TempDir() + "dialog_box_out.vzm";
   scratch_folders::removed_after(out);
@@ -198,10 +204,10 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
       .menu(40021).change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
       .change(105, 1035, "-90").push(105, 1)  // refused: the cell stays
       .menu(40005).file(out).menu(40007);
-  run_viewer(s, in);
+  run_viewer(S, s, in);
   const std::array<double, 6> box{-0.15, 2.15, -0.15, 1.15, -0.15, 1.15};
-  ASSERT_TRUE(vistrel::Box.has_value());
-  EXPECT_EQ(*vistrel::Box, box);
+  ASSERT_TRUE(S.Scene.Box.has_value());
+  EXPECT_EQ(*S.Scene.Box, box);
   // Na1 hidden: only the Cl sites of the doubled box are drawn. The points (i, j, k) / 2 of the
   // box, i = 0..4, j, k = 0..2: 23 with i + j + k even (Na), 22 with it odd (Cl).
   EXPECT_EQ(sites_in_box(Na_Sites, box), 23);
@@ -214,14 +220,14 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   pull_kit::WDialogGetReal(1025, zmax);
   EXPECT_DOUBLE_EQ(xmin, -0.15);
   EXPECT_DOUBLE_EQ(zmax, 1.15);
-  ASSERT_TRUE(vistrel::Cell.has_value());
-  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5.0, 5.0, 5.0}));
-  EXPECT_EQ(vistrel::Cell->angles, (Vec3{90.0, 90.0, 90.0}));
-  ASSERT_TRUE(vistrel::Read_Vst_File(out));
-  EXPECT_TRUE(vistrel::Atoms[0].hidden);
-  EXPECT_FALSE(vistrel::Atoms[1].hidden);
-  EXPECT_NEAR(vistrel::Cell->lengths[0], 5.0, 1e-4);
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR((*vistrel::Box)[i], box[i], 1e-3);
+  ASSERT_TRUE(S.Scene.Cell.has_value());
+  EXPECT_EQ(S.Scene.Cell->lengths, (Vec3{5.0, 5.0, 5.0}));
+  EXPECT_EQ(S.Scene.Cell->angles, (Vec3{90.0, 90.0, 90.0}));
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, out));
+  EXPECT_TRUE(S.Scene.Atoms[0].hidden);
+  EXPECT_FALSE(S.Scene.Atoms[1].hidden);
+  EXPECT_NEAR(S.Scene.Cell->lengths[0], 5.0, 1e-4);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR((*S.Scene.Box)[i], box[i], 1e-3);
 }
 
 std::string string_field(int dialog, int field) {
@@ -232,6 +238,8 @@ std::string string_field(int dialog, int field) {
 }
 
 TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   struct Case {
     const char* symbol;
     bool generators;        // the generators radio button chosen: the symbol applies all the same
@@ -252,11 +260,11 @@ TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
     s.change(102, 1008, c.symbol);
     if (c.generators) s.change(102, 1010, "1");
     s.push(102, 1).menu(40007);
-    run_viewer(s, in);
-    ASSERT_TRUE(vistrel::Space_Group.has_value());
-    EXPECT_EQ(vistrel::Space_Group->Multiplicity, c.multiplicity);
-    ASSERT_EQ(vistrel::Atoms.size(), 1u);
-    EXPECT_EQ(vistrel::Atoms[0].positions.size(), std::size_t(c.positions));
+    run_viewer(S, s, in);
+    ASSERT_TRUE(S.Scene.Space_Group.has_value());
+    EXPECT_EQ(S.Scene.Space_Group->Multiplicity, c.multiplicity);
+    ASSERT_EQ(S.Scene.Atoms.size(), 1u);
+    EXPECT_EQ(S.Scene.Atoms[0].positions.size(), std::size_t(c.positions));
     // The symbol field is set again from the group, except after a blank (left as typed).
     if (!fixfmt::trimmed(c.symbol).empty()) { EXPECT_EQ(fixfmt::trimmed(string_field(102, 1008)), c.shown); }
     EXPECT_EQ(fixfmt::trimmed(string_field(102, 1061)), c.shown);
@@ -267,6 +275,8 @@ TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
 }
 
 TEST(ViewerDialogs, GraphicsLampMomentAndKVectors) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_k.vzm", Rock_Salt);
   platform::Script s;
   s.menu(40029).change(117, 1171, "40").change(117, 1171, "3").change(117, 1175, "20").change(117, 1182, "50")
@@ -278,18 +288,18 @@ TEST(ViewerDialogs, GraphicsLampMomentAndKVectors) {
       .change(110, 1113, "1").change(110, 1118, "0.5").push(110, 1120)   // the first replaced
       .change(110, 1113, "2").push(110, 1112)               // the second removed
       .menu(40007);
-  run_viewer(s, in);
-  EXPECT_EQ(vistrel::Graphics.sphere_slices, 40);  // 3 is below the least quality and ignored
-  EXPECT_EQ(vistrel::Graphics.shininess, 20);
-  EXPECT_DOUBLE_EQ(vistrel::Graphics.specular[1], 0.5);
-  EXPECT_DOUBLE_EQ(vistrel::Graphics.light_position[1], 7.5);
-  EXPECT_DOUBLE_EQ(vistrel::Graphics.light_diffuse[0], 0.3);
-  EXPECT_DOUBLE_EQ(vistrel::Graphics.shaft_length, 0.6);
-  EXPECT_DOUBLE_EQ(vistrel::Graphics.shaft_radius, 0.07);  // 2 is below the limit
-  EXPECT_DOUBLE_EQ(vistrel::Graphics.head_radius, 0.27);   // 0.06 would be narrower than... kept
-  ASSERT_TRUE(vistrel::Mag_Symmetry.has_value());
-  ASSERT_EQ(vistrel::Mag_Symmetry->k_vectors.size(), 1u);
-  EXPECT_EQ(vistrel::Mag_Symmetry->k_vectors[0], (Vec3{0.5, 0.5, 0.0}));
+  run_viewer(S, s, in);
+  EXPECT_EQ(S.Graphics.sphere_slices, 40);  // 3 is below the least quality and ignored
+  EXPECT_EQ(S.Graphics.shininess, 20);
+  EXPECT_DOUBLE_EQ(S.Graphics.specular[1], 0.5);
+  EXPECT_DOUBLE_EQ(S.Graphics.light_position[1], 7.5);
+  EXPECT_DOUBLE_EQ(S.Graphics.light_diffuse[0], 0.3);
+  EXPECT_DOUBLE_EQ(S.Graphics.shaft_length, 0.6);
+  EXPECT_DOUBLE_EQ(S.Graphics.shaft_radius, 0.07);  // 2 is below the limit
+  EXPECT_DOUBLE_EQ(S.Graphics.head_radius, 0.27);   // 0.06 would be narrower than... kept
+  ASSERT_TRUE(S.Scene.Mag_Symmetry.has_value());
+  ASSERT_EQ(S.Scene.Mag_Symmetry->k_vectors.size(), 1u);
+  EXPECT_EQ(S.Scene.Mag_Symmetry->k_vectors[0], (Vec3{0.5, 0.5, 0.0}));
   // The shared sphere list was compiled again at the chosen resolution.
   int slices = 0;
   for (const auto& [id, list] : platform::Gl.lists)
@@ -299,6 +309,8 @@ TEST(ViewerDialogs, GraphicsLampMomentAndKVectors) {
 }
 
 TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_delete.vzm", std::string(Rock_Salt) + "CONN Na Cl 2.0 3.0\nCONN Cl Cl 2.9 3.0\n");
   platform::Script s;
   s.menu(40015)
@@ -310,16 +322,16 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
       .menu(40101).colour(0x0000ff)                    // cell colour red
       .menu(40108).colour(0x00ff00)                    // background green
       .menu(40009).dialog(108, {}, 1);                 // About, modal
-  run_viewer(s.menu(40007), in);
-  ASSERT_EQ(vistrel::Atoms.size(), 1u);
-  EXPECT_EQ(vistrel::Atoms[0].label, "Cl1");
-  EXPECT_TRUE(vistrel::Atoms[0].colour_from_element);
-  EXPECT_EQ(vistrel::Atoms[0].colour, vistrel::Element_Colour("Cl"));
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
-  EXPECT_EQ(vistrel::Bond_Rules[0].name1, "Cl");
-  EXPECT_TRUE(vistrel::Bond_Rules[0].hidden);
-  EXPECT_EQ(vistrel::Cell->colour, (vistrel::RGBA{255 / 256.0, 0, 0, 1}));
-  EXPECT_EQ(vistrel::Background, (vistrel::RGBA{0, 255 / 256.0, 0, 1}));
+  run_viewer(S, s.menu(40007), in);
+  ASSERT_EQ(S.Scene.Atoms.size(), 1u);
+  EXPECT_EQ(S.Scene.Atoms[0].label, "Cl1");
+  EXPECT_TRUE(S.Scene.Atoms[0].colour_from_element);
+  EXPECT_EQ(S.Scene.Atoms[0].colour, vistrel::Element_Colour("Cl"));
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
+  EXPECT_EQ(S.Scene.Bond_Rules[0].name1, "Cl");
+  EXPECT_TRUE(S.Scene.Bond_Rules[0].hidden);
+  EXPECT_EQ(S.Scene.Cell->colour, (vistrel::RGBA{255 / 256.0, 0, 0, 1}));
+  EXPECT_EQ(S.Scene.Background, (vistrel::RGBA{0, 255 / 256.0, 0, 1}));
   // The atom list shows the one atom left, then the entry for a new one.
   std::string text;
   int choice = 0;
@@ -331,17 +343,19 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
   // Close answered No frees the scene but keeps the name: Save writes the emptied scene there.
   platform::Script close;
   close.menu(40006).box(platform::Answer_No).menu(40004).menu(40007);
-  run_viewer(close, in);
-  ASSERT_TRUE(vistrel::Read_Vst_File(in));
-  EXPECT_TRUE(vistrel::Atoms.empty());
-  EXPECT_TRUE(vistrel::Bond_Rules.empty());
-  ASSERT_TRUE(vistrel::Cell.has_value());
-  EXPECT_NEAR(vistrel::Cell->lengths[0], 4.2, 1e-4);
+  run_viewer(S, close, in);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, in));
+  EXPECT_TRUE(S.Scene.Atoms.empty());
+  EXPECT_TRUE(S.Scene.Bond_Rules.empty());
+  ASSERT_TRUE(S.Scene.Cell.has_value());
+  EXPECT_NEAR(S.Scene.Cell->lengths[0], 4.2, 1e-4);
 }
 
 // Apply replaces the selected rule in its place by the tabs' values (distances, radius, shown,
 // a colour of its own once "User defined" enables the bars); with "-New bond-" it inserts.
 TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_apply.vzm", std::string(Rock_Salt) + "CONN Na Cl 0.0 1.0\nCONN Cl Cl 3.0 4.5\n");
   platform::Script s;
   s.menu(40016)
@@ -361,9 +375,9 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
       .change(115, 1150, "4.5")
       .push(112, 1170)
       .menu(40007);
-  run_viewer(s, in);
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 3u);
-  const vistrel::Bond_Rule& r = vistrel::Bond_Rules[0];
+  run_viewer(S, s, in);
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 3u);
+  const vistrel::Bond_Rule& r = S.Scene.Bond_Rules[0];
   EXPECT_EQ(r.name1, "Na");
   EXPECT_DOUBLE_EQ(r.dmax, 3.0);
   EXPECT_DOUBLE_EQ(r.radius, 0.4);
@@ -373,8 +387,8 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR((*r.colour)[i], own[i], 1e-12);
   EXPECT_EQ(bonds_of(r), bonds_by_brute_force(Na_Sites, Cl_Sites, 4.2, 0.0, 3.0));
   EXPECT_GT(bonds_of(r), 0);
-  EXPECT_EQ(vistrel::Bond_Rules[1].name1, "Cl");  // the other rule keeps its place
-  EXPECT_EQ(vistrel::Bond_Rules[2].name2, "Na");
+  EXPECT_EQ(S.Scene.Bond_Rules[1].name1, "Cl");  // the other rule keeps its place
+  EXPECT_EQ(S.Scene.Bond_Rules[2].name2, "Na");
   pull_kit::WDialogSelect(112);
   EXPECT_EQ(pull_kit::WInfoField(1170, 1), 1) << "the Apply button is there";
 }
@@ -382,12 +396,14 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
 // The text fields show the scene's texts without the blanks of their fixed lengths: an oxygen
 // atom, a CONN rule of one-letter symbols, the new-rule defaults and the group's symbols.
 TEST(ViewerDialogs, TextFieldsHoldNoPaddingBlanks) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_padding.vzm",
                                     "CELL 4 4 4 90 90 90\nSPACEG P m -3 m\nATOM O1 O 0 0 0\nATOM Na1 Na 0.5 0.5 0.5\n"
                                     "CONN O Na 1.0 2.5\n");
   platform::Script s;
   s.menu(40015).change(107, 1069, "1").menu(40016).change(112, 1139, "1").menu(40007);
-  run_viewer(s, in);
+  run_viewer(S, s, in);
   auto text = [](int dialog, int field) {
     std::string t;
     pull_kit::WDialogSelect(dialog);
@@ -406,11 +422,13 @@ TEST(ViewerDialogs, TextFieldsHoldNoPaddingBlanks) {
   // "-New bond-" offers its default names without blanks.
   platform::Script fresh;
   fresh.menu(40016).change(112, 1139, "2").menu(40007);
-  run_viewer(fresh, in);
+  run_viewer(S, fresh, in);
   EXPECT_EQ(text(115, 1168), "???");
 }
 
 TEST(ViewerDialogs, ColourBarsOnlyAfterUserDefined) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_bars.vzm", Rock_Salt);
   // With "From table" the bars are disabled: the script cannot move them.
   platform::Script blocked;
@@ -420,30 +438,34 @@ TEST(ViewerDialogs, ColourBarsOnlyAfterUserDefined) {
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  EXPECT_THROW(vistrel::Main_Viewer({in}), platform::Script_Error);
+  EXPECT_THROW(vistrel::Main_Viewer(S, {in}), platform::Script_Error);
   // "User defined" enables them and leaves the atom's colour alone until one moves.
   platform::Script chosen;
   chosen.menu(40015).change(114, 1108, "1").menu(40007);
-  run_viewer(chosen, in);
-  EXPECT_TRUE(vistrel::Atoms[1].colour_from_element);
-  EXPECT_EQ(vistrel::Atoms[1].colour, vistrel::Element_Colour("Cl"));
+  run_viewer(S, chosen, in);
+  EXPECT_TRUE(S.Scene.Atoms[1].colour_from_element);
+  EXPECT_EQ(S.Scene.Atoms[1].colour, vistrel::Element_Colour("Cl"));
   pull_kit::WDialogSelect(114);
   EXPECT_EQ(pull_kit::WInfoField(1124, 1), 1) << "the bar is enabled";
 }
 
 TEST(ViewerDialogs, MomentsHiddenAndShownFromTheDisplayBar) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_moments.vzm",
                                     "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                                     "MATOM M1 Fe 0.5 0.5 0.5\nSKP 1 1 2 0 0 0 0 0 0\n}\n");
-  run_viewer(platform::Script{}.menu(40114).menu(40007), in);
+  run_viewer(S, platform::Script{}.menu(40114).menu(40007), in);
   EXPECT_EQ(spheres_of_last_frame(), 0);  // neither the arrow nor the ball at its site
-  run_viewer(platform::Script{}.menu(40114).menu(40113).menu(40007), in);
+  run_viewer(S, platform::Script{}.menu(40114).menu(40113).menu(40007), in);
   EXPECT_EQ(spheres_of_last_frame(), 1);
 }
 
 // The typed fields of a new bond (or atom) are what Insert and Apply take, also when the focus
 // leaves the list for the button: the "-New ...-" entry chosen again and the button clicked.
 TEST(ViewerDialogs, InsertAndApplyTakeTheTypedFieldsOfANewEntry) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_new_bond.vzm",
                                     "CELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Pb1 Pb 0 0 0\nATOM O1 O 0.5 0 0\n"
                                     "CONN Pb Pb 9.0 9.5\n");
@@ -458,9 +480,9 @@ TEST(ViewerDialogs, InsertAndApplyTakeTheTypedFieldsOfANewEntry) {
         .focus(112, 1139, button)
         .push(112, button)
         .menu(40007);
-    run_viewer(s, in);
-    ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
-    const vistrel::Bond_Rule& r = vistrel::Bond_Rules[1];
+    run_viewer(S, s, in);
+    ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+    const vistrel::Bond_Rule& r = S.Scene.Bond_Rules[1];
     EXPECT_EQ(fixfmt::trimmed(r.name1), "Pb");
     EXPECT_EQ(fixfmt::trimmed(r.name2), "O");
     EXPECT_DOUBLE_EQ(r.dmin, 0.0);
@@ -477,10 +499,38 @@ TEST(ViewerDialogs, InsertAndApplyTakeTheTypedFieldsOfANewEntry) {
       .focus(107, 1069, 1070)
       .push(107, 1070)
       .menu(40007);
-  run_viewer(atom, in);
-  ASSERT_EQ(vistrel::Atoms.size(), 3u);
-  EXPECT_EQ(fixfmt::trimmed(vistrel::Atoms[2].label), "O2");
-  EXPECT_DOUBLE_EQ(vistrel::Atoms[2].xyz[1], 0.5);
+  run_viewer(S, atom, in);
+  ASSERT_EQ(S.Scene.Atoms.size(), 3u);
+  EXPECT_EQ(fixfmt::trimmed(S.Scene.Atoms[2].label), "O2");
+  EXPECT_DOUBLE_EQ(S.Scene.Atoms[2].xyz[1], 0.5);
 }
 
 }  // namespace
+
+// Every track bar of the viewer's dialogs has a label on its row, left of it, that tells what it
+// sets (the graphics dialog's specular colour bars among them), and the graphic quality bar
+// says which end is "Min." and which "Max.".
+TEST(ViewerDialogs, EveryTrackBarIsLabelled) {
+  platform::Resource_Set res;
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", res));
+  auto text_of = [](const platform::Dialog_Store& d, int id) {
+    const platform::Field* f = d.field(id);
+    return f ? f->text : std::string("(none)");
+  };
+  int bars = 0;
+  for (const auto& [id, d] : res.dialogs)
+    for (const platform::Field& bar : d.fields) {
+      if (bar.kind != platform::Field_Kind::Trackbar) continue;
+      ++bars;
+      bool labelled = false;
+      for (const platform::Field& l : d.fields)
+        if (l.kind == platform::Field_Kind::Label && !l.text.empty() && l.x + l.width <= bar.x && l.y < bar.y + bar.height &&
+            bar.y < l.y + l.height)
+          labelled = true;
+      EXPECT_TRUE(labelled) << "dialog " << id << " track bar " << bar.id;
+    }
+  EXPECT_GT(bars, 10);
+  const platform::Dialog_Store& graphics = res.dialogs.at(117);
+  for (const auto& [id, text] : {std::pair<int, std::string>{1172, "Min."}, {1173, "Max."}, {1176, "Red"}, {1177, "Green"}, {1178, "Blue"}})
+    EXPECT_EQ(text_of(graphics, id), text) << id;
+}

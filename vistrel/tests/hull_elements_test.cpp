@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
+#include <memory>
 #include "tests/scratch_folders.h"
 
 namespace {
@@ -30,6 +32,8 @@ void expect_supporting_faces(const vistrel::Hull_Result& h, const std::vector<Ve
 }
 
 TEST(ConvexHull, FacesEdgesAndVolumeOfSolids) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   std::vector<Vec3> cube;
   for (int i = 0; i < 8; ++i) cube.push_back({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
   std::vector<Vec3> cube_inner = cube;
@@ -48,7 +52,7 @@ TEST(ConvexHull, FacesEdgesAndVolumeOfSolids) {
                         {"tetrahedron", tetrahedron, 4, 6, 4.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const vistrel::Hull_Result h = vistrel::chull3D(c.points);
+    const vistrel::Hull_Result h = vistrel::chull3D(S, c.points);
     EXPECT_FALSE(h.error);
     EXPECT_EQ(h.faces.size(), c.faces);
     EXPECT_EQ(h.edges.size(), c.edges);
@@ -58,15 +62,17 @@ TEST(ConvexHull, FacesEdgesAndVolumeOfSolids) {
 }
 
 TEST(ConvexHull, DegenerateInput) {
-  const vistrel::Hull_Result three = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const vistrel::Hull_Result three = vistrel::chull3D(S, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
   EXPECT_TRUE(three.error);
   EXPECT_EQ(three.message, " At least 4 points are required for 3D convex Hull");
   EXPECT_TRUE(three.faces.empty());
-  const vistrel::Hull_Result line = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+  const vistrel::Hull_Result line = vistrel::chull3D(S, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
   EXPECT_TRUE(line.error);
   EXPECT_EQ(line.message, "All points are colinear.");
   // A square: coplanar, the fourth point sees no face; two back-to-back triangles remain.
-  const vistrel::Hull_Result square = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  const vistrel::Hull_Result square = vistrel::chull3D(S, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   EXPECT_FALSE(square.error);
   EXPECT_EQ(square.message, "The Hull is coplanar.");
   EXPECT_EQ(square.faces.size(), 2u);
@@ -118,28 +124,32 @@ std::string write_temp(const std::string& name, const std::string& text) {
 }
 
 TEST(VzmReader, KeywordsAnywhereCommentsAndModifiers) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string path = write_temp("keywords.vzm",
                                       "! cell 1 1 1 90 90 90\n"
                                       "   cell 5 6 7 90 90 90 ! a remark\n"
                                       "ATOM Fe1 Fe 0 0 0 RADIUS 1.3 COLOR 1 0 0 1 NODISPLAY\n"
                                       "ATOM Fe2 Fe 0.5 0.5 0.5\n"
                                       "MATOM Mn1 Mn 0.25 0.25 0.25\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  EXPECT_TRUE(vistrel::Read_Messages.empty());
-  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5, 6, 7}));
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 1);
-  EXPECT_EQ(*vistrel::Box, (std::array<double, 6>{-0.15, 1.15, -0.15, 1.15, -0.15, 1.15}));
-  ASSERT_EQ(vistrel::Atoms.size(), 3u);
-  EXPECT_TRUE(vistrel::Atoms[0].hidden);
-  EXPECT_DOUBLE_EQ(vistrel::Atoms[0].radius, 1.3);
-  EXPECT_EQ(vistrel::Atoms[0].colour, (vistrel::RGBA{1, 0, 0, 1}));
-  EXPECT_FALSE(vistrel::Atoms[0].colour_from_element);
-  EXPECT_DOUBLE_EQ(vistrel::Atoms[1].radius, vistrel::Element_Radius("Fe"));
-  EXPECT_TRUE(vistrel::Atoms[1].colour_from_element);
-  EXPECT_EQ(vistrel::Atoms[2].label, "Mn1");  // a MATOM outside the block is an ordinary atom
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, path));
+  EXPECT_TRUE(S.Files.Read_Messages.empty());
+  EXPECT_EQ(S.Scene.Cell->lengths, (Vec3{5, 6, 7}));
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 1);
+  EXPECT_EQ(*S.Scene.Box, (std::array<double, 6>{-0.15, 1.15, -0.15, 1.15, -0.15, 1.15}));
+  ASSERT_EQ(S.Scene.Atoms.size(), 3u);
+  EXPECT_TRUE(S.Scene.Atoms[0].hidden);
+  EXPECT_DOUBLE_EQ(S.Scene.Atoms[0].radius, 1.3);
+  EXPECT_EQ(S.Scene.Atoms[0].colour, (vistrel::RGBA{1, 0, 0, 1}));
+  EXPECT_FALSE(S.Scene.Atoms[0].colour_from_element);
+  EXPECT_DOUBLE_EQ(S.Scene.Atoms[1].radius, vistrel::Element_Radius("Fe"));
+  EXPECT_TRUE(S.Scene.Atoms[1].colour_from_element);
+  EXPECT_EQ(S.Scene.Atoms[2].label, "Mn1");  // a MATOM outside the block is an ordinary atom
 }
 
 TEST(VzmReader, GeneratorRunsMagneticBlockAndMoleculeMode) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string path = write_temp("runs.vzm",
                                       "CELL 4 4 4 90 90 90\n"
                                       "GENR -x,-y,-z\n"
@@ -156,46 +166,48 @@ TEST(VzmReader, GeneratorRunsMagneticBlockAndMoleculeMode) {
                                       "MATOM M1 Fe 0 0 0 SKP 1 1 1 0 0 0 0 0 0\n"
                                       "SKP 2 1 0 2 0 0 0 0 0.25 COLOR 0 1 0 1\n"
                                       "}\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);  // C 2/m from the first run only
-  ASSERT_EQ(vistrel::Atoms.size(), 2u);
-  EXPECT_EQ(vistrel::Atoms[0].positions.size(), 8u);
-  EXPECT_EQ(vistrel::Bond_Rules.size(), 1u);  // a GENR line after the first run is read in full
-  ASSERT_TRUE(vistrel::Mag_Symmetry);
-  EXPECT_EQ(vistrel::Mag_Symmetry->k_vectors.size(), 2u);
-  EXPECT_EQ(vistrel::Mag_Symmetry->symm.size(), 1u);
-  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
-  ASSERT_EQ(vistrel::Magnetic_Atoms[0].skp.size(), 2u);
-  EXPECT_EQ(vistrel::Magnetic_Atoms[0].skp[1].ik, 2);
-  EXPECT_DOUBLE_EQ(vistrel::Magnetic_Atoms[0].skp[1].phase, 0.25);
-  EXPECT_EQ(vistrel::Magnetic_Atoms[0].skp[1].colour, (vistrel::RGBA{0, 1, 0, 1}));
-  EXPECT_EQ(vistrel::Magnetic_Atoms[0].skp[0].colour, vistrel::Element_Colour("Fe"));
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, path));
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 8);  // C 2/m from the first run only
+  ASSERT_EQ(S.Scene.Atoms.size(), 2u);
+  EXPECT_EQ(S.Scene.Atoms[0].positions.size(), 8u);
+  EXPECT_EQ(S.Scene.Bond_Rules.size(), 1u);  // a GENR line after the first run is read in full
+  ASSERT_TRUE(S.Scene.Mag_Symmetry);
+  EXPECT_EQ(S.Scene.Mag_Symmetry->k_vectors.size(), 2u);
+  EXPECT_EQ(S.Scene.Mag_Symmetry->symm.size(), 1u);
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  ASSERT_EQ(S.Scene.Magnetic_Atoms[0].skp.size(), 2u);
+  EXPECT_EQ(S.Scene.Magnetic_Atoms[0].skp[1].ik, 2);
+  EXPECT_DOUBLE_EQ(S.Scene.Magnetic_Atoms[0].skp[1].phase, 0.25);
+  EXPECT_EQ(S.Scene.Magnetic_Atoms[0].skp[1].colour, (vistrel::RGBA{0, 1, 0, 1}));
+  EXPECT_EQ(S.Scene.Magnetic_Atoms[0].skp[0].colour, vistrel::Element_Colour("Fe"));
 
   const std::string molecule = write_temp("molecule.vzm", "MOLECULE\nSPACEG P -1\nATOM A C 0.1 0.2 0.3\nATOM B C -0.4 0.5 0.3\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(molecule));
-  EXPECT_EQ(vistrel::Atoms[1].positions, (std::vector<Vec3>{{-0.4, 0.5, 0.3}}));
-  EXPECT_EQ(*vistrel::Box, (std::array<double, 6>{-0.4, 0.1, 0.2, 0.5, 0.3, 0.3}));
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, molecule));
+  EXPECT_EQ(S.Scene.Atoms[1].positions, (std::vector<Vec3>{{-0.4, 0.5, 0.3}}));
+  EXPECT_EQ(*S.Scene.Box, (std::array<double, 6>{-0.4, 0.1, 0.2, 0.5, 0.3, 0.3}));
   const std::string empty_molecule = write_temp("empty_molecule.vzm", "MOLECULE\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(empty_molecule));
-  EXPECT_EQ(*vistrel::Box, (std::array<double, 6>{2, -2, 2, -2, 2, -2}));
-  vistrel::Molecule_Mode = false;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, empty_molecule));
+  EXPECT_EQ(*S.Scene.Box, (std::array<double, 6>{2, -2, 2, -2, 2, -2}));
+  S.Scene.Molecule_Mode = false;
 }
 
 TEST(VzmReader, BadFieldsAreReportedWithTheFileAndLine) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string path = write_temp("bad.vzm",
                                       "CELL 5 5 x 90 90 90\n"
                                       "ATOM O1 O 0.1 0.2\n"
                                       "ATOM O2 O 0.1 0.2 0.3\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  ASSERT_EQ(vistrel::Read_Messages.size(), 2u);
-  EXPECT_EQ(vistrel::Read_Messages[0], " " + path + ", line 1: the fields of CELL cannot be read");
-  EXPECT_EQ(vistrel::Read_Messages[1], " " + path + ", line 2: the fields of ATOM cannot be read");
-  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{10, 10, 10}));
-  ASSERT_EQ(vistrel::Atoms.size(), 1u);
-  EXPECT_EQ(vistrel::Atoms[0].label, "O2");
-  EXPECT_FALSE(vistrel::Read_Vst_File(path + ".missing"));
-  ASSERT_EQ(vistrel::Read_Messages.size(), 1u);
-  EXPECT_NE(vistrel::Read_Messages[0].find(path + ".missing"), std::string::npos);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, path));
+  ASSERT_EQ(S.Files.Read_Messages.size(), 2u);
+  EXPECT_EQ(S.Files.Read_Messages[0], " " + path + ", line 1: the fields of CELL cannot be read");
+  EXPECT_EQ(S.Files.Read_Messages[1], " " + path + ", line 2: the fields of ATOM cannot be read");
+  EXPECT_EQ(S.Scene.Cell->lengths, (Vec3{10, 10, 10}));
+  ASSERT_EQ(S.Scene.Atoms.size(), 1u);
+  EXPECT_EQ(S.Scene.Atoms[0].label, "O2");
+  EXPECT_FALSE(vistrel::Read_Vst_File(S, path + ".missing"));
+  ASSERT_EQ(S.Files.Read_Messages.size(), 1u);
+  EXPECT_NE(S.Files.Read_Messages[0].find(path + ".missing"), std::string::npos);
 }
 
 }  // namespace
@@ -203,13 +215,15 @@ TEST(VzmReader, BadFieldsAreReportedWithTheFileAndLine) {
 namespace {
 
 TEST(MagneticMoments, OperatorsAndCentringsGiveThePositionsAndTurnTheCoefficients) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string path = write_temp("moments.vzm",
                                       "CELL 5 5 5 90 90 90\n{\nLATTICE C\nK 0 0 0.5\n"
                                       "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n"
                                       "MATOM M1 Fe 1.1 0.2 0.3 SCALE 2\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
-  const auto sites = vistrel::Magnetic_Moments(vistrel::Magnetic_Atoms[0]);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, path));
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  const auto sites = vistrel::Magnetic_Moments(S, S.Scene.Magnetic_Atoms[0]);
   // The four positions (x0, -x0 and both shifted by the C centring) and their copies in the box.
   // z_image: the z of the image before its reduction into the cell, from which the lattice
   // translation of a site (and so the phase of k) is counted.
@@ -249,16 +263,58 @@ TEST(MagneticMoments, OperatorsAndCentringsGiveThePositionsAndTurnTheCoefficient
 namespace {
 
 TEST(VzmReader, KxfFileGivesItsCellGroupAndAtoms) {
-  ASSERT_TRUE(vistrel::Read_Vst_File(std::string(KSX_EXAMPLES_DIR) + "/valsum_fluorite/fluorite.kxf"));
-  EXPECT_TRUE(vistrel::Read_Messages.empty());
-  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5.4625, 5.4625, 5.4625}));
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 192);
-  ASSERT_EQ(vistrel::Atoms.size(), 2u);
-  EXPECT_EQ(vistrel::Atoms[0].element, "Ca");  // the species cut to two characters
-  EXPECT_EQ(vistrel::Atoms[0].positions.size(), 4u);
-  EXPECT_EQ(vistrel::Atoms[1].element, "F1");
-  EXPECT_EQ(vistrel::Atoms[1].positions.size(), 8u);
-  EXPECT_DOUBLE_EQ(vistrel::Atoms[0].radius, vistrel::Element_Radius("Ca"));
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, std::string(KSX_EXAMPLES_DIR) + "/valsum_fluorite/fluorite.kxf"));
+  EXPECT_TRUE(S.Files.Read_Messages.empty());
+  EXPECT_EQ(S.Scene.Cell->lengths, (Vec3{5.4625, 5.4625, 5.4625}));
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 192);
+  ASSERT_EQ(S.Scene.Atoms.size(), 2u);
+  EXPECT_EQ(S.Scene.Atoms[0].element, "Ca");  // the species cut to two characters
+  EXPECT_EQ(S.Scene.Atoms[0].positions.size(), 4u);
+  EXPECT_EQ(S.Scene.Atoms[1].element, "F1");
+  EXPECT_EQ(S.Scene.Atoms[1].positions.size(), 8u);
+  EXPECT_DOUBLE_EQ(S.Scene.Atoms[0].radius, vistrel::Element_Radius("Ca"));
 }
 
 }  // namespace
+
+// Two states side by side: reading, editing and drawing lists in one leave the other as it was.
+TEST(VistrelState, TwoStatesSideBySideKeepTheirOwnData) {
+  const auto a_state = std::make_unique<vistrel::Vistrel_State>();
+  const auto b_state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& A = *a_state;
+  vistrel::Vistrel_State& B = *b_state;
+  const std::string salt = write_temp("side_salt.vzm", "CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\n"
+                                                       "ATOM Cl1 Cl 0.5 0.5 0.5\nCONN Na Cl 2.0 3.0\n");
+  const std::string iron = write_temp("side_iron.vzm", "CELL 2.87 2.87 2.87 90 90 90\nSPACEG I m -3 m\nATOM Fe1 Fe 0 0 0\n"
+                                                       "BOX -0.5 1.5 -0.5 1.5 -0.5 1.5\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(A, salt));
+  ASSERT_TRUE(vistrel::Read_Vst_File(B, iron));
+  ASSERT_EQ(A.Scene.Atoms.size(), 2u);
+  ASSERT_EQ(B.Scene.Atoms.size(), 1u);
+  EXPECT_DOUBLE_EQ(A.Scene.Cell->lengths[0], 5.64);
+  EXPECT_DOUBLE_EQ(B.Scene.Cell->lengths[0], 2.87);
+  EXPECT_EQ(A.Scene.Bond_Rules.size(), 1u);
+  EXPECT_TRUE(B.Scene.Bond_Rules.empty() || B.Scene.Bond_Rules[0].by_default);
+  // Edits of B: box, atoms, graphics; A keeps its own.
+  const std::array<double, 6> a_box = *A.Scene.Box;
+  vistrel::Set_Box_Limits(B, 0, 2, 0, 2, 0, 2);
+  vistrel::Set_All_Atoms_Hidden(B, true);
+  vistrel::Set_Graphic_Quality(B, 40);
+  vistrel::Pan_View(B, 0, 0, 30, 40);
+  EXPECT_EQ(*A.Scene.Box, a_box);
+  EXPECT_FALSE(A.Scene.Atoms[0].hidden);
+  EXPECT_EQ(A.Graphics.sphere_slices, vistrel::Graphics_Settings{}.sphere_slices);
+  EXPECT_EQ(A.View.Pan_X, 0);
+  EXPECT_NE(B.View.Pan_X, 0);
+  // A hull built in one state leaves the other's lists empty.
+  const vistrel::Hull_Result h = vistrel::chull3D(A, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  EXPECT_FALSE(h.error);
+  EXPECT_NE(A.Hull.Hull_Faces, nullptr);
+  EXPECT_EQ(B.Hull.Hull_Faces, nullptr);
+  // Freeing A's scene leaves B's.
+  vistrel::Free_Atoms(A);
+  EXPECT_TRUE(A.Scene.Atoms.empty());
+  EXPECT_EQ(B.Scene.Atoms.size(), 1u);
+}

@@ -13,6 +13,8 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
 #include "vistrel/hull.h"
+#include "vistrel/state.h"
+#include <memory>
 #include "tests/scratch_folders.h"
 
 namespace {
@@ -54,8 +56,8 @@ std::vector<Vec3> cube_corners() {
 
 // A closed hull: every edge between two faces that hold it with its end points in opposite
 // directions, every face's edges on its sides, every input point on the inner side of every face.
-void expect_closed_outward_hull(const std::vector<Vec3>& points, bool outward = true) {
-  for (vistrel::Hull_Edge* e : walk(vistrel::Hull_Edges)) {
+void expect_closed_outward_hull(vistrel::Vistrel_State& S, const std::vector<Vec3>& points, bool outward = true) {
+  for (vistrel::Hull_Edge* e : walk(S.Hull.Hull_Edges)) {
     ASSERT_NE(e->adjacent_faces[0], nullptr);
     ASSERT_NE(e->adjacent_faces[1], nullptr);
     int forward = 0, backward = 0;
@@ -69,7 +71,7 @@ void expect_closed_outward_hull(const std::vector<Vec3>& points, bool outward = 
     EXPECT_EQ(forward, 1);
     EXPECT_EQ(backward, 1);
   }
-  for (const vistrel::Hull_Face* f : walk(vistrel::Hull_Faces)) {
+  for (const vistrel::Hull_Face* f : walk(S.Hull.Hull_Faces)) {
     if (!outward) break;
     const Vec3 n = cross(minus(at(f->vertices[1]), at(f->vertices[0])), minus(at(f->vertices[2]), at(f->vertices[0])));
     EXPECT_GT(dot(n, n), 0.0);
@@ -77,20 +79,22 @@ void expect_closed_outward_hull(const std::vector<Vec3>& points, bool outward = 
   }
 }
 
-double list_volume() {
+double list_volume(vistrel::Vistrel_State& S) {
   double v = 0.0;
-  for (const vistrel::Hull_Face* f : walk(vistrel::Hull_Faces))
+  for (const vistrel::Hull_Face* f : walk(S.Hull.Hull_Faces))
     v += dot(at(f->vertices[0]), cross(at(f->vertices[1]), at(f->vertices[2]))) / 6.0;
   return v;
 }
 
-std::set<int> vertex_numbers() {
+std::set<int> vertex_numbers(vistrel::Vistrel_State& S) {
   std::set<int> n;
-  for (const vistrel::Hull_Vertex* v : walk(vistrel::Hull_Vertices)) n.insert(v->number);
+  for (const vistrel::Hull_Vertex* v : walk(S.Hull.Hull_Vertices)) n.insert(v->number);
   return n;
 }
 
 TEST(HullLists, SolidsPointsInsideAndOnAFacePlane) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::vector<Vec3> tetrahedron{{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
   std::vector<Vec3> on_face = tetrahedron, beside_face = tetrahedron, cube_inner = cube_corners();
   on_face.push_back({0.5, 0.5, 0});       // on the base plane, inside the base: sees no face
@@ -112,19 +116,19 @@ TEST(HullLists, SolidsPointsInsideAndOnAFacePlane) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(vistrel::hull_build(point_array(c.points)));
-    EXPECT_FALSE(vistrel::Hull_Error);
-    EXPECT_EQ(vistrel::Hull_Error_Text, "No error in chull3D");
-    EXPECT_EQ(walk(vistrel::Hull_Faces).size(), c.faces);
-    EXPECT_EQ(walk(vistrel::Hull_Edges).size(), c.edges);
-    EXPECT_EQ(vertex_numbers(), c.kept);
-    EXPECT_NEAR(list_volume(), c.volume, 1e-6);
-    expect_closed_outward_hull(c.points);
-    for (const vistrel::Hull_Vertex* v : walk(vistrel::Hull_Vertices)) {
+    ASSERT_TRUE(vistrel::hull_build(S, point_array(c.points)));
+    EXPECT_FALSE(S.Hull.Hull_Error);
+    EXPECT_EQ(S.Hull.Hull_Error_Text, "No error in chull3D");
+    EXPECT_EQ(walk(S.Hull.Hull_Faces).size(), c.faces);
+    EXPECT_EQ(walk(S.Hull.Hull_Edges).size(), c.edges);
+    EXPECT_EQ(vertex_numbers(S), c.kept);
+    EXPECT_NEAR(list_volume(S), c.volume, 1e-6);
+    expect_closed_outward_hull(S, c.points);
+    for (const vistrel::Hull_Vertex* v : walk(S.Hull.Hull_Vertices)) {
       EXPECT_TRUE(v->processed);
       EXPECT_EQ(v->duplicate, nullptr);
     }
-    for (const vistrel::Hull_Edge* e : walk(vistrel::Hull_Edges)) {
+    for (const vistrel::Hull_Edge* e : walk(S.Hull.Hull_Edges)) {
       EXPECT_FALSE(e->delete_flag);
       EXPECT_EQ(e->new_face, nullptr);
     }
@@ -132,6 +136,8 @@ TEST(HullLists, SolidsPointsInsideAndOnAFacePlane) {
 }
 
 TEST(HullLists, ErrorsAndTheCoplanarSquare) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   struct Case {
     const char* name;
     ksx::Array<float, 2> points;
@@ -146,23 +152,23 @@ TEST(HullLists, ErrorsAndTheCoplanarSquare) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A hull left from the call before is discarded in any case.
-    ASSERT_TRUE(vistrel::hull_build(point_array(cube_corners())));
-    EXPECT_FALSE(vistrel::hull_build(c.points));
-    EXPECT_TRUE(vistrel::Hull_Error);
-    EXPECT_EQ(vistrel::Hull_Error_Text, c.message);
-    EXPECT_EQ(vistrel::Hull_Faces, nullptr);
-    EXPECT_EQ(vistrel::Hull_Edges, nullptr);
+    ASSERT_TRUE(vistrel::hull_build(S, point_array(cube_corners())));
+    EXPECT_FALSE(vistrel::hull_build(S, c.points));
+    EXPECT_TRUE(S.Hull.Hull_Error);
+    EXPECT_EQ(S.Hull.Hull_Error_Text, c.message);
+    EXPECT_EQ(S.Hull.Hull_Faces, nullptr);
+    EXPECT_EQ(S.Hull.Hull_Edges, nullptr);
   }
   // Every volume exactly 0: the fourth point sees neither triangle and is dropped.
-  ASSERT_TRUE(vistrel::hull_build(point_array({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})));
-  EXPECT_TRUE(vistrel::Hull_Error);
-  EXPECT_EQ(vistrel::Hull_Error_Text, "The Hull is coplanar.");
-  EXPECT_EQ(vertex_numbers(), (std::set<int>{1, 2, 3}));
-  const auto faces = walk(vistrel::Hull_Faces);
+  ASSERT_TRUE(vistrel::hull_build(S, point_array({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})));
+  EXPECT_TRUE(S.Hull.Hull_Error);
+  EXPECT_EQ(S.Hull.Hull_Error_Text, "The Hull is coplanar.");
+  EXPECT_EQ(vertex_numbers(S), (std::set<int>{1, 2, 3}));
+  const auto faces = walk(S.Hull.Hull_Faces);
   ASSERT_EQ(faces.size(), 2u);
-  EXPECT_EQ(walk(vistrel::Hull_Edges).size(), 3u);
+  EXPECT_EQ(walk(S.Hull.Hull_Edges).size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(faces[0]->vertices[i], faces[1]->vertices[2 - i]);
-  const vistrel::Hull_Result r = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  const vistrel::Hull_Result r = vistrel::chull3D(S, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   EXPECT_EQ(r.edges.size(), 3u);  // back to back: opposite normals
 }
 
@@ -171,32 +177,36 @@ TEST(HullLists, ErrorsAndTheCoplanarSquare) {
 // would see every face and leave no hull at all. It sees the nearer one only and the flat hull
 // keeps all four corners.
 TEST(HullLists, ARoundedSquareSeenFromBothSidesKeepsItsFourCorners) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::vector<Vec3> square{{-0.137582615, 0.478128225, 5.44402599},
                                  {-0.138928458, 0.0586553253, 3.50907373},
                                  {1.80850959, 0.407317728, 3.43213367},
                                  {1.80985534, 0.826790631, 5.36708593}};
-  ASSERT_TRUE(vistrel::hull_build(point_array(square)));
-  EXPECT_EQ(vistrel::Hull_Error_Text, "The Hull is coplanar.");
-  EXPECT_EQ(vertex_numbers(), (std::set<int>{1, 2, 3, 4}));
-  EXPECT_EQ(walk(vistrel::Hull_Faces).size(), 4u);
-  EXPECT_EQ(walk(vistrel::Hull_Edges).size(), 6u);
-  expect_closed_outward_hull(square, false);
-  EXPECT_NEAR(list_volume(), 0.0, 1e-5);
-  EXPECT_FALSE(vistrel::chull3D(square).faces.empty());
+  ASSERT_TRUE(vistrel::hull_build(S, point_array(square)));
+  EXPECT_EQ(S.Hull.Hull_Error_Text, "The Hull is coplanar.");
+  EXPECT_EQ(vertex_numbers(S), (std::set<int>{1, 2, 3, 4}));
+  EXPECT_EQ(walk(S.Hull.Hull_Faces).size(), 4u);
+  EXPECT_EQ(walk(S.Hull.Hull_Edges).size(), 6u);
+  expect_closed_outward_hull(S, square, false);
+  EXPECT_NEAR(list_volume(S), 0.0, 1e-5);
+  EXPECT_FALSE(vistrel::chull3D(S, square).faces.empty());
 }
 
 TEST(HullLists, RepeatedCallsHoldOnlyTheLastHull) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   for (int k = 0; k < 3; ++k) {
-    ASSERT_TRUE(vistrel::hull_build(point_array(cube_corners())));
-    ASSERT_TRUE(vistrel::hull_build(point_array({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}})));
-    EXPECT_EQ(walk(vistrel::Hull_Vertices).size(), 4u);
-    EXPECT_EQ(walk(vistrel::Hull_Edges).size(), 6u);
-    EXPECT_EQ(walk(vistrel::Hull_Faces).size(), 4u);
+    ASSERT_TRUE(vistrel::hull_build(S, point_array(cube_corners())));
+    ASSERT_TRUE(vistrel::hull_build(S, point_array({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}})));
+    EXPECT_EQ(walk(S.Hull.Hull_Vertices).size(), 4u);
+    EXPECT_EQ(walk(S.Hull.Hull_Edges).size(), 6u);
+    EXPECT_EQ(walk(S.Hull.Hull_Faces).size(), 4u);
   }
-  vistrel::Free_Hull();
-  EXPECT_EQ(vistrel::Hull_Vertices, nullptr);
-  EXPECT_EQ(vistrel::Hull_Edges, nullptr);
-  EXPECT_EQ(vistrel::Hull_Faces, nullptr);
+  vistrel::Free_Hull(S);
+  EXPECT_EQ(S.Hull.Hull_Vertices, nullptr);
+  EXPECT_EQ(S.Hull.Hull_Edges, nullptr);
+  EXPECT_EQ(S.Hull.Hull_Faces, nullptr);
 }
 
 // The drawing of one call compiled into a list and walked from a lit state.
@@ -205,13 +215,13 @@ struct Drawn {
   platform::Gl_State end;
 };
 
-Drawn draw(const ksx::Array<float, 2>& points, bool edges) {
+Drawn draw(vistrel::Vistrel_State& S, const ksx::Array<float, 2>& points, bool edges) {
   platform::use_scripted_backend(platform::Script{});
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
   const int id = pull_kit::WglGenLists(1);
   pull_kit::WglNewList(id, pull_kit::Gl_Compile);
-  vistrel::Draw_Hull_Faces(points, {0.2, 0.4, 0.6, 0.5}, edges, {0.9, 0.1, 0.3}, 2.5);
+  vistrel::Draw_Hull_Faces(S, points, {0.2, 0.4, 0.6, 0.5}, edges, {0.9, 0.1, 0.3}, 2.5);
   pull_kit::WglEndList();
   Drawn d;
   platform::Gl_State start;
@@ -225,9 +235,11 @@ Drawn draw(const ksx::Array<float, 2>& points, bool edges) {
 }
 
 TEST(HullDrawing, CubeFacesLitWithOutwardNormalsAndOnlyItsTwelveEdges) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   for (bool edges : {false, true}) {
     SCOPED_TRACE(edges);
-    const Drawn d = draw(point_array(cube_corners()), edges);
+    const Drawn d = draw(S, point_array(cube_corners()), edges);
     ASSERT_EQ(d.triangles.size(), 12u);
     double area = 0.0;
     for (const platform::Gl_Item& t : d.triangles) {
@@ -270,12 +282,14 @@ TEST(HullDrawing, CubeFacesLitWithOutwardNormalsAndOnlyItsTwelveEdges) {
 }
 
 TEST(HullDrawing, NothingForTooFewPointsOrAWrongExtentAndBothSidesOfTheSquare) {
-  EXPECT_TRUE(draw(point_array({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), true).triangles.empty());
-  const Drawn flat = draw(ksx::Array<float, 2>(4, 5), true);
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  EXPECT_TRUE(draw(S, point_array({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), true).triangles.empty());
+  const Drawn flat = draw(S, ksx::Array<float, 2>(4, 5), true);
   EXPECT_TRUE(flat.triangles.empty());
   EXPECT_TRUE(flat.lines.empty());
-  EXPECT_EQ(vistrel::Hull_Error_Text, " Points not of dimension 3");
-  const Drawn square = draw(point_array({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), true);
+  EXPECT_EQ(S.Hull.Hull_Error_Text, " Points not of dimension 3");
+  const Drawn square = draw(S, point_array({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), true);
   ASSERT_EQ(square.triangles.size(), 2u);
   EXPECT_EQ(square.lines.size(), 3u);
   const Vec3 n0{square.triangles[0].op->normals[0].x, square.triangles[0].op->normals[0].y, square.triangles[0].op->normals[0].z};
@@ -291,8 +305,8 @@ TEST(HullDrawing, NothingForTooFewPointsOrAWrongExtentAndBothSidesOfTheSquare) {
 namespace {
 
 // The edges of the polyhedra drawn in a frame, in the frame's coordinates.
-std::vector<std::vector<platform::Vec3>> polyhedron_edges(int bmp) {
-  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+std::vector<std::vector<platform::Vec3>> polyhedron_edges(vistrel::Vistrel_State& S, int bmp) {
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
   const platform::Bitmap* b = platform::find_bitmap(bmp);
   std::vector<std::vector<platform::Vec3>> out;
   if (!b) return out;
@@ -304,6 +318,8 @@ std::vector<std::vector<platform::Vec3>> polyhedron_edges(int bmp) {
 }
 
 TEST(HullDrawing, APolyhedronFollowsTheCellItIsDrawnIn) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   platform::use_scripted_backend(platform::Script{});
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
@@ -313,17 +329,17 @@ TEST(HullDrawing, APolyhedronFollowsTheCellItIsDrawnIn) {
   std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
                          "ATOM O1 O 0.7 0.5 0.5\nATOM O2 O 0.5 0.7 0.5\nATOM O3 O 0.5 0.5 0.7\nATOM O4 O 0.4 0.4 0.4\n"
                          "CONN C O 1.0 1.6\nPOLY C1 EDGE RADIUS 2\n";
-  ASSERT_TRUE(vistrel::Read_Vst_File(path));
-  vistrel::Axes->hidden = true;
-  vistrel::Cell->hidden = true;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, path));
+  S.Scene.Axes->hidden = true;
+  S.Scene.Cell->hidden = true;
   int bmp = 0;
   pull_kit::WBitmapCreate(bmp, 400, 300);
   pull_kit::WglSelect(pull_kit::Gl_Bitmap, bmp);
-  const auto before = polyhedron_edges(bmp);
+  const auto before = polyhedron_edges(S, bmp);
   ASSERT_EQ(before.size(), 6u);  // the tetrahedron's edges
   // Twice the cell: every vertex twice as far from the box centre, where the carbon atom sits.
-  vistrel::Set_Cell({12, 12, 12}, {90, 90, 90});
-  const auto after = polyhedron_edges(bmp);
+  vistrel::Set_Cell(S, {12, 12, 12}, {90, 90, 90});
+  const auto after = polyhedron_edges(S, bmp);
   ASSERT_EQ(after.size(), 6u);
   for (std::size_t k = 0; k < 6; ++k)
     for (int j = 0; j < 2; ++j) {
@@ -331,8 +347,8 @@ TEST(HullDrawing, APolyhedronFollowsTheCellItIsDrawnIn) {
       EXPECT_NEAR(after[k][j].y, 2 * before[k][j].y, 1e-5);
       EXPECT_NEAR(after[k][j].z, 2 * before[k][j].z, 1e-5);
     }
-  vistrel::Axes->hidden = false;
-  vistrel::Cell->hidden = false;
+  S.Scene.Axes->hidden = false;
+  S.Scene.Cell->hidden = false;
   pull_kit::WBitmapDestroy(bmp);
 }
 

@@ -11,6 +11,8 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
+#include <memory>
 #include "tests/scratch_folders.h"
 
 namespace {
@@ -19,14 +21,14 @@ using namespace pull_kit;
 
 // A fresh scripted kit and the scene of the file text, written as name in the test folder, read
 // into it.
-bool read_scene(const std::string& name, const std::string& text) {
+bool read_scene(vistrel::Vistrel_State& S, const std::string& name, const std::string& text) {
   platform::use_scripted_backend(platform::Script{});
   Reset_Kit();
   Reset_Gl_Kit();
   const std::string path = ::testing::TempDir() + name;
   scratch_folders::removed_after(path);
   std::ofstream(path) << text;
-  return vistrel::Read_Vst_File(path);
+  return vistrel::Read_Vst_File(S, path);
 }
 
 // A bitmap of the kit selected for the render pass, destroyed with the frame.
@@ -49,10 +51,12 @@ const char* const tetrahedron_scene =
     "CONN C O 1.0 1.6\nPOLY C1 EDGE\n";
 
 TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
-  ASSERT_TRUE(read_scene("render.vzm", tetrahedron_scene));
-  vistrel::Axes->hidden = true;  // the axes' own cylinders are counted in the next test
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "render.vzm", tetrahedron_scene));
+  S.Scene.Axes->hidden = true;  // the axes' own cylinders are counted in the next test
   const Frame frame(400, 300);
-  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
   const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   const auto items = b->scene.items(platform::Gl.lists);
@@ -73,11 +77,13 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
 }
 
 TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
-  ASSERT_TRUE(read_scene("axes.vzm", "CELL 5 6 7 90 90 120\nSPACEG P 1\n"));
-  ASSERT_TRUE(vistrel::Axes.has_value());
-  vistrel::Axes->hidden = false;  // the record lives on from file to file
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "axes.vzm", "CELL 5 6 7 90 90 120\nSPACEG P 1\n"));
+  ASSERT_TRUE(S.Scene.Axes.has_value());
+  S.Scene.Axes->hidden = false;  // the record lives on from file to file
   const Frame frame(400, 300);
-  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
   const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   // Each shaft (radius 0.07) runs from the axes' origin; its frame's z = 1 is the arrow's tip,
@@ -104,24 +110,26 @@ TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
   int letters = 0;
   for (const platform::Gl_Item& i : items) letters += i.op->kind == platform::Gl_Op_Kind::Text;
   EXPECT_EQ(letters, 3);
-  vistrel::Axes->hidden = true;
-  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  S.Scene.Axes->hidden = true;
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
   int cylinders = 0;
   for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) cylinders += i.op->kind == platform::Gl_Op_Kind::Cylinder;
   EXPECT_EQ(cylinders, 0);
 }
 
 TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   // A helix in the ab plane: S = (2, 2i, 0), so the moment turns on a circle of 2 magnetons.
-  ASSERT_TRUE(read_scene("envelope.vzm",
+  ASSERT_TRUE(read_scene(S, "envelope.vzm",
                          "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                          "MATOM M1 Fe 0.5 0.5 0.5 GROUP ENVELOP EDGE EDGECOL 1 0 0 RADIUS 2\n"
                          "SKP 1 1 2 0 0 0 2 0 0\n}\n"));
-  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
-  ASSERT_TRUE(vistrel::Magnetic_Atoms[0].envelope);
-  vistrel::Axes->hidden = true;
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  ASSERT_TRUE(S.Scene.Magnetic_Atoms[0].envelope);
+  S.Scene.Axes->hidden = true;
   const Frame frame(400, 300);
-  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
   const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   std::vector<platform::Vec3> fan, edge;
@@ -142,7 +150,7 @@ TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
     EXPECT_NEAR(fan[j + 1].z, 0.0, 1e-9) << j;
     EXPECT_NEAR(edge[j].x, fan[j + 1].x, 1e-12);
   }
-  vistrel::Axes->hidden = false;
+  S.Scene.Axes->hidden = false;
 }
 
 // The spheres of the frame last swapped into bitmap bmp.
@@ -155,88 +163,92 @@ int frame_spheres(int bmp) {
 }
 
 TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   using vistrel::List_Kind;
-  ASSERT_TRUE(read_scene("lists.vzm", tetrahedron_scene));
-  vistrel::Axes->hidden = true;
+  ASSERT_TRUE(read_scene(S, "lists.vzm", tetrahedron_scene));
+  S.Scene.Axes->hidden = true;
   const Frame frame(400, 300);
-  auto render = [&] { vistrel::Render_Scene({1, 0, 0, 0}, 400, 300); };
+  auto render = [&] { vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300); };
   render();
-  auto atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  auto atoms = vistrel::Display_Lists(S, List_Kind::Atoms);
   ASSERT_EQ(atoms.objects.size(), 5u);
   EXPECT_EQ(atoms.master_calls, atoms.objects);
   // Each atom's own list holds its sphere; the master list calls them all.
   for (int list : atoms.objects) EXPECT_EQ(platform::gl_list_items(platform::Gl.lists, list).size(), 1u);
   EXPECT_EQ(platform::gl_list_items(platform::Gl.lists, atoms.master).size(), 5u);
   const int compiled = atoms.compiled, masters = atoms.master_compiled;
-  const auto bonds0 = vistrel::Display_Lists(List_Kind::Bonds), polys0 = vistrel::Display_Lists(List_Kind::Polyhedra);
+  const auto bonds0 = vistrel::Display_Lists(S, List_Kind::Bonds), polys0 = vistrel::Display_Lists(S, List_Kind::Polyhedra);
   ASSERT_EQ(bonds0.objects.size(), 1u);
   ASSERT_EQ(polys0.objects.size(), 1u);
 
   // Frames without a change compile nothing.
   render();
   render();
-  atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  atoms = vistrel::Display_Lists(S, List_Kind::Atoms);
   EXPECT_EQ(atoms.compiled, compiled);
   EXPECT_EQ(atoms.master_compiled, masters);
-  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Bonds).compiled, bonds0.compiled);
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Bonds).compiled, bonds0.compiled);
   EXPECT_EQ(frame_spheres(frame.bmp), 5);
 
   // Hiding an atom changes only the master list; a new radius recompiles that atom's list alone.
   vistrel::Atom_Edit hide;
   hide.hidden = true;
-  vistrel::Set_Atom(2, hide);
+  vistrel::Set_Atom(S, 2, hide);
   render();
-  atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  atoms = vistrel::Display_Lists(S, List_Kind::Atoms);
   EXPECT_EQ(atoms.compiled, compiled);
   EXPECT_EQ(atoms.master_compiled, masters + 1);
   EXPECT_EQ(atoms.master_calls, (std::vector<int>{atoms.objects[0], atoms.objects[2], atoms.objects[3], atoms.objects[4]}));
   EXPECT_EQ(frame_spheres(frame.bmp), 4);
   vistrel::Atom_Edit grow;
   grow.radius = 2.0;
-  vistrel::Set_Atom(1, grow);
+  vistrel::Set_Atom(S, 1, grow);
   render();
-  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Atoms).compiled, compiled + 1);
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Atoms).compiled, compiled + 1);
 
   // Hidden bonds keep their rule's list; only the master list empties.
-  vistrel::Set_Bond_Rules_Hidden(true);
+  vistrel::Set_Bond_Rules_Hidden(S, true);
   render();
-  auto bonds = vistrel::Display_Lists(List_Kind::Bonds);
+  auto bonds = vistrel::Display_Lists(S, List_Kind::Bonds);
   EXPECT_TRUE(bonds.master_calls.empty());
   EXPECT_EQ(bonds.compiled, bonds0.compiled);
   EXPECT_TRUE(WglIsList(bonds.objects[0]));
-  vistrel::Set_Bond_Rules_Hidden(false);
+  vistrel::Set_Bond_Rules_Hidden(S, false);
 
   // A new box recompiles every atom, bond and polyhedron list: the doubled box holds each atom
   // at eight translations.
-  vistrel::Set_Box_Limits(0, 1.99, 0, 1.99, 0, 1.99);
+  vistrel::Set_Box_Limits(S, 0, 1.99, 0, 1.99, 0, 1.99);
   render();
-  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Atoms).compiled, compiled + 1 + 5);
-  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Bonds).compiled, bonds0.compiled + 1);
-  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Polyhedra).compiled, polys0.compiled + 1);
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Atoms).compiled, compiled + 1 + 5);
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Bonds).compiled, bonds0.compiled + 1);
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Polyhedra).compiled, polys0.compiled + 1);
   EXPECT_EQ(frame_spheres(frame.bmp), 4 * 8);
 
   // A deleted atom's list is released with it.
-  const int last = vistrel::Display_Lists(List_Kind::Atoms).objects.back();
-  vistrel::Delete_Atom(5);
+  const int last = vistrel::Display_Lists(S, List_Kind::Atoms).objects.back();
+  vistrel::Delete_Atom(S, 5);
   render();
-  atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  atoms = vistrel::Display_Lists(S, List_Kind::Atoms);
   EXPECT_EQ(atoms.objects.size(), 4u);
   EXPECT_FALSE(WglIsList(last));
   EXPECT_EQ(frame_spheres(frame.bmp), 3 * 8);
-  vistrel::Axes->hidden = false;
+  S.Scene.Axes->hidden = false;
 }
 
 TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
-  ASSERT_TRUE(read_scene("cells.vzm", "CELL 4 5 6 90 90 90\nSPACEG P 1\n"));
-  vistrel::Axes->hidden = true;
-  vistrel::Cell->hidden = false;
-  vistrel::Cell->multiple = true;
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "cells.vzm", "CELL 4 5 6 90 90 90\nSPACEG P 1\n"));
+  S.Scene.Axes->hidden = true;
+  S.Scene.Cell->hidden = false;
+  S.Scene.Cell->multiple = true;
   const Frame frame(400, 300);
   // The default box holds one whole cell; limits 0..2 on every axis hold eight.
   const std::pair<double, int> cases[] = {{1.15, 1}, {2.0, 8}};
   for (const auto& [top, cells] : cases) {
-    if (top == 2.0) vistrel::Set_Box_Limits(0, 2, 0, 2, 0, 2);
-    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    if (top == 2.0) vistrel::Set_Box_Limits(S, 0, 2, 0, 2, 0, 2);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
     const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
     ASSERT_NE(b, nullptr);
     std::set<int> lists;
@@ -251,15 +263,17 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
     EXPECT_EQ(lists.size(), 1u);
     EXPECT_NE(*lists.begin(), 0);  // drawn from a list, not the frame itself
   }
-  vistrel::Cell->multiple = false;
-  vistrel::Axes->hidden = false;
+  S.Scene.Cell->multiple = false;
+  S.Scene.Axes->hidden = false;
 }
 
 
 TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
-  ASSERT_TRUE(read_scene("extent.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
-  vistrel::Pan_X = vistrel::Pan_Y = 0;
-  vistrel::Zoom_Factor = 1.0;
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "extent.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
+  S.View.Pan_X = S.View.Pan_Y = 0;
+  S.View.Zoom_Factor = 1.0;
   // A 10 A cube in the default box: extent 1.3 x 10. The viewport is the whole field, wide or
   // high; 0.6 of the extent each way spans the shorter side, the longer one in proportion.
   struct Case {
@@ -267,7 +281,7 @@ TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
     double right, top;
   };
   for (const Case& c : {Case{600, 400, 11.7, 7.8}, Case{400, 600, 7.8, 11.7}, Case{500, 500, 7.8, 7.8}}) {
-    vistrel::Render_Scene({1, 0, 0, 0}, c.width, c.height);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, c.width, c.height);
     const platform::Camera& cam = platform::Gl.camera;
     EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, c.width, c.height}))
         << c.width;
@@ -278,29 +292,31 @@ TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
     EXPECT_NEAR(cam.near, -130, 1e-9);
   }
   // A pan moves the viewport; a zoom of 2 widens the shown region twice.
-  vistrel::Pan_View(0, 0, 30, 20);
-  vistrel::Zoom_Factor = 2.0;
-  vistrel::Render_Scene({1, 0, 0, 0}, 600, 400);
+  vistrel::Pan_View(S, 0, 0, 30, 20);
+  S.View.Zoom_Factor = 2.0;
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 600, 400);
   EXPECT_EQ(platform::Gl.camera.vx, 30);
   EXPECT_EQ(platform::Gl.camera.vy, -20);
   EXPECT_NEAR(platform::Gl.camera.right, 23.4, 1e-9);
-  vistrel::Pan_X = vistrel::Pan_Y = 0;
-  vistrel::Zoom_Factor = 1.0;
+  S.View.Pan_X = S.View.Pan_Y = 0;
+  S.View.Zoom_Factor = 1.0;
 }
 
 
 TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   // A moment of 2 magnetons along a at the box centre: an arrow 1 A long (0.5 A per magneton),
   // from -0.5 to +0.5 of its length about the site, or from the site with ARROW_DISP.
   const std::pair<const char*, double> cases[] = {{"", -0.5}, {"ARROW_DISP\n", 0.0}};
   for (const auto& [keyword, start] : cases) {
-    ASSERT_TRUE(read_scene("arrow.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\n") + keyword +
+    ASSERT_TRUE(read_scene(S, "arrow.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\n") + keyword +
                                             "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                                             "MATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0\nSKP 1 1 2 0 0 0 0 0 0\n}\n"));
-    vistrel::Axes->hidden = true;
-    vistrel::Cell->hidden = true;
+    S.Scene.Axes->hidden = true;
+    S.Scene.Cell->hidden = true;
     const Frame frame(400, 300);
-    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
     const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
     ASSERT_NE(b, nullptr);
     std::vector<const platform::Gl_Item*> cylinders;
@@ -326,8 +342,8 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
     }
     // The shaft keeps its radius however long the arrow is.
     EXPECT_NEAR(cylinders[0]->op->v[0], 0.07, 1e-12);
-    vistrel::Axes->hidden = false;
-    vistrel::Cell->hidden = false;
+    S.Scene.Axes->hidden = false;
+    S.Scene.Cell->hidden = false;
   }
 }
 
@@ -335,17 +351,19 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
 // Two Fourier terms of one atom, 2 magnetons along a and 4 along b: without GROUP each term has
 // its own arrow along its own moment; with GROUP one arrow shows their sum.
 TEST(RenderPass, MomentArrowPerFourierTermUnlessGrouped) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::pair<const char*, std::vector<platform::Vec3>> cases[] = {
       {"", {{1.0, 0, 0}, {0, 2.0, 0}}}, {" GROUP", {{1.0, 2.0, 0}}}};
   for (const auto& [flag, tips] : cases) {
-    ASSERT_TRUE(read_scene("terms.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\nARROW_DISP\n"
+    ASSERT_TRUE(read_scene(S, "terms.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\nARROW_DISP\n"
                                                     "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                                                     "MATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0") +
                                             flag + "\nSKP 1 1 2 0 0 0 0 0 0\nSKP 1 1 0 4 0 0 0 0 0\n}\n"));
-    vistrel::Axes->hidden = true;
-    vistrel::Cell->hidden = true;
+    S.Scene.Axes->hidden = true;
+    S.Scene.Cell->hidden = true;
     const Frame frame(400, 300);
-    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
     const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
     ASSERT_NE(b, nullptr);
     // The tip of every arrow head (its cone's end), relative to the site at the box centre.
@@ -359,8 +377,8 @@ TEST(RenderPass, MomentArrowPerFourierTermUnlessGrouped) {
       EXPECT_NEAR(found[k].y, tips[k].y, 1e-5) << flag << " arrow " << k;
       EXPECT_NEAR(found[k].z, 0.0, 1e-5) << flag << " arrow " << k;
     }
-    vistrel::Axes->hidden = false;
-    vistrel::Cell->hidden = false;
+    S.Scene.Axes->hidden = false;
+    S.Scene.Cell->hidden = false;
   }
 }
 
@@ -391,12 +409,14 @@ TEST(ViewRotation, QuaternionMatrixTurnsVectorsAsTheRotationDoes) {
 }
 
 TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebuild) {
-  ASSERT_TRUE(read_scene("turned.vzm", "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"));
-  vistrel::Axes->hidden = true;
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "turned.vzm", "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"));
+  S.Scene.Axes->hidden = true;
   const Frame frame(400, 300);
   // A quarter turn about z takes O1, 1.5 A along x from the box centre, to 1.5 A along y.
   const double h = std::sqrt(0.5);
-  vistrel::Render_Scene({h, 0, 0, h}, 400, 300);
+  vistrel::Render_Scene(S, {h, 0, 0, h}, 400, 300);
   const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   std::vector<platform::Vec3> spheres;
@@ -405,64 +425,68 @@ TEST(ViewRotation, RenderPassTurnsTheSceneByTheViewQuaternionAndMasterListsRebui
   ASSERT_EQ(spheres.size(), 2u);
   EXPECT_NEAR(spheres[1].x, 0.0, 1e-9);
   EXPECT_NEAR(spheres[1].y, 1.5, 1e-9);
-  EXPECT_NEAR(vistrel::View_Rotation[1], 1.0, 1e-12);  // x turned onto y: column 1 is (0, 1, 0)
-  vistrel::Init_View_Matrices();
-  EXPECT_EQ(vistrel::View_Rotation, (std::array<double, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+  EXPECT_NEAR(S.View.View_Rotation[1], 1.0, 1e-12);  // x turned onto y: column 1 is (0, 1, 0)
+  vistrel::Init_View_Matrices(S);
+  EXPECT_EQ(S.View.View_Rotation, (std::array<double, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 
   // A hidden atom leaves the master list once it is compiled again.
-  const auto before = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  const auto before = vistrel::Display_Lists(S, vistrel::List_Kind::Atoms);
   ASSERT_EQ(before.master_calls.size(), 2u);
-  vistrel::Atoms[0].hidden = true;
-  vistrel::Rebuild_Atom_Master_List();
-  const auto after = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  S.Scene.Atoms[0].hidden = true;
+  vistrel::Rebuild_Atom_Master_List(S);
+  const auto after = vistrel::Display_Lists(S, vistrel::List_Kind::Atoms);
   EXPECT_EQ(after.master_calls, std::vector<int>{before.objects[1]});
   EXPECT_EQ(after.master_compiled, before.master_compiled + 1);
 }
 
 TEST(SceneHelpers, BoxCrossingsAndDeletionsByPosition) {
-  vistrel::Set_Box_Limits(-0.5, 1.5, 0.0, 2.0, 0.25, 0.75);
-  const auto c = vistrel::Box_Crossing_Points({0.1, 0.2, 0.3}, {1, 0, 2});
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  vistrel::Set_Box_Limits(S, -0.5, 1.5, 0.0, 2.0, 0.25, 0.75);
+  const auto c = vistrel::Box_Crossing_Points(S, {0.1, 0.2, 0.3}, {1, 0, 2});
   const vistrel::Vec3 want[6] = {{-0.5, 0.2, 0.3}, {1.5, 0.2, 0.3}, {0, 0, 0}, {0, 0, 0}, {0.1, 0.2, 0.25}, {0.1, 0.2, 0.75}};
   for (int n = 0; n < 6; ++n) EXPECT_EQ(c[n], want[n]) << n;
-  vistrel::Set_Cell({2, 3, 4}, {90, 90, 90});
-  const vistrel::Vec3 t = vistrel::Lattice_To_Cart(1, -1, 2);
+  vistrel::Set_Cell(S, {2, 3, 4}, {90, 90, 90});
+  const vistrel::Vec3 t = vistrel::Lattice_To_Cart(S, 1, -1, 2);
   EXPECT_NEAR(t[0], 2, 1e-4);
   EXPECT_NEAR(t[1], -3, 1e-4);
   EXPECT_NEAR(t[2], 8, 1e-4);
 
-  vistrel::Free_Magnetic_Atoms();
+  vistrel::Free_Magnetic_Atoms(S);
   for (const char* l : {"M1", "M2", "M3"}) {
     vistrel::Magnetic_Atom m;
     m.label = l;
-    vistrel::Add_Magnetic_Atom(m);
+    vistrel::Add_Magnetic_Atom(S, m);
   }
-  vistrel::Delete_Magnetic_Atom(4);  // past the end: nothing
-  vistrel::Delete_Magnetic_Atom(0);
-  vistrel::Delete_Magnetic_Atom(2);
-  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 2u);
-  EXPECT_EQ(vistrel::Magnetic_Atoms[0].label, "M1");
-  EXPECT_EQ(vistrel::Magnetic_Atoms[1].label, "M3");
-  vistrel::Free_Polyhedra();
-  vistrel::Polyhedron_Rules.resize(2);
-  vistrel::Polyhedron_Rules[1].label = "S1";
-  vistrel::Delete_Polyhedron(1);
-  ASSERT_EQ(vistrel::Polyhedron_Rules.size(), 1u);
-  EXPECT_EQ(vistrel::Polyhedron_Rules[0].label, "S1");
-  vistrel::Free_Polyhedra();
-  vistrel::Free_Magnetic_Atoms();
+  vistrel::Delete_Magnetic_Atom(S, 4);  // past the end: nothing
+  vistrel::Delete_Magnetic_Atom(S, 0);
+  vistrel::Delete_Magnetic_Atom(S, 2);
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 2u);
+  EXPECT_EQ(S.Scene.Magnetic_Atoms[0].label, "M1");
+  EXPECT_EQ(S.Scene.Magnetic_Atoms[1].label, "M3");
+  vistrel::Free_Polyhedra(S);
+  S.Scene.Polyhedron_Rules.resize(2);
+  S.Scene.Polyhedron_Rules[1].label = "S1";
+  vistrel::Delete_Polyhedron(S, 1);
+  ASSERT_EQ(S.Scene.Polyhedron_Rules.size(), 1u);
+  EXPECT_EQ(S.Scene.Polyhedron_Rules[0].label, "S1");
+  vistrel::Free_Polyhedra(S);
+  vistrel::Free_Magnetic_Atoms(S);
 }
 
 TEST(ViewRotation, EveryAtomListCompiledAgainOnRequest) {
-  ASSERT_TRUE(read_scene("rebuild.vzm", "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"));
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "rebuild.vzm", "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"));
   const Frame frame(200, 200);
-  vistrel::Render_Scene({1, 0, 0, 0}, 200, 200);
-  const auto before = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
-  vistrel::Rebuild_All_Atom_Lists();
-  const auto after = vistrel::Display_Lists(vistrel::List_Kind::Atoms);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 200, 200);
+  const auto before = vistrel::Display_Lists(S, vistrel::List_Kind::Atoms);
+  vistrel::Rebuild_All_Atom_Lists(S);
+  const auto after = vistrel::Display_Lists(S, vistrel::List_Kind::Atoms);
   EXPECT_EQ(after.compiled, before.compiled + 2);
   EXPECT_EQ(after.objects, before.objects);  // the same list names, compiled again
-  vistrel::Render_Scene({1, 0, 0, 0}, 200, 200);  // nothing changed since: nothing compiled
-  EXPECT_EQ(vistrel::Display_Lists(vistrel::List_Kind::Atoms).compiled, after.compiled);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 200, 200);  // nothing changed since: nothing compiled
+  EXPECT_EQ(vistrel::Display_Lists(S, vistrel::List_Kind::Atoms).compiled, after.compiled);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "tests/program_test_support.h"
 #include "text/file_units.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
+#include <memory>
 
 namespace {
 
@@ -63,10 +65,10 @@ class PbSO4Scene : public ::testing::Test {
 
 // The five sites of PbSO4 as read: each with its P n m a orbit (worked out here), its copies in
 // the default box -0.15 .. 1.15 and the colour of its element.
-void expect_pnma_sites() {
+void expect_pnma_sites(vistrel::Vistrel_State& S) {
   const std::map<std::string, std::size_t> multiplicity = {{"Pb", 4}, {"S", 4}, {"O1", 4}, {"O2", 4}, {"O3", 8}};
-  ASSERT_EQ(vistrel::Atoms.size(), multiplicity.size());
-  for (const vistrel::Atom_Node& a : vistrel::Atoms) {
+  ASSERT_EQ(S.Scene.Atoms.size(), multiplicity.size());
+  for (const vistrel::Atom_Node& a : S.Scene.Atoms) {
     SCOPED_TRACE(a.label);
     const std::vector<Vec3> expected = orbit(a.xyz);
     EXPECT_EQ(expected.size(), multiplicity.at(a.label));
@@ -82,44 +84,50 @@ void expect_pnma_sites() {
             const Vec3 q{e[0] + t1, e[1] + t2, e[2] + t3};
             if (std::all_of(q.begin(), q.end(), [](double c) { return c >= -0.15 && c <= 1.15; })) ++in_box;
           }
-    EXPECT_EQ(vistrel::Atom_Sites_In_Box(a).size(), in_box);
+    EXPECT_EQ(vistrel::Atom_Sites_In_Box(S, a).size(), in_box);
     EXPECT_TRUE(a.colour_from_element);
     EXPECT_EQ(a.colour, vistrel::Element_Colour(a.element));
   }
 }
 
 TEST_F(PbSO4Scene, AtomsHoldTheirEquivalentPositionsAndTheirCopiesInTheBox) {
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso41.vzm").string()));
-  EXPECT_TRUE(vistrel::Read_Messages.empty());
-  ASSERT_TRUE(vistrel::Cell);
-  EXPECT_NEAR(vistrel::Cell->lengths[0], 8.473882, 1e-6);  // the refined a of the X-ray example
-  EXPECT_TRUE(vistrel::Cell->multiple);
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);
-  expect_pnma_sites();
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
+  EXPECT_TRUE(S.Files.Read_Messages.empty());
+  ASSERT_TRUE(S.Scene.Cell);
+  EXPECT_NEAR(S.Scene.Cell->lengths[0], 8.473882, 1e-6);  // the refined a of the X-ray example
+  EXPECT_TRUE(S.Scene.Cell->multiple);
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 8);
+  expect_pnma_sites(S);
 }
 
 // The neutron example's file (its own refined cell and an O1 written with x < 0) gives the same
 // sites.
 TEST(PbSO4NeutronScene, FileOfTheNeutronRunHoldsTheOrbitsOfItsSites) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_pbso4n");
   ASSERT_TRUE(prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"));
   const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
   ASSERT_EQ(run.status, 0) << run.output;
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso4n1.vzm").string()));
-  EXPECT_TRUE(vistrel::Read_Messages.empty());
-  ASSERT_TRUE(vistrel::Cell);
-  EXPECT_NEAR(vistrel::Cell->lengths[1], 5.39, 0.01);
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);
-  expect_pnma_sites();
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso4n1.vzm").string()));
+  EXPECT_TRUE(S.Files.Read_Messages.empty());
+  ASSERT_TRUE(S.Scene.Cell);
+  EXPECT_NEAR(S.Scene.Cell->lengths[1], 5.39, 0.01);
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 8);
+  expect_pnma_sites(S);
 }
 
 // The refinement program's file holds no bond rule: the default rules show the sulphate's S-O
 // bonds only (Pb-O at 2.6 A and more lies beyond 1.15 times the sum of the radii), are not
 // written back, and a file with a rule of its own gets no default rule.
 TEST_F(PbSO4Scene, DefaultRulesShowTheSulphateBondsOfAFileWithoutRules) {
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "pbso41.vzm").string()));
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
-  const vistrel::Bond_Rule& r = vistrel::Bond_Rules[0];
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
+  const vistrel::Bond_Rule& r = S.Scene.Bond_Rules[0];
   EXPECT_TRUE(r.by_default);
   EXPECT_TRUE(r.by_element);
   EXPECT_EQ(r.name1 + "-" + r.name2, "S-O");
@@ -128,34 +136,36 @@ TEST_F(PbSO4Scene, DefaultRulesShowTheSulphateBondsOfAFileWithoutRules) {
     for (const vistrel::Bond& b : g.bonds)
       if (!(b.start == Vec3{} && b.end == Vec3{})) {
         Vec3 d{};
-        for (int i = 0; i < 3; ++i) d[i] = (b.end[i] - b.start[i]) * vistrel::Cell->lengths[i];
+        for (int i = 0; i < 3; ++i) d[i] = (b.end[i] - b.start[i]) * S.Scene.Cell->lengths[i];
         lengths.push_back(vistrel::Vec3_Norm(d));
       }
   ASSERT_FALSE(lengths.empty());
   for (double l : lengths) EXPECT_NEAR(l, 1.47, 0.06);
   const fs::path out = dir / "defaults_saved.vzm";
-  vistrel::Write_Vst_File(out.string(), {1, 0, 0, 0});
+  vistrel::Write_Vst_File(S, out.string(), {1, 0, 0, 0});
   const std::string saved = read_file(out);
   EXPECT_EQ(saved.find("CONN"), std::string::npos) << saved;
   write_text(dir / "own_rule.vzm", read_file(dir / "pbso41.vzm") + "BOND Pb O3 2.0 2.8\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "own_rule.vzm").string()));
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
-  EXPECT_FALSE(vistrel::Bond_Rules[0].by_default);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "own_rule.vzm").string()));
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
+  EXPECT_FALSE(S.Scene.Bond_Rules[0].by_default);
 }
 
 TEST_F(PbSO4Scene, ConnectionRuleFindsTheSulphateBonds) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   std::string text = read_file(dir / "pbso41.vzm");
   text += "CONN S O 1.3 1.7 RADIUS 0.4\nBOND Pb O3 2.0 2.8\n";
   write_text(dir / "bonds.vzm", text);
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "bonds.vzm").string()));
-  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
-  const double a = vistrel::Cell->lengths[0], b = vistrel::Cell->lengths[1], c = vistrel::Cell->lengths[2];
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "bonds.vzm").string()));
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+  const double a = S.Scene.Cell->lengths[0], b = S.Scene.Cell->lengths[1], c = S.Scene.Cell->lengths[2];
   auto distances = [&](const std::vector<std::string>& from, const std::vector<std::string>& to, double lo, double hi) {
     std::vector<double> d;
     for (const auto& f : from)
       for (const auto& t : to) {
-        const auto& A = *std::find_if(vistrel::Atoms.begin(), vistrel::Atoms.end(), [&](auto& x) { return x.label == f; });
-        const auto& B = *std::find_if(vistrel::Atoms.begin(), vistrel::Atoms.end(), [&](auto& x) { return x.label == t; });
+        const auto& A = *std::find_if(S.Scene.Atoms.begin(), S.Scene.Atoms.end(), [&](auto& x) { return x.label == f; });
+        const auto& B = *std::find_if(S.Scene.Atoms.begin(), S.Scene.Atoms.end(), [&](auto& x) { return x.label == t; });
         for (const Vec3& p : orbit(A.xyz))
           for (const Vec3& q : orbit(B.xyz))
             for (int t1 = -1; t1 <= 1; ++t1)
@@ -183,34 +193,36 @@ TEST_F(PbSO4Scene, ConnectionRuleFindsTheSulphateBonds) {
   };
   const std::vector<double> so = distances({"S"}, {"O1", "O2", "O3"}, 1.3, 1.7);
   EXPECT_EQ(so.size(), 16u);  // four oxygen atoms round each of the four sulphur atoms
-  const std::vector<double> so_found = found(vistrel::Bond_Rules[0]);
+  const std::vector<double> so_found = found(S.Scene.Bond_Rules[0]);
   ASSERT_EQ(so_found.size(), so.size());
   for (std::size_t i = 0; i < so.size(); ++i) EXPECT_NEAR(so_found[i], so[i], 2e-3);
-  EXPECT_EQ(vistrel::Bond_Rules[0].groups.size(), 3u);  // one group per pair S-O1, S-O2, S-O3
-  EXPECT_DOUBLE_EQ(vistrel::Bond_Rules[0].radius, 0.4);
+  EXPECT_EQ(S.Scene.Bond_Rules[0].groups.size(), 3u);  // one group per pair S-O1, S-O2, S-O3
+  EXPECT_DOUBLE_EQ(S.Scene.Bond_Rules[0].radius, 0.4);
   const std::vector<double> pbo = distances({"Pb"}, {"O3"}, 2.0, 2.8);
-  const std::vector<double> pbo_found = found(vistrel::Bond_Rules[1]);
+  const std::vector<double> pbo_found = found(S.Scene.Bond_Rules[1]);
   ASSERT_EQ(pbo_found.size(), pbo.size());
   for (std::size_t i = 0; i < pbo.size(); ++i) EXPECT_NEAR(pbo_found[i], pbo[i], 2e-3);
 }
 
 TEST_F(PbSO4Scene, SulphateTetrahedraAreTheHullsOfTheBondedOxygens) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   std::string text = read_file(dir / "pbso41.vzm");
   text += "CONN S O 1.3 1.7\nPOLY S EDGE COLOR 1 1 0 0.5\n";
   write_text(dir / "poly.vzm", text);
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "poly.vzm").string()));
-  ASSERT_EQ(vistrel::Polyhedron_Rules.size(), 1u);
-  ASSERT_EQ(vistrel::Polyhedron_Rules[0].centres.size(), 1u);
-  const vistrel::Polyhedron_Centre& c = vistrel::Polyhedron_Rules[0].centres[0];
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "poly.vzm").string()));
+  ASSERT_EQ(S.Scene.Polyhedron_Rules.size(), 1u);
+  ASSERT_EQ(S.Scene.Polyhedron_Rules[0].centres.size(), 1u);
+  const vistrel::Polyhedron_Centre& c = S.Scene.Polyhedron_Rules[0].centres[0];
   EXPECT_EQ(c.face_colour, (vistrel::RGBA{1, 1, 0, 0.5}));
   ASSERT_EQ(c.positions.size(), 4u);
-  const double a = vistrel::Cell->lengths[0], b = vistrel::Cell->lengths[1], cc = vistrel::Cell->lengths[2];
+  const double a = S.Scene.Cell->lengths[0], b = S.Scene.Cell->lengths[1], cc = S.Scene.Cell->lengths[2];
   for (std::size_t ip = 0; ip < c.positions.size(); ++ip) {
     SCOPED_TRACE(ip);
     const Vec3& s = c.positions[ip];
     // The oxygen positions within 1.7 A of this sulphur position, from the operators here.
     std::vector<Vec3> oxygens;
-    for (const auto& atom : vistrel::Atoms) {
+    for (const auto& atom : S.Scene.Atoms) {
       if (atom.element != "O") continue;
       for (const Vec3& q : orbit(atom.xyz))
         for (int t1 = -1; t1 <= 1; ++t1)
@@ -243,6 +255,8 @@ TEST_F(PbSO4Scene, SulphateTetrahedraAreTheHullsOfTheBondedOxygens) {
 }
 
 TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_mno");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
   for (const char* f : {"mnosim.pcr", "mnofit.pcr"}) fs::copy_file(example / f, dir / f);
@@ -253,22 +267,22 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
   ASSERT_TRUE(values.count("Rx_Mn_ph2"));
   const double rx = values.at("Rx_Mn_ph2").value;
 
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "mnofit1.vzm").string()));
-  ASSERT_EQ(vistrel::Atoms.size(), 2u);
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 192);
-  EXPECT_EQ(vistrel::Atoms[0].positions.size(), 4u);  // Mn on 4a of F m -3 m
-  EXPECT_EQ(vistrel::Atoms[1].positions.size(), 4u);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "mnofit1.vzm").string()));
+  ASSERT_EQ(S.Scene.Atoms.size(), 2u);
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 192);
+  EXPECT_EQ(S.Scene.Atoms[0].positions.size(), 4u);  // Mn on 4a of F m -3 m
+  EXPECT_EQ(S.Scene.Atoms[1].positions.size(), 4u);
 
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "mnofit2.vzm").string()));
-  ASSERT_TRUE(vistrel::Mag_Symmetry);
-  EXPECT_EQ(vistrel::Mag_Symmetry->lattice, "F");
-  ASSERT_EQ(vistrel::Mag_Symmetry->k_vectors.size(), 1u);
-  EXPECT_EQ(vistrel::Mag_Symmetry->k_vectors[0], (Vec3{0.5, 0.5, 0.5}));
-  ASSERT_EQ(vistrel::Mag_Symmetry->symm.size(), 1u);
-  ASSERT_EQ(vistrel::Mag_Symmetry->msym[0].size(), 1u);
-  EXPECT_EQ(vistrel::Mag_Symmetry->msym[0][0].substr(0, 14), "MSYM u,v,w,0.0");
-  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
-  const vistrel::Magnetic_Atom& m = vistrel::Magnetic_Atoms[0];
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "mnofit2.vzm").string()));
+  ASSERT_TRUE(S.Scene.Mag_Symmetry);
+  EXPECT_EQ(S.Scene.Mag_Symmetry->lattice, "F");
+  ASSERT_EQ(S.Scene.Mag_Symmetry->k_vectors.size(), 1u);
+  EXPECT_EQ(S.Scene.Mag_Symmetry->k_vectors[0], (Vec3{0.5, 0.5, 0.5}));
+  ASSERT_EQ(S.Scene.Mag_Symmetry->symm.size(), 1u);
+  ASSERT_EQ(S.Scene.Mag_Symmetry->msym[0].size(), 1u);
+  EXPECT_EQ(S.Scene.Mag_Symmetry->msym[0][0].substr(0, 14), "MSYM u,v,w,0.0");
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  const vistrel::Magnetic_Atom& m = S.Scene.Magnetic_Atoms[0];
   EXPECT_EQ(m.label, "Mn");
   EXPECT_TRUE(m.group);
   ASSERT_EQ(m.skp.size(), 1u);
@@ -277,11 +291,11 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
   EXPECT_NEAR(m.skp[0].parts[0][0], rx, 1e-4);
   EXPECT_NEAR(m.skp[0].parts[0][1], -rx, 1e-4);
   EXPECT_EQ(m.skp[0].colour, vistrel::Element_Colour("MN"));
-  EXPECT_TRUE(vistrel::Atoms.empty());  // the MATOM inside the block is no ordinary atom
+  EXPECT_TRUE(S.Scene.Atoms.empty());  // the MATOM inside the block is no ordinary atom
 
   // Moments at the F-centred sites of the box: the coefficient turned by the phase k.r, which
   // alternates the moments of the ferromagnetic (111) planes.
-  const std::vector<vistrel::Moment_Site> sites = vistrel::Magnetic_Moments(m);
+  const std::vector<vistrel::Moment_Site> sites = vistrel::Magnetic_Moments(S, m);
   std::size_t expected_sites = 0;
   for (const Vec3 c : {Vec3{0, 0, 0}, Vec3{0, 0.5, 0.5}, Vec3{0.5, 0, 0.5}, Vec3{0.5, 0.5, 0}})
     for (int t1 = -1; t1 <= 1; ++t1)
@@ -300,7 +314,7 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
 
   // The listing: one translation line and one sum line per site, the sums as computed.
   ASSERT_EQ(file_units::open(91, (dir / "temp.dat").string(), file_units::Mode::Replace), file_units::IO_OK);
-  vistrel::List_Magnetic_Structure(91);
+  vistrel::List_Magnetic_Structure(S, 91);
   ASSERT_EQ(file_units::close(91), file_units::IO_OK);
   const std::vector<std::string> listing = lines_of(read_file(dir / "temp.dat"));
   ASSERT_FALSE(listing.empty());
@@ -319,9 +333,9 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
     EXPECT_NEAR(sums[i][1], sites[i].crystal[1], 1e-3);
     EXPECT_NEAR(sums[i][3], std::sqrt(2.0) * std::abs(rx), 1e-3);
   }
-  vistrel::Magnetic_Atoms.clear();
+  S.Scene.Magnetic_Atoms.clear();
   ASSERT_EQ(file_units::open(91, (dir / "empty.dat").string(), file_units::Mode::Replace), file_units::IO_OK);
-  vistrel::List_Magnetic_Structure(91);
+  vistrel::List_Magnetic_Structure(S, 91);
   file_units::close(91);
   EXPECT_EQ(read_file(dir / "empty.dat"), "No moments found\n");
 }

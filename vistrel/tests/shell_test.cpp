@@ -12,6 +12,8 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
 #include "vistrel/view/shell.h"
+#include "vistrel/state.h"
+#include <memory>
 #include "tests/scratch_folders.h"
 
 namespace {
@@ -30,6 +32,8 @@ TEST(ViewerShell, CommandLineNames) {
 }
 
 TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string dir = ::testing::TempDir();
   const std::string in = dir + "shell_in.vzm", out = dir + "shell_out.vzm";
   scratch_folders::removed_after(in);
@@ -43,9 +47,9 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  if (vistrel::Axes) vistrel::Axes->hidden = false;  // the record outlives a run of the viewer
-  EXPECT_EQ(vistrel::Main_Viewer({}), 0);
-  EXPECT_EQ(vistrel::Current_File, out);
+  if (S.Scene.Axes) S.Scene.Axes->hidden = false;  // the record outlives a run of the viewer
+  EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
+  EXPECT_EQ(S.Shell.Current_File, out);
   ASSERT_FALSE(platform::Scripted.of("window").empty());
   EXPECT_NE(platform::Scripted.of("window")[0].detail.find("Vistrel Ver-2.0"), std::string::npos);
   const auto frames = platform::Scripted.of("gl-frame");
@@ -66,10 +70,10 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   std::remove("temp.dat");
   ASSERT_EQ(platform::Scripted.of("gl-image").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + "view.png 600x480");
-  ASSERT_TRUE(vistrel::Read_Vst_File(out));
-  ASSERT_EQ(vistrel::Atoms.size(), 2u);
-  EXPECT_EQ(vistrel::Atoms[0].label, "Fe1");
-  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 2);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, out));
+  ASSERT_EQ(S.Scene.Atoms.size(), 2u);
+  EXPECT_EQ(S.Scene.Atoms[0].label, "Fe1");
+  EXPECT_EQ(S.Scene.Space_Group->Multiplicity, 2);
 }
 
 platform::Event mouse(int type, double x, double y) {
@@ -79,33 +83,35 @@ platform::Event mouse(int type, double x, double y) {
   return e;
 }
 
-void run(platform::Script script) {
+void run(vistrel::Vistrel_State& S, platform::Script script) {
   platform::use_scripted_backend(std::move(script));
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  EXPECT_EQ(vistrel::Main_Viewer({}), 0);
+  EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 TEST(ViewerShell, MouseModesOfTheViewBar) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   using platform::Event_Mouse_Down, platform::Event_Mouse_Move, platform::Event_Mouse_Up;
   // Rotate: from the centre of the drawing area the view reports (600 x 400) 60 pixels to the
   // right, the trackball point goes from (0, 0, 1) to (0.2, 0, sqrt(0.96)); a turn about y by
   // 112.5 degrees per unit of their distance. The frames fill that area.
   platform::Script rotate;
   rotate.event(mouse(Event_Mouse_Down, 300, 200)).event(mouse(Event_Mouse_Move, 360, 200)).event(mouse(Event_Mouse_Up, 360, 200)).menu(40007);
-  run(rotate);
+  run(S, rotate);
   const platform::Camera& cam = platform::Gl.camera;
   EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, 600, 400}));
   const double t = std::hypot(0.2, 1.0 - std::sqrt(0.96));
   const double half = t * 112.5 / 2 * M_PI / 180;
-  EXPECT_NEAR(vistrel::View[0], std::cos(half), 1e-5);
-  EXPECT_NEAR(vistrel::View[1], 0.0, 1e-12);
-  EXPECT_NEAR(vistrel::View[2], std::sin(half), 1e-5);
-  EXPECT_NEAR(vistrel::View[3], 0.0, 1e-12);
-  EXPECT_EQ(vistrel::Graphics.sphere_slices, vistrel::Graphics.chosen_slices);  // restored at button up
+  EXPECT_NEAR(S.Shell.View[0], std::cos(half), 1e-5);
+  EXPECT_NEAR(S.Shell.View[1], 0.0, 1e-12);
+  EXPECT_NEAR(S.Shell.View[2], std::sin(half), 1e-5);
+  EXPECT_NEAR(S.Shell.View[3], 0.0, 1e-12);
+  EXPECT_EQ(S.Graphics.sphere_slices, S.Graphics.chosen_slices);  // restored at button up
 
   // Zoom: down grows the factor, an equal y (sideways) shrinks it; pan follows the pixels, y up.
   platform::Script zoom_pan;
@@ -115,18 +121,18 @@ TEST(ViewerShell, MouseModesOfTheViewBar) {
       .change(101, 1004, "1")
       .event(mouse(Event_Mouse_Down, 10, 10)).event(mouse(Event_Mouse_Move, 30, 50)).event(mouse(Event_Mouse_Up, 30, 50))
       .menu(40007);
-  run(zoom_pan);
-  EXPECT_DOUBLE_EQ(vistrel::Zoom_Factor, 1.05 * 0.95);
-  EXPECT_EQ(vistrel::Pan_X, 20);
-  EXPECT_EQ(vistrel::Pan_Y, -40);
-  EXPECT_EQ(vistrel::View, (vistrel::Quaternion{1, 0, 0, 0}));  // no rotation in these modes
+  run(S, zoom_pan);
+  EXPECT_DOUBLE_EQ(S.View.Zoom_Factor, 1.05 * 0.95);
+  EXPECT_EQ(S.View.Pan_X, 20);
+  EXPECT_EQ(S.View.Pan_Y, -40);
+  EXPECT_EQ(S.Shell.View, (vistrel::Quaternion{1, 0, 0, 0}));  // no rotation in these modes
 
   platform::Script recentre;
   recentre.change(101, 1004, "1").event(mouse(Event_Mouse_Down, 10, 10)).event(mouse(Event_Mouse_Move, 30, 50))
       .event(mouse(Event_Mouse_Up, 30, 50)).push(101, 1005).menu(40007);
-  run(recentre);
-  EXPECT_EQ(vistrel::Pan_X, 0);
-  EXPECT_EQ(vistrel::Pan_Y, 0);
+  run(S, recentre);
+  EXPECT_EQ(S.View.Pan_X, 0);
+  EXPECT_EQ(S.View.Pan_Y, 0);
 }
 
 TEST(ViewerShell, TrackballPoints) {
@@ -145,6 +151,8 @@ TEST(ViewerShell, TrackballPoints) {
 }
 
 TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = ::testing::TempDir() + "shell_edit.vzm";
   scratch_folders::removed_after(in);
   std::ofstream(in) << "CELL 5 5 5 90 90 90\nROTAX 30 0 0 1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
@@ -163,8 +171,8 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
   vistrel::Quaternion from_file{};
-  ASSERT_TRUE(vistrel::Read_Vst_File(in, &from_file));
-  EXPECT_EQ(vistrel::Main_Viewer({in}), 0);
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, in, &from_file));
+  EXPECT_EQ(vistrel::Main_Viewer(S, {in}), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   int editors = 0;
   for (const auto& r : platform::Scripted.of("window"))
@@ -172,11 +180,13 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
   EXPECT_EQ(editors, 2);
   const vistrel::Quaternion turned = vistrel::Quat_Multiply(
       vistrel::Trackball_Rotation({0, 0, 1}, vistrel::Trackball_Point(360, 200, 600, 400)), from_file);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(vistrel::View[i], turned[i], 1e-12);
-  EXPECT_EQ(vistrel::Atoms.size(), 1u);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(S.Shell.View[i], turned[i], 1e-12);
+  EXPECT_EQ(S.Scene.Atoms.size(), 1u);
 }
 
 TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const std::string in = ::testing::TempDir() + "shell_continuous.vzm";
   scratch_folders::removed_after(in);
   std::ofstream(in) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.1 0.2 0.6\n";
@@ -192,10 +202,10 @@ TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  EXPECT_EQ(vistrel::Main_Viewer({in}), 0);
+  EXPECT_EQ(vistrel::Main_Viewer(S, {in}), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  ASSERT_EQ(vistrel::Atoms.size(), 1u);
-  EXPECT_EQ(vistrel::Atoms[0].label, "O1");  // Fe1 of the file read again, deleted once more
+  ASSERT_EQ(S.Scene.Atoms.size(), 1u);
+  EXPECT_EQ(S.Scene.Atoms[0].label, "O1");  // Fe1 of the file read again, deleted once more
   std::string shown;
   pull_kit::WDialogSelect(101);
   pull_kit::WDialogGetString(1006, shown);
@@ -230,12 +240,14 @@ void expect_picture(int id, int width = 16, int height = 16) {
 }  // namespace
 
 TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   platform::use_scripted_backend(platform::Script{}.menu(40007));
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  EXPECT_EQ(vistrel::Main_Viewer({}), 0);
+  EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
   // The splash is shown, two seconds are waited and it is hidden, all before the view bar.
   std::vector<std::string> order;
   for (const auto& r : platform::Scripted.records)
@@ -243,6 +255,10 @@ TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
   ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
             (std::vector<std::string>{"dialog-show 119  modeless", "wait 200", "dialog-close 119", "dialog-show 101  modeless main window"}));
+  // The drawing is field 1001 of the view bar.
+  const auto views = platform::Scripted.of("gl-view");
+  ASSERT_FALSE(views.empty());
+  EXPECT_EQ(views[0].detail, "0 field 101 1001");
   // Centred for a 483 x 427 picture on the 1280 x 1024 screen, 42 pixels lower.
   const platform::Dialog_Store* splash = platform::loaded_dialog(119);
   ASSERT_NE(splash, nullptr);
@@ -271,7 +287,9 @@ TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
 }
 
 TEST(ViewerShell, DialogCommandsSetTheSpinnerStepsOfTheirRealFields) {
-  run(platform::Script{}.menu(40025).menu(40015).menu(40016).menu(40007));
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  run(S, platform::Script{}.menu(40025).menu(40015).menu(40016).menu(40007));
   struct Case {
     int dialog, field;
     double small, large;

@@ -4,6 +4,8 @@
 #include "tests/program_test_support.h"
 #include "text/file_units.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
+#include <memory>
 
 namespace {
 
@@ -22,10 +24,10 @@ struct Snapshot {
   std::vector<vistrel::Magnetic_Atom> matoms;
 };
 
-Snapshot snapshot() {
-  return {vistrel::Cell,  vistrel::Box,           vistrel::Space_Group->HM_Symbol, vistrel::Space_Group->Multiplicity,
-          vistrel::Atoms, vistrel::Bond_Rules, vistrel::Polyhedron_Rules, vistrel::Mag_Symmetry,
-          vistrel::Magnetic_Atoms};
+Snapshot snapshot(vistrel::Vistrel_State& S) {
+  return {S.Scene.Cell,  S.Scene.Box,           S.Scene.Space_Group->HM_Symbol, S.Scene.Space_Group->Multiplicity,
+          S.Scene.Atoms, S.Scene.Bond_Rules, S.Scene.Polyhedron_Rules, S.Scene.Mag_Symmetry,
+          S.Scene.Magnetic_Atoms};
 }
 
 std::size_t bond_count(const vistrel::Bond_Rule& r) {
@@ -91,6 +93,8 @@ void expect_same_scene(const Snapshot& a, const Snapshot& b) {
 }
 
 TEST(VzmWriter, WrittenScenesReadBackToTheSameScene) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_writer");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
   ASSERT_EQ(run_program(dir, {"pbso4", "PBSO4.XRA"}).status, 0);
@@ -106,41 +110,45 @@ TEST(VzmWriter, WrittenScenesReadBackToTheSameScene) {
   for (const char* file : {"rules.vzm", "mnofit2.vzm"}) {
     SCOPED_TRACE(file);
     vistrel::Quaternion view{};
-    ASSERT_TRUE(vistrel::Read_Vst_File((dir / file).string(), &view));
-    const Snapshot first = snapshot();
-    vistrel::Save_Error = false;
-    vistrel::Write_Vst_File((dir / "written.vzm").string(), view);
-    ASSERT_FALSE(vistrel::Save_Error) << vistrel::Save_Message;
+    ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / file).string(), &view));
+    const Snapshot first = snapshot(S);
+    S.Files.Save_Error = false;
+    vistrel::Write_Vst_File(S, (dir / "written.vzm").string(), view);
+    ASSERT_FALSE(S.Files.Save_Error) << S.Files.Save_Message;
     vistrel::Quaternion back{};
-    ASSERT_TRUE(vistrel::Read_Vst_File((dir / "written.vzm").string(), &back));
-    EXPECT_TRUE(vistrel::Read_Messages.empty());
+    ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "written.vzm").string(), &back));
+    EXPECT_TRUE(S.Files.Read_Messages.empty());
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], view[i], 1e-4);
-    expect_same_scene(first, snapshot());
+    expect_same_scene(first, snapshot(S));
   }
 }
 
 TEST(VzmWriter, RefusesAFileHeldOpenAndReportsAFailedOpen) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_writer_refusal");
   write_text(dir / "held.vzm", "CELL 5 5 5 90 90 90\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "held.vzm").string()));
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "held.vzm").string()));
   ASSERT_EQ(file_units::open(90, (dir / "held.vzm").string(), file_units::Mode::Read), file_units::IO_OK);
-  vistrel::Save_Error = false;
-  vistrel::Write_Vst_File((dir / "held.vzm").string(), {1, 0, 0, 0});
+  S.Files.Save_Error = false;
+  vistrel::Write_Vst_File(S, (dir / "held.vzm").string(), {1, 0, 0, 0});
   file_units::close(90);
-  EXPECT_TRUE(vistrel::Save_Error);
-  EXPECT_EQ(vistrel::Save_Message, " The file is being edited! Please close the file before saving!");
+  EXPECT_TRUE(S.Files.Save_Error);
+  EXPECT_EQ(S.Files.Save_Message, " The file is being edited! Please close the file before saving!");
   EXPECT_EQ(read_file(dir / "held.vzm"), "CELL 5 5 5 90 90 90\n");
 
-  vistrel::Save_Error = false;
+  S.Files.Save_Error = false;
   const std::string missing = (dir / "no_such_folder" / "x.vzm").string();
-  vistrel::Write_Vst_File(missing, {1, 0, 0, 0});
-  EXPECT_TRUE(vistrel::Save_Error);
-  EXPECT_EQ(vistrel::Save_Message, (" Error opening the file " + missing).substr(0, 80));
+  vistrel::Write_Vst_File(S, missing, {1, 0, 0, 0});
+  EXPECT_TRUE(S.Files.Save_Error);
+  EXPECT_EQ(S.Files.Save_Message, (" Error opening the file " + missing).substr(0, 80));
 }
 
 // Saving keeps the title comment of the file read and the cell's digits as read: a cell of
 // four decimals keeps its F10.4 columns, a finer one all its decimals.
 TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_writer_title");
   struct Case {
     std::string head, cell, title, cell_line;
@@ -155,10 +163,10 @@ TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     write_text(dir / "in.vzm", c.head + c.cell + "ATOM Pb1 Pb 0.1 0.25 0.3\n");
-    ASSERT_TRUE(vistrel::Read_Vst_File((dir / "in.vzm").string()));
-    vistrel::Save_Error = false;
-    vistrel::Write_Vst_File((dir / "out.vzm").string(), {1, 0, 0, 0});
-    ASSERT_FALSE(vistrel::Save_Error) << vistrel::Save_Message;
+    ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "in.vzm").string()));
+    S.Files.Save_Error = false;
+    vistrel::Write_Vst_File(S, (dir / "out.vzm").string(), {1, 0, 0, 0});
+    ASSERT_FALSE(S.Files.Save_Error) << S.Files.Save_Message;
     const std::string out = read_file(dir / "out.vzm");
     const std::string first = out.substr(0, out.find('\n'));
     if (c.title.empty())
@@ -166,12 +174,12 @@ TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
     else
       EXPECT_EQ(first, c.title);
     EXPECT_NE(out.find(c.cell_line + " COLOR"), std::string::npos) << out;
-    const vistrel::Viewer_Cell read = *vistrel::Cell;
-    ASSERT_TRUE(vistrel::Read_Vst_File((dir / "out.vzm").string()));
-    EXPECT_EQ(vistrel::File_Title, c.title);
+    const vistrel::Viewer_Cell read = *S.Scene.Cell;
+    ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "out.vzm").string()));
+    EXPECT_EQ(S.Scene.File_Title, c.title);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_DOUBLE_EQ(vistrel::Cell->lengths[i], read.lengths[i]);
-      EXPECT_DOUBLE_EQ(vistrel::Cell->angles[i], read.angles[i]);
+      EXPECT_DOUBLE_EQ(S.Scene.Cell->lengths[i], read.lengths[i]);
+      EXPECT_DOUBLE_EQ(S.Scene.Cell->angles[i], read.angles[i]);
     }
   }
   fs::remove_all(dir);

@@ -1,5 +1,6 @@
 // The viewer's dialogs: set from the scene, and every control that acts edits the scene.
 #include "vistrel/view/dialogs.h"
+#include "vistrel/state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,13 +64,13 @@ const std::vector<int> Atom_Colour_Controls{1121, 1122, 1123, 1104, 1124, 1125, 
 const std::vector<int> Bond_Colour_Controls{1159, 1160, 1161, 1162, 1163, 1164, 1165, 1166};
 
 // The symmetry part of dialog 102 from the space group.
-void put_symmetry() {
+void put_symmetry(Vistrel_State& S) {
   WDialogSelect(102);
-  if (!Space_Group) {
+  if (!S.Scene.Space_Group) {
     WGridRows(1012, 0);
     return;
   }
-  const auto& g = *Space_Group;
+  const auto& g = *S.Scene.Space_Group;
   if (g.Multiplicity == 0) {
     WDialogPutString(1008, "--Non valid--");
     for (int f : {1061, 1057, 1059}) WDialogPutString(f, "-NA-");
@@ -108,16 +109,16 @@ void symbol_or_generators(bool with_label) {
   if (with_label) WDialogFieldState(1012, grid);
 }
 
-void put_atom_list() {
+void put_atom_list(Vistrel_State& S) {
   WDialogSelect(107);
-  const std::vector<std::string> names = Atom_Name_List();
+  const std::vector<std::string> names = Atom_Name_List(S);
   const int n = static_cast<int>(names.size());
   WDialogPutMenu(1069, names, n, n - 1);
 }
 
-void put_bond_list() {
+void put_bond_list(Vistrel_State& S) {
   WDialogSelect(112);
-  const std::vector<std::string> names = Bond_Rule_Names();
+  const std::vector<std::string> names = Bond_Rule_Names(S);
   const int n = static_cast<int>(names.size());
   WDialogPutMenu(1139, names, n, n - 1);
 }
@@ -127,22 +128,22 @@ int selected_atom() {
   return list_choice(1069);
 }
 
-void box_from_fields() {
+void box_from_fields(Vistrel_State& S) {
   WDialogSelect(103);
-  Set_Box_Limits(get_real(1015), get_real(1017), get_real(1019), get_real(1021), get_real(1023), get_real(1025));
+  Set_Box_Limits(S, get_real(1015), get_real(1017), get_real(1019), get_real(1021), get_real(1023), get_real(1025));
 }
 
-void view_bar(bool& continuous) {
+void view_bar(Vistrel_State& S, bool& continuous) {
   if (!loaded(101)) return;
   WDialogSelect(101);
   int box = 0;
   WDialogGetCheckBox(1208, box);
   continuous = box != 0;
-  WDialogPutString(1006, continuous ? "READ CONTINUOUS" : Current_File);
+  WDialogPutString(1006, continuous ? "READ CONTINUOUS" : S.Shell.Current_File);
 }
 
 // Atoms "Insert": a new atom from the tabs, or the selected one changed.
-void insert_atom() {
+void insert_atom(Vistrel_State& S) {
   std::string text;
   WDialogSelect(107);
   const int n = list_choice(1069, &text);
@@ -155,7 +156,7 @@ void insert_atom() {
   WDialogGetCheckBox(1101, shown);
   WDialogGetRadioButton(1107, colour);
   if (trimmed(text) == "-New atom-" || n == 0) {
-    Add_Atom(label, symbol, xyz, 0.5, radius, shown == 0, std::nullopt);
+    Add_Atom(S, label, symbol, xyz, 0.5, radius, shown == 0, std::nullopt);
   } else {
     Atom_Edit e;
     e.label = label;
@@ -163,13 +164,13 @@ void insert_atom() {
     e.xyz = xyz;
     e.radius = radius;
     e.reset_colour = colour == 1;
-    Set_Atom(n, e);
+    Set_Atom(S, n, e);
   }
-  put_atom_list();
-  Refresh_Atom_Tabs();
+  put_atom_list(S);
+  Refresh_Atom_Tabs(S);
 }
 
-void insert_bond() {
+void insert_bond(Vistrel_State& S) {
   std::string text;
   WDialogSelect(112);
   list_choice(1139, &text);
@@ -184,24 +185,24 @@ void insert_bond() {
   int kind = 0;
   WDialogGetRadioButton(1144, kind);
   if (kind == 1)
-    Add_Conn_Rule(name1, name2, dmin, dmax, radius, shown == 0, std::nullopt);
+    Add_Conn_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, std::nullopt);
   else
-    Add_Bond_Rule(name1, name2, dmin, dmax, radius, shown == 0, std::nullopt);
-  put_bond_list();
-  Refresh_Bond_Tabs();
+    Add_Bond_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, std::nullopt);
+  put_bond_list(S);
+  Refresh_Bond_Tabs(S);
 }
 
 // Apply: the selected rule replaced, in its place, by the values of both tabs (its own colour
 // from the track bars when "User defined" is selected); with "-New bond-" selected, Insert.
-void apply_bond() {
+void apply_bond(Vistrel_State& S) {
   std::string text;
   WDialogSelect(112);
   const int n = list_choice(1139, &text);
   if (trimmed(text) == "-New bond-") {
-    insert_bond();
+    insert_bond(S);
     return;
   }
-  if (n < 1 || n > static_cast<int>(Bond_Rules.size())) return;
+  if (n < 1 || n > static_cast<int>(S.Scene.Bond_Rules.size())) return;
   WDialogSelect(116);
   const double radius = get_real(1156);
   int shown = 0, own = 0;
@@ -214,47 +215,47 @@ void apply_bond() {
   const double dmin = get_real(1149), dmax = get_real(1150);
   int kind = 0;
   WDialogGetRadioButton(1144, kind);
-  Delete_Bond_Rule(n);
+  Delete_Bond_Rule(S, n);
   if (kind == 1)
-    Add_Conn_Rule(name1, name2, dmin, dmax, radius, shown == 0, colour);
+    Add_Conn_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, colour);
   else
-    Add_Bond_Rule(name1, name2, dmin, dmax, radius, shown == 0, colour);
-  std::rotate(Bond_Rules.begin() + (n - 1), Bond_Rules.end() - 1, Bond_Rules.end());
-  put_bond_list();
+    Add_Bond_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, colour);
+  std::rotate(S.Scene.Bond_Rules.begin() + (n - 1), S.Scene.Bond_Rules.end() - 1, S.Scene.Bond_Rules.end());
+  put_bond_list(S);
   WDialogSelect(112);
-  WDialogPutMenu(1139, Bond_Rule_Names(), static_cast<int>(Bond_Rules.size()) + 1, n);
-  Refresh_Bond_Tabs();
+  WDialogPutMenu(1139, Bond_Rule_Names(S), static_cast<int>(S.Scene.Bond_Rules.size()) + 1, n);
+  Refresh_Bond_Tabs(S);
 }
 
-bool k_vectors_held() { return Mag_Symmetry && !Mag_Symmetry->k_vectors.empty(); }
+bool k_vectors_held(Vistrel_State& S) { return S.Scene.Mag_Symmetry && !S.Scene.Mag_Symmetry->k_vectors.empty(); }
 
-void insert_k_vector() {
+void insert_k_vector(Vistrel_State& S) {
   std::string text;
   WDialogSelect(110);
   const int n = list_choice(1113, &text);
   const Vec3 k{get_real(1117), get_real(1118), get_real(1119)};
   if (trimmed(text) == New_K_Vector)
-    Add_K_Vector(k);
+    Add_K_Vector(S, k);
   else
-    Replace_K_Vector(n, k);
-  Refresh_K_Vectors();
+    Replace_K_Vector(S, n, k);
+  Refresh_K_Vectors(S);
 }
 
-void delete_k_vector() {
+void delete_k_vector(Vistrel_State& S) {
   std::string text;
   WDialogSelect(110);
   const int n = list_choice(1113, &text);
-  if (n > 0 && trimmed(text) != New_K_Vector) Remove_K_Vector(n);
-  Refresh_K_Vectors();
+  if (n > 0 && trimmed(text) != New_K_Vector) Remove_K_Vector(S, n);
+  Refresh_K_Vectors(S);
 }
 
-void show_selected_k_vector() {
+void show_selected_k_vector(Vistrel_State& S) {
   std::string text;
   WDialogSelect(110);
   const int n = list_choice(1113, &text);
-  if (!k_vectors_held() || n <= 0 || trimmed(text) == New_K_Vector) return;
-  if (n > static_cast<int>(Mag_Symmetry->k_vectors.size())) return;
-  const Vec3& k = Mag_Symmetry->k_vectors[n - 1];
+  if (!k_vectors_held(S) || n <= 0 || trimmed(text) == New_K_Vector) return;
+  if (n > static_cast<int>(S.Scene.Mag_Symmetry->k_vectors.size())) return;
+  const Vec3& k = S.Scene.Mag_Symmetry->k_vectors[n - 1];
   WDialogPutReal(1117, k[0]);
   WDialogPutReal(1118, k[1]);
   WDialogPutReal(1119, k[2]);
@@ -270,59 +271,59 @@ int View_Mode() {
   return which >= 1 && which <= 3 ? which : 1;
 }
 
-void Load_Dialogs() {
+void Load_Dialogs(Vistrel_State& S) {
   for (int id : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120})
     if (!loaded(id)) WDialogLoad(id);
-  Refresh_Dialogs();
+  Refresh_Dialogs(S);
 }
 
-void Refresh_Dialogs() {
+void Refresh_Dialogs(Vistrel_State& S) {
   if (loaded(101)) {
     WDialogSelect(101);
-    WDialogPutString(1006, Current_File);
+    WDialogPutString(1006, S.Shell.Current_File);
   }
-  put_symmetry();
-  if (Cell) {
+  put_symmetry(S);
+  if (S.Scene.Cell) {
     WDialogSelect(105);
     const int fields[6] = {1029, 1031, 1033, 1035, 1037, 1039};
     for (int i = 0; i < 3; ++i) {
-      WDialogPutReal(fields[i], Cell->lengths[i]);
-      WDialogPutReal(fields[i + 3], Cell->angles[i]);
+      WDialogPutReal(fields[i], S.Scene.Cell->lengths[i]);
+      WDialogPutReal(fields[i + 3], S.Scene.Cell->angles[i]);
     }
   }
-  if (Box) {
+  if (S.Scene.Box) {
     WDialogSelect(103);
     const int fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
-    for (int i = 0; i < 6; ++i) WDialogPutReal(fields[i], (*Box)[i]);
+    for (int i = 0; i < 6; ++i) WDialogPutReal(fields[i], (*S.Scene.Box)[i]);
   }
-  put_atom_list();
-  Refresh_Atom_Tabs();
-  put_bond_list();
-  Refresh_Bond_Tabs();
-  if (Mag_Symmetry) {
+  put_atom_list(S);
+  Refresh_Atom_Tabs(S);
+  put_bond_list(S);
+  Refresh_Bond_Tabs(S);
+  if (S.Scene.Mag_Symmetry) {
     WDialogSelect(110);
-    const std::size_t p = Mag_Symmetry->lattice.empty() ? std::string::npos
-                                                         : std::string(Lattice_Letters).find(Mag_Symmetry->lattice[0]);
+    const std::size_t p = S.Scene.Mag_Symmetry->lattice.empty() ? std::string::npos
+                                                         : std::string(Lattice_Letters).find(S.Scene.Mag_Symmetry->lattice[0]);
     if (p != std::string::npos) WDialogPutOption(1110, static_cast<int>(p) + 1);
   }
-  Refresh_K_Vectors();
+  Refresh_K_Vectors(S);
   WDialogSelect(117);
-  WDialogPutTrackBar(1171, Graphics.sphere_slices);
-  WDialogPutTrackBar(1175, Graphics.shininess);
-  for (int i = 0; i < 3; ++i) WDialogPutTrackBar(1181 + i, percent(Graphics.specular[i]));
+  WDialogPutTrackBar(1171, S.Graphics.sphere_slices);
+  WDialogPutTrackBar(1175, S.Graphics.shininess);
+  for (int i = 0; i < 3; ++i) WDialogPutTrackBar(1181 + i, percent(S.Graphics.specular[i]));
   WDialogSelect(118);
   for (int i = 0; i < 3; ++i) {
-    WDialogPutReal(1189 + i, Graphics.light_position[i]);
-    WDialogPutTrackBar(1196 + i, percent(Graphics.light_diffuse[i]));
+    WDialogPutReal(1189 + i, S.Graphics.light_position[i]);
+    WDialogPutTrackBar(1196 + i, percent(S.Graphics.light_diffuse[i]));
   }
   WDialogSelect(120);
-  WDialogPutTrackBar(1203, percent(Graphics.head_radius));
-  WDialogPutTrackBar(1202, percent(1.0 - Graphics.shaft_length));
-  WDialogPutTrackBar(1207, percent(Graphics.shaft_radius));
+  WDialogPutTrackBar(1203, percent(S.Graphics.head_radius));
+  WDialogPutTrackBar(1202, percent(1.0 - S.Graphics.shaft_length));
+  WDialogPutTrackBar(1207, percent(S.Graphics.shaft_radius));
 }
 
-void Refresh_Atom_Tabs() {
-  const Atom_Info a = Get_Atom(selected_atom());
+void Refresh_Atom_Tabs(Vistrel_State& S) {
+  const Atom_Info a = Get_Atom(S, selected_atom());
   WDialogSelect(109);
   WDialogPutString(1080, trimmed(a.label));
   WDialogPutString(1081, trimmed(a.element));
@@ -339,9 +340,9 @@ void Refresh_Atom_Tabs() {
   states(Atom_Colour_Controls, a.colour_from_element ? Field_Off : Field_On);
 }
 
-void Refresh_Bond_Tabs() {
+void Refresh_Bond_Tabs(Vistrel_State& S) {
   WDialogSelect(112);
-  const Bond_Rule_Info r = Get_Bond_Rule(list_choice(1139));
+  const Bond_Rule_Info r = Get_Bond_Rule(S, list_choice(1139));
   WDialogSelect(115);
   WDialogPutRadioButton(r.by_element ? 1144 : 1145);
   WDialogPutString(1168, trimmed(r.name1));
@@ -356,12 +357,12 @@ void Refresh_Bond_Tabs() {
   states(Bond_Colour_Controls, r.own_colour ? Field_On : Field_Off);
 }
 
-void Refresh_K_Vectors() {
+void Refresh_K_Vectors(Vistrel_State& S) {
   WDialogSelect(110);
   std::vector<std::string> items;
-  if (k_vectors_held())
-    for (std::size_t i = 0; i < Mag_Symmetry->k_vectors.size(); ++i) {
-      const Vec3& k = Mag_Symmetry->k_vectors[i];
+  if (k_vectors_held(S))
+    for (std::size_t i = 0; i < S.Scene.Mag_Symmetry->k_vectors.size(); ++i) {
+      const Vec3& k = S.Scene.Mag_Symmetry->k_vectors[i];
       items.push_back((std::to_string(i + 1) + "- " + fixfmt::F(k[0], 8, 4) + fixfmt::F(k[1], 8, 4) +
                        fixfmt::F(k[2], 8, 4)).substr(0, 80));
     }
@@ -369,25 +370,25 @@ void Refresh_K_Vectors() {
   const int previous = list_choice(1113);
   const int n = static_cast<int>(items.size());
   WDialogPutMenu(1113, items, n, previous >= 1 && previous <= n ? previous : n);
-  show_selected_k_vector();
+  show_selected_k_vector(S);
 }
 
-void On_Field_Changed(int dialog, int field, bool& continuous, std::optional<int> entered) {
+void On_Field_Changed(Vistrel_State& S, int dialog, int field, bool& continuous, std::optional<int> entered) {
   // An entry of a list chosen is a message of the list alone; the focus leaving a list for
   // another field (Insert or Apply clicked) chooses nothing and keeps what the tabs hold.
   const bool chosen = !entered || *entered == field;
   switch (dialog) {
-    case 101: view_bar(continuous); break;
+    case 101: view_bar(S, continuous); break;
     case 102: symbol_or_generators(true); break;
-    case 103: box_from_fields(); break;
+    case 103: box_from_fields(S); break;
     case 107:
-      if (field == 1069 && chosen) Refresh_Atom_Tabs();
+      if (field == 1069 && chosen) Refresh_Atom_Tabs(S);
       break;
     case 110:
-      if (field == 1113 && chosen) show_selected_k_vector();
+      if (field == 1113 && chosen) show_selected_k_vector(S);
       break;
     case 112:
-      if (field == 1139 && chosen) Refresh_Bond_Tabs();
+      if (field == 1139 && chosen) Refresh_Bond_Tabs(S);
       break;
     case 116:
       // The colour bars of a bond follow its colour choice; Apply takes them.
@@ -412,9 +413,9 @@ void On_Field_Changed(int dialog, int field, bool& continuous, std::optional<int
         e.colour = RGBA{get_int(1124) / 100.0, get_int(1125) / 100.0, get_int(1126) / 100.0, get_int(1105) / 100.0};
       } else if (field == 1107) {
         e.reset_colour = true;
-        Set_Atom(n, e);
+        Set_Atom(S, n, e);
         states(Atom_Colour_Controls, Field_Off);
-        Refresh_Atom_Tabs();
+        Refresh_Atom_Tabs(S);
         break;
       } else if (field == 1108) {
         states(Atom_Colour_Controls, Field_On);
@@ -422,56 +423,56 @@ void On_Field_Changed(int dialog, int field, bool& continuous, std::optional<int
       } else {
         break;
       }
-      Set_Atom(n, e);
+      Set_Atom(S, n, e);
       break;
     }
     case 117:
       WDialogSelect(117);
-      if (field == 1171) Set_Graphic_Quality(get_int(1171));
-      if (field == 1175) Graphics.shininess = get_int(1175);
-      if (field >= 1181 && field <= 1183) Graphics.specular[field - 1181] = get_int(field) / 100.0;
+      if (field == 1171) Set_Graphic_Quality(S, get_int(1171));
+      if (field == 1175) S.Graphics.shininess = get_int(1175);
+      if (field >= 1181 && field <= 1183) S.Graphics.specular[field - 1181] = get_int(field) / 100.0;
       break;
     case 118:
       WDialogSelect(118);
-      if (field >= 1189 && field <= 1191) Graphics.light_position[field - 1189] = get_real(field);
-      if (field >= 1196 && field <= 1198) Graphics.light_diffuse[field - 1196] = get_int(field) / 100.0;
+      if (field >= 1189 && field <= 1191) S.Graphics.light_position[field - 1189] = get_real(field);
+      if (field >= 1196 && field <= 1198) S.Graphics.light_diffuse[field - 1196] = get_int(field) / 100.0;
       break;
     case 120:
       WDialogSelect(120);
-      if (field == 1202) Set_Arrow_Head_Length(get_int(1202));
-      if (field == 1203) Set_Arrow_Head_Radius(get_int(1203));
-      if (field == 1207) Set_Arrow_Shaft_Radius(get_int(1207));
+      if (field == 1202) Set_Arrow_Head_Length(S, get_int(1202));
+      if (field == 1203) Set_Arrow_Head_Radius(S, get_int(1203));
+      if (field == 1207) Set_Arrow_Shaft_Radius(S, get_int(1207));
       break;
     default: break;
   }
   if (loaded(101)) WDialogSelect(101);
 }
 
-void On_Push_Button(int dialog, int button, bool& continuous) {
+void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) {
   switch (button) {
     case 1:
       switch (dialog) {
-        case 101: view_bar(continuous); break;
+        case 101: view_bar(S, continuous); break;
         case 102: {
           symbol_or_generators(false);
           const std::string text = get_string(1008).substr(0, 80);
           if (!trimmed(text).empty()) {
-            Set_Viewer_Space_Group(text);
-            Apply_Group_Change();
-            put_symmetry();
+            Set_Viewer_Space_Group(S, text);
+            Apply_Group_Change(S);
+            put_symmetry(S);
           }
-          Refresh_Atom_Tabs();
+          Refresh_Atom_Tabs(S);
           break;
         }
-        case 103: box_from_fields(); break;
+        case 103: box_from_fields(S); break;
         case 105: {
           WDialogSelect(105);
-          Set_Cell({get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)});
+          Set_Cell(S, {get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)});
           break;
         }
         case 118:
           WDialogSelect(118);
-          for (int i = 0; i < 3; ++i) Graphics.light_position[i] = get_real(1189 + i);
+          for (int i = 0; i < 3; ++i) S.Graphics.light_position[i] = get_real(1189 + i);
           break;
         default: break;
       }
@@ -480,26 +481,26 @@ void On_Push_Button(int dialog, int button, bool& continuous) {
       WDialogSelect(dialog);
       WDialogHide();
       break;
-    case 1070: insert_atom(); break;
+    case 1070: insert_atom(S); break;
     case 1071: {
       const int n = selected_atom();
-      if (n != 0) Delete_Atom(n);
-      put_atom_list();
-      Refresh_Atom_Tabs();
+      if (n != 0) Delete_Atom(S, n);
+      put_atom_list(S);
+      Refresh_Atom_Tabs(S);
       break;
     }
-    case 1142: insert_bond(); break;
-    case 1170: apply_bond(); break;
+    case 1142: insert_bond(S); break;
+    case 1170: apply_bond(S); break;
     case 1140: {
       WDialogSelect(112);
       const int n = list_choice(1139);
-      if (n != 0) Delete_Bond_Rule(n);
-      put_bond_list();
-      Refresh_Bond_Tabs();
+      if (n != 0) Delete_Bond_Rule(S, n);
+      put_bond_list(S);
+      Refresh_Bond_Tabs(S);
       break;
     }
-    case 1120: insert_k_vector(); break;
-    case 1112: delete_k_vector(); break;
+    case 1120: insert_k_vector(S); break;
+    case 1112: delete_k_vector(S); break;
     default: break;
   }
   if (loaded(101)) WDialogSelect(101);

@@ -9,6 +9,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "vistrel/hull.h"
 #include "vistrel/scene.h"
+#include "vistrel/state.h"
 
 namespace vistrel {
 
@@ -19,8 +20,6 @@ using platform::Gl_Face;
 using platform::Gl_Material_Param;
 using platform::Gl_Primitive;
 
-int sphere_list = 0, cylinder_list = 0, arrow_list = 0;
-int axis_arrow_list = 0;
 
 // A list name that is not (or no longer) a list of the layer.
 bool missing(int list) { return list == 0 || !WglIsList(list); }
@@ -67,14 +66,14 @@ void axis_arrow() {
 // The axes a (red), b (green), c (blue) from the origin of their list, each as long as the axes
 // length along its cell direction, with its letter at the end; the arrows call the shared axis
 // arrow list.
-void axes_body() {
-  const double L = Axes->length;
+void axes_body(Vistrel_State& S) {
+  const double L = S.Scene.Axes->length;
   const RGBA colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   const char* letters[3] = {"a", "b", "c"};
   for (int i = 0; i < 3; ++i) {
     // The unit direction of axis i: column i of the cell matrix over its length.
-    const Vec3& m = Cell->M[i];
-    const double len = Cell->lengths[i];
+    const Vec3& m = S.Scene.Cell->M[i];
+    const double len = S.Scene.Cell->lengths[i];
     const Vec3 d{L * m[0] / len, L * m[1] / len, L * m[2] / len};
     const Vec3 s = Vec3_Spherical_Angles(d);
     WglPushMatrix();
@@ -83,7 +82,7 @@ void axes_body() {
     WglScale(s[0], 0.7, 0.7);
     WglTranslate(0.5, 0, 0);
     WglMaterial(Gl_Face::Front, Gl_Material_Param::Diffuse, {colours[i][0], colours[i][1], colours[i][2], 1});
-    WglCallList(axis_arrow_list);
+    WglCallList(S.Lists.axis_arrow_list);
     WglPopMatrix();
     WglPushMatrix();
     WglTranslate(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
@@ -98,119 +97,83 @@ void axes_body() {
   }
 }
 
-// The shared lists, rebuilt when the resolution of the graphics settings changes.
-int built_sphere = 0, built_bond = 0, built_arrow = 0;
-std::array<double, 4> built_arrow_shape{};
 
 // The shared sphere of the atoms.
-void Build_Atom_Sphere_List() {
-  compile(sphere_list, [] { WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices); });
-  built_sphere = Graphics.sphere_slices;
+void Build_Atom_Sphere_List(Vistrel_State& S) {
+  compile(S.Lists.sphere_list, [&S] { WglSphere(0.3, S.Graphics.sphere_slices, S.Graphics.sphere_slices); });
+  S.Lists.built_sphere = S.Graphics.sphere_slices;
 }
 
 // The shared unit cylinder of the bonds.
-void Build_Bond_Cylinder_List() {
-  compile(cylinder_list, [] { WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1); });
-  built_bond = Graphics.bond_slices;
+void Build_Bond_Cylinder_List(Vistrel_State& S) {
+  compile(S.Lists.cylinder_list, [&S] { WglCylinder(1.0, 1.0, 1.0, S.Graphics.bond_slices, 1); });
+  S.Lists.built_bond = S.Graphics.bond_slices;
 }
 
 // The moment arrow: total length 1 along +x from the arrow offset (-0.5: centred on the site;
 // 0 with ARROW_DISP: starting at it), a closed shaft and a head.
-void Build_Moment_Arrow_List() {
-  compile(arrow_list, [] {
-    const int slices = Graphics.arrow_slices, stacks = 1;
+void Build_Moment_Arrow_List(Vistrel_State& S) {
+  compile(S.Lists.arrow_list, [&S] {
+    const int slices = S.Graphics.arrow_slices, stacks = 1;
     WglPushMatrix();
-    WglTranslate(Arrow_Displacement, 0, 0);
+    WglTranslate(S.Scene.Arrow_Displacement, 0, 0);
     WglPushMatrix();
     WglRotate(90, 0, 1, 0);
-    WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
-    WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
-    WglTranslate(0, 0, Graphics.shaft_length);
-    WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
-    WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
+    WglDisk(0.0, S.Graphics.shaft_radius, slices, stacks, true);
+    WglCylinder(S.Graphics.shaft_radius, S.Graphics.shaft_radius, S.Graphics.shaft_length, slices, stacks);
+    WglTranslate(0, 0, S.Graphics.shaft_length);
+    WglDisk(0.0, S.Graphics.head_radius, slices, stacks, true);
+    WglCylinder(S.Graphics.head_radius, 0.005, 1.0 - S.Graphics.shaft_length, slices, stacks);
     WglPopMatrix();
     WglPopMatrix();
   });
-  built_arrow = Graphics.arrow_slices;
-  built_arrow_shape = {Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
+  S.Lists.built_arrow = S.Graphics.arrow_slices;
+  S.Lists.built_arrow_shape = {S.Scene.Arrow_Displacement, S.Graphics.shaft_length, S.Graphics.shaft_radius, S.Graphics.head_radius};
 }
 
 // Each shared list compiled again when it is missing or its resolution or shape changed.
-void ensure_lists() {
-  if (missing(sphere_list) || built_sphere != Graphics.sphere_slices)
-    Build_Atom_Sphere_List();
-  if (missing(cylinder_list) || built_bond != Graphics.bond_slices)
-    Build_Bond_Cylinder_List();
-  const std::array<double, 4> arrow{Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
-  if (missing(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow)
-    Build_Moment_Arrow_List();
+void ensure_lists(Vistrel_State& S) {
+  if (missing(S.Lists.sphere_list) || S.Lists.built_sphere != S.Graphics.sphere_slices)
+    Build_Atom_Sphere_List(S);
+  if (missing(S.Lists.cylinder_list) || S.Lists.built_bond != S.Graphics.bond_slices)
+    Build_Bond_Cylinder_List(S);
+  const std::array<double, 4> arrow{S.Scene.Arrow_Displacement, S.Graphics.shaft_length, S.Graphics.shaft_radius, S.Graphics.head_radius};
+  if (missing(S.Lists.arrow_list) || S.Lists.built_arrow != S.Graphics.arrow_slices || S.Lists.built_arrow_shape != arrow)
+    Build_Moment_Arrow_List(S);
 }
 
-std::array<int, 6> cell_range() {
-  const auto& b = *Box;
+std::array<int, 6> cell_range(Vistrel_State& S) {
+  const auto& b = *S.Scene.Box;
   return {static_cast<int>(std::trunc(b[0])) - 1, static_cast<int>(std::trunc(b[1])) + 1,
           static_cast<int>(std::trunc(b[2])) - 1, static_cast<int>(std::trunc(b[3])) + 1,
           static_cast<int>(std::trunc(b[4])) - 1, static_cast<int>(std::trunc(b[5])) + 1};
 }
 
-// ---- What a display list was compiled from ----
-// Each object list keeps the values it was compiled from; a list is compiled again only when
-// they change (an edited object, another box, cell or space group), never on every frame.
-struct Signature {
-  std::string bytes;
-  void add(double v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
-  void add(bool v) { add(v ? 1.0 : 0.0); }
-  void add(int v) { add(static_cast<double>(v)); }
-  void add(const Vec3& v) { for (double x : v) add(x); }
-  void add(const RGBA& v) { for (double x : v) add(x); }
-  void add(const std::string& t) {
-    add(static_cast<double>(t.size()));
-    bytes += t;
-  }
-  bool operator==(const Signature& o) const { return bytes == o.bytes; }
-};
-
 // The scene-wide values every object list depends on: the box, the cell and the molecule mode.
-Signature scene_signature() {
+Signature scene_signature(Vistrel_State& S) {
   Signature s;
-  for (double v : *Box) s.add(v);
-  s.add(Cell.has_value());
-  if (Cell)
-    for (const Vec3& c : Cell->M) s.add(c);
-  s.add(Molecule_Mode);
+  for (double v : *S.Scene.Box) s.add(v);
+  s.add(S.Scene.Cell.has_value());
+  if (S.Scene.Cell)
+    for (const Vec3& c : S.Scene.Cell->M) s.add(c);
+  s.add(S.Scene.Molecule_Mode);
   return s;
 }
 
-struct Object_List {
-  int list = 0;
-  Signature built_from;
-};
 
-// The display lists of one kind of object: one list per object and a master list calling the
-// lists of the visible ones, in list order.
-struct Kind_Lists {
-  int master = 0;
-  std::vector<int> master_calls;
-  std::vector<Object_List> objects;
-  int compiled = 0, master_compiled = 0;  // counts of compilations, for tests
-};
-
-Kind_Lists atom_lists, bond_lists, polyhedron_lists, moment_lists;
-int cell_list = 0, axes_list = 0;
-Signature cell_built_from, axes_built_from;
 
 // After the layer's lists were all dropped (the recorder reset), no cached name is ours any more.
-void forget_lists() {
-  for (Kind_Lists* k : {&atom_lists, &bond_lists, &polyhedron_lists, &moment_lists}) *k = Kind_Lists{};
-  cell_list = axes_list = axis_arrow_list = 0;
-  cell_built_from = axes_built_from = Signature{};
-  sphere_list = cylinder_list = arrow_list = 0;
+void forget_lists(Vistrel_State& S) {
+  for (Kind_Lists* k : {&S.Lists.atom_lists, &S.Lists.bond_lists, &S.Lists.polyhedron_lists, &S.Lists.moment_lists}) *k = Kind_Lists{};
+  S.Lists.cell_list = S.Lists.axes_list = S.Lists.axis_arrow_list = 0;
+  S.Lists.cell_built_from = S.Lists.axes_built_from = Signature{};
+  S.Lists.sphere_list = S.Lists.cylinder_list = S.Lists.arrow_list = 0;
 }
 
 // The list of one object of a kind compiled again, with the signature it was built from.
 template <class Object, class Build>
-void compile_object(Kind_Lists& k, Object_List& o, const Object& object, Signature s, Build build) {
-  compile(o.list, [&] { build(object); });
+void compile_object(Vistrel_State& S, Kind_Lists& k, Object_List& o, const Object& object, Signature s, Build build) {
+  compile(o.list, [&] { build(S, object); });
   o.built_from = std::move(s);
   ++k.compiled;
 }
@@ -228,7 +191,7 @@ void compile_master(Kind_Lists& k, std::vector<int> calls) {
 // objects no longer present are deleted, the lists of changed objects compiled again, and the
 // master list compiled again when the visible lists differ from those it calls.
 template <class Object, class Sign, class Build>
-void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
+void sync_kind(Vistrel_State& S, Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
   while (k.objects.size() > objects.size()) {
     if (!missing(k.objects.back().list)) WglDeleteLists(k.objects.back().list, 1);
     k.objects.pop_back();
@@ -240,7 +203,7 @@ void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signatur
     Signature s = scene;
     sign(objects[i], s);
     if (missing(o.list) || !(s == o.built_from))
-      compile_object(k, o, objects[i], std::move(s), build);
+      compile_object(S, k, o, objects[i], std::move(s), build);
     if (!objects[i].hidden) calls.push_back(o.list);
   }
   if (missing(k.master) || calls != k.master_calls) compile_master(k, std::move(calls));
@@ -249,36 +212,36 @@ void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signatur
 
 // ---- Cell and axes: compiled when the cell or the axes change, called every frame ----
 
-void Build_Axis_Arrow_List() {
-  if (!missing(axis_arrow_list)) return;
-  compile(axis_arrow_list, axis_arrow);
+void Build_Axis_Arrow_List(Vistrel_State& S) {
+  if (!missing(S.Lists.axis_arrow_list)) return;
+  compile(S.Lists.axis_arrow_list, axis_arrow);
 }
 
-void Draw_Cell() {
-  if (!Cell || Molecule_Mode) return;
+void Draw_Cell(Vistrel_State& S) {
+  if (!S.Scene.Cell || S.Scene.Molecule_Mode) return;
   Signature s;
-  for (const Vec3& c : Cell->M) s.add(c);
-  if (missing(cell_list) || !(s == cell_built_from)) {
-    compile(cell_list, [] {
+  for (const Vec3& c : S.Scene.Cell->M) s.add(c);
+  if (missing(S.Lists.cell_list) || !(s == S.Lists.cell_built_from)) {
+    compile(S.Lists.cell_list, [&S] {
       const int edges[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}, {3, 7}, {5, 7}, {6, 7}};
       WglBegin(Gl_Primitive::Lines);
       for (const auto& e : edges)
         for (int k : e) {
-          const Vec3 p = Frac_To_Cart({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
+          const Vec3 p = Frac_To_Cart(S, {double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
           WglVertex(p[0], p[1], p[2]);
         }
       WglEnd();
     });
-    cell_built_from = std::move(s);
+    S.Lists.cell_built_from = std::move(s);
   }
-  if (Cell->hidden) return;
-  const auto& b = *Box;
+  if (S.Scene.Cell->hidden) return;
+  const auto& b = *S.Scene.Box;
   WglDisable(platform::Gl_Lighting);
-  WglLineWidth(Cell->line_width);
-  WglColour(Cell->colour[0], Cell->colour[1], Cell->colour[2], Cell->colour[3]);
+  WglLineWidth(S.Scene.Cell->line_width);
+  WglColour(S.Scene.Cell->colour[0], S.Scene.Cell->colour[1], S.Scene.Cell->colour[2], S.Scene.Cell->colour[3]);
   // One cell, or every whole cell of the box with multiple cells on.
   std::array<int, 6> cells{0, 0, 0, 0, 0, 0};
-  if (Cell->multiple)
+  if (S.Scene.Cell->multiple)
     for (int i = 0; i < 3; ++i) {
       cells[2 * i] = static_cast<int>(std::trunc(b[2 * i]));
       cells[2 * i + 1] = static_cast<int>(std::trunc(b[2 * i + 1])) - 1;
@@ -286,44 +249,44 @@ void Draw_Cell() {
   for (int i = cells[0]; i <= cells[1]; ++i)
     for (int j = cells[2]; j <= cells[3]; ++j)
       for (int k = cells[4]; k <= cells[5]; ++k) {
-        const Vec3 t = Lattice_To_Cart(i, j, k);
+        const Vec3 t = Lattice_To_Cart(S, i, j, k);
         WglPushMatrix();
         WglTranslate(t[0], t[1], t[2]);
-        WglCallList(cell_list);
+        WglCallList(S.Lists.cell_list);
         WglPopMatrix();
       }
   WglEnable(platform::Gl_Lighting);
 }
 
-void Draw_Axes() {
-  if (!Cell || !Axes || Molecule_Mode) return;
-  Build_Axis_Arrow_List();
+void Draw_Axes(Vistrel_State& S) {
+  if (!S.Scene.Cell || !S.Scene.Axes || S.Scene.Molecule_Mode) return;
+  Build_Axis_Arrow_List(S);
   Signature s;
-  for (const Vec3& c : Cell->M) s.add(c);
-  s.add(Cell->lengths);
-  s.add(Axes->length);
-  if (missing(axes_list) || !(s == axes_built_from)) {
-    compile(axes_list, axes_body);
-    axes_built_from = std::move(s);
+  for (const Vec3& c : S.Scene.Cell->M) s.add(c);
+  s.add(S.Scene.Cell->lengths);
+  s.add(S.Scene.Axes->length);
+  if (missing(S.Lists.axes_list) || !(s == S.Lists.axes_built_from)) {
+    compile(S.Lists.axes_list, [&S] { axes_body(S); });
+    S.Lists.axes_built_from = std::move(s);
   }
-  if (Axes->hidden) return;
-  const Vec3 origin = Frac_To_Cart(Axes->position);
+  if (S.Scene.Axes->hidden) return;
+  const Vec3 origin = Frac_To_Cart(S, S.Scene.Axes->position);
   WglPushMatrix();
   WglTranslate(origin[0], origin[1], origin[2]);
-  WglCallList(axes_list);
+  WglCallList(S.Lists.axes_list);
   WglPopMatrix();
 }
 
 // ---- The object lists ----
 
-void Build_Atom_List(const Atom_Node& a) {
+void Build_Atom_List(Vistrel_State& S, const Atom_Node& a) {
   material(a.colour);
-  for (const Vec3& s : Atom_Sites_In_Box(a)) {
-    const Vec3 p = Frac_To_Cart(s);
+  for (const Vec3& s : Atom_Sites_In_Box(S, a)) {
+    const Vec3 p = Frac_To_Cart(S, s);
     WglPushMatrix();
     WglTranslate(p[0], p[1], p[2]);
     WglScale(a.radius, a.radius, a.radius);
-    WglCallList(sphere_list);
+    WglCallList(S.Lists.sphere_list);
     WglPopMatrix();
   }
 }
@@ -336,8 +299,8 @@ void sign_atom(const Atom_Node& a, Signature& s) {
 }
 
 // Each bond drawn where both ends lie in the box, half in the colour of each end.
-void Build_Bond_List(const Bond_Rule& r) {
-  const auto range = cell_range();
+void Build_Bond_List(Vistrel_State& S, const Bond_Rule& r) {
+  const auto range = cell_range(S);
   for (const Bond_Group& g : r.groups)
     for (const Bond& bond : g.bonds) {
       if (bond.start == Vec3{} && bond.end == Vec3{}) continue;
@@ -346,13 +309,13 @@ void Build_Bond_List(const Bond_Rule& r) {
           for (int t3 = range[4]; t3 <= range[5]; ++t3) {
             const Vec3 st{bond.start[0] + t1, bond.start[1] + t2, bond.start[2] + t3};
             const Vec3 e{bond.end[0] + t1, bond.end[1] + t2, bond.end[2] + t3};
-            if (!Inside_Box(st) || !Inside_Box(e)) continue;
-            const Vec3 p = Frac_To_Cart(st), q = Frac_To_Cart(e);
+            if (!Inside_Box(S, st) || !Inside_Box(S, e)) continue;
+            const Vec3 p = Frac_To_Cart(S, st), q = Frac_To_Cart(S, e);
             const Vec3 m{(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
             material(g.colour1);
-            segment(p, m, 0.12 * r.radius, cylinder_list);
+            segment(p, m, 0.12 * r.radius, S.Lists.cylinder_list);
             material(g.colour2);
-            segment(m, q, 0.12 * r.radius, cylinder_list);
+            segment(m, q, 0.12 * r.radius, S.Lists.cylinder_list);
           }
     }
 }
@@ -372,10 +335,10 @@ void sign_bond_rule(const Bond_Rule& r, Signature& s) {
 
 }  // namespace
 
-void Draw_Hull_Faces(const ksx::Array<float, 2>& points, const RGBA& face_colour, bool edges, const Vec3& edge_colour,
+void Draw_Hull_Faces(Vistrel_State& S, const ksx::Array<float, 2>& points, const RGBA& face_colour, bool edges, const Vec3& edge_colour,
                      double edge_width) {
-  if (!hull_build(points) || !Hull_Faces) return;
-  Hull_Face* f = Hull_Faces;
+  if (!hull_build(S, points) || !S.Hull.Hull_Faces) return;
+  Hull_Face* f = S.Hull.Hull_Faces;
   do {
     const Vec3 n = hull_face_normal(f);
     material(face_colour);
@@ -384,7 +347,7 @@ void Draw_Hull_Faces(const ksx::Array<float, 2>& points, const RGBA& face_colour
     for (const Hull_Vertex* v : f->vertices) WglVertex(v->x, v->y, v->z);
     WglEnd();
     f = f->next;
-  } while (f != Hull_Faces);
+  } while (f != S.Hull.Hull_Faces);
   if (!edges) return;
   // The mask of the lighting capability's own value: it holds the lighting group, so the pop
   // turns lighting back on.
@@ -392,7 +355,7 @@ void Draw_Hull_Faces(const ksx::Array<float, 2>& points, const RGBA& face_colour
   WglDisable(platform::Gl_Lighting);
   WglLineWidth(edge_width);
   WglColour(edge_colour[0], edge_colour[1], edge_colour[2]);
-  Hull_Edge* e = Hull_Edges;
+  Hull_Edge* e = S.Hull.Hull_Edges;
   do {
     if (hull_edge_between_planes(e)) {
       WglBegin(Gl_Primitive::Lines);
@@ -400,7 +363,7 @@ void Draw_Hull_Faces(const ksx::Array<float, 2>& points, const RGBA& face_colour
       WglEnd();
     }
     e = e->next;
-  } while (e != Hull_Edges);
+  } while (e != S.Hull.Hull_Edges);
   WglPopAttrib();
 }
 
@@ -408,12 +371,12 @@ namespace {
 
 // The polyhedra of a rule around every central position inside the box, each the hull of its
 // vertices in the current cell.
-void Build_Polyhedron_List(const Polyhedron_Rule& r) {
-  const auto range = cell_range();
+void Build_Polyhedron_List(Vistrel_State& S, const Polyhedron_Rule& r) {
+  const auto range = cell_range(S);
   WglEnable(platform::Gl_Blend);
   for (const Polyhedron_Centre& c : r.centres)
     for (std::size_t ip = 0; ip < c.positions.size() && ip < c.vertices.size(); ++ip) {
-      const std::vector<Vec3> cart = Frac_To_Cart_Array(c.vertices[ip]);
+      const std::vector<Vec3> cart = Frac_To_Cart_Array(S, c.vertices[ip]);
       ksx::Array<float, 2> points(3, static_cast<int>(cart.size()));
       for (std::size_t j = 0; j < cart.size(); ++j)
         for (int i = 0; i < 3; ++i) points(i + 1, j + 1) = static_cast<float>(cart[j][i]);
@@ -421,11 +384,11 @@ void Build_Polyhedron_List(const Polyhedron_Rule& r) {
         for (int t2 = range[2]; t2 <= range[3]; ++t2)
           for (int t3 = range[4]; t3 <= range[5]; ++t3) {
             const Vec3& P = c.positions[ip];
-            if (!Inside_Box({P[0] + t1, P[1] + t2, P[2] + t3})) continue;
-            const Vec3 shift = Lattice_To_Cart(t1, t2, t3);
+            if (!Inside_Box(S, {P[0] + t1, P[1] + t2, P[2] + t3})) continue;
+            const Vec3 shift = Lattice_To_Cart(S, t1, t2, t3);
             WglPushMatrix();
             WglTranslate(shift[0], shift[1], shift[2]);
-            Draw_Hull_Faces(points, c.face_colour, c.edges, c.edge_colour, c.edge_width);
+            Draw_Hull_Faces(S, points, c.face_colour, c.edges, c.edge_colour, c.edge_width);
             WglPopMatrix();
           }
     }
@@ -458,13 +421,13 @@ void sign_polyhedron_rule(const Polyhedron_Rule& r, Signature& s) {
 // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
 // scale 1: one arrow for the sum of the terms with the envelope of a grouped moment, else one
 // arrow per Fourier term.
-void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
+void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
   // Unit vectors along a, b, c (Cartesian), which turn a term's moment into the frame.
   std::array<Vec3, 3> unit{Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
-  if (Cell)
-    for (int i = 0; i < 3; ++i) unit[i] = Vec3_Normalize(Cell->M[i]);
-  for (const Moment_Site& s : Magnetic_Moments(m)) {
-    const Vec3 p = Frac_To_Cart(s.site);
+  if (S.Scene.Cell)
+    for (int i = 0; i < 3; ++i) unit[i] = Vec3_Normalize(S.Scene.Cell->M[i]);
+  for (const Moment_Site& s : Magnetic_Moments(S, m)) {
+    const Vec3 p = Frac_To_Cart(S, s.site);
     const double f = 0.25 * m.scale;
     // The envelope: a fan from the site over the curve of the tip, and its edge.
     if (m.envelope && m.group && !s.envelope.empty()) {
@@ -502,7 +465,7 @@ void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
       WglRotate(-a[2], 0, 1, 0);
       WglScale(a[0], 1, 1);
       material(colour);
-      WglCallList(arrow_list);
+      WglCallList(S.Lists.arrow_list);
       WglPopMatrix();
     };
     if (m.group || s.terms.size() != m.skp.size()) {
@@ -521,21 +484,21 @@ void Build_Magnetic_Atom_Lists(const Magnetic_Atom& m) {
     WglPushMatrix();
     WglTranslate(p[0], p[1], p[2]);
     WglScale(0.6, 0.6, 0.6);
-    WglCallList(sphere_list);
+    WglCallList(S.Lists.sphere_list);
     WglPopMatrix();
   }
 }
 
 // A moment list depends on its atom, the scene and the magnetic symmetry (the arrows' shape is
 // the shared arrow list's).
-Signature magnetic_scene_signature() {
-  Signature s = scene_signature();
-  s.add(Mag_Symmetry.has_value());
-  if (Mag_Symmetry) {
-    s.add(Mag_Symmetry->lattice);
-    for (const Vec3& k : Mag_Symmetry->k_vectors) s.add(k);
-    for (const std::string& t : Mag_Symmetry->symm) s.add(t);
-    for (const auto& ms : Mag_Symmetry->msym)
+Signature magnetic_scene_signature(Vistrel_State& S) {
+  Signature s = scene_signature(S);
+  s.add(S.Scene.Mag_Symmetry.has_value());
+  if (S.Scene.Mag_Symmetry) {
+    s.add(S.Scene.Mag_Symmetry->lattice);
+    for (const Vec3& k : S.Scene.Mag_Symmetry->k_vectors) s.add(k);
+    for (const std::string& t : S.Scene.Mag_Symmetry->symm) s.add(t);
+    for (const auto& ms : S.Scene.Mag_Symmetry->msym)
       for (const std::string& t : ms) s.add(t);
   }
   return s;
@@ -565,12 +528,12 @@ void sign_magnetic_atom(const Magnetic_Atom& m, Signature& s) {
 
 // Every object list of a kind compiled again.
 template <class Object, class Sign, class Build>
-void rebuild_all(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
+void rebuild_all(Vistrel_State& S, Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
   k.objects.resize(std::max(k.objects.size(), objects.size()));
   for (std::size_t i = 0; i < objects.size(); ++i) {
     Signature s = scene;
     sign(objects[i], s);
-    compile_object(k, k.objects[i], objects[i], std::move(s), build);
+    compile_object(S, k, k.objects[i], objects[i], std::move(s), build);
   }
 }
 
@@ -584,35 +547,35 @@ void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
 }
 
 // The render-pass steps of each kind: lists brought up to date, then the master list called.
-void Draw_Atoms() { sync_kind(atom_lists, Atoms, scene_signature(), sign_atom, Build_Atom_List); }
+void Draw_Atoms(Vistrel_State& S) { sync_kind(S, S.Lists.atom_lists, S.Scene.Atoms, scene_signature(S), sign_atom, Build_Atom_List); }
 
-void Draw_Bonds() { sync_kind(bond_lists, Bond_Rules, scene_signature(), sign_bond_rule, Build_Bond_List); }
+void Draw_Bonds(Vistrel_State& S) { sync_kind(S, S.Lists.bond_lists, S.Scene.Bond_Rules, scene_signature(S), sign_bond_rule, Build_Bond_List); }
 
-void Draw_Polyhedra() {
-  sync_kind(polyhedron_lists, Polyhedron_Rules, scene_signature(), sign_polyhedron_rule, Build_Polyhedron_List);
+void Draw_Polyhedra(Vistrel_State& S) {
+  sync_kind(S, S.Lists.polyhedron_lists, S.Scene.Polyhedron_Rules, scene_signature(S), sign_polyhedron_rule, Build_Polyhedron_List);
 }
 
-void Draw_Magnetic_Atoms() {
-  sync_kind(moment_lists, Magnetic_Atoms, magnetic_scene_signature(), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+void Draw_Magnetic_Atoms(Vistrel_State& S) {
+  sync_kind(S, S.Lists.moment_lists, S.Scene.Magnetic_Atoms, magnetic_scene_signature(S), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
 }  // namespace
 
-void Rebuild_Atom_Master_List() { rebuild_master(atom_lists, Atoms); }
-void Rebuild_Bond_Master_List() { rebuild_master(bond_lists, Bond_Rules); }
-void Rebuild_Polyhedra_Master_List() { rebuild_master(polyhedron_lists, Polyhedron_Rules); }
-void Rebuild_Magnetic_Master_List() { rebuild_master(moment_lists, Magnetic_Atoms); }
+void Rebuild_Atom_Master_List(Vistrel_State& S) { rebuild_master(S.Lists.atom_lists, S.Scene.Atoms); }
+void Rebuild_Bond_Master_List(Vistrel_State& S) { rebuild_master(S.Lists.bond_lists, S.Scene.Bond_Rules); }
+void Rebuild_Polyhedra_Master_List(Vistrel_State& S) { rebuild_master(S.Lists.polyhedron_lists, S.Scene.Polyhedron_Rules); }
+void Rebuild_Magnetic_Master_List(Vistrel_State& S) { rebuild_master(S.Lists.moment_lists, S.Scene.Magnetic_Atoms); }
 
-void Rebuild_All_Atom_Lists() { rebuild_all(atom_lists, Atoms, scene_signature(), sign_atom, Build_Atom_List); }
-void Rebuild_Bond_Lists() { rebuild_all(bond_lists, Bond_Rules, scene_signature(), sign_bond_rule, Build_Bond_List); }
-void Rebuild_All_Polyhedra() {
-  rebuild_all(polyhedron_lists, Polyhedron_Rules, scene_signature(), sign_polyhedron_rule, Build_Polyhedron_List);
+void Rebuild_All_Atom_Lists(Vistrel_State& S) { rebuild_all(S, S.Lists.atom_lists, S.Scene.Atoms, scene_signature(S), sign_atom, Build_Atom_List); }
+void Rebuild_Bond_Lists(Vistrel_State& S) { rebuild_all(S, S.Lists.bond_lists, S.Scene.Bond_Rules, scene_signature(S), sign_bond_rule, Build_Bond_List); }
+void Rebuild_All_Polyhedra(Vistrel_State& S) {
+  rebuild_all(S, S.Lists.polyhedron_lists, S.Scene.Polyhedron_Rules, scene_signature(S), sign_polyhedron_rule, Build_Polyhedron_List);
 }
-void Rebuild_Magnetic_Lists() {
-  rebuild_all(moment_lists, Magnetic_Atoms, magnetic_scene_signature(), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
+void Rebuild_Magnetic_Lists(Vistrel_State& S) {
+  rebuild_all(S, S.Lists.moment_lists, S.Scene.Magnetic_Atoms, magnetic_scene_signature(S), sign_magnetic_atom, Build_Magnetic_Atom_Lists);
 }
 
-void Init_View_Matrices() { View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+void Init_View_Matrices(Vistrel_State& S) { S.View.View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 // The drawing state: depth test, normalised normals, lighting with light 0.
 void Init_GL_State() {
@@ -622,11 +585,11 @@ void Init_GL_State() {
   WglEnable(platform::Gl_Light0);
 }
 
-Kind_Display_Lists Display_Lists(List_Kind kind) {
-  const Kind_Lists& k = kind == List_Kind::Atoms     ? atom_lists
-                        : kind == List_Kind::Bonds   ? bond_lists
-                        : kind == List_Kind::Polyhedra ? polyhedron_lists
-                                                     : moment_lists;
+Kind_Display_Lists Display_Lists(Vistrel_State& S, List_Kind kind) {
+  const Kind_Lists& k = kind == List_Kind::Atoms     ? S.Lists.atom_lists
+                        : kind == List_Kind::Bonds   ? S.Lists.bond_lists
+                        : kind == List_Kind::Polyhedra ? S.Lists.polyhedron_lists
+                                                     : S.Lists.moment_lists;
   Kind_Display_Lists out;
   out.master = k.master;
   out.master_calls = k.master_calls;
@@ -636,26 +599,26 @@ Kind_Display_Lists Display_Lists(List_Kind kind) {
   return out;
 }
 
-void Render_Scene(const Quaternion& view, int width, int height) {
-  Ensure_Box();
+void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int height) {
+  Ensure_Box(S);
   // The shared sphere list is never deleted by the program: its loss means the layer's lists
   // were all dropped, and the cached names are forgotten with them.
-  if (sphere_list != 0 && !WglIsList(sphere_list)) forget_lists();
-  Apply_Group_Change();
-  ensure_lists();
-  const auto& b = *Box;
-  const Vec3 centre = Frac_To_Cart({(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2});
+  if (S.Lists.sphere_list != 0 && !WglIsList(S.Lists.sphere_list)) forget_lists(S);
+  Apply_Group_Change(S);
+  ensure_lists(S);
+  const auto& b = *S.Scene.Box;
+  const Vec3 centre = Frac_To_Cart(S, {(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2});
   // The extent: the largest edge of the box in Angstrom (fractional without a cell).
-  const Vec3 edge = Cell ? Cell->lengths : Vec3{1, 1, 1};
+  const Vec3 edge = S.Scene.Cell ? S.Scene.Cell->lengths : Vec3{1, 1, 1};
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
   if (!(extent > 0)) extent = 1.0;
-  WglClearColour(Background[0], Background[1], Background[2], Background[3]);
+  WglClearColour(S.Scene.Background[0], S.Scene.Background[1], S.Scene.Background[2], S.Scene.Background[3]);
   // The viewport is the whole field, moved by the pan. The box fills the shorter side of the
   // field (0.6 of its largest edge each way from the centre, so that the cell stays whole when it
   // is turned) and the longer side shows more of the scene; the zoom factor widens the projection.
   const int w = std::max(width, 1), h = std::max(height, 1);
-  WglViewport(Pan_X, Pan_Y, w, h);
-  const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
+  WglViewport(S.View.Pan_X, S.View.Pan_Y, w, h);
+  const double z = S.View.Zoom_Factor > 0 ? S.View.Zoom_Factor : 1.0;
   const double half = z * View_Fill * extent;
   const double half_x = w >= h ? half * w / h : half, half_y = w >= h ? half : half * h / w;
   WglOrtho(-half_x, half_x, -half_y, half_y, -10 * z * extent, 10 * z * extent);
@@ -663,25 +626,25 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   Init_GL_State();
   WglLoadIdentity();
   WglLight(0, platform::Gl_Light_Param::Ambient, {0.25, 0.25, 0.25, 1});
-  const Vec3& ld = Graphics.light_diffuse;
-  const Vec3& lp = Graphics.light_position;
+  const Vec3& ld = S.Graphics.light_diffuse;
+  const Vec3& lp = S.Graphics.light_position;
   WglLight(0, platform::Gl_Light_Param::Diffuse, {ld[0], ld[1], ld[2], 1});
   WglLight(0, platform::Gl_Light_Param::Position, {lp[0], lp[1], lp[2], 0});
-  const Vec3& sp = Graphics.specular;
+  const Vec3& sp = S.Graphics.specular;
   WglMaterial(Gl_Face::Front, Gl_Material_Param::Specular, {sp[0], sp[1], sp[2], 1});
-  WglMaterial(Gl_Face::Front, Gl_Material_Param::Shininess, double(Graphics.shininess));
-  View_Rotation = Quat_To_Matrix(view);
-  WglMultMatrix(View_Rotation);
+  WglMaterial(Gl_Face::Front, Gl_Material_Param::Shininess, double(S.Graphics.shininess));
+  S.View.View_Rotation = Quat_To_Matrix(view);
+  WglMultMatrix(S.View.View_Rotation);
   WglTranslate(-centre[0], -centre[1], -centre[2]);
 
-  Draw_Cell();
-  Draw_Axes();
-  Draw_Atoms();
-  Draw_Bonds();
-  Draw_Magnetic_Atoms();
-  Draw_Polyhedra();
+  Draw_Cell(S);
+  Draw_Axes(S);
+  Draw_Atoms(S);
+  Draw_Bonds(S);
+  Draw_Magnetic_Atoms(S);
+  Draw_Polyhedra(S);
   WglSwapBuffers();
-  Box_Changed = Cell_Changed = false;
+  S.Scene.Box_Changed = S.Scene.Cell_Changed = false;
 }
 
 }  // namespace vistrel

@@ -13,10 +13,9 @@ namespace vistrel {
 // appended unless the name holds ".vzm" or ".kxf" (in any case). Blank without arguments.
 std::string Structure_File_Name(const std::vector<std::string>& args);
 
-inline std::string Current_File;
-inline Quaternion View{1.0, 0.0, 0.0, 0.0};
-
-// Runs the viewer until Exit or the window's close; returns the exit status.
+// Runs the viewer on state S until Exit or the window's close; returns the exit status.
+int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args);
+// The same on a state of its own, made for the run.
 int Main_Viewer(const std::vector<std::string>& args);
 
 }  // namespace vistrel
