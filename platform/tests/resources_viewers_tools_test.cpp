@@ -300,7 +300,7 @@ TEST(ResourcesViewersTools, FrontEnds) {
                          {102, 1043, Field_Kind::Text, nullptr},
                          {104, 1001, Field_Kind::Label, "GUI Sorvik Program"}});
   const Dialog_Store& red = sorvik.dialogs.at(102);
-  EXPECT_EQ(red.width, 470);
+  EXPECT_EQ(red.width, 581);  // wide enough for the whole cell text in field 1006
   EXPECT_EQ(red.field(1014)->items.size(), 9u);
   EXPECT_EQ(red.field(1014)->items.at(8), "Flipping Ratios - QR8");
   EXPECT_EQ(red.field(1017)->int_value, 1);
