@@ -96,7 +96,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const int npr = J.Control.Phase_Npr(ph, p);
   const double xi = par(Slot_LorStr);
   double Up = U + S, Xp = 0.0, Yp = 0.0;
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     Up = U + S * (1.0 - xi) * (1.0 - xi);
     J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
     Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
@@ -116,7 +116,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
 
   double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     const double disp = pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa +
                         J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t;
     if (disp <= 90.0) HG2 += par(Slot_Shp1) / tan2;
@@ -129,14 +129,14 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
     J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
   const double HG = J.Arrays.HALFG(i, p);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
     J.Arrays.REFS(i, 1, p) = HG;
   }
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     double HR2 = par(Slot_GauSiz) / cos2 + tanth * ((S + par(Slot_URght)) * tanth + par(Slot_URght + 1)) +
                  par(Slot_URght + 2);
     if (pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa + J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t >
@@ -164,7 +164,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   add(sU + 1, I * tanth);
   add(sU + 2, I);
   add(Slot_GauSiz, I / cos2);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
@@ -176,31 +176,31 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       add(Slot_Shp2, I);
     }
   } else {
-    if (npr == 11) {
+    if (npr == Npr_Split_PV) {
       add(Slot_URght, I * tan2);
       add(Slot_URght + 1, I * tanth);
       add(Slot_URght + 2, I);
     }
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * tan2, dS);
-    if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(Slot_Shape1, I);
-    if (npr == 11) {
+    if (npr == Npr_Tripled_PV || npr == Npr_Pseudo_Voigt || npr == Npr_Pearson_VII || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_Shape1, I);
+    if (npr == Npr_Split_PV) {
       add(Slot_EtaRght0, I);
       add(Slot_XRght, I * pos);
     }
     // LorStr moves eta by H for the pseudo-Voigt kinds; the Pearson VII exponent has no such term.
-    if (npr == 5 || npr == 11 || npr == 12) add(Slot_LorStr, I * HG);
-    if (npr == 4) add(Slot_PX, I);
-    if (npr == 5 || npr == 11 || npr == 12) add(Slot_PX, I * pos);
-    if (npr == 6) add(Slot_PX, I * 100.0 / pos);
-    if (npr == 4) add(Slot_PY, I);
-    if (npr == 6) add(Slot_PY, I * 10000.0 / (pos * pos));
-    if (npr == 4) {
+    if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_LorStr, I * HG);
+    if (npr == Npr_Tripled_PV) add(Slot_PX, I);
+    if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_PX, I * pos);
+    if (npr == Npr_Pearson_VII) add(Slot_PX, I * 100.0 / pos);
+    if (npr == Npr_Tripled_PV) add(Slot_PY, I);
+    if (npr == Npr_Pearson_VII) add(Slot_PY, I * 10000.0 / (pos * pos));
+    if (npr == Npr_Tripled_PV) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
-    } else if (npr == 11) {
+    } else if (npr == Npr_Split_PV) {
       add(Slot_Shp1, I / tan2);
       add(Slot_Shp2, I / tan2);
-    } else if (npr == 12 && asym) {
+    } else if (npr == Npr_PV_Axial && asym) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
     }
