@@ -165,7 +165,9 @@ void prepare_harmonic(job::Refinement_Job& J, int p, int r, int rh) {
   J.Arrays.IHKL(rh, p) = J.Arrays.IHKL(r, p);
 }
 
-bool flipping(job::Refinement_Job& J, int ph, int p) { return std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Crystal_Magnetic && J.Reflections.Int_Stats(ph, p).Itypdata == 2; }
+bool flipping(job::Refinement_Job& J, int ph, int p) {
+  return std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Crystal_Magnetic && J.Reflections.Int_Stats(ph, p).Itypdata == 2;
+}
 
 // One pass over a phase's reflections for the normal equations (np > 0) or the simulation of
 // flipping ratios (np = 0, ratio returned).

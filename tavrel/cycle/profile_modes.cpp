@@ -39,7 +39,8 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 bool plain_reflection(job::Refinement_Job& J, int i, int p, int ph) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(pf.Jbt), npr = J.Control.Phase_Npr(ph, p);
-  return (jbt == Jbt_Crystal_Structure || jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Matching_Variable_Scale) && (npr == Npr_Pseudo_Voigt || npr == Npr_TCH_PV || npr == Npr_PV_Axial) &&
+  return (jbt == Jbt_Crystal_Structure || jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Matching_Variable_Scale) &&
+         (npr == Npr_Pseudo_Voigt || npr == Npr_TCH_PV || npr == Npr_PV_Axial) &&
          pf.Str == 0 && pf.Strain_Model == 0 && pf.Size_Model == 0 && J.Control.ModS(ph) == 0 &&
          !(J.Reflections.Layer_Axis(ph) >= 1 && J.Reflections.Layer_Axis(ph) <= 3) && J.Control.Ph_Shift(ph, p) == 0 &&
          (J.Arrays.SPEC_REF(i, p) & 1) == 0 && J.Arrays.IHKL(i, p) <= 0;

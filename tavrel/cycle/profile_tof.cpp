@@ -225,7 +225,9 @@ double Tof_Ed_Peak_Position(job::Refinement_Job& J, int k, int n) {
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, n);
   const double dtt2 = J.Control.Pattern_Params.Value(ts::Dtt2, n);
   if (J.Control.Uni(n) == 1)
-    return J.Control.Phase_Npr(ph, n) == Npr_TOF_Exp_PV_Thermal ? J.Arrays.REFS(k, 2, n) : zero + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) + dtt2 * d * d;
+    return J.Control.Phase_Npr(ph, n) == Npr_TOF_Exp_PV_Thermal
+               ? J.Arrays.REFS(k, 2, n)
+               : zero + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) + dtt2 * d * d;
   return zero + J.Arrays.REFS(k, 2, n) + (d > 0.0 ? dtt2 / (d * d) : 0.0);
 }
 

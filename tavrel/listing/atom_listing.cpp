@@ -24,7 +24,9 @@ constexpr double Rad_Deg = 57.29577951308232;
 
 int abs_jbt(job::Refinement_Job& J, int ph) { return std::abs(J.Control.Phase_Flags(ph).Jbt); }
 bool rigid_phase(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == Jbt_Rigid_Body; }
-bool stored_intensities(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == Jbt_Matching_Fixed_Scale || abs_jbt(J, ph) == Jbt_Matching_Variable_Scale; }
+bool stored_intensities(job::Refinement_Job& J, int ph) {
+  return abs_jbt(J, ph) == Jbt_Matching_Fixed_Scale || abs_jbt(J, ph) == Jbt_Matching_Variable_Scale;
+}
 bool magnetic_phase(job::Refinement_Job& J, int ph) {
   const int j = abs_jbt(J, ph);
   return j == 1 || j == 5 || ((j == 10 || j == 15) && J.Control.Phase_Flags(ph).MagMat != 0);

@@ -370,7 +370,8 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
     const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
     if (nvk == 0) {
       J.Arrays.ICOD(i, p) = dom;
-      if ((pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body || pf.Jbt == Jbt_Crystal_Magnetic) && KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
+      if ((pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body || pf.Jbt == Jbt_Crystal_Magnetic) &&
+          KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
         if (mag_symmetry) {
           J.Arrays.ICOD(i, p) = -dom;
         } else {

@@ -286,7 +286,8 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
                              J.Arrays.HALFL(r, u), eta, d, J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
-    if (code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter) Micro_Report_Reflection(J, u, r, Icalc, Iobs);
+    if (code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter)
+      Micro_Report_Reflection(J, u, r, Icalc, Iobs);
     Tof_Resolution_Line(J, u, S, r, code, xr);
     if (jbt != Jbt_Matching_Fixed_Scale) J.Arrays.FOBS(r, u) = J.Arrays.FF(r, u) / dp;
   }

@@ -313,7 +313,8 @@ void Write_Soft_Constraints(job::Refinement_Job& J, int ph) {
   }
   const auto& ang = J.Reader.Angle_Restraints(ph);
   const int nang = std::min<int>(J.Control.Phase_Flags(ph).Ang, static_cast<int>(ang.size()));
-  if (J.Control.Phase_Flags(ph).Ang != 0 && std::abs(J.Control.Phase_Flags(ph).Jbt) != Jbt_Magnetic && std::abs(J.Control.Phase_Flags(ph).Jbt) != Jbt_Magnetic_User_Model) {
+  const int ajbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
+  if (J.Control.Phase_Flags(ph).Ang != 0 && ajbt != Jbt_Magnetic && ajbt != Jbt_Magnetic_User_Model) {
     out("");
     out(" => Constraints on angles for phase" + n);
     out("");

@@ -74,7 +74,9 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
 
 namespace {
 
-bool structure_table(int jbt) { return jbt == Jbt_Crystal_Structure || std::abs(jbt) == Jbt_Matching_Fixed_Scale || std::abs(jbt) == Jbt_Symmetry_Modes; }
+bool structure_table(int jbt) {
+  return jbt == Jbt_Crystal_Structure || std::abs(jbt) == Jbt_Matching_Fixed_Scale || std::abs(jbt) == Jbt_Symmetry_Modes;
+}
 
 std::string codes_line(job::Refinement_Job& J, int a) {
   std::string l = std::string(17, ' ') + "Codes: ";
