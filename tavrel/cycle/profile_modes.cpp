@@ -26,7 +26,6 @@ namespace tavrel {
 namespace {
 
 constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
-constexpr double sin2_limit = 1.0 - 1.0e-7;
 
 void width_warning(const std::string& what, double pos, int phase, const std::string& fix) {
   Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
@@ -77,30 +76,9 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
-  const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
-  const double sin2 = s2 * lambda * lambda / 4.0;
-  const int slot = Ring_Slot(J, i);
-  if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
-    J.Arrays.REFS(i, 1, p) = 0.0;
-    J.Arrays.FF(i, p) = 0.0;
-    J.Arrays.CORR(i, p) = 0.0;
-    if (NP > 0) {
-      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-      Store_Ring_Row(J, slot);
-    }
-    return;
-  }
-  const double cos2 = 1.0 - sin2;
-  const double tan2 = sin2 / cos2;
-  const double tanth = std::sqrt(tan2);
-  const double costh = std::sqrt(cos2);
-  J.Arrays.TANN(slot) = tanth;
-  const double theta = std::atan(tanth);
-  const double two_th = 2.0 * theta;
-  const double sin2t = std::sin(two_th);
-  const double cos2t = std::cos(two_th);
-  J.Arrays.TANN2(slot) = std::tan(two_th);
-  const double sinth = std::sqrt(sin2);
+  CW_Refl_Angles a;
+  if (!CW_Refl_Geometry(J, i, p, rc, s2, NP, a)) return;
+  const auto [lambda, sin2, cos2, tan2, tanth, costh, theta, two_th, sin2t, cos2t, sinth, slot] = a;
 
   // The metric of the cell coefficients, for the corrections.
   const double A = cf[0], B = cf[1], C = cf[2], D = cf[3], E = cf[4], F = cf[5];

@@ -35,6 +35,36 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 
 }  // namespace
 
+bool CW_Refl_Geometry(job::Refinement_Job& J, int i, int p, const Refl_Code& rc, double s2, int NP,
+                      CW_Refl_Angles& a) {
+  a.lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
+  a.sin2 = s2 * a.lambda * a.lambda / 4.0;
+  a.slot = Ring_Slot(J, i);
+  if (!(a.sin2 < sin2_limit) || !(s2 > 0.0)) {
+    // No intensity and no derivatives this cycle; the profile skips a zero width.
+    J.Arrays.REFS(i, 1, p) = 0.0;
+    J.Arrays.FF(i, p) = 0.0;
+    J.Arrays.CORR(i, p) = 0.0;
+    if (NP > 0) {
+      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(a.slot, j) = 0.0;
+      Store_Ring_Row(J, a.slot);
+    }
+    return false;
+  }
+  a.cos2 = 1.0 - a.sin2;
+  a.tan2 = a.sin2 / a.cos2;
+  a.tanth = std::sqrt(a.tan2);
+  a.costh = std::sqrt(a.cos2);
+  J.Arrays.TANN(a.slot) = a.tanth;
+  a.theta = std::atan(a.tanth);
+  a.two_th = 2.0 * a.theta;
+  a.sin2t = std::sin(a.two_th);
+  a.cos2t = std::cos(a.two_th);
+  J.Arrays.TANN2(a.slot) = std::tan(a.two_th);
+  a.sinth = std::sqrt(a.sin2);
+  return true;
+}
+
 void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = J.Control.Nref_Par;
@@ -48,31 +78,9 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
-  const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
-  const double sin2 = s2 * lambda * lambda / 4.0;
-  const int slot = Ring_Slot(J, i);
-  if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
-    // No intensity and no derivatives this cycle; the profile skips a zero width.
-    J.Arrays.REFS(i, 1, p) = 0.0;
-    J.Arrays.FF(i, p) = 0.0;
-    J.Arrays.CORR(i, p) = 0.0;
-    if (NP > 0) {
-      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-      Store_Ring_Row(J, slot);
-    }
-    return;
-  }
-  const double cos2 = 1.0 - sin2;
-  const double tan2 = sin2 / cos2;
-  const double tanth = std::sqrt(tan2);
-  const double costh = std::sqrt(cos2);
-  J.Arrays.TANN(slot) = tanth;
-  const double theta = std::atan(tanth);
-  const double two_th = 2.0 * theta;
-  const double sin2t = std::sin(two_th);
-  const double cos2t = std::cos(two_th);
-  J.Arrays.TANN2(slot) = std::tan(two_th);
-  const double sinth = std::sqrt(sin2);
+  CW_Refl_Angles a;
+  if (!CW_Refl_Geometry(J, i, p, rc, s2, NP, a)) return;
+  const auto [lambda, sin2, cos2, tan2, tanth, costh, theta, two_th, sin2t, cos2t, sinth, slot] = a;
 
   // Layer broadening of a phase with a layer axis.
   double T = 0.0;
