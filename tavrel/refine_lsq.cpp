@@ -190,10 +190,10 @@ void write_structure_files(job::Refinement_Job& J) {
   const std::string code = trimmed(J.Status.File_Names(0));
   for (int p = 1; p <= J.Control.Nph; ++p) {
     const int jbt = std::abs(J.Control.Phase_Flags(p).Jbt);
-    int mode = jbt == 10 ? -10 : 0;
+    int mode = jbt == Jbt_Crystal_Magnetic ? -10 : 0;
     int unit = first_unit + p;
     bool own = true;
-    if (jbt == 1 || jbt == 5) {
+    if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) {
       const std::string key = "magph" + (p < 10 ? std::to_string(p) + " " : std::to_string(p));
       mode = -1;
       for (int q = 1; q < p; ++q) {

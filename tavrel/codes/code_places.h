@@ -35,7 +35,7 @@ inline int vector_count(job::Refinement_Job& J, int phase) {
 // Atoms whose codes the decoding leaves encoded (phases of stored intensities).
 inline bool atoms_undecoded(job::Refinement_Job& J, int phase) {
   const int j = J.Control.Phase_Flags(phase).Jbt;
-  return j == 2 || j == 3 || j == -2 || j == -3;
+  return j == Jbt_Matching_Fixed_Scale || j == Jbt_Matching_Variable_Scale || j == -Jbt_Matching_Fixed_Scale || j == -Jbt_Matching_Variable_Scale;
 }
 
 // Calls f(value, code, number) for every place, in the scan order of the numbering: the pattern

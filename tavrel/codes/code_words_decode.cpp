@@ -68,7 +68,7 @@ void tie_imaginary_moment(job::Refinement_Job& J, int q, int a, const Cell_Cosin
   const auto [cos_alpha, cos_beta, cos_gamma] = cell;
   auto& v = J.Control.Atom_Params.Value;
   const int jbt = J.Control.Phase_Flags(q).Jbt;
-  if (jbt == 1 && J.Control.Atom_Params.Num(a, 8) != 0) {
+  if (jbt == Jbt_Magnetic && J.Control.Atom_Params.Num(a, 8) != 0) {
     const double rx = v(a, 6), ry = v(a, 7), rz = v(a, 8), ix = v(a, 9), iy = v(a, 10);
     const double den = rx * cos_beta + ry * cos_alpha + rz;
     if (den != 0.0)
@@ -77,7 +77,7 @@ void tie_imaginary_moment(job::Refinement_Job& J, int q, int a, const Cell_Cosin
                  den;
     J.Control.Atom_Params.Code(a, 11) = 0.0;
     J.Control.Atom_Params.Num(a, 11) = 0;
-  } else if (jbt == -1 && J.Control.Atom_Params.Num(a, 7) != 0) {
+  } else if (jbt == -Jbt_Magnetic && J.Control.Atom_Params.Num(a, 7) != 0) {
     const double rphi = v(a, 7), rtheta = v(a, 8), itheta = v(a, 11);
     if (std::fabs(rtheta - itheta) > 90.0) {
       v(a, 10) = rphi;
@@ -116,7 +116,7 @@ bool decode_atoms(job::Refinement_Job& J, int q, int count, int before, int& hig
     }
     if (J.Control.Phase_Flags(q).Hel == 1) tie_imaginary_moment(J, q, a, cell);
   }
-  if (std::abs(jbt) == 4) level = 1;
+  if (std::abs(jbt) == Jbt_Rigid_Body) level = 1;
   J.Codes.Atom_Detail_Level(q) = level;
   return true;
 }

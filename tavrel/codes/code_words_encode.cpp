@@ -32,7 +32,7 @@ void Mark_Fixed_Structures(job::Refinement_Job& J) {
       for (int k = 1; k <= NAT_P; ++k)
         if (J.Control.Atom_Params.Num(a, k) != 0) refined = true;
     before += f.Nat;
-    if ((std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 6) && f.Furth > 0)
+    if ((std::abs(f.Jbt) == Jbt_Rigid_Body || std::abs(f.Jbt) == Jbt_Symmetry_Modes) && f.Furth > 0)
       for (int k = 98; k <= 97 + f.Furth && k <= MPAR; ++k)
         if (J.Control.Phase_Pattern_Params.Num(q, k, 1) != 0) refined = true;
     if (!refined) J.Control.Fixed_Structure(q) = 1;

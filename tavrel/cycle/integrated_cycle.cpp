@@ -165,7 +165,9 @@ void prepare_harmonic(job::Refinement_Job& J, int p, int r, int rh) {
   J.Arrays.IHKL(rh, p) = J.Arrays.IHKL(r, p);
 }
 
-bool flipping(job::Refinement_Job& J, int ph, int p) { return std::abs(J.Control.Phase_Flags(ph).Jbt) == 10 && J.Reflections.Int_Stats(ph, p).Itypdata == 2; }
+bool flipping(job::Refinement_Job& J, int ph, int p) {
+  return std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Crystal_Magnetic && J.Reflections.Int_Stats(ph, p).Itypdata == 2;
+}
 
 // One pass over a phase's reflections for the normal equations (np > 0) or the simulation of
 // flipping ratios (np = 0, ratio returned).
@@ -430,22 +432,22 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
   bool has_m = false;
   double M = 0.0;
   switch (pf.Jbt) {
-    case 0: Calc_SF_Nuclear(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
-    case 4:
+    case Jbt_Crystal_Structure: Calc_SF_Nuclear(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case Jbt_Rigid_Body:
       if (sim) Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       else Calc_SF_Rigid(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       break;
-    case 6: case -6: Calc_SF_Modes(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
-    case 5: case -5:
+    case Jbt_Symmetry_Modes: case -Jbt_Symmetry_Modes: Calc_SF_Modes(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case Jbt_Magnetic_User_Model: case -Jbt_Magnetic_User_Model:
       Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
       has_m = true;
       M = value;
       break;
-    case 1: case -1:
+    case Jbt_Magnetic: case -Jbt_Magnetic:
       M = value = magnetic_value(J, c, true, true, !sim);
       has_m = true;
       break;
-    case 10: case -10:
+    case Jbt_Crystal_Magnetic: case -Jbt_Crystal_Magnetic:
       if (J.Reflections.Int_Stats(ph, p).Itypdata == 2) {
         J.Structure.Nuclear_SF_Given = J.Reflections.Flip_Nuclear_Flag == 1;
         Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
@@ -460,7 +462,7 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
         has_m = true;
       }
       break;
-    case 15: case -15: {
+    case Jbt_Modulated: case -Jbt_Modulated: {
       const int v = J.Arrays.IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
@@ -935,7 +937,7 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
         put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- satellite   reflections: ", pRF2w[1]));
       }
     }
-    if ((std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) && J.Reader.Mag_Merge(n) != 0) {
+    if ((std::abs(pf.Jbt) == Jbt_Magnetic || std::abs(pf.Jbt) == Jbt_Magnetic_User_Model) && J.Reader.Mag_Merge(n) != 0) {
       double rf = 0.0;
       Write_Merged_Int(J, p, n, rf);
     }

@@ -203,7 +203,7 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
       evaluated = true;
       break;
     case 4:
-      if (jbt != -4) Calc_SF_Rigid(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      if (jbt != -Jbt_Rigid_Body) Calc_SF_Rigid(J, p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 5: {
       double value = 0.0;

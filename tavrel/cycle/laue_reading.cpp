@@ -224,7 +224,7 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
         J.Arrays.SL_I(i, p) = v[7];
         J.Arrays.DL_I(i, p) = v[8];
         J.Arrays.ICOD(i, p) = 1;
-        if (refl::hkl_absenti({h, k, l}, grp) && (ajbt == 0 || ajbt == 10 || ajbt == 4)) {
+        if (refl::hkl_absenti({h, k, l}, grp) && (ajbt == Jbt_Crystal_Structure || ajbt == Jbt_Crystal_Magnetic || ajbt == Jbt_Rigid_Body)) {
           if (J.Reader.Mag_Symmetry_Below(ph) == 1 || pf.MagMat != 0) {
             J.Arrays.ICOD(i, p) = -1;
           } else {

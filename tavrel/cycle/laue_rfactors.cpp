@@ -297,7 +297,8 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     Show_Progress(J, c);
   }
   bad.reset();
-  if (final && (std::abs(J.Control.Phase_Flags(ph).Jbt) == 1 || std::abs(J.Control.Phase_Flags(ph).Jbt) == 5) && J.Reader.Mag_Merge(ph) != 0)
+  const int ajbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
+  if (final && (ajbt == Jbt_Magnetic || ajbt == Jbt_Magnetic_User_Model) && J.Reader.Mag_Merge(ph) != 0)
     merged_int(J, p, ph);
 
   // Factors in per cent; a sum that is zero gives a factor of 0.

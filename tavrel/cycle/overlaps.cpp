@@ -90,7 +90,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     const double H = J.Arrays.REFS(k, 1, n);
     const double P = J.Arrays.REFS(k, 2, n);
     const double elo = H * W;
-    const double ehi = npr == 11 ? J.Arrays.HALFL(k, n) * W : H * W;
+    const double ehi = npr == Npr_Split_PV ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
     if (J.Control.Uni(n) == 0) s = Position_Correction(J, ph, n, P);
     if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(J, k, n) - P;

@@ -22,21 +22,21 @@ double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, c
                                  const std::array<double, 3>& h, double s2) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(pf.Jbt);
-  if (jbt == 2 || jbt == 3) return J.Arrays.FF(i, p);
+  if (jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Matching_Variable_Scale) return J.Arrays.FF(i, p);
   int offset = 0;  // atoms of the phases before this one
   for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
   double I = 0.0;
   switch (jbt) {
-    case 0:
+    case Jbt_Crystal_Structure:
       Calc_SF_Nuclear(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
-    case 4:
+    case Jbt_Rigid_Body:
       Calc_SF_Rigid(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
-    case 6:
+    case Jbt_Symmetry_Modes:
       Calc_SF_Modes(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
-    case 15: {
+    case Jbt_Modulated: {
       // The nuclear part of a modulated phase, plus the magnetic part when the phase has
       // magnetic matrices and magnetic atoms attached to the reflection's vector. A vector
       // that carries moments and no displacement wave is left out of the commensurate cell,
@@ -57,13 +57,13 @@ double Phase_Structure_Intensity(job::Refinement_Job& J, int p, int i, int ph, c
       }
       break;
     }
-    case 1:
-    case 5:
-    case 10: {
+    case Jbt_Magnetic:
+    case Jbt_Magnetic_User_Model:
+    case Jbt_Crystal_Magnetic: {
       // Magnetic phases; a nuclear and magnetic phase adds its nuclear part at the zero vector.
-      const bool nuclear_part = jbt == 10 && J.Arrays.IHKL(i, p) == 0;
+      const bool nuclear_part = jbt == Jbt_Crystal_Magnetic && J.Arrays.IHKL(i, p) == 0;
       if (nuclear_part) Calc_SF_Nuclear(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
-      if (jbt != 10 || pf.MagMat != 0) {
+      if (jbt != Jbt_Crystal_Magnetic || pf.MagMat != 0) {
         double M = 0.0;
         Magnetic_Intensity(J, p, i, ph, H, h, s2 / 4.0, M);
         I += M;

@@ -131,13 +131,13 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     c.Asym_On = two_theta && P <= J.Control.AsyLim(n);
     c.Fwhm = H;
     double eta = 0.0, eta_r = 0.0;
-    if (code == 11) {
+    if (code == Npr_Split_PV) {
       eta_r = par(Slot_XRght) * P + par(Slot_EtaRght0);
       J.Cycle.Peak_Eta_Right(ph, n) = eta_r;
       c.Fwhm_Right = J.Arrays.HALFL(k, n);
       ehi = W * J.Arrays.HALFL(k, n);
     }
-    if (code == 7 || code == 12) {
+    if (code == Npr_TCH_PV || code == Npr_PV_Axial) {
       c.Asym_SL = par(Slot_Shp1) + J.Arrays.SL_I(k, n);
       c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
     }
@@ -149,21 +149,21 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     if (excluded) continue;
     const int i1 = std::max(1, index_of(Pp - elo));
     const int i2 = std::min(npts, index_of(Pp + ehi));
-    if (code == 5 || code == 11 || code == 12) {
+    if (code == Npr_Pseudo_Voigt || code == Npr_Split_PV || code == Npr_PV_Axial) {
       eta = par(Slot_PX) * P + par(Slot_Shape1) + par(Slot_LorStr) * H;
       J.Cycle.Peak_Eta(ph, n) = eta;
-    } else if (code == 6) {
+    } else if (code == Npr_Pearson_VII) {
       J.Cycle.Peak_Eta(ph, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
       Pearson_VII_Norm(J, n);
-    } else if (code == 7) {
+    } else if (code == Npr_TCH_PV) {
       J.Cycle.Peak_Eta(ph, n) = J.Arrays.GAM(k, n);
-    } else if (code == 4) {
+    } else if (code == Npr_Tripled_PV) {
       J.Cycle.Peak_Eta(ph, n) = par(Slot_Shape1);
     }
     const double L = J.Arrays.REFS(k, 3, n);
     const double V0 = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * par(Slot_Scale) * L;
     const double tanth = std::tan(0.5 * P * deg), tan2th = std::tan(P * deg);
-    if (code == 4) {
+    if (code == Npr_Tripled_PV) {
       c.Tri_Y = par(Slot_Shp2) * tanth + par(Slot_PY);
       c.Tri_Shift = par(Slot_Shp1) * 57.29578 * tanth;
       c.Tri_X = par(Slot_PX);
@@ -188,7 +188,7 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
         So += p;
       }
     };
-    if (code == 5 && i2 >= i1) {
+    if (code == Npr_Pseudo_Voigt && i2 >= i1) {
       // The pseudo-Voigt: the exponentials of the window first (z = Delta / H, x^2 = z^2),
       // then the profile values of its points and their sums.
       const std::size_t m = static_cast<std::size_t>(i2 - i1 + 1);
@@ -258,19 +258,19 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
         c.Two_Theta = tx0[static_cast<std::size_t>(i1 - 1) + last];
       }
     }
-    for (int i = code == 5 ? i2 + 1 : i1; i <= i2; ++i) {
+    for (int i = code == Npr_Pseudo_Voigt ? i2 + 1 : i1; i <= i2; ++i) {
       const std::size_t j = static_cast<std::size_t>(i - 1);  // i counts from 1
       if (!counts[j]) continue;
       c.Delta = tx0[j] - Pp;
       c.Two_Theta = tx0[j];
-      const double Hs = (code == 11 && c.Delta > 0.0) ? c.Fwhm_Right : H;
+      const double Hs = (code == Npr_Split_PV && c.Delta > 0.0) ? c.Fwhm_Right : H;
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > W * W) continue;
       const double z = c.Delta / H;
       add_point(j, Calc_Profile_Function(J, n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
     }
     const double ratio = sums.add(V0, Sc, So, L * par(Slot_Scale));
-    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2) {
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale) {
       const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(k, n));
       bool twin = false;
       if (rc.wave == 2 && J.Control.Uni(n) == 0) {
@@ -289,7 +289,7 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
   J.Cycle.Phase_Bragg_R(ph, n) = RB;
   J.Cycle.Phase_RF(ph, n) = RF;
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
-  if (jbt == 1 || jbt == 5) {
+  if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) {
     if (print) {
       Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
       Write_Listing(" => Magnetic R-factor:" + fixfmt::F(RB, 8, 3));

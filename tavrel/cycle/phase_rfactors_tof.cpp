@@ -65,7 +65,7 @@ void Phase_Rfactors_TOF_ED(job::Refinement_Job& J, int n, int ph, bool print) {
       }
     }
     const double ratio = sums.add(V0, Sc, So, L * scale);
-    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2) J.Arrays.FF(k, n) *= ratio;
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale) J.Arrays.FF(k, n) *= ratio;
   }
   const double RB = sums.RB(), RF = sums.RF();
   J.Cycle.Phase_Bragg_R(ph, n) = RB;

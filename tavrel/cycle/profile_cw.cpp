@@ -720,15 +720,15 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   const double tk = J.Arrays.REFS(k, 2, n);
   r.tk = tk;
   r.eta = r.eta_r = 0.0;
-  if (code == 5 || code == 11 || code == 12) {
+  if (code == Npr_Pseudo_Voigt || code == Npr_Split_PV || code == Npr_PV_Axial) {
     r.eta = par(Slot_Shape1) + par(Slot_PX) * tk + par(Slot_LorStr) * Hk;
     r.peak_eta = r.eta;
-    if (code == 11) r.eta_r = par(Slot_EtaRght0) + par(Slot_XRght) * tk;
-  } else if (code == 6) {
+    if (code == Npr_Split_PV) r.eta_r = par(Slot_EtaRght0) + par(Slot_XRght) * tk;
+  } else if (code == Npr_Pearson_VII) {
     r.peak_eta = par(Slot_Shape1) + 100.0 * par(Slot_PX) / tk + 10000.0 * par(Slot_PY) / (tk * tk);
-  } else if (code == 4) {
+  } else if (code == Npr_Tripled_PV) {
     r.peak_eta = par(Slot_Shape1);
-  } else if (code == 7) {
+  } else if (code == Npr_TCH_PV) {
     r.peak_eta = J.Arrays.GAM(k, n);
   }
   r.asym = tk <= J.Control.AsyLim(n);
@@ -737,11 +737,11 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.P = tk + Position_Correction_Values(gp(Slot_Zero, n), par(Slot_PhZero), gp(Slot_SySin, n),
                                         par(Slot_PhSySin), gp(Slot_SyCos, n), par(Slot_PhSyCos),
                                         ang.sin_2theta, ang.sycos);
-  if (code == 7 || code == 12) {
+  if (code == Npr_TCH_PV || code == Npr_PV_Axial) {
     r.SL = J.Arrays.SL_I(k, n) + par(Slot_Shp1);
     r.DL = J.Arrays.DL_I(k, n) + par(Slot_Shp2);
   }
-  if (code == 11) {
+  if (code == Npr_Split_PV) {
     r.HR = J.Arrays.HALFL(k, n);
     r.norm11 = ((1.0126586 * r.eta + 2.128934) * Hk + (1.0126586 * r.eta_r + 2.128934) * r.HR) * 0.25;
     const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(J, n, tk) +
@@ -751,7 +751,7 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
   r.tanth = J.Arrays.TANN(s);
   r.t2 = J.Arrays.TANN2(s);
-  if (code == 4) {
+  if (code == Npr_Tripled_PV) {
     r.tri_shift = par(Slot_Shp1) * r.tanth * deg_per_rad;
     r.tri_y = par(Slot_PY) + par(Slot_Shp2) * r.tanth;
     r.tri_x = par(Slot_PX);
@@ -760,7 +760,7 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.L = J.Arrays.REFS(k, 3, n);
   r.scale = par(Slot_Scale);
   r.ffc = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n);
-  if (code == 5) {
+  if (code == Npr_Pseudo_Voigt) {
     using namespace pv_shape;
     r.inv_H = 1.0 / Hk;
     r.g_val = (1.0 - r.eta) * gauss_norm;
@@ -850,11 +850,11 @@ const Refl_Consts& take_consts(job::Refinement_Job& J, int k, int n, int s) {
       J.Arrays.DERIV(num) += J.Arrays.DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
   };
   if (r.special) {
-    if (code == 7) {
+    if (code == Npr_TCH_PV) {
       fix(r.sp_num[0], f.width2);
       fix(r.sp_num[1], f.lor);
       fix(r.sp_num[2], f.pos);
-    } else if (code == 12) {
+    } else if (code == Npr_PV_Axial) {
       fix(r.sp_num[0], f.width2);
       fix(r.sp_num[1], f.eta);
       fix(r.sp_num[2], f.pos);
@@ -945,7 +945,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   w.slot_k[us] = k;
   w.slot_end[us] = 0;
   if (r.skip) return true;
-  if (r.code != 5 || r.special || r.satellite) return false;
+  if (r.code != Npr_Pseudo_Voigt || r.special || r.satellite) return false;
   // A row stored for more refined parameters than the pass has (not stored again since).
   const Ring_Row& row = S.ring_rows[us];
   if (!row.index.empty() && row.index.back() > w.np) return false;
@@ -1331,7 +1331,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       exa[m] = exa[m + 1] = -1;
       if (r.skip) continue;
       const double d = x - r.P;
-      if (r.code == 5) {
+      if (r.code == Npr_Pseudo_Voigt) {
         const double z = d * r.inv_H;
         const double x2 = z * z;
         if (x2 > r.W2) continue;
@@ -1346,7 +1346,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       }
       act[2 * na] = k, act[2 * na + 1] = s, ++na;
       if (!r.asym) continue;  // the other shapes take their exponentials themselves
-      const double Hs = r.code == 11 && d > 0.0 ? r.HR : r.Hk;
+      const double Hs = r.code == Npr_Split_PV && d > 0.0 ? r.HR : r.Hk;
       const double x2 = d * d / (Hs * Hs);
       if (x2 > r.W2) continue;
       const double z = d / r.Hk;
@@ -1372,10 +1372,10 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       c.Cur_Phase = ph;
       const int code = r.code;
       const double Hk = r.Hk, eta = r.eta, eta_r = r.eta_r;
-      if (code == 5 || code == 11 || code == 12) {
+      if (code == Npr_Pseudo_Voigt || code == Npr_Split_PV || code == Npr_PV_Axial) {
         J.Cycle.Peak_Eta(ph, n) = eta;
-        if (code == 11) J.Cycle.Peak_Eta_Right(ph, n) = eta_r;
-      } else if (code == 6) {
+        if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(ph, n) = eta_r;
+      } else if (code == Npr_Pearson_VII) {
         const double m = r.peak_eta;
         J.Cycle.Peak_Eta(ph, n) = m;
         // The constants depend on m alone: normalise again only when it changed.
@@ -1385,7 +1385,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
           Pearson_VII_Norm(J, n);
           last_m = m;
         }
-      } else if (code == 4) {
+      } else if (code == Npr_Tripled_PV) {
         J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
       }
       c.Asym_On = r.asym;
@@ -1395,16 +1395,16 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       c.Two_Theta_Peak = P;
       double Hs = Hk;
       const double norm11 = r.norm11;
-      if (code == 7) J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
-      if (code == 7 || code == 12) {
+      if (code == Npr_TCH_PV) J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
+      if (code == Npr_TCH_PV || code == Npr_PV_Axial) {
         c.Asym_SL = r.SL;
         c.Asym_DL = r.DL;
       }
-      if (code == 11) {
+      if (code == Npr_Split_PV) {
         c.Fwhm_Right = r.HR;
         if (c.Delta > 0.0) Hs = c.Fwhm_Right;
       }
-      if (code == 5) {
+      if (code == Npr_Pseudo_Voigt) {
         // The pseudo-Voigt with the constants of the reflection: z = Delta / H, x^2 = z^2.
         const double z = c.Delta * r.inv_H;
         const double x2 = z * z;
@@ -1470,7 +1470,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > r.W2) continue;
       const double tanth = r.tanth;
-      if (code == 4) {
+      if (code == Npr_Tripled_PV) {
         c.Tri_Shift = r.tri_shift;
         c.Tri_Y = r.tri_y;
         c.Tri_X = r.tri_x;
@@ -1496,13 +1496,13 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       // The pseudo-Voigt directly (the dispatcher's operations), its Gaussian factor kept for
       // the eta derivative.
       double gauss = 0.0, Om = 0.0;
-      if (code == 5) {
+      if (code == Npr_Pseudo_Voigt) {
         gauss = ex_data[exk[0]];
         const double pv = PV_Peak_Value(eta, x2, gauss);
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
       } else {
-        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
+        Om = (code == Npr_TCH_PV || code == Npr_PV_Axial) && c.Asym_On ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
                                                    : Calc_Profile_Function(J, n, code, x2, P);
       }
       const double V = Om * r.L * Af * r.scale;
@@ -1525,7 +1525,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         f.asb = Fb / Af;
       }
       const bool live = Om > 1.0e-30;
-      if (code == 7 && live) {
+      if (code == Npr_TCH_PV && live) {
         double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
         const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
         TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
@@ -1537,13 +1537,13 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         f.pos = c.Dprof_D2theta / Om + lnAf_P;
         f.sl = c.Dprof_DSL / Om;
         f.dl = c.Dprof_DDL / Om;
-      } else if (code == 12 && live) {
+      } else if (code == Npr_PV_Axial && live) {
         f.width2 = (c.Dprof_Dfwhm / Om + lnAf_H) / (2.0 * Hk);
         f.pos = c.Dprof_D2theta / Om + lnAf_P;
         f.eta = c.Dprof_Deta / Om;
         f.sl = c.Dprof_DSL / Om;
         f.dl = c.Dprof_DDL / Om;
-      } else if (code == 4 && live) {
+      } else if (code == Npr_Tripled_PV && live) {
         // Each component has its own abscissa u = (Delta +- shift)/H.
         const double eta4 = J.Cycle.Peak_Eta(ph, n);
         const double X = c.Tri_X, Y = c.Tri_Y;
@@ -1563,7 +1563,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         const double Dl = c.Dln_Dx2;
         double tau = 2.0 * Dl * x2 - 1.0;
         f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H2;
-        if (code == 11) {
+        if (code == Npr_Split_PV) {
           // Both half widths and both etas enter the area N of the split pseudo-Voigt; the
           // point's own side also enters its shape.
           const bool left = !(c.Delta > 0.0);
@@ -1589,10 +1589,10 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
       cf[C_Asa] = c.Asym_On ? f.asa : 0.0;
       cf[C_Asb] = c.Asym_On ? f.asb : 0.0;
-      cf[C_Width] = code == 11 ? f11_left : f.width2;
+      cf[C_Width] = code == Npr_Split_PV ? f11_left : f.width2;
       cf[C_Width_Right] = f11_right;
-      cf[C_GSize] = code == 11 ? f11_left + f11_right : f.width2;
-      if (code == 7) {
+      cf[C_GSize] = code == Npr_Split_PV ? f11_left + f11_right : f.width2;
+      if (code == Npr_TCH_PV) {
         const double xi = r.xi;
         const double hss = r.hss;
         cf[C_Strain] = xi * (hss > 0.0 ? f.lor / hss : 0.0) +
@@ -1603,7 +1603,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         cf[C_Size] = r.size7 ? f.lor : 1.0;
         cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
         cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
-      } else if (code == 12) {
+      } else if (code == Npr_PV_Axial) {
         cf[C_Strain] = f.width2;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f.eta;
         cf[C_PY] = 1.0;
@@ -1615,21 +1615,21 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         cf[C_Size] = 1.0;
         cf[C_PY] = cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = 1.0;
         cf[C_Shp1] = cf[C_Shp2] = 1.0;
-        if (code == 11) {
+        if (code == Npr_Split_PV) {
           // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
           cf[C_Shp1] = r.disp_low ? f11_left : 0.0;
           cf[C_Shp2] = !r.disp_low ? f11_right : 0.0;
         }
-        if (code == 5 && live) {
+        if (code == Npr_Pseudo_Voigt && live) {
           cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2, gauss) / Hk / Om;
-        } else if (code == 11 && live) {
+        } else if (code == Npr_Split_PV && live) {
           cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f11_eta_left;
           cf[C_EtaR] = cf[C_XR] = f11_eta_right;
-        } else if (code == 6) {
+        } else if (code == Npr_Pearson_VII) {
           const Pearson_VII_Consts_Type& pc = J.Cycle.Pearson_VII_Consts(ph, n);
           cf[C_Shape1] = cf[C_PX] = cf[C_PY] =
               x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
-        } else if (code == 4 && live) {
+        } else if (code == Npr_Tripled_PV && live) {
           const double p4 = Om * Hk;
           double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
           Calc_Tripled_PV_Derivs(J, n, 1, d1);

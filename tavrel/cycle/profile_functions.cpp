@@ -142,7 +142,7 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
       c.Dln_Dx2 = 1.5 * lor15_a / d;
       return lor15_norm / (d * std::sqrt(d)) / H;
     }
-    case 4: {
+    case Npr_Tripled_PV: {
       const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double X = c.Tri_X;
       const double Y = c.Tri_Y;
@@ -157,21 +157,21 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
                     p4;
       return p4 / H;
     }
-    case 5: {
+    case Npr_Pseudo_Voigt: {
       const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double pv = PV_Peak_Value(eta, x2);
       if (pv != 0.0) c.Dln_Dx2 = PV_Peak_Deriv(eta, x2) / pv;
       return pv / H;
     }
-    case 6: {
+    case Npr_Pearson_VII: {
       const double m = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double a = 4.0 * (std::pow(2.0, 1.0 / m) - 1.0);
       const double d = 1.0 + a * x2;
       c.Dln_Dx2 = m * a / d;
       return J.Cycle.Pearson_VII_Consts(c.Cur_Phase, pattern).K / std::pow(d, m) / H;
     }
-    case 7:
-    case 12: {
+    case Npr_TCH_PV:
+    case Npr_PV_Axial: {
       namespace F = KSX_PowderProfiles_Finger;
       double value = 0.0;
       // The fast modes 1 and 5 take the quadrature over the cone in single precision.
@@ -181,16 +181,16 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
           c.Hps_On);
       return value;
     }
-    case 8:
+    case Npr_Numerical:
       return numerical_profile(J, c.Delta / H, peak_position, c.Dln_Dx2) / H;
-    case 9:
-    case 10: {
+    case Npr_TOF_Exp_PV:
+    case Npr_TOF_Exp_PV_Thermal: {
       double value = 0.0;
       tof_profiles::tof_jorgensen_vondreele(c.Delta, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
                                             c.Tof_Par4, c.Tof_Lorentz_On, value);
       return value;
     }
-    case 11: {
+    case Npr_Split_PV: {
       const double eta_l = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double eta_r = J.Cycle.Peak_Eta_Right(c.Cur_Phase, pattern);
       const double eta = c.Delta <= 0.0 ? eta_l : eta_r;

@@ -26,7 +26,6 @@ namespace tavrel {
 namespace {
 
 constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
-constexpr double sin2_limit = 1.0 - 1.0e-7;
 
 void width_warning(const std::string& what, double pos, int phase, const std::string& fix) {
   Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
@@ -39,7 +38,8 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 bool plain_reflection(job::Refinement_Job& J, int i, int p, int ph) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(pf.Jbt), npr = J.Control.Phase_Npr(ph, p);
-  return (jbt == 0 || jbt == 2 || jbt == 3) && (npr == 5 || npr == 7 || npr == 12) &&
+  return (jbt == Jbt_Crystal_Structure || jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Matching_Variable_Scale) &&
+         (npr == Npr_Pseudo_Voigt || npr == Npr_TCH_PV || npr == Npr_PV_Axial) &&
          pf.Str == 0 && pf.Strain_Model == 0 && pf.Size_Model == 0 && J.Control.ModS(ph) == 0 &&
          !(J.Reflections.Layer_Axis(ph) >= 1 && J.Reflections.Layer_Axis(ph) <= 3) && J.Control.Ph_Shift(ph, p) == 0 &&
          (J.Arrays.SPEC_REF(i, p) & 1) == 0 && J.Arrays.IHKL(i, p) <= 0;
@@ -50,7 +50,7 @@ bool plain_reflection(job::Refinement_Job& J, int i, int p, int ph) {
 double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_Code& rc,
                        const std::array<double, 3>& h, double s2, bool fast) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
-  if (!fast || pf.Jbt != 0) return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
+  if (!fast || pf.Jbt != Jbt_Crystal_Structure) return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
   int offset = 0;  // atoms of the phases before this one
   for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
   double I = 0.0;
@@ -76,30 +76,9 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
-  const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
-  const double sin2 = s2 * lambda * lambda / 4.0;
-  const int slot = Ring_Slot(J, i);
-  if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
-    J.Arrays.REFS(i, 1, p) = 0.0;
-    J.Arrays.FF(i, p) = 0.0;
-    J.Arrays.CORR(i, p) = 0.0;
-    if (NP > 0) {
-      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-      Store_Ring_Row(J, slot);
-    }
-    return;
-  }
-  const double cos2 = 1.0 - sin2;
-  const double tan2 = sin2 / cos2;
-  const double tanth = std::sqrt(tan2);
-  const double costh = std::sqrt(cos2);
-  J.Arrays.TANN(slot) = tanth;
-  const double theta = std::atan(tanth);
-  const double two_th = 2.0 * theta;
-  const double sin2t = std::sin(two_th);
-  const double cos2t = std::cos(two_th);
-  J.Arrays.TANN2(slot) = std::tan(two_th);
-  const double sinth = std::sqrt(sin2);
+  CW_Refl_Angles a;
+  if (!CW_Refl_Geometry(J, i, p, rc, s2, NP, a)) return;
+  const auto [lambda, sin2, cos2, tan2, tanth, costh, theta, two_th, sin2t, cos2t, sinth, slot] = a;
 
   // The metric of the cell coefficients, for the corrections.
   const double A = cf[0], B = cf[1], C = cf[2], D = cf[3], E = cf[4], F = cf[5];
@@ -116,7 +95,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   const int npr = J.Control.Phase_Npr(ph, p);
   const double xi = par(Slot_LorStr);
   double Up = U + S, Xp = 0.0, Yp = 0.0;
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     Up = U + S * (1.0 - xi) * (1.0 - xi);
     J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
     Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
@@ -140,7 +119,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
     J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
   const double HG = J.Arrays.HALFG(i, p);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
@@ -164,7 +143,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   add(sU + 1, I * tanth);
   add(sU + 2, I);
   add(Slot_GauSiz, I / cos2);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
     add(Slot_PY, I / costh);
@@ -176,7 +155,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
     add(Slot_Shape1, I);
     add(Slot_LorStr, I * HG);
     add(Slot_PX, I * pos);
-    if (npr == 12 && asym) {
+    if (npr == Npr_PV_Axial && asym) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
     }
@@ -217,7 +196,7 @@ bool Single_Precision_Mode(job::Refinement_Job& J, int m) {
 }
 
 double Eval_Profile_Code(job::Refinement_Job& J, int m, int code, double X) {
-  if (code != 5 && code != 7 && code != 12) {
+  if (code != Npr_Pseudo_Voigt && code != Npr_TCH_PV && code != Npr_PV_Axial) {
     Write_Message_Stop(J, " Illegal profile function request", true);
     return 0.0;
   }

@@ -53,24 +53,24 @@ double tof_shape(job::Refinement_Job& J, int k, int n, double x, std::array<doub
   const double gam = J.Arrays.HALFL(k, n), eta = J.Arrays.GAM(k, n), H = J.Arrays.REFS(k, 1, n);
   const double alpha = J.Arrays.REFS(k, 5, n), beta = J.Arrays.REFS(k, 6, n), d = J.Arrays.REFS(k, 4, n);
   const bool lorentz = gam > 0.001;
-  tpeak = code == 10 ? J.Arrays.REFS(k, 2, n)
+  tpeak = code == Npr_TOF_Exp_PV_Thermal ? J.Arrays.REFS(k, 2, n)
                      : J.Control.Pattern_Params.Value(Slot_Zero, n) + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) +
                            J.Control.Pattern_Params.Value(ts::Dtt2, n) * d * d;
   const double delta = x - tpeak;
   double om = 0.0;
-  if (code == 9 || code == 10) {
+  if (code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal) {
     std::array<double, 6> q{};
     tof_profiles::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, lorentz, om,
                                           dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], 0.0};
-  } else if (code == 13) {
+  } else if (code == Npr_TOF_Ikeda_Carpenter) {
     const double kappa = J.Control.Phase_Pattern_Params.Value(ph, ts::Beta1, n) + J.Control.Resolution_Params(n).Beta1_i;
     std::array<double, 7> q{};
     tof_profiles::tof_ikeda_carpenter(delta, d, alpha, beta, H, eta, kappa,
                                       J.Control.Pattern_Params.Value(Slot_Lambda, n), lorentz, om,
                                       dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], q[6]};
-  } else if (code == 7) {
+  } else if (code == Npr_TCH_PV) {
     const PV_Values v = pseudo_voigt(delta, H, eta);
     om = v.v;
     if (dp) *dp = {0.0, 0.0, v.dd, v.dh, v.de, 0.0};
@@ -102,14 +102,14 @@ bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double
   c.Two_Theta_Peak = epeak;
   c.Asym_On = false;
   const auto& PP = J.Control.Phase_Pattern_Params.Value;
-  if (code == 5 || code == 7) {
-    const double eta = code == 5 ? PP(ph, Slot_Shape1, n) + PP(ph, Slot_PX, n) * J.Arrays.REFS(k, 2, n) : J.Arrays.GAM(k, n);
+  if (code == Npr_Pseudo_Voigt || code == Npr_TCH_PV) {
+    const double eta = code == Npr_Pseudo_Voigt ? PP(ph, Slot_Shape1, n) + PP(ph, Slot_PX, n) * J.Arrays.REFS(k, 2, n) : J.Arrays.GAM(k, n);
     J.Cycle.Peak_Eta(ph, n) = eta;
     const PV_Values v = pseudo_voigt(delta, H, eta);
     om = v.v;
     if (!f || !(om > 1.0e-30)) return true;
     f->gP = -v.dd / om;
-    if (code == 5) {
+    if (code == Npr_Pseudo_Voigt) {
       f->gH = v.dh / (2.0 * H * om);
       f->gE = v.de / om;
     } else {
@@ -122,7 +122,7 @@ bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double
     }
     return true;
   }
-  if (code == 6) {
+  if (code == Npr_Pearson_VII) {
     J.Cycle.Peak_Eta(ph, n) = PP(ph, Slot_Shape1, n);
     Pearson_VII_Norm(J, n);
   }
@@ -225,7 +225,9 @@ double Tof_Ed_Peak_Position(job::Refinement_Job& J, int k, int n) {
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, n);
   const double dtt2 = J.Control.Pattern_Params.Value(ts::Dtt2, n);
   if (J.Control.Uni(n) == 1)
-    return J.Control.Phase_Npr(ph, n) == 10 ? J.Arrays.REFS(k, 2, n) : zero + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) + dtt2 * d * d;
+    return J.Control.Phase_Npr(ph, n) == Npr_TOF_Exp_PV_Thermal
+               ? J.Arrays.REFS(k, 2, n)
+               : zero + J.Control.Zero_Shf(n) + J.Arrays.REFS(k, 2, n) + dtt2 * d * d;
   return zero + J.Arrays.REFS(k, 2, n) + (d > 0.0 ? dtt2 / (d * d) : 0.0);
 }
 
@@ -312,7 +314,7 @@ int Calc_Profile_ED(job::Refinement_Job& J, int i, int n, double x) {
       cf[TE_Lor] = f.gL;
       cf[TE_Pos] = f.gP;
       cf[TE_Eta] = f.gE;
-      if (J.Control.Phase_Npr(ph, n) == 7) {
+      if (J.Control.Phase_Npr(ph, n) == Npr_TCH_PV) {
         const double xi = PP(ph, Slot_LorStr, n), hss = J.Arrays.HSS(s), E0 = J.Arrays.TANN(s);
         cf[TE_Strain] = xi * (hss > 0.0 ? f.gL / hss : 0.0) + 2.0 * f.gH * E0 * (1.0 - xi) * (1.0 - xi);
         cf[TE_Xi] = (xi - 1.0) * hss * 2.0 * f.gH * E0 + f.gL;

@@ -35,6 +35,36 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 
 }  // namespace
 
+bool CW_Refl_Geometry(job::Refinement_Job& J, int i, int p, const Refl_Code& rc, double s2, int NP,
+                      CW_Refl_Angles& a) {
+  a.lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
+  a.sin2 = s2 * a.lambda * a.lambda / 4.0;
+  a.slot = Ring_Slot(J, i);
+  if (!(a.sin2 < sin2_limit) || !(s2 > 0.0)) {
+    // No intensity and no derivatives this cycle; the profile skips a zero width.
+    J.Arrays.REFS(i, 1, p) = 0.0;
+    J.Arrays.FF(i, p) = 0.0;
+    J.Arrays.CORR(i, p) = 0.0;
+    if (NP > 0) {
+      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(a.slot, j) = 0.0;
+      Store_Ring_Row(J, a.slot);
+    }
+    return false;
+  }
+  a.cos2 = 1.0 - a.sin2;
+  a.tan2 = a.sin2 / a.cos2;
+  a.tanth = std::sqrt(a.tan2);
+  a.costh = std::sqrt(a.cos2);
+  J.Arrays.TANN(a.slot) = a.tanth;
+  a.theta = std::atan(a.tanth);
+  a.two_th = 2.0 * a.theta;
+  a.sin2t = std::sin(a.two_th);
+  a.cos2t = std::cos(a.two_th);
+  J.Arrays.TANN2(a.slot) = std::tan(a.two_th);
+  a.sinth = std::sqrt(a.sin2);
+  return true;
+}
+
 void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = J.Control.Nref_Par;
@@ -48,31 +78,9 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
   const auto [h, k, l, nv, cf, s2] = refl_indices(J, rc, i, p);
-  const double lambda = rc.wave == 2 ? J.Control.Lambda2(p) : J.Control.Lambda1(p);
-  const double sin2 = s2 * lambda * lambda / 4.0;
-  const int slot = Ring_Slot(J, i);
-  if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
-    // No intensity and no derivatives this cycle; the profile skips a zero width.
-    J.Arrays.REFS(i, 1, p) = 0.0;
-    J.Arrays.FF(i, p) = 0.0;
-    J.Arrays.CORR(i, p) = 0.0;
-    if (NP > 0) {
-      for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = 0.0;
-      Store_Ring_Row(J, slot);
-    }
-    return;
-  }
-  const double cos2 = 1.0 - sin2;
-  const double tan2 = sin2 / cos2;
-  const double tanth = std::sqrt(tan2);
-  const double costh = std::sqrt(cos2);
-  J.Arrays.TANN(slot) = tanth;
-  const double theta = std::atan(tanth);
-  const double two_th = 2.0 * theta;
-  const double sin2t = std::sin(two_th);
-  const double cos2t = std::cos(two_th);
-  J.Arrays.TANN2(slot) = std::tan(two_th);
-  const double sinth = std::sqrt(sin2);
+  CW_Refl_Angles a;
+  if (!CW_Refl_Geometry(J, i, p, rc, s2, NP, a)) return;
+  const auto [lambda, sin2, cos2, tan2, tanth, costh, theta, two_th, sin2t, cos2t, sinth, slot] = a;
 
   // Layer broadening of a phase with a layer axis.
   double T = 0.0;
@@ -96,7 +104,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const int npr = J.Control.Phase_Npr(ph, p);
   const double xi = par(Slot_LorStr);
   double Up = U + S, Xp = 0.0, Yp = 0.0;
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     Up = U + S * (1.0 - xi) * (1.0 - xi);
     J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
     Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
@@ -116,7 +124,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
 
   double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     const double disp = pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa +
                         J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t;
     if (disp <= 90.0) HG2 += par(Slot_Shp1) / tan2;
@@ -129,14 +137,14 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
     J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
   const double HG = J.Arrays.HALFG(i, p);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
     J.Arrays.REFS(i, 1, p) = HG;
   }
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     double HR2 = par(Slot_GauSiz) / cos2 + tanth * ((S + par(Slot_URght)) * tanth + par(Slot_URght + 1)) +
                  par(Slot_URght + 2);
     if (pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa + J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t >
@@ -164,7 +172,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   add(sU + 1, I * tanth);
   add(sU + 2, I);
   add(Slot_GauSiz, I / cos2);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
@@ -176,31 +184,31 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       add(Slot_Shp2, I);
     }
   } else {
-    if (npr == 11) {
+    if (npr == Npr_Split_PV) {
       add(Slot_URght, I * tan2);
       add(Slot_URght + 1, I * tanth);
       add(Slot_URght + 2, I);
     }
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * tan2, dS);
-    if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(Slot_Shape1, I);
-    if (npr == 11) {
+    if (npr == Npr_Tripled_PV || npr == Npr_Pseudo_Voigt || npr == Npr_Pearson_VII || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_Shape1, I);
+    if (npr == Npr_Split_PV) {
       add(Slot_EtaRght0, I);
       add(Slot_XRght, I * pos);
     }
     // LorStr moves eta by H for the pseudo-Voigt kinds; the Pearson VII exponent has no such term.
-    if (npr == 5 || npr == 11 || npr == 12) add(Slot_LorStr, I * HG);
-    if (npr == 4) add(Slot_PX, I);
-    if (npr == 5 || npr == 11 || npr == 12) add(Slot_PX, I * pos);
-    if (npr == 6) add(Slot_PX, I * 100.0 / pos);
-    if (npr == 4) add(Slot_PY, I);
-    if (npr == 6) add(Slot_PY, I * 10000.0 / (pos * pos));
-    if (npr == 4) {
+    if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_LorStr, I * HG);
+    if (npr == Npr_Tripled_PV) add(Slot_PX, I);
+    if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_PX, I * pos);
+    if (npr == Npr_Pearson_VII) add(Slot_PX, I * 100.0 / pos);
+    if (npr == Npr_Tripled_PV) add(Slot_PY, I);
+    if (npr == Npr_Pearson_VII) add(Slot_PY, I * 10000.0 / (pos * pos));
+    if (npr == Npr_Tripled_PV) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
-    } else if (npr == 11) {
+    } else if (npr == Npr_Split_PV) {
       add(Slot_Shp1, I / tan2);
       add(Slot_Shp2, I / tan2);
-    } else if (npr == 12 && asym) {
+    } else if (npr == Npr_PV_Axial && asym) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
     }

@@ -47,21 +47,21 @@ unsigned char tof_class(int slot, int npr) {
   if (slot >= Slot_Cell && slot <= Slot_Cell + 5) return TE_Pos;
   if (slot == ts::Alpha0 || slot == ts::Alpha1) return TE_Alpha;
   if (slot == ts::Beta0) return TE_Beta;
-  if (slot == ts::Beta1) return npr == 13 ? TE_Kappa : TE_Beta;
-  if (npr == 10 && (slot == ts::Alph0t || slot == ts::Alph1t)) return TE_Alpha;
-  if (npr == 10 && (slot == ts::Beta0t || slot == ts::Beta1t)) return TE_Beta;
+  if (slot == ts::Beta1) return npr == Npr_TOF_Ikeda_Carpenter ? TE_Kappa : TE_Beta;
+  if (npr == Npr_TOF_Exp_PV_Thermal && (slot == ts::Alph0t || slot == ts::Alph1t)) return TE_Alpha;
+  if (npr == Npr_TOF_Exp_PV_Thermal && (slot == ts::Beta0t || slot == ts::Beta1t)) return TE_Beta;
   return TE_Int;
 }
 
 unsigned char ed_class(int slot, int npr, bool size7) {
   if (slot >= Slot_U && slot <= Slot_W) return TE_Gauss;
   if (slot == Slot_GauSiz || (slot >= Slot_ULam2 && slot <= Slot_ULam2 + 2)) return TE_Gauss;
-  if (slot >= Slot_Strain_First && slot <= Slot_Strain_Last) return npr == 7 ? TE_Strain : TE_Gauss;
-  if (slot == Slot_LorStr) return npr == 7 ? TE_Xi : TE_Int;
-  if (slot == Slot_PX) return npr == 7 ? TE_PX : npr == 5 ? TE_Eta : TE_Int;
-  if (slot == Slot_PY) return npr == 7 ? TE_Lor : TE_Int;
-  if (slot == Slot_Shape1) return npr == 5 ? TE_Eta : TE_Int;
-  if (slot >= Slot_Size_First && slot <= Slot_Size_Last) return npr == 7 && size7 ? TE_Lor : TE_Int;
+  if (slot >= Slot_Strain_First && slot <= Slot_Strain_Last) return npr == Npr_TCH_PV ? TE_Strain : TE_Gauss;
+  if (slot == Slot_LorStr) return npr == Npr_TCH_PV ? TE_Xi : TE_Int;
+  if (slot == Slot_PX) return npr == Npr_TCH_PV ? TE_PX : npr == Npr_Pseudo_Voigt ? TE_Eta : TE_Int;
+  if (slot == Slot_PY) return npr == Npr_TCH_PV ? TE_Lor : TE_Int;
+  if (slot == Slot_Shape1) return npr == Npr_Pseudo_Voigt ? TE_Eta : TE_Int;
+  if (slot >= Slot_Size_First && slot <= Slot_Size_Last) return npr == Npr_TCH_PV && size7 ? TE_Lor : TE_Int;
   if (slot >= Slot_Shift1 && slot <= Slot_Shift1 + 2) return TE_Pos;
   if (slot >= Slot_ShiftModel && slot <= Slot_ShiftModel + 20) return TE_Pos;
   if (slot >= Slot_PhZero && slot <= Slot_PhSySin) return TE_Pos;
@@ -124,7 +124,7 @@ void Store_Tof_Ed_Row(job::Refinement_Job& J, int s, int k, int ph, int n, bool 
   }
   const auto& GN = J.Control.Pattern_Params.Num;
   for (int slot : {Slot_Zero, ts::Dtt1, ts::Dtt2}) set(GN(slot, n), TE_Pos);
-  if (tof && npr == 10) {
+  if (tof && npr == Npr_TOF_Exp_PV_Thermal) {
     for (int slot = ts::Zerot; slot <= ts::Width; ++slot) set(GN(slot, n), TE_Pos);
     set(GN(ts::Xcross, n), TE_Mixed);
     set(GN(ts::Width, n), TE_Mixed);
@@ -177,7 +177,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
 
   // 3. Profile quantities: the phase's value plus the instrument's.
   const int npr = J.Control.Phase_Npr(ph, p);
-  if (npr != 7 && npr != 9 && npr != 10 && npr != 13)
+  if (npr != Npr_TCH_PV && npr != Npr_TOF_Exp_PV && npr != Npr_TOF_Exp_PV_Thermal && npr != Npr_TOF_Ikeda_Carpenter)
     Write_Message_Stop(J, " Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
                            " has no time-of-flight peak shape (use 7, 9, 10 or 13)",
                        true);
@@ -186,7 +186,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   const double gam2 = par(ts::Gam2) + ri.Gamma2_i, gam1 = par(ts::Gam1) + ri.Gamma1_i,
                gam0 = par(ts::Gam0) + ri.Gamma0_i;
   double a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, b0t = 0, a1t = 0, b1t = 0;
-  if (npr >= 8) {
+  if (npr >= Npr_Numerical) {
     a0 = par(ts::Alpha0) + ri.Alpha0_i, a1 = par(ts::Alpha1) + ri.Alpha1_i;
     b0 = par(ts::Beta0) + ri.Beta0_i, b1 = par(ts::Beta1) + ri.Beta1_i;
     a0t = par(ts::Alph0t) + ri.Alpha0t_i, b0t = par(ts::Beta0t) + ri.Beta0t_i;
@@ -222,7 +222,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   // lacks Zero, Zero_i and Dtt2 d^2, which the profile adds; that of code 10 is complete.
   double alpha = 0.0, beta = 0.0, nf = 0.0, Fx = 0.0, Wc = 0.0, xc = 0.0;
   double lp_x = dtt1 * d;  // the position term of the Lorentz factor, as the list has it
-  if (npr == 10) {
+  if (npr == Npr_TOF_Exp_PV_Thermal) {
     Wc = gp(ts::Width) + J.Control.Wcross_Shf(p);
     xc = gp(ts::Xcross) + J.Control.Xcross_Shf(p);
     const double u = Wc * (xc - 1.0 / d);
@@ -234,11 +234,11 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
     beta = 1.0 / ((b0t - b1t / d) * (1.0 - nf) + (b0 + b1 * d) * nf);
     Fx = 0.5 * (Te - Tt) * tof_profiles::derfccp(u);
     lp_x = nf * Te + (1.0 - nf) * Tt;
-  } else if (npr == 9 || npr == 13 || npr == 7) {
-    if (npr == 9) {
+  } else if (npr == Npr_TOF_Exp_PV || npr == Npr_TOF_Ikeda_Carpenter || npr == Npr_TCH_PV) {
+    if (npr == Npr_TOF_Exp_PV) {
       alpha = a0 + a1 / d + J.Arrays.ALFI(i, p);
       beta = b0 + b1 / (d * d * d * d) + J.Arrays.BETI(i, p);
-    } else if (npr == 13) {
+    } else if (npr == Npr_TOF_Ikeda_Carpenter) {
       alpha = 1.0 / (a0 + a1 * lam_b) + J.Arrays.ALFI(i, p);
       beta = 1.0 / b0 + J.Arrays.BETI(i, p);
     }
@@ -287,24 +287,24 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   double Ct = 0.0;  // -I dT / d(1/d^2)
   const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
-  if (npr == 9 || npr == 13 || npr == 7) {
+  if (npr == Npr_TOF_Exp_PV || npr == Npr_TOF_Ikeda_Carpenter || npr == Npr_TCH_PV) {
     addg(Slot_Zero, -I);
     addg(ts::Dtt1, -I * d);
     addg(ts::Dtt2, -I * d2);
     Ct = I * d3 * (0.5 * dtt1 + dtt2 * d);
-    if (npr == 9) {
+    if (npr == Npr_TOF_Exp_PV) {
       add(ts::Alpha0, I);
       add(ts::Beta0, I);
       add(ts::Alpha1, I / d);
       add(ts::Beta1, I / d4);
-    } else if (npr == 13) {
+    } else if (npr == Npr_TOF_Ikeda_Carpenter) {
       const double ap = alpha - J.Arrays.ALFI(i, p), bp = beta - J.Arrays.BETI(i, p);
       add(ts::Alpha0, -ap * ap * I);
       add(ts::Beta0, -bp * bp * I);
       add(ts::Alpha1, -lam_b * ap * ap * I);
       add(ts::Beta1, I);
     }
-  } else if (npr == 10) {
+  } else if (npr == Npr_TOF_Exp_PV_Thermal) {
     const double a2 = alpha * alpha, bb2 = beta * beta;
     addg(Slot_Zero, -I * nf);
     addg(ts::Dtt1, -I * nf * d);
@@ -324,7 +324,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
     addg(ts::Xcross, -Wc * Fx * I);
     addg(ts::Width, -(xc - 1.0 / d) * Fx * I);
   }
-  const bool positioned = npr == 7 || npr == 9 || npr == 10 || npr == 13;
+  const bool positioned = npr == Npr_TCH_PV || npr == Npr_TOF_Exp_PV || npr == Npr_TOF_Exp_PV_Thermal || npr == Npr_TOF_Ikeda_Carpenter;
   if (special) {
     add(sp, I);
     add(sp + 1, I);
@@ -348,7 +348,7 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   // rates; per unit of their position entry -I (Te - Tt) dn, alpha changes by
   // alpha^2 (a_e - a_t) / (Te - Tt) and beta likewise.
   std::array<double, 3> mixed{};
-  if (npr == 10) {
+  if (npr == Npr_TOF_Exp_PV_Thermal) {
     const double Te = gp(Slot_Zero) + J.Control.Zero_Shf(p) + dtt1 * d;
     const double Tt = gp(ts::Zerot) + J.Control.Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
     if (Te != Tt) {
@@ -389,14 +389,14 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       refl_broadening(J, p, i, rc.wave, h, k, l, ph, s, s2, cf);
 
   const int npr = J.Control.Phase_Npr(ph, p);
-  if (npr == 4 || npr > 7)
+  if (npr == Npr_Tripled_PV || npr > Npr_TCH_PV)
     Write_Message_Stop(J, " Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
                            " has no energy-dispersive peak shape (use 0 to 3, 5, 6 or 7)",
                        true);
   const double xi = par(Slot_LorStr);
   const double rS = std::sqrt(std::abs(S));
   double SG = S, Xp = 0.0, Yp = 0.0;
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     SG = (1.0 - xi) * (1.0 - xi) * S;
     J.Arrays.HSS(slot) = rS;
     Xp = par(Slot_PX) + xi * rS;
@@ -415,7 +415,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   } else {
     J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     store_lorentz_width(J, i, p, J.Arrays.HALFG(i, p), Xp * E0 + J.Arrays.CCI(i, p) + Yp, neg_lorentz, [&] {
       ed_warning(" => Lorentzian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
@@ -436,7 +436,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   add(Slot_V, I * E0);
   add(Slot_W, I);
   add(Slot_GauSiz, I);
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * E0, dS);
     add(Slot_LorStr, I * E0 * rS);
     add(Slot_PX, I);
@@ -445,7 +445,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       add_phase_deriv_run(J, ph, p, NP, Slot_Size_First, 9, I, dZ);
   } else {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * E0 * E0, dS);
-    if (npr == 5) {
+    if (npr == Npr_Pseudo_Voigt) {
       // eta = Shape1 + X E at the stored energy.
       add(Slot_Shape1, I);
       add(Slot_PX, I * pos);
@@ -460,8 +460,8 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   // HG^2 changes by V + 2 (U + S_G) E0, HL by X' and eta (code 5) by X.
   std::array<double, 3> mixed{};
   mixed[0] = par(Slot_V) + 2.0 * (par(Slot_U) + SG) * E0;
-  if (npr == 7) mixed[1] = Xp;
-  if (npr == 5) mixed[2] = par(Slot_PX);
+  if (npr == Npr_TCH_PV) mixed[1] = Xp;
+  if (npr == Npr_Pseudo_Voigt) mixed[2] = par(Slot_PX);
   for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
   Store_Tof_Ed_Row(J, slot, i, ph, p, false, mixed);
 }

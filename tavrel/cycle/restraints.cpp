@@ -221,7 +221,7 @@ void apply_moments(job::Refinement_Job& J, int ph, double chi2, int P) {
   Kind_Sums sums;
   if (n > 0) {
     const Cell_Metric m = phase_metric(J, ph);
-    const bool components = fl.Jbt == 1 || fl.Jbt == 10 || fl.Jbt == 15;
+    const bool components = fl.Jbt == Jbt_Magnetic || fl.Jbt == Jbt_Crystal_Magnetic || fl.Jbt == Jbt_Modulated;
     const int off = phase_atom_offset(J, ph);
     for (int a = off + 1; a <= off + fl.Nat && a <= NATS; ++a) {
       if (J.Control.Atom_N_t(a) == 0 || J.Control.Atom_N_t(a) == 2) continue;

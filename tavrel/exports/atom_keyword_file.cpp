@@ -143,10 +143,10 @@ void Calc_Atom_Displacement(job::Refinement_Job& J, std::array<double, 3>& d, in
 void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(G);
   const int jbt = fl.Jbt, ajbt = std::abs(jbt), jdi = fl.Jdi;
-  const bool magnetic = ajbt == 1 || ajbt == 5 || ajbt == 10 || (ajbt == 15 && jdi != 2);
-  const bool header = ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15;
-  const bool enlarged = ajbt == 15;
-  const bool cone = ajbt == 5;
+  const bool magnetic = ajbt == Jbt_Magnetic || ajbt == Jbt_Magnetic_User_Model || ajbt == Jbt_Crystal_Magnetic || (ajbt == Jbt_Modulated && jdi != 2);
+  const bool header = ajbt == Jbt_Magnetic || ajbt == Jbt_Magnetic_User_Model || ajbt == Jbt_Crystal_Magnetic || ajbt == Jbt_Modulated;
+  const bool enlarged = ajbt == Jbt_Modulated;
+  const bool cone = ajbt == Jbt_Magnetic_User_Model;
   const int irf = J.Control.Irf(G, 1);
   const auto& cell = J.Control.Phase_Cells(G);
   const Vec L = {Phase_Cell_Value(J, G, 1, 1), Phase_Cell_Value(J, G, 2, 1), Phase_Cell_Value(J, G, 3, 1)};
@@ -249,7 +249,7 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
       ops.push_back(op);
     }
   }
-  if (ops.empty() || jbt == 5) {
+  if (ops.empty() || jbt == Jbt_Magnetic_User_Model) {
     Operator identity;
     for (int i = 0; i < 3; ++i) identity.R[i][i] = 1.0;
     if (!ops.empty()) identity = ops.front();
@@ -281,7 +281,7 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
   for (int j = 1; j <= fl.Nat; ++j) {
     const int a = before + j;
     const int nt = J.Control.Atom_N_t(a);
-    if ((ajbt == 10 || ajbt == 15) && std::abs(jdi) == 1 && nt != 1 && nt != 3) continue;
+    if ((ajbt == Jbt_Crystal_Magnetic || ajbt == Jbt_Modulated) && std::abs(jdi) == 1 && nt != 1 && nt != 3) continue;
     auto V = [&](int k) { return J.Control.Atom_Params.Value(a, k); };
     const Vec x = {V(1), V(2), V(3)};
     const int in = J.Control.Atom_In(a), fin = J.Control.Atom_Fin(a);
@@ -309,7 +309,7 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
       w1 = along_axes(w1);
       w2 = along_axes(w2);
       w3 = irf == 0 ? along_axes(w3) : Vec{};
-    } else if (jbt == -1 || jbt == -10 || jbt == -15) {
+    } else if (jbt == -Jbt_Magnetic || jbt == -Jbt_Crystal_Magnetic || jbt == -Jbt_Modulated) {
       R = spherical(V(6), V(7), V(8));
       Im = spherical(V(9), V(10), V(11));
     } else {

@@ -647,7 +647,7 @@ void coordinates(job::Refinement_Job& J, Report& r, int ph, int before) {
   for (int n = before + 1; n <= before + nat; ++n) {
     std::string row = " " + trimmed(J.Control.Atom_Label(n));
     for (int c = 0; c < 3; ++c) {
-      const double sigma = J.Control.Phase_Flags(ph).Jbt == 6 ? mode_sigma(J, ph, n, c) : atom_sigma(J, n, Slot_X + c);
+      const double sigma = J.Control.Phase_Flags(ph).Jbt == Jbt_Symmetry_Modes ? mode_sigma(J, ph, n, c) : atom_sigma(J, n, Slot_X + c);
       row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_X + c), sigma);
     }
     std::string type = ".";

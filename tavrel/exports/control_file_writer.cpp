@@ -116,7 +116,7 @@ namespace {
 
 // Irf of a phase in a pattern as the phase block writes it.
 int written_Irf(job::Refinement_Job& J, const Context& ctx, int ph, int pat) {
-  if (!ctx.classic && std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && J.Control.Contributes(ph, pat) != 0) return 2;
+  if (!ctx.classic && std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Contributes(ph, pat) != 0) return 2;
   return J.Control.Irf(ph, pat);
 }
 
@@ -125,7 +125,7 @@ int written_Irf(job::Refinement_Job& J, const Context& ctx, int ph, int pat) {
 bool aut_check(job::Refinement_Job& J, const Context& ctx) {
   if (!J.Control.Aut) return false;
   for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
-    if (std::abs(J.Control.Phase_Flags(ph).Jbt) != 2) continue;
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) != Jbt_Matching_Fixed_Scale) continue;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
       if (written_Irf(J, ctx, ph, p) == 0) return true;
   }

@@ -268,16 +268,16 @@ void multi_k_magnetic_atoms(job::Refinement_Job& J, Out& out, int ph, int first,
 void compact_magnetic_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int ph, int first, int nat) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string lead = "!Atom   Typ  Mag Vek    X      Y      Z    ";
-  if (f.Jbt == 1 && f.Isy == -2) {
+  if (f.Jbt == Jbt_Magnetic && f.Isy == -2) {
     out.put(lead + "   Biso    Occ      C1      C2      C3");
     out.put("!     C4     C5     C6      C7      C8      C9      MagPh");
-  } else if (f.Jbt == 1) {
+  } else if (f.Jbt == Jbt_Magnetic) {
     out.put(lead + "   Biso    Occ      Rx      Ry      Rz");
     out.put(std::string("!     Ix     Iy     Iz    beta11  beta22  ") + "beta33    MagPh");
-  } else if (f.Jbt == -1 && f.Hel == 2) {
+  } else if (f.Jbt == -Jbt_Magnetic && f.Hel == 2) {
     out.put(lead + "   Biso    Occ      Mr       Mi     Chi");
     out.put("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
-  } else if (f.Jbt == -1) {
+  } else if (f.Jbt == -Jbt_Magnetic) {
     out.put(lead + "   Biso    Occ      Rm      Rphi  Rtheta");
     out.put("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
   } else {
@@ -436,22 +436,22 @@ void write_atoms(job::Refinement_Job& J, Out& out, Context& ctx, int ph, int fir
   // The reader has no atom block for intensities read from a file, nor for profile matching
   // without atoms; every other phase has one (possibly without atom lines) that ends with the
   // cell transformation.
-  if (jbt == 3 || (jbt == 2 && nat == 0)) return;
+  if (jbt == Jbt_Matching_Variable_Scale || (jbt == Jbt_Matching_Fixed_Scale && nat == 0)) return;
   if (nat >= 1) {
-    if (jbt == 4) {
+    if (jbt == Jbt_Rigid_Body) {
       rigid_body_atoms(J, out, ctx, ph, first_atom, nat);
-    } else if (jbt == 0 || jbt == 2 || jbt == 6) {
+    } else if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Symmetry_Modes) {
       ordinary_atoms(J, out, ctx, ph, first_atom, nat);
     }
-    else if (jbt == 10)
+    else if (jbt == Jbt_Crystal_Magnetic)
       extended_magnetic_atoms(J, out, ctx, ph, first_atom, nat);
-    else if (jbt == 15)
+    else if (jbt == Jbt_Modulated)
       multi_k_magnetic_atoms(J, out, ph, first_atom, nat);
     else
       compact_magnetic_atoms(J, out, ctx, ph, first_atom, nat);
   }
   // The reader takes the mode block after the atoms of every mode phase, with or without atoms.
-  if (jbt == 6) symmetry_modes(J, out, ph);
+  if (jbt == Jbt_Symmetry_Modes) symmetry_modes(J, out, ph);
   cell_transformation(J, out, ph);
 }
 

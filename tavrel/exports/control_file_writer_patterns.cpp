@@ -260,7 +260,7 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 3).code(J.Files.Numbering, pc(J, s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
-    if (J.Control.Npr(p) == 10) {
+    if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
       if (J.Control.Res(p) == 6) {
         out.put("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
         out.put(Line("!").f(J.Control.Zerot_Shf(p) + pv(J, 4, p), 14, 5).f(J.Control.Dtt1t_Shf(p) + pv(J, 5, p), 14, 5)

@@ -61,7 +61,7 @@ void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
       nsym = 0;
       for (const std::string& l : J.Reader.Sym_Lines(ph)) nsym += operator_line(l) ? 1 : 0;
     }
-    if (jbt == 15) {
+    if (jbt == Jbt_Modulated) {
       out.put("!Nsym Cen Laue DepMat MagMat");
       out.put(Line().i(nsym, 4).i(f.Cen, 4).i(f.Laue, 4).i(f.DepMat, 4).i(f.MagMat, 4));
     } else if (f.Isy == -2) {
@@ -98,13 +98,13 @@ void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
           l.f(op.Translation[r], 12, 6);
         }
         out.put(l);
-        if (jbt == 15)
+        if (jbt == Jbt_Modulated)
           for (int k = 0; k < std::min(f.DepMat, 8); ++k) matrix_line(out, m.Dep_Rot[j][k], m.Dep_Phase[j][k]);
-        if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
+        if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated)
           for (int k = 0; k < std::min(f.MagMat, 8); ++k) matrix_line(out, m.Mag_Rot[j][k], m.Mag_Phase[j][k]);
       }
     }
-  } else if (J.Reader.Mag_Symmetry_Below(ph) == 1 && (jbt == 10 || jbt == 15)) {
+  } else if (J.Reader.Mag_Symmetry_Below(ph) == 1 && (jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated)) {
     out.put("! Time Reversal Operations on Crystal Space Group");
     const int n = std::min(f.Nsym + (f.Cen != 1 ? 1 : 0), 49);
     Line l;
@@ -239,7 +239,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
     out.put(c);
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       if (J.Control.Contributes(ph, p) == 0) continue;
-      const int irf = std::abs(f.Jbt) == 2 ? 2 : J.Control.Irf(ph, p);
+      const int irf = std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale ? 2 : J.Control.Irf(ph, p);
       out.put(Line("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#").i(p, 3));
       out.put(Line().i(irf, 4).i(J.Control.Phase_Npr(ph, p), 4).i(J.Control.Jtyp(ph, p), 5).i(J.Control.Nsp_Ref(ph, p), 7).i(J.Control.Ph_Shift(ph, p), 7));
       out.put(Line("! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#").i(p, 3));

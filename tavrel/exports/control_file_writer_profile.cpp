@@ -283,17 +283,17 @@ void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_st
   } else {
     out.put(std::string("!  Scale        Shape1      Bov      Str1") + "      Str2      Str3   Strain-Model");
     first_line(10, 5, 3);
-    out.put(npr == 11 ? std::string("!       Ul        Vl         Wl          Xl  ") + "       Y        GauSiz    LorSiz Size-Model"
+    out.put(npr == Npr_Split_PV ? std::string("!       Ul        Vl         Wl          Xl  ") + "       Y        GauSiz    LorSiz Size-Model"
                       : std::string("!       U         V          W           X   ") + "       Y        GauSiz   LorSiz Size-Model");
     widths_line(6, 3, 5);
-    if (npr == 11) {
+    if (npr == Npr_Split_PV) {
       out.put("!       Ur        Vr         Wr        Etar0       Xr   ");
       run(J, out, ph, p, 46, 5, 11, 6, 11, 2);
     }
   }
   cell_lines(J, out, ph, p);
   if (tof) {
-    out.put(npr == 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
+    out.put(npr == Npr_TOF_Ikeda_Carpenter ? "!      Pref1      Pref2        alph0       beta0       alph1       Kappa"
                       : "!      Pref1      Pref2        alph0       beta0       alph1       beta1");
     if (J.Control.Res(p) != 0) {
       if (r.Alf_Bet_Table)
@@ -303,14 +303,14 @@ void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_st
                     .f(r.Beta1_i, 12, 6).a(" <- Only shifts are refined"));
     }
     slots(J, out, ph, p, {12, 13, 14, 35, 36, 37}, 12, 6, 12, 2);
-    if (npr == 10) {
+    if (npr == Npr_TOF_Exp_PV_Thermal) {
       out.put("!     alph0t      beta0t      alph1t      beta1t");
       if (J.Control.Res(p) != 0)
         out.put(Line("!  Instr. par. + shifts:").f(r.Alpha0t_i, 12, 6).f(r.Beta0t_i, 12, 6).f(r.Alpha1t_i, 12, 6)
                     .f(r.Beta1t_i, 12, 6).a(" <- Only shifts are refined"));
       run(J, out, ph, p, 60, 4, 12, 6, 12, 2);
     }
-  } else if (npr == 7) {
+  } else if (npr == Npr_TCH_PV) {
     out.put("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
     slots(J, out, ph, p, {12, 13, 14, 35, 36, 37, 41, 42}, 9, 5, 9, 2);
   } else {
@@ -354,13 +354,13 @@ void tail_lines(job::Refinement_Job& J, Out& out, int ph, int p) {
     out.put(v.a("   <--  U2,V2,W2 for lambda(2) "));
     out.put(c);
   }
-  if (npr == 4 || npr > 7) {
+  if (npr_has_shape_line(npr)) {
     const char* text;
     if (J.Control.Job(p) == -1) {
       out.put("!Absorption correction parameters");
       text = "            ABS: ABSCOR1  ABSCOR2";
     } else {
-      out.put(npr == 12 ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
+      out.put(npr == Npr_PV_Axial ? "!Additional asymmetry parameters (S_L, D_L)" : "!Additional shape parameters");
       text = "            Shape: Shp1 CShp1 & Shp2 CShp2";
     }
     out.put(Line().f(V(J, ph, 41, p), 10, 5).code(J.Files.Numbering, K(J, ph, 41, p), 8, 2).f(V(J, ph, 42, p), 10, 5).code(J.Files.Numbering, K(J, ph, 42, p), 8, 2).a(text));
@@ -492,7 +492,7 @@ void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
     grun(J, out, ph, p, 27, 6, 13, 5, 13, 2);
   }
   // The Lorentzian strain line is read when a strain model is given and Npr >= 7.
-  if (e != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
+  if (e != 0 && J.Control.Phase_Npr(ph, p) >= Npr_TCH_PV) {
     out.put("!  Lorentzian strain coeff.+ code ");
     out.put(Line().f(V(J, ph, 33, p), 14, 5).code(J.Files.Numbering, K(J, ph, 33, p), 14, 5));
   }
@@ -500,7 +500,7 @@ void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
 
 void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
+  if (f.Furth != 0 && std::abs(f.Jbt) == Jbt_Rigid_Body) {
     out.put("! TLS parameters: ");
     for (int i = 1; i <= f.Furth && 97 + i <= MPAR; ++i)
       out.put(Line(fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14)).f(V(J, ph, 97 + i, p), 14, 6).code(J.Files.Numbering, K(J, ph, 97 + i, p), 14, 6));

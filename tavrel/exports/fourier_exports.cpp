@@ -198,7 +198,7 @@ void Write_Shelx_Ins(job::Refinement_Job& J, int p) {
     const double d = g.Multiplicity * J.Control.Atom_Params.Value(1, Slot_Occ) / mult(1);
     if (d != 0.0 && std::isfinite(d)) factor = 1.0 / d;
   }
-  const bool rigid = std::abs(f.Jbt) == 4;
+  const bool rigid = std::abs(f.Jbt) == Jbt_Rigid_Body;
   for (int a = 1; a <= f.Nat; ++a) {
     const int s = std::abs(J.Structure.Atom_Species(a, 1, p));
     const double w = J.Control.Atom_Params.Value(a, Slot_Occ) * factor + 10.0;
@@ -270,7 +270,7 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
   const int fou = std::abs(J.Control.Fou(p));
   const int jbt = std::abs(f.Jbt);
   put(u, "  ! Type of Fourier synthesis ");
-  put(u, jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou == 6 ? "Fourier aabb" : "Fourier Fobs ");
+  put(u, jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Matching_Variable_Scale ? "Fourier Patt FOSQ" : fou == 6 ? "Fourier aabb" : "Fourier Fobs ");
   put(u, "");
   put(u, "  ! Name of the Fourier-reflection file");
   put(u, "File  fou " + trimmed(J.Status.File_Names(0)) + Pattern_Suffix(J, p) + ".fou");

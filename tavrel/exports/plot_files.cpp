@@ -658,7 +658,7 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
         const double th = t / 2.0 / 57.29578;
         double v;
         if (J.Control.Uni(p) == 1)
-          v = J.Control.Npr(p) == 10 ? -zero : J.Control.Pattern_Params.Value(3, p) * d * d + J.Control.Zero_i(p);
+          v = J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal ? -zero : J.Control.Pattern_Params.Value(3, p) * d * d + J.Control.Zero_i(p);
         else if (J.Control.Uni(p) == 2)
           v = d != 0.0 ? J.Control.Pattern_Params.Value(3, p) / (d * d) : 0.0;
         else
@@ -666,20 +666,20 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
                                      (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
               (J.Control.Pattern_Params.Value(Slot_SySin, p) + par(Slot_PhSySin)) * std::sin(2.0 * th);
         const double P = zero + t + v, delta = x - P;
-        const double H = code == 11 && delta > 0.0 ? J.Arrays.HALFL(r, p) : J.Arrays.REFS(r, 1, p);
+        const double H = code == Npr_Split_PV && delta > 0.0 ? J.Arrays.HALFL(r, p) : J.Arrays.REFS(r, 1, p);
         if (!(H > 0.0)) continue;
         const double q2 = delta * delta / (H * H);
         if (q2 > J.Control.Wdt(p) * J.Control.Wdt(p)) continue;
         const double eta = Reflection_Shape_Value(J, ph, p, code, r, t);
         J.Cycle.Peak_Eta(ph, p) = eta;
-        if (code == 11) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
-        if (code == 6) Pearson_VII_Norm(J, p);
+        if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
+        if (code == Npr_Pearson_VII) Pearson_VII_Norm(J, p);
         Profile_Context_Type& pc = J.Cycle.Profile_Context;
         pc.Cur_Phase = ph;
         pc.Delta = delta;
         pc.Fwhm = J.Arrays.REFS(r, 1, p);
         pc.Fwhm_Right = J.Arrays.HALFL(r, p);
-        pc.Asym_On = J.Control.Uni(p) == 0 && t <= J.Control.AsyLim(p) && (code == 7 || code == 12);
+        pc.Asym_On = J.Control.Uni(p) == 0 && t <= J.Control.AsyLim(p) && (code == Npr_TCH_PV || code == Npr_PV_Axial);
         pc.Asym_SL = J.Arrays.SL_I(r, p);
         pc.Asym_DL = J.Arrays.DL_I(r, p);
         pc.Two_Theta = x;
@@ -692,7 +692,7 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
         pc.Tof_Lorentz_On = J.Arrays.HALFL(r, p) > 0.001;
         const double omega = Calc_Profile_Function(J, p, code, q2, P);
         double A = 1.0;
-        if (t <= J.Control.AsyLim(p) && J.Control.Uni(p) == 0 && code != 7 && code != 12) {
+        if (t <= J.Control.AsyLim(p) && J.Control.Uni(p) == 0 && code != Npr_TCH_PV && code != Npr_PV_Axial) {
           double fa = 0.0, fb = 0.0;
           Calc_Asym_Terms(delta / H, fa, fb);
           const double tan2 = std::abs(t - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(2.0 * th);

@@ -34,10 +34,10 @@ void List_Amplitudes(job::Refinement_Job& J, int p, int ph, int listing_flags, i
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
   const int jbt = std::abs(fl.Jbt);
-  if (jbt == 6) {
+  if (jbt == Jbt_Symmetry_Modes) {
     if (listing) Out_Line("\n\n => Amplitudes of symmetry modes ==>\n        Name             Value         Shift         Sigma");
     if (summary) Sum_Line("\n => Amplitudes of symmetry modes  ==>\n          Name            Value         Sigma");
-  } else if (jbt == 4) {
+  } else if (jbt == Jbt_Rigid_Body) {
     if (listing) Out_Line("\n\n => TLS parameters ==>\n     Name            Value         Shift         Sigma");
     if (summary) Sum_Line("\n => TLS parameters  ==>\n        Name               Value         Sigma");
   }
@@ -60,7 +60,7 @@ void List_Amplitudes(job::Refinement_Job& J, int p, int ph, int listing_flags, i
 void List_Propagation_Vectors(job::Refinement_Job& J, int, int ph, int listing_flags, int summary_flags) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const int nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
-  const bool no_note = std::abs(fl.Jbt) == 5;
+  const bool no_note = std::abs(fl.Jbt) == Jbt_Magnetic_User_Model;
   const Phase_Call_Tables& t = J.Listing.Phase_Tables;
   auto component = [&](int c, int k) { return J.Control.Prop_Vectors.Value(c, k, ph); };
   if (listing_flags & 1) {

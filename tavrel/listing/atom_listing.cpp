@@ -23,8 +23,10 @@ using fixfmt::I;
 constexpr double Rad_Deg = 57.29577951308232;
 
 int abs_jbt(job::Refinement_Job& J, int ph) { return std::abs(J.Control.Phase_Flags(ph).Jbt); }
-bool rigid_phase(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == 4; }
-bool stored_intensities(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == 2 || abs_jbt(J, ph) == 3; }
+bool rigid_phase(job::Refinement_Job& J, int ph) { return abs_jbt(J, ph) == Jbt_Rigid_Body; }
+bool stored_intensities(job::Refinement_Job& J, int ph) {
+  return abs_jbt(J, ph) == Jbt_Matching_Fixed_Scale || abs_jbt(J, ph) == Jbt_Matching_Variable_Scale;
+}
 bool magnetic_phase(job::Refinement_Job& J, int ph) {
   const int j = abs_jbt(J, ph);
   return j == 1 || j == 5 || ((j == 10 || j == 15) && J.Control.Phase_Flags(ph).MagMat != 0);
@@ -203,7 +205,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
   const bool rigid = rigid_phase(J, ph);
 
   // Displacement vectors of nuclear-and-magnetic phases.
-  if (abs_jbt(J, ph) == 15 && fl.DepMat != 0) {
+  if (abs_jbt(J, ph) == Jbt_Modulated && fl.DepMat != 0) {
     if (call.Listed)
       Out_Line("\n\n => Atomic Displacement parameters, shifts, and standard deviations\n\n"
                " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         "

@@ -23,7 +23,7 @@ namespace {
 bool magnetic_phase(const job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int j = std::abs(f.Jbt);
-  return j == 1 || j == 5 || ((j == 10 || j == 15) && f.MagMat != 0);
+  return j == Jbt_Magnetic || j == Jbt_Magnetic_User_Model || ((j == Jbt_Crystal_Magnetic || j == Jbt_Modulated) && f.MagMat != 0);
 }
 
 bool pattern_active(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
@@ -79,8 +79,8 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   if (call.Final) Sum_Line("\n" + chi + fixfmt::G(J.Control.Global_Chi2, 10, 3));
   Write_Message_Num(J, chi, 0, J.Control.Global_Chi2, 2);
 
-  const bool stored = last_phase > 0 && (std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 2 ||
-                                         std::abs(J.Control.Phase_Flags(last_phase).Jbt) == 3);
+  const bool stored = last_phase > 0 && (std::abs(J.Control.Phase_Flags(last_phase).Jbt) == Jbt_Matching_Fixed_Scale ||
+                                         std::abs(J.Control.Phase_Flags(last_phase).Jbt) == Jbt_Matching_Variable_Scale);
   if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(J, lf, cycle);
   if (J.Control.Cry == 0)
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)

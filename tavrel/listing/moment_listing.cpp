@@ -263,7 +263,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   domain_populations(J, ph, call);
 
   Form head = Form::Cartesian;
-  if (ajbt == 5)
+  if (ajbt == Jbt_Magnetic_User_Model)
     head = Form::User;
   else if (!spherical && fl.Isy == -2)
     head = Form::Basis;
@@ -297,7 +297,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
       } else {
         if (spherical && k > 6 && k != 9 && k != 12) v = mod360(v);
         if (fl.Jbt < 0 && std::abs(J.Control.Atom_Params.Value(a, 6)) < 0.001) J.Control.Atom_Params.Value(a, 6) = 0.001;
-        if (fl.Jbt == 5) {
+        if (fl.Jbt == Jbt_Magnetic_User_Model) {
           if (k == 7 || k >= 9) v = mod360(v);
         } else if (k == 12) {
           v -= std::trunc(v);
@@ -308,13 +308,13 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
 
     // Helix: the imaginary part perpendicular to the real part.
     if (fl.Hel == 1 && fl.Isy != -2) {
-      if (fl.Jbt == 1 && s.n(8) != 0) {
+      if (fl.Jbt == Jbt_Magnetic && s.n(8) != 0) {
         const double R1 = s.v(6), R2 = s.v(7), R3 = s.v(8), I1 = s.v(9), I2 = s.v(10);
         const double cg = cell.G[0][1], cb = cell.G[0][2], ca = cell.G[1][2];
         const double den = R3 + R1 * cb + R2 * ca;
         if (den != 0.0)
           J.Control.Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
-      } else if (fl.Jbt == -1 && s.n(7) != 0) {
+      } else if (fl.Jbt == -Jbt_Magnetic && s.n(7) != 0) {
         const double phr = s.v(7), thr = s.v(8), thi = s.v(11);
         if (std::abs(thr - thi) > 90.0) {
           J.Control.Atom_Params.Value(a, 10) = phr;
@@ -338,7 +338,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
     };
     const bool imaginary = !equivalent && fl.Moment_Kind == 2;
 
-    if (ajbt == 5) {
+    if (ajbt == Jbt_Magnetic_User_Model) {
       if (listed)
         Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
                                triples({6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
@@ -360,7 +360,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
         for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.sigma[su(k)]);
         Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", label, x));
       }
-    } else if (ajbt == 1 && fl.Isy == -2) {
+    } else if (ajbt == Jbt_Magnetic && fl.Isy == -2) {
       if (listed)
         Out_Line(fixfmt::write("(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
                                triples({6, 7, 8, 9, 10, 11, 13, 14, 15, 12})));

@@ -213,7 +213,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
       Sum_Line("\n => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):" + pair(J, s, 2, p, 10, 2));
       Sum_Line(" => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):" + pair(J, s, 3, p, 10, 2));
     }
-    if (J.Control.Npr(p) == 10) {
+    if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
       static const std::array<const char*, 5> texts = {
           " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
           " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",

@@ -222,7 +222,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     double d = 0.0, sg = 0.0;
     Shift_Value(J, v, n, m, J.Control.R_pr, d, sg, call);
     if (airf != 4) {
-      const bool pv = npr == 7 || npr == 4;
+      const bool pv = npr == Npr_TCH_PV || npr == Npr_Tripled_PV;
       auto clamp = [&](double nv, double nsg, const std::string& msg) {
         v = nv;
         sg = nsg;
@@ -398,7 +398,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       for (const int j : {18, 19, 20}) add(j);
     for (const int j : {34, 51}) add(j);
     Out_Line(fixfmt::write(listing_profile_format(tof, strain), items));
-    if (strain && npr == 11) {
+    if (strain && npr == Npr_Split_PV) {
       std::vector<double> it;
       for (int j = 46; j <= 50; ++j) {
         const auto a = tri(j);
@@ -424,7 +424,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       for (int j = 43; j <= 45; ++j) l += "\n     " + F(s.value(j), 8, 5) + F(t.Shift[su(j)], 8, 5) + F(t.Sigma[su(j)], 8, 5);
       Out_Line(l);
     }
-    if (npr == 4 || npr >= 7) {
+    if (npr == Npr_Tripled_PV || npr >= Npr_TCH_PV) {
       std::string l = tof ? " => Absorption parameters: " : " => Further shape parameters: ";
       for (int j = 41; j <= 42; ++j) l += "\n     " + F(s.value(j), 10, 6) + F(t.Shift[su(j)], 10, 6) + F(t.Sigma[su(j)], 10, 6);
       Out_Line(l);
@@ -457,7 +457,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       for (const int j : {18, 19, 20}) add2(j);
     for (const int j : {34, 51}) add2(j);
     Sum_Line(fixfmt::write(summary_profile_format(tof, strain), items));
-    if (strain && npr == 11) {
+    if (strain && npr == Npr_Split_PV) {
       std::vector<double> it;
       for (int j = 46; j <= 50; ++j) it.insert(it.end(), {s.value(j), t.Sigma[su(j)]});
       Sum_Line(fixfmt::write("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", it));
@@ -495,7 +495,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
       for (int j = 43; j <= 45; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
       Sum_Line(l2 + "\n\n");
     }
-    if (npr == 4 || npr >= 7) {
+    if (npr == Npr_Tripled_PV || npr >= Npr_TCH_PV) {
       std::string l2 = std::string("\n") + (tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
       for (int j = 41; j <= 42; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
       Sum_Line(l2 + "\n\n");

@@ -217,7 +217,7 @@ void List_Size_Strain(job::Refinement_Job& J, int p, int ph, int listing_flags, 
   }
 
   // 4. Lorentzian mixing of the anisotropic strain.
-  if (model != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
+  if (model != 0 && J.Control.Phase_Npr(ph, p) >= Npr_TCH_PV) {
     const std::string head = "\n =>   Lorentzian-Anisotropic-Strain Mixing Parameter";
     if (listing) Out_Line(head + "\n     " + fixfmt::write("(3F8.4)", s.v(33), s.d(33), s.sg(33)));
     if (summary) Sum_Line(head + "\n     " + fixfmt::write("(2F8.4)", s.v(33), s.sg(33)));

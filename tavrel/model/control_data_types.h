@@ -107,6 +107,36 @@ struct Resolution_Params_Type {
        Shift_Table = false;
 };
 
+// Profile functions (Npr of a pattern, Phase_Npr of a phase in a pattern). 0 to 3 are the
+// classic shapes, which have no name of their own here.
+inline constexpr int Npr_Tripled_PV = 4;             // tripled pseudo-Voigt, ETA unique
+inline constexpr int Npr_Pseudo_Voigt = 5;           // pseudo-Voigt, ETA variable
+inline constexpr int Npr_Pearson_VII = 6;            // normalized Pearson VII
+inline constexpr int Npr_TCH_PV = 7;                 // Thompson-Cox-Hastings pseudo-Voigt
+inline constexpr int Npr_Numerical = 8;              // numerical profile of the user (.shp)
+inline constexpr int Npr_TOF_Exp_PV = 9;             // T.O.F. exponentials (x) pseudo-Voigt
+inline constexpr int Npr_TOF_Exp_PV_Thermal = 10;    // the same, with the thermal spectrum
+inline constexpr int Npr_Split_PV = 11;              // split pseudo-Voigt
+inline constexpr int Npr_PV_Axial = 12;              // pseudo-Voigt with axial divergence
+inline constexpr int Npr_TOF_Ikeda_Carpenter = 13;   // T.O.F. Ikeda-Carpenter (x) pseudo-Voigt
+
+// Whether the phase's profile block of a pattern with profile function npr has the additional
+// shape line (Shp1, Shp2): the tripled pseudo-Voigt and every function above the TCH one.
+inline constexpr bool npr_has_shape_line(int npr) { return npr == Npr_Tripled_PV || npr > Npr_TCH_PV; }
+
+// Structure types (Jbt of a phase). A negative value is the same type with the variant its
+// listing names: spherical moment components for the magnetic types, F(H)^2 as the input of
+// the profile-matching types.
+inline constexpr int Jbt_Crystal_Structure = 0;       // nuclear structure from its atoms
+inline constexpr int Jbt_Magnetic = 1;                // magnetic structure from its moments
+inline constexpr int Jbt_Matching_Fixed_Scale = 2;    // profile matching, fixed scale
+inline constexpr int Jbt_Matching_Variable_Scale = 3; // profile matching, variable scale
+inline constexpr int Jbt_Rigid_Body = 4;              // rigid-body groups and molecules
+inline constexpr int Jbt_Magnetic_User_Model = 5;     // magnetic model provided by the user
+inline constexpr int Jbt_Symmetry_Modes = 6;          // amplitudes of symmetry modes
+inline constexpr int Jbt_Crystal_Magnetic = 10;       // nuclear and magnetic together
+inline constexpr int Jbt_Modulated = 15;              // nuclear and magnetic with displacements
+
 // ---- Per-phase fields (index 1..NPHT) ----
 // Switches of the phase lines and of the symmetry block. All 0 after the reset except Ang (the
 // third value of the phase line, also called Mom in its magnetic form), which is not reset.

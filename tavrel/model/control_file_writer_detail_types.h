@@ -113,6 +113,8 @@ inline std::string upper(std::string s) {
   return s;
 }
 // Magnetic phases whose third flag value is the moment-restraint count.
-inline bool magnetic_kind(int jbt) { return jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5; }
+inline bool magnetic_kind(int jbt) {
+  return jbt == Jbt_Magnetic || jbt == -Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == -Jbt_Magnetic_User_Model;
+}
 
 }  // namespace tavrel::control_writer

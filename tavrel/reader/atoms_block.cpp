@@ -210,7 +210,7 @@ bool nuclear_atom(job::Refinement_Job& J, int p, int a) {
     if (!form_factor_lines(J, a, 2, true, false)) return false;
     if (nt == 5 && !beta_lines(J, a, "ffffff", true)) return false;
   }
-  if (std::abs(J.Control.Phase_Flags(p).Jbt) == 2)
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) == Jbt_Matching_Fixed_Scale)
     for (int s = 1; s <= NAT_P; ++s) C(J, a, s) = 0.0;
   return true;
 }
@@ -239,7 +239,7 @@ bool magnetic_atom(job::Refinement_Job& J, int p, int a) {
   if (!slot_lines(J, a, {9, 10, 11, 13, 14, 15, 12}, "fffffff", "fffffff")) return false;
   if (J.Control.Atom_Imag(a) != 0) J.Reader.Mag_Vector_Flag(p, J.Control.Atom_Ikv(a) == 0 ? 1 : J.Control.Atom_Ikv(a)) = 1;
   position_warnings(J, a, no_layer(J, p), "coordidate", -1.0);
-  if (J.Control.Phase_Flags(p).Jbt == 1) moment_warnings(J, a);
+  if (J.Control.Phase_Flags(p).Jbt == Jbt_Magnetic) moment_warnings(J, a);
   beta_warnings(J, a);
   return true;
 }
@@ -247,7 +247,7 @@ bool magnetic_atom(job::Refinement_Job& J, int p, int a) {
 // Combined nuclear and magnetic layouts (|Jbt| 10 and 15).
 bool combined_atom(job::Refinement_Job& J, int p, int a) {
   const int jbt = J.Control.Phase_Flags(p).Jbt;
-  const bool j10 = std::abs(jbt) == 10;
+  const bool j10 = std::abs(jbt) == Jbt_Crystal_Magnetic;
   Fields f;
   if (!pcr::Find_Fmt(J, "44iifffffii", f)) return false;
   J.Control.Atom_Label(a) = f.t(0);
@@ -281,7 +281,7 @@ bool combined_atom(job::Refinement_Job& J, int p, int a) {
   auto moments = [&]() {
     if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
     for (int k = 0; k < 7; ++k) V(J, a, 6 + k) = f.f(k);
-    const bool warn = !j10 || jbt == 10;
+    const bool warn = !j10 || jbt == Jbt_Crystal_Magnetic;
     if (!j10 && warn) moment_warnings(J, a);
     if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
     for (int k = 0; k < 7; ++k) C(J, a, 6 + k) = pcr::Code_Word(J, f.f(k));
@@ -512,19 +512,19 @@ void Read_Pcr_Atoms(job::Refinement_Job& J, int p, int n) {
     pcr::Content_Error(J, {" Too many atoms: the limit is " + std::to_string(NATS)});
     return;
   }
-  if (jbt == 15) J.Reader.Dep_Vector_Flag(p, 0) = 1;
+  if (jbt == Jbt_Modulated) J.Reader.Dep_Vector_Flag(p, 0) = 1;
   int deg = 0, kind = 0;
   for (int k = 1; k <= n; ++k) {
     const int a = off + k;
     bool ok = false;
-    if (jbt == 0 || jbt == 2 || jbt == 6) ok = nuclear_atom(J, p, a);
-    else if (jbt == 4) ok = rigid_atom(J, p, a, deg, kind);
-    else if (jbt == 10 || jbt == 15) ok = combined_atom(J, p, a);
+    if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Matching_Fixed_Scale || jbt == Jbt_Symmetry_Modes) ok = nuclear_atom(J, p, a);
+    else if (jbt == Jbt_Rigid_Body) ok = rigid_atom(J, p, a, deg, kind);
+    else if (jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated) ok = combined_atom(J, p, a);
     else ok = magnetic_atom(J, p, a);
     if (!ok) return;
   }
-  if (jbt == 4) settle_rigid_units(J, off + 1, n);
-  if (jbt == 6 && !symmetry_modes(J, p)) return;
+  if (jbt == Jbt_Rigid_Body) settle_rigid_units(J, off + 1, n);
+  if (jbt == Jbt_Symmetry_Modes && !symmetry_modes(J, p)) return;
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) J.Reader.Cell_Transform(p, i, j) = i == j ? 1.0 : 0.0;
     J.Reader.Cell_Origin(p, i) = 0.0;

@@ -477,7 +477,9 @@ bool read_instrument_lines(job::Refinement_Job& J) {
       J.Control.Weight1(p) = J.Control.Ratio(p) = 1.0;
       if (J.Control.Uni(p) == 1) {
         if (std::abs(J.Control.Job(p)) == 3 || J.Control.Prf(p) == 1) J.Control.Prf(p) = 3;
-        if (J.Control.Npr(p) != 7 && J.Control.Npr(p) != 9 && J.Control.Npr(p) != 10 && J.Control.Npr(p) != 13) J.Control.Npr(p) = 9;
+        const int npr = J.Control.Npr(p);
+        if (npr != Npr_TCH_PV && npr != Npr_TOF_Exp_PV && npr != Npr_TOF_Exp_PV_Thermal && npr != Npr_TOF_Ikeda_Carpenter)
+          J.Control.Npr(p) = Npr_TOF_Exp_PV;
       }
       continue;
     }

@@ -259,7 +259,7 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
     for (int k = 0; k < f.Nat && atom <= NATS; ++k, ++atom) {
       const int nt = J.Control.Atom_N_t(atom);
       int q = 0;
-      if (nt == 0) q = std::abs(f.Jbt) == 4 ? 15 : 5;
+      if (nt == 0) q = std::abs(f.Jbt) == Jbt_Rigid_Body ? 15 : 5;
       else if (nt == 1) q = 12;
       else if (nt == 2 || nt == 3) q = 18;
       else if (nt == 4 || nt == 5) q = 32;

@@ -62,9 +62,9 @@ std::string moment_word(int slot, const Phase_Flags_Type& f) {
   const int i = slot - 6;
   if (f.Isy == -2) return isy_basis[i];
   if (f.Hel == 2 && helix[i]) return helix[i];
-  if (f.Jbt == 1 || f.Jbt == 10) return cartesian[i];
-  if ((f.Jbt == -1 || f.Jbt == -10) && spherical[i]) return spherical[i];
-  if (f.Jbt == 5 && cone[i]) return cone[i];
+  if (f.Jbt == Jbt_Magnetic || f.Jbt == Jbt_Crystal_Magnetic) return cartesian[i];
+  if ((f.Jbt == -Jbt_Magnetic || f.Jbt == -Jbt_Crystal_Magnetic) && spherical[i]) return spherical[i];
+  if (f.Jbt == Jbt_Magnetic_User_Model && cone[i]) return cone[i];
   return other[i];
 }
 
@@ -76,10 +76,10 @@ std::string atom_word(int slot, const Phase_Flags_Type& f) {
     case 3: return "Z_";
     case 4: return "Biso_";
     case 5: return "Occ_";
-    case 12: return (ajbt == 1 || ajbt == 10) ? "Mphas_" : "X_RGB_";
-    case 13: return f.Isy == -2 ? "C7_" : (ajbt == 4 ? "Y_RGB_" : "bet11_");
-    case 14: return f.Isy == -2 ? "C8_" : (ajbt == 4 ? "Z_RGB_" : "bet22_");
-    case 15: return f.Isy == -2 ? "C9_" : (ajbt == 4 ? "ChRGB_" : "bet33_");
+    case 12: return (ajbt == Jbt_Magnetic || ajbt == Jbt_Crystal_Magnetic) ? "Mphas_" : "X_RGB_";
+    case 13: return f.Isy == -2 ? "C7_" : (ajbt == Jbt_Rigid_Body ? "Y_RGB_" : "bet11_");
+    case 14: return f.Isy == -2 ? "C8_" : (ajbt == Jbt_Rigid_Body ? "Z_RGB_" : "bet22_");
+    case 15: return f.Isy == -2 ? "C9_" : (ajbt == Jbt_Rigid_Body ? "ChRGB_" : "bet33_");
     case 16: return "bet12_";
     case 17: return "bet13_";
     case 18: return "bet23_";
@@ -103,7 +103,7 @@ Slot_Name none() { return {}; }
 // U, V, W, X, Y of the profile: by the x unit and the profile function.
 Slot_Name profile_width(int uni, int npr, const char* tof, const char* left, const char* other) {
   if (uni == 1) return plain(tof);
-  if (uni == 0) return plain(npr == 11 ? left : other);
+  if (uni == 0) return plain(npr == Npr_Split_PV ? left : other);
   return none();
 }
 
@@ -132,8 +132,8 @@ Slot_Name phase_slot_name(job::Refinement_Job& J, int p, int k, int n) {
       if (irf4) return plain("Ext5");
       if (uni == 1) return plain("ExtTOF");
       if (uni != 0) return none();
-      if (npr == 5 || npr == 12) return plain("EtaPV");
-      return npr == 6 ? plain("MPears") : none();
+      if (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial) return plain("EtaPV");
+      return npr == Npr_Pearson_VII ? plain("MPears") : none();
     case 18: return irf4 ? plain("Ext6") : plain("Strain1");
     case 19: return irf4 ? plain("Ext7") : plain("Strain2");
     case 33: return irf4 ? scale(20) : plain("LorStr");
@@ -144,8 +144,8 @@ Slot_Name phase_slot_name(job::Refinement_Job& J, int p, int k, int n) {
     case 38: return irf4 ? scale(24) : numbered("Shift", 1);
     case 39: return irf4 ? plain("Chir_frac") : numbered("Shift", 2);
     case 40: return irf4 ? none() : numbered("Shift", 3);
-    case 41: return plain(uni == 1 ? "TOF_Abs1" : (npr == 7 || npr == 12) ? "SL_asym" : "Shp1");
-    case 42: return plain(uni == 1 ? "TOF_Abs2" : (npr == 7 || npr == 12) ? "DL_asym" : "Shp2");
+    case 41: return plain(uni == 1 ? "TOF_Abs1" : (npr == Npr_TCH_PV || npr == Npr_PV_Axial) ? "SL_asym" : "Shp1");
+    case 42: return plain(uni == 1 ? "TOF_Abs2" : (npr == Npr_TCH_PV || npr == Npr_PV_Axial) ? "DL_asym" : "Shp2");
     case 43: return plain("U-Lam2");
     case 44: return plain("V-Lam2");
     case 45: return plain("W-Lam2");

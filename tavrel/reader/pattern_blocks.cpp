@@ -80,7 +80,7 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
     if (J.Control.Uni(p) == 2 && J.Control.Res(p) == 0 && J.Reader.Dtt1_Total(p) <= 1.0e-6 && val(J, 9, p) >= 0.001) {
       J.Reader.Dtt1_Total(p) = val(J, 2, p) = 12.398419 / val(J, 9, p);
     }
-    if (J.Control.Npr(p) == 10) {
+    if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
       if (!read_pair(J, p, 4, 5)) return false;
       const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
       for (int k = 0; k < 5; ++k) {
@@ -360,7 +360,7 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
     Read_Pcr_Phase(J, k, nat);
     if (J.Reader.Pcr_Error != 0) return;
     const int jbt = std::abs(J.Control.Phase_Flags(k).Jbt);
-    if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+    if (!(jbt == Jbt_Matching_Variable_Scale || (jbt == Jbt_Matching_Fixed_Scale && nat == 0))) {
       Read_Pcr_Atoms(J, k, nat);
       if (J.Reader.Pcr_Error != 0) return;
     }

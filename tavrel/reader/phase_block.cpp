@@ -25,8 +25,11 @@ std::string i2(int v) { return fixfmt::I(v, 2); }
 // structure-factor kernel serves.
 bool known_structure_type(job::Refinement_Job& J, int jbt, int p) {
   switch (std::abs(jbt)) {
-    case 0: case 1: case 2: case 3: case 5: case 6: case 10: case 15: return true;
-    case 4: if (jbt == 4) return true; break;
+    case Jbt_Crystal_Structure: case Jbt_Magnetic: case Jbt_Matching_Fixed_Scale:
+    case Jbt_Matching_Variable_Scale: case Jbt_Magnetic_User_Model: case Jbt_Symmetry_Modes:
+    case Jbt_Crystal_Magnetic: case Jbt_Modulated:
+      return true;
+    case Jbt_Rigid_Body: if (jbt == Jbt_Rigid_Body) return true; break;
     default: break;
   }
   pcr::Content_Error(J, {" Unknown structure type (Jbt):" + fixfmt::I(jbt, 4) + " of phase " + i2(p)});
@@ -160,7 +163,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
     J.Control.Phase_Npr(p, 1) = f.i(13);
     ph.More = f.i(14);
     if (!known_structure_type(J, ph.Jbt, p)) return;
-    if (std::abs(ph.Jbt) == 2 && J.Control.Irf(p, 1) == 0 && J.Control.Job(1) >= 2) {
+    if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, 1) == 0 && J.Control.Job(1) >= 2) {
       pcr::Content_Error(J,
           {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                i2(p),
@@ -209,7 +212,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       J.Control.Jtyp(p, i) = J.Control.Job(i);
       J.Control.Nsp_Ref(p, i) = f.i(3);
       J.Control.Ph_Shift(p, i) = f.i(4);
-      if (first && std::abs(ph.Jbt) == 2 && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
+      if (first && std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
         pcr::Content_Error(J,
             {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                  i2(p) + " and pattern #" + i2(i),
@@ -227,7 +230,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   }
   ph.Mom = third;
   // Adjustments.
-  if (std::abs(ph.Jbt) == 6) {
+  if (std::abs(ph.Jbt) == Jbt_Symmetry_Modes) {
     std::string& n = J.Control.Phase_Name(p);
     const std::size_t at = n.find("VARY xyz");
     if (at != std::string::npos) n.replace(at, 8, "        ");
@@ -237,14 +240,14 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       else n = t + " FIX xyz";
     }
   }
-  if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
-  if (std::abs(ph.Jbt) != 1 && std::abs(ph.Jbt) != 5) {
+  if (ph.Isy == -2 && ph.Jbt == -Jbt_Magnetic) ph.Jbt = Jbt_Magnetic;
+  if (std::abs(ph.Jbt) != Jbt_Magnetic && std::abs(ph.Jbt) != Jbt_Magnetic_User_Model) {
     ph.Ang = third;
     ph.Mom = 0;
   } else {
     ph.Ang = 0;
   }
-  if (std::abs(ph.Jbt) == 3) {
+  if (std::abs(ph.Jbt) == Jbt_Matching_Variable_Scale) {
     Apply_Hkl_File_Commands(J, p);
     if (J.Reader.Pcr_Error != 0) return;
   }
@@ -266,7 +269,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
     if (J.Reader.Int_Data(i) != 0) J.Control.Irf(p, i) = 4;
     if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) J.Reader.Any_Integrated_Phase = true;
-    if (std::abs(ph.Jbt) == 1 && J.Control.Irf(p, i) == -4) J.Control.Irf(p, i) = 4;
+    if (std::abs(ph.Jbt) == Jbt_Magnetic && J.Control.Irf(p, i) == -4) J.Control.Irf(p, i) = 4;
     if (std::abs(J.Control.Irf(p, i)) != 4 && J.Control.Cry != 0 && J.Control.Cry != 4) J.Control.Irf(p, i) = 4;
     if (std::abs(J.Reader.Pref_Axis(p, i, 1, 1)) + std::abs(J.Reader.Pref_Axis(p, i, 1, 2)) +
             std::abs(J.Reader.Pref_Axis(p, i, 1, 3)) < 0.01)
@@ -333,12 +336,12 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   symbol = fixfmt::trimmed(symbol);
   for (std::size_t k; (k = symbol.find("  ")) != std::string::npos;) symbol.erase(k, 1);
   const int ajbt = std::abs(ph.Jbt);
-  if (ajbt == 3) Apply_Hkl_File_Space_Group(J, p, symbol);
-  if (ajbt == 2) {
+  if (ajbt == Jbt_Matching_Variable_Scale) Apply_Hkl_File_Space_Group(J, p, symbol);
+  if (ajbt == Jbt_Matching_Fixed_Scale) {
     J.Control.Ias = 1;
     if (J.Control.Dum == 0) J.Control.Dum = 1;
     J.Reader.Mag_Symmetry_Below(p) = 0;
-  } else if (ajbt == 10 || ajbt == 15) {
+  } else if (ajbt == Jbt_Crystal_Magnetic || ajbt == Jbt_Modulated) {
     J.Reader.Mag_Symmetry_Below(p) = marker.find("Mag") < 8 ? 1 : 0;
   } else {
     J.Reader.Mag_Symmetry_Below(p) = 0;
@@ -446,7 +449,7 @@ bool read_operator_matrices(job::Refinement_Job& J, int p, bool basis, std::vect
       }
     return true;
   }
-  const int ndep = std::abs(ph.Jbt) == 15 ? ph.DepMat : 0;
+  const int ndep = std::abs(ph.Jbt) == Jbt_Modulated ? ph.DepMat : 0;
   const int nmag = magnetic ? ph.MagMat : 0;
   for (int k = 0; k < ndep + nmag; ++k) {
     Op_Matrix m;
@@ -532,14 +535,14 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
       for (int c = 1; c <= 3; ++c) J.Reader.Sym_Op_Trans(c, kept, p) = J.Reader.Sym_Op_Trans(c, s, p);
     }
     ph.Nsym = kept;
-    if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && J.Reader.Mag_Symmetry_Below(p) == 1)
+    if ((std::abs(ph.Jbt) == Jbt_Crystal_Magnetic || std::abs(ph.Jbt) == Jbt_Modulated) && J.Reader.Mag_Symmetry_Below(p) == 1)
       read_time_reversal(J, p);
     return;
   }
   // Explicit operators.
   const int ajbt = std::abs(ph.Jbt);
   const bool basis = ph.Isy == -2 && magnetic;
-  if (ajbt == 15) {
+  if (ajbt == Jbt_Modulated) {
     if (!pcr::Find_Fmt(J, "iiiii", f)) return;
     ph.DepMat = f.i(3);
     ph.MagMat = f.i(4);
@@ -571,7 +574,7 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
     }
   }
   if (!magnetic) ph.MagMat = 0;
-  if (ajbt != 15) ph.DepMat = 0;
+  if (ajbt != Jbt_Modulated) ph.DepMat = 0;
   if (ph.MagMat > 8) {
     pcr::Content_Error(J, {" Too many magnetic rotation matrices in phase " + i2(p)});
     return;

@@ -122,7 +122,7 @@ bool read_size_strain(job::Refinement_Job& J, const Block& b) {
     if (!read_run(J, b, 51, 6) || !read_run(J, b, 21, 6) || !read_run(J, b, 27, 6)) return false;
   }
   // D.
-  if (E != 0 && J.Control.Phase_Npr(b.P, b.N) >= 7) {
+  if (E != 0 && J.Control.Phase_Npr(b.P, b.N) >= Npr_TCH_PV) {
     if (!pcr::Find_Fmt(J, "ff", f)) return false;
     b.val(33) = f.f(0);
     b.code(33) = pcr::Code_Word(J, f.f(1));
@@ -223,7 +223,7 @@ bool read_cell_lines(job::Refinement_Job& J, const Block& b) {
   }
   const std::size_t hash = f.Line.find('#');
   if (hash != std::string::npos && n == 1) J.Reader.Cell_Info(p) = f.Line.substr(hash, 80);
-  if (std::abs(J.Control.Phase_Flags(p).Jbt) == 3) Apply_Hkl_File_Cell(J, p, n);
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) == Jbt_Matching_Variable_Scale) Apply_Hkl_File_Cell(J, p, n);
   // Missing fields read as 0: a cell without edges or angles cannot be set up.
   if (b.val(6) <= 0.0 || b.val(7) <= 0.0 || b.val(8) <= 0.0 || b.val(9) <= 0.0 || b.val(10) <= 0.0 ||
       b.val(11) <= 0.0 || b.val(9) >= 180.0 || b.val(10) >= 180.0 || b.val(11) >= 180.0) {
@@ -273,15 +273,15 @@ bool read_powder_head(job::Refinement_Job& J, const Block& b) {
   b.val(20) = f.f(5);
   J.Reader.IstrainModel(p) = f.i(6);
   ph.Strain_Model = f.i(6);
-  if (npr < 4 || npr == 7) b.val(17) = 0.0;
-  else if (npr == 5) b.val(17) = std::max(b.val(17), 1.0e-5);
+  if (npr < Npr_Tripled_PV || npr == Npr_TCH_PV) b.val(17) = 0.0;
+  else if (npr == Npr_Pseudo_Voigt) b.val(17) = std::max(b.val(17), 1.0e-5);
   if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
   const int c1[6] = {1, 17, 2, 18, 19, 20};
   for (int k = 0; k < 6; ++k) b.code(c1[k]) = pcr::Code_Word(J, f.f(k));
-  if (npr < 4)
+  if (npr < Npr_Tripled_PV)
     for (int s : {17, 18, 19, 20}) b.code(s) = 0.0;
   // Row 3.
-  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
+  if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
   // Row 4.
   if (!pcr::Find_Fmt(J, "fffffffi", f)) return false;
   const int w[7] = {3, 4, 5, 15, 16, 34, 51};
@@ -301,19 +301,19 @@ bool read_powder_head(job::Refinement_Job& J, const Block& b) {
   if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
   for (int k = 0; k < 7; ++k) b.code(w[k]) = pcr::Code_Word(J, f.f(k));
   // Row 5.
-  if (npr == 11 || J.Control.Uni(n) == 1)
+  if (npr == Npr_Split_PV || J.Control.Uni(n) == 1)
     if (!read_run(J, b, 46, 5)) return false;
   // Row 6.
   if (!read_cell_lines(J, b)) return false;
   // Row 7.
-  if (npr == 7) {
+  if (npr == Npr_TCH_PV) {
     if (!read_pair(J, b, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
     if (J.Control.Uni(n) == 1)
       for (int s : {14, 35, 36, 37, 41, 42}) b.val(s) = b.code(s) = 0.0;
   } else {
     if (!read_pair(J, b, {12, 13, 14, 35, 36, 37})) return false;
   }
-  if (J.Control.Uni(n) == 1 && npr == 10)
+  if (J.Control.Uni(n) == 1 && npr == Npr_TOF_Exp_PV_Thermal)
     if (!read_pair(J, b, {60, 61, 62, 63}, 6)) return false;
   if (J.Control.Ph_Shift(p, n) != 0)
     if (!read_run(J, b, 95, 3)) return false;
@@ -373,7 +373,7 @@ bool read_integrated_head(job::Refinement_Job& J, const Block& b) {
         if (!read_pair(J, b, {32, 33, 34, 36, 37, 38})) return false;
     }
   }
-  if (std::abs(ph.Jbt) == 2 && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
+  if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Uni(n) == 1) b.val(17) = b.code(17) = 0.0;
   ph.Size_Model = 0;
   if (!pcr::Find_Fmt(J, "fffffffi", f)) return false;
   for (int k = 0; k < 7; ++k) b.val(13 + k) = f.f(k);
@@ -381,7 +381,7 @@ bool read_integrated_head(job::Refinement_Job& J, const Block& b) {
   if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
   for (int k = 0; k < 7; ++k) b.code(13 + k) = pcr::Code_Word(J, f.f(k));
   if (std::abs(b.code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
-  if (!irf4 && (npr == 11 || J.Control.Uni(n) == 1))
+  if (!irf4 && (npr == Npr_Split_PV || J.Control.Uni(n) == 1))
     if (!read_run(J, b, 46, 5)) return false;
   if (!read_cell_lines(J, b)) return false;
   for (int k = 6; k <= 11; ++k) b.code(k) = 0.0;
@@ -402,7 +402,7 @@ bool read_pattern(job::Refinement_Job& J, int p, int n) {
   if (J.Control.Lambda2_UVW(n) != 0)
     if (!read_run(J, b, 43, 3)) return false;
   // Row 9.
-  if (npr == 4 || npr > 7) {
+  if (npr_has_shape_line(npr)) {
     if (!pcr::Find_Fmt(J, "ffff", f)) return false;
     b.val(41) = f.f(0);
     b.code(41) = pcr::Code_Word(J, f.f(1));
@@ -415,7 +415,7 @@ bool read_pattern(job::Refinement_Job& J, int p, int n) {
   // Row 11.
   if (!read_size_strain(J, b)) return false;
   // Row 12.
-  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == Jbt_Rigid_Body) {
     if (ph.Furth < 0 || ph.Furth > MPAR - 97) {
       pcr::Content_Error(J, {" Too many further parameters (Furth) in phase " + fixfmt::I(p, 2)});
       return false;
@@ -446,7 +446,7 @@ bool read_propagation_vectors(job::Refinement_Job& J, int p) {
     if (!pcr::Find_Fmt(J, "fff", f)) return false;
     for (int c = 1; c <= 3; ++c) J.Control.Prop_Vectors.Code(c, k, p) = pcr::Code_Word(J, f.f(c - 1));
   }
-  if (std::abs(ph.Jbt) != 1) return true;
+  if (std::abs(ph.Jbt) != Jbt_Magnetic) return true;
   J.Reader.Chiral_Flag(p) = 0;
   std::string lattice = J.Control.Phase_Space_Groups(p).Lattice_Letter;
   if (lattice.empty() || lattice == "?") lattice = J.Control.Space_Group_Symbol(p).substr(0, 1);

@@ -251,7 +251,7 @@ void Set_Symmetry_Constraints(job::Refinement_Job& J, bool debug) {
     constrain_cell(J, p, st);
     dbg.put("    Maximum_Lcode  after CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");
     const int jbt = J.Control.Phase_Flags(p).Jbt;
-    if (jbt != 0 && std::abs(jbt) != 6 && std::abs(jbt) != 10) continue;
+    if (jbt != Jbt_Crystal_Structure && std::abs(jbt) != Jbt_Symmetry_Modes && std::abs(jbt) != Jbt_Crystal_Magnetic) continue;
     KSX_Crystallographic_Symmetry::latsym(J.Control.Phase_Space_Groups(p).Lattice_Letter);
     for (int a = first; a <= before && a <= NATS; ++a) constrain_atom(J, p, first, a, st, dbg.unit);
     dbg.put("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " +

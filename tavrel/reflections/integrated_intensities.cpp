@@ -370,7 +370,8 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
     const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
     if (nvk == 0) {
       J.Arrays.ICOD(i, p) = dom;
-      if ((pf.Jbt == 0 || pf.Jbt == 4 || pf.Jbt == 10) && KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
+      if ((pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body || pf.Jbt == Jbt_Crystal_Magnetic) &&
+          KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
         if (mag_symmetry) {
           J.Arrays.ICOD(i, p) = -dom;
         } else {
@@ -381,7 +382,7 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
       }
       if (lambda2) {
         const bool absent2 = KSX_Reflections_Utilities::hkl_absenti({2 * ii[0], 2 * ii[1], 2 * ii[2]}, grp);
-        Set_Harmonic_Code(J, i, p, absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom);
+        Set_Harmonic_Code(J, i, p, absent2 && (pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Crystal_Magnetic) ? 0 : dom);
       }
     } else {
       J.Arrays.ICOD(i, p) = dom;

@@ -75,7 +75,7 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
       }
       case 1:
         Calc_Aniso_Shift(J, p, n + 1, w, H[0], H[1], H[2], f, d, shift, inv_d2, cell, 0);
-        if (J.Control.Npr(p) == 10) {
+        if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
           nf = 0.5 * erfc_approx((gpv(J, Slot_Width, p) + J.Control.Wcross_Shf(p)) * (gpv(J, Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d));
           main = nf * (gpv(J, Slot_Dtt1, p) * d + zero) +
                  (1.0 - nf) * (gpv(J, Slot_Dtt1t, p) * d - gpv(J, Slot_Dtt2t, p) / d + gpv(J, Slot_Zerot, p));
@@ -142,8 +142,8 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
     // Structure-factor data of the line.
     const double scale = J.Control.Phase_Pattern_Params.Value(f, Slot_Scale, p);
     auto divided = [](double num, double den) { return den != 0.0 ? num / den : 0.0; };
-    if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
-      if (jbt == -3 || (jbt == -2 && irf == 2)) J.Arrays.FF(n, p) = line.Y * line.Y;
+    if (std::abs(jbt) == Jbt_Matching_Fixed_Scale || std::abs(jbt) == Jbt_Matching_Variable_Scale) {
+      if (jbt == -Jbt_Matching_Variable_Scale || (jbt == -Jbt_Matching_Fixed_Scale && irf == 2)) J.Arrays.FF(n, p) = line.Y * line.Y;
       double one = 1.0;
       if (uni == 0) Calc_Pref_Orient(J, p, w, n, f, inv_d2, s * s, H, cell.GR, sin2, one, 0);
       else if (uni == 1) Calc_Pref_Orient_TOF(J, p, n, f, inv_d2, s * s, H, cell.GR, one, 0);
@@ -153,14 +153,14 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
     }
     if (irf == 3) J.Arrays.ASFA(n, p) = line.A, J.Arrays.BSFA(n, p) = line.B;
     if (irf == 1 && pf.Sol == 1) J.Arrays.FHASEN(n, p) = line.X;
-    if (jbt == 3) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * J.Arrays.CORR(n, p));
-    if (jbt == 2 && irf == 2) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * scale * J.Arrays.CORR(n, p));
-    if (std::abs(jbt) == 2 && irf == 1) {
+    if (jbt == Jbt_Matching_Variable_Scale) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * J.Arrays.CORR(n, p));
+    if (jbt == Jbt_Matching_Fixed_Scale && irf == 2) J.Arrays.FF(n, p) = divided(line.Y * wi, line.mult * FLP * scale * J.Arrays.CORR(n, p));
+    if (std::abs(jbt) == Jbt_Matching_Fixed_Scale && irf == 1) {
       const int j = nearest_point(J, p, x);
       const int npr = J.Control.Phase_Npr(f, p);
-      const double rho_l = uni == 0 && npr != 7 ? rho * cost * sin2
+      const double rho_l = uni == 0 && npr != Npr_TCH_PV ? rho * cost * sin2
                            : uni == 1           ? rho / (d * d * d * d)
-                           : uni == 2 && npr != 7 ? rho / (d * d)
+                           : uni == 2 && npr != Npr_TCH_PV ? rho / (d * d)
                                                   : 0.0;
       const double yb = (J.Arrays.Y.size() && J.Arrays.BK.size()) ? std::abs(J.Arrays.Y(j, p) - J.Arrays.BK(j, p)) : 0.0;
       J.Arrays.FF(n, p) = divided(std::max(yb * J.Arrays.REFS(n, 1, p) / std::max(1.0, rho_l), 0.001) * wi,

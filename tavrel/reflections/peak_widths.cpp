@@ -63,7 +63,7 @@ bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& n
     line(" => Square of FWHM(G) < 0 at 2theta: ", "  Fixing to HG=1.0e-10");
   }
   J.Arrays.HALFG(r, m) = HG;
-  if (J.Control.Phase_Npr(p, m) == 7) {
+  if (J.Control.Phase_Npr(p, m) == Npr_TCH_PV) {
     double HL = v(Slot_PX) * tant + J.Arrays.CCI(r, m) + v(Slot_PY) / std::sqrt(cos2);
     if (HL < 0.0) {
       HL = 1.0e-10;

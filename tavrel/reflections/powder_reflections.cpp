@@ -96,7 +96,7 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
   auto root = [](double v) { return v < 0.0 ? 0.0 : std::sqrt(v); };
   if (uni == 0) {
     const double t = tant, c2 = cost * cost;
-    if (npr == 7) {
+    if (npr == Npr_TCH_PV) {
       const double lt = L * Two_Theta_Factor * lam;
       const double HG2 = J.Arrays.GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
       const double HG = root(HG2);
@@ -104,7 +104,7 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
       store_tch(J, n, p, HG, HL);
     } else {
       double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
-      if (npr == 11) {
+      if (npr == Npr_Split_PV) {
         if (pos <= 90.0) H2 += ppv(J, f, Slot_Shp1, p) / (t * t);
         double R2 = IG / c2 + ppv(J, f, Slot_Vr, p) * t + ppv(J, f, Slot_Wr, p) + (ppv(J, f, Slot_Ur, p) + D) * t * t;
         if (pos > 90.0) R2 += ppv(J, f, Slot_Shp2, p) / (t * t);
@@ -113,7 +113,7 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
       J.Arrays.REFS(n, 1, p) = root(H2);
     }
   } else if (uni == 1) {
-    const double s2v = ppv(J, f, Slot_Sig0, p) + (npr == 7 ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
+    const double s2v = ppv(J, f, Slot_Sig0, p) + (npr == Npr_TCH_PV ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
                        J.Arrays.GGI(n, p) + ((ppv(J, f, Slot_Sig2, p) + IG) * d * d + ppv(J, f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
     J.Arrays.HALFG(n, p) = s2v;
     const double HG = root(8.0 * std::log(2.0) * s2v);
@@ -124,30 +124,30 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
     Calc_TCH_FWHM_Eta(HG, HL, H, eta);
     J.Arrays.REFS(n, 1, p) = H;
     J.Arrays.GAM(n, p) = eta;
-    if (npr <= 7) {
+    if (npr <= Npr_TCH_PV) {
       J.Arrays.REFS(n, 5, p) = J.Arrays.REFS(n, 6, p) = 0.0;
-    } else if (J.Control.Npr(p) == 9) {
+    } else if (J.Control.Npr(p) == Npr_TOF_Exp_PV) {
       J.Arrays.REFS(n, 5, p) = ppv(J, f, Slot_Alph0, p) + J.Arrays.ALFI(n, p) + ppv(J, f, Slot_Alph1, p) / d;
       J.Arrays.REFS(n, 6, p) = ppv(J, f, Slot_Beta0, p) + J.Arrays.BETI(n, p) + ppv(J, f, Slot_Beta1, p) / (d * d * d * d);
-    } else if (J.Control.Npr(p) == 10) {
+    } else if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
       J.Arrays.REFS(n, 5, p) = 1.0 / ((ppv(J, f, Slot_Alph0, p) + ppv(J, f, Slot_Alph1, p) * d) * nf +
                              (ppv(J, f, Slot_Alph0t, p) - ppv(J, f, Slot_Alph1t, p) / d) * (1.0 - nf));
       J.Arrays.REFS(n, 6, p) = 1.0 / ((ppv(J, f, Slot_Beta0, p) + ppv(J, f, Slot_Beta1, p) * d) * nf +
                              (ppv(J, f, Slot_Beta0t, p) - ppv(J, f, Slot_Beta1t, p) / d) * (1.0 - nf));
-    } else if (J.Control.Npr(p) == 13) {
+    } else if (J.Control.Npr(p) == Npr_TOF_Ikeda_Carpenter) {
       J.Arrays.REFS(n, 5, p) = 1.0 / (ppv(J, f, Slot_Alph1, p) * gpv(J, Slot_Lambda, p) * d + ppv(J, f, Slot_Alph0, p)) + J.Arrays.ALFI(n, p);
       J.Arrays.REFS(n, 6, p) = 1.0 / ppv(J, f, Slot_Beta0, p) + J.Arrays.BETI(n, p);
     }
   } else if (uni == 2) {
     const double E = main;
-    if (npr == 7) {
+    if (npr == Npr_TCH_PV) {
       const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + J.Arrays.GGI(n, p));
       const double HL = S + Y + J.Arrays.CCI(n, p) + E * (X + xi * root(D));
       store_tch(J, n, p, HG, HL);
     } else {
       J.Arrays.REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
     }
-  } else if ((uni == 3 || uni == 4) && npr != 7) {
+  } else if ((uni == 3 || uni == 4) && npr != Npr_TCH_PV) {
     const double q = inv_d;
     const double H = U * q * q + (Vv + D) * q + W + IG + S;
     J.Arrays.REFS(n, 1, p) = std::abs(uni == 3 ? 2.0 * M_PI * H : H);
@@ -183,7 +183,7 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
   // 2. Generation space group.
   CS::SpaceGroup_Type grp;
   const CS::SpaceGroup_Type& own = J.Control.Phase_Space_Groups(f);
-  if (pf.Isy == 0 && (jbt == 10 || jbt == 15) && J.Reflections.Mag_Symbol(f)) {
+  if (pf.Isy == 0 && (jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated) && J.Reflections.Mag_Symbol(f)) {
     std::string symbol = fixfmt::trimmed(own.Lattice_Letter) + laue_suffix(own.Laue);
     CS::Set_SpaceGroup(symbol, grp);
     listing("");
@@ -195,7 +195,7 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
     } else {
       std::string& sym = J.Control.Space_Group_Symbol(f);
       const std::string t = fixfmt::trimmed(sym);
-      if ((jbt == 1 || jbt == 5 || jbt == 10) && t.size() == 3 && t[1] == ' ' && t[2] == '1' &&
+      if ((jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic) && t.size() == 3 && t[1] == ' ' && t[2] == '1' &&
           std::string("PABCIFR").find(t[0]) != std::string::npos)
         sym = std::string(1, t[0]) + " -1";
       CS::Set_SpaceGroup(sym, grp);
@@ -216,12 +216,12 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
       const double thmin = J.Control.Thmin(p) * M_PI / 360.0, thmax = J.Control.Thmax(p) * M_PI / 360.0;
       s_min = std::max(std::sin(thmin) / l1, 0.001);
       double ext = 0.0;
-      if (jbt != 2) {
+      if (jbt != Jbt_Matching_Fixed_Scale) {
         const double th = 0.5 * thmax, t = std::tan(th), c = std::cos(th);
         const double H2 = (ppv(J, f, Slot_U, p) * t + ppv(J, f, Slot_V, p)) * t + ppv(J, f, Slot_W, p) +
                           ppv(J, f, Slot_GauSiz, p) / (c * c);
         double H = H2 < 1e-20 ? 1e-10 : std::sqrt(H2);
-        if (J.Control.Phase_Npr(f, p) == 7) {
+        if (J.Control.Phase_Npr(f, p) == Npr_TCH_PV) {
           double eta = 0.0, Ht = 0.0;
           Calc_TCH_FWHM_Eta(H, ppv(J, f, Slot_PX, p) * t + ppv(J, f, Slot_PY, p) / c, Ht, eta);
           H = Ht;
@@ -243,7 +243,7 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
     case 1: {
       double start = J.Control.Thmin(p);
       if (J.Control.Nex(p) >= 1 && J.Control.LowT(1, p) <= start && start <= J.Control.HighT(1, p)) start = J.Control.HighT(1, p);
-      d_max = J.Control.Thmax(p) / (J.Control.Npr(p) == 10 ? gpv(J, Slot_Dtt1t, p) : dtt1);
+      d_max = J.Control.Thmax(p) / (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal ? gpv(J, Slot_Dtt1t, p) : dtt1);
       const double d0 = start / dtt1;
       d_min = d0 < 0.5 ? d0 - 0.05 : d0 < 0.6 ? d0 - 0.08 : d0 < 0.7 ? d0 - 0.1 : d0 - 0.15;
       d_min = std::max(d_min, 0.1);
@@ -353,7 +353,7 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
       } else if (uni == 1) {
         double sa = 0.0;
         Calc_Aniso_Shift(J, p, n + 1, w, x[0], x[1], x[2], f, d, sa, inv_d2, cell, 0);
-        if (J.Control.Npr(p) == 10) {
+        if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
           nf = 0.5 * erfcc((gpv(J, Slot_Xcross, p) + J.Control.Xcross_Shf(p) - inv_d) * (gpv(J, Slot_Width, p) + J.Control.Wcross_Shf(p)));
           main = nf * (zero + dtt1 * d) +
                  (1.0 - nf) * (gpv(J, Slot_Zerot, p) + J.Control.Zerot_Shf(p) + gpv(J, Slot_Dtt1t, p) * d - gpv(J, Slot_Dtt2t, p) / d);
@@ -419,7 +419,7 @@ void Gen_Powder_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, i
       Forget_Held_LP(J, p, n, n);
       J.Arrays.REFS(n, 4, p) = uni == 0 ? sin2 : d;
       // 10. Starting intensities of phases whose intensities are free.
-      if (jbt == 2) {
+      if (jbt == Jbt_Matching_Fixed_Scale) {
         if (pf.Nat > 0) {
           double F2 = 0.0;
           Calc_SF_Nuclear(J, p, n, f, pf.Nsym, pf.Nat, atoms_before, pf.Cen, x, s * s, F2);

@@ -14,7 +14,7 @@ double Prf_Reflection_Position(job::Refinement_Job& J, int p, int r) {
   const double zero = J.Control.Pattern_Params.Value(Slot_Zero, p);
   switch (J.Control.Uni(p)) {
     case 1:
-      if (J.Control.Npr(p) == 10) return t;
+      if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) return t;
       return t + J.Control.Pattern_Params.Value(3, p) * d * d + zero + J.Control.Zero_i(p);
     case 2:
       return t + J.Control.Pattern_Params.Value(3, p) / (d * d) + zero;

@@ -103,7 +103,7 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
     case 0: {
       const double th = J.Control.Thmax(p) / 2.0 * Rad, t = std::tan(th);
       const double H = std::sqrt(std::fabs((J.Setup.Pattern_UVW(1, 1, p) * t + J.Setup.Pattern_UVW(2, 1, p)) * t + J.Setup.Pattern_UVW(3, 1, p)));
-      const double delta = jbt == 2 ? 0.0 : std::min(J.Control.Wdt(p) * H, 10.0);
+      const double delta = jbt == Jbt_Matching_Fixed_Scale ? 0.0 : std::min(J.Control.Wdt(p) * H, 10.0);
       const double thl = std::min(th + delta / 2.0 * Rad, 1.5620697);
       s_max = std::sin(thl) / l1;
       if (dmin > 0.001) s_max = std::min(s_max, 0.5 / dmin);
@@ -178,7 +178,7 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
     if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     in.name = file_units::name_of(Unit::Hkl_Input);
   }
-  const bool magnetic_list = irf == 1 && jbt == 1;
+  const bool magnetic_list = irf == 1 && jbt == Jbt_Magnetic;
   std::string header;
   if (in.next_line() && in.next_line()) {
     header = in.line;

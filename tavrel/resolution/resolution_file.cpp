@@ -191,7 +191,7 @@ void read_cw_part(job::Refinement_Job& J, int p) {
           !parse_free_real(items[2], s[1]) || !parse_free_real(items[3], s[2]))
         continue;
       J.Control.Npr(p) = npr;
-      if (npr != 7)
+      if (npr != Npr_TCH_PV)
         for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
           J.Control.Phase_Pattern_Params.Value(ph, Slot_Shape1, p) = s[0];
           J.Control.Phase_Pattern_Params.Value(ph, Slot_PX, p) = s[1];
@@ -298,7 +298,7 @@ void read_tof_part(job::Refinement_Job& J, int p) {
           r.Dtt1_i = v[0], r.Dtt2_i = v[1];
         }
       } else if (J.Control.Res(p) == 6 && reals(a, 6, 1, v)) {
-        J.Control.Npr(p) = 10;
+        J.Control.Npr(p) = Npr_TOF_Exp_PV_Thermal;
         r.Dtt1_i = v[0];
       }
     } else if (starts(a, "TOFRG")) {

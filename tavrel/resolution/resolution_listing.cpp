@@ -134,8 +134,8 @@ void Write_Resolution_Info(job::Refinement_Job& J, int p) {
       out("        Dtt1_i       Dtt2_i     TwoThetaBank      Zero_i");
       out(R(r.Dtt1_i, 14, 5) + R(r.Dtt2_i, 14, 5) + R(r.TwoThetaBank, 14, 5) + R(r.Zero_i, 14, 5));
       sigma_gamma_lines(r);
-      if (J.Control.Npr(p) != 7) {
-        if (J.Control.Npr(p) == 13) {
+      if (J.Control.Npr(p) != Npr_TCH_PV) {
+        if (J.Control.Npr(p) == Npr_TOF_Ikeda_Carpenter) {
           out("");
           out("      Alpha0_i       Beta0_i       Alpha1_i      Kappa_i");
         }
@@ -171,7 +171,7 @@ void Write_Resolution_Info(job::Refinement_Job& J, int p) {
     out(" =>    StE2-inst: " + R(r.Dtt2_i, 10, 5) + " |");
     out("    The U,V,W parameters correspond to HG^2 = U * En^2 + V * En + W");
     out("    The X,Y,Z parameters correspond to HL = X * En + Y  (Z is not used)");
-    if (J.Control.Npr(p) == 7) out("    Strains affect U and Sizes affect W in energy space");
+    if (J.Control.Npr(p) == Npr_TCH_PV) out("    Strains affect U and Sizes affect W in energy space");
   }
   out("");
   if (res == -1) {

@@ -177,7 +177,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   write_control_file(J, save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(J, Unit::Control);
   for (int k = 1; k <= J.Control.Nph; ++k)
-    if (std::abs(J.Control.Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(J, k, J.Control.Phase_Flags(k).Nat);
+    if (std::abs(J.Control.Phase_Flags(k).Jbt) == Jbt_Symmetry_Modes) Write_Mode_Structures(J, k, J.Control.Phase_Flags(k).Nat);
   for (int k = 1; k <= J.Control.Nph; ++k)
     if (J.Control.Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(J, k);
   List_Correlations(J);
@@ -228,7 +228,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
         }
         continue;
       }
-      const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == 2;
+      const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == Jbt_Matching_Fixed_Scale;
       if (profile_matching) Open_Phase_Reflection_File(J, u, S);
       const int jvi = std::abs(J.Control.Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;

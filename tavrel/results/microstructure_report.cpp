@@ -247,7 +247,7 @@ void Micro_Report_Reflection(job::Refinement_Job& J, int n, int k, double icalc,
 void Close_Micro_Report(job::Refinement_Job& J, int n, int q) {
   if (!file_units::is_connected(Unit::Mic)) return;
   const Micro_Sums& m = J.Results.Micro_Report_Sums;
-  if (profile_code(J, q, n) == 7) {
+  if (profile_code(J, q, n) == Npr_TCH_PV) {
     const char* const reason1 = "  Possible reasons: (1) The broadening of reflections is resolution limited";
     const char* const reason3 = "                    (3) The resolution function is not properly given";
     if (m.Nsize < 1) {

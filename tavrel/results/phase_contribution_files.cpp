@@ -34,7 +34,7 @@ double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i)
   const double x = J.Arrays.TXV(i, n);
   const double position = P + Position_Correction(J, q, n, P);
   const double delta = x - position;
-  const double width = code == 11 && delta > 0.0 ? J.Arrays.HALFL(k, n) : H;
+  const double width = code == Npr_Split_PV && delta > 0.0 ? J.Arrays.HALFL(k, n) : H;
   if (!(width > 0.0)) return 0.0;
   const double t = delta * delta / (width * width);
   if (t > J.Control.Wdt(n) * J.Control.Wdt(n)) return 0.0;
@@ -48,27 +48,27 @@ double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i)
   const bool asym = P <= J.Control.AsyLim(n);
   c.Asym_On = asym;
   const double tanth = std::tan(0.5 * P * Deg);
-  if (code == 5 || code == 11 || code == 12) {
+  if (code == Npr_Pseudo_Voigt || code == Npr_Split_PV || code == Npr_PV_Axial) {
     J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1) + par(Slot_PX) * P + par(Slot_LorStr) * H;
-    if (code == 11) J.Cycle.Peak_Eta_Right(q, n) = par(Slot_EtaRght0) + par(Slot_XRght) * P;
-  } else if (code == 6) {
+    if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(q, n) = par(Slot_EtaRght0) + par(Slot_XRght) * P;
+  } else if (code == Npr_Pearson_VII) {
     J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
     Pearson_VII_Norm(J, n);
-  } else if (code == 4) {
+  } else if (code == Npr_Tripled_PV) {
     J.Cycle.Peak_Eta(q, n) = par(Slot_Shape1);
     c.Tri_X = par(Slot_PX);
     c.Tri_Y = par(Slot_PY) + par(Slot_Shp2) * tanth;
     c.Tri_Shift = par(Slot_Shp1) * 57.29578 * tanth;
-  } else if (code == 7) {
+  } else if (code == Npr_TCH_PV) {
     J.Cycle.Peak_Eta(q, n) = J.Arrays.GAM(k, n);
   }
-  if (code == 7 || code == 12) {
+  if (code == Npr_TCH_PV || code == Npr_PV_Axial) {
     c.Asym_SL = par(Slot_Shp1) + J.Arrays.SL_I(k, n);
     c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
   }
   double omega = Calc_Profile_Function(J, n, code, t, position);
   // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
-  if (asym && code != 7 && code != 12) {
+  if (asym && code != Npr_TCH_PV && code != Npr_PV_Axial) {
     const double tan2th = std::fabs(P - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(P * Deg);
     double fa = 0.0, fb = 0.0;
     Calc_Asym_Terms(delta / H, fa, fb);

@@ -39,7 +39,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
   npts = std::min(npts, J.Control.NPTS(n));
   int phase = 0;
   for (int e = 1; e <= J.Control.Nph; ++e)
-    if (J.Control.Phase_Flags(e).Jbt == 2) phase = e;
+    if (J.Control.Phase_Flags(e).Jbt == Jbt_Matching_Fixed_Scale) phase = e;
   int nrefl = 0;
   for (int k = 1; k <= NPHT; ++k) nrefl += J.Control.Phase_Refl_Count(k, n);
   nrefl = std::min(nrefl, static_cast<int>(J.Arrays.IREFS.extent(1)));
@@ -56,7 +56,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
     const double P = J.Arrays.REFS(l, 2, n), d = J.Arrays.REFS(l, 4, n);
     double w;
     if (tof) {
-      w = J.Control.Phase_Npr(phase, n) == 10 ? P : zero + P + J.Control.Pattern_Params.Value(3, n) * d * d;
+      w = J.Control.Phase_Npr(phase, n) == Npr_TOF_Exp_PV_Thermal ? P : zero + P + J.Control.Pattern_Params.Value(3, n) * d * d;
     } else {
       const auto& pp = J.Control.Phase_Pattern_Params.Value;
       w = zero + P + (J.Control.Pattern_Params.Value(Slot_SyCos, n) + pp(phase, Slot_PhSyCos, n)) * SyCos_Factor(J, n, P) +

@@ -70,7 +70,7 @@ struct Table_Kind {
 };
 
 Table_Kind table_of(int code, int uni) {
-  if (code == 7 || code == 9 || code == 10 || code == 13) {
+  if (code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter) {
     if (uni == 1)
       return {"(/,a,a,/)",
               "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", 2};
@@ -120,7 +120,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     const double H = J.Arrays.REFS(r, 1, u), P = J.Arrays.REFS(r, 2, u), L = J.Arrays.REFS(r, 3, u), d = J.Arrays.REFS(r, 4, u);
     double s = 0.0;
     if (uni == 1) {
-      s = code != 10 ? J.Control.Pattern_Params.Value(3, u) * d * d : -x0;
+      s = code != Npr_TOF_Exp_PV_Thermal ? J.Control.Pattern_Params.Value(3, u) * d * d : -x0;
     } else if (uni == 2) {
       s = d != 0.0 ? J.Control.Pattern_Params.Value(3, u) / (d * d) : 0.0;
     } else {
@@ -131,8 +131,8 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     const double xr = P + s + x0;
     if (xr > J.Control.Thmax(u)) continue;
     double e_left = J.Control.Wdt(u) * H, e_right = J.Control.Wdt(u) * H;
-    if (code == 11) e_right = J.Control.Wdt(u) * J.Arrays.HALFL(r, u);
-    if (uni == 1 && code != 10 && code != 13) {
+    if (code == Npr_Split_PV) e_right = J.Control.Wdt(u) * J.Arrays.HALFL(r, u);
+    if (uni == 1 && code != Npr_TOF_Exp_PV_Thermal && code != Npr_TOF_Ikeda_Carpenter) {
       const double ln4 = 1.3862944;
       const double alpha = J.Arrays.REFS(r, 5, u), beta = J.Arrays.REFS(r, 6, u);
       if (beta != 0.0) e_right = J.Control.Wdt(u) * (H + ln4 / beta);
@@ -157,20 +157,20 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
       i1 = std::min(J.Control.NPTS(u), std::max(1, i1));
       i2 = std::min(J.Control.NPTS(u), i2);
       // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
-      const bool asym = uni == 0 && P <= J.Control.AsyLim(u) && code != 7 && code != 12;
-      const bool own_asym = uni == 0 && P <= J.Control.AsyLim(u) && (code == 7 || code == 12);
+      const bool asym = uni == 0 && P <= J.Control.AsyLim(u) && code != Npr_TCH_PV && code != Npr_PV_Axial;
+      const bool own_asym = uni == 0 && P <= J.Control.AsyLim(u) && (code == Npr_TCH_PV || code == Npr_PV_Axial);
       const double t1 = std::tan(P / 2.0 * Deg), t2 = std::tan(P * Deg);
       const double eta = shape_value(J, S, u, code, r, P);
       J.Cycle.Peak_Eta(S, u) = eta;
-      if (code == 11) J.Cycle.Peak_Eta_Right(S, u) = phase_value(J, S, Slot_Shp1, u) + phase_value(J, S, Slot_Shp2, u) * P;
-      if (code == 6) Pearson_VII_Norm(J, u);
+      if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(S, u) = phase_value(J, S, Slot_Shp1, u) + phase_value(J, S, Slot_Shp2, u) * P;
+      if (code == Npr_Pearson_VII) Pearson_VII_Norm(J, u);
       double I_omega = 0.0, a = 0.0, v = 0.0;
       for (int m = i1; m <= i2; ++m) {
         if (J.Arrays.KR(m, u) == 0 || J.Arrays.KR(m, u) == M) continue;
         const double dx = J.Arrays.TXV(m, u) - xr;
         // The last point takes the step before it.
         const double dstep = m < J.Control.NPTS(u) ? J.Arrays.TXV(m + 1, u) - J.Arrays.TXV(m, u) : (m > 1 ? J.Arrays.TXV(m, u) - J.Arrays.TXV(m - 1, u) : J.Control.Step(u));
-        const double width = (code == 11 && dx > 0.0) ? J.Arrays.HALFL(r, u) : H;
+        const double width = (code == Npr_Split_PV && dx > 0.0) ? J.Arrays.HALFL(r, u) : H;
         if (width <= 0.0) continue;
         const double q = dx * dx / (width * width);
         if (q > J.Control.Wdt(u) * J.Control.Wdt(u)) continue;
@@ -248,7 +248,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     Write_Reflection_File_Lines(J, u, S, r, {Iobs, Icalc, sig, Fobs, Fcalc, sigF, a_sum, v_sum, dp, k_int});
     // A profile-matching phase keeps its intensities (Jbt = 2) or moduli (Jbt = -2) in its
     // per-phase reflection file, from which a later run starts.
-    if (jbt == 2 && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
+    if (jbt == Jbt_Matching_Fixed_Scale && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
       const double j = J.Control.Phase_Flags(S).Jbt / 4.0;
       const double stored = std::max(k_int / dp, 1.0e-6) * (0.5 + j) + std::sqrt(std::fabs(J.Arrays.FF(r, u) / dp)) * (0.5 - j);
       const double stored_sigma = (0.5 + j) * sig + (0.5 - j) * sigF;
@@ -286,9 +286,10 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
                              J.Arrays.HALFL(r, u), eta, d, J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
-    if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(J, u, r, Icalc, Iobs);
+    if (code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter)
+      Micro_Report_Reflection(J, u, r, Icalc, Iobs);
     Tof_Resolution_Line(J, u, S, r, code, xr);
-    if (jbt != 2) J.Arrays.FOBS(r, u) = J.Arrays.FF(r, u) / dp;
+    if (jbt != Jbt_Matching_Fixed_Scale) J.Arrays.FOBS(r, u) = J.Arrays.FF(r, u) / dp;
   }
 
   if (std::fabs(sums.Iobs) < 1.0e-6) {

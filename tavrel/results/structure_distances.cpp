@@ -120,7 +120,7 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     ~Restore() { KSX_Math_General::set_epsg_default(); }
   } restore;
 
-  if (std::abs(J.Control.Phase_Flags(p).Jbt) != 6) {
+  if (std::abs(J.Control.Phase_Flags(p).Jbt) != Jbt_Symmetry_Modes) {
     bool known = true;
     write_kxf_file(J, p, B + ".kxf", known);
     if (!known) return;

@@ -223,7 +223,7 @@ void write_general_atoms(job::Refinement_Job& J, int n, int offset, int unit, Si
       const Coord_Vector e2{-cf * ct * sc - sf * cc, cf * cc - sf * ct * sc, st * sc};
       R = along_cell(J, n, scaled(Mr, e1));
       I = along_cell(J, n, scaled(Mi, e2));
-    } else if (domain ? f.Jbt == -1 : f.Jbt < 0) {
+    } else if (domain ? f.Jbt == -Jbt_Magnetic : f.Jbt < 0) {
       // Domain files read spherical components only for Jbt -1 (a cone phase is written with
       // its stored columns there).
       Sph_To_Cryst_Vector(moment(J, k, 6), moment(J, k, 7), moment(J, k, 8), A, L, R);
@@ -328,7 +328,7 @@ void write_cone_atoms(job::Refinement_Job& J, int n, int offset, int unit, Situa
 
 void write_magnetic_block(job::Refinement_Job& J, int n, int offset, int unit, Situation where, const Domain_Op* domain = nullptr) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(n);
-  const bool cone = !domain && std::abs(f.Jbt) == 5 && where != Situation::Combined;
+  const bool cone = !domain && std::abs(f.Jbt) == Jbt_Magnetic_User_Model && where != Situation::Combined;
   put(unit, " ");
   put(unit, "{");
   put(unit, "LATTICE " + fixfmt::pad(J.Control.Space_Group_Symbol(n), 1).substr(0, 1));
@@ -534,9 +534,9 @@ void Write_Structure_Files(job::Refinement_Job& J) {
       const int jbt = std::abs(f.Jbt);
       // Phases drawn by the structure-drawing program and profile-matching phases get no file.
       if (f.Jvi == 1 || f.Jvi == 2) Write_Sch_File(J, k);
-      if (f.Jvi != 1 && f.Jvi != 2 && jbt != 2 && jbt != 3) {
+      if (f.Jvi != 1 && f.Jvi != 2 && jbt != Jbt_Matching_Fixed_Scale && jbt != Jbt_Matching_Variable_Scale) {
         int link = 0;
-        if (jbt == 1 || jbt == 5) {
+        if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) {
           const std::string key = fixfmt::pad("magph" + std::to_string(k), 7);
           for (int v = 1; v < k && !link; ++v)
             if (fixfmt::pad(J.Control.Phase_Name(v), 164).find(key) != std::string::npos) link = v;
@@ -550,7 +550,7 @@ void Write_Structure_Files(job::Refinement_Job& J) {
           if (file_units::open(130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
             Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(130 + k), true);
           opened(k) = 1;
-          Write_Phase_Vst(J, k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
+          Write_Phase_Vst(J, k, offset, 130 + k, (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) ? -1 : jbt == Jbt_Crystal_Magnetic ? -10 : 0);
         }
       }
       if (f.Jdi == 3 || f.Jdi == 4) Write_Distance_Report(J, k);

@@ -82,10 +82,10 @@ void Tof_Resolution_Bank_Header(job::Refinement_Job& J, int u) {
 void Tof_Resolution_Line(job::Refinement_Job& J, int u, int S, int r, int code, double xr) {
   Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
   if (!f.started || !switch_of(J, u)) return;
-  if (code != 7 && code != 9 && code != 10 && code != 13) return;
+  if (code != Npr_TCH_PV && code != Npr_TOF_Exp_PV && code != Npr_TOF_Exp_PV_Thermal && code != Npr_TOF_Ikeda_Carpenter) return;
   const double d = J.Arrays.REFS(r, 4, u);
   if (d - f.last_d <= 0.001) return;
-  double shift = code == 10 ? xr - J.Control.Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
+  double shift = code == Npr_TOF_Exp_PV_Thermal ? xr - J.Control.Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
   if ((J.Arrays.SPEC_REF(r, u) & 1) != 0) shift += J.Control.Phase_Pattern_Params.Value(S, J.Arrays.ICOD(r, u) + 2, u);
   // The Gaussian variance and the Lorentzian width the reflection was calculated with.
   f.bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, J.Arrays.HALFG(r, u), J.Arrays.HALFL(r, u), J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u), shift));

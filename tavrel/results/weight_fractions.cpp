@@ -16,7 +16,7 @@ namespace {
 
 bool magnetic(job::Refinement_Job& J, int k) {
   const int j = std::abs(J.Control.Phase_Flags(k).Jbt);
-  return j == 1 || j == 5;
+  return j == Jbt_Magnetic || j == Jbt_Magnetic_User_Model;
 }
 
 }  // namespace
@@ -27,7 +27,8 @@ void Calc_Weight_Fractions(job::Refinement_Job& J, int u) {
     if (J.Control.Phase_Skip(k) || magnetic(J, k)) continue;
     if (J.Reader.Brind(k, u) < 1.0e-4) J.Reader.Brind(k, u) = 1.0;
     const int j = std::abs(J.Control.Phase_Flags(k).Jbt);
-    const bool nuclear = J.Control.Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
+    const bool nuclear = J.Control.Phase_Flags(k).Jbt == Jbt_Crystal_Structure || j == Jbt_Matching_Variable_Scale ||
+                         j == Jbt_Rigid_Body || j == Jbt_Symmetry_Modes || j == Jbt_Crystal_Magnetic;
     const double S = J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, u);
     const double V = J.Control.Phase_Volume_Stats(k, 1, u);
     if (J.Control.Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {

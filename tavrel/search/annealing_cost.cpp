@@ -90,22 +90,22 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
     const double s2 = J.Arrays.REFS(r, 4, p) * J.Arrays.REFS(r, 4, p);
     double I = 0.0;
     switch (f.Jbt) {
-      case 0: Calc_SF_Int_Nuclear(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
-      case 4: Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
-      case 1:
-      case -1:
+      case Jbt_Crystal_Structure: Calc_SF_Int_Nuclear(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case Jbt_Rigid_Body: Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case Jbt_Magnetic:
+      case -Jbt_Magnetic:
         I = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);
         if (store_mag) magnetic_store(J, r, p) = I;
         break;
-      case 5:
-      case -5:
+      case Jbt_Magnetic_User_Model:
+      case -Jbt_Magnetic_User_Model:
         Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, I);
         if (store_mag) magnetic_store(J, r, p) = I;
         break;
-      case 6:
-      case -6: Calc_SF_Int_Modes(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
-      case 10:
-      case -10:
+      case Jbt_Symmetry_Modes:
+      case -Jbt_Symmetry_Modes: Calc_SF_Int_Modes(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
+      case Jbt_Crystal_Magnetic:
+      case -Jbt_Crystal_Magnetic:
         if (J.Reader.Itypd == 2) {
           Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, I);
         } else if (n != 0) {

@@ -75,7 +75,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
         F.source.push_back(j);
       }
     F.nm = static_cast<int>(F.S.size());
-    if (pf.Jbt == 5 || F.nm == 0) {
+    if (pf.Jbt == Jbt_Magnetic_User_Model || F.nm == 0) {
       F.nm = 1;
       F.S = {Mat3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
       F.t = {Vec3{}};
@@ -102,7 +102,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
     int v = 1;
     double phi0 = P(12);
     Vec3 R{}, I{};
-    if (jbt != 5) {
+    if (jbt != Jbt_Magnetic_User_Model) {
       reduce(r0, t0);
       v = J.Control.Atom_Ikv(a);
       if (v == 0) v = 1;
@@ -111,7 +111,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
       phi0 = P(12) + dot(kvec(v), t0);
       R = {P(6), P(7), P(8)};
       I = {P(9), P(10), P(11)};
-      if (pf.Jbt == -1 || pf.Jbt == -10 || pf.Jbt == -15) {
+      if (pf.Jbt == -Jbt_Magnetic || pf.Jbt == -Jbt_Crystal_Magnetic || pf.Jbt == -Jbt_Modulated) {
         Sph_To_Cryst_Vector(P(6), P(7), P(8), cell.Orth_Cr_cel, cell.cell_len, R);
         Sph_To_Cryst_Vector(P(9), P(10), P(11), cell.Orth_Cr_cel, cell.cell_len, I);
       }
@@ -124,7 +124,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
     std::vector<Vec3> seen;
     for (int i = 0; i < F.nm; ++i) {
       Vec3 ri = r0;
-      if (jbt != 5) Apply_Sym_Op(F.S[static_cast<std::size_t>(i)], r0, ri, F.t[static_cast<std::size_t>(i)], 1);
+      if (jbt != Jbt_Magnetic_User_Model) Apply_Sym_Op(F.S[static_cast<std::size_t>(i)], r0, ri, F.t[static_cast<std::size_t>(i)], 1);
       Vec3 si{};
       reduce(ri, si);
       bool dup = false;
@@ -134,7 +134,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
       seen.push_back(ri);
       double phi = pf.Nvk != 0 ? dot(kvec(v), si) + phi0 : phi0;
       Vec3 Ri = R, Ii = I;
-      if (jbt == 5) {
+      if (jbt == Jbt_Magnetic_User_Model) {
         phi = P(8) + phi - dot(kvec(v), ri);
       } else {
         const int K = J.Control.Atom_Imag(a);
@@ -158,7 +158,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
       const std::string atom = fixfmt::write("(A,A,1X,3F12.5,5X,A)", "ATOM ", fixfmt::pad(J.Control.Atom_Label(a), 6), ri,
                                              fixfmt::trimmed(J.Control.Atom_Typ(a)));
       const std::string sk = fixfmt::write("(A,5X,6F12.5,F9.5)", "Sk_j ", Ri, Ii, phi);
-      if (jbt == 5 || std::abs(J.Control.Atom_Ikv(a)) <= 1) file_units::write_line(unit, atom);
+      if (jbt == Jbt_Magnetic_User_Model || std::abs(J.Control.Atom_Ikv(a)) <= 1) file_units::write_line(unit, atom);
       file_units::write_line(unit, sk);
     }
   }

@@ -73,20 +73,20 @@ double evaluate(job::Refinement_Job& J, int p, int ph, int offset, int L, int F,
     };
     double I = 0.0;
     switch (f.Jbt) {
-      case 0: Calc_SF_Nuclear(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
-      case 4: Calc_SF_Rigid(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
-      case 5:
-      case -5:
+      case Jbt_Crystal_Structure: Calc_SF_Nuclear(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
+      case Jbt_Rigid_Body: Calc_SF_Rigid(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
+      case Jbt_Magnetic_User_Model:
+      case -Jbt_Magnetic_User_Model:
         Calc_SF_Magnetic_J5(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, hi, H, s2, I);
         if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = I;
         break;
-      case 1:
-      case -1:
+      case Jbt_Magnetic:
+      case -Jbt_Magnetic:
         I = magnetic();
         if (store_mag) J.Arrays.BK(J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r, p) = I;
         break;
-      case 10:
-      case -10:
+      case Jbt_Crystal_Magnetic:
+      case -Jbt_Crystal_Magnetic:
         if (v == 0) {
           Calc_SF_Nuclear(J, p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I);
           if (f.MagMat >= 1 && f.Isy != 0 && f.Nvk == 0) {

@@ -109,7 +109,7 @@ void symmetry_block(job::Refinement_Job& J, int ph, int p) {
   const std::string sym = fixfmt::pad(fixfmt::trimmed(J.Control.Space_Group_Symbol(ph)), 20);
   put(J.Reader.Mag_Symmetry_Below(ph) == 0 ? sym + "     <--Space group symbol" : sym + " Magnetic symmetry below");
   if (f.Isy == 0) {
-    if (jbt == 10 && J.Reader.Mag_Symmetry_Below(ph) == 1) {
+    if (jbt == Jbt_Crystal_Magnetic && J.Reader.Mag_Symmetry_Below(ph) == 1) {
       put("! Time Reversal Operations on Crystal Space Group");
       const int n = std::min(f.Nsym + (f.Cen != 1 ? 1 : 0), 49);
       std::vector<int> v(f.Time_Reversal.begin(), f.Time_Reversal.begin() + std::max(n, 0));
@@ -136,7 +136,7 @@ void symmetry_block(job::Refinement_Job& J, int ph, int p) {
     std::string line;
     for (int r = 0; r < 3; ++r) line += fixfmt::write("(3I4,F12.6)", op.Rotation[static_cast<std::size_t>(r)], op.Translation[static_cast<std::size_t>(r)]);
     put(line);
-    if ((jbt == 1 || jbt == 5 || jbt == 10) && f.MagMat > 0 && j < 48)
+    if ((jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic) && f.MagMat > 0 && j < 48)
       for (int k = 0; k < std::min(f.MagMat, 8); ++k) {
         const int idx = model.Mag_Rot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
         const int ki = std::abs(idx);
@@ -154,7 +154,7 @@ void symmetry_block(job::Refinement_Job& J, int ph, int p) {
 void atom_lines(job::Refinement_Job& J, int ph, int offset) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int nat = f.Nat;
-  if (f.Jbt == 0) {
+  if (f.Jbt == Jbt_Crystal_Structure) {
     put(std::string("!Atom   Typ       X        Y        Z     Biso") + "      Occ     In Fin N_t  /Codes");
     if (f.Aniso_Indicator != 0)
       put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
@@ -172,7 +172,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
     }
     return;
   }
-  if (std::abs(f.Jbt) == 4) {
+  if (std::abs(f.Jbt) == Jbt_Rigid_Body) {
     put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
     put("!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
     for (int a = offset + 1; a <= offset + nat; ++a) {
@@ -209,7 +209,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
     }
     return;
   }
-  if (std::abs(f.Jbt) == 10) {
+  if (std::abs(f.Jbt) == Jbt_Crystal_Magnetic) {
     put(std::string("!Atom   Typ    Mag Vek      X         Y    ") + "     Z       Biso      Occ    N_type");
     put("!Line below:Codes");
     if (f.Jbt < 0)
@@ -235,13 +235,13 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
     return;
   }
   const std::string head = std::string("!Atom   Typ  Mag Vek    X      Y      Z    ");
-  if (f.Jbt == 1 && f.Isy == -2) {
+  if (f.Jbt == Jbt_Magnetic && f.Isy == -2) {
     put(head + "   Biso   Occ      C1      C2      C3");
     put(std::string("!       C4     C5     C6      C7      C8    ") + "  C9     MagPh");
-  } else if (f.Jbt == 1) {
+  } else if (f.Jbt == Jbt_Magnetic) {
     put(head + "   Biso   Occ      Rx      Ry      Rz");
     put(std::string("!       Ix     Iy     Iz    beta11  beta22  ") + "beta33   MagPh");
-  } else if (f.Jbt == -1) {
+  } else if (f.Jbt == -Jbt_Magnetic) {
     put(head + "   Biso   Occ      Rm      Rphi  Rtheta");
     put(std::string("!       Im   Iphi   Itheta  beta11  beta22  ") + "beta33   MagPh");
   } else {
@@ -326,7 +326,7 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
       put("!");
       put(fixfmt::write("(A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg: ",
                         J.Search.Solution_Cost[static_cast<std::size_t>(k)]));
-      if (std::abs(f.Jbt) == 2 && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
+      if (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
       put(fixfmt::trimmed(J.Control.Phase_Name(ph)).empty() ? " " : fixfmt::trimmed(J.Control.Phase_Name(ph)));
       put("!");
       command_lines(J, ph);

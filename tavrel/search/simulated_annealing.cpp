@@ -115,24 +115,24 @@ void structure_output(job::Refinement_Job& J, int ph, int offset, int p, bool& f
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   if (J.Control.Ls2(p) == 4 || J.Control.Ls2(p) == 5) {
     int mode = 1;
-    if (jbt == 0 || jbt == 4) mode = 0;
-    else if (jbt == 1 || jbt == 5) mode = -1;
-    else if (jbt == 10) mode = -10;
-    if (mode == 1 && jbt != 6) return;
+    if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Rigid_Body) mode = 0;
+    else if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) mode = -1;
+    else if (jbt == Jbt_Crystal_Magnetic) mode = -10;
+    if (mode == 1 && jbt != Jbt_Symmetry_Modes) return;
     const std::string name = "simann.vzm";
     if (!Open_Replace_File(J, Structure_Unit, name)) {
       structure_file_failed(J, " => Error opening file: " + name + Failure_Reason_Text(Structure_Unit), failure_reported);
       return;
     }
-    if (jbt == 6) Write_SA_Mode_Structure(J, ph);
+    if (jbt == Jbt_Symmetry_Modes) Write_SA_Mode_Structure(J, ph);
     else Write_Phase_Vst(J, ph, offset, Structure_Unit, mode);
     if (!Close_Run_File(J, Structure_Unit)) {
       J.Status.Run_Error = false;  // reported here: the run goes on
       structure_file_failed(J, J.Status.Run_Error_Text, failure_reported);
     }
   } else if (J.Control.Ls2(p) == 6) {
-    if (jbt == 0 || jbt == 4) atom_frame(J, ph, offset);
-    else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(J, ph, offset, Movie_Unit);
+    if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Rigid_Body) atom_frame(J, ph, offset);
+    else if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic) Write_SA_Magnetic_Frame(J, ph, offset, Movie_Unit);
   }
 }
 
@@ -358,9 +358,9 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
       for (int c = 1; c <= 6; ++c) cell.push_back(J.Control.Cell_Constants(k, c, 1));
       file_units::write_line(Movie_Unit, fixfmt::write("(A,6F12.7)", "CELL ", cell));
       file_units::write_line(Movie_Unit, "LATT " + J.Control.Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
-      if (pf.Jbt == 0 || pf.Jbt == 4) {
+      if (pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body) {
         file_units::write_line(Movie_Unit, "Crystal Structure ");
-      } else if (std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) {
+      } else if (std::abs(pf.Jbt) == Jbt_Magnetic || std::abs(pf.Jbt) == Jbt_Magnetic_User_Model) {
         file_units::write_line(Movie_Unit, "Magnetic Structure ");
         int nk = std::abs(pf.Nvk);
         if (fixfmt::trimmed(J.Control.Minus_K_Flag(k)) == "Y") nk /= 2;

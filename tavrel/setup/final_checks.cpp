@@ -219,7 +219,7 @@ void Check_Capacities(job::Refinement_Job& J) {
     long long reflections = 0;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       reflections += J.Control.Phase_Refl_Count(ph, p);
-      if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
+      if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
     }
     if (calculated_pattern(J, p)) continue;
     if (static_cast<long long>(J.Run_Dimensions.MaxPOINT) - reflections <= J.Control.NPTS(p)) {
@@ -249,12 +249,12 @@ void Prescale_Integrated_Phases(job::Refinement_Job& J) {
     if (J.Control.Irf(ph, 1) != 4 || !(100.0 * std::abs(r - 1.0) > 50.0)) continue;
     const int jbt = J.Control.Phase_Flags(ph).Jbt;
     if (J.Control.Phase_Pattern_Params.Num(ph, 1, 1) != 0 || J.Control.Refined_Count == 0) {
-      if (std::abs(jbt) == 1) continue;
+      if (std::abs(jbt) == Jbt_Magnetic) continue;
       for (int cod = 1; cod <= 24; ++cod) {
         const int slot = Scale_Slot(cod);
         if (J.Control.Phase_Pattern_Params.Num(ph, slot, 1) != 0) J.Control.Phase_Pattern_Params.Value(ph, slot, 1) *= r;
       }
-    } else if (std::abs(jbt) == 1 || std::abs(jbt) == 10) {
+    } else if (std::abs(jbt) == Jbt_Magnetic || std::abs(jbt) == Jbt_Crystal_Magnetic) {
       if (r <= 0.0) continue;
       const double f = std::sqrt(r);
       for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(ph).Nat; ++a) {

@@ -111,7 +111,7 @@ void Write_Pattern_Coefficients(job::Refinement_Job& J, int p) {
     out(" => D-spacing to T.O.F. coefficient dtt1 and code: " + F(J.Reader.Dtt1_Total(p), 10, 3) + F(cod(J, 2, p), 10, 3));
     out(" => D-spacing to T.O.F. coefficient dtt2 and code: " + F(J.Reader.Dtt2_Total(p), 10, 3) + F(cod(J, 3, p), 10, 3));
     out(" => T.O.F. 2theta average detector angle      : " + F(J.Reader.Bank_Angle(p), 10, 3));
-    if (J.Control.Npr(p) == 10) {
+    if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
       out(" => T.O.F. Zero for Thermal spectrum and code : " + F(val(J, 4, p), 10, 3) + F(cod(J, 4, p), 10, 3));
       out(" => D-spacing to T.O.F. coefficient 1 and code: " + F(J.Reader.Dtt1t_Total(p), 10, 3) + F(cod(J, 5, p), 10, 3));
       out(" => D-spacing to T.O.F. coefficient 2 and code: " + F(J.Reader.Dtt2t_Total(p), 10, 3) + F(cod(J, 6, p), 10, 3));

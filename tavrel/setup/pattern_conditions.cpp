@@ -222,7 +222,7 @@ void Read_Correction_File(job::Refinement_Job& J, int p) {
 }
 
 void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
-  if (J.Control.Npr(p) == 8) Read_Numerical_Profile(J, p);
+  if (J.Control.Npr(p) == Npr_Numerical) Read_Numerical_Profile(J, p);
   if (J.Control.Cor(p) != 0) Read_Correction_File(J, p);
   J.Setup.Bgr_File_Flag(p) =
       (J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0) || ((J.Control.Nba(p) == 2 || J.Control.Nba(p) == 3) && J.Control.Nba_Sign(p) < 0);

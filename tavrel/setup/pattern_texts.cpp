@@ -116,19 +116,19 @@ void Write_Background_Kind(job::Refinement_Job& J, int p) {
 
 void Write_Profile_Description(job::Refinement_Job& J, int p) {
   switch (J.Control.Npr(p)) {
-    case 4:
+    case Npr_Tripled_PV:
       outs({" => Tripled pseudo-Voigt function (ETA unique)", "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
             "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case 5:
+    case Npr_Pseudo_Voigt:
       outs({" => Pseudo-Voigt function (ETA variable)", "                 X-parameter correspond to: ETA=ETA0+X*2theta",
             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
       break;
-    case 6:
+    case Npr_Pearson_VII:
       outs({" => Normalized Pearson VII (m exponent variable)", "                 X and Y parameters correspond to:",
             "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
       break;
-    case 7:
+    case Npr_TCH_PV:
       if (J.Control.Uni(p) == 1) {
         outs({" => T-C-H Pseudo-Voigt function for Time-of-flight",
               "    This function is supposedly appropriate for pulse-shaping TOF machines "});
@@ -137,26 +137,26 @@ void Write_Profile_Description(job::Refinement_Job& J, int p) {
         axial_divergence_lines();
       }
       break;
-    case 8: out(" => Numerical profile provided by user in file GLOBAL.SHP"); break;
-    case 9:
-    case 10:
+    case Npr_Numerical: out(" => Numerical profile provided by user in file GLOBAL.SHP"); break;
+    case Npr_TOF_Exp_PV:
+    case Npr_TOF_Exp_PV_Thermal:
       outs({" => T.O.F Profile Function #1 ", "    Decay double Exponential convoluted with pseudo-Voigt:",
             "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
             "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
       break;
-    case 11:
+    case Npr_Split_PV:
       outs({" => Split pseudo-Voigt function ", "    For x<=0 eta and FWHM (H) are different than for x>0",
             "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
             "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)",
             "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
             "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
       break;
-    case 12:
+    case Npr_PV_Axial:
       outs({" => Pseudo-Voigt function (ETA variable)", "                 X-parameter correspond to: ETA=ETA0+X*2theta",
             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
       axial_divergence_lines();
       break;
-    case 13:
+    case Npr_TOF_Ikeda_Carpenter:
       outs({" => T.O.F Profile Function #3 ", "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
             "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
       break;

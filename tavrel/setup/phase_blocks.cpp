@@ -115,7 +115,7 @@ void Write_Phase_Notes(job::Refinement_Job& J, int ph, int p) {
     both(" => Integrated intensities or Flipping Ratios as observations for phase: " + n);
     if (J.Control.Irf(ph, p) == -4) both("    Partial Structure Factors, Fp=A+iB, read from file");
   }
-  if (f.Jbt == 0) {
+  if (f.Jbt == Jbt_Crystal_Structure) {
     out(" => Crystal Structure Refinement");
     sum(" => Crystal Structure Refinement for phase:" + n);
   }
@@ -129,25 +129,25 @@ void Write_Phase_Notes(job::Refinement_Job& J, int ph, int p) {
     sum(t + "for phase:" + n);
   }
   const int jbt = f.Jbt;
-  if (std::abs(jbt) == 4) {
+  if (std::abs(jbt) == Jbt_Rigid_Body) {
     out(" => Structural model: Rigid-Body refinement");
     sum(" => Rigid-Body refinement for phase:" + n);
     Write_Rigid_Body_Banner(ph);
   }
-  if (std::abs(jbt) == 6) {
+  if (std::abs(jbt) == Jbt_Symmetry_Modes) {
     out(" => Structural model: Structure refinement in terms of amplitudes of symmetry modes");
     sum(" => Structure refinement in terms of amplitudes of symmetry modes for phase:" + n);
   }
-  if (jbt == 1) {
+  if (jbt == Jbt_Magnetic) {
     out(" => Magnetic Structure Refinement");
     sum(" => Magnetic Structure Refinement for phase:" + n);
   }
-  if (jbt == -1) {
+  if (jbt == -Jbt_Magnetic) {
     out(" => Magnetic Structure Refinement (Spherical)");
     sum(" => Magnetic Structure Refinement (Spherical) for phase:" + n);
   }
-  if (std::abs(jbt) == 15) out(" => Modulated structure description");
-  if (std::abs(jbt) == 10 || std::abs(jbt) == 15) {
+  if (std::abs(jbt) == Jbt_Modulated) out(" => Modulated structure description");
+  if (std::abs(jbt) == Jbt_Crystal_Magnetic || std::abs(jbt) == Jbt_Modulated) {
     const std::string t = jbt < 0 ? " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"
                                   : " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement";
     out(t);
@@ -165,7 +165,7 @@ void Write_Phase_Notes(job::Refinement_Job& J, int ph, int p) {
     out("    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix");
     sum(" => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ");
   }
-  if (std::abs(jbt) == 5) {
+  if (std::abs(jbt) == Jbt_Magnetic_User_Model) {
     out(" => Magnetic model provided by user");
     sum(" => Magnetic model provided by user for phase:" + n);
     Write_Conical_Comments(ph);
@@ -231,15 +231,15 @@ void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
 void Write_Matching_Notes(job::Refinement_Job& J, int ph, int p) {
   const int jbt = J.Control.Phase_Flags(ph).Jbt;
   const std::string n = phase_number(ph);
-  if (std::abs(jbt) == 2) {
+  if (std::abs(jbt) == Jbt_Matching_Fixed_Scale) {
     J.Control.Least_Squares_On = 0;
     out(" => Profile Matching (fixed scale)");
     sum(" => Profile Matching (fixed scale) for phase:" + n);
-    out(jbt == 2 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
-  } else if (std::abs(jbt) == 3) {
+    out(jbt == Jbt_Matching_Fixed_Scale ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+  } else if (std::abs(jbt) == Jbt_Matching_Variable_Scale) {
     out(" => Profile Matching (variable scale)");
     sum(" => Profile Matching (variable scale) for phase:" + n);
-    out(jbt == 3 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+    out(jbt == Jbt_Matching_Variable_Scale ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
     if (J.Control.Irf(ph, p) != 2) {
       Write_Message_Num(J, "  Illegal JBT and IRF for phase:", ph, 0.0, 1);
       Write_Message(J, "  If ABS(JBT)=3 then IRF must be = 2");
@@ -313,7 +313,8 @@ void Write_Soft_Constraints(job::Refinement_Job& J, int ph) {
   }
   const auto& ang = J.Reader.Angle_Restraints(ph);
   const int nang = std::min<int>(J.Control.Phase_Flags(ph).Ang, static_cast<int>(ang.size()));
-  if (J.Control.Phase_Flags(ph).Ang != 0 && std::abs(J.Control.Phase_Flags(ph).Jbt) != 1 && std::abs(J.Control.Phase_Flags(ph).Jbt) != 5) {
+  const int ajbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
+  if (J.Control.Phase_Flags(ph).Ang != 0 && ajbt != Jbt_Magnetic && ajbt != Jbt_Magnetic_User_Model) {
     out("");
     out(" => Constraints on angles for phase" + n);
     out("");
@@ -522,7 +523,7 @@ void Write_Tof_Profile(job::Refinement_Job& J, int ph, int p) {
   out(" => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: " + phase_values(J, ph, p, {14, 35, 36, 37}, 12, 5));
   out(" => Strain parameters s2,s1,s0: " + phase_values(J, ph, p, {18, 19, 20}, 12, 5));
   out("");
-  if (J.Control.Phase_Npr(ph, p) == 10)
+  if (J.Control.Phase_Npr(ph, p) == Npr_TOF_Exp_PV_Thermal)
     out(" => Thermal alpha0t,beta0t,alpha1t,beta1t (R. Vessen formulation): " +
         phase_values(J, ph, p, {60, 61, 62, 63}, 10, 4));
 }
@@ -530,18 +531,18 @@ void Write_Tof_Profile(job::Refinement_Job& J, int ph, int p) {
 void Write_Shape_Conditions(job::Refinement_Job& J, int ph, int p) {
   const int npr = J.Control.Phase_Npr(ph, p);
   if (J.Control.Lambda2_UVW(p) != 0) out(" => U2,V2,W2 for lambda(2) :" + phase_values(J, ph, p, {43, 44, 45}, 10, 5));
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     out(" => Split pV right halfwidth parameters Ur,Vr,Wr: " + phase_values(J, ph, p, {46, 47, 48}, 10, 5));
     out(" => Split pV right EtaR0 and Xr parameters: " + phase_values(J, ph, p, {49, 50}, 10, 5));
     out(" => Left and right Par (FWHM ~ Par/tanT):" + phase_values(J, ph, p, {41, 42}, 10, 5));
-  } else if (npr == 4) {
+  } else if (npr == Npr_Tripled_PV) {
     out(" => Further shape parameters :" + phase_values(J, ph, p, {41, 42}, 10, 5));
-  } else if (npr == 12 || (npr == 7 && J.Control.Uni(p) == 0)) {
+  } else if (npr == Npr_PV_Axial || (npr == Npr_TCH_PV && J.Control.Uni(p) == 0)) {
     out(" => Further shape parameters (S_L and D_L):" + phase_values(J, ph, p, {41, 42}, 10, 5));
     out("    S_L is source width/detector distance");
     out("    D_L is detector width/detector distance");
   }
-  if (npr == 7 && (pv(J, ph, 15, p) < 0.0 || pv(J, ph, 16, p) < 0.0)) {
+  if (npr == Npr_TCH_PV && (pv(J, ph, 15, p) < 0.0 || pv(J, ph, 16, p) < 0.0)) {
     Write_Message(J, " Input X and/or Y parameters negative!");
     Write_Message(J, "                (value fixed at 0.001)");
     for (int s : {15, 16})
@@ -624,23 +625,23 @@ void Write_Magnetic_Table(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = f.Jbt;
   const char *title = nullptr, *c1 = nullptr, *c2 = nullptr;
-  if (std::abs(jbt) == 5) {
+  if (std::abs(jbt) == Jbt_Magnetic_User_Model) {
     title = " => Initial parameters ==>";
     c1 = " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ";
     c2 = "                            THETA       PHI       P11       P13       P14       P15       P12";
-  } else if (jbt == -1 && f.Hel != 2) {
+  } else if (jbt == -Jbt_Magnetic && f.Hel != 2) {
     title = " => Initial parameters ==>";
     c1 = " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr";
     c2 = "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase";
-  } else if (jbt == -1) {
+  } else if (jbt == -Jbt_Magnetic) {
     title = " => Initial parameters ==>";
     c1 = " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi";
     c2 = "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase";
-  } else if (jbt == 1 && f.Isy != -2) {
+  } else if (jbt == Jbt_Magnetic && f.Isy != -2) {
     title = " => Initial parameters ==>";
     c1 = " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr";
     c2 = "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase";
-  } else if (jbt == 1) {
+  } else if (jbt == Jbt_Magnetic) {
     title = " => Initial parameters (Ci-> Coefficients of basis vectors) ==>";
     c1 = " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ";
     c2 = "                              C4        C5        C6        C7        C8       C9     MagPhase";
@@ -651,7 +652,7 @@ void Write_Magnetic_Table(job::Refinement_Job& J, int ph) {
     out(c1);
     out(c2);
   }
-  const std::string prefix = std::abs(jbt) == 5 ? "P9-15->" : (f.Isy == -2 || f.Hel == 2) ? "       " : " Imm-> ";
+  const std::string prefix = std::abs(jbt) == Jbt_Magnetic_User_Model ? "P9-15->" : (f.Isy == -2 || f.Hel == 2) ? "       " : " Imm-> ";
   const auto [first, last] = atom_range(J, ph);
   for (int a = first; a <= last; ++a) {
     out(" " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + "   " + I(J.Control.Atom_Imag(a), 4) + "  " +
@@ -726,15 +727,15 @@ void Write_Nuclear_Magnetic_Table(job::Refinement_Job& J, int ph) {
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   out("");
   out(" => Initial parameters ==>");
-  out(jbt == 10 ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"
+  out(jbt == Jbt_Crystal_Magnetic ? " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult"
                 : " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
   const auto [first, last] = atom_range(J, ph);
   for (int a = first; a <= last; ++a) {
     set_site(J, a, ph);
-    if (jbt == 10 && J.Control.Sym == 1) Write_Sym_Site_Block(J, a, ph);
+    if (jbt == Jbt_Crystal_Magnetic && J.Control.Sym == 1) Write_Sym_Site_Block(J, a, ph);
     std::string l = " " + pad(J.Control.Atom_Label(a), 6) + " " + pad(J.Control.Atom_Typ(a), 4) + "   " + I(J.Control.Atom_Imag(a), 4) + "  " +
                     I(J.Control.Atom_Ikv(a), 2) + " " + atom_run(J, a, 1, 5, 10, 5, false);
-    l += jbt == 10 ? I(J.Control.Atom_N_t(a), 8) + I(J.Control.Atom_Spc(a), 5) + I(J.Control.Atom_Mult(a), 5)
+    l += jbt == Jbt_Crystal_Magnetic ? I(J.Control.Atom_N_t(a), 8) + I(J.Control.Atom_Spc(a), 5) + I(J.Control.Atom_Mult(a), 5)
                    : I(J.Control.Atom_N_t(a), 4) + I(J.Control.Atom_N_Dvec(a), 4) + I(J.Control.Atom_Mult(a), 5);
     out(l);
     out(Blank17 + "Codes: " + atom_run(J, a, 1, 5, 10, 2, true));
@@ -743,7 +744,7 @@ void Write_Nuclear_Magnetic_Table(job::Refinement_Job& J, int ph) {
       out(std::string(16, ' ') + "Mag Par " + atom_run(J, a, 6, 7, 10, 5, false));
       out(Blank17 + "Codes: " + atom_run(J, a, 6, 7, 10, 2, true));
     };
-    if (jbt == 10) {
+    if (jbt == Jbt_Crystal_Magnetic) {
       if (t == 1 || t == 3) mag();
       if (t == 2 || t == 3 || t == 5) betas(J, a, 2);
       if (t == 4 || t == 5) {

@@ -58,7 +58,7 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
   }
   out("");
   out(" =>-------> Data for PHASE:" + I(ph, 2));
-  if (std::abs(f.Jbt) == 1 || std::abs(f.Jbt) == 5) {
+  if (std::abs(f.Jbt) == Jbt_Magnetic || std::abs(f.Jbt) == Jbt_Magnetic_User_Model) {
     out(" => Number of atoms: " + I(f.Nat, 4));
     out(" => Number   of   distance    constraints: " + I(f.Dis, 4));
     out(" => Number of magnetic moment constraints: " + I(f.Mom, 4));
@@ -74,7 +74,9 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
 
 namespace {
 
-bool structure_table(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 6; }
+bool structure_table(int jbt) {
+  return jbt == Jbt_Crystal_Structure || std::abs(jbt) == Jbt_Matching_Fixed_Scale || std::abs(jbt) == Jbt_Symmetry_Modes;
+}
 
 std::string codes_line(job::Refinement_Job& J, int a) {
   std::string l = std::string(17, ' ') + "Codes: ";
@@ -87,11 +89,11 @@ std::string codes_line(job::Refinement_Job& J, int a) {
 void Write_Atom_Table(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   J.Results.Phase_Cell_Mass(ph) = 0.0;
-  if (std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)) return;
+  if (std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)) return;
   const int before = code_places::atoms_before(J, ph);
   const int last = std::min(before + f.Nat, NATS);
-  if (f.Jbt == 0 || std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 10 ||
-      (std::abs(f.Jbt) == 6 && (f.Jdi == 3 || f.Jdi == 4))) {
+  if (f.Jbt == Jbt_Crystal_Structure || std::abs(f.Jbt) == Jbt_Rigid_Body || std::abs(f.Jbt) == Jbt_Crystal_Magnetic ||
+      (std::abs(f.Jbt) == Jbt_Symmetry_Modes && (f.Jdi == 3 || f.Jdi == 4))) {
     for (int a = before + 1; a <= last; ++a) {
       const int t = J.Control.Atom_N_t(a);
       const std::string key = (t == 1 || t == 4 || t == 5) ? J.Control.Atom_Label(a) : J.Control.Atom_Typ(a);
@@ -101,13 +103,13 @@ void Write_Atom_Table(job::Refinement_Job& J, int ph) {
   KSX_Math_General::set_epsg(0.001);
   if (!structure_table(f.Jbt)) {
     const int j = std::abs(f.Jbt);
-    if (j == 4)
+    if (j == Jbt_Rigid_Body)
       Write_Rigid_Body_Table(J, ph);
-    else if (j == 10 || j == 15)
+    else if (j == Jbt_Crystal_Magnetic || j == Jbt_Modulated)
       Write_Nuclear_Magnetic_Table(J, ph);
     else
       Write_Magnetic_Table(J, ph);
-    if (j == 4 || j == 10) Write_Chemical_Content(J, ph);
+    if (j == Jbt_Rigid_Body || j == Jbt_Crystal_Magnetic) Write_Chemical_Content(J, ph);
     KSX_Math_General::set_epsg_default();
     return;
   }
@@ -132,9 +134,9 @@ void Write_Atom_Table(job::Refinement_Job& J, int ph) {
     out(codes_line(J, a));
     Write_Atom_Extra_Lines(J, a);
   }
-  if (std::abs(f.Jbt) == 6) Write_Symmetry_Modes(J, ph);
+  if (std::abs(f.Jbt) == Jbt_Symmetry_Modes) Write_Symmetry_Modes(J, ph);
   Write_Multiple_Cell(J, ph);
-  if (f.Jbt == 0 || std::abs(f.Jbt) == 6) Write_Chemical_Content(J, ph);
+  if (f.Jbt == Jbt_Crystal_Structure || std::abs(f.Jbt) == Jbt_Symmetry_Modes) Write_Chemical_Content(J, ph);
   KSX_Math_General::set_epsg_default();
 }
 
@@ -161,8 +163,8 @@ int Layer_Coordinate_Slot(job::Refinement_Job& J, int ph, int a) {
   const int axis = J.Reflections.Layer_Axis(ph);
   if (axis < 1 || axis > 3) return 0;
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
-  if (jbt == 0 || jbt == 6 || jbt == 10) return axis;
-  if (jbt == 4 && Label_Number_Is_One(J.Control.Atom_Label(a))) return 11 + axis;
+  if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Symmetry_Modes || jbt == Jbt_Crystal_Magnetic) return axis;
+  if (jbt == Jbt_Rigid_Body && Label_Number_Is_One(J.Control.Atom_Label(a))) return 11 + axis;
   return 0;
 }
 

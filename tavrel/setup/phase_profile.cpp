@@ -129,7 +129,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
     // every profile function, so the coefficients are set whatever the phase's Npr.
     if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
       Set_Absorption_Coeffs(J, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
-    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
+    if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(J, " Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
       J.Setup.Codes_Changed = true;
@@ -246,7 +246,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       J.Setup.Pattern_UVW(k + 1, 1, p) = pv(J, ph, 3 + k, p);
       J.Setup.Pattern_UVW(k + 1, 2, p) = J.Control.Lambda2_UVW(p) != 0 ? pv(J, ph, 43 + k, p) : pv(J, ph, 3 + k, p);
     }
-    if (J.Control.Phase_Npr(ph, p) == 7) {
+    if (J.Control.Phase_Npr(ph, p) == Npr_TCH_PV) {
       J.Setup.Pattern_XY(1, p) = pv(J, ph, Slot_PX, p);
       J.Setup.Pattern_XY(2, p) = pv(J, ph, Slot_PY, p);
     }
@@ -301,7 +301,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
     if (J.Control.Range_Th1(p) <= 0.0 || J.Control.Range_Th1(p) < t1) J.Control.Range_Th1(p) = t1;
     if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
     const int index = anomalous_index(J, ph, p);
-    if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
+    if (!(std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)))
       Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
     list_initial_form_factors(J, p, ph);
     int last = 0;
@@ -314,7 +314,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
 }
 
 void Write_Reflection_List(job::Refinement_Job& J, int p, int ph, int first, int last) {
-  const bool pv7 = J.Control.Phase_Npr(ph, p) == 7;
+  const bool pv7 = J.Control.Phase_Npr(ph, p) == Npr_TCH_PV;
   const bool vectors = J.Control.Phase_Flags(ph).Nvk != 0;
   for (int n = first; n <= last; ++n) {
     if ((n - 1) % 60 == 0) {

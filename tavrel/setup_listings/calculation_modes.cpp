@@ -19,11 +19,11 @@ int phase_mode(job::Refinement_Job& J, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int npr = J.Control.Phase_Npr(ph, p), t = J.Control.Jtyp(ph, p);
   const bool simple = f.Size_Model == 0 && f.Str == 0 && f.Strain_Model == 0 &&
-                      (npr == 5 || npr == 12 || (npr == 7 && J.Control.Uni(p) == 0));
-  if (f.Jbt == 4) return (t == 0 || t == 2) ? 7 : (std::abs(t) == 1 || std::abs(t) == 3) ? 4 : 0;
-  if (f.Jbt == 0 || std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3)
+                      (npr == Npr_Pseudo_Voigt || npr == Npr_PV_Axial || (npr == Npr_TCH_PV && J.Control.Uni(p) == 0));
+  if (f.Jbt == Jbt_Rigid_Body) return (t == 0 || t == 2) ? 7 : (std::abs(t) == 1 || std::abs(t) == 3) ? 4 : 0;
+  if (f.Jbt == Jbt_Crystal_Structure || std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale || std::abs(f.Jbt) == Jbt_Matching_Variable_Scale)
     return (t == 0 || t == 2) ? (simple ? 5 : 6) : (t == 1 || t == 3) ? (simple ? 1 : 3) : 0;
-  if (std::abs(f.Jbt) == 1) return 2;
+  if (std::abs(f.Jbt) == Jbt_Magnetic) return 2;
   return 0;
 }
 
@@ -41,7 +41,7 @@ void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     int base = 10;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
-      if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != 7) base = 0;
+      if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
     bool all1 = true, all5 = true, any = false;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       if (J.Control.Contributes(ph, p) == 0) continue;

@@ -109,7 +109,7 @@ void powder_codes(job::Refinement_Job& J, const Pair& x) {
         x.codes({14, 35, 36, 37}, 12, 5));
     lst(" => Codewords - Strain parameters s2,s1,s0: " + x.codes({18, 19, 20}, 12, 5));
     lst("");
-    if (npr == 10)
+    if (npr == Npr_TOF_Exp_PV_Thermal)
       lst(" => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (R. Vessen formulation): " +
           x.codes({60, 61, 62, 63}, 10, 4));
   } else {
@@ -127,11 +127,11 @@ void powder_codes(job::Refinement_Job& J, const Pair& x) {
     lst(" => Size   parameters        : " + x.codes({34, 51}, 8, 3));
   }
   if (J.Control.Lambda2_UVW(p) != 0) lst(" => CU2,CV2,CW2 for lambda(2) :" + x.codes({43, 44, 45}, 8, 3));
-  if (npr == 11) {
+  if (npr == Npr_Split_PV) {
     lst(" => Split pV right halfwidth parameters CUr,CVr,CWr: " + x.codes({46, 47, 48}, 8, 3));
     lst(" => Split pV right CEtaR0 and CXr parameters: " + x.codes({49, 50}, 8, 3));
     lst(" => Left and right CPar (FWHM~Par/TanT):" + x.codes({41, 42}, 8, 3));
-  } else if (npr == 4) {
+  } else if (npr == Npr_Tripled_PV) {
     lst(" => Further shape parameters :" + x.codes({41, 42}, 8, 3));
   }
 }
@@ -229,7 +229,7 @@ void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
   }
   if (f.Furth != 0) {
     const int n = std::clamp(f.Furth, 0, MPAR - 97);
-    if (std::abs(f.Jbt) == 4) {
+    if (std::abs(f.Jbt) == Jbt_Rigid_Body) {
       lst("");
       lst("");
       lst(" => TLS parameters : ");
@@ -238,7 +238,7 @@ void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
       for (int i = 1; i <= n; ++i)
         lst("  " + fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14) + F(x.value(97 + i), 12, 4) +
             F(x.code(97 + i), 12, 4));
-    } else if (std::abs(f.Jbt) == 6) {
+    } else if (std::abs(f.Jbt) == Jbt_Symmetry_Modes) {
       if (!f.Mode_Limit_On) {
         lst(" => Amplitudes of symmetry modes not constrained ");
       } else {
@@ -252,7 +252,7 @@ void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
     }
   }
   generalized_blocks(J, x);
-  if (f.Strain_Model != 0 && J.Control.Phase_Npr(ph, p) >= 7) {
+  if (f.Strain_Model != 0 && J.Control.Phase_Npr(ph, p) >= Npr_TCH_PV) {
     lst(" =>  Lorentzian strain coeff.+ code ");
     lst(F(x.value(33), 14, 5) + F(x.code(33), 14, 5));
   }

@@ -265,7 +265,7 @@ void set_up(job::Refinement_Job& J, Call& c, int pattern, int reflection, int ph
   }
   const int ajbt = std::abs(f.Jbt);
   c.mode = centric == 2 ? 2 : 1;
-  const bool reversed_inversion = (ajbt == 10 || ajbt == 15) && centric == 2 &&
+  const bool reversed_inversion = (ajbt == Jbt_Crystal_Magnetic || ajbt == Jbt_Modulated) && centric == 2 &&
                                   f.Time_Reversal[static_cast<std::size_t>(std::min(c.nop, 48))] == -1;
   if (reversed_inversion) c.mode = kind == Kind::Basis ? 1 : 3;
   if (kind == Kind::Complex) {
@@ -841,7 +841,7 @@ void Magnetic_Intensity(job::Refinement_Job& J, int p, int i, int phase, const s
   int offset = 0;
   for (int q = 1; q < phase; ++q) offset += J.Control.Phase_Flags(q).Nat;
   value = 0.0;
-  if (std::abs(f.Jbt) == 5) {
+  if (std::abs(f.Jbt) == Jbt_Magnetic_User_Model) {
     Calc_SF_Magnetic_J5(J, p, i, phase, f.Nsym, f.Nat, offset, f.Cen, H, h, s2, value);
   } else if (f.Isy == -2) {
     Calc_SF_Magnetic_Basis(J, p, i, phase, f.Nsym, f.Nat, offset, f.Cen, h, s2, value);

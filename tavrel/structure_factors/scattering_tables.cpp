@@ -181,7 +181,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
   for (int a = offset + 1; a <= offset + nat; ++a) {
     ns = std::max(ns, nsc);
     std::string code = lower(left_adjust(J.Control.Atom_Typ(a)));
-    if ((jbt == 10 || jbt == 15) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
+    if ((jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
       code = ion_element(code);
     if (const int j = find_species(J, p, ns, code)) {
       J.Structure.Atom_Species(a, 1, p) = j;
@@ -230,7 +230,7 @@ void neutron_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int
   for (int a = offset + 1; a <= offset + nat; ++a) {
     ns = std::max(ns, nsc);
     std::string code = left_adjust(J.Control.Atom_Typ(a));
-    if ((jbt == 10 || jbt == 15) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
+    if ((jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated) && (J.Control.Atom_N_t(a) == 1 || J.Control.Atom_N_t(a) == 3))
       code = ion_element(code);
     if (const int j = find_species(J, p, ns, code)) {
       J.Structure.Atom_Species(a, 1, p) = j;
@@ -353,10 +353,10 @@ void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int n
     J.Structure.N_Species(p) = ns;
     return;
   }
-  if (jbt != 1 && jbt != 5) {
+  if (jbt != Jbt_Magnetic && jbt != Jbt_Magnetic_User_Model) {
     neutron_pass(J, p, n, offset, nat, nsc, ns);
     J.Structure.N_Species(p) = ns;
-    if (jbt != 10 && jbt != 15) return;
+    if (jbt != Jbt_Crystal_Magnetic && jbt != Jbt_Modulated) return;
   }
   magnetic_pass(J, p, offset, nat, nsc, ns);
   J.Structure.N_Species(p) = ns;

@@ -69,6 +69,30 @@ TEST(MessageService, StopThrowsWithTextAndStatusWithoutWriting) {
   EXPECT_EQ(con.lines[1], " =>  END");
 }
 
+// ---- Profile functions ----
+
+// The additional shape line (Shp1, Shp2) of a phase's profile block belongs to the tripled
+// pseudo-Voigt and to every profile function above the TCH pseudo-Voigt; the reader and the
+// writer of control files both ask this.
+TEST(ProfileFunctions, AdditionalShapeLineByProfileFunction) {
+  const struct {
+    int npr;
+    bool shape_line;
+  } cases[] = {{0, false}, {3, false}, {Npr_Tripled_PV, true}, {Npr_Pseudo_Voigt, false},
+               {Npr_Pearson_VII, false}, {Npr_TCH_PV, false}, {Npr_Numerical, true},
+               {Npr_TOF_Exp_PV, true}, {Npr_TOF_Exp_PV_Thermal, true}, {Npr_Split_PV, true},
+               {Npr_PV_Axial, true}, {Npr_TOF_Ikeda_Carpenter, true}};
+  for (const auto& c : cases) EXPECT_EQ(npr_has_shape_line(c.npr), c.shape_line) << "Npr " << c.npr;
+  // The names stand for the numbers of the control file.
+  EXPECT_EQ(Npr_Tripled_PV, 4);
+  EXPECT_EQ(Npr_TCH_PV, 7);
+  EXPECT_EQ(Npr_TOF_Ikeda_Carpenter, 13);
+  EXPECT_EQ(Jbt_Crystal_Structure, 0);
+  EXPECT_EQ(Jbt_Matching_Variable_Scale, 3);
+  EXPECT_EQ(Jbt_Crystal_Magnetic, 10);
+  EXPECT_EQ(Jbt_Modulated, 15);
+}
+
 // ---- Dimension file ----
 
 struct Dim_Case {

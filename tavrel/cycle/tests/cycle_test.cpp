@@ -1079,6 +1079,43 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   std::filesystem::remove(listing);
 }
 
+// The Bragg angle that the full and the optimised reflection routines share: its functions and
+// the ring's tangents, and no intensity or derivatives at or beyond 180 degrees.
+TEST(ReflectionsCw, GeometryOfAReflection) {
+  auto& J = job::Job();
+  small_model(5);
+  J.Control.Nref_Par = 2;
+  const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(1, 1));
+  const double s2 = 1.0 / 9.0;  // d = 3
+  CW_Refl_Angles a;
+  ASSERT_TRUE(CW_Refl_Geometry(J, 1, 1, rc, s2, 2, a));
+  const double lambda = rc.wave == 2 ? J.Control.Lambda2(1) : J.Control.Lambda1(1);
+  const double theta = std::asin(lambda / 6.0);
+  EXPECT_EQ(a.lambda, lambda);
+  EXPECT_NEAR(a.theta, theta, 1e-14);
+  EXPECT_NEAR(a.two_th, 2.0 * theta, 1e-14);
+  EXPECT_NEAR(a.sinth, std::sin(theta), 1e-14);
+  EXPECT_NEAR(a.costh, std::cos(theta), 1e-14);
+  EXPECT_NEAR(a.tan2, std::tan(theta) * std::tan(theta), 1e-14);
+  EXPECT_NEAR(a.sin2t, std::sin(2.0 * theta), 1e-14);
+  EXPECT_NEAR(a.cos2t, std::cos(2.0 * theta), 1e-14);
+  EXPECT_EQ(a.slot, Ring_Slot(J, 1));
+  EXPECT_EQ(J.Arrays.TANN(a.slot), a.tanth);
+  EXPECT_NEAR(J.Arrays.TANN2(a.slot), std::tan(2.0 * theta), 1e-12);
+
+  // d = lambda / 2 exactly and below: the reflection is left out of this cycle.
+  for (const double d : {lambda / 2.0, lambda / 3.0}) {
+    J.Arrays.REFS(1, 1, 1) = J.Arrays.FF(1, 1) = J.Arrays.CORR(1, 1) = 1.0;
+    J.Arrays.DERSTO(Ring_Slot(J, 1), 1) = J.Arrays.DERSTO(Ring_Slot(J, 1), 2) = 1.0;
+    EXPECT_FALSE(CW_Refl_Geometry(J, 1, 1, rc, 1.0 / (d * d), 2, a)) << d;
+    EXPECT_EQ(J.Arrays.REFS(1, 1, 1), 0.0);
+    EXPECT_EQ(J.Arrays.FF(1, 1), 0.0);
+    EXPECT_EQ(J.Arrays.CORR(1, 1), 0.0);
+    EXPECT_EQ(J.Arrays.DERSTO(Ring_Slot(J, 1), 1), 0.0);
+    EXPECT_EQ(J.Arrays.DERSTO(Ring_Slot(J, 1), 2), 0.0);
+  }
+}
+
 TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
   auto& J = job::Job();
   small_model(5);
