@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/qt_images.h"
@@ -86,6 +87,43 @@ void fit_toolbars(QMainWindow* mw, const std::vector<QToolBar*>& bars) {
   }
 }
 
+// A bar wider than the screen is shown as several bars, cut at its separators, each as wide as
+// the screen allows; the first keeps the bar's name.
+std::vector<QToolBar*> screen_wide_toolbars(QMainWindow* mw, const Toolbar& bar, int position, int window) {
+  QToolBar* whole = build_toolbar(bar, position, window);
+  const QScreen* screen = mw->screen();
+  const int room = screen ? screen->availableGeometry().width() : 0;
+  if (room <= 0 || whole->sizeHint().width() <= room) return {whole};
+  delete whole;
+  std::vector<Toolbar> pieces(1, Toolbar{bar.id, bar.button_width, bar.button_height, {}});
+  auto wide = [&](const Toolbar& t) {
+    std::unique_ptr<QToolBar> tb(build_toolbar(t, position, window));
+    return tb->sizeHint().width() > room;
+  };
+  for (std::size_t k = 0; k < bar.buttons.size();) {
+    std::size_t end = k + 1;  // a group: the buttons up to the next separator
+    while (end < bar.buttons.size() && !bar.buttons[end].separator()) ++end;
+    Toolbar tried = pieces.back();
+    tried.buttons.insert(tried.buttons.end(), bar.buttons.begin() + static_cast<std::ptrdiff_t>(k),
+                         bar.buttons.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!pieces.back().buttons.empty() && wide(tried)) {
+      pieces.push_back(Toolbar{bar.id, bar.button_width, bar.button_height, {}});
+      const std::size_t from = bar.buttons[k].separator() ? k + 1 : k;  // no bar starts with a separator
+      pieces.back().buttons.assign(bar.buttons.begin() + static_cast<std::ptrdiff_t>(from),
+                                   bar.buttons.begin() + static_cast<std::ptrdiff_t>(end));
+    } else {
+      pieces.back() = std::move(tried);
+    }
+    k = end;
+  }
+  std::vector<QToolBar*> bars;
+  for (const Toolbar& t : pieces) {
+    bars.push_back(build_toolbar(t, position, window));
+    if (bars.size() > 1) bars.back()->setObjectName(QString("toolbar_%1_%2").arg(position).arg(bars.size()));
+  }
+  return bars;
+}
+
 QTextBrowser* help_viewer = nullptr;
 std::map<int, QTimer*> timers;
 
@@ -106,11 +144,13 @@ void show_toolbars(int window) {
   int row = 0;
   std::vector<QToolBar*> bars;
   for (const auto& [position, bar] : w->second) {
-    QToolBar* tb = build_toolbar(bar, position, window);
     if (auto* mw = qobject_cast<QMainWindow*>(top)) {
-      mw->addToolBar(Qt::TopToolBarArea, tb);  // side by side, in the order of their positions
-      bars.push_back(tb);
+      for (QToolBar* tb : screen_wide_toolbars(mw, bar, position, window)) {
+        mw->addToolBar(Qt::TopToolBarArea, tb);  // side by side, in the order of their positions
+        bars.push_back(tb);
+      }
     } else if (auto* layout = qobject_cast<QVBoxLayout*>(top->layout())) {
+      QToolBar* tb = build_toolbar(bar, position, window);
       tb->setParent(top);
       layout->insertWidget(row, tb);
     }
