@@ -87,38 +87,54 @@ void fit_toolbars(QMainWindow* mw, const std::vector<QToolBar*>& bars) {
   }
 }
 
-// A bar wider than the screen is shown as several bars, cut at its separators, each as wide as
-// the screen allows; the first keeps the bar's name.
+// A bar wider than the screen is shown as several bars, each as wide as the screen allows, cut
+// at the last separator that fits (between two buttons where a group alone is too wide); the
+// first keeps the bar's name.
 std::vector<QToolBar*> screen_wide_toolbars(QMainWindow* mw, const Toolbar& bar, int position, int window) {
   QToolBar* whole = build_toolbar(bar, position, window);
   const QScreen* screen = mw->screen();
   const int room = screen ? screen->availableGeometry().width() : 0;
   if (room <= 0 || whole->sizeHint().width() <= room) return {whole};
   delete whole;
-  std::vector<Toolbar> pieces(1, Toolbar{bar.id, bar.button_width, bar.button_height, {}});
-  auto wide = [&](const Toolbar& t) {
-    std::unique_ptr<QToolBar> tb(build_toolbar(t, position, window));
+  auto wide = [&](const std::vector<Toolbar_Button>& buttons) {
+    std::unique_ptr<QToolBar> tb(build_toolbar(Toolbar{bar.id, bar.button_width, bar.button_height, buttons}, position, window));
     return tb->sizeHint().width() > room;
   };
-  for (std::size_t k = 0; k < bar.buttons.size();) {
-    std::size_t end = k + 1;  // a group: the buttons up to the next separator
-    while (end < bar.buttons.size() && !bar.buttons[end].separator()) ++end;
-    Toolbar tried = pieces.back();
-    tried.buttons.insert(tried.buttons.end(), bar.buttons.begin() + static_cast<std::ptrdiff_t>(k),
-                         bar.buttons.begin() + static_cast<std::ptrdiff_t>(end));
-    if (!pieces.back().buttons.empty() && wide(tried)) {
-      pieces.push_back(Toolbar{bar.id, bar.button_width, bar.button_height, {}});
-      const std::size_t from = bar.buttons[k].separator() ? k + 1 : k;  // no bar starts with a separator
-      pieces.back().buttons.assign(bar.buttons.begin() + static_cast<std::ptrdiff_t>(from),
-                                   bar.buttons.begin() + static_cast<std::ptrdiff_t>(end));
-    } else {
-      pieces.back() = std::move(tried);
+  auto trim = [](std::vector<Toolbar_Button>& buttons) {
+    while (!buttons.empty() && buttons.back().separator()) buttons.pop_back();
+  };
+  std::vector<std::vector<Toolbar_Button>> pieces;
+  std::vector<Toolbar_Button> row;
+  for (const Toolbar_Button& b : bar.buttons) {
+    if (b.separator()) {
+      if (!row.empty()) row.push_back(b);  // no bar starts with a separator
+      continue;
     }
-    k = end;
+    row.push_back(b);
+    if (row.size() == 1 || !wide(row)) continue;
+    row.pop_back();
+    std::vector<Toolbar_Button> next;
+    const auto cut = std::find_if(row.rbegin(), row.rend(), [](const Toolbar_Button& t) { return t.separator(); });
+    if (cut != row.rend() && cut.base() - 1 != row.begin()) {
+      next.assign(cut.base(), row.end());
+      row.erase(cut.base() - 1, row.end());
+    }
+    next.push_back(b);
+    if (next.size() > 1 && wide(next)) {  // the rest of the group and this button: a row each
+      trim(row);
+      pieces.push_back(std::move(row));
+      row.assign(next.begin(), next.end() - 1);
+      next.erase(next.begin(), next.end() - 1);
+    }
+    trim(row);
+    pieces.push_back(std::move(row));
+    row = std::move(next);
   }
+  trim(row);
+  if (!row.empty()) pieces.push_back(std::move(row));
   std::vector<QToolBar*> bars;
-  for (const Toolbar& t : pieces) {
-    bars.push_back(build_toolbar(t, position, window));
+  for (const std::vector<Toolbar_Button>& buttons : pieces) {
+    bars.push_back(build_toolbar(Toolbar{bar.id, bar.button_width, bar.button_height, buttons}, position, window));
     if (bars.size() > 1) bars.back()->setObjectName(QString("toolbar_%1_%2").arg(position).arg(bars.size()));
   }
   return bars;

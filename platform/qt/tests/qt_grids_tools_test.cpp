@@ -81,6 +81,18 @@ toolbar 30104
   button 40171 "Face 8.2 of a long button"
   button 40172 "Face 8.3 of a long button"
 end
+toolbar 30105
+  button 40200 "Face 1 of a group wider than the screen"
+  button 40201 "Face 2 of a group wider than the screen"
+  button 40202 "Face 3 of a group wider than the screen"
+  button 40203 "Face 4 of a group wider than the screen"
+  button 40204 "Face 5 of a group wider than the screen"
+  button 40205 "Face 6 of a group wider than the screen"
+  button 40206 "Face 7 of a group wider than the screen"
+  button 40207 "Face 8 of a group wider than the screen"
+  button 40208 "Face 9 of a group wider than the screen"
+  button 40209 "Face 10 of a group wider than the screen"
+end
 dialog 167 "Atoms Information" size 400 200
   grid 1353 at 5 5 size 390 150 rows 2 columns 5 column 1 string "Label" column 2 string "Type" column 3 real "X" column 4 check "" column 5 option "Kind" items "Isotropic" "Anisotropic" "Form Factor"
   button 1 "OK" at 5 180 size 40 14 default
@@ -164,41 +176,48 @@ TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
 // A bar wider than the screen is shown as bars cut at its separators, one under the other, so
 // that every button lies on a bar and none behind an overflow arrow.
 TEST(QtToolbar, ABarWiderThanTheScreenIsCutAtItsSeparators) {
-  start();
-  pull_kit::WindowOpen("Wide bar", 200, 300, 0);
-  pull_kit::WMenuToolbar(30104, 1);
-  QMainWindow* mw = main_window();
-  ASSERT_NE(mw, nullptr);
-  mw->show();
-  QApplication::processEvents();
-  const int room = mw->screen()->availableGeometry().width();
-  std::vector<QToolBar*> bars;
-  for (QToolBar* tb : mw->findChildren<QToolBar*>())
-    if (tb->objectName().startsWith("toolbar_1")) bars.push_back(tb);
-  ASSERT_GT(bars.size(), 1u);
-  int buttons = 0;
-  for (QToolBar* tb : bars) {
-    EXPECT_LE(tb->sizeHint().width(), room) << tb->objectName().toStdString();
-    if (tb != bars.front()) EXPECT_TRUE(mw->toolBarBreak(tb)) << tb->objectName().toStdString();
-    for (QAction* a : tb->actions()) {
-      if (a->isSeparator()) continue;
-      ++buttons;
-      QWidget* w = tb->widgetForAction(a);
-      ASSERT_NE(w, nullptr) << a->text().toStdString();
-      EXPECT_TRUE(w->isVisible()) << a->text().toStdString();
-      EXPECT_LE(w->geometry().right(), tb->width()) << a->text().toStdString();
+  const struct {
+    int toolbar, buttons, last;
+  } cases[] = {{30104, 24, 40172}, {30105, 10, 40209}};  // groups of three; one group of ten
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toolbar);
+    start();
+    pull_kit::WindowOpen("Wide bar", 200, 300, 0);
+    pull_kit::WMenuToolbar(c.toolbar, 1);
+    QMainWindow* mw = main_window();
+    ASSERT_NE(mw, nullptr);
+    mw->show();
+    QApplication::processEvents();
+    const int room = mw->screen()->availableGeometry().width();
+    std::vector<QToolBar*> bars;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>())
+      if (tb->objectName().startsWith("toolbar_1")) bars.push_back(tb);
+    ASSERT_GT(bars.size(), 1u);
+    int buttons = 0;
+    for (QToolBar* tb : bars) {
+      const std::string name = tb->objectName().toStdString();
+      EXPECT_LE(tb->sizeHint().width(), room) << name;
+      if (tb != bars.front()) { EXPECT_TRUE(mw->toolBarBreak(tb)) << name; }
+      for (QAction* a : tb->actions()) {
+        if (a->isSeparator()) continue;
+        ++buttons;
+        QWidget* w = tb->widgetForAction(a);
+        ASSERT_NE(w, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(w->isVisible()) << a->text().toStdString();
+        EXPECT_LE(w->geometry().right(), tb->width()) << a->text().toStdString();
+      }
+      ASSERT_FALSE(tb->actions().isEmpty());
+      EXPECT_FALSE(tb->actions().front()->isSeparator()) << name;
+      EXPECT_FALSE(tb->actions().back()->isSeparator()) << name;
     }
-    ASSERT_FALSE(tb->actions().isEmpty());
-    EXPECT_FALSE(tb->actions().front()->isSeparator()) << tb->objectName().toStdString();
+    EXPECT_EQ(buttons, c.buttons);
+    // A click on a button of a later bar still sends its command.
+    bars.back()->actions().back()->trigger();
+    const std::optional<Event> m = Events.pop();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->value, c.last);
+    close_window(0);
   }
-  EXPECT_EQ(buttons, 24);
-  // A click on a button of a later bar still sends its command.
-  QAction* last = bars.back()->actions().back();
-  last->trigger();
-  const std::optional<Event> m = Events.pop();
-  ASSERT_TRUE(m.has_value());
-  EXPECT_EQ(m->value, 40172);
-  close_window(0);
 }
 
 TEST(QtGrid, TheTableShowsTheCellsAndReturnsWhatTheUserSet) {
