@@ -215,5 +215,21 @@ TEST(MainWindow, ToolBarTipsKeepTheWholeTextsOfTheirCommands) {
   platform::show_toolbar(0, 1, 0);
 }
 
+// Every grid of the program's dialogs heads its columns, so that a user can tell the file names,
+// the ticks and the numbers apart.
+TEST(MainWindow, EveryGridOfTheDialogsHeadsItsColumns) {
+  Session session("grid_headings");
+  int grids = 0;
+  for (const auto& [id, dialog] : platform::Resources.dialogs)
+    for (const platform::Field& f : dialog.fields) {
+      if (f.kind != platform::Field_Kind::Grid) continue;
+      ++grids;
+      bool headed = false;
+      for (const platform::Grid_Column& c : f.grid.templates) headed = headed || !c.label.empty();
+      EXPECT_TRUE(headed) << "dialog " << id << ", grid " << f.id;
+    }
+  EXPECT_GT(grids, 0);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
