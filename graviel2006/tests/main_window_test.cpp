@@ -7,6 +7,7 @@
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/toolbar.h"
 #include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
@@ -190,6 +191,44 @@ TEST(MainWindow, TheSelectionTogglesOfTheSingleToolBarSayWhatTheyEnableOrDisable
                                            {40096, "Enable peak detection"},    {40097, "Disable peak detection"},
                                            {40138, "Enable background points"}, {40139, "Disable background points"}};
   for (const auto& [command, tip] : want) EXPECT_EQ(tips[command], tip) << command;
+}
+
+// The buttons of the main window's bars show short faces; their tips keep the whole texts.
+TEST(MainWindow, ToolBarTipsKeepTheWholeTextsOfTheirCommands) {
+  Session session("toolbar_whole_tips");
+  const std::map<int, std::string> want = {{40014, "Open Pattern file (*.dat)"},
+                                           {40044, "Save Graphic into file..."},
+                                           {40016, "Open Rietveld/Profile file (*.prf)"},
+                                           {40161, "Run Tavrel sequential refinement"},
+                                           {40155, "View result of sequential refinements"},
+                                           {40130, "Go Graviel-2006 home page"},
+                                           {40105, "Shift all profiles graphically"}};
+  for (int id : {30101, 30102, 30103, 30104}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(platform::show_toolbar(0, 1, id));
+    for (const platform::Toolbar_Button& b : platform::Window_Toolbars.at(0).at(1).buttons) {
+      if (b.separator()) continue;
+      const std::string tip = b.tip.empty() ? b.text : b.tip;  // a button without a tip shows its face
+      if (auto w = want.find(b.command); w != want.end()) { EXPECT_EQ(tip, w->second) << b.command; }
+    }
+  }
+  platform::show_toolbar(0, 1, 0);
+}
+
+// Every grid of the program's dialogs heads its columns, so that a user can tell the file names,
+// the ticks and the numbers apart.
+TEST(MainWindow, EveryGridOfTheDialogsHeadsItsColumns) {
+  Session session("grid_headings");
+  int grids = 0;
+  for (const auto& [id, dialog] : platform::Resources.dialogs)
+    for (const platform::Field& f : dialog.fields) {
+      if (f.kind != platform::Field_Kind::Grid) continue;
+      ++grids;
+      bool headed = false;
+      for (const platform::Grid_Column& c : f.grid.templates) headed = headed || !c.label.empty();
+      EXPECT_TRUE(headed) << "dialog " << id << ", grid " << f.id;
+    }
+  EXPECT_GT(grids, 0);
 }
 
 }  // namespace

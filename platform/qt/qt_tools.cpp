@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/qt_images.h"
@@ -86,6 +87,59 @@ void fit_toolbars(QMainWindow* mw, const std::vector<QToolBar*>& bars) {
   }
 }
 
+// A bar wider than the screen is shown as several bars, each as wide as the screen allows, cut
+// at the last separator that fits (between two buttons where a group alone is too wide); the
+// first keeps the bar's name.
+std::vector<QToolBar*> screen_wide_toolbars(QMainWindow* mw, const Toolbar& bar, int position, int window) {
+  QToolBar* whole = build_toolbar(bar, position, window);
+  const QScreen* screen = mw->screen();
+  const int room = screen ? screen->availableGeometry().width() : 0;
+  if (room <= 0 || whole->sizeHint().width() <= room) return {whole};
+  delete whole;
+  auto wide = [&](const std::vector<Toolbar_Button>& buttons) {
+    std::unique_ptr<QToolBar> tb(build_toolbar(Toolbar{bar.id, bar.button_width, bar.button_height, buttons}, position, window));
+    return tb->sizeHint().width() > room;
+  };
+  auto trim = [](std::vector<Toolbar_Button>& buttons) {
+    while (!buttons.empty() && buttons.back().separator()) buttons.pop_back();
+  };
+  std::vector<std::vector<Toolbar_Button>> pieces;
+  std::vector<Toolbar_Button> row;
+  for (const Toolbar_Button& b : bar.buttons) {
+    if (b.separator()) {
+      if (!row.empty()) row.push_back(b);  // no bar starts with a separator
+      continue;
+    }
+    row.push_back(b);
+    if (row.size() == 1 || !wide(row)) continue;
+    row.pop_back();
+    std::vector<Toolbar_Button> next;
+    const auto cut = std::find_if(row.rbegin(), row.rend(), [](const Toolbar_Button& t) { return t.separator(); });
+    if (cut != row.rend() && cut.base() - 1 != row.begin()) {
+      next.assign(cut.base(), row.end());
+      row.erase(cut.base() - 1, row.end());
+    }
+    next.push_back(b);
+    if (next.size() > 1 && wide(next)) {  // the rest of the group and this button: a row each
+      trim(row);
+      pieces.push_back(std::move(row));
+      row.assign(next.begin(), next.end() - 1);
+      next.erase(next.begin(), next.end() - 1);
+    }
+    trim(row);
+    pieces.push_back(std::move(row));
+    row = std::move(next);
+  }
+  trim(row);
+  if (!row.empty()) pieces.push_back(std::move(row));
+  std::vector<QToolBar*> bars;
+  for (const std::vector<Toolbar_Button>& buttons : pieces) {
+    bars.push_back(build_toolbar(Toolbar{bar.id, bar.button_width, bar.button_height, buttons}, position, window));
+    if (bars.size() > 1) bars.back()->setObjectName(QString("toolbar_%1_%2").arg(position).arg(bars.size()));
+  }
+  return bars;
+}
+
 QTextBrowser* help_viewer = nullptr;
 std::map<int, QTimer*> timers;
 
@@ -106,11 +160,13 @@ void show_toolbars(int window) {
   int row = 0;
   std::vector<QToolBar*> bars;
   for (const auto& [position, bar] : w->second) {
-    QToolBar* tb = build_toolbar(bar, position, window);
     if (auto* mw = qobject_cast<QMainWindow*>(top)) {
-      mw->addToolBar(Qt::TopToolBarArea, tb);  // side by side, in the order of their positions
-      bars.push_back(tb);
+      for (QToolBar* tb : screen_wide_toolbars(mw, bar, position, window)) {
+        mw->addToolBar(Qt::TopToolBarArea, tb);  // side by side, in the order of their positions
+        bars.push_back(tb);
+      }
     } else if (auto* layout = qobject_cast<QVBoxLayout*>(top->layout())) {
+      QToolBar* tb = build_toolbar(bar, position, window);
       tb->setParent(top);
       layout->insertWidget(row, tb);
     }

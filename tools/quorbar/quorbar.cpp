@@ -12,6 +12,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
+#include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
 #include "text/ksx_string_utilities.h"
@@ -200,6 +201,9 @@ void Update_Tool_Menu() {
     for (auto& [id, menu] : platform::Resources.menus)
       if (platform::Menu_Item* item = menu.item(ids[i])) item->text = text;
     WMenuSetState(ids[i], 1, defined ? 1 : 0);
+    // The bar keeps room only for the tools that are defined, so that the buttons after them
+    // (Help, Web) stay on the bar instead of behind its overflow arrow.
+    platform::set_toolbar_button(ids[i], platform::Button_State::Hidden, !defined);
   }
   WMenuSetState(40044, 1, s.tool_count > 0 ? 1 : 0);
 }

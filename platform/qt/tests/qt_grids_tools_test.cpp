@@ -48,6 +48,51 @@ toolbar 30103
   button 40022 "And one more long face"
   button 40023 "And the last long face"
 end
+toolbar 30104
+  button 40100 "Face 1.1 of a long button"
+  button 40101 "Face 1.2 of a long button"
+  button 40102 "Face 1.3 of a long button"
+  separator
+  button 40110 "Face 2.1 of a long button"
+  button 40111 "Face 2.2 of a long button"
+  button 40112 "Face 2.3 of a long button"
+  separator
+  button 40120 "Face 3.1 of a long button"
+  button 40121 "Face 3.2 of a long button"
+  button 40122 "Face 3.3 of a long button"
+  separator
+  button 40130 "Face 4.1 of a long button"
+  button 40131 "Face 4.2 of a long button"
+  button 40132 "Face 4.3 of a long button"
+  separator
+  button 40140 "Face 5.1 of a long button"
+  button 40141 "Face 5.2 of a long button"
+  button 40142 "Face 5.3 of a long button"
+  separator
+  button 40150 "Face 6.1 of a long button"
+  button 40151 "Face 6.2 of a long button"
+  button 40152 "Face 6.3 of a long button"
+  separator
+  button 40160 "Face 7.1 of a long button"
+  button 40161 "Face 7.2 of a long button"
+  button 40162 "Face 7.3 of a long button"
+  separator
+  button 40170 "Face 8.1 of a long button"
+  button 40171 "Face 8.2 of a long button"
+  button 40172 "Face 8.3 of a long button"
+end
+toolbar 30105
+  button 40200 "Face 1 of a group wider than the screen"
+  button 40201 "Face 2 of a group wider than the screen"
+  button 40202 "Face 3 of a group wider than the screen"
+  button 40203 "Face 4 of a group wider than the screen"
+  button 40204 "Face 5 of a group wider than the screen"
+  button 40205 "Face 6 of a group wider than the screen"
+  button 40206 "Face 7 of a group wider than the screen"
+  button 40207 "Face 8 of a group wider than the screen"
+  button 40208 "Face 9 of a group wider than the screen"
+  button 40209 "Face 10 of a group wider than the screen"
+end
 dialog 167 "Atoms Information" size 400 200
   grid 1353 at 5 5 size 390 150 rows 2 columns 5 column 1 string "Label" column 2 string "Type" column 3 real "X" column 4 check "" column 5 option "Kind" items "Isotropic" "Anisotropic" "Form Factor"
   button 1 "OK" at 5 180 size 40 14 default
@@ -126,6 +171,53 @@ TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
   }
   EXPECT_GE(mw->width(), second->sizeHint().width());
   close_window(0);
+}
+
+// A bar wider than the screen is shown as bars cut at its separators, one under the other, so
+// that every button lies on a bar and none behind an overflow arrow.
+TEST(QtToolbar, ABarWiderThanTheScreenIsCutAtItsSeparators) {
+  const struct {
+    int toolbar, buttons, last;
+  } cases[] = {{30104, 24, 40172}, {30105, 10, 40209}};  // groups of three; one group of ten
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.toolbar);
+    start();
+    pull_kit::WindowOpen("Wide bar", 200, 300, 0);
+    pull_kit::WMenuToolbar(c.toolbar, 1);
+    QMainWindow* mw = main_window();
+    ASSERT_NE(mw, nullptr);
+    mw->show();
+    QApplication::processEvents();
+    const int room = mw->screen()->availableGeometry().width();
+    std::vector<QToolBar*> bars;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>())
+      if (tb->objectName().startsWith("toolbar_1")) bars.push_back(tb);
+    ASSERT_GT(bars.size(), 1u);
+    int buttons = 0;
+    for (QToolBar* tb : bars) {
+      const std::string name = tb->objectName().toStdString();
+      EXPECT_LE(tb->sizeHint().width(), room) << name;
+      if (tb != bars.front()) { EXPECT_TRUE(mw->toolBarBreak(tb)) << name; }
+      for (QAction* a : tb->actions()) {
+        if (a->isSeparator()) continue;
+        ++buttons;
+        QWidget* w = tb->widgetForAction(a);
+        ASSERT_NE(w, nullptr) << a->text().toStdString();
+        EXPECT_TRUE(w->isVisible()) << a->text().toStdString();
+        EXPECT_LE(w->geometry().right(), tb->width()) << a->text().toStdString();
+      }
+      ASSERT_FALSE(tb->actions().isEmpty());
+      EXPECT_FALSE(tb->actions().front()->isSeparator()) << name;
+      EXPECT_FALSE(tb->actions().back()->isSeparator()) << name;
+    }
+    EXPECT_EQ(buttons, c.buttons);
+    // A click on a button of a later bar still sends its command.
+    bars.back()->actions().back()->trigger();
+    const std::optional<Event> m = Events.pop();
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->value, c.last);
+    close_window(0);
+  }
 }
 
 TEST(QtGrid, TheTableShowsTheCellsAndReturnsWhatTheUserSet) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/resources.h"
+#include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "tavrel/dimensions.h"
@@ -231,6 +232,29 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
     Show_Status();
     EXPECT_EQ(w->status_parts[1].text, Folder_Status_Text(State.working_folder));
     EXPECT_EQ(w->status_parts[0].text, "Working Directory:");
+  }
+}
+
+// The bar shows a button for each defined tool only (and greys none of them); the buttons after
+// the tools stay where they are.
+TEST(QuorbarWindow, ToolButtonsShownForTheDefinedToolsOnly) {
+  const int ids[4] = {40117, 40112, 40114, 40115};
+  for (int count : {0, 2, 4}) {
+    SCOPED_TRACE(count);
+    Session s("tools");
+    State.settings.tool_count = count;
+    for (int i = 0; i < count; ++i) State.settings.tools[i] = {"T" + std::to_string(i), "/bin/t"};
+    Open_Quorbar_Window();
+    Update_Tool_Menu();
+    platform::Toolbar& bar = platform::Window_Toolbars.at(0).begin()->second;
+    for (int i = 0; i < 4; ++i) {
+      const platform::Toolbar_Button* b = bar.button(ids[i]);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->hidden, i >= count) << ids[i];
+      EXPECT_EQ(platform::toolbar_can_send(0, ids[i]), i < count) << ids[i];
+    }
+    EXPECT_TRUE(platform::toolbar_can_send(0, 40011));
+    EXPECT_TRUE(platform::toolbar_can_send(0, 40013));
   }
 }
 
