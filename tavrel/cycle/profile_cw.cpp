@@ -20,6 +20,8 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_modes.h"
+#include "tavrel/cycle/profile_window_sp.h"
 #include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
@@ -892,27 +894,55 @@ constexpr std::size_t ring_row_pad = 8;
 
 // Makes the ring hold at least `len` points ahead of point `from` (the columns of points from
 // `from` on move to their places in the longer ring).
-void window_grow(Window_Pass& w, std::size_t len, int from) {
+// The ring's sums are held in D, or in Df in single precision (T double or float).
+template <class T>
+void window_grow_sums(Window_Pass& w, std::vector<T>& ring, std::size_t len, int from) {
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  if (w.R >= len && w.D.size() == rows * w.RS) return;
+  if (w.R >= len && ring.size() == rows * w.RS) return;
   std::size_t R = std::max<std::size_t>(w.R, 256);
   while (R < len) R *= 2;
   const std::size_t RS = R + ring_row_pad;
-  std::vector<double> D(rows * RS, 0.0);
+  std::vector<T> D(rows * RS, T(0));
   std::vector<int> tag(R, 0);
-  if (w.D.size() == rows * w.RS) {
+  if (ring.size() == rows * w.RS) {
     for (std::size_t c = 0; c < w.R; ++c) {
       const int p = w.tag[c];
       if (p < from || p <= 0) continue;
       const std::size_t c2 = static_cast<std::size_t>(p) & (R - 1);
       tag[c2] = p;
-      for (std::size_t j = 0; j < rows; ++j) D[j * RS + c2] = w.D[j * w.RS + c];
+      for (std::size_t j = 0; j < rows; ++j) D[j * RS + c2] = ring[j * w.RS + c];
     }
   }
-  w.D.swap(D);
+  ring.swap(D);
   w.tag.swap(tag);
   w.R = R;
   w.RS = RS;
+}
+
+void window_grow(Window_Pass& w, std::size_t len, int from) {
+  if (w.sp) {
+    window_grow_sums(w, w.Df, len, from);
+  } else {
+    window_grow_sums(w, w.D, len, from);
+  }
+}
+
+// The factor of each class in the pass by reflections (those of the point path for code 5),
+// over the points of the window: ones and zeros, the cell, position, asymmetry, width and shape
+// factors (T double or float).
+template <class T>
+void window_class_factors(const T* (&fc)[Num_Classes], const Refl_Consts& r, const T* one, const T* zero,
+                          const T* cell, const T* pos, const T* asa, const T* asb, const T* width2,
+                          const T* eta_f) {
+  for (auto& f : fc) f = one;
+  fc[C_Width_Right] = fc[C_EtaR] = fc[C_XR] = zero;
+  fc[C_Cell] = cell;
+  fc[C_Pos] = pos;
+  fc[C_Shift_Model] = r.sol ? pos : one;
+  fc[C_Asa] = r.asym ? asa : zero;
+  fc[C_Asb] = r.asym ? asb : zero;
+  fc[C_Width] = fc[C_GSize] = fc[C_Strain] = width2;
+  fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = eta_f;
 }
 
 // Four doubles from p into x, and from x to p.
@@ -1028,11 +1058,24 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   // The Gaussian factors: where they are too small to change a bit of the sums they join
   // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
   // Lorentzian part, a zero stands for them.
+  const double cut = std::max({pv_shape::negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
+                               pv_shape::negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
+                               pv_shape::negligible_gauss_x2(pv_shape::gauss_norm, pv_shape::two_over_pi, 1, r.W2)});
+  if (w.sp) {
+    // In single precision: the same window, its values and sums in floats.
+    const double* const x2 = w.x2.data();
+    std::size_t a0 = 0, a1 = L;
+    while (a0 < L && x2[a0] > cut) ++a0;
+    while (a1 > a0 && x2[a1 - 1] > cut) --a1;
+    profile_cw::window_values_sp(w, r, L, a0, a1);
+    const float* fc[Num_Classes];
+    window_class_factors(fc, r, w.f_ones.data(), w.f_zeros.data(), w.f_cell.data(), w.f_pos.data(),
+                         w.f_asa.data(), w.f_asb.data(), w.f_width2.data(), w.f_eta.data());
+    profile_cw::window_sums_sp(w, row, r.ffc, pa, L, fc);
+    return true;
+  }
   {
     using namespace pv_shape;
-    const double cut = std::max({negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
-                                 negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
-                                 negligible_gauss_x2(gauss_norm, two_over_pi, 1, r.W2)});
     const double* const x2 = w.x2.data();
     double* const ga = w.ga.data();
     std::size_t a0 = 0, a1 = L;
@@ -1106,17 +1149,8 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   }
   // The factor of each class (those of the point path for code 5).
   const double* fc[Num_Classes];
-  const double* const one = w.ones.data();
-  const double* const zero = w.zeros.data();
-  for (auto& f : fc) f = one;
-  fc[C_Width_Right] = fc[C_EtaR] = fc[C_XR] = zero;
-  fc[C_Cell] = w.cell.data();
-  fc[C_Pos] = w.pos.data();
-  fc[C_Shift_Model] = r.sol ? w.pos.data() : one;
-  fc[C_Asa] = r.asym ? w.asa.data() : zero;
-  fc[C_Asb] = r.asym ? w.asb.data() : zero;
-  fc[C_Width] = fc[C_GSize] = fc[C_Strain] = w.width2.data();
-  fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = w.eta_f.data();
+  window_class_factors(fc, r, w.ones.data(), w.zeros.data(), w.cell.data(), w.pos.data(), w.asa.data(),
+                       w.asb.data(), w.width2.data(), w.eta_f.data());
   const std::size_t R = w.R, RS = w.RS, mask = R - 1;
   double* const D = w.D.data();
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
@@ -1182,14 +1216,19 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   };
   if (w.n == 0) {
     w.n = n;
-    // The ring of the last pass, cleared, when it has the rows of this one.
-    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.RS) {
+    // The ring of the last pass, cleared, when it has the rows of this one and its precision.
+    const bool sp = Single_Precision_Mode(J, n);
+    const std::size_t size = (static_cast<std::size_t>(NP) + 1) * w.RS;
+    if (w.np == NP && w.R > 0 && w.sp == sp && (sp ? w.Df.size() : w.D.size()) == size) {
       std::fill(w.D.begin(), w.D.end(), 0.0);
+      std::fill(w.Df.begin(), w.Df.end(), 0.0f);
     } else {
       w.np = NP;
       w.R = 0;
       w.RS = 0;
+      w.sp = sp;
       w.D.clear();
+      w.Df.clear();
       window_grow(w, 256, 0);
     }
     const int npts = J.Control.NPTS(n);
@@ -1252,8 +1291,19 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   }
   // The sums are taken and the column left zero for a later point.
   w.tag[col] = 0;
-  double* q = w.D.data() + col;
   const std::size_t RS = w.RS;
+  if (w.sp) {
+    float* q = w.Df.data() + col;
+    bragg = *q;
+    *q = 0.0f;
+    for (int j = 1; j <= NP; ++j) {
+      q += RS;
+      deriv[j] = *q;
+      *q = 0.0f;
+    }
+    return true;
+  }
+  double* q = w.D.data() + col;
   bragg = *q;
   *q = 0.0;
   for (int j = 1; j <= NP; ++j) {

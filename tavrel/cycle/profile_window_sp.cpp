@@ -1,0 +1,247 @@
+// The pseudo-Voigt pass by reflections in single precision.
+#include "tavrel/cycle/profile_window_sp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrel/cycle/profile_functions.h"
+
+namespace tavrel::profile_cw {
+
+namespace {
+
+typedef float v8f __attribute__((vector_size(32)));
+typedef int v8i __attribute__((vector_size(32)));
+
+// Vectors are passed and given back through references: a vector returned by value would
+// change the calling convention where AVX is not the baseline.
+[[gnu::always_inline]] inline void load8(v8f& x, const float* p) { __builtin_memcpy(&x, p, sizeof x); }
+[[gnu::always_inline]] inline void store8(float* p, const v8f& x) { __builtin_memcpy(p, &x, sizeof x); }
+
+// Eight doubles from p as floats.
+[[gnu::always_inline]] inline void load8_narrow(v8f& x, const double* p) {
+  typedef double v8d __attribute__((vector_size(64)));
+  v8d d;
+  __builtin_memcpy(&d, p, sizeof d);
+  x = __builtin_convertvector(d, v8f);
+}
+
+// exp(x) for x <= 0 in single precision: x = n ln 2 + r, |r| <= ln2/2, the Taylor polynomial
+// of degree 7 in r (remainder below 2e-9) times 2^n built in the exponent bits; zero below -87,
+// where the float would underflow.
+[[gnu::always_inline]] inline void exp8(const v8f& x, v8f& out) {
+  constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
+  constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
+  const v8i low = x < -87.0f;
+  const v8f xc = low ? v8f{} : x;
+  const v8f t = xc * inv_ln2 + shifter;
+  const v8f n = t - shifter;
+  const v8f r = (xc - n * ln2_hi) - n * ln2_lo;
+  v8f p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
+  p = p * r + 1.0f / 120.0f;
+  p = p * r + 1.0f / 24.0f;
+  p = p * r + 1.0f / 6.0f;
+  p = p * r + 0.5f;
+  p = p * r + 1.0f;
+  p = p * r + 1.0f;
+  v8i tb;
+  __builtin_memcpy(&tb, &t, sizeof tb);
+  const v8i e = (tb - 0x4B400000 + 127) << 23;  // 2^n
+  v8f s;
+  __builtin_memcpy(&s, &e, sizeof s);
+  const v8f y = p * s;
+  out = low ? v8f{} : y;
+}
+
+// c[a] += d[a] g for a < n.
+[[gnu::always_inline]] inline void axpy1(float* __restrict c, const float* __restrict d, float g, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, x;
+    load8(dv, d + a);
+    load8(x, c + a);
+    x += dv * g;
+    store8(c + a, x);
+  }
+  for (; a < n; ++a) c[a] += d[a] * g;
+}
+
+// c0[a] += d[a] g0 and c1[a] += d[a] g1 for a < n.
+[[gnu::always_inline]] inline void axpy2(float* __restrict c0, float* __restrict c1, const float* __restrict d,
+                                         float g0, float g1, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, x0, x1;
+    load8(dv, d + a);
+    load8(x0, c0 + a);
+    load8(x1, c1 + a);
+    x0 += dv * g0;
+    x1 += dv * g1;
+    store8(c0 + a, x0);
+    store8(c1 + a, x1);
+  }
+  for (; a < n; ++a) {
+    c0[a] += d[a] * g0;
+    c1[a] += d[a] * g1;
+  }
+}
+
+// c[a] += (d[a] g) f[a] for a < n.
+[[gnu::always_inline]] inline void axpy_f(float* __restrict c, const float* __restrict d,
+                                          const float* __restrict f, float g, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, fv, x;
+    load8(dv, d + a);
+    load8(fv, f + a);
+    load8(x, c + a);
+    x += (dv * g) * fv;
+    store8(c + a, x);
+  }
+  for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
+}
+
+void fit(std::vector<float>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_Pass& w, const Refl_Consts& r,
+                                                                       std::size_t L, std::size_t a0,
+                                                                       std::size_t a1) {
+  using namespace pv_shape;
+  // The window padded to a multiple of eight with points at the peak.
+  const std::size_t L8 = (L + 7) & ~std::size_t{7};
+  for (auto* v : {&w.dl, &w.z, &w.x2, &w.ga})
+    if (v->size() < L8) v->resize(L8);
+  for (std::size_t a = L; a < L8; ++a) w.dl[a] = w.z[a] = w.x2[a] = 0.0;
+  for (auto* v : {&w.f_ga, &w.f_ea, &w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta})
+    fit(*v, L8);
+  if (w.f_ones.size() < L8) w.f_ones.assign(L8, 1.0f), w.f_zeros.assign(L8, 0.0f);
+  // The Gaussian factors inside the cut (whole vectors, the ends then set), zeros outside, ones
+  // on the padding (x^2 = 0).
+  {
+    float* const g = w.f_ga.data();
+    const double* const x2 = w.x2.data();
+    const std::size_t b1 = std::min(L8, (a1 + 7) & ~std::size_t{7});
+    const float c = -static_cast<float>(four_ln2);
+    for (std::size_t a = a0 & ~std::size_t{7}; a < b1; a += 8) {
+      v8f x, e;
+      load8_narrow(x, x2 + a);
+      exp8(c * x, e);
+      store8(g + a, e);
+    }
+    std::fill(g, g + a0, 0.0f);
+    std::fill(g + a1, g + L, 0.0f);
+    std::fill(g + L, g + L8, 1.0f);
+  }
+  if (r.asym) {
+    for (std::size_t a = 0; a < L8; a += 8) {
+      v8f x, e;
+      load8_narrow(x, w.x2.data() + a);
+      exp8(-x, e);
+      store8(w.f_ea.data() + a, e);
+    }
+  }
+  const float inv_H = static_cast<float>(r.inv_H), half_inv_H = static_cast<float>(0.5 * r.inv_H);
+  const float width_c = static_cast<float>(0.5 * r.inv_H * r.inv_H);
+  const float g_val = static_cast<float>(r.g_val), l_val = static_cast<float>(r.l_val);
+  const float g_der = static_cast<float>(r.g_der), l_der = static_cast<float>(r.l_der);
+  const float LS = static_cast<float>(r.LS), a_fa = static_cast<float>(r.a_fa), a_fb = static_cast<float>(r.a_fb);
+  const float t_pi = static_cast<float>(two_over_pi), g_norm = static_cast<float>(gauss_norm);
+  const bool asym = r.asym;
+  const v8f zero8 = {}, one8 = zero8 + 1.0f, floor8 = zero8 + 1.0e-4f, tiny8 = zero8 + 1.0e-30f;
+  for (std::size_t a = 0; a < L8; a += 8) {
+    v8f z, x2, g;
+    load8_narrow(z, w.z.data() + a);
+    load8_narrow(x2, w.x2.data() + a);
+    load8(g, w.f_ga.data() + a);
+    const v8f lz = 1.0f / (1.0f + 4.0f * x2);
+    const v8f pv = g_val * g + l_val * lz;
+    const v8f pd = l_der * lz * lz + g_der * g;
+    v8f Af = one8, Fa = zero8, Fb = zero8, dA_dz = zero8;
+    v8i af_floor = {};
+    if (asym) {
+      v8f e;
+      load8(e, w.f_ea.data() + a);
+      Fa = 2.0f * z * e;
+      const v8f q = 4.0f * x2 - 3.0f;
+      Fb = Fa * q;
+      const v8f dFa = 2.0f * e * (1.0f - 2.0f * x2);
+      const v8f dFb = dFa * q + Fa * 8.0f * z;
+      dA_dz = dFa * a_fa + dFb * a_fb;
+      Af = 1.0f - (Fa * a_fa + Fb * a_fb);
+      af_floor = Af <= 0.0f;
+      Af = af_floor ? floor8 : Af;
+    }
+    const v8f inv_pv = pv != 0.0f ? 1.0f / pv : zero8;
+    const v8f Dl = pd * inv_pv;
+    const v8f Om = pv * inv_H;
+    store8(w.f_V.data() + a, Om * LS * Af);
+    const v8i asym_terms = asym ? ~af_floor : af_floor;  // all clear without the asymmetry
+    const v8f inv_Af = asym_terms ? 1.0f / Af : zero8;
+    const v8f lnAf_P = asym_terms ? dA_dz * inv_H * inv_Af : zero8;
+    const v8f lnAf_H2 = asym_terms ? lnAf_P * z * half_inv_H : zero8;
+    const v8i live = Om > tiny8;
+    const v8f pos = live ? 2.0f * z * Dl * inv_H + lnAf_P : zero8;
+    store8(w.f_width2.data() + a, live ? (2.0f * Dl * x2 - 1.0f) * width_c + lnAf_H2 : zero8);
+    store8(w.f_pos.data() + a, pos);
+    store8(w.f_cell.data() + a, 0.5f * pos);
+    store8(w.f_eta.data() + a, live ? (t_pi * lz - g_norm * g) * inv_pv : one8);
+    store8(w.f_asa.data() + a, asym_terms ? Fa * inv_Af : zero8);
+    store8(w.f_asb.data() + a, asym_terms ? Fb * inv_Af : zero8);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void window_sums_sp(Window_Pass& w, const Ring_Row& row,
+                                                                     double ffc, int pa, std::size_t L,
+                                                                     const float* const* fc) {
+  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
+  float* const D = w.Df.data();
+  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
+  const float* const V = w.f_V.data();
+  std::size_t a = 0;
+  while (a < L) {
+    if (!w.inc[a]) {
+      ++a;
+      continue;
+    }
+    // A run of included points within one stretch of the ring; a column left by a point that
+    // was not taken from the ring is cleared first.
+    const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
+    std::size_t len = 0;
+    int* const tag = w.tag.data() + c0;
+    const unsigned char* const in = w.inc.data() + a;
+    const std::size_t max_len = std::min(L - a, R - c0);
+    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
+      int& t = tag[len];
+      if (t == p) continue;
+      if (t != 0)
+        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = 0.0f;
+      t = p;
+    }
+    axpy1(D + c0, V + a, static_cast<float>(ffc), len);
+    {
+      const int* const ri = row.plain_index.data();
+      const double* const rv = row.plain_value.data();
+      const std::size_t m_end = row.plain_index.size();
+      std::size_t m = 0;
+      for (; m + 1 < m_end; m += 2)
+        axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0, V + a,
+              static_cast<float>(rv[m]), static_cast<float>(rv[m + 1]), len);
+      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * RS + c0, V + a, static_cast<float>(rv[m]), len);
+    }
+    {
+      const int* const ri = row.other_index.data();
+      const double* const rv = row.other_value.data();
+      const unsigned char* const cl = row.other_class.data();
+      const std::size_t m_end = row.other_index.size();
+      for (std::size_t m = 0; m < m_end; ++m)
+        axpy_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, V + a, fc[cl[m]] + a, static_cast<float>(rv[m]), len);
+    }
+    a += len;
+  }
+}
+
+}  // namespace tavrel::profile_cw
