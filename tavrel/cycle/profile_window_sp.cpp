@@ -10,8 +10,8 @@ namespace tavrel::profile_cw {
 
 namespace {
 
-typedef float v8f __attribute__((vector_size(32)));
-typedef int v8i __attribute__((vector_size(32)));
+typedef Float8 v8f;
+typedef Int8 v8i;
 
 // Vectors are passed and given back through references: a vector returned by value would
 // change the calling convention where AVX is not the baseline.
@@ -24,33 +24,6 @@ typedef int v8i __attribute__((vector_size(32)));
   v8d d;
   __builtin_memcpy(&d, p, sizeof d);
   x = __builtin_convertvector(d, v8f);
-}
-
-// exp(x) for x <= 0 in single precision: x = n ln 2 + r, |r| <= ln2/2, the Taylor polynomial
-// of degree 7 in r (remainder below 2e-9) times 2^n built in the exponent bits; zero below -87,
-// where the float would underflow.
-[[gnu::always_inline]] inline void exp8(const v8f& x, v8f& out) {
-  constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
-  constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
-  const v8i low = x < -87.0f;
-  const v8f xc = low ? v8f{} : x;
-  const v8f t = xc * inv_ln2 + shifter;
-  const v8f n = t - shifter;
-  const v8f r = (xc - n * ln2_hi) - n * ln2_lo;
-  v8f p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
-  p = p * r + 1.0f / 120.0f;
-  p = p * r + 1.0f / 24.0f;
-  p = p * r + 1.0f / 6.0f;
-  p = p * r + 0.5f;
-  p = p * r + 1.0f;
-  p = p * r + 1.0f;
-  v8i tb;
-  __builtin_memcpy(&tb, &t, sizeof tb);
-  const v8i e = (tb - 0x4B400000 + 127) << 23;  // 2^n
-  v8f s;
-  __builtin_memcpy(&s, &e, sizeof s);
-  const v8f y = p * s;
-  out = low ? v8f{} : y;
 }
 
 // c[a] += d[a] g for a < n.
@@ -129,7 +102,7 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
     for (std::size_t a = a0 & ~std::size_t{7}; a < b1; a += 8) {
       v8f x, e;
       load8_narrow(x, x2 + a);
-      exp8(c * x, e);
+      exp8_sp(c * x, e);
       store8(g + a, e);
     }
     std::fill(g, g + a0, 0.0f);
@@ -140,7 +113,7 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
     for (std::size_t a = 0; a < L8; a += 8) {
       v8f x, e;
       load8_narrow(x, w.x2.data() + a);
-      exp8(-x, e);
+      exp8_sp(-x, e);
       store8(w.f_ea.data() + a, e);
     }
   }
