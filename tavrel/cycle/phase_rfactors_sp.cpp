@@ -59,7 +59,7 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
   while (b0 < m && x2_of(b0) > W2) ++b0;
   while (b1 > b0 && x2_of(b1 - 1) > W2) --b1;
   if (b0 == b1) return;
-  const double cut = negligible_gauss_x2(g_val, l_val, 1, W2);
+  const double cut = profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2));
   std::size_t a0 = b0, a1 = b1;
   while (a0 < b1 && x2_of(a0) > cut) ++a0;
   while (a1 > a0 && x2_of(a1 - 1) > cut) --a1;
@@ -113,7 +113,9 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
     sc += take ? p : zero;
     so += take ? p * wt : zero;
   }
-  for (int u = 0; u < 8; ++u) Sc += sc[u], So += so[u];
+  double s_c = 0.0, s_o = 0.0;
+  for (int u = 0; u < 8; ++u) s_c += sc[u], s_o += so[u];
+  Sc = s_c, So = s_o;
 }
 
 }  // namespace tavrel

@@ -1065,8 +1065,9 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
     // In single precision: the same window, its values and sums in floats.
     const double* const x2 = w.x2.data();
     std::size_t a0 = 0, a1 = L;
-    while (a0 < L && x2[a0] > cut) ++a0;
-    while (a1 > a0 && x2[a1 - 1] > cut) --a1;
+    const double cut_sp = profile_cw::single_precision_cut(cut);
+    while (a0 < L && x2[a0] > cut_sp) ++a0;
+    while (a1 > a0 && x2[a1 - 1] > cut_sp) --a1;
     profile_cw::window_values_sp(w, r, L, a0, a1);
     const float* fc[Num_Classes];
     window_class_factors(fc, r, w.f_ones.data(), w.f_zeros.data(), w.f_cell.data(), w.f_pos.data(),

@@ -18,12 +18,15 @@ typedef Int8 v8i;
 [[gnu::always_inline]] inline void load8(v8f& x, const float* p) { __builtin_memcpy(&x, p, sizeof x); }
 [[gnu::always_inline]] inline void store8(float* p, const v8f& x) { __builtin_memcpy(p, &x, sizeof x); }
 
-// Eight doubles from p as floats.
+// Eight doubles from p as floats (two halves of four, joined in registers).
 [[gnu::always_inline]] inline void load8_narrow(v8f& x, const double* p) {
-  typedef double v8d __attribute__((vector_size(64)));
-  v8d d;
-  __builtin_memcpy(&d, p, sizeof d);
-  x = __builtin_convertvector(d, v8f);
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef float v4f __attribute__((vector_size(16)));
+  v4d a, b;
+  __builtin_memcpy(&a, p, sizeof a);
+  __builtin_memcpy(&b, p + 4, sizeof b);
+  const v4f fa = __builtin_convertvector(a, v4f), fb = __builtin_convertvector(b, v4f);
+  x = __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // c[a] += d[a] g for a < n.

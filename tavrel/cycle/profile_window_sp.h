@@ -40,6 +40,11 @@ typedef int Int8 __attribute__((vector_size(32)));
   out = low ? Float8{} : y;
 }
 
+// The x^2 beyond which the Gaussian term of a pseudo-Voigt cannot change a sum in single
+// precision, from the cut of negligible_gauss_x2 (taken at 2^-64 of the sum): at 2^-26,
+// (64 - 26) / 4 lower.
+inline double single_precision_cut(double cut) { return cut - 9.5; }
+
 // The values of reflection r over the L points of its window (w.dl, w.z, w.x2 from the first
 // point on, w.ga the Gaussian exponents with zeros where the Gaussian is negligible, cut
 // positions a0..a1): w.f_V and the class factors w.f_width2, w.f_pos, w.f_cell, w.f_eta,
