@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <limits>
 #include <cmath>
 #include <numbers>
@@ -22,6 +21,7 @@
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_modes.h"
 #include "tavrel/cycle/profile_window_sp.h"
+#include "tavrel/cycle/pv_window_terms.h"
 #include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
@@ -1091,61 +1091,24 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
     fast_exp_n(w.ea.data(), w.ea.data(), L4);
   }
   {
-    const double inv_H = r.inv_H, half_inv_H = 0.5 * r.inv_H, width_c = 0.5 * r.inv_H * r.inv_H;
-    const double g_val = r.g_val, l_val = r.l_val, g_der = r.g_der, l_der = r.l_der, LS = r.LS;
-    const double a_fa = r.a_fa, a_fb = r.a_fb;
-    const bool asym = r.asym;
-    const v4d zero4 = {0.0, 0.0, 0.0, 0.0}, one4 = {1.0, 1.0, 1.0, 1.0};
-    const v4d floor4 = {1.0e-4, 1.0e-4, 1.0e-4, 1.0e-4}, tiny4 = {1.0e-30, 1.0e-30, 1.0e-30, 1.0e-30};
-    const v4i sign4 = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
+    const profile_cw::PV_Window_Consts<double> pc = profile_cw::pv_window_consts<double>(r);
+    const v4d zero4 = {0.0, 0.0, 0.0, 0.0};
     for (std::size_t a = 0; a < L4; a += 4) {
-      v4d z, x2, g;
+      v4d z, x2, g, e = zero4, d;
       load4(z, w.z.data() + a);
       load4(x2, w.x2.data() + a);
       load4(g, w.ga.data() + a);
-      const v4d lz = 1.0 / (1.0 + 4.0 * x2);
-      const v4d pv = g_val * g + l_val * lz;
-      const v4d pd = l_der * lz * lz + g_der * g;
-      v4d Af = one4, Fa = zero4, Fb = zero4, dA_dz = zero4;
-      v4i af_floor = {0, 0, 0, 0};
-      if (asym) {
-        v4d e;
-        load4(e, w.ea.data() + a);
-        Fa = 2.0 * z * e;
-        const v4d q = 4.0 * x2 - 3.0;
-        Fb = Fa * q;
-        const v4d dFa = 2.0 * e * (1.0 - 2.0 * x2);
-        const v4d dFb = dFa * q + Fa * 8.0 * z;
-        dA_dz = dFa * a_fa + dFb * a_fb;
-        Af = 1.0 - (Fa * a_fa + Fb * a_fb);
-        af_floor = Af <= 0.0;
-        Af = af_floor ? floor4 : Af;
-      }
-      const v4d inv_pv = pv != 0.0 ? 1.0 / pv : zero4;
-      const v4d Dl = pd * inv_pv;
-      const v4d Om = pv * inv_H;
-      store4(w.V.data() + a, Om * LS * Af);
-      const v4i asym_terms = asym ? ~af_floor : af_floor;  // all clear without the asymmetry
-      const v4d inv_Af = asym_terms ? 1.0 / Af : zero4;
-      const v4d lnAf_P = asym_terms ? dA_dz * inv_H * inv_Af : zero4;
-      // Without the asymmetry terms a zero of the sign of Delta (none at the floor).
-      v4i dbits;
-      v4d d;
+      if (r.asym) load4(e, w.ea.data() + a);
       load4(d, w.dl.data() + a);
-      __builtin_memcpy(&dbits, &d, sizeof dbits);
-      const v4i zbits = af_floor ? v4i{0, 0, 0, 0} : (dbits & sign4);
-      v4d signed_zero;
-      __builtin_memcpy(&signed_zero, &zbits, sizeof signed_zero);
-      const v4d lnAf_H2 = asym_terms ? lnAf_P * z * half_inv_H : signed_zero;
-      const v4i live = Om > tiny4;
-      const v4d width2 = live ? (2.0 * Dl * x2 - 1.0) * width_c + lnAf_H2 : zero4;
-      const v4d pos = live ? 2.0 * z * Dl * inv_H + lnAf_P : zero4;
-      store4(w.width2.data() + a, width2);
-      store4(w.pos.data() + a, pos);
-      store4(w.cell.data() + a, 0.5 * pos);
-      store4(w.eta_f.data() + a, live ? (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv : one4);
-      store4(w.asa.data() + a, asym_terms ? Fa * inv_Af : zero4);
-      store4(w.asb.data() + a, asym_terms ? Fb * inv_Af : zero4);
+      profile_cw::PV_Window_Terms<v4d> t;
+      profile_cw::pv_window_terms<v4d, v4i, double>(z, x2, g, e, d, pc, t);
+      store4(w.V.data() + a, t.value);
+      store4(w.width2.data() + a, t.width2);
+      store4(w.pos.data() + a, t.pos);
+      store4(w.cell.data() + a, t.cell);
+      store4(w.eta_f.data() + a, t.eta_f);
+      store4(w.asa.data() + a, t.asa);
+      store4(w.asb.data() + a, t.asb);
     }
   }
   // The factor of each class (those of the point path for code 5).

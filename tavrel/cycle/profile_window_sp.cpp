@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/pv_window_terms.h"
 
 namespace tavrel::profile_cw {
 
@@ -59,6 +60,35 @@ typedef Int8 v8i;
   for (; a < n; ++a) {
     c0[a] += d[a] * g0;
     c1[a] += d[a] * g1;
+  }
+}
+
+// c_r[a] += d[a] g_r for r < 4, a < n.
+[[gnu::always_inline]] inline void axpy4(float* __restrict c0, float* __restrict c1, float* __restrict c2,
+                                         float* __restrict c3, const float* __restrict d, const float* g,
+                                         std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, x0, x1, x2, x3;
+    load8(dv, d + a);
+    load8(x0, c0 + a);
+    load8(x1, c1 + a);
+    load8(x2, c2 + a);
+    load8(x3, c3 + a);
+    x0 += dv * g[0];
+    x1 += dv * g[1];
+    x2 += dv * g[2];
+    x3 += dv * g[3];
+    store8(c0 + a, x0);
+    store8(c1 + a, x1);
+    store8(c2 + a, x2);
+    store8(c3 + a, x3);
+  }
+  for (; a < n; ++a) {
+    c0[a] += d[a] * g[0];
+    c1[a] += d[a] * g[1];
+    c2[a] += d[a] * g[2];
+    c3[a] += d[a] * g[3];
   }
 }
 
@@ -120,53 +150,23 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
       store8(w.f_ea.data() + a, e);
     }
   }
-  const float inv_H = static_cast<float>(r.inv_H), half_inv_H = static_cast<float>(0.5 * r.inv_H);
-  const float width_c = static_cast<float>(0.5 * r.inv_H * r.inv_H);
-  const float g_val = static_cast<float>(r.g_val), l_val = static_cast<float>(r.l_val);
-  const float g_der = static_cast<float>(r.g_der), l_der = static_cast<float>(r.l_der);
-  const float LS = static_cast<float>(r.LS), a_fa = static_cast<float>(r.a_fa), a_fb = static_cast<float>(r.a_fb);
-  const float t_pi = static_cast<float>(two_over_pi), g_norm = static_cast<float>(gauss_norm);
-  const bool asym = r.asym;
-  const v8f zero8 = {}, one8 = zero8 + 1.0f, floor8 = zero8 + 1.0e-4f, tiny8 = zero8 + 1.0e-30f;
+  const PV_Window_Consts<float> pc = pv_window_consts<float>(r);
   for (std::size_t a = 0; a < L8; a += 8) {
-    v8f z, x2, g;
+    v8f z, x2, g, e = {}, d;
     load8_narrow(z, w.z.data() + a);
     load8_narrow(x2, w.x2.data() + a);
     load8(g, w.f_ga.data() + a);
-    const v8f lz = 1.0f / (1.0f + 4.0f * x2);
-    const v8f pv = g_val * g + l_val * lz;
-    const v8f pd = l_der * lz * lz + g_der * g;
-    v8f Af = one8, Fa = zero8, Fb = zero8, dA_dz = zero8;
-    v8i af_floor = {};
-    if (asym) {
-      v8f e;
-      load8(e, w.f_ea.data() + a);
-      Fa = 2.0f * z * e;
-      const v8f q = 4.0f * x2 - 3.0f;
-      Fb = Fa * q;
-      const v8f dFa = 2.0f * e * (1.0f - 2.0f * x2);
-      const v8f dFb = dFa * q + Fa * 8.0f * z;
-      dA_dz = dFa * a_fa + dFb * a_fb;
-      Af = 1.0f - (Fa * a_fa + Fb * a_fb);
-      af_floor = Af <= 0.0f;
-      Af = af_floor ? floor8 : Af;
-    }
-    const v8f inv_pv = pv != 0.0f ? 1.0f / pv : zero8;
-    const v8f Dl = pd * inv_pv;
-    const v8f Om = pv * inv_H;
-    store8(w.f_V.data() + a, Om * LS * Af);
-    const v8i asym_terms = asym ? ~af_floor : af_floor;  // all clear without the asymmetry
-    const v8f inv_Af = asym_terms ? 1.0f / Af : zero8;
-    const v8f lnAf_P = asym_terms ? dA_dz * inv_H * inv_Af : zero8;
-    const v8f lnAf_H2 = asym_terms ? lnAf_P * z * half_inv_H : zero8;
-    const v8i live = Om > tiny8;
-    const v8f pos = live ? 2.0f * z * Dl * inv_H + lnAf_P : zero8;
-    store8(w.f_width2.data() + a, live ? (2.0f * Dl * x2 - 1.0f) * width_c + lnAf_H2 : zero8);
-    store8(w.f_pos.data() + a, pos);
-    store8(w.f_cell.data() + a, 0.5f * pos);
-    store8(w.f_eta.data() + a, live ? (t_pi * lz - g_norm * g) * inv_pv : one8);
-    store8(w.f_asa.data() + a, asym_terms ? Fa * inv_Af : zero8);
-    store8(w.f_asb.data() + a, asym_terms ? Fb * inv_Af : zero8);
+    if (r.asym) load8(e, w.f_ea.data() + a);
+    load8_narrow(d, w.dl.data() + a);
+    PV_Window_Terms<v8f> t;
+    pv_window_terms<v8f, v8i, float>(z, x2, g, e, d, pc, t);
+    store8(w.f_V.data() + a, t.value);
+    store8(w.f_width2.data() + a, t.width2);
+    store8(w.f_pos.data() + a, t.pos);
+    store8(w.f_cell.data() + a, t.cell);
+    store8(w.f_eta.data() + a, t.eta_f);
+    store8(w.f_asa.data() + a, t.asa);
+    store8(w.f_asb.data() + a, t.asb);
   }
 }
 
@@ -203,6 +203,16 @@ __attribute__((target_clones("avx2", "default"))) void window_sums_sp(Window_Pas
       const double* const rv = row.plain_value.data();
       const std::size_t m_end = row.plain_index.size();
       std::size_t m = 0;
+      // Four entries at a time share the loads of the values.
+      for (; m + 3 < m_end; m += 4) {
+        const float g[4] = {static_cast<float>(rv[m]), static_cast<float>(rv[m + 1]), static_cast<float>(rv[m + 2]),
+                            static_cast<float>(rv[m + 3])};
+        float* const r0 = D + static_cast<std::size_t>(ri[m]) * RS + c0;
+        float* const r1 = D + static_cast<std::size_t>(ri[m + 1]) * RS + c0;
+        float* const r2 = D + static_cast<std::size_t>(ri[m + 2]) * RS + c0;
+        float* const r3 = D + static_cast<std::size_t>(ri[m + 3]) * RS + c0;
+        axpy4(r0, r1, r2, r3, V + a, g, len);
+      }
       for (; m + 1 < m_end; m += 2)
         axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0, V + a,
               static_cast<float>(rv[m]), static_cast<float>(rv[m + 1]), len);
