@@ -964,6 +964,23 @@ void window_class_factors(const T* (&fc)[Num_Classes], const Refl_Consts& r, con
   for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
 }
 
+// The vector loops of the ring's sums in double precision (four rows: two pairs).
+struct Ring_Ops {
+  [[gnu::always_inline]] static void add1(double* c, const double* d, double g, std::size_t n) { axpy1(c, d, g, n); }
+  [[gnu::always_inline]] static void add2(double* c0, double* c1, const double* d, double g0, double g1,
+                                          std::size_t n) {
+    axpy2(c0, c1, d, g0, g1, n);
+  }
+  [[gnu::always_inline]] static void add4(double* c0, double* c1, double* c2, double* c3, const double* d,
+                                          const double* g, std::size_t n) {
+    axpy2(c0, c1, d, g[0], g[1], n);
+    axpy2(c2, c3, d, g[2], g[3], n);
+  }
+  [[gnu::always_inline]] static void add_f(double* c, const double* d, const double* f, double g, std::size_t n) {
+    axpy_f(c, d, f, g, n);
+  }
+};
+
 // Adds reflection k (slot s, constants r) to the ring from point i0 of pattern n on; false when
 // the reflection is not one that this path takes.
 __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinement_Job& J, int k, int s,
@@ -1115,53 +1132,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   const double* fc[Num_Classes];
   window_class_factors(fc, r, w.ones.data(), w.zeros.data(), w.cell.data(), w.pos.data(), w.asa.data(),
                        w.asb.data(), w.width2.data(), w.eta_f.data());
-  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
-  double* const D = w.D.data();
-  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  // Runs of included points that stay within one stretch of the ring.
-  std::size_t a = 0;
-  while (a < L) {
-    if (!w.inc[a]) {
-      ++a;
-      continue;
-    }
-    const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
-    // The run's columns taken for its points (a column left by a point that was not taken
-    // from the ring is cleared first).
-    std::size_t len = 0;
-    int* const tag = w.tag.data() + c0;
-    const unsigned char* const in = w.inc.data() + a;
-    const std::size_t max_len = std::min(L - a, R - c0);
-    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
-      int& t = tag[len];
-      if (t == p) continue;
-      if (t != 0)
-        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = 0.0;
-      t = p;
-    }
-    const std::size_t b = a + len;
-    axpy1(D + c0, w.V.data() + a, r.ffc, len);
-    {
-      const int* const ri = row.plain_index.data();
-      const double* const rv = row.plain_value.data();
-      const std::size_t m_end = row.plain_index.size();
-      // Two entries at a time share the loads of the values.
-      std::size_t m = 0;
-      for (; m + 1 < m_end; m += 2)
-        axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0,
-              w.V.data() + a, rv[m], rv[m + 1], len);
-      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, rv[m], len);
-    }
-    {
-      const int* const ri = row.other_index.data();
-      const double* const rv = row.other_value.data();
-      const unsigned char* const cl = row.other_class.data();
-      const std::size_t m_end = row.other_index.size();
-      for (std::size_t m = 0; m < m_end; ++m)
-        axpy_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
-    }
-    a = b;
-  }
+  profile_cw::window_ring_sums<double, Ring_Ops>(w, w.D.data(), row, r.ffc, pa, L, w.V.data(), fc);
   return true;
 }
 

@@ -107,6 +107,21 @@ typedef Int8 v8i;
   for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
 }
 
+// The vector loops of the ring's sums in single precision.
+struct Ring_Ops_SP {
+  [[gnu::always_inline]] static void add1(float* c, const float* d, float g, std::size_t n) { axpy1(c, d, g, n); }
+  [[gnu::always_inline]] static void add2(float* c0, float* c1, const float* d, float g0, float g1, std::size_t n) {
+    axpy2(c0, c1, d, g0, g1, n);
+  }
+  [[gnu::always_inline]] static void add4(float* c0, float* c1, float* c2, float* c3, const float* d,
+                                          const float* g, std::size_t n) {
+    axpy4(c0, c1, c2, c3, d, g, n);
+  }
+  [[gnu::always_inline]] static void add_f(float* c, const float* d, const float* f, float g, std::size_t n) {
+    axpy_f(c, d, f, g, n);
+  }
+};
+
 void fit(std::vector<float>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
 }
@@ -173,61 +188,7 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
 __attribute__((target_clones("avx2", "default"))) void window_sums_sp(Window_Pass& w, const Ring_Row& row,
                                                                      double ffc, int pa, std::size_t L,
                                                                      const float* const* fc) {
-  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
-  float* const D = w.Df.data();
-  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  const float* const V = w.f_V.data();
-  std::size_t a = 0;
-  while (a < L) {
-    if (!w.inc[a]) {
-      ++a;
-      continue;
-    }
-    // A run of included points within one stretch of the ring; a column left by a point that
-    // was not taken from the ring is cleared first.
-    const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
-    std::size_t len = 0;
-    int* const tag = w.tag.data() + c0;
-    const unsigned char* const in = w.inc.data() + a;
-    const std::size_t max_len = std::min(L - a, R - c0);
-    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
-      int& t = tag[len];
-      if (t == p) continue;
-      if (t != 0)
-        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = 0.0f;
-      t = p;
-    }
-    axpy1(D + c0, V + a, static_cast<float>(ffc), len);
-    {
-      const int* const ri = row.plain_index.data();
-      const double* const rv = row.plain_value.data();
-      const std::size_t m_end = row.plain_index.size();
-      std::size_t m = 0;
-      // Four entries at a time share the loads of the values.
-      for (; m + 3 < m_end; m += 4) {
-        const float g[4] = {static_cast<float>(rv[m]), static_cast<float>(rv[m + 1]), static_cast<float>(rv[m + 2]),
-                            static_cast<float>(rv[m + 3])};
-        float* const r0 = D + static_cast<std::size_t>(ri[m]) * RS + c0;
-        float* const r1 = D + static_cast<std::size_t>(ri[m + 1]) * RS + c0;
-        float* const r2 = D + static_cast<std::size_t>(ri[m + 2]) * RS + c0;
-        float* const r3 = D + static_cast<std::size_t>(ri[m + 3]) * RS + c0;
-        axpy4(r0, r1, r2, r3, V + a, g, len);
-      }
-      for (; m + 1 < m_end; m += 2)
-        axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0, V + a,
-              static_cast<float>(rv[m]), static_cast<float>(rv[m + 1]), len);
-      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * RS + c0, V + a, static_cast<float>(rv[m]), len);
-    }
-    {
-      const int* const ri = row.other_index.data();
-      const double* const rv = row.other_value.data();
-      const unsigned char* const cl = row.other_class.data();
-      const std::size_t m_end = row.other_index.size();
-      for (std::size_t m = 0; m < m_end; ++m)
-        axpy_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, V + a, fc[cl[m]] + a, static_cast<float>(rv[m]), len);
-    }
-    a += len;
-  }
+  window_ring_sums<float, Ring_Ops_SP>(w, w.Df.data(), row, ffc, pa, L, w.f_V.data(), fc);
 }
 
 }  // namespace tavrel::profile_cw

@@ -1,8 +1,11 @@
-// The pseudo-Voigt (code 5) terms of the pass by reflections at a vector of points of a
-// reflection's window: its value and the class factors, in double precision (the full mode,
-// four points to a vector) or in single precision (the fast modes, eight), the same operations
-// in both.
+// The pseudo-Voigt (code 5) pass by reflections in double precision (the full mode, four
+// points to a vector) or in single precision (the fast modes, eight), the same operations in
+// both: the terms at a vector of points of a reflection's window (its value and the class
+// factors), and their sums into the ring.
 #pragma once
+
+#include <algorithm>
+#include <cstddef>
 
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/model/profile_state_types.h"
@@ -77,6 +80,67 @@ template <class V, class M, class T>
   out.eta_f = live ? (T(pv_shape::two_over_pi) * lz - T(pv_shape::gauss_norm) * g) * inv_pv : one;
   out.asa = asym_terms ? Fa * inv_Af : zero;
   out.asb = asym_terms ? Fb * inv_Af : zero;
+}
+
+// Adds a reflection's window (L points from point pa; w.inc the points it reaches, V its terms,
+// fc[class] its class factors per point) to the ring's sums D (of T, rows of w.RS): its Bragg
+// term V ffc and its derivative row times V and the factors (the entries of the intensity
+// class with the factor 1), one contiguous run of points for each entry. A column left by a
+// point that was not taken from the ring is cleared first. Ops gives the vector loops
+// c += d g (add1; add2 and add4 for two and four rows at once) and c += (d g) f (add_f).
+template <class T, class Ops>
+[[gnu::always_inline]] inline void window_ring_sums(Window_Pass& w, T* D, const Ring_Row& row, double ffc, int pa,
+                                                    std::size_t L, const T* V, const T* const* fc) {
+  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
+  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
+  std::size_t a = 0;
+  while (a < L) {
+    if (!w.inc[a]) {
+      ++a;
+      continue;
+    }
+    // A run of included points within one stretch of the ring, its columns taken for its points.
+    const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
+    std::size_t len = 0;
+    int* const tag = w.tag.data() + c0;
+    const unsigned char* const in = w.inc.data() + a;
+    const std::size_t max_len = std::min(L - a, R - c0);
+    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
+      int& t = tag[len];
+      if (t == p) continue;
+      if (t != 0)
+        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = T(0);
+      t = p;
+    }
+    Ops::add1(D + c0, V + a, static_cast<T>(ffc), len);
+    {
+      const int* const ri = row.plain_index.data();
+      const double* const rv = row.plain_value.data();
+      const std::size_t m_end = row.plain_index.size();
+      // Four or two entries at a time share the loads of the values.
+      std::size_t m = 0;
+      for (; m + 3 < m_end; m += 4) {
+        const T g[4] = {static_cast<T>(rv[m]), static_cast<T>(rv[m + 1]), static_cast<T>(rv[m + 2]),
+                        static_cast<T>(rv[m + 3])};
+        Ops::add4(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0,
+                  D + static_cast<std::size_t>(ri[m + 2]) * RS + c0, D + static_cast<std::size_t>(ri[m + 3]) * RS + c0,
+                  V + a, g, len);
+      }
+      for (; m + 1 < m_end; m += 2)
+        Ops::add2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0,
+                  V + a, static_cast<T>(rv[m]), static_cast<T>(rv[m + 1]), len);
+      if (m < m_end) Ops::add1(D + static_cast<std::size_t>(ri[m]) * RS + c0, V + a, static_cast<T>(rv[m]), len);
+    }
+    {
+      const int* const ri = row.other_index.data();
+      const double* const rv = row.other_value.data();
+      const unsigned char* const cl = row.other_class.data();
+      const std::size_t m_end = row.other_index.size();
+      for (std::size_t m = 0; m < m_end; ++m)
+        Ops::add_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, V + a, fc[cl[m]] + a, static_cast<T>(rv[m]), len);
+    }
+    a += len;
+  }
 }
 
 }  // namespace tavrel::profile_cw
