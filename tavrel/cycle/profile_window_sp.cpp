@@ -134,7 +134,7 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
   using namespace pv_shape;
   // The window padded to a multiple of eight with points at the peak.
   const std::size_t L8 = (L + 7) & ~std::size_t{7};
-  for (auto* v : {&w.dl, &w.z, &w.x2, &w.ga})
+  for (auto* v : {&w.dl, &w.z, &w.x2})
     if (v->size() < L8) v->resize(L8);
   for (std::size_t a = L; a < L8; ++a) w.dl[a] = w.z[a] = w.x2[a] = 0.0;
   for (auto* v : {&w.f_ga, &w.f_ea, &w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta})
