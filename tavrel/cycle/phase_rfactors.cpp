@@ -11,7 +11,9 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/phase_rfactors_sp.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/cycle/profile_tof.h"
 #include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/dimensions.h"
@@ -188,7 +190,22 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
         So += p;
       }
     };
-    if (code == Npr_Pseudo_Voigt && i2 >= i1) {
+    if (code == Npr_Pseudo_Voigt && i2 >= i1 && Single_Precision_Mode(J, n)) {
+      // In the fast modes, the pseudo-Voigt's window in single precision.
+      const std::size_t m = static_cast<std::size_t>(i2 - i1 + 1);
+      const std::size_t j0 = static_cast<std::size_t>(i1 - 1);
+      const double inv_H = 1.0 / H;
+      using namespace pv_shape;
+      const double g_val = (1.0 - eta) * gauss_norm * inv_H, l_val = eta * two_over_pi * inv_H;
+      const double a_fa = asy1 / tanth + asy3 / tan2th, a_fb = asy2 / tanth + asy4 / tan2th;
+      std::size_t last = m;
+      pv_window_sums_sp(tx0 + j0, steps.data() + j0, counts.data() + j0, weight.data() + j0, m, Pp, inv_H, W * W,
+                        g_val, l_val, c.Asym_On, a_fa, a_fb, Sc, So, last);
+      if (last < m) {
+        c.Delta = tx0[j0 + last] - Pp;
+        c.Two_Theta = tx0[j0 + last];
+      }
+    } else if (code == Npr_Pseudo_Voigt && i2 >= i1) {
       // The pseudo-Voigt: the exponentials of the window first (z = Delta / H, x^2 = z^2),
       // then the profile values of its points and their sums.
       const std::size_t m = static_cast<std::size_t>(i2 - i1 + 1);

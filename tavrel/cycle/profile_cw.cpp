@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <limits>
 #include <cmath>
 #include <numbers>
@@ -20,6 +19,9 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_modes.h"
+#include "tavrel/cycle/profile_window_sp.h"
+#include "tavrel/cycle/pv_window_terms.h"
 #include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
@@ -892,27 +894,55 @@ constexpr std::size_t ring_row_pad = 8;
 
 // Makes the ring hold at least `len` points ahead of point `from` (the columns of points from
 // `from` on move to their places in the longer ring).
-void window_grow(Window_Pass& w, std::size_t len, int from) {
+// The ring's sums are held in D, or in Df in single precision (T double or float).
+template <class T>
+void window_grow_sums(Window_Pass& w, std::vector<T>& ring, std::size_t len, int from) {
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  if (w.R >= len && w.D.size() == rows * w.RS) return;
+  if (w.R >= len && ring.size() == rows * w.RS) return;
   std::size_t R = std::max<std::size_t>(w.R, 256);
   while (R < len) R *= 2;
   const std::size_t RS = R + ring_row_pad;
-  std::vector<double> D(rows * RS, 0.0);
+  std::vector<T> D(rows * RS, T(0));
   std::vector<int> tag(R, 0);
-  if (w.D.size() == rows * w.RS) {
+  if (ring.size() == rows * w.RS) {
     for (std::size_t c = 0; c < w.R; ++c) {
       const int p = w.tag[c];
       if (p < from || p <= 0) continue;
       const std::size_t c2 = static_cast<std::size_t>(p) & (R - 1);
       tag[c2] = p;
-      for (std::size_t j = 0; j < rows; ++j) D[j * RS + c2] = w.D[j * w.RS + c];
+      for (std::size_t j = 0; j < rows; ++j) D[j * RS + c2] = ring[j * w.RS + c];
     }
   }
-  w.D.swap(D);
+  ring.swap(D);
   w.tag.swap(tag);
   w.R = R;
   w.RS = RS;
+}
+
+void window_grow(Window_Pass& w, std::size_t len, int from) {
+  if (w.sp) {
+    window_grow_sums(w, w.Df, len, from);
+  } else {
+    window_grow_sums(w, w.D, len, from);
+  }
+}
+
+// The factor of each class in the pass by reflections (those of the point path for code 5),
+// over the points of the window: ones and zeros, the cell, position, asymmetry, width and shape
+// factors (T double or float).
+template <class T>
+void window_class_factors(const T* (&fc)[Num_Classes], const Refl_Consts& r, const T* one, const T* zero,
+                          const T* cell, const T* pos, const T* asa, const T* asb, const T* width2,
+                          const T* eta_f) {
+  for (auto& f : fc) f = one;
+  fc[C_Width_Right] = fc[C_EtaR] = fc[C_XR] = zero;
+  fc[C_Cell] = cell;
+  fc[C_Pos] = pos;
+  fc[C_Shift_Model] = r.sol ? pos : one;
+  fc[C_Asa] = r.asym ? asa : zero;
+  fc[C_Asb] = r.asym ? asb : zero;
+  fc[C_Width] = fc[C_GSize] = fc[C_Strain] = width2;
+  fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = eta_f;
 }
 
 // Four doubles from p into x, and from x to p.
@@ -933,6 +963,23 @@ void window_grow(Window_Pass& w, std::size_t len, int from) {
   }
   for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
 }
+
+// The vector loops of the ring's sums in double precision (four rows: two pairs).
+struct Ring_Ops {
+  [[gnu::always_inline]] static void add1(double* c, const double* d, double g, std::size_t n) { axpy1(c, d, g, n); }
+  [[gnu::always_inline]] static void add2(double* c0, double* c1, const double* d, double g0, double g1,
+                                          std::size_t n) {
+    axpy2(c0, c1, d, g0, g1, n);
+  }
+  [[gnu::always_inline]] static void add4(double* c0, double* c1, double* c2, double* c3, const double* d,
+                                          const double* g, std::size_t n) {
+    axpy2(c0, c1, d, g[0], g[1], n);
+    axpy2(c2, c3, d, g[2], g[3], n);
+  }
+  [[gnu::always_inline]] static void add_f(double* c, const double* d, const double* f, double g, std::size_t n) {
+    axpy_f(c, d, f, g, n);
+  }
+};
 
 // Adds reflection k (slot s, constants r) to the ring from point i0 of pattern n on; false when
 // the reflection is not one that this path takes.
@@ -1028,11 +1075,25 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   // The Gaussian factors: where they are too small to change a bit of the sums they join
   // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
   // Lorentzian part, a zero stands for them.
+  const double cut = std::max({pv_shape::negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
+                               pv_shape::negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
+                               pv_shape::negligible_gauss_x2(pv_shape::gauss_norm, pv_shape::two_over_pi, 1, r.W2)});
+  if (w.sp) {
+    // In single precision: the same window, its values and sums in floats.
+    const double* const x2 = w.x2.data();
+    std::size_t a0 = 0, a1 = L;
+    const double cut_sp = profile_cw::single_precision_cut(cut);
+    while (a0 < L && x2[a0] > cut_sp) ++a0;
+    while (a1 > a0 && x2[a1 - 1] > cut_sp) --a1;
+    profile_cw::window_values_sp(w, r, L, a0, a1);
+    const float* fc[Num_Classes];
+    window_class_factors(fc, r, w.f_ones.data(), w.f_zeros.data(), w.f_cell.data(), w.f_pos.data(),
+                         w.f_asa.data(), w.f_asb.data(), w.f_width2.data(), w.f_eta.data());
+    profile_cw::window_sums_sp(w, row, r.ffc, pa, L, fc);
+    return true;
+  }
   {
     using namespace pv_shape;
-    const double cut = std::max({negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
-                                 negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
-                                 negligible_gauss_x2(gauss_norm, two_over_pi, 1, r.W2)});
     const double* const x2 = w.x2.data();
     double* const ga = w.ga.data();
     std::size_t a0 = 0, a1 = L;
@@ -1047,123 +1108,31 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
     fast_exp_n(w.ea.data(), w.ea.data(), L4);
   }
   {
-    const double inv_H = r.inv_H, half_inv_H = 0.5 * r.inv_H, width_c = 0.5 * r.inv_H * r.inv_H;
-    const double g_val = r.g_val, l_val = r.l_val, g_der = r.g_der, l_der = r.l_der, LS = r.LS;
-    const double a_fa = r.a_fa, a_fb = r.a_fb;
-    const bool asym = r.asym;
-    const v4d zero4 = {0.0, 0.0, 0.0, 0.0}, one4 = {1.0, 1.0, 1.0, 1.0};
-    const v4d floor4 = {1.0e-4, 1.0e-4, 1.0e-4, 1.0e-4}, tiny4 = {1.0e-30, 1.0e-30, 1.0e-30, 1.0e-30};
-    const v4i sign4 = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
+    const profile_cw::PV_Window_Consts<double> pc = profile_cw::pv_window_consts<double>(r);
+    const v4d zero4 = {0.0, 0.0, 0.0, 0.0};
     for (std::size_t a = 0; a < L4; a += 4) {
-      v4d z, x2, g;
+      v4d z, x2, g, e = zero4, d;
       load4(z, w.z.data() + a);
       load4(x2, w.x2.data() + a);
       load4(g, w.ga.data() + a);
-      const v4d lz = 1.0 / (1.0 + 4.0 * x2);
-      const v4d pv = g_val * g + l_val * lz;
-      const v4d pd = l_der * lz * lz + g_der * g;
-      v4d Af = one4, Fa = zero4, Fb = zero4, dA_dz = zero4;
-      v4i af_floor = {0, 0, 0, 0};
-      if (asym) {
-        v4d e;
-        load4(e, w.ea.data() + a);
-        Fa = 2.0 * z * e;
-        const v4d q = 4.0 * x2 - 3.0;
-        Fb = Fa * q;
-        const v4d dFa = 2.0 * e * (1.0 - 2.0 * x2);
-        const v4d dFb = dFa * q + Fa * 8.0 * z;
-        dA_dz = dFa * a_fa + dFb * a_fb;
-        Af = 1.0 - (Fa * a_fa + Fb * a_fb);
-        af_floor = Af <= 0.0;
-        Af = af_floor ? floor4 : Af;
-      }
-      const v4d inv_pv = pv != 0.0 ? 1.0 / pv : zero4;
-      const v4d Dl = pd * inv_pv;
-      const v4d Om = pv * inv_H;
-      store4(w.V.data() + a, Om * LS * Af);
-      const v4i asym_terms = asym ? ~af_floor : af_floor;  // all clear without the asymmetry
-      const v4d inv_Af = asym_terms ? 1.0 / Af : zero4;
-      const v4d lnAf_P = asym_terms ? dA_dz * inv_H * inv_Af : zero4;
-      // Without the asymmetry terms a zero of the sign of Delta (none at the floor).
-      v4i dbits;
-      v4d d;
+      if (r.asym) load4(e, w.ea.data() + a);
       load4(d, w.dl.data() + a);
-      __builtin_memcpy(&dbits, &d, sizeof dbits);
-      const v4i zbits = af_floor ? v4i{0, 0, 0, 0} : (dbits & sign4);
-      v4d signed_zero;
-      __builtin_memcpy(&signed_zero, &zbits, sizeof signed_zero);
-      const v4d lnAf_H2 = asym_terms ? lnAf_P * z * half_inv_H : signed_zero;
-      const v4i live = Om > tiny4;
-      const v4d width2 = live ? (2.0 * Dl * x2 - 1.0) * width_c + lnAf_H2 : zero4;
-      const v4d pos = live ? 2.0 * z * Dl * inv_H + lnAf_P : zero4;
-      store4(w.width2.data() + a, width2);
-      store4(w.pos.data() + a, pos);
-      store4(w.cell.data() + a, 0.5 * pos);
-      store4(w.eta_f.data() + a, live ? (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv : one4);
-      store4(w.asa.data() + a, asym_terms ? Fa * inv_Af : zero4);
-      store4(w.asb.data() + a, asym_terms ? Fb * inv_Af : zero4);
+      profile_cw::PV_Window_Terms<v4d> t;
+      profile_cw::pv_window_terms<v4d, v4i, double>(z, x2, g, e, d, pc, t);
+      store4(w.V.data() + a, t.value);
+      store4(w.width2.data() + a, t.width2);
+      store4(w.pos.data() + a, t.pos);
+      store4(w.cell.data() + a, t.cell);
+      store4(w.eta_f.data() + a, t.eta_f);
+      store4(w.asa.data() + a, t.asa);
+      store4(w.asb.data() + a, t.asb);
     }
   }
   // The factor of each class (those of the point path for code 5).
   const double* fc[Num_Classes];
-  const double* const one = w.ones.data();
-  const double* const zero = w.zeros.data();
-  for (auto& f : fc) f = one;
-  fc[C_Width_Right] = fc[C_EtaR] = fc[C_XR] = zero;
-  fc[C_Cell] = w.cell.data();
-  fc[C_Pos] = w.pos.data();
-  fc[C_Shift_Model] = r.sol ? w.pos.data() : one;
-  fc[C_Asa] = r.asym ? w.asa.data() : zero;
-  fc[C_Asb] = r.asym ? w.asb.data() : zero;
-  fc[C_Width] = fc[C_GSize] = fc[C_Strain] = w.width2.data();
-  fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = w.eta_f.data();
-  const std::size_t R = w.R, RS = w.RS, mask = R - 1;
-  double* const D = w.D.data();
-  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
-  // Runs of included points that stay within one stretch of the ring.
-  std::size_t a = 0;
-  while (a < L) {
-    if (!w.inc[a]) {
-      ++a;
-      continue;
-    }
-    const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
-    // The run's columns taken for its points (a column left by a point that was not taken
-    // from the ring is cleared first).
-    std::size_t len = 0;
-    int* const tag = w.tag.data() + c0;
-    const unsigned char* const in = w.inc.data() + a;
-    const std::size_t max_len = std::min(L - a, R - c0);
-    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
-      int& t = tag[len];
-      if (t == p) continue;
-      if (t != 0)
-        for (std::size_t j = 0; j < rows; ++j) D[j * RS + c0 + len] = 0.0;
-      t = p;
-    }
-    const std::size_t b = a + len;
-    axpy1(D + c0, w.V.data() + a, r.ffc, len);
-    {
-      const int* const ri = row.plain_index.data();
-      const double* const rv = row.plain_value.data();
-      const std::size_t m_end = row.plain_index.size();
-      // Two entries at a time share the loads of the values.
-      std::size_t m = 0;
-      for (; m + 1 < m_end; m += 2)
-        axpy2(D + static_cast<std::size_t>(ri[m]) * RS + c0, D + static_cast<std::size_t>(ri[m + 1]) * RS + c0,
-              w.V.data() + a, rv[m], rv[m + 1], len);
-      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, rv[m], len);
-    }
-    {
-      const int* const ri = row.other_index.data();
-      const double* const rv = row.other_value.data();
-      const unsigned char* const cl = row.other_class.data();
-      const std::size_t m_end = row.other_index.size();
-      for (std::size_t m = 0; m < m_end; ++m)
-        axpy_f(D + static_cast<std::size_t>(ri[m]) * RS + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
-    }
-    a = b;
-  }
+  window_class_factors(fc, r, w.ones.data(), w.zeros.data(), w.cell.data(), w.pos.data(), w.asa.data(),
+                       w.asb.data(), w.width2.data(), w.eta_f.data());
+  profile_cw::window_ring_sums<double, Ring_Ops>(w, w.D.data(), row, r.ffc, pa, L, w.V.data(), fc);
   return true;
 }
 
@@ -1182,14 +1151,19 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   };
   if (w.n == 0) {
     w.n = n;
-    // The ring of the last pass, cleared, when it has the rows of this one.
-    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.RS) {
+    // The ring of the last pass, cleared, when it has the rows of this one and its precision.
+    const bool sp = Single_Precision_Mode(J, n);
+    const std::size_t size = (static_cast<std::size_t>(NP) + 1) * w.RS;
+    if (w.np == NP && w.R > 0 && w.sp == sp && (sp ? w.Df.size() : w.D.size()) == size) {
       std::fill(w.D.begin(), w.D.end(), 0.0);
+      std::fill(w.Df.begin(), w.Df.end(), 0.0f);
     } else {
       w.np = NP;
       w.R = 0;
       w.RS = 0;
+      w.sp = sp;
       w.D.clear();
+      w.Df.clear();
       window_grow(w, 256, 0);
     }
     const int npts = J.Control.NPTS(n);
@@ -1252,8 +1226,19 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   }
   // The sums are taken and the column left zero for a later point.
   w.tag[col] = 0;
-  double* q = w.D.data() + col;
   const std::size_t RS = w.RS;
+  if (w.sp) {
+    float* q = w.Df.data() + col;
+    bragg = *q;
+    *q = 0.0f;
+    for (int j = 1; j <= NP; ++j) {
+      q += RS;
+      deriv[j] = *q;
+      *q = 0.0f;
+    }
+    return true;
+  }
+  double* q = w.D.data() + col;
   bragg = *q;
   *q = 0.0;
   for (int j = 1; j <= NP; ++j) {

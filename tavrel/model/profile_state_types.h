@@ -144,6 +144,10 @@ struct Window_Pass {
   // all fall in the same few sets of the cache.
   std::size_t RS = 0;
   std::vector<double> D;  // (np + 1) rows of RS: row 0 the Bragg sum, row j the derivative j
+  // In the fast calculation modes (Single_Precision_Mode) the sums are held in single
+  // precision, in Df of the same layout, and D stays empty.
+  bool sp = false;
+  std::vector<float> Df;
   std::vector<int> tag;   // the point whose sums a column holds (0: none, the column is zero)
   // Per overlap slot, the reflection added from it (0: none) and the last point of its window.
   std::vector<int> slot_k, slot_end;
@@ -153,6 +157,8 @@ struct Window_Pass {
   // Scratch of one reflection's window: included points, value, class factors.
   std::vector<unsigned char> inc;
   std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
+  // The same in single precision, for Df.
+  std::vector<float> f_ga, f_ea, f_V, f_width2, f_pos, f_cell, f_asa, f_asb, f_eta, f_ones, f_zeros;
 };
 
 }  // namespace profile_cw

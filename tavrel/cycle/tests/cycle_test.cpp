@@ -696,17 +696,30 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
 }
 
 // The optimised calculation modes (1 and 5: the fast routines; 10 to 18: the pseudo-Voigt ones)
-// refine a job from the same start to the same values as the full mode, cycle for cycle.
+// refine a job from the same start to the same values as the full mode, cycle for cycle: the
+// pseudo-Voigt modes to the last digits, the fast modes, whose profile sums are taken in single
+// precision, to single precision, the phase's agreement factors to their printed digits. With
+// the asymmetry, the fast modes' peaks take the floor of a negative asymmetry factor near the
+// peak, and exp(-x^2) of the points of the window far out (x^2 up to Wdt^2 = 144) lies below
+// the range of single precision.
 TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
   auto& J = job::Job();
   struct Case {
     int code, mode;
+    bool asym;
   };
-  for (const Case c : {Case{5, 1}, Case{5, 5}, Case{7, 10}, Case{7, 11}}) {
-    SCOPED_TRACE(c.mode);
+  for (const Case c : {Case{5, 1, false}, Case{5, 5, false}, Case{5, 5, true}, Case{7, 10, false},
+                       Case{7, 11, false}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.asym ? " with the asymmetry" : ""));
     std::vector<double> yc[2], values[2];
+    double rb[2] = {}, rf[2] = {};
     for (int pass = 0; pass < 2; ++pass) {
       small_model(c.code);
+      if (c.asym) {
+        J.Control.AsyLim(1) = 60.0;
+        J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.3;
+        J.Control.Phase_Pattern_Params.Value(1, Slot_Asy2, 1) = 0.05;
+      }
       J.Control.Phase_Flags(1).Jbt = 3;
       observe_model();
       const int shape = c.code == 7 ? Slot_PY : Slot_Shape1;
@@ -729,13 +742,19 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
       for (int i = 1; i <= kNpts; ++i) yc[pass].push_back(J.Arrays.YC(i, 1));
       values[pass] = {V(1, Slot_Scale, 1), J.Control.Pattern_Params.Value(Slot_Zero, 1), V(1, Slot_W, 1),
                       V(1, shape, 1), V(1, Slot_Cell, 1), J.Control.Global_Chi2};
+      rb[pass] = J.Cycle.Phase_Bragg_R(1, 1);
+      rf[pass] = J.Cycle.Phase_RF(1, 1);
     }
+    EXPECT_GT(rb[0], 0.0);
+    EXPECT_NEAR(rb[1], rb[0], 5e-4);
+    EXPECT_NEAR(rf[1], rf[0], 5e-4);
     double ymax = 0.0;
     for (double y : yc[0]) ymax = std::max(ymax, std::abs(y));
     ASSERT_GT(ymax, 0.0);
     for (std::size_t i = 0; i < yc[0].size(); ++i) ASSERT_NEAR(yc[1][i], yc[0][i], 1e-6 * ymax) << i;
+    const double tol = c.mode < 10 ? 1e-6 : 1e-9;
     for (std::size_t j = 0; j < values[0].size(); ++j)
-      EXPECT_NEAR(values[1][j], values[0][j], 1e-9 * std::max(1.0, std::abs(values[0][j]))) << j;
+      EXPECT_NEAR(values[1][j], values[0][j], tol * std::max(1.0, std::abs(values[0][j]))) << j;
   }
 }
 

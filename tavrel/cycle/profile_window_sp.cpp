@@ -1,0 +1,194 @@
+// The pseudo-Voigt pass by reflections in single precision.
+#include "tavrel/cycle/profile_window_sp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/pv_window_terms.h"
+
+namespace tavrel::profile_cw {
+
+namespace {
+
+typedef Float8 v8f;
+typedef Int8 v8i;
+
+// Vectors are passed and given back through references: a vector returned by value would
+// change the calling convention where AVX is not the baseline.
+[[gnu::always_inline]] inline void load8(v8f& x, const float* p) { __builtin_memcpy(&x, p, sizeof x); }
+[[gnu::always_inline]] inline void store8(float* p, const v8f& x) { __builtin_memcpy(p, &x, sizeof x); }
+
+// Eight doubles from p as floats (two halves of four, joined in registers).
+[[gnu::always_inline]] inline void load8_narrow(v8f& x, const double* p) {
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef float v4f __attribute__((vector_size(16)));
+  v4d a, b;
+  __builtin_memcpy(&a, p, sizeof a);
+  __builtin_memcpy(&b, p + 4, sizeof b);
+  const v4f fa = __builtin_convertvector(a, v4f), fb = __builtin_convertvector(b, v4f);
+  x = __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// c[a] += d[a] g for a < n.
+[[gnu::always_inline]] inline void axpy1(float* __restrict c, const float* __restrict d, float g, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, x;
+    load8(dv, d + a);
+    load8(x, c + a);
+    x += dv * g;
+    store8(c + a, x);
+  }
+  for (; a < n; ++a) c[a] += d[a] * g;
+}
+
+// c0[a] += d[a] g0 and c1[a] += d[a] g1 for a < n.
+[[gnu::always_inline]] inline void axpy2(float* __restrict c0, float* __restrict c1, const float* __restrict d,
+                                         float g0, float g1, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, x0, x1;
+    load8(dv, d + a);
+    load8(x0, c0 + a);
+    load8(x1, c1 + a);
+    x0 += dv * g0;
+    x1 += dv * g1;
+    store8(c0 + a, x0);
+    store8(c1 + a, x1);
+  }
+  for (; a < n; ++a) {
+    c0[a] += d[a] * g0;
+    c1[a] += d[a] * g1;
+  }
+}
+
+// c_r[a] += d[a] g_r for r < 4, a < n.
+[[gnu::always_inline]] inline void axpy4(float* __restrict c0, float* __restrict c1, float* __restrict c2,
+                                         float* __restrict c3, const float* __restrict d, const float* g,
+                                         std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, x0, x1, x2, x3;
+    load8(dv, d + a);
+    load8(x0, c0 + a);
+    load8(x1, c1 + a);
+    load8(x2, c2 + a);
+    load8(x3, c3 + a);
+    x0 += dv * g[0];
+    x1 += dv * g[1];
+    x2 += dv * g[2];
+    x3 += dv * g[3];
+    store8(c0 + a, x0);
+    store8(c1 + a, x1);
+    store8(c2 + a, x2);
+    store8(c3 + a, x3);
+  }
+  for (; a < n; ++a) {
+    c0[a] += d[a] * g[0];
+    c1[a] += d[a] * g[1];
+    c2[a] += d[a] * g[2];
+    c3[a] += d[a] * g[3];
+  }
+}
+
+// c[a] += (d[a] g) f[a] for a < n.
+[[gnu::always_inline]] inline void axpy_f(float* __restrict c, const float* __restrict d,
+                                          const float* __restrict f, float g, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 8 <= n; a += 8) {
+    v8f dv, fv, x;
+    load8(dv, d + a);
+    load8(fv, f + a);
+    load8(x, c + a);
+    x += (dv * g) * fv;
+    store8(c + a, x);
+  }
+  for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
+}
+
+// The vector loops of the ring's sums in single precision.
+struct Ring_Ops_SP {
+  [[gnu::always_inline]] static void add1(float* c, const float* d, float g, std::size_t n) { axpy1(c, d, g, n); }
+  [[gnu::always_inline]] static void add2(float* c0, float* c1, const float* d, float g0, float g1, std::size_t n) {
+    axpy2(c0, c1, d, g0, g1, n);
+  }
+  [[gnu::always_inline]] static void add4(float* c0, float* c1, float* c2, float* c3, const float* d,
+                                          const float* g, std::size_t n) {
+    axpy4(c0, c1, c2, c3, d, g, n);
+  }
+  [[gnu::always_inline]] static void add_f(float* c, const float* d, const float* f, float g, std::size_t n) {
+    axpy_f(c, d, f, g, n);
+  }
+};
+
+void fit(std::vector<float>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_Pass& w, const Refl_Consts& r,
+                                                                       std::size_t L, std::size_t a0,
+                                                                       std::size_t a1) {
+  using namespace pv_shape;
+  // The window padded to a multiple of eight with points at the peak.
+  const std::size_t L8 = (L + 7) & ~std::size_t{7};
+  for (auto* v : {&w.dl, &w.z, &w.x2})
+    if (v->size() < L8) v->resize(L8);
+  for (std::size_t a = L; a < L8; ++a) w.dl[a] = w.z[a] = w.x2[a] = 0.0;
+  for (auto* v : {&w.f_ga, &w.f_ea, &w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta})
+    fit(*v, L8);
+  if (w.f_ones.size() < L8) w.f_ones.assign(L8, 1.0f), w.f_zeros.assign(L8, 0.0f);
+  // The Gaussian factors inside the cut (whole vectors, the ends then set), zeros outside, ones
+  // on the padding (x^2 = 0).
+  {
+    float* const g = w.f_ga.data();
+    const double* const x2 = w.x2.data();
+    const std::size_t b1 = std::min(L8, (a1 + 7) & ~std::size_t{7});
+    const float c = -static_cast<float>(four_ln2);
+    for (std::size_t a = a0 & ~std::size_t{7}; a < b1; a += 8) {
+      v8f x, e;
+      load8_narrow(x, x2 + a);
+      exp8_sp(c * x, e);
+      store8(g + a, e);
+    }
+    std::fill(g, g + a0, 0.0f);
+    std::fill(g + a1, g + L, 0.0f);
+    std::fill(g + L, g + L8, 1.0f);
+  }
+  if (r.asym) {
+    for (std::size_t a = 0; a < L8; a += 8) {
+      v8f x, e;
+      load8_narrow(x, w.x2.data() + a);
+      exp8_sp(-x, e);
+      store8(w.f_ea.data() + a, e);
+    }
+  }
+  const PV_Window_Consts<float> pc = pv_window_consts<float>(r);
+  for (std::size_t a = 0; a < L8; a += 8) {
+    v8f z, x2, g, e = {}, d;
+    load8_narrow(z, w.z.data() + a);
+    load8_narrow(x2, w.x2.data() + a);
+    load8(g, w.f_ga.data() + a);
+    if (r.asym) load8(e, w.f_ea.data() + a);
+    load8_narrow(d, w.dl.data() + a);
+    PV_Window_Terms<v8f> t;
+    pv_window_terms<v8f, v8i, float>(z, x2, g, e, d, pc, t);
+    store8(w.f_V.data() + a, t.value);
+    store8(w.f_width2.data() + a, t.width2);
+    store8(w.f_pos.data() + a, t.pos);
+    store8(w.f_cell.data() + a, t.cell);
+    store8(w.f_eta.data() + a, t.eta_f);
+    store8(w.f_asa.data() + a, t.asa);
+    store8(w.f_asb.data() + a, t.asb);
+  }
+}
+
+__attribute__((target_clones("avx2", "default"))) void window_sums_sp(Window_Pass& w, const Ring_Row& row,
+                                                                     double ffc, int pa, std::size_t L,
+                                                                     const float* const* fc) {
+  window_ring_sums<float, Ring_Ops_SP>(w, w.Df.data(), row, ffc, pa, L, w.f_V.data(), fc);
+}
+
+}  // namespace tavrel::profile_cw

@@ -1,0 +1,60 @@
+// The pseudo-Voigt pass by reflections (Window_Pass) in single precision, taken in the fast
+// calculation modes: the exponentials, the values and class factors of a reflection's window
+// and the ring of per-point sums in floats, eight points to a register.
+#pragma once
+
+#include <cstddef>
+
+#include "tavrel/model/profile_state_types.h"
+
+namespace tavrel::profile_cw {
+
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));
+
+// exp(x) for x <= 0 in single precision, eight at once: x = n ln 2 + r, |r| <= ln2/2, the
+// Taylor polynomial of degree 7 in r (remainder below 2e-9) times 2^n built in the exponent
+// bits; zero below -87, where the float would underflow. The result is written to out: a
+// vector returned by value would change the calling convention where AVX is not the baseline.
+[[gnu::always_inline]] inline void exp8_sp(const Float8& x, Float8& out) {
+  constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
+  constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
+  const Int8 low = x < -87.0f;
+  const Float8 xc = low ? Float8{} : x;
+  const Float8 t = xc * inv_ln2 + shifter;
+  const Float8 n = t - shifter;
+  const Float8 r = (xc - n * ln2_hi) - n * ln2_lo;
+  Float8 p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
+  p = p * r + 1.0f / 120.0f;
+  p = p * r + 1.0f / 24.0f;
+  p = p * r + 1.0f / 6.0f;
+  p = p * r + 0.5f;
+  p = p * r + 1.0f;
+  p = p * r + 1.0f;
+  Int8 tb;
+  __builtin_memcpy(&tb, &t, sizeof tb);
+  const Int8 e = (tb - 0x4B400000 + 127) << 23;  // 2^n
+  Float8 s;
+  __builtin_memcpy(&s, &e, sizeof s);
+  const Float8 y = p * s;
+  out = low ? Float8{} : y;
+}
+
+// The x^2 beyond which the Gaussian term of a pseudo-Voigt cannot change a sum in single
+// precision, from the cut of negligible_gauss_x2 (taken at 2^-64 of the sum): at 2^-26,
+// (64 - 26) / 4 lower.
+inline double single_precision_cut(double cut) { return cut - 9.5; }
+
+// The values of reflection r over the L points of its window (w.dl, w.z, w.x2 from the first
+// point on, w.ga the Gaussian exponents with zeros where the Gaussian is negligible, cut
+// positions a0..a1): w.f_V and the class factors w.f_width2, w.f_pos, w.f_cell, w.f_eta,
+// w.f_asa, w.f_asb, padded to a multiple of eight.
+void window_values_sp(Window_Pass& w, const Refl_Consts& r, std::size_t L, std::size_t a0, std::size_t a1);
+
+// Adds the Bragg term (w.f_V times ffc) and the derivative row of the reflection times its
+// class factors (fc[class] per point; the entries of the intensity class with factor 1) to the
+// columns of the points of its window that it reaches (w.inc), from point pa on.
+void window_sums_sp(Window_Pass& w, const Ring_Row& row, double ffc, int pa, std::size_t L,
+                    const float* const* fc);
+
+}  // namespace tavrel::profile_cw
