@@ -178,4 +178,56 @@ TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreLoadWhole) {
   EXPECT_EQ(Npat, 0);
 }
 
+// Multicounter files of more steps than the store holds (the store given, or the one enlarged for
+// the counters) load whole: the point arrays grow to every step.
+TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStoreLoadWhole) {
+  const auto dir = graviel_test::scratch("multidet_counters");
+  const auto counts = [](int step, int counter) { return 100.0 * step + counter; };
+  const auto w7 = [&](int steps) {
+    std::ostringstream w;
+    w << "head\n lambda : 1.2255\n3\n4\n";
+    for (int k = 0; k < 20; ++k) w << " " << 0.1 * k;
+    w << "\n6\n7\n8\n9\n10\n11\n12\n";
+    for (int i = 0; i < steps; ++i) {
+      w << 10.0 + 0.01 * i;
+      for (int k = 0; k < 20; ++k) w << " " << counts(i, k);
+      w << " 0.0\n";
+    }
+    return w.str();
+  };
+  const auto mpd = [&](int steps) {
+    std::ostringstream m;
+    for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+    for (int s = 0; s < steps; ++s) {
+      m << s << " 1.0";
+      for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t + 0.01 * s;
+      m << "\n";
+      for (int k = 0; k < 70; ++k) m << counts(s, k) << (k % 10 == 9 ? "\n" : " ");
+    }
+    return m.str();
+  };
+  struct Case {
+    const char* name;
+    int format, patterns, points, steps, counters;
+  } cases[] = {
+      {"short.7w4", 52, 80, 10, 12, 20},   // the store as given
+      {"long.7w4", 52, 6, 10, 5001, 20},   // the store enlarged for the counters
+      {"short.mpd", 53, 80, 10, 12, 70},
+      {"long.mpd", 53, 6, 10, 2501, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    graviel_test::write_file(dir / c.name, c.format == 52 ? w7(c.steps) : mpd(c.steps));
+    start(c.patterns, c.points);
+    ASSERT_TRUE(load(dir / c.name, c.format));
+    ASSERT_EQ(Npat, c.counters);
+    const int last = c.steps;
+    for (int k : {1, c.counters}) {
+      ASSERT_EQ(nombre_de_points(k), c.steps);
+      EXPECT_EQ(Y(last, k), counts(last - 1, k - 1));
+    }
+    EXPECT_NEAR(X(last, 1), c.format == 52 ? 10.0 + 0.01 * (last - 1) : 5.0 + 0.01 * (last - 1), 1e-9);
+  }
+}
+
 }  // namespace
