@@ -3,10 +3,12 @@
 // beyond its bounds.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "fuzz_graviel_support.h"
 #include "graviel/fit/corvek.h"
+#include "graviel/shell/graviel_job.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,9 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool ready = (fuzz_graviel::set_up(), true);
   (void)ready;
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_pik", ".pik", data, size);
+  // Each input is read into a job of its own.
+  const auto job = std::make_unique<Graviel_Job>();
+  Graviel_Job& G = *job;
   Pik_Header header;
-  const std::string error = Read_PIK_File(path, header);
-  const auto& s = peak_fit.Fit_Settings;
+  const std::string error = Read_PIK_File(G, path, header);
+  const auto& s = G.Corvek.peak_fit.Fit_Settings;
   if (error.empty() && (s.peak_count < 1 || s.peak_count > KSX_Peak_Fitting::Max_Fit_Peaks)) __builtin_trap();
   if (!error.empty() && error.find(path) == std::string::npos) __builtin_trap();
   std::remove(path.c_str());

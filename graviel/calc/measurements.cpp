@@ -72,22 +72,22 @@ void calcul_centroide(int context) {
   }
   previous_H = H;
   draw(context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
-  double G = 0.0, M = 0.0;
+  double gross = 0.0, M = 0.0;
   for (int i = i1; i <= i2; ++i) {
-    if (Y(i, q) > bg(X(i, q))) G += Y(i, q);
+    if (Y(i, q) > bg(X(i, q))) gross += Y(i, q);
     M += net(i) * (X(i, q) - Xc) * (X(i, q) - Xc);
   }
   const double FWHM = 2.0 * std::sqrt(2.0 * std::log(2.0)) * std::sqrt(std::fabs(M / S));
   draw(context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
 
   Centroid_Result& r = centroid_result;
-  r = {Xc, H, G, FWHM, Xmax, Ymax, Bmax, {}};
+  r = {Xc, H, gross, FWHM, Xmax, Ymax, Bmax, {}};
   const std::pair<std::string, int> lines[] = {
       {"", black},
       {"=> CENTROID:", red},
       {"   . position             = " + fixfmt::F(Xc, 10, 4), black},
       {"   . intensity            = " + fixfmt::F(H, 10, 0), black},
-      {"   . integrated intensity = " + fixfmt::F(G, 10, 0), black},
+      {"   . integrated intensity = " + fixfmt::F(gross, 10, 0), black},
       {"   . estimated FWHM       = " + fixfmt::F(FWHM, 10, 4), black},
       {"", black},
       {"=> MAX. INTENSITY:", green},

@@ -15,6 +15,7 @@
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -681,7 +682,7 @@ void remove_rubber() {
 
 }  // namespace
 
-void main_window_mouse(const platform::Event& e) {
+void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   if (e.window != 0) return;
   const double fx = e.x, fy = 1.0 - e.y;
   if (e.type == platform::Event_Mouse_Down) {
@@ -694,17 +695,17 @@ void main_window_mouse(const platform::Event& e) {
       drag.rx = fx;
       drag.ry = fy;
     }
-    plot_mouse_handler(Mouse_Move, fx, fy, 0, 0, 0, 0);
+    plot_mouse_handler(G, Mouse_Move, fx, fy, 0, 0, 0, 0);
   } else if (e.type == platform::Event_Mouse_Up) {
     if (!drag.down) return;
     drag.down = false;
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
     remove_rubber();
     if (drag.button == 1 && moved) {
-      plot_mouse_handler(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+      plot_mouse_handler(G, Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));
     } else if (!moved) {
-      plot_mouse_handler(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);
+      plot_mouse_handler(G, drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);
     }
   }
 }

@@ -15,6 +15,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // ---- Frame mapping (set by the redraw) ----
 inline double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;
 inline double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.75;
@@ -84,6 +86,6 @@ void mouse_zoom(int event, double fx, double fy, double left = 0, double top = 0
                 double bottom = 0);
 // Turns the main window's raw mouse presses, moves and releases into clicks and drags (with a
 // rubber rectangle drawn in exclusive-or mode) for the handler in force.
-void main_window_mouse(const platform::Event& e);
+void main_window_mouse(Graviel_Job& G, const platform::Event& e);
 
 }  // namespace graviel

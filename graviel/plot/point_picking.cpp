@@ -12,6 +12,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -232,7 +233,7 @@ void integration_proc(int event, double fx, double fy) {
   }
 }
 
-void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom) {
+void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   if (create_Background)
     mouse_background(event, fx, fy);
   else if (select_points)
@@ -240,9 +241,9 @@ void plot_mouse_handler(int event, double fx, double fy, double left, double top
   else if (integration)
     integration_proc(event, fx, fy);
   else if (corvek_calcul && (data_2theta || data_single_crystal))
-    cwl_corvek_proc(event, fx, fy);
+    cwl_corvek_proc(G, event, fx, fy);
   else if (corvek_calcul)
-    tof_corvek_proc(event, fx, fy);
+    tof_corvek_proc(G, event, fx, fy);
   else if (add_peaks)
     add_peaks_proc(event, fx, fy);
   else if (remove_peaks)

@@ -14,6 +14,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline ksx::Array<double, 1> select_point_X, select_point_Y;
 inline bool click_on_background_point = false, click_on_point = false;
 inline int integration_first = 0, integration_second = 0;
@@ -25,6 +27,6 @@ void selected_points_proc(int event, double fx, double fy);
 void integration_proc(int event, double fx, double fy);
 
 // The handler of the main plot in force: the picking mode's, else the zoom pointer.
-void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom);
+void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom);
 
 }  // namespace graviel

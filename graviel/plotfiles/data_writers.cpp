@@ -15,6 +15,7 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -104,8 +105,8 @@ void offer_points(const char* what, const ksx::Array<double, 1>& xs, const ksx::
   });
 }
 
-bool picture(platform::Hardcopy_Format format, const std::string& path, bool landscape) {
-  if (!platform::window(0)) rw_main();
+bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string& path, bool landscape) {
+  if (!platform::window(0)) rw_main(G);
   dessin();
   platform::Hardcopy_Request r;
   r.format = format;
@@ -313,7 +314,7 @@ void save_peak_search_results() {
   });
 }
 
-void create_postscript_file(const std::string& name) {
+void create_postscript_file(Graviel_Job& G, const std::string& name) {
   if (Npat < 1) return warning_no_file();
   std::string path = trim(name);
   const bool cmd = path == "CMD";
@@ -324,23 +325,23 @@ void create_postscript_file(const std::string& name) {
     if (!chosen) return;
     path = *chosen;
   }
-  if (!picture(platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
+  if (!picture(G, platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
   scroll_name.ps = path;
   current_file_name = path;
   if (!cmd && !run_graviel_by_command_file) launch_appli("PS");
 }
 
-void create_hpgl_file() {
+void create_hpgl_file(Graviel_Job& G) {
   if (Npat < 1) return warning_no_file();
   const std::optional<std::string> chosen = ask_name("Export as HPGL file", "HPGL file|*.hgl", ".hgl");
   if (!chosen) return;
-  if (!picture(platform::Hardcopy_Format::HPGL, *chosen, true)) return;
+  if (!picture(G, platform::Hardcopy_Format::HPGL, *chosen, true)) return;
   scroll_name.hgl = *chosen;
   current_file_name = *chosen;
   launch_appli("HGL");
 }
 
-void create_bmp_file(const std::string& name) {
+void create_bmp_file(Graviel_Job& G, const std::string& name) {
   if (Npat < 1) return warning_no_file();
   std::string path = trim(name);
   const bool given = !path.empty();
@@ -351,7 +352,7 @@ void create_bmp_file(const std::string& name) {
     if (!chosen) return;
     path = *chosen;
   }
-  if (!picture(platform::Hardcopy_Format::PNG, path, true)) return;
+  if (!picture(G, platform::Hardcopy_Format::PNG, path, true)) return;
   scroll_name.bmp = path;
   current_file_name = path;
   if (!given) launch_appli("BMP");

@@ -11,6 +11,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline bool save_as_PRN = false;  // the peak list is written in the .PRN form
 inline std::string last_written_file;  // the file the last writer of this unit wrote (blank: none)
 
@@ -41,8 +43,8 @@ void save_selected_points();
 void save_peak_search_results();
 // The picture of the main window. A blank name asks for it; "CMD" writes the command mode's
 // default name (graviel_eps.EPS, graviel_bmp.BMP) in the working folder.
-void create_postscript_file(const std::string& name);
-void create_hpgl_file();
-void create_bmp_file(const std::string& name);
+void create_postscript_file(Graviel_Job& G, const std::string& name);
+void create_hpgl_file(Graviel_Job& G);
+void create_bmp_file(Graviel_Job& G, const std::string& name);
 
 }  // namespace graviel

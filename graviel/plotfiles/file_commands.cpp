@@ -18,6 +18,7 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -204,66 +205,66 @@ void open_gvz_file() {
   modification_menus();
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = {
-      {102, open_raw_data_file},
-      {111, open_gvl_file},
-      {112, open_gvz_file},
-      {117, save_sup_command},
-      {119, save_as_multi_file},
-      {120, save_as_xyy_file},
-      {121, save_as_xy_interactive},
-      {122, [] { save_as_instrm_0_file(""); }},
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
+      {102, [](Graviel_Job&) { open_raw_data_file(); }},
+      {111, [](Graviel_Job&) { open_gvl_file(); }},
+      {112, [](Graviel_Job&) { open_gvz_file(); }},
+      {117, [](Graviel_Job&) { save_sup_command(); }},
+      {119, [](Graviel_Job&) { save_as_multi_file(); }},
+      {120, [](Graviel_Job&) { save_as_xyy_file(); }},
+      {121, [](Graviel_Job&) { save_as_xy_interactive(); }},
+      {122, [](Graviel_Job&) { save_as_instrm_0_file(""); }},
       {125,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
          save_as_gvl();
        }},
-      {126, save_gvz_command},
+      {126, [](Graviel_Job&) { save_gvz_command(); }},
       {132,
-       [] {
+       [](Graviel_Job& G) {
          orientation_box();
-         create_postscript_file("");
+         create_postscript_file(G, "");
        }},
       {133,
-       [] {
+       [](Graviel_Job& G) {
          orientation_box();
-         create_hpgl_file();
+         create_hpgl_file(G);
        }},
-      {134, [] { create_bmp_file(""); }},
-      {217, excluded_colour_command},
+      {134, [](Graviel_Job& G) { create_bmp_file(G, ""); }},
+      {217, [](Graviel_Job&) { excluded_colour_command(); }},
       {708,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Save as PRF template");
          save_as_gvz("PRF_template");
        }},
-      {709, open_template},
-      {800, open_reflections_file},
+      {709, [](Graviel_Job&) { open_template(); }},
+      {800, [](Graviel_Job&) { open_reflections_file(); }},
       {915,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Edit the WDICVOL04.ini file");
          if (!trim(wdicvol04_file_setup).empty()) edition_fichier(trim(wdicvol04_file_setup));
        }},
       {916,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Edit the WTREOR90.ini file");
          if (!trim(wtreor90_file_setup).empty()) edition_fichier(trim(wtreor90_file_setup));
        }},
-      {927, [] { run_suite_program("> Run Scribon program", scribon); }},
-      {928, [] { run_suite_program("> Run Gvalsum program", gvalsum); }},
-      {929, [] { run_suite_program("> Run Ombrel program", ombrel); }},
-      {2021, [] { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
-      {2022, [] { run_suite_program("> Launch Selvane program", "selvane"); }},
-      {402, [] { save_peaks(false); }},
-      {403, [] { save_peaks(true); }},
+      {927, [](Graviel_Job&) { run_suite_program("> Run Scribon program", scribon); }},
+      {928, [](Graviel_Job&) { run_suite_program("> Run Gvalsum program", gvalsum); }},
+      {929, [](Graviel_Job&) { run_suite_program("> Run Ombrel program", ombrel); }},
+      {2021, [](Graviel_Job&) { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
+      {2022, [](Graviel_Job&) { run_suite_program("> Launch Selvane program", "selvane"); }},
+      {402, [](Graviel_Job&) { save_peaks(false); }},
+      {403, [](Graviel_Job&) { save_peaks(true); }},
       {406,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Save background points");
          if (BG_num == 0) box("!No selected background points !");
          else save_background_points();
        }},
       {408,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Save selected points");
          if (selected_points_number == 0) box("!No selected points !");
          else save_selected_points();

@@ -10,8 +10,10 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The dispatcher cases of these commands: command number and routine.
-const std::vector<std::pair<int, std::function<void()>>>& file_cases();
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases();
 // Command 112: a plot file chosen by the user; a damaged file is reported with its line and the
 // plot shown before stays.
 void open_gvz_file();

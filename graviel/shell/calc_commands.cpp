@@ -23,6 +23,7 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -103,16 +104,16 @@ void x_space_case(int id, const char* line) {
   x_space_command(id);
 }
 
-void profile_fitting_command() {
+void profile_fitting_command(Graviel_Job& G) {
   if (help_files) {
     graviel_ins_text("6.9 Profile fitting", "6.10 Reload", 19, 11);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line("> Fit calculation");
   trace_sigma = false;
-  itype = Num_file_format;
-  if (Num_file_format == 100) corvek_again = true;
-  if (!corvek_again) {
+  G.Corvek.itype = Num_file_format;
+  if (Num_file_format == 100) G.Corvek.corvek_again = true;
+  if (!G.Corvek.corvek_again) {
     const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
     fit_file_name = data_file(q).name;
     fit_file_format = Num_file_format;
@@ -123,15 +124,15 @@ void profile_fitting_command() {
     log_line(" => Corvek not available: Plot in 2Theta space !");
     return;
   }
-  if (corvek_again || peak_search) {
+  if (G.Corvek.corvek_again || peak_search) {
     if (data_2theta || data_single_crystal)
-      cwl_corvek_procedure("", 1);
+      cwl_corvek_procedure(G, "", 1);
     else
-      tof_corvek_procedure();
-    corvek_again = false;
+      tof_corvek_procedure(G);
+    G.Corvek.corvek_again = false;
     return;
   }
-  start_mouse_selection();  // the peaks of the fit are picked with the mouse
+  start_mouse_selection(G);  // the peaks of the fit are picked with the mouse
 }
 
 // ---- Result text windows by name ----
@@ -414,111 +415,111 @@ void cancel_peak_display() {
   dessin();
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = {
-      {401, automatic_peak_search},
-      {404, automatic_background},
-      {405, [] { select_points_mode(true); }},
-      {407, [] { select_points_mode(false); }},
-      {417, cancel_peak_display},
-      {501, enter_wavelength},
-      {502, [] { x_space_case(502, "> Plot in 2Theta/tof/energy space"); }},
-      {503, [] { x_space_case(503, "> Plot in Q space"); }},
-      {504, [] { x_space_case(504, "> Plot in d space"); }},
-      {505, [] { x_space_case(505, "> Plot in sin(Theta)/l space"); }},
-      {506, [] { x_space_case(506, "> Plot in 1/d space"); }},
-      {507, change_x_space_from_x1_to_x2},
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculation_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
+      {401, [](Graviel_Job&) { automatic_peak_search(); }},
+      {404, [](Graviel_Job&) { automatic_background(); }},
+      {405, [](Graviel_Job&) { select_points_mode(true); }},
+      {407, [](Graviel_Job&) { select_points_mode(false); }},
+      {417, [](Graviel_Job&) { cancel_peak_display(); }},
+      {501, [](Graviel_Job&) { enter_wavelength(); }},
+      {502, [](Graviel_Job&) { x_space_case(502, "> Plot in 2Theta/tof/energy space"); }},
+      {503, [](Graviel_Job&) { x_space_case(503, "> Plot in Q space"); }},
+      {504, [](Graviel_Job&) { x_space_case(504, "> Plot in d space"); }},
+      {505, [](Graviel_Job&) { x_space_case(505, "> Plot in sin(Theta)/l space"); }},
+      {506, [](Graviel_Job&) { x_space_case(506, "> Plot in 1/d space"); }},
+      {507, [](Graviel_Job&) { change_x_space_from_x1_to_x2(); }},
       {512,
-       [] {
+       [](Graviel_Job&) {
          change_wl = true;
          change_wave_length();
          change_wl = false;
          if (click_on_ok) dessin();
        }},
       {601,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Add Y data");
          if (!sup_file) return;
          addition();
          result_step();
        }},
       {602,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Plot difference curve");
          if (!sup_file) return;
          if (nb_pattern_to_plot == 2) soustraction(" ");
          result_step();
        }},
       {603,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Plot averaged curve");
          if (!sup_file) return;
          moyenne();
          result_step();
        }},
-      {604, multiply_patterns},
+      {604, [](Graviel_Job&) { multiply_patterns(); }},
       {605,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Plot derivatived curve");
          if (!one_drawn_with_room()) return;
          calcul_derivative();
          result_step_drawn();
        }},
       {606,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Plot smoothed curve");
          if (!one_drawn_with_room()) return;
          calcul_smoothing();
          if (click_on_ok) result_step_drawn();
        }},
       {607,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Plot Fourier filtered curve");
          if (!one_drawn_with_room()) return;
          calcul_fourier_filtering();
          if (click_on_ok) result_step_drawn();
        }},
       {608,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Normalization of data");
          data_normalization();
          if (click_on_ok) dessin();
        }},
       {610,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Centroid calculation");
          centroide = true;
          dessin();
          centroide = false;
        }},
-      {611, integration_command},
-      {612, profile_fitting_command},
-      {613, reload_data_file},
-      {616, [] { log_line("> Automatic fit of a single peak:"); fit_single_peak_procedure(""); }},
-      {617, [] { log_line("> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure("CU"); }},
-      {618, [] { log_line("> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure("MO"); }},
-      {619, [] { log_line("> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure("CO"); }},
-      {620, [] { log_line("> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure("FE"); }},
+      {611, [](Graviel_Job&) { integration_command(); }},
+      {612, [](Graviel_Job& G) { profile_fitting_command(G); }},
+      {613, [](Graviel_Job&) { reload_data_file(); }},
+      {616, [](Graviel_Job& G) { log_line("> Automatic fit of a single peak:"); fit_single_peak_procedure(G, ""); }},
+      {617, [](Graviel_Job& G) { log_line("> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure(G, "CU"); }},
+      {618, [](Graviel_Job& G) { log_line("> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure(G, "MO"); }},
+      {619, [](Graviel_Job& G) { log_line("> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure(G, "CO"); }},
+      {620, [](Graviel_Job& G) { log_line("> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure(G, "FE"); }},
       {621,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Background points selection:");
          background_points_selection();
        }},
       {622,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Remove background contribution:");
          remove_background_contribution();
        }},
-      {623, [] { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(); }},
-      {624, [] { log_line("> IRF calculation"); IRESO = 1; irf_calculation(); }},
-      {625, [] { log_line("> Select and read IRF file"); select_irf_file("calc"); }},
+      {623, [](Graviel_Job&) { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(); }},
+      {624, [](Graviel_Job&) { log_line("> IRF calculation"); IRESO = 1; irf_calculation(); }},
+      {625, [](Graviel_Job&) { log_line("> Select and read IRF file"); select_irf_file("calc"); }},
       {626,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Linear fit of microstructural data");
          linear_fit();
        }},
       {1006,
-       [] {
+       [](Graviel_Job&) {
          log_line(" > Hkl list generation:");
          hkl_generation();
        }},

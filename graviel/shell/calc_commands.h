@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
 void install_calc_services();
 // The data file and format a profile fit works on (set by the fit command, read by the reload).
@@ -20,7 +22,7 @@ void reload_data_file();
 // Closes the result text windows of the calculations (the reset does).
 void close_result_windows();
 // The dispatcher cases of these menus: command number and routine.
-const std::vector<std::pair<int, std::function<void()>>>& calculation_cases();
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculation_cases();
 
 // A few of the cases, called by the command-file language as well.
 void enter_wavelength();        // 501

@@ -10,6 +10,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -176,12 +177,12 @@ void lecture_fichier_cmd(int number, int& error) {
   Lecture_ok = false;  // numbers between the ranges: nothing is read
 }
 
-void plot_from_cmd(bool ok) {
+void plot_from_cmd(Graviel_Job& G, bool ok) {
   if (!ok) {
     run_Graviel_by_command_line = false;
     return;
   }
-  rw_main();  // the window, without its loop
+  rw_main(G);  // the window, without its loop
   dessin();
   if (file_type.RIETVELD && !prof_fit_type.CIF) dir_prf_files();
   sup = 0;
@@ -204,7 +205,7 @@ std::string unreadable_data_file(const std::string& name) {
   return failure.reason.empty() ? std::string() : " ==> " + name + " cannot be read (" + failure.reason + ")";
 }
 
-void ligne_commande() {
+void ligne_commande(Graviel_Job& G) {
   const std::string line = command_line_text;
   if (trim(line).empty()) return;
   run_Graviel_by_command_line = true;
@@ -229,7 +230,7 @@ void ligne_commande() {
       scroll_name.gvz = current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
       run_graviel_by_command_file = true;
-      run_command_file(current_file_name);
+      run_command_file(G, current_file_name);
       throw Program_Stop{};  // the program ends after its command file
     } else {
       get_numero_format(lowered, number);
@@ -285,7 +286,7 @@ void ligne_commande() {
   // The selected pattern of the third item, once the file has given its patterns.
   if (Lecture_ok && selected >= 1 && selected <= Npat) num_file_on_screen = selected;
   scroll_name.pattern = scroll_name.selected = current_file_name;
-  plot_from_cmd(Lecture_ok && run_Graviel_by_command_line);
+  plot_from_cmd(G, Lecture_ok && run_Graviel_by_command_line);
 }
 
 }  // namespace graviel

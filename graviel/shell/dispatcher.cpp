@@ -9,6 +9,7 @@
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
@@ -178,32 +179,32 @@ void switch_mic_plot(bool to_whp) {
   modification_menus();
 }
 
-const std::map<int, std::function<void()>>& cases() {
-  static std::map<int, std::function<void()>> table = {
-      {101, open_pattern_file},
-      {103, open_rietveld_file},
-      {105, [] { open_mic_kind(1); }},
-      {106, [] { open_mic_kind(2); }},
-      {107, [] { open_mic_kind(3); }},
-      {108, [] { open_mic_kind(4); }},
-      {109, open_xyy_file},
-      {110, open_buffer_file},
-      {207, [] { plot_3d_options("-"); dessin(); }},
-      {208, [] { plot_3d_options("+"); dessin(); }},
-      {2015, [] { load_previous_next_prf(-1); }},
-      {2016, [] { load_previous_next_prf(1); }},
-      {220, [] { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(); }},
-      {508, [] { switch_mic_plot(true); }},
-      {509, [] { save_as_mic_file(); log_line(" > Save data as a WHP file"); }},
-      {510, [] { switch_mic_plot(false); }},
-      {511, [] { save_as_mic_file(); log_line(" > Save data as a ASS file"); }},
-      {115, view_file},
-      {128, load_setting_file},
-      {123, [] { save_as_single_scans(); }},
-      {129, [] { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(); }},
-      {130, print_plot},
+const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
+  static std::map<int, std::function<void(Graviel_Job&)>> table = {
+      {101, [](Graviel_Job&) { open_pattern_file(); }},
+      {103, [](Graviel_Job&) { open_rietveld_file(); }},
+      {105, [](Graviel_Job&) { open_mic_kind(1); }},
+      {106, [](Graviel_Job&) { open_mic_kind(2); }},
+      {107, [](Graviel_Job&) { open_mic_kind(3); }},
+      {108, [](Graviel_Job&) { open_mic_kind(4); }},
+      {109, [](Graviel_Job&) { open_xyy_file(); }},
+      {110, [](Graviel_Job&) { open_buffer_file(); }},
+      {207, [](Graviel_Job&) { plot_3d_options("-"); dessin(); }},
+      {208, [](Graviel_Job&) { plot_3d_options("+"); dessin(); }},
+      {2015, [](Graviel_Job&) { load_previous_next_prf(-1); }},
+      {2016, [](Graviel_Job&) { load_previous_next_prf(1); }},
+      {220, [](Graviel_Job&) { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(); }},
+      {508, [](Graviel_Job&) { switch_mic_plot(true); }},
+      {509, [](Graviel_Job&) { save_as_mic_file(); log_line(" > Save data as a WHP file"); }},
+      {510, [](Graviel_Job&) { switch_mic_plot(false); }},
+      {511, [](Graviel_Job&) { save_as_mic_file(); log_line(" > Save data as a ASS file"); }},
+      {115, [](Graviel_Job&) { view_file(); }},
+      {128, [](Graviel_Job&) { load_setting_file(); }},
+      {123, [](Graviel_Job&) { save_as_single_scans(); }},
+      {129, [](Graviel_Job&) { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(); }},
+      {130, [](Graviel_Job&) { print_plot(); }},
       {127,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Reset all the arrays and initialize parameters");
          save_background_points();
          save_selected_points();
@@ -211,14 +212,14 @@ const std::map<int, std::function<void()>>& cases() {
          allocate_tmp_arrays();
        }},
       {609,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Constant time normalization of data");
          constant_time_normalization("");
        }},
-      {2007, plot_all},
-      {113, select_files_command},
+      {2007, [](Graviel_Job&) { plot_all(); }},
+      {113, [](Graviel_Job&) { select_files_command(); }},
       {114,
-       [] {
+       [](Graviel_Job&) {
          dialog_box_select_sections();
          if (nb_section_to_plot != 0) dessin();
          modification_menus();
@@ -227,154 +228,154 @@ const std::map<int, std::function<void()>>& cases() {
            log_line("section no " + std::to_string(k) + (trace_section(k) ? ": Y" : ": N"));
        }},
       {917,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Run Rietveld Tavrel program");
          reinitialisation();
          run_tavrel();
        }},
       {410,
-       [] {
+       [](Graviel_Job&) {
          save_points_for_dicvol();
        }},
-      {411, save_points_for_treor},
-      {412, save_points_for_ito},
-      {413, save_points_for_mcmaille},
+      {411, [](Graviel_Job&) { save_points_for_treor(); }},
+      {412, [](Graviel_Job&) { save_points_for_ito(); }},
+      {413, [](Graviel_Job&) { save_points_for_mcmaille(); }},
       {414,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Save selected points as Nimrax points");
          save_points_for_nimrax();
        }},
-      {903, [] { log_line(" Select and edit a file *.*"); edit_file("*.*"); }},
-      {904, [] { log_line("> Select and edit a PCR file"); edit_file("*.pcr"); }},
-      {905, [] { log_line("> Select and edit a PIK file"); edit_file("*.pik"); }},
-      {614, [] { fit_from_pik_command(false); }},
-      {615, [] { fit_from_pik_command(true); }},
-      {906, [] { log_line("> Select and edit a DIC file"); edit_file("*.dic"); }},
-      {907, [] { log_line("> Select and edit a TREOR file"); edit_file("*.inp"); }},
-      {908, [] { log_line("> Select and edit a ITO file"); edit_file("*.ito"); }},
-      {909, [] { log_line("> Select and edit a SAT file"); edit_file("*.sat"); }},
-      {910, [] { edit_user_file(1); }},
-      {911, [] { edit_user_file(2); }},
-      {912, [] { edit_user_file(3); }},
-      {913, [] { edit_user_file(4); }},
-      {914, [] { log_line("> Edit the Graviel.set file"); edit_graviel_set(); }},
-      {923, calcul_dicvol},
-      {924, calcul_treor},
-      {925, calcul_ito},
-      {926, calcul_nimrax},
-      {1125, graviel_hlp},
-      {930, [] { run_progr(1); }},
-      {931, [] { run_progr(2); }},
-      {932, [] { run_progr(3); }},
-      {933, [] { run_progr(4); }},
-      {934, [] { run_progr(5); }},
-      {935, [] { run_progr(6); }},
-      {936, [] { run_progr(7); }},
-      {937, [] { run_progr(8); }},
-      {938, [] { run_progr(9); }},
-      {939, [] { run_progr(10); }},
-      {940, [] { run_progr(11); }},
-      {941, [] { run_progr(12); }},
-      {944, [] { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer("PDF"); }},
-      {945, [] { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer("POSTSCRIPT"); }},
-      {946, [] { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer("BITMAP"); }},
-      {947, [] { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer("HGL"); }},
-      {948, [] { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer("CIF"); }},
-      {1101, [] { log_line("> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide("graviel.ins"); }},
-      {1103, [] { log_line("> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide("tavrel.ins"); }},
-      {1108, [] { log_line("> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide("wdicvol04.ins"); }},
-      {1109, [] { log_line("> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide("treor.ins"); }},
-      {1110, [] { log_line("> Edit ITO user's guide (ITO.ins file)"); edit_user_guide("ito.ins"); }},
-      {1111, [] { log_line("> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide("Nimrax.inf"); }},
-      {1113, [] { log_line("> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide("Modalix.inf"); }},
-      {1115, [] { log_line("> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide("Sorvik.inf"); }},
-      {1117, [] { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide("graviel.new"); }},
-      {1119, [] { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide("tavrelc.inf"); }},
-      {1123, [] { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
-      {1122, [] { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(); }},
-      {1102, [] { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
-      {1104, [] { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
-      {1106, [] { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},
-      {1107, [] { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader("microstructural_effects.pdf"); }},
-      {1112, [] { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader("Manual_Vistrel.pdf"); }},
-      {1105, [] { log_line("> Display TV_frame.HTML"); launch_browser("tv_frame.htm"); }},
-      {1114, [] { log_line("> Display Modalix.HTML"); launch_browser("modalix.htm"); }},
-      {1116, [] { log_line("> Display Sorvik.HTML"); launch_browser("sorvik.htm"); }},
-      {1118, [] { log_line("> Display Graviel news (HTML documents)"); launch_browser("graviel_news.htm"); }},
-      {1120, [] { log_line("> Display Tavrel news (HTML documents)"); launch_browser("Tavrel_news.htm"); }},
-      {1121, [] { log_line("> Display Tavrel news (TVS web site)"); launch_browser("tvs_news_web"); }},
-      {1126, [] { launch_browser("graviel.htm"); }},
-      {1127, [] { launch_browser("download_graviel"); }},
-      {1128, [] { launch_browser("tvs"); }},
-      {1129, [] { launch_browser("download_tvs"); }},
-      {1131, [] { launch_browser("ccp14"); }},
-      {1132, [] { launch_browser("iucr_powder"); }},
-      {1133, [] { launch_browser(web_site_address(1)); }},
-      {1134, [] { launch_browser(web_site_address(2)); }},
-      {1135, [] { launch_browser(web_site_address(3)); }},
-      {1136, [] { launch_browser(web_site_address(4)); }},
-      {1137, [] { launch_browser(web_site_address(5)); }},
-      {942, [] { select_exe_file_to_run("exe"); }},
-      {901, [] { log_line(" Open a DOS window: "); open_dos_window(); }},
-      {902, [] { log_line(" Run Windows Explorer in the current directory"); open_file_manager(); }},
-      {949, [] { log_line("> Run the Windows calculator."); run_calculator(); }},
-      {1001, [] { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(); }},
-      {1002, [] { select_exe_file_to_run("bat"); }},
-      {1003, [] { select_exe_file_to_run("cmd"); }},
+      {903, [](Graviel_Job&) { log_line(" Select and edit a file *.*"); edit_file("*.*"); }},
+      {904, [](Graviel_Job&) { log_line("> Select and edit a PCR file"); edit_file("*.pcr"); }},
+      {905, [](Graviel_Job&) { log_line("> Select and edit a PIK file"); edit_file("*.pik"); }},
+      {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
+      {615, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
+      {906, [](Graviel_Job&) { log_line("> Select and edit a DIC file"); edit_file("*.dic"); }},
+      {907, [](Graviel_Job&) { log_line("> Select and edit a TREOR file"); edit_file("*.inp"); }},
+      {908, [](Graviel_Job&) { log_line("> Select and edit a ITO file"); edit_file("*.ito"); }},
+      {909, [](Graviel_Job&) { log_line("> Select and edit a SAT file"); edit_file("*.sat"); }},
+      {910, [](Graviel_Job&) { edit_user_file(1); }},
+      {911, [](Graviel_Job&) { edit_user_file(2); }},
+      {912, [](Graviel_Job&) { edit_user_file(3); }},
+      {913, [](Graviel_Job&) { edit_user_file(4); }},
+      {914, [](Graviel_Job&) { log_line("> Edit the Graviel.set file"); edit_graviel_set(); }},
+      {923, [](Graviel_Job&) { calcul_dicvol(); }},
+      {924, [](Graviel_Job&) { calcul_treor(); }},
+      {925, [](Graviel_Job&) { calcul_ito(); }},
+      {926, [](Graviel_Job&) { calcul_nimrax(); }},
+      {1125, [](Graviel_Job&) { graviel_hlp(); }},
+      {930, [](Graviel_Job&) { run_progr(1); }},
+      {931, [](Graviel_Job&) { run_progr(2); }},
+      {932, [](Graviel_Job&) { run_progr(3); }},
+      {933, [](Graviel_Job&) { run_progr(4); }},
+      {934, [](Graviel_Job&) { run_progr(5); }},
+      {935, [](Graviel_Job&) { run_progr(6); }},
+      {936, [](Graviel_Job&) { run_progr(7); }},
+      {937, [](Graviel_Job&) { run_progr(8); }},
+      {938, [](Graviel_Job&) { run_progr(9); }},
+      {939, [](Graviel_Job&) { run_progr(10); }},
+      {940, [](Graviel_Job&) { run_progr(11); }},
+      {941, [](Graviel_Job&) { run_progr(12); }},
+      {944, [](Graviel_Job&) { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer("PDF"); }},
+      {945, [](Graviel_Job&) { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer("POSTSCRIPT"); }},
+      {946, [](Graviel_Job&) { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer("BITMAP"); }},
+      {947, [](Graviel_Job&) { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer("HGL"); }},
+      {948, [](Graviel_Job&) { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer("CIF"); }},
+      {1101, [](Graviel_Job&) { log_line("> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide("graviel.ins"); }},
+      {1103, [](Graviel_Job&) { log_line("> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide("tavrel.ins"); }},
+      {1108, [](Graviel_Job&) { log_line("> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide("wdicvol04.ins"); }},
+      {1109, [](Graviel_Job&) { log_line("> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide("treor.ins"); }},
+      {1110, [](Graviel_Job&) { log_line("> Edit ITO user's guide (ITO.ins file)"); edit_user_guide("ito.ins"); }},
+      {1111, [](Graviel_Job&) { log_line("> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide("Nimrax.inf"); }},
+      {1113, [](Graviel_Job&) { log_line("> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide("Modalix.inf"); }},
+      {1115, [](Graviel_Job&) { log_line("> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide("Sorvik.inf"); }},
+      {1117, [](Graviel_Job&) { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide("graviel.new"); }},
+      {1119, [](Graviel_Job&) { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide("tavrelc.inf"); }},
+      {1123, [](Graviel_Job&) { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
+      {1122, [](Graviel_Job&) { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(); }},
+      {1102, [](Graviel_Job&) { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
+      {1104, [](Graviel_Job&) { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
+      {1106, [](Graviel_Job&) { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},
+      {1107, [](Graviel_Job&) { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader("microstructural_effects.pdf"); }},
+      {1112, [](Graviel_Job&) { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader("Manual_Vistrel.pdf"); }},
+      {1105, [](Graviel_Job&) { log_line("> Display TV_frame.HTML"); launch_browser("tv_frame.htm"); }},
+      {1114, [](Graviel_Job&) { log_line("> Display Modalix.HTML"); launch_browser("modalix.htm"); }},
+      {1116, [](Graviel_Job&) { log_line("> Display Sorvik.HTML"); launch_browser("sorvik.htm"); }},
+      {1118, [](Graviel_Job&) { log_line("> Display Graviel news (HTML documents)"); launch_browser("graviel_news.htm"); }},
+      {1120, [](Graviel_Job&) { log_line("> Display Tavrel news (HTML documents)"); launch_browser("Tavrel_news.htm"); }},
+      {1121, [](Graviel_Job&) { log_line("> Display Tavrel news (TVS web site)"); launch_browser("tvs_news_web"); }},
+      {1126, [](Graviel_Job&) { launch_browser("graviel.htm"); }},
+      {1127, [](Graviel_Job&) { launch_browser("download_graviel"); }},
+      {1128, [](Graviel_Job&) { launch_browser("tvs"); }},
+      {1129, [](Graviel_Job&) { launch_browser("download_tvs"); }},
+      {1131, [](Graviel_Job&) { launch_browser("ccp14"); }},
+      {1132, [](Graviel_Job&) { launch_browser("iucr_powder"); }},
+      {1133, [](Graviel_Job&) { launch_browser(web_site_address(1)); }},
+      {1134, [](Graviel_Job&) { launch_browser(web_site_address(2)); }},
+      {1135, [](Graviel_Job&) { launch_browser(web_site_address(3)); }},
+      {1136, [](Graviel_Job&) { launch_browser(web_site_address(4)); }},
+      {1137, [](Graviel_Job&) { launch_browser(web_site_address(5)); }},
+      {942, [](Graviel_Job&) { select_exe_file_to_run("exe"); }},
+      {901, [](Graviel_Job&) { log_line(" Open a DOS window: "); open_dos_window(); }},
+      {902, [](Graviel_Job&) { log_line(" Run Windows Explorer in the current directory"); open_file_manager(); }},
+      {949, [](Graviel_Job&) { log_line("> Run the Windows calculator."); run_calculator(); }},
+      {1001, [](Graviel_Job&) { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(); }},
+      {1002, [](Graviel_Job&) { select_exe_file_to_run("bat"); }},
+      {1003, [](Graviel_Job&) { select_exe_file_to_run("cmd"); }},
       {918,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Run Tavrel (console version) in sequential mode");
          reinitialisation();
          run_tv_seq();
        }},
       {919,
-       [] {
+       [](Graviel_Job&) {
          if (!TVSEQ_SEQ_shown || Npat == 0) reinitialisation();
          select_tvseq_file("seq");
        }},
       {943,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Define applications for Graviel.");
          define_system_applications();
          if (click_on_ok) save_graviel_setup();
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.
-      {920, [] { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file("hkl"); }},
-      {921, [] { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file("dis"); }},
-      {922, [] { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file("mic"); }},
-      {2013, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
-      {2014, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
-      {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
-      {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
-      {2031, [] { hklrama("rewind"); }},
-      {2032, [] { hklrama("stop"); }},
-      {2033, [] { hklrama("forward"); }},
+      {920, [](Graviel_Job&) { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file("hkl"); }},
+      {921, [](Graviel_Job&) { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file("dis"); }},
+      {922, [](Graviel_Job&) { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file("mic"); }},
+      {2013, [](Graviel_Job&) { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
+      {2014, [](Graviel_Job&) { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
+      {2018, [](Graviel_Job&) { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
+      {2019, [](Graviel_Job&) { if (TVSEQ_dist_shown) plot_next_dist(1); }},
+      {2031, [](Graviel_Job&) { hklrama("rewind"); }},
+      {2032, [](Graviel_Job&) { hklrama("stop"); }},
+      {2033, [](Graviel_Job&) { hklrama("forward"); }},
       {2020,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Launch Vistrel for structure visualisation");
          launch_vistrel("manu");
        }},
       {415,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Add reflexions to the automatic peaks list:");
          start_add_peaks();
        }},
       {416,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Remove reflexions from the automatic peaks list:");
          start_remove_peaks();
        }},
-      {116, display_file_infos},
-      {1138, text_about_graviel},
-      {1004, [] { get_spg_info("PCR"); }},
-      {1005, [] { get_spg_info(""); }},
-      {1007, uc_volume},
-      {1008, [] { log_line("> Molecular weight calculation"); molecular_weight(); }},
-      {627, crystallinity_procedure},
-      {202, new_dialog_box_zoom},
-      {701, liste_hkl},
-      {802, display_liste_reflexions},
+      {116, [](Graviel_Job&) { display_file_infos(); }},
+      {1138, [](Graviel_Job&) { text_about_graviel(); }},
+      {1004, [](Graviel_Job&) { get_spg_info("PCR"); }},
+      {1005, [](Graviel_Job&) { get_spg_info(""); }},
+      {1007, [](Graviel_Job&) { uc_volume(); }},
+      {1008, [](Graviel_Job&) { log_line("> Molecular weight calculation"); molecular_weight(); }},
+      {627, [](Graviel_Job&) { crystallinity_procedure(); }},
+      {202, [](Graviel_Job&) { new_dialog_box_zoom(); }},
+      {701, [](Graviel_Job&) { liste_hkl(); }},
+      {802, [](Graviel_Job&) { display_liste_reflexions(); }},
   };
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
@@ -393,14 +394,14 @@ bool is_kit_command(int id) { return (id & 16384) != 0; }
 
 bool command_has_case(int id) { return cases().count(id) != 0; }
 
-bool rw_control(int id) {
+bool rw_control(Graviel_Job& G, int id) {
   last_command = id;
   for (const Range& r : Ranges) {
     if (id < r.first || id > r.last) continue;
     const auto& table = cases();
     const auto it = table.find(id);
     if (it != table.end()) {
-      it->second();
+      it->second(G);
       return true;
     }
     break;

@@ -8,11 +8,13 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline int last_command = 0;
 inline std::string texte;  // scratch text of the cases
 
 // True when the program handled the command, false when the kit applies its own default.
-bool rw_control(int id);
+bool rw_control(Graviel_Job& G, int id);
 // True for the windowing kit's own command numbers (the bit of value 16384 set): the kit
 // handles them.
 bool is_kit_command(int id);

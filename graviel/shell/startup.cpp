@@ -4,6 +4,7 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/hklrama.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/stop_file.h"
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "graviel/plot/plot_driver.h"
@@ -237,7 +239,7 @@ void settings_menu_texts() {
     if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
 }
 
-int rw_main() {
+int rw_main(Graviel_Job& G) {
   general_status_bar();
   if (!platform::window(0)) settings_menu_texts();
   push_kit::Set_Cursor(push_kit::Cursor::Arrow);  // the standard arrow is the current cursor
@@ -249,10 +251,12 @@ int rw_main() {
     push_kit::Show_Toolbar(Powder_Toolbar, 1);
   }
   push_kit::Set_Window_Icon(0, "graviel_icon");
+  // The kit's handlers reach the run's job through the current one, this job from here on.
+  Current_Graviel = &G;
   push_kit::Set_Dispatcher([](int id) {
-    if (!rw_control(id) && id == Exit_Command) shutdown_check();
+    if (!rw_control(*Current_Graviel, id) && id == Exit_Command) shutdown_check();
   });
-  push_kit::Set_Mouse_Handler(main_window_mouse);
+  push_kit::Set_Mouse_Handler([](const platform::Event& e) { main_window_mouse(*Current_Graviel, e); });
   push_kit::Set_Dialog_Handler([](const platform::Event& e) {
     if (e.type != platform::Event_Push_Button) return;
     stop_box_button(e.dialog, e.value);
@@ -298,7 +302,7 @@ bool names_command_file(const std::vector<std::string>& args) {
   return a.size() >= 4 && a.compare(a.size() - 4, 4, ".cmd") == 0;
 }
 
-int graviel_main(const std::vector<std::string>& args) {
+int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
   // A command file runs unattended from the first step of the start-up on.
   std::optional<Batch_Mode> unattended;
   if (names_command_file(args)) {
@@ -311,13 +315,21 @@ int graviel_main(const std::vector<std::string>& args) {
     start_up();
     command_line_text.clear();
     for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + command_line_item(args[i]);
-    ligne_commande();
-    if (!run_Graviel_by_command_line) rw_main();
+    ligne_commande(G);
+    if (!run_Graviel_by_command_line) rw_main(G);
   } catch (const Program_Stop&) {
     // A command file that ran to its end stops the program as a success.
     return run_graviel_by_command_file && command_file_ok ? 0 : 1;
   }
   return 0;
+}
+
+int graviel_main(const std::vector<std::string>& args) {
+  auto job = std::make_unique<Graviel_Job>();
+  Current_Graviel = job.get();
+  const int status = graviel_main(*job, args);
+  Current_Graviel = nullptr;
+  return status;
 }
 
 }  // namespace graviel

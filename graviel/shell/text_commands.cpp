@@ -12,6 +12,7 @@
 #include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -130,89 +131,89 @@ void quit_housekeeping() {
   }
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = {
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
       {803,
-       [] {
+       [](Graviel_Job&) {
          legend_filename.write = !legend_filename.write;
          log_line(legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
          update_menu_item(803, legend_filename.write ? Item_Checked : 0);
          legend_PRF_filename.write = legend_filename.write;
          dessin();
        }},
-      {801, reflexion_text_command},
+      {801, [](Graviel_Job&) { reflexion_text_command(); }},
       {804,
-       [] {
+       [](Graviel_Job&) {
          log_line(" Enter X, Y, main legends");
          dialog_box_legende();
          if (change_legende) dessin();
        }},
       {805,
-       [] {
+       [](Graviel_Job&) {
          dialog_box_write_grad();
          log_line("> Write or not graduations: ");
          log_line(grad_X.write ? " . on X axis: Y" : " . on X axis: N");
          log_line(grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
        }},
       {820,
-       [] {
+       [](Graviel_Job&) {
          log_line(" > Change X_axis, Y_axis, main legend positions and rotation");
          select_legends_positions();
          if (click_on_ok) dessin();
        }},
       {806,
-       [] {
+       [](Graviel_Job&) {
          write_neg_grad = !write_neg_grad;
          log_line(write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
          dessin();
        }},
       {807,
-       [] {
+       [](Graviel_Job&) {
          colour_command(legend_main, "Select color for main legend text:", " > Select main legend color:",
                         "> Select main legend color: ");
        }},
       {808,
-       [] {
+       [](Graviel_Job&) {
          colour_command(legend_X,
                         "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: ");
        }},
       {809,
-       [] {
+       [](Graviel_Job&) {
          colour_command(legend_Y,
                         "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: ");
        }},
       {810,
-       [] {
+       [](Graviel_Job&) {
          colour_command(grad_X, "Select color for X graduations text:", " > Select X graduations color:",
                         "> Select X graduations color");
        }},
       {811,
-       [] {
+       [](Graviel_Job&) {
          colour_command(grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
                         "> Select Y graduations color: ");
        }},
       {812,
-       [] {
+       [](Graviel_Job&) {
          colour_command(indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
                         "> Select (hkl) indices color: ");
        }},
-      {813, [] { font_command(legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
-      {814, [] { font_command(legend_X, true, "Select a font for X legend text: ", nullptr); }},
-      {815, [] { font_command(legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
-      {816, [] { font_command(grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
-      {817, [] { font_command(grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
+      {813, [](Graviel_Job&) { font_command(legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
+      {814, [](Graviel_Job&) { font_command(legend_X, true, "Select a font for X legend text: ", nullptr); }},
+      {815, [](Graviel_Job&) { font_command(legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
+      {816, [](Graviel_Job&) { font_command(grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
+      {817, [](Graviel_Job&) { font_command(grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
       {818,
-       [] { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
+       [](Graviel_Job&) { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
-       [] { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
+       [](Graviel_Job&) { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
       {1122,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Display Graviel settings (Graviel.set file)");
          if (calc_services.show_file_window)
            calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
        }},
       {1124,
-       [] {
+       [](Graviel_Job&) {
          help_files = !help_files;
          log_line(help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
          update_menu_item(1124, help_files ? Item_Checked : 0);

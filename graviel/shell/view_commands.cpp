@@ -18,6 +18,7 @@
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -232,11 +233,11 @@ void move_plot_range(int id) {
   dessin();
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = [] {
-    std::vector<std::pair<int, std::function<void()>>> c = {
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = [] {
+    std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> c = {
         {201,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Focus on plot:");
            if (Npat >= 1) {
              dialog_box_focus();
@@ -245,115 +246,115 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
            }
          }},
         {203,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Zero shift on 2theta: constant, COS, SIN");
            dialog_box_zero_shifts();
          }},
         {204,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Shifts X and Y values with respect to the first pattern");
            dialog_box_shifts();
          }},
-        {205, offsets_command},
+        {205, [](Graviel_Job&) { offsets_command(); }},
         {210,
-         [] {
+         [](Graviel_Job&) {
            dialog_box_3dlines_step();
            if (!click_on_ok) return;
            log_line(lines_3d ? "> Plot 3d lines: step = " + std::to_string(lines3D_step) : "> Don't plot 3d lines");
            dessin();
          }},
-        {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
+        {209, [](Graviel_Job&) { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
         {211,
-         [] {
+         [](Graviel_Job&) {
            toggle(plot_in_positive_order, "> Change plot order: => positive order ",
                   "> Change plot order: => negative order ");
          }},
         {212,
-         [] {
+         [](Graviel_Job&) {
            dialog_box_frame_width();
            if (click_on_ok) frame_width = frame_width_set;  // the width the next drawing uses
            log_line("> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
            if (click_on_ok) dessin();
          }},
         {213,
-         [] {
+         [](Graviel_Job&) {
            trace_sigma = !trace_sigma;
            log_line(trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
            update_menu_item(213, trace_sigma ? Item_Checked : 0);
            dessin();
          }},
-        {214, [] { frame_step(0.01); }},
-        {215, [] { frame_step(-0.01); }},
-        {216, excluded_regions_command},
+        {214, [](Graviel_Job&) { frame_step(0.01); }},
+        {215, [](Graviel_Job&) { frame_step(-0.01); }},
+        {216, [](Graviel_Job&) { excluded_regions_command(); }},
         {218,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Draw an horizontal line (Y constant):");
            click_on_ok = false;
            select_xy_line_value("Y");
            if (click_on_ok) dessin();
          }},
         {219,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Draw a vertical line (X constant):");
            click_on_ok = false;
            select_xy_line_value("X");
            if (click_on_ok) dessin();
          }},
-        {302, [] { y_scale_case(scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
-        {303, [] { y_scale_case(scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
-        {304, [] { y_scale_case(scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
-        {305, [] { y_scale_case(scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
+        {302, [](Graviel_Job&) { y_scale_case(scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
+        {303, [](Graviel_Job&) { y_scale_case(scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
+        {304, [](Graviel_Job&) { y_scale_case(scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
+        {305, [](Graviel_Job&) { y_scale_case(scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
         {306,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Select number of X and Y graduations");
            dialog_box_graduations();
          }},
-        {307, grid_command},
-        {308, colour_of_patterns},
-        {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
-        {310, [] { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
+        {307, [](Graviel_Job&) { grid_command(); }},
+        {308, [](Graviel_Job&) { colour_of_patterns(); }},
+        {309, [](Graviel_Job&) { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
+        {310, [](Graviel_Job&) { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
         {311,
-         [] {
+         [](Graviel_Job&) {
            feature_command("> Change pen width:", "pen width", modif_pattern_pen_width, dialog_box_select_pen_width);
          }},
         {316,
-         [] {
+         [](Graviel_Job&) {
            dialog_box_frame_features();
            if (click_on_ok) dessin();
          }},
         {312,
-         [] {
+         [](Graviel_Job&) {
            colour_command("> Change background color:", "Select color for background:", back_screen_color);
          }},
         {313,
-         [] {
+         [](Graviel_Job&) {
            colour_command("> Change color of the background text:", "Select color for background text:",
                           back_text_color);
          }},
         {314,
-         [] {
+         [](Graviel_Job&) {
            colour_command("> Change color of the background plot area:", "Select color for plot area:",
                           back_plot_color);
          }},
-        {315, [] { colour_command("> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
+        {315, [](Graviel_Job&) { colour_command("> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
         {702,
-         [] {
+         [](Graviel_Job&) {
            log_line("> Plot an horizontal line as Yobs-Ycalc = 0");
            plot_zero_difference = !plot_zero_difference;
            dessin();
          }},
-        {703, reload_rietveld},
+        {703, [](Graviel_Job&) { reload_rietveld(); }},
         {704,
-         [] {
+         [](Graviel_Job&) {
            toggle(plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
          }},
-        {705, dialog_box_tics_positions},
-        {706, [] { toggle(colored_tics, nullptr, nullptr); }},
-        {707, [] { toggle(plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
+        {705, [](Graviel_Job&) { dialog_box_tics_positions(); }},
+        {706, [](Graviel_Job&) { toggle(colored_tics, nullptr, nullptr); }},
+        {707, [](Graviel_Job&) { toggle(plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };
-    c.push_back({2017, open_profile_file});
+    c.push_back({2017, [](Graviel_Job&) { open_profile_file(); }});
     for (int id = 2001; id <= 2012; ++id)
-      if (id != 2007) c.push_back({id, [id] { move_plot_range(id); }});
+      if (id != 2007) c.push_back({id, [id](Graviel_Job&) { move_plot_range(id); }});
     return c;
   }();
   return cases;

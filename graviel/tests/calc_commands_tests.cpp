@@ -78,31 +78,35 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
 }
 
 TEST(Calc_Commands, Change_To_D_Asks_Each_Missing_Wavelength_And_Converts_Once) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script().dialog(3551, {{102, "1.5"}}, 1).dialog(3551, {{102, "2.0"}}, 1));
   load(1, {20, 40, 60}, {1, 2, 3});
   load(2, {30, 50}, {4, 5});
-  ASSERT_TRUE(rw_control(504));
+  ASSERT_TRUE(rw_control(G, 504));
   EXPECT_EQ(X_space, 3);
   const double t1[] = {20, 40, 60};
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(X(i + 1, 1), 1.5 / (2 * std::sin(t1[i] * pi / 360)), 1e-9);
   EXPECT_NEAR(X(2, 2), 2.0 / (2 * std::sin(50 * pi / 360)), 1e-9);
   const double d = X(1, 1);
-  ASSERT_TRUE(rw_control(504));  // already in d: nothing is converted again
+  ASSERT_TRUE(rw_control(G, 504));  // already in d: nothing is converted again
   EXPECT_DOUBLE_EQ(X(1, 1), d);
   EXPECT_EQ(dialogs_shown(3551), 2);
-  ASSERT_TRUE(rw_control(503));  // d to Q needs no constant
+  ASSERT_TRUE(rw_control(G, 503));  // d to Q needs no constant
   EXPECT_EQ(X_space, 2);
   EXPECT_NEAR(X(1, 1), 4 * pi * std::sin(20 * pi / 360) / 1.5, 1e-9);
-  ASSERT_TRUE(rw_control(502));  // back to 2theta
+  ASSERT_TRUE(rw_control(G, 502));  // back to 2theta
   EXPECT_EQ(X_space, 1);
   EXPECT_NEAR(X(3, 1), 60.0, 1e-9);
 }
 
 TEST(Calc_Commands, Cancelled_Wavelength_Leaves_Every_Pattern_And_The_Space) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script().dialog(3551, {{102, "1.5"}}, 2));  // a second question would fail the script
   load(1, {20, 40}, {1, 2});
   load(2, {30, 50}, {4, 5});
-  ASSERT_TRUE(rw_control(506));
+  ASSERT_TRUE(rw_control(G, 506));
   EXPECT_EQ(X_space, 1);
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
   EXPECT_DOUBLE_EQ(X(2, 2), 50.0);
@@ -110,7 +114,7 @@ TEST(Calc_Commands, Cancelled_Wavelength_Leaves_Every_Pattern_And_The_Space) {
   begin(Script().dialog(3551, {{102, "0.05"}}, 1));
   load(1, {0.5, 0.25}, {1, 2});
   X_space = 5;
-  ASSERT_TRUE(rw_control(502));
+  ASSERT_TRUE(rw_control(G, 502));
   EXPECT_EQ(X_space, 5);
   EXPECT_DOUBLE_EQ(X(1, 1), 0.5);
 }
@@ -167,35 +171,41 @@ TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
 }
 
 TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script());
   load(1, {1, 2, 3}, {10, 20, 30});
   load(2, {1, 2, 3}, {1, 2, 4});
-  ASSERT_TRUE(rw_control(601));
+  ASSERT_TRUE(rw_control(G, 601));
   ASSERT_EQ(sup, 1);
   EXPECT_TRUE(background_search);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), Y(i, 1) + Y(i, 2), 1e-9);
   sup = 0;
-  ASSERT_TRUE(rw_control(603));
+  ASSERT_TRUE(rw_control(G, 603));
   ASSERT_EQ(sup, 1);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), 0.5 * (Y(i, 1) + Y(i, 2)), 1e-9);
 }
 
 TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script(), 3);
   load(1, {1, 2}, {10, 20});
   load(2, {1, 2}, {1, 2});
   ASSERT_EQ(sup_file, 0);
-  ASSERT_TRUE(rw_control(601));
+  ASSERT_TRUE(rw_control(G, 601));
   EXPECT_EQ(sup, 0);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
 TEST(Calc_Commands, Multiply_Stops_At_The_First_Cancel) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script().dialog(3613, {{102, "2"}, {104, "3"}}, 1).dialog(3613, {}, 2));
   load(1, {1, 2}, {10, 20});
   load(2, {1, 2}, {1, 2});
   load(3, {5, 6}, {7, 8});
-  ASSERT_TRUE(rw_control(604));
+  ASSERT_TRUE(rw_control(G, 604));
   EXPECT_DOUBLE_EQ(X(2, 1), 4.0);
   EXPECT_DOUBLE_EQ(Y(2, 1), 60.0);
   EXPECT_DOUBLE_EQ(X(2, 2), 2.0);
@@ -270,10 +280,12 @@ TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
 }
 
 TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // NO to "Fit all points ?", then the points 2 and 4 (off the line) left out.
   begin(Script().dialog(3610, {}, 7).dialog(Fit_Points_Dialog, {{102, "0"}, {104, "0"}}, 1));
   load(1, {1, 2, 3, 4, 5}, {3, 50, 7, -40, 11});
-  ASSERT_TRUE(rw_control(626));
+  ASSERT_TRUE(rw_control(G, 626));
   for (int i : {1, 3, 5}) EXPECT_EQ(fit_point(i), 1);
   EXPECT_EQ(fit_point(2), 0);
   EXPECT_EQ(fit_point(4), 0);
@@ -283,44 +295,50 @@ TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
 }
 
 TEST(Calc_Commands, Enter_Wavelength_Same_For_All_Drawn_Patterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "1.2"}}, 1));
   load(1, {1}, {1});
   load(2, {1}, {1});
   load(3, {1}, {1});
   trace_pattern(2) = 0;
   nb_pattern_to_plot = 2;
-  ASSERT_TRUE(rw_control(501));
+  ASSERT_TRUE(rw_control(G, 501));
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.2);
   EXPECT_DOUBLE_EQ(longueur_d_onde(2), 0.0);  // hidden: not given
   EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.2);
 }
 
 TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script().dialog(3620, {}, 2));
   load(1, {1, 2}, {1, 2});
   load(2, {1, 2}, {1, 2});
-  ASSERT_TRUE(rw_control(401));  // two drawn: nothing after the log line
+  ASSERT_TRUE(rw_control(G, 401));  // two drawn: nothing after the log line
   EXPECT_EQ(dialogs_shown(3620), 0);
   nb_pattern_to_plot = 1;
-  ASSERT_TRUE(rw_control(401));
+  ASSERT_TRUE(rw_control(G, 401));
   EXPECT_FALSE(peak_search);
   EXPECT_FALSE(peaks_search_on);
   EXPECT_EQ(Npat, 2);
 }
 
 TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script());
   load(1, {1, 2}, {1, 2});
   integration = corvek_calcul = true;
   selected_points_number = 3;
-  ASSERT_TRUE(rw_control(405));
+  ASSERT_TRUE(rw_control(G, 405));
   EXPECT_TRUE(create_Background);
   EXPECT_FALSE(select_points || integration || corvek_calcul);
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_TRUE(background_search);
   EXPECT_FALSE(peak_search);
   BG_num = 4;
-  ASSERT_TRUE(rw_control(407));
+  ASSERT_TRUE(rw_control(G, 407));
   EXPECT_TRUE(select_points);
   EXPECT_FALSE(create_Background);
   EXPECT_EQ(BG_num, 0);
@@ -330,13 +348,15 @@ TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
 }
 
 TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script());
   load(1, {1, 2}, {1, 2});
   selected_points_number = 4;
   BG_num = 3;
   select_points = true;
   peak_search = true;
-  ASSERT_TRUE(rw_control(417));
+  ASSERT_TRUE(rw_control(G, 417));
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(BG_num, 0);
   EXPECT_FALSE(select_points);
@@ -345,6 +365,8 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
 }
 
 TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("integ");
   const graviel_test::fs::path here = graviel_test::fs::current_path();
   graviel_test::fs::current_path(dir);
@@ -357,7 +379,7 @@ TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
     for (int run = 0; run < 2; ++run) {
       begin(Script());
       load(1, {1, 2, 3}, {1, 2, 3}, c.title);
-      ASSERT_TRUE(rw_control(611));
+      ASSERT_TRUE(rw_control(G, 611));
       EXPECT_TRUE(integration);
       close_integration_file();
     }
@@ -370,14 +392,16 @@ TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
 }
 
 TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(Script().box());
   load(1, {1, 2, 3}, {1, 2, 3});
   X_space = 3;
-  ASSERT_TRUE(rw_control(612));
+  ASSERT_TRUE(rw_control(G, 612));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"=> Plot in 2Theta space !"});
   EXPECT_FALSE(corvek_calcul);
   X_space = 1;
-  ASSERT_TRUE(rw_control(612));
+  ASSERT_TRUE(rw_control(G, 612));
   EXPECT_TRUE(corvek_calcul);
   const platform::Menu_Item* save = platform::Resources.menus.at(Main_Menu).item(125);
   ASSERT_NE(save, nullptr);
@@ -386,6 +410,8 @@ TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
 }
 
 TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n13 4\n");
   begin(Script());
@@ -400,7 +426,7 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   AHIGH(1) = 11.5;
   plot_in_excluded_regions = true;
   Y(2, 1) = 99.0;
-  ASSERT_TRUE(rw_control(613));
+  ASSERT_TRUE(rw_control(G, 613));
   ASSERT_EQ(Npat, 1);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0);
   EXPECT_EQ(nombre_de_regions_exclues, 1);
@@ -412,6 +438,8 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
 }
 
 TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("peaks");
   const graviel_test::fs::path here = graviel_test::fs::current_path();
   graviel_test::fs::current_path(dir);
@@ -435,7 +463,7 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   data_file(1).name = (dir / "sim.dat").string();
   Lecture_ok = true;
   dessin();  // the plot on screen gives the searched range
-  ASSERT_TRUE(rw_control(401));
+  ASSERT_TRUE(rw_control(G, 401));
   EXPECT_TRUE(click_on_ok);
   EXPECT_TRUE(peak_search);
   ASSERT_EQ(nb_peaks, 2);

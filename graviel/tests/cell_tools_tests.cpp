@@ -30,6 +30,8 @@ double volume(double a, double b, double c, double al, double be, double ga) {
 }
 
 TEST(GravielCellTools, VolumesOfTypedCells) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::vector<std::string> cell;
     std::string volume;  // the F15.3 figure of the message, empty when refused silently
@@ -47,7 +49,7 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
     s.dialog(Dialog, cell(c.cell), 1);
     if (shown) s.box();
     graviel_test::start(std::move(s));
-    rw_control(1007);
+    rw_control(G, 1007);
     const std::vector<std::string> boxes = graviel_test::box_texts();
     ASSERT_EQ(boxes.size(), shown ? 1u : 0u) << c.cell[0];
     if (!shown) continue;
@@ -61,14 +63,16 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
 }
 
 TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script());
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_info");
   fs::current_path(dir);
   pcr_space_group = {};
-  rw_control(1004);  // no group read: nothing
+  rw_control(G, 1004);  // no group read: nothing
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", pcr_space_group);
-  rw_control(1004);
+  rw_control(G, 1004);
   fs::current_path(here);
   std::ifstream in(dir / "sg.out");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -85,6 +89,8 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
 // turn, close both windows and leave no sg.out behind; a cancelled entry ends the tool with the
 // windows kept.
 TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   constexpr int OK = 1, Cancel = 2, Sg = 3106;
   platform::Script s;
   s.dialog(Sg, {{102, "P 21/c"}}, OK).dialog(Sg, {{102, " 225"}}, OK).dialog(Sg, {{102, ""}}, OK);
@@ -100,7 +106,7 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
     if (opened) opened(w);
     if (w.title == "Space group infos (sg.out):" && !w.text.empty()) shown.push_back(w.text);
   };
-  ASSERT_TRUE(rw_control(1005));
+  ASSERT_TRUE(rw_control(G, 1005));
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
   EXPECT_EQ(sg_prompt_window, 0);
   EXPECT_EQ(sg_info_window, 0);
@@ -109,7 +115,7 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   EXPECT_NE(shown[1].find("Number of Space group: 225"), std::string::npos) << shown[1].substr(0, 300);
 
   // Cancelled after one description: the tool ends, the windows stay, sg.out is removed.
-  ASSERT_TRUE(rw_control(1005));
+  ASSERT_TRUE(rw_control(G, 1005));
   platform::backend().window_opened = opened;
   fs::current_path(here);
   EXPECT_FALSE(fs::exists(dir / "sg.out"));

@@ -75,6 +75,8 @@ std::vector<Point> read_back(const path& p) {
 }
 
 TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdfile");
   const auto pts = sample(20.0, 0.5, 41, peak);
   write_xy(dir / "Run.xy", pts);
@@ -83,7 +85,7 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
                                                 "\noffset_x 0.05\nMULTIPLY_Y 2\nMULTIPLY_Y abc\nWAVE\n"
                                                 "TRANSF_2THETA_TO_D\nSAVE_AS_XY\n");
   begin(Script());
-  run_command_file((dir / "job.cmd").string());
+  run_command_file(G, (dir / "job.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   const auto back = read_back(dir / "Run_gvl.xy");
@@ -96,6 +98,8 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
 }
 
 TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdsub");
   const auto a = sample(10.0, 1.0, 11, peak), b = sample(10.0, 1.0, 11, line);
   write_xy(dir / "a.xy", a);
@@ -108,7 +112,7 @@ TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
     graviel_test::write_file(dir / "sub.cmd", "SUBSTRACT " + (dir / "a.xy").string() + " " +
                                                   (dir / "b.xy").string() + " 1" + c.factor + "\n");
     begin(Script());
-    run_command_file((dir / "sub.cmd").string());
+    run_command_file(G, (dir / "sub.cmd").string());
     EXPECT_TRUE(graviel_test::box_texts().empty());
     EXPECT_EQ(Npat, 0);
     const auto back = read_back(dir / "a_substract.xy");
@@ -121,12 +125,14 @@ TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
 }
 
 TEST(Command_File, Conversions_With_And_Without_To_Agree) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdtransf");
   write_xy(dir / "s.xy", {{0.2, 1}, {0.4, 2}, {0.5, 3}});
   for (const char* k : {"TRANSF_S_TO_STL", "TRANSF_S_STL"}) {
     graviel_test::write_file(dir / "t.cmd", "FILE " + (dir / "s.xy").string() + " 1\n" + k + "\n");
     begin(Script());
-    run_command_file((dir / "t.cmd").string());
+    run_command_file(G, (dir / "t.cmd").string());
     ASSERT_EQ(Npat, 1) << k;
     EXPECT_NEAR(X(1, 1), 0.1, 1e-12) << k;  // sin theta/lambda = s / 2
     EXPECT_NEAR(X(3, 1), 0.25, 1e-12) << k;
@@ -136,6 +142,8 @@ TEST(Command_File, Conversions_With_And_Without_To_Agree) {
 // A command file runs unattended: its messages go to standard error with the file and the line,
 // never into a box, and an error ends the run as failed.
 TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmderr");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
@@ -162,7 +170,7 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
     graviel_test::write_file(dir / "bad.cmd", load + c.second_line + "\nMULTIPLY_Y 3\n");
     begin(Script());  // a box would fail the test: the script answers none
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_command_file(cmd)) << c.second_line;
+    EXPECT_FALSE(run_command_file(G, cmd)) << c.second_line;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(command_file_ok);
     const std::string where = " (" + cmd + ", line 2)";
@@ -179,16 +187,18 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
 }
 
 TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdempty");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "e.cmd", "FILE " + (dir / "a.xy").string() +
                                               " 1\n! a comment\nSHIFT_X 0\nMULTIPLY_X 2\n\nMULTIPLY_X 5\n");
   begin(Script());
-  EXPECT_TRUE(run_command_file((dir / "e.cmd").string()));
+  EXPECT_TRUE(run_command_file(G, (dir / "e.cmd").string()));
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);  // shifted by nothing, doubled once
   begin(Script());
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_command_file((dir / "missing.cmd").string()));
+  EXPECT_FALSE(run_command_file(G, (dir / "missing.cmd").string()));
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string missing = (dir / "missing.cmd").string();
   EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
@@ -197,6 +207,8 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
 // A command file that is there but is no file says what it is; a FIFO is not opened (it would
 // wait for a writer).
 TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdnofile");
   fs::create_directory(dir / "folder.cmd");
   ASSERT_EQ(::mkfifo((dir / "fifo.cmd").c_str(), 0600), 0);
@@ -215,26 +227,30 @@ TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
     const std::string name = (dir / c.name).string();
     begin(Script());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_command_file(name)) << c.name;
+    EXPECT_FALSE(run_command_file(G, name)) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "graviel: ! " + name + " " + c.what + " ! (" + name + ")\n");
   }
   fs::remove_all(dir);
 }
 
 TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdshift");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   write_xy(dir / "b.xy", sample(10.0, 1.0, 5, peak));
   graviel_test::write_file(dir / "s.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE " + (dir / "b.xy").string() +
                                               " 1\nSHIFT_Y 0\nSHIFT_Y 10\n");
   begin(Script());
-  run_command_file((dir / "s.cmd").string());
+  run_command_file(G, (dir / "s.cmd").string());
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(Y(3, 1), line(12.0));
   EXPECT_DOUBLE_EQ(Y(3, 2), peak(12.0) + 10.0);
 }
 
 TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdmain");
   write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "ok.cmd", "FILE " + (dir / "m.xy").string() + " 1\nMULTIPLY_Y 3\nSAVE_AS_XY\n");
@@ -254,7 +270,7 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
     if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
     run_graviel_by_command_file = false;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(graviel_main({(dir / c.file).string()}), c.status) << c.file;
+    EXPECT_EQ(graviel_main(G, {(dir / c.file).string()}), c.status) << c.file;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
     EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
@@ -269,11 +285,13 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
 }
 
 TEST(Command_File, Postscript_Export_Writes_The_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdeps");
   write_xy(dir / "p.xy", sample(20.0, 0.5, 41, peak));
   graviel_test::write_file(dir / "x.cmd", "FILE " + (dir / "p.xy").string() + " 1\nEPS\n");
   begin(Script());
-  run_command_file((dir / "x.cmd").string());
+  run_command_file(G, (dir / "x.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
   std::ifstream in(dir / "p.eps");
   std::string first;
@@ -410,6 +428,8 @@ TEST(Command_File, A_Signal_Leaves_No_Temporary_File) {
 // A command file whose lines end in lone carriage returns (old Mac files), or in CR LF after a
 // byte-order mark, runs all its commands as one with LF line ends does.
 TEST(Command_File, Lone_Carriage_Returns_End_Lines_And_A_Byte_Order_Mark_Is_Skipped) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdends");
   write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
   const std::string file = "FILE " + (dir / "m.xy").string() + " 1";
@@ -419,7 +439,7 @@ TEST(Command_File, Lone_Carriage_Returns_End_Lines_And_A_Byte_Order_Mark_Is_Skip
     fs::remove(dir / "m_gvl.xy");
     graviel_test::write_file(dir / "mac.cmd", text);
     begin(Script());
-    EXPECT_TRUE(run_command_file((dir / "mac.cmd").string()));
+    EXPECT_TRUE(run_command_file(G, (dir / "mac.cmd").string()));
     EXPECT_TRUE(graviel_test::box_texts().empty());
     const auto back = read_back(dir / "m_gvl.xy");
     ASSERT_EQ(back.size(), 5u);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/menu_state.h"
@@ -49,6 +51,19 @@ inline void write_file(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
 }
+
+// The test's own job of the program (on the heap), the windowing callbacks' current one while it
+// lives.
+struct Test_Job {
+  std::unique_ptr<graviel::Graviel_Job> job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
+  Test_Job() { graviel::Current_Graviel = &G; }
+  ~Test_Job() {
+    if (graviel::Current_Graviel == &G) graviel::Current_Graviel = nullptr;
+  }
+  Test_Job(const Test_Job&) = delete;
+  Test_Job& operator=(const Test_Job&) = delete;
+};
 
 // The program in its start-up state with the given limits and no settings file.
 inline void start(platform::Script script, int max_patterns = 6, int max_points = 200, int max_refl = 100) {
@@ -142,15 +157,15 @@ inline std::vector<std::string> box_texts() {
 
 // A click of mouse button which (1 left, 3 right) at window fraction (fx, fy) of the main plot,
 // fy from the bottom.
-inline void button(int which, double fx, double fy) {
+inline void button(graviel::Graviel_Job& G, int which, double fx, double fy) {
   platform::Event e;
   e.value = which;
   e.x = fx;
   e.y = 1.0 - fy;
   e.type = platform::Event_Mouse_Down;
-  graviel::main_window_mouse(e);
+  graviel::main_window_mouse(G, e);
   e.type = platform::Event_Mouse_Up;
-  graviel::main_window_mouse(e);
+  graviel::main_window_mouse(G, e);
 }
 
 // The lines of the text window of handle (none when it is closed).

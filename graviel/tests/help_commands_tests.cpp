@@ -29,6 +29,8 @@ struct Help_Commands : ::testing::Test {
 };
 
 TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script());
   const std::pair<int, const char*> guides[] = {{1101, "graviel.ins"}, {1103, "tavrel.ins"}, {1108, "wdicvol04.ins"},
                                                 {1109, "treor.ins"},   {1110, "ito.ins"},    {1111, "Nimrax.inf"},
@@ -37,7 +39,7 @@ TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
   for (const auto& [id, name] : guides) {
     graviel_test::write_file(dir / "docs" / name, "guide\n");
     const std::size_t before = platform::Scripted.of("process").size();
-    ASSERT_TRUE(rw_control(id)) << id;
+    ASSERT_TRUE(rw_control(G, id)) << id;
     const std::vector<platform::Record> runs = platform::Scripted.of("process");
     ASSERT_EQ(runs.size(), before + 1) << id;
     EXPECT_EQ(runs.back().argv, (std::vector<std::string>{"myedit", (dir / "docs" / name).string()})) << id;
@@ -46,16 +48,20 @@ TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
 }
 
 TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().box());
-  rw_control(1109);
+  rw_control(G, 1109);
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{(dir / "docs" / "treor.ins").string() + " doesn't exist !"}));
 }
 
 TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().box());
   ::unsetenv("GRAVIEL");
-  rw_control(1123);
+  rw_control(G, 1123);
   const std::vector<platform::Record> boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Graviel");

@@ -41,18 +41,18 @@ inline bool show_for_clicks(const std::filesystem::path& p, int format) {
 inline double frac_x(double x) { return graviel::frame_left + (x - graviel::first_X) * graviel::coef_gr_X; }
 inline double frac_y(double y) { return graviel::frame_bottom - (y - graviel::first_y) * graviel::coef_gr_Y; }
 
-inline void mouse(int type, double fx, double fy, int button = 1) {
+inline void mouse(graviel::Graviel_Job& G, int type, double fx, double fy, int button = 1) {
   platform::Event e;
   e.type = type;
   e.value = button;
   e.x = fx;
   e.y = 1.0 - fy;
-  graviel::main_window_mouse(e);
+  graviel::main_window_mouse(G, e);
 }
 
-inline void click(double fx, double fy) {
-  mouse(platform::Event_Mouse_Down, fx, fy);
-  mouse(platform::Event_Mouse_Up, fx, fy);
+inline void click(graviel::Graviel_Job& G, double fx, double fy) {
+  mouse(G, platform::Event_Mouse_Down, fx, fy);
+  mouse(G, platform::Event_Mouse_Up, fx, fy);
 }
 
 inline std::vector<std::string> window_lines() { return lines_of(graviel::hkl_info_window); }

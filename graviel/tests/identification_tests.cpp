@@ -103,6 +103,8 @@ std::string expected_line(int k, const Reflection& r) {
 }
 
 TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
@@ -114,7 +116,7 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   ASSERT_GT(alone, 0);
   const double tick_y = frac_y(Y(1, 4));
 
-  click(frac_x(refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
+  click(G, frac_x(refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
   std::vector<std::string> lines = window_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(alone, refl[static_cast<std::size_t>(alone - 1)]));
@@ -137,7 +139,7 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   ASSERT_GT(refl[2].x - refl[1].x, 2.0 * tol);
   const int pair = 1;
   const double mid = 0.5 * (refl[static_cast<std::size_t>(pair - 1)].x + refl[static_cast<std::size_t>(pair)].x);
-  click(frac_x(mid), tick_y);
+  click(G, frac_x(mid), tick_y);
   lines = window_lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], expected_line(pair, refl[static_cast<std::size_t>(pair - 1)]));
@@ -160,11 +162,11 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   }
   // A chosen entry only shows what was named: the dispatcher passes over it.
   const std::size_t boxes = graviel_test::box_texts().size();
-  EXPECT_FALSE(rw_control(Plot_Popup_Menu + 1));
+  EXPECT_FALSE(rw_control(G, Plot_Popup_Menu + 1));
   EXPECT_EQ(graviel_test::box_texts().size(), boxes);
 
   // Above the tick row nothing is named; the window keeps its lines.
-  click(frac_x(mid), tick_y - 3 * critere_y);
+  click(G, frac_x(mid), tick_y - 3 * critere_y);
   EXPECT_EQ(window_lines().size(), 3u);
   EXPECT_EQ(popup_item_count, 0);
 
@@ -172,12 +174,14 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   n_excluded = 1;
   ALOW(1) = mid - tol;
   AHIGH(1) = mid + tol;
-  click(frac_x(mid), tick_y);
+  click(G, frac_x(mid), tick_y);
   EXPECT_EQ(window_lines().size(), 3u);
   n_excluded = 0;
 }
 
 TEST(GravielIdentification, MovingOverATickHighlightsIt) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
@@ -195,37 +199,39 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   const int k = lone_tick(refl, Critere_x / coef_gr_X);
   ASSERT_GT(k, 0);
   const Reflection& r = refl[static_cast<std::size_t>(k - 1)];
-  mouse(platform::Event_Mouse_Move, frac_x(r.x), tick_y);
+  mouse(G, platform::Event_Mouse_Move, frac_x(r.x), tick_y);
   EXPECT_EQ(tmp_integer, 1);
   EXPECT_FALSE(highlighted(before).empty());
   EXPECT_TRUE(window_lines().empty());  // a move lists nothing
   EXPECT_EQ(popup_item_count, 0);
   // Away from every tick nothing is drawn and the record stays.
   const std::size_t after = d.primitives.size();
-  mouse(platform::Event_Mouse_Move, frac_x(r.x), frame_top + 0.01);
+  mouse(G, platform::Event_Mouse_Move, frac_x(r.x), frame_top + 0.01);
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), r.x);
 }
 
 TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   show(prf, refl[0].x - 1.0, 30.0);
   const double y1 = Y(1, 1);
   Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
-  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(1, 1), -777.0);  // the file did not change
   fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
-  mouse(platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
+  mouse(G, platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
   EXPECT_EQ(Y(1, 1), -777.0);
-  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(1, 1), y1);
   EXPECT_EQ(Npat, 4);
   EXPECT_EQ(nb_pattern_to_plot, 4);
   Y(1, 1) = -777.0;
-  mouse(platform::Event_Mouse_Move, 0.5, 0.5);  // once only
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);  // once only
   EXPECT_EQ(Y(1, 1), -777.0);
 }
 
@@ -237,14 +243,16 @@ std::vector<std::string> file_lines(const fs::path& p) {
 }
 
 TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   show(prf, 20.0, 10.0, platform::Script().box());
   const fs::path here = fs::current_path();
   fs::current_path(prf.parent_path());
-  rw_control(701);
-  rw_control(802);
+  rw_control(G, 701);
+  rw_control(G, 802);
   fs::current_path(here);
   std::vector<int> inside;
   for (std::size_t k = 0; k < refl.size(); ++k)

@@ -48,6 +48,8 @@ TEST(GravielInfoWindows, BackgroundAndPeakLists) {
 }
 
 TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script(), 6, 50, 10);
   file_infos_window = 0;
   Npat = 1;
@@ -59,7 +61,7 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   calcul_extrema();
   X_space = 1;
   data_2theta = true;
-  rw_control(116);
+  rw_control(G, 116);
   const std::vector<std::string> l = lines_of(file_infos_window);
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(platform::window(file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");

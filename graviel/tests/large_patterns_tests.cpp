@@ -122,6 +122,8 @@ TEST(GravielLargePatterns, AMillionPointsLoadWithoutASettingsChange) {
 }
 
 TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("large_cmd");
   struct Case {
     Layout layout;
@@ -143,7 +145,7 @@ TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
                                                   (dir / "small.dat").string() + "\n");
     start_as_without_settings();
     testing::internal::CaptureStderr();
-    const bool ok = run_command_file((dir / "job.cmd").string());
+    const bool ok = run_command_file(G, (dir / "job.cmd").string());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ok) << err;
     EXPECT_EQ(err, "");
@@ -158,6 +160,8 @@ TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
 // Where the store cannot grow (no memory, or a count beyond any pattern's), the load fails with
 // the box of the file's own count, and the patterns loaded before stay as they were.
 TEST(GravielLargePatterns, WhereTheStoreCannotGrowTheMessageNamesTheFilesCount) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("large_fail");
   struct Case {
     const char* file;
@@ -200,7 +204,7 @@ TEST(GravielLargePatterns, WhereTheStoreCannotGrowTheMessageNamesTheFilesCount) 
   start_as_without_settings();
   Fail_Allocation_Of = "X";
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_command_file((dir / "job.cmd").string()));
+  EXPECT_FALSE(run_command_file(G, (dir / "job.cmd").string()));
   const std::string err = testing::internal::GetCapturedStderr();
   Fail_Allocation_Of.clear();
   EXPECT_NE(err.find("! NPTS = 70000. Please increase MaxPoints"), std::string::npos) << err;

@@ -30,13 +30,15 @@ TEST(GravielLegendDialogs, TextsStoredOnOk) {
 
 // The legend texts are the plot's axis titles: the Text menu's legend command redraws with them.
 TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script().dialog(Legend_Text_Dialog, {{102, "Q (1/A)"}, {104, "Counts"}}, OK));
   nombre_de_points(1) = 3;
   for (int i = 1; i <= 3; ++i) X(i, 1) = i, Y(i, 1) = i;
   trace_pattern(1) = 1;
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   Lecture_ok = true;
-  ASSERT_TRUE(rw_control(804));
+  ASSERT_TRUE(rw_control(G, 804));
   EXPECT_EQ(x_label, "Q (1/A)");
   std::vector<std::string> texts;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)

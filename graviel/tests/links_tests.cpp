@@ -568,6 +568,8 @@ TEST(CommandLine, SuiteProgramsAreFoundBesideTheRunningOne) {
 // Viewers and the browser: quoted and unquoted settings, the remembered files, the CIF file of
 // the control file, the tutorials folder and the messages of blank or missing programs.
 TEST_F(Links, ViewersAndBrowser) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   EXPECT_EQ(viewer_command_line("\"/opt/my viewer/gv\"", "a b.ps"), "\"/opt/my viewer/gv\" a b.ps");
   EXPECT_EQ(viewer_command_line("/usr/bin/gv", "a.ps"), "\"/usr/bin/gv\" a.ps");
 
@@ -593,13 +595,13 @@ TEST_F(Links, ViewersAndBrowser) {
                                   .file((dir / "x.pdf").string());
   platform::Scripted.next = 0;
   launch_appli("PS");
-  rw_control(948);
+  rw_control(G, 948);
   scroll_name.hgl = "h.hgl";
   run_hgl_viewer();
-  rw_control(1131);
+  rw_control(G, 1131);
   run_pdf_reader("graviel.pdf");
   run_pdf_reader("none.pdf");
-  rw_control(944);
+  rw_control(G, 944);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{viewer.string(), (dir / "plot.ps").string()}));
@@ -740,6 +742,8 @@ TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
 // The summary file of a sequential run as curves against the external parameter, the
 // background parameters left out.
 TEST_F(Links, SequentialSummaryFileAsCurves) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin("seqplot", platform::Script{});
   std::string text;
   const double temps[] = {10.0, 20.0, 30.0};
@@ -763,7 +767,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
                                   .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
   platform::Scripted.next = 0;
   legend_X_text.clear();
-  rw_control(919);
+  rw_control(G, 919);
   ASSERT_TRUE(Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
   ASSERT_EQ(Npat, 3 + 4 + 1 - 1);
   const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
@@ -846,6 +850,8 @@ std::string distance_row(const std::string& a, const std::string& b, const std::
 }
 
 TEST_F(Links, SequentialDistancePlot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin("seqdist", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
   const std::string d2[] = {"2.0345(12)", "2.0401(15)"};
@@ -877,10 +883,10 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_EQ(data_title, "dist_(Mn1  - O1_556)");
   EXPECT_EQ(sigma(1), 1);
   // Next on the last distance changes nothing; previous plots the first.
-  rw_control(2019);
+  rw_control(G, 2019);
   EXPECT_EQ(SEQ_dis_list.selected_dist, 2);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
-  rw_control(2018);
+  rw_control(G, 2018);
   EXPECT_EQ(SEQ_dis_list.selected_dist, 1);
   EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
   EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
@@ -895,6 +901,8 @@ std::string reflection_row(int h, int k, int l, int n, double I, double sI, doub
 }
 
 TEST_F(Links, SequentialReflectionPlot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin("seqhkl", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
   for (int b = 0; b < 2; ++b) {
@@ -927,9 +935,9 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_EQ(data_title, "(   0   0   0  \\ k#   1)");
   EXPECT_EQ(y_label, legend_bragg_position);
   // Next on the last changes nothing; previous plots the first reflection's positions.
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
-  rw_control(2013);
+  rw_control(G, 2013);
   EXPECT_EQ(TVSEQ_list.selected_hkl, 1);
   EXPECT_DOUBLE_EQ(Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(Y(2, 1), 36.1);

@@ -168,6 +168,8 @@ namespace fs = std::filesystem;
 // file is chosen, the plot kind asked, and the points loaded as that kind; the kind cannot change
 // while points are shown, and a cancelled question loads nothing.
 TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   constexpr int OK = 1, Cancel = 2;
   const auto dir = graviel_test::scratch("mic_commands");
   graviel_test::write_file(dir / "a.mic", mic_file());
@@ -178,19 +180,19 @@ TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
   s.file((dir / "b.ipc").string()).dialog(Microstructure_Plot_Dialog, {}, Cancel);
   graviel_test::start(std::move(s), 6, 200);
   WHP_plot = ASS_plot = false;
-  ASSERT_TRUE(rw_control(105));
+  ASSERT_TRUE(rw_control(G, 105));
   EXPECT_EQ(Num_file_format, 201);
   ASSERT_EQ(Npat, 1);
   EXPECT_TRUE(ASS_plot && !WHP_plot && file_type.MIC);
   EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);  // beta* / d*2 of the first reflection
   EXPECT_EQ(scroll_name.mic, (dir / "a.mic").string());
   // A Williamson-Hall plot asked while the ASS points are shown: refused, nothing added.
-  ASSERT_TRUE(rw_control(105));
+  ASSERT_TRUE(rw_control(G, 105));
   EXPECT_EQ(graviel_test::box_texts().back(), "WHP and ASS plots can not be mixed: please Reset !!");
   EXPECT_EQ(Npat, 1);
   EXPECT_TRUE(ASS_plot);
   // The .IPC file with the question cancelled: chosen, not read.
-  ASSERT_TRUE(rw_control(108));
+  ASSERT_TRUE(rw_control(G, 108));
   EXPECT_EQ(Num_file_format, 204);
   EXPECT_EQ(scroll_name.IPC, (dir / "b.ipc").string());
   EXPECT_EQ(Npat, 1);

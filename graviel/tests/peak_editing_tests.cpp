@@ -49,17 +49,19 @@ using graviel_test::button;
 using graviel_test::lines_of;
 
 TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   load_peaks();
   int window_refreshed = 0;
   calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
-  rw_control(415);
-  button(1, fx_of(15.0), fy_of(70.0));
-  button(1, fx_of(12.0), fy_of(60.0));
-  button(1, 0.02, 0.5);  // outside the frame: ignored
+  rw_control(G, 415);
+  button(G, 1, fx_of(15.0), fy_of(70.0));
+  button(G, 1, fx_of(12.0), fy_of(60.0));
+  button(G, 1, 0.02, 0.5);  // outside the frame: ignored
   EXPECT_EQ(edited_points_count, 2);
   EXPECT_EQ(nombre_de_points(3), 2);
   EXPECT_EQ(data_file(3).name, "_");
-  button(3, 0.5, 0.5);
+  button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(add_peaks);
   EXPECT_EQ(sup, 0);
   ASSERT_EQ(position_pic.extent(1), 6);
@@ -79,15 +81,17 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
 }
 
 TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   load_peaks();
-  rw_control(416);
-  button(1, fx_of(30.02), 0.5);
+  rw_control(G, 416);
+  button(G, 1, fx_of(30.02), 0.5);
   EXPECT_EQ(edited_points_count, 2);
-  button(1, fx_of(30.02), 0.5);  // the marked points are far away now
+  button(G, 1, fx_of(30.02), 0.5);  // the marked points are far away now
   EXPECT_EQ(edited_points_count, 2);
-  button(1, fx_of(35.0), 0.5);  // no peak there
+  button(G, 1, fx_of(35.0), 0.5);  // no peak there
   EXPECT_EQ(edited_points_count, 2);
-  button(3, 0.5, 0.5);
+  button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(remove_peaks);
   ASSERT_EQ(position_pic.extent(1), 2);
   EXPECT_EQ(position_pic(1), 20.0);
@@ -96,16 +100,18 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(nombre_de_points(2), 2);
   EXPECT_EQ(Npat, 2);
 
-  rw_control(416);
-  button(1, fx_of(20.0), 0.5);
-  button(1, fx_of(40.0), 0.5);
-  button(3, 0.5, 0.5);
+  rw_control(G, 416);
+  button(G, 1, fx_of(20.0), 0.5);
+  button(G, 1, fx_of(40.0), 0.5);
+  button(G, 3, 0.5, 0.5);
   EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(position_pic.extent(1), 0);
 }
 
 TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int command;
     const char* log;
@@ -117,7 +123,7 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
     log_file = true;
     log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
     (c.adding ? remove_peaks : add_peaks) = true;  // the other mode ends
-    ASSERT_TRUE(rw_control(c.command));
+    ASSERT_TRUE(rw_control(G, c.command));
     EXPECT_EQ(add_peaks, c.adding);
     EXPECT_EQ(remove_peaks, !c.adding);
     const std::vector<std::string> log = lines_of(log_file_window);

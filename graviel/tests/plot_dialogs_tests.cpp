@@ -34,6 +34,8 @@ struct Plot_Dialogs : ::testing::Test {
 };
 
 TEST_F(Plot_Dialogs, FocusLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const struct {
     const char* low;
     const char* high;
@@ -65,10 +67,10 @@ TEST_F(Plot_Dialogs, FocusLimits) {
   platform::use_scripted_backend(std::move(cmd));
   const int loaded = Npat;
   Npat = 0;
-  rw_control(201);
+  rw_control(G, 201);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
   Npat = loaded;
-  rw_control(201);
+  rw_control(G, 201);
   EXPECT_EQ(zoom_Xmin, 12.0);
   // The Y range follows the new X range: y = 100 + x on 30..50.
   platform::Script again;

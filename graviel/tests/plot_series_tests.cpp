@@ -50,6 +50,8 @@ bool horizontal_line(double xa, double xb, double y) {
 }
 
 TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script());
   const auto dir = graviel_test::scratch("bars");
   std::string text;
@@ -69,7 +71,7 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   ALOW(1) = 15.0;
   AHIGH(1) = 20.0;
   plot_in_excluded_regions = false;
-  ASSERT_TRUE(rw_control(213));
+  ASSERT_TRUE(rw_control(G, 213));
   ASSERT_TRUE(trace_sigma);
   // The Y window: the data 100..300 widened by the largest sigma, then by 10 % twice over.
   const double lo = 77.0 - 0.1 * 246.0;
@@ -87,7 +89,7 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y - h)) << "point " << i;
   }
   // Off again: no bar, and the window is the bare data range.
-  ASSERT_TRUE(rw_control(213));
+  ASSERT_TRUE(rw_control(G, 213));
   EXPECT_EQ(vertical_line_colour(wx(X(1, 1)), wy(Y(1, 1)) + wh(3.0), wy(Y(1, 1)) - wh(3.0)), -1);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
   n_excluded = 0;
@@ -116,6 +118,8 @@ std::vector<std::pair<size_t, platform::Point>> masks() {
 }
 
 TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script());
   const auto dir = graviel_test::scratch("stack");
   load_three(dir);
@@ -126,7 +130,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   EXPECT_TRUE(masks().empty());  // hidden parts drawn
 
   // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve.
-  ASSERT_TRUE(rw_control(207));
+  ASSERT_TRUE(rw_control(G, 207));
   for (int p = 1; p <= 3; ++p) {
     EXPECT_NEAR(X(2, p), 10.0 - (p - 1), 1e-12);
     EXPECT_NEAR(Y(2, p), 100.0 + (p - 1) - (p - 1) * 0.02 * 1002.0, 1e-9);
@@ -179,7 +183,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   zoom = false;
 
   // The positive command offsets the other way, accumulates, and draws the hidden parts.
-  ASSERT_TRUE(rw_control(208));
+  ASSERT_TRUE(rw_control(G, 208));
   EXPECT_NEAR(X(2, 3), 10.0, 1e-12);
   EXPECT_NEAR(total_shift_x, 0.0, 1e-12);
   EXPECT_TRUE(hidden_part);
@@ -187,6 +191,8 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
 }
 
 TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script script;
   const auto dir = graviel_test::scratch("miccmd");
   script.file((dir / "out.whp").string());  // 509
@@ -210,20 +216,20 @@ TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
   Num_file_format = 201;
   lecture_mic_file();
   ASSERT_TRUE(Lecture_ok);
-  ASSERT_TRUE(rw_control(509));
+  ASSERT_TRUE(rw_control(G, 509));
   ASSERT_TRUE(fs::exists(dir / "out.whp"));
   // Opened while a WHP plot is shown: added to it.
-  ASSERT_TRUE(rw_control(106));
+  ASSERT_TRUE(rw_control(G, 106));
   ASSERT_EQ(Npat, 2);
   EXPECT_TRUE(WHP_plot && file_type.MIC);
   EXPECT_NEAR(X(1, 2), 0.42, 1e-5);  // written from the last point to the first
   EXPECT_NEAR(Y(1, 2), 0.0042, 1e-5);
   // To the average size-strain plot and back.
-  ASSERT_TRUE(rw_control(510));
+  ASSERT_TRUE(rw_control(G, 510));
   EXPECT_TRUE(ASS_plot);
   EXPECT_FALSE(WHP_plot);
   EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
-  ASSERT_TRUE(rw_control(508));
+  ASSERT_TRUE(rw_control(G, 508));
   EXPECT_TRUE(WHP_plot);
   EXPECT_NEAR(X(1, 1), 0.25, 1e-12);
   EXPECT_NEAR(Y(1, 1), 0.0031, 1e-12);
@@ -270,6 +276,8 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
 }
 
 TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (int i = 0; i < 6; ++i) s.box();
   graviel_test::start(std::move(s), 6, 200);
@@ -284,18 +292,18 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(n_refinement_prf, 3);
   EXPECT_EQ(data_title, "profile1");
-  ASSERT_TRUE(rw_control(2015));  // the first: nothing happens
+  ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
   EXPECT_EQ(prf_index, 1);
   EXPECT_EQ(Y(1, 1), 100.0);
   // Forward to the last and one step beyond (nothing), then back.
   for (int k : {2, 3, 3}) {
-    ASSERT_TRUE(rw_control(2016));
+    ASSERT_TRUE(rw_control(G, 2016));
     EXPECT_EQ(prf_index, k);
     EXPECT_EQ(data_title, "profile" + std::to_string(k));
     EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
     EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
   }
-  ASSERT_TRUE(rw_control(2015));
+  ASSERT_TRUE(rw_control(G, 2015));
   EXPECT_EQ(prf_index, 2);
   EXPECT_EQ(Y(5, 1), 204.0);
   EXPECT_EQ(Npat, 4);
@@ -304,6 +312,8 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
 }
 
 TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (int i = 0; i < 4; ++i) s.box();
   graviel_test::start(std::move(s), 6, 200);
@@ -313,12 +323,12 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   index_prf = 9;
   data_file(1).name = (dir / "run_9.prf").string();
   // From run_9 forward: run_10, which is missing; the message names it and the state is reset.
-  ASSERT_TRUE(rw_control(2016));
+  ASSERT_TRUE(rw_control(G, 2016));
   EXPECT_EQ(index_prf, 10);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{" ! The " + (dir / "run_10.prf").string() + "doesn't exist !"});
   EXPECT_EQ(Npat, 0);
-  ASSERT_TRUE(rw_control(2016));  // the last of the series: nothing more
+  ASSERT_TRUE(rw_control(G, 2016));  // the last of the series: nothing more
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
   multi_pattern = false;
   multi_NPAT = 0;

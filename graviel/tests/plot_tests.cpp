@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -33,11 +34,11 @@ void load_parabola() {
   dessin();
 }
 
-void run_loop() {
+void run_loop(graviel::Graviel_Job& G) {
   skip_exit_message = true;
-  push_kit::Set_Mouse_Handler(main_window_mouse);
-  push_kit::Set_Dispatcher([](int id) {
-    if (!rw_control(id) && id == Exit_Command) shutdown_check();
+  push_kit::Set_Mouse_Handler([&G](const platform::Event& e) { main_window_mouse(G, e); });
+  push_kit::Set_Dispatcher([&G](int id) {
+    if (!rw_control(G, id) && id == Exit_Command) shutdown_check();
   });
   push_kit::Run_Message_Loop(Exit_Command);
   skip_exit_message = false;
@@ -76,6 +77,8 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
 }
 
 TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   graviel_test::start(platform::Script());
   load_parabola();
@@ -95,7 +98,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   std::snprintf(expect_x, sizeof expect_x, "X = %12.5f", x_at(rx));
   char expect_y[64];
   std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(ry));
-  run_loop();
+  run_loop(G);
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
   EXPECT_NEAR(zoom_Xmax, x1, 1e-9);
@@ -127,7 +130,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::use_scripted_backend(s2);
   platform::open_window(w2);
   const std::size_t before = platform::window(0)->drawing.primitives.size();
-  run_loop();
+  run_loop(G);
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
   EXPECT_EQ(platform::window(0)->drawing.primitives.size(), before);
@@ -139,7 +142,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   const platform::Window w3 = *platform::window(0);
   platform::use_scripted_backend(s3);
   platform::open_window(w3);
-  run_loop();
+  run_loop(G);
   EXPECT_FALSE(zoom);
   EXPECT_EQ(first_X, 10.0);
   EXPECT_EQ(last_X, 30.0);

@@ -60,53 +60,59 @@ std::vector<int> listed() {
 }
 
 TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   load_profile();
   ASSERT_EQ(last_X, 40.0);
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(listed(), (std::vector<int>{1}));
   EXPECT_EQ(X(1, 5), 12.0);
   EXPECT_EQ(data_file(5).name, "selected_(hkl) ");
-  rw_control(2014);  // both reflections at 20 in one step, the marker on the second
+  rw_control(G, 2014);  // both reflections at 20 in one step, the marker on the second
   EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
-  rw_control(2014);
-  rw_control(2014);  // nothing left inside the window: the marker goes to the last reflection
+  rw_control(G, 2014);
+  rw_control(G, 2014);  // nothing left inside the window: the marker goes to the last reflection
   EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(X(1, 5), 44.0);
-  rw_control(2013);
-  rw_control(2013);  // back over the tie: both, the marker on the first
+  rw_control(G, 2013);
+  rw_control(G, 2013);  // back over the tie: both, the marker on the first
   EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
   const platform::Window* w = platform::window(hkl_info_window);
   EXPECT_NE(w->text.find("      2      20.0000   (  1  1  0)  1"), std::string::npos);
 }
 
 TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   load_profile();
   n_excluded = 1;
   ALOW(1) = 11.0;
   AHIGH(1) = 13.0;
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(listed(), (std::vector<int>{2, 3}));
   load_profile();
   n_excluded = 1;
   ALOW(1) = 11.0;
   AHIGH(1) = 13.0;
   plot_in_excluded_regions = true;
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(listed(), (std::vector<int>{1}));
   n_excluded = 0;
   plot_in_excluded_regions = false;
 }
 
 TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   load_profile();
   X_space = 3;
   for (int i = 1; i <= 5; ++i) X(i, 4) = 50.0 - X(i, 4);  // falling with the index, as d does
   zoom_Xmin = 0.0;
   zoom_Xmax = 50.0;
   dessin();
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(listed(), (std::vector<int>{1}));  // the first from the top of the d range
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
   X_space = 1;
 }

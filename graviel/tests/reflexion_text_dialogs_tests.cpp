@@ -57,6 +57,8 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
 
 // Command 801 picks the dialog for what is plotted; the script fails on any other dialog.
 TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // peaks found in 2theta with a wavelength
   s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // the same in Q space
@@ -67,15 +69,15 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   longueur_d_onde(1) = 1.5406;
   peak_search = true;
   X_space = 1;
-  ASSERT_TRUE(rw_control(801));
+  ASSERT_TRUE(rw_control(G, 801));
   X_space = 2;
-  ASSERT_TRUE(rw_control(801));
+  ASSERT_TRUE(rw_control(G, 801));
   peak_search = false;
   file_type.RIETVELD = true;
   n_phases = 2;
-  ASSERT_TRUE(rw_control(801));
+  ASSERT_TRUE(rw_control(G, 801));
   file_type.RIETVELD = false;
-  ASSERT_TRUE(rw_control(801));  // nothing of the kind plotted: no dialog
+  ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   X_space = 1;
   n_phases = 0;

@@ -252,6 +252,8 @@ TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
 }
 
 TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // HG and HL linear in 2theta: the spline through the table gives the line back exactly.
   std::string table = "Linear table\n4\n";
   for (double tt : {10.0, 30.0, 50.0, 70.0})
@@ -264,7 +266,7 @@ TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
   s.dialog(IRF_Range_Dialog, {{F(3), "20"}, {F(5), "40"}}, 1);
   s.box();
   begin(std::move(s), "spline");
-  rw_control(625);
+  rw_control(G, 625);
   EXPECT_EQ(irf_file_name, file.string());
   ASSERT_EQ(npts_IRF, 4);
   const auto hg = read_curve(dir / "IRF_HG.xy"), hl = read_curve(dir / "IRF_HL.xy");
@@ -338,6 +340,8 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
 }
 
 TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script{}, "reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n");
   graviel_test::write_file(dir / "cw.irf", "T\nWAVE 1.2345\n0.1 0.2 0.3 0.4 0.5 0.6\n");
@@ -348,7 +352,7 @@ TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
   irf_file_name = (dir / "cw.irf").string();
   IRESO = 1;
   alpha1 = 1.1;
-  ASSERT_TRUE(rw_control(613));
+  ASSERT_TRUE(rw_control(G, 613));
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(IRESO, 1);
   EXPECT_EQ(irf_file_name, (dir / "cw.irf").string());

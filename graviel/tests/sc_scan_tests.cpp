@@ -188,6 +188,8 @@ namespace fs = std::filesystem;
 // first missing file; in a file of several scans it keeps stepping until the Stop button; "stop"
 // only sets the step to 0.
 TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.timer(Hklrama_Timer).timer(Hklrama_Timer).timer(Hklrama_Timer);  // s.002, s.003, then none
   s.timer(Hklrama_Timer).push(Hklrama_Box, Hklrama_Stop_Button);     // one step back, then Stop
@@ -200,7 +202,7 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
     graviel_test::write_file(dir / name, block(1, r, {std::to_string(1000 * k) + " 0 0 0 4"}));
   }
   ASSERT_TRUE(load(dir / "s.001"));
-  ASSERT_TRUE(rw_control(2033));
+  ASSERT_TRUE(rw_control(G, 2033));
   EXPECT_EQ(trim(current_file_name), (dir / "s.003").string());
   EXPECT_DOUBLE_EQ(X(1, 1), 30.0);
   EXPECT_EQ(hklrama_step, 1);
@@ -217,11 +219,11 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   ASSERT_TRUE(load(dir / "multi.dat"));
   ASSERT_TRUE(reuse_slot);
   num_file_on_screen = 3;
-  ASSERT_TRUE(rw_control(2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
+  ASSERT_TRUE(rw_control(G, 2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_TRUE(hklrama_stop);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);
-  ASSERT_TRUE(rw_control(2032));
+  ASSERT_TRUE(rw_control(G, 2032));
   EXPECT_EQ(hklrama_step, 0);
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 20u);  // only the boxes the start-up offered are left

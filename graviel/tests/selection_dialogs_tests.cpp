@@ -79,6 +79,8 @@ TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
 }
 
 TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Select_Sections_Dialog,
            {{101, "0"}, {102, "1"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "1"}, {107, "0"}}, OK);
@@ -87,23 +89,23 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   s.dialog(Select_Detectors_Dialog, {{101, "0"}, {110, "0"}}, OK);
   begin(std::move(s), 70);
   legend_filename.write = false;
-  ASSERT_TRUE(rw_control(114));
+  ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(legend_main.text, "Sections no: 2,6");
   EXPECT_EQ(nb_section_to_plot, 2);
   for (int p = 1; p <= 70; ++p) EXPECT_EQ(trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
   EXPECT_FALSE(legend_filename.write);
   // The boxes show the last choice; only section 4 left.
-  ASSERT_TRUE(rw_control(114));
+  ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(legend_main.text, "Section no:  4");
   EXPECT_EQ(num_section_to_plot, 4);
   EXPECT_EQ(nb_section_to_plot, 1);
   EXPECT_TRUE(legend_filename.write);
   // Cancel: nothing drawn changes.
-  ASSERT_TRUE(rw_control(114));
+  ASSERT_TRUE(rw_control(G, 114));
   EXPECT_FALSE(trace_pattern(1));
   // One section of a multi-counter file: Select files chooses its counters 31 to 40.
   file_type.MPD = true;
-  ASSERT_TRUE(rw_control(113));
+  ASSERT_TRUE(rw_control(G, 113));
   EXPECT_EQ(field(Select_Detectors_Dialog, 101).text, "counter 31");
   EXPECT_FALSE(trace_pattern(31));
   EXPECT_FALSE(trace_pattern(40));
@@ -138,13 +140,15 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
 
 // Opening a multicolumn file asks which of its columns are drawn.
 TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("select_columns");
   graviel_test::write_file(dir / "m.dat", "1 10 20 30\n2 11 21 31\n3 12 22 32\n");
   graviel_test::start(Script()
                           .dialog(3520, {}, OK)
                           .file((dir / "m.dat").string())
                           .dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}, {105, "0"}}, OK));
-  ASSERT_TRUE(rw_control(101));
+  ASSERT_TRUE(rw_control(G, 101));
   ASSERT_EQ(Npat, 3);
   EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
   EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- column  2");

@@ -45,6 +45,8 @@ std::vector<double> sizes(int refl, int blocks) {
 }
 
 TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflection) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("micplot");
   graviel_test::write_file(dir / "run_seq.mic", mic_list(4, 3));
   platform::Script s;
@@ -53,20 +55,20 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   graviel_test::start(std::move(s), 6, 200);
   TVSEQ_hkl_shown = false;
   mic_reflection = 0;
-  rw_control(922);
+  rw_control(G, 922);
   ASSERT_TRUE(TVSEQ_mic_shown);
   EXPECT_EQ(trim(seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
   EXPECT_EQ(fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(), sizes(2, 4));
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(mic_reflection, 3);
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(curve(), sizes(3, 4));
-  rw_control(2014);  // past the last reflection: nothing changes
+  rw_control(G, 2014);  // past the last reflection: nothing changes
   EXPECT_EQ(mic_reflection, 3);
   EXPECT_EQ(curve(), sizes(3, 4));
-  rw_control(2013);
-  rw_control(2013);
+  rw_control(G, 2013);
+  rw_control(G, 2013);
   EXPECT_EQ(mic_reflection, 1);
   EXPECT_EQ(curve(), sizes(1, 4));
   // The reset ends the microstructure plot.
@@ -75,13 +77,15 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
 }
 
 TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("micbad");
   graviel_test::write_file(dir / "bad_seq.mic", "Sequential refinement\n  Number of data files: 2\n");
   platform::Script s;
   s.file((dir / "bad_seq.mic").string());
   s.box();
   graviel_test::start(std::move(s), 6, 200);
-  rw_control(922);
+  rw_control(G, 922);
   EXPECT_FALSE(TVSEQ_mic_shown);
   EXPECT_EQ(Npat, 0);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});

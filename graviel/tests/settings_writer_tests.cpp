@@ -200,10 +200,12 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
 // Without a settings file the defaults are saved and read back unchanged; the menu command
 // writes the file and confirms.
 TEST_F(Settings_Writer, CommandSavesDefaults) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   restart(1);
   read_graviel_set(false);
   const std::string before = snapshot();
-  rw_control(129);
+  rw_control(G, 129);
   ASSERT_TRUE(fs::exists(dir / "graviel.set"));
   read_graviel_set(false);
   EXPECT_EQ(snapshot(), before) << slurp(dir / "graviel.set");

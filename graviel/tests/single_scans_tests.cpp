@@ -21,6 +21,8 @@ void load(const fs::path& file, int format) {
 }
 
 TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start_for_multiscans(8);
   const fs::path dir = graviel_test::scratch("single_scans");
   const std::vector<std::vector<double>> counts = {{10.0, 40.0, 90.0}, {30.0, 120.0, 300.0, 7.0}, {5.0, 6.0}};
@@ -31,7 +33,7 @@ TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 3);
 
-  rw_control(123);
+  rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts().back(), " 3 scans saved as single files: " + (dir / "ms_scan_1.xy").string() +
                                                   " to " + (dir / "ms_scan_3.xy").string());
   for (int s = 0; s < 3; ++s) {
@@ -54,13 +56,15 @@ TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
 // A scan file that cannot be written: the error names it, what stands there stays and no later
 // scan is written.
 TEST(GravielSingleScans, WriteErrorStopsAtTheFailingScan) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start_for_multiscans(6);
   const fs::path dir = graviel_test::scratch("single_scans_error");
   graviel_test::write_file(dir / "ms.uxd", scan(10.0, {1.0, 2.0}) + scan(20.0, {3.0, 4.0}));
   load(dir / "ms.uxd", file_format.UXD_multi);
   ASSERT_EQ(Npat, 2);
   fs::create_directories(dir / "ms_scan_1.xy" / "inside");
-  rw_control(123);
+  rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts().back().rfind(" => Error writing file: " + (dir / "ms_scan_1.xy").string() + " (", 0), 0u)
       << graviel_test::box_texts().back();
   EXPECT_TRUE(fs::is_directory(dir / "ms_scan_1.xy" / "inside"));
@@ -68,8 +72,10 @@ TEST(GravielSingleScans, WriteErrorStopsAtTheFailingScan) {
 }
 
 TEST(GravielSingleScans, WithoutMultiscanFileNothingIsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script().box());
-  rw_control(123);
+  rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" No multiscan UXD file loaded !"}));
 }
 

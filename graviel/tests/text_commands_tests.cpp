@@ -27,37 +27,41 @@ bool item_checked(int id) {
 }
 
 TEST(Text_Commands, File_Names_Switch_Follows_On_Profile_Plots) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(Script());
   legend_filename.write = false;
-  ASSERT_TRUE(rw_control(803));
+  ASSERT_TRUE(rw_control(G, 803));
   EXPECT_TRUE(legend_filename.write);
   EXPECT_TRUE(legend_PRF_filename.write);
   EXPECT_TRUE(item_checked(803));
-  ASSERT_TRUE(rw_control(803));
+  ASSERT_TRUE(rw_control(G, 803));
   EXPECT_FALSE(legend_filename.write);
   EXPECT_FALSE(legend_PRF_filename.write);
   EXPECT_FALSE(item_checked(803));
 }
 
 TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Font_Choice f;
   f.family = "Serif";
   f.size = 14;
   graviel_test::start(Script().colour(0x00FF00).cancel_colour().font(f).cancel_font());
   grad_X.color = 5;
-  ASSERT_TRUE(rw_control(810));
+  ASSERT_TRUE(rw_control(G, 810));
   EXPECT_EQ(grad_X.color, 0x00FF00);
-  ASSERT_TRUE(rw_control(810));
+  ASSERT_TRUE(rw_control(G, 810));
   EXPECT_EQ(grad_X.color, 0x00FF00);
   legend_main.font = Text_Font{};
   legend_main.rotation = 30.0;
-  ASSERT_TRUE(rw_control(813));
+  ASSERT_TRUE(rw_control(G, 813));
   // The chosen font is kept as its description, at the title's angle.
   EXPECT_EQ(legend_main.font.face, "Serif");
   EXPECT_EQ(legend_main.font.size, 14);
   EXPECT_EQ(legend_main.font.angle, 30.0);
   const Text_Font chosen = legend_main.font;
-  ASSERT_TRUE(rw_control(813));
+  ASSERT_TRUE(rw_control(G, 813));
   EXPECT_EQ(legend_main.font, chosen);
   // Drawing gets the kit's handle of that description, the same one each time.
   const int handle = font_handle_of(chosen);
@@ -78,12 +82,14 @@ TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
 }
 
 TEST(Tools_Commands, Help_Switch) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(Script());
   help_files = false;
-  ASSERT_TRUE(rw_control(1124));
+  ASSERT_TRUE(rw_control(G, 1124));
   EXPECT_TRUE(help_files);
   EXPECT_TRUE(item_checked(1124));
-  ASSERT_TRUE(rw_control(1124));
+  ASSERT_TRUE(rw_control(G, 1124));
   EXPECT_FALSE(help_files);
   EXPECT_FALSE(item_checked(1124));
 }
@@ -116,6 +122,8 @@ TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
 // The points picked before a reset are offered once, by the Reset command; after it the quit
 // check has none left to offer.
 TEST(Reset, Forgets_The_Picked_Points) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("resetpoints");
   const fs::path here = fs::current_path();
   fs::current_path(dir);
@@ -127,7 +135,7 @@ TEST(Reset, Forgets_The_Picked_Points) {
   BG_num = 2;
   selected_points_number = 3;
   npeak = 3;
-  ASSERT_TRUE(rw_control(127));
+  ASSERT_TRUE(rw_control(G, 127));
   EXPECT_EQ(BG_num, 0);
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(npeak, 0);

@@ -10,6 +10,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
@@ -22,12 +23,14 @@ namespace fs = std::filesystem;
 using graviel_test::lines_of;
 
 // Runs the program's message loop on what the script holds (ended by a close request).
-void run_loop() {
-  push_kit::Set_Dispatcher([](int id) { rw_control(id); });
+void run_loop(graviel::Graviel_Job& G) {
+  push_kit::Set_Dispatcher([&G](int id) { rw_control(G, id); });
   push_kit::Run_Message_Loop();
 }
 
 TEST(GravielTextWindows, MarkedTextGoesToTheClipboard) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("dragproc");
   graviel_test::write_file(dir / "notes.txt", "first line\nsecond line\n");
   const std::string name = (dir / "notes.txt").string();
@@ -38,7 +41,7 @@ TEST(GravielTextWindows, MarkedTextGoesToTheClipboard) {
                           .mark_text("Log file:", "> Open a file to view:")
                           .event(platform::Event{platform::Event_Close_Request}));
   log_file = true;
-  run_loop();
+  run_loop(G);
   // Each mark was copied, then cleared.
   const auto copied = platform::Scripted.of("clipboard");
   ASSERT_EQ(copied.size(), 2u);
@@ -49,12 +52,14 @@ TEST(GravielTextWindows, MarkedTextGoesToTheClipboard) {
 }
 
 TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("graviel_set");
   graviel_test::start(platform::Script().box(), 6, 200, 100);
   graviel_file_setup = (dir / "graviel.set").string();
   sigma_arrays = false;
   // Missing: a message, then the limits drawn in black line after line.
-  rw_control(1122);
+  rw_control(G, 1122);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{
                 "Graviel setting file (graviel.set) does not exist. Default parameters values will be used"});
@@ -78,7 +83,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
                                              "! Sigma arrays: N", "!"}));
   // Present: the file itself, in a window of its own in place of the first.
   graviel_test::write_file(dir / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 12\n");
-  rw_control(1122);
+  rw_control(G, 1122);
   int viewers = 0;
   for (const auto& [h, win] : platform::Windows)
     viewers += win.title == "Graviel settings:" || win.title.rfind("Graviel.set: ", 0) == 0;
@@ -95,6 +100,8 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
 using graviel_test::load_cif;
 
 TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script().popup(0), 6, 400, 100);
   refinement_prf_mode = false;
   wavelength_known = false;
@@ -135,7 +142,7 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   dessin();
   const double fx = frame_left + (X(2, 4) - first_X) * coef_gr_X;
   const double fy = frame_bottom - (Y(2, 4) - first_y) * coef_gr_Y;
-  graviel_test::button(1, fx, fy);
+  graviel_test::button(G, 1, fx, fy);
   const std::vector<std::string> shown = lines_of(hkl_info_window);
   ASSERT_EQ(shown.size(), 1u);
   std::snprintf(want, sizeof want, " %6d %12.4f   %s %2d    %32s%10.5f%10.5f%10.5f", 2, X(2, 4), "(  -2   1   0)", 1, "",
@@ -153,6 +160,8 @@ std::string labelled_plot(const std::string& data_block) {
 }
 
 TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("gvz_text");
   graviel_test::write_file(dir / "l.gvz", labelled_plot("DATA: X Y TEXT 3\n10.0 100 first peak\n20.0 400 second "
                                                          "one\n30.0 250 third\n"));
@@ -178,7 +187,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   dessin();
   const double fx = frame_left + (20.0 - first_X) * coef_gr_X;
   const double fy = frame_bottom - (400.0 - first_y) * coef_gr_Y;
-  graviel_test::button(1, fx, fy);
+  graviel_test::button(G, 1, fx, fy);
   EXPECT_EQ(lines_of(hkl_info_window), (std::vector<std::string>{"      2      20.0000   second one"}));
   EXPECT_EQ(platform::window(hkl_info_window)->title, " number    Bragg_position   comment");
   EXPECT_EQ(popup_item_count, 1);

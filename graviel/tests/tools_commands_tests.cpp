@@ -27,10 +27,12 @@ struct Buffer_And_Terminal : ::testing::Test {
 };
 
 TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), ".DAT"}}, 1).box(platform::Answer_Yes));
   for (const char* n : {"b.dat", "A.DAT", "c.xy", "a1.dat"}) graviel_test::write_file(dir / n, "1 2\n");
   fs::create_directories(dir / "sub.dat");  // a folder is no file to list
-  rw_control(1001);
+  rw_control(G, 1001);
   const fs::path buf = dir / "buffer_DAT.buf";
   ASSERT_TRUE(fs::exists(buf));
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Edit buffer file ?"}));
@@ -55,8 +57,10 @@ TEST_F(Buffer_And_Terminal, NoFileOfTheExtensionWritesNothing) {
 }
 
 TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script());
-  rw_control(901);
+  rw_control(G, 901);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"x-terminal-emulator"}));
@@ -65,9 +69,11 @@ TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
 // The file manager opens the working folder; the calculator is the first one on the search path,
 // and none there is a message (nothing started).
 TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().box());
   data_directory = dir.string();
-  rw_control(902);
+  rw_control(G, 902);
   const fs::path bin = dir / "bin", other = dir / "other";
   fs::create_directories(bin);
   fs::create_directories(other);
@@ -77,9 +83,9 @@ TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
   setenv("PATH", (other.string() + ":" + bin.string()).c_str(), 1);
-  rw_control(949);
+  rw_control(G, 949);
   setenv("PATH", other.string().c_str(), 1);
-  rw_control(949);
+  rw_control(G, 949);
   setenv("PATH", saved.c_str(), 1);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 2u);

@@ -33,9 +33,11 @@ std::string last_front() {
 }
 
 TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script());
   run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main();
+  rw_main(G);
   run_Graviel_by_command_line = false;
   EXPECT_EQ(platform::window(0)->icon, "graviel_icon");
   log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
@@ -78,6 +80,8 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
 }
 
 TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script());
   const graviel_test::fs::path dir = graviel_test::scratch("fit_guide");
   graviel_test::fs::create_directories(dir / "docs");
@@ -89,7 +93,7 @@ TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
   for (bool help : {false, true}) {
     help_files = help;
     platform::Scripted.records.clear();
-    ASSERT_TRUE(rw_control(612));
+    ASSERT_TRUE(rw_control(G, 612));
     EXPECT_EQ(details("front"), help ? std::vector<std::string>{"0"} : std::vector<std::string>{}) << help;
     corvek_calcul = false;
   }

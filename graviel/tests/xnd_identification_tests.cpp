@@ -75,6 +75,8 @@ std::string expected_line(int n) {
 }
 
 TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script().popup(0).popup(0).popup(0).popup(0), 8, 300, 10);
   const fs::path dir = graviel_test::scratch("xnd_ticks");
   graviel_test::write_file(dir / "s.PLG", profile_file(false));
@@ -101,7 +103,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   EXPECT_EQ(bragg->colour, 0x123456);
 
   // The lone tick of phase 1.
-  click(frac_x(32.5), frac_y(Y(3, 4)));
+  click(G, frac_x(32.5), frac_y(Y(3, 4)));
   std::vector<std::string> lines = window_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(3));
@@ -115,11 +117,11 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
 
   // Two phases' reflections at one position, each in its phase's row: a click on a row names the
   // reflection of that row only.
-  click(frac_x(25.0), frac_y(Y(2, 4)));
+  click(G, frac_x(25.0), frac_y(Y(2, 4)));
   lines = window_lines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], expected_line(2));
-  click(frac_x(25.0), frac_y(Y(1, 4)));
+  click(G, frac_x(25.0), frac_y(Y(1, 4)));
   lines = window_lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], expected_line(1));
@@ -129,7 +131,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   // A reflection window opened in d space carries the d header.
   platform::close_window(hkl_info_window);
   X_space = 3;
-  click(frac_x(32.5), frac_y(Y(3, 4)));
+  click(G, frac_x(32.5), frac_y(Y(3, 4)));
   X_space = 1;
   ASSERT_NE(platform::window(hkl_info_window), nullptr);
   EXPECT_EQ(platform::window(hkl_info_window)->title,
@@ -137,6 +139,8 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
 }
 
 TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(platform::Script(), 8, 300, 10);
   const fs::path dir = graviel_test::scratch("xnd_plain");
   graviel_test::write_file(dir / "b.PLG", profile_file(true));
@@ -147,7 +151,7 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);  // the fourth column, not tick heights
   position_y3y4();                   // as the tick-shift dialog lays the plot out again
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);
-  click(frac_x(X(51, 4)), frac_y(Y(51, 4)));
+  click(G, frac_x(X(51, 4)), frac_y(Y(51, 4)));
   EXPECT_EQ(popup_item_count, 0);
   EXPECT_EQ(hkl_info_window, 0);  // no reflection window was opened
 

@@ -196,6 +196,8 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
 }
 
 TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xy_buf");
   graviel_test::write_file(dir / "a.xy", "10 1\n11 2\n");
   graviel_test::write_file(dir / "b.xy", "10 3\n11 4\n12 5\n");
@@ -204,7 +206,7 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   graviel_test::write_file(dir / "list.buf", "! three files\nTITLE Three runs\na.xy\nb.xy, comment\n\"c.xy\"\n\nd.xy\n");
   graviel_test::write_file(dir / "broken.buf", "a.xy\nbad.xy\nc.xy\n");
   graviel_test::start(platform::Script().file((dir / "list.buf").string()).dialog(3520, {}, 1));
-  EXPECT_TRUE(rw_control(110));
+  EXPECT_TRUE(rw_control(G, 110));
   EXPECT_EQ(Npat, 3);
   EXPECT_EQ(nb_pattern_to_plot, 3);
   EXPECT_EQ(nombre_de_points(2), 3);
@@ -213,7 +215,7 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   EXPECT_EQ(data_file(2).name, (dir / "b.xy").string());
   EXPECT_FALSE(fichier_tampon);
   graviel_test::start(platform::Script().file((dir / "broken.buf").string()).dialog(3520, {}, 1).box());
-  EXPECT_TRUE(rw_control(110));
+  EXPECT_TRUE(rw_control(G, 110));
   EXPECT_EQ(Npat, 0);  // one file of the list fails: nothing stays loaded
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data (line 1)");
@@ -230,10 +232,12 @@ TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
 }
 
 TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xy_cmd");
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
   graviel_test::start(platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
-  EXPECT_TRUE(rw_control(101));
+  EXPECT_TRUE(rw_control(G, 101));
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(nombre_de_points(1), 3);
   const auto dialogs = platform::Scripted.of("file-dialog");
@@ -249,7 +253,7 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   const platform::Window w = *platform::window(0);
   platform::use_scripted_backend(s);
   platform::open_window(w);
-  EXPECT_TRUE(rw_control(101));
+  EXPECT_TRUE(rw_control(G, 101));
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_file(2).format, 16);
   EXPECT_EQ(Y(2, 2), 4.0);
