@@ -13,13 +13,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size > 16384) return 0;
-  static bool ready = (fuzz_graviel::set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(G), true);
   (void)ready;
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_pik", ".pik", data, size);
-  // Each input is read into a job of its own.
-  const auto job = std::make_unique<Graviel_Job>();
-  Graviel_Job& G = *job;
   Pik_Header header;
   const std::string error = Read_PIK_File(G, path, header);
   const auto& s = G.Corvek.peak_fit.Fit_Settings;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
@@ -233,7 +234,7 @@ bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
   return true;
 }
 
-void affichage_info_linear_fit(double intercept, double slope, double chi2) {
+void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, double chi2) {
   const int q = num_file_on_screen;
   open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);  // in courier
   std::vector<std::string> lines{" ",
@@ -249,7 +250,7 @@ void affichage_info_linear_fit(double intercept, double slope, double chi2) {
                                  " ",
                                  "   Chi2 = " + fixfmt::F(chi2, 10, 6),
                                  " "};
-  if (ASS_plot) {
+  if (G.Menu_State.ASS_plot) {
     lines.push_back("    Apparent size and apparent strains are calculated from the Halder-Wagner approximation:");
     lines.push_back("    beta_f_star**2 = beta_f_star/app_size + 0.25*(app_strain*d_star)**2");
     lines.push_back(" ");
@@ -263,7 +264,7 @@ void affichage_info_linear_fit(double intercept, double slope, double chi2) {
   for (const auto& l : lines) window_line("linear_fit", l, black);
 }
 
-void linear_fit() {
+void linear_fit(Graviel_Job& G) {
   if (Npat == 0) return;
   const int q = num_file_on_screen, N = Npat + 1;
   if (q < 1 || q > MaxCourbes || N > MaxCourbes) return;
@@ -285,7 +286,7 @@ void linear_fit() {
                  "Graviel message: ");
     return;
   }
-  affichage_info_linear_fit(b, a, chi2);
+  affichage_info_linear_fit(G, b, a, chi2);
   std::vector<double> lx(xx);
   lx.push_back(0.0);
   std::sort(lx.begin(), lx.end());

@@ -8,6 +8,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 struct Centroid_Result {
   double Xc = 0.0, H = 0.0, G = 0.0, FWHM = 0.0;  // centroid, net height, gross sum, width
   double Xmax = 0.0, Ymax = 0.0, Bmax = 0.0;      // maximum and the background under it
@@ -34,13 +36,13 @@ void open_integration_file(const std::string& name = "gvl_integration.int");
 void close_integration_file();
 
 // Command 626: the line through the chosen points of the shown pattern.
-void linear_fit();
+void linear_fit(Graviel_Job& G);
 // Least squares y = intercept + slope x over the points i (0-based) with flag[i] set; weighted by
 // 1/sig^2 when weighted. False when fewer than three points or a single abscissa take part.
 bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
               const std::vector<double>& sig, const std::vector<bool>& flag, bool weighted,
               double& intercept, double& slope, double& sig_intercept, double& sig_slope,
               double& chi2);
-void affichage_info_linear_fit(double intercept, double slope, double chi2);
+void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, double chi2);
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 
 #include "graviel/links/dialog_builder.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -75,7 +76,7 @@ std::string pattern_title(int i) {
   return fixfmt::I(i, 3) + "- " + title;
 }
 
-void change_pattern_color() {
+void change_pattern_color(Graviel_Job& G) {
   modif_pattern_color = false;
   if (same_for_all) {
     // The chooser opens at the colour it gave last.
@@ -84,7 +85,7 @@ void change_pattern_color() {
     selected_color = c;
     modif_pattern_color = true;
     for_shown([&](Curve_Features& f) { f.color = c; });
-    common_color = c;
+    G.Plot_Series.common_color = c;
     return;
   }
   for (int i = 1; i <= last_pattern(); ++i) {
@@ -190,17 +191,17 @@ void dialog_box_select_pen_width(int i) {
   log_records(modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
 }
 
-void dialog_box_3dlines_step() {
+void dialog_box_3dlines_step(Graviel_Job& G) {
   static bool built = false;
   static int maximum = 0;
   const int n = Npat >= 1 && Npat <= nombre_de_points.extent(1) ? nombre_de_points(Npat) : 0;
   if (!built) {
-    if (lines3D_step == 0) lines3D_step = 1;
+    if (G.Plot_Series.lines3D_step == 0) G.Plot_Series.lines3D_step = 1;
     maximum = n - 1;
     built = true;
   }
   Dialog_In_Code d(Lines_3D_Dialog, "Enter the step to plot 3D lines (1-" + fixfmt::I(n - 1, 6) + "):", 150);
-  platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(lines3D_step), 50, 5, 40);
+  platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(G.Plot_Series.lines3D_step), 50, 5, 40);
   f.spin = true, f.low = 0, f.high = maximum;
   d.finish(25);
   const bool ok = show(Lines_3D_Dialog);
@@ -210,9 +211,9 @@ void dialog_box_3dlines_step() {
   if (!ok) return;
   click_on_ok = true;
   if (!typed || !(std::abs(*typed) < 1e9) || *typed != std::trunc(*typed)) return;  // a whole number an int holds
-  lines3D_step = std::max(0, static_cast<int>(*typed));
-  lines_3d = lines3D_step > 0;
-  if (lines3D_step > n - 1) lines3D_step = std::max(0, n - 1);
+  G.Plot_Series.lines3D_step = std::max(0, static_cast<int>(*typed));
+  G.Plot_Series.lines_3d = G.Plot_Series.lines3D_step > 0;
+  if (G.Plot_Series.lines3D_step > n - 1) G.Plot_Series.lines3D_step = std::max(0, n - 1);
 }
 
 }  // namespace graviel

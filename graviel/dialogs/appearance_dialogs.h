@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline bool modif_pattern_color = false, modif_pattern_marker = false, modif_pattern_style = false,
             modif_pattern_pen_width = false;
 inline int selected_color = 0;  // the last colour of the chooser
@@ -22,12 +24,12 @@ Curve_Features& drawing_record(int i);
 std::string pattern_title(int i);
 
 // Every drawn pattern at once when same_for_all, else each drawn pattern in turn.
-void change_pattern_color();
+void change_pattern_color(Graviel_Job& G);
 // Pattern i, or (same_for_all) every drawn pattern with i the first of them.
 void dialog_box_select_style(int i);
 void dialog_box_select_marker(int i);
 void dialog_box_select_pen_width(int i);
 // lines3D_step and lines_3d; click_on_ok.
-void dialog_box_3dlines_step();
+void dialog_box_3dlines_step(Graviel_Job& G);
 
 }  // namespace graviel

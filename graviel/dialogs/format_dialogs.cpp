@@ -7,6 +7,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/shell/text_commands.h"
@@ -145,7 +146,7 @@ void dialog_box_format_raw_data(std::string& filter) {
   filter = trim(adjustl(graviel_raw_data_file(k).type)) + "|" + trim(graviel_raw_data_file(k).extension);
 }
 
-void tvmic_dialog_box() {
+void tvmic_dialog_box(Graviel_Job& G) {
   static int last = 1;  // built once: the last choice is shown again
   Dialog_In_Code d(Microstructure_Plot_Dialog, "- Select microstructural plot - ", 150);
   d.add(1, Field_Kind::Radio, "Williamson Hall plot", 10, 5, 130, 1).int_value = last == 1;
@@ -156,13 +157,13 @@ void tvmic_dialog_box() {
   if (k == 0) return;
   last = k;
   const bool whp = k == 1;
-  if ((WHP_plot || ASS_plot) && whp != WHP_plot) {
+  if ((G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) && whp != G.Menu_State.WHP_plot) {
     info_box = push_kit::Message_Box("WHP and ASS plots can not be mixed: please Reset !!", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  WHP_plot = whp;
-  ASS_plot = !whp;
+  G.Menu_State.WHP_plot = whp;
+  G.Menu_State.ASS_plot = !whp;
   click_on_ok = true;
 }
 

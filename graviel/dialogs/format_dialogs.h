@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Raw_Format_Dialog = 3771, Microstructure_Plot_Dialog = 3772;
 // The kind-of-data questions the readers ask (pattern_readers.h, raw_readers.h).
 inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog = 3525;
@@ -27,6 +29,6 @@ void close_help_text_window();
 void dialog_box_format_raw_data(std::string& filter);
 // Williamson-Hall or average size-strain plot: WHP_plot, ASS_plot and click_on_ok; the other
 // kind than the one loaded is refused.
-void tvmic_dialog_box();
+void tvmic_dialog_box(Graviel_Job& G);
 
 }  // namespace graviel

@@ -252,20 +252,20 @@ std::string write_cvx(Graviel_Job& G, const std::string& name, const Pik_Header&
 }
 
 // Shows the CVX file of the fit in place of the patterns.
-void show_cvx(const std::string& name) {
+void show_cvx(Graviel_Job& G, const std::string& name) {
   Npat = 0;
   nb_pattern_to_plot = 0;
   sup = 0;
   Num_file_format = 100;
   current_file_name = name;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   if (!Lecture_ok) return;
   file_type.CVX = true;
   prof_fit_type.Corvek = true;
   num_file_on_screen = 1;
   sup_file = Npat + 1 < MaxCourbes ? 1 : 0;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
 }  // namespace
@@ -322,7 +322,7 @@ std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const st
   if (error.empty()) error = Write_PIK_File(G, G.Corvek.fit_new_file, h);
   if (!error.empty()) return error;
   log_line(" => Profile fitting: " + G.Corvek.fit_cvx_file + " (chi2:" + F(G.Corvek.peak_fit.Fit_Chi2, 12, 4) + ")");
-  if (!batch) show_cvx(G.Corvek.fit_cvx_file);
+  if (!batch) show_cvx(G, G.Corvek.fit_cvx_file);
   return "";
 }
 
@@ -369,7 +369,7 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
     fit_file_name = data;
     fit_file_format = h.format;
     current_file_name = data;
-    lecture_fichier();
+    lecture_fichier(G);
     if (!Lecture_ok || Npat < 1) return;
     G.Corvek.peak_fit.Fit_Settings = settings, G.Corvek.peak_fit.Fit_Peak_Table = table;
     h = keep;
@@ -402,7 +402,7 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
       }
       if (!resolution_chosen()) return;
       if (tof) {
-        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file("fit");
+        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file(G, "fit");
         tof_start_values(G);
       } else {
         if (!peak_search) cw_wavelengths(G);
@@ -452,12 +452,12 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
     return;
   }
   // Right click: the right background point ends the selection.
-  corvek_calcul = false;
+  G.Menu_State.corvek_calcul = false;
   general_status_bar();
   if (G.Corvek.corvek_selected_point < 2 || s.peak_count < 1 || !(x > s.background[0].x)) {
     G.Corvek.corvek_selected_point = 0;
     message("Select the left background, the peaks, then the right background (right click) !");
-    dessin();
+    dessin(G);
     return;
   }
   s.background[1] = {x, std::clamp(y, first_y, last_y), true};
@@ -484,12 +484,12 @@ std::string write_fit_file(const std::string& name, const std::vector<std::strin
 void start_mouse_selection(Graviel_Job& G) {
   create_Background = integration = select_points = false;
   selected_points_number = BG_num = npeak = 0;
-  corvek_calcul = true;
+  G.Menu_State.corvek_calcul = true;
   G.Corvek.corvek_selected_point = 0;
   new_status();
   set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
-  modification_menus();
-  dessin();
+  modification_menus(G);
+  dessin(G);
   update_menu_item(125, Item_Greyed);
 }
 
@@ -507,7 +507,7 @@ void tof_corvek_proc(Graviel_Job& G, int event, double fx, double fy) { corvek_c
 
 void fit_from_pik_command(Graviel_Job& G, bool tof) {
   log_line("> Profile fitting from a PIK file:");
-  reinitialisation();
+  reinitialisation(G);
   G.Corvek.fit_from_pik = true;
   G.Corvek.fit_from_CWL_PIK = !tof;
   G.Corvek.fit_from_TOF_PIK = tof;
@@ -516,7 +516,7 @@ void fit_from_pik_command(Graviel_Job& G, bool tof) {
   else if (data_2theta)
     cwl_corvek_procedure(G, "", 1);
   G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = false;
-  if (Npat > 0) modification_menus();
+  if (Npat > 0) modification_menus(G);
 }
 
 }  // namespace graviel

@@ -8,6 +8,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -74,7 +75,7 @@ void data_esrf_multi_analysers() {
   Lecture_ok = true;
 }
 
-void read_7w4(int& n_counters) {
+void read_7w4(Graviel_Job&, int& n_counters) {
   namespace pl = KSX_Pattern_Layouts;
   static const char* const labels[12] = {" line #1", " line #2", " line #3", " line #4: detectors efficiency",
                                          " line #5: detectors shift", " line #6: alpha1 divergency",

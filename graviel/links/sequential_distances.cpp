@@ -9,6 +9,7 @@
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -48,17 +49,17 @@ std::string list_text(const std::string& raw) {
 
 }  // namespace
 
-void lecture_seq_dist(const std::string& origin) {
+void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   ++Npat;
   if (Npat == 1) {
-    const std::string keep_list = TVSEQ_dist, keep_dir = data_directory, keep_x = legend_X_text;
-    const File_Names keep_files = file_name;
+    const std::string keep_list = G.Sequential_Run.TVSEQ_dist, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const File_Names keep_files = G.Links.file_name;
     const int keep_sel = SEQ_dis_list.selected_dist;
-    reset_for_sequential_curves();
-    TVSEQ_dist = current_file_name = keep_list;
+    reset_for_sequential_curves(G);
+    G.Sequential_Run.TVSEQ_dist = current_file_name = keep_list;
     data_directory = keep_dir;
-    legend_X_text = keep_x;
-    file_name = keep_files;
+    G.Sequential_Run.legend_X_text = keep_x;
+    G.Links.file_name = keep_files;
     SEQ_dis_list.selected_dist = keep_sel;
     TVSEQ_dist_shown = true;
     Npat = 1;
@@ -66,10 +67,10 @@ void lecture_seq_dist(const std::string& origin) {
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
   SEQ_dis_list.nb_dist = 0;
   bool ok = false;
-  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_dist), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok) {
     ier = 1;
-    gestion_des_erreurs(TVSEQ_dist);
+    gestion_des_erreurs(G.Sequential_Run.TVSEQ_dist);
     --Npat;
     return;
   }
@@ -86,17 +87,17 @@ void lecture_seq_dist(const std::string& origin) {
         SEQ_dis_list.dist[SEQ_dis_list.nb_dist++] = list_text(lines[i]);
     }
   }
-  seq_dist_list_dialog_box(origin);
+  seq_dist_list_dialog_box(G, origin);
   if (click_on_ok) {
-    dessin();
-    modification_menus();
-    if (!dist_buttons) modif_toolbar("dist");
+    dessin(G);
+    modification_menus(G);
+    if (!G.Menu_State.dist_buttons) modif_toolbar(G, "dist");
   } else {
     --Npat;
   }
 }
 
-void seq_dist_list_dialog_box(const std::string& origin) {
+void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   const std::string title = origin.empty() || origin[0] == '?'
                                 ? std::string("Select calculated distance to plot:")
                                 : trim("Select calculated distance to plot for phase #" + origin.substr(1, 1) + ": ");
@@ -108,7 +109,7 @@ void seq_dist_list_dialog_box(const std::string& origin) {
   for (int i = 0; i < SEQ_dis_list.nb_dist; ++i) list.items.push_back(SEQ_dis_list.dist[i]);
   list.int_value = SEQ_dis_list.selected_dist == 0 ? 1 : SEQ_dis_list.selected_dist;
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
-  d.add(3, platform::Field_Kind::Text, trim(legend_X_text), 110, 17, 80);
+  d.add(3, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 17, 80);
   d.finish(95);
   click_on_ok = false;
   if (!pull_kit::WDialogLoad(Distance_List_Dialog)) return;
@@ -124,14 +125,14 @@ void seq_dist_list_dialog_box(const std::string& origin) {
   pull_kit::WDialogGetString(item(3), text);
   pull_kit::WDialogUnload(Distance_List_Dialog);
   SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, SEQ_dis_list.nb_dist));
-  legend_X_text = trim(text);
+  G.Sequential_Run.legend_X_text = trim(text);
   click_on_ok = true;
-  read_seq_dis_file();
+  read_seq_dis_file(G);
 }
 
-void read_seq_dis_file() {
+void read_seq_dis_file(Graviel_Job& G) {
   bool ok = false;
-  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_dist), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
   const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
   const int N = w.empty() ? 0 : read_int(w[0]).value_or(0);
@@ -176,8 +177,8 @@ void read_seq_dis_file() {
   data_file(c).title = text;
   data_title = Npat == 1 ? "dist_" + text : std::string();
   y_label = legend_distance;
-  SEQ_file_order = n == 1;
-  x_label = SEQ_file_order ? legend_file_order : legend_X_text;
+  G.Sequential_Plot.SEQ_file_order = n == 1;
+  x_label = G.Sequential_Plot.SEQ_file_order ? legend_file_order : G.Sequential_Run.legend_X_text;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, sigY(j, c));
   sigma(c) = big >= 0.0001;
@@ -188,7 +189,7 @@ void read_seq_dis_file() {
   Lecture_ok = true;
 }
 
-void plot_next_dist(int step) {
+void plot_next_dist(Graviel_Job& G, int step) {
   SEQ_dis_list.selected_dist += step;
   if (SEQ_dis_list.selected_dist <= 0) {
     SEQ_dis_list.selected_dist = 1;
@@ -199,8 +200,8 @@ void plot_next_dist(int step) {
     return;
   }
   Npat = 1;
-  read_seq_dis_file();
-  dessin();
+  read_seq_dis_file(G);
+  dessin(G);
 }
 
 }  // namespace graviel

@@ -7,6 +7,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Hkl_List_Dialog = 3483;
 
 struct Seq_Reflections {
@@ -18,9 +20,9 @@ inline bool TVSEQ_hkl_shown = false;  // the curves shown are sequential hkl cur
 inline bool TVSEQ_mic_shown = false;  // the curves shown are sequential microstructure curves
 
 // origin "?" (the file chosen in the selector) or the suffix "_<k>.hkl" of phase k.
-void lecture_tvseq_hkl_list(const std::string& origin);
-void hkl_list_dialog_box(const std::string& origin);
-void read_tvseq_hkl_file();
-void plot_following_hkl(int step);
+void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin);
+void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin);
+void read_tvseq_hkl_file(Graviel_Job& G);
+void plot_following_hkl(Graviel_Job& G, int step);
 
 }  // namespace graviel

@@ -112,11 +112,11 @@ void trace_error_bars(platform::Drawing& d) {
 }
 
 // Lines joining point i of successive patterns, every lines3D_step points.
-void trace_3dlines(platform::Drawing& d) {
+void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
   if (last_file < 1 || last_file > MaxCourbes) return;
-  d.colour = common_color < 0 ? 0 : common_color;
+  d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
   d.line_width = std::max(1, common_pen_width);
-  const int step = std::max(1, lines3D_step);
+  const int step = std::max(1, G.Plot_Series.lines3D_step);
   for (int i = 1; i <= nombre_de_points(last_file); i += step) {
     bool have = false;
     double px = 0, py = 0;
@@ -135,7 +135,7 @@ void trace_3dlines(platform::Drawing& d) {
 
 // The zero line of the difference curve between its first and last drawn points, and the
 // user's horizontal and vertical lines.
-void trace_auxiliary_lines(platform::Drawing& d) {
+void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
   if (plot_zero_difference && rietveld_plot() && premier_point >= 1 && dernier_point >= premier_point &&
       dernier_point <= nombre_de_points(3)) {
     d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
@@ -143,8 +143,8 @@ void trace_auxiliary_lines(platform::Drawing& d) {
     d.line(ux(X(premier_point, 3)), y, ux(X(dernier_point, 3)), y);
   }
   d.colour = 0;
-  if (draw_horiz_line) d.line(frame_left, uy(Y_line_value), ux(last_X), uy(Y_line_value));
-  if (draw_vert_line) d.line(ux(X_line_value), 1.0 - frame_bottom, ux(X_line_value), uy(last_y));
+  if (G.Plot_Series.draw_horiz_line) d.line(frame_left, uy(G.Plot_Series.Y_line_value), ux(last_X), uy(G.Plot_Series.Y_line_value));
+  if (G.Plot_Series.draw_vert_line) d.line(ux(G.Plot_Series.X_line_value), 1.0 - frame_bottom, ux(G.Plot_Series.X_line_value), uy(last_y));
 }
 
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
@@ -415,12 +415,12 @@ void test_zone_exclue(int i, int p, int& result) {
   result = in_excluded(i, p) ? 1 : 0;
 }
 
-void plot_3d_options(const std::string& sign) {
+void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   const bool negative = trim(sign) == "-";
-  if (!shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
-  if (!shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
-  total_shift_x += shift_x;
-  total_shift_y += shift_y;
+  if (!G.Plot_Series.shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
+  if (!G.Plot_Series.shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
+  G.Plot_Series.total_shift_x += shift_x;
+  G.Plot_Series.total_shift_y += shift_y;
   for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
     pattern(p).color = 255;
     pattern(p).type = 1;
@@ -429,10 +429,10 @@ void plot_3d_options(const std::string& sign) {
   }
   if (std::fabs(shift_x) >= 1.0e-5) shift_calc("X", shift_x);
   if (std::fabs(shift_y) >= 1.0e-5) shift_calc("Y", shift_y);
-  common_color = 255;
+  G.Plot_Series.common_color = 255;
   modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = true;
   hidden_part = !negative;
-  lines_3d = false;
+  G.Plot_Series.lines_3d = false;
 }
 
 void calcul_yextrema_range() {
@@ -597,14 +597,14 @@ void affichage_coordonnees(double fx, double fy) {
   set_status_bar();
 }
 
-void mouse_zoom(int event, double fx, double fy, double left, double top, double right, double bottom) {
+void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   switch (event) {
     case Mouse_Drag_End:
       zoom_Xmin = (left - frame_left) / coef_gr_X + first_X;
       zoom_Xmax = (right - frame_left) / coef_gr_X + first_X;
       zoom_Ymin = (frame_bottom - bottom) / coef_gr_Y + first_y;
       zoom_Ymax = (frame_bottom - top) / coef_gr_Y + first_y;
-      if (TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
+      if (G.Menu_State.TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
         zoom_Xmin = zoom_Ymin = std::min(zoom_Xmin, zoom_Ymin);
         zoom_Xmax = zoom_Ymax = std::max(zoom_Xmax, zoom_Ymax);
         delta_x = zoom_Xmax - zoom_Xmin;
@@ -612,27 +612,27 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       }
       test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
       zoom = true;
-      dessin();
+      dessin(G);
       break;
     case Mouse_Right_Click:
       click_on_tic = false;
-      popup_item_count = 0;
-      plot_popup_menu.clear();
+      G.Identification.popup_item_count = 0;
+      G.Identification.plot_popup_menu.clear();
       init_grad();
       general_status_bar();
-      dessin();
+      dessin(G);
       break;
     case Mouse_Move: {
       if (!cursor_locked()) affichage_coordonnees(fx, fy);
-      identification_move(fx, fy);
+      identification_move(G, fx, fy);
       double x = 0;
       get_position_curseur("X", fx, x);
-      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(fx, fy);
+      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(G, fx, fy);
       break;
     }
     case Mouse_Left_Click:
       click_on_tic = true;
-      identification_click(fx, fy);
+      identification_click(G, fx, fy);
       break;
     default:
       break;
@@ -710,7 +710,7 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   }
 }
 
-void dessin() {
+void dessin(Graviel_Job& G) {
   const int n_all = std::min(Npat + sup, MaxCourbes);
   first_file = plot_in_positive_order ? 1 : n_all;
   last_file = plot_in_positive_order ? n_all : 1;
@@ -772,12 +772,12 @@ void dessin() {
                                                             : pattern(p);
       trace_pattern_curve(d, p, f);
     }
-    if (lines_3d) trace_3dlines(d);
+    if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
     if (trace_sigma) trace_error_bars(d);
   }
-  if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
+  if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(d);
-  if (Npat >= 1) trace_auxiliary_lines(d);
+  if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(d);
   if (Npat >= 1 && legend_filename.write) display_file_name(d);

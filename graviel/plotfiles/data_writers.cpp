@@ -107,7 +107,7 @@ void offer_points(const char* what, const ksx::Array<double, 1>& xs, const ksx::
 
 bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string& path, bool landscape) {
   if (!platform::window(0)) rw_main(G);
-  dessin();
+  dessin(G);
   platform::Hardcopy_Request r;
   r.format = format;
   r.landscape = landscape;
@@ -294,8 +294,8 @@ void save_as_xyy_file() {
 
 void save_background_points() { offer_points("background", background_X, background_Y, BG_num, ".bgr"); }
 
-void save_selected_points() {
-  offer_points("selected", select_point_X, select_point_Y, selected_points_number, ".sel");
+void save_selected_points(Graviel_Job& G) {
+  offer_points("selected", G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, selected_points_number, ".sel");
 }
 
 void save_peak_search_results() {
@@ -328,7 +328,7 @@ void create_postscript_file(Graviel_Job& G, const std::string& name) {
   if (!picture(G, platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
   scroll_name.ps = path;
   current_file_name = path;
-  if (!cmd && !run_graviel_by_command_file) launch_appli("PS");
+  if (!cmd && !run_graviel_by_command_file) launch_appli(G, "PS");
 }
 
 void create_hpgl_file(Graviel_Job& G) {
@@ -338,7 +338,7 @@ void create_hpgl_file(Graviel_Job& G) {
   if (!picture(G, platform::Hardcopy_Format::HPGL, *chosen, true)) return;
   scroll_name.hgl = *chosen;
   current_file_name = *chosen;
-  launch_appli("HGL");
+  launch_appli(G, "HGL");
 }
 
 void create_bmp_file(Graviel_Job& G, const std::string& name) {
@@ -355,7 +355,7 @@ void create_bmp_file(Graviel_Job& G, const std::string& name) {
   if (!picture(G, platform::Hardcopy_Format::PNG, path, true)) return;
   scroll_name.bmp = path;
   current_file_name = path;
-  if (!given) launch_appli("BMP");
+  if (!given) launch_appli(G, "BMP");
 }
 
 }  // namespace graviel

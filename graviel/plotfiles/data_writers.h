@@ -37,7 +37,7 @@ void save_as_xyy_file();
 void save_as_sup_file(int p);
 // When there are background (selected) points, asks whether to save them and to which file.
 void save_background_points();
-void save_selected_points();
+void save_selected_points(Graviel_Job& G);
 // The peaks of the automatic search: position, intensity, background (.PRN form: position and
 // intensity only).
 void save_peak_search_results();

@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The texts of the plot are the legend records and graduation switches of the plot state
 // (colours, places, fonts); the program paths and numbers, the viewer paths and the after-run
 // choices are those of the links to outside programs.
@@ -22,7 +24,7 @@ inline int data_format = 1;
 
 // Reads the sections above from graviel_file_setup when file_found (otherwise only the
 // defaults), then graviel.dir in the GRAVIEL folder.
-void read_graviel_set_suite(bool& file_found);
+void read_graviel_set_suite(Graviel_Job& G, bool& file_found);
 
 // Reads the next line of in and takes a colour from the text after its ":" (an integer or
 // "RGB(r,g,b)"). ok false when the line does not read or the value does not decode; a blank

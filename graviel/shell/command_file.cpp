@@ -77,9 +77,9 @@ std::pair<double, double> x_range(int p) {
 }
 
 // Reads a file by format number; false when the run must end.
-bool load(Run& run, int number) {
+bool load(Graviel_Job& G, Run& run, int number) {
   int error = 0;
-  lecture_fichier_cmd(number, error);
+  lecture_fichier_cmd(G, number, error);
   if (Lecture_ok) run.loaded = true;
   if (error != 0 || batch_error) {
     run.stop = true;
@@ -107,7 +107,7 @@ bool exists(Run& run, const std::string& name) {
   return false;
 }
 
-void file_command(Run& run, const Command& c) {
+void file_command(Graviel_Job& G, Run& run, const Command& c) {
   std::string name;
   std::optional<int> number;
   if (c.words.size() >= 2 && read_int(c.words[1]) && !read_int(c.words[0])) {
@@ -120,7 +120,7 @@ void file_command(Run& run, const Command& c) {
   if (!number) return run.fail(" ! Error reading 'FILE' arguments in " + trim(run.file) + " !", "Graviel message:");
   if (!valid_format(run, *number) || !exists(run, name)) return;
   current_file_name = name;
-  if (!load(run, *number) || !Lecture_ok || Npat < 1) return;
+  if (!load(G, run, *number) || !Lecture_ok || Npat < 1) return;
   const auto [lo, hi] = x_range(Npat);
   zoom_Xmin = lo;
   zoom_Xmax = hi;
@@ -130,7 +130,7 @@ void file_command(Run& run, const Command& c) {
   scroll_name.selected = current_file_name;
 }
 
-void subtract_command(Run& run, const Command& c) {
+void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
   if (c.words.size() < 3)
     return run.fail(" ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
                     "Graviel message:");
@@ -143,10 +143,10 @@ void subtract_command(Run& run, const Command& c) {
   if (*number == file_format.ISIS) return run.fail("! Wrong format (#14) for SUBSTRACT routine !", "Graviel message:");
   if (!exists(run, c.words[0])) return;
   current_file_name = c.words[0];
-  if (!load(run, *number)) return;
+  if (!load(G, run, *number)) return;
   const int first = Npat;
   current_file_name = c.words[1];
-  if (!load(run, *number)) return;
+  if (!load(G, run, *number)) return;
   if (!Lecture_ok || Npat < 2 || Npat == first) {
     run.fail(" ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
     return;
@@ -168,7 +168,7 @@ void limits_from(const Command& c) {
 // Writes the picture of the main window; the file written, reported when it could not be.
 void export_picture(Graviel_Job& G, Run& run, platform::Hardcopy_Format format, const std::string& ending) {
   if (!platform::window(0)) rw_main(G);
-  dessin();
+  dessin(G);
   platform::Hardcopy_Request r;
   r.format = format;
   r.landscape = true;
@@ -196,8 +196,8 @@ void multiply(const Command& c, bool x_axis) {
 const std::map<std::string, Action>& keywords() {
   static const std::map<std::string, Action> table = [] {
     std::map<std::string, Action> t;
-    t["FILE"] = [](Graviel_Job&, Run& run, const Command& c) { file_command(run, c); };
-    t["SUBSTRACT"] = [](Graviel_Job&, Run& run, const Command& c) { subtract_command(run, c); };
+    t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
+    t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
     t["SAVE_AS_XY"] = [](Graviel_Job&, Run& run, const Command&) {
       if (needs_file() && save_as_xy_file("CMD", "", 1.0).empty()) run.stop = true;
     };
@@ -206,10 +206,10 @@ const std::map<std::string, Action>& keywords() {
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
-      t[k] = [](Graviel_Job&, Run&, const Command&) {
-        if (needs_file()) constant_time_normalization("CMD");
+      t[k] = [](Graviel_Job& G, Run&, const Command&) {
+        if (needs_file()) constant_time_normalization(G, "CMD");
       };
-    t["RESET"] = [](Graviel_Job&, Run&, const Command&) { reinitialisation(); };
+    t["RESET"] = [](Graviel_Job& G, Run&, const Command&) { reinitialisation(G); };
     t["PLOT"] = [](Graviel_Job& G, Run& run, const Command& c) {
       if (!needs_file()) return;
       if (c.words.size() == 2) {
@@ -265,8 +265,8 @@ const std::map<std::string, Action>& keywords() {
       for (const auto& [b, to] : spaces) {
         if (std::string(a) == b) continue;
         const std::string f = from, d = to;
-        const Action convert = [f, d](Graviel_Job&, Run&, const Command&) {
-          if (needs_file()) transf_x_space(f, d);
+        const Action convert = [f, d](Graviel_Job& G, Run&, const Command&) {
+          if (needs_file()) transf_x_space(G, f, d);
         };
         t[std::string("TRANSF_") + a + "_" + b] = convert;
         if (std::string(b) != "2THETA") t[std::string("TRANSF_") + a + "_TO_" + b] = convert;

@@ -15,7 +15,7 @@ void ligne_commande(Graviel_Job& G);
 // The format number of a file name's extension; number unchanged when the name has no ".".
 void get_numero_format(const std::string& name, int& number);
 void test_format(int number, int& ok);
-void lecture_fichier_cmd(int number, int& error);
+void lecture_fichier_cmd(Graviel_Job& G, int number, int& error);
 void plot_from_cmd(Graviel_Job& G, bool ok);
 // The warning for a data file of the command line or a command file that cannot be read, naming
 // it: " ==> <name> does not exist in the current directory" when nothing of that name is there,

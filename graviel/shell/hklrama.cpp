@@ -5,6 +5,7 @@
 
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -41,7 +42,7 @@ void pause_for_stop() {
 
 }  // namespace
 
-void hklrama(const std::string& command) {
+void hklrama(Graviel_Job& G, const std::string& command) {
   hklrama_stop = false;
   if (command == "stop") {
     hklrama_step = 0;
@@ -52,7 +53,7 @@ void hklrama(const std::string& command) {
   int at_end = 0;
   bool first = true;
   do {
-    plot_another_hkl(hklrama_step, at_end);
+    plot_another_hkl(G, hklrama_step, at_end);
     if (first) open_stop_box();
     first = false;
     if (hklrama_stop) break;

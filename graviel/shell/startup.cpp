@@ -208,7 +208,7 @@ std::string setting_text(const ksx::Array<std::string, 1>& a, int k) { return k 
 
 }  // namespace
 
-void settings_menu_texts() {
+void settings_menu_texts(Graviel_Job& G) {
   auto menu = platform::Resources.menus.find(Main_Menu);
   if (menu != platform::Resources.menus.end()) {
     auto set = [&](int id, const std::string& text, const std::string& status) {
@@ -220,7 +220,7 @@ void settings_menu_texts() {
       set(929 + k, setting_text(user_progr_name, k), setting_text(user_progr_help, k));
     for (int k = 1; k <= 5; ++k)
       set(1132 + k, setting_text(web_site_name, k), "Link to the " + setting_text(web_site_comment, k));
-    if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(Tavrel) + " Rietveld program";
+    if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(G.Links.Tavrel) + " Rietveld program";
     if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = help_file;
   }
   auto bar = platform::Resources.toolbars.find(Powder_Toolbar);
@@ -234,14 +234,14 @@ void settings_menu_texts() {
     next_prf = "Display next " + kind + " .PRF file present in folder";
   }
   const std::pair<int, std::string> tips[] = {
-      {917, "Run " + trim(Tavrel) + " Rietveld program"}, {2017, open_prf}, {2015, previous_prf}, {2016, next_prf}};
+      {917, "Run " + trim(G.Links.Tavrel) + " Rietveld program"}, {2017, open_prf}, {2015, previous_prf}, {2016, next_prf}};
   for (const auto& [command, tip] : tips)
     if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
 }
 
 int rw_main(Graviel_Job& G) {
   general_status_bar();
-  if (!platform::window(0)) settings_menu_texts();
+  if (!platform::window(0)) settings_menu_texts(G);
   push_kit::Set_Cursor(push_kit::Cursor::Arrow);  // the standard arrow is the current cursor
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
@@ -254,7 +254,7 @@ int rw_main(Graviel_Job& G) {
   // The kit's handlers reach the run's job through the current one, this job from here on.
   Current_Graviel = &G;
   push_kit::Set_Dispatcher([](int id) {
-    if (!rw_control(*Current_Graviel, id) && id == Exit_Command) shutdown_check();
+    if (!rw_control(*Current_Graviel, id) && id == Exit_Command) shutdown_check(*Current_Graviel);
   });
   push_kit::Set_Mouse_Handler([](const platform::Event& e) { main_window_mouse(*Current_Graviel, e); });
   push_kit::Set_Dialog_Handler([](const platform::Event& e) {
@@ -262,23 +262,23 @@ int rw_main(Graviel_Job& G) {
     stop_box_button(e.dialog, e.value);
     if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama();
   });
-  install_calc_services();
+  install_calc_services(G);
   set_status_bar();
   redefinition_menus();
-  effacer_ecran();
+  effacer_ecran(G);
   if (log_file) write_log_header();
   if (!run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
   return 0;
 }
 
-void start_up() {
+void start_up(Graviel_Job& G) {
   read_dimensions();
   allocate_arrays();
   allocate_tmp_arrays();
-  init_param();
-  read_graviel_set(true);
+  init_param(G);
+  read_graviel_set(G, true);
   definition_couleurs();
-  install_calc_services();  // a command file runs before the main window exists
+  install_calc_services(G);  // a command file runs before the main window exists
 }
 
 namespace {
@@ -312,7 +312,7 @@ int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
     batch_line = 0;
   }
   try {
-    start_up();
+    start_up(G);
     command_line_text.clear();
     for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + command_line_item(args[i]);
     ligne_commande(G);

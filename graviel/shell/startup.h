@@ -35,7 +35,7 @@ void get_quorbar_working_directory();
 // The menu entries and tool-bar tips whose texts come from the settings: the user files, user
 // programs and web links, the refinement program's name, the help-files check and the
 // profile-file buttons of the default profile format.
-void settings_menu_texts();
+void settings_menu_texts(Graviel_Job& G);
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main(Graviel_Job& G);
@@ -46,6 +46,6 @@ int graviel_main(Graviel_Job& G, const std::vector<std::string>& args);
 // The same on a job of its own (on the heap), the windowing callbacks' current one meanwhile.
 int graviel_main(const std::vector<std::string>& args);
 // The start-up steps up to the command line (folders, arrays, defaults, settings, colours).
-void start_up();
+void start_up(Graviel_Job& G);
 
 }  // namespace graviel

@@ -18,6 +18,6 @@ inline bool reload_PRF = false;            // a profile file is being read again
 // The dispatcher cases of these commands: command number and routine.
 const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases();
 // Steps the plotted range as tool-bar button id (2001..2012) does, and redraws.
-void move_plot_range(int id);
+void move_plot_range(Graviel_Job& G, int id);
 
 }  // namespace graviel

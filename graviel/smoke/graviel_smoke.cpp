@@ -80,16 +80,16 @@ bool refine_tof(const fs::path& run) {
 // Shows the profile file and saves the whole range and a zoom on its strongest region.
 bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, const std::string& name) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = prf.string();
   int error = 0;
-  lecture_fichier_cmd(101, error);
+  lecture_fichier_cmd(G, 101, error);
   if (!Lecture_ok) {
     std::fprintf(stderr, "%s: the profile file was not read\n", prf.c_str());
     return false;
   }
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
   platform::qt_process_events();
   bool ok = true;
   const auto check = [&](const std::string& png) {
@@ -107,7 +107,7 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
   // A box over the first sixth of the pattern, from just above the ticks to the top.
   const double f0 = frame_left + 0.05 * (frame_right - frame_left);
   const double f1 = frame_left + 0.22 * (frame_right - frame_left);
-  mouse_zoom(Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
+  mouse_zoom(G, Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
   // A click on the first reflection tick of the zoom names it and highlights it.
@@ -119,10 +119,10 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
     sup_file = 1;
     // The click opens the pop-up list of what it names: pictured, then closed.
     platform::qt_close_next_popup((out / (name + "_reflection_popup.png")).string());
-    mouse_zoom(Mouse_Left_Click, fx, fy);
+    mouse_zoom(G, Mouse_Left_Click, fx, fy);
     platform::qt_process_events();
-    std::printf("%s: %d reflection(s) under the click\n", name.c_str(), popup_item_count);
-    ok = popup_item_count >= 1 && check((out / (name + "_reflection_click.png")).string()) && ok;
+    std::printf("%s: %d reflection(s) under the click\n", name.c_str(), G.Identification.popup_item_count);
+    ok = G.Identification.popup_item_count >= 1 && check((out / (name + "_reflection_click.png")).string()) && ok;
     break;
   }
   init_grad();
@@ -143,7 +143,7 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
 // degrees) from parameters typed into its dialog; the run's notices are answered with OK.
 bool shoot_resolution(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   platform::Backend& b = platform::backend();
   const auto box = b.message_box;
   const auto dialog = b.run_dialog;
@@ -200,10 +200,10 @@ int pen_pixels(const std::string& png, int colour) {
 // segments with the negative offsets (hidden parts masked).
 bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = write_segment(out, "segment.xy", 340, 40, 1.0).string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   if (!Lecture_ok) return false;
   sigma(1) = 1;
   for (int i = 1; i <= nombre_de_points(1); ++i) sigY(i, 1) = 4.0 * std::sqrt(std::max(1.0, Y(i, 1)));
@@ -220,12 +220,12 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
 
   // Two segments with error bars under a main title, the turned Y legend and the file-name list
   // with each pattern's sample.
-  reinitialisation();
+  reinitialisation(G);
   for (int k = 1; k <= 2; ++k) {
     Npat = k - 1;
     current_file_name = write_segment(out, "scan" + std::to_string(k) + ".xy", 330, 60, 0.6 + 0.4 * k).string();
     Num_file_format = 1;
-    lecture_fichier();
+    lecture_fichier(G);
     if (!Lecture_ok) return false;
     sigma(k) = 1;
   }
@@ -246,15 +246,15 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   ok = ok && shot && second > 200;
   rw_control(G, 213);
 
-  reinitialisation();
+  reinitialisation(G);
   for (int k = 1; k <= 5; ++k) {
     Npat = k - 1;
     current_file_name = write_segment(out, "stack" + std::to_string(k) + ".xy", 100 + 40 * k, 500, 1.0 + 0.1 * k).string();
     Num_file_format = 1;
-    lecture_fichier();
+    lecture_fichier(G);
     if (!Lecture_ok) return false;
   }
-  dessin();
+  dessin(G);
   rw_control(G, 207);
   platform::qt_process_events();
   const std::string stack = (out / "graviel_pseudo3d.png").string();
@@ -269,7 +269,7 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
 // curve, difference and the fitted positions.
 bool shoot_fit(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   {
     // The counts of 64 to 66 degrees at the file's own step of 0.025 degrees.
     const std::vector<double> c = pbso4_counts(2241);
@@ -309,16 +309,16 @@ bool shoot_fit(graviel::Graviel_Job& G, const fs::path& out) {
 // then shown again from the plot file after a reset.
 bool shoot_plot_file(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = prf.string();
   int error = 0;
-  lecture_fichier_cmd(101, error);
+  lecture_fichier_cmd(G, 101, error);
   if (!Lecture_ok) return false;
-  dessin();
+  dessin(G);
   rw_control(G, 504);
   platform::qt_process_events();
   const fs::path gvz = out / "graviel_pbso4.gvz", bmp = out / "graviel_pbso4_export.bmp";
-  bool ok = write_gvz_file(gvz.string());
+  bool ok = write_gvz_file(G, gvz.string());
   create_bmp_file(G, bmp.string());
   data_directory = out.string() + "/";
   create_postscript_file(G, "CMD");
@@ -342,10 +342,10 @@ bool shoot_plot_file(graviel::Graviel_Job& G, const fs::path& prf, const fs::pat
   const bool exported = plot_only && head.rfind("%!PS-Adobe", 0) == 0;
   std::printf("exports %s (%ux%u, plot area %dx%d, %d grey pixels on top), %s: %s\n", bmp.c_str(), width, height, vw,
               vh, grey, (out / "graviel_eps.EPS").c_str(), exported ? "written" : "missing");
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = gvz.string();
-  lecture_fichier_gvz("GVZ");
-  dessin();
+  lecture_fichier_gvz(G, "GVZ");
+  dessin(G);
   platform::qt_process_events();
   const std::string png = (out / "graviel_gvz_reloaded.png").string();
   ok = ok && Lecture_ok && X_space == 3 && platform::save_screenshot(0, png);
@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
   const auto job = std::make_unique<Graviel_Job>();
   Graviel_Job& G = *job;
   Current_Graviel = &G;
-  start_up();
+  start_up(G);
   run_Graviel_by_command_line = true;  // the window without its loop
   rw_main(G);
   // The start screen: the introduction on the settings' background colour.

@@ -2,6 +2,7 @@
 // record each choice writes, the all-patterns and pattern-by-pattern modes, and the 3-D step.
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -15,8 +16,8 @@ constexpr int Same_For_All = 3503;  // the same-for-all question
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
 // n patterns, the ones listed drawn, every style 1.
-void begin(Script s, int n, std::vector<int> drawn) {
-  graviel_test::start(std::move(s), std::max(n, 6));
+void begin(graviel::Graviel_Job& G, Script s, int n, std::vector<int> drawn) {
+  graviel_test::start(G, std::move(s), std::max(n, 6));
   for (int p = 1; p <= n; ++p) {
     nombre_de_points(p) = 3;
     trace_pattern(p) = 0;
@@ -45,7 +46,7 @@ TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
   s.dialog(Style_Dialog, radio(3, 6), OK);
   s.dialog(Style_Dialog, radio(4, 6), OK);
   s.dialog(Style_Dialog, radio(5, 6), Cancel);
-  begin(std::move(s), 3, {1, 2, 3});
+  begin(G, std::move(s), 3, {1, 2, 3});
   ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(pattern(1).style, 3);
   EXPECT_EQ(pattern(2).style, 4);
@@ -55,7 +56,7 @@ TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
   Script all;
   all.dialog(Same_For_All, {}, OK);
   all.dialog(Style_Dialog, radio(2, 6), OK);
-  begin(std::move(all), 6, {2, 5});
+  begin(G, std::move(all), 6, {2, 5});
   pattern(2).style = 4;
   ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(field(Style_Dialog, 102 + 4).int_value, 1);  // opened at pattern 2's style
@@ -73,7 +74,7 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   s.dialog(Same_For_All, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Style_Dialog, radio(5, 6), OK);
   s.dialog(Style_Dialog, radio(3, 6), OK);
-  begin(std::move(s), 6, {3, 6});
+  begin(G, std::move(s), 6, {3, 6});
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
   ASSERT_TRUE(rw_control(G, 310));
@@ -88,7 +89,7 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   other.dialog(Same_For_All, {{101, "0"}, {102, "1"}}, OK);
   other.dialog(Style_Dialog, radio(4, 6), OK);
   other.dialog(Style_Dialog, radio(4, 6), Cancel);
-  begin(std::move(other), 7, {2, 7});
+  begin(G, std::move(other), 7, {2, 7});
   file_type.RIETVELD = true;
   ASSERT_TRUE(rw_control(G, 308));
   EXPECT_EQ(PRF_pattern(2).color, 0x112233);
@@ -117,7 +118,7 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
     v.push_back({111, "big"});
     return v;
   }(), OK);
-  begin(std::move(s), 3, {2});
+  begin(G, std::move(s), 3, {2});
   ASSERT_TRUE(rw_control(G, 309));  // one drawn pattern: no question
   EXPECT_EQ(pattern(2).type, 5);
   EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);
@@ -133,7 +134,7 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
   ASSERT_TRUE(rw_control(G, 308));
   EXPECT_EQ(pattern(2).color, 0x00FF00);
   EXPECT_EQ(pattern(3).color, 0x00FF00);
-  EXPECT_EQ(common_color, 0x00FF00);
+  EXPECT_EQ(G.Plot_Series.common_color, 0x00FF00);
   // A size that does not read: the type stays written, the size not.
   same_for_all = false;
   dialog_box_select_marker(2);
@@ -148,20 +149,20 @@ TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   Script s;
   for (const char* typed : {"5000", "2001", "7", "0"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
   s.dialog(Lines_3D_Dialog, {{101, "9"}}, Cancel);
-  begin(std::move(s), 2, {1, 2});
+  begin(G, std::move(s), 2, {1, 2});
   nombre_de_points(2) = 2001;
-  lines3D_step = 0;
+  G.Plot_Series.lines3D_step = 0;
   const int expected[] = {2000, 2000, 7, 0};
   for (int e : expected) {
-    dialog_box_3dlines_step();
+    dialog_box_3dlines_step(G);
     EXPECT_TRUE(click_on_ok);
-    EXPECT_EQ(lines3D_step, e);
-    EXPECT_EQ(lines_3d, e > 0);
+    EXPECT_EQ(G.Plot_Series.lines3D_step, e);
+    EXPECT_EQ(G.Plot_Series.lines_3d, e > 0);
   }
   EXPECT_EQ(platform::Resources.dialogs.at(Lines_3D_Dialog).caption, "Enter the step to plot 3D lines (1-  2000):");
   ASSERT_TRUE(rw_control(G, 210));  // cancelled: nothing changes
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(lines3D_step, 0);
+  EXPECT_EQ(G.Plot_Series.lines3D_step, 0);
 }
 
 }  // namespace

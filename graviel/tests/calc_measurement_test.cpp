@@ -2,6 +2,8 @@
 // plots, against sums and closed forms written here.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "graviel/calc/measurements.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tests/calc_fixture.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
@@ -147,9 +150,11 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
 }
 
 TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
   num_file_on_screen = 1;
-  linear_fit();
+  linear_fit(G);
   ASSERT_EQ(sup, 1);
   EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
   EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
@@ -171,7 +176,7 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
   calc_services.fit_points_dialog_box = [](int) {
     for (int i = 1; i <= 6; ++i) fit_point(i) = i != 5;
   };
-  linear_fit();
+  linear_fit(G);
   double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (int i = 0; i < 6; ++i)
     if (i != 4) s += 1, sx += xs[i], sy += ys[i], sxx += xs[i] * xs[i], sxy += xs[i] * ys[i];
@@ -194,17 +199,19 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
 }
 
 TEST_F(GravielMeasurements, SizeStrainReport) {
-  ASS_plot = true;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
+  G.Menu_State.ASS_plot = true;
   num_file_on_screen = 1;
   data_file(1).name = "ass.dat";
-  affichage_info_linear_fit(4.0, 0.002, 0.0);
+  affichage_info_linear_fit(G, 4.0, 0.002, 0.0);
   const auto& w = windows["linear_fit"];
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size (A) = 1000./a   : ********");
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) :     4.00 E-04");
-  affichage_info_linear_fit(-1.0, -0.5, 0.0);
+  affichage_info_linear_fit(G, -1.0, -0.5, 0.0);
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size is not calculated: no size broadening");
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) : not calculated !");
-  ASS_plot = false;
+  G.Menu_State.ASS_plot = false;
 }
 
 }  // namespace

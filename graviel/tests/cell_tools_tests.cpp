@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel/calc/hkl_generation.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel_fixture.h"
 #include "graviel/shell/macros.h"
@@ -48,7 +49,7 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
     platform::Script s;
     s.dialog(Dialog, cell(c.cell), 1);
     if (shown) s.box();
-    graviel_test::start(std::move(s));
+    graviel_test::start(G, std::move(s));
     rw_control(G, 1007);
     const std::vector<std::string> boxes = graviel_test::box_texts();
     ASSERT_EQ(boxes.size(), shown ? 1u : 0u) << c.cell[0];
@@ -65,7 +66,7 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
 TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_info");
   fs::current_path(dir);
   pcr_space_group = {};
@@ -95,7 +96,7 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   platform::Script s;
   s.dialog(Sg, {{102, "P 21/c"}}, OK).dialog(Sg, {{102, " 225"}}, OK).dialog(Sg, {{102, ""}}, OK);
   s.dialog(Sg, {{102, "P m m m"}}, OK).dialog(Sg, {}, Cancel);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_typed");
   fs::current_path(dir);
   sg_info_window = sg_prompt_window = 0;

@@ -14,6 +14,7 @@
 #include "graviel/fit/corvek.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/plot/identification.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 
@@ -34,12 +35,12 @@ struct Corvek : ::testing::Test {
   void begin(Script s, const std::string& name) {
     dir = graviel_test::scratch(name);
     fs::current_path(dir);
-    graviel_test::start(std::move(s), 8, 2000, 10);
+    graviel_test::start(G, std::move(s), 8, 2000, 10);
     reset_resolution_dialogs();
     fit_start = Fit_Start_Values{};
     irf_values = Irf_Values{};
     G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = G.Corvek.corvek_again = false;
-    corvek_calcul = peak_search = false;
+    G.Menu_State.corvek_calcul = peak_search = false;
     G.Corvek.corvek_selected_point = 0;
     fit_file_name.clear();
     fit_file_format = 0;
@@ -175,7 +176,7 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     EXPECT_TRUE(fs::exists(dir / "peaks_pf.out"));
     // 612 on the result shown fits its observed profile again from the refined values.
     ASSERT_TRUE(rw_control(G, 612));
-    EXPECT_FALSE(corvek_calcul);
+    EXPECT_FALSE(G.Menu_State.corvek_calcul);
     for (std::size_t k = 0; k < c.peaks.size(); ++k)
       EXPECT_NEAR(v[11 + 4 * k], fitted[4 * k], 0.1 * s[11 + 4 * k]) << k;
     ASSERT_EQ(Npat, 5);
@@ -243,7 +244,7 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   data_tof = true;
   data_2theta = false;
   Lecture_ok = true;
-  dessin();
+  dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
@@ -319,16 +320,16 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   data_file(1).title = "sample.dat";
   alpha1 = L1, alpha2 = L2, ratio_I = 0.5;
   Lecture_ok = true;
-  dessin();
+  dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
-  ASSERT_TRUE(corvek_calcul);
+  ASSERT_TRUE(G.Menu_State.corvek_calcul);
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
   graviel_test::button(G, 1, fx_of(29.4), fy_of(40.0));
   graviel_test::button(G, 1, fx_of(30.0), fy_of(2500.0));
   EXPECT_EQ(G.Corvek.corvek_selected_point, 2);
   graviel_test::button(G, 3, fx_of(30.7), fy_of(40.0));
-  EXPECT_FALSE(corvek_calcul);
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   EXPECT_EQ(my_diffracto(1), 1);
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
@@ -344,8 +345,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   double px = 0, py = 0;
   get_coord_pixel("X", X(1, 5), px);
   get_coord_pixel("Y", Y(1, 5), py);
-  identification_click(px, py);
-  const std::vector<std::string> lines = graviel_test::lines_of(cvx_info_window);
+  identification_click(G, px, py);
+  const std::vector<std::string> lines = graviel_test::lines_of(G.Identification.cvx_info_window);
   ASSERT_EQ(lines.size(), 1u);
   std::istringstream in(lines[0]);
   int k = 0;
@@ -362,7 +363,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   EXPECT_NEAR(bg, 0.5 * HG * std::sqrt(Pi / std::log(2.0)), 1e-4);
   EXPECT_NEAR(bl, Pi / 2.0 * HL, 1e-4);
   EXPECT_EQ(nombre_de_points(6), 1);  // the derived pattern holds the peak
-  EXPECT_EQ(popup_item_count, 1);
+  EXPECT_EQ(G.Identification.popup_item_count, 1);
 }
 
 // Start values from the automatic peak search: its peaks and the ends of its range, fitted at
@@ -392,7 +393,7 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
   peak_search = true;
   num_file_on_screen = 1;
   ASSERT_TRUE(rw_control(G, 612));
-  EXPECT_FALSE(corvek_calcul);  // no mouse selection
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);  // no mouse selection
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);  // the search's result only
   EXPECT_EQ(G.Corvek.peak_fit.Fit_State.pv[0], 0.0);  // one wavelength
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
@@ -421,7 +422,7 @@ TEST_F(Corvek, ProfileFittingMenuState) {
                         Case{2, false, true}, Case{3, true, false}}) {
     X_space = c.x_space;
     file_type.Corvek = c.corvek;
-    modification_menus();
+    modification_menus(G);
     const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(612);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->greyed, c.greyed) << c.x_space << " " << c.corvek;

@@ -13,7 +13,7 @@ using graviel_test::button;
 // Pattern 1: intensity 100 at X 10, 10.5, .. 30 plus a peak of 50 at X 20 (one point); the
 // background points clicked at the given (X, Y), then the right click.
 std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<double, double>>& clicks) {
-  graviel_test::start(platform::Script().box(), 6, 100, 10);
+  graviel_test::start(G, platform::Script().box(), 6, 100, 10);
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   nombre_de_points(1) = 41;
   for (int i = 1; i <= 41; ++i) {
@@ -25,7 +25,7 @@ std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<doubl
   sup_file = 1;
   zoom = true;  // a fixed window, so that the clicks land where computed
   zoom_Xmin = 5.0, zoom_Xmax = 35.0, zoom_Ymin = 0.0, zoom_Ymax = 200.0;
-  dessin();
+  dessin(G);
   rw_control(G, 627);
   EXPECT_TRUE(create_Background);
   for (const auto& [x, y] : clicks)

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
   // 301 lies below the Options range, 821 above the Text range, 104 is a hole of the File menu
   // and 5000 lies outside every range.
   for (int id : {301, 821, 104, 118, 206, 1130, 2025, 5000}) {
-    graviel_test::start(platform::Script().box());
+    graviel_test::start(G, platform::Script().box());
     EXPECT_TRUE(rw_control(G, id)) << id;
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u) << id;
@@ -28,7 +29,7 @@ TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
   graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (int k = 0; k < 2100; ++k) s.box();
-  graviel_test::start(s);
+  graviel_test::start(G, s);
   int shown = 0;
   for (int id = 1; id <= 2100; ++id) {
     if (command_has_case(id)) continue;
@@ -42,7 +43,7 @@ TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
 TEST(GravielDispatcher, TheKitsOwnNumbersAreLeftToTheKit) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   EXPECT_FALSE(rw_control(G, 16385));           // the File menu's Exit: the kit closes the window
   EXPECT_FALSE(rw_control(G, 16384 + 0x0100));  // a key message
   EXPECT_TRUE(platform::Scripted.of("box").empty());
@@ -51,7 +52,7 @@ TEST(GravielDispatcher, TheKitsOwnNumbersAreLeftToTheKit) {
 TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(platform::Script().box());
+  graviel_test::start(G, platform::Script().box());
   const auto dir = graviel_test::scratch("log");
   log_file = true;
   log_file_name = (dir / "graviel.log").string();
@@ -77,7 +78,7 @@ TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   // The format choosers cancelled, then the file dialogs cancelled.
-  graviel_test::start(platform::Script()
+  graviel_test::start(G, platform::Script()
                           .dialog(3520, {}, 2)
                           .dialog(3522, {}, 2)
                           .dialog(3520, {}, 1)
@@ -98,7 +99,7 @@ TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   graviel_test::write_file(dir / "notes.txt", "line one\nline two\n");
   graviel_test::write_file(dir / "other.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 9\nMax_Points = 300\nMax_Refl = 50\n"
                                               "[OPTIONS]\nskip_exit_message=y\n");
-  graviel_test::start(platform::Script().file((dir / "notes.txt").string()).box().file((dir / "other.set").string()));
+  graviel_test::start(G, platform::Script().file((dir / "notes.txt").string()).box().file((dir / "other.set").string()));
   EXPECT_TRUE(rw_control(G, 115));
   bool shown = false;
   for (const auto& [h, w] : platform::Windows)
@@ -116,14 +117,16 @@ TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   graviel_test::write_file(dir / "p.xy", "1 1\n2 4\n3 9\n");
   current_file_name = (dir / "p.xy").string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
   EXPECT_TRUE(rw_control(G, 130));
   ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
 }
 
 TEST(GravielMenus, StatesFollowWhatIsLoaded) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto greyed = [](int id) {
     const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
     return m && m->greyed;
@@ -134,34 +137,36 @@ TEST(GravielMenus, StatesFollowWhatIsLoaded) {
   Npat = nb_pattern_to_plot = 1;
   data_2theta = true;
   X_space = 3;
-  modification_menus();
+  modification_menus(G);
   EXPECT_TRUE(greyed(121));
   EXPECT_TRUE(greyed(122));
   EXPECT_FALSE(greyed(202));
   X_space = 1;
-  modification_menus();
+  modification_menus(G);
   EXPECT_FALSE(greyed(121));
   EXPECT_FALSE(greyed(601));  // one pattern: summation enabled (the one-pattern rule wins)
   // Two patterns drawn: the single-peak fit is greyed.
   Npat = nb_pattern_to_plot = 2;
-  modification_menus();
+  modification_menus(G);
   EXPECT_TRUE(greyed(612));
   EXPECT_FALSE(greyed(602));
 }
 
 TEST(GravielMenus, ToolbarPairsToggle) {
-  graviel_test::start(platform::Script());
-  hkl_buttons = false;
-  modif_toolbar("hkl");
-  EXPECT_TRUE(hkl_buttons);
-  modif_toolbar("hkl");
-  EXPECT_FALSE(hkl_buttons);
-  modif_toolbar("xyz");
-  EXPECT_FALSE(hkl_buttons);
-  effacer_ecran();
-  EXPECT_FALSE(powder_toolbar_enabled);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Menu_State.hkl_buttons = false;
+  modif_toolbar(G, "hkl");
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  modif_toolbar(G, "hkl");
+  EXPECT_FALSE(G.Menu_State.hkl_buttons);
+  modif_toolbar(G, "xyz");
+  EXPECT_FALSE(G.Menu_State.hkl_buttons);
+  effacer_ecran(G);
+  EXPECT_FALSE(G.Menu_State.powder_toolbar_enabled);
   EXPECT_FALSE(PRF_buttons);
-  EXPECT_FALSE(dist_buttons);
+  EXPECT_FALSE(G.Menu_State.dist_buttons);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ struct Test_Job {
 };
 
 // The program in its start-up state with the given limits and no settings file.
-inline void start(platform::Script script, int max_patterns = 6, int max_points = 200, int max_refl = 100) {
+inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patterns = 6, int max_points = 200, int max_refl = 100) {
   using namespace graviel;
   platform::use_scripted_backend(std::move(script));
   platform::Resources = platform::Resource_Set{};
@@ -83,9 +83,9 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   peak_critere = 0.02;
   shoulder_critere = 2.0;
   background_critere = 0.05;
-  mw_weight = mw_atoms = 0.0;
-  mw_n_types = 0;
-  mw_formula.clear();
+  G.Molecular_Weight.mw_weight = G.Molecular_Weight.mw_atoms = 0.0;
+  G.Molecular_Weight.mw_n_types = 0;
+  G.Molecular_Weight.mw_formula.clear();
   gsas_x_kind = 0;
   mean_counters = 1.0;
   cvx_peaks.clear();
@@ -99,7 +99,7 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
       cif_loaded = xnd_loaded = xnd_reflections = false;
   refinement_prf_mode = keep_x_window = false;
-  reflexion_file = false;
+  G.Menu_State.reflexion_file = false;
   show_hkl = write_position = show_peak_d = false;
   step_time = 0.0;
   TVSEQ_list = {};
@@ -109,26 +109,26 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   n_phases = 0;
   mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
-  total_shift_x = total_shift_y = total_offset_x = total_offset_y = 0.0;
-  shift_X_input = shift_Y_input = false;
-  X_line_value = Y_line_value = 0.0;
-  draw_vert_line = draw_horiz_line = false;
-  lines_3d = false;
-  lines3D_step = 0;
+  G.Plot_Series.total_shift_x = G.Plot_Series.total_shift_y = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
+  G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
+  G.Plot_Series.X_line_value = G.Plot_Series.Y_line_value = 0.0;
+  G.Plot_Series.draw_vert_line = G.Plot_Series.draw_horiz_line = false;
+  G.Plot_Series.lines_3d = false;
+  G.Plot_Series.lines3D_step = 0;
   // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
   create_Background = select_points = integration = add_peaks = remove_peaks = false;
   modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
-  common_color = 0;
+  G.Plot_Series.common_color = 0;
   deallocate_arrays();
   MaxCourbes = max_patterns;
   MaxPoints = max_points;
   MaxRefl = max_refl;
   allocate_arrays();
   allocate_tmp_arrays();
-  init_param();
+  init_param(G);
   graviel_file_setup.clear();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   file_type = File_Type_Switches{};
   keep_sigmas = false;

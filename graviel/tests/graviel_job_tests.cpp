@@ -32,6 +32,13 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Corvek.peak_fit.Fit_Settings.peak_count, 1);
   EXPECT_EQ(a->Corvek.peak_fit.Fit_Settings.peak_count, 2);
   EXPECT_DOUBLE_EQ(a->Corvek.peak_fit.Fit_Peak_Table[1].position, 11.5);
+  // The program table, menu switches and plot series of one job are not the other's.
+  a->Links.Tavrel = "mytavrel";
+  a->Menu_State.TV_Xtal = true;
+  a->Plot_Series.total_shift_x = 2.5;
+  EXPECT_EQ(b->Links.Tavrel, "tavrelw");
+  EXPECT_FALSE(b->Menu_State.TV_Xtal);
+  EXPECT_EQ(b->Plot_Series.total_shift_x, 0.0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // a missing guide reported, and the environment-variables box.
 #include "graviel/links/links_state.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 
@@ -11,26 +12,26 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 struct Help_Commands : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   void begin(platform::Script script) {
-    graviel_test::start(std::move(script));
+    graviel_test::start(G, std::move(script));
     dir = graviel_test::scratch("help_commands");
     fs::create_directories(dir / "docs");
     ::setenv("TAVREL", dir.c_str(), 1);
     read_tavrel_environment();
-    my_editor = "myedit";
+    G.Links.my_editor = "myedit";
   }
   void TearDown() override {
     ::unsetenv("TAVREL");
     ::unsetenv("GRAVIEL");
     read_tavrel_environment();
-    my_editor = "notepad";
+    G.Links.my_editor = "notepad";
   }
 };
 
 TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script());
   const std::pair<int, const char*> guides[] = {{1101, "graviel.ins"}, {1103, "tavrel.ins"}, {1108, "wdicvol04.ins"},
                                                 {1109, "treor.ins"},   {1110, "ito.ins"},    {1111, "Nimrax.inf"},
@@ -48,8 +49,6 @@ TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
 }
 
 TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().box());
   rw_control(G, 1109);
   EXPECT_TRUE(platform::Scripted.of("process").empty());
@@ -57,8 +56,6 @@ TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
 }
 
 TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().box());
   ::unsetenv("GRAVIEL");
   rw_control(G, 1123);

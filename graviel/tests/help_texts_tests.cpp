@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "graviel/plot/help_texts.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -21,7 +22,9 @@ const char* const Help =
     "1.2  open\n";
 
 TEST(GravielHelp, SectionsOfTheHelpText) {
-  graviel_test::start(platform::Script().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
   const fs::path dir = graviel_test::scratch("help");
   fs::create_directories(dir / "docs");
   graviel_test::write_file(dir / "docs" / "graviel.ins", Help);

@@ -5,6 +5,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -13,8 +14,8 @@ using namespace graviel;
 
 // A pattern and, as pattern 2, the peak list of an automatic search: peaks at 20, 30, 30.05, 40
 // with backgrounds 2, 4, 6, 8.
-void load_peaks() {
-  graviel_test::start(platform::Script(), 6, 100, 10);
+void load_peaks(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
   calc_services = {};
   Npat = 2;
   nb_pattern_to_plot = 2;
@@ -39,7 +40,7 @@ void load_peaks() {
   sup = 0;
   sup_file = 1;
   npeak = 4;
-  dessin();
+  dessin(G);
 }
 
 double fx_of(double x) { return frame_left + (x - first_X) * coef_gr_X; }
@@ -51,7 +52,7 @@ using graviel_test::lines_of;
 TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peaks();
+  load_peaks(G);
   int window_refreshed = 0;
   calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
   rw_control(G, 415);
@@ -83,7 +84,7 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
 TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peaks();
+  load_peaks(G);
   rw_control(G, 416);
   button(G, 1, fx_of(30.02), 0.5);
   EXPECT_EQ(edited_points_count, 2);
@@ -119,7 +120,7 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
   };
   for (const Case& c : {Case{415, "> Add reflexions to the automatic peaks list:", true},
                         Case{416, "> Remove reflexions from the automatic peaks list:", false}}) {
-    load_peaks();
+    load_peaks(G);
     log_file = true;
     log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
     (c.adding ? remove_peaks : add_peaks) = true;  // the other mode ends

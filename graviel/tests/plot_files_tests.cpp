@@ -52,8 +52,8 @@ std::string text_of(const path& p) {
   return s.str();
 }
 
-void begin(Script s) {
-  graviel_test::start_for_commands(std::move(s));
+void begin(graviel::Graviel_Job& G, Script s) {
+  graviel_test::start_for_commands(G, std::move(s));
   graviel_path_name.clear();
   BG_num = selected_points_number = nb_peaks = 0;
   peak_search = false;
@@ -62,11 +62,11 @@ void begin(Script s) {
 }
 
 // The file read by the reader of format into a fresh state; true when it was read.
-bool read_again(const path& file, int format) {
-  begin(Script());
+bool read_again(graviel::Graviel_Job& G, const path& file, int format) {
+  begin(G, Script());
   Num_file_format = format;
   current_file_name = file.string();
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
@@ -141,7 +141,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzround");
   const path plot = dir / "My plot";  // no extension: ".gvz" is added
-  begin(Script().file(plot.string()).file((dir / "My plot.gvz").string()));
+  begin(G, Script().file(plot.string()).file((dir / "My plot.gvz").string()));
   load_two(G, dir);
   // The user's changes: d space, log scale, pattern 2 hidden, features, legends, zoom, frame.
   rw_control(G, 504);
@@ -171,14 +171,14 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 
   // A fresh program reads it through File > open .Gvz file ...
-  begin(Script().file((dir / "My plot.gvz").string()));
+  begin(G, Script().file((dir / "My plot.gvz").string()));
   rw_control(G, 112);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   expect_same(snapshot(), saved);
-  EXPECT_TRUE(fichier_gvz);
+  EXPECT_TRUE(G.Plot_Files.fichier_gvz);
   // ... and through a command file's FILE line with the plot-file number.
   graviel_test::write_file(dir / "plot.cmd", "FILE \"" + (dir / "My plot.gvz").string() + "\" -1\n");
-  begin(Script());
+  begin(G, Script());
   ASSERT_TRUE(run_command_file(G, (dir / "plot.cmd").string()));
   // FILE then selects the last pattern and its X range, as after any file.
   Plot_State expected = saved;
@@ -192,9 +192,9 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzbad");
-  begin(Script());
+  begin(G, Script());
   load_two(G, dir);
-  ASSERT_TRUE(write_gvz_file((dir / "good.gvz").string()));
+  ASSERT_TRUE(write_gvz_file(G, (dir / "good.gvz").string()));
   const std::string good = text_of(dir / "good.gvz");
   // Line 2 holds PATTERNS, line 3 the first FILE line.
   std::vector<std::string> lines;
@@ -242,7 +242,7 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "bad.gvz", c.text);
-    begin(Script().file((dir / "bad.gvz").string()).box());
+    begin(G, Script().file((dir / "bad.gvz").string()).box());
     load_two(G, dir);
     Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
     rw_control(G, 112);
@@ -259,7 +259,7 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzquit");
   // Background points pending: offered (Yes, a file), then the plot written as last.gvz.
-  begin(Script().box(platform::Answer_Yes).file((dir / "bg").string()));
+  begin(G, Script().box(platform::Answer_Yes).file((dir / "bg").string()));
   load_two(G, dir);
   graviel_path_name = dir.string();
   background_X = ksx::Array<double, 1>(3);
@@ -267,19 +267,19 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   for (int k = 1; k <= 3; ++k) background_X(k) = 20.0 + 5.0 * k, background_Y(k) = 100.0 + k;
   BG_num = 3;
   pattern(2).color = 4242;
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
   // The points file read back as an XY file.
-  ASSERT_TRUE(read_again(dir / "bg.bgr", 1));
+  ASSERT_TRUE(read_again(G, dir / "bg.bgr", 1));
   ASSERT_EQ(nombre_de_points(1), 3);
   EXPECT_NEAR(X(2, 1), 30.0, 1e-5);
   EXPECT_NEAR(Y(3, 1), 103.0, 1e-4);
   // The command-line word "last" loads last.gvz from the program's folder.
-  begin(Script());
+  begin(G, Script());
   graviel_path_name = dir.string();
   current_file_name = (dir / "last.gvz").string();
   int error = 0;
-  lecture_fichier_cmd(file_format.gvz, error);
+  lecture_fichier_cmd(G, file_format.gvz, error);
   EXPECT_TRUE(Lecture_ok);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(pattern(2).color, 4242);
@@ -287,21 +287,21 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
 
   // Nothing loaded: no last.gvz; the points refused (No) are not written.
   graviel_test::fs::remove(dir / "last.gvz");
-  begin(Script().box(platform::Answer_No));
+  begin(G, Script().box(platform::Answer_No));
   graviel_path_name = dir.string();
   background_X = ksx::Array<double, 1>(1);
   background_Y = ksx::Array<double, 1>(1);
   BG_num = 1;
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   // Answering No to the quit question writes nothing and offers nothing.
-  begin(Script().box(platform::Answer_No));
+  begin(G, Script().box(platform::Answer_No));
   load_two(G, dir);
   graviel_path_name = dir.string();
   skip_exit_message = false;
   BG_num = 1;
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
 }
@@ -336,11 +336,11 @@ TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzfail");
-  begin(Script().box());
+  begin(G, Script().box());
   load_two(G, dir);
   // A folder where the file should be: the write fails and is reported.
   graviel_test::fs::create_directories(dir / "taken.gvz");
-  EXPECT_FALSE(write_gvz_file((dir / "taken.gvz").string()));
+  EXPECT_FALSE(write_gvz_file(G, (dir / "taken.gvz").string()));
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0].rfind(" => Error writing file: " + (dir / "taken.gvz").string() + " (", 0),
             0u);
@@ -351,7 +351,7 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvztpl");
-  begin(Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
+  begin(G, Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
   load_two(G, dir);
   PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
   legend_X.position_X = 0.444;
@@ -373,7 +373,7 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   EXPECT_EQ(Y(2, 1), 555.0);
   // A plot file is no template, and a template names no data file.
   graviel_test::write_file(dir / "bad.TPL", "# PRF template file created by Graviel\nPATTERNS 1\nFILE 1 a.xy\nEND\n");
-  begin(Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
+  begin(G, Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
   load_two(G, dir);
   rw_control(G, 126);
   rw_control(G, 709);
@@ -387,7 +387,7 @@ TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("wired");
-  begin(Script().cancel_file());
+  begin(G, Script().cancel_file());
   wdicvol04_file_setup = (dir / "wdicvol04.ini").string();
   wtreor90_file_setup.clear();
   graviel_path_name.clear();
@@ -417,7 +417,7 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
   s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).file((dir / "scan.uxd").string()).dialog(0, {}, OK);  // the reader asks counts or CPS
   // With time-of-flight data: refused, the chooser again, then cancelled.
   s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).box().dialog(Raw_Format_Dialog, {}, 2);
-  begin(s);
+  begin(G, s);
   load_two(G, dir);
   rw_control(G, 504);
   ASSERT_EQ(X_space, 3);
@@ -445,7 +445,7 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cifopen");
   graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
-  begin(Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
+  begin(G, Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
   refinement_prf_mode = false;
   my_PRF_default_format = 105;
   rw_control(G, 103);
@@ -462,17 +462,17 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvl");
-  begin(Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
+  begin(G, Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
   load_two(G, dir);
   shift_calc("Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
-  total_shift_y = 10.0;
-  total_shift_x = 0.5E-6;  // too small to apply
+  G.Plot_Series.total_shift_y = 10.0;
+  G.Plot_Series.total_shift_x = 0.5E-6;  // too small to apply
   legend_main.text = "two scans";
   legend_Y.position_X = 0.071;
   frame_width_set = 0.65;
   rw_control(G, 125);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
-  begin(Script().file((dir / "state.gvl").string()));
+  begin(G, Script().file((dir / "state.gvl").string()));
   rw_control(G, 111);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   ASSERT_EQ(Npat, 2);
@@ -482,12 +482,12 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_EQ(legend_main.text, "two scans");
   EXPECT_NEAR(legend_Y.position_X, 0.071, 1e-9);
   EXPECT_NEAR(frame_width_set, 0.65, 1e-9);
-  EXPECT_DOUBLE_EQ(total_shift_y, 10.0);
+  EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_y, 10.0);
   // A damaged one names its line and leaves the plot.
   std::string text = text_of(dir / "state.gvl");
   text.replace(text.find("[Shifts and offsets]: "), 22, "[Shifts and offsets]: x ");
   graviel_test::write_file(dir / "bad.gvl", text);
-  begin(Script().file((dir / "bad.gvl").string()).box());
+  begin(G, Script().file((dir / "bad.gvl").string()).box());
   load_two(G, dir);
   rw_control(G, 111);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
@@ -498,7 +498,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   text = text_of(dir / "state.gvl");
   text.replace(text.find("b.xy"), 4, "gone.xy");
   graviel_test::write_file(dir / "gone.gvl", text);
-  begin(Script().file((dir / "gone.gvl").string()).box());
+  begin(G, Script().file((dir / "gone.gvl").string()).box());
   load_two(G, dir);
   rw_control(G, 111);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
@@ -516,19 +516,19 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
   Script s;
   s.dialog(Limits_XY_Dialog, {{102, "25"}, {104, "30"}, {105, "1"}}, OK).file((dir / "part").string());
   s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "0.2"}}, OK).file((dir / "grid").string());
-  begin(s);
+  begin(G, s);
   load_two(G, dir);
   num_file_on_screen = 1;
   rw_control(G, 121);
   rw_control(G, 122);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   // The XY file: the points from 25 to 30, read back by the XY reader.
-  ASSERT_TRUE(read_again(dir / "part.xy", 1));
+  ASSERT_TRUE(read_again(G, dir / "part.xy", 1));
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(X(1, 1), 25.0, 1e-5);
   EXPECT_NEAR(Y(11, 1), peak(30.0), 1e-4);
   // The INSTRM_0 file: 41 values from 21 to 29 by 0.2, between the 0.5 steps of the data.
-  ASSERT_TRUE(read_again(dir / "grid_INSTRM0.dat", 2));
+  ASSERT_TRUE(read_again(G, dir / "grid_INSTRM0.dat", 2));
   ASSERT_EQ(nombre_de_points(1), 41);
   for (int i : {1, 2, 18, 41}) {
     const double x = 21.0 + 0.2 * (i - 1);
@@ -543,15 +543,15 @@ TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("xyyout");
-  begin(Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
+  begin(G, Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
   load_two(G, dir);
   for (int i = 1; i <= nombre_de_points(2); ++i) X(i, 2) += 0.25;  // the second pattern on its own X
   rw_control(G, 120);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  begin(Script());
+  begin(G, Script());
   current_file_name = (dir / "both.xyy").string();
   Num_file_format = file_format.XYY;
-  lecture_fichier_xyy();
+  lecture_fichier_xyy(G);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 2);
   ASSERT_EQ(nombre_de_points(1), 41);
@@ -571,7 +571,7 @@ TEST(File_Writers, Multicolumns_Hold_The_Ticked_Columns) {
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("xynout");
   // Pattern 2 gives no X column: X1, Y1, Y2 on each line.
-  begin(Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
+  begin(G, Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
   load_two(G, dir);
   for (int i = 1; i <= nombre_de_points(2); ++i) Y(i, 2) = -Y(i, 2);
   nombre_de_points(2) = 40;  // one point fewer: its last field stays blank
@@ -602,16 +602,16 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
   const path dir = graviel_test::scratch("cmdinstrm");
   write_xy(dir / "r.xy", 10.0, 1.0, 11, slope);
   graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "r.xy").string() + " 1\nSAVE_AS_INSTRM_0\n");
-  begin(Script());
+  begin(G, Script());
   ASSERT_TRUE(run_command_file(G, (dir / "i.cmd").string()));
-  ASSERT_TRUE(read_again(dir / "r_INSTRM0.dat", 2));
+  ASSERT_TRUE(read_again(G, dir / "r_INSTRM0.dat", 2));
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
   // Two UXD scans normalised to one counting time: the merged file beside the data, the scans kept.
   graviel_test::write_file(dir / "ms.uxd", "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n"
                                            "; scan\n_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n30\n120\n300\n");
   graviel_test::write_file(dir / "n.cmd", "FILE " + (dir / "ms.uxd").string() + " 56\nNORM_UXD\n");
-  begin(Script());
+  begin(G, Script());
   cps_asked = true;
   cps_display = false;
   ASSERT_TRUE(run_command_file(G, (dir / "n.cmd").string()));
@@ -629,7 +629,7 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   Script s;
   s.dialog(0, {}, OK).file((dir / "plot").string()).dialog(0, {}, 2);  // orientation, name, no viewer
   s.dialog(0, {}, OK).file((dir / "plot.hgl").string()).dialog(0, {}, 2);
-  begin(s);
+  begin(G, s);
   load_two(G, dir);
   rw_control(G, 132);
   rw_control(G, 133);
@@ -647,7 +647,7 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("bmpsup");
-  begin(Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
+  begin(G, Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
   load_two(G, dir);
   // The bitmap is the plot as drawn, at the size of the drawing area; the scripted backend
   // renders nothing, so the request is recorded and the failure reported, in the log once marked.
@@ -688,7 +688,7 @@ TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("points");
-  begin(Script().box().box().file((dir / "peaks").string()));
+  begin(G, Script().box().box().file((dir / "peaks").string()));
   rw_control(G, 406);
   rw_control(G, 408);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"!No selected background points !", "!No selected points !"}));
@@ -715,7 +715,7 @@ TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
 TEST(File_Writers, Excluded_Region_Colour_Is_Chosen) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script().colour(4567).cancel_colour());
+  begin(G, Script().colour(4567).cancel_colour());
   rw_control(G, 217);
   EXPECT_EQ(excluded_region_color, 4567);
   rw_control(G, 217);

@@ -19,8 +19,8 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 // One drawn pattern, a triangle peak on a flat background of 10.
-void load_peak() {
-  graviel_test::start(platform::Script(), 6, 100, 10);
+void load_peak(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
   calc_services = {};
   Npat = 1;
   nb_pattern_to_plot = 1;
@@ -35,8 +35,8 @@ void load_peak() {
   sup = 0;
   sup_file = 1;
   BG_num = selected_points_number = 0;
-  background_points_window = selected_points_window = 0;
-  dessin();
+  G.Point_Picking.background_points_window = G.Point_Picking.selected_points_window = 0;
+  dessin(G);
 }
 
 // Data coordinates of a window position, by the frame's mapping.
@@ -50,7 +50,7 @@ using graviel_test::lines_of;
 TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peak();
+  load_peak(G);
   rw_control(G, 405);
   EXPECT_TRUE(create_Background);
   // Right to left, the last one exactly on the bottom-left corner of the frame; one outside.
@@ -61,9 +61,9 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   EXPECT_EQ(data_file(2).name, "background_points");
   EXPECT_EQ(pattern(2).color, 0x8000);
   EXPECT_EQ(pattern(2).type, 5);
-  const std::vector<std::string> lines = lines_of(background_points_window);
+  const std::vector<std::string> lines = lines_of(G.Point_Picking.background_points_window);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(platform::window(background_points_window)->title, "Selected background points");
+  EXPECT_EQ(platform::window(G.Point_Picking.background_points_window)->title, "Selected background points");
   char expected[80];
   std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, data_x(0.7), data_y(0.6));
   EXPECT_EQ(lines[0], expected);
@@ -83,7 +83,7 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   BG_num = 0;
   button(G, 1, 0.6, 0.6);
   EXPECT_EQ(Npat, 3);
-  const std::vector<std::string> again = lines_of(background_points_window);
+  const std::vector<std::string> again = lines_of(G.Point_Picking.background_points_window);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].substr(0, 7), "      1");
   button(G, 3, 0.5, 0.5);
@@ -92,11 +92,11 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
 TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peak();
+  load_peak(G);
   zoom = true;
   zoom_Xmin = 15.0;
   zoom_Xmax = 25.0;
-  dessin();
+  dessin(G);
   const double lo = first_X, hi = last_X;
   rw_control(G, 407);
   EXPECT_TRUE(select_points);
@@ -104,10 +104,10 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   button(G, 1, 0.6, 0.4);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(select_points);
-  ASSERT_EQ(select_point_X.extent(1), 2);
-  EXPECT_NEAR(select_point_X(2), data_x(0.6), 1e-9);
+  ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 2);
+  EXPECT_NEAR(G.Point_Picking.select_point_X(2), data_x(0.6), 1e-9);
   EXPECT_EQ(data_file(2).name, "selected_points");
-  const std::vector<std::string> lines = lines_of(selected_points_window);
+  const std::vector<std::string> lines = lines_of(G.Point_Picking.selected_points_window);
   ASSERT_EQ(lines.size(), 2u);
   char expected[80];
   std::snprintf(expected, sizeof expected, "  %12.5f  %12.5f", data_x(0.3), data_y(0.5));
@@ -120,7 +120,7 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
 TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peak();
+  load_peak(G);
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("integration");
   fs::current_path(dir);
   rw_control(G, 611);
@@ -129,12 +129,12 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
   integration_result = Integration_Result{};
   button(G, 1, fx_of(14.2), fy_of(10.0));
-  EXPECT_EQ(integration_first, 9);  // X 14.0: the point before the first one past 14.2
+  EXPECT_EQ(G.Point_Picking.integration_first, 9);  // X 14.0: the point before the first one past 14.2
   EXPECT_EQ(nombre_de_points(2), 1);
   EXPECT_EQ(X(1, 2), 14.0);
   EXPECT_EQ(data_file(2).name, "integration_limits");
   button(G, 1, fx_of(25.8), fy_of(10.0));
-  EXPECT_EQ(integration_second, 33);  // X 26.0: the first point past 25.8
+  EXPECT_EQ(G.Point_Picking.integration_second, 33);  // X 26.0: the first point past 25.8
   EXPECT_EQ(selected_points_number, 0);
   // The peak above the flat background: a triangle of height 100 and half-width 5.
   EXPECT_NEAR(integration_result.I, 500.0, 1.0);
@@ -177,16 +177,16 @@ std::vector<std::string> texts_from(std::size_t first) {
 TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peak();
+  load_peak(G);
   locked_cursor = true;
-  tmp_integer = 0;
+  G.Identification.tmp_integer = 0;
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   const platform::Drawing& d = platform::window(0)->drawing;
   // The first point found is only recorded.
   std::size_t before = d.primitives.size();
   move(G, fx_of(20.0), 0.5);
   EXPECT_EQ(npts, 1);
-  EXPECT_EQ(tmp_integer, 1);
+  EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), 20.0);
   EXPECT_TRUE(texts_from(before).empty());
   // The next one is marked and its exact coordinates written, whatever the pointer's height.
@@ -204,7 +204,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   EXPECT_EQ(d.primitives.size(), before);
   EXPECT_EQ(tmp_X(1), 22.0);
   // Under the square-root scale the intensity follows the stored value.
-  sqrt_y_scale("plot");
+  sqrt_y_scale(G, "plot");
   before = d.primitives.size();
   move(G, fx_of(21.0), 0.3);
   move(G, fx_of(20.0), 0.3);
@@ -218,9 +218,9 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
 TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load_peak();
+  load_peak(G);
   locked_cursor = true;
-  tmp_integer = 1;
+  G.Identification.tmp_integer = 1;
   const double right = last_X;
   ASSERT_EQ(right, X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();

@@ -4,10 +4,13 @@
 // range and parameter dialogs typed in through the script.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 
 #include "resolution_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -27,8 +30,8 @@ double caglioti(double U, double V, double W, double Z, double tt) {
 }
 
 TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog,
            {{F(4), "0.01"}, {F(6), "-0.005"}, {F(8), "0.004"}, {F(10), "0.001"}, {F(12), "10"}, {F(14), "150"}}, 1);
@@ -59,8 +62,8 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
 }
 
 TEST_F(Resolution_Curves, FractionalRangeWholeDegreesAndConstantWidth) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "0"}, {F(8), "0.0004"}, {F(10), "0"}, {F(12), "10.7"}, {F(14), "20.2"}},
            1);
@@ -75,8 +78,8 @@ TEST_F(Resolution_Curves, FractionalRangeWholeDegreesAndConstantWidth) {
 }
 
 TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-1"}, {F(8), "0"}, {F(10), "0"}}, 1);
   for (int k = 0; k < 4; ++k) s.box();
@@ -91,8 +94,8 @@ TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
 }
 
 TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   // U = 0, V = -0.01, W = 0.004: the square turns negative once tan(theta) exceeds 0.4.
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-0.01"}, {F(8), "0.004"}, {F(10), "0"}}, 1);
@@ -111,8 +114,8 @@ TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
 }
 
 TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box().box();
   begin(std::move(s), "unwritable");
@@ -128,8 +131,8 @@ TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) 
 }
 
 TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box();
   begin(std::move(s), "preset");
@@ -144,8 +147,8 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
 }
 
 TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box();                        // the curve stored
   s.dialog(3520, {}, 1);          // a data format chosen: refused while the curve is shown
@@ -159,13 +162,13 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   EXPECT_EQ(graviel_test::box_texts().back(), "! Diffraction data can not be mixed with a IRF file: please Reset !");
   EXPECT_EQ(Npat, 1);
   // The reset ends the curves: the loader names the Y axis for data again.
-  reinitialisation();
+  reinitialisation(G);
   EXPECT_FALSE(caglioti_IRF);
 }
 
 TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(IRF_HG_HL_Dialog,
            {{F(5), "0.004"}, {F(7), "-0.002"}, {F(9), "0.003"}, {F(11), "0.01"}, {F(13), "0.02"}, {F(15), "0.005"},

@@ -1,6 +1,7 @@
 // The options of the data writers typed into through the scripted backend: the column choices
 // and the range dialogs of the INSTRM_0 and XY files.
 #include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -24,6 +25,8 @@ void patterns(int n) {
 }
 
 TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Save_Columns_Dialog, {{103, "0"}, {104, "0"}}, OK);  // pattern 1: X and Y off
   s.dialog(Save_Columns_Dialog, {{107, "1"}}, Cancel);
@@ -33,7 +36,7 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   for (int k = 1; k <= 3; ++k) none.push_back({100 + 2 * (k - 1) + 3, "0"});
   s.dialog(Save_Columns_YY_Dialog, none, OK);
   s.box();
-  graviel_test::start(std::move(s), 46);
+  graviel_test::start(G, std::move(s), 46);
   patterns(45);
   std::vector<int> x(45, 9), y(45, 9);
   save_colonnes_dialog_box(x, y);
@@ -68,6 +71,8 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
 }
 
 TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // Data from 10 to 100 in steps of 0.05.
   const struct {
     int dialog;
@@ -92,7 +97,7 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   }
   s.dialog(Limits_Instrm0_Dialog, {{107, "0"}, {108, "1"}}, OK);
   s.dialog(Limits_XY_Dialog, {{105, "0"}}, OK);
-  graviel_test::start(std::move(s), 6, 2000);
+  graviel_test::start(G, std::move(s), 6, 2000);
   nombre_de_points(1) = 1801;
   num_file_on_screen = 1;
   Xmini = 10.0, Xmaxi = 100.0;

@@ -7,6 +7,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -15,8 +16,8 @@ using namespace graviel;
 constexpr double Pi = 3.14159265358979323846;
 
 // One drawn pattern with these points; no profile file.
-void load(const std::vector<double>& x, const std::vector<double>& y, platform::Script script = {}) {
-  graviel_test::start(std::move(script), 6, 50, 10);
+void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vector<double>& y, platform::Script script = {}) {
+  graviel_test::start(G, std::move(script), 6, 50, 10);
   calc_services = {};
   wl = coef_p1 = 0;
   scale_Y = Scale_Y_Type{};
@@ -57,7 +58,7 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
       {305, [](double xx, double v) { return v * xx * xx; }, "Y(Q).Q**2"},
   };
   for (const Case& c : cases) {
-    load(x, y);
+    load(G, x, y);
     X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
     rw_control(G, c.command);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
@@ -72,7 +73,7 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
 TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load({1, 2, 3}, {-1.0, 5.0, 10.0}, platform::Script().box());
+  load(G, {1, 2, 3}, {-1.0, 5.0, 10.0}, platform::Script().box());
   rw_control(G, 303);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0],
@@ -90,7 +91,7 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   EXPECT_NEAR(Y(3, 1), std::log(10.0), 1e-12);
   file_type.RIETVELD = prof_fit_type.Tavrel = false;
 
-  load({1, 2, 3, 4}, {0.0, 1.0e-6, 5.0, 10.0});
+  load(G, {1, 2, 3, 4}, {0.0, 1.0e-6, 5.0, 10.0});
   rw_control(G, 303);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_EQ(Y(1, 1), 0.0);
@@ -108,10 +109,12 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
 }
 
 TEST(GravielYScale, LimitsTakeEverySlotOfTheTable) {
-  load({1, 2, 3}, {4.0, 9.0, 16.0});
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {1, 2, 3}, {4.0, 9.0, 16.0});
   Y(10, 1) = 49.0;   // beyond the pattern's points
   Y(1, 3) = -25.0;   // a pattern slot not in use
-  sqrt_y_scale("no_plot");
+  sqrt_y_scale(G, "no_plot");
   EXPECT_DOUBLE_EQ(Ymaxi, 49.0);  // untransformed: outside every pattern
   EXPECT_DOUBLE_EQ(Ymini, -25.0);
   EXPECT_DOUBLE_EQ(user_zoom_ymax, 49.0);
@@ -123,7 +126,7 @@ TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("scale_load");
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
-  load({1, 2, 3}, {16.0, 25.0, 36.0}, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
+  load(G, {1, 2, 3}, {16.0, 25.0, 36.0}, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
   rw_control(G, 304);
   EXPECT_EQ(Y(1, 1), 4.0);
   rw_control(G, 101);
@@ -146,7 +149,7 @@ TEST(GravielXSpace, SinThetaOverLambdaThenOneOverDAndBack) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tt = two_thetas();
-  load(tt, {1, 2, 3, 4, 5});
+  load(G, tt, {1, 2, 3, 4, 5});
   longueur_d_onde(1) = 1.5406;
   file_infos_window = 0;
   rw_control(G, 116);  // the table of the patterns, which follows the X space
@@ -191,7 +194,7 @@ TEST(GravielXSpace, EverySpaceFromEveryOtherComesBackToTheData) {
   for (int a = 2; a <= 5; ++a)
     for (int b = 2; b <= 5; ++b) {
       if (a == b) continue;
-      load(tt, {1, 2, 3, 4, 5});
+      load(G, tt, {1, 2, 3, 4, 5});
       longueur_d_onde(1) = lambda;
       rw_control(G, 501 + a);
       rw_control(G, 501 + b);
@@ -206,7 +209,7 @@ TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tof{5000.0, 7500.0, 12500.0};
-  load(tof, {1, 2, 3});
+  load(G, tof, {1, 2, 3});
   data_2theta = false;
   data_tof = true;
   p1(1) = 5000.0;
@@ -228,7 +231,7 @@ TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  load({20.0, 30.0}, {1, 2});
+  load(G, {20.0, 30.0}, {1, 2});
   data_2theta = false;
   data_energy = true;
   x_label = legend_energy;
@@ -244,9 +247,9 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   EXPECT_EQ(X(1, 1), 20.0);
   EXPECT_EQ(X(2, 1), 30.0);
   // Tokens outside the list, or the same space twice, do nothing.
-  transf_x_space("q   ", "q");
+  transf_x_space(G, "q   ", "q");
   EXPECT_FALSE(x_space_chain_done);
-  transf_x_space("theta", "d");
+  transf_x_space(G, "theta", "d");
   EXPECT_FALSE(x_space_chain_done);
   EXPECT_EQ(X(1, 1), 20.0);
   calc_services = {};

@@ -7,6 +7,7 @@
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_run.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 
@@ -52,13 +53,13 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   platform::Script s;
   s.file((dir / "run_seq.mic").string());
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   TVSEQ_hkl_shown = false;
   mic_reflection = 0;
   rw_control(G, 922);
   ASSERT_TRUE(TVSEQ_mic_shown);
   EXPECT_EQ(trim(seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
-  EXPECT_EQ(fichier_reduit, "run_seq.mic");
+  EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(), sizes(2, 4));
   rw_control(G, 2014);
   EXPECT_EQ(mic_reflection, 3);
@@ -72,7 +73,7 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   EXPECT_EQ(mic_reflection, 1);
   EXPECT_EQ(curve(), sizes(1, 4));
   // The reset ends the microstructure plot.
-  reinitialisation();
+  reinitialisation(G);
   EXPECT_FALSE(TVSEQ_mic_shown);
 }
 
@@ -84,7 +85,7 @@ TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
   platform::Script s;
   s.file((dir / "bad_seq.mic").string());
   s.box();
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   rw_control(G, 922);
   EXPECT_FALSE(TVSEQ_mic_shown);
   EXPECT_EQ(Npat, 0);

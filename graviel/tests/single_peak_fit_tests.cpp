@@ -77,7 +77,7 @@ void clear_fit_state(graviel::Graviel_Job& G) {
   G.Corvek.fit_cvx_file.clear();
   G.Corvek.fit_new_file.clear();
   G.Corvek.fit_out_file.clear();
-  corvek_calcul = peak_search = G.Corvek.corvek_again = false;
+  G.Menu_State.corvek_calcul = peak_search = G.Corvek.corvek_again = false;
   Ask_Continue_Corvek = [] { return false; };
 }
 
@@ -103,7 +103,7 @@ struct Single_Peak_Fit : ::testing::Test {
   fs::path here = fs::current_path();
   // The points drawn as pattern 1 of data file scan.dat in dir, the only pattern.
   void show(Script script, const std::vector<std::pair<double, double>>& pts, const fs::path& dir) {
-    graviel_test::start(std::move(script), 6, 400);
+    graviel_test::start(G, std::move(script), 6, 400);
     clear_fit_state(G);
     zoom = false;
     X_space = 1;
@@ -119,7 +119,7 @@ struct Single_Peak_Fit : ::testing::Test {
     sup = 0;
     sup_file = 1;
     Lecture_ok = true;
-    dessin();
+    dessin(G);
   }
   void TearDown() override {
     Ask_Continue_Corvek = nullptr;
@@ -167,7 +167,7 @@ TEST_F(Single_Peak_Fit, Command_File_Fits_Between_Its_Limits) {
     const std::string job = "FILE " + (dir / "scan.xy").string() + " 1\n" + c.keyword + " " + std::to_string(c.x1) +
                             " " + std::to_string(c.x0) + "\nMULTIPLY_Y 2\n";
     graviel_test::write_file(dir / "job.cmd", job);
-    graviel_test::start_for_commands(Script());
+    graviel_test::start_for_commands(G, Script());
     clear_fit_state(G);
     EXPECT_TRUE(run_command_file(G, (dir / "job.cmd").string()));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
@@ -176,10 +176,10 @@ TEST_F(Single_Peak_Fit, Command_File_Fits_Between_Its_Limits) {
     ASSERT_TRUE(fs::exists(dir / "scan_pf.out"));
     ASSERT_TRUE(fs::exists(dir / "scan.NEW"));
     // The CVX file read back as a user would open it.
-    graviel_test::start_for_commands(Script());
+    graviel_test::start_for_commands(G, Script());
     Num_file_format = 100;
     current_file_name = (dir / "scan.CVX").string();
-    lecture_rietveld_file();
+    lecture_rietveld_file(G);
     ASSERT_TRUE(Lecture_ok);
     ASSERT_EQ(cvx_peaks.size(), 1u);
     expect_fitted(c.peak, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
@@ -208,7 +208,7 @@ TEST_F(Single_Peak_Fit, Command_File_Failures_End_The_Run) {
     fs::remove(dir / "scan.CVX");
     graviel_test::write_file(dir / "bad.cmd",
                              "FILE " + (dir / "scan.xy").string() + " 1\n" + f.lines + "\nMULTIPLY_Y 3\n");
-    graviel_test::start_for_commands(Script());
+    graviel_test::start_for_commands(G, Script());
     clear_fit_state(G);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run_command_file(G, cmd));
@@ -239,7 +239,7 @@ TEST_F(Single_Peak_Fit, Menu_Command_Fits_The_Zoomed_Range_Only) {
   zoom_Xmin = 39.0;
   zoom_Xmax = 41.0;
   calcul_yextrema_range();
-  dessin();
+  dessin(G);
   ASSERT_TRUE(rw_control(G, 616));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   ASSERT_EQ(cvx_peaks.size(), 1u);

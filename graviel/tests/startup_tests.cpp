@@ -27,6 +27,8 @@ struct Env_Guard {
 };
 
 TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("startup");
   const fs::path work = dir / "work";
@@ -77,7 +79,7 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   ::setenv("HOME", home.string().c_str(), 1);
   platform::use_scripted_backend(platform::Script());
   read_dimensions();
-  init_param();
+  init_param(G);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   EXPECT_TRUE(fs::is_directory(home / ".tvs"));
   EXPECT_TRUE(graviel_getenv);
@@ -117,7 +119,9 @@ TEST(GravielStartup, LauncherFolder) {
 }
 
 TEST(GravielStartup, SettingsDefaultsAndSections) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   // Without a settings file.
   EXPECT_EQ(window_left, 0.1);
   EXPECT_EQ(window_width, 0.8);
@@ -147,7 +151,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
                            "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n1 106\n"
                            "[SHIFT AND OFFSET]\nprf_tics = 30.0 2.0\nprf_diff_shift=0.25\n");
   graviel_file_setup = (dir / "graviel.set").string();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   EXPECT_EQ(window_left, 0.1);
   EXPECT_EQ(window_top, 0.2);
@@ -169,7 +173,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Frame, graduations and grid.
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
                                                 "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_EQ(frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
   EXPECT_EQ(frame_line_thickness, 3);  // a value of 10: all the defaults
   EXPECT_EQ(x_tick_length, 4);
@@ -181,24 +185,24 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Peak-fitting-plot styles under the older title; one bad entry gives all five their defaults.
   const std::string cvx = "[CVX FILE OPTIONS]\n! n color marker size style pen\n 1 RGB(1,2,3) 2 1.0 1 1\n 2 0 1 0 1 1\n";
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n 4 0 1 0 1 1\n 5 255 3 2.0 0 2\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   EXPECT_EQ(CVX_pattern(1).color, platform::rgb(1, 2, 3));
   EXPECT_EQ(CVX_pattern(5).type, 3);
   EXPECT_EQ(CVX_pattern(5).pen_width, 2);
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n bad\n 5 255 3 2.0 0 2\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   EXPECT_EQ(CVX_pattern(1).color, platform::rgb(255, 0, 0));
   EXPECT_EQ(CVX_pattern(5).type, 8);
   graviel_file_setup.clear();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_TRUE(grad_auto_X);
   EXPECT_FALSE(grille_Y);
   graviel_file_setup = (dir / "graviel.set").string();
   // A commented copy of a title above the real one makes the section absent.
   graviel_test::write_file(dir / "graviel.set", "! [OPTIONS]\n[OPTIONS]\nwrite_log_file=y\n\n[MY COMMAND LINE DEFAULT FORMATS]\n1 104\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_FALSE(log_file);
   EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
   EXPECT_EQ(my_cmd_line_default_format_prf, 104);
@@ -207,6 +211,8 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
 
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
 TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int format;
     std::string open, previous, next;
@@ -219,14 +225,14 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
       {105, "", "", ""},
   };
   for (const Case& c : cases) {
-    graviel_test::start(platform::Script());
+    graviel_test::start(G, platform::Script());
     user_file_extension(1) = "PCR   ", user_file_name(1) = "the pcr file   ";
     user_progr_name(2) = "MyProg  ", user_progr_help(2) = "Runs my program  ";
     web_site_name(5) = "Site ", web_site_comment(5) = "site of the suite  ";
-    Tavrel = "tavrelw  ";
+    G.Links.Tavrel = "tavrelw  ";
     help_file = true;
     default_profile_format = c.format;
-    settings_menu_texts();
+    settings_menu_texts(G);
     platform::Menu& m = platform::Resources.menus.at(Main_Menu);
     EXPECT_EQ(m.item(910)->text, "PCR");
     EXPECT_EQ(m.item(910)->status, "Edit the pcr file");
@@ -245,7 +251,7 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   }
   help_file = false;
   default_profile_format = 101;
-  Tavrel = "tavrelw";
+  G.Links.Tavrel = "tavrelw";
 }
 
 // The main window starts with the arrow cursor and its empty screen in the settings' background
@@ -253,7 +259,7 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
 TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   platform::set_cursor_shape(platform::Cursor_Cross);
   run_Graviel_by_command_line = true;  // the window without its loop
   rw_main(G);
@@ -274,7 +280,7 @@ TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   for (bool on : {false, true}) {
-    graviel_test::start(platform::Script());
+    graviel_test::start(G, platform::Script());
     const fs::path dir = graviel_test::scratch("header");
     log_file = on;
     log_file_name = (dir / "graviel.log").string();
@@ -311,7 +317,9 @@ TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
 }
 
 TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   struct Case {
     const char* name;
     int number;
@@ -368,14 +376,14 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
       {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
   };
   for (const Case& c : cases) {
-    graviel_test::start(platform::Script().box());
+    graviel_test::start(G, platform::Script().box());
     command_line_text = c.line;
     ligne_commande(G);
     EXPECT_FALSE(run_Graviel_by_command_line) << c.line;
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.line;
     EXPECT_EQ(graviel_test::box_texts()[0], c.message);
   }
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   command_line_text = "   ";
   ligne_commande(G);
   EXPECT_FALSE(run_Graviel_by_command_line);

@@ -5,6 +5,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/tools_commands.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -13,22 +14,22 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 struct Buffer_And_Terminal : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   void begin(platform::Script script) {
-    graviel_test::start(std::move(script));
+    graviel_test::start(G, std::move(script));
     dir = graviel_test::scratch("tools_commands");
     data_directory = dir.string() + "/";
-    my_editor = "myedit";
+    G.Links.my_editor = "myedit";
   }
   void TearDown() override {
     data_directory.clear();
-    my_editor = "notepad";
+    G.Links.my_editor = "notepad";
   }
 };
 
 TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), ".DAT"}}, 1).box(platform::Answer_Yes));
   for (const char* n : {"b.dat", "A.DAT", "c.xy", "a1.dat"}) graviel_test::write_file(dir / n, "1 2\n");
   fs::create_directories(dir / "sub.dat");  // a folder is no file to list
@@ -51,14 +52,12 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
 TEST_F(Buffer_And_Terminal, NoFileOfTheExtensionWritesNothing) {
   begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), "pcr"}}, 1).box());
   graviel_test::write_file(dir / "x.dat", "1 2\n");
-  EXPECT_EQ(create_buffer_file(), "");
+  EXPECT_EQ(create_buffer_file(G), "");
   EXPECT_FALSE(fs::exists(dir / "buffer_pcr.buf"));
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" No *.pcr file in " + dir.string() + "/"}));
 }
 
 TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script());
   rw_control(G, 901);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
@@ -69,8 +68,6 @@ TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
 // The file manager opens the working folder; the calculator is the first one on the search path,
 // and none there is a message (nothing started).
 TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   begin(platform::Script().box());
   data_directory = dir.string();
   rw_control(G, 902);

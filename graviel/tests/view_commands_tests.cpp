@@ -10,6 +10,7 @@
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel_fixture.h"
 
@@ -18,9 +19,9 @@ namespace {
 using namespace graviel;
 using platform::Script;
 
-void begin(Script s) {
-  graviel_test::start(std::move(s));
-  install_calc_services();
+void begin(graviel::Graviel_Job& G, Script s) {
+  graviel_test::start(G, std::move(s));
+  install_calc_services(G);
   nombre_de_points(1) = 3;
   for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = i;
   trace_pattern(1) = 1;
@@ -39,7 +40,7 @@ bool item_checked(int id) {
 TEST(View_Commands, Toggles_Return_To_Their_State) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script());
+  begin(G, Script());
   struct Case {
     int id;
     bool* flag;
@@ -61,7 +62,7 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
 TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script().box());
+  begin(G, Script().box());
   frame_width = 0.795;
   ASSERT_TRUE(rw_control(G, 214));
   EXPECT_DOUBLE_EQ(frame_width, 0.8);
@@ -76,7 +77,7 @@ TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
 TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script()
+  begin(G, Script()
             .dialog(3622, {{102, "2"}}, 1)
             .dialog(Excluded_Regions_Dialog, {{104, "12"}, {105, "11"}, {107, "25"}, {108, "27.5"}}, 1)
             .dialog(3622, {{102, "12"}}, 2));
@@ -96,7 +97,7 @@ TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
 TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script());
+  begin(G, Script());
   ASSERT_TRUE(rw_control(G, 303));
   EXPECT_TRUE(scale_Y.LOG);
   EXPECT_FALSE(scale_Y.linear);
@@ -114,7 +115,7 @@ TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script()
+  begin(G, Script()
             .dialog(Grid_Dialog, {{101, "1"}}, 1)
             .colour(0x123456)
             .cancel_colour()
@@ -142,7 +143,7 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
     return n;
   };
   Lecture_ok = true;
-  dessin();
+  dessin(G);
   EXPECT_GT(top_lines(), 0);
   ASSERT_TRUE(rw_control(G, 316));
   EXPECT_FALSE(X_line_up);
@@ -156,7 +157,7 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   // Separate values: one dialog per drawn pattern, in order, the hidden one skipped.
-  begin(Script()
+  begin(G, Script()
             .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
             .dialog(Offset_Dialog, {{102, "1"}, {104, "0"}}, 1)
             .dialog(Offset_Dialog, {{102, "0"}, {104, "5"}}, 1)
@@ -186,7 +187,7 @@ TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   // One drawn pattern: the marker dialog once, without the same-for-all question.
-  begin(Script()
+  begin(G, Script()
             .dialog(Marker_Dialog, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
                            {109, "0"}, {105, "1"}, {111, "2.5"}}, 1)
             .dialog(3503, {}, 1)
@@ -223,7 +224,7 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   platform::spawn_process(r);
   const std::string prf = (dir / "pbso4.prf").string();
   ASSERT_TRUE(graviel_test::fs::exists(prf));
-  begin(Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
+  begin(G, Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
   my_cmd_line_default_format_prf = 101;
   ASSERT_TRUE(rw_control(G, 2017));
   ASSERT_EQ(Npat, 4);
@@ -260,7 +261,7 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
 TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script()
+  begin(G, Script()
             .change(Graduations_Dialog, 102, "4")
             .change(Graduations_Dialog, 105, "0")
             .change(Graduations_Dialog, 108, "2")
@@ -280,7 +281,7 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
 TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(Script().dialog(Focus_Dialog, {{102, "25"}, {104, "15"}}, 1));
+  begin(G, Script().dialog(Focus_Dialog, {{102, "25"}, {104, "15"}}, 1));
   Lecture_ok = true;
   Xmini = 10.0, Xmaxi = 30.0, Ymini = 1.0, Ymaxi = 3.0;  // the data's extrema
   ASSERT_TRUE(rw_control(G, 201));
@@ -292,6 +293,8 @@ TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
 }
 
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int id;
     double xmin, xmax, ymin, ymax;
@@ -301,11 +304,11 @@ TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
                         {2004, 40, 50, 0, 10}, {2005, 21, 29, 0, 10}, {2006, 19, 31, 0, 10},
                         {2009, 20, 30, 0, 11}, {2011, 20, 30, 1, 11}, {2012, 20, 30, -1, 9}};
   for (const Case& c : cases) {
-    begin(Script());
+    begin(G, Script());
     Xmini = 10, Xmaxi = 50;
     zoom_Xmin = 20, zoom_Xmax = 30, zoom_Ymin = 0, zoom_Ymax = 10;
     delta_x = delta_y = 10;
-    move_plot_range(c.id);
+    move_plot_range(G, c.id);
     // The redraw sets the widths again from the new window.
     EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.id;
     EXPECT_NEAR(zoom_Xmax, c.xmax, 1e-9) << c.id;
@@ -313,10 +316,10 @@ TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
     EXPECT_NEAR(zoom_Ymax, c.ymax, 1e-9) << c.id;
   }
   // Shrinking a window narrower than two steps leaves it.
-  begin(Script());
+  begin(G, Script());
   zoom_Xmin = 20, zoom_Xmax = 20.1;
   delta_x = 10;
-  move_plot_range(2005);
+  move_plot_range(G, 2005);
   EXPECT_DOUBLE_EQ(zoom_Xmin, 20);
   EXPECT_DOUBLE_EQ(zoom_Xmax, 20.1);
 }

@@ -16,14 +16,14 @@ void open_with(graviel::Graviel_Job& G, std::vector<std::pair<int, std::string>>
   platform::Script s;
   s.dialog(Dialog, std::move(set), button);
   if (message) s.box();
-  graviel_test::start(std::move(s), 6, 50, 10);
+  graviel_test::start(G, std::move(s), 6, 50, 10);
   Npat = 1;
   nombre_de_points(1) = 3;
   X(1, 1) = 0.0, X(2, 1) = 50.0, X(3, 1) = 100.0;
   Y(1, 1) = 0.0, Y(2, 1) = 70.0, Y(3, 1) = 100.0;
   trace_pattern(1) = 1;
   Lecture_ok = true;
-  dessin();
+  dessin(G);
   rw_control(G, 202);
 }
 
