@@ -37,7 +37,7 @@ double previous_Xmax = 0.0, previous_H = 0.0;
 
 }  // namespace
 
-void calcul_centroide(int context) {
+void calcul_centroide(Graviel_Job& G, int context) {
   const int q = num_file_on_screen;
   if (q < 1 || q > MaxCourbes) return;
   int i1 = 0, i2 = 0;
@@ -81,7 +81,7 @@ void calcul_centroide(int context) {
   const double FWHM = 2.0 * std::sqrt(2.0 * std::log(2.0)) * std::sqrt(std::fabs(M / S));
   draw(context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
 
-  Centroid_Result& r = centroid_result;
+  Centroid_Result& r = G.Measurements.centroid_result;
   r = {Xc, H, gross, FWHM, Xmax, Ymax, Bmax, {}};
   const std::pair<std::string, int> lines[] = {
       {"", black},
@@ -119,7 +119,7 @@ void close_integration_file() {
   integration_file_open = false;
 }
 
-void calcul_integration(int& i1, int& i2) {
+void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
   const int p = num_file_on_screen, L = Npat + 1;
   if (p < 1 || p > MaxCourbes || L > MaxCourbes) return;
   double level1 = Y(1, L), level2 = Y(2, L);
@@ -128,7 +128,7 @@ void calcul_integration(int& i1, int& i2) {
     std::swap(level1, level2);
   }
   if (i1 == i2 || X(i1, p) == X(i2, p)) return;  // a background of no width: nothing to integrate
-  Integration_Result& r = integration_result;
+  Integration_Result& r = G.Measurements.integration_result;
   r = Integration_Result();
   r.n = i2 - i1 + 1;
   const double s = (level2 - level1) / (X(i2, p) - X(i1, p));

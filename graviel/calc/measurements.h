@@ -15,7 +15,6 @@ struct Centroid_Result {
   double Xmax = 0.0, Ymax = 0.0, Bmax = 0.0;      // maximum and the background under it
   std::vector<std::string> lines;                 // the twelve report lines
 };
-inline Centroid_Result centroid_result;
 
 struct Integration_Result {
   int n = 0;
@@ -24,13 +23,16 @@ struct Integration_Result {
   double left_background = 0.0, right_background = 0.0;
   std::vector<std::string> lines;
 };
-inline Integration_Result integration_result;
+struct Measurements_Block {
+  Centroid_Result centroid_result;
+  Integration_Result integration_result;
+};
 
 // The centroid of the shown pattern over the frame's X range; marks drawn in context.
-void calcul_centroide(int context);
+void calcul_centroide(Graviel_Job& G, int context);
 // Integration of the shown pattern between points i1 and i2 (ordered in place) above the line
 // through the two levels clicked (points 1 and 2 of pattern Npat + 1).
-void calcul_integration(int& i1, int& i2);
+void calcul_integration(Graviel_Job& G, int& i1, int& i2);
 // Opens gvl_integration.int for appending with its header (the integration command), closes it.
 void open_integration_file(const std::string& name = "gvl_integration.int");
 void close_integration_file();

@@ -77,13 +77,13 @@ std::string pattern_title(int i) {
 }
 
 void change_pattern_color(Graviel_Job& G) {
-  modif_pattern_color = false;
+  G.Appearance_Dialogs.modif_pattern_color = false;
   if (same_for_all) {
     // The chooser opens at the colour it gave last.
-    const int c = push_kit::choose_color("Select color for all curves", std::max(0, selected_color));
+    const int c = push_kit::choose_color("Select color for all curves", std::max(0, G.Appearance_Dialogs.selected_color));
     if (c < 0) return;
-    selected_color = c;
-    modif_pattern_color = true;
+    G.Appearance_Dialogs.selected_color = c;
+    G.Appearance_Dialogs.modif_pattern_color = true;
     for_shown([&](Curve_Features& f) { f.color = c; });
     G.Plot_Series.common_color = c;
     return;
@@ -92,8 +92,8 @@ void change_pattern_color(Graviel_Job& G) {
     if (!shown(i)) continue;
     const int c = push_kit::choose_color(pattern_title(i), std::max(0, drawing_record(i).color));
     if (c < 0) continue;
-    selected_color = c;
-    modif_pattern_color = true;
+    G.Appearance_Dialogs.selected_color = c;
+    G.Appearance_Dialogs.modif_pattern_color = true;
     // The colour of a profile plot's curves goes to the profile records whatever program wrote it.
     Curve_Features* target = &pattern(i);
     if (file_type.RIETVELD) {
@@ -106,7 +106,7 @@ void change_pattern_color(Graviel_Job& G) {
   }
 }
 
-void dialog_box_select_style(int i) {
+void dialog_box_select_style(Graviel_Job& G, int i) {
   if (!shown(i) && !same_for_all) return;
   Dialog_In_Code d(Style_Dialog, same_for_all ? "Same style for all curves" : pattern_title(i), 120);
   d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90).font_bold = true;
@@ -114,22 +114,22 @@ void dialog_box_select_style(int i) {
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
   d.finish(98);
-  if (same_for_all) modif_pattern_style = false;
+  if (same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
   const bool ok = show(Style_Dialog);
   const int code = checked_radio(2, 6);
   pull_kit::WDialogUnload(Style_Dialog);
   if (ok) {
-    modif_pattern_style = true;
+    G.Appearance_Dialogs.modif_pattern_style = true;
     if (same_for_all) {
       for_shown([&](Curve_Features& f) { f.style = code; });
     } else {
       drawing_record(i).style = code;
     }
   }
-  log_records(modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
+  log_records(G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
 }
 
-void dialog_box_select_marker(int i) {
+void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (!shown(i) && !same_for_all) return;
   const Curve_Features& now = drawing_record(i);
   Dialog_In_Code d(Marker_Dialog, same_for_all ? "Same marker for all curves" : pattern_title(i), 110);
@@ -144,9 +144,9 @@ void dialog_box_select_marker(int i) {
   const int type = checked_radio(2, 8) + 1;
   const std::optional<double> typed = field_number(11);
   pull_kit::WDialogUnload(Marker_Dialog);
-  modif_pattern_marker = false;
+  G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
-    modif_pattern_marker = true;
+    G.Appearance_Dialogs.modif_pattern_marker = true;
     if (same_for_all) {
       if (typed) {
         const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
@@ -158,24 +158,24 @@ void dialog_box_select_marker(int i) {
       if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
     }
   }
-  log_records(modif_pattern_marker, [](const Curve_Features& f) {
+  log_records(G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
     return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
   });
 }
 
-void dialog_box_select_pen_width(int i) {
+void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   if (!shown(i) && !same_for_all) return;
   Dialog_In_Code d(Pen_Width_Dialog, same_for_all ? "For all curves:" : pattern_title(i), 100);
   d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
   d.finish(43);
-  if (same_for_all) modif_pattern_pen_width = false;
+  if (same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
   const std::optional<double> typed = field_number(2);
   pull_kit::WDialogUnload(Pen_Width_Dialog);
   if (ok) {
-    modif_pattern_pen_width = true;
+    G.Appearance_Dialogs.modif_pattern_pen_width = true;
     std::optional<int> width;
     if (typed && *typed == static_cast<int>(*typed)) width = static_cast<int>(*typed);
     if (width) {
@@ -188,7 +188,7 @@ void dialog_box_select_pen_width(int i) {
       }
     }
   }
-  log_records(modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
+  log_records(G.Appearance_Dialogs.modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
 }
 
 void dialog_box_3dlines_step(Graviel_Job& G) {

@@ -74,9 +74,9 @@ int list_choice(int dialog, const std::string& title, const std::string& label,
   return chosen;
 }
 
-void close_help_text_window() {
-  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
-  Graviel_ins_window = 0;
+void close_help_text_window(Graviel_Job& G) {
+  if (G.Help_Texts.Graviel_ins_window != 0 && platform::window(G.Help_Texts.Graviel_ins_window)) platform::close_window(G.Help_Texts.Graviel_ins_window);
+  G.Help_Texts.Graviel_ins_window = 0;
 }
 
 bool instrm11_data_type(int& choice) {
@@ -130,14 +130,14 @@ bool dialog_box_2theta_tof() {
   return true;
 }
 
-void dialog_box_format_raw_data(std::string& filter) {
+void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {
   static int last = 0;  // the radio shown chosen: the default at the first call, then the last OK
   const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
   if (last == 0) last = default_raw_format >= 51 && default_raw_format <= 50 + count ? default_raw_format - 50 : 6;
-  if (help_files) graviel_ins_text("the raw data files format:", "1.2  open ", 26, 10);
+  if (help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
   const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
                             graviel_raw_data_file, count, last);
-  close_help_text_window();
+  close_help_text_window(G);
   if (k == 0) {
     Num_file_format = 0;
     return;

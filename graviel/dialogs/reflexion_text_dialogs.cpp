@@ -36,12 +36,12 @@ void reflexion_text_dialog_box1(Graviel_Job& G) {
   static int box = 0;
   if (!d) {
     d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_1, "- Reflexion text -");
-    box = d->check(G.Menu_State.reflexion_file ? "Write reflexions comments" : "Write reflexions position", write_position);
+    box = d->check(G.Menu_State.reflexion_file ? "Write reflexions comments" : "Write reflexions position", G.Reflection_Lists.write_position);
     d->ok_cancel();
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;
-  (G.Menu_State.reflexion_file ? indices_hkl.write : write_position) = shown.checked(box);
+  (G.Menu_State.reflexion_file ? indices_hkl.write : G.Reflection_Lists.write_position) = shown.checked(box);
   dessin(G);
 }
 
@@ -50,13 +50,13 @@ void reflexion_text_dialog_box_2t_d(Graviel_Job& G) {
   static int pos = 0, dd = 0;
   if (!d) {
     d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_2t_d, "- Reflexion text -");
-    pos = d->check("Write reflexions position", write_position);
-    dd = d->check("Write reflexions d_hkl", write_position || peak_search_write_d);
+    pos = d->check("Write reflexions position", G.Reflection_Lists.write_position);
+    dd = d->check("Write reflexions d_hkl", G.Reflection_Lists.write_position || peak_search_write_d);
     d->ok_cancel();
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;
-  write_position = shown.checked(pos);
+  G.Reflection_Lists.write_position = shown.checked(pos);
   peak_search_write_d = shown.checked(dd);
   dessin(G);
 }
@@ -94,7 +94,7 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
     any_position = any_position || write_position_reflexion(p) || write_d_reflexion(p);
   }
   indices_hkl.write = any_indices;
-  write_position = any_position;
+  G.Reflection_Lists.write_position = any_position;
   dessin(G);
 }
 

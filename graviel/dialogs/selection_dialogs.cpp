@@ -72,7 +72,7 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
     nb_pattern_to_plot = Npat;
   }
   pull_kit::WDialogUnload(id);
-  if (caption_in_box && nb_pattern_to_plot == 1 && !TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
+  if (caption_in_box && nb_pattern_to_plot == 1 && !G.Sequential_Hkl.TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
       num_file_on_screen <= data_file.extent(1))
     legend_main.text = trim(data_file(num_file_on_screen).title);
 }

@@ -76,11 +76,11 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
   if (!row) return;
   // The help text of the kind first, when help texts are on.
   if (help_files) {
-    if (kind == "*.pcr") tavrel_ins_affichage();
-    else if (kind == "*.pik") graviel_ins_text("2. From a .PIK file", "3. Handling mode.", 19, 17);
-    else if (kind == "*.dic") windic_ins_affichage();
-    else if (kind == "*.inp") treor_ins_affichage();
-    else if (kind == "*.sat") nimrax_ins_affichage();
+    if (kind == "*.pcr") tavrel_ins_affichage(G);
+    else if (kind == "*.pik") graviel_ins_text(G, "2. From a .PIK file", "3. Handling mode.", 19, 17);
+    else if (kind == "*.dic") windic_ins_affichage(G);
+    else if (kind == "*.inp") treor_ins_affichage(G);
+    else if (kind == "*.sat") nimrax_ins_affichage(G);
   }
   const std::string def = *last_of(G, kind);
   // "*.*" lets a new name be typed: the save dialog offers to create the file.

@@ -58,7 +58,7 @@ std::string index_input_path(const std::string& ext) {
   return trim(data_directory) + name + ext;
 }
 
-std::string index_comment_lines(double wave) {
+std::string index_comment_lines(Graviel_Job& G, double wave) {
   std::string bare, t;
   const int p = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 0;
   if (p != 0) bare = trim(data_file(p).title);
@@ -67,7 +67,7 @@ std::string index_comment_lines(double wave) {
   auto wave_line = [&t](double w1, double w2, const std::string& ratio) {
     t += "! WAVE: " + fx::X(1) + fx::F(w1, 8, 5) + fx::X(1) + fx::F(w2, 8, 5) + ratio + "\n";
   };
-  switch (peak_search_jobtyp) {
+  switch (G.Index_Inputs.peak_search_jobtyp) {
     case 1: wave_line(wave, wave, "  1.0"); break;
     case 2: wave_line(1.540598, 1.54439, "   0.5"); break;
     case 3: wave_line(0.70926, 0.71354, "   0.5"); break;
@@ -78,13 +78,13 @@ std::string index_comment_lines(double wave) {
   return t;
 }
 
-int index_point_code() { return !peak_search ? 0 : auto_peak_search ? 2 : 1; }
+int index_point_code(Graviel_Job& G) { return !peak_search ? 0 : G.Index_Inputs.auto_peak_search ? 2 : 1; }
 
 std::string index_point_lines(Graviel_Job& G) {
   std::string t;
   if (Npat < 1 || Npat > MaxCourbes) return t;
   const int n = nombre_de_points(Npat);
-  const int code = index_point_code();
+  const int code = index_point_code(G);
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
@@ -216,10 +216,10 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   char date[64];
   std::snprintf(date, sizeof date, "# created by Graviel: %02d-%02d-%04d  at %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-  const int isup = index_point_code();
+  const int isup = index_point_code(G);
   std::string text = "# Input file for WDICVOL06 (created by Graviel)\n";
   text += std::string(date) + "\n";
-  text += index_comment_lines(v.WAVE);
+  text += index_comment_lines(G, v.WAVE);
   text += " " + title + "\n";
   std::string l;
   for (int x : {v.N, v.ITYPE, v.JC, v.JT, v.JH, v.JO, v.JM, v.JTR}) l += fx::X(1) + fx::I(x, 3);
@@ -281,7 +281,7 @@ void title_wave_zero_dialog(int id, const std::string& caption, double zero) {
 std::vector<std::pair<double, double>> point_pairs(Graviel_Job& G) {
   std::vector<std::pair<double, double>> v;
   if (Npat < 1 || Npat > MaxCourbes) return v;
-  const int code = index_point_code();
+  const int code = index_point_code(G);
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
@@ -362,7 +362,7 @@ void dialog_box_treor(Graviel_Job& G) {
   if (!m) return;
   MERIT = *m;
 
-  std::string text = index_comment_lines(current_wave());
+  std::string text = index_comment_lines(G, current_wave());
   text += " " + title + "\n";
   text += index_point_lines(G);
   text += " \n";
@@ -424,7 +424,7 @@ void dialog_box_mcmaille(Graviel_Job& G) {
   text += "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)\n";
   text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
   text += "! List of 2theta positions, intensity (min.=20)\n";
-  const bool shown = index_point_code() != 0;
+  const bool shown = index_point_code(G) != 0;
   for (const auto& [x, y] : point_pairs(G))
     text += shown ? fx::X(2) + fx::F(x, 12, 5) + fx::X(2) + fx::F(y, 12, 5) + "\n" : fx::F(x, 10, 5) + fx::X(2) + " 100.0\n";
   G.Links.file_name.MCMY = index_input_path("_mcmy.dat");

@@ -10,10 +10,12 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// The switches that choose the point list written (the points picked with the mouse are
-// select_point_X / select_point_Y of the point picking).
-inline bool auto_peak_search = false;                       // the automatic peaks are shown
-inline int peak_search_jobtyp = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
+struct Index_Inputs_Block {
+  // The switches that choose the point list written (the points picked with the mouse are
+  // select_point_X / select_point_Y of the point picking).
+  bool auto_peak_search = false;                       // the automatic peaks are shown
+  int peak_search_jobtyp = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
+};
 
 inline constexpr int Dicvol_Dialog = 3473;
 inline constexpr int Treor_Dialog = 3474;
@@ -39,9 +41,9 @@ void save_points_for_mcmaille(Graviel_Job& G);
 // followed by ext, in the working folder.
 std::string index_input_path(const std::string& ext);
 // The comment lines of the data file, its format and (by peak_search_jobtyp) the wavelengths.
-std::string index_comment_lines(double wave);
+std::string index_comment_lines(Graviel_Job& G, double wave);
 // ISUP (0, 1 or 2) and the point lines, k(2X,F12.5) each.
-int index_point_code();
+int index_point_code(Graviel_Job& G);
 std::string index_point_lines(Graviel_Job& G);
 // Writes text to path, reports "<name> file has been created", then offers to edit it and to
 // run the program number / path on it.

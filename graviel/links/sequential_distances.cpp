@@ -54,18 +54,18 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   if (Npat == 1) {
     const std::string keep_list = G.Sequential_Run.TVSEQ_dist, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
     const File_Names keep_files = G.Links.file_name;
-    const int keep_sel = SEQ_dis_list.selected_dist;
+    const int keep_sel = G.Sequential_Distances.SEQ_dis_list.selected_dist;
     reset_for_sequential_curves(G);
     G.Sequential_Run.TVSEQ_dist = current_file_name = keep_list;
     data_directory = keep_dir;
     G.Sequential_Run.legend_X_text = keep_x;
     G.Links.file_name = keep_files;
-    SEQ_dis_list.selected_dist = keep_sel;
-    TVSEQ_dist_shown = true;
+    G.Sequential_Distances.SEQ_dis_list.selected_dist = keep_sel;
+    G.Sequential_Distances.TVSEQ_dist_shown = true;
     Npat = 1;
   }
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
-  SEQ_dis_list.nb_dist = 0;
+  G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok) {
@@ -83,8 +83,8 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
     for (++i; i < lines.size(); ++i) {
       const std::string a = adjustl(lines[i]);
       if (starts(a, "----------") || starts(a, "#")) break;
-      if (lines[i].find('(') != std::string::npos && SEQ_dis_list.nb_dist < 1000)
-        SEQ_dis_list.dist[SEQ_dis_list.nb_dist++] = list_text(lines[i]);
+      if (lines[i].find('(') != std::string::npos && G.Sequential_Distances.SEQ_dis_list.nb_dist < 1000)
+        G.Sequential_Distances.SEQ_dis_list.dist[G.Sequential_Distances.SEQ_dis_list.nb_dist++] = list_text(lines[i]);
     }
   }
   seq_dist_list_dialog_box(G, origin);
@@ -106,8 +106,8 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   list.height = 80;
   list.font_name = "Courier New";
   list.font_size = 10;
-  for (int i = 0; i < SEQ_dis_list.nb_dist; ++i) list.items.push_back(SEQ_dis_list.dist[i]);
-  list.int_value = SEQ_dis_list.selected_dist == 0 ? 1 : SEQ_dis_list.selected_dist;
+  for (int i = 0; i < G.Sequential_Distances.SEQ_dis_list.nb_dist; ++i) list.items.push_back(G.Sequential_Distances.SEQ_dis_list.dist[i]);
+  list.int_value = G.Sequential_Distances.SEQ_dis_list.selected_dist == 0 ? 1 : G.Sequential_Distances.SEQ_dis_list.selected_dist;
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
   d.add(3, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 17, 80);
   d.finish(95);
@@ -124,7 +124,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(3), text);
   pull_kit::WDialogUnload(Distance_List_Dialog);
-  SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, SEQ_dis_list.nb_dist));
+  G.Sequential_Distances.SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, G.Sequential_Distances.SEQ_dis_list.nb_dist));
   G.Sequential_Run.legend_X_text = trim(text);
   click_on_ok = true;
   read_seq_dis_file(G);
@@ -160,7 +160,7 @@ void read_seq_dis_file(Graviel_Job& G) {
       for (; i < lines.size(); ++i) {
         const std::string& raw = lines[i];
         if (starts(adjustl(raw), "==========")) break;
-        if (!distance_line(raw) || ++m != SEQ_dis_list.selected_dist) continue;
+        if (!distance_line(raw) || ++m != G.Sequential_Distances.SEQ_dis_list.selected_dist) continue;
         std::string v = cols(raw, 32, 46);
         const std::vector<std::string> items = free_items(v);
         std::string first = items.empty() ? std::string() : items[0];
@@ -173,7 +173,7 @@ void read_seq_dis_file(Graviel_Job& G) {
     X(j, c) = j;
   }
   nombre_de_points(c) = n;
-  const std::string text = trim(SEQ_dis_list.dist[std::max(0, SEQ_dis_list.selected_dist - 1)]);
+  const std::string text = trim(G.Sequential_Distances.SEQ_dis_list.dist[std::max(0, G.Sequential_Distances.SEQ_dis_list.selected_dist - 1)]);
   data_file(c).title = text;
   data_title = Npat == 1 ? "dist_" + text : std::string();
   y_label = legend_distance;
@@ -182,7 +182,7 @@ void read_seq_dis_file(Graviel_Job& G) {
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, sigY(j, c));
   sigma(c) = big >= 0.0001;
-  TVSEQ_dist_shown = true;
+  G.Sequential_Distances.TVSEQ_dist_shown = true;
   X_space = 0;
   num_file_on_screen = nb_pattern_to_plot = Npat;
   trace_pattern(c) = 1;
@@ -190,13 +190,13 @@ void read_seq_dis_file(Graviel_Job& G) {
 }
 
 void plot_next_dist(Graviel_Job& G, int step) {
-  SEQ_dis_list.selected_dist += step;
-  if (SEQ_dis_list.selected_dist <= 0) {
-    SEQ_dis_list.selected_dist = 1;
+  G.Sequential_Distances.SEQ_dis_list.selected_dist += step;
+  if (G.Sequential_Distances.SEQ_dis_list.selected_dist <= 0) {
+    G.Sequential_Distances.SEQ_dis_list.selected_dist = 1;
     return;
   }
-  if (SEQ_dis_list.selected_dist > SEQ_dis_list.nb_dist) {
-    SEQ_dis_list.selected_dist = SEQ_dis_list.nb_dist;
+  if (G.Sequential_Distances.SEQ_dis_list.selected_dist > G.Sequential_Distances.SEQ_dis_list.nb_dist) {
+    G.Sequential_Distances.SEQ_dis_list.selected_dist = G.Sequential_Distances.SEQ_dis_list.nb_dist;
     return;
   }
   Npat = 1;

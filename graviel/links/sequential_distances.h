@@ -15,8 +15,10 @@ struct Seq_Distances {
   int selected_dist = 0;
   std::string dist[1000];  // the list texts, 30 characters each
 };
-inline Seq_Distances SEQ_dis_list;
-inline bool TVSEQ_dist_shown = false;  // the curves shown are sequential distance curves
+struct Sequential_Distances_Block {
+  Seq_Distances SEQ_dis_list;
+  bool TVSEQ_dist_shown = false;  // the curves shown are sequential distance curves
+};
 
 // origin "?" (the file chosen in the selector) or the suffix "_<k>.dis" of phase k.
 void lecture_seq_dist(Graviel_Job& G, const std::string& origin);

@@ -45,14 +45,14 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   if (Npat == 1) {
     const std::string keep_list = G.Sequential_Run.TVSEQ_hkl, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
     const File_Names keep_files = G.Links.file_name;
-    const int keep_sel = TVSEQ_list.selected_hkl;
+    const int keep_sel = G.Sequential_Hkl.TVSEQ_list.selected_hkl;
     reset_for_sequential_curves(G);
     G.Sequential_Run.TVSEQ_hkl = current_file_name = keep_list;
     data_directory = keep_dir;
     G.Sequential_Run.legend_X_text = keep_x;
     G.Links.file_name = keep_files;
-    TVSEQ_list.selected_hkl = keep_sel;
-    TVSEQ_hkl_shown = true;
+    G.Sequential_Hkl.TVSEQ_list.selected_hkl = keep_sel;
+    G.Sequential_Hkl.TVSEQ_hkl_shown = true;
     Npat = 1;
   }
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
@@ -69,12 +69,12 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
     K = after_colon(lines[i]).value_or(0);
     i += 1 + static_cast<std::size_t>(std::max(0, K));
   }
-  TVSEQ_list.nb_ref = 0;
+  G.Sequential_Hkl.TVSEQ_list.nb_ref = 0;
   for (int r = 1; r <= *R && r <= MaxRefl; ++r, ++i) {
     if (i >= lines.size()) return;
     int n = 0;
     H_ref(r).hkl = hkl_text(lines[i], K > 0, n);
-    TVSEQ_list.nb_ref = r;
+    G.Sequential_Hkl.TVSEQ_list.nb_ref = r;
   }
   hkl_list_dialog_box(G, origin);
   if (click_on_ok) {
@@ -95,8 +95,8 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   list.height = 80;
   list.font_name = "Courier New";
   list.font_size = 10;
-  for (int r = 1; r <= TVSEQ_list.nb_ref; ++r) list.items.push_back(H_ref(r).hkl);
-  list.int_value = TVSEQ_list.selected_hkl == 0 ? 1 : TVSEQ_list.selected_hkl;
+  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r) list.items.push_back(H_ref(r).hkl);
+  list.int_value = G.Sequential_Hkl.TVSEQ_list.selected_hkl == 0 ? 1 : G.Sequential_Hkl.TVSEQ_list.selected_hkl;
   d.add(2, platform::Field_Kind::Radio, "Intensity", 110, 5, 80, 1).int_value = 1;
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
   d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
@@ -117,7 +117,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(6), text);
   pull_kit::WDialogUnload(Hkl_List_Dialog);
-  TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, TVSEQ_list.nb_ref));
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   TVSEQ.mode = mode;
   G.Sequential_Run.legend_X_text = trim(text);
@@ -149,7 +149,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
       K = after_colon(lines[i]).value_or(0);
       i += 1 + static_cast<std::size_t>(std::max(0, K));
     }
-    i += static_cast<std::size_t>(TVSEQ_list.selected_hkl - 1);
+    i += static_cast<std::size_t>(G.Sequential_Hkl.TVSEQ_list.selected_hkl - 1);
     if (i >= lines.size()) return;
     const std::string& l = lines[i++];
     last_index = field_int(l, 13, 4);
@@ -163,7 +163,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     X(j, c) = *T;
   }
   nombre_de_points(c) = n;
-  const std::string text = trim(H_ref(std::max(1, TVSEQ_list.selected_hkl)).hkl);
+  const std::string text = trim(H_ref(std::max(1, G.Sequential_Hkl.TVSEQ_list.selected_hkl)).hkl);
   data_file(c).title = text;
   data_title = Npat != 1 ? std::string()
                : last_index != 0 && text.size() > 13 ? text.substr(0, 13) + "  \\ k#" + text.substr(13)
@@ -178,7 +178,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
   }
   x_label = G.Sequential_Run.legend_X_text;
   sigma(c) = big >= 0.0001;
-  TVSEQ_hkl_shown = true;
+  G.Sequential_Hkl.TVSEQ_hkl_shown = true;
   X_space = 0;
   num_file_on_screen = nb_pattern_to_plot = Npat;
   trace_pattern(c) = 1;
@@ -186,7 +186,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
 }
 
 void plot_following_hkl(Graviel_Job& G, int step) {
-  if (!TVSEQ_hkl_shown && TVSEQ_mic_shown) {
+  if (!G.Sequential_Hkl.TVSEQ_hkl_shown && G.Sequential_Hkl.TVSEQ_mic_shown) {
     mic_reflection += step;
     if (mic_reflection <= 0) {
       mic_reflection = 1;
@@ -201,13 +201,13 @@ void plot_following_hkl(Graviel_Job& G, int step) {
     dessin(G);
     return;
   }
-  TVSEQ_list.selected_hkl += step;
-  if (TVSEQ_list.selected_hkl <= 0) {
-    TVSEQ_list.selected_hkl = 1;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl += step;
+  if (G.Sequential_Hkl.TVSEQ_list.selected_hkl <= 0) {
+    G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
     return;
   }
-  if (TVSEQ_list.selected_hkl > TVSEQ_list.nb_ref) {
-    TVSEQ_list.selected_hkl = TVSEQ_list.nb_ref;
+  if (G.Sequential_Hkl.TVSEQ_list.selected_hkl > G.Sequential_Hkl.TVSEQ_list.nb_ref) {
+    G.Sequential_Hkl.TVSEQ_list.selected_hkl = G.Sequential_Hkl.TVSEQ_list.nb_ref;
     return;
   }
   Npat = 1;

@@ -15,9 +15,11 @@ struct Seq_Reflections {
   int nb_ref = 0;
   int selected_hkl = 0;
 };
-inline Seq_Reflections TVSEQ_list;
-inline bool TVSEQ_hkl_shown = false;  // the curves shown are sequential hkl curves
-inline bool TVSEQ_mic_shown = false;  // the curves shown are sequential microstructure curves
+struct Sequential_Hkl_Block {
+  Seq_Reflections TVSEQ_list;
+  bool TVSEQ_hkl_shown = false;  // the curves shown are sequential hkl curves
+  bool TVSEQ_mic_shown = false;  // the curves shown are sequential microstructure curves
+};
 
 // origin "?" (the file chosen in the selector) or the suffix "_<k>.hkl" of phase k.
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin);

@@ -334,10 +334,10 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     if (!chosen) return;
     G.Sequential_Run.TVSEQ_hkl = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
-    TVSEQ_hkl_shown = true;
+    G.Sequential_Hkl.TVSEQ_hkl_shown = true;
     lecture_tvseq_hkl_list(G, "?");
-    if (!click_on_ok) TVSEQ_hkl_shown = false;
-    if (TVSEQ_hkl_shown) TVSEQ_mic_shown = false;
+    if (!click_on_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    if (G.Sequential_Hkl.TVSEQ_hkl_shown) G.Sequential_Hkl.TVSEQ_mic_shown = false;
     return;
   }
   if (kind == "dis") {
@@ -346,9 +346,9 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     if (!chosen) return;
     G.Sequential_Run.TVSEQ_dist = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
-    TVSEQ_dist_shown = true;
+    G.Sequential_Distances.TVSEQ_dist_shown = true;
     lecture_seq_dist(G, "?");
-    if (!click_on_ok) TVSEQ_dist_shown = false;
+    if (!click_on_ok) G.Sequential_Distances.TVSEQ_dist_shown = false;
     return;
   }
   if (kind == "mic") {
@@ -358,8 +358,8 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     TVSEQ_mic = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
     lecture_seq_mic(G, "?");
-    if (Lecture_ok) TVSEQ_hkl_shown = false;
-    TVSEQ_mic_shown = Lecture_ok;
+    if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;
     return;
   }
   if (kind != "seq") return;

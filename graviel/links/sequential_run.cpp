@@ -307,8 +307,8 @@ void run_tv_seq(Graviel_Job& G) {
   if (plot_mic && !first_mic_suffix.empty()) {
     TVSEQ_mic = in_folder(TVSEQ_mic);
     lecture_seq_mic(G, first_mic_suffix);
-    if (Lecture_ok) TVSEQ_hkl_shown = false;
-    TVSEQ_mic_shown = Lecture_ok;
+    if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;
   }
 }
 

@@ -27,8 +27,8 @@ constexpr double Removed = -2.0e20, Removed_Below = -1.9e20;
 
 enum class Kind { None, Peaks, Points, Background };
 
-Kind list_kind() {
-  if (peaks_search_on) return peaks_from_search ? Kind::Peaks : Kind::Points;
+Kind list_kind(Graviel_Job& G) {
+  if (peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
   if (background_search) return Kind::Background;
   return Kind::None;
 }
@@ -113,16 +113,16 @@ void set_list_menu(int state) {
 }  // namespace
 
 void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
-  const Kind kind = list_kind();
+  const Kind kind = list_kind(G);
   const int list = add_list_pattern();
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(fx, fy, x, y)) return;
     const int e = Npat + 1;
     if (sup_file != 0 && e <= MaxCourbes && list >= 1 && list <= MaxCourbes &&
-        edited_points_count < X.extent(1)) {
+        G.Peak_Editing.edited_points_count < X.extent(1)) {
       sup = 1;
-      const int m = ++edited_points_count;
+      const int m = ++G.Peak_Editing.edited_points_count;
       X(m, e) = x;
       Y(m, e) = y;
       int style = pattern(list).style;
@@ -143,7 +143,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     }
     ++npeak;
   } else if (event == Mouse_Right_Click) {
-    const int m = edited_points_count, e = Npat + 1;
+    const int m = G.Peak_Editing.edited_points_count, e = Npat + 1;
     if (m > 0 && list >= 1 && list <= MaxCourbes && e <= MaxCourbes) {
       const int n = nombre_de_points(list);
       if (n + m <= X.extent(1)) {
@@ -175,10 +175,10 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       }
     }
     general_status_bar();
-    add_peaks = false;
+    G.Peak_Editing.add_peaks = false;
     selected_points_number = nombre_de_points(Npat);
     sup = 0;
-    edited_points_count = 0;
+    G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
@@ -186,7 +186,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 }
 
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
-  const Kind kind = list_kind();
+  const Kind kind = list_kind(G);
   const int list = remove_list_pattern();
   if (list < 1 || list > MaxCourbes) return;
   if (event == Mouse_Left_Click) {
@@ -196,9 +196,9 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     for (int j = 1; j <= nombre_de_points(list); ++j) {
       double px = 0;
       get_coord_pixel("X", X(j, list), px);
-      if (std::fabs(fx - px) >= Critere_x || edited_points_count >= X.extent(1)) continue;
+      if (std::fabs(fx - px) >= Critere_x || G.Peak_Editing.edited_points_count >= X.extent(1)) continue;
       sup = 1;
-      const int r = ++edited_points_count;
+      const int r = ++G.Peak_Editing.edited_points_count;
       X(r, e) = X(j, list);
       Y(r, e) = Y(j, list);
       int style = pattern(list).style;
@@ -232,7 +232,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       b.push_back(kind == Kind::Peaks && j <= background_pic.extent(1) ? background_pic(j) : 0.0);
     }
     const int k = static_cast<int>(x.size());
-    edited_points_count = k;
+    G.Peak_Editing.edited_points_count = k;
     if (k > 0) {
       for (int i = 1; i <= k; ++i) {
         X(i, list) = x[static_cast<std::size_t>(i - 1)];
@@ -251,7 +251,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       }
       set_list(G, kind, x, y, b);
     }
-    remove_peaks = false;
+    G.Peak_Editing.remove_peaks = false;
     sup = 0;
     if (k == 0) {
       selected_points_number = 0;
@@ -260,7 +260,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       set_list(G, kind, {}, {}, {});
     }
     selected_points_number = k;
-    edited_points_count = 0;
+    G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
@@ -268,18 +268,18 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 }
 
 void start_add_peaks(Graviel_Job& G) {
-  add_peaks = true;
-  remove_peaks = false;
+  G.Peak_Editing.add_peaks = true;
+  G.Peak_Editing.remove_peaks = false;
   set_status_item(1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
-  edited_points_count = 0;
+  G.Peak_Editing.edited_points_count = 0;
   dessin(G);
 }
 
 void start_remove_peaks(Graviel_Job& G) {
-  remove_peaks = true;
-  add_peaks = false;
+  G.Peak_Editing.remove_peaks = true;
+  G.Peak_Editing.add_peaks = false;
   set_status_item(1, "Mouse: Left: select peak to remove / Right: Valid & exit");
-  edited_points_count = 0;
+  G.Peak_Editing.edited_points_count = 0;
   dessin(G);
 }
 

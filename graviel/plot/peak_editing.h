@@ -10,9 +10,11 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline bool add_peaks = false, remove_peaks = false;
-inline bool peaks_from_search = false;  // the peak list comes from the automatic search
-inline int edited_points_count = 0;
+struct Peak_Editing_Block {
+  bool add_peaks = false, remove_peaks = false;
+  bool peaks_from_search = false;  // the peak list comes from the automatic search
+  int edited_points_count = 0;
+};
 
 void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy);
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy);

@@ -430,7 +430,7 @@ void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   if (std::fabs(shift_x) >= 1.0e-5) shift_calc("X", shift_x);
   if (std::fabs(shift_y) >= 1.0e-5) shift_calc("Y", shift_y);
   G.Plot_Series.common_color = 255;
-  modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = true;
+  G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = true;
   hidden_part = !negative;
   G.Plot_Series.lines_3d = false;
 }
@@ -775,13 +775,13 @@ void dessin(Graviel_Job& G) {
     if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
     if (trace_sigma) trace_error_bars(d);
   }
-  if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(G, d);
+  if (Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(d);
   if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(d);
-  if (Npat >= 1 && legend_filename.write) display_file_name(d);
-  if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
+  if (Npat >= 1 && legend_filename.write) display_file_name(G, d);
+  if (centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part
 }

@@ -78,7 +78,7 @@ struct List_Kind {
   bool background;
 };
 
-void take_point(List_Kind k, double fx, double fy) {
+void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   double x = 0, y = 0;
   if (!inside_frame(fx, fy, x, y)) return;
   const int n = k.count + 1;
@@ -103,8 +103,8 @@ void take_point(List_Kind k, double fx, double fy) {
     if (k.background) {
       f = Curve_Features{Green, 5, 3.0, 1, std::max(1, f.pen_width)};
     } else {
-      if (!modif_pattern_color) f.color = Green;
-      if (!modif_pattern_marker) {
+      if (!G.Appearance_Dialogs.modif_pattern_color) f.color = Green;
+      if (!G.Appearance_Dialogs.modif_pattern_marker) {
         f.type = 1;
         f.size = 0.0;
         f.style = 4;
@@ -148,7 +148,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
   delta_y = zoom_Ymax - zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_background_point = true;
-    take_point({BG_num, "background_points", G.Point_Picking.background_points_window, "Selected background points", true}, fx, fy);
+    take_point(G, {BG_num, "background_points", G.Point_Picking.background_points_window, "Selected background points", true}, fx, fy);
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_background_point = false;
     create_Background = false;
@@ -172,7 +172,7 @@ void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
   delta_y = zoom_Ymax - zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_point = true;
-    take_point({selected_points_number, "selected_points", G.Point_Picking.selected_points_window, "Selected points:", false}, fx,
+    take_point(G, {selected_points_number, "selected_points", G.Point_Picking.selected_points_window, "Selected points:", false}, fx,
                fy);
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_point = false;
@@ -209,8 +209,8 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     nombre_de_points(derived) = k;
     data_file(derived).name = "integration_limits";
     Curve_Features& f = pattern(derived);
-    if (!modif_pattern_color) f.color = Red;
-    if (!modif_pattern_marker) {
+    if (!G.Appearance_Dialogs.modif_pattern_color) f.color = Red;
+    if (!G.Appearance_Dialogs.modif_pattern_marker) {
       f.type = 5;
       f.size = 2.5;
     }
@@ -218,7 +218,7 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     trace_pattern(derived) = 1;
     dessin(G);
     if (k == 2) {
-      calcul_integration(G.Point_Picking.integration_first, G.Point_Picking.integration_second);
+      calcul_integration(G, G.Point_Picking.integration_first, G.Point_Picking.integration_second);
       selected_points_number = 0;
     }
   } else if (event == Mouse_Right_Click) {
@@ -244,9 +244,9 @@ void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double 
     cwl_corvek_proc(G, event, fx, fy);
   else if (G.Menu_State.corvek_calcul)
     tof_corvek_proc(G, event, fx, fy);
-  else if (add_peaks)
+  else if (G.Peak_Editing.add_peaks)
     add_peaks_proc(G, event, fx, fy);
-  else if (remove_peaks)
+  else if (G.Peak_Editing.remove_peaks)
     remove_peaks_proc(G, event, fx, fy);
   else
     mouse_zoom(G, event, fx, fy, left, top, right, bottom);

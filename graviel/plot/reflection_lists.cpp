@@ -119,12 +119,12 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   };
   const int n1 = nombre_de_points(1);
   int skip = 0;
-  d.colour = hkl_colour;
+  d.colour = G.Reflection_Lists.hkl_colour;
   d.char_height = 0.02;
   for (int i = 1; i <= nombre_de_points(j); ++i) {
     const Reflection_Record h = records && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
     if (h.i_wave == 2) continue;
-    if (prf && !indices_on(h.i_phase) && !write_position) continue;
+    if (prf && !indices_on(h.i_phase) && !G.Reflection_Lists.write_position) continue;
     if (skip > 0) {
       --skip;
       continue;
@@ -149,23 +149,23 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       consider(m - 1, 1);
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
-      if (show_hkl || write_position) Y(i, j) = top;
+      if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) Y(i, j) = top;
       y = frame_bottom - (top - first_y) * coef_gr_Y;
       if (y < frame_top) y = 1.2 * frame_top;
     }
     std::string label;
     const bool raw_space = lambda >= eps && X_space == 1;
-    if (!show_hkl) {
-      if (!write_position) {
-        if (peaks_search_on && show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
+    if (!G.Reflection_Lists.show_hkl) {
+      if (!G.Reflection_Lists.write_position) {
+        if (peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
       } else if (!raw_space) {
         label = fixfmt::F(X(i, j), 12, 4);
       } else if (peaks_search_on && !prf) {
-        label = fixfmt::F(X(i, j), 12, 4) + (show_peak_d ? d_text(X(i, j), lambda) : "");
+        label = fixfmt::F(X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(X(i, j), lambda) : "");
       } else {
         label = phase_label(i, j, lambda);
       }
-      if (prf && !write_position) label.clear();
+      if (prf && !G.Reflection_Lists.write_position) label.clear();
     } else {
       label = trim(h.hkl);
       for (int k = i + 1; k <= nombre_de_points(j); ++k) {
@@ -177,7 +177,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       }
       if (profile && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
       if (!prf && !G.Menu_State.reflexion_file && !indices_on(h.i_phase)) label.clear();
-      if (write_position) {
+      if (G.Reflection_Lists.write_position) {
         const std::string second = raw_space ? phase_label(i, j, lambda) : fixfmt::F(X(i, j), 12, 4);
         label = trim(label) + "  " + trim(adjustl(second));
       }
@@ -225,7 +225,7 @@ void liste_hkl(Graviel_Job& G) {
     title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
   else if (xtal)
     title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
-  replace_file_window(bragg_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
+  replace_file_window(G.Reflection_Lists.bragg_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
 }
 
 void display_liste_reflexions(Graviel_Job& G) {
@@ -279,7 +279,7 @@ void display_liste_reflexions(Graviel_Job& G) {
     }
   }
   if (!close_list(name)) return;
-  replace_file_window(positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
+  replace_file_window(G.Reflection_Lists.positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
   message("! Position list is stored in the \"" + name + "\" file");
 }
 

@@ -10,9 +10,6 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
-inline bool show_hkl = false, write_position = false, show_peak_d = false;
-inline int hkl_colour = 0;
 
 // The wavelength of the patterns shown: the selected pattern's when one file is shown, else the
 // first drawn pattern's.
@@ -20,7 +17,12 @@ double shown_wavelength();
 // Writes the labels of the reflections into the drawing (called by the redraw while labels are on).
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d);
 
-inline int bragg_hkl_window = 0, positions_list_window = 0;
+struct Reflection_Lists_Block {
+  // Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
+  bool show_hkl = false, write_position = false, show_peak_d = false;
+  int hkl_colour = 0;
+  int bragg_hkl_window = 0, positions_list_window = 0;
+};
 
 // Command 701 "(hkl) list".
 void liste_hkl(Graviel_Job& G);

@@ -70,7 +70,7 @@ void open_raw_data_file(Graviel_Job& G) {
     if (store_is_full()) return;
     sup_file = Npat + 2 != MaxCourbes;
     Num_file_format = 0;
-    dialog_box_format_raw_data(filter);
+    dialog_box_format_raw_data(G, filter);
     if (Num_file_format == 0) return;
     if (Npat == 0) break;
     if (data_tof) {
@@ -113,9 +113,9 @@ void save_gvz_command(Graviel_Job& G) {
   save_as_gvz(G, "save");
 }
 
-void save_sup_command() {
-  if (sup == 1) save_as_sup_file(Npat + sup);
-  else if (nb_pattern_to_plot == 1) save_as_sup_file(num_file_on_screen);
+void save_sup_command(Graviel_Job& G) {
+  if (sup == 1) save_as_sup_file(G, Npat + sup);
+  else if (nb_pattern_to_plot == 1) save_as_sup_file(G, num_file_on_screen);
 }
 
 void excluded_colour_command(Graviel_Job& G) {
@@ -126,14 +126,14 @@ void excluded_colour_command(Graviel_Job& G) {
   if (Npat > 0) dessin(G);
 }
 
-void save_peaks(bool prn) {
-  save_as_PRN = prn;
+void save_peaks(Graviel_Job& G, bool prn) {
+  G.Data_Writers.save_as_PRN = prn;
   if (peak_search) {
     log_line(prn ? "> Save results of automatic peak search in a .PRN file :"
                  : "> Save results of automatic peak search :");
-    save_peak_search_results();
+    save_peak_search_results(G);
   }
-  save_as_PRN = false;
+  G.Data_Writers.save_as_PRN = false;
 }
 
 // Command 709: the features of a PRF template applied to the plot shown.
@@ -210,11 +210,11 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {102, [](Graviel_Job& G) { open_raw_data_file(G); }},
       {111, [](Graviel_Job& G) { open_gvl_file(G); }},
       {112, [](Graviel_Job& G) { open_gvz_file(G); }},
-      {117, [](Graviel_Job&) { save_sup_command(); }},
-      {119, [](Graviel_Job&) { save_as_multi_file(); }},
-      {120, [](Graviel_Job&) { save_as_xyy_file(); }},
-      {121, [](Graviel_Job&) { save_as_xy_interactive(); }},
-      {122, [](Graviel_Job&) { save_as_instrm_0_file(""); }},
+      {117, [](Graviel_Job& G) { save_sup_command(G); }},
+      {119, [](Graviel_Job& G) { save_as_multi_file(G); }},
+      {120, [](Graviel_Job& G) { save_as_xyy_file(G); }},
+      {121, [](Graviel_Job& G) { save_as_xy_interactive(G); }},
+      {122, [](Graviel_Job& G) { save_as_instrm_0_file(G, ""); }},
       {125,
        [](Graviel_Job& G) {
          log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
@@ -255,13 +255,13 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {929, [](Graviel_Job& G) { run_suite_program("> Run Ombrel program", G.Links.ombrel); }},
       {2021, [](Graviel_Job&) { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
       {2022, [](Graviel_Job&) { run_suite_program("> Launch Selvane program", "selvane"); }},
-      {402, [](Graviel_Job&) { save_peaks(false); }},
-      {403, [](Graviel_Job&) { save_peaks(true); }},
+      {402, [](Graviel_Job& G) { save_peaks(G, false); }},
+      {403, [](Graviel_Job& G) { save_peaks(G, true); }},
       {406,
-       [](Graviel_Job&) {
+       [](Graviel_Job& G) {
          log_line("> Save background points");
          if (BG_num == 0) box("!No selected background points !");
-         else save_background_points();
+         else save_background_points(G);
        }},
       {408,
        [](Graviel_Job& G) {

@@ -52,7 +52,7 @@ const std::array<std::string, 4> Position_Labels = {
 const std::string Graduations_Label = "# X AND Y GRADUATIONS: ";
 const std::string Frame_Label = "# FRAME FEATURES:          ";
 const std::array<const char*, 4> Legend_Kinds = {"X", "Y", "MAIN", "FILENAME"};
-// The font lines of write_text_fonts("gvz"), in the order of the placed texts they belong to.
+// The font lines of write_text_fonts(G, "gvz"), in the order of the placed texts they belong to.
 const std::array<std::string, 8> Font_Labels = {"#    MAIN TITLE:", "#      X LEGEND:", "#      Y LEGEND:",
                                                 "# X GRADUATIONS:", "# Y GRADUATIONS:", "#     FILE NAME:",
                                                 "# (hkl) INDICES:", "#  DIALOG BOXES:"};
@@ -517,7 +517,7 @@ namespace {
 void line(const std::string& t) { file_units::write_line(Gvz_Unit, t); }
 
 // The lines a template shares with the plot file, after the legend texts.
-void write_style_lines() {
+void write_style_lines(Graviel_Job& G) {
   for (int k = 0; k < 4; ++k) {
     const Legend_Record& r = *legend_of(k);
     line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
@@ -531,7 +531,7 @@ void write_style_lines() {
                 y_tick_length, x_minor_length, y_minor_length})
     frame += "  " + fixfmt::I(v, 3);
   line(frame);
-  write_text_fonts("gvz", Gvz_Unit);
+  write_text_fonts(G, "gvz", Gvz_Unit);
   line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
        std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
        std::to_string(excluded_region_color));
@@ -560,7 +560,7 @@ bool write_template_file(Graviel_Job& G, const std::string& path) {
   const int n = std::min(Npat, MaxCourbes);
   line("PATTERNS " + std::to_string(n));
   for (int p = 1; p <= n; ++p) line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
-  write_style_lines();
+  write_style_lines(G);
   return close_written(G, path);
 }
 
@@ -602,7 +602,7 @@ bool write_gvz_file(Graviel_Job& G, const std::string& path) {
     line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
          std::to_string(r.color) + " " + r.text);
   }
-  write_style_lines();
+  write_style_lines(G);
   return close_written(G, path);
 }
 
@@ -691,7 +691,7 @@ const std::array<std::string, 4> Gvl_Position_Labels = {"   X legend:     ", "  
                                                         " main title:     ", "files names:     "};
 const std::string Gvl_Graduations = "[X and Y graduations]: ";
 const std::string Gvl_Frame = "[Frame features]:          ";
-// The font lines of write_text_fonts("gvl"), in the order of the texts they belong to.
+// The font lines of write_text_fonts(G, "gvl"), in the order of the texts they belong to.
 const std::array<std::string, 8> Gvl_Font_Labels = {" main title   :", " X legend     :", " Y legend     :",
                                                     " X graduations:", " Y graduations:", " file name    :",
                                                     " (hkl) indices:", " dialog boxes :"};
@@ -845,7 +845,7 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
     line(Gvl_Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
          fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
   }
-  write_text_fonts("gvl", Gvz_Unit);
+  write_text_fonts(G, "gvl", Gvz_Unit);
   line("[End]");
   return close_written(G, path);
 }

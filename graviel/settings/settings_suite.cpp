@@ -114,7 +114,7 @@ int standard_key(const std::string& key) {
 void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
   int counter = 0;
   bool seen[N_Standard_Programs] = {};
-  n_user_programs = 0;
+  G.Settings_Suite.n_user_programs = 0;
   std::istringstream in;
   std::string line;
   if (file_found && find_section(text, in, "RUN PROGRAMS")) {
@@ -148,8 +148,8 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
         }
         continue;
       }
-      if (n_user_programs >= N_User_Programs) continue;
-      const int k = ++n_user_programs;
+      if (G.Settings_Suite.n_user_programs >= N_User_Programs) continue;
+      const int k = ++G.Settings_Suite.n_user_programs;
       user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
       if (trim(value).empty()) continue;
       user_progr(k) = clean(remove_car(adjustl(value), "\""));
@@ -171,7 +171,7 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
     *s.path = s.default_path ? std::string(s.default_path) : default_text_editor();
     version(*s.position) = s.default_kind;
   }
-  for (int k = n_user_programs + 1; k <= N_User_Programs; ++k) {
+  for (int k = G.Settings_Suite.n_user_programs + 1; k <= N_User_Programs; ++k) {
     user_progr_name(k).clear();
     user_progr(k).clear();
     user_progr_help(k).clear();
@@ -202,8 +202,8 @@ void read_applications(Graviel_Job& G, const std::string& text, bool file_found)
   }
 }
 
-void read_web_sites(const std::string& text, bool file_found) {
-  n_web_sites = 0;
+void read_web_sites(Graviel_Job& G, const std::string& text, bool file_found) {
+  G.Settings_Suite.n_web_sites = 0;
   std::istringstream in;
   std::string line;
   if (!file_found || !find_section(text, in, "WEB SITES")) return;
@@ -211,8 +211,8 @@ void read_web_sites(const std::string& text, bool file_found) {
     const std::string l = adjustl(line);
     const std::size_t p = l.find('=');
     if (p == std::string::npos) break;
-    if (n_web_sites >= N_Web_Sites) continue;
-    const int k = ++n_web_sites;
+    if (G.Settings_Suite.n_web_sites >= N_Web_Sites) continue;
+    const int k = ++G.Settings_Suite.n_web_sites;
     std::size_t q = l.find('!', p);
     if (q == std::string::npos) q = l.size();
     web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
@@ -243,7 +243,7 @@ void read_after_run(Graviel_Job& G, const std::string& text, bool file_found) {
   }
 }
 
-void read_dir_file() {
+void read_dir_file(Graviel_Job& G) {
   if (trim(graviel_path_name).empty()) return;
   const std::string name = trim(graviel_path_name) + std::string(1, path_separator()) + "graviel.dir";
   std::ifstream in(name, std::ios::binary);
@@ -256,25 +256,25 @@ void read_dir_file() {
   if (!file_units::get_line(in, line)) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (trim(line).empty()) return;
-  last_pattern_file = clean(line);
+  G.Settings_Suite.last_pattern_file = clean(line);
   if (file_units::get_line(in, line)) {
     const std::vector<std::string> items = free_items(line);
     if (!items.empty())
-      if (const std::optional<int> n = read_int(items[0])) data_format = *n;
+      if (const std::optional<int> n = read_int(items[0])) G.Settings_Suite.data_format = *n;
   }
-  if (data_format >= 51 && data_format <= 58) {
-    default_raw_format = data_format;
-    last_raw_file = last_pattern_file;
-    last_pattern_file.clear();
-  } else if (data_format >= 100 && data_format <= 106) {
-    default_profile_format = data_format;
-    last_profile_file = last_pattern_file;
-    last_pattern_file.clear();
-  } else if (data_format == -1) {
-    last_gvz_file = last_pattern_file;
-    last_pattern_file.clear();
+  if (G.Settings_Suite.data_format >= 51 && G.Settings_Suite.data_format <= 58) {
+    default_raw_format = G.Settings_Suite.data_format;
+    G.Settings_Suite.last_raw_file = G.Settings_Suite.last_pattern_file;
+    G.Settings_Suite.last_pattern_file.clear();
+  } else if (G.Settings_Suite.data_format >= 100 && G.Settings_Suite.data_format <= 106) {
+    default_profile_format = G.Settings_Suite.data_format;
+    G.Settings_Suite.last_profile_file = G.Settings_Suite.last_pattern_file;
+    G.Settings_Suite.last_pattern_file.clear();
+  } else if (G.Settings_Suite.data_format == -1) {
+    G.Settings_Suite.last_gvz_file = G.Settings_Suite.last_pattern_file;
+    G.Settings_Suite.last_pattern_file.clear();
   } else {
-    default_pattern_format = data_format;
+    default_pattern_format = G.Settings_Suite.data_format;
   }
 }
 
@@ -367,9 +367,9 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
   }
   read_programs(G, text, file_found);
   read_applications(G, text, file_found);
-  read_web_sites(text, file_found);
+  read_web_sites(G, text, file_found);
   read_after_run(G, text, file_found);
-  read_dir_file();
+  read_dir_file(G);
 }
 
 }  // namespace graviel

@@ -189,7 +189,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       if (!k.empty()) l += " ! " + k;
       o.push_back(l);
     }
-    for (int k = 1; k <= n_user_programs && k <= user_progr_name.extent(1); ++k)
+    for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= user_progr_name.extent(1); ++k)
       o.push_back(trim(user_progr_name(k)) + " = \"" + trim(user_progr(k)) + "\" ! " + trim(user_progr_help(k)) +
                   " ! " + kind(user_program_entry(k)));
   } else if (key == "SYSTEM APPLICATIONS") {
@@ -198,7 +198,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
         {"BMPVIEWER", &G.Links.system_BMP_viewer}, {"HGLVIEWER", &G.Links.system_HGL_viewer},      {"CIFVIEWER", &G.Links.system_CIF_viewer}};
     for (const auto& [name, path] : apps) o.push_back(std::string(name) + " = " + trim(*path));
   } else if (key == "WEB SITES") {
-    for (int k = 1; k <= n_web_sites && k <= web_site_name.extent(1); ++k) {
+    for (int k = 1; k <= G.Settings_Suite.n_web_sites && k <= web_site_name.extent(1); ++k) {
       std::string l = trim(web_site_name(k)) + " = " + trim(web_site_address(k));
       if (!trim(web_site_comment(k)).empty()) l += " ! " + trim(web_site_comment(k));
       o.push_back(l);
@@ -329,7 +329,7 @@ bool save_graviel_setup(Graviel_Job& G, bool report) {
   if (file_units::open(Setup_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
   for (const std::string& l : lines) {
     if (l == Fonts_Marker) {
-      write_text_fonts("set", Setup_Unit);
+      write_text_fonts(G, "set", Setup_Unit);
       continue;
     }
     file_units::write_line(Setup_Unit, l);

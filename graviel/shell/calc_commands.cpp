@@ -89,7 +89,7 @@ std::string integration_file_name() {
 
 void integration_command(Graviel_Job& G) {
   log_line("> Integration calculation");
-  create_Background = G.Menu_State.corvek_calcul = select_points = add_peaks = remove_peaks = false;
+  create_Background = G.Menu_State.corvek_calcul = select_points = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   selected_points_number = 0;
   BG_num = 0;
   new_status();
@@ -106,7 +106,7 @@ void x_space_case(Graviel_Job& G, int id, const char* line) {
 
 void profile_fitting_command(Graviel_Job& G) {
   if (help_files) {
-    graviel_ins_text("6.9 Profile fitting", "6.10 Reload", 19, 11);
+    graviel_ins_text(G, "6.9 Profile fitting", "6.10 Reload", 19, 11);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line("> Fit calculation");
@@ -357,7 +357,7 @@ void automatic_peak_search(Graviel_Job& G) {
   if (!one_drawn_with_room()) return;
   peak_search = peaks_search_on = true;
   click_on_ok = false;
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   if (!click_on_ok) {
     peak_search = peaks_search_on = false;
     return;
@@ -389,14 +389,14 @@ void automatic_background(Graviel_Job& G) {
 // Background points (405) or peaks (407) picked with the mouse from now on.
 void select_points_mode(Graviel_Job& G, bool background) {
   log_line(background ? "> Select background points" : "> Select points");
-  select_points = G.Menu_State.corvek_calcul = integration = create_Background = add_peaks = remove_peaks = false;
+  select_points = G.Menu_State.corvek_calcul = integration = create_Background = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   if (background) {
     selected_points_number = 0;
   } else {
     BG_num = 0;
   }
   (background ? create_Background : select_points) = true;
-  peaks_from_search = false;
+  G.Peak_Editing.peaks_from_search = false;
   new_status();
   dessin(G);
   peak_search = !background;
@@ -407,7 +407,7 @@ void select_points_mode(Graviel_Job& G, bool background) {
 
 void cancel_peak_display(Graviel_Job& G) {
   log_line("> Cancel display of peak/background points");
-  sup = selected_points_number = BG_num = edited_points_count = 0;
+  sup = selected_points_number = BG_num = G.Peak_Editing.edited_points_count = 0;
   select_points = create_Background = false;
   if (Npat <= 1) return;
   --Npat;

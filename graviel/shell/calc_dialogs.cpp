@@ -171,7 +171,7 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G) {
   transf_x_space(G, x_space_name(i), x_space_name(j));
 }
 
-void dialog_box_peak_thresholds() {
+void dialog_box_peak_thresholds(Graviel_Job& G) {
   // Built once: later calls open with what was typed the time before, even after Cancel.
   if (!platform::loaded_dialog(Peak_Dialog)) {
     if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
@@ -206,7 +206,7 @@ void dialog_box_peak_thresholds() {
   nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
   int shown = 0;
   pull_kit::WDialogGetCheckBox(114, shown);
-  write_position = shown != 0;
+  G.Reflection_Lists.write_position = shown != 0;
   click_on_ok = true;
 }
 

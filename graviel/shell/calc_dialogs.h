@@ -29,7 +29,7 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G);
 
 // The peak-search thresholds (the dialog keeps what was typed between calls) and the
 // background threshold; both set click_on_ok.
-void dialog_box_peak_thresholds();
+void dialog_box_peak_thresholds(Graviel_Job& G);
 void dialog_box_background_threshold();
 // "Number of " + what: value in and out, cut to the use's maximum after the dialog.
 void dialog_box_enter_integer(int& value, const std::string& what, int max);

@@ -201,8 +201,8 @@ const std::map<std::string, Action>& keywords() {
     t["SAVE_AS_XY"] = [](Graviel_Job&, Run& run, const Command&) {
       if (needs_file() && save_as_xy_file("CMD", "", 1.0).empty()) run.stop = true;
     };
-    t["SAVE_AS_INSTRM_0"] = [](Graviel_Job&, Run& run, const Command&) {
-      if (needs_file() && !save_as_instrm_0_file("CMD")) run.stop = true;
+    t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {
+      if (needs_file() && !save_as_instrm_0_file(G, "CMD")) run.stop = true;
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})

@@ -206,7 +206,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {127,
        [](Graviel_Job& G) {
          log_line("> Reset all the arrays and initialize parameters");
-         save_background_points();
+         save_background_points(G);
          save_selected_points(G);
          reinitialisation(G);
          allocate_tmp_arrays();
@@ -292,7 +292,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {1117, [](Graviel_Job& G) { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
       {1119, [](Graviel_Job& G) { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
       {1123, [](Graviel_Job&) { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
-      {1122, [](Graviel_Job&) { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(); }},
+      {1122, [](Graviel_Job& G) { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
       {1102, [](Graviel_Job& G) { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
       {1104, [](Graviel_Job& G) { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
       {1106, [](Graviel_Job& G) { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
@@ -344,10 +344,10 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {920, [](Graviel_Job& G) { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
       {921, [](Graviel_Job& G) { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
       {922, [](Graviel_Job& G) { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
-      {2013, [](Graviel_Job& G) { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
-      {2014, [](Graviel_Job& G) { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
-      {2018, [](Graviel_Job& G) { if (TVSEQ_dist_shown) plot_next_dist(G, -1); }},
-      {2019, [](Graviel_Job& G) { if (TVSEQ_dist_shown) plot_next_dist(G, 1); }},
+      {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
+      {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
+      {2018, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1); }},
+      {2019, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1); }},
       {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
       {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
       {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
@@ -368,8 +368,8 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
        }},
       {116, [](Graviel_Job&) { display_file_infos(); }},
       {1138, [](Graviel_Job&) { text_about_graviel(); }},
-      {1004, [](Graviel_Job&) { get_spg_info("PCR"); }},
-      {1005, [](Graviel_Job&) { get_spg_info(""); }},
+      {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
+      {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
       {1007, [](Graviel_Job&) { uc_volume(); }},
       {1008, [](Graviel_Job& G) { log_line("> Molecular weight calculation"); molecular_weight(G); }},
       {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
@@ -426,7 +426,7 @@ void shutdown_check(Graviel_Job& G) {
     }
   }
   // Pending points are offered before they are lost; the plot is kept as last.gvz.
-  if (BG_num != 0) save_background_points();
+  if (BG_num != 0) save_background_points(G);
   if (selected_points_number != 0) save_selected_points(G);
   quit_housekeeping();
   if (Npat != 0) save_as_gvz(G, "last");
@@ -436,7 +436,7 @@ void shutdown_check(Graviel_Job& G) {
 void reinitialisation(Graviel_Job& G) {
   close_result_windows();
   close_molecular_weight_window(G);
-  TVSEQ_mic_shown = false;
+  G.Sequential_Hkl.TVSEQ_mic_shown = false;
   fwhm_plot = irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
@@ -487,7 +487,7 @@ void open_pattern_file(Graviel_Job& G) {
   std::string filter;
   for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled
     Num_file_format = 0;
-    dialog_box_format(filter);
+    dialog_box_format(G, filter);
     if (Num_file_format == 0) return;
     if (Npat == 0) break;
     if (data_tof && Num_file_format != 1 && Num_file_format != 14 && Num_file_format != file_format.GSAS) {
@@ -584,7 +584,7 @@ void open_buffer_file(Graviel_Job& G) {
   if (Lecture_ok) {
     std::string filter;
     Num_file_format = 0;
-    dialog_box_format(filter);
+    dialog_box_format(G, filter);
     if (Num_file_format != 0) {
       log_line("format:    " + trim(graviel_data_file(Num_file_format).type));
       for (Npat = 1; Npat <= nb_pattern_to_plot; ++Npat) {

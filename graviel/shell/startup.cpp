@@ -260,7 +260,7 @@ int rw_main(Graviel_Job& G) {
   push_kit::Set_Dialog_Handler([](const platform::Event& e) {
     if (e.type != platform::Event_Push_Button) return;
     stop_box_button(e.dialog, e.value);
-    if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama();
+    if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama(*Current_Graviel);
   });
   install_calc_services(G);
   set_status_bar();

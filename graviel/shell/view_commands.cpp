@@ -168,7 +168,7 @@ void open_profile_file(Graviel_Job& G) {
 
 // The per-pattern dialogs of a feature: once for all drawn patterns (with the first of them),
 // or once per drawn pattern; redrawn when a record changed.
-void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(int)) {
+void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(Graviel_Job&, int)) {
   log_line(line);
   same_for_all = false;
   if (nb_pattern_to_plot > 1) {
@@ -179,13 +179,13 @@ void feature_command(Graviel_Job& G, const char* line, const char* word, bool& m
   if (same_for_all) {
     for (int p = 1; p <= n; ++p)
       if (trace_pattern(p)) {
-        dialog(p);
+        dialog(G, p);
         break;
       }
   } else {
     modified = false;
     for (int p = 1; p <= n; ++p)
-      if (trace_pattern(p)) dialog(p);
+      if (trace_pattern(p)) dialog(G, p);
   }
   if (modified) dessin(G);
 }
@@ -198,7 +198,7 @@ void colour_of_patterns(Graviel_Job& G) {
     if (!click_on_ok) return;
   }
   change_pattern_color(G);
-  if (modif_pattern_color) dessin(G);
+  if (G.Appearance_Dialogs.modif_pattern_color) dessin(G);
 }
 
 }  // namespace
@@ -229,7 +229,7 @@ void move_plot_range(Graviel_Job& G, int id) {
   } else {
     auto_first_grad_Y = auto_last_grad_Y = true;
   }
-  if (id != 2011 && (add_peaks || remove_peaks)) clear_status();
+  if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status();
   zoom = true;  // the redraw keeps the window set here
   dessin(G);
 }
@@ -312,11 +312,11 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {307, [](Graviel_Job& G) { grid_command(G); }},
         {308, [](Graviel_Job& G) { colour_of_patterns(G); }},
-        {309, [](Graviel_Job& G) { feature_command(G, "> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
-        {310, [](Graviel_Job& G) { feature_command(G, "> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
+        {309, [](Graviel_Job& G) { feature_command(G, "> Change patterns markers", "marker", G.Appearance_Dialogs.modif_pattern_marker, dialog_box_select_marker); }},
+        {310, [](Graviel_Job& G) { feature_command(G, "> Change patterns styles:", "style", G.Appearance_Dialogs.modif_pattern_style, dialog_box_select_style); }},
         {311,
          [](Graviel_Job& G) {
-           feature_command(G, "> Change pen width:", "pen width", modif_pattern_pen_width, dialog_box_select_pen_width);
+           feature_command(G, "> Change pen width:", "pen width", G.Appearance_Dialogs.modif_pattern_pen_width, dialog_box_select_pen_width);
          }},
         {316,
          [](Graviel_Job& G) {

@@ -369,7 +369,7 @@ bool shoot_marked_settings(graviel::Graviel_Job& G, const fs::path& out) {
   graviel_file_setup = set.string();
   rw_control(G, 1122);
   graviel_file_setup = keep;
-  const int h = graviel_set_window;
+  const int h = G.Help_Texts.graviel_set_window;
   const platform::Window* w = platform::window(h);
   if (!w) return false;
   const std::string marked = "Max_Patterns =     12";

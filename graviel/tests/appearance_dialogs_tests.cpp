@@ -94,7 +94,7 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   ASSERT_TRUE(rw_control(G, 308));
   EXPECT_EQ(PRF_pattern(2).color, 0x112233);
   EXPECT_EQ(pattern(7).color, 0x445566);
-  EXPECT_EQ(selected_color, 0x445566);
+  EXPECT_EQ(G.Appearance_Dialogs.selected_color, 0x445566);
   ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(pattern(2).style, 4);
   EXPECT_EQ(PRF_pattern(2).style, 1);
@@ -137,7 +137,7 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
   EXPECT_EQ(G.Plot_Series.common_color, 0x00FF00);
   // A size that does not read: the type stays written, the size not.
   same_for_all = false;
-  dialog_box_select_marker(2);
+  dialog_box_select_marker(G, 2);
   EXPECT_EQ(pattern(2).type, 2);
   EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);
   common_pen_width = 1;

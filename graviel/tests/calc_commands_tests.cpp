@@ -228,7 +228,7 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
   begin(G, Script().dialog(3620, {{102, ""}, {104, ""}, {106, ""}, {107, "0"}, {110, "1"}, {113, "11"}}, 1));
   load(1, {1, 2}, {1, 2});
   peak_critere = shoulder_critere = background_critere = 9.0;
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_DOUBLE_EQ(peak_critere, 0.02);
   EXPECT_DOUBLE_EQ(shoulder_critere, 2.0);
@@ -244,9 +244,9 @@ TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1));
   load(1, {1, 2}, {1, 2});
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   EXPECT_FALSE(click_on_ok);
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   EXPECT_DOUBLE_EQ(peak_critere, 0.5);  // the field kept its text from the first showing
   EXPECT_FALSE(click_on_ok);           // the empty iteration field ends the reading
 }

@@ -69,10 +69,10 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   graviel_test::start(G, platform::Script());
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_info");
   fs::current_path(dir);
-  pcr_space_group = {};
+  G.Cell_Tools.pcr_space_group = {};
   rw_control(G, 1004);  // no group read: nothing
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", pcr_space_group);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
   rw_control(G, 1004);
   fs::current_path(here);
   std::ifstream in(dir / "sg.out");
@@ -82,8 +82,8 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   // The reflection conditions follow the group: the glide plane and the screw axis of P 21/c.
   EXPECT_NE(all.find("(010) glide plane with c/2 translation"), std::string::npos);
   EXPECT_NE(all.find("screw axis // [010] with  b/2 translation (21)"), std::string::npos);
-  EXPECT_EQ(platform::window(sg_info_window)->title, "PCR space group infos:");
-  pcr_space_group = {};
+  EXPECT_EQ(platform::window(G.Cell_Tools.sg_info_window)->title, "PCR space group infos:");
+  G.Cell_Tools.pcr_space_group = {};
 }
 
 // The interactive tool (1005): "P 21/c", then "225", then an empty line show two descriptions in
@@ -99,7 +99,7 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   graviel_test::start(G, std::move(s));
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_typed");
   fs::current_path(dir);
-  sg_info_window = sg_prompt_window = 0;
+  G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_prompt_window = 0;
   // The texts of the description windows as they open.
   std::vector<std::string> shown;
   const auto opened = platform::backend().window_opened;
@@ -109,8 +109,8 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   };
   ASSERT_TRUE(rw_control(G, 1005));
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  EXPECT_EQ(sg_prompt_window, 0);
-  EXPECT_EQ(sg_info_window, 0);
+  EXPECT_EQ(G.Cell_Tools.sg_prompt_window, 0);
+  EXPECT_EQ(G.Cell_Tools.sg_info_window, 0);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("Number of Space group:  14"), std::string::npos);
   EXPECT_NE(shown[1].find("Number of Space group: 225"), std::string::npos) << shown[1].substr(0, 300);
@@ -120,9 +120,9 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   platform::backend().window_opened = opened;
   fs::current_path(here);
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  ASSERT_NE(platform::window(sg_info_window), nullptr);
-  EXPECT_NE(platform::window(sg_info_window)->text.find("P m m m"), std::string::npos);
-  const std::vector<std::string> prompt = graviel_test::lines_of(sg_prompt_window);
+  ASSERT_NE(platform::window(G.Cell_Tools.sg_info_window), nullptr);
+  EXPECT_NE(platform::window(G.Cell_Tools.sg_info_window)->text.find("P m m m"), std::string::npos);
+  const std::vector<std::string> prompt = graviel_test::lines_of(G.Cell_Tools.sg_prompt_window);
   ASSERT_GE(prompt.size(), 6u);
   EXPECT_EQ(prompt[1], "            Space group program");
   EXPECT_EQ(prompt[5], "   > Please enter space group (H-M, Hall, number): [exit=CR]");

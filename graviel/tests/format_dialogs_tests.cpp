@@ -26,7 +26,7 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
   graviel_test::start(G, std::move(s));
   EXPECT_EQ(default_raw_format, 56);
   std::string filter = "kept";
-  dialog_box_format_raw_data(filter);
+  dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 108).text, "56. UXD multiscans (Socabim)");
   EXPECT_EQ(field(Raw_Format_Dialog, 108).int_value, 1);  // the default chosen at the first showing
   const platform::Field& group = field(Raw_Format_Dialog, 102);
@@ -37,7 +37,7 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
   }
   EXPECT_EQ(Num_file_format, 58);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");
-  dialog_box_format_raw_data(filter);
+  dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 110).int_value, 1);  // the last choice
   EXPECT_EQ(Num_file_format, 0);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");  // unchanged on Cancel
@@ -112,11 +112,11 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");  // unchanged
   EXPECT_EQ(platform::Resources.dialogs.at(Profile).field(107)->int_value, 1);  // the last choice shown
 
-  dialog_box_format(filter);
+  dialog_box_format(G, filter);
   EXPECT_EQ(Num_file_format, 9);
   EXPECT_EQ(filter, "9. My UXD files|*.UXD;*.DQL");
   EXPECT_EQ(platform::Resources.dialogs.at(Pattern).field(111)->text, " 9. My UXD files");
-  dialog_box_format(filter);  // OK on what is shown: the last choice again
+  dialog_box_format(G, filter);  // OK on what is shown: the last choice again
   EXPECT_EQ(Num_file_format, 9);
   prof_fit_type = Prof_Fit_Switches{};
   my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow

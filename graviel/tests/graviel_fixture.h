@@ -93,17 +93,17 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
   fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
   fit_file_format = 0;
-  nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
+  G.Saving_Dialogs.nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
   raw_data_loaded = multi_column = user_legends = false;
   single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;
   result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
       cif_loaded = xnd_loaded = xnd_reflections = false;
   refinement_prf_mode = keep_x_window = false;
   G.Menu_State.reflexion_file = false;
-  show_hkl = write_position = show_peak_d = false;
+  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = G.Reflection_Lists.show_peak_d = false;
   step_time = 0.0;
-  TVSEQ_list = {};
-  TVSEQ_hkl_shown = TVSEQ_mic_shown = false;
+  G.Sequential_Hkl.TVSEQ_list = {};
+  G.Sequential_Hkl.TVSEQ_hkl_shown = G.Sequential_Hkl.TVSEQ_mic_shown = false;
   // The step scan of the last reader: a start above 180 would make the next load time of flight.
   x_start = x_end = x_step = 0.0;
   n_phases = 0;
@@ -116,7 +116,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Plot_Series.lines_3d = false;
   G.Plot_Series.lines3D_step = 0;
   // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
-  create_Background = select_points = integration = add_peaks = remove_peaks = false;
+  create_Background = select_points = integration = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
   G.Plot_Series.common_color = 0;

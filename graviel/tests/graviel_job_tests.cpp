@@ -39,6 +39,10 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Links.Tavrel, "tavrelw");
   EXPECT_FALSE(b->Menu_State.TV_Xtal);
   EXPECT_EQ(b->Plot_Series.total_shift_x, 0.0);
+  a->Peak_Editing.add_peaks = true;
+  a->Settings_Suite.last_gvz_file = "a.gvz";
+  EXPECT_FALSE(b->Peak_Editing.add_peaks);
+  EXPECT_TRUE(b->Settings_Suite.last_gvz_file.empty());
 }
 
 }  // namespace

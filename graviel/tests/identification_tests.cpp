@@ -275,7 +275,7 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
     rest >> phase;
     EXPECT_EQ(phase, r.phase);
   }
-  EXPECT_EQ(platform::window(bragg_hkl_window)->title,
+  EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title,
             " number  Bragg position     ( h k l)             phase    kx  ky  kz");
 
   const std::vector<std::string> lst = file_lines(prf.parent_path() / "reflections_positions.lst");
@@ -351,7 +351,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
       EXPECT_EQ(l.substr(at, 11), H_ref(i).hkl);
       EXPECT_EQ(numbers(l.substr(at + 24)).front(), 1.0);  // the phase
     }
-    EXPECT_EQ(platform::window(bragg_hkl_window)->title, c.title);
+    EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title, c.title);
   }
   single_crystal_prf = plot_intensity_stl = plot_flipping_ratio = false;
 }
@@ -368,7 +368,7 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   nombre_de_points(1) = 2, nombre_de_points(2) = 2;
   X(1, 1) = 0.2, X(2, 1) = 0.6, Y(1, 1) = Y(2, 1) = 900.0;  // pattern 1 is not the one shown
   X(1, 2) = 0.3, X(2, 2) = 0.7, Y(1, 2) = 1.0, Y(2, 2) = 3.0;
-  write_position = true, show_hkl = false;
+  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
   X_space = 2;
   first_X = 0.0, coef_gr_X = 1.0, frame_left = 0.1, frame_right = 0.9;
   first_y = 0.0, coef_gr_Y = 0.2, frame_bottom = 0.85, frame_top = 0.1;
@@ -386,7 +386,7 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   }
   EXPECT_EQ(Y(1, 2), 1.0);  // the heights of the points are kept
   EXPECT_EQ(Y(2, 2), 3.0);
-  file_type.MIC = write_position = false;
+  file_type.MIC = G.Reflection_Lists.write_position = false;
   X_space = 1;
 }
 

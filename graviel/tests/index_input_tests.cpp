@@ -76,7 +76,7 @@ struct IndexInputs : ::testing::Test {
     data_2theta = true;
     data_title = "MnO satellites";
     peak_search = false;
-    peak_search_jobtyp = 1;
+    G.Index_Inputs.peak_search_jobtyp = 1;
   }
 };
 
@@ -188,7 +188,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   X(4, 2) = 140.0;
   selected_points_number = 4;
   peak_search = false;
-  peak_search_jobtyp = 2;
+  G.Index_Inputs.peak_search_jobtyp = 2;
   platform::Scripted.script = platform::Script{}
                                   .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
                                                           {item(13), "1"}, {item(34), "1.5406"}, {item(47), "-3"}}, 1)
@@ -223,7 +223,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   data_file(1).title = "pk.dat";
   nombre_de_points(1) = 2;
   selected_points_number = 2;
-  peak_search = auto_peak_search = true;
+  peak_search = G.Index_Inputs.auto_peak_search = true;
   position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
   position_pic(1) = 21.5, intensite_pic(1) = 1000.25, background_pic(1) = 12.5;
   position_pic(2) = 30.125, intensite_pic(2) = 250.0, background_pic(2) = 10.0;
@@ -236,7 +236,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(col(P[9], 35, 4), 2);  // ISUP
   EXPECT_EQ(P[10], "      21.50000    1000.25000      12.50000");
   EXPECT_EQ(P[11], "      30.12500     250.00000      10.00000");
-  auto_peak_search = false;
+  G.Index_Inputs.auto_peak_search = false;
 
   // As many impurity lines as lines: refused, but the wavelength is taken.
   begin("dicvol_refused", platform::Script{});

@@ -29,7 +29,7 @@ void three_patterns(graviel::Graviel_Job& G) {
     data_file(p).title.clear();
   }
   prof_fit_type = Prof_Fit_Switches{};
-  modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = false;
+  G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = false;
   modif_font = false;
   legend_filename.write = true;
 }
@@ -153,10 +153,10 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   EXPECT_EQ(dashed, 1);
   EXPECT_EQ(cross, 2);  // marker 2: the two diagonals
   // Colours changed by the user: the working features give the names' colours.
-  modif_pattern_color = true;
+  G.Appearance_Dialogs.modif_pattern_color = true;
   dessin(G);
   EXPECT_EQ(text_of("run1.xy")->colour, pattern(1).color);
-  modif_pattern_color = false;
+  G.Appearance_Dialogs.modif_pattern_color = false;
   // Switched off: no names.
   legend_filename.write = false;
   dessin(G);

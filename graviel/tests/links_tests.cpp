@@ -461,7 +461,7 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
         r.kind == "file-dialog" || r.kind == "process")
       order.push_back(r.kind);
   EXPECT_EQ(order, (std::vector<std::string>{"window", "file-dialog", "process"}));
-  EXPECT_NE(platform::window(tavrel_ins_window), nullptr);
+  EXPECT_NE(platform::window(G.Help_Texts.tavrel_ins_window), nullptr);
 }
 
 // User programs: a console program asks its file arguments and is recorded in the batch file;
@@ -712,7 +712,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   platform::Scripted.run_processes = true;
   run_tv_seq(G);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_TRUE(TVSEQ_mic_shown);
+  EXPECT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(TVSEQ_mic, (dir / "ab_seq.mic").string());
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 3);
@@ -867,9 +867,9 @@ TEST_F(Links, SequentialDistancePlot) {
   platform::Scripted.next = 0;
   select_tvseq_file(G, "dis");
   ASSERT_TRUE(click_on_ok);
-  ASSERT_EQ(SEQ_dis_list.nb_dist, 2);
-  EXPECT_EQ(SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
-  EXPECT_EQ(SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
+  ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 2);
   EXPECT_EQ(X(1, 1), 1.0);
@@ -881,10 +881,10 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_EQ(sigma(1), 1);
   // Next on the last distance changes nothing; previous plots the first.
   rw_control(G, 2019);
-  EXPECT_EQ(SEQ_dis_list.selected_dist, 2);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 2);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
   rw_control(G, 2018);
-  EXPECT_EQ(SEQ_dis_list.selected_dist, 1);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 1);
   EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
   EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
   EXPECT_DOUBLE_EQ(sigY(2, 1), 0.0005);
@@ -917,7 +917,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   platform::Scripted.next = 0;
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(click_on_ok);
-  ASSERT_EQ(TVSEQ_list.nb_ref, 2);
+  ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(H_ref(1).hkl, "(   1   1   1)");
   EXPECT_EQ(H_ref(2).hkl, "(   0   0   0   1)");
   ASSERT_EQ(Npat, 1);
@@ -933,7 +933,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   rw_control(G, 2014);
   EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
   rw_control(G, 2013);
-  EXPECT_EQ(TVSEQ_list.selected_hkl, 1);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
   EXPECT_DOUBLE_EQ(Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(Y(2, 1), 36.1);
 }

@@ -34,7 +34,7 @@ void load_peaks(graviel::Graviel_Job& G) {
     background_pic(i) = back[i - 1];
   }
   trace_pattern(1) = trace_pattern(2) = 1;
-  peaks_search_on = peaks_from_search = true;
+  peaks_search_on = G.Peak_Editing.peaks_from_search = true;
   background_search = false;
   Lecture_ok = true;
   sup = 0;
@@ -59,11 +59,11 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   button(G, 1, fx_of(15.0), fy_of(70.0));
   button(G, 1, fx_of(12.0), fy_of(60.0));
   button(G, 1, 0.02, 0.5);  // outside the frame: ignored
-  EXPECT_EQ(edited_points_count, 2);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   EXPECT_EQ(nombre_de_points(3), 2);
   EXPECT_EQ(data_file(3).name, "_");
   button(G, 3, 0.5, 0.5);
-  EXPECT_FALSE(add_peaks);
+  EXPECT_FALSE(G.Peak_Editing.add_peaks);
   EXPECT_EQ(sup, 0);
   ASSERT_EQ(position_pic.extent(1), 6);
   const double pos[] = {12.0, 15.0, 20.0, 30.0, 30.05, 40.0};
@@ -87,13 +87,13 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   load_peaks(G);
   rw_control(G, 416);
   button(G, 1, fx_of(30.02), 0.5);
-  EXPECT_EQ(edited_points_count, 2);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   button(G, 1, fx_of(30.02), 0.5);  // the marked points are far away now
-  EXPECT_EQ(edited_points_count, 2);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   button(G, 1, fx_of(35.0), 0.5);  // no peak there
-  EXPECT_EQ(edited_points_count, 2);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   button(G, 3, 0.5, 0.5);
-  EXPECT_FALSE(remove_peaks);
+  EXPECT_FALSE(G.Peak_Editing.remove_peaks);
   ASSERT_EQ(position_pic.extent(1), 2);
   EXPECT_EQ(position_pic(1), 20.0);
   EXPECT_EQ(position_pic(2), 40.0);
@@ -123,14 +123,14 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
     load_peaks(G);
     log_file = true;
     log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
-    (c.adding ? remove_peaks : add_peaks) = true;  // the other mode ends
+    (c.adding ? G.Peak_Editing.remove_peaks : G.Peak_Editing.add_peaks) = true;  // the other mode ends
     ASSERT_TRUE(rw_control(G, c.command));
-    EXPECT_EQ(add_peaks, c.adding);
-    EXPECT_EQ(remove_peaks, !c.adding);
+    EXPECT_EQ(G.Peak_Editing.add_peaks, c.adding);
+    EXPECT_EQ(G.Peak_Editing.remove_peaks, !c.adding);
     const std::vector<std::string> log = lines_of(log_file_window);
     EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
     log_file = false;
-    add_peaks = remove_peaks = false;
+    G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   }
 }
 

@@ -127,7 +127,7 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_TRUE(integration);
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
-  integration_result = Integration_Result{};
+  G.Measurements.integration_result = Integration_Result{};
   button(G, 1, fx_of(14.2), fy_of(10.0));
   EXPECT_EQ(G.Point_Picking.integration_first, 9);  // X 14.0: the point before the first one past 14.2
   EXPECT_EQ(nombre_de_points(2), 1);
@@ -137,7 +137,7 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_EQ(G.Point_Picking.integration_second, 33);  // X 26.0: the first point past 25.8
   EXPECT_EQ(selected_points_number, 0);
   // The peak above the flat background: a triangle of height 100 and half-width 5.
-  EXPECT_NEAR(integration_result.I, 500.0, 1.0);
+  EXPECT_NEAR(G.Measurements.integration_result.I, 500.0, 1.0);
   button(G, 1, fx_of(18.0), fy_of(50.0));
   EXPECT_EQ(selected_points_number, 1);
   EXPECT_EQ(nombre_de_points(2), 1);

@@ -129,10 +129,10 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
-  hkl_colour = 0x123456;
+  G.Reflection_Lists.hkl_colour = 0x123456;
   write_indices_reflexion(1) = 1;
   H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
-  show_hkl = true;
+  G.Reflection_Lists.show_hkl = true;
   dessin(G);
   auto l = labels();
   ASSERT_EQ(l.size(), 2u);
@@ -142,8 +142,8 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   // The tick heights follow the labels: the highest observed or calculated value around them.
   EXPECT_EQ(Y(1, 4), 100.0);
 
-  show_hkl = false;
-  write_position = true;
+  G.Reflection_Lists.show_hkl = false;
+  G.Reflection_Lists.write_position = true;
   write_position_reflexion(1) = write_d_reflexion(1) = 1;
   longueur_d_onde(1) = 1.5406;
   dessin(G);
@@ -152,7 +152,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   char expected[64];
   std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
-  show_hkl = write_position = false;
+  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
   write_position_reflexion(1) = write_d_reflexion(1) = write_indices_reflexion(1) = 0;
 }
 

@@ -28,33 +28,33 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
   graviel_test::start(G, std::move(s));
   // A reflection list shown: the single box is the comments' switch.
   G.Menu_State.reflexion_file = true;
-  indices_hkl.write = write_position = false;
+  indices_hkl.write = G.Reflection_Lists.write_position = false;
   reflexion_text_dialog_box1(G);
   EXPECT_TRUE(indices_hkl.write);
-  EXPECT_FALSE(write_position);
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
   reflexion_text_dialog_box1(G);
   EXPECT_TRUE(indices_hkl.write);
   G.Menu_State.reflexion_file = false;
   reflexion_text_dialog_box_2t_d(G);
-  EXPECT_FALSE(write_position);
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
   EXPECT_TRUE(peak_search_write_d);
 
   for (int p = 1; p <= 3; ++p) write_indices_reflexion(p) = write_position_reflexion(p) = 1;
   reflexion_text_dialog_box3(G, 15);
-  EXPECT_TRUE(write_position);  // the d box of phase 2
+  EXPECT_TRUE(G.Reflection_Lists.write_position);  // the d box of phase 2
   EXPECT_FALSE(indices_hkl.write);
   EXPECT_EQ(write_d_reflexion(2), 1);
   EXPECT_EQ(write_indices_reflexion(1), 0);
-  write_position = false;
+  G.Reflection_Lists.write_position = false;
   reflexion_text_dialog_box3(G, 15);
-  EXPECT_TRUE(write_position);
+  EXPECT_TRUE(G.Reflection_Lists.write_position);
   reflexion_text_dialog_box3(G, 15);
-  EXPECT_FALSE(write_position);
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
   EXPECT_FALSE(indices_hkl.write);
   write_indices_reflexion(1) = 1;
   reflexion_text_dialog_box3(G, 7);
   EXPECT_TRUE(indices_hkl.write);  // built anew: phase 1's indices box from the array
-  EXPECT_TRUE(write_position);
+  EXPECT_TRUE(G.Reflection_Lists.write_position);
   EXPECT_EQ(write_d_reflexion(2), 0);
 }
 

@@ -39,7 +39,7 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   graviel_test::start(G, std::move(s), 46);
   patterns(45);
   std::vector<int> x(45, 9), y(45, 9);
-  save_colonnes_dialog_box(x, y);
+  save_colonnes_dialog_box(G, x, y);
   ASSERT_TRUE(click_on_ok);
   EXPECT_EQ(x[0], 0);
   EXPECT_EQ(y[0], 0);
@@ -51,21 +51,21 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 20 + 1).y, field(Save_Columns_Dialog, 102).y);
   // Cancel: the arrays stay.
   std::vector<int> x2(45, 9), y2(45, 9);
-  save_colonnes_dialog_box(x2, y2);
+  save_colonnes_dialog_box(G, x2, y2);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(x2[0], 9);
   // Reopened with the same patterns: pattern 1 still unticked.
-  save_colonnes_dialog_box(x, y);
+  save_colonnes_dialog_box(G, x, y);
   EXPECT_EQ(x[0], 0);
   // One pattern more: the defaults again.
   patterns(46);
   x.assign(46, 0), y.assign(46, 0);
-  save_colonnes_dialog_box(x, y);
+  save_colonnes_dialog_box(G, x, y);
   EXPECT_EQ(x[0], 1);
   // No column ticked.
   patterns(3);
   std::vector<int> yy(3, 9);
-  save_colonnes_yy_dialog_box(yy);
+  save_colonnes_yy_dialog_box(G, yy);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No selected column !"});
 }
@@ -106,23 +106,23 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   for (const auto& c : cases) {
     int flag = 7;
     if (c.dialog == Limits_Instrm0_Dialog) {
-      dialog_box_2theta_limits(flag);
+      dialog_box_2theta_limits(G, flag);
     } else {
-      dialog_box_2theta_limits_xy(flag);
+      dialog_box_2theta_limits_xy(G, flag);
     }
     EXPECT_EQ(click_on_ok, c.accepted) << c.low << " " << c.high;
     if (c.message) expected.push_back(c.message);
   }
   EXPECT_EQ(graviel_test::box_texts(), expected);
   int layout = 7, header = 7;
-  dialog_box_2theta_limits(layout);
+  dialog_box_2theta_limits(G, layout);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(layout, 0);  // Checkcell
-  EXPECT_DOUBLE_EQ(Theta_step, 0.05);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_step, 0.05);
   EXPECT_EQ(field(Limits_Instrm0_Dialog, 105).text, "Step in 2theta (    0.050000 deg.):");
   // The XY dialog offers the limits left by the INSTRM_0 dialog; an X axis in Q changes its labels.
   legend_X.text = "Q (A-1)";
-  dialog_box_2theta_limits_xy(header);
+  dialog_box_2theta_limits_xy(G, header);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(header, 0);
   EXPECT_EQ(field(Limits_XY_Dialog, 101).text, "X_min (   10.0000) : ");

@@ -212,7 +212,7 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   ASSERT_TRUE(rw_control(G, 2033));
   EXPECT_EQ(trim(current_file_name), (dir / "s.003").string());
   EXPECT_DOUBLE_EQ(X(1, 1), 30.0);
-  EXPECT_EQ(hklrama_step, 1);
+  EXPECT_EQ(G.Hklrama.hklrama_step, 1);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);  // the Stop box is gone at the end
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
   // The Stop box was shown (the readers' reading box comes and goes with each file).
@@ -228,10 +228,10 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   num_file_on_screen = 3;
   ASSERT_TRUE(rw_control(G, 2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
   EXPECT_EQ(num_file_on_screen, 1);
-  EXPECT_TRUE(hklrama_stop);
+  EXPECT_TRUE(G.Hklrama.hklrama_stop);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);
   ASSERT_TRUE(rw_control(G, 2032));
-  EXPECT_EQ(hklrama_step, 0);
+  EXPECT_EQ(G.Hklrama.hklrama_step, 0);
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 20u);  // only the boxes the start-up offered are left
 }

@@ -54,10 +54,10 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   s.file((dir / "run_seq.mic").string());
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
   graviel_test::start(G, std::move(s), 6, 200);
-  TVSEQ_hkl_shown = false;
+  G.Sequential_Hkl.TVSEQ_hkl_shown = false;
   mic_reflection = 0;
   rw_control(G, 922);
-  ASSERT_TRUE(TVSEQ_mic_shown);
+  ASSERT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(trim(seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
   EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(), sizes(2, 4));
@@ -74,7 +74,7 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   EXPECT_EQ(curve(), sizes(1, 4));
   // The reset ends the microstructure plot.
   reinitialisation(G);
-  EXPECT_FALSE(TVSEQ_mic_shown);
+  EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
 }
 
 TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
@@ -87,7 +87,7 @@ TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
   s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   rw_control(G, 922);
-  EXPECT_FALSE(TVSEQ_mic_shown);
+  EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(Npat, 0);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});
 }

@@ -48,8 +48,8 @@ TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   EXPECT_EQ(G.Links.tv_console, "tavrelc");
   EXPECT_EQ(version(2), "DOS version");
   EXPECT_EQ(G.Links.ombrel, "ombrel");
-  EXPECT_EQ(n_user_programs, 0);
-  EXPECT_EQ(n_web_sites, 0);
+  EXPECT_EQ(G.Settings_Suite.n_user_programs, 0);
+  EXPECT_EQ(G.Settings_Suite.n_web_sites, 0);
   EXPECT_TRUE(G.Links.system_browser.empty());
   EXPECT_TRUE(G.Links.plot_prf);
   EXPECT_FALSE(G.Links.edit_pcr || G.Links.edit_new || G.Links.edit_scribon || G.Links.draw_vzm);
@@ -125,7 +125,7 @@ TEST_F(Settings_Suite, ProgramTable) {
   EXPECT_EQ(G.Links.num_ombrel, 10);
   EXPECT_EQ(G.Links.scribon, "scribon");
   // A title without "=" does not end the section: its keys become user programs.
-  ASSERT_EQ(n_user_programs, 4);
+  ASSERT_EQ(G.Settings_Suite.n_user_programs, 4);
   EXPECT_EQ(user_progr_name(1), "BROWSER");
   EXPECT_TRUE(user_progr(1).empty());  // no "!": a name only
   EXPECT_EQ(user_progr_name(2), "EDITORS");
@@ -150,7 +150,7 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   std::string text = "[RUN PROGRAMS]\n";
   for (int k = 1; k <= 13; ++k) text += "P" + std::to_string(k) + " = p" + std::to_string(k) + ".exe ! help\n";
   read(text);
-  EXPECT_EQ(n_user_programs, 12);
+  EXPECT_EQ(G.Settings_Suite.n_user_programs, 12);
   EXPECT_EQ(user_progr_name(12), "P12");
   EXPECT_EQ(user_progr(12), "p12.exe");
   EXPECT_EQ(user_progr_help(1), "HELP");
@@ -174,7 +174,7 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
   read("[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\n"
        "3=c\n4=d\n5=e\n6=f\nOnly name\n"
        "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr\n");
-  ASSERT_EQ(n_web_sites, 5);
+  ASSERT_EQ(G.Settings_Suite.n_web_sites, 5);
   EXPECT_EQ(web_site_name(1), "Home");
   EXPECT_EQ(web_site_address(1), "http://a.b/c");
   EXPECT_EQ(web_site_comment(1), "the home page");
@@ -204,12 +204,12 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     const char* format;
     int* target_format;
     std::string* target_name;
-  } cases[] = {{"56", &default_raw_format, &last_raw_file},
-               {"104", &default_profile_format, &last_profile_file},
-               {"-1", nullptr, &last_gvz_file},
-               {"9", &default_pattern_format, &last_pattern_file}};
+  } cases[] = {{"56", &default_raw_format, &G.Settings_Suite.last_raw_file},
+               {"104", &default_profile_format, &G.Settings_Suite.last_profile_file},
+               {"-1", nullptr, &G.Settings_Suite.last_gvz_file},
+               {"9", &default_pattern_format, &G.Settings_Suite.last_pattern_file}};
   for (const auto& c : cases) {
-    last_pattern_file = last_raw_file = last_profile_file = last_gvz_file = "old";
+    G.Settings_Suite.last_pattern_file = G.Settings_Suite.last_raw_file = G.Settings_Suite.last_profile_file = G.Settings_Suite.last_gvz_file = "old";
     graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");
     read("");
     EXPECT_EQ(current_folder, "/data/work" + sep) << c.format;
@@ -217,16 +217,16 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     if (c.target_format) {
       EXPECT_EQ(*c.target_format, std::stoi(c.format)) << c.format;
     }
-    if (c.target_name != &last_pattern_file) {
-      EXPECT_TRUE(last_pattern_file.empty()) << c.format;
+    if (c.target_name != &G.Settings_Suite.last_pattern_file) {
+      EXPECT_TRUE(G.Settings_Suite.last_pattern_file.empty()) << c.format;
     }
   }
   // One line: the folder alone.
   graviel_test::write_file(dir / "graviel.dir", "/only/" + std::string("\n"));
-  last_pattern_file = "kept";
+  G.Settings_Suite.last_pattern_file = "kept";
   read("");
   EXPECT_EQ(current_folder, "/only/");
-  EXPECT_EQ(last_pattern_file, "kept");
+  EXPECT_EQ(G.Settings_Suite.last_pattern_file, "kept");
 }
 
 }  // namespace

@@ -62,13 +62,13 @@ std::string snapshot(graviel::Graviel_Job& G) {
   s << grad_X.color << ' ' << grad_Y.color << ' ' << indices_hkl.color << ' ' << grad_X.font.face
     << indices_hkl.font.size << dialog_box_font.face << '\n';
   s << G.Links.Tavrel << ' ' << G.Links.num_tavrel << ' ' << G.Links.my_editor << ' ' << G.Links.num_edit << ' ' << G.Links.dicvol << ' ' << G.Links.num_dicvol << ' '
-    << G.Links.scribon << ' ' << G.Links.num_scribon << ' ' << G.Links.gvalsum << ' ' << G.Links.num_gvalsum << ' ' << n_user_programs << '\n';
+    << G.Links.scribon << ' ' << G.Links.num_scribon << ' ' << G.Links.gvalsum << ' ' << G.Links.num_gvalsum << ' ' << G.Settings_Suite.n_user_programs << '\n';
   // The reader upper-cases the program lines, so a default kind text comes back in capitals.
   for (int k = 1; k <= N_Programs; ++k) s << u_case(version(k)) << '|';
-  for (int k = 1; k <= n_user_programs; ++k)
+  for (int k = 1; k <= G.Settings_Suite.n_user_programs; ++k)
     s << user_progr_name(k) << '|' << user_progr(k) << '|' << user_progr_help(k) << '|' << tavrel_progr(k) << '\n';
-  s << G.Links.system_browser << '|' << G.Links.system_PDF_reader << '|' << G.Links.system_CIF_viewer << '\n' << n_web_sites << '\n';
-  for (int k = 1; k <= n_web_sites; ++k)
+  s << G.Links.system_browser << '|' << G.Links.system_PDF_reader << '|' << G.Links.system_CIF_viewer << '\n' << G.Settings_Suite.n_web_sites << '\n';
+  for (int k = 1; k <= G.Settings_Suite.n_web_sites; ++k)
     s << web_site_name(k) << '|' << web_site_address(k) << '|' << web_site_comment(k) << '\n';
   s << G.Links.plot_prf << G.Links.edit_pcr << G.Links.edit_new << G.Links.edit_scribon << G.Links.draw_vzm << '\n';
   return s.str();
@@ -145,7 +145,7 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_EQ(IRESO, 1);
   ASSERT_EQ(set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
   ASSERT_DOUBLE_EQ(set_CVX_pattern(5).size, 2.0);
-  ASSERT_EQ(n_user_programs, 1);
+  ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
   ASSERT_TRUE(log_file);
   const std::string before = snapshot(G);
 

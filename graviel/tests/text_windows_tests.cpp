@@ -63,7 +63,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{
                 "Graviel setting file (graviel.set) does not exist. Default parameters values will be used"});
-  const platform::Window* w = platform::window(graviel_set_window);
+  const platform::Window* w = platform::window(G.Help_Texts.graviel_set_window);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->title, "Graviel settings:");
   std::vector<std::string> drawn;
@@ -88,10 +88,10 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
   for (const auto& [h, win] : platform::Windows)
     viewers += win.title == "Graviel settings:" || win.title.rfind("Graviel.set: ", 0) == 0;
   EXPECT_EQ(viewers, 1);
-  w = platform::window(graviel_set_window);
+  w = platform::window(G.Help_Texts.graviel_set_window);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->title, "Graviel.set: " + graviel_file_setup);
-  EXPECT_EQ(lines_of(graviel_set_window), (std::vector<std::string>{"[DIMENSIONS OF ARRAYS]", "Max_Patterns = 12"}));
+  EXPECT_EQ(lines_of(G.Help_Texts.graviel_set_window), (std::vector<std::string>{"[DIMENSIONS OF ARRAYS]", "Max_Patterns = 12"}));
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
 }
 
@@ -216,8 +216,8 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
 
   // With the (hkl) labels on, each point is labelled with its text, at its own height.
   dessin(G);
-  show_hkl = true;
-  write_position = false;
+  G.Reflection_Lists.show_hkl = true;
+  G.Reflection_Lists.write_position = false;
   write_indices_reflexion(1) = 1;
   platform::Drawing d;
   display_reflexion_text(G, d);
@@ -230,7 +230,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
       }
     }
   EXPECT_EQ(labels, (std::vector<std::string>{"first peak", "second one", "third"}));
-  show_hkl = false;
+  G.Reflection_Lists.show_hkl = false;
 
   // A data file read into the pattern's place takes its texts away.
   graviel_test::write_file(dir / "d.xy", "10 1\n20 2\n30 3\n");

@@ -37,10 +37,10 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
   const fs::path dir = graviel_test::scratch("window_places");
   graviel_test::write_file(dir / "graviel.set", "! settings\n");
   const Case cases[] = {
-      {"settings file", [&] { graviel_file_setup = (dir / "graviel.set").string(); graviel_set(); return graviel_set_window; }, 500, 40, 470, 400,
+      {"settings file", [&] { graviel_file_setup = (dir / "graviel.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400,
        false},
       {"limits drawn when the settings file is missing",
-       [&] { graviel_file_setup = (dir / "none.set").string(); graviel_set(); return graviel_set_window; }, 500, 40, 470, 400, false},
+       [&] { graviel_file_setup = (dir / "none.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400, false},
       {"reflection window", [&] { G.Identification.hkl_info_window = 0; affichage_info_reflexions(G, " 1 reflection", 128); return G.Identification.hkl_info_window; }, 400, 0,
        570, 120, true},
       {"background points", [] { peaks_search_on = false; write_background_window(0); return background_window; }, 600, 40, 400, 240, false},

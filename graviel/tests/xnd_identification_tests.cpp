@@ -94,7 +94,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   PRF_pattern(4).color = 0x123456;
   set_pattern(4).color = 0x654321;
   sup = 0;
-  modif_pattern_color = false;
+  G.Appearance_Dialogs.modif_pattern_color = false;
   legend_filename.write = true;
   dessin(G);
   const platform::Primitive* bragg = nullptr;

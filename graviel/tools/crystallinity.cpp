@@ -21,7 +21,7 @@ namespace graviel {
 void crystallinity_procedure(Graviel_Job& G) {
   if (log_file) write_log_file("> Determination of the crystallinity rate of a polymer");
   select_points = G.Menu_State.corvek_calcul = integration = false;
-  add_peaks = remove_peaks = false;
+  G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   calcul_crystallinity_rate = true;
   selected_points_number = 0;
   BG_num = 0;
