@@ -12,8 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size < 1 || size > 8192) return 0;
-  static bool ready = (fuzz_graviel::set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(G), true);
   (void)ready;
   static const int kinds[] = {1, -1, 4, 8, 5, 5};
   const int pick = data[0] % 6;

@@ -10,18 +10,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size < 1 || size > 8192) return 0;
-  static bool ready = (fuzz_graviel::set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(G), true);
   (void)ready;
   static const int formats[] = {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 15};
   const int pick = data[0] % 13;
   const char* ext = pick == 11 ? ".txt" : pick == 12 ? ".asc" : ".dat";
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_patterns", ext, data + 1, size - 1);
-  init_param();
+  init_param(G);
   run_graviel_by_command_file = true;  // no dialogs
   current_file_name = path;
   Num_file_format = formats[pick];
-  lecture_fichier();
+  lecture_fichier(G);
   fuzz_graviel::check_pattern_counts();
   std::remove(path.c_str());
   return 0;

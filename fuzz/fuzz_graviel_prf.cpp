@@ -9,15 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size > 4096) return 0;
-  static bool ready = (fuzz_graviel::set_up(200, 100), true);
+  static bool ready = (fuzz_graviel::set_up(G, 200, 100), true);
   (void)ready;
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_prf", ".prf", data, size);
-  init_param();
+  init_param(G);
   run_Graviel_by_command_line = true;  // no folder listing
   current_file_name = path;
   Num_file_format = 101;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   if (Lecture_ok && (nombre_de_points(1) > X.extent(1) || nombre_de_points(4) > X.extent(1) ||
                      nombre_de_points(4) > H_ref.extent(1)))
     __builtin_trap();

@@ -11,8 +11,8 @@
 
 namespace {
 
-void set_up() {
-  fuzz_graviel::set_up();
+void set_up(graviel::Graviel_Job& G) {
+  fuzz_graviel::set_up(G);
   graviel::run_graviel_by_command_file = true;  // no counts-per-second question
 }
 
@@ -29,25 +29,26 @@ constexpr Kind Kinds[] = {{9, ".uxd"},  {9, ".dql"},   {56, ".uxd"},   {13, ".ud
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size < 1 || size > 8192) return 0;
-  static bool ready = (set_up(), true);
+  static bool ready = (set_up(G), true);
   (void)ready;
   const Kind& kind = Kinds[data[0] % (sizeof Kinds / sizeof Kinds[0])];
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_raw", kind.extension, data + 1, size - 1);
-  init_param();
+  init_param(G);
   cps_asked = true;
   cps_display = (data[0] & 0x80) != 0;
   current_file_name = path;
   Num_file_format = kind.format;
   if (kind.format == -2) {
-    lecture_fichier_xyy();
+    lecture_fichier_xyy(G);
   } else if (kind.format >= 201) {
-    lecture_mic_file();
+    lecture_mic_file(G);
   } else if (kind.format == 105) {
     refinement_prf_mode = false;
-    lecture_rietveld_file();
+    lecture_rietveld_file(G);
   } else {
-    lecture_fichier();
+    lecture_fichier(G);
   }
   fuzz_graviel::check_pattern_counts();
   std::remove(path.c_str());

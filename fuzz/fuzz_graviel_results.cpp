@@ -11,8 +11,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size < 1 || size > 8192) return 0;
-  static bool ready = (fuzz_graviel::set_up(2000, 500, true), true);
+  static bool ready = (fuzz_graviel::set_up(G, 2000, 500, true), true);
   (void)ready;
   static const int formats[] = {100, 102, 103, 104, 106, 101};
   static const char* const ext[] = {".CVX", ".prf", ".pat", ".gra", ".PLG", ".prf"};
@@ -20,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The single-crystal case starts with its two header lines.
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_results", ext[pick], data + 1, size - 1,
                                                      pick == 5 ? "title\n Sinthet/lamb\n" : "");
-  init_param();
+  init_param(G);
   Npat = 0;
   nb_pattern_to_plot = 0;
   run_Graviel_by_command_line = true;  // no dialogs, no folder listing
   current_file_name = path;
   Num_file_format = formats[pick];
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   fuzz_graviel::check_pattern_counts();
   if (Lecture_ok && nombre_de_points(4) > H_ref.extent(1) && Num_file_format != 104 && Num_file_format != 100)
     __builtin_trap();

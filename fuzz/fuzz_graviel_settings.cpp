@@ -10,11 +10,13 @@
 #include "fuzz_graviel_support.h"
 #include "graviel/links/links_state.h"
 #include "graviel/settings/settings_suite.h"
+#include "graviel/shell/graviel_job.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size > 8192) return 0;
-  static bool ready = (fuzz_graviel::set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(G), true);
   (void)ready;
   std::size_t cut = 0;
   while (cut < size && data[cut] != 0) ++cut;
@@ -32,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   graviel_path_name = folder;
   graviel_file_setup = set;
-  read_graviel_set(false);
-  if (n_user_programs < 0 || n_user_programs > N_User_Programs) __builtin_trap();
-  if (n_web_sites < 0 || n_web_sites > N_Web_Sites) __builtin_trap();
-  for (int n : {num_tavrel, num_tv_console, num_edit, num_dicvol, num_nimrax, num_treor, num_ito, num_scribon,
-                num_gvalsum, num_ombrel})
+  read_graviel_set(G, false);
+  if (G.Settings_Suite.n_user_programs < 0 || G.Settings_Suite.n_user_programs > N_User_Programs) __builtin_trap();
+  if (G.Settings_Suite.n_web_sites < 0 || G.Settings_Suite.n_web_sites > N_Web_Sites) __builtin_trap();
+  for (int n : {G.Links.num_tavrel, G.Links.num_tv_console, G.Links.num_edit, G.Links.num_dicvol, G.Links.num_nimrax, G.Links.num_treor, G.Links.num_ito, G.Links.num_scribon,
+                G.Links.num_gvalsum, G.Links.num_ombrel})
     if (n < 1 || n > N_Programs) __builtin_trap();
   graviel_file_setup.clear();
   graviel_path_name.clear();

@@ -7,18 +7,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 
 namespace fuzz_graviel {
 
+// The program's job of the fuzzing process, kept from one input to the next as the program keeps
+// its state from one file to the next.
+inline graviel::Graviel_Job& job() {
+  static const std::unique_ptr<graviel::Graviel_Job> j = std::make_unique<graviel::Graviel_Job>();
+  return *j;
+}
+
 // Sizes the stores for six patterns of max_points points and max_refl reflections (with the
 // sigma store where asked), and reads the settings and colours as the program starts.
-inline void set_up(int max_points = 2000, int max_refl = 500, bool sigma = false) {
+inline void set_up(graviel::Graviel_Job& G, int max_points = 2000, int max_refl = 500, bool sigma = false) {
   using namespace graviel;
   MaxCourbes = 6;
   MaxPoints = max_points;
@@ -26,9 +35,9 @@ inline void set_up(int max_points = 2000, int max_refl = 500, bool sigma = false
   allocate_arrays();
   allocate_tmp_arrays();
   if (sigma) allocate_sigma_arrays(1);
-  init_param();
+  init_param(G);
   graviel_file_setup.clear();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
 }
 

@@ -9,15 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
+  graviel::Graviel_Job& G = fuzz_graviel::job();
   if (size < 1 || size > 4096) return 0;
-  static bool ready = (fuzz_graviel::set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(G), true);
   (void)ready;
   static const char* const ext[] = {".xy", ".dat", ".int", ".chi"};
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_xy", ext[data[0] % 4], data + 1, size - 1);
-  init_param();
+  init_param(G);
   current_file_name = path;
   Num_file_format = (data[0] & 0x10) ? 16 : 1;
-  lecture_fichier();
+  lecture_fichier(G);
   fuzz_graviel::check_pattern_counts();
   std::remove(path.c_str());
   return 0;

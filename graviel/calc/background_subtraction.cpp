@@ -7,6 +7,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
@@ -40,7 +41,7 @@ void set_features(int p, int colour, int type, double size, int style) {
 
 }  // namespace
 
-void background_points_selection() {
+void background_points_selection(Graviel_Job& G) {
   if (BG_num != 0) return;
   std::optional<int> choice;
   if (calc_services.radio_dialog)
@@ -59,7 +60,7 @@ void background_points_selection() {
     run_automatic_background();
     return;
   }
-  select_points = corvek_calcul = integration = false;
+  select_points = G.Menu_State.corvek_calcul = integration = false;
   selected_points_number = 0;
   create_Background = true;
   if (calc_services.new_status) calc_services.new_status();

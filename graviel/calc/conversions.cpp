@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
@@ -82,11 +83,11 @@ bool wavelength_gate(int count) {
   return true;
 }
 
-int single_crystal_count() { return (TV_Xtal ? 1 : Npat) + sup; }
+int single_crystal_count(Graviel_Job& G) { return (G.Menu_State.TV_Xtal ? 1 : Npat) + sup; }
 
 // The energy gate: the first drawn pattern is asked its coefficient once, which becomes GLB8.
-bool energy_gate() {
-  for (int p = 1; p <= single_crystal_count(); ++p) {
+bool energy_gate(Graviel_Job& G) {
+  for (int p = 1; p <= single_crystal_count(G); ++p) {
     if (!drawn(p) || coef_p1 != 0) continue;
     if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
     GLB8 = p1(p);
@@ -182,8 +183,8 @@ void passage_2theta_q() {
   end_conversion();
 }
 
-void passage_q_2theta() {
-  if (!wavelength_gate(single_crystal_count())) return;
+void passage_q_2theta(Graviel_Job& G) {
+  if (!wavelength_gate(single_crystal_count(G))) return;
   auto t = [](double lambda, double x) {
     double r = 0.0;
     bragg_get_2theta(lambda * x / four_pi, r);
@@ -255,8 +256,8 @@ void passage_d_tof() {
   tof_conversion([](double k) { return k; });
 }
 
-void passage_energy_q() {
-  if (!energy_gate()) return;
+void passage_energy_q(Graviel_Job& G) {
+  if (!energy_gate(G)) return;
   convert_points([&](double x, int p) {
     return std::fabs(p1(p)) >= eps ? two_pi * x * (1.0 / p1(p)) : x;
   });
@@ -268,8 +269,8 @@ void passage_energy_q() {
   end_conversion();
 }
 
-void passage_q_energy() {
-  if (!energy_gate()) return;
+void passage_q_energy(Graviel_Job& G) {
+  if (!energy_gate(G)) return;
   convert_points([&](double x, int p) { return p1(p) * x / two_pi; });
   const double k1 = p1(1);
   convert_regions([&](double x) { return x * (k1 / two_pi); }, false);
@@ -277,8 +278,8 @@ void passage_q_energy() {
   end_conversion();
 }
 
-void passage_energy_d_d_energy() {
-  if (!energy_gate()) return;
+void passage_energy_d_d_energy(Graviel_Job& G) {
+  if (!energy_gate(G)) return;
   convert_points([&](double x, int p) { return x > 0.0 ? p1(p) / x : x; });
   const double k1 = p1(1);
   convert_regions([&](double x) { return reciprocal(k1, x); }, true);
@@ -315,7 +316,7 @@ bool in_excluded_region(double x) {
 
 }  // namespace
 
-void position_y3y4() {
+void position_y3y4(Graviel_Job& G) {
   double ymin = 1.0E9, ymax = -1.0E9;
   const int n = nombre_de_points(1);
   for (int i = 1; i <= n; ++i) {
@@ -337,7 +338,7 @@ void position_y3y4() {
     for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + decalage_difference;
   if (MaxCourbes < 4) return;
   // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
-  if ((!TV_Xtal && !rietveld_gra && !rietveld_xnd) || (rietveld_xnd && XND_hkl_exist)) {
+  if ((!G.Menu_State.TV_Xtal && !rietveld_gra && !rietveld_xnd) || (rietveld_xnd && XND_hkl_exist)) {
     for (int k = 1; k <= nombre_de_points(4) && k <= H_ref.extent(1); ++k) {
       const int ph = H_ref(k).i_phase;
       Y(k, 4) = ph == 1 ? ymin - range / tics_shift : ymin - tics_interval * ph * range / tics_shift;

@@ -14,13 +14,15 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 void bragg_get_2theta(double s, double& two_theta);
 void decalage_angulaire(double two_theta, double& shift);
 void calcul_tof(double tof, double& u, double& d);
 void multiplication_x(double f);
 
 void passage_2theta_q();
-void passage_q_2theta();
+void passage_q_2theta(Graviel_Job& G);
 void passage_2theta_d();
 void passage_d_2theta();
 void passage_d_q_q_d();
@@ -29,9 +31,9 @@ void passage_stl_q();
 void passage_stl_d_d_stl();
 void passage_tof_d();
 void passage_d_tof();
-void passage_energy_q();
-void passage_q_energy();
-void passage_energy_d_d_energy();
+void passage_energy_q(Graviel_Job& G);
+void passage_q_energy(Graviel_Job& G);
+void passage_energy_d_d_energy(Graviel_Job& G);
 
 // Staggers the drawn patterns 2..N by (p - 1) delta along "X" or "Y" (any other axis: nothing).
 void shift_calc(const std::string& axis, double delta);
@@ -39,6 +41,6 @@ void shift_calc(const std::string& axis, double delta);
 void offset_calc(const std::string& axis, double value, int p);
 // Places the difference curve (pattern 3) and the reflection ticks (pattern 4) of a Rietveld plot
 // below the observed pattern (1) as it shows in the plot window.
-void position_y3y4();
+void position_y3y4(Graviel_Job& G);
 
 }  // namespace graviel

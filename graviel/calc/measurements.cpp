@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
@@ -36,7 +37,7 @@ double previous_Xmax = 0.0, previous_H = 0.0;
 
 }  // namespace
 
-void calcul_centroide(int context) {
+void calcul_centroide(Graviel_Job& G, int context) {
   const int q = num_file_on_screen;
   if (q < 1 || q > MaxCourbes) return;
   int i1 = 0, i2 = 0;
@@ -72,22 +73,22 @@ void calcul_centroide(int context) {
   }
   previous_H = H;
   draw(context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
-  double G = 0.0, M = 0.0;
+  double gross = 0.0, M = 0.0;
   for (int i = i1; i <= i2; ++i) {
-    if (Y(i, q) > bg(X(i, q))) G += Y(i, q);
+    if (Y(i, q) > bg(X(i, q))) gross += Y(i, q);
     M += net(i) * (X(i, q) - Xc) * (X(i, q) - Xc);
   }
   const double FWHM = 2.0 * std::sqrt(2.0 * std::log(2.0)) * std::sqrt(std::fabs(M / S));
   draw(context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
 
-  Centroid_Result& r = centroid_result;
-  r = {Xc, H, G, FWHM, Xmax, Ymax, Bmax, {}};
+  Centroid_Result& r = G.Measurements.centroid_result;
+  r = {Xc, H, gross, FWHM, Xmax, Ymax, Bmax, {}};
   const std::pair<std::string, int> lines[] = {
       {"", black},
       {"=> CENTROID:", red},
       {"   . position             = " + fixfmt::F(Xc, 10, 4), black},
       {"   . intensity            = " + fixfmt::F(H, 10, 0), black},
-      {"   . integrated intensity = " + fixfmt::F(G, 10, 0), black},
+      {"   . integrated intensity = " + fixfmt::F(gross, 10, 0), black},
       {"   . estimated FWHM       = " + fixfmt::F(FWHM, 10, 4), black},
       {"", black},
       {"=> MAX. INTENSITY:", green},
@@ -118,7 +119,7 @@ void close_integration_file() {
   integration_file_open = false;
 }
 
-void calcul_integration(int& i1, int& i2) {
+void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
   const int p = num_file_on_screen, L = Npat + 1;
   if (p < 1 || p > MaxCourbes || L > MaxCourbes) return;
   double level1 = Y(1, L), level2 = Y(2, L);
@@ -127,7 +128,7 @@ void calcul_integration(int& i1, int& i2) {
     std::swap(level1, level2);
   }
   if (i1 == i2 || X(i1, p) == X(i2, p)) return;  // a background of no width: nothing to integrate
-  Integration_Result& r = integration_result;
+  Integration_Result& r = G.Measurements.integration_result;
   r = Integration_Result();
   r.n = i2 - i1 + 1;
   const double s = (level2 - level1) / (X(i2, p) - X(i1, p));
@@ -233,7 +234,7 @@ bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
   return true;
 }
 
-void affichage_info_linear_fit(double intercept, double slope, double chi2) {
+void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, double chi2) {
   const int q = num_file_on_screen;
   open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);  // in courier
   std::vector<std::string> lines{" ",
@@ -249,7 +250,7 @@ void affichage_info_linear_fit(double intercept, double slope, double chi2) {
                                  " ",
                                  "   Chi2 = " + fixfmt::F(chi2, 10, 6),
                                  " "};
-  if (ASS_plot) {
+  if (G.Menu_State.ASS_plot) {
     lines.push_back("    Apparent size and apparent strains are calculated from the Halder-Wagner approximation:");
     lines.push_back("    beta_f_star**2 = beta_f_star/app_size + 0.25*(app_strain*d_star)**2");
     lines.push_back(" ");
@@ -263,7 +264,7 @@ void affichage_info_linear_fit(double intercept, double slope, double chi2) {
   for (const auto& l : lines) window_line("linear_fit", l, black);
 }
 
-void linear_fit() {
+void linear_fit(Graviel_Job& G) {
   if (Npat == 0) return;
   const int q = num_file_on_screen, N = Npat + 1;
   if (q < 1 || q > MaxCourbes || N > MaxCourbes) return;
@@ -285,7 +286,7 @@ void linear_fit() {
                  "Graviel message: ");
     return;
   }
-  affichage_info_linear_fit(b, a, chi2);
+  affichage_info_linear_fit(G, b, a, chi2);
   std::vector<double> lx(xx);
   lx.push_back(0.0);
   std::sort(lx.begin(), lx.end());

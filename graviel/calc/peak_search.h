@@ -14,6 +14,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The whole search; peak mode unless background_search is set.
 void automatic_search();
 
@@ -29,7 +31,7 @@ void verif_intensite(const ksx::Array<double, 1>& X, const ksx::Array<double, 1>
 void search_doublets(int& nb_peaks);
 
 // Background points of the shown pattern, automatically or with the mouse (command 621).
-void background_points_selection();
+void background_points_selection(Graviel_Job& G);
 // The background curve from the points and the data minus it (command 622).
 void remove_background_contribution();
 // choice 1 linear, 2 spline: the background curve replaces pattern Npat.

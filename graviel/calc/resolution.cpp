@@ -7,6 +7,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/dialogs/resolution_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -66,10 +67,10 @@ std::string range_line(double tmin, double tmax) {
 }
 
 // Loads a written curve file as a new pattern (the plain X Y format).
-bool load_curve(const std::string& name) {
+bool load_curve(Graviel_Job& G, const std::string& name) {
   Num_file_format = 1;
   current_file_name = name;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
@@ -172,7 +173,7 @@ double calcul_beta(double beta_g, double beta_l) {
   return beta_g / (0.5 * std::sqrt(Pi * k * k + 4.0) - 0.5 * sqrt_pi * k - 0.234 * k * ek);
 }
 
-void fwhm_calculation() {
+void fwhm_calculation(Graviel_Job& G) {
   if (!preset_diffractometer()) {
     fwhm_tth_min = 10.0;
     fwhm_tth_max = 150.0;
@@ -197,12 +198,12 @@ void fwhm_calculation() {
   if (!out.close()) return;
   message("Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
   caglioti_IRF = true;
-  if (!load_curve("caglioti.xy")) return;
-  dessin();
-  modification_menus();
+  if (!load_curve(G, "caglioti.xy")) return;
+  dessin(G);
+  modification_menus(G);
 }
 
-void irf_calculation() {
+void irf_calculation(Graviel_Job& G) {
   if (IRESO != 1 && IRESO != -1 && IRESO != 4 && IRESO != 8) return;
   const bool table = IRESO == 4 || IRESO == 8;
   if (!preset_diffractometer()) {
@@ -275,10 +276,10 @@ void irf_calculation() {
   NPROF7_IRF = true;
   IRF_known = true;
   bool loaded = false;
-  for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) loaded = load_curve(name);
+  for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) loaded = load_curve(G, name);
   if (!loaded) return;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
 }  // namespace graviel

@@ -18,6 +18,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // ---- Resolution parameters (kept for the life of the program) ----
 inline int IRESO = 0;
 inline double my_U = 0.0, my_V = 0.0, my_W = 0.0, my_X = 0.0, my_Y = 0.0, my_Z = 0.0;
@@ -64,8 +66,8 @@ void calcul_hg_hl(double two_theta, double& hg, double& hl);
 double calcul_beta(double beta_g, double beta_l);
 
 // Command 623: caglioti.xy, loaded as a pattern.
-void fwhm_calculation();
+void fwhm_calculation(Graviel_Job& G);
 // Command 624 (IRESO 1, -1, 4 or 8): the three width files, loaded as three patterns.
-void irf_calculation();
+void irf_calculation(Graviel_Job& G);
 
 }  // namespace graviel

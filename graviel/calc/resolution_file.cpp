@@ -10,6 +10,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/dialogs/resolution_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -358,7 +359,7 @@ void write_irf_info() {
   IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
 }
 
-void select_irf_file(const std::string& tag) {
+void select_irf_file(Graviel_Job& G, const std::string& tag) {
   // The time-of-flight fit asks for its resolution file of kind 5 without the kind dialog.
   const bool tof_fit = trim(tag) == "fit" && data_tof;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
@@ -373,7 +374,7 @@ void select_irf_file(const std::string& tag) {
   }
   read_irf_file("yes");
   if (!irf_ok) return;
-  if ((IRESO == 1 || IRESO == -1 || IRESO == 4 || IRESO == 8) && trim(tag) == "calc") irf_calculation();
+  if ((IRESO == 1 || IRESO == -1 || IRESO == 4 || IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
 }
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 
 #include "graviel/links/dialog_builder.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -75,24 +76,24 @@ std::string pattern_title(int i) {
   return fixfmt::I(i, 3) + "- " + title;
 }
 
-void change_pattern_color() {
-  modif_pattern_color = false;
+void change_pattern_color(Graviel_Job& G) {
+  G.Appearance_Dialogs.modif_pattern_color = false;
   if (same_for_all) {
     // The chooser opens at the colour it gave last.
-    const int c = push_kit::choose_color("Select color for all curves", std::max(0, selected_color));
+    const int c = push_kit::choose_color("Select color for all curves", std::max(0, G.Appearance_Dialogs.selected_color));
     if (c < 0) return;
-    selected_color = c;
-    modif_pattern_color = true;
+    G.Appearance_Dialogs.selected_color = c;
+    G.Appearance_Dialogs.modif_pattern_color = true;
     for_shown([&](Curve_Features& f) { f.color = c; });
-    common_color = c;
+    G.Plot_Series.common_color = c;
     return;
   }
   for (int i = 1; i <= last_pattern(); ++i) {
     if (!shown(i)) continue;
     const int c = push_kit::choose_color(pattern_title(i), std::max(0, drawing_record(i).color));
     if (c < 0) continue;
-    selected_color = c;
-    modif_pattern_color = true;
+    G.Appearance_Dialogs.selected_color = c;
+    G.Appearance_Dialogs.modif_pattern_color = true;
     // The colour of a profile plot's curves goes to the profile records whatever program wrote it.
     Curve_Features* target = &pattern(i);
     if (file_type.RIETVELD) {
@@ -105,7 +106,7 @@ void change_pattern_color() {
   }
 }
 
-void dialog_box_select_style(int i) {
+void dialog_box_select_style(Graviel_Job& G, int i) {
   if (!shown(i) && !same_for_all) return;
   Dialog_In_Code d(Style_Dialog, same_for_all ? "Same style for all curves" : pattern_title(i), 120);
   d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90).font_bold = true;
@@ -113,22 +114,22 @@ void dialog_box_select_style(int i) {
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
   d.finish(98);
-  if (same_for_all) modif_pattern_style = false;
+  if (same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
   const bool ok = show(Style_Dialog);
   const int code = checked_radio(2, 6);
   pull_kit::WDialogUnload(Style_Dialog);
   if (ok) {
-    modif_pattern_style = true;
+    G.Appearance_Dialogs.modif_pattern_style = true;
     if (same_for_all) {
       for_shown([&](Curve_Features& f) { f.style = code; });
     } else {
       drawing_record(i).style = code;
     }
   }
-  log_records(modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
+  log_records(G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
 }
 
-void dialog_box_select_marker(int i) {
+void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (!shown(i) && !same_for_all) return;
   const Curve_Features& now = drawing_record(i);
   Dialog_In_Code d(Marker_Dialog, same_for_all ? "Same marker for all curves" : pattern_title(i), 110);
@@ -143,9 +144,9 @@ void dialog_box_select_marker(int i) {
   const int type = checked_radio(2, 8) + 1;
   const std::optional<double> typed = field_number(11);
   pull_kit::WDialogUnload(Marker_Dialog);
-  modif_pattern_marker = false;
+  G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
-    modif_pattern_marker = true;
+    G.Appearance_Dialogs.modif_pattern_marker = true;
     if (same_for_all) {
       if (typed) {
         const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
@@ -157,24 +158,24 @@ void dialog_box_select_marker(int i) {
       if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
     }
   }
-  log_records(modif_pattern_marker, [](const Curve_Features& f) {
+  log_records(G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
     return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
   });
 }
 
-void dialog_box_select_pen_width(int i) {
+void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   if (!shown(i) && !same_for_all) return;
   Dialog_In_Code d(Pen_Width_Dialog, same_for_all ? "For all curves:" : pattern_title(i), 100);
   d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
   d.finish(43);
-  if (same_for_all) modif_pattern_pen_width = false;
+  if (same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
   const std::optional<double> typed = field_number(2);
   pull_kit::WDialogUnload(Pen_Width_Dialog);
   if (ok) {
-    modif_pattern_pen_width = true;
+    G.Appearance_Dialogs.modif_pattern_pen_width = true;
     std::optional<int> width;
     if (typed && *typed == static_cast<int>(*typed)) width = static_cast<int>(*typed);
     if (width) {
@@ -187,20 +188,20 @@ void dialog_box_select_pen_width(int i) {
       }
     }
   }
-  log_records(modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
+  log_records(G.Appearance_Dialogs.modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
 }
 
-void dialog_box_3dlines_step() {
+void dialog_box_3dlines_step(Graviel_Job& G) {
   static bool built = false;
   static int maximum = 0;
   const int n = Npat >= 1 && Npat <= nombre_de_points.extent(1) ? nombre_de_points(Npat) : 0;
   if (!built) {
-    if (lines3D_step == 0) lines3D_step = 1;
+    if (G.Plot_Series.lines3D_step == 0) G.Plot_Series.lines3D_step = 1;
     maximum = n - 1;
     built = true;
   }
   Dialog_In_Code d(Lines_3D_Dialog, "Enter the step to plot 3D lines (1-" + fixfmt::I(n - 1, 6) + "):", 150);
-  platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(lines3D_step), 50, 5, 40);
+  platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(G.Plot_Series.lines3D_step), 50, 5, 40);
   f.spin = true, f.low = 0, f.high = maximum;
   d.finish(25);
   const bool ok = show(Lines_3D_Dialog);
@@ -210,9 +211,9 @@ void dialog_box_3dlines_step() {
   if (!ok) return;
   click_on_ok = true;
   if (!typed || !(std::abs(*typed) < 1e9) || *typed != std::trunc(*typed)) return;  // a whole number an int holds
-  lines3D_step = std::max(0, static_cast<int>(*typed));
-  lines_3d = lines3D_step > 0;
-  if (lines3D_step > n - 1) lines3D_step = std::max(0, n - 1);
+  G.Plot_Series.lines3D_step = std::max(0, static_cast<int>(*typed));
+  G.Plot_Series.lines_3d = G.Plot_Series.lines3D_step > 0;
+  if (G.Plot_Series.lines3D_step > n - 1) G.Plot_Series.lines3D_step = std::max(0, n - 1);
 }
 
 }  // namespace graviel

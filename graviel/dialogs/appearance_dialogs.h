@@ -9,9 +9,13 @@
 
 namespace graviel {
 
-inline bool modif_pattern_color = false, modif_pattern_marker = false, modif_pattern_style = false,
-            modif_pattern_pen_width = false;
-inline int selected_color = 0;  // the last colour of the chooser
+struct Graviel_Job;
+
+struct Appearance_Dialogs_Block {
+  bool modif_pattern_color = false, modif_pattern_marker = false, modif_pattern_style = false,
+              modif_pattern_pen_width = false;
+  int selected_color = 0;  // the last colour of the chooser
+};
 
 inline constexpr int Style_Dialog = 3761, Marker_Dialog = 3762, Pen_Width_Dialog = 3763, Lines_3D_Dialog = 3764;
 
@@ -22,12 +26,12 @@ Curve_Features& drawing_record(int i);
 std::string pattern_title(int i);
 
 // Every drawn pattern at once when same_for_all, else each drawn pattern in turn.
-void change_pattern_color();
+void change_pattern_color(Graviel_Job& G);
 // Pattern i, or (same_for_all) every drawn pattern with i the first of them.
-void dialog_box_select_style(int i);
-void dialog_box_select_marker(int i);
-void dialog_box_select_pen_width(int i);
+void dialog_box_select_style(Graviel_Job& G, int i);
+void dialog_box_select_marker(Graviel_Job& G, int i);
+void dialog_box_select_pen_width(Graviel_Job& G, int i);
 // lines3D_step and lines_3d; click_on_ok.
-void dialog_box_3dlines_step();
+void dialog_box_3dlines_step(Graviel_Job& G);
 
 }  // namespace graviel

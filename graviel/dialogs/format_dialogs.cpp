@@ -7,6 +7,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/shell/text_commands.h"
@@ -73,9 +74,9 @@ int list_choice(int dialog, const std::string& title, const std::string& label,
   return chosen;
 }
 
-void close_help_text_window() {
-  if (Graviel_ins_window != 0 && platform::window(Graviel_ins_window)) platform::close_window(Graviel_ins_window);
-  Graviel_ins_window = 0;
+void close_help_text_window(Graviel_Job& G) {
+  if (G.Help_Texts.Graviel_ins_window != 0 && platform::window(G.Help_Texts.Graviel_ins_window)) platform::close_window(G.Help_Texts.Graviel_ins_window);
+  G.Help_Texts.Graviel_ins_window = 0;
 }
 
 bool instrm11_data_type(int& choice) {
@@ -129,14 +130,14 @@ bool dialog_box_2theta_tof() {
   return true;
 }
 
-void dialog_box_format_raw_data(std::string& filter) {
+void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {
   static int last = 0;  // the radio shown chosen: the default at the first call, then the last OK
   const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
   if (last == 0) last = default_raw_format >= 51 && default_raw_format <= 50 + count ? default_raw_format - 50 : 6;
-  if (help_files) graviel_ins_text("the raw data files format:", "1.2  open ", 26, 10);
+  if (help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
   const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
                             graviel_raw_data_file, count, last);
-  close_help_text_window();
+  close_help_text_window(G);
   if (k == 0) {
     Num_file_format = 0;
     return;
@@ -145,7 +146,7 @@ void dialog_box_format_raw_data(std::string& filter) {
   filter = trim(adjustl(graviel_raw_data_file(k).type)) + "|" + trim(graviel_raw_data_file(k).extension);
 }
 
-void tvmic_dialog_box() {
+void tvmic_dialog_box(Graviel_Job& G) {
   static int last = 1;  // built once: the last choice is shown again
   Dialog_In_Code d(Microstructure_Plot_Dialog, "- Select microstructural plot - ", 150);
   d.add(1, Field_Kind::Radio, "Williamson Hall plot", 10, 5, 130, 1).int_value = last == 1;
@@ -156,13 +157,13 @@ void tvmic_dialog_box() {
   if (k == 0) return;
   last = k;
   const bool whp = k == 1;
-  if ((WHP_plot || ASS_plot) && whp != WHP_plot) {
+  if ((G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) && whp != G.Menu_State.WHP_plot) {
     info_box = push_kit::Message_Box("WHP and ASS plots can not be mixed: please Reset !!", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  WHP_plot = whp;
-  ASS_plot = !whp;
+  G.Menu_State.WHP_plot = whp;
+  G.Menu_State.ASS_plot = !whp;
   click_on_ok = true;
 }
 

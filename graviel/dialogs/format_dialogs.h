@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Raw_Format_Dialog = 3771, Microstructure_Plot_Dialog = 3772;
 // The kind-of-data questions the readers ask (pattern_readers.h, raw_readers.h).
 inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog = 3525;
@@ -19,14 +21,14 @@ inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog
 int list_choice(int dialog, const std::string& title, const std::string& label,
                 const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last);
 // The help-text window shown before a chooser, closed after it.
-void close_help_text_window();
+void close_help_text_window(Graviel_Job& G);
 
 // Built at the first call with default_raw_format chosen; later calls show the last choice. On
 // OK: Num_file_format 51 to 58 and filter "caption|patterns"; else Num_file_format 0 and the
 // filter unchanged.
-void dialog_box_format_raw_data(std::string& filter);
+void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter);
 // Williamson-Hall or average size-strain plot: WHP_plot, ASS_plot and click_on_ok; the other
 // kind than the one loaded is refused.
-void tvmic_dialog_box();
+void tvmic_dialog_box(Graviel_Job& G);
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -114,7 +115,7 @@ void dialog_box_frame_features() {
   for (const Side& s : sides) log_line(std::string(5, ' ') + s.log + (*s.flag ? "yes" : "no "));
 }
 
-void dialog_box_graduations() {
+void dialog_box_graduations(Graviel_Job& G) {
   Code_Dialog d(Graduations_Dialog, "Select numbers of X and Y graduations:");
   int* fields[4] = {&x_nb_grad, &y_nb_grad, &x_minor_intervals, &Y_tics_number};
   const int start[4] = {grad_auto_X ? 0 : x_nb_grad, grad_auto_Y ? 0 : y_nb_grad, x_minor_intervals, Y_tics_number};
@@ -132,7 +133,7 @@ void dialog_box_graduations() {
     for (int k = 0; k < 4; ++k) *fields[k] = d.value(bars[k]);
     grad_auto_X = x_nb_grad == 0;
     grad_auto_Y = y_nb_grad == 0;
-    dessin();
+    dessin(G);
   }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%3d%3d", x_nb_grad, y_nb_grad);
@@ -141,7 +142,7 @@ void dialog_box_graduations() {
   log_line(std::string("> Number of minor X and Y intervals: ") + buf);
 }
 
-void dialog_box_grille() {
+void dialog_box_grille(Graviel_Job& G) {
   Code_Dialog d(Grid_Dialog, "- Plot Grid -");
   const int x = d.check("X Grid", grille_X);
   const int y = d.check("Y Grid", grille_Y);
@@ -149,10 +150,10 @@ void dialog_box_grille() {
   if (d.show() != Dialog_OK) return;
   grille_X = d.checked(x);
   grille_Y = d.checked(y);
-  dessin();
+  dessin(G);
 }
 
-void dialog_box_write_grad() {
+void dialog_box_write_grad(Graviel_Job& G) {
   // Built once: later calls show the boxes as the last OK left them.
   static std::unique_ptr<Code_Dialog> d;
   static int x = 0, y = 0;
@@ -167,10 +168,10 @@ void dialog_box_write_grad() {
   *d = shown;
   grad_X.write = shown.checked(x);
   grad_Y.write = shown.checked(y);
-  dessin();
+  dessin(G);
 }
 
-void dialog_box_tics_positions() {
+void dialog_box_tics_positions(Graviel_Job& G) {
   Code_Dialog d(Tics_Positions_Dialog, "Enter tics and diff. position criteria:");
   const int a = value_row(d, "Tics shift (for phase #1):", tics_shift);
   const int b = value_row(d, "Tics interval:", tics_interval);
@@ -186,8 +187,8 @@ void dialog_box_tics_positions() {
   log_values("Tics shift (for phase #1):", tics_shift);
   log_values("Tics interval:", tics_interval);
   log_values("Diff. shift coef.:", prf_diff_shift);
-  position_y3y4();
-  dessin();
+  position_y3y4(G);
+  dessin(G);
 }
 
 void orientation_box() {

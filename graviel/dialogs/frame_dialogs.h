@@ -5,6 +5,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline bool orientation_paysage = true;  // PostScript export in landscape
 
 inline constexpr int Frame_Width_Dialog = 3711, Frame_Features_Dialog = 3712, Graduations_Dialog = 3713,
@@ -19,10 +21,10 @@ bool horiz_scroll_proc(int bar);
 void dialog_box_frame_width();
 void dialog_box_frame_features();
 // Redraw themselves after OK.
-void dialog_box_graduations();
-void dialog_box_grille();
-void dialog_box_write_grad();
-void dialog_box_tics_positions();
+void dialog_box_graduations(Graviel_Job& G);
+void dialog_box_grille(Graviel_Job& G);
+void dialog_box_write_grad(Graviel_Job& G);
+void dialog_box_tics_positions(Graviel_Job& G);
 void orientation_box();
 
 }  // namespace graviel

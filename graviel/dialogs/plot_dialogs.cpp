@@ -10,6 +10,7 @@
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -43,7 +44,7 @@ namespace {
 
 }  // namespace
 
-void dialog_box_focus() {
+void dialog_box_focus(Graviel_Job& G) {
   Code_Dialog d(Focus_Dialog, "Select X plot extrema:");
   d.label(trim("Xmin (" + number_text(Xmini) + ") : "));
   const int lo = d.edit(number_text(zoom_Xmin));
@@ -58,39 +59,39 @@ void dialog_box_focus() {
   // Limits typed in reverse order are taken in order: a reversed window would hold no point.
   if (zoom_Xmin > zoom_Xmax) std::swap(zoom_Xmin, zoom_Xmax);
   test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
-  if (prof_fit_type.Tavrel) position_y3y4();
+  if (prof_fit_type.Tavrel) position_y3y4(G);
   calcul_yextrema_range();
   log_values("X:", zoom_Xmin, &zoom_Xmax);
-  dessin();
+  dessin(G);
 }
 
-void dialog_box_shifts() {
+void dialog_box_shifts(Graviel_Job& G) {
   Code_Dialog d(Shift_Dialog, "Enter X and Y shift values:");
   const int fx = value_row(d, "X shift:", shift_x);
   const int fy = value_row(d, "Y shift:", shift_y);
   d.ok_cancel();
   if (d.show() != Dialog_OK) {
-    shift_X_input = shift_Y_input = false;
+    G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
     return;
   }
   d.fill_empty("0.0");
   if (!d.read(fx, shift_x) || !d.read(fy, shift_y)) return;
-  total_shift_x += shift_x;
-  total_shift_y += shift_y;
+  G.Plot_Series.total_shift_x += shift_x;
+  G.Plot_Series.total_shift_y += shift_y;
   if (std::abs(shift_x) > Tiny) {
     shift_calc("X", shift_x);
-    shift_X_input = true;
+    G.Plot_Series.shift_X_input = true;
   }
   if (std::abs(shift_y) > Tiny) {
     shift_calc("Y", shift_y);
-    shift_Y_input = true;
+    G.Plot_Series.shift_Y_input = true;
   }
   log_values("X:", shift_x);
   log_values("Y:", shift_y);
-  dessin();
+  dessin(G);
 }
 
-void dialog_box_offsets(int n) {
+void dialog_box_offsets(Graviel_Job& G, int n) {
   std::string title = "Same offset values for all curves:";
   if (!same_for_all) {
     char buf[16];
@@ -106,8 +107,8 @@ void dialog_box_offsets(int n) {
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
   if (!d.read(fx, offset_x) || !d.read(fy, offset_y)) return;
-  total_offset_x += offset_x;
-  total_offset_y += offset_y;
+  G.Plot_Series.total_offset_x += offset_x;
+  G.Plot_Series.total_offset_y += offset_y;
   const char* axes[2] = {"X", "Y"};
   const double values[2] = {offset_x, offset_y};
   for (int a = 0; a < 2; ++a) {
@@ -159,11 +160,11 @@ void dialog_box_excluded_regions() {
   plot_in_excluded_regions = true;
 }
 
-void select_xy_line_value(const std::string& axis) {
+void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   const bool horizontal = axis == "Y";
   const double low = horizontal ? first_y : first_X, high = horizontal ? last_y : last_X;
-  double& value = horizontal ? Y_line_value : X_line_value;
-  bool& draw = horizontal ? draw_horiz_line : draw_vert_line;
+  double& value = horizontal ? G.Plot_Series.Y_line_value : G.Plot_Series.X_line_value;
+  bool& draw = horizontal ? G.Plot_Series.draw_horiz_line : G.Plot_Series.draw_vert_line;
   const std::string which = horizontal ? "horizontal" : "vertical";
   Code_Dialog d(Line_Value_Dialog, "Draw " + which + " line:");
   d.label("Enter " + std::string(horizontal ? "Y" : "X") + " value (" + number_text(low) + " - " + number_text(high) +

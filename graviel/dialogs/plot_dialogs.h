@@ -9,19 +9,21 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 
 // Code-built dialog numbers.
 inline constexpr int Focus_Dialog = 3701, Zero_Shift_Dialog = 3702, Shift_Dialog = 3703,
                      Offset_Dialog = 3704, Excluded_Regions_Dialog = 3705, Line_Value_Dialog = 3706;
 
-void dialog_box_focus();
-void dialog_box_zero_shifts();
-void dialog_box_shifts();
+void dialog_box_focus(Graviel_Job& G);
+void dialog_box_zero_shifts(Graviel_Job& G);
+void dialog_box_shifts(Graviel_Job& G);
 // Offsets pattern n, or every drawn pattern when same_for_all; sets click_on_ok.
-void dialog_box_offsets(int n);
+void dialog_box_offsets(Graviel_Job& G, int n);
 // The limits of the nombre_de_regions_exclues regions; sets click_on_ok.
 void dialog_box_excluded_regions();
 // "Y": the horizontal line; anything else the vertical one. click_on_ok true when accepted.
-void select_xy_line_value(const std::string& axis);
+void select_xy_line_value(Graviel_Job& G, const std::string& axis);
 
 }  // namespace graviel

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graviel/dialogs/code_dialog.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -16,7 +17,7 @@
 
 namespace graviel {
 
-void dessin();
+void dessin(Graviel_Job& G);
 
 namespace {
 
@@ -30,37 +31,37 @@ bool show_kept(Code_Dialog& kept, Code_Dialog& shown) {
 
 }  // namespace
 
-void reflexion_text_dialog_box1() {
+void reflexion_text_dialog_box1(Graviel_Job& G) {
   static std::unique_ptr<Code_Dialog> d;
   static int box = 0;
   if (!d) {
     d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_1, "- Reflexion text -");
-    box = d->check(reflexion_file ? "Write reflexions comments" : "Write reflexions position", write_position);
+    box = d->check(G.Menu_State.reflexion_file ? "Write reflexions comments" : "Write reflexions position", G.Reflection_Lists.write_position);
     d->ok_cancel();
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;
-  (reflexion_file ? indices_hkl.write : write_position) = shown.checked(box);
-  dessin();
+  (G.Menu_State.reflexion_file ? indices_hkl.write : G.Reflection_Lists.write_position) = shown.checked(box);
+  dessin(G);
 }
 
-void reflexion_text_dialog_box_2t_d() {
+void reflexion_text_dialog_box_2t_d(Graviel_Job& G) {
   static std::unique_ptr<Code_Dialog> d;
   static int pos = 0, dd = 0;
   if (!d) {
     d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_2t_d, "- Reflexion text -");
-    pos = d->check("Write reflexions position", write_position);
-    dd = d->check("Write reflexions d_hkl", write_position || peak_search_write_d);
+    pos = d->check("Write reflexions position", G.Reflection_Lists.write_position);
+    dd = d->check("Write reflexions d_hkl", G.Reflection_Lists.write_position || peak_search_write_d);
     d->ok_cancel();
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;
-  write_position = shown.checked(pos);
+  G.Reflection_Lists.write_position = shown.checked(pos);
   peak_search_write_d = shown.checked(dd);
-  dessin();
+  dessin(G);
 }
 
-void reflexion_text_dialog_box3(int nb_item) {
+void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
   static std::unique_ptr<Code_Dialog> d;
   static int tmp_nb_item = -1;
   static std::vector<int> boxes;  // three per phase
@@ -93,8 +94,8 @@ void reflexion_text_dialog_box3(int nb_item) {
     any_position = any_position || write_position_reflexion(p) || write_d_reflexion(p);
   }
   indices_hkl.write = any_indices;
-  write_position = any_position;
-  dessin();
+  G.Reflection_Lists.write_position = any_position;
+  dessin(G);
 }
 
 }  // namespace graviel

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -39,16 +40,16 @@ struct Column_Dialog {
   bool built = false;
 };
 
-bool run_columns(Column_Dialog& c, std::vector<std::vector<int>*> out) {
+bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*> out) {
   click_on_ok = false;
   const int n = pattern_count();
   const int nb_item = (c.boxes + 1) * n + 3;
-  if (!c.built || nb_item != nb_item_multi) {
+  if (!c.built || nb_item != G.Saving_Dialogs.nb_item_multi) {
     c.ticks.assign(static_cast<std::size_t>(c.boxes), std::vector<int>(static_cast<std::size_t>(n)));
     for (auto& b : c.ticks)
       for (int k = 1; k <= n; ++k) b[static_cast<std::size_t>(k - 1)] = trace_pattern(k) != 0;
     c.built = true;
-    nb_item_multi = nb_item;
+    G.Saving_Dialogs.nb_item_multi = nb_item;
   }
   const int columns = std::max(1, (n + 19) / 20);
   const int per_item = c.boxes + 1;
@@ -97,33 +98,33 @@ bool read_fields(std::initializer_list<std::pair<int, double*>> fields) {
 
 }  // namespace
 
-void save_colonnes_dialog_box(std::vector<int>& x_column_flags, std::vector<int>& y_column_flags) {
+void save_colonnes_dialog_box(Graviel_Job& G, std::vector<int>& x_column_flags, std::vector<int>& y_column_flags) {
   static Column_Dialog c{Save_Columns_Dialog, 2, {}, false};
-  run_columns(c, {&x_column_flags, &y_column_flags});
+  run_columns(G, c, {&x_column_flags, &y_column_flags});
 }
 
-void save_colonnes_yy_dialog_box(std::vector<int>& y_column_flags) {
+void save_colonnes_yy_dialog_box(Graviel_Job& G, std::vector<int>& y_column_flags) {
   static Column_Dialog c{Save_Columns_YY_Dialog, 1, {}, false};
-  run_columns(c, {&y_column_flags});
+  run_columns(G, c, {&y_column_flags});
 }
 
-void dialog_box_2theta_limits(int& layout_flag) {
+void dialog_box_2theta_limits(Graviel_Job& G, int& layout_flag) {
   click_on_ok = false;
   const int points = num_file_on_screen >= 1 && num_file_on_screen <= nombre_de_points.extent(1)
                          ? nombre_de_points(num_file_on_screen)
                          : 0;
-  Theta_ini = Xmini;
-  Theta_fin = Xmaxi;
+  G.Saving_Dialogs.Theta_ini = Xmini;
+  G.Saving_Dialogs.Theta_fin = Xmaxi;
   // One point gives no step (the division by points - 1 would be by zero).
-  Theta_step = points > 1 ? (Xmaxi - Xmini) / (points - 1) : 0.0;
+  G.Saving_Dialogs.Theta_step = points > 1 ? (Xmaxi - Xmini) / (points - 1) : 0.0;
   auto f = [](double v) { return fixfmt::F(v, 12, 6); };
   Dialog_In_Code d(Limits_Instrm0_Dialog, "Create INSTRM_0 file:", 220);
   d.add(1, Field_Kind::Label, "2theta_min (" + f(Xmini) + " deg.) : ", 5, 5, 130);
-  d.add(2, Field_Kind::Text, f(Theta_ini), 140, 5, 70);
+  d.add(2, Field_Kind::Text, f(G.Saving_Dialogs.Theta_ini), 140, 5, 70);
   d.add(3, Field_Kind::Label, "2theta_max (" + f(Xmaxi) + " deg.) : ", 5, 19, 130);
-  d.add(4, Field_Kind::Text, f(Theta_fin), 140, 19, 70);
-  d.add(5, Field_Kind::Label, "Step in 2theta (" + f(Theta_step) + " deg.):", 5, 33, 130);
-  d.add(6, Field_Kind::Text, f(Theta_step), 140, 33, 70);
+  d.add(4, Field_Kind::Text, f(G.Saving_Dialogs.Theta_fin), 140, 19, 70);
+  d.add(5, Field_Kind::Label, "Step in 2theta (" + f(G.Saving_Dialogs.Theta_step) + " deg.):", 5, 33, 130);
+  d.add(6, Field_Kind::Text, f(G.Saving_Dialogs.Theta_step), 140, 33, 70);
   d.add(7, Field_Kind::Radio, "Tavrel/Graviel format", 5, 49, 100, 1).int_value = 1;
   d.add(8, Field_Kind::Radio, "Checkcell format", 110, 49, 100, 1);
   d.finish(67);
@@ -132,27 +133,27 @@ void dialog_box_2theta_limits(int& layout_flag) {
     ~Unload() { pull_kit::WDialogUnload(Limits_Instrm0_Dialog); }
   } unload;
   if (!ok) return;
-  if (!read_fields({{2, &Theta_ini}, {4, &Theta_fin}, {6, &Theta_step}})) return;
+  if (!read_fields({{2, &G.Saving_Dialogs.Theta_ini}, {4, &G.Saving_Dialogs.Theta_fin}, {6, &G.Saving_Dialogs.Theta_step}})) return;
   layout_flag = get_on(7);
   std::string refused;
-  if (Theta_ini > Theta_fin) {
+  if (G.Saving_Dialogs.Theta_ini > G.Saving_Dialogs.Theta_fin) {
     refused = "!! 2theta_min > 2theta_max !!";
-  } else if (Theta_ini < Xmini - Theta_step) {
+  } else if (G.Saving_Dialogs.Theta_ini < Xmini - G.Saving_Dialogs.Theta_step) {
     refused = " !! 2theta_min < " + f(Xmini) + " !!";
-  } else if (Theta_ini > Xmaxi) {
+  } else if (G.Saving_Dialogs.Theta_ini > Xmaxi) {
     refused = " !! 2theta_min > " + f(Xmaxi) + " !!";
-  } else if (Theta_fin > Xmaxi + Theta_step) {
+  } else if (G.Saving_Dialogs.Theta_fin > Xmaxi + G.Saving_Dialogs.Theta_step) {
     refused = " !! 2theta_max > " + f(Xmaxi) + " !!";
   }
   if (!refused.empty()) return message(refused);
   click_on_ok = true;
 }
 
-void dialog_box_2theta_limits_xy(int& header_flag) {
+void dialog_box_2theta_limits_xy(Graviel_Job& G, int& header_flag) {
   click_on_ok = false;
-  if (Theta_ini < 1.0E-6 && Theta_fin < 1.0E-6) {
-    Theta_ini = Xmini;
-    Theta_fin = Xmaxi;
+  if (G.Saving_Dialogs.Theta_ini < 1.0E-6 && G.Saving_Dialogs.Theta_fin < 1.0E-6) {
+    G.Saving_Dialogs.Theta_ini = Xmini;
+    G.Saving_Dialogs.Theta_fin = Xmaxi;
   }
   auto f = [](double v) { return fixfmt::F(v, 10, 4); };
   const bool two_theta = trim(legend_X.text) == trim(legend_2theta);
@@ -160,9 +161,9 @@ void dialog_box_2theta_limits_xy(int& header_flag) {
   const std::string high = two_theta ? "2Theta_max (" + f(Xmaxi) + " deg.) : " : "X_max (" + f(Xmaxi) + ") : ";
   Dialog_In_Code d(Limits_XY_Dialog, "Save data as XY file in a selected X range:", 220);
   d.add(1, Field_Kind::Label, low, 5, 5, 130);
-  d.add(2, Field_Kind::Text, f(Theta_ini), 140, 5, 70);
+  d.add(2, Field_Kind::Text, f(G.Saving_Dialogs.Theta_ini), 140, 5, 70);
   d.add(3, Field_Kind::Label, high, 5, 19, 130);
-  d.add(4, Field_Kind::Text, f(Theta_fin), 140, 19, 70);
+  d.add(4, Field_Kind::Text, f(G.Saving_Dialogs.Theta_fin), 140, 19, 70);
   d.add(5, Field_Kind::Check, "Write header", 5, 35, 100).int_value = 1;
   d.finish(53);
   const bool ok = show(Limits_XY_Dialog);
@@ -170,14 +171,14 @@ void dialog_box_2theta_limits_xy(int& header_flag) {
     ~Unload() { pull_kit::WDialogUnload(Limits_XY_Dialog); }
   } unload;
   if (!ok) return;
-  if (!read_fields({{2, &Theta_ini}, {4, &Theta_fin}})) return;
+  if (!read_fields({{2, &G.Saving_Dialogs.Theta_ini}, {4, &G.Saving_Dialogs.Theta_fin}})) return;
   header_flag = get_on(5);
   std::string refused;
-  if (Theta_ini > Theta_fin) {
+  if (G.Saving_Dialogs.Theta_ini > G.Saving_Dialogs.Theta_fin) {
     refused = "!! 2theta_min > 2theta_max !!";
-  } else if (Theta_ini < Xmini) {
+  } else if (G.Saving_Dialogs.Theta_ini < Xmini) {
     refused = " !! 2theta_min < " + f(Xmini) + " !!";
-  } else if (Theta_ini > Xmaxi) {
+  } else if (G.Saving_Dialogs.Theta_ini > Xmaxi) {
     refused = " !! 2theta_min > " + f(Xmaxi) + " !!";
   }
   if (!refused.empty()) return message(refused);

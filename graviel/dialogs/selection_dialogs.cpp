@@ -9,6 +9,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -37,7 +38,7 @@ bool show(int id) {
 }
 
 // The shared part of the two pattern selections. item_of(i) is the box of pattern i.
-void select_patterns(int id, bool caption_in_box) {
+void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
   const int n = pattern_count();
   const int columns = std::max(1, (n + 19) / 20);
   const int row = caption_in_box ? 11 : 10;
@@ -56,9 +57,9 @@ void select_patterns(int id, bool caption_in_box) {
   d.finish(5 + row * std::min(std::max(n, 1), 20) + (caption_in_box ? 20 : 15));
   const bool ok = show(id);
   nb_pattern_to_plot = 0;
-  select_files = false;
+  G.Sequential_Plot.select_files = false;
   if (ok) {
-    select_files = true;
+    G.Sequential_Plot.select_files = true;
     int lowest = 0;
     for (int i = 1; i <= n; ++i) {
       trace_pattern(i) = get_on(box_of(i)) != 0;
@@ -71,7 +72,7 @@ void select_patterns(int id, bool caption_in_box) {
     nb_pattern_to_plot = Npat;
   }
   pull_kit::WDialogUnload(id);
-  if (caption_in_box && nb_pattern_to_plot == 1 && !TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
+  if (caption_in_box && nb_pattern_to_plot == 1 && !G.Sequential_Hkl.TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
       num_file_on_screen <= data_file.extent(1))
     legend_main.text = trim(data_file(num_file_on_screen).title);
 }
@@ -84,11 +85,11 @@ struct Kept_Boxes {
 
 }  // namespace
 
-void dialog_box_select_files() { select_patterns(Select_Files_Dialog, false); }
+void dialog_box_select_files(Graviel_Job& G) { select_patterns(G, Select_Files_Dialog, false); }
 
-void new_dialog_box_select_files() { select_patterns(New_Select_Files_Dialog, true); }
+void new_dialog_box_select_files(Graviel_Job& G) { select_patterns(G, New_Select_Files_Dialog, true); }
 
-void dialog_box_select_sections() {
+void dialog_box_select_sections(Graviel_Job& G) {
   static Kept_Boxes kept;
   const int sections = std::min(7, static_cast<int>(trace_section.extent(1)));
   if (!kept.built) {
@@ -109,7 +110,7 @@ void dialog_box_select_sections() {
       for (int p = 10 * (k - 1) + 1; p <= 10 * k && p <= trace_pattern.extent(1); ++p) trace_pattern(p) = on;
       ticked += on;
     }
-    if (ticked > 0) nb_section_to_plot = ticked;
+    if (ticked > 0) G.Menu_State.nb_section_to_plot = ticked;
   }
   pull_kit::WDialogUnload(Select_Sections_Dialog);
   // The main legend names the sections drawn.

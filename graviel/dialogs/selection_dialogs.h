@@ -8,6 +8,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline int num_section_to_plot = 0;  // the section drawn when only one is
 
 inline constexpr int Select_Files_Dialog = 3741, New_Select_Files_Dialog = 3742, Select_Sections_Dialog = 3743,
@@ -17,11 +19,11 @@ inline constexpr int Select_Files_Dialog = 3741, New_Select_Files_Dialog = 3742,
 // nb_pattern_to_plot, num_file_on_screen and select_files. The first shows the caption beside an
 // empty box; the second in the box and, when one pattern is left, puts its title in the main
 // legend.
-void dialog_box_select_files();
-void new_dialog_box_select_files();
+void dialog_box_select_files(Graviel_Job& G);
+void new_dialog_box_select_files(Graviel_Job& G);
 // The seven sections of ten patterns (built once): trace_section, trace_pattern,
 // nb_section_to_plot, num_section_to_plot and the main legend.
-void dialog_box_select_sections();
+void dialog_box_select_sections(Graviel_Job& G);
 // The ten counters of section num_section_to_plot (built once): trace_pattern, nb_pattern_to_plot.
 void dialog_box_select_detecteurs();
 // The extension of the files of a buffer file, as "*.ext"; Lecture_ok false when cancelled or

@@ -4,14 +4,15 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/dialogs/plot_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 
 namespace graviel {
 
-void dessin();
+void dessin(Graviel_Job& G);
 
-void dialog_box_zero_shifts() {
+void dialog_box_zero_shifts(Graviel_Job& G) {
   Code_Dialog d(Zero_Shift_Dialog, "Enter 2theta zero shift values:");
   const int f1 = value_row(d, "Constant zero shift (z1):", GLB1);
   const int f8 = value_row(d, "Cos(Theta) dependent shift (z2):", GLB8);
@@ -31,7 +32,7 @@ void dialog_box_zero_shifts() {
   log_values("Constant 2theta zero shift:", GLB1);
   log_values("Cos(Theta) zero shift:", GLB8);
   log_values("Sin(Theta) zero shift:", GLB9);
-  dessin();
+  dessin(G);
 }
 
 }  // namespace graviel

@@ -16,6 +16,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -77,18 +78,18 @@ double caglioti_fwhm(double two_theta) {
 }
 
 // Background of the two points at x.
-double background_at(double x) {
-  const auto& b = peak_fit.Fit_Settings.background;
+double background_at(Graviel_Job& G, double x) {
+  const auto& b = G.Corvek.peak_fit.Fit_Settings.background;
   return b[1].x != b[0].x ? b[0].y + (x - b[0].x) * (b[1].y - b[0].y) / (b[1].x - b[0].x) : b[0].y;
 }
 
 // The width of the peak of pattern p at x read from the points where the counts fall below half
 // the net height on either side; 0 when a side is not found.
-double half_height_width(int p, double x, double net) {
+double half_height_width(Graviel_Job& G, int p, double x, double net) {
   const int n = nombre_de_points(p);
   int i = 1;
   while (i < n && X(i, p) < x) ++i;
-  auto above = [&](int j) { return Y(j, p) - background_at(X(j, p)) > 0.5 * net; };
+  auto above = [&](int j) { return Y(j, p) - background_at(G, X(j, p)) > 0.5 * net; };
   int lo = i, hi = i;
   while (lo > 1 && above(lo)) --lo;
   while (hi < n && above(hi)) ++hi;
@@ -106,18 +107,18 @@ void hold_profile_refine_background(PF::Peak_Fit_Settings& s) {
 }
 
 // The height of a peak above the background line, at least 1.
-double net_height(const PF::Fit_Peak_Record& k) { return std::max(k.height - background_at(k.position), 1.0); }
+double net_height(Graviel_Job& G, const PF::Fit_Peak_Record& k) { return std::max(k.height - background_at(G, k.position), 1.0); }
 
 // The resolution's width, or the width read from the data when that lies within a factor 4 of it:
 // the FWHM shift starts at the difference.
-void cw_start_values(int p) {
-  auto& s = peak_fit.Fit_Settings;
+void cw_start_values(Graviel_Job& G, int p) {
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   s.profile = {fit_parameter(4), fit_parameter(5), fit_parameter(6), fit_parameter(7), 0.5, 0.0};
   hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
-    PF::Fit_Peak_Record& k = peak_fit.Fit_Peak_Table[r];
-    const double net = net_height(k);
-    const double resolution = caglioti_fwhm(k.position), seen = half_height_width(p, k.position, net);
+    PF::Fit_Peak_Record& k = G.Corvek.peak_fit.Fit_Peak_Table[r];
+    const double net = net_height(G, k);
+    const double resolution = caglioti_fwhm(k.position), seen = half_height_width(G, p, k.position, net);
     const double H = seen > 0.25 * resolution && seen < 4.0 * resolution ? seen : resolution;
     k.height = net * H * 1.3171 * (1.0 + s.ratio);
     k.width = H - resolution;
@@ -126,16 +127,16 @@ void cw_start_values(int p) {
   }
 }
 
-void tof_start_values() {
-  auto& s = peak_fit.Fit_Settings;
+void tof_start_values(Graviel_Job& G) {
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   const Irf_Values& v = irf_values;
   const Irf_Tof_Fit& t = irf_tof_fit;
   s.d_to_tof = t.Dtt1;
   s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, t.Sig2, t.Sig1, t.Sig0, 0.0};
   hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
-    PF::Fit_Peak_Record& k = peak_fit.Fit_Peak_Table[r];
-    const double net = net_height(k);
+    PF::Fit_Peak_Record& k = G.Corvek.peak_fit.Fit_Peak_Table[r];
+    const double net = net_height(G, k);
     const double d = s.d_to_tof > 0.0 ? k.position / s.d_to_tof : 0.0;
     const double var = std::max((s.profile[2] * d * d + s.profile[3]) * d * d + s.profile[4], 1.0);
     k.height = net * (2.5066 * std::sqrt(var) + 1.0 / s.profile[0] + 1.0 / s.profile[1]);
@@ -146,8 +147,8 @@ void tof_start_values() {
 
 // The wavelengths of a constant-wavelength fit: the program's two lines and their ratio, a
 // single line when they are equal.
-void cw_wavelengths() {
-  auto& s = peak_fit.Fit_Settings;
+void cw_wavelengths(Graviel_Job& G) {
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   s.lambda1 = alpha1 > 0.0 ? alpha1 : longueur_d_onde(current_pattern());
   const bool doublet = alpha2 > 0.0 && std::abs(alpha2 - alpha1) > 1e-6 && ratio_I > 0.0;
   s.lambda2 = doublet ? alpha2 : s.lambda1;
@@ -156,14 +157,14 @@ void cw_wavelengths() {
 }
 
 // The peaks of the automatic search and its range (two background points at its ends).
-bool start_from_peak_search() {
+bool start_from_peak_search(Graviel_Job& G) {
   const Fit_Start_Values& f = fit_start;
   if (npeak < 1 || f.fit_nb_background < 1 || f.fit_x_max <= f.fit_x_min) {
     message("No peak to fit: run the peak search first !");
     return false;
   }
-  PF::Reset_Peak_Fit_Table(peak_fit);
-  auto& s = peak_fit.Fit_Settings;
+  PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   const int nb = f.fit_nb_background;
   const double bx1 = f.fit_background_x.front(), by1 = f.fit_param[9];
   const double bx2 = f.fit_background_x.back(), by2 = f.fit_param[9 + nb - 1];
@@ -174,15 +175,15 @@ bool start_from_peak_search() {
   for (int k = 0; k < n; ++k) {
     const std::size_t j = static_cast<std::size_t>(9 + nb + 4 * k);
     if (j + 1 >= f.fit_param.size()) break;
-    peak_fit.Fit_Peak_Table[k].position = f.fit_param[j];
-    peak_fit.Fit_Peak_Table[k].height = f.fit_param[j + 1] + line(f.fit_param[j]);
+    G.Corvek.peak_fit.Fit_Peak_Table[k].position = f.fit_param[j];
+    G.Corvek.peak_fit.Fit_Peak_Table[k].height = f.fit_param[j + 1] + line(f.fit_param[j]);
     s.peak_count = k + 1;
   }
   if (f.fit_mode == 1) {
     s.lambda1 = f.fit_lambda1, s.lambda2 = f.fit_lambda2, s.ratio = f.fit_param[0] > 0.0 ? f.fit_param[0] : 0.5;
   } else {
     // Single peaks: one wavelength.
-    cw_wavelengths();
+    cw_wavelengths(G);
     s.lambda2 = s.lambda1;
     s.ratio = 0.0;
   }
@@ -214,11 +215,11 @@ struct Fitted_Peak {
 };
 
 // The fitted range and peaks in the layout of the profile readers' format 100.
-std::string write_cvx(const std::string& name, const Pik_Header& h, const std::string& data, const PF::Fit_Work& work,
+std::string write_cvx(Graviel_Job& G, const std::string& name, const Pik_Header& h, const std::string& data, const PF::Fit_Work& work,
                       const std::vector<Fitted_Peak>& peaks) {
-  const auto& v = peak_fit.Fit_State.pv;
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   const int bg = h.tof ? 6 : 9;
-  const double x1 = peak_fit.Fit_Settings.background[0].x, x2 = peak_fit.Fit_Settings.background[1].x;
+  const double x1 = G.Corvek.peak_fit.Fit_Settings.background[0].x, x2 = G.Corvek.peak_fit.Fit_Settings.background[1].x;
   double top = 0.0;
   for (double y : work.y) top = std::max(top, y);
   const double posr = -0.05 * top;
@@ -230,8 +231,8 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
   w("Data file : " + data);
   w("Format    : " + std::to_string(h.format));
   w("Title     : " + h.title);
-  w(h.tof ? "d to TOF  : " + F(peak_fit.Fit_Settings.d_to_tof, 12, 4)
-          : "Wavelength: " + F(peak_fit.Fit_Settings.lambda1, 10, 6) + F(peak_fit.Fit_Settings.lambda2, 10, 6));
+  w(h.tof ? "d to TOF  : " + F(G.Corvek.peak_fit.Fit_Settings.d_to_tof, 12, 4)
+          : "Wavelength: " + F(G.Corvek.peak_fit.Fit_Settings.lambda1, 10, 6) + F(G.Corvek.peak_fit.Fit_Settings.lambda2, 10, 6));
   w("Number of points: " + std::to_string(n));
   w("Number of peaks : " + std::to_string(m));
   w(std::string(h.tof ? "       TOF" : "    2Theta") +
@@ -251,85 +252,85 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const std::s
 }
 
 // Shows the CVX file of the fit in place of the patterns.
-void show_cvx(const std::string& name) {
+void show_cvx(Graviel_Job& G, const std::string& name) {
   Npat = 0;
   nb_pattern_to_plot = 0;
   sup = 0;
   Num_file_format = 100;
   current_file_name = name;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   if (!Lecture_ok) return;
   file_type.CVX = true;
   prof_fit_type.Corvek = true;
   num_file_on_screen = 1;
   sup_file = Npat + 1 < MaxCourbes ? 1 : 0;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
 }  // namespace
 
-std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
+std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
                          bool batch) {
   std::vector<double> x, y, var;
   pattern_points(p, x, y, var);
   if (tof)
-    PF::tof_diffraction::Lay_TOF_Vector(peak_fit), PF::tof_diffraction::Prepare_TOF_Run(peak_fit);
+    PF::tof_diffraction::Lay_TOF_Vector(G.Corvek.peak_fit), PF::tof_diffraction::Prepare_TOF_Run(G.Corvek.peak_fit);
   else
-    PF::cw_diffraction_pv::Lay_CW_Vector(peak_fit), PF::cw_diffraction_pv::Prepare_CW_Run(peak_fit);
-  const auto& s = peak_fit.Fit_Settings;
+    PF::cw_diffraction_pv::Lay_CW_Vector(G.Corvek.peak_fit), PF::cw_diffraction_pv::Prepare_CW_Run(G.Corvek.peak_fit);
+  const auto& s = G.Corvek.peak_fit.Fit_Settings;
   PF::Fit_Work work = PF::Work_Points(x, y, var, static_cast<int>(x.size()), s.background[0].x, s.background[1].x);
   if (work.size() == 0) return "No point of the pattern lies inside the fitted range!";
   if (tof && s.d_to_tof == 0.0) return "The d to TOF coefficient is 0: type it or load an IRF file!";
-  const int npk = PF::Used_Peak_Count(peak_fit);
-  fit_out_file = base + "_pf.out";
+  const int npk = PF::Used_Peak_Count(G.Corvek.peak_fit);
+  G.Corvek.fit_out_file = base + "_pf.out";
   const int lun = free_unit();
-  if (lun < 0 || file_units::open(lun, fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason(lun) + ")";
+  if (lun < 0 || file_units::open(lun, G.Corvek.fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + G.Corvek.fit_out_file + " (" + file_units::failure_reason(lun) + ")";
   const std::string subtitle = "              (peak fitting of graviel)";
   // A batch run never waits on a question: a fit that has not converged ends with its cycles.
   const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>(ask_continue);
   if (tof) {
-    PF::tof_diffraction::Write_TOF_Listing(peak_fit, lun, h.title, subtitle, npk);
-    PF::tof_diffraction::Run_TOF_Cycles(peak_fit, work, lun, go_on);
+    PF::tof_diffraction::Write_TOF_Listing(G.Corvek.peak_fit, lun, h.title, subtitle, npk);
+    PF::tof_diffraction::Run_TOF_Cycles(G.Corvek.peak_fit, work, lun, go_on);
   } else {
-    PF::cw_diffraction_pv::Write_CW_Listing(peak_fit, lun, h.title, subtitle, npk);
-    PF::cw_diffraction_pv::Run_CW_Cycles(peak_fit, work, lun, go_on);
+    PF::cw_diffraction_pv::Write_CW_Listing(G.Corvek.peak_fit, lun, h.title, subtitle, npk);
+    PF::cw_diffraction_pv::Run_CW_Cycles(G.Corvek.peak_fit, work, lun, go_on);
   }
   if (file_units::close(lun) != file_units::IO_OK)
-    return " => Error writing file: " + fit_out_file + " (" + file_units::failure_reason(lun) + ")";
+    return " => Error writing file: " + G.Corvek.fit_out_file + " (" + file_units::failure_reason(lun) + ")";
   std::vector<Fitted_Peak> peaks;
-  const auto& v = peak_fit.Fit_State.pv;
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   for (int k = 0; k < npk; ++k) {
     Fitted_Peak f;
     const int b = tof ? 8 + 6 * k : 11 + 4 * k;
     f.position = v[b];
     f.intensity = v[b + 1];
     if (tof)
-      PF::tof_diffraction::Peak_Shape(peak_fit, k, f.fwhm, f.eta);
+      PF::tof_diffraction::Peak_Shape(G.Corvek.peak_fit, k, f.fwhm, f.eta);
     else
-      PF::cw_diffraction_pv::Peak_Shape(peak_fit, k, f.fwhm, f.eta);
+      PF::cw_diffraction_pv::Peak_Shape(G.Corvek.peak_fit, k, f.fwhm, f.eta);
     peaks.push_back(f);
   }
-  fit_cvx_file = base + ".CVX";
-  std::string error = write_cvx(fit_cvx_file, h, data, work, peaks);
+  G.Corvek.fit_cvx_file = base + ".CVX";
+  std::string error = write_cvx(G, G.Corvek.fit_cvx_file, h, data, work, peaks);
   if (tof)
-    PF::tof_diffraction::Store_TOF_Results(peak_fit);
+    PF::tof_diffraction::Store_TOF_Results(G.Corvek.peak_fit);
   else
-    PF::cw_diffraction_pv::Store_CW_Results(peak_fit);
-  fit_new_file = base + ".NEW";
-  if (error.empty()) error = Write_PIK_File(fit_new_file, h);
+    PF::cw_diffraction_pv::Store_CW_Results(G.Corvek.peak_fit);
+  G.Corvek.fit_new_file = base + ".NEW";
+  if (error.empty()) error = Write_PIK_File(G, G.Corvek.fit_new_file, h);
   if (!error.empty()) return error;
-  log_line(" => Profile fitting: " + fit_cvx_file + " (chi2:" + F(peak_fit.Fit_Chi2, 12, 4) + ")");
-  if (!batch) show_cvx(fit_cvx_file);
+  log_line(" => Profile fitting: " + G.Corvek.fit_cvx_file + " (chi2:" + F(G.Corvek.peak_fit.Fit_Chi2, 12, 4) + ")");
+  if (!batch) show_cvx(G, G.Corvek.fit_cvx_file);
   return "";
 }
 
 namespace {
 
 // Fits pattern p with the settings and table laid before; the files go to base.*.
-bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
-  const std::string error = run_peak_fit(tof, h, data, base, p, false);
+bool run_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
+  const std::string error = run_peak_fit(G, tof, h, data, base, p, false);
   if (!error.empty()) message(error);
   return error.empty();
 }
@@ -341,81 +342,81 @@ std::string data_path(const std::string& pik, const std::string& data) {
   return (std::filesystem::path(pik).parent_path() / d).string();
 }
 
-void corvek_procedure(bool tof) {
+void corvek_procedure(Graviel_Job& G, bool tof) {
   Pik_Header h;
   std::string base, data;
   int p = current_pattern();
-  if (fit_from_pik) {
+  if (G.Corvek.fit_from_pik) {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-        "Select a profile fitting input file (.PIK/.NEW):", "Profile fitting input files|*.PIK;*.NEW", pik_file_name);
+        "Select a profile fitting input file (.PIK/.NEW):", "Profile fitting input files|*.PIK;*.NEW", G.Corvek.pik_file_name);
     if (!chosen || trim(*chosen).empty()) return;
-    pik_file_name = trim(*chosen);
-    const std::string error = Read_PIK_File(pik_file_name, h);
+    G.Corvek.pik_file_name = trim(*chosen);
+    const std::string error = Read_PIK_File(G, G.Corvek.pik_file_name, h);
     if (!error.empty()) {
       message(error);
       return;
     }
     if (h.tof != tof) {
-      message(std::string("The file ") + pik_file_name + " is not a " + (tof ? "time-of-flight" : "constant-wavelength") +
+      message(std::string("The file ") + G.Corvek.pik_file_name + " is not a " + (tof ? "time-of-flight" : "constant-wavelength") +
               " profile fitting file !");
       return;
     }
     const Pik_Header keep = h;
-    const auto settings = peak_fit.Fit_Settings;
-    const auto table = peak_fit.Fit_Peak_Table;
+    const auto settings = G.Corvek.peak_fit.Fit_Settings;
+    const auto table = G.Corvek.peak_fit.Fit_Peak_Table;
     Num_file_format = h.format;
-    data = data_path(pik_file_name, h.data_file);
+    data = data_path(G.Corvek.pik_file_name, h.data_file);
     fit_file_name = data;
     fit_file_format = h.format;
     current_file_name = data;
-    lecture_fichier();
+    lecture_fichier(G);
     if (!Lecture_ok || Npat < 1) return;
-    peak_fit.Fit_Settings = settings, peak_fit.Fit_Peak_Table = table;
+    G.Corvek.peak_fit.Fit_Settings = settings, G.Corvek.peak_fit.Fit_Peak_Table = table;
     h = keep;
     p = Npat;
     num_file_on_screen = p;
     // The file carries its own resolution.
     if (p <= my_diffracto.extent(1)) my_diffracto(p) = 8;
-    base = base_of(pik_file_name);
+    base = base_of(G.Corvek.pik_file_name);
   } else {
     h.data_file = trim(fit_file_name.empty() ? data_file(p).name : fit_file_name);
     h.format = fit_file_format != 0 ? fit_file_format : Num_file_format;
     h.title = trim(data_file(p).title);
     h.tof = tof;
     data = h.data_file;
-    if (corvek_again) {
+    if (G.Corvek.corvek_again) {
       // The values of the last fit, on the observed profile of its file.
       p = 1;
-      base = base_of(fit_cvx_file.empty() ? h.data_file : fit_cvx_file);
-      if (PF::Used_Peak_Count(peak_fit) == 0) {
+      base = base_of(G.Corvek.fit_cvx_file.empty() ? h.data_file : G.Corvek.fit_cvx_file);
+      if (PF::Used_Peak_Count(G.Corvek.peak_fit) == 0) {
         message("No peak to fit: run the peak search first !");
         return;
       }
     } else {
       if (peak_search) {
-        if (!start_from_peak_search()) return;
-      } else if (corvek_selected_point < 2 || peak_fit.Fit_Settings.peak_count < 1 || !peak_fit.Fit_Settings.background[1].defined) {
-        PF::Reset_Peak_Fit_Table(peak_fit);
-        start_mouse_selection();
+        if (!start_from_peak_search(G)) return;
+      } else if (G.Corvek.corvek_selected_point < 2 || G.Corvek.peak_fit.Fit_Settings.peak_count < 1 || !G.Corvek.peak_fit.Fit_Settings.background[1].defined) {
+        PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
+        start_mouse_selection(G);
         return;
       }
       if (!resolution_chosen()) return;
       if (tof) {
-        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file("fit");
-        tof_start_values();
+        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file(G, "fit");
+        tof_start_values(G);
       } else {
-        if (!peak_search) cw_wavelengths();
-        cw_start_values(p);
+        if (!peak_search) cw_wavelengths(G);
+        cw_start_values(G, p);
       }
       base = base_of(h.data_file);
     }
   }
-  itype = Num_file_format;
-  run_fit(tof, h, data, base, p);
+  G.Corvek.itype = Num_file_format;
+  run_fit(G, tof, h, data, base, p);
 }
 
 // Clicks of the fit's peak selection.
-void corvek_click(bool tof, int event, double fx, double fy) {
+void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
   if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
     return;
@@ -424,48 +425,48 @@ void corvek_click(bool tof, int event, double fx, double fy) {
   double x = 0, y = 0;
   get_position_curseur("X", fx, x);
   get_position_curseur("Y", fy, y);
-  auto& s = peak_fit.Fit_Settings;
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   if (event == Mouse_Left_Click) {
     if (x < first_X || x > last_X || y < first_y || y > last_y) return;
-    if (corvek_selected_point == 0) {
-      PF::Reset_Peak_Fit_Table(peak_fit);
+    if (G.Corvek.corvek_selected_point == 0) {
+      PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
       s.background[0] = {x, y, true};
       set_status_item(1, "Mouse: Left: select peak / Right: select right background, fit & exit");
     } else if (s.peak_count < PF::Max_Fit_Peaks) {
-      peak_fit.Fit_Peak_Table[s.peak_count].position = x;
-      peak_fit.Fit_Peak_Table[s.peak_count].height = y;
+      G.Corvek.peak_fit.Fit_Peak_Table[s.peak_count].position = x;
+      G.Corvek.peak_fit.Fit_Peak_Table[s.peak_count].height = y;
       ++s.peak_count;
     } else {
       return;
     }
-    ++corvek_selected_point;
+    ++G.Corvek.corvek_selected_point;
     if (platform::Window* w = platform::window(0)) {
       double px = 0, py = 0;
       get_coord_pixel("X", x, px);
       get_coord_pixel("Y", y, py);
       w->drawing.colour = 0xFF;
       w->drawing.move_to(px, 1.0 - py);
-      trace_symbole(w->drawing, corvek_selected_point == 1 ? 5 : 2, 2.5, 0xFF);
+      trace_symbole(w->drawing, G.Corvek.corvek_selected_point == 1 ? 5 : 2, 2.5, 0xFF);
       platform::changed(0, platform::Change::Drawing);
     }
     return;
   }
   // Right click: the right background point ends the selection.
-  corvek_calcul = false;
+  G.Menu_State.corvek_calcul = false;
   general_status_bar();
-  if (corvek_selected_point < 2 || s.peak_count < 1 || !(x > s.background[0].x)) {
-    corvek_selected_point = 0;
+  if (G.Corvek.corvek_selected_point < 2 || s.peak_count < 1 || !(x > s.background[0].x)) {
+    G.Corvek.corvek_selected_point = 0;
     message("Select the left background, the peaks, then the right background (right click) !");
-    dessin();
+    dessin(G);
     return;
   }
   s.background[1] = {x, std::clamp(y, first_y, last_y), true};
-  ++corvek_selected_point;
+  ++G.Corvek.corvek_selected_point;
   if (tof)
-    tof_corvek_procedure();
+    tof_corvek_procedure(G);
   else
-    cwl_corvek_procedure("", 1);
-  corvek_selected_point = 0;
+    cwl_corvek_procedure(G, "", 1);
+  G.Corvek.corvek_selected_point = 0;
 }
 
 }  // namespace
@@ -480,42 +481,42 @@ std::string write_fit_file(const std::string& name, const std::vector<std::strin
   return "";
 }
 
-void start_mouse_selection() {
+void start_mouse_selection(Graviel_Job& G) {
   create_Background = integration = select_points = false;
   selected_points_number = BG_num = npeak = 0;
-  corvek_calcul = true;
-  corvek_selected_point = 0;
+  G.Menu_State.corvek_calcul = true;
+  G.Corvek.corvek_selected_point = 0;
   new_status();
   set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
-  modification_menus();
-  dessin();
+  modification_menus(G);
+  dessin(G);
   update_menu_item(125, Item_Greyed);
 }
 
-void cwl_corvek_procedure(const std::string& text, int mode) {
+void cwl_corvek_procedure(Graviel_Job& G, const std::string& text, int mode) {
   (void)text;
   (void)mode;
-  corvek_procedure(false);
+  corvek_procedure(G, false);
 }
 
-void tof_corvek_procedure() { corvek_procedure(true); }
+void tof_corvek_procedure(Graviel_Job& G) { corvek_procedure(G, true); }
 
-void cwl_corvek_proc(int event, double fx, double fy) { corvek_click(false, event, fx, fy); }
+void cwl_corvek_proc(Graviel_Job& G, int event, double fx, double fy) { corvek_click(G, false, event, fx, fy); }
 
-void tof_corvek_proc(int event, double fx, double fy) { corvek_click(true, event, fx, fy); }
+void tof_corvek_proc(Graviel_Job& G, int event, double fx, double fy) { corvek_click(G, true, event, fx, fy); }
 
-void fit_from_pik_command(bool tof) {
+void fit_from_pik_command(Graviel_Job& G, bool tof) {
   log_line("> Profile fitting from a PIK file:");
-  reinitialisation();
-  fit_from_pik = true;
-  fit_from_CWL_PIK = !tof;
-  fit_from_TOF_PIK = tof;
+  reinitialisation(G);
+  G.Corvek.fit_from_pik = true;
+  G.Corvek.fit_from_CWL_PIK = !tof;
+  G.Corvek.fit_from_TOF_PIK = tof;
   if (tof)
-    tof_corvek_procedure();
+    tof_corvek_procedure(G);
   else if (data_2theta)
-    cwl_corvek_procedure("", 1);
-  fit_from_pik = fit_from_CWL_PIK = fit_from_TOF_PIK = false;
-  if (Npat > 0) modification_menus();
+    cwl_corvek_procedure(G, "", 1);
+  G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = false;
+  if (Npat > 0) modification_menus(G);
 }
 
 }  // namespace graviel

@@ -31,17 +31,22 @@
 
 namespace graviel {
 
-// Switches of the fit commands.
-inline bool fit_from_pik = false, fit_from_CWL_PIK = false, fit_from_TOF_PIK = false;
-inline bool corvek_again = false;
-inline int corvek_selected_point = 0;  // points taken by the fit's mouse selection
-inline int itype = 0;                  // profile-format code of the fitted pattern
-// The last .PIK/.NEW file chosen and the files the last fit wrote.
-inline std::string pik_file_name;
-inline std::string fit_cvx_file, fit_new_file, fit_out_file;
-// The settings, peak table and parameter vector of the fit, shared by the fit commands, the
-// single-peak fits and the .PIK/.NEW files.
-inline KSX_Peak_Fitting::Peak_Fit_Type peak_fit;
+struct Graviel_Job;
+
+// The fit commands' switches, files and fit state.
+struct Corvek_Block {
+  // Switches of the fit commands.
+  bool fit_from_pik = false, fit_from_CWL_PIK = false, fit_from_TOF_PIK = false;
+  bool corvek_again = false;
+  int corvek_selected_point = 0;  // points taken by the fit's mouse selection
+  int itype = 0;                  // profile-format code of the fitted pattern
+  // The last .PIK/.NEW file chosen and the files the last fit wrote.
+  std::string pik_file_name;
+  std::string fit_cvx_file, fit_new_file, fit_out_file;
+  // The settings, peak table and parameter vector of the fit, shared by the fit commands, the
+  // single-peak fits and the .PIK/.NEW files.
+  KSX_Peak_Fitting::Peak_Fit_Type peak_fit;
+};
 
 // Asked after a fit that did not converge; true continues. When empty the program asks
 // "Convergence not reached!. Do you want continue?" in a Yes/No box.
@@ -57,10 +62,10 @@ struct Pik_Header {
 
 // Reads a .PIK/.NEW file into the fit settings and table; "" when read, else the message naming
 // the file and the line.
-std::string Read_PIK_File(const std::string& name, Pik_Header& header);
+std::string Read_PIK_File(Graviel_Job& G, const std::string& name, Pik_Header& header);
 // Writes the fit settings and table in the .PIK layout through a temporary file; "" or the
 // message " => Error writing file: NAME (reason)".
-std::string Write_PIK_File(const std::string& name, const Pik_Header& header);
+std::string Write_PIK_File(Graviel_Job& G, const std::string& name, const Pik_Header& header);
 // Writes the lines to name through a temporary file renamed into place; "" or the message
 // " => Error writing file: NAME (reason)".
 std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines);
@@ -68,14 +73,14 @@ std::string write_fit_file(const std::string& name, const std::vector<std::strin
 // The constant-wavelength fit (commands 612 and 614): with fit_from_pik from a chosen .PIK/.NEW
 // file, with peak_search from the peaks found, with corvek_again from the last fit's values,
 // else from the mouse selection; sets Npat, nb_pattern_to_plot and sup_file.
-void cwl_corvek_procedure(const std::string& text, int mode);
+void cwl_corvek_procedure(Graviel_Job& G, const std::string& text, int mode);
 // The same for time-of-flight data (commands 612 and 615).
-void tof_corvek_procedure();
+void tof_corvek_procedure(Graviel_Job& G);
 
 // Fits pattern p with the settings and peak table laid before and writes base_pf.out, base.CVX
 // and base.NEW; the CVX file is then shown. A batch run asks nothing (a fit that has not
 // converged ends with its cycles) and keeps the patterns shown. "" or the message of the failure.
-std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
+std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
                          bool batch);
 
 // The automatic fit of one peak (kind "") or of one K-alpha1/K-alpha2 doublet of an anode ("CU",
@@ -83,21 +88,21 @@ std::string run_peak_fit(bool tof, const Pik_Header& h, const std::string& data,
 // range of the current pattern, its result shown; a failure is shown in a box. The command-mode
 // kinds "CMD", "CMD_CU", "CMD_MO", "CMD_CO", "CMD_FE" fit between zoom_Xmin and zoom_Xmax, show no
 // box and keep the patterns. "" or the message of the failure.
-std::string fit_single_peak_procedure(const std::string& kind);
+std::string fit_single_peak_procedure(Graviel_Job& G, const std::string& kind);
 
 // The start of the fit's peak selection by mouse (612 without peaks to start from): the other
 // pointer modes off, no point taken, the prompt in the status bar, the plot drawn again.
-void start_mouse_selection();
+void start_mouse_selection(Graviel_Job& G);
 // Mouse handlers of the fit's peak selection (installed while corvek_calcul is set): a left
 // click takes the left background point, the next ones the peaks (their tops), a right click the
 // right background point, ends the selection and fits.
-void cwl_corvek_proc(int event, double fx, double fy);
-void tof_corvek_proc(int event, double fx, double fy);
+void cwl_corvek_proc(Graviel_Job& G, int event, double fx, double fy);
+void tof_corvek_proc(Graviel_Job& G, int event, double fx, double fy);
 
 }  // namespace graviel
 
 namespace graviel {
 // Commands 614 (constant wavelength) and 615 (time of flight): a fit from a .PIK/.NEW file after
 // the reset of the program.
-void fit_from_pik_command(bool tof);
+void fit_from_pik_command(Graviel_Job& G, bool tof);
 }  // namespace graviel

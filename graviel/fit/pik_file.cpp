@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graviel/fit/corvek.h"
+#include "graviel/shell/graviel_job.h"
 #include "text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 #include "text/text_lines.h"
@@ -52,12 +53,12 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-std::string Read_PIK_File(const std::string& name, Pik_Header& header) {
+std::string Read_PIK_File(Graviel_Job& G, const std::string& name, Pik_Header& header) {
   std::ifstream in(name);
   if (!in) return "Error opening the profile fitting file " + name;
-  PF::Reset_Peak_Fit_Table(peak_fit);
+  PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
   header = Pik_Header{};
-  auto& s = peak_fit.Fit_Settings;
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   int line_no = 0;
   auto bad = [&](const std::string& what) {
     return "Error reading the profile fitting file " + name + " (line " + std::to_string(line_no) + "): " + what;
@@ -127,7 +128,7 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header) {
           ++line_no;
         } while (trim(peak).empty() || trim(peak)[0] == '!');
         if (!numbers(peak, 2 * values, v)) return bad("peak " + std::to_string(k + 1) + " needs " + std::to_string(values) + " values and their flags");
-        PF::Fit_Peak_Record& r = peak_fit.Fit_Peak_Table[k];
+        PF::Fit_Peak_Record& r = G.Corvek.peak_fit.Fit_Peak_Table[k];
         r = PF::Fit_Peak_Record{};
         r.position = v[0], r.height = v[1], r.width = v[2];
         if (header.tof) {
@@ -155,10 +156,10 @@ std::string Read_PIK_File(const std::string& name, Pik_Header& header) {
   return "";
 }
 
-std::string Write_PIK_File(const std::string& name, const Pik_Header& header) {
+std::string Write_PIK_File(Graviel_Job& G, const std::string& name, const Pik_Header& header) {
   using fixfmt::F;
   using fixfmt::I;
-  const auto& s = peak_fit.Fit_Settings;
+  const auto& s = G.Corvek.peak_fit.Fit_Settings;
   std::vector<std::string> l;
   l.push_back("! Profile fitting input file");
   l.push_back("TITLE " + header.title);
@@ -178,12 +179,12 @@ std::string Write_PIK_File(const std::string& name, const Pik_Header& header) {
   l.push_back("BACKGROUND " + F(s.background[0].x, 14, 4) + F(s.background[0].y, 14, 4) + I(s.background_flags[0], 2) +
               F(s.background[1].x, 14, 4) + F(s.background[1].y, 14, 4) + I(s.background_flags[1], 2));
   int n = 0;
-  for (int r = 0; r < s.peak_count; ++r) n += peak_fit.Fit_Peak_Table[r].use > 0;
+  for (int r = 0; r < s.peak_count; ++r) n += G.Corvek.peak_fit.Fit_Peak_Table[r].use > 0;
   l.push_back("PEAKS " + std::to_string(n));
   l.push_back(header.tof ? "!  Position      Intensity     Sig2-shift    Alpha-shift   Beta-shift    Eta-shift     Flags"
                          : "!  Position      Intensity     FWHM-shift    Eta-shift     Flags");
   for (int r = 0; r < s.peak_count; ++r) {
-    const auto& k = peak_fit.Fit_Peak_Table[r];
+    const auto& k = G.Corvek.peak_fit.Fit_Peak_Table[r];
     if (k.use <= 0) continue;
     std::string line = F(k.position, 14, 6) + " " + fixfmt::E(k.height, 14, 6) + " " + fixfmt::E(k.width, 14, 6);
     if (header.tof) line += " " + fixfmt::E(k.alpha_shift, 14, 6) + " " + fixfmt::E(k.beta_shift, 14, 6);

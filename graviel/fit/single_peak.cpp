@@ -12,6 +12,7 @@
 
 #include "graviel/fit/corvek.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -91,7 +92,7 @@ std::string base_name(int p) {
   return (path.parent_path() / path.stem()).string();
 }
 
-std::string fit(const Fit_Kind& kind) {
+std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
   if (!kind.known) return "Unknown kind of peak fit !";
   const int p = std::clamp(num_file_on_screen, 1, std::max(1, Npat));
   if (Npat < 1 || p > nombre_de_points.extent(1) || nombre_de_points(p) < 1) return "No pattern to fit !";
@@ -131,8 +132,8 @@ std::string fit(const Fit_Kind& kind) {
                                    : 0.25 * (x2 - x1);
   if (!(H > 0.0)) H = 0.25 * (x2 - x1);
 
-  PF::Reset_Peak_Fit_Table(peak_fit);
-  auto& s = peak_fit.Fit_Settings;
+  PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
+  auto& s = G.Corvek.peak_fit.Fit_Settings;
   // The background points lie half a step outside the range, so that every point of it is fitted.
   const double half_step = 0.5 * (x2 - x1) / (n - 1);
   s.background[0] = {x1 - half_step, y1, true};
@@ -151,7 +152,7 @@ std::string fit(const Fit_Kind& kind) {
     s.lambda1 = s.lambda2 = l, s.ratio = 0.0;
   }
   s.peak_count = 1;
-  PF::Fit_Peak_Record& k = peak_fit.Fit_Peak_Table[0];
+  PF::Fit_Peak_Record& k = G.Corvek.peak_fit.Fit_Peak_Table[0];
   k.position = x[static_cast<std::size_t>(top)];
   // The pseudo-Voigt of eta 0.5 holds 1.3171 times height times FWHM.
   k.height = net[static_cast<std::size_t>(top)] * H * 1.3171 * (1.0 + s.ratio);
@@ -164,11 +165,11 @@ std::string fit(const Fit_Kind& kind) {
   h.data_file = trim(data_file(p).name);
   h.format = data_file(p).format != 0 ? data_file(p).format : Num_file_format;
   h.tof = false;
-  const std::string error = run_peak_fit(false, h, h.data_file, base_name(p), p, kind.batch);
+  const std::string error = run_peak_fit(G, false, h, h.data_file, base_name(p), p, kind.batch);
   if (!error.empty()) return error;
-  const auto& v = peak_fit.Fit_State.pv;
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   double fwhm = 0.0, eta = 0.0;
-  PF::cw_diffraction_pv::Peak_Shape(peak_fit, 0, fwhm, eta);
+  PF::cw_diffraction_pv::Peak_Shape(G.Corvek.peak_fit, 0, fwhm, eta);
   log_line(" => Position:" + F(v[11], 12, 5) + "  Intensity:" + F(v[12], 14, 3) + "  FWHM:" + F(fwhm, 10, 5) +
            "  Eta:" + F(eta, 8, 4));
   return "";
@@ -176,9 +177,9 @@ std::string fit(const Fit_Kind& kind) {
 
 }  // namespace
 
-std::string fit_single_peak_procedure(const std::string& kind) {
+std::string fit_single_peak_procedure(Graviel_Job& G, const std::string& kind) {
   const Fit_Kind k = kind_of(kind);
-  const std::string error = fit(k);
+  const std::string error = fit(G, k);
   if (!error.empty()) {
     log_line(" => " + error);
     if (!k.batch)

@@ -12,6 +12,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -136,7 +137,7 @@ void lecture_fichier_cif_profile_nb_pattern() {
   Lecture_ok = true;
 }
 
-void lecture_fichier_cif_profile() {
+void lecture_fichier_cif_profile(Graviel_Job& G) {
   const std::vector<std::string> lines = whole_file();
   const int from = std::clamp(data_line, 0, static_cast<int>(lines.size()));  // lines already read
   cp::Cif_Profile_Read r;
@@ -222,7 +223,7 @@ void lecture_fichier_cif_profile() {
   }
   x_plot_min = X(1, 1);
   x_plot_max = X(nombre_de_points(1), 1);
-  position_y3y4();
+  position_y3y4(G);
   data_line = last;  // the next profile is read from here
 }
 

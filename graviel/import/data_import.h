@@ -19,6 +19,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // ---- State of the import ----
 inline std::ifstream data_unit;         // the data file being loaded ("unit 1")
 inline int data_line = 0;               // number of the line of data_unit read last
@@ -69,7 +71,7 @@ inline std::filesystem::file_time_type prf_file_time{};
 bool silent_mode();
 
 // ---- Loader ----
-void lecture_fichier();
+void lecture_fichier(Graviel_Job& G);
 // Positions the open data file on its first data line, past blank, "!", "#" and "REM" lines.
 void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name);
 // The box of a file of n points that the store cannot hold: n is the file's count.
@@ -98,8 +100,8 @@ void lecture_fichier_tampon();
 void lecture_fichier_format1();
 
 // ---- Result files ----
-void lecture_rietveld_file();
-void dir_prf_files();
+void lecture_rietveld_file(Graviel_Job& G);
+void dir_prf_files(Graviel_Job& G);
 void info_erroneous_format();
 // The difference curve (slot 3) below the patterns and the tick rows of slot 4.
 void place_difference_and_ticks();

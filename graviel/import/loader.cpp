@@ -8,6 +8,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -157,7 +158,7 @@ void definition_legendes() {
     y_label = legend_intensity;
 }
 
-void lecture_fichier() {
+void lecture_fichier(Graviel_Job& G) {
   current_file_name = adjustl(current_file_name);
   const std::string name = trim(current_file_name);
   if (!reopen_data_unit(name)) {
@@ -181,9 +182,9 @@ void lecture_fichier() {
     return;
   }
   multi_column = false;
-  if (slot == special_pat) {  // a plot file's pattern with one text per point is overwritten
-    fichier_gvz_comm = false;
-    special_pat = 0;
+  if (slot == G.Plot_Files.special_pat) {  // a plot file's pattern with one text per point is overwritten
+    G.Plot_Files.fichier_gvz_comm = false;
+    G.Plot_Files.special_pat = 0;
   }
   data_file(slot).format = Num_file_format;
   data_file(slot).name = name;
@@ -230,7 +231,7 @@ void lecture_fichier() {
     read_pattern_format(fmt);
     reader_ran = true;
     tv_code = code;
-  } else if (read_raw_format(fmt, name, reader_ran, multi_label)) {
+  } else if (read_raw_format(G, fmt, name, reader_ran, multi_label)) {
   } else {
     // Readers of the other formats are not part of this program yet: a clear refusal rather
     // than an empty pattern.

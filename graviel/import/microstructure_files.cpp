@@ -10,6 +10,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -80,21 +81,21 @@ void lecture_fichier_whp_ass() {
   Lecture_ok = true;
 }
 
-void lecture_fichier_tvmic() {
+void lecture_fichier_tvmic(Graviel_Job& G) {
   const int slot = Npat;
   renew_h_ref();
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_tvmic(source, list, failure);
-  if (!store_points(slot, list, ASS_plot)) return;
+  if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
   if (!read) return readers::fail_at(failure.line, "!! Erroneous TVMIC format !!");
   hkl_columns = true;
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
 
-void lecture_fichier_ipc() {
+void lecture_fichier_ipc(Graviel_Job& G) {
   const int slot = Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Mic_List list;
@@ -102,13 +103,13 @@ void lecture_fichier_ipc() {
   const bool read = pl::read_ipc(source, list, failure);
   hkl_columns = list.hkl;
   if (hkl_columns) renew_h_ref();
-  if (!store_points(slot, list, ASS_plot)) return;
+  if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
   if (!read) return readers::fail_at(failure.line, "!! Erroneous IPC format !!");
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
 
-void lecture_mic_file() {
+void lecture_mic_file(Graviel_Job& G) {
   const std::string name = readers::file_name();
   if (!reopen_data_unit(name)) {
     readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
@@ -140,8 +141,8 @@ void lecture_mic_file() {
   Lecture_ok = true;
   lecture_lignes_commentaires(data_unit, name);
   if (Lecture_ok) {
-    if (fmt == MIC_format.TVMIC) lecture_fichier_tvmic();
-    else if (fmt == MIC_format.IPC) lecture_fichier_ipc();
+    if (fmt == MIC_format.TVMIC) lecture_fichier_tvmic(G);
+    else if (fmt == MIC_format.IPC) lecture_fichier_ipc(G);
     else lecture_fichier_whp_ass();
   }
   if (sigma.extent(1) >= slot) sigma(slot) = 0;
@@ -157,10 +158,10 @@ void lecture_mic_file() {
   get_name_directory(name, bare, folder);
   data_file(slot).title = bare;
   if (!user_legends) {
-    if (fmt == MIC_format.WHP || (fmt != MIC_format.ASS && WHP_plot)) {
+    if (fmt == MIC_format.WHP || (fmt != MIC_format.ASS && G.Menu_State.WHP_plot)) {
       x_label = WHP_X_legende;
       y_label = WHP_Y_legende;
-    } else if (fmt == MIC_format.ASS || ASS_plot) {
+    } else if (fmt == MIC_format.ASS || G.Menu_State.ASS_plot) {
       x_label = ASS_X_legende;
       y_label = ASS_Y_legende;
     }
@@ -191,13 +192,13 @@ void change_from_ass_to_whp() {
   y_label = WHP_Y_legende;
 }
 
-void save_as_mic_file() {
-  if (!WHP_plot && !ASS_plot) {
+void save_as_mic_file(Graviel_Job& G) {
+  if (!G.Menu_State.WHP_plot && !G.Menu_State.ASS_plot) {
     readers::box("! Select the Williamson Hall or the Average Size-Strain plot first !", "Graviel message: ");
     return;
   }
   const std::optional<std::string> chosen =
-      WHP_plot ? push_kit::Save_File_Dialog("Save data as a file for a Williamson Hall plot", "*.WHP", current_folder)
+      G.Menu_State.WHP_plot ? push_kit::Save_File_Dialog("Save data as a file for a Williamson Hall plot", "*.WHP", current_folder)
                : push_kit::Save_File_Dialog("Save data as a file for a Average Size-Strain plot", "*.ASS", current_folder);
   if (!chosen) return;
   std::string bare;
@@ -209,7 +210,7 @@ void save_as_mic_file() {
     return;
   }
   file_units::write_line(Mic_Unit, "! data file: " + trim(data_file(a).title));
-  file_units::write_line(Mic_Unit, WHP_plot ? "! beta_star (A-1) = f[d_star(A-1)]"
+  file_units::write_line(Mic_Unit, G.Menu_State.WHP_plot ? "! beta_star (A-1) = f[d_star(A-1)]"
                                             : "! (beta_star / d_star)**2) = f[beta_star / (d_star**2)]");
   file_units::write_line(Mic_Unit, "!" + std::string(64, '-'));
   for (int i = nombre_de_points(a); i >= 1; --i) {

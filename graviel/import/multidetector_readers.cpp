@@ -8,6 +8,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -74,7 +75,7 @@ void data_esrf_multi_analysers() {
   Lecture_ok = true;
 }
 
-void read_7w4(int& n_counters) {
+void read_7w4(Graviel_Job&, int& n_counters) {
   namespace pl = KSX_Pattern_Layouts;
   static const char* const labels[12] = {" line #1", " line #2", " line #3", " line #4: detectors efficiency",
                                          " line #5: detectors shift", " line #6: alpha1 divergency",
@@ -101,7 +102,9 @@ void read_7w4(int& n_counters) {
     return;
   }
   // Every complete record is a step; the first record that does not read whole ends the scan.
-  const int npts = static_cast<int>(std::min<std::size_t>(scan.angles.size(), static_cast<std::size_t>(MaxPoints)));
+  // The point arrays grow to hold every step (or the box says how many the file holds).
+  if (!room_for_points(static_cast<long long>(scan.angles.size()))) return;
+  const int npts = static_cast<int>(scan.angles.size());
   for (int k = 1; k <= n_counters; ++k) {
     const pl::Layout_Result& c = scan.counters[static_cast<std::size_t>(k - 1)];
     for (int i = 1; i <= npts; ++i) {
@@ -118,9 +121,7 @@ void read_mpd() {
   Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   const pl::Module_Scan scan = pl::read_module_scan(source);
-  // The scan stops at MaxPoints steps: a fault after them is not reached.
-  const std::size_t limit = static_cast<std::size_t>(std::max(MaxPoints, 0));
-  if (!scan.ok() && scan.steps() < limit) {
+  if (!scan.ok()) {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "header") return read_error_at(f.line);
     data_line = f.line;
@@ -133,8 +134,10 @@ void read_mpd() {
     log2(" => Problem !");
     return;
   }
+  // Room for every step of the file (the point arrays grow, or the box says how many it holds).
+  if (!room_for_points(static_cast<long long>(scan.steps()))) return;
   data_line = source.line_number();
-  store_patterns(scan.counters, static_cast<int>(std::min(scan.steps(), limit)));
+  store_patterns(scan.counters, static_cast<int>(scan.steps()));
   legend_filename.write = false;
   Lecture_ok = true;
 }

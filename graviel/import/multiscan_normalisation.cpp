@@ -9,6 +9,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_windows.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -30,7 +31,7 @@ std::string data_line3(double x, double y, double s) {
 
 }  // namespace
 
-void constant_time_normalization(const std::string& origin) {
+void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const bool from_cmd = !trim(origin).empty() && origin.substr(0, 3) == "CMD";
   const int fmt = Num_file_format;
   if (fmt != file_format.UXD_multi && fmt != file_format.XRDML_multi) {
@@ -150,10 +151,10 @@ void constant_time_normalization(const std::string& origin) {
   Npat = 0;
   nb_pattern_to_plot = 0;
   current_file_name = out_path.substr(0, 256);
-  lecture_fichier();
+  lecture_fichier(G);
   if (Lecture_ok) {
-    modification_menus();
-    dessin();
+    modification_menus(G);
+    dessin(G);
   }
 }
 

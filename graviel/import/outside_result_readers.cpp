@@ -10,6 +10,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "graviel/shell/graviel_job.h"
 #include "patterns/ksx_layout_outside_results.h"
 
 namespace graviel {
@@ -267,7 +268,7 @@ void lecture_fichier_xnd() {
 
 namespace graviel {
 
-void read_outside_result_file(int fmt, int& after) {
+void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
   after = 3;
   switch (fmt) {
     case 100:
@@ -276,7 +277,7 @@ void read_outside_result_file(int fmt, int& after) {
       after = 4;
       break;
     case 102:
-      if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
+      if (!silent_mode() && !refinement_prf_mode) dir_prf_files(G);
       lecture_fichier_jana2000_2006_prf();
       jana_loaded = true;
       break;

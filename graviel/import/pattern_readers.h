@@ -15,6 +15,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Kind of the GSAS data in the store: 0 none, 1 constant wavelength, -1 time of flight.
 inline int gsas_x_kind = 0;
 // Mean of the counter column of the last format 3 or format 7 file.
@@ -55,7 +57,7 @@ inline bool reflection_file_loaded = false;   // a reflection list is in the sto
 inline std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
 
 // Asks for a reflection list ("*.txt") and reads it; redraws the plot when it was read.
-void open_reflections_file();
+void open_reflections_file(Graviel_Job& G);
 // Reads the reflection list current_file_name into slot nb_pattern_to_plot + 1 (positions)
 // and the texts of H_ref; the pattern counters stay.
 void read_reflections_file();
@@ -84,7 +86,7 @@ void single_crystal_legends();
 // The result-file dispatch to the readers of formats 100, 103, 104 and 106 (after: the slots
 // the file takes after the first), and the labels of their slots (false when the labels of the
 // refinement program's profile files apply).
-void read_outside_result_file(int fmt, int& after);
+void read_outside_result_file(Graviel_Job& G, int fmt, int& after);
 bool result_labels(int n);
 
 // The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when

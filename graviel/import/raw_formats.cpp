@@ -3,6 +3,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/dispatcher.h"
@@ -53,7 +54,7 @@ void put_back(Store_Copy& c) {
 }  // namespace
 
 // The store made patterns x points, the settings read again; the file and format are kept.
-void redimension_store(int patterns, int points) {
+void redimension_store(Graviel_Job& G, int patterns, int points) {
   const std::string name = current_file_name;
   const int format = Num_file_format;
   const int active = num_file_on_screen;
@@ -62,16 +63,16 @@ void redimension_store(int patterns, int points) {
   MaxPoints = points;
   allocate_arrays();
   allocate_tmp_arrays();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
-  init_param();
+  init_param(G);
   current_file_name = name;
   Num_file_format = format;
   Npat = nb_pattern_to_plot = 1;
   num_file_on_screen = active;
 }
 
-bool read_raw_format(int format, const std::string& name, bool& reader_ran, std::string& multi_label) {
+bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& reader_ran, std::string& multi_label) {
   reader_ran = false;
   multi_label.clear();
   const int slot = Npat;
@@ -163,10 +164,10 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, std:
     const int old_patterns = MaxCourbes, old_points = MaxPoints;
     file_type.SC_9W6 = true;
     reuse_slot = false;
-    read_9w6();
+    read_9w6(G);
     if (!Lecture_ok) {
       file_type.SC_9W6 = reuse_slot = false;
-      if (MaxCourbes != old_patterns || MaxPoints != old_points) redimension_store(old_patterns, old_points);
+      if (MaxCourbes != old_patterns || MaxPoints != old_points) redimension_store(G, old_patterns, old_points);
       allocate_sigma_arrays(before.sig.extent(2));
       put_back(before);
       return true;
@@ -187,7 +188,7 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, std:
     }
     // The store is prepared, then kept so that a failed read puts it back.
     if (format == 51) {
-      reinitialisation();
+      reinitialisation(G);
       allocate_tmp_arrays();
       Npat = nb_pattern_to_plot = 1;
     }
@@ -196,7 +197,7 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, std:
     const int old_patterns = MaxCourbes, old_points = MaxPoints;
     if (format != 51 && MaxCourbes < (format == 52 ? 50 : 70)) {
       before = keep_store();
-      redimension_store(format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
+      redimension_store(G, format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
     }
     Store_Copy kept = keep_store();
     int count = 70;
@@ -206,7 +207,7 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, std:
     } else if (format == 52) {
       file_type.RAW = true;
       count = 50;
-      read_7w4(count);
+      read_7w4(G, count);
       multi_label = "counter_";
     } else {
       file_type.MPD = true;
@@ -216,7 +217,7 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, std:
     if (!Lecture_ok) {
       file_type.MPD = file_type.RAW = false;
       if (before) {
-        redimension_store(old_patterns, old_points);
+        redimension_store(G, old_patterns, old_points);
         allocate_sigma_arrays(before->sig.extent(2));
         put_back(*before);
       } else {

@@ -13,6 +13,8 @@ struct Sc_Scan;
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // ---- State of these readers ----
 inline bool cps_asked = false;    // the ".UXD data:" question was answered for this run
 inline bool cps_display = false;  // UXD counts are shown per second
@@ -38,7 +40,7 @@ void data_old_philips();
 // and the reader; sets reader_ran when a reader read the file and multi_label when the slots 1
 // to Npat are the scans, counters or analysers of one file, labelled multi_label and the number
 // ("scan_#", "counter_", "analyser_"). False when the format is not one of these.
-bool read_raw_format(int format, const std::string& name, bool& reader_ran, std::string& multi_label);
+bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& reader_ran, std::string& multi_label);
 
 }  // namespace graviel
 
@@ -52,7 +54,7 @@ void get_tab_nb(const std::string& line, int& count, int length = 256);
 // Loads the TAB-separated table named by current_file_name: column 1 is x, every other column
 // one pattern (with its "sig(" column of sigmas after it when there is one). The store is made
 // 1000 patterns of 1000 points. A bad file changes nothing in the store.
-void lecture_fichier_xyy();
+void lecture_fichier_xyy(Graviel_Job& G);
 
 }  // namespace graviel
 
@@ -64,7 +66,7 @@ inline int normalisation_window = 0;  // the report window, replaced by every ca
 // Brings the scans of a multiscan load (formats 56 and 58) to one counting time per step, merges
 // them sorted by x into "<stem>_INSTRM10.dat" beside the data file and, unless origin begins
 // with "CMD" (a command file), loads that file in place of the scans.
-void constant_time_normalization(const std::string& origin);
+void constant_time_normalization(Graviel_Job& G, const std::string& origin);
 
 }  // namespace graviel
 
@@ -77,7 +79,7 @@ inline int cif_pattern_index = 0;  // profile loops met in several-diffractogram
 // Counts the diffractograms of the open CIF file and positions it for the reader.
 void lecture_fichier_cif_profile_nb_pattern();
 // Reads observed and calculated profiles, wavelength, title and the first reflection loop.
-void lecture_fichier_cif_profile();
+void lecture_fichier_cif_profile(Graviel_Job& G);
 // Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
 void passage_tof_d_cif();
 void passage_d_tof_cif();
@@ -88,7 +90,7 @@ namespace graviel {
 
 // ---- Raw multi-detector step scans ----
 void data_esrf_multi_analysers();   // one pattern per analyser
-void read_7w4(int& n_counters);     // 50 or 20 counters
+void read_7w4(Graviel_Job& G, int& n_counters);     // 50 or 20 counters
 void read_mpd();                    // 70 counters, seven modules of ten
 void data_k53_k86();                // 400 or 800 cells, one pattern
 void read_9w2();                    // one pattern
@@ -101,16 +103,16 @@ namespace graviel {
 inline bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
 
 // The store made patterns x points (settings read again; file, format and active pattern kept).
-void redimension_store(int patterns, int points);
+void redimension_store(Graviel_Job& G, int patterns, int points);
 // Reads the scans of the open file into the store, one pattern each.
-void read_9w6();
+void read_9w6(Graviel_Job& G);
 // The records of one scan, as the shared parser read them, into slot Npat; hkl and delta receive
 // the hkl of the point and its change from the reflection's hkl.
 void read_9w6_scan(const KSX_Pattern_Layouts::Sc_Scan& scan, double hkl[3], double delta[3]);
 // Makes the active pattern the scan on screen (drawn alone when the store holds several).
 void get_num_file_on_screen_features();
 // Moves step scans through the store, or to the next numbered file (at_end 1 when it is missing).
-void plot_another_hkl(int step, int& at_end);
+void plot_another_hkl(Graviel_Job& G, int step, int& at_end);
 
 }  // namespace graviel
 
@@ -120,15 +122,15 @@ namespace graviel {
 inline bool hkl_columns = false;  // the file gave h, k, l for every point
 
 // Loads current_file_name as format Num_file_format (201 to 204) into one new slot.
-void lecture_mic_file();
+void lecture_mic_file(Graviel_Job& G);
 void lecture_fichier_whp_ass();
-void lecture_fichier_tvmic();
-void lecture_fichier_ipc();
+void lecture_fichier_tvmic(Graviel_Job& G);
+void lecture_fichier_ipc(Graviel_Job& G);
 // Convert all the patterns between the Williamson-Hall and the average size-strain plots.
 void change_from_ass_to_whp();
 void change_from_whp_to_ass();
 // Writes the active pattern as a WHP or ASS file chosen by the user.
-void save_as_mic_file();
+void save_as_mic_file(Graviel_Job& G);
 
 }  // namespace graviel
 
@@ -143,7 +145,7 @@ inline std::string seq_mic_file_name;  // the sequential microstructure file
 
 // Takes a slot, lists the reflections of the file and lets the user choose one ("?" first: no
 // phase, else the second character is the phase number).
-void lecture_seq_mic(const std::string& phase_text);
+void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text);
 void mic_hkl_list_dialog_box(const std::string& phase_text);
 // Fills slot Npat with the size or strain of the chosen reflection in every block of the file.
 void read_tvseq_mic_file();
@@ -153,7 +155,7 @@ void read_tvseq_mic_file();
 namespace graviel {
 
 // Lets the user pick a scan of the store by its label and shows it.
-void select_hkl_reflexion();
+void select_hkl_reflexion(Graviel_Job& G);
 // The list of the scans; choice is the scan number picked (click_on_ok when one was).
 void select_hkl_dialog_box(int& choice);
 

@@ -6,6 +6,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/menu_state.h"
 #include "patterns/ksx_layout_reflection_list.h"
 
@@ -13,7 +14,7 @@ namespace graviel {
 
 namespace pl = KSX_Pattern_Layouts;
 
-void open_reflections_file() {
+void open_reflections_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a data file:", "Reflection file|*.txt", data_directory);
   if (!chosen) return;
@@ -22,8 +23,8 @@ void open_reflections_file() {
   current_file_name = *chosen;
   read_reflections_file();
   if (!Lecture_ok) return;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
 void read_reflections_file() {

@@ -11,6 +11,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -161,7 +162,7 @@ void info_erroneous_format() {
   Lecture_ok = false;
 }
 
-void dir_prf_files() {
+void dir_prf_files(Graviel_Job& G) {
   namespace fs = std::filesystem;
   std::string bare, folder;
   get_name_directory(current_file_name, bare, folder);
@@ -184,7 +185,7 @@ void dir_prf_files() {
     }
   prf_browse = true;
   PRF_buttons = false;
-  modif_toolbar("prf");
+  modif_toolbar(G, "prf");
 }
 
 namespace {
@@ -463,7 +464,7 @@ void lecture_fichier_prf() {
   place_difference_and_ticks();
 }
 
-void lecture_rietveld_file() {
+void lecture_rietveld_file(Graviel_Job& G) {
   const std::string name = trim(current_file_name);
   if (!reopen_data_unit(name)) {
     readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
@@ -497,7 +498,7 @@ void lecture_rietveld_file() {
   bool reader = false;
   int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
-    if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
+    if (!silent_mode() && !refinement_prf_mode) dir_prf_files(G);
     std::error_code time_error;
     prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf();
@@ -513,11 +514,11 @@ void lecture_rietveld_file() {
     prf_loaded = true;
     reader = true;
   } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
-    read_outside_result_file(Num_file_format, after);
+    read_outside_result_file(G, Num_file_format, after);
     reader = true;
   } else if (Num_file_format == 105) {
     lecture_fichier_cif_profile_nb_pattern();
-    if (Lecture_ok) lecture_fichier_cif_profile();
+    if (Lecture_ok) lecture_fichier_cif_profile(G);
     cif_loaded = Lecture_ok;
     reader = true;
   } else {

@@ -9,6 +9,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -123,7 +124,7 @@ void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
   }
 }
 
-void read_9w6() {
+void read_9w6(Graviel_Job& G) {
   const std::string name = readers::file_name();
   Lecture_ok = false;
   pl::Buffer_Source source;
@@ -155,7 +156,7 @@ void read_9w6() {
   reuse_slot = count > 1;
   if (reuse_slot) {
     // Room for the records the file holds: a count beyond them (a file cut short) asks for none.
-    redimension_store(2 * count, 2 * std::max(1, stored));
+    redimension_store(G, 2 * count, 2 * std::max(1, stored));
     extra_slot_free = true;
     std::string bare;
     get_name_directory(name, bare, current_folder);
@@ -222,11 +223,11 @@ void get_num_file_on_screen_features() {
   reference_name = data_file(a).name;
 }
 
-void plot_another_hkl(int step, int& at_end) {
+void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
   if (reuse_slot) {
     num_file_on_screen = std::max(1, std::min(Npat, num_file_on_screen + step));
     get_num_file_on_screen_features();
-    dessin();
+    dessin(G);
     return;
   }
   const std::string name = readers::file_name();
@@ -252,8 +253,8 @@ void plot_another_hkl(int step, int& at_end) {
   nb_pattern_to_plot = 0;
   Num_file_format = file_format.SC_9W6;
   current_file_name = next_name;
-  lecture_fichier();
-  if (Lecture_ok) dessin();
+  lecture_fichier(G);
+  if (Lecture_ok) dessin(G);
 }
 
 }  // namespace graviel
@@ -284,12 +285,12 @@ void select_hkl_dialog_box(int& choice) {
   pull_kit::WDialogUnload(Hkl_List_Dialog);
 }
 
-void select_hkl_reflexion() {
+void select_hkl_reflexion(Graviel_Job& G) {
   int choice = 0;
   select_hkl_dialog_box(choice);
   if (!click_on_ok) return;
   int at_end = 0;
-  plot_another_hkl(choice - num_file_on_screen, at_end);
+  plot_another_hkl(G, choice - num_file_on_screen, at_end);
 }
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -34,11 +35,11 @@ void give_back() {
 
 }  // namespace
 
-void lecture_seq_mic(const std::string& phase_text) {
+void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   ++Npat;
   if (Npat == 1) {
     const std::string legend = x_label, folder = current_folder;
-    redimension_store(1000, 1000);
+    redimension_store(G, 1000, 1000);
     x_label = legend;
     current_folder = folder;
   }
@@ -73,9 +74,9 @@ void lecture_seq_mic(const std::string& phase_text) {
     Lecture_ok = false;
     return;
   }
-  dessin();
-  modification_menus();
-  if (!hkl_buttons) modif_toolbar("hkl");
+  dessin(G);
+  modification_menus(G);
+  if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
 }
 
 void mic_hkl_list_dialog_box(const std::string& phase_text) {

@@ -6,6 +6,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -55,7 +56,7 @@ void get_tab_nb(const std::string& line, int& count, int length) {
   for (std::size_t i = 0; i < n; ++i) count += line[i] == '\t';
 }
 
-void lecture_fichier_xyy() {
+void lecture_fichier_xyy(Graviel_Job& G) {
   const std::string name = trim(adjustl(current_file_name));
   pl::Buffer_Source source;
   std::string reason;
@@ -90,9 +91,9 @@ void lecture_fichier_xyy() {
   MaxPoints = Xyy_Points;
   allocate_arrays();
   allocate_tmp_arrays();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
-  init_param();
+  init_param(G);
   current_file_name = name;
   Num_file_format = format;
   error_bars = bars;

@@ -3,6 +3,7 @@
 
 #include "graviel/import/pattern_readers.h"
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 
 #include "graviel/plot/help_texts.h"
@@ -27,13 +28,13 @@ struct Edit_Kind {
   std::string* last;  // the default of the dialog
 };
 
-std::string* last_of(const std::string& kind) {
-  if (kind == "*.pcr") return &file_name.PCR;
-  if (kind == "*.pik") return &file_name.PIK;
-  if (kind == "*.dic") return &file_name.DIC;
-  if (kind == "*.inp") return &file_name.TREOR;
-  if (kind == "*.ito") return &file_name.ITO;
-  if (kind == "*.sat") return &file_name.SAT;
+std::string* last_of(Graviel_Job& G, const std::string& kind) {
+  if (kind == "*.pcr") return &G.Links.file_name.PCR;
+  if (kind == "*.pik") return &G.Links.file_name.PIK;
+  if (kind == "*.dic") return &G.Links.file_name.DIC;
+  if (kind == "*.inp") return &G.Links.file_name.TREOR;
+  if (kind == "*.ito") return &G.Links.file_name.ITO;
+  if (kind == "*.sat") return &G.Links.file_name.SAT;
   return &current_file_name;
 }
 
@@ -44,7 +45,7 @@ std::string start_of(const std::string& last) {
   return trim(last).empty() ? data_directory : trim(last);
 }
 
-bool editor_is_shortcut() { return my_editor.find(".lnk") != std::string::npos; }
+bool editor_is_shortcut(Graviel_Job& G) { return G.Links.my_editor.find(".lnk") != std::string::npos; }
 
 // The file dialog of an indexing run; the chosen path stays in last, its folder becomes the
 // working folder.
@@ -59,7 +60,7 @@ bool choose_input(const std::string& title, const std::string& filter, std::stri
 
 }  // namespace
 
-void edit_file(const std::string& kind) {
+void edit_file(Graviel_Job& G, const std::string& kind) {
   static const Edit_Kind kinds[] = {
       {"*.*", "All files|*.*", "Select a file to edit", nullptr},
       {"*.pcr", "PCR files|*.PCR;*.new", "Select Tavrel input file to edit", nullptr},
@@ -75,13 +76,13 @@ void edit_file(const std::string& kind) {
   if (!row) return;
   // The help text of the kind first, when help texts are on.
   if (help_files) {
-    if (kind == "*.pcr") tavrel_ins_affichage();
-    else if (kind == "*.pik") graviel_ins_text("2. From a .PIK file", "3. Handling mode.", 19, 17);
-    else if (kind == "*.dic") windic_ins_affichage();
-    else if (kind == "*.inp") treor_ins_affichage();
-    else if (kind == "*.sat") nimrax_ins_affichage();
+    if (kind == "*.pcr") tavrel_ins_affichage(G);
+    else if (kind == "*.pik") graviel_ins_text(G, "2. From a .PIK file", "3. Handling mode.", 19, 17);
+    else if (kind == "*.dic") windic_ins_affichage(G);
+    else if (kind == "*.inp") treor_ins_affichage(G);
+    else if (kind == "*.sat") nimrax_ins_affichage(G);
   }
-  const std::string def = *last_of(kind);
+  const std::string def = *last_of(G, kind);
   // "*.*" lets a new name be typed: the save dialog offers to create the file.
   const std::optional<std::string> chosen = kind == "*.*"
                                                 ? push_kit::Save_File_Dialog(row->title, row->filter, start_of(def))
@@ -89,25 +90,25 @@ void edit_file(const std::string& kind) {
   if (!chosen) return;
   std::string bare, folder;
   get_name_directory(*chosen, bare, folder);
-  if (!editor_is_shortcut()) {
+  if (!editor_is_shortcut(G)) {
     data_directory = folder;
-    fichier_reduit = l_case(bare);
+    G.Links.fichier_reduit = l_case(bare);
   }
   const auto dot = bare.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : l_case(bare.substr(dot));
   if (ext == ".pcr") {
     // The control file's cell, wavelength and space group, before the editor opens.
-    file_name.PCR = *chosen;
+    G.Links.file_name.PCR = *chosen;
     for (const char* key : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(*chosen, key);
-  } else if (ext == ".dic") file_name.DIC = *chosen;
-  else if (ext == ".inp") file_name.TREOR = *chosen;
-  else if (ext == ".ito") file_name.ITO = *chosen;
-  else if (ext == ".pik") file_name.PIK = *chosen;
-  else if (ext == ".sat") file_name.SAT = *chosen;
-  edition_fichier(trim(*chosen));
+  } else if (ext == ".dic") G.Links.file_name.DIC = *chosen;
+  else if (ext == ".inp") G.Links.file_name.TREOR = *chosen;
+  else if (ext == ".ito") G.Links.file_name.ITO = *chosen;
+  else if (ext == ".pik") G.Links.file_name.PIK = *chosen;
+  else if (ext == ".sat") G.Links.file_name.SAT = *chosen;
+  edition_fichier(G, trim(*chosen));
 }
 
-void edit_user_file(int n) {
+void edit_user_file(Graviel_Job& G, int n) {
   if (n < 1 || n > N_User_Files || user_file_extension.size() < static_cast<std::size_t>(N_User_Files)) return;
   if (trim(user_file_extension(n)).empty()) return;
   static std::string last[N_User_Files + 1];
@@ -117,41 +118,41 @@ void edit_user_file(int n) {
   if (!chosen) return;
   last[n] = *chosen;
   std::string bare;
-  if (!editor_is_shortcut()) get_name_directory(*chosen, bare, data_directory);
-  edition_fichier(*chosen);
+  if (!editor_is_shortcut(G)) get_name_directory(*chosen, bare, data_directory);
+  edition_fichier(G, *chosen);
 }
 
-void edit_graviel_set() {
+void edit_graviel_set(Graviel_Job& G) {
   if (trim(graviel_file_setup).empty() || !platform::file_exists(trim(graviel_file_setup))) return;
-  edition_fichier(trim(graviel_file_setup));
+  edition_fichier(G, trim(graviel_file_setup));
   info_box = push_kit::Message_Box(" Restart Graviel to take into account changes in the " + trim(graviel_file_setup) +
                                        " file",
                                    "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
-  shutdown_check();
+  shutdown_check(G);
 }
 
-void calcul_dicvol() {
-  if (!choose_input("Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in", file_name.DIC)) return;
-  execute(num_dicvol, trim(dicvol), trim(file_name.DIC));
+void calcul_dicvol(Graviel_Job& G) {
+  if (!choose_input("Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in", G.Links.file_name.DIC)) return;
+  execute(G.Links.num_dicvol, trim(G.Links.dicvol), trim(G.Links.file_name.DIC));
 }
 
-void calcul_treor() {
-  if (!choose_input("Select TREOR input file:", "TREOR input files|*.INP", file_name.TREOR)) return;
-  execute(num_treor, trim(treor), trim(file_name.TREOR));
+void calcul_treor(Graviel_Job& G) {
+  if (!choose_input("Select TREOR input file:", "TREOR input files|*.INP", G.Links.file_name.TREOR)) return;
+  execute(G.Links.num_treor, trim(G.Links.treor), trim(G.Links.file_name.TREOR));
 }
 
-void calcul_ito() {
-  if (!choose_input("Select ITO input file:", "ITO input files|*.ITO", file_name.ITO)) return;
+void calcul_ito(Graviel_Job& G) {
+  if (!choose_input("Select ITO input file:", "ITO input files|*.ITO", G.Links.file_name.ITO)) return;
   // ITO reads its input under a fixed name in the folder it runs in.
-  if (!platform::copy_file(trim(file_name.ITO), trim(data_directory) + "ito_inp.dat")) {
+  if (!platform::copy_file(trim(G.Links.file_name.ITO), trim(data_directory) + "ito_inp.dat")) {
     info_box = push_kit::Message_Box(" => Error writing file: " + trim(data_directory) + "ito_inp.dat",
                                      "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  execute(num_ito, trim(ito));
+  execute(G.Links.num_ito, trim(G.Links.ito));
 }
 
-void calcul_nimrax() { execute(num_nimrax, trim(nimrax)); }
+void calcul_nimrax(Graviel_Job& G) { execute(G.Links.num_nimrax, trim(G.Links.nimrax)); }
 
 void graviel_hlp() {
   const std::string file =

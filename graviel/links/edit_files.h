@@ -6,17 +6,19 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Commands 903-909: kind "*.*", "*.pcr", "*.pik", "*.dic", "*.inp", "*.ito" or "*.sat".
-void edit_file(const std::string& kind);
+void edit_file(Graviel_Job& G, const std::string& kind);
 // Commands 910-913: the user file type n (1-4).
-void edit_user_file(int n);
+void edit_user_file(Graviel_Job& G, int n);
 // Command 914.
-void edit_graviel_set();
+void edit_graviel_set(Graviel_Job& G);
 // Commands 923-926.
-void calcul_dicvol();
-void calcul_treor();
-void calcul_ito();
-void calcul_nimrax();
+void calcul_dicvol(Graviel_Job& G);
+void calcul_treor(Graviel_Job& G);
+void calcul_ito(Graviel_Job& G);
+void calcul_nimrax(Graviel_Job& G);
 // Command 1125.
 void graviel_hlp();
 

@@ -10,6 +10,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -57,7 +58,7 @@ std::string index_input_path(const std::string& ext) {
   return trim(data_directory) + name + ext;
 }
 
-std::string index_comment_lines(double wave) {
+std::string index_comment_lines(Graviel_Job& G, double wave) {
   std::string bare, t;
   const int p = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 0;
   if (p != 0) bare = trim(data_file(p).title);
@@ -66,7 +67,7 @@ std::string index_comment_lines(double wave) {
   auto wave_line = [&t](double w1, double w2, const std::string& ratio) {
     t += "! WAVE: " + fx::X(1) + fx::F(w1, 8, 5) + fx::X(1) + fx::F(w2, 8, 5) + ratio + "\n";
   };
-  switch (peak_search_jobtyp) {
+  switch (G.Index_Inputs.peak_search_jobtyp) {
     case 1: wave_line(wave, wave, "  1.0"); break;
     case 2: wave_line(1.540598, 1.54439, "   0.5"); break;
     case 3: wave_line(0.70926, 0.71354, "   0.5"); break;
@@ -77,13 +78,13 @@ std::string index_comment_lines(double wave) {
   return t;
 }
 
-int index_point_code() { return !peak_search ? 0 : auto_peak_search ? 2 : 1; }
+int index_point_code(Graviel_Job& G) { return !peak_search ? 0 : G.Index_Inputs.auto_peak_search ? 2 : 1; }
 
-std::string index_point_lines() {
+std::string index_point_lines(Graviel_Job& G) {
   std::string t;
   if (Npat < 1 || Npat > MaxCourbes) return t;
   const int n = nombre_de_points(Npat);
-  const int code = index_point_code();
+  const int code = index_point_code(G);
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
@@ -92,7 +93,7 @@ std::string index_point_lines() {
     if (code == 0) {
       l = fx::X(2) + fx::F(i <= MaxPoints ? X(i, Npat) : 0.0, 12, 5);
     } else if (code == 1) {
-      l = fx::X(2) + fx::F(pic(select_point_X, i), 12, 5) + fx::X(2) + fx::F(pic(select_point_Y, i), 12, 5);
+      l = fx::X(2) + fx::F(pic(G.Point_Picking.select_point_X, i), 12, 5) + fx::X(2) + fx::F(pic(G.Point_Picking.select_point_Y, i), 12, 5);
     } else {
       l = fx::X(2) + fx::F(pic(position_pic, i), 12, 5) + fx::X(2) + fx::F(pic(intensite_pic, i), 12, 5) + fx::X(2) +
           fx::F(pic(background_pic, i), 12, 5);
@@ -102,7 +103,7 @@ std::string index_point_lines() {
   return t;
 }
 
-bool write_index_input(const std::string& path, const std::string& text, const std::string& program_name,
+bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
                        int number, const std::string& program) {
   if (!platform::write_text_file(path, text)) {
     info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
@@ -116,14 +117,14 @@ bool write_index_input(const std::string& path, const std::string& text, const s
   click_on_ok = true;
   if (push_kit::Message_Box("Edit " + program_name + " input file ?", "", platform::Buttons_Yes_No,
                             platform::Icon_Question) == platform::Answer_Yes)
-    edition_fichier(path);
+    edition_fichier(G, path);
   if (push_kit::Message_Box("Run " + program_name + " ?", "", platform::Buttons_Yes_No, platform::Icon_Question) !=
       platform::Answer_No)
     execute(number, program, path);
   return true;
 }
 
-void dialog_box_dicvol06() {
+void dialog_box_dicvol06(Graviel_Job& G) {
   Dicvol_Values& v = dicvol_values();
   Dialog_In_Code d(Dicvol_Dialog, "Input parameters for DICVOL", 450);
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 60);
@@ -215,10 +216,10 @@ void dialog_box_dicvol06() {
   char date[64];
   std::snprintf(date, sizeof date, "# created by Graviel: %02d-%02d-%04d  at %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-  const int isup = index_point_code();
+  const int isup = index_point_code(G);
   std::string text = "# Input file for WDICVOL06 (created by Graviel)\n";
   text += std::string(date) + "\n";
-  text += index_comment_lines(v.WAVE);
+  text += index_comment_lines(G, v.WAVE);
   text += " " + title + "\n";
   std::string l;
   for (int x : {v.N, v.ITYPE, v.JC, v.JT, v.JH, v.JO, v.JM, v.JTR}) l += fx::X(1) + fx::I(x, 3);
@@ -235,9 +236,9 @@ void dialog_box_dicvol06() {
   for (double x : {v.EPS, v.FOM}) l += fx::X(1) + fx::F(x, 8, 3);
   for (int x : {v.N_IMP, v.ZERO_search, v.ZERO_refinement, v.DV06_option, isup}) l += fx::X(1) + fx::I(x, 3);
   text += l + fx::X(16) + "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, DV06_option, ISUP\n";
-  text += index_point_lines();
-  file_name.DIC = index_input_path(".dic");
-  write_index_input(file_name.DIC, text, "DICVOL06", num_dicvol, dicvol);
+  text += index_point_lines(G);
+  G.Links.file_name.DIC = index_input_path(".dic");
+  write_index_input(G, G.Links.file_name.DIC, text, "DICVOL06", G.Links.num_dicvol, G.Links.dicvol);
 }
 
 namespace {
@@ -277,16 +278,16 @@ void title_wave_zero_dialog(int id, const std::string& caption, double zero) {
 }
 
 // The positions (and intensities) of the point list, one entry per point: x, y.
-std::vector<std::pair<double, double>> point_pairs() {
+std::vector<std::pair<double, double>> point_pairs(Graviel_Job& G) {
   std::vector<std::pair<double, double>> v;
   if (Npat < 1 || Npat > MaxCourbes) return v;
-  const int code = index_point_code();
+  const int code = index_point_code(G);
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
   for (int i = 1; i <= nombre_de_points(Npat); ++i) {
     if (code == 0) v.emplace_back(i <= MaxPoints ? X(i, Npat) : 0.0, 0.0);
-    else if (code == 1) v.emplace_back(pic(select_point_X, i), pic(select_point_Y, i));
+    else if (code == 1) v.emplace_back(pic(G.Point_Picking.select_point_X, i), pic(G.Point_Picking.select_point_Y, i));
     else v.emplace_back(pic(position_pic, i), pic(intensite_pic, i));
   }
   return v;
@@ -316,7 +317,7 @@ inline double ito_zero = 0.0, mcmaille_zero = 0.0;
 
 }  // namespace
 
-void dialog_box_treor() {
+void dialog_box_treor(Graviel_Job& G) {
   if (current_wave() < 0.01) current_wave() = Cu_Ka1;
   double VOL = 1500.0, MONO = 125.0, CEM = 20.0, zero = 0.0, MERIT = 10.0;
   Dialog_In_Code d(Treor_Dialog, "Input parameters for TREOR", 300);
@@ -361,9 +362,9 @@ void dialog_box_treor() {
   if (!m) return;
   MERIT = *m;
 
-  std::string text = index_comment_lines(current_wave());
+  std::string text = index_comment_lines(G, current_wave());
   text += " " + title + "\n";
-  text += index_point_lines();
+  text += index_point_lines(G);
   text += " \n";
   text += "  CHOICE=" + fx::I(treor_choice, 1) + ",\n";
   text += "  WAVE=" + fx::F(current_wave(), 8, 5) + ",\n";
@@ -372,11 +373,11 @@ void dialog_box_treor() {
   text += "  CEM=" + fx::F(CEM > 0 ? CEM : 20.0, 5, 0) + ",\n";
   if (MERIT > 0) text += "  MERIT=" + fx::F(MERIT, 5, 0) + ",\n";
   text += "  END*\n";
-  file_name.TREOR = index_input_path(".inp");
-  write_index_input(file_name.TREOR, text, "WTREOR90", num_treor, treor);
+  G.Links.file_name.TREOR = index_input_path(".inp");
+  write_index_input(G, G.Links.file_name.TREOR, text, "WTREOR90", G.Links.num_treor, G.Links.treor);
 }
 
-void dialog_box_ito() {
+void dialog_box_ito(Graviel_Job& G) {
   title_wave_zero_dialog(Ito_Dialog, "Input parameters for ITO", ito_zero);
   if (!show_dialog(Ito_Dialog)) return;
   struct Unload {
@@ -398,14 +399,14 @@ void dialog_box_ito() {
             fx::I(6, 2) + fx::I(6, 2) + fx::I(6, 2) + fx::I(0, 2) + "\n";
   }
   text += fx::F(ito_zero, 10, 5) + fx::F(4.0, 10, 5) + fx::F(14.0, 10, 5) + fx::F(0.0, 10, 5) + "\n";
-  for (const auto& [x, y] : point_pairs()) text += fx::F(x, 10, 5) + "\n";
+  for (const auto& [x, y] : point_pairs(G)) text += fx::F(x, 10, 5) + "\n";
   text += "0.0 \n";
   text += "END\n";
-  file_name.ITO = index_input_path(".ito");
-  if (write_or_report(file_name.ITO, text)) created_box(file_name.ITO);
+  G.Links.file_name.ITO = index_input_path(".ito");
+  if (write_or_report(G.Links.file_name.ITO, text)) created_box(G.Links.file_name.ITO);
 }
 
-void dialog_box_mcmaille() {
+void dialog_box_mcmaille(Graviel_Job& G) {
   title_wave_zero_dialog(Mcmaille_Dialog, "Input parameters for McMaille", mcmaille_zero);
   if (!show_dialog(Mcmaille_Dialog)) return;
   struct Unload {
@@ -423,38 +424,38 @@ void dialog_box_mcmaille() {
   text += "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)\n";
   text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
   text += "! List of 2theta positions, intensity (min.=20)\n";
-  const bool shown = index_point_code() != 0;
-  for (const auto& [x, y] : point_pairs())
+  const bool shown = index_point_code(G) != 0;
+  for (const auto& [x, y] : point_pairs(G))
     text += shown ? fx::X(2) + fx::F(x, 12, 5) + fx::X(2) + fx::F(y, 12, 5) + "\n" : fx::F(x, 10, 5) + fx::X(2) + " 100.0\n";
-  file_name.MCMY = index_input_path("_mcmy.dat");
-  if (write_or_report(file_name.MCMY, text)) created_box(file_name.MCMY);
+  G.Links.file_name.MCMY = index_input_path("_mcmy.dat");
+  if (write_or_report(G.Links.file_name.MCMY, text)) created_box(G.Links.file_name.MCMY);
 }
 
-void save_points_for_treor() {
+void save_points_for_treor(Graviel_Job& G) {
   if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
-  dialog_box_treor();
+  dialog_box_treor(G);
 }
 
-void save_points_for_ito() {
+void save_points_for_ito(Graviel_Job& G) {
   if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
   if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run ITO!")) return;
-  dialog_box_ito();
+  dialog_box_ito(G);
 }
 
-void save_points_for_mcmaille() {
+void save_points_for_mcmaille(Graviel_Job& G) {
   if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
   if (X_space != 1 && refuse("! Data have to be displayed in 2theta!")) return;
   if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run McMaille!")) return;
-  dialog_box_mcmaille();
+  dialog_box_mcmaille(G);
 }
 
-void save_points_for_dicvol() {
+void save_points_for_dicvol(Graviel_Job& G) {
   if (npeak == 0 && selected_points_number == 0) {
     info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
-  dialog_box_dicvol06();
+  dialog_box_dicvol06(G);
 }
 
 }  // namespace graviel

@@ -8,10 +8,14 @@
 
 namespace graviel {
 
-// The switches that choose the point list written (the points picked with the mouse are
-// select_point_X / select_point_Y of the point picking).
-inline bool auto_peak_search = false;                       // the automatic peaks are shown
-inline int peak_search_jobtyp = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
+struct Graviel_Job;
+
+struct Index_Inputs_Block {
+  // The switches that choose the point list written (the points picked with the mouse are
+  // select_point_X / select_point_Y of the point picking).
+  bool auto_peak_search = false;                       // the automatic peaks are shown
+  int peak_search_jobtyp = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
+};
 
 inline constexpr int Dicvol_Dialog = 3473;
 inline constexpr int Treor_Dialog = 3474;
@@ -19,31 +23,31 @@ inline constexpr int Ito_Dialog = 3475;
 inline constexpr int Mcmaille_Dialog = 3476;
 
 // "Save points for DICVOL06" (command 410): the dialog, the .dic file, the edit and run offers.
-void dialog_box_dicvol06();
+void dialog_box_dicvol06(Graviel_Job& G);
 // The command with its refusal when no point is selected and no peak found.
-void save_points_for_dicvol();
+void save_points_for_dicvol(Graviel_Job& G);
 
 // "Save points for TREOR" (411), "Save points for ITO" (412), "Save points for McMaille" (413).
-void dialog_box_treor();
-void dialog_box_ito();
-void dialog_box_mcmaille();
+void dialog_box_treor(Graviel_Job& G);
+void dialog_box_ito(Graviel_Job& G);
+void dialog_box_mcmaille(Graviel_Job& G);
 // The commands with their refusals (no point list, too few points, not in 2theta).
-void save_points_for_treor();
-void save_points_for_ito();
-void save_points_for_mcmaille();
+void save_points_for_treor(Graviel_Job& G);
+void save_points_for_ito(Graviel_Job& G);
+void save_points_for_mcmaille(Graviel_Job& G);
 
 // ---- Shared steps ----
 // The input file's name: the current pattern's bare file name cut before its first ".",
 // followed by ext, in the working folder.
 std::string index_input_path(const std::string& ext);
 // The comment lines of the data file, its format and (by peak_search_jobtyp) the wavelengths.
-std::string index_comment_lines(double wave);
+std::string index_comment_lines(Graviel_Job& G, double wave);
 // ISUP (0, 1 or 2) and the point lines, k(2X,F12.5) each.
-int index_point_code();
-std::string index_point_lines();
+int index_point_code(Graviel_Job& G);
+std::string index_point_lines(Graviel_Job& G);
 // Writes text to path, reports "<name> file has been created", then offers to edit it and to
 // run the program number / path on it.
-bool write_index_input(const std::string& path, const std::string& text, const std::string& program_name,
+bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
                        int number, const std::string& program);
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -298,23 +299,23 @@ std::string sat_file_text() {
   return t;
 }
 
-void create_sat_file() {
+void create_sat_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
       push_kit::Save_File_Dialog("Save as Nimrax input file", "Nimrax input files|*.sat", data_directory);
   if (!chosen) return;
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
-  fichier_reduit = bare;
+  G.Links.fichier_reduit = bare;
   if (!platform::write_text_file(*chosen, sat_file_text())) {
     info_box = push_kit::Message_Box(" => Error writing file: " + *chosen, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
-  info_box = push_kit::Message_Box(trim(fichier_reduit + " has been created "), "Graviel message:",
+  info_box = push_kit::Message_Box(trim(G.Links.fichier_reduit + " has been created "), "Graviel message:",
                                    platform::Buttons_OK, platform::Icon_None);
 }
 
-void save_as_nimrax_file() {
+void save_as_nimrax_file(Graviel_Job& G) {
   dialog_box_nimrax();
   if (!click_on_ok) return;
   if (nimrax_module.K_VT == 0) {
@@ -322,20 +323,20 @@ void save_as_nimrax_file() {
   } else {
     dialog_box_kvt_1();
   }
-  if (click_on_ok) create_sat_file();
+  if (click_on_ok) create_sat_file(G);
 }
 
 }  // namespace graviel
 
 namespace graviel {
 
-void save_points_for_nimrax() {
+void save_points_for_nimrax(Graviel_Job& G) {
   if (npeak == 0 && selected_points_number == 0) {
     info_box = push_kit::Message_Box("!No selected points !", "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
-  save_as_nimrax_file();
+  save_as_nimrax_file(G);
 }
 
 }  // namespace graviel

@@ -7,6 +7,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 struct Nimrax_Input {
   std::string title;  // 80
   int Nobser = 0;
@@ -29,14 +31,14 @@ inline constexpr int Nimrax_Kvt0_Dialog = 3471;
 inline constexpr int Nimrax_Kvt1_Dialog = 3472;
 
 // "Save points for Nimrax" (command 414): the three steps, each after the one before was accepted.
-void save_as_nimrax_file();
+void save_as_nimrax_file(Graviel_Job& G);
 // The command with its refusal when no point is selected and no peak found.
-void save_points_for_nimrax();
+void save_points_for_nimrax(Graviel_Job& G);
 void dialog_box_nimrax();
 void dialog_box_kvt_0();
 void dialog_box_kvt_1();
 // Asks the file name and writes the file from nimrax_module and the selected points.
-void create_sat_file();
+void create_sat_file(Graviel_Job& G);
 // 0 when text reads as a real of at least 0.0001, else 1.
 void verif_edit_box(const std::string& text, int& error);
 // The file's text (what create_sat_file writes).

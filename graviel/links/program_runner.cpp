@@ -2,6 +2,7 @@
 #include "graviel/links/program_runner.h"
 
 #include "graviel/links/links_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -149,7 +150,7 @@ void start_by_kind(int number, std::string line) {
 
 std::string default_text_editor() { return platform::desktop_text_editor(); }
 
-void edition_fichier(const std::string& file) { start_by_kind(num_edit, quoted_word(my_editor) + " " + quoted_word(file)); }
+void edition_fichier(Graviel_Job& G, const std::string& file) { start_by_kind(G.Links.num_edit, quoted_word(G.Links.my_editor) + " " + quoted_word(file)); }
 
 void execute(int number, const std::string& program, const std::string& file) {
   std::string line = quoted_word(program);

@@ -10,6 +10,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The program to start for a bare name: the suite's program of that name beside the running
 // one, else the name itself, which the process runner looks up on PATH. Paths stay as given.
 std::string suite_program(const std::string& name);
@@ -38,7 +40,7 @@ bool start_console_line(const std::string& line, bool wait);
 void start_by_kind(int number, std::string line);
 
 // The shared starters: the editor on a file, and program number with an optional input file.
-void edition_fichier(const std::string& file);
+void edition_fichier(Graviel_Job& G, const std::string& file);
 void execute(int number, const std::string& program, const std::string& file = "");
 
 }  // namespace graviel

@@ -9,6 +9,7 @@
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -48,28 +49,28 @@ std::string list_text(const std::string& raw) {
 
 }  // namespace
 
-void lecture_seq_dist(const std::string& origin) {
+void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   ++Npat;
   if (Npat == 1) {
-    const std::string keep_list = TVSEQ_dist, keep_dir = data_directory, keep_x = legend_X_text;
-    const File_Names keep_files = file_name;
-    const int keep_sel = SEQ_dis_list.selected_dist;
-    reset_for_sequential_curves();
-    TVSEQ_dist = current_file_name = keep_list;
+    const std::string keep_list = G.Sequential_Run.TVSEQ_dist, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const File_Names keep_files = G.Links.file_name;
+    const int keep_sel = G.Sequential_Distances.SEQ_dis_list.selected_dist;
+    reset_for_sequential_curves(G);
+    G.Sequential_Run.TVSEQ_dist = current_file_name = keep_list;
     data_directory = keep_dir;
-    legend_X_text = keep_x;
-    file_name = keep_files;
-    SEQ_dis_list.selected_dist = keep_sel;
-    TVSEQ_dist_shown = true;
+    G.Sequential_Run.legend_X_text = keep_x;
+    G.Links.file_name = keep_files;
+    G.Sequential_Distances.SEQ_dis_list.selected_dist = keep_sel;
+    G.Sequential_Distances.TVSEQ_dist_shown = true;
     Npat = 1;
   }
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
-  SEQ_dis_list.nb_dist = 0;
+  G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
-  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_dist), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok) {
     ier = 1;
-    gestion_des_erreurs(TVSEQ_dist);
+    gestion_des_erreurs(G.Sequential_Run.TVSEQ_dist);
     --Npat;
     return;
   }
@@ -82,21 +83,21 @@ void lecture_seq_dist(const std::string& origin) {
     for (++i; i < lines.size(); ++i) {
       const std::string a = adjustl(lines[i]);
       if (starts(a, "----------") || starts(a, "#")) break;
-      if (lines[i].find('(') != std::string::npos && SEQ_dis_list.nb_dist < 1000)
-        SEQ_dis_list.dist[SEQ_dis_list.nb_dist++] = list_text(lines[i]);
+      if (lines[i].find('(') != std::string::npos && G.Sequential_Distances.SEQ_dis_list.nb_dist < 1000)
+        G.Sequential_Distances.SEQ_dis_list.dist[G.Sequential_Distances.SEQ_dis_list.nb_dist++] = list_text(lines[i]);
     }
   }
-  seq_dist_list_dialog_box(origin);
+  seq_dist_list_dialog_box(G, origin);
   if (click_on_ok) {
-    dessin();
-    modification_menus();
-    if (!dist_buttons) modif_toolbar("dist");
+    dessin(G);
+    modification_menus(G);
+    if (!G.Menu_State.dist_buttons) modif_toolbar(G, "dist");
   } else {
     --Npat;
   }
 }
 
-void seq_dist_list_dialog_box(const std::string& origin) {
+void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   const std::string title = origin.empty() || origin[0] == '?'
                                 ? std::string("Select calculated distance to plot:")
                                 : trim("Select calculated distance to plot for phase #" + origin.substr(1, 1) + ": ");
@@ -105,10 +106,10 @@ void seq_dist_list_dialog_box(const std::string& origin) {
   list.height = 80;
   list.font_name = "Courier New";
   list.font_size = 10;
-  for (int i = 0; i < SEQ_dis_list.nb_dist; ++i) list.items.push_back(SEQ_dis_list.dist[i]);
-  list.int_value = SEQ_dis_list.selected_dist == 0 ? 1 : SEQ_dis_list.selected_dist;
+  for (int i = 0; i < G.Sequential_Distances.SEQ_dis_list.nb_dist; ++i) list.items.push_back(G.Sequential_Distances.SEQ_dis_list.dist[i]);
+  list.int_value = G.Sequential_Distances.SEQ_dis_list.selected_dist == 0 ? 1 : G.Sequential_Distances.SEQ_dis_list.selected_dist;
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
-  d.add(3, platform::Field_Kind::Text, trim(legend_X_text), 110, 17, 80);
+  d.add(3, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 17, 80);
   d.finish(95);
   click_on_ok = false;
   if (!pull_kit::WDialogLoad(Distance_List_Dialog)) return;
@@ -123,15 +124,15 @@ void seq_dist_list_dialog_box(const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(3), text);
   pull_kit::WDialogUnload(Distance_List_Dialog);
-  SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, SEQ_dis_list.nb_dist));
-  legend_X_text = trim(text);
+  G.Sequential_Distances.SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, G.Sequential_Distances.SEQ_dis_list.nb_dist));
+  G.Sequential_Run.legend_X_text = trim(text);
   click_on_ok = true;
-  read_seq_dis_file();
+  read_seq_dis_file(G);
 }
 
-void read_seq_dis_file() {
+void read_seq_dis_file(Graviel_Job& G) {
   bool ok = false;
-  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_dist), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
   const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
   const int N = w.empty() ? 0 : read_int(w[0]).value_or(0);
@@ -159,7 +160,7 @@ void read_seq_dis_file() {
       for (; i < lines.size(); ++i) {
         const std::string& raw = lines[i];
         if (starts(adjustl(raw), "==========")) break;
-        if (!distance_line(raw) || ++m != SEQ_dis_list.selected_dist) continue;
+        if (!distance_line(raw) || ++m != G.Sequential_Distances.SEQ_dis_list.selected_dist) continue;
         std::string v = cols(raw, 32, 46);
         const std::vector<std::string> items = free_items(v);
         std::string first = items.empty() ? std::string() : items[0];
@@ -172,35 +173,35 @@ void read_seq_dis_file() {
     X(j, c) = j;
   }
   nombre_de_points(c) = n;
-  const std::string text = trim(SEQ_dis_list.dist[std::max(0, SEQ_dis_list.selected_dist - 1)]);
+  const std::string text = trim(G.Sequential_Distances.SEQ_dis_list.dist[std::max(0, G.Sequential_Distances.SEQ_dis_list.selected_dist - 1)]);
   data_file(c).title = text;
   data_title = Npat == 1 ? "dist_" + text : std::string();
   y_label = legend_distance;
-  SEQ_file_order = n == 1;
-  x_label = SEQ_file_order ? legend_file_order : legend_X_text;
+  G.Sequential_Plot.SEQ_file_order = n == 1;
+  x_label = G.Sequential_Plot.SEQ_file_order ? legend_file_order : G.Sequential_Run.legend_X_text;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, sigY(j, c));
   sigma(c) = big >= 0.0001;
-  TVSEQ_dist_shown = true;
+  G.Sequential_Distances.TVSEQ_dist_shown = true;
   X_space = 0;
   num_file_on_screen = nb_pattern_to_plot = Npat;
   trace_pattern(c) = 1;
   Lecture_ok = true;
 }
 
-void plot_next_dist(int step) {
-  SEQ_dis_list.selected_dist += step;
-  if (SEQ_dis_list.selected_dist <= 0) {
-    SEQ_dis_list.selected_dist = 1;
+void plot_next_dist(Graviel_Job& G, int step) {
+  G.Sequential_Distances.SEQ_dis_list.selected_dist += step;
+  if (G.Sequential_Distances.SEQ_dis_list.selected_dist <= 0) {
+    G.Sequential_Distances.SEQ_dis_list.selected_dist = 1;
     return;
   }
-  if (SEQ_dis_list.selected_dist > SEQ_dis_list.nb_dist) {
-    SEQ_dis_list.selected_dist = SEQ_dis_list.nb_dist;
+  if (G.Sequential_Distances.SEQ_dis_list.selected_dist > G.Sequential_Distances.SEQ_dis_list.nb_dist) {
+    G.Sequential_Distances.SEQ_dis_list.selected_dist = G.Sequential_Distances.SEQ_dis_list.nb_dist;
     return;
   }
   Npat = 1;
-  read_seq_dis_file();
-  dessin();
+  read_seq_dis_file(G);
+  dessin(G);
 }
 
 }  // namespace graviel

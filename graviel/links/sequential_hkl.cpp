@@ -9,6 +9,7 @@
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -39,24 +40,24 @@ std::string mode = "intensity";
 
 }  // namespace
 
-void lecture_tvseq_hkl_list(const std::string& origin) {
+void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   ++Npat;
   if (Npat == 1) {
-    const std::string keep_list = TVSEQ_hkl, keep_dir = data_directory, keep_x = legend_X_text;
-    const File_Names keep_files = file_name;
-    const int keep_sel = TVSEQ_list.selected_hkl;
-    reset_for_sequential_curves();
-    TVSEQ_hkl = current_file_name = keep_list;
+    const std::string keep_list = G.Sequential_Run.TVSEQ_hkl, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const File_Names keep_files = G.Links.file_name;
+    const int keep_sel = G.Sequential_Hkl.TVSEQ_list.selected_hkl;
+    reset_for_sequential_curves(G);
+    G.Sequential_Run.TVSEQ_hkl = current_file_name = keep_list;
     data_directory = keep_dir;
-    legend_X_text = keep_x;
-    file_name = keep_files;
-    TVSEQ_list.selected_hkl = keep_sel;
-    TVSEQ_hkl_shown = true;
+    G.Sequential_Run.legend_X_text = keep_x;
+    G.Links.file_name = keep_files;
+    G.Sequential_Hkl.TVSEQ_list.selected_hkl = keep_sel;
+    G.Sequential_Hkl.TVSEQ_hkl_shown = true;
     Npat = 1;
   }
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
   bool ok = false;
-  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_hkl), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
   std::size_t i = 0;
   while (i < lines.size() && lines[i].find("Pattern#") == std::string::npos) ++i;
   if (!ok || ++i >= lines.size()) return;
@@ -68,24 +69,24 @@ void lecture_tvseq_hkl_list(const std::string& origin) {
     K = after_colon(lines[i]).value_or(0);
     i += 1 + static_cast<std::size_t>(std::max(0, K));
   }
-  TVSEQ_list.nb_ref = 0;
+  G.Sequential_Hkl.TVSEQ_list.nb_ref = 0;
   for (int r = 1; r <= *R && r <= MaxRefl; ++r, ++i) {
     if (i >= lines.size()) return;
     int n = 0;
     H_ref(r).hkl = hkl_text(lines[i], K > 0, n);
-    TVSEQ_list.nb_ref = r;
+    G.Sequential_Hkl.TVSEQ_list.nb_ref = r;
   }
-  hkl_list_dialog_box(origin);
+  hkl_list_dialog_box(G, origin);
   if (click_on_ok) {
-    dessin();
-    modification_menus();
-    if (!hkl_buttons) modif_toolbar("hkl");
+    dessin(G);
+    modification_menus(G);
+    if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
   } else {
     --Npat;
   }
 }
 
-void hkl_list_dialog_box(const std::string& origin) {
+void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   const std::string title = origin.empty() || origin[0] == '?'
                                 ? std::string("Select reflexion to plot:")
                                 : trim("Select reflexion to plot for phase #" + origin.substr(1, 1) + ": ");
@@ -94,13 +95,13 @@ void hkl_list_dialog_box(const std::string& origin) {
   list.height = 80;
   list.font_name = "Courier New";
   list.font_size = 10;
-  for (int r = 1; r <= TVSEQ_list.nb_ref; ++r) list.items.push_back(H_ref(r).hkl);
-  list.int_value = TVSEQ_list.selected_hkl == 0 ? 1 : TVSEQ_list.selected_hkl;
+  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r) list.items.push_back(H_ref(r).hkl);
+  list.int_value = G.Sequential_Hkl.TVSEQ_list.selected_hkl == 0 ? 1 : G.Sequential_Hkl.TVSEQ_list.selected_hkl;
   d.add(2, platform::Field_Kind::Radio, "Intensity", 110, 5, 80, 1).int_value = 1;
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
   d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
   d.add(5, platform::Field_Kind::Label, "X legend:", 110, 45, 40);
-  d.add(6, platform::Field_Kind::Text, trim(legend_X_text), 110, 57, 80);
+  d.add(6, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 57, 80);
   d.finish(95);
   click_on_ok = false;
   if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
@@ -116,17 +117,17 @@ void hkl_list_dialog_box(const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(6), text);
   pull_kit::WDialogUnload(Hkl_List_Dialog);
-  TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, TVSEQ_list.nb_ref));
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   TVSEQ.mode = mode;
-  legend_X_text = trim(text);
+  G.Sequential_Run.legend_X_text = trim(text);
   click_on_ok = true;
-  read_tvseq_hkl_file();
+  read_tvseq_hkl_file(G);
 }
 
-void read_tvseq_hkl_file() {
+void read_tvseq_hkl_file(Graviel_Job& G) {
   bool ok = false;
-  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_hkl), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
   if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
   const int N = after_colon(lines[1]).value_or(0);
   if (N == 0) {
@@ -148,7 +149,7 @@ void read_tvseq_hkl_file() {
       K = after_colon(lines[i]).value_or(0);
       i += 1 + static_cast<std::size_t>(std::max(0, K));
     }
-    i += static_cast<std::size_t>(TVSEQ_list.selected_hkl - 1);
+    i += static_cast<std::size_t>(G.Sequential_Hkl.TVSEQ_list.selected_hkl - 1);
     if (i >= lines.size()) return;
     const std::string& l = lines[i++];
     last_index = field_int(l, 13, 4);
@@ -162,7 +163,7 @@ void read_tvseq_hkl_file() {
     X(j, c) = *T;
   }
   nombre_de_points(c) = n;
-  const std::string text = trim(H_ref(std::max(1, TVSEQ_list.selected_hkl)).hkl);
+  const std::string text = trim(H_ref(std::max(1, G.Sequential_Hkl.TVSEQ_list.selected_hkl)).hkl);
   data_file(c).title = text;
   data_title = Npat != 1 ? std::string()
                : last_index != 0 && text.size() > 13 ? text.substr(0, 13) + "  \\ k#" + text.substr(13)
@@ -170,22 +171,22 @@ void read_tvseq_hkl_file() {
   y_label = mode == "intensity" ? legend_intensity : mode == "position" ? legend_bragg_position : legend_fwhm;
   double lo = 1e30, hi = -1e30, big = 0.0;
   for (int j = 1; j <= n; ++j) lo = std::min(lo, X(j, c)), hi = std::max(hi, X(j, c)), big = std::max(big, sigY(j, c));
-  SEQ_file_order = hi - lo < 0.0001;
-  if (SEQ_file_order) {
+  G.Sequential_Plot.SEQ_file_order = hi - lo < 0.0001;
+  if (G.Sequential_Plot.SEQ_file_order) {
     for (int j = 1; j <= n; ++j) X(j, c) = j;
-    legend_X_text = legend_file_order;
+    G.Sequential_Run.legend_X_text = legend_file_order;
   }
-  x_label = legend_X_text;
+  x_label = G.Sequential_Run.legend_X_text;
   sigma(c) = big >= 0.0001;
-  TVSEQ_hkl_shown = true;
+  G.Sequential_Hkl.TVSEQ_hkl_shown = true;
   X_space = 0;
   num_file_on_screen = nb_pattern_to_plot = Npat;
   trace_pattern(c) = 1;
   Lecture_ok = true;
 }
 
-void plot_following_hkl(int step) {
-  if (!TVSEQ_hkl_shown && TVSEQ_mic_shown) {
+void plot_following_hkl(Graviel_Job& G, int step) {
+  if (!G.Sequential_Hkl.TVSEQ_hkl_shown && G.Sequential_Hkl.TVSEQ_mic_shown) {
     mic_reflection += step;
     if (mic_reflection <= 0) {
       mic_reflection = 1;
@@ -197,21 +198,21 @@ void plot_following_hkl(int step) {
     }
     Npat = 1;
     read_tvseq_mic_file();
-    dessin();
+    dessin(G);
     return;
   }
-  TVSEQ_list.selected_hkl += step;
-  if (TVSEQ_list.selected_hkl <= 0) {
-    TVSEQ_list.selected_hkl = 1;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl += step;
+  if (G.Sequential_Hkl.TVSEQ_list.selected_hkl <= 0) {
+    G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
     return;
   }
-  if (TVSEQ_list.selected_hkl > TVSEQ_list.nb_ref) {
-    TVSEQ_list.selected_hkl = TVSEQ_list.nb_ref;
+  if (G.Sequential_Hkl.TVSEQ_list.selected_hkl > G.Sequential_Hkl.TVSEQ_list.nb_ref) {
+    G.Sequential_Hkl.TVSEQ_list.selected_hkl = G.Sequential_Hkl.TVSEQ_list.nb_ref;
     return;
   }
   Npat = 1;
-  read_tvseq_hkl_file();
-  dessin();
+  read_tvseq_hkl_file(G);
+  dessin(G);
 }
 
 }  // namespace graviel

@@ -13,6 +13,7 @@
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -83,22 +84,22 @@ void skip_background_box() {
   pull_kit::WDialogUnload(Skip_Background_Dialog);
 }
 
-void dialog_box_select_files_seq(int ncurves) {
+void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   using platform::Field_Kind;
   const int columns = (ncurves + 19) / 20;
-  Dialog_In_Code d(Select_Seq_Dialog, "SEQ file: " + trim(fichier_reduit), 100 * std::max(1, columns) + 50);
+  Dialog_In_Code d(Select_Seq_Dialog, "SEQ file: " + trim(G.Links.fichier_reduit), 100 * std::max(1, columns) + 50);
   for (int j = 1; j <= ncurves; ++j) {
     const std::string name = trim(data_file(Npat + j).title).substr(0, 80);
     d.add(j, Field_Kind::Check, fixfmt::I(j, 3) + "- " + name, 5 + 100 * ((j - 1) / 20), 5 + 11 * ((j - 1) % 20), 100)
         .int_value = trace_pattern(Npat + j) != 0;
   }
   const int y = 5 + 11 * std::min(ncurves, 20) + 5;
-  d.add(ncurves + 1, Field_Kind::Radio, " File order", 5, y, 80, 1).int_value = SEQ_file_order;
-  d.add(ncurves + 2, Field_Kind::Radio, " External parameter", 90, y, 90, 1).int_value = !SEQ_file_order;
+  d.add(ncurves + 1, Field_Kind::Radio, " File order", 5, y, 80, 1).int_value = G.Sequential_Plot.SEQ_file_order;
+  d.add(ncurves + 2, Field_Kind::Radio, " External parameter", 90, y, 90, 1).int_value = !G.Sequential_Plot.SEQ_file_order;
   d.add(ncurves + 3, Field_Kind::Label, "X legend: ", 5, y + 14, 45);
-  d.add(ncurves + 4, Field_Kind::Text, trim(legend_X_text), 55, y + 14, 120);
+  d.add(ncurves + 4, Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 55, y + 14, 120);
   d.finish(y + 32);
-  select_files = false;
+  G.Sequential_Plot.select_files = false;
   if (!pull_kit::WDialogLoad(Select_Seq_Dialog)) return;
   pull_kit::WDialogSelect(Select_Seq_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -109,7 +110,7 @@ void dialog_box_select_files_seq(int ncurves) {
     Npat = 0;
     return;
   }
-  select_files = true;
+  G.Sequential_Plot.select_files = true;
   int ticked = 0;
   for (int j = 1; j <= ncurves; ++j) {
     int on = 0;
@@ -127,20 +128,20 @@ void dialog_box_select_files_seq(int ncurves) {
   nb_pattern_to_plot += ticked;
   int which = 0;
   pull_kit::WDialogGetRadioButton(item(ncurves + 1), which);
-  SEQ_file_order = which == 1;
+  G.Sequential_Plot.SEQ_file_order = which == 1;
   std::string text;
   pull_kit::WDialogGetString(item(ncurves + 4), text);
-  legend_X_text = trim(text).empty() ? (SEQ_file_order ? "File order" : "External parameter") : trim(text);
+  G.Sequential_Run.legend_X_text = trim(text).empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : trim(text);
 }
 
-void reset_for_sequential_curves() {
+void reset_for_sequential_curves(Graviel_Job& G) {
   deallocate_arrays();
   MaxCourbes = 1000;
   MaxPoints = 1000;
   allocate_arrays();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
-  init_param();
+  init_param(G);
 }
 
 std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok) {
@@ -155,9 +156,9 @@ std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok
   return v;
 }
 
-void lecture_seq_file() {
+void lecture_seq_file(Graviel_Job& G) {
   Lecture_ok = false;
-  const std::string path = trim(TVSEQ_seq);
+  const std::string path = trim(G.Sequential_Run.TVSEQ_seq);
   std::ifstream in(path);
   if (!in) {
     ier = 1;
@@ -186,7 +187,7 @@ void lecture_seq_file() {
   SEQ_skip_background = false;
   if (nbck > 0) skip_background_box();
   const int ncurves = SEQ_skip_background ? N - nbck : N;
-  TVSEQ_SEQ_shown = true;
+  G.Sequential_Plot.TVSEQ_SEQ_shown = true;
 
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
@@ -214,7 +215,7 @@ void lecture_seq_file() {
       ++npts;
       if (npts > MaxPoints && npts > 1000) return bad("Too many refined data files in " + path);
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
-      (npts == 1 ? SEQ_first_datafile : SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
+      (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {
       const std::vector<std::string> w = free_items(tail_from(l, 7));
       const std::optional<int> n = w.size() >= 2 ? read_int(w[0]) : std::nullopt;
@@ -261,15 +262,15 @@ void lecture_seq_file() {
 
   // Room for the new curves: after a reset the arrays take 1000 curves of 1000 points.
   if (Npat == 0) {
-    const std::string keep_seq = TVSEQ_seq, keep_pcr = file_name.PCR, keep_dir = data_directory, keep_x = legend_X_text;
+    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
     const int keep_format = Num_file_format;
     const bool keep_cmd = run_Graviel_by_command_line, keep_skip = SEQ_skip_background;
-    reset_for_sequential_curves();
-    TVSEQ_seq = keep_seq;
+    reset_for_sequential_curves(G);
+    G.Sequential_Run.TVSEQ_seq = keep_seq;
     current_file_name = scroll_name.selected = keep_seq;
-    file_name.PCR = keep_pcr;
+    G.Links.file_name.PCR = keep_pcr;
     data_directory = keep_dir;
-    legend_X_text = keep_x;
+    G.Sequential_Run.legend_X_text = keep_x;
     Num_file_format = keep_format;
     run_Graviel_by_command_line = keep_cmd;
     SEQ_skip_background = keep_skip;
@@ -284,7 +285,7 @@ void lecture_seq_file() {
   double xmin = 1e30, xmax = -1e30;
   for (const Curve& cv : c)
     for (double v : cv.x) xmin = std::min(xmin, v), xmax = std::max(xmax, v);
-  SEQ_file_order = xmax - xmin < 0.0001;
+  G.Sequential_Plot.SEQ_file_order = xmax - xmin < 0.0001;
   for (int k = 1; k <= ncurves; ++k) {
     const int slot = Npat + k;
     Curve& cv = c[static_cast<std::size_t>(k - 1)];
@@ -305,49 +306,49 @@ void lecture_seq_file() {
   Lecture_ok = true;  // the read is complete (the settings and the reset above may clear it)
   X_space = 0;
   update_menu_item(213, Item_Checked);
-  dialog_box_select_files_seq(ncurves);
-  if (SEQ_file_order)
+  dialog_box_select_files_seq(G, ncurves);
+  if (G.Sequential_Plot.SEQ_file_order)
     for (int k = 1; k <= ncurves; ++k)
       for (int p = 1; p <= npts; ++p) X(p, Npat + k) = numbers[static_cast<std::size_t>(p - 1)];
-  if (!select_files) return;
-  modification_menus();
+  if (!G.Sequential_Plot.select_files) return;
+  modification_menus(G);
   if (nb_pattern_to_plot <= 0) return;
   data_title.clear();
   static const char* standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
                                    "sinTheta / lambda (\xC5-1)", "F2obs", "reflection number"};
-  const std::string lx = trim(legend_X_text);
+  const std::string lx = trim(G.Sequential_Run.legend_X_text);
   bool replace = lx.empty();
   for (const char* s : standard)
     if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
-  if (replace) legend_X_text = "PARVAL";
-  x_label = legend_X_text;
+  if (replace) G.Sequential_Run.legend_X_text = "PARVAL";
+  x_label = G.Sequential_Run.legend_X_text;
   Npat += ncurves;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
-void select_tvseq_file(const std::string& kind) {
+void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
   if (kind == "hkl") {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
         "Select sequential hkl file", "Sequential Tavrel HKL files|*_tvseq.hkl", data_directory);
     if (!chosen) return;
-    TVSEQ_hkl = *chosen;
-    get_name_directory(*chosen, fichier_reduit, data_directory);
-    TVSEQ_hkl_shown = true;
-    lecture_tvseq_hkl_list("?");
-    if (!click_on_ok) TVSEQ_hkl_shown = false;
-    if (TVSEQ_hkl_shown) TVSEQ_mic_shown = false;
+    G.Sequential_Run.TVSEQ_hkl = *chosen;
+    get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+    G.Sequential_Hkl.TVSEQ_hkl_shown = true;
+    lecture_tvseq_hkl_list(G, "?");
+    if (!click_on_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    if (G.Sequential_Hkl.TVSEQ_hkl_shown) G.Sequential_Hkl.TVSEQ_mic_shown = false;
     return;
   }
   if (kind == "dis") {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
         "Select sequential dis file", "Sequential Tavrel .dis files|*_seq.dis", data_directory);
     if (!chosen) return;
-    TVSEQ_dist = *chosen;
-    get_name_directory(*chosen, fichier_reduit, data_directory);
-    TVSEQ_dist_shown = true;
-    lecture_seq_dist("?");
-    if (!click_on_ok) TVSEQ_dist_shown = false;
+    G.Sequential_Run.TVSEQ_dist = *chosen;
+    get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+    G.Sequential_Distances.TVSEQ_dist_shown = true;
+    lecture_seq_dist(G, "?");
+    if (!click_on_ok) G.Sequential_Distances.TVSEQ_dist_shown = false;
     return;
   }
   if (kind == "mic") {
@@ -355,21 +356,21 @@ void select_tvseq_file(const std::string& kind) {
         "Select sequential mic file", "Sequential Tavrel .mic files|*_seq.mic", data_directory);
     if (!chosen) return;
     TVSEQ_mic = *chosen;
-    get_name_directory(*chosen, fichier_reduit, data_directory);
-    lecture_seq_mic("?");
-    if (Lecture_ok) TVSEQ_hkl_shown = false;
-    TVSEQ_mic_shown = Lecture_ok;
+    get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+    lecture_seq_mic(G, "?");
+    if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;
     return;
   }
   if (kind != "seq") return;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
       "Select sequential seq file", "SEQ files (Sequential Tavrel output)|*.SEQ", data_directory);
   if (!chosen) return;
-  TVSEQ_seq = *chosen;
-  get_name_directory(*chosen, fichier_reduit, data_directory);
+  G.Sequential_Run.TVSEQ_seq = *chosen;
+  get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
   Num_file_format = file_format.SEQ;
-  lecture_seq_file();
-  if (!Lecture_ok) TVSEQ_SEQ_shown = false;
+  lecture_seq_file(G);
+  if (!Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ_shown = false;
 }
 
 }  // namespace graviel

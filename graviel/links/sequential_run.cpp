@@ -11,6 +11,7 @@
 #include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -50,14 +51,14 @@ std::vector<std::string> read_lines(const std::string& path) {
 }
 
 // The stem of data file n: plain numbering (width 0) or with leading zeros in width.
-std::string stem_of(int n, int width) {
+std::string stem_of(Graviel_Job& G, int n, int width) {
   std::string fmt;
   int digits = 0;
   forma(n, fmt, digits);
-  return trim(SEQ_dat_code) + (width == 0 ? fx::I(n, digits) : fx::I(n, width, width));
+  return trim(G.Sequential_Run.SEQ_dat_code) + (width == 0 ? fx::I(n, digits) : fx::I(n, width, width));
 }
 
-std::string name_of(int n, int width) { return stem_of(n, width) + trim(SEQ_dat_extension); }
+std::string name_of(Graviel_Job& G, int n, int width) { return stem_of(G, n, width) + trim(G.Sequential_Run.SEQ_dat_extension); }
 
 }  // namespace
 
@@ -72,13 +73,13 @@ void forma(int n, std::string& fmt, int& digits) {
   fmt = "(a,i" + std::to_string(digits) + ",a)";
 }
 
-void get_tvseq_arguments(char& prf, char& hkl, char& mic, char& dis, int& plot_results, int& plot_hkl,
+void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& dis, int& plot_results, int& plot_hkl,
                          int& plot_dist, int& plot_mic) {
   using platform::Field_Kind;
   click_on_ok = false;
   Dialog_In_Code d(Sequential_Dialog, "Sequential mode of Tavrel: ", 300);
   d.add(1, Field_Kind::Label, "Enter PCR file: ", 5, 5, 150);
-  d.add(2, Field_Kind::Text, trim(file_name.PCR), 160, 5, 135);
+  d.add(2, Field_Kind::Text, trim(G.Links.file_name.PCR), 160, 5, 135);
   d.add(3, Field_Kind::Label, "Enter data file code [.extension]: ", 5, 19, 150);
   d.add(4, Field_Kind::Text, "", 160, 19, 135);
   d.add(5, Field_Kind::Label, "Enter first numor  : ", 5, 33, 150);
@@ -97,7 +98,7 @@ void get_tvseq_arguments(char& prf, char& hkl, char& mic, char& dis, int& plot_r
   d.add(17, Field_Kind::Check, "Run Tavrel", 5, 112, 140).int_value = 1;
   d.add(18, Field_Kind::Check, "Create script for sequential mode", 150, 112, 145);
   d.add(19, Field_Kind::Label, "Variable external parameter (Temperature. ...): ", 5, 127, 200);
-  d.add(20, Field_Kind::Text, trim(legend_X_text), 205, 127, 90);
+  d.add(20, Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 205, 127, 90);
   d.finish(145);
   if (!pull_kit::WDialogLoad(Sequential_Dialog)) return;
   pull_kit::WDialogSelect(Sequential_Dialog);
@@ -108,19 +109,19 @@ void get_tvseq_arguments(char& prf, char& hkl, char& mic, char& dis, int& plot_r
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) return;
   std::string text;
   pull_kit::WDialogGetString(item(2), text);
-  file_name.PCR = trim(text);
-  if (file_name.PCR.empty()) return message(" ! Please fill the PCR input file !");
+  G.Links.file_name.PCR = trim(text);
+  if (G.Links.file_name.PCR.empty()) return message(" ! Please fill the PCR input file !");
   pull_kit::WDialogGetString(item(4), text);
   text = trim(adjustl(text));
   const auto dot = text.find('.');
   if (dot != std::string::npos) {
-    SEQ_dat_code = text.substr(0, dot);
-    SEQ_dat_extension = adjustl(text.substr(dot)).substr(0, 10);
+    G.Sequential_Run.SEQ_dat_code = text.substr(0, dot);
+    G.Sequential_Run.SEQ_dat_extension = adjustl(text.substr(dot)).substr(0, 10);
   } else {
-    SEQ_dat_code = text;
-    SEQ_dat_extension = ".dat";
+    G.Sequential_Run.SEQ_dat_code = text;
+    G.Sequential_Run.SEQ_dat_extension = ".dat";
   }
-  if (trim(SEQ_dat_code).empty()) return message(" ! Please fill the data file code !");
+  if (trim(G.Sequential_Run.SEQ_dat_code).empty()) return message(" ! Please fill the data file code !");
   pull_kit::WDialogGetInteger(item(6), SEQ_first_numor);
   pull_kit::WDialogGetInteger(item(8), SEQ_last_numor);
   int on = 0;
@@ -140,18 +141,18 @@ void get_tvseq_arguments(char& prf, char& hkl, char& mic, char& dis, int& plot_r
   pull_kit::WDialogGetCheckBox(item(18), on);
   SEQ_create_script = on != 0;
   pull_kit::WDialogGetString(item(20), text);
-  legend_X_text = trim(text);
+  G.Sequential_Run.legend_X_text = trim(text);
   click_on_ok = true;
 }
 
-void run_tv_seq() {
+void run_tv_seq(Graviel_Job& G) {
   // The state of the command after the program's reset.
-  SEQ_dat_code.clear();
-  SEQ_dat_extension = ".dat";
-  legend_X_text.clear();
-  file_name.PCR.clear();
-  TVSEQ_hkl.clear();
-  TVSEQ_dist.clear();
+  G.Sequential_Run.SEQ_dat_code.clear();
+  G.Sequential_Run.SEQ_dat_extension = ".dat";
+  G.Sequential_Run.legend_X_text.clear();
+  G.Links.file_name.PCR.clear();
+  G.Sequential_Run.TVSEQ_hkl.clear();
+  G.Sequential_Run.TVSEQ_dist.clear();
   TVSEQ_mic.clear();
   if (SEQ_first_numor == -1) SEQ_first_numor = 1;
   if (SEQ_last_numor == -1) SEQ_last_numor = 2;
@@ -174,20 +175,20 @@ void run_tv_seq() {
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR", data_directory);
   if (!chosen) return;
-  file_name.PCR = *chosen;
-  if (Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, file_name.PCR, data_directory);
+  G.Links.file_name.PCR = *chosen;
+  if (G.Links.Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, G.Links.file_name.PCR, data_directory);
   // Names keep their case; the extension is compared in any case.
-  if (l_case(file_name.PCR.size() >= 3 ? file_name.PCR.substr(file_name.PCR.size() - 3) : "") != "pcr")
+  if (l_case(G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.substr(G.Links.file_name.PCR.size() - 3) : "") != "pcr")
     return message("Incorrect Tavrel input file !");
-  const std::string pcr = file_name.PCR;
+  const std::string pcr = G.Links.file_name.PCR;
   const std::string root = pcr.substr(0, file_names::first_dot(pcr));
   platform::copy_file(in_folder(pcr), in_folder(root + "_save.pcr"));
-  TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
-  if (exists(TVSEQ_seq)) platform::delete_file(in_folder(TVSEQ_seq));
+  G.Sequential_Run.TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
+  if (exists(G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G.Sequential_Run.TVSEQ_seq));
 
   char prf = 'n', hkl = 'n', mic = 'n', dis = 'n';
   int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
-  get_tvseq_arguments(prf, hkl, mic, dis, plot_results, plot_hkl, plot_dist, plot_mic);
+  get_tvseq_arguments(G, prf, hkl, mic, dis, plot_results, plot_hkl, plot_dist, plot_mic);
   if (!click_on_ok) return;
 
   // Numbering of the series.
@@ -196,20 +197,20 @@ void run_tv_seq() {
   int digits = 0;
   forma(m, fmt, digits);
   int width = 0;
-  if (!exists(name_of(m, 0))) {
-    std::string tried = trim(SEQ_dat_code) + "00000000";
+  if (!exists(name_of(G, m, 0))) {
+    std::string tried = trim(G.Sequential_Run.SEQ_dat_code) + "00000000";
     for (int w = 8; w > digits; --w) {
-      tried = stem_of(m, w);
-      if (exists(name_of(m, w))) {
+      tried = stem_of(G, m, w);
+      if (exists(name_of(G, m, w))) {
         width = w;
         break;
       }
     }
     if (width == 0) {
       message("! Illegal format for names of data files! -> " + tried.substr(0, tried.size() - 1) +
-                  trim(SEQ_dat_extension),
+                  trim(G.Sequential_Run.SEQ_dat_extension),
               Seq_Title);
-      message(" Initial Datafile -> " + name_of(m, 0), Seq_Title);
+      message(" Initial Datafile -> " + name_of(G, m, 0), Seq_Title);
       return;
     }
   }
@@ -219,10 +220,10 @@ void run_tv_seq() {
     series.push_back(n);
     if (n == SEQ_last_numor) break;
   }
-  SEQ_nb_datafile = 0;
+  G.Sequential_Run.SEQ_nb_datafile = 0;
   for (int n : series)
-    if (exists(name_of(n, width))) ++SEQ_nb_datafile;
-  if (SEQ_nb_datafile < static_cast<int>(series.size())) message("Some sequential data files are lacking ... continuing!", Seq_Title);
+    if (exists(name_of(G, n, width))) ++G.Sequential_Run.SEQ_nb_datafile;
+  if (G.Sequential_Run.SEQ_nb_datafile < static_cast<int>(series.size())) message("Some sequential data files are lacking ... continuing!", Seq_Title);
 
   if (tavrel_getenv && platform::file_exists(trim(tavrel_dir)))
     if (!platform::write_text_file(trim(tavrel_dir),
@@ -234,16 +235,16 @@ void run_tv_seq() {
 
   // The names are quoted in the command and the script, so that a name with blanks stays one word.
   auto q = [](const std::string& s) { return "\"" + trim(s) + "\""; };
-  const std::string tail = " " + q(trim(SEQ_dat_code) + trim(SEQ_dat_extension)) + " " + fx::I(SEQ_first_numor, 8) +
+  const std::string tail = " " + q(trim(G.Sequential_Run.SEQ_dat_code) + trim(G.Sequential_Run.SEQ_dat_extension)) + " " + fx::I(SEQ_first_numor, 8) +
                            " " + fx::I(SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
-  const std::string quoted = q(Tavrel);
+  const std::string quoted = q(G.Links.Tavrel);
   const std::string line = quoted + " cyc " + q(root) + tail;
   if (SEQ_create_script) {
-    SEQ_script_file = "SEQ_" + root + ".bat";
-    if (platform::write_text_file(in_folder(SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
-      message(SEQ_script_file + " script file has been created.", Seq_Title);
+    G.Sequential_Run.SEQ_script_file = "SEQ_" + root + ".bat";
+    if (platform::write_text_file(in_folder(G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
+      message(G.Sequential_Run.SEQ_script_file + " script file has been created.", Seq_Title);
     else
-      message(" => Error writing file: " + in_folder(SEQ_script_file));
+      message(" => Error writing file: " + in_folder(G.Sequential_Run.SEQ_script_file));
   }
   if (!SEQ_run_TV) return;
   start_command_line(line, true);
@@ -255,16 +256,16 @@ void run_tv_seq() {
                     std::string& current) {
     for (int k = 1; k <= 9; ++k) {
       const std::string suffix = "_" + std::to_string(k) + ext;
-      if (!exists(stem_of(m, width) + suffix)) continue;
-      list_name = per_phase_name ? trim(SEQ_dat_code) + "_" + std::to_string(k) + "_seq" + ext
-                                 : trim(SEQ_dat_code) + (ext == ".hkl" ? "_tvseq.hkl" : "_seq.mic");
-      std::string text = "# Sequential Tavrel: \n# Number of data files: " + fx::I(SEQ_nb_datafile, 5) + "\n";
+      if (!exists(stem_of(G, m, width) + suffix)) continue;
+      list_name = per_phase_name ? trim(G.Sequential_Run.SEQ_dat_code) + "_" + std::to_string(k) + "_seq" + ext
+                                 : trim(G.Sequential_Run.SEQ_dat_code) + (ext == ".hkl" ? "_tvseq.hkl" : "_seq.mic");
+      std::string text = "# Sequential Tavrel: \n# Number of data files: " + fx::I(G.Sequential_Run.SEQ_nb_datafile, 5) + "\n";
       for (std::size_t i = 0; i < series.size(); ++i) {
         const int n = series[i];
-        SEQ_dat_file = name_of(n, width);
-        current = stem_of(n, width) + suffix;
+        G.Sequential_Run.SEQ_dat_file = name_of(G, n, width);
+        current = stem_of(G, n, width) + suffix;
         if (!exists(current)) continue;
-        text += "#\n#  PCR file: " + pcr + "\n#  DAT file: " + SEQ_dat_file + "\n" + label + current + "\n";
+        text += "#\n#  PCR file: " + pcr + "\n#  DAT file: " + G.Sequential_Run.SEQ_dat_file + "\n" + label + current + "\n";
         if (n >= 1 && n <= MaxCourbes && temperature.size() >= static_cast<std::size_t>(MaxCourbes) &&
             temperature(n) > 0.01)
           text += "#  TEMPERATURE: " + fx::F(temperature(n), 7, 2) + "\n";
@@ -275,39 +276,39 @@ void run_tv_seq() {
   };
   std::string first_hkl_suffix;
   if (hkl == 'y') {
-    gather(".hkl", "#  HKL file: ", false, TVSEQ_hkl, SEQ_hkl_file);
+    gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
     for (int k = 1; k <= 9 && first_hkl_suffix.empty(); ++k)
-      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
+      if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
   }
   std::string first_dis_suffix;
   if (dis == 'y') {
-    gather(".dis", "#  DIS file: ", true, TVSEQ_dist, SEQ_dis_file);
+    gather(".dis", "#  DIS file: ", true, G.Sequential_Run.TVSEQ_dist, G.Sequential_Run.SEQ_dis_file);
     for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
-      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
+      if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
   }
   std::string first_mic_suffix;
   if (mic == 'y') {
-    gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
+    gather(".mic", "#  MIC file: ", false, TVSEQ_mic, G.Sequential_Run.SEQ_mic_file);
     for (int k = 1; k <= 9 && first_mic_suffix.empty(); ++k)
-      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
+      if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
   }
   if (plot_hkl && !first_hkl_suffix.empty()) {
-    TVSEQ_hkl = in_folder(TVSEQ_hkl);
-    lecture_tvseq_hkl_list(first_hkl_suffix);
+    G.Sequential_Run.TVSEQ_hkl = in_folder(G.Sequential_Run.TVSEQ_hkl);
+    lecture_tvseq_hkl_list(G, first_hkl_suffix);
   }
   if (plot_dist && !first_dis_suffix.empty()) {
-    TVSEQ_dist = in_folder(trim(SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
-    lecture_seq_dist(first_dis_suffix);
+    G.Sequential_Run.TVSEQ_dist = in_folder(trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
+    lecture_seq_dist(G, first_dis_suffix);
   }
   if (plot_results) {
-    TVSEQ_seq = in_folder(root + ".SEQ");
-    if (platform::file_exists(TVSEQ_seq)) lecture_seq_file();
+    G.Sequential_Run.TVSEQ_seq = in_folder(root + ".SEQ");
+    if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
   if (plot_mic && !first_mic_suffix.empty()) {
     TVSEQ_mic = in_folder(TVSEQ_mic);
-    lecture_seq_mic(first_mic_suffix);
-    if (Lecture_ok) TVSEQ_hkl_shown = false;
-    TVSEQ_mic_shown = Lecture_ok;
+    lecture_seq_mic(G, first_mic_suffix);
+    if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/events.h"
@@ -20,14 +21,14 @@ struct Row {
   std::string* setting;
 };
 
-const Row* rows() {
-  static const Row r[7] = {{"Editor:", "Select editor", &my_editor},
-                           {"Browser:", "Select Internet browse", &system_browser},
-                           {"PostScript viewer:", "Select PostScript viewer", &system_PS_viewer},
-                           {"PDF reader:", "Select PDF reader", &system_PDF_reader},
-                           {"BMP viewer:", "Select BMP viewer", &system_BMP_viewer},
-                           {"HGL reader:", "Select HGL viewer", &system_HGL_viewer},
-                           {"CIF reader:", "Select CIF viewer", &system_CIF_viewer}};
+const Row* rows(Graviel_Job& G) {
+  static const Row r[7] = {{"Editor:", "Select editor", &G.Links.my_editor},
+                           {"Browser:", "Select Internet browse", &G.Links.system_browser},
+                           {"PostScript viewer:", "Select PostScript viewer", &G.Links.system_PS_viewer},
+                           {"PDF reader:", "Select PDF reader", &G.Links.system_PDF_reader},
+                           {"BMP viewer:", "Select BMP viewer", &G.Links.system_BMP_viewer},
+                           {"HGL reader:", "Select HGL viewer", &G.Links.system_HGL_viewer},
+                           {"CIF reader:", "Select CIF viewer", &G.Links.system_CIF_viewer}};
   return r;
 }
 
@@ -35,7 +36,7 @@ bool browsed = false;
 
 }  // namespace
 
-bool browse_exe(int item_number) {
+bool browse_exe(Graviel_Job& G, int item_number) {
   const int row = item_number / 3;
   if (row < 1 || row > 7 || item_number % 3 != 0) return browsed;
   std::string def;
@@ -43,21 +44,21 @@ bool browse_exe(int item_number) {
   def = trim(adjustl(def));
   if (def.size() >= 2 && def.front() == '"' && def.back() == '"') def = def.substr(1, def.size() - 2);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog(rows()[row - 1].title, "executable file|*.exe", def.empty() ? data_directory : def);
+      push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def.empty() ? data_directory : def);
   if (!chosen) return browsed;
   pull_kit::WDialogPutString(item(item_number - 1), *chosen);
   browsed = true;
   return browsed;
 }
 
-void define_system_applications() {
+void define_system_applications(Graviel_Job& G) {
   using platform::Field_Kind;
   click_on_ok = false;
   Dialog_In_Code d(Applications_Dialog, "Define system applications:", 320);
   for (int r = 1; r <= 7; ++r) {
     const int y = 5 + 15 * (r - 1);
-    d.add(3 * r - 2, Field_Kind::Label, rows()[r - 1].label, 5, y, 70);
-    d.add(3 * r - 1, Field_Kind::Text, trim(*rows()[r - 1].setting), 80, y, 180);
+    d.add(3 * r - 2, Field_Kind::Label, rows(G)[r - 1].label, 5, y, 70);
+    d.add(3 * r - 1, Field_Kind::Text, trim(*rows(G)[r - 1].setting), 80, y, 180);
     d.add(3 * r, Field_Kind::Button, "Browse", 265, y, 45);
   }
   d.finish(115);
@@ -78,14 +79,14 @@ void define_system_applications() {
     }
     if (m.value == 2) break;
     pull_kit::WDialogSelect(Applications_Dialog);
-    browse_exe(m.value - 100);
+    browse_exe(G, m.value - 100);
   }
   if (ok) {
     pull_kit::WDialogSelect(Applications_Dialog);
     for (int r = 1; r <= 7; ++r) {
       std::string text;
       pull_kit::WDialogGetString(item(3 * r - 1), text);
-      *rows()[r - 1].setting = trim(text);
+      *rows(G)[r - 1].setting = trim(text);
     }
     click_on_ok = true;
   }

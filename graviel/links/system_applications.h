@@ -4,12 +4,14 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Applications_Dialog = 3481;
 
 // Command 943: click_on_ok tells whether the dialog ended with OK (the caller then saves).
-void define_system_applications();
+void define_system_applications(Graviel_Job& G);
 // The action of a "Browse" button (item 3, 6, ... 21 of the dialog): true from the first file
 // chosen through any of them on, for the rest of the run.
-bool browse_exe(int item_number);
+bool browse_exe(Graviel_Job& G, int item_number);
 
 }  // namespace graviel

@@ -10,6 +10,7 @@
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -29,7 +30,7 @@ void message(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
-bool is_shortcut() { return Tavrel.find(".lnk") != std::string::npos; }
+bool is_shortcut(Graviel_Job& G) { return G.Links.Tavrel.find(".lnk") != std::string::npos; }
 
 std::string in_quotes(const std::string& s) { return "\"" + trim(s) + "\""; }
 
@@ -104,17 +105,17 @@ void append_history(const std::string& code, const std::string& pcr) {
 
 }  // namespace
 
-void get_dernier_fichier_pcr() {
+void get_dernier_fichier_pcr(Graviel_Job& G) {
   std::string folder, code;
   if (!platform::file_exists(trim(tavrel_dir)) || !read_tavrel_dir(folder, code) || folder.size() >= 256) {
     Lecture_ok = false;
     return;
   }
   if (folder.empty() || folder.back() != path_separator()) folder += path_separator();
-  if (!is_shortcut()) file_name.PCR = folder + code + ".pcr";
-  const auto p = file_names::last_dot(file_name.PCR);
-  const std::string stem = file_name.PCR.substr(0, p);
-  const std::string tail = multi_NPAT > 1 && multi_pattern ? "_1" : "";
+  if (!is_shortcut(G)) G.Links.file_name.PCR = folder + code + ".pcr";
+  const auto p = file_names::last_dot(G.Links.file_name.PCR);
+  const std::string stem = G.Links.file_name.PCR.substr(0, p);
+  const std::string tail = G.Links.multi_NPAT > 1 && multi_pattern ? "_1" : "";
   // The refinement program writes its profile file in lower case where names keep their case.
   current_file_name = stem + tail + ".PRF";
   if (!platform::file_exists(current_file_name) && platform::file_exists(stem + tail + ".prf"))
@@ -122,61 +123,61 @@ void get_dernier_fichier_pcr() {
   Lecture_ok = true;
 }
 
-void trace_dernier_fichier_prf() {
+void trace_dernier_fichier_prf(Graviel_Job& G) {
   if (platform::file_exists(trim(current_file_name))) {
-    const std::string keep_file = current_file_name, keep_pcr = file_name.PCR;
-    const int keep_npat = multi_NPAT;
+    const std::string keep_file = current_file_name, keep_pcr = G.Links.file_name.PCR;
+    const int keep_npat = G.Links.multi_NPAT;
     const bool keep_multi = multi_pattern;
-    reinitialisation();
+    reinitialisation(G);
     current_file_name = keep_file;
-    file_name.PCR = keep_pcr;
-    multi_NPAT = keep_npat;
+    G.Links.file_name.PCR = keep_pcr;
+    G.Links.multi_NPAT = keep_npat;
     multi_pattern = keep_multi;
     Num_file_format = 101;
     index_prf = 1;
     file_type.RIETVELD = true;
     prof_fit_type.Tavrel = true;
-    lecture_rietveld_file();
+    lecture_rietveld_file(G);
     sup_file = Npat + 1 != MaxCourbes;
     if (Lecture_ok) {
       zoom = focus = false;
-      powder_toolbar_enabled = true;
-      if (multi_NPAT > 1) {
+      G.Menu_State.powder_toolbar_enabled = true;
+      if (G.Links.multi_NPAT > 1) {
         PRF_buttons = false;
-        modif_toolbar("prf");
+        modif_toolbar(G, "prf");
       }
-      dessin();
+      dessin(G);
     } else {
       file_type.RIETVELD = false;
       prof_fit_type = Prof_Fit_Switches{};
     }
-    modification_menus();
+    modification_menus(G);
   }
   update_menu_item(703, Item_Greyed);
 }
 
-void launch_vistrel(const std::string& mode) {
+void launch_vistrel(Graviel_Job& G, const std::string& mode) {
   std::string code;
   if (tavrel_getenv) last_tavrel_folder(code);
   const std::string def = trim(data_directory) + code + "1.vzm";
-  if (trim(file_name.VZM).empty()) file_name.VZM = def;
+  if (trim(G.Links.file_name.VZM).empty()) G.Links.file_name.VZM = def;
   if (mode.substr(0, 4) == "auto") {
-    if (!platform::file_exists(trim(file_name.VZM))) return;
-    start_arguments({"vistrel", trim(file_name.VZM)}, false);
+    if (!platform::file_exists(trim(G.Links.file_name.VZM))) return;
+    start_arguments({"vistrel", trim(G.Links.file_name.VZM)}, false);
     return;
   }
-  if (!platform::file_exists(trim(file_name.VZM))) {
+  if (!platform::file_exists(trim(G.Links.file_name.VZM))) {
     start_arguments({"vistrel"}, false);
     return;
   }
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", data_directory);
   if (!chosen) return;
-  file_name.VZM = *chosen;
-  start_arguments({"vistrel", trim(file_name.VZM)}, false);
+  G.Links.file_name.VZM = *chosen;
+  start_arguments({"vistrel", trim(G.Links.file_name.VZM)}, false);
 }
 
-void run_tavrel() {
+void run_tavrel(Graviel_Job& G) {
   // 1. Last folder.
   if (tavrel_getenv) {
     std::string code;
@@ -185,44 +186,44 @@ void run_tavrel() {
     message("No TAVREL environment variable has been defined: ");
   }
   if (follow_quorbar_folder) get_quorbar_working_directory();
-  const bool shortcut = is_shortcut();
+  const bool shortcut = is_shortcut(G);
 
   // 3. The control file.
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR;*.NEW", data_directory);
   if (!chosen) return;
-  file_name.PCR = *chosen;
-  if (!shortcut) get_name_directory(*chosen, file_name.PCR, data_directory);
-  file_name.PCR = trim(file_name.PCR);
+  G.Links.file_name.PCR = *chosen;
+  if (!shortcut) get_name_directory(*chosen, G.Links.file_name.PCR, data_directory);
+  G.Links.file_name.PCR = trim(G.Links.file_name.PCR);
 
   // 4. Name check (names keep their case; the extension is compared in any case).
-  const std::string ext = lower_ext(file_name.PCR, 3);
+  const std::string ext = lower_ext(G.Links.file_name.PCR, 3);
   if (ext == "new") {
-    const auto dot = file_names::first_dot(file_name.PCR);
-    const std::string pcr = file_name.PCR.substr(0, dot == std::string::npos ? file_name.PCR.size() : dot + 1) + "pcr";
-    if (!platform::copy_file(in_folder(file_name.PCR), in_folder(pcr))) {
+    const auto dot = file_names::first_dot(G.Links.file_name.PCR);
+    const std::string pcr = G.Links.file_name.PCR.substr(0, dot == std::string::npos ? G.Links.file_name.PCR.size() : dot + 1) + "pcr";
+    if (!platform::copy_file(in_folder(G.Links.file_name.PCR), in_folder(pcr))) {
       message(" => Error writing file: " + in_folder(pcr));
       return;
     }
-    file_name.PCR = pcr;
+    G.Links.file_name.PCR = pcr;
     message("Tavrel input file .NEW is copied to .PCR file before launching Tavrel");
   } else if (ext != "pcr") {
-    const std::string stem = file_name.PCR.substr(0, file_name.PCR.size() >= 3 ? file_name.PCR.size() - 3 : 0);
-    file_name.PCR = stem + "pcr";
+    const std::string stem = G.Links.file_name.PCR.substr(0, G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.size() - 3 : 0);
+    G.Links.file_name.PCR = stem + "pcr";
     message("Incorrect Tavrel input file: the corresponding " + stem + "PCR file will be used!");
   }
 
   // 5. The run code.
-  const std::string lower = l_case(file_name.PCR);
-  const std::string code = file_name.PCR.substr(0, lower.find(".pcr"));
+  const std::string lower = l_case(G.Links.file_name.PCR);
+  const std::string code = G.Links.file_name.PCR.substr(0, lower.find(".pcr"));
 
   // 6. Control-file scan.
   multi_pattern = false;
   int job = 0;
   {
-    std::ifstream in(in_folder(file_name.PCR));
+    std::ifstream in(in_folder(G.Links.file_name.PCR));
     if (!in) {
-      report(file_name.PCR, 0, "\"OPEN file\" error");
+      report(G.Links.file_name.PCR, 0, "\"OPEN file\" error");
       return;
     }
     std::string line;
@@ -238,16 +239,16 @@ void run_tavrel() {
         const std::vector<std::string> items = free_items(line.substr(5));
         const std::optional<int> n = items.empty() ? std::nullopt : read_int(items[0]);
         if (!n) {
-          report(file_name.PCR, number, "\"READ line\" error");
+          report(G.Links.file_name.PCR, number, "\"READ line\" error");
           return;
         }
-        multi_NPAT = *n;
+        G.Links.multi_NPAT = *n;
         continue;
       }
       const std::vector<std::string> items = free_items(line);
       const std::optional<int> j = items.empty() ? std::nullopt : read_int(items[0]);
       if (!j) {
-        report(file_name.PCR, number, "\"READ line\" error");
+        report(G.Links.file_name.PCR, number, "\"READ line\" error");
         return;
       }
       job = *j;
@@ -287,16 +288,16 @@ void run_tavrel() {
   }
 
   // 9. History.
-  if (pcr_history) append_history(code, file_name.PCR);
+  if (pcr_history) append_history(code, G.Links.file_name.PCR);
 
   // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
-  std::string line = in_quotes(Tavrel) + " " + in_quotes(code);
+  std::string line = in_quotes(G.Links.Tavrel) + " " + in_quotes(code);
   if (!trim(data_arg).empty()) line += " " + in_quotes(data_arg);
-  const bool console = !version.empty() && num_tavrel >= 1 && num_tavrel <= N_Programs &&
-                       adjustl(version(num_tavrel)).rfind("D", 0) == 0;
+  const bool console = !version.empty() && G.Links.num_tavrel >= 1 && G.Links.num_tavrel <= N_Programs &&
+                       adjustl(version(G.Links.num_tavrel)).rfind("D", 0) == 0;
   if (console) {
     std::array<std::string, 3> args;
-    get_dos_arguments(num_tavrel, line, args);
+    get_dos_arguments(G.Links.num_tavrel, line, args);
     start_console_line(line, true);
   } else {
     start_command_line(line, true);
@@ -304,38 +305,38 @@ void run_tavrel() {
 
   // 11. After the run.
   bool plot_failed = false;
-  if (plot_prf) {
+  if (G.Links.plot_prf) {
     if (tavrel_getenv) {
       if (platform::file_exists(trim(tavrel_dir))) {
-        get_dernier_fichier_pcr();
+        get_dernier_fichier_pcr(G);
       } else {
         // No last-run file in the suite's folder: the profile file of this run, beside its
         // control file.
-        const std::string stem = in_folder(code) + (multi_NPAT > 1 && multi_pattern ? "_1" : "");
+        const std::string stem = in_folder(code) + (G.Links.multi_NPAT > 1 && multi_pattern ? "_1" : "");
         current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
         Lecture_ok = true;
       }
-      if (Lecture_ok) trace_dernier_fichier_prf();
+      if (Lecture_ok) trace_dernier_fichier_prf(G);
       plot_failed = !Lecture_ok;
     } else {
       message("No TAVREL environment variable defined : PRF file cannot be displayed !");
     }
   }
   if (!plot_failed) {
-    if (edit_pcr || edit_new) {
-      std::string file = trim(file_name.PCR);
-      if (edit_new) {
-        const auto dot = file_names::last_dot(file_name.PCR);
-        file_name.NEW = file_name.PCR.substr(0, dot) + ".new";
-        file = file_name.NEW;
+    if (G.Links.edit_pcr || G.Links.edit_new) {
+      std::string file = trim(G.Links.file_name.PCR);
+      if (G.Links.edit_new) {
+        const auto dot = file_names::last_dot(G.Links.file_name.PCR);
+        G.Links.file_name.NEW = G.Links.file_name.PCR.substr(0, dot) + ".new";
+        file = G.Links.file_name.NEW;
       }
       if (trim(file).empty()) return;
-      edition_fichier(file);
-    } else if (edit_scribon) {
-      start_command_line("\"" + trim(scribon) + "\" \"" + trim(file_name.PCR) + "\"", false);
+      edition_fichier(G, file);
+    } else if (G.Links.edit_scribon) {
+      start_command_line("\"" + trim(G.Links.scribon) + "\" \"" + trim(G.Links.file_name.PCR) + "\"", false);
     }
   }
-  if (draw_vzm) launch_vistrel("auto");
+  if (G.Links.draw_vzm) launch_vistrel(G, "auto");
 }
 
 }  // namespace graviel

@@ -8,14 +8,16 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // "Run Tavrel" (command 917).
-void run_tavrel();
+void run_tavrel(Graviel_Job& G);
 // file_name.PCR from the last-run file tavrel.dir and current_file_name the run's profile file;
 // Lecture_ok tells whether it succeeded.
-void get_dernier_fichier_pcr();
+void get_dernier_fichier_pcr(Graviel_Job& G);
 // Loads and draws the profile file current_file_name (when it exists); disables 703.
-void trace_dernier_fichier_prf();
+void trace_dernier_fichier_prf(Graviel_Job& G);
 // The structure viewer on the run's structure file: mode "auto" after a run, else the user's.
-void launch_vistrel(const std::string& mode);
+void launch_vistrel(Graviel_Job& G, const std::string& mode);
 
 }  // namespace graviel

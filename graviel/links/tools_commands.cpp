@@ -11,6 +11,7 @@
 
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
@@ -28,7 +29,7 @@ void message(const std::string& text) {
 
 }  // namespace
 
-std::string create_buffer_file() {
+std::string create_buffer_file(Graviel_Job& G) {
   Dialog_In_Code d(Buffer_Extension_Dialog, "Create buffer file", 160);
   d.add(1, platform::Field_Kind::Label, "Extension of the files to list (e.g. dat):", 5, 5, 150);
   d.add(2, platform::Field_Kind::Text, "", 5, 17, 60);
@@ -78,7 +79,7 @@ std::string create_buffer_file() {
   }
   info_box = push_kit::Message_Box("Edit buffer file ?", "Graviel message:", platform::Buttons_Yes_No,
                                    platform::Icon_Question);
-  if (info_box == platform::Answer_Yes) edition_fichier(name);
+  if (info_box == platform::Answer_Yes) edition_fichier(G, name);
   return name;
 }
 

@@ -6,6 +6,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Buffer_Extension_Dialog = 3491;
 
 // Asks for an extension, writes buffer_EXT.buf in data_directory listing the files of that
@@ -13,7 +15,7 @@ inline constexpr int Buffer_Extension_Dialog = 3491;
 // "Edit buffer file ?" (the answer goes to info_box) and opens it in the editor on Yes. A
 // folder without such files or a write error is reported and nothing is written. Returns the
 // buffer file written (blank: none).
-std::string create_buffer_file();
+std::string create_buffer_file(Graviel_Job& G);
 
 // Opens a terminal window (x-terminal-emulator) in data_directory, started with an argument
 // vector.

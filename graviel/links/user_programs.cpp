@@ -11,6 +11,7 @@
 #include "graviel/links/tavrel_run.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -34,16 +35,16 @@ std::string in_folder_of_work(const std::string& name) {
 bool starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Loads file in format number and draws it (the follow-up of the converting programs).
-void load_result(const std::string& file, int format, bool menus) {
-  reinitialisation();
+void load_result(Graviel_Job& G, const std::string& file, int format, bool menus) {
+  reinitialisation(G);
   current_file_name = file;
   Num_file_format = format;
-  lecture_fichier();
-  if (menus) modification_menus();
+  lecture_fichier(G);
+  if (menus) modification_menus(G);
   if (Lecture_ok) {
     zoom = focus = false;
-    powder_toolbar_enabled = true;
-    dessin();
+    G.Menu_State.powder_toolbar_enabled = true;
+    dessin(G);
   }
 }
 
@@ -83,7 +84,7 @@ void test_mcmaille_files() {
   }
 }
 
-void run_progr(int n) {
+void run_progr(Graviel_Job& G, int n) {
   if (n < 1 || n > N_User_Programs || user_progr.size() < static_cast<std::size_t>(N_User_Programs)) return;
   const std::string path = trim(adjustl(user_progr(n)));
   const auto slash = path.rfind(path_separator());
@@ -163,11 +164,11 @@ void run_progr(int n) {
         const std::string a = trim(args[0]);
         const auto dot = a.rfind('.');
         current_file_name = in_folder_of_work(dot == std::string::npos ? a + ".PRF" : a.substr(0, dot) + ".PRF");
-        trace_dernier_fichier_prf();
+        trace_dernier_fichier_prf(G);
       }
     } else {
-      get_dernier_fichier_pcr();
-      if (Lecture_ok) trace_dernier_fichier_prf();
+      get_dernier_fichier_pcr(G);
+      if (Lecture_ok) trace_dernier_fichier_prf(G);
     }
     return;
   }
@@ -191,21 +192,21 @@ void run_progr(int n) {
       gestion_des_erreurs(in_graviel_folder("sum_dat.tmp"), std::string("\"READ line\" error"));
       return;
     }
-    load_result(trim(adjustl(lines[0])), format, true);
+    load_result(G, trim(adjustl(lines[0])), format, true);
   } else if (starts(file, "inel")) {
     start(true);
-    load_result(in_folder_of_work(trim(args[0]) + ".uxd"), 9, true);
+    load_result(G, in_folder_of_work(trim(args[0]) + ".uxd"), 9, true);
   } else if (starts(file, "peakoc")) {
     start(true);
     const std::string a = trim(args[0]);
     const auto dot = a.rfind('.');
-    load_result(in_folder_of_work((dot == std::string::npos ? a + "." : a.substr(0, dot + 1)) + "txt"), 2, false);
+    load_result(G, in_folder_of_work((dot == std::string::npos ? a + "." : a.substr(0, dot + 1)) + "txt"), 2, false);
   } else {
     start(false);
   }
 }
 
-void select_exe_file_to_run(const std::string& kind) {
+void select_exe_file_to_run(Graviel_Job& G, const std::string& kind) {
   struct Row {
     const char *kind, *filter, *title, *log;
   };
@@ -222,7 +223,7 @@ void select_exe_file_to_run(const std::string& kind) {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(row->title, row->filter, data_directory);
   if (!chosen) return;
   scroll_name.selected = *chosen;
-  get_name_directory(*chosen, fichier_reduit, data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
   const std::string line = kind == "cmd" ? "graviel \"" + *chosen + "\"" : "\"" + *chosen + "\"";
   start_command_line(line, false);
   if (log_file) {

@@ -6,12 +6,14 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Runs user program n (1-12).
-void run_progr(int n);
+void run_progr(Graviel_Job& G, int n);
 // Lecture_ok: all seven McMaille reflection files are in the working folder.
 void test_mcmaille_files();
 void mcmaille_hkl_exist(const std::string& path, bool& exists);
 // Commands 942, 1002, 1003: kind "exe", "bat" or "cmd".
-void select_exe_file_to_run(const std::string& kind);
+void select_exe_file_to_run(Graviel_Job& G, const std::string& kind);
 
 }  // namespace graviel

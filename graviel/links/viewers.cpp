@@ -7,6 +7,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -77,7 +78,7 @@ std::string viewer_command_line(const std::string& setting, const std::string& f
   return trim(line);
 }
 
-void launch_appli(const std::string& ext) {
+void launch_appli(Graviel_Job& G, const std::string& ext) {
   const std::string e = u_case(trim(ext));
   std::string question;
   if (e == "BMP") question = "Launch the BMP viewer ?";
@@ -96,47 +97,47 @@ void launch_appli(const std::string& ext) {
   const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
   pull_kit::WDialogUnload(Launch_Question_Dialog);
   if (!ok) return;
-  if (e == "BMP") run_bmp_viewer();
-  else if (e == "HGL") run_hgl_viewer();
-  else run_ps_viewer();
+  if (e == "BMP") run_bmp_viewer(G);
+  else if (e == "HGL") run_hgl_viewer(G);
+  else run_ps_viewer(G);
 }
 
-void run_ps_viewer() {
-  const bool blank = trim(system_PS_viewer).empty();
+void run_ps_viewer(Graviel_Job& G) {
+  const bool blank = trim(G.Links.system_PS_viewer).empty();
   if (blank) message(" No PostScript viewer defined in the Graviel.Set file!");
-  else if (missing(system_PS_viewer)) return;
+  else if (missing(G.Links.system_PS_viewer)) return;
   if (!ask_file(scroll_name.ps, "Select a PostScript file:", "PostScript file|*.PS;*.EPS")) return;
-  if (!blank) start_viewer(system_PS_viewer, current_file_name);
+  if (!blank) start_viewer(G.Links.system_PS_viewer, current_file_name);
 }
 
-void run_bmp_viewer() {
+void run_bmp_viewer(Graviel_Job& G) {
   if (!ask_file(scroll_name.bmp, "Select a BMP file:", "Bitmap file|*.BMP")) return;
-  if (trim(system_BMP_viewer).empty()) return message(" No BMP viewer defined in the Graviel.Set file!");
-  if (missing(system_BMP_viewer)) return;
-  start_viewer(system_BMP_viewer, current_file_name);
+  if (trim(G.Links.system_BMP_viewer).empty()) return message(" No BMP viewer defined in the Graviel.Set file!");
+  if (missing(G.Links.system_BMP_viewer)) return;
+  start_viewer(G.Links.system_BMP_viewer, current_file_name);
 }
 
-void run_hgl_viewer() {
+void run_hgl_viewer(Graviel_Job& G) {
   if (!ask_file(scroll_name.hgl, "Select a HGL file:", "HGL file|*.HGL")) return;
-  if (trim(system_HGL_viewer).empty()) return message(" No HGL viewer defined in the Graviel.Set file!");
-  if (missing(system_HGL_viewer)) return;
-  start_viewer(system_HGL_viewer, current_file_name);
+  if (trim(G.Links.system_HGL_viewer).empty()) return message(" No HGL viewer defined in the Graviel.Set file!");
+  if (missing(G.Links.system_HGL_viewer)) return;
+  start_viewer(G.Links.system_HGL_viewer, current_file_name);
 }
 
-void run_pdf_reader(const std::string& name) {
+void run_pdf_reader(Graviel_Job& G, const std::string& name) {
   current_file_name = tavrel_getenv ? docs(name) : name;
   if (!platform::file_exists(current_file_name) && tavrel_getenv)
     current_file_name = trim(tavrel_path_name) + path_separator() + "tutorials" + path_separator() + name;
   if (!platform::file_exists(current_file_name)) return message(trim(current_file_name) + " doesn't exist !");
-  if (trim(system_PDF_reader).empty()) return message(" No PDF reader defined in the Graviel.Set file!");
-  if (missing(system_PDF_reader)) return;
-  start_viewer(system_PDF_reader, current_file_name);
+  if (trim(G.Links.system_PDF_reader).empty()) return message(" No PDF reader defined in the Graviel.Set file!");
+  if (missing(G.Links.system_PDF_reader)) return;
+  start_viewer(G.Links.system_PDF_reader, current_file_name);
 }
 
-void edit_user_guide(const std::string& name) {
+void edit_user_guide(Graviel_Job& G, const std::string& name) {
   const std::string file = tavrel_getenv ? docs(name) : name;
   if (!platform::file_exists(file)) return message(trim(file) + " doesn't exist !");
-  edition_fichier(file);
+  edition_fichier(G, file);
 }
 
 void get_environment_variables() {
@@ -148,7 +149,7 @@ void get_environment_variables() {
                                    platform::Buttons_OK, platform::Icon_Information);
 }
 
-void run_viewer(const std::string& kind) {
+void run_viewer(Graviel_Job& G, const std::string& kind) {
   struct Row {
     const char* kind;
     std::size_t compared;
@@ -156,11 +157,11 @@ void run_viewer(const std::string& kind) {
     const char* filter;
     std::string* remembered;
   };
-  const Row rows[] = {{"PDF", 3, &system_PDF_reader, "PDF file|*.pdf", &scroll_name.pdf},
-                      {"POSTSCRIPT", 10, &system_PS_viewer, "PostScript file|*.PS;*.EPS", &scroll_name.ps},
-                      {"BITMAP", 6, &system_BMP_viewer, "Bitmap file|*.BMP", &scroll_name.bmp},
-                      {"HGL", 3, &system_HGL_viewer, "HGL file|*.HGL", &scroll_name.hgl},
-                      {"CIF", 3, &system_CIF_viewer, "CIF file|*.CIF", &scroll_name.cif}};
+  const Row rows[] = {{"PDF", 3, &G.Links.system_PDF_reader, "PDF file|*.pdf", &scroll_name.pdf},
+                      {"POSTSCRIPT", 10, &G.Links.system_PS_viewer, "PostScript file|*.PS;*.EPS", &scroll_name.ps},
+                      {"BITMAP", 6, &G.Links.system_BMP_viewer, "Bitmap file|*.BMP", &scroll_name.bmp},
+                      {"HGL", 3, &G.Links.system_HGL_viewer, "HGL file|*.HGL", &scroll_name.hgl},
+                      {"CIF", 3, &G.Links.system_CIF_viewer, "CIF file|*.CIF", &scroll_name.cif}};
   const Row* row = nullptr;
   for (const Row& r : rows)
     if (kind.substr(0, r.compared) == std::string(r.kind).substr(0, r.compared)) {
@@ -169,7 +170,7 @@ void run_viewer(const std::string& kind) {
     }
   if (!row) return;
   if (std::string(row->kind) == "CIF") {
-    const std::string pcr = trim(file_name.PCR);
+    const std::string pcr = trim(G.Links.file_name.PCR);
     const auto dot = file_names::first_dot(pcr);
     if (dot != std::string::npos) *row->remembered = current_file_name = pcr.substr(0, dot + 1) + "CIF";
   }
@@ -179,8 +180,8 @@ void run_viewer(const std::string& kind) {
   start_viewer(*row->setting, current_file_name);
 }
 
-void launch_browser(const std::string& key) {
-  if (!trim(system_browser).empty() && missing(system_browser)) return;
+void launch_browser(Graviel_Job& G, const std::string& key) {
+  if (!trim(G.Links.system_browser).empty() && missing(G.Links.system_browser)) return;
   const std::string k = trim(adjustl(key));
   // The suite's pages are those of its documentation folder.
   static const char* local[] = {"Tavrel_news.htm", "graviel_news.htm", "tv_frame.htm", "modalix.htm", "sorvik.htm"};
@@ -195,8 +196,8 @@ void launch_browser(const std::string& key) {
     if (k == name) page = docs(file);
   if (k == "ccp14") page = "http://www.ccp14.ac.uk/";
   if (k == "iucr_powder") page = "https://www.iucr.org/resources/commissions/powder-diffraction";
-  if (trim(system_browser).empty()) return message(" No browser defined in the Graviel.Set file!");
-  start_viewer(system_browser, page);
+  if (trim(G.Links.system_browser).empty()) return message(" No browser defined in the Graviel.Set file!");
+  start_viewer(G.Links.system_browser, page);
 }
 
 }  // namespace graviel

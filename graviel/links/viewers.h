@@ -6,25 +6,27 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Launch_Question_Dialog = 3477;
 
 // After an export of kind "BMP", "PS" / "EPS" or "HGL": asks whether to show the file.
-void launch_appli(const std::string& ext);
-void run_ps_viewer();
-void run_bmp_viewer();
-void run_hgl_viewer();
+void launch_appli(Graviel_Job& G, const std::string& ext);
+void run_ps_viewer(Graviel_Job& G);
+void run_bmp_viewer(Graviel_Job& G);
+void run_hgl_viewer(Graviel_Job& G);
 // A manual of the suite's documentation (or tutorials) folder.
-void run_pdf_reader(const std::string& name);
+void run_pdf_reader(Graviel_Job& G, const std::string& name);
 // A text guide of the suite's documentation folder (name alone without TAVREL) in the text
 // editor; a missing guide is reported.
-void edit_user_guide(const std::string& name);
+void edit_user_guide(Graviel_Job& G, const std::string& name);
 // Shows the values of TAVREL and GRAVIEL ("not defined" for a missing one) in a box titled
 // "Graviel".
 void get_environment_variables();
 // kind "PDF", "POSTSCRIPT", "BITMAP", "HGL" or "CIF" (commands 944-948).
-void run_viewer(const std::string& kind);
+void run_viewer(Graviel_Job& G, const std::string& kind);
 // A page key of the suite or an address.
-void launch_browser(const std::string& key);
+void launch_browser(Graviel_Job& G, const std::string& key);
 
 // The command line of a viewer setting with its file: a quoted setting as written, else the
 // path between double quotes; one blank; the file.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -69,10 +70,10 @@ void graviel_document(int& handle, const std::string& document, const std::strin
 
 }  // namespace
 
-void graviel_ins_text(const std::string& start_key, const std::string& end_key, int start_length, int end_length) {
+void graviel_ins_text(Graviel_Job& G, const std::string& start_key, const std::string& end_key, int start_length, int end_length) {
   const std::string path =
       trim(graviel_path_name).empty() ? std::string("graviel.ins") : docs_path(graviel_path_name, "graviel.ins");
-  close_if_open(Graviel_ins_window);
+  close_if_open(G.Help_Texts.Graviel_ins_window);
   if (!std::filesystem::exists(path)) return;
   std::ifstream in(path, std::ios::binary);
   if (!in) return;
@@ -100,40 +101,40 @@ void graviel_ins_text(const std::string& start_key, const std::string& end_key, 
       text += trim(line) + "\n";
     }
   }
-  Graviel_ins_window = open_text("Graviel.ins: " + path, text, section_place);
+  G.Help_Texts.Graviel_ins_window = open_text("Graviel.ins: " + path, text, section_place);
 }
 
-void graviel_ins() { graviel_document(Graviel_ins_window, "graviel.ins", "Graviel.ins: ", "", guide_place); }
-void graviel_news() { graviel_document(graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:", guide_place); }
+void graviel_ins(Graviel_Job& G) { graviel_document(G.Help_Texts.Graviel_ins_window, "graviel.ins", "Graviel.ins: ", "", guide_place); }
+void graviel_news(Graviel_Job& G) { graviel_document(G.Help_Texts.graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:", guide_place); }
 
-void tavrel_news() {
+void tavrel_news(Graviel_Job& G) {
   if (trim(tavrel_path_name).empty()) return;
-  view(tavrel_news_window, docs_path(tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:", guide_place);
+  view(G.Help_Texts.tavrel_news_window, docs_path(tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:", guide_place);
 }
 
-void tavrel_ins_affichage() {
+void tavrel_ins_affichage(Graviel_Job& G) {
   const char* v = std::getenv("TAVREL");
   std::string folder = v ? trim(v) : "";
   if (!folder.empty() && folder.back() == path_separator()) folder.pop_back();
   const std::string path = folder.empty() ? std::string("tavrel.ins") : docs_path(folder, "tavrel.ins");
-  view(tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place);
+  view(G.Help_Texts.tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place);
 }
 
-void windic_ins_affichage() {
-  graviel_document(windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place);
+void windic_ins_affichage(Graviel_Job& G) {
+  graviel_document(G.Help_Texts.windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place);
 }
-void treor_ins_affichage() {
-  graviel_document(treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place);
+void treor_ins_affichage(Graviel_Job& G) {
+  graviel_document(G.Help_Texts.treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place);
 }
-void nimrax_ins_affichage() {
-  graviel_document(nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place);
+void nimrax_ins_affichage(Graviel_Job& G) {
+  graviel_document(G.Help_Texts.nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place);
 }
 
-void graviel_set() {
-  close_if_open(graviel_set_window);
+void graviel_set(Graviel_Job& G) {
+  close_if_open(G.Help_Texts.graviel_set_window);
   const std::string path = trim(graviel_file_setup);
   if (!path.empty() && std::filesystem::exists(path)) {
-    view(graviel_set_window, path, "Graviel.set: ", "Graviel message:", settings_place);
+    view(G.Help_Texts.graviel_set_window, path, "Graviel.set: ", "Graviel message:", settings_place);
     return;
   }
   message("Graviel setting file (graviel.set) does not exist. Default parameters values will be used",
@@ -151,14 +152,14 @@ void graviel_set() {
   w.kind = platform::Window_Kind::Child;
   w.title = "Graviel settings:";
   place_window(w, settings_place);
-  graviel_set_window = platform::open_window(w);
-  platform::Window* shown = platform::window(graviel_set_window);
+  G.Help_Texts.graviel_set_window = platform::open_window(w);
+  platform::Window* shown = platform::window(G.Help_Texts.graviel_set_window);
   if (!shown) return;
   platform::Drawing& d = shown->drawing;
   d.colour = 0;
   for (std::size_t k = 0; k < lines.size(); ++k)
     d.text(0.02, 0.95 - 0.05 * static_cast<double>(k), fixfmt::pad(lines[k], 80));
-  platform::changed(graviel_set_window, platform::Change::Drawing);
+  platform::changed(G.Help_Texts.graviel_set_window, platform::Change::Drawing);
 }
 
 void text_about_graviel() {

@@ -12,6 +12,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -33,8 +34,8 @@ bool in_excluded(double x) {
   return false;
 }
 
-std::string reflection_header() {
-  if (fichier_gvz_comm && special_pat >= 1) return " number    Bragg_position   comment";
+std::string reflection_header(Graviel_Job& G) {
+  if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1) return " number    Bragg_position   comment";
   // XND profiles with reflections: phase and wavelength component.
   if (rietveld_xnd && XND_hkl_exist) {
     static const char* const header[] = {" number  Bragg position     (h k l)       phase      wave_id",
@@ -113,19 +114,19 @@ std::string k_columns(const Reflection_Record& h) {
 
 bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
 
-void affichage_info_reflexions(const std::string& line, int length) {
-  add_info_line(hkl_info_window, cp1252_to_utf8(trim(reflection_header())), line, length);
-  push_kit::Set_Foreground(hkl_info_window);
+void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length) {
+  add_info_line(G.Identification.hkl_info_window, cp1252_to_utf8(trim(reflection_header(G))), line, length);
+  push_kit::Set_Foreground(G.Identification.hkl_info_window);
 }
 
-void open_plot_popup(double fx, double fy, bool below) {
-  if (popup_item_count <= 0) return;
+void open_plot_popup(Graviel_Job& G, double fx, double fy, bool below) {
+  if (G.Identification.popup_item_count <= 0) return;
   platform::Menu menu;
   menu.id = Plot_Popup_Menu;
-  for (int k = 1; k <= popup_item_count && k <= static_cast<int>(plot_popup_menu.size()); ++k) {
+  for (int k = 1; k <= G.Identification.popup_item_count && k <= static_cast<int>(G.Identification.plot_popup_menu.size()); ++k) {
     platform::Menu_Item item;
     item.id = Plot_Popup_Menu + k;
-    item.text = cp1252_to_utf8(plot_popup_menu[static_cast<std::size_t>(k - 1)]);
+    item.text = cp1252_to_utf8(G.Identification.plot_popup_menu[static_cast<std::size_t>(k - 1)]);
     menu.items.push_back(std::move(item));
   }
   platform::Resources.menus[Plot_Popup_Menu] = std::move(menu);
@@ -135,7 +136,7 @@ void open_plot_popup(double fx, double fy, bool below) {
   push_kit::Popup_Menu(0, Plot_Popup_Menu, x, y);
 }
 
-void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
+void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double fx, double fy) {
   const bool click = trim(mode) == "click";
   const int derived = Npat + 1;
   const bool room = sup_file != 0 && derived <= MaxCourbes;
@@ -160,9 +161,9 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
               ? head + fixfmt::X(2) + fixfmt::I(h.i_phase, 3) + fixfmt::X(2) + fixfmt::I(h.i_wave, 3)
               : head + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h) +
                     (prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
-      affichage_info_reflexions(line, 128);
-      if (static_cast<int>(plot_popup_menu.size()) < count) plot_popup_menu.resize(static_cast<std::size_t>(count));
-      plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
+      affichage_info_reflexions(G, line, 128);
+      if (static_cast<int>(G.Identification.plot_popup_menu.size()) < count) G.Identification.plot_popup_menu.resize(static_cast<std::size_t>(count));
+      G.Identification.plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
     }
     if (room && count <= X.extent(1)) {
       X(count, derived) = X(k, 4);
@@ -177,7 +178,7 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
       p2(derived) = p2(1);
     }
   }
-  if (click) popup_item_count = count;
+  if (click) G.Identification.popup_item_count = count;
   if (count == 0 || !room) return;
   const bool pop = click;
   nombre_de_points(derived) = count;
@@ -189,10 +190,10 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
                                ? pattern(first_phase).color
                                : tick_colour();
   // Erase the markers highlighted last, then restore them in the tick colour.
-  if (tmp_integer > 0) {
+  if (G.Identification.tmp_integer > 0) {
     const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
     for (int pass = 0; pass < 2; ++pass)
-      for (int i = 1; i <= tmp_integer && i <= tmp_X.extent(1); ++i) {
+      for (int i = 1; i <= G.Identification.tmp_integer && i <= tmp_X.extent(1); ++i) {
         if (n_excluded > 0 && in_excluded(tmp_X(i))) continue;
         marker(d, tmp_X(i), tmp_Y(i), pass == 0 ? back : phase_colour);
       }
@@ -203,9 +204,9 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
     tmp_X(i) = X(i, derived);
     tmp_Y(i) = Y(i, derived);
   }
-  tmp_integer = std::min(count, tmp_X.extent(1));
+  G.Identification.tmp_integer = std::min(count, tmp_X.extent(1));
   platform::changed(0, platform::Change::Drawing);
-  if (pop) open_plot_popup(fx, fy, true);
+  if (pop) open_plot_popup(G, fx, fy, true);
 }
 
 namespace {
@@ -217,9 +218,9 @@ bool under(int i, int p, double fx, double fy, bool both_axes) {
   return std::fabs(fx - px) < Critere_x && (!both_axes || std::fabs(fy - py) < critere_y);
 }
 
-void popup_entry(int count, const std::string& line) {
-  if (static_cast<int>(plot_popup_menu.size()) < count) plot_popup_menu.resize(static_cast<std::size_t>(count));
-  plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
+void popup_entry(Graviel_Job& G, int count, const std::string& line) {
+  if (static_cast<int>(G.Identification.plot_popup_menu.size()) < count) G.Identification.plot_popup_menu.resize(static_cast<std::size_t>(count));
+  G.Identification.plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
 }
 
 // Point n of the derived pattern Npat+1 (nothing without a free slot).
@@ -236,23 +237,23 @@ void derived_point(int n, double x, double y, const Curve_Features& style) {
 // The derived pattern holds n points: drawn, named, the reflection buttons shown, the drawing
 // redone in forward order and the pop-up list opened beside the pointer (fx, fy). Without a
 // free slot nothing is built and no list opens.
-void show_derived(int n, const std::string& name, double fx, double fy) {
+void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, double fy) {
   const int derived = Npat + 1;
   if (sup_file == 0 || derived > MaxCourbes) return;
   nombre_de_points(derived) = std::min(n, X.extent(1));
   trace_pattern(derived) = 1;
   data_file(derived).title = name;
   if (n == 0) return;
-  hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
-  modif_toolbar("hkl     ");
+  G.Menu_State.hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
+  modif_toolbar(G, "hkl     ");
   plot_in_positive_order = true;
-  dessin();
-  open_plot_popup(fx, fy, false);
+  dessin(G);
+  open_plot_popup(G, fx, fy, false);
 }
 
 // A single-crystal result: points of pattern 1 under the pointer (both axes in the square
 // F2 plot, X only in the intensity and flipping-ratio plots).
-void single_crystal_points(double fx, double fy, bool square) {
+void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
   int count = 0;
   const Curve_Features style{Red, 5, PRF_pattern(1).size, 0, 1};
   for (int i = 1; i <= nombre_de_points(1); ++i) {
@@ -263,13 +264,13 @@ void single_crystal_points(double fx, double fy, bool square) {
                        fixfmt::F(Y(i, 1), 12, 4);
     if (!square) line += fixfmt::X(1) + fixfmt::F(Y(i, 2), 12, 4);
     line += fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h);
-    affichage_info_reflexions(line, 128);
-    popup_entry(count, line);
+    affichage_info_reflexions(G, line, 128);
+    popup_entry(G, count, line);
     derived_point(count, X(i, 1), Y(i, 1), style);
   }
-  popup_item_count = count;
-  selected_tics_file = Npat + 1;
-  show_derived(count, "selected_(hkl) ", fx, fy);
+  G.Identification.popup_item_count = count;
+  G.Identification.selected_tics_file = Npat + 1;
+  show_derived(G, count, "selected_(hkl) ", fx, fy);
 }
 
 bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) {
@@ -278,7 +279,7 @@ bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) 
 
 // A microstructure plot whose points are reflections: the clicked reflections (X only), their
 // multiples and the fundamental with its other multiples.
-void microstructure_points(double fx, double fy) {
+void microstructure_points(Graviel_Job& G, double fx, double fy) {
   plot_linear_fit = false;
   const int p = std::clamp(num_file_on_screen, 1, std::max(1, Npat));
   const int n = std::min(nombre_de_points(p), H_ref.extent(1));
@@ -289,15 +290,15 @@ void microstructure_points(double fx, double fy) {
            fixfmt::F(Y(j, p), 12, 4) + fixfmt::X(5) + trim(H_ref(j).hkl) + tail;
   };
   auto list = [&](int j, const std::string& tail) {
-    affichage_info_reflexions(line_of(j, tail), 128);
+    affichage_info_reflexions(G, line_of(j, tail), 128);
     derived_point(++derived, X(j, p), Y(j, p), style);
   };
   for (int k = 1; k <= n; ++k) {
     if (!under(k, p, fx, fy, false)) continue;
     ++count;
     const std::string line = line_of(k, "");
-    affichage_info_reflexions(line, 128);
-    popup_entry(count, line);
+    affichage_info_reflexions(G, line, 128);
+    popup_entry(G, count, line);
     derived_point(++derived, X(k, p), Y(k, p), style);
     for (int j = 1; j <= n; ++j)
       for (int m = 2; m <= 5; ++m)
@@ -324,13 +325,13 @@ void microstructure_points(double fx, double fy) {
     }
     list(j0, fixfmt::X(5) + " << 1/n = " + fixfmt::I(m0, 1));
   }
-  popup_item_count = count;
-  show_derived(derived, "selected_(hkl) ", fx, fy);
+  G.Identification.popup_item_count = count;
+  show_derived(G, derived, "selected_(hkl) ", fx, fy);
 }
 
 // A profile-fit result: the fitted peaks (pattern 5) under the pointer, listed with the
 // decomposition of their pseudo-Voigt width.
-void fitted_peaks(double fx, double fy) {
+void fitted_peaks(Graviel_Job& G, double fx, double fy) {
   const Curve_Features& source = CVX_pattern(5);
   const Curve_Features style{derived_colour(source.color), source.type, source.size, 0, 1};
   const int n = std::min(nombre_de_points(5), static_cast<int>(cvx_peaks.size()));
@@ -354,69 +355,69 @@ void fitted_peaks(double fx, double fy) {
       const double beta = (M_PI * H / 2.0) / (eta + (1.0 - eta) * std::sqrt(M_PI * std::log(2.0)));
       for (double v : {HG, HL, beta_g, beta_l, beta}) line += fixfmt::F(v, 8, 4);
     }
-    affichage_info_reflexions_cvx(line, 128);
-    popup_entry(count, line);
+    affichage_info_reflexions_cvx(G, line, 128);
+    popup_entry(G, count, line);
     derived_point(count, X(k, 5), Y(k, 5), style);
   }
-  popup_item_count = count;
-  show_derived(count, "selected_(hkl) ", fx, fy);
+  G.Identification.popup_item_count = count;
+  show_derived(G, count, "selected_(hkl) ", fx, fy);
 }
 
 // A plot file's pattern with one text per point: its points under the pointer (both axes).
-void labelled_points(double fx, double fy) {
-  const int p = special_pat;
+void labelled_points(Graviel_Job& G, double fx, double fy) {
+  const int p = G.Plot_Files.special_pat;
   const int n = std::min(nombre_de_points(p), H_ref.extent(1));
   const Curve_Features& source = pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
-  if (TV_Xtal || single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  if (G.Menu_State.TV_Xtal || single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(k, p, fx, fy, true)) continue;
     ++count;
     const std::string line =
         fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, p), 12, 4) + fixfmt::X(3) + trim(H_ref(k).hkl);
-    affichage_info_reflexions(line, static_cast<int>(trim(line).size()));
-    popup_entry(count, line);
+    affichage_info_reflexions(G, line, static_cast<int>(trim(line).size()));
+    popup_entry(G, count, line);
     derived_point(count, X(k, p), Y(k, p), style);
   }
-  popup_item_count = count;
-  show_derived(count, "selected_point ", fx, fy);
+  G.Identification.popup_item_count = count;
+  show_derived(G, count, "selected_point ", fx, fy);
 }
 
 }  // namespace
 
-void affichage_info_reflexions_cvx(const std::string& line, int length) {
-  add_info_line(cvx_info_window,
+void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int length) {
+  add_info_line(G.Identification.cvx_info_window,
                 cp1252_to_utf8(" number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
                                "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)"),
                 line, length);
 }
 
-void identification_click(double fx, double fy) {
+void identification_click(Graviel_Job& G, double fx, double fy) {
   // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile, or of an XND profile
   // with its reflection file.
   const bool profile = rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
                                           (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 ||
                                            prof_fit_type.CIF || (rietveld_xnd && XND_hkl_exist)));
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
-  const bool crystal = TV_Xtal || single_crystal_prf;
+  const bool crystal = G.Menu_State.TV_Xtal || single_crystal_prf;
   if (ticks && !crystal) {
     int count = 0;
-    affichage_hkl("click", count, fx, fy);
+    affichage_hkl(G, "click", count, fx, fy);
   } else if (crystal && (F2calc_F2obs_plot || plot_f2calc_f2obs)) {
-    single_crystal_points(fx, fy, true);
+    single_crystal_points(G, fx, fy, true);
   } else if (crystal && (plot_intensity_stl || plot_flipping_ratio)) {
-    single_crystal_points(fx, fy, false);
+    single_crystal_points(G, fx, fy, false);
   } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && cvx_loaded && data_file(1).format == 100) {
-    fitted_peaks(fx, fy);
+    fitted_peaks(G, fx, fy);
   } else if (nb_pattern_to_plot == 1 && file_type.MIC && hkl_columns) {
-    microstructure_points(fx, fy);
-  } else if (fichier_gvz_comm && special_pat >= 1 && special_pat <= std::min(Npat, MaxCourbes)) {
-    labelled_points(fx, fy);
+    microstructure_points(G, fx, fy);
+  } else if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat <= std::min(Npat, MaxCourbes)) {
+    labelled_points(G, fx, fy);
   }
 }
 
-void identification_move(double fx, double fy) {
+void identification_move(Graviel_Job& G, double fx, double fy) {
   double x = 0;
   get_position_curseur("X", fx, x);
   if (x < first_X || x > last_X) return;
@@ -432,14 +433,14 @@ void identification_move(double fx, double fy) {
     nb_pattern_to_plot = 0;
     const bool quiet = refinement_prf_mode;
     refinement_prf_mode = true;  // no folder listing on a re-read
-    lecture_rietveld_file();
+    lecture_rietveld_file(G);
     refinement_prf_mode = quiet;
-    if (Lecture_ok) dessin();
+    if (Lecture_ok) dessin(G);
     return;
   }
   if (!trace_pattern(4)) return;
   int count = 0;
-  affichage_hkl("move", count, fx, fy);
+  affichage_hkl(G, "move", count, fx, fy);
 }
 
 }  // namespace graviel

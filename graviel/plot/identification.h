@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 struct Reflection_Record;
 // The components kx, ky, kz of a reflection's propagation vector, each in 10 columns with 5
 // decimals (the powder-CIF lists).
@@ -17,38 +19,40 @@ std::string k_columns(const Reflection_Record& h);
 // A refinement's profile plot is shown (observed, calculated, difference, reflection ticks).
 bool rietveld_prf();
 
-// ---- Reflection window ----
-inline int hkl_info_window = 0;  // platform handle, 0 when closed
 // Appends the first length characters of line to the reflection window, creating it with the
 // column header of the data shown when it does not exist, and brings it to the front.
-void affichage_info_reflexions(const std::string& line, int length = 128);
-// The window of the fitted peaks of a profile-fit result, and its line (created on first use).
-inline int cvx_info_window = 0;  // platform handle, 0 when closed
-void affichage_info_reflexions_cvx(const std::string& line, int length = 128);
+void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length = 128);
+void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int length = 128);
 
-// ---- Pop-up list of the last click ----
-inline int popup_item_count = 0;
-inline std::vector<std::string> plot_popup_menu;
 // The pop-up menu of the plot: its resource number; entry k carries the number
 // Plot_Popup_Menu + k, which the dispatcher passes over (the entries only show what was named).
 inline constexpr int Plot_Popup_Menu = 30300;
 // Opens the entries of the last click as the plot's pop-up menu, 10 pixels right of the pointer
 // (fx, fy in window fractions) or, below, 60 pixels under it; nothing when the list is empty.
-void open_plot_popup(double fx, double fy, bool below);
+void open_plot_popup(Graviel_Job& G, double fx, double fy, bool below);
 
-// ---- Markers highlighted last (shared with the locked cursor) ----
-inline int tmp_integer = 0;
-// The derived pattern that holds the points named by the last click.
-inline int selected_tics_file = 0;
+struct Identification_Block {
+  // ---- Reflection window ----
+  int hkl_info_window = 0;  // platform handle, 0 when closed
+  // The window of the fitted peaks of a profile-fit result, and its line (created on first use).
+  int cvx_info_window = 0;  // platform handle, 0 when closed
+  // ---- Pop-up list of the last click ----
+  int popup_item_count = 0;
+  std::vector<std::string> plot_popup_menu;
+  // ---- Markers highlighted last (shared with the locked cursor) ----
+  int tmp_integer = 0;
+  // The derived pattern that holds the points named by the last click.
+  int selected_tics_file = 0;
+};
 
 // The reflection ticks (pattern 4) under the pointer (fx, fy in window fractions): in "click"
 // mode listed and put in the pop-up list; in both modes highlighted and, when sup_file allows
 // it, copied into the derived pattern. count receives the number of ticks under the pointer.
-void affichage_hkl(const std::string& mode, int& count, double fx, double fy);
+void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double fx, double fy);
 
 // The left click of the default pointer.
-void identification_click(double fx, double fy);
+void identification_click(Graviel_Job& G, double fx, double fy);
 // The pointer-move services of the default pointer over a profile plot (tick highlight).
-void identification_move(double fx, double fy);
+void identification_move(Graviel_Job& G, double fx, double fy);
 
 }  // namespace graviel

@@ -6,6 +6,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -66,13 +67,13 @@ void write_peaks_window(int n) {
              128);
 }
 
-void write_selected_points_window(int n) {
+void write_selected_points_window(Graviel_Job& G, int n) {
   if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
     peaks_window = create("Points selection:");
   add_line(peaks_window, " ", 128);
   add_line(peaks_window, "! peak    peak_position   peak_intensity", 128);
-  for (int k = 1; k <= n && k <= select_point_X.extent(1); ++k)
-    add_line(peaks_window, sp(2) + I(k, 3) + sp(2) + F(select_point_X(k), 12, 5) + sp(2) + F(select_point_Y(k), 12, 5),
+  for (int k = 1; k <= n && k <= G.Point_Picking.select_point_X.extent(1); ++k)
+    add_line(peaks_window, sp(2) + I(k, 3) + sp(2) + F(G.Point_Picking.select_point_X(k), 12, 5) + sp(2) + F(G.Point_Picking.select_point_Y(k), 12, 5),
              128);
 }
 

@@ -10,6 +10,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -108,7 +109,7 @@ void display_legendes(platform::Drawing& d) {
   d.text_angle = 0;
 }
 
-void display_file_name(platform::Drawing& d) {
+void display_file_name(Graviel_Job& G, platform::Drawing& d) {
   const Legend_Record& lab = legend_filename;
   const std::string heading = prf_reduit();
   if (!heading.empty() && (rietveld_shown() || cvx_shown())) {
@@ -132,7 +133,7 @@ void display_file_name(platform::Drawing& d) {
     if (rietveld_shown() && profile_features(p)) colour_from = &PRF_pattern(p);
     else if (p <= 5 && cvx_shown()) colour_from = &CVX_pattern(p);
     else if (file_type.MIC) colour_from = &MIC_pattern(p);
-    else if (sup != 0 || modif_pattern_color) colour_from = &pattern(p);
+    else if (sup != 0 || G.Appearance_Dialogs.modif_pattern_color) colour_from = &pattern(p);
     else colour_from = &set_pattern(p);
     use_font(d, lab.font, lab.rotation, colour_from->color);
     d.text(x, up(y), cp1252_to_utf8(trim(name)));
@@ -148,12 +149,12 @@ void display_file_name(platform::Drawing& d) {
     } else {
       const Curve_Features& cur = pattern(p);
       const Curve_Features& set = set_pattern(p);
-      const bool marker = sup != 0 || modif_pattern_marker;
+      const bool marker = sup != 0 || G.Appearance_Dialogs.modif_pattern_marker;
       r.type = marker ? cur.type : set.type;
       r.size = marker ? cur.size : set.size;
       r.style = marker ? cur.style : set.style;
-      r.color = sup != 0 || modif_pattern_color ? cur.color : set.color;
-      r.pen_width = modif_pattern_pen_width ? cur.pen_width : set.pen_width;
+      r.color = sup != 0 || G.Appearance_Dialogs.modif_pattern_color ? cur.color : set.color;
+      r.pen_width = G.Appearance_Dialogs.modif_pattern_pen_width ? cur.pen_width : set.pen_width;
     }
     const double sx = x - 0.04, sy = up(y - 0.015);
     d.colour = r.color < 0 ? 0 : r.color;

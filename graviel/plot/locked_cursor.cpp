@@ -7,6 +7,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -42,7 +43,7 @@ void marker_at(platform::Drawing& d, double x, double y, int type, double size, 
 
 bool cursor_locked() { return nb_pattern_to_plot == 1 && locked_cursor; }
 
-void locked_cursor_routine(double fx, double fy) {
+void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   (void)fy;
   npts = 0;
   const int cur = num_file_on_screen;
@@ -75,12 +76,12 @@ void locked_cursor_routine(double fx, double fy) {
       coef_p1 = 1;
     }
   }
-  if (tmp_integer > 0) {
+  if (G.Identification.tmp_integer > 0) {
     if (platform::Window* w = platform::window(0)) {
       platform::Drawing& d = w->drawing;
       const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
       for (int pass = 0; pass < 2; ++pass)
-        for (int i = 1; i <= tmp_integer && i <= tmp_X.extent(1); ++i)
+        for (int i = 1; i <= G.Identification.tmp_integer && i <= tmp_X.extent(1); ++i)
           marker_at(d, tmp_X(i), tmp_Y(i), f.type, f.size, pass == 0 ? back : pattern(Npat).color);
       marker_at(d, lx, ly, f.type, f.size, f.color);
       double px = 0, py = 0;
@@ -92,7 +93,7 @@ void locked_cursor_routine(double fx, double fy) {
   }
   tmp_X(1) = lx;
   tmp_Y(1) = ly;
-  tmp_integer = 1;
+  G.Identification.tmp_integer = 1;
 }
 
 void affichage_coordonnees_point(double fx, double fy) {

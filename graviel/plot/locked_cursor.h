@@ -6,11 +6,13 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline int npts = 0;  // 1 when the last search found a point
 
 // True while the lock replaces the free read-out.
 bool cursor_locked();
-void locked_cursor_routine(double fx, double fy);
+void locked_cursor_routine(Graviel_Job& G, double fx, double fy);
 // The coordinates of the locked point at window fractions (fx, fy).
 void affichage_coordonnees_point(double fx, double fy);
 

@@ -11,6 +11,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/menu_state.h"
@@ -26,8 +27,8 @@ constexpr double Removed = -2.0e20, Removed_Below = -1.9e20;
 
 enum class Kind { None, Peaks, Points, Background };
 
-Kind list_kind() {
-  if (peaks_search_on) return peaks_from_search ? Kind::Peaks : Kind::Points;
+Kind list_kind(Graviel_Job& G) {
+  if (peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
   if (background_search) return Kind::Background;
   return Kind::None;
 }
@@ -42,10 +43,10 @@ int remove_list_pattern() { return file_type.CVX || rietveld_prf() ? 5 : 2; }
 
 // Draws the whole picture again in the plot window in force (the window is not recomputed, so
 // that marked points far outside it do not move it).
-void redraw_in_window() {
+void redraw_in_window(Graviel_Job& G) {
   const bool z = zoom;
   zoom = true;
-  dessin();
+  dessin(G);
   zoom = z;
 }
 
@@ -57,7 +58,7 @@ bool inside_frame(double fx, double fy, double& x, double& y) {
 
 // The point list of the kind from the list pattern's points (x, y and, for peaks, the
 // background under each), sorted by X; the list's window is refreshed.
-void set_list(Kind kind, std::vector<double> x, std::vector<double> y, std::vector<double> b) {
+void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<double> y, std::vector<double> b) {
   const int n = static_cast<int>(x.size());
   b.resize(x.size(), 0.0);
   classement_par_ordre_croissant(x.data(), y.data(), n, nullptr, b.data());
@@ -76,9 +77,9 @@ void set_list(Kind kind, std::vector<double> x, std::vector<double> y, std::vect
         write_peaks_window(n);
       break;
     case Kind::Points:
-      fill(select_point_X, x);
-      fill(select_point_Y, y);
-      write_selected_points_window(n);
+      fill(G.Point_Picking.select_point_X, x);
+      fill(G.Point_Picking.select_point_Y, y);
+      write_selected_points_window(G, n);
       break;
     case Kind::Background:
       fill(background_X, x);
@@ -111,17 +112,17 @@ void set_list_menu(int state) {
 
 }  // namespace
 
-void add_peaks_proc(int event, double fx, double fy) {
-  const Kind kind = list_kind();
+void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
+  const Kind kind = list_kind(G);
   const int list = add_list_pattern();
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(fx, fy, x, y)) return;
     const int e = Npat + 1;
     if (sup_file != 0 && e <= MaxCourbes && list >= 1 && list <= MaxCourbes &&
-        edited_points_count < X.extent(1)) {
+        G.Peak_Editing.edited_points_count < X.extent(1)) {
       sup = 1;
-      const int m = ++edited_points_count;
+      const int m = ++G.Peak_Editing.edited_points_count;
       X(m, e) = x;
       Y(m, e) = y;
       int style = pattern(list).style;
@@ -132,17 +133,17 @@ void add_peaks_proc(int event, double fx, double fy) {
       edit_pattern_style(list, style);
       pattern(e).color = file_type.CVX ? CVX_pattern(list).color : Red;
       nombre_de_points(e) = m;
-      redraw_in_window();
-      if (background_points_window != 0 && platform::window(background_points_window) != nullptr) {
-        platform::Window* w = platform::window(background_points_window);
+      redraw_in_window(G);
+      if (G.Point_Picking.background_points_window != 0 && platform::window(G.Point_Picking.background_points_window) != nullptr) {
+        platform::Window* w = platform::window(G.Point_Picking.background_points_window);
         w->text += fixfmt::X(1) + fixfmt::I(m, 6) + fixfmt::X(2) + fixfmt::F(x, 12, 5) + fixfmt::X(2) +
                    fixfmt::F(y, 12, 5) + "\n";
-        platform::changed(background_points_window, platform::Change::Text);
+        platform::changed(G.Point_Picking.background_points_window, platform::Change::Text);
       }
     }
     ++npeak;
   } else if (event == Mouse_Right_Click) {
-    const int m = edited_points_count, e = Npat + 1;
+    const int m = G.Peak_Editing.edited_points_count, e = Npat + 1;
     if (m > 0 && list >= 1 && list <= MaxCourbes && e <= MaxCourbes) {
       const int n = nombre_de_points(list);
       if (n + m <= X.extent(1)) {
@@ -161,7 +162,7 @@ void add_peaks_proc(int event, double fx, double fy) {
           y.push_back(Y(i, e));
           b.push_back(mean_b);
         }
-        set_list(kind, x, y, b);
+        set_list(G, kind, x, y, b);
         // The sorted list back into the list pattern.
         std::vector<double> sx = x, sy = y;
         classement_par_ordre_croissant(sx.data(), sy.data(), n + m);
@@ -174,18 +175,18 @@ void add_peaks_proc(int event, double fx, double fy) {
       }
     }
     general_status_bar();
-    add_peaks = false;
+    G.Peak_Editing.add_peaks = false;
     selected_points_number = nombre_de_points(Npat);
     sup = 0;
-    edited_points_count = 0;
-    dessin();
+    G.Peak_Editing.edited_points_count = 0;
+    dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
   }
 }
 
-void remove_peaks_proc(int event, double fx, double fy) {
-  const Kind kind = list_kind();
+void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
+  const Kind kind = list_kind(G);
   const int list = remove_list_pattern();
   if (list < 1 || list > MaxCourbes) return;
   if (event == Mouse_Left_Click) {
@@ -195,9 +196,9 @@ void remove_peaks_proc(int event, double fx, double fy) {
     for (int j = 1; j <= nombre_de_points(list); ++j) {
       double px = 0;
       get_coord_pixel("X", X(j, list), px);
-      if (std::fabs(fx - px) >= Critere_x || edited_points_count >= X.extent(1)) continue;
+      if (std::fabs(fx - px) >= Critere_x || G.Peak_Editing.edited_points_count >= X.extent(1)) continue;
       sup = 1;
-      const int r = ++edited_points_count;
+      const int r = ++G.Peak_Editing.edited_points_count;
       X(r, e) = X(j, list);
       Y(r, e) = Y(j, list);
       int style = pattern(list).style;
@@ -220,7 +221,7 @@ void remove_peaks_proc(int event, double fx, double fy) {
       X(j, list) = Removed;
       marked = true;
     }
-    if (marked) redraw_in_window();
+    if (marked) redraw_in_window(G);
   } else if (event == Mouse_Right_Click) {
     general_status_bar();
     std::vector<double> x, y, b;
@@ -231,7 +232,7 @@ void remove_peaks_proc(int event, double fx, double fy) {
       b.push_back(kind == Kind::Peaks && j <= background_pic.extent(1) ? background_pic(j) : 0.0);
     }
     const int k = static_cast<int>(x.size());
-    edited_points_count = k;
+    G.Peak_Editing.edited_points_count = k;
     if (k > 0) {
       for (int i = 1; i <= k; ++i) {
         X(i, list) = x[static_cast<std::size_t>(i - 1)];
@@ -248,38 +249,38 @@ void remove_peaks_proc(int event, double fx, double fy) {
         pattern(list).style = pattern(Npat).style;
         pattern(list).type = 5;
       }
-      set_list(kind, x, y, b);
+      set_list(G, kind, x, y, b);
     }
-    remove_peaks = false;
+    G.Peak_Editing.remove_peaks = false;
     sup = 0;
     if (k == 0) {
       selected_points_number = 0;
       set_list_menu(Item_Greyed);
       if (Npat > 0) --Npat;  // the empty list pattern is dropped
-      set_list(kind, {}, {}, {});
+      set_list(G, kind, {}, {}, {});
     }
     selected_points_number = k;
-    edited_points_count = 0;
-    dessin();
+    G.Peak_Editing.edited_points_count = 0;
+    dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
   }
 }
 
-void start_add_peaks() {
-  add_peaks = true;
-  remove_peaks = false;
+void start_add_peaks(Graviel_Job& G) {
+  G.Peak_Editing.add_peaks = true;
+  G.Peak_Editing.remove_peaks = false;
   set_status_item(1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
-  edited_points_count = 0;
-  dessin();
+  G.Peak_Editing.edited_points_count = 0;
+  dessin(G);
 }
 
-void start_remove_peaks() {
-  remove_peaks = true;
-  add_peaks = false;
+void start_remove_peaks(Graviel_Job& G) {
+  G.Peak_Editing.remove_peaks = true;
+  G.Peak_Editing.add_peaks = false;
   set_status_item(1, "Mouse: Left: select peak to remove / Right: Valid & exit");
-  edited_points_count = 0;
-  dessin();
+  G.Peak_Editing.edited_points_count = 0;
+  dessin(G);
 }
 
 }  // namespace graviel

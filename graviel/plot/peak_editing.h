@@ -8,15 +8,19 @@
 
 namespace graviel {
 
-inline bool add_peaks = false, remove_peaks = false;
-inline bool peaks_from_search = false;  // the peak list comes from the automatic search
-inline int edited_points_count = 0;
+struct Graviel_Job;
 
-void add_peaks_proc(int event, double fx, double fy);
-void remove_peaks_proc(int event, double fx, double fy);
+struct Peak_Editing_Block {
+  bool add_peaks = false, remove_peaks = false;
+  bool peaks_from_search = false;  // the peak list comes from the automatic search
+  int edited_points_count = 0;
+};
+
+void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy);
+void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy);
 
 // Commands 415 (add) and 416 (remove).
-void start_add_peaks();
-void start_remove_peaks();
+void start_add_peaks(Graviel_Job& G);
+void start_remove_peaks(Graviel_Job& G);
 
 }  // namespace graviel

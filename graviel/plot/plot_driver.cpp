@@ -15,6 +15,7 @@
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -111,11 +112,11 @@ void trace_error_bars(platform::Drawing& d) {
 }
 
 // Lines joining point i of successive patterns, every lines3D_step points.
-void trace_3dlines(platform::Drawing& d) {
+void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
   if (last_file < 1 || last_file > MaxCourbes) return;
-  d.colour = common_color < 0 ? 0 : common_color;
+  d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
   d.line_width = std::max(1, common_pen_width);
-  const int step = std::max(1, lines3D_step);
+  const int step = std::max(1, G.Plot_Series.lines3D_step);
   for (int i = 1; i <= nombre_de_points(last_file); i += step) {
     bool have = false;
     double px = 0, py = 0;
@@ -134,7 +135,7 @@ void trace_3dlines(platform::Drawing& d) {
 
 // The zero line of the difference curve between its first and last drawn points, and the
 // user's horizontal and vertical lines.
-void trace_auxiliary_lines(platform::Drawing& d) {
+void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
   if (plot_zero_difference && rietveld_plot() && premier_point >= 1 && dernier_point >= premier_point &&
       dernier_point <= nombre_de_points(3)) {
     d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
@@ -142,8 +143,8 @@ void trace_auxiliary_lines(platform::Drawing& d) {
     d.line(ux(X(premier_point, 3)), y, ux(X(dernier_point, 3)), y);
   }
   d.colour = 0;
-  if (draw_horiz_line) d.line(frame_left, uy(Y_line_value), ux(last_X), uy(Y_line_value));
-  if (draw_vert_line) d.line(ux(X_line_value), 1.0 - frame_bottom, ux(X_line_value), uy(last_y));
+  if (G.Plot_Series.draw_horiz_line) d.line(frame_left, uy(G.Plot_Series.Y_line_value), ux(last_X), uy(G.Plot_Series.Y_line_value));
+  if (G.Plot_Series.draw_vert_line) d.line(ux(G.Plot_Series.X_line_value), 1.0 - frame_bottom, ux(G.Plot_Series.X_line_value), uy(last_y));
 }
 
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
@@ -414,12 +415,12 @@ void test_zone_exclue(int i, int p, int& result) {
   result = in_excluded(i, p) ? 1 : 0;
 }
 
-void plot_3d_options(const std::string& sign) {
+void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   const bool negative = trim(sign) == "-";
-  if (!shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
-  if (!shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
-  total_shift_x += shift_x;
-  total_shift_y += shift_y;
+  if (!G.Plot_Series.shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
+  if (!G.Plot_Series.shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
+  G.Plot_Series.total_shift_x += shift_x;
+  G.Plot_Series.total_shift_y += shift_y;
   for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
     pattern(p).color = 255;
     pattern(p).type = 1;
@@ -428,10 +429,10 @@ void plot_3d_options(const std::string& sign) {
   }
   if (std::fabs(shift_x) >= 1.0e-5) shift_calc("X", shift_x);
   if (std::fabs(shift_y) >= 1.0e-5) shift_calc("Y", shift_y);
-  common_color = 255;
-  modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = true;
+  G.Plot_Series.common_color = 255;
+  G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = true;
   hidden_part = !negative;
-  lines_3d = false;
+  G.Plot_Series.lines_3d = false;
 }
 
 void calcul_yextrema_range() {
@@ -596,14 +597,14 @@ void affichage_coordonnees(double fx, double fy) {
   set_status_bar();
 }
 
-void mouse_zoom(int event, double fx, double fy, double left, double top, double right, double bottom) {
+void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   switch (event) {
     case Mouse_Drag_End:
       zoom_Xmin = (left - frame_left) / coef_gr_X + first_X;
       zoom_Xmax = (right - frame_left) / coef_gr_X + first_X;
       zoom_Ymin = (frame_bottom - bottom) / coef_gr_Y + first_y;
       zoom_Ymax = (frame_bottom - top) / coef_gr_Y + first_y;
-      if (TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
+      if (G.Menu_State.TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
         zoom_Xmin = zoom_Ymin = std::min(zoom_Xmin, zoom_Ymin);
         zoom_Xmax = zoom_Ymax = std::max(zoom_Xmax, zoom_Ymax);
         delta_x = zoom_Xmax - zoom_Xmin;
@@ -611,27 +612,27 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       }
       test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
       zoom = true;
-      dessin();
+      dessin(G);
       break;
     case Mouse_Right_Click:
       click_on_tic = false;
-      popup_item_count = 0;
-      plot_popup_menu.clear();
+      G.Identification.popup_item_count = 0;
+      G.Identification.plot_popup_menu.clear();
       init_grad();
       general_status_bar();
-      dessin();
+      dessin(G);
       break;
     case Mouse_Move: {
       if (!cursor_locked()) affichage_coordonnees(fx, fy);
-      identification_move(fx, fy);
+      identification_move(G, fx, fy);
       double x = 0;
       get_position_curseur("X", fx, x);
-      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(fx, fy);
+      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(G, fx, fy);
       break;
     }
     case Mouse_Left_Click:
       click_on_tic = true;
-      identification_click(fx, fy);
+      identification_click(G, fx, fy);
       break;
     default:
       break;
@@ -681,7 +682,7 @@ void remove_rubber() {
 
 }  // namespace
 
-void main_window_mouse(const platform::Event& e) {
+void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   if (e.window != 0) return;
   const double fx = e.x, fy = 1.0 - e.y;
   if (e.type == platform::Event_Mouse_Down) {
@@ -694,22 +695,22 @@ void main_window_mouse(const platform::Event& e) {
       drag.rx = fx;
       drag.ry = fy;
     }
-    plot_mouse_handler(Mouse_Move, fx, fy, 0, 0, 0, 0);
+    plot_mouse_handler(G, Mouse_Move, fx, fy, 0, 0, 0, 0);
   } else if (e.type == platform::Event_Mouse_Up) {
     if (!drag.down) return;
     drag.down = false;
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
     remove_rubber();
     if (drag.button == 1 && moved) {
-      plot_mouse_handler(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+      plot_mouse_handler(G, Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));
     } else if (!moved) {
-      plot_mouse_handler(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);
+      plot_mouse_handler(G, drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);
     }
   }
 }
 
-void dessin() {
+void dessin(Graviel_Job& G) {
   const int n_all = std::min(Npat + sup, MaxCourbes);
   first_file = plot_in_positive_order ? 1 : n_all;
   last_file = plot_in_positive_order ? n_all : 1;
@@ -771,16 +772,16 @@ void dessin() {
                                                             : pattern(p);
       trace_pattern_curve(d, p, f);
     }
-    if (lines_3d) trace_3dlines(d);
+    if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
     if (trace_sigma) trace_error_bars(d);
   }
-  if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
+  if (Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(d);
-  if (Npat >= 1) trace_auxiliary_lines(d);
+  if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(d);
-  if (Npat >= 1 && legend_filename.write) display_file_name(d);
-  if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
+  if (Npat >= 1 && legend_filename.write) display_file_name(G, d);
+  if (centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part
 }

@@ -15,6 +15,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // ---- Frame mapping (set by the redraw) ----
 inline double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;
 inline double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.75;
@@ -46,7 +48,7 @@ inline double X_range = -1.0, Y_range = -1.0;
 inline int premier_point = 0, dernier_point = 0;  // first and last drawn point of the difference
 
 // Sets up a pseudo-3D stack: "-" for negative offsets (hidden parts masked), else positive.
-void plot_3d_options(const std::string& sign);
+void plot_3d_options(Graviel_Job& G, const std::string& sign);
 // result = 1 when X(i,p) lies in an excluded region, 0 otherwise (untouched without regions).
 void test_zone_exclue(int i, int p, int& result);
 
@@ -62,7 +64,7 @@ inline constexpr int Mouse_Right_Click = 0x800;
 inline constexpr int Mouse_Move = 0x1000;
 inline constexpr int Mouse_Drag_End = 0x8000;
 
-void dessin();
+void dessin(Graviel_Job& G);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);
@@ -80,10 +82,10 @@ inline bool modif_curseur = false;
 void modif_curseur_type(double fx, double fy);
 // The default pointer: event code, pointer (fractions) and, for a drag, its rectangle in
 // fractions (left <= right, top <= bottom).
-void mouse_zoom(int event, double fx, double fy, double left = 0, double top = 0, double right = 0,
+void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left = 0, double top = 0, double right = 0,
                 double bottom = 0);
 // Turns the main window's raw mouse presses, moves and releases into clicks and drags (with a
 // rubber rectangle drawn in exclusive-or mode) for the handler in force.
-void main_window_mouse(const platform::Event& e);
+void main_window_mouse(Graviel_Job& G, const platform::Event& e);
 
 }  // namespace graviel

@@ -4,15 +4,19 @@
 
 namespace graviel {
 
-// Sums of every shift and offset entered, and the switches of the last shifts typed in.
-inline double total_shift_x = 0.0, total_shift_y = 0.0, total_offset_x = 0.0, total_offset_y = 0.0;
-inline bool shift_X_input = false, shift_Y_input = false;
-// The horizontal and vertical reference lines.
-inline double X_line_value = 0.0, Y_line_value = 0.0;
-inline bool draw_vert_line = false, draw_horiz_line = false;
-// Lines joining the points of successive patterns: drawn, every how many points (0 none), pen.
-inline bool lines_3d = false;
-inline int lines3D_step = 0;
-inline int common_color = 0;
+struct Graviel_Job;
+
+struct Plot_Series_Block {
+  // Sums of every shift and offset entered, and the switches of the last shifts typed in.
+  double total_shift_x = 0.0, total_shift_y = 0.0, total_offset_x = 0.0, total_offset_y = 0.0;
+  bool shift_X_input = false, shift_Y_input = false;
+  // The horizontal and vertical reference lines.
+  double X_line_value = 0.0, Y_line_value = 0.0;
+  bool draw_vert_line = false, draw_horiz_line = false;
+  // Lines joining the points of successive patterns: drawn, every how many points (0 none), pen.
+  bool lines_3d = false;
+  int lines3D_step = 0;
+  int common_color = 0;
+};
 
 }  // namespace graviel

@@ -12,6 +12,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -77,7 +78,7 @@ struct List_Kind {
   bool background;
 };
 
-void take_point(List_Kind k, double fx, double fy) {
+void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   double x = 0, y = 0;
   if (!inside_frame(fx, fy, x, y)) return;
   const int n = k.count + 1;
@@ -102,8 +103,8 @@ void take_point(List_Kind k, double fx, double fy) {
     if (k.background) {
       f = Curve_Features{Green, 5, 3.0, 1, std::max(1, f.pen_width)};
     } else {
-      if (!modif_pattern_color) f.color = Green;
-      if (!modif_pattern_marker) {
+      if (!G.Appearance_Dialogs.modif_pattern_color) f.color = Green;
+      if (!G.Appearance_Dialogs.modif_pattern_marker) {
         f.type = 1;
         f.size = 0.0;
         f.style = 4;
@@ -142,14 +143,14 @@ void enable_list_entries() {
 
 }  // namespace
 
-void mouse_background(int event, double fx, double fy) {
+void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
   delta_x = zoom_Xmax - zoom_Xmin;
   delta_y = zoom_Ymax - zoom_Ymin;
   if (event == Mouse_Left_Click) {
-    click_on_background_point = true;
-    take_point({BG_num, "background_points", background_points_window, "Selected background points", true}, fx, fy);
+    G.Point_Picking.click_on_background_point = true;
+    take_point(G, {BG_num, "background_points", G.Point_Picking.background_points_window, "Selected background points", true}, fx, fy);
   } else if (event == Mouse_Right_Click) {
-    click_on_background_point = false;
+    G.Point_Picking.click_on_background_point = false;
     create_Background = false;
     focus = false;
     hand_over(BG_num, background_X, background_Y, "background_points");
@@ -158,35 +159,35 @@ void mouse_background(int event, double fx, double fy) {
     enable_list_entries();
     if (calcul_crystallinity_rate) {
       if (BG_num > 0) classement_par_ordre_croissant(&background_X(1), &background_Y(1), BG_num);
-      crystallinity_rate();
+      crystallinity_rate(G);
     }
-    dessin();
+    dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
   }
 }
 
-void selected_points_proc(int event, double fx, double fy) {
+void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
   delta_x = zoom_Xmax - zoom_Xmin;
   delta_y = zoom_Ymax - zoom_Ymin;
   if (event == Mouse_Left_Click) {
-    click_on_point = true;
-    take_point({selected_points_number, "selected_points", selected_points_window, "Selected points:", false}, fx,
+    G.Point_Picking.click_on_point = true;
+    take_point(G, {selected_points_number, "selected_points", G.Point_Picking.selected_points_window, "Selected points:", false}, fx,
                fy);
   } else if (event == Mouse_Right_Click) {
-    click_on_point = false;
+    G.Point_Picking.click_on_point = false;
     select_points = false;
-    hand_over(selected_points_number, select_point_X, select_point_Y, "selected_points");
+    hand_over(selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
     general_status_bar();
     enable_list_entries();
     update_menu_item(801, Item_Enabled);
-    dessin();
+    dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
   }
 }
 
-void integration_proc(int event, double fx, double fy) {
+void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(fx, fy, x, y)) return;
@@ -199,25 +200,25 @@ void integration_proc(int event, double fx, double fy) {
     determine_indice(x, i);
     if (k == 1) {
       i = std::max(1, i - 1);  // the point before the first one past the click, never before point 1
-      integration_first = i;
+      G.Point_Picking.integration_first = i;
     } else {
-      integration_second = i;
+      G.Point_Picking.integration_second = i;
     }
     X(k, derived) = X(i, cur);
     Y(k, derived) = y;
     nombre_de_points(derived) = k;
     data_file(derived).name = "integration_limits";
     Curve_Features& f = pattern(derived);
-    if (!modif_pattern_color) f.color = Red;
-    if (!modif_pattern_marker) {
+    if (!G.Appearance_Dialogs.modif_pattern_color) f.color = Red;
+    if (!G.Appearance_Dialogs.modif_pattern_marker) {
       f.type = 5;
       f.size = 2.5;
     }
     f.style = 1;
     trace_pattern(derived) = 1;
-    dessin();
+    dessin(G);
     if (k == 2) {
-      calcul_integration(integration_first, integration_second);
+      calcul_integration(G, G.Point_Picking.integration_first, G.Point_Picking.integration_second);
       selected_points_number = 0;
     }
   } else if (event == Mouse_Right_Click) {
@@ -226,29 +227,29 @@ void integration_proc(int event, double fx, double fy) {
     integration = false;
     close_integration_file();
     general_status_bar();
-    dessin();
+    dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);
   }
 }
 
-void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom) {
+void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   if (create_Background)
-    mouse_background(event, fx, fy);
+    mouse_background(G, event, fx, fy);
   else if (select_points)
-    selected_points_proc(event, fx, fy);
+    selected_points_proc(G, event, fx, fy);
   else if (integration)
-    integration_proc(event, fx, fy);
-  else if (corvek_calcul && (data_2theta || data_single_crystal))
-    cwl_corvek_proc(event, fx, fy);
-  else if (corvek_calcul)
-    tof_corvek_proc(event, fx, fy);
-  else if (add_peaks)
-    add_peaks_proc(event, fx, fy);
-  else if (remove_peaks)
-    remove_peaks_proc(event, fx, fy);
+    integration_proc(G, event, fx, fy);
+  else if (G.Menu_State.corvek_calcul && (data_2theta || data_single_crystal))
+    cwl_corvek_proc(G, event, fx, fy);
+  else if (G.Menu_State.corvek_calcul)
+    tof_corvek_proc(G, event, fx, fy);
+  else if (G.Peak_Editing.add_peaks)
+    add_peaks_proc(G, event, fx, fy);
+  else if (G.Peak_Editing.remove_peaks)
+    remove_peaks_proc(G, event, fx, fy);
   else
-    mouse_zoom(event, fx, fy, left, top, right, bottom);
+    mouse_zoom(G, event, fx, fy, left, top, right, bottom);
 }
 
 }  // namespace graviel

@@ -14,17 +14,21 @@
 
 namespace graviel {
 
-inline ksx::Array<double, 1> select_point_X, select_point_Y;
-inline bool click_on_background_point = false, click_on_point = false;
-inline int integration_first = 0, integration_second = 0;
-// Text windows of the lists (platform handles, 0 when closed).
-inline int background_points_window = 0, selected_points_window = 0;
+struct Graviel_Job;
 
-void mouse_background(int event, double fx, double fy);
-void selected_points_proc(int event, double fx, double fy);
-void integration_proc(int event, double fx, double fy);
+struct Point_Picking_Block {
+  ksx::Array<double, 1> select_point_X, select_point_Y;
+  bool click_on_background_point = false, click_on_point = false;
+  int integration_first = 0, integration_second = 0;
+  // Text windows of the lists (platform handles, 0 when closed).
+  int background_points_window = 0, selected_points_window = 0;
+};
+
+void mouse_background(Graviel_Job& G, int event, double fx, double fy);
+void selected_points_proc(Graviel_Job& G, int event, double fx, double fy);
+void integration_proc(Graviel_Job& G, int event, double fx, double fy);
 
 // The handler of the main plot in force: the picking mode's, else the zoom pointer.
-void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom);
+void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom);
 
 }  // namespace graviel

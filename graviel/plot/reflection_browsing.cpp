@@ -8,6 +8,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -25,22 +26,22 @@ bool excluded(double x) {
   return false;
 }
 
-void write_line(int i, int j) {
+void write_line(Graviel_Job& G, int i, int j) {
   const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
   std::string k;
   if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= vecteur_k.extent(1) && h.i_vk <= vecteur_k.extent(2))
     k = trim(vecteur_k(h.i_phase, h.i_vk));
-  affichage_info_reflexions(fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, j), 12, 4) +
+  affichage_info_reflexions(G, fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, j), 12, 4) +
                                 fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) +
                                 fixfmt::X(4) + k,
                             128);
 }
 
 // One step: forward true for the next reflection (in the order of 2theta; reversed in d).
-void browse(bool forward) {
+void browse(Graviel_Job& G, bool forward) {
   click_on_tic = true;
   const int j = 4;
-  if (!(rietveld_prf() && trace_pattern(j) && !TV_Xtal)) return;
+  if (!(rietveld_prf() && trace_pattern(j) && !G.Menu_State.TV_Xtal)) return;
   const int m = Npat + 1;
   if (sup_file == 0 || m > MaxCourbes) return;
   const int n = nombre_de_points(j);
@@ -61,17 +62,17 @@ void browse(bool forward) {
   if (cur == 0) {
     cur = forward ? n : 1;
   } else {
-    write_line(cur, j);
+    write_line(G, cur, j);
     // Reflections at the same position follow in the direction of the step.
     if (forward) {
       for (int k = cur + 1; k <= n && (d_space ? X(k, j) >= X(k - 1, j) : X(k, j) <= X(k - 1, j)); ++k) {
         cur = k;
-        write_line(cur, j);
+        write_line(G, cur, j);
       }
     } else {
       for (int k = cur - 1; k >= 1 && (d_space ? X(k, j) <= X(k + 1, j) : X(k, j) >= X(k + 1, j)); --k) {
         cur = k;
-        write_line(cur, j);
+        write_line(G, cur, j);
       }
     }
   }
@@ -89,13 +90,13 @@ void browse(bool forward) {
   // The marker without recomputing the plot window.
   const bool z = zoom;
   zoom = true;
-  dessin();
+  dessin(G);
   zoom = z;
 }
 
 }  // namespace
 
-void affichage_reflexion_precedente() { browse(false); }
-void affichage_reflexion_suivante() { browse(true); }
+void affichage_reflexion_precedente(Graviel_Job& G) { browse(G, false); }
+void affichage_reflexion_suivante(Graviel_Job& G) { browse(G, true); }
 
 }  // namespace graviel

@@ -6,7 +6,9 @@
 
 namespace graviel {
 
-void affichage_reflexion_precedente();
-void affichage_reflexion_suivante();
+struct Graviel_Job;
+
+void affichage_reflexion_precedente(Graviel_Job& G);
+void affichage_reflexion_suivante(Graviel_Job& G);
 
 }  // namespace graviel

@@ -13,6 +13,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -95,35 +96,35 @@ std::string phase_label(int i, int j, double lambda) {
   return "";
 }
 
-void display_reflexion_text(platform::Drawing& d) {
+void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   const double lambda = shown_wavelength();
-  const bool prf = rietveld_prf() && !reflexion_file;
+  const bool prf = rietveld_prf() && !G.Menu_State.reflexion_file;
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = file_type.MIC;
-  const bool labelled = fichier_gvz_comm && special_pat >= 1;  // a plot file's texts per point
-  const bool profile = !reflexion_file && (rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+  const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
+  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
                                                                (prof_fit_type.JANA2000_2006 ||
                                                                 prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
   int j = mic           ? num_file_on_screen
           : profile     ? 4
           : peaks_search_on ? Npat
           : file_type.CVX   ? 5
-          : labelled        ? special_pat
+          : labelled        ? G.Plot_Files.special_pat
                             : nb_pattern_to_plot + 1;
   if (j < 1 || j > MaxCourbes) return;
-  const bool records = profile || mic || (labelled && j == special_pat);  // the reflection records describe pattern j
+  const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat);  // the reflection records describe pattern j
   auto indices_on = [](int p) {
     return p >= 1 && p <= write_indices_reflexion.extent(1) && write_indices_reflexion(p) != 0;
   };
   const int n1 = nombre_de_points(1);
   int skip = 0;
-  d.colour = hkl_colour;
+  d.colour = G.Reflection_Lists.hkl_colour;
   d.char_height = 0.02;
   for (int i = 1; i <= nombre_de_points(j); ++i) {
     const Reflection_Record h = records && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
     if (h.i_wave == 2) continue;
-    if (prf && !indices_on(h.i_phase) && !write_position) continue;
+    if (prf && !indices_on(h.i_phase) && !G.Reflection_Lists.write_position) continue;
     if (skip > 0) {
       --skip;
       continue;
@@ -148,23 +149,23 @@ void display_reflexion_text(platform::Drawing& d) {
       consider(m - 1, 1);
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
-      if (show_hkl || write_position) Y(i, j) = top;
+      if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) Y(i, j) = top;
       y = frame_bottom - (top - first_y) * coef_gr_Y;
       if (y < frame_top) y = 1.2 * frame_top;
     }
     std::string label;
     const bool raw_space = lambda >= eps && X_space == 1;
-    if (!show_hkl) {
-      if (!write_position) {
-        if (peaks_search_on && show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
+    if (!G.Reflection_Lists.show_hkl) {
+      if (!G.Reflection_Lists.write_position) {
+        if (peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
       } else if (!raw_space) {
         label = fixfmt::F(X(i, j), 12, 4);
       } else if (peaks_search_on && !prf) {
-        label = fixfmt::F(X(i, j), 12, 4) + (show_peak_d ? d_text(X(i, j), lambda) : "");
+        label = fixfmt::F(X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(X(i, j), lambda) : "");
       } else {
         label = phase_label(i, j, lambda);
       }
-      if (prf && !write_position) label.clear();
+      if (prf && !G.Reflection_Lists.write_position) label.clear();
     } else {
       label = trim(h.hkl);
       for (int k = i + 1; k <= nombre_de_points(j); ++k) {
@@ -175,8 +176,8 @@ void display_reflexion_text(platform::Drawing& d) {
         }
       }
       if (profile && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
-      if (!prf && !reflexion_file && !indices_on(h.i_phase)) label.clear();
-      if (write_position) {
+      if (!prf && !G.Menu_State.reflexion_file && !indices_on(h.i_phase)) label.clear();
+      if (G.Reflection_Lists.write_position) {
         const std::string second = raw_space ? phase_label(i, j, lambda) : fixfmt::F(X(i, j), 12, 4);
         label = trim(label) + "  " + trim(adjustl(second));
       }
@@ -186,9 +187,9 @@ void display_reflexion_text(platform::Drawing& d) {
   }
 }
 
-void liste_hkl() {
+void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
-  const bool xtal = TV_Xtal || single_crystal_prf;
+  const bool xtal = G.Menu_State.TV_Xtal || single_crystal_prf;
   const int j = xtal ? 1 : 4;
   if (Npat < j) return;
   if (!open_list(name)) return;
@@ -224,10 +225,10 @@ void liste_hkl() {
     title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
   else if (xtal)
     title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
-  replace_file_window(bragg_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
+  replace_file_window(G.Reflection_Lists.bragg_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
 }
 
-void display_liste_reflexions() {
+void display_liste_reflexions(Graviel_Job& G) {
   const std::string name = "reflections_positions.lst";
   const bool prf = rietveld_prf();
   const double lambda0 = shown_wavelength();
@@ -240,7 +241,7 @@ void display_liste_reflexions() {
     put(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
   put(std::string(110, '-'));
   std::string refusal;
-  if (TV_Xtal)
+  if (G.Menu_State.TV_Xtal)
     refusal = "! Option not available with single crystal data !";
   else if (prof_fit_type.Rietan2000)
     refusal = "! Option not available with Rietan2000 data !";
@@ -278,7 +279,7 @@ void display_liste_reflexions() {
     }
   }
   if (!close_list(name)) return;
-  replace_file_window(positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
+  replace_file_window(G.Reflection_Lists.positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
   message("! Position list is stored in the \"" + name + "\" file");
 }
 

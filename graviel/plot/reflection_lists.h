@@ -8,21 +8,25 @@
 
 namespace graviel {
 
-// Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
-inline bool show_hkl = false, write_position = false, show_peak_d = false;
-inline int hkl_colour = 0;
+struct Graviel_Job;
+
 
 // The wavelength of the patterns shown: the selected pattern's when one file is shown, else the
 // first drawn pattern's.
 double shown_wavelength();
 // Writes the labels of the reflections into the drawing (called by the redraw while labels are on).
-void display_reflexion_text(platform::Drawing& d);
+void display_reflexion_text(Graviel_Job& G, platform::Drawing& d);
 
-inline int bragg_hkl_window = 0, positions_list_window = 0;
+struct Reflection_Lists_Block {
+  // Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
+  bool show_hkl = false, write_position = false, show_peak_d = false;
+  int hkl_colour = 0;
+  int bragg_hkl_window = 0, positions_list_window = 0;
+};
 
 // Command 701 "(hkl) list".
-void liste_hkl();
+void liste_hkl(Graviel_Job& G);
 // Command 802 "Display reflexions list".
-void display_liste_reflexions();
+void display_liste_reflexions(Graviel_Job& G);
 
 }  // namespace graviel

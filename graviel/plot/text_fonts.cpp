@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
@@ -108,7 +109,7 @@ Text_Font text_font_of(int handle) {
   return f;
 }
 
-void write_text_fonts(const std::string& kind, int unit) {
+void write_text_fonts(Graviel_Job& G, const std::string& kind, int unit) {
   const std::string k = kind.substr(0, std::min<std::size_t>(3, kind.size()));
   const bool gvz = k == "gvz";
   const std::string columns = "Typeface               point     italic  underline  strikeout       bold";
@@ -137,7 +138,7 @@ void write_text_fonts(const std::string& kind, int unit) {
     std::string face = r.font.face;
     if (gvz) {
       if (&r.font == &legend_X.font && standard_two_theta(legend_X.text)) face = "Symbol";
-      if (&r.font == &indices_hkl.font && !(show_hkl || write_position)) continue;
+      if (&r.font == &indices_hkl.font && !(G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position)) continue;
     }
     file_units::write_line(unit, font_line(gvz ? r.gvz_label : r.label, face, r.font));
   }

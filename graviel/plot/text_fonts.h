@@ -8,6 +8,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // A font as the drawing creates it: face, point size, styles and angle (degrees). The kit's
 // handle is made from it where a text is drawn (font_handle_of).
 struct Text_Font {
@@ -55,6 +57,6 @@ void read_legende_positions(int unit, double& x, double& y, double& angle, bool&
 // The same for a line already read: a blank value leaves x, y and angle unchanged.
 void read_legende_position_line(const std::string& line, double& x, double& y, double& angle, bool& ok);
 // Writes the font block into the text unit open for writing: kind "set", "gvz" or "gvl".
-void write_text_fonts(const std::string& kind, int unit);
+void write_text_fonts(Graviel_Job& G, const std::string& kind, int unit);
 
 }  // namespace graviel

@@ -10,6 +10,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
@@ -51,16 +52,18 @@ const std::string& legend_of(Space s, int kind) {
 // values, excluded regions and window of before the chain, so that the patterns stay in the
 // space X_space names.
 struct Step {
-  std::function<void()> run;
+  std::function<void(Graviel_Job&)> run;
   bool gated = false;
+  Step(void (*f)(Graviel_Job&), bool g = false) : run(f), gated(g) {}
+  Step(const std::function<void()>& f, bool g = false) : run([f](Graviel_Job&) { f(); }), gated(g) {}
 };
 
-bool run_chain(const std::vector<Step>& chain, int kind) {
+bool run_chain(Graviel_Job& G, const std::vector<Step>& chain, int kind) {
   const auto x = X;
   const auto low = ALOW, high = AHIGH;
   const double window[] = {zoom_Xmin, zoom_Xmax, Xmini, Xmaxi};
   for (const Step& s : chain) {
-    s.run();
+    s.run(G);
     if (s.gated && !gate_open(kind)) {
       X = x;
       ALOW = low;
@@ -112,9 +115,9 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
 
 // The integrated-intensity profile file shares pattern 1's wavelength with its three curves;
 // false when none is given.
-bool profile_wavelength() {
+bool profile_wavelength(Graviel_Job& G) {
   const bool rietveld_prf = file_type.RIETVELD && prof_fit_type.Tavrel;
-  if (!(rietveld_prf && TV_Xtal)) return true;
+  if (!(rietveld_prf && G.Menu_State.TV_Xtal)) return true;
   if (longueur_d_onde(1) < 0.1) {
     if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(1);
     if (wl == 0) return false;
@@ -130,7 +133,7 @@ void refresh_file_infos() {
 
 }  // namespace
 
-void transf_x_space(const std::string& from, const std::string& to) {
+void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& to) {
   x_space_chain_done = false;
   Space a = space_of(from);
   const Space b = space_of(to);
@@ -166,7 +169,7 @@ void transf_x_space(const std::string& from, const std::string& to) {
     case Stl: {
       std::vector<Step> rest;
       if (b == Raw) {
-        if (kind == 1 && !from_s && !profile_wavelength()) return;
+        if (kind == 1 && !from_s && !profile_wavelength(G)) return;
         rest = stl_to_raw(kind);
       } else if (b == Q) {
         rest = {Stl_To_Q};
@@ -182,7 +185,7 @@ void transf_x_space(const std::string& from, const std::string& to) {
       break;
   }
   if (chain.empty()) return;
-  if (!run_chain(chain, kind)) return;
+  if (!run_chain(G, chain, kind)) return;
   x_label = legend_of(b, kind);
   x_space_chain_done = true;
 }
@@ -192,11 +195,11 @@ std::string x_space_name(int space) {
   return space >= 1 && space <= 5 ? names[space] : "";
 }
 
-void x_space_command(int id) {
+void x_space_command(Graviel_Job& G, int id) {
   if (id < 502 || id > 506) return;
   if (id == 502) {
     if (X_space >= 2 && X_space <= 5) {
-      transf_x_space(x_space_name(X_space), "2theta");
+      transf_x_space(G, x_space_name(X_space), "2theta");
       if (!x_space_chain_done) return;
       X_space = 1;
     } else if (raw_kind() == 0) {
@@ -204,17 +207,17 @@ void x_space_command(int id) {
     }
     const bool peaks = nb_peaks > 0 || peaks_search_on;
     update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
-    dessin();
+    dessin(G);
     refresh_file_infos();
     return;
   }
   const int target = id - 501;
   if (raw_kind() == 0) data_2theta = true;
   if (X_space == target) return;
-  transf_x_space(x_space_name(X_space), x_space_name(target));
-  if (wl != 0 || coef_p1 != 0 || TV_Xtal || prof_fit_type.CIF) {
+  transf_x_space(G, x_space_name(X_space), x_space_name(target));
+  if (wl != 0 || coef_p1 != 0 || G.Menu_State.TV_Xtal || prof_fit_type.CIF) {
     X_space = target;
-    dessin();
+    dessin(G);
     update_menu_item(802, Item_Greyed);
     refresh_file_infos();
   }

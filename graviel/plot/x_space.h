@@ -8,18 +8,20 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // True when the last transf_x_space carried out its whole chain (no wavelength or coefficient
 // gate stopped it, and the pair of spaces was one it handles).
 inline bool x_space_chain_done = false;
 
 // Tokens: "2theta", "tof", "energy" (the raw space), "q", "d", "stl", "1sd"; trailing blanks
 // are not significant. X_space is left to the callers.
-void transf_x_space(const std::string& from, const std::string& to);
+void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& to);
 
 // The token of X space 1..5 ("2theta" for the raw space), "" for any other number.
 std::string x_space_name(int space);
 
 // The X-space commands 502 (raw space) to 506 (s = 1/d).
-void x_space_command(int id);
+void x_space_command(Graviel_Job& G, int id);
 
 }  // namespace graviel

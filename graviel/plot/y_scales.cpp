@@ -8,6 +8,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -44,10 +45,10 @@ void undo_current() {
   scale_Y = Scale_Y_Type{false, false, false, false};
 }
 
-void finish(const std::string& mode) {
-  if (rietveld_prf()) position_y3y4();
+void finish(Graviel_Job& G, const std::string& mode) {
+  if (rietveld_prf()) position_y3y4(G);
   get_ymin_ymax();
-  if (mode.compare(0, 4, "plot") == 0) dessin();
+  if (mode.compare(0, 4, "plot") == 0) dessin(G);
 }
 
 }  // namespace
@@ -66,24 +67,24 @@ void get_ymin_ymax() {
   user_zoom_ymax = Ymaxi;
 }
 
-void linear_y_scale(const std::string& mode) {
+void linear_y_scale(Graviel_Job& G, const std::string& mode) {
   const std::string legend = base_legend();
   undo_current();
   scale_Y.linear = true;
   y_label = legend;
   linear_Y_legend.clear();
-  finish(mode);
+  finish(G, mode);
 }
 
-void sqrt_y_scale(const std::string& mode) {
+void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current();
   for_each_y([](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
   scale_Y.SQRT = true;
   y_label = "SQRT[" + trim(base_legend()).substr(0, 251) + "]";
-  finish(mode);
+  finish(G, mode);
 }
 
-void log_y_scale(const std::string& mode) {
+void log_y_scale(Graviel_Job& G, const std::string& mode) {
   if (Ymini < 0.0 && !rietveld_prf()) {
     info_box = push_kit::Message_Box(" >> At least one point has a negative Y value: LOG(Y) can not be calculated !",
                                      "Graviel message: From linear to LOG scale:", platform::Buttons_OK,
@@ -94,25 +95,25 @@ void log_y_scale(const std::string& mode) {
   for_each_y([](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
   scale_Y.LOG = true;
   y_label = "log[" + trim(base_legend()).substr(0, 252) + "]";
-  finish(mode);
+  finish(G, mode);
 }
 
-void y_q2_scale(const std::string& mode) {
+void y_q2_scale(Graviel_Job& G, const std::string& mode) {
   undo_current();
   for_each_y([](double& y, double x) { y *= x * x; });
   scale_Y.Y_Q2 = true;
   y_label = "Y(Q).Q**2";
-  finish(mode);
+  finish(G, mode);
 }
 
-void read_with_linear_y(const std::function<void()>& read) {
+void read_with_linear_y(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read) {
   const Scale_Y_Type kept = scale_Y;
-  if (!kept.linear) linear_y_scale("no_plot");
-  read();
+  if (!kept.linear) linear_y_scale(G, "no_plot");
+  read(G);
   const bool ok = Lecture_ok;
-  if (kept.SQRT) sqrt_y_scale("no_plot");
-  if (kept.LOG) log_y_scale("no_plot");
-  if (kept.Y_Q2) y_q2_scale("no_plot");
+  if (kept.SQRT) sqrt_y_scale(G, "no_plot");
+  if (kept.LOG) log_y_scale(G, "no_plot");
+  if (kept.Y_Q2) y_q2_scale(G, "no_plot");
   Lecture_ok = ok;
 }
 

@@ -10,18 +10,20 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The Y legend of the untransformed data, kept while another scale is shown.
 inline std::string linear_Y_legend;
 
-void linear_y_scale(const std::string& mode);
-void sqrt_y_scale(const std::string& mode);
-void log_y_scale(const std::string& mode);
-void y_q2_scale(const std::string& mode);
+void linear_y_scale(Graviel_Job& G, const std::string& mode);
+void sqrt_y_scale(Graviel_Job& G, const std::string& mode);
+void log_y_scale(Graviel_Job& G, const std::string& mode);
+void y_q2_scale(Graviel_Job& G, const std::string& mode);
 // Y limits after a change: the Y range in the X window, and the extrema over every slot of Y.
 void get_ymin_ymax();
 
 // Runs the reading of a pattern file with the stored Y back on the linear scale, then applies
 // the scale in force again, so that new data always arrive untransformed.
-void read_with_linear_y(const std::function<void()>& read);
+void read_with_linear_y(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read);
 
 }  // namespace graviel

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -140,7 +141,7 @@ int minor_of(int r) {
 
 }  // namespace
 
-void new_dialog_box_zoom() {
+void new_dialog_box_zoom(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Zoom_Dialog)) return;
   pull_kit::WDialogSelect(Zoom_Dialog);
   auto limit_label = [](const char* what, double v) {
@@ -184,7 +185,7 @@ void new_dialog_box_zoom() {
     write_log_file(pad + ". Number of Y minor intervals:" + fixfmt::I(Y_tics_number, 4));
   }
   zoom = true;
-  dessin();
+  dessin(G);
 }
 
 }  // namespace graviel

@@ -6,8 +6,10 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Zoom_Dialog = 3595;
 
-void new_dialog_box_zoom();
+void new_dialog_box_zoom(Graviel_Job& G);
 
 }  // namespace graviel

@@ -15,6 +15,7 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -44,7 +45,7 @@ void message(const std::string& text) {
 
 // Writes the lines that body gives through a temporary file renamed into place; false (and
 // the message) when the file cannot be written.
-bool write_file(const std::string& name, const std::function<void(int)>& body) {
+bool write_file(Graviel_Job& G, const std::string& name, const std::function<void(int)>& body) {
   if (file_units::open(Writer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     message(" => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
     return false;
@@ -54,7 +55,7 @@ bool write_file(const std::string& name, const std::function<void(int)>& body) {
     message(" => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
     return false;
   }
-  last_written_file = name;
+  G.Data_Writers.last_written_file = name;
   return true;
 }
 
@@ -89,7 +90,7 @@ void write_pairs(int unit, const ksx::Array<double, 1>& xs, const ksx::Array<dou
 }
 
 // Offers to save n points before they are lost.
-void offer_points(const char* what, const ksx::Array<double, 1>& xs, const ksx::Array<double, 1>& ys, int n,
+void offer_points(Graviel_Job& G, const char* what, const ksx::Array<double, 1>& xs, const ksx::Array<double, 1>& ys, int n,
                   const std::string& ending) {
   if (n <= 0) return;
   info_box = push_kit::Message_Box(std::string("Save the ") + what + " points?", "Graviel message: ",
@@ -98,15 +99,15 @@ void offer_points(const char* what, const ksx::Array<double, 1>& xs, const ksx::
   const std::optional<std::string> name =
       ask_name(std::string("Save the ") + what + " points", std::string("Points file|*") + ending, ending);
   if (!name) return;
-  write_file(*name, [&](int unit) {
+  write_file(G, *name, [&](int unit) {
     file_units::write_line(unit, std::string("! ") + what + " points: " + std::to_string(n));
     write_pairs(unit, xs, ys, n);
   });
 }
 
-bool picture(platform::Hardcopy_Format format, const std::string& path, bool landscape) {
-  if (!platform::window(0)) rw_main();
-  dessin();
+bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string& path, bool landscape) {
+  if (!platform::window(0)) rw_main(G);
+  dessin(G);
   platform::Hardcopy_Request r;
   r.format = format;
   r.landscape = landscape;
@@ -116,7 +117,7 @@ bool picture(platform::Hardcopy_Format format, const std::string& path, bool lan
     message(" => Error writing file: " + path + (why.empty() ? "" : " (" + why + ")"));
     return false;
   }
-  last_written_file = path;
+  G.Data_Writers.last_written_file = path;
   return true;
 }
 
@@ -130,24 +131,24 @@ std::optional<std::string> ask_name(const std::string& title, const std::string&
   return name;
 }
 
-void save_as_xy_interactive() {
+void save_as_xy_interactive(Graviel_Job& G) {
   const int q = current_pattern();
   if (q < 1) return warning_no_file();
   pattern_range(q);
   int header = 1;
-  dialog_box_2theta_limits_xy(header);
+  dialog_box_2theta_limits_xy(G, header);
   if (!click_on_ok) return;
   const std::optional<std::string> name = ask_name("Save data as XY file", "XY file|*.xy", ".xy");
   if (!name) return;
-  write_file(*name, [&](int unit) {
+  write_file(G, *name, [&](int unit) {
     if (header == 1) file_units::write_line(unit, ("! " + trim(data_file(q).name)).substr(0, 256));
     for (int i = 1; i <= nombre_de_points(q); ++i)
-      if (X(i, q) >= Theta_ini - 1.0E-9 && X(i, q) <= Theta_fin + 1.0E-9)
+      if (X(i, q) >= G.Saving_Dialogs.Theta_ini - 1.0E-9 && X(i, q) <= G.Saving_Dialogs.Theta_fin + 1.0E-9)
         file_units::write_line(unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(Y(i, q), 16, 4));
   });
 }
 
-bool save_as_instrm_0_file(const std::string& mode) {
+bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
   const int q = current_pattern();
   if (q < 1 || nombre_de_points(q) < 1) {
     if (trim(mode) != "CMD") warning_no_file();
@@ -157,12 +158,12 @@ bool save_as_instrm_0_file(const std::string& mode) {
   int layout = 1;
   std::string name;
   if (trim(mode) == "CMD") {
-    Theta_ini = Xmini;
-    Theta_fin = Xmaxi;
-    Theta_step = nombre_de_points(q) > 1 ? (Xmaxi - Xmini) / (nombre_de_points(q) - 1) : 0.0;
+    G.Saving_Dialogs.Theta_ini = Xmini;
+    G.Saving_Dialogs.Theta_fin = Xmaxi;
+    G.Saving_Dialogs.Theta_step = nombre_de_points(q) > 1 ? (Xmaxi - Xmini) / (nombre_de_points(q) - 1) : 0.0;
     name = command_output_name("_INSTRM0.dat");
   } else {
-    dialog_box_2theta_limits(layout);
+    dialog_box_2theta_limits(G, layout);
     if (!click_on_ok) return false;
     const std::optional<std::string> chosen =
         ask_name("Save data as INSTRM_0 file", "INSTRM_0 file|*.dat", "_INSTRM0.dat");
@@ -171,16 +172,16 @@ bool save_as_instrm_0_file(const std::string& mode) {
   }
   // The grid: one point when the step is 0 or the range empty.
   int n = 1;
-  if (Theta_step > 0.0 && Theta_fin > Theta_ini) n = static_cast<int>(std::floor((Theta_fin - Theta_ini) / Theta_step + 1.0E-6)) + 1;
-  const double end = Theta_ini + (n - 1) * Theta_step;
-  return write_file(name, [&](int unit) {
-    std::string head = fixfmt::F(Theta_ini, 12, 6) + fixfmt::F(Theta_step, 12, 6) + fixfmt::F(end, 12, 6);
+  if (G.Saving_Dialogs.Theta_step > 0.0 && G.Saving_Dialogs.Theta_fin > G.Saving_Dialogs.Theta_ini) n = static_cast<int>(std::floor((G.Saving_Dialogs.Theta_fin - G.Saving_Dialogs.Theta_ini) / G.Saving_Dialogs.Theta_step + 1.0E-6)) + 1;
+  const double end = G.Saving_Dialogs.Theta_ini + (n - 1) * G.Saving_Dialogs.Theta_step;
+  return write_file(G, name, [&](int unit) {
+    std::string head = fixfmt::F(G.Saving_Dialogs.Theta_ini, 12, 6) + fixfmt::F(G.Saving_Dialogs.Theta_step, 12, 6) + fixfmt::F(end, 12, 6);
     if (layout == 1) head += "  " + trim(data_file(q).name);
     file_units::write_line(unit, head);
     const int per_line = layout == 1 ? 10 : 1;
     std::string row;
     for (int i = 0; i < n; ++i) {
-      row += fixfmt::F(y_at(q, Theta_ini + i * Theta_step), 12, 3);
+      row += fixfmt::F(y_at(q, G.Saving_Dialogs.Theta_ini + i * G.Saving_Dialogs.Theta_step), 12, 3);
       if ((i + 1) % per_line == 0 || i + 1 == n) {
         file_units::write_line(unit, row);
         row.clear();
@@ -189,11 +190,11 @@ bool save_as_instrm_0_file(const std::string& mode) {
   });
 }
 
-void save_as_sup_file(int p) {
+void save_as_sup_file(Graviel_Job& G, int p) {
   if (p < 1 || p > MaxCourbes || nombre_de_points(p) < 1) return;
   const std::optional<std::string> name = ask_name("Save the calculated pattern", "XY file|*.xy", ".xy");
   if (!name) return;
-  write_file(*name, [&](int unit) {
+  write_file(G, *name, [&](int unit) {
     std::string title = trim(sup_comment);
     if (title.empty()) title = "! " + trim(data_file(p).name);
     file_units::write_line(unit, title.substr(0, 256));
@@ -202,11 +203,11 @@ void save_as_sup_file(int p) {
   });
 }
 
-void save_as_multi_file() {
+void save_as_multi_file(Graviel_Job& G) {
   const int n = std::min(Npat + sup, MaxCourbes);
   if (n < 1) return warning_no_file();
   std::vector<int> x_flags(static_cast<std::size_t>(n), 0), y_flags(static_cast<std::size_t>(n), 0);
-  save_colonnes_dialog_box(x_flags, y_flags);
+  save_colonnes_dialog_box(G, x_flags, y_flags);
   if (!click_on_ok) return;
   const std::optional<std::string> name = ask_name("Save data as multicolumns file", "Multicolumns file|*.XYN", ".XYN");
   if (!name) return;
@@ -223,7 +224,7 @@ void save_as_multi_file() {
     if (y_flags[k]) columns.push_back({p, false});
     if (x_flags[k] || y_flags[k]) rows = std::max(rows, nombre_de_points(p));
   }
-  write_file(*name, [&](int unit) {
+  write_file(G, *name, [&](int unit) {
     std::string head = "!";
     for (const Column& c : columns) head += (c.x ? " X(" : " Y(") + std::to_string(c.p) + ")";
     file_units::write_line(unit, head);
@@ -236,11 +237,11 @@ void save_as_multi_file() {
   });
 }
 
-void save_as_xyy_file() {
+void save_as_xyy_file(Graviel_Job& G) {
   const int n = std::min(Npat + sup, MaxCourbes);
   if (n < 1) return warning_no_file();
   std::vector<int> flags(static_cast<std::size_t>(n), 0);
-  save_colonnes_yy_dialog_box(flags);
+  save_colonnes_yy_dialog_box(G, flags);
   if (!click_on_ok) return;
   const std::optional<std::string> name = ask_name("Save data as XYY file", "XYY file|*.xyy", ".xyy");
   if (!name) return;
@@ -266,7 +267,7 @@ void save_as_xyy_file() {
     return t.substr(0, 11);  // room for "sig(" and ")" in a field of 16
   };
   const auto number = [](double v) { return trim(fixfmt::F(v, 15, 5)); };
-  write_file(*name, [&](int unit) {
+  write_file(G, *name, [&](int unit) {
     file_units::write_line(unit, "! XYY file created by Graviel");
     file_units::write_line(unit, "! " + std::to_string(columns.size()) + " patterns");
     std::string head = "!" + trim(legend_X.text).substr(0, 15);
@@ -291,29 +292,29 @@ void save_as_xyy_file() {
   });
 }
 
-void save_background_points() { offer_points("background", background_X, background_Y, BG_num, ".bgr"); }
+void save_background_points(Graviel_Job& G) { offer_points(G, "background", background_X, background_Y, BG_num, ".bgr"); }
 
-void save_selected_points() {
-  offer_points("selected", select_point_X, select_point_Y, selected_points_number, ".sel");
+void save_selected_points(Graviel_Job& G) {
+  offer_points(G, "selected", G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, selected_points_number, ".sel");
 }
 
-void save_peak_search_results() {
+void save_peak_search_results(Graviel_Job& G) {
   const int n = std::min({nb_peaks, position_pic.extent(1), intensite_pic.extent(1)});
   if (n <= 0) return;
-  const std::optional<std::string> name = save_as_PRN ? ask_name("Save peaks as .PRN file", "PRN file|*.prn", ".prn")
+  const std::optional<std::string> name = G.Data_Writers.save_as_PRN ? ask_name("Save peaks as .PRN file", "PRN file|*.prn", ".prn")
                                                       : ask_name("Save peaks", "Peaks file|*.pks", ".pks");
   if (!name) return;
-  write_file(*name, [&](int unit) {
-    if (!save_as_PRN) file_units::write_line(unit, "! peak_position   peak_intensity   background");
+  write_file(G, *name, [&](int unit) {
+    if (!G.Data_Writers.save_as_PRN) file_units::write_line(unit, "! peak_position   peak_intensity   background");
     for (int k = 1; k <= n; ++k) {
       std::string row = fixfmt::F(position_pic(k), 15, 5) + fixfmt::F(intensite_pic(k), 15, 5);
-      if (!save_as_PRN && k <= background_pic.extent(1)) row += fixfmt::F(background_pic(k), 15, 5);
+      if (!G.Data_Writers.save_as_PRN && k <= background_pic.extent(1)) row += fixfmt::F(background_pic(k), 15, 5);
       file_units::write_line(unit, row);
     }
   });
 }
 
-void create_postscript_file(const std::string& name) {
+void create_postscript_file(Graviel_Job& G, const std::string& name) {
   if (Npat < 1) return warning_no_file();
   std::string path = trim(name);
   const bool cmd = path == "CMD";
@@ -324,23 +325,23 @@ void create_postscript_file(const std::string& name) {
     if (!chosen) return;
     path = *chosen;
   }
-  if (!picture(platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
+  if (!picture(G, platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
   scroll_name.ps = path;
   current_file_name = path;
-  if (!cmd && !run_graviel_by_command_file) launch_appli("PS");
+  if (!cmd && !run_graviel_by_command_file) launch_appli(G, "PS");
 }
 
-void create_hpgl_file() {
+void create_hpgl_file(Graviel_Job& G) {
   if (Npat < 1) return warning_no_file();
   const std::optional<std::string> chosen = ask_name("Export as HPGL file", "HPGL file|*.hgl", ".hgl");
   if (!chosen) return;
-  if (!picture(platform::Hardcopy_Format::HPGL, *chosen, true)) return;
+  if (!picture(G, platform::Hardcopy_Format::HPGL, *chosen, true)) return;
   scroll_name.hgl = *chosen;
   current_file_name = *chosen;
-  launch_appli("HGL");
+  launch_appli(G, "HGL");
 }
 
-void create_bmp_file(const std::string& name) {
+void create_bmp_file(Graviel_Job& G, const std::string& name) {
   if (Npat < 1) return warning_no_file();
   std::string path = trim(name);
   const bool given = !path.empty();
@@ -351,10 +352,10 @@ void create_bmp_file(const std::string& name) {
     if (!chosen) return;
     path = *chosen;
   }
-  if (!picture(platform::Hardcopy_Format::PNG, path, true)) return;
+  if (!picture(G, platform::Hardcopy_Format::PNG, path, true)) return;
   scroll_name.bmp = path;
   current_file_name = path;
-  if (!given) launch_appli("BMP");
+  if (!given) launch_appli(G, "BMP");
 }
 
 }  // namespace graviel

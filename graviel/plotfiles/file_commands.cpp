@@ -18,6 +18,7 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -49,27 +50,27 @@ void warn(const std::string& text, const std::string& logged) {
 
 }  // namespace
 
-void read_in_2theta(const std::function<void()>& read) {
+void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read) {
   // Read in the raw space and the linear scale, then shown again in the space and scale in force
   // (whether or not the reading succeeded).
   const int space = X_space;
-  if (space >= 2 && space <= 5) transf_x_space(x_space_name(space), "2theta");
-  read_with_linear_y(read);
+  if (space >= 2 && space <= 5) transf_x_space(G, x_space_name(space), "2theta");
+  read_with_linear_y(G, read);
   const bool ok = Lecture_ok;
-  if (space >= 2 && space <= 5) transf_x_space("2theta", x_space_name(space));
+  if (space >= 2 && space <= 5) transf_x_space(G, "2theta", x_space_name(space));
   Lecture_ok = ok;
 }
 
-void open_raw_data_file() {
+void open_raw_data_file(Graviel_Job& G) {
   log_line("> Open a raw data file:");
-  if (file_type.MIC || TV_Xtal || file_type.RIETVELD || file_type.multi_scans) reinitialisation();
-  if (PAN_file.XRDML) reinitialisation();
+  if (file_type.MIC || G.Menu_State.TV_Xtal || file_type.RIETVELD || file_type.multi_scans) reinitialisation(G);
+  if (PAN_file.XRDML) reinitialisation(G);
   std::string filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
     if (store_is_full()) return;
     sup_file = Npat + 2 != MaxCourbes;
     Num_file_format = 0;
-    dialog_box_format_raw_data(filter);
+    dialog_box_format_raw_data(G, filter);
     if (Num_file_format == 0) return;
     if (Npat == 0) break;
     if (data_tof) {
@@ -89,54 +90,54 @@ void open_raw_data_file() {
     log_line("          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));
   log_line("          file name: " + trim(current_file_name));
   if (Num_file_format == 57) file_type.SC_9W6 = true;
-  read_in_2theta(lecture_fichier);
+  read_in_2theta(G, lecture_fichier);
   if (!Lecture_ok) {
     Lecture_ok = Npat > 0;  // the patterns loaded before stay
-    modification_menus();
+    modification_menus(G);
     return;
   }
   file_type.RAW = true;
-  dessin();
+  dessin(G);
   if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
   if (Num_file_format == file_format.UXD_multi || Num_file_format == file_format.XRDML_multi)
     update_menu_item(123, 0);
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
 }
 
 namespace {
 
-void save_gvz_command() {
+void save_gvz_command(Graviel_Job& G) {
   log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvz));
-  save_as_gvz("save");
+  save_as_gvz(G, "save");
 }
 
-void save_sup_command() {
-  if (sup == 1) save_as_sup_file(Npat + sup);
-  else if (nb_pattern_to_plot == 1) save_as_sup_file(num_file_on_screen);
+void save_sup_command(Graviel_Job& G) {
+  if (sup == 1) save_as_sup_file(G, Npat + sup);
+  else if (nb_pattern_to_plot == 1) save_as_sup_file(G, num_file_on_screen);
 }
 
-void excluded_colour_command() {
+void excluded_colour_command(Graviel_Job& G) {
   log_line("> Select color for the excluded regions:");
   const int c = push_kit::choose_color("Select color for excluded regions:", excluded_region_color);
   if (c < 0) return;
   excluded_region_color = c;
-  if (Npat > 0) dessin();
+  if (Npat > 0) dessin(G);
 }
 
-void save_peaks(bool prn) {
-  save_as_PRN = prn;
+void save_peaks(Graviel_Job& G, bool prn) {
+  G.Data_Writers.save_as_PRN = prn;
   if (peak_search) {
     log_line(prn ? "> Save results of automatic peak search in a .PRN file :"
                  : "> Save results of automatic peak search :");
-    save_peak_search_results();
+    save_peak_search_results(G);
   }
-  save_as_PRN = false;
+  G.Data_Writers.save_as_PRN = false;
 }
 
 // Command 709: the features of a PRF template applied to the plot shown.
-void open_template() {
+void open_template(Graviel_Job& G) {
   log_line("> Open PRF template");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", data_directory);
@@ -148,16 +149,16 @@ void open_template() {
   log_line(" PRF template file:" + trim(*chosen));
   const std::string keep = current_file_name;
   current_file_name = *chosen;
-  lecture_fichier_gvz("TPL");
+  lecture_fichier_gvz(G, "TPL");
   current_file_name = keep;
   if (!Lecture_ok) {
-    report_gvz_error(*chosen);
+    report_gvz_error(G, *chosen);
     Lecture_ok = Npat > 0;
     return;
   }
-  if (scale_Y.SQRT) sqrt_y_scale("plot");
-  else if (scale_Y.LOG) log_y_scale("plot");
-  dessin();
+  if (scale_Y.SQRT) sqrt_y_scale(G, "plot");
+  else if (scale_Y.LOG) log_y_scale(G, "plot");
+  dessin(G);
 }
 
 // A program of the suite: in the program's folder when it is there, else by its name.
@@ -170,16 +171,16 @@ void run_suite_program(const char* log, const std::string& name) {
 
 }  // namespace
 
-void report_gvz_error(const std::string& name) {
+void report_gvz_error(Graviel_Job& G, const std::string& name) {
   std::string bare = trim(name), folder;
   get_name_directory(trim(name), bare, folder);
   std::string text = "! Error reading the " + bare + " file ! ";
-  if (gvz_error_line > 0) text += "(line " + std::to_string(gvz_error_line) + ": " + gvz_error_text + ")";
-  else if (!gvz_error_text.empty()) text += "(" + gvz_error_text + ")";
+  if (G.Plot_Files.gvz_error_line > 0) text += "(line " + std::to_string(G.Plot_Files.gvz_error_line) + ": " + G.Plot_Files.gvz_error_text + ")";
+  else if (!G.Plot_Files.gvz_error_text.empty()) text += "(" + G.Plot_Files.gvz_error_text + ")";
   box(text);
 }
 
-void open_gvz_file() {
+void open_gvz_file(Graviel_Job& G) {
   log_line("> Open a Graviel graphic file:");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", data_directory);
@@ -189,84 +190,84 @@ void open_gvz_file() {
   const std::string keep_name = current_file_name;
   current_file_name = *chosen;
   // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
-  lecture_fichier_gvz("GVZ", true);
+  lecture_fichier_gvz(G, "GVZ", true);
   if (!Lecture_ok) {
-    if (gvz_error_line > 0 || !gvz_error_text.empty()) current_file_name = keep_name;
-    report_gvz_error(*chosen);
-    fichier_gvz = fichier_gvz_comm = false;
+    if (G.Plot_Files.gvz_error_line > 0 || !G.Plot_Files.gvz_error_text.empty()) current_file_name = keep_name;
+    report_gvz_error(G, *chosen);
+    G.Plot_Files.fichier_gvz = G.Plot_Files.fichier_gvz_comm = false;
     return;
   }
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
   scroll_name.gvz = *chosen;
   Num_file_format = file_format.gvz;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& file_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = {
-      {102, open_raw_data_file},
-      {111, open_gvl_file},
-      {112, open_gvz_file},
-      {117, save_sup_command},
-      {119, save_as_multi_file},
-      {120, save_as_xyy_file},
-      {121, save_as_xy_interactive},
-      {122, [] { save_as_instrm_0_file(""); }},
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
+      {102, [](Graviel_Job& G) { open_raw_data_file(G); }},
+      {111, [](Graviel_Job& G) { open_gvl_file(G); }},
+      {112, [](Graviel_Job& G) { open_gvz_file(G); }},
+      {117, [](Graviel_Job& G) { save_sup_command(G); }},
+      {119, [](Graviel_Job& G) { save_as_multi_file(G); }},
+      {120, [](Graviel_Job& G) { save_as_xyy_file(G); }},
+      {121, [](Graviel_Job& G) { save_as_xy_interactive(G); }},
+      {122, [](Graviel_Job& G) { save_as_instrm_0_file(G, ""); }},
       {125,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
-         save_as_gvl();
+         save_as_gvl(G);
        }},
-      {126, save_gvz_command},
+      {126, [](Graviel_Job& G) { save_gvz_command(G); }},
       {132,
-       [] {
+       [](Graviel_Job& G) {
          orientation_box();
-         create_postscript_file("");
+         create_postscript_file(G, "");
        }},
       {133,
-       [] {
+       [](Graviel_Job& G) {
          orientation_box();
-         create_hpgl_file();
+         create_hpgl_file(G);
        }},
-      {134, [] { create_bmp_file(""); }},
-      {217, excluded_colour_command},
+      {134, [](Graviel_Job& G) { create_bmp_file(G, ""); }},
+      {217, [](Graviel_Job& G) { excluded_colour_command(G); }},
       {708,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Save as PRF template");
-         save_as_gvz("PRF_template");
+         save_as_gvz(G, "PRF_template");
        }},
-      {709, open_template},
-      {800, open_reflections_file},
+      {709, [](Graviel_Job& G) { open_template(G); }},
+      {800, [](Graviel_Job& G) { open_reflections_file(G); }},
       {915,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Edit the WDICVOL04.ini file");
-         if (!trim(wdicvol04_file_setup).empty()) edition_fichier(trim(wdicvol04_file_setup));
+         if (!trim(wdicvol04_file_setup).empty()) edition_fichier(G, trim(wdicvol04_file_setup));
        }},
       {916,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Edit the WTREOR90.ini file");
-         if (!trim(wtreor90_file_setup).empty()) edition_fichier(trim(wtreor90_file_setup));
+         if (!trim(wtreor90_file_setup).empty()) edition_fichier(G, trim(wtreor90_file_setup));
        }},
-      {927, [] { run_suite_program("> Run Scribon program", scribon); }},
-      {928, [] { run_suite_program("> Run Gvalsum program", gvalsum); }},
-      {929, [] { run_suite_program("> Run Ombrel program", ombrel); }},
-      {2021, [] { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
-      {2022, [] { run_suite_program("> Launch Selvane program", "selvane"); }},
-      {402, [] { save_peaks(false); }},
-      {403, [] { save_peaks(true); }},
+      {927, [](Graviel_Job& G) { run_suite_program("> Run Scribon program", G.Links.scribon); }},
+      {928, [](Graviel_Job& G) { run_suite_program("> Run Gvalsum program", G.Links.gvalsum); }},
+      {929, [](Graviel_Job& G) { run_suite_program("> Run Ombrel program", G.Links.ombrel); }},
+      {2021, [](Graviel_Job&) { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
+      {2022, [](Graviel_Job&) { run_suite_program("> Launch Selvane program", "selvane"); }},
+      {402, [](Graviel_Job& G) { save_peaks(G, false); }},
+      {403, [](Graviel_Job& G) { save_peaks(G, true); }},
       {406,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Save background points");
          if (BG_num == 0) box("!No selected background points !");
-         else save_background_points();
+         else save_background_points(G);
        }},
       {408,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Save selected points");
          if (selected_points_number == 0) box("!No selected points !");
-         else save_selected_points();
+         else save_selected_points(G);
        }},
   };
   return cases;

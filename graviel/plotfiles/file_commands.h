@@ -10,18 +10,20 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The dispatcher cases of these commands: command number and routine.
-const std::vector<std::pair<int, std::function<void()>>>& file_cases();
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases();
 // Command 112: a plot file chosen by the user; a damaged file is reported with its line and the
 // plot shown before stays.
-void open_gvz_file();
+void open_gvz_file(Graviel_Job& G);
 // Command 102: a raw data file in one of the raw formats, read in the raw space and linear
 // scale and shown in those in force.
-void open_raw_data_file();
+void open_raw_data_file(Graviel_Job& G);
 // Runs read with the patterns brought back to the raw X space and the linear Y scale, then
 // returns them to the space and scale in force; Lecture_ok tells the reading's success.
-void read_in_2theta(const std::function<void()>& read);
+void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read);
 // The message of a plot file that could not be read, naming the file (without folder) and line.
-void report_gvz_error(const std::string& name);
+void report_gvz_error(Graviel_Job& G, const std::string& name);
 
 }  // namespace graviel

@@ -17,6 +17,7 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -51,7 +52,7 @@ const std::array<std::string, 4> Position_Labels = {
 const std::string Graduations_Label = "# X AND Y GRADUATIONS: ";
 const std::string Frame_Label = "# FRAME FEATURES:          ";
 const std::array<const char*, 4> Legend_Kinds = {"X", "Y", "MAIN", "FILENAME"};
-// The font lines of write_text_fonts("gvz"), in the order of the placed texts they belong to.
+// The font lines of write_text_fonts(G, "gvz"), in the order of the placed texts they belong to.
 const std::array<std::string, 8> Font_Labels = {"#    MAIN TITLE:", "#      X LEGEND:", "#      Y LEGEND:",
                                                 "# X GRADUATIONS:", "# Y GRADUATIONS:", "#     FILE NAME:",
                                                 "# (hkl) INDICES:", "#  DIALOG BOXES:"};
@@ -356,11 +357,11 @@ void apply_style(const Gvz_Plot& g);
 
 // The labelled pattern after the patterns read from the files: its points, and its texts in
 // the reflection records. False (the reason in gvz_error_text) when the store has no room.
-bool add_labelled_pattern(const Gvz_Plot& g) {
+bool add_labelled_pattern(Graviel_Job& G, const Gvz_Plot& g) {
   const int p = Npat + 1;
   const int n = static_cast<int>(g.labelled.size());
   if (p > MaxCourbes || n > X.extent(1) || n > H_ref.extent(1)) {
-    gvz_error_text = "no room for the DATA: X Y TEXT pattern (" + std::to_string(n) + " points, pattern " +
+    G.Plot_Files.gvz_error_text = "no room for the DATA: X Y TEXT pattern (" + std::to_string(n) + " points, pattern " +
                      std::to_string(p) + ")";
     return false;
   }
@@ -378,41 +379,41 @@ bool add_labelled_pattern(const Gvz_Plot& g) {
   data_file(p).title = "DATA: X Y TEXT";
   if (p > 1) longueur_d_onde(p) = longueur_d_onde(1);
   Npat = p;
-  special_pat = p;
-  fichier_gvz_comm = true;
+  G.Plot_Files.special_pat = p;
+  G.Plot_Files.fichier_gvz_comm = true;
   return true;
 }
 
-void apply(const Gvz_Plot& g) {
-  fichier_gvz = true;
-  fichier_gvz_comm = false;
-  special_pat = 0;
+void apply(Graviel_Job& G, const Gvz_Plot& g) {
+  G.Plot_Files.fichier_gvz = true;
+  G.Plot_Files.fichier_gvz_comm = false;
+  G.Plot_Files.special_pat = 0;
   for (const auto& [format, name] : g.files) {
     current_file_name = name;
     int error = 0;
-    lecture_fichier_cmd(format, error);
+    lecture_fichier_cmd(G, format, error);
     if (!Lecture_ok || error != 0) {
       Lecture_ok = false;
-      fichier_gvz = false;
+      G.Plot_Files.fichier_gvz = false;
       return;
     }
   }
   scroll_name.selected = current_file_name;
   // Space and scale first, while every pattern read is drawn (the conversions act on those).
   if (g.x_space != 1) {
-    transf_x_space("2theta", x_space_name(g.x_space));
+    transf_x_space(G, "2theta", x_space_name(g.x_space));
     if (x_space_chain_done) X_space = g.x_space;
   }
   switch (g.y_scale) {
-    case 1: log_y_scale("no_plot"); break;
-    case 2: sqrt_y_scale("no_plot"); break;
-    case 3: y_q2_scale("no_plot"); break;
+    case 1: log_y_scale(G, "no_plot"); break;
+    case 2: sqrt_y_scale(G, "no_plot"); break;
+    case 3: y_q2_scale(G, "no_plot"); break;
     default: break;
   }
   // Written in the X space and Y scale of the file: added after they are applied.
-  if (g.has_labelled && !add_labelled_pattern(g)) {
+  if (g.has_labelled && !add_labelled_pattern(G, g)) {
     Lecture_ok = false;
-    fichier_gvz = false;
+    G.Plot_Files.fichier_gvz = false;
     return;
   }
   const int n = std::min(g.patterns, std::min(Npat, MaxCourbes));
@@ -516,7 +517,7 @@ namespace {
 void line(const std::string& t) { file_units::write_line(Gvz_Unit, t); }
 
 // The lines a template shares with the plot file, after the legend texts.
-void write_style_lines() {
+void write_style_lines(Graviel_Job& G) {
   for (int k = 0; k < 4; ++k) {
     const Legend_Record& r = *legend_of(k);
     line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
@@ -530,7 +531,7 @@ void write_style_lines() {
                 y_tick_length, x_minor_length, y_minor_length})
     frame += "  " + fixfmt::I(v, 3);
   line(frame);
-  write_text_fonts("gvz", Gvz_Unit);
+  write_text_fonts(G, "gvz", Gvz_Unit);
   line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
        std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
        std::to_string(excluded_region_color));
@@ -543,29 +544,29 @@ bool open_for_writing(const std::string& path) {
   return false;
 }
 
-bool close_written(const std::string& path) {
+bool close_written(Graviel_Job& G, const std::string& path) {
   if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
     report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
     return false;
   }
-  last_gvz_written = path;
+  G.Plot_Files.last_gvz_written = path;
   return true;
 }
 
 // The PRF template: the features of the profile plot's patterns and the style lines.
-bool write_template_file(const std::string& path) {
+bool write_template_file(Graviel_Job& G, const std::string& path) {
   if (!open_for_writing(path)) return false;
   line(Template_Header);
   const int n = std::min(Npat, MaxCourbes);
   line("PATTERNS " + std::to_string(n));
   for (int p = 1; p <= n; ++p) line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
-  write_style_lines();
-  return close_written(path);
+  write_style_lines(G);
+  return close_written(G, path);
 }
 
 }  // namespace
 
-bool write_gvz_file(const std::string& path) {
+bool write_gvz_file(Graviel_Job& G, const std::string& path) {
   if (!open_for_writing(path)) return false;
   line(Header);
   const int n = std::min(Npat + sup, MaxCourbes);
@@ -585,11 +586,11 @@ bool write_gvz_file(const std::string& path) {
     line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
   }
   // The pattern with one text per point, the last one, in the X space and Y scale shown.
-  if (fichier_gvz_comm && special_pat >= 1 && special_pat == std::min(Npat, MaxCourbes)) {
-    const int m = std::min(nombre_de_points(special_pat), H_ref.extent(1));
+  if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat == std::min(Npat, MaxCourbes)) {
+    const int m = std::min(nombre_de_points(G.Plot_Files.special_pat), H_ref.extent(1));
     line("DATA: X Y TEXT " + std::to_string(m));
     for (int i = 1; i <= m; ++i)
-      line(real_text(X(i, special_pat)) + " " + real_text(Y(i, special_pat)) + " " + trim(H_ref(i).hkl));
+      line(real_text(X(i, G.Plot_Files.special_pat)) + " " + real_text(Y(i, G.Plot_Files.special_pat)) + " " + trim(H_ref(i).hkl));
   }
   line("SELECTED " + std::to_string(num_file_on_screen));
   line("X_SPACE " + std::to_string(X_space));
@@ -601,15 +602,15 @@ bool write_gvz_file(const std::string& path) {
     line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
          std::to_string(r.color) + " " + r.text);
   }
-  write_style_lines();
-  return close_written(path);
+  write_style_lines(G);
+  return close_written(G, path);
 }
 
-void save_as_gvz(const std::string& kind) {
+void save_as_gvz(Graviel_Job& G, const std::string& kind) {
   const std::string k = l_case(trim(kind));
   if (k == "last") {
     // Kept in the program's folder only, like graviel.dir: without one nothing is written.
-    if (Npat > 0 && !trim(graviel_path_name).empty()) write_gvz_file(last_gvz_path());
+    if (Npat > 0 && !trim(graviel_path_name).empty()) write_gvz_file(G, last_gvz_path());
     return;
   }
   if (k != "save" && k != "prf_template") return;
@@ -618,28 +619,28 @@ void save_as_gvz(const std::string& kind) {
     return;
   }
   if (k == "prf_template") {
-    if (const auto name = ask_name("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(*name);
+    if (const auto name = ask_name("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(G, *name);
     return;
   }
   if (const auto name = ask_name("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
-    if (write_gvz_file(*name)) scroll_name.gvz = *name;
+    if (write_gvz_file(G, *name)) scroll_name.gvz = *name;
 }
 
 namespace {
 
-bool parse_file(const std::string& name, Gvz_Plot& g, bool tpl = false) {
-  gvz_error_line = 0;
-  gvz_error_text.clear();
+bool parse_file(Graviel_Job& G, const std::string& name, Gvz_Plot& g, bool tpl = false) {
+  G.Plot_Files.gvz_error_line = 0;
+  G.Plot_Files.gvz_error_text.clear();
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    gvz_error_text = "the file cannot be opened";
+    G.Plot_Files.gvz_error_text = "the file cannot be opened";
     return false;
   }
   try {
     g = parse(in, tpl);
   } catch (const Parse_Error& e) {
-    gvz_error_line = e.line;
-    gvz_error_text = e.text;
+    G.Plot_Files.gvz_error_line = e.line;
+    G.Plot_Files.gvz_error_text = e.text;
     return false;
   }
   return true;
@@ -647,25 +648,25 @@ bool parse_file(const std::string& name, Gvz_Plot& g, bool tpl = false) {
 
 }  // namespace
 
-bool gvz_file_valid(const std::string& name) {
+bool gvz_file_valid(Graviel_Job& G, const std::string& name) {
   Gvz_Plot g;
-  return parse_file(trim(name), g);
+  return parse_file(G, trim(name), g);
 }
 
-void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
+void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_first) {
   Lecture_ok = false;
-  gvz_error_line = 0;
-  gvz_error_text.clear();
+  G.Plot_Files.gvz_error_line = 0;
+  G.Plot_Files.gvz_error_text.clear();
   const std::string k = u_case(trim(kind));
   if (k != "GVZ" && k != "TPL") return;
   const std::string name = trim(current_file_name);
   Gvz_Plot g;
-  if (!parse_file(name, g, k == "TPL")) return;
+  if (!parse_file(G, name, g, k == "TPL")) return;
   // A data file that is gone or is no file that reads is refused before anything changes.
   for (std::size_t f = 0; f < g.files.size(); ++f)
     if (std::string why = unreadable_plot_data(trim(g.files[f].second)); !why.empty()) {
-      gvz_error_line = g.file_lines[f];
-      gvz_error_text = std::move(why);
+      G.Plot_Files.gvz_error_line = g.file_lines[f];
+      G.Plot_Files.gvz_error_text = std::move(why);
       return;
     }
   if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
@@ -673,8 +674,8 @@ void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
     Lecture_ok = true;
     return;
   }
-  if (reset_first) reinitialisation();
-  apply(g);
+  if (reset_first) reinitialisation(G);
+  apply(G, g);
   current_file_name = name;
 }
 
@@ -690,7 +691,7 @@ const std::array<std::string, 4> Gvl_Position_Labels = {"   X legend:     ", "  
                                                         " main title:     ", "files names:     "};
 const std::string Gvl_Graduations = "[X and Y graduations]: ";
 const std::string Gvl_Frame = "[Frame features]:          ";
-// The font lines of write_text_fonts("gvl"), in the order of the texts they belong to.
+// The font lines of write_text_fonts(G, "gvl"), in the order of the texts they belong to.
 const std::array<std::string, 8> Gvl_Font_Labels = {" main title   :", " X legend     :", " Y legend     :",
                                                     " X graduations:", " Y graduations:", " file name    :",
                                                     " (hkl) indices:", " dialog boxes :"};
@@ -710,7 +711,7 @@ std::string after_label(const std::string& line, const std::string& label) {
   return line.size() > label.size() ? line.substr(label.size()) : "";
 }
 
-Gvl_State parse_gvl(std::istream& in) {
+Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
   Gvl_State g;
   std::string line;
   int n = 0;
@@ -719,7 +720,7 @@ Gvl_State parse_gvl(std::istream& in) {
   while (file_units::get_line(in, line)) {
     ++n;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    message_line = line;
+    G.Plot_Files.message_line = line;
     if (n == 1) {
       if (trim(line) != Gvl_Header) throw Parse_Error{n, "not a Graviel plot-state file"};
       continue;
@@ -805,16 +806,16 @@ Gvl_State parse_gvl(std::istream& in) {
   if (n == 0) throw Parse_Error{1, "not a Graviel plot-state file"};
   if (files_left > 0) throw Parse_Error{n + 1, "fewer file lines than [Files]: gives"};
   if (!ended) {
-    message_line.clear();
+    G.Plot_Files.message_line.clear();
     throw Parse_Error{n + 1, "the file ends before [End]"};
   }
-  message_line.clear();
+  G.Plot_Files.message_line.clear();
   return g;
 }
 
 }  // namespace
 
-bool write_gvl_file(const std::string& path) {
+bool write_gvl_file(Graviel_Job& G, const std::string& path) {
   if (!open_for_writing(path)) return false;
   line(Gvl_Header);
   line(std::string("[Kind]: ") + (file_type.RIETVELD ? "RIETVELD" : file_type.MIC ? "MIC" : "PATTERNS"));
@@ -827,8 +828,8 @@ bool write_gvl_file(const std::string& path) {
   }
   line("[Files]: " + std::to_string(files.size()));
   for (const auto& [format, name] : files) line(std::to_string(format) + " " + name);
-  line("[Shifts and offsets]: " + real_text(total_shift_x) + " " + real_text(total_shift_y) + " " +
-       real_text(total_offset_x) + " " + real_text(total_offset_y));
+  line("[Shifts and offsets]: " + real_text(G.Plot_Series.total_shift_x) + " " + real_text(G.Plot_Series.total_shift_y) + " " +
+       real_text(G.Plot_Series.total_offset_x) + " " + real_text(G.Plot_Series.total_offset_y));
   line("[Legend]: " + legend_main.text);
   line("[Colors]: " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
        std::to_string(back_plot_color) + " " + std::to_string(frame_color));
@@ -844,41 +845,41 @@ bool write_gvl_file(const std::string& path) {
     line(Gvl_Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
          fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
   }
-  write_text_fonts("gvl", Gvz_Unit);
+  write_text_fonts(G, "gvl", Gvz_Unit);
   line("[End]");
-  return close_written(path);
+  return close_written(G, path);
 }
 
-void save_as_gvl() {
+void save_as_gvl(Graviel_Job& G) {
   if (Npat < 1) return warning_no_file();
   if (const auto name = ask_name("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
-    if (write_gvl_file(*name)) scroll_name.gvl = *name;
+    if (write_gvl_file(G, *name)) scroll_name.gvl = *name;
 }
 
-void lecture_fichier_gvl() {
+void lecture_fichier_gvl(Graviel_Job& G) {
   Lecture_ok = false;
-  message_line.clear();
+  G.Plot_Files.message_line.clear();
   std::ifstream in(trim(current_file_name), std::ios::binary);
   if (!in) return;
   try {
-    pending = parse_gvl(in);
+    pending = parse_gvl(G, in);
   } catch (const Parse_Error& e) {
-    gvz_error_line = e.line;
-    gvz_error_text = e.text;
+    G.Plot_Files.gvz_error_line = e.line;
+    G.Plot_Files.gvz_error_text = e.text;
     return;
   }
   // A data file that is gone or is no file that reads is refused before anything changes.
   for (std::size_t f = 0; f < pending.files.size(); ++f)
     if (std::string why = unreadable_plot_data(pending.files[f].second); !why.empty()) {
-      gvz_error_line = pending.file_lines[f].first;
-      message_line = pending.file_lines[f].second;
-      gvz_error_text = std::move(why);
+      G.Plot_Files.gvz_error_line = pending.file_lines[f].first;
+      G.Plot_Files.message_line = pending.file_lines[f].second;
+      G.Plot_Files.gvz_error_text = std::move(why);
       return;
     }
   Lecture_ok = true;
 }
 
-void open_gvl_file() {
+void open_gvl_file(Graviel_Job& G) {
   if (log_file) write_log_file("> Open a Graviel file:");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", data_directory);
@@ -889,27 +890,27 @@ void open_gvl_file() {
   }
   const std::string keep = current_file_name;
   current_file_name = *chosen;
-  gvz_error_line = 0;
+  G.Plot_Files.gvz_error_line = 0;
   // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
-  lecture_fichier_gvl();
+  lecture_fichier_gvl(G);
   if (!Lecture_ok) {
     current_file_name = keep;
     std::string bare = *chosen, folder;
     get_name_directory(*chosen, bare, folder);
-    std::string text = "! Error reading the " + bare + " file: " + trim(message_line) + " line !";
-    if (gvz_error_line > 0) text += " (line " + std::to_string(gvz_error_line) + ": " + gvz_error_text + ")";
+    std::string text = "! Error reading the " + bare + " file: " + trim(G.Plot_Files.message_line) + " line !";
+    if (G.Plot_Files.gvz_error_line > 0) text += " (line " + std::to_string(G.Plot_Files.gvz_error_line) + ": " + G.Plot_Files.gvz_error_text + ")";
     info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     Lecture_ok = Npat > 0;
     return;
   }
   const Gvl_State g = pending;
-  reinitialisation();
+  reinitialisation(G);
   scroll_name.gvl = *chosen;
-  fichier_gvl = true;
+  G.Plot_Files.fichier_gvl = true;
   for (const auto& [format, name] : g.files) {
     current_file_name = name;
     int error = 0;
-    lecture_fichier_cmd(format, error);
+    lecture_fichier_cmd(G, format, error);
     if (!Lecture_ok || error != 0) break;
   }
   if (Lecture_ok && Npat > 0) {
@@ -919,10 +920,10 @@ void open_gvl_file() {
     const int p = num_file_on_screen >= 1 ? num_file_on_screen : 1;
     if (std::fabs(g.totals[2]) > 1.0E-6) offset_calc("X", g.totals[2], p);
     if (std::fabs(g.totals[3]) > 1.0E-6) offset_calc("Y", g.totals[3], p);
-    total_shift_x = g.totals[0];
-    total_shift_y = g.totals[1];
-    total_offset_x = g.totals[2];
-    total_offset_y = g.totals[3];
+    G.Plot_Series.total_shift_x = g.totals[0];
+    G.Plot_Series.total_shift_y = g.totals[1];
+    G.Plot_Series.total_offset_x = g.totals[2];
+    G.Plot_Series.total_offset_y = g.totals[3];
     gvl_legende = g.legend;
     if (!trim(gvl_legende).empty()) legend_main.text = gvl_legende;
     apply_style(g.style);
@@ -932,10 +933,10 @@ void open_gvl_file() {
       back_plot_color = (*g.colors)[2];
       frame_color = (*g.colors)[3];
     }
-    dessin();
-    modification_menus();
+    dessin(G);
+    modification_menus(G);
   }
-  fichier_gvl = false;
+  G.Plot_Files.fichier_gvl = false;
   fichier_tampon = false;
 }
 

@@ -29,58 +29,62 @@
 
 namespace graviel {
 
-inline bool fichier_gvz = false, fichier_gvz_comm = false;  // a plot file is being / was loaded
-// The pattern of the last plot file that carries one text per point (its "DATA: X Y TEXT" block;
-// the texts are in the reflection records): set with fichier_gvz_comm, 0 when none.
-inline int special_pat = 0;
-inline int gvz_error_line = 0;       // line of the last plot file that could not be read (0: none)
-inline std::string gvz_error_text;   // what was wrong on it
-inline std::string last_gvz_written;  // the plot file written last (blank: none)
+struct Graviel_Job;
+
 
 // The plot file of the word "last": last.gvz in the program's folder (graviel_path_name).
 std::string last_gvz_path();
 // Writes the plot file: "save" asks for the name, "PRF_template" asks for the name of a template, "last" writes last.gvz in the program's
 // folder without asking (nothing when the program has no folder, as for graviel.dir). The file replaces an earlier
 // one only once it is complete; a write error is reported and the earlier file stays.
-void save_as_gvz(const std::string& kind);
+void save_as_gvz(Graviel_Job& G, const std::string& kind);
 // Writes the plot file to path without asking; false (and a message) when it cannot be written.
-bool write_gvz_file(const std::string& path);
+bool write_gvz_file(Graviel_Job& G, const std::string& path);
 // Reads the plot file current_file_name ("GVZ") and applies it, or ("TPL") applies the template's
 // features to the plot shown: the file is checked whole
 // first, so that a damaged one changes nothing (Lecture_ok false, gvz_error_line set); then the
 // program is reset when reset_first is set, its data files are re-read and its features applied.
-void lecture_fichier_gvz(const std::string& kind, bool reset_first = false);
+void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_first = false);
 // Checks the plot file name whole without applying it: false (gvz_error_line and
 // gvz_error_text set) when it is damaged.
-bool gvz_file_valid(const std::string& name);
+bool gvz_file_valid(Graviel_Job& G, const std::string& name);
 
 }  // namespace graviel
 
 namespace graviel {
 
-// The plot-state file (.gvl): a list of the data files with their format numbers and the kind
-// of plot, the total shifts and offsets, the main legend, the screen colours, the graduation,
-// frame, legend-position and font lines. Layout, one item a line:
-//   [GVL plot state file created by Graviel]
-//   [Kind]: PATTERNS|RIETVELD|MIC
-//   [Files]: n        then n lines "format name"
-//   [Shifts and offsets]: total_shift_x total_shift_y total_offset_x total_offset_y
-//   [Legend]: text    [Colors]: screen text plot frame
-//   [X and Y graduations]: (4I3)   [Frame features]: (F5.2, 9(2X, I3))
-//   "   X legend:     ", "   Y legend:     ", " main title:     ", "files names:     " x y angle
-//   [TEXT FONTS]: and its font lines      [End]
-inline bool fichier_gvl = false;   // a plot-state file is being loaded
-inline std::string message_line;  // the line of the last plot-state file that could not be read
+struct Plot_Files_Block {
+  bool fichier_gvz = false, fichier_gvz_comm = false;  // a plot file is being / was loaded
+  // The pattern of the last plot file that carries one text per point (its "DATA: X Y TEXT" block;
+  // the texts are in the reflection records): set with fichier_gvz_comm, 0 when none.
+  int special_pat = 0;
+  int gvz_error_line = 0;       // line of the last plot file that could not be read (0: none)
+  std::string gvz_error_text;   // what was wrong on it
+  std::string last_gvz_written;  // the plot file written last (blank: none)
+  // The plot-state file (.gvl): a list of the data files with their format numbers and the kind
+  // of plot, the total shifts and offsets, the main legend, the screen colours, the graduation,
+  // frame, legend-position and font lines. Layout, one item a line:
+  //   [GVL plot state file created by Graviel]
+  //   [Kind]: PATTERNS|RIETVELD|MIC
+  //   [Files]: n        then n lines "format name"
+  //   [Shifts and offsets]: total_shift_x total_shift_y total_offset_x total_offset_y
+  //   [Legend]: text    [Colors]: screen text plot frame
+  //   [X and Y graduations]: (4I3)   [Frame features]: (F5.2, 9(2X, I3))
+  //   "   X legend:     ", "   Y legend:     ", " main title:     ", "files names:     " x y angle
+  //   [TEXT FONTS]: and its font lines      [End]
+  bool fichier_gvl = false;   // a plot-state file is being loaded
+  std::string message_line;  // the line of the last plot-state file that could not be read
+};
 
 // Asks for a name and writes the plot-state file of the plot shown.
-void save_as_gvl();
+void save_as_gvl(Graviel_Job& G);
 // Writes the plot-state file to path without asking; false (and a message) when it cannot be.
-bool write_gvl_file(const std::string& path);
+bool write_gvl_file(Graviel_Job& G, const std::string& path);
 // Reads the plot-state file current_file_name into the file list (data_file, nb_pattern_to_plot),
 // the kind (file_type.RIETVELD, file_type.MIC), the totals, gvl_legende and the style; a damaged
 // file sets Lecture_ok false and message_line to its offending line, and changes nothing.
-void lecture_fichier_gvl();
+void lecture_fichier_gvl(Graviel_Job& G);
 // Command 111: a plot-state file chosen by the user, its files read again and its state applied.
-void open_gvl_file();
+void open_gvl_file(Graviel_Job& G);
 
 }  // namespace graviel

@@ -1,6 +1,8 @@
 // Reader of the second half of graviel.set and of graviel.dir (settings_suite.h).
 #include "graviel/settings/settings_suite.h"
 
+#include <array>
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/links/links_state.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -79,17 +82,20 @@ struct Standard_Program {
   const char* default_path;
   const char* default_kind;
 };
-const Standard_Program Standard_Programs[N_Standard_Programs] = {
-    {&Tavrel, &num_tavrel, "tavrelw", "Windows version"},
-    {&tv_console, &num_tv_console, "tavrelc", "DOS version"},
-    {&my_editor, &num_edit, nullptr, "Windows version"},  // the desktop's editor
-    {&dicvol, &num_dicvol, "wdicvol06", "Windows version"},
-    {&nimrax, &num_nimrax, "nimrax", "Windows version"},
-    {&treor, &num_treor, "wtreor90", "Windows version"},
-    {&ito, &num_ito, "wito15", "Windows version"},
-    {&scribon, &num_scribon, "scribon", "Windows version"},
-    {&gvalsum, &num_gvalsum, "gvalsum", "Windows version"},
-    {&ombrel, &num_ombrel, "ombrel", "Windows version"}};
+// The table on the job's links.
+std::array<Standard_Program, N_Standard_Programs> standard_programs(Graviel_Job& G) {
+  return {{
+    {&G.Links.Tavrel, &G.Links.num_tavrel, "tavrelw", "Windows version"},
+    {&G.Links.tv_console, &G.Links.num_tv_console, "tavrelc", "DOS version"},
+    {&G.Links.my_editor, &G.Links.num_edit, nullptr, "Windows version"},  // the desktop's editor
+    {&G.Links.dicvol, &G.Links.num_dicvol, "wdicvol06", "Windows version"},
+    {&G.Links.nimrax, &G.Links.num_nimrax, "nimrax", "Windows version"},
+    {&G.Links.treor, &G.Links.num_treor, "wtreor90", "Windows version"},
+    {&G.Links.ito, &G.Links.num_ito, "wito15", "Windows version"},
+    {&G.Links.scribon, &G.Links.num_scribon, "scribon", "Windows version"},
+    {&G.Links.gvalsum, &G.Links.num_gvalsum, "gvalsum", "Windows version"},
+    {&G.Links.ombrel, &G.Links.num_ombrel, "ombrel", "Windows version"}}};
+}
 
 // The standard program a key names, in the order the keys are compared; -1 for none.
 int standard_key(const std::string& key) {
@@ -105,10 +111,10 @@ int standard_key(const std::string& key) {
   return -1;
 }
 
-void read_programs(const std::string& text, bool file_found) {
+void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
   int counter = 0;
   bool seen[N_Standard_Programs] = {};
-  n_user_programs = 0;
+  G.Settings_Suite.n_user_programs = 0;
   std::istringstream in;
   std::string line;
   if (file_found && find_section(text, in, "RUN PROGRAMS")) {
@@ -127,7 +133,7 @@ void read_programs(const std::string& text, bool file_found) {
         // Positions beyond the table (a key repeated many times) are not taken.
         // A repeated key keeps the program's first position, so that the standard programs
         // stay at 1..10 and never share a kind text with a user program.
-        const Standard_Program& s = Standard_Programs[id];
+        const Standard_Program s = standard_programs(G)[static_cast<std::size_t>(id)];
         std::string& path = *s.path;
         if (!seen[id]) *s.position = ++counter;
         seen[id] = true;
@@ -142,8 +148,8 @@ void read_programs(const std::string& text, bool file_found) {
         }
         continue;
       }
-      if (n_user_programs >= N_User_Programs) continue;
-      const int k = ++n_user_programs;
+      if (G.Settings_Suite.n_user_programs >= N_User_Programs) continue;
+      const int k = ++G.Settings_Suite.n_user_programs;
       user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
       if (trim(value).empty()) continue;
       user_progr(k) = clean(remove_car(adjustl(value), "\""));
@@ -160,12 +166,12 @@ void read_programs(const std::string& text, bool file_found) {
   }
   for (int id = 0; id < N_Standard_Programs; ++id) {
     if (seen[id]) continue;
-    const Standard_Program& s = Standard_Programs[id];
+    const Standard_Program s = standard_programs(G)[static_cast<std::size_t>(id)];
     *s.position = ++counter;
     *s.path = s.default_path ? std::string(s.default_path) : default_text_editor();
     version(*s.position) = s.default_kind;
   }
-  for (int k = n_user_programs + 1; k <= N_User_Programs; ++k) {
+  for (int k = G.Settings_Suite.n_user_programs + 1; k <= N_User_Programs; ++k) {
     user_progr_name(k).clear();
     user_progr(k).clear();
     user_progr_help(k).clear();
@@ -173,9 +179,9 @@ void read_programs(const std::string& text, bool file_found) {
   }
 }
 
-void read_applications(const std::string& text, bool file_found) {
-  std::string* paths[6] = {&system_browser,    &system_PS_viewer,  &system_PDF_reader,
-                           &system_BMP_viewer, &system_HGL_viewer, &system_CIF_viewer};
+void read_applications(Graviel_Job& G, const std::string& text, bool file_found) {
+  std::string* paths[6] = {&G.Links.system_browser,    &G.Links.system_PS_viewer,  &G.Links.system_PDF_reader,
+                           &G.Links.system_BMP_viewer, &G.Links.system_HGL_viewer, &G.Links.system_CIF_viewer};
   static const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
   for (std::string* p : paths) p->clear();
   std::istringstream in;
@@ -196,8 +202,8 @@ void read_applications(const std::string& text, bool file_found) {
   }
 }
 
-void read_web_sites(const std::string& text, bool file_found) {
-  n_web_sites = 0;
+void read_web_sites(Graviel_Job& G, const std::string& text, bool file_found) {
+  G.Settings_Suite.n_web_sites = 0;
   std::istringstream in;
   std::string line;
   if (!file_found || !find_section(text, in, "WEB SITES")) return;
@@ -205,8 +211,8 @@ void read_web_sites(const std::string& text, bool file_found) {
     const std::string l = adjustl(line);
     const std::size_t p = l.find('=');
     if (p == std::string::npos) break;
-    if (n_web_sites >= N_Web_Sites) continue;
-    const int k = ++n_web_sites;
+    if (G.Settings_Suite.n_web_sites >= N_Web_Sites) continue;
+    const int k = ++G.Settings_Suite.n_web_sites;
     std::size_t q = l.find('!', p);
     if (q == std::string::npos) q = l.size();
     web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
@@ -215,9 +221,9 @@ void read_web_sites(const std::string& text, bool file_found) {
   }
 }
 
-void read_after_run(const std::string& text, bool file_found) {
-  plot_prf = true;
-  edit_pcr = edit_new = edit_scribon = draw_vzm = false;
+void read_after_run(Graviel_Job& G, const std::string& text, bool file_found) {
+  G.Links.plot_prf = true;
+  G.Links.edit_pcr = G.Links.edit_new = G.Links.edit_scribon = G.Links.draw_vzm = false;
   std::istringstream in;
   std::string line;
   if (!file_found || !find_section(text, in, "AFTER TAVREL RUN") || !next_line(in, line)) return;
@@ -225,19 +231,19 @@ void read_after_run(const std::string& text, bool file_found) {
   std::vector<std::string> words = free_items(line);
   if (words.size() > 8) words.resize(8);
   for (const std::string& w : words) {
-    if (w == "NO_PLOT_PRF") plot_prf = false;
-    else if (w == "EDIT_PCR") edit_pcr = true;
-    else if (w == "EDIT_NEW") edit_new = true;
-    else if (w == "DRAW_VZM") draw_vzm = true;
+    if (w == "NO_PLOT_PRF") G.Links.plot_prf = false;
+    else if (w == "EDIT_PCR") G.Links.edit_pcr = true;
+    else if (w == "EDIT_NEW") G.Links.edit_new = true;
+    else if (w == "DRAW_VZM") G.Links.draw_vzm = true;
     else if (w == "SCRIBON" || w == "EDIT_SCRIBON") {
       // The settings writer records this choice as EDIT_SCRIBON.
-      edit_scribon = true;
-      edit_pcr = edit_new = false;
+      G.Links.edit_scribon = true;
+      G.Links.edit_pcr = G.Links.edit_new = false;
     }
   }
 }
 
-void read_dir_file() {
+void read_dir_file(Graviel_Job& G) {
   if (trim(graviel_path_name).empty()) return;
   const std::string name = trim(graviel_path_name) + std::string(1, path_separator()) + "graviel.dir";
   std::ifstream in(name, std::ios::binary);
@@ -250,25 +256,25 @@ void read_dir_file() {
   if (!file_units::get_line(in, line)) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (trim(line).empty()) return;
-  last_pattern_file = clean(line);
+  G.Settings_Suite.last_pattern_file = clean(line);
   if (file_units::get_line(in, line)) {
     const std::vector<std::string> items = free_items(line);
     if (!items.empty())
-      if (const std::optional<int> n = read_int(items[0])) data_format = *n;
+      if (const std::optional<int> n = read_int(items[0])) G.Settings_Suite.data_format = *n;
   }
-  if (data_format >= 51 && data_format <= 58) {
-    default_raw_format = data_format;
-    last_raw_file = last_pattern_file;
-    last_pattern_file.clear();
-  } else if (data_format >= 100 && data_format <= 106) {
-    default_profile_format = data_format;
-    last_profile_file = last_pattern_file;
-    last_pattern_file.clear();
-  } else if (data_format == -1) {
-    last_gvz_file = last_pattern_file;
-    last_pattern_file.clear();
+  if (G.Settings_Suite.data_format >= 51 && G.Settings_Suite.data_format <= 58) {
+    default_raw_format = G.Settings_Suite.data_format;
+    G.Settings_Suite.last_raw_file = G.Settings_Suite.last_pattern_file;
+    G.Settings_Suite.last_pattern_file.clear();
+  } else if (G.Settings_Suite.data_format >= 100 && G.Settings_Suite.data_format <= 106) {
+    default_profile_format = G.Settings_Suite.data_format;
+    G.Settings_Suite.last_profile_file = G.Settings_Suite.last_pattern_file;
+    G.Settings_Suite.last_pattern_file.clear();
+  } else if (G.Settings_Suite.data_format == -1) {
+    G.Settings_Suite.last_gvz_file = G.Settings_Suite.last_pattern_file;
+    G.Settings_Suite.last_pattern_file.clear();
   } else {
-    default_pattern_format = data_format;
+    default_pattern_format = G.Settings_Suite.data_format;
   }
 }
 
@@ -294,7 +300,7 @@ void read_color(std::istream& in, int& colour, bool& ok) {
   if (ok) colour = c;
 }
 
-void read_graviel_set_suite(bool& file_found) {
+void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
   std::string text;
   if (file_found) {
     std::ifstream file(trim(graviel_file_setup), std::ios::binary);
@@ -359,11 +365,11 @@ void read_graviel_set_suite(bool& file_found) {
     symbol_font.face = "Symbol";
     symbol_font.angle = 0.0;
   }
-  read_programs(text, file_found);
-  read_applications(text, file_found);
-  read_web_sites(text, file_found);
-  read_after_run(text, file_found);
-  read_dir_file();
+  read_programs(G, text, file_found);
+  read_applications(G, text, file_found);
+  read_web_sites(G, text, file_found);
+  read_after_run(G, text, file_found);
+  read_dir_file(G);
 }
 
 }  // namespace graviel

@@ -15,6 +15,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/settings/settings_suite.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -139,7 +140,7 @@ void curve_entries(std::vector<std::string>& out, const ksx::Array<Curve_Feature
 }
 
 // The body of made section id (without its title).
-std::vector<std::string> made_body(int id) {
+std::vector<std::string> made_body(Graviel_Job& G, int id) {
   std::vector<std::string> o;
   const std::string key = Sections[id].key;
   if (key == "MAIN WINDOW POSITION AND SIZE") {
@@ -175,10 +176,10 @@ std::vector<std::string> made_body(int id) {
       const std::string* path;
       int position;
     };
-    std::vector<Entry> e = {{"TAVREL", &Tavrel, num_tavrel},        {"TV_CONSOLE", &tv_console, num_tv_console},
-                            {"EDITOR", &my_editor, num_edit},       {"DICVOL", &dicvol, num_dicvol},
-                            {"NIMRAX", &nimrax, num_nimrax},        {"TREOR", &treor, num_treor},
-                            {"ITO", &ito, num_ito},                 {"SCRIBON", &scribon, num_scribon}};
+    std::vector<Entry> e = {{"TAVREL", &G.Links.Tavrel, G.Links.num_tavrel},        {"TV_CONSOLE", &G.Links.tv_console, G.Links.num_tv_console},
+                            {"EDITOR", &G.Links.my_editor, G.Links.num_edit},       {"DICVOL", &G.Links.dicvol, G.Links.num_dicvol},
+                            {"NIMRAX", &G.Links.nimrax, G.Links.num_nimrax},        {"TREOR", &G.Links.treor, G.Links.num_treor},
+                            {"ITO", &G.Links.ito, G.Links.num_ito},                 {"SCRIBON", &G.Links.scribon, G.Links.num_scribon}};
     std::stable_sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
     // In capitals, as the reader takes the whole line.
     auto kind = [](int i) { return i >= 1 && i <= version.extent(1) ? u_case(trim(version(i))) : std::string(); };
@@ -188,30 +189,30 @@ std::vector<std::string> made_body(int id) {
       if (!k.empty()) l += " ! " + k;
       o.push_back(l);
     }
-    for (int k = 1; k <= n_user_programs && k <= user_progr_name.extent(1); ++k)
+    for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= user_progr_name.extent(1); ++k)
       o.push_back(trim(user_progr_name(k)) + " = \"" + trim(user_progr(k)) + "\" ! " + trim(user_progr_help(k)) +
                   " ! " + kind(user_program_entry(k)));
   } else if (key == "SYSTEM APPLICATIONS") {
     const std::pair<const char*, const std::string*> apps[] = {
-        {"BROWSER", &system_browser},     {"POSTSCRIPTVIEWER", &system_PS_viewer}, {"PDFREADER", &system_PDF_reader},
-        {"BMPVIEWER", &system_BMP_viewer}, {"HGLVIEWER", &system_HGL_viewer},      {"CIFVIEWER", &system_CIF_viewer}};
+        {"BROWSER", &G.Links.system_browser},     {"POSTSCRIPTVIEWER", &G.Links.system_PS_viewer}, {"PDFREADER", &G.Links.system_PDF_reader},
+        {"BMPVIEWER", &G.Links.system_BMP_viewer}, {"HGLVIEWER", &G.Links.system_HGL_viewer},      {"CIFVIEWER", &G.Links.system_CIF_viewer}};
     for (const auto& [name, path] : apps) o.push_back(std::string(name) + " = " + trim(*path));
   } else if (key == "WEB SITES") {
-    for (int k = 1; k <= n_web_sites && k <= web_site_name.extent(1); ++k) {
+    for (int k = 1; k <= G.Settings_Suite.n_web_sites && k <= web_site_name.extent(1); ++k) {
       std::string l = trim(web_site_name(k)) + " = " + trim(web_site_address(k));
       if (!trim(web_site_comment(k)).empty()) l += " ! " + trim(web_site_comment(k));
       o.push_back(l);
     }
   } else if (key == "AFTER TAVREL RUN") {
     std::string l;
-    if (!plot_prf) l += " NO_PLOT_PRF";
-    if (edit_scribon) {
+    if (!G.Links.plot_prf) l += " NO_PLOT_PRF";
+    if (G.Links.edit_scribon) {
       l += " EDIT_SCRIBON";
     } else {
-      if (edit_pcr) l += " EDIT_PCR";
-      if (edit_new) l += " EDIT_NEW";
+      if (G.Links.edit_pcr) l += " EDIT_PCR";
+      if (G.Links.edit_new) l += " EDIT_NEW";
     }
-    if (draw_vzm) l += " DRAW_VZM";
+    if (G.Links.draw_vzm) l += " DRAW_VZM";
     o.push_back(l.empty() ? " PLOT_PRF" : l);
   } else if (key == "PATTERNS PLOT OPTIONS") {
     curve_entries(o, set_pattern, set_pattern.extent(1));
@@ -273,7 +274,7 @@ std::vector<std::string> made_body(int id) {
   return o;
 }
 
-std::vector<std::string> file_lines(const std::vector<Old_Section>& old) {
+std::vector<std::string> file_lines(Graviel_Job& G, const std::vector<Old_Section>& old) {
   std::vector<std::string> out = {"!**************************************************",
                                   "!*                                                *",
                                   "!*     Settings of the plotting program Graviel    *",
@@ -303,7 +304,7 @@ std::vector<std::string> file_lines(const std::vector<Old_Section>& old) {
         out.push_back("");
         out.push_back(s.title);
       }
-      const std::vector<std::string> body = made_body(id);
+      const std::vector<std::string> body = made_body(G, id);
       out.insert(out.end(), body.begin(), body.end());
     }
   }
@@ -315,11 +316,11 @@ std::vector<std::string> file_lines(const std::vector<Old_Section>& old) {
 
 }  // namespace
 
-bool save_graviel_setup(bool report) {
+bool save_graviel_setup(Graviel_Job& G, bool report) {
   const std::string name = trim(graviel_file_setup);
   if (name.empty()) return false;
   const std::vector<Old_Section> old = platform::file_exists(name) ? old_sections(name) : std::vector<Old_Section>{};
-  const std::vector<std::string> lines = file_lines(old);
+  const std::vector<std::string> lines = file_lines(G, old);
   auto fail = [&] {
     push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Setup_Unit) + ")",
                           "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
@@ -328,7 +329,7 @@ bool save_graviel_setup(bool report) {
   if (file_units::open(Setup_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
   for (const std::string& l : lines) {
     if (l == Fonts_Marker) {
-      write_text_fonts("set", Setup_Unit);
+      write_text_fonts(G, "set", Setup_Unit);
       continue;
     }
     file_units::write_line(Setup_Unit, l);

@@ -23,6 +23,7 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -43,9 +44,9 @@ void log_line(const std::string& t) {
 }
 
 // The result step: a stored result curve is drawn and can be selected and saved.
-void result_step() {
+void result_step(Graviel_Job& G) {
   if (sup != 1) return;
-  dessin();
+  dessin(G);
   update_menu_item(113, 0);
   update_menu_item(117, 0);
   peak_search = false;
@@ -53,14 +54,14 @@ void result_step() {
 }
 
 // The result step with the result curve marked as drawn first.
-void result_step_drawn() {
+void result_step_drawn(Graviel_Job& G) {
   if (sup == 1 && Npat + sup <= trace_pattern.extent(1)) trace_pattern(Npat + sup) = 1;
-  result_step();
+  result_step(G);
 }
 
 bool one_drawn_with_room() { return nb_pattern_to_plot == 1 && sup_file != 0; }
 
-void multiply_patterns() {
+void multiply_patterns(Graviel_Job& G) {
   log_line("> Multiply X and Y data by a given coefficient");
   click_on_ok = false;
   for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p) {
@@ -68,7 +69,7 @@ void multiply_patterns() {
     enter_coef(p);
     if (!click_on_ok) break;  // a cancelled dialog ends the loop: later curves stay as they are
   }
-  if (click_on_ok) dessin();
+  if (click_on_ok) dessin(G);
 }
 
 // The result file of the integrations of the current pattern: its title up to the first "."
@@ -86,33 +87,33 @@ std::string integration_file_name() {
   return "gvl_integration.int";
 }
 
-void integration_command() {
+void integration_command(Graviel_Job& G) {
   log_line("> Integration calculation");
-  create_Background = corvek_calcul = select_points = add_peaks = remove_peaks = false;
+  create_Background = G.Menu_State.corvek_calcul = select_points = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   selected_points_number = 0;
   BG_num = 0;
   new_status();
   integration = true;
   selected_points_number = 0;
   open_integration_file(integration_file_name());
-  dessin();
+  dessin(G);
 }
 
-void x_space_case(int id, const char* line) {
+void x_space_case(Graviel_Job& G, int id, const char* line) {
   log_line(line);
-  x_space_command(id);
+  x_space_command(G, id);
 }
 
-void profile_fitting_command() {
+void profile_fitting_command(Graviel_Job& G) {
   if (help_files) {
-    graviel_ins_text("6.9 Profile fitting", "6.10 Reload", 19, 11);
+    graviel_ins_text(G, "6.9 Profile fitting", "6.10 Reload", 19, 11);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line("> Fit calculation");
   trace_sigma = false;
-  itype = Num_file_format;
-  if (Num_file_format == 100) corvek_again = true;
-  if (!corvek_again) {
+  G.Corvek.itype = Num_file_format;
+  if (Num_file_format == 100) G.Corvek.corvek_again = true;
+  if (!G.Corvek.corvek_again) {
     const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
     fit_file_name = data_file(q).name;
     fit_file_format = Num_file_format;
@@ -123,15 +124,15 @@ void profile_fitting_command() {
     log_line(" => Corvek not available: Plot in 2Theta space !");
     return;
   }
-  if (corvek_again || peak_search) {
+  if (G.Corvek.corvek_again || peak_search) {
     if (data_2theta || data_single_crystal)
-      cwl_corvek_procedure("", 1);
+      cwl_corvek_procedure(G, "", 1);
     else
-      tof_corvek_procedure();
-    corvek_again = false;
+      tof_corvek_procedure(G);
+    G.Corvek.corvek_again = false;
     return;
   }
-  start_mouse_selection();  // the peaks of the fit are picked with the mouse
+  start_mouse_selection(G);  // the peaks of the fit are picked with the mouse
 }
 
 // ---- Result text windows by name ----
@@ -223,7 +224,7 @@ void filled_polygone(int p, int, int i1, int i2) {
 
 }  // namespace
 
-void reload_data_file() {
+void reload_data_file(Graviel_Job& G) {
   log_line("> Reload data file");
   std::string name = fit_file_name;
   int format = fit_file_format;
@@ -254,7 +255,7 @@ void reload_data_file() {
   const double wave1 = alpha1, wave2 = alpha2, ratio = ratio_I;
   const int ireso = IRESO;
   const std::string irf = irf_file_name;
-  reinitialisation();
+  reinitialisation(G);
   alpha1 = wave1, alpha2 = wave2, ratio_I = ratio;
   IRESO = ireso;
   irf_file_name = irf;
@@ -277,12 +278,12 @@ void reload_data_file() {
   log_line("file name:" + trim(name));
   file_type.SC_9W6 = raw_9w6;
   num_file_on_screen = on_screen;
-  lecture_fichier();
+  lecture_fichier(G);
   if (!Lecture_ok) return;
   if (!trim(irf_file_name).empty()) read_irf_file("no");
   sup_file = Npat + 1 < MaxCourbes;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
 void close_result_windows() {
@@ -291,9 +292,11 @@ void close_result_windows() {
   text_windows().clear();
 }
 
-void install_calc_services() {
+void install_calc_services(Graviel_Job& G) {
+  // The calculations call back into the shell on the run's job, the current one.
+  Current_Graviel = &G;
   Calc_Services& s = calc_services;
-  s.select_longueurdonde = select_longueurdonde;
+  s.select_longueurdonde = [](int p) { select_longueurdonde(*Current_Graviel, p); };
   s.coefficient_passage = coefficient_passage;
   s.dialog_box_enter_integer = dialog_box_enter_integer;
   s.radio_dialog = radio_dialog;
@@ -309,8 +312,8 @@ void install_calc_services() {
   s.close_peaks_window = close_results_window;
   s.general_status_bar = [] { general_status_bar(); };
   s.new_status = [] { new_status(); };
-  s.dessin = [] { dessin(); };
-  s.modification_menus = [] { modification_menus(); };
+  s.dessin = [] { dessin(*Current_Graviel); };
+  s.modification_menus = [] { modification_menus(*Current_Graviel); };
   s.calcul_extrema = [] { calcul_extrema(); };
   s.open_text_window = open_text_window;
   s.write_text_window = write_text_window;
@@ -326,7 +329,7 @@ void install_calc_services() {
   s.show_file_window = show_file_window;
 }
 
-void enter_wavelength() {
+void enter_wavelength(Graviel_Job& G) {
   log_line("> Enter wavelength (A)");
   same_for_all = false;
   click_on_ok = true;
@@ -337,7 +340,7 @@ void enter_wavelength() {
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
   for (int p = 1; p <= n; ++p) {
     if (!trace_pattern(p)) continue;
-    select_longueurdonde(p);
+    select_longueurdonde(G, p);
     if (same_for_all) {
       if (wl != 0)
         for (int q = p + 1; q <= n; ++q)
@@ -347,26 +350,26 @@ void enter_wavelength() {
   }
 }
 
-void automatic_peak_search() {
+void automatic_peak_search(Graviel_Job& G) {
   log_line("> Automatic peak search procedure:");
   if (peak_search || background_search) --Npat;  // the previous results go
   peak_search = background_search = false;
   if (!one_drawn_with_room()) return;
   peak_search = peaks_search_on = true;
   click_on_ok = false;
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   if (!click_on_ok) {
     peak_search = peaks_search_on = false;
     return;
   }
   automatic_search();
   if (!peak_search) return;
-  if (Npat == 2) dessin();
+  if (Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417, 801}) update_menu_item(item, 0);
   if (X_space == 1 && data_2theta) update_menu_item(802, 0);
 }
 
-void automatic_background() {
+void automatic_background(Graviel_Job& G) {
   log_line("> Automatic search for background points: ");
   if (peak_search || background_search) --Npat;
   peak_search = false;
@@ -378,147 +381,147 @@ void automatic_background() {
   }
   background_search = true;
   automatic_search();
-  if (Npat == 2) dessin();
+  if (Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 0);
   auto_background_search = true;
 }
 
 // Background points (405) or peaks (407) picked with the mouse from now on.
-void select_points_mode(bool background) {
+void select_points_mode(Graviel_Job& G, bool background) {
   log_line(background ? "> Select background points" : "> Select points");
-  select_points = corvek_calcul = integration = create_Background = add_peaks = remove_peaks = false;
+  select_points = G.Menu_State.corvek_calcul = integration = create_Background = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   if (background) {
     selected_points_number = 0;
   } else {
     BG_num = 0;
   }
   (background ? create_Background : select_points) = true;
-  peaks_from_search = false;
+  G.Peak_Editing.peaks_from_search = false;
   new_status();
-  dessin();
+  dessin(G);
   peak_search = !background;
   peaks_search_on = false;
   background_search = background;
   auto_background_search = false;
 }
 
-void cancel_peak_display() {
+void cancel_peak_display(Graviel_Job& G) {
   log_line("> Cancel display of peak/background points");
-  sup = selected_points_number = BG_num = edited_points_count = 0;
+  sup = selected_points_number = BG_num = G.Peak_Editing.edited_points_count = 0;
   select_points = create_Background = false;
   if (Npat <= 1) return;
   --Npat;
   if (Npat == 1) num_file_on_screen = 1;
   peak_search = background_search = false;
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 1);
-  dessin();
+  dessin(G);
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = {
-      {401, automatic_peak_search},
-      {404, automatic_background},
-      {405, [] { select_points_mode(true); }},
-      {407, [] { select_points_mode(false); }},
-      {417, cancel_peak_display},
-      {501, enter_wavelength},
-      {502, [] { x_space_case(502, "> Plot in 2Theta/tof/energy space"); }},
-      {503, [] { x_space_case(503, "> Plot in Q space"); }},
-      {504, [] { x_space_case(504, "> Plot in d space"); }},
-      {505, [] { x_space_case(505, "> Plot in sin(Theta)/l space"); }},
-      {506, [] { x_space_case(506, "> Plot in 1/d space"); }},
-      {507, change_x_space_from_x1_to_x2},
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculation_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
+      {401, [](Graviel_Job& G) { automatic_peak_search(G); }},
+      {404, [](Graviel_Job& G) { automatic_background(G); }},
+      {405, [](Graviel_Job& G) { select_points_mode(G, true); }},
+      {407, [](Graviel_Job& G) { select_points_mode(G, false); }},
+      {417, [](Graviel_Job& G) { cancel_peak_display(G); }},
+      {501, [](Graviel_Job& G) { enter_wavelength(G); }},
+      {502, [](Graviel_Job& G) { x_space_case(G, 502, "> Plot in 2Theta/tof/energy space"); }},
+      {503, [](Graviel_Job& G) { x_space_case(G, 503, "> Plot in Q space"); }},
+      {504, [](Graviel_Job& G) { x_space_case(G, 504, "> Plot in d space"); }},
+      {505, [](Graviel_Job& G) { x_space_case(G, 505, "> Plot in sin(Theta)/l space"); }},
+      {506, [](Graviel_Job& G) { x_space_case(G, 506, "> Plot in 1/d space"); }},
+      {507, [](Graviel_Job& G) { change_x_space_from_x1_to_x2(G); }},
       {512,
-       [] {
+       [](Graviel_Job& G) {
          change_wl = true;
          change_wave_length();
          change_wl = false;
-         if (click_on_ok) dessin();
+         if (click_on_ok) dessin(G);
        }},
       {601,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Add Y data");
          if (!sup_file) return;
          addition();
-         result_step();
+         result_step(G);
        }},
       {602,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Plot difference curve");
          if (!sup_file) return;
          if (nb_pattern_to_plot == 2) soustraction(" ");
-         result_step();
+         result_step(G);
        }},
       {603,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Plot averaged curve");
          if (!sup_file) return;
          moyenne();
-         result_step();
+         result_step(G);
        }},
-      {604, multiply_patterns},
+      {604, [](Graviel_Job& G) { multiply_patterns(G); }},
       {605,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Plot derivatived curve");
          if (!one_drawn_with_room()) return;
          calcul_derivative();
-         result_step_drawn();
+         result_step_drawn(G);
        }},
       {606,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Plot smoothed curve");
          if (!one_drawn_with_room()) return;
          calcul_smoothing();
-         if (click_on_ok) result_step_drawn();
+         if (click_on_ok) result_step_drawn(G);
        }},
       {607,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Plot Fourier filtered curve");
          if (!one_drawn_with_room()) return;
          calcul_fourier_filtering();
-         if (click_on_ok) result_step_drawn();
+         if (click_on_ok) result_step_drawn(G);
        }},
       {608,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Normalization of data");
          data_normalization();
-         if (click_on_ok) dessin();
+         if (click_on_ok) dessin(G);
        }},
       {610,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Centroid calculation");
          centroide = true;
-         dessin();
+         dessin(G);
          centroide = false;
        }},
-      {611, integration_command},
-      {612, profile_fitting_command},
-      {613, reload_data_file},
-      {616, [] { log_line("> Automatic fit of a single peak:"); fit_single_peak_procedure(""); }},
-      {617, [] { log_line("> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure("CU"); }},
-      {618, [] { log_line("> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure("MO"); }},
-      {619, [] { log_line("> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure("CO"); }},
-      {620, [] { log_line("> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure("FE"); }},
+      {611, [](Graviel_Job& G) { integration_command(G); }},
+      {612, [](Graviel_Job& G) { profile_fitting_command(G); }},
+      {613, [](Graviel_Job& G) { reload_data_file(G); }},
+      {616, [](Graviel_Job& G) { log_line("> Automatic fit of a single peak:"); fit_single_peak_procedure(G, ""); }},
+      {617, [](Graviel_Job& G) { log_line("> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure(G, "CU"); }},
+      {618, [](Graviel_Job& G) { log_line("> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure(G, "MO"); }},
+      {619, [](Graviel_Job& G) { log_line("> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure(G, "CO"); }},
+      {620, [](Graviel_Job& G) { log_line("> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure(G, "FE"); }},
       {621,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Background points selection:");
-         background_points_selection();
+         background_points_selection(G);
        }},
       {622,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Remove background contribution:");
          remove_background_contribution();
        }},
-      {623, [] { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(); }},
-      {624, [] { log_line("> IRF calculation"); IRESO = 1; irf_calculation(); }},
-      {625, [] { log_line("> Select and read IRF file"); select_irf_file("calc"); }},
+      {623, [](Graviel_Job& G) { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(G); }},
+      {624, [](Graviel_Job& G) { log_line("> IRF calculation"); IRESO = 1; irf_calculation(G); }},
+      {625, [](Graviel_Job& G) { log_line("> Select and read IRF file"); select_irf_file(G, "calc"); }},
       {626,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Linear fit of microstructural data");
-         linear_fit();
+         linear_fit(G);
        }},
       {1006,
-       [] {
+       [](Graviel_Job&) {
          log_line(" > Hkl list generation:");
          hkl_generation();
        }},

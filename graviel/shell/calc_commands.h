@@ -9,22 +9,24 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
-void install_calc_services();
+void install_calc_services(Graviel_Job& G);
 // The data file and format a profile fit works on (set by the fit command, read by the reload).
 inline std::string fit_file_name;
 inline int fit_file_format = 0;
 
 // Reads the current data file again, keeping the excluded regions and the current pattern.
-void reload_data_file();
+void reload_data_file(Graviel_Job& G);
 // Closes the result text windows of the calculations (the reset does).
 void close_result_windows();
 // The dispatcher cases of these menus: command number and routine.
-const std::vector<std::pair<int, std::function<void()>>>& calculation_cases();
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculation_cases();
 
 // A few of the cases, called by the command-file language as well.
-void enter_wavelength();        // 501
-void automatic_peak_search();   // 401
-void automatic_background();    // 404
+void enter_wavelength(Graviel_Job& G);        // 501
+void automatic_peak_search(Graviel_Job& G);   // 401
+void automatic_background(Graviel_Job& G);    // 404
 
 }  // namespace graviel

@@ -9,6 +9,7 @@
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/plot/x_space.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -108,13 +109,13 @@ void dialog_box_x_space() {
   data_energy = k == 3;
 }
 
-void select_longueurdonde(int n) {
+void select_longueurdonde(Graviel_Job& G, int n) {
   if (!pull_kit::WDialogLoad(Wavelength_Dialog)) return;
   pull_kit::WDialogSelect(Wavelength_Dialog);
   pull_kit::WDialogTitle(n != num_file_on_screen && change_wl ? " Enter new wavelength (\xC5): "
                                                               : " Enter wavelength (\xC5): ");
   const std::string label =
-      prof_fit_type.Tavrel && TV_Xtal ? trim(data_file(n).name) : pattern_label(n);
+      prof_fit_type.Tavrel && G.Menu_State.TV_Xtal ? trim(data_file(n).name) : pattern_label(n);
   pull_kit::WDialogPutString(101, label);
   pull_kit::WDialogPutString(102, number_text(longueur_d_onde(n)));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -152,7 +153,7 @@ void coefficient_passage(int n) {
   if (v > eps) coef_p1 = 1;
 }
 
-void change_x_space_from_x1_to_x2() {
+void change_x_space_from_x1_to_x2(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Conversion_Dialog)) return;
   pull_kit::WDialogSelect(Conversion_Dialog);
   const int s = std::clamp(X_space, 1, 5);
@@ -167,10 +168,10 @@ void change_x_space_from_x1_to_x2() {
   }
   pull_kit::WDialogUnload(Conversion_Dialog);
   if (!ok || i == j) return;
-  transf_x_space(x_space_name(i), x_space_name(j));
+  transf_x_space(G, x_space_name(i), x_space_name(j));
 }
 
-void dialog_box_peak_thresholds() {
+void dialog_box_peak_thresholds(Graviel_Job& G) {
   // Built once: later calls open with what was typed the time before, even after Cancel.
   if (!platform::loaded_dialog(Peak_Dialog)) {
     if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
@@ -205,7 +206,7 @@ void dialog_box_peak_thresholds() {
   nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
   int shown = 0;
   pull_kit::WDialogGetCheckBox(114, shown);
-  write_position = shown != 0;
+  G.Reflection_Lists.write_position = shown != 0;
   click_on_ok = true;
 }
 

@@ -22,6 +22,7 @@
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -76,9 +77,9 @@ std::pair<double, double> x_range(int p) {
 }
 
 // Reads a file by format number; false when the run must end.
-bool load(Run& run, int number) {
+bool load(Graviel_Job& G, Run& run, int number) {
   int error = 0;
-  lecture_fichier_cmd(number, error);
+  lecture_fichier_cmd(G, number, error);
   if (Lecture_ok) run.loaded = true;
   if (error != 0 || batch_error) {
     run.stop = true;
@@ -106,7 +107,7 @@ bool exists(Run& run, const std::string& name) {
   return false;
 }
 
-void file_command(Run& run, const Command& c) {
+void file_command(Graviel_Job& G, Run& run, const Command& c) {
   std::string name;
   std::optional<int> number;
   if (c.words.size() >= 2 && read_int(c.words[1]) && !read_int(c.words[0])) {
@@ -119,7 +120,7 @@ void file_command(Run& run, const Command& c) {
   if (!number) return run.fail(" ! Error reading 'FILE' arguments in " + trim(run.file) + " !", "Graviel message:");
   if (!valid_format(run, *number) || !exists(run, name)) return;
   current_file_name = name;
-  if (!load(run, *number) || !Lecture_ok || Npat < 1) return;
+  if (!load(G, run, *number) || !Lecture_ok || Npat < 1) return;
   const auto [lo, hi] = x_range(Npat);
   zoom_Xmin = lo;
   zoom_Xmax = hi;
@@ -129,7 +130,7 @@ void file_command(Run& run, const Command& c) {
   scroll_name.selected = current_file_name;
 }
 
-void subtract_command(Run& run, const Command& c) {
+void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
   if (c.words.size() < 3)
     return run.fail(" ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
                     "Graviel message:");
@@ -142,10 +143,10 @@ void subtract_command(Run& run, const Command& c) {
   if (*number == file_format.ISIS) return run.fail("! Wrong format (#14) for SUBSTRACT routine !", "Graviel message:");
   if (!exists(run, c.words[0])) return;
   current_file_name = c.words[0];
-  if (!load(run, *number)) return;
+  if (!load(G, run, *number)) return;
   const int first = Npat;
   current_file_name = c.words[1];
-  if (!load(run, *number)) return;
+  if (!load(G, run, *number)) return;
   if (!Lecture_ok || Npat < 2 || Npat == first) {
     run.fail(" ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
     return;
@@ -165,9 +166,9 @@ void limits_from(const Command& c) {
 }
 
 // Writes the picture of the main window; the file written, reported when it could not be.
-void export_picture(Run& run, platform::Hardcopy_Format format, const std::string& ending) {
-  if (!platform::window(0)) rw_main();
-  dessin();
+void export_picture(Graviel_Job& G, Run& run, platform::Hardcopy_Format format, const std::string& ending) {
+  if (!platform::window(0)) rw_main(G);
+  dessin(G);
   platform::Hardcopy_Request r;
   r.format = format;
   r.landscape = true;
@@ -178,7 +179,7 @@ void export_picture(Run& run, platform::Hardcopy_Format format, const std::strin
   }
 }
 
-using Action = std::function<void(Run&, const Command&)>;
+using Action = std::function<void(Graviel_Job&, Run&, const Command&)>;
 
 void shift_or_offset(const Command& c, double& kept, const std::function<void(double)>& apply) {
   kept = !c.words.empty() ? read_real(c.words[0]).value_or(0.0) : 0.0;
@@ -195,21 +196,21 @@ void multiply(const Command& c, bool x_axis) {
 const std::map<std::string, Action>& keywords() {
   static const std::map<std::string, Action> table = [] {
     std::map<std::string, Action> t;
-    t["FILE"] = file_command;
-    t["SUBSTRACT"] = subtract_command;
-    t["SAVE_AS_XY"] = [](Run& run, const Command&) {
+    t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
+    t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
+    t["SAVE_AS_XY"] = [](Graviel_Job&, Run& run, const Command&) {
       if (needs_file() && save_as_xy_file("CMD", "", 1.0).empty()) run.stop = true;
     };
-    t["SAVE_AS_INSTRM_0"] = [](Run& run, const Command&) {
-      if (needs_file() && !save_as_instrm_0_file("CMD")) run.stop = true;
+    t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {
+      if (needs_file() && !save_as_instrm_0_file(G, "CMD")) run.stop = true;
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
-      t[k] = [](Run&, const Command&) {
-        if (needs_file()) constant_time_normalization("CMD");
+      t[k] = [](Graviel_Job& G, Run&, const Command&) {
+        if (needs_file()) constant_time_normalization(G, "CMD");
       };
-    t["RESET"] = [](Run&, const Command&) { reinitialisation(); };
-    t["PLOT"] = [](Run& run, const Command& c) {
+    t["RESET"] = [](Graviel_Job& G, Run&, const Command&) { reinitialisation(G); };
+    t["PLOT"] = [](Graviel_Job& G, Run& run, const Command& c) {
       if (!needs_file()) return;
       if (c.words.size() == 2) {
         limits_from(c);
@@ -219,39 +220,39 @@ const std::map<std::string, Action>& keywords() {
         zoom_Xmax = hi;
         focus = true;
       }
-      plot_from_cmd(run.loaded);
+      plot_from_cmd(G, run.loaded);
     };
     for (const char* k : {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                           "SAVE_AS_BITMAP", "SAVE_AS_BMP"})
-      t[k] = [](Run& run, const Command&) {
-        if (needs_file()) export_picture(run, platform::Hardcopy_Format::PNG, ".bmp");
+      t[k] = [](Graviel_Job& G, Run& run, const Command&) {
+        if (needs_file()) export_picture(G, run, platform::Hardcopy_Format::PNG, ".bmp");
       };
     for (const char* k : {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT", "EXPORT_AS_EPS",
                           "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS", "SAVE_AS_POSTSCRIPT"})
-      t[k] = [](Run& run, const Command&) {
-        if (needs_file()) export_picture(run, platform::Hardcopy_Format::PostScript, ".eps");
+      t[k] = [](Graviel_Job& G, Run& run, const Command&) {
+        if (needs_file()) export_picture(G, run, platform::Hardcopy_Format::PostScript, ".eps");
       };
-    t["SHIFT_X"] = [](Run&, const Command& c) { shift_or_offset(c, shift_x, [](double v) { shift_calc("X", v); }); };
-    t["SHIFT_Y"] = [](Run&, const Command& c) { shift_or_offset(c, shift_y, [](double v) { shift_calc("Y", v); }); };
-    t["OFFSET_X"] = [](Run&, const Command& c) {
+    t["SHIFT_X"] = [](Graviel_Job&, Run&, const Command& c) { shift_or_offset(c, shift_x, [](double v) { shift_calc("X", v); }); };
+    t["SHIFT_Y"] = [](Graviel_Job&, Run&, const Command& c) { shift_or_offset(c, shift_y, [](double v) { shift_calc("Y", v); }); };
+    t["OFFSET_X"] = [](Graviel_Job&, Run&, const Command& c) {
       shift_or_offset(c, offset_x, [](double v) { offset_calc("X", v, 1); });
     };
-    t["OFFSET_Y"] = [](Run&, const Command& c) {
+    t["OFFSET_Y"] = [](Graviel_Job&, Run&, const Command& c) {
       shift_or_offset(c, offset_y, [](double v) { offset_calc("Y", v, 1); });
     };
-    t["MULTIPLY_X"] = [](Run&, const Command& c) { multiply(c, true); };
-    t["MULTIPLY_Y"] = [](Run&, const Command& c) { multiply(c, false); };
+    t["MULTIPLY_X"] = [](Graviel_Job&, Run&, const Command& c) { multiply(c, true); };
+    t["MULTIPLY_Y"] = [](Graviel_Job&, Run&, const Command& c) { multiply(c, false); };
     // The automatic fits of one peak or one K-alpha doublet, between the limits given or kept.
     for (const auto& [k, tag] : {std::pair<const char*, const char*>{"FIT_SINGLE_PEAK", "CMD"},
                                  {"FIT_SINGLE_DOUBLET_CU", "CMD_CU"}, {"FIT_SINGLE_DOUBLET_MO", "CMD_MO"},
                                  {"FIT_SINGLE_DOUBLET_CO", "CMD_CO"}, {"FIT_SINGLE_DOUBLET_FE", "CMD_FE"}})
-      t[k] = [kind = std::string(tag)](Run& run, const Command& c) {
+      t[k] = [kind = std::string(tag)](Graviel_Job& G, Run& run, const Command& c) {
         if (!needs_file()) return;
         limits_from(c);
-        const std::string error = fit_single_peak_procedure(kind);
+        const std::string error = fit_single_peak_procedure(G, kind);
         if (!error.empty()) run.fail(error, "Graviel message:");
       };
-    t["WAVE"] = [](Run&, const Command& c) {
+    t["WAVE"] = [](Graviel_Job&, Run&, const Command& c) {
       if (Npat < 1) return;
       double w = 1.5406;
       if (!c.words.empty()) w = read_real(c.words[0]).value_or(1.5406);
@@ -264,8 +265,8 @@ const std::map<std::string, Action>& keywords() {
       for (const auto& [b, to] : spaces) {
         if (std::string(a) == b) continue;
         const std::string f = from, d = to;
-        const Action convert = [f, d](Run&, const Command&) {
-          if (needs_file()) transf_x_space(f, d);
+        const Action convert = [f, d](Graviel_Job& G, Run&, const Command&) {
+          if (needs_file()) transf_x_space(G, f, d);
         };
         t[std::string("TRANSF_") + a + "_" + b] = convert;
         if (std::string(b) != "2THETA") t[std::string("TRANSF_") + a + "_TO_" + b] = convert;
@@ -317,7 +318,7 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
   return name;
 }
 
-bool run_command_file(const std::string& name) {
+bool run_command_file(Graviel_Job& G, const std::string& name) {
   run_Graviel_by_command_line = run_graviel_by_command_file = true;
   command_file_ok = false;
   const Batch_Mode unattended;
@@ -354,7 +355,7 @@ bool run_command_file(const std::string& name) {
     const auto& table = keywords();
     const auto it = table.find(c.keyword);
     if (it != table.end())
-      it->second(run, c);
+      it->second(G, run, c);
     else if (c.keyword[0] != '!')  // "!" starts a comment
       run.fail(" ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
     if (batch_error) run.stop = true;  // a command's own warning or error ends the run

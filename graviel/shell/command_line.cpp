@@ -10,6 +10,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -101,7 +102,7 @@ void test_format(int number, int& ok) {
            : 0;
 }
 
-void lecture_fichier_cmd(int number, int& error) {
+void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
   if (number >= 100 && number <= 106) {
     file_type.RIETVELD = true;
     Num_file_format = number;
@@ -115,7 +116,7 @@ void lecture_fichier_cmd(int number, int& error) {
       case 105: prof_fit_type.CIF = true; break;
       default: prof_fit_type.XND = true; break;
     }
-    lecture_rietveld_file();
+    lecture_rietveld_file(G);
     if (!Lecture_ok) file_type.RIETVELD = false;
     return;
   }
@@ -123,7 +124,7 @@ void lecture_fichier_cmd(int number, int& error) {
     file_type.MIC = true;
     Num_file_format = number;
     click_on_ok = true;
-    lecture_mic_file();
+    lecture_mic_file(G);
     return;
   }
   if (number >= 1 && number <= 16) {
@@ -132,7 +133,7 @@ void lecture_fichier_cmd(int number, int& error) {
       for (int k = 1; k <= nb_pattern_to_plot; ++k) {
         Npat = k;
         current_file_name = trim(data_file(k).name);
-        lecture_fichier();
+        lecture_fichier(G);
         if (!Lecture_ok) break;
       }
       Npat = Lecture_ok ? nb_pattern_to_plot : 0;
@@ -140,23 +141,23 @@ void lecture_fichier_cmd(int number, int& error) {
       if (Lecture_ok) data_title = legend_buf_text;
       fichier_tampon = false;
     } else {
-      lecture_fichier();
+      lecture_fichier(G);
     }
     return;
   }
   if (number >= 51 && number <= 58) {
     Num_file_format = number;
     if (number == 57) file_type.SC_9W6 = true;
-    lecture_fichier();
+    lecture_fichier(G);
     return;
   }
   if (number == -2) {
-    lecture_fichier_xyy();
+    lecture_fichier_xyy(G);
     return;
   }
   if (number == -1) {
-    lecture_fichier_gvz("GVZ");
-    if (!Lecture_ok) report_gvz_error(current_file_name);
+    lecture_fichier_gvz(G, "GVZ");
+    if (!Lecture_ok) report_gvz_error(G, current_file_name);
     return;
   }
   if (number > 204 || number < -2) {
@@ -176,17 +177,17 @@ void lecture_fichier_cmd(int number, int& error) {
   Lecture_ok = false;  // numbers between the ranges: nothing is read
 }
 
-void plot_from_cmd(bool ok) {
+void plot_from_cmd(Graviel_Job& G, bool ok) {
   if (!ok) {
     run_Graviel_by_command_line = false;
     return;
   }
-  rw_main();  // the window, without its loop
-  dessin();
-  if (file_type.RIETVELD && !prof_fit_type.CIF) dir_prf_files();
+  rw_main(G);  // the window, without its loop
+  dessin(G);
+  if (file_type.RIETVELD && !prof_fit_type.CIF) dir_prf_files(G);
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
   // A command file run without a display draws its plot but has nobody to work in the window.
   if (run_graviel_by_command_file && headless_display()) {
     batch_message("PLOT: no display, the window is not shown");
@@ -204,7 +205,7 @@ std::string unreadable_data_file(const std::string& name) {
   return failure.reason.empty() ? std::string() : " ==> " + name + " cannot be read (" + failure.reason + ")";
 }
 
-void ligne_commande() {
+void ligne_commande(Graviel_Job& G) {
   const std::string line = command_line_text;
   if (trim(line).empty()) return;
   run_Graviel_by_command_line = true;
@@ -229,7 +230,7 @@ void ligne_commande() {
       scroll_name.gvz = current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
       run_graviel_by_command_file = true;
-      run_command_file(current_file_name);
+      run_command_file(G, current_file_name);
       throw Program_Stop{};  // the program ends after its command file
     } else {
       get_numero_format(lowered, number);
@@ -281,11 +282,11 @@ void ligne_commande() {
     }
   }
   int error = 0;
-  lecture_fichier_cmd(number, error);
+  lecture_fichier_cmd(G, number, error);
   // The selected pattern of the third item, once the file has given its patterns.
   if (Lecture_ok && selected >= 1 && selected <= Npat) num_file_on_screen = selected;
   scroll_name.pattern = scroll_name.selected = current_file_name;
-  plot_from_cmd(Lecture_ok && run_Graviel_by_command_line);
+  plot_from_cmd(G, Lecture_ok && run_Graviel_by_command_line);
 }
 
 }  // namespace graviel

@@ -7,14 +7,16 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline int command_line_format = 0;
 
-void ligne_commande();
+void ligne_commande(Graviel_Job& G);
 // The format number of a file name's extension; number unchanged when the name has no ".".
 void get_numero_format(const std::string& name, int& number);
 void test_format(int number, int& ok);
-void lecture_fichier_cmd(int number, int& error);
-void plot_from_cmd(bool ok);
+void lecture_fichier_cmd(Graviel_Job& G, int number, int& error);
+void plot_from_cmd(Graviel_Job& G, bool ok);
 // The warning for a data file of the command line or a command file that cannot be read, naming
 // it: " ==> <name> does not exist in the current directory" when nothing of that name is there,
 // " ==> <name> cannot be read (<reason>)" when it is no file that can be read (a folder, a FIFO,

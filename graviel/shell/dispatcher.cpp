@@ -9,6 +9,7 @@
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
@@ -68,34 +69,34 @@ void log_line(const std::string& t) {
   if (log_file) write_log_file(t);
 }
 
-void plot_all() {  // the whole data range again
+void plot_all(Graviel_Job& G) {  // the whole data range again
   if (Npat < 1) {
     warning_no_file();
     return;
   }
   init_grad();
-  dessin();
+  dessin(G);
 }
 
 // The patterns to draw: the counters of the one section of a multi-counter file, else the
 // loaded patterns; the log lists what is drawn.
-void select_files_command() {
+void select_files_command(Graviel_Job& G) {
   log_line("> Select files to plot:");
-  if (nb_section_to_plot == 1 && file_type.MPD) {
+  if (G.Menu_State.nb_section_to_plot == 1 && file_type.MPD) {
     dialog_box_select_detecteurs();
     if (nb_pattern_to_plot != 0) {
-      dessin();
-      modification_menus();
+      dessin(G);
+      modification_menus(G);
     }
     return;
   }
-  new_dialog_box_select_files();
-  if (!select_files) return;
-  modification_menus();
+  new_dialog_box_select_files(G);
+  if (!G.Sequential_Plot.select_files) return;
+  modification_menus(G);
   if (nb_pattern_to_plot != 0) {
     legend_main.text.clear();
-    dessin();
-    modification_menus();
+    dessin(G);
+    modification_menus(G);
     if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
       fit_file_name = data_file(num_file_on_screen).name;
   }
@@ -106,7 +107,7 @@ void select_files_command() {
 // A microstructure file of kind 1 to 4 (Tavrel's .MIC, WHP, ASS, Graviel's .IPC; formats 201 to
 // 204) in place of what is shown, unless a plot of the same kind is shown already (for .MIC and
 // .IPC files: any WHP or ASS plot). The .MIC and .IPC files ask which plot to draw.
-void open_mic_kind(int kind) {
+void open_mic_kind(Graviel_Job& G, int kind) {
   struct Kind {
     const char* log;
     const char* title;
@@ -120,8 +121,8 @@ void open_mic_kind(int kind) {
   const Kind& k = kinds[kind - 1];
   const bool whp = kind == 2, ass = kind == 3, asks = kind == 1 || kind == 4;
   log_line(k.log);
-  const bool same = asks ? (WHP_plot || ASS_plot) : whp ? WHP_plot : ASS_plot;
-  if (!same) reinitialisation();
+  const bool same = asks ? (G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) : whp ? G.Menu_State.WHP_plot : G.Menu_State.ASS_plot;
+  if (!same) reinitialisation(G);
   const std::string filter = MIC_file.extent(1) >= kind
                                  ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
                                  : k.filter;
@@ -133,248 +134,248 @@ void open_mic_kind(int kind) {
   const int formats[] = {MIC_format.TVMIC, MIC_format.WHP, MIC_format.ASS, MIC_format.IPC};
   Num_file_format = formats[kind - 1];
   if (asks) {
-    tvmic_dialog_box();  // sets WHP_plot or ASS_plot
+    tvmic_dialog_box(G);  // sets WHP_plot or ASS_plot
     if (!click_on_ok) return;
   }
-  lecture_mic_file();
+  lecture_mic_file(G);
   if (!Lecture_ok) return;
   if (!asks) {
-    WHP_plot = whp;
-    ASS_plot = !whp;
+    G.Menu_State.WHP_plot = whp;
+    G.Menu_State.ASS_plot = !whp;
   }
   file_type.MIC = true;
-  dessin();
+  dessin(G);
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
 }
 
-void open_xyy_file() {
+void open_xyy_file(Graviel_Job& G) {
   log_line("> Open a XYY file:");
-  reinitialisation();
+  reinitialisation(G);
   const std::optional<std::string> chosen = choose_data_file("Select a XYY multicolumns  file:", "XYY file|*.xyy");
   if (!chosen) return;
   scroll_name.XYY = *chosen;
   log_line("Multicolumns XYY file name: " + *chosen);
   Num_file_format = file_format.XYY;
-  lecture_fichier_xyy();
+  lecture_fichier_xyy(G);
   if (!Lecture_ok) return;
   file_type.XYY = true;
-  dessin();
+  dessin(G);
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
 }
 
 // Between the Williamson-Hall and the average size-strain plots of the loaded points.
-void switch_mic_plot(bool to_whp) {
+void switch_mic_plot(Graviel_Job& G, bool to_whp) {
   to_whp ? change_from_ass_to_whp() : change_from_whp_to_ass();
   file_type.MIC = true;
-  WHP_plot = to_whp;
-  ASS_plot = !to_whp;
+  G.Menu_State.WHP_plot = to_whp;
+  G.Menu_State.ASS_plot = !to_whp;
   sup = 0;
-  dessin();
+  dessin(G);
   log_line(to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
-  modification_menus();
+  modification_menus(G);
 }
 
-const std::map<int, std::function<void()>>& cases() {
-  static std::map<int, std::function<void()>> table = {
-      {101, open_pattern_file},
-      {103, open_rietveld_file},
-      {105, [] { open_mic_kind(1); }},
-      {106, [] { open_mic_kind(2); }},
-      {107, [] { open_mic_kind(3); }},
-      {108, [] { open_mic_kind(4); }},
-      {109, open_xyy_file},
-      {110, open_buffer_file},
-      {207, [] { plot_3d_options("-"); dessin(); }},
-      {208, [] { plot_3d_options("+"); dessin(); }},
-      {2015, [] { load_previous_next_prf(-1); }},
-      {2016, [] { load_previous_next_prf(1); }},
-      {220, [] { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(); }},
-      {508, [] { switch_mic_plot(true); }},
-      {509, [] { save_as_mic_file(); log_line(" > Save data as a WHP file"); }},
-      {510, [] { switch_mic_plot(false); }},
-      {511, [] { save_as_mic_file(); log_line(" > Save data as a ASS file"); }},
-      {115, view_file},
-      {128, load_setting_file},
-      {123, [] { save_as_single_scans(); }},
-      {129, [] { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(); }},
-      {130, print_plot},
+const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
+  static std::map<int, std::function<void(Graviel_Job&)>> table = {
+      {101, [](Graviel_Job& G) { open_pattern_file(G); }},
+      {103, [](Graviel_Job& G) { open_rietveld_file(G); }},
+      {105, [](Graviel_Job& G) { open_mic_kind(G, 1); }},
+      {106, [](Graviel_Job& G) { open_mic_kind(G, 2); }},
+      {107, [](Graviel_Job& G) { open_mic_kind(G, 3); }},
+      {108, [](Graviel_Job& G) { open_mic_kind(G, 4); }},
+      {109, [](Graviel_Job& G) { open_xyy_file(G); }},
+      {110, [](Graviel_Job& G) { open_buffer_file(G); }},
+      {207, [](Graviel_Job& G) { plot_3d_options(G, "-"); dessin(G); }},
+      {208, [](Graviel_Job& G) { plot_3d_options(G, "+"); dessin(G); }},
+      {2015, [](Graviel_Job& G) { load_previous_next_prf(G, -1); }},
+      {2016, [](Graviel_Job& G) { load_previous_next_prf(G, 1); }},
+      {220, [](Graviel_Job& G) { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
+      {508, [](Graviel_Job& G) { switch_mic_plot(G, true); }},
+      {509, [](Graviel_Job& G) { save_as_mic_file(G); log_line(" > Save data as a WHP file"); }},
+      {510, [](Graviel_Job& G) { switch_mic_plot(G, false); }},
+      {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(" > Save data as a ASS file"); }},
+      {115, [](Graviel_Job&) { view_file(); }},
+      {128, [](Graviel_Job& G) { load_setting_file(G); }},
+      {123, [](Graviel_Job&) { save_as_single_scans(); }},
+      {129, [](Graviel_Job& G) { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
+      {130, [](Graviel_Job& G) { print_plot(G); }},
       {127,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Reset all the arrays and initialize parameters");
-         save_background_points();
-         save_selected_points();
-         reinitialisation();
+         save_background_points(G);
+         save_selected_points(G);
+         reinitialisation(G);
          allocate_tmp_arrays();
        }},
       {609,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Constant time normalization of data");
-         constant_time_normalization("");
+         constant_time_normalization(G, "");
        }},
-      {2007, plot_all},
-      {113, select_files_command},
+      {2007, [](Graviel_Job& G) { plot_all(G); }},
+      {113, [](Graviel_Job& G) { select_files_command(G); }},
       {114,
-       [] {
-         dialog_box_select_sections();
-         if (nb_section_to_plot != 0) dessin();
-         modification_menus();
+       [](Graviel_Job& G) {
+         dialog_box_select_sections(G);
+         if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
+         modification_menus(G);
          log_line("> Select sections:");
          for (int k = 1; k <= 7 && k <= trace_section.extent(1); ++k)
            log_line("section no " + std::to_string(k) + (trace_section(k) ? ": Y" : ": N"));
        }},
       {917,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Run Rietveld Tavrel program");
-         reinitialisation();
-         run_tavrel();
+         reinitialisation(G);
+         run_tavrel(G);
        }},
       {410,
-       [] {
-         save_points_for_dicvol();
+       [](Graviel_Job& G) {
+         save_points_for_dicvol(G);
        }},
-      {411, save_points_for_treor},
-      {412, save_points_for_ito},
-      {413, save_points_for_mcmaille},
+      {411, [](Graviel_Job& G) { save_points_for_treor(G); }},
+      {412, [](Graviel_Job& G) { save_points_for_ito(G); }},
+      {413, [](Graviel_Job& G) { save_points_for_mcmaille(G); }},
       {414,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Save selected points as Nimrax points");
-         save_points_for_nimrax();
+         save_points_for_nimrax(G);
        }},
-      {903, [] { log_line(" Select and edit a file *.*"); edit_file("*.*"); }},
-      {904, [] { log_line("> Select and edit a PCR file"); edit_file("*.pcr"); }},
-      {905, [] { log_line("> Select and edit a PIK file"); edit_file("*.pik"); }},
-      {614, [] { fit_from_pik_command(false); }},
-      {615, [] { fit_from_pik_command(true); }},
-      {906, [] { log_line("> Select and edit a DIC file"); edit_file("*.dic"); }},
-      {907, [] { log_line("> Select and edit a TREOR file"); edit_file("*.inp"); }},
-      {908, [] { log_line("> Select and edit a ITO file"); edit_file("*.ito"); }},
-      {909, [] { log_line("> Select and edit a SAT file"); edit_file("*.sat"); }},
-      {910, [] { edit_user_file(1); }},
-      {911, [] { edit_user_file(2); }},
-      {912, [] { edit_user_file(3); }},
-      {913, [] { edit_user_file(4); }},
-      {914, [] { log_line("> Edit the Graviel.set file"); edit_graviel_set(); }},
-      {923, calcul_dicvol},
-      {924, calcul_treor},
-      {925, calcul_ito},
-      {926, calcul_nimrax},
-      {1125, graviel_hlp},
-      {930, [] { run_progr(1); }},
-      {931, [] { run_progr(2); }},
-      {932, [] { run_progr(3); }},
-      {933, [] { run_progr(4); }},
-      {934, [] { run_progr(5); }},
-      {935, [] { run_progr(6); }},
-      {936, [] { run_progr(7); }},
-      {937, [] { run_progr(8); }},
-      {938, [] { run_progr(9); }},
-      {939, [] { run_progr(10); }},
-      {940, [] { run_progr(11); }},
-      {941, [] { run_progr(12); }},
-      {944, [] { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer("PDF"); }},
-      {945, [] { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer("POSTSCRIPT"); }},
-      {946, [] { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer("BITMAP"); }},
-      {947, [] { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer("HGL"); }},
-      {948, [] { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer("CIF"); }},
-      {1101, [] { log_line("> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide("graviel.ins"); }},
-      {1103, [] { log_line("> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide("tavrel.ins"); }},
-      {1108, [] { log_line("> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide("wdicvol04.ins"); }},
-      {1109, [] { log_line("> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide("treor.ins"); }},
-      {1110, [] { log_line("> Edit ITO user's guide (ITO.ins file)"); edit_user_guide("ito.ins"); }},
-      {1111, [] { log_line("> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide("Nimrax.inf"); }},
-      {1113, [] { log_line("> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide("Modalix.inf"); }},
-      {1115, [] { log_line("> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide("Sorvik.inf"); }},
-      {1117, [] { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide("graviel.new"); }},
-      {1119, [] { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide("tavrelc.inf"); }},
-      {1123, [] { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
-      {1122, [] { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(); }},
-      {1102, [] { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
-      {1104, [] { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
-      {1106, [] { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},
-      {1107, [] { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader("microstructural_effects.pdf"); }},
-      {1112, [] { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader("Manual_Vistrel.pdf"); }},
-      {1105, [] { log_line("> Display TV_frame.HTML"); launch_browser("tv_frame.htm"); }},
-      {1114, [] { log_line("> Display Modalix.HTML"); launch_browser("modalix.htm"); }},
-      {1116, [] { log_line("> Display Sorvik.HTML"); launch_browser("sorvik.htm"); }},
-      {1118, [] { log_line("> Display Graviel news (HTML documents)"); launch_browser("graviel_news.htm"); }},
-      {1120, [] { log_line("> Display Tavrel news (HTML documents)"); launch_browser("Tavrel_news.htm"); }},
-      {1121, [] { log_line("> Display Tavrel news (TVS web site)"); launch_browser("tvs_news_web"); }},
-      {1126, [] { launch_browser("graviel.htm"); }},
-      {1127, [] { launch_browser("download_graviel"); }},
-      {1128, [] { launch_browser("tvs"); }},
-      {1129, [] { launch_browser("download_tvs"); }},
-      {1131, [] { launch_browser("ccp14"); }},
-      {1132, [] { launch_browser("iucr_powder"); }},
-      {1133, [] { launch_browser(web_site_address(1)); }},
-      {1134, [] { launch_browser(web_site_address(2)); }},
-      {1135, [] { launch_browser(web_site_address(3)); }},
-      {1136, [] { launch_browser(web_site_address(4)); }},
-      {1137, [] { launch_browser(web_site_address(5)); }},
-      {942, [] { select_exe_file_to_run("exe"); }},
-      {901, [] { log_line(" Open a DOS window: "); open_dos_window(); }},
-      {902, [] { log_line(" Run Windows Explorer in the current directory"); open_file_manager(); }},
-      {949, [] { log_line("> Run the Windows calculator."); run_calculator(); }},
-      {1001, [] { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(); }},
-      {1002, [] { select_exe_file_to_run("bat"); }},
-      {1003, [] { select_exe_file_to_run("cmd"); }},
+      {903, [](Graviel_Job& G) { log_line(" Select and edit a file *.*"); edit_file(G, "*.*"); }},
+      {904, [](Graviel_Job& G) { log_line("> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
+      {905, [](Graviel_Job& G) { log_line("> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
+      {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
+      {615, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
+      {906, [](Graviel_Job& G) { log_line("> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
+      {907, [](Graviel_Job& G) { log_line("> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
+      {908, [](Graviel_Job& G) { log_line("> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
+      {909, [](Graviel_Job& G) { log_line("> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
+      {910, [](Graviel_Job& G) { edit_user_file(G, 1); }},
+      {911, [](Graviel_Job& G) { edit_user_file(G, 2); }},
+      {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
+      {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
+      {914, [](Graviel_Job& G) { log_line("> Edit the Graviel.set file"); edit_graviel_set(G); }},
+      {923, [](Graviel_Job& G) { calcul_dicvol(G); }},
+      {924, [](Graviel_Job& G) { calcul_treor(G); }},
+      {925, [](Graviel_Job& G) { calcul_ito(G); }},
+      {926, [](Graviel_Job& G) { calcul_nimrax(G); }},
+      {1125, [](Graviel_Job&) { graviel_hlp(); }},
+      {930, [](Graviel_Job& G) { run_progr(G, 1); }},
+      {931, [](Graviel_Job& G) { run_progr(G, 2); }},
+      {932, [](Graviel_Job& G) { run_progr(G, 3); }},
+      {933, [](Graviel_Job& G) { run_progr(G, 4); }},
+      {934, [](Graviel_Job& G) { run_progr(G, 5); }},
+      {935, [](Graviel_Job& G) { run_progr(G, 6); }},
+      {936, [](Graviel_Job& G) { run_progr(G, 7); }},
+      {937, [](Graviel_Job& G) { run_progr(G, 8); }},
+      {938, [](Graviel_Job& G) { run_progr(G, 9); }},
+      {939, [](Graviel_Job& G) { run_progr(G, 10); }},
+      {940, [](Graviel_Job& G) { run_progr(G, 11); }},
+      {941, [](Graviel_Job& G) { run_progr(G, 12); }},
+      {944, [](Graviel_Job& G) { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
+      {945, [](Graviel_Job& G) { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
+      {946, [](Graviel_Job& G) { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
+      {947, [](Graviel_Job& G) { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
+      {948, [](Graviel_Job& G) { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
+      {1101, [](Graviel_Job& G) { log_line("> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
+      {1103, [](Graviel_Job& G) { log_line("> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
+      {1108, [](Graviel_Job& G) { log_line("> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
+      {1109, [](Graviel_Job& G) { log_line("> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
+      {1110, [](Graviel_Job& G) { log_line("> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
+      {1111, [](Graviel_Job& G) { log_line("> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
+      {1113, [](Graviel_Job& G) { log_line("> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
+      {1115, [](Graviel_Job& G) { log_line("> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
+      {1117, [](Graviel_Job& G) { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
+      {1119, [](Graviel_Job& G) { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
+      {1123, [](Graviel_Job&) { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
+      {1122, [](Graviel_Job& G) { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
+      {1102, [](Graviel_Job& G) { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
+      {1104, [](Graviel_Job& G) { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
+      {1106, [](Graviel_Job& G) { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
+      {1107, [](Graviel_Job& G) { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
+      {1112, [](Graviel_Job& G) { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
+      {1105, [](Graviel_Job& G) { log_line("> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
+      {1114, [](Graviel_Job& G) { log_line("> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
+      {1116, [](Graviel_Job& G) { log_line("> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
+      {1118, [](Graviel_Job& G) { log_line("> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
+      {1120, [](Graviel_Job& G) { log_line("> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
+      {1121, [](Graviel_Job& G) { log_line("> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
+      {1126, [](Graviel_Job& G) { launch_browser(G, "graviel.htm"); }},
+      {1127, [](Graviel_Job& G) { launch_browser(G, "download_graviel"); }},
+      {1128, [](Graviel_Job& G) { launch_browser(G, "tvs"); }},
+      {1129, [](Graviel_Job& G) { launch_browser(G, "download_tvs"); }},
+      {1131, [](Graviel_Job& G) { launch_browser(G, "ccp14"); }},
+      {1132, [](Graviel_Job& G) { launch_browser(G, "iucr_powder"); }},
+      {1133, [](Graviel_Job& G) { launch_browser(G, web_site_address(1)); }},
+      {1134, [](Graviel_Job& G) { launch_browser(G, web_site_address(2)); }},
+      {1135, [](Graviel_Job& G) { launch_browser(G, web_site_address(3)); }},
+      {1136, [](Graviel_Job& G) { launch_browser(G, web_site_address(4)); }},
+      {1137, [](Graviel_Job& G) { launch_browser(G, web_site_address(5)); }},
+      {942, [](Graviel_Job& G) { select_exe_file_to_run(G, "exe"); }},
+      {901, [](Graviel_Job&) { log_line(" Open a DOS window: "); open_dos_window(); }},
+      {902, [](Graviel_Job&) { log_line(" Run Windows Explorer in the current directory"); open_file_manager(); }},
+      {949, [](Graviel_Job&) { log_line("> Run the Windows calculator."); run_calculator(); }},
+      {1001, [](Graviel_Job& G) { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
+      {1002, [](Graviel_Job& G) { select_exe_file_to_run(G, "bat"); }},
+      {1003, [](Graviel_Job& G) { select_exe_file_to_run(G, "cmd"); }},
       {918,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Run Tavrel (console version) in sequential mode");
-         reinitialisation();
-         run_tv_seq();
+         reinitialisation(G);
+         run_tv_seq(G);
        }},
       {919,
-       [] {
-         if (!TVSEQ_SEQ_shown || Npat == 0) reinitialisation();
-         select_tvseq_file("seq");
+       [](Graviel_Job& G) {
+         if (!G.Sequential_Plot.TVSEQ_SEQ_shown || Npat == 0) reinitialisation(G);
+         select_tvseq_file(G, "seq");
        }},
       {943,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Define applications for Graviel.");
-         define_system_applications();
-         if (click_on_ok) save_graviel_setup();
+         define_system_applications(G);
+         if (click_on_ok) save_graviel_setup(G);
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.
-      {920, [] { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file("hkl"); }},
-      {921, [] { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file("dis"); }},
-      {922, [] { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file("mic"); }},
-      {2013, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
-      {2014, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
-      {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
-      {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
-      {2031, [] { hklrama("rewind"); }},
-      {2032, [] { hklrama("stop"); }},
-      {2033, [] { hklrama("forward"); }},
+      {920, [](Graviel_Job& G) { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
+      {921, [](Graviel_Job& G) { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
+      {922, [](Graviel_Job& G) { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
+      {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
+      {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
+      {2018, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1); }},
+      {2019, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1); }},
+      {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
+      {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
+      {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
       {2020,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Launch Vistrel for structure visualisation");
-         launch_vistrel("manu");
+         launch_vistrel(G, "manu");
        }},
       {415,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Add reflexions to the automatic peaks list:");
-         start_add_peaks();
+         start_add_peaks(G);
        }},
       {416,
-       [] {
+       [](Graviel_Job& G) {
          log_line("> Remove reflexions from the automatic peaks list:");
-         start_remove_peaks();
+         start_remove_peaks(G);
        }},
-      {116, display_file_infos},
-      {1138, text_about_graviel},
-      {1004, [] { get_spg_info("PCR"); }},
-      {1005, [] { get_spg_info(""); }},
-      {1007, uc_volume},
-      {1008, [] { log_line("> Molecular weight calculation"); molecular_weight(); }},
-      {627, crystallinity_procedure},
-      {202, new_dialog_box_zoom},
-      {701, liste_hkl},
-      {802, display_liste_reflexions},
+      {116, [](Graviel_Job&) { display_file_infos(); }},
+      {1138, [](Graviel_Job&) { text_about_graviel(); }},
+      {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
+      {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
+      {1007, [](Graviel_Job&) { uc_volume(); }},
+      {1008, [](Graviel_Job& G) { log_line("> Molecular weight calculation"); molecular_weight(G); }},
+      {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
+      {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},
+      {701, [](Graviel_Job& G) { liste_hkl(G); }},
+      {802, [](Graviel_Job& G) { display_liste_reflexions(G); }},
   };
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
@@ -393,14 +394,14 @@ bool is_kit_command(int id) { return (id & 16384) != 0; }
 
 bool command_has_case(int id) { return cases().count(id) != 0; }
 
-bool rw_control(int id) {
+bool rw_control(Graviel_Job& G, int id) {
   last_command = id;
   for (const Range& r : Ranges) {
     if (id < r.first || id > r.last) continue;
     const auto& table = cases();
     const auto it = table.find(id);
     if (it != table.end()) {
-      it->second();
+      it->second(G);
       return true;
     }
     break;
@@ -415,7 +416,7 @@ bool rw_control(int id) {
   return true;
 }
 
-void shutdown_check() {
+void shutdown_check(Graviel_Job& G) {
   if (!skip_exit_message) {
     info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
                                      platform::Buttons_Yes_No, platform::Icon_Question);
@@ -425,24 +426,24 @@ void shutdown_check() {
     }
   }
   // Pending points are offered before they are lost; the plot is kept as last.gvz.
-  if (BG_num != 0) save_background_points();
-  if (selected_points_number != 0) save_selected_points();
+  if (BG_num != 0) save_background_points(G);
+  if (selected_points_number != 0) save_selected_points(G);
   quit_housekeeping();
-  if (Npat != 0) save_as_gvz("last");
+  if (Npat != 0) save_as_gvz(G, "last");
   push_kit::Quit_Loop();
 }
 
-void reinitialisation() {
+void reinitialisation(Graviel_Job& G) {
   close_result_windows();
-  close_molecular_weight_window();
-  TVSEQ_mic_shown = false;
+  close_molecular_weight_window(G);
+  G.Sequential_Hkl.TVSEQ_mic_shown = false;
   fwhm_plot = irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
   allocate_arrays();
-  init_param();
-  read_graviel_set(false);
+  init_param(G);
+  read_graviel_set(G, false);
   definition_couleurs();
   general_status_bar();
   data_title.clear();
@@ -453,7 +454,7 @@ void reinitialisation() {
   x_start = x_end = x_step = 0.0;
   prf_loaded = result_file_loaded = raw_data_loaded = false;
   redefinition_menus();
-  effacer_ecran();
+  effacer_ecran(G);
 }
 
 bool store_is_full() {
@@ -477,16 +478,16 @@ std::optional<std::string> choose_data_file(const std::string& title, const std:
   return chosen;
 }
 
-void open_pattern_file() {
+void open_pattern_file(Graviel_Job& G) {
   log_line("> Open a data file:");
-  if (file_type.MIC || TV_Xtal) reinitialisation();
-  if (file_type.UXD || data_single_crystal) reinitialisation();
+  if (file_type.MIC || G.Menu_State.TV_Xtal) reinitialisation(G);
+  if (file_type.UXD || data_single_crystal) reinitialisation(G);
   if (store_is_full()) return;
   sup_file = Npat + 2 != MaxCourbes;
   std::string filter;
   for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled
     Num_file_format = 0;
-    dialog_box_format(filter);
+    dialog_box_format(G, filter);
     if (Num_file_format == 0) return;
     if (Npat == 0) break;
     if (data_tof && Num_file_format != 1 && Num_file_format != 14 && Num_file_format != file_format.GSAS) {
@@ -514,53 +515,53 @@ void open_pattern_file() {
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
-  read_in_2theta(lecture_fichier);
+  read_in_2theta(G, lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
     Lecture_ok = Npat > 0;
-    modification_menus();
+    modification_menus(G);
     return;
   }
   file_type.RIETVELD = false;
-  if (multi_column && Npat <= 80) dialog_box_select_files();  // the columns to draw
-  dessin();
+  if (multi_column && Npat <= 80) dialog_box_select_files(G);  // the columns to draw
+  dessin(G);
   if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
 }
 
-void open_rietveld_file() {
+void open_rietveld_file(Graviel_Job& G) {
   log_line("> Open a Rietveld file:");
-  reinitialisation();
+  reinitialisation(G);
   std::string filter;
   select_rietveld_format(filter);
   if (!click_on_ok) {
-    modification_menus();
+    modification_menus(G);
     return;
   }
   const std::optional<std::string> chosen = choose_data_file("Select a Rietveld file:", filter);
   if (!chosen) {
     prof_fit_type = Prof_Fit_Switches{};
-    modification_menus();
+    modification_menus(G);
     return;
   }
   scroll_name.rietveld = *chosen;
   file_type.RIETVELD = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   if (Lecture_ok) {
-    dessin();
+    dessin(G);
   } else {
     file_type.RIETVELD = false;
     prof_fit_type = Prof_Fit_Switches{};
   }
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
   // A powder CIF with several diffractograms: the previous/next buttons step through them.
   if (Lecture_ok && prof_fit_type.CIF && (multi_pattern || n_refinement_prf > 1)) {
     PRF_buttons = false;
-    modif_toolbar("prf");
+    modif_toolbar(G, "prf");
   }
 }
 
@@ -568,9 +569,9 @@ void open_rietveld_file() {
 
 namespace graviel {
 
-void open_buffer_file() {
+void open_buffer_file(Graviel_Job& G) {
   log_line("> Open a buffer file:");
-  reinitialisation();
+  reinitialisation(G);
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", data_directory);
   if (!chosen) return;
@@ -583,20 +584,20 @@ void open_buffer_file() {
   if (Lecture_ok) {
     std::string filter;
     Num_file_format = 0;
-    dialog_box_format(filter);
+    dialog_box_format(G, filter);
     if (Num_file_format != 0) {
       log_line("format:    " + trim(graviel_data_file(Num_file_format).type));
       for (Npat = 1; Npat <= nb_pattern_to_plot; ++Npat) {
         current_file_name = trim(data_file(Npat).name);
         log_line("file name: " + current_file_name);
-        lecture_fichier();
+        lecture_fichier(G);
         if (!Lecture_ok) break;
       }
       if (Lecture_ok) {
         Npat = nb_pattern_to_plot;
         data_title = legend_buf_text;
-        dessin();
-        modification_menus();
+        dessin(G);
+        modification_menus(G);
       } else {
         Npat = 0;
         nb_pattern_to_plot = 0;
@@ -633,23 +634,23 @@ void view_file() {
   text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true);  // courier
 }
 
-void load_setting_file() {
+void load_setting_file(Graviel_Job& G) {
   log_line("> Select and load a Graviel settings file");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a Graviel setting file:", "Graviel settings file|*.set", graviel_file_setup);
   if (!chosen) return;
   graviel_file_setup = *chosen;
-  reinitialisation();
+  reinitialisation(G);
 }
 
-void print_plot() {
+void print_plot(Graviel_Job& G) {
   log_line("> Print current plot");
   if (Npat == 0) {
     warning_no_file();
     return;
   }
   if (push_kit::Start_Print("Graviel")) {
-    dessin();
+    dessin(G);
     push_kit::End_Print();
   }
 }

@@ -8,11 +8,13 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline int last_command = 0;
 inline std::string texte;  // scratch text of the cases
 
 // True when the program handled the command, false when the kit applies its own default.
-bool rw_control(int id);
+bool rw_control(Graviel_Job& G, int id);
 // True for the windowing kit's own command numbers (the bit of value 16384 set): the kit
 // handles them.
 bool is_kit_command(int id);
@@ -20,10 +22,10 @@ bool is_kit_command(int id);
 bool command_has_case(int id);
 // The close check of the main window: asks "Do you really want to quit Graviel?" and ends the
 // message loop on Yes.
-void shutdown_check();
+void shutdown_check(Graviel_Job& G);
 // The program's reset: the arrays re-created to the settings' limits, the defaults, the
 // settings, the curve features, the menus and the blank window.
-void reinitialisation();
+void reinitialisation(Graviel_Job& G);
 
 // ---- File commands ----
 // True, after a warning box naming Max_Patterns, when every pattern slot is taken.
@@ -31,12 +33,12 @@ bool store_is_full();
 // The file picked in the open chooser of the data folder: its folder becomes the data folder and
 // it the current and the selected file. Nothing when the chooser is cancelled.
 std::optional<std::string> choose_data_file(const std::string& title, const std::string& filter);
-void open_pattern_file();   // 101
-void open_rietveld_file();  // 103
-void open_buffer_file();    // 110
+void open_pattern_file(Graviel_Job& G);   // 101
+void open_rietveld_file(Graviel_Job& G);  // 103
+void open_buffer_file(Graviel_Job& G);    // 110
 void view_file();           // 115
-void load_setting_file();   // 128
-void print_plot();          // 130
+void load_setting_file(Graviel_Job& G);   // 128
+void print_plot(Graviel_Job& G);          // 130
 // The refusal of a command that needs data: "! No data on screen!".
 void warning_no_file();
 

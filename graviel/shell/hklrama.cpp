@@ -5,6 +5,7 @@
 
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -23,8 +24,8 @@ void open_stop_box() {
 }
 
 // The pause between two scans; the Stop button stays usable meanwhile (other commands wait).
-void pause_for_stop() {
-  pull_kit::WMessageTimer(std::max(1, static_cast<int>(hklrama_seconds * 1000.0)), Hklrama_Timer, 0);
+void pause_for_stop(Graviel_Job& G) {
+  pull_kit::WMessageTimer(std::max(1, static_cast<int>(G.Hklrama.hklrama_seconds * 1000.0)), Hklrama_Timer, 0);
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;
@@ -32,7 +33,7 @@ void pause_for_stop() {
     if (type == platform::Event_Timer && m.value == Hklrama_Timer) return;
     if ((type == platform::Event_Push_Button && m.dialog == Hklrama_Box && m.value == Hklrama_Stop_Button) ||
         (type == platform::Event_Close_Request && (m.win == Hklrama_Box || m.dialog == Hklrama_Box))) {
-      proc_stop_hklrama();
+      proc_stop_hklrama(G);
       break;
     }
   }
@@ -41,29 +42,29 @@ void pause_for_stop() {
 
 }  // namespace
 
-void hklrama(const std::string& command) {
-  hklrama_stop = false;
+void hklrama(Graviel_Job& G, const std::string& command) {
+  G.Hklrama.hklrama_stop = false;
   if (command == "stop") {
-    hklrama_step = 0;
+    G.Hklrama.hklrama_step = 0;
     return;
   }
-  if (command == "rewind") hklrama_step = -1;
-  if (command == "forward") hklrama_step = 1;
+  if (command == "rewind") G.Hklrama.hklrama_step = -1;
+  if (command == "forward") G.Hklrama.hklrama_step = 1;
   int at_end = 0;
   bool first = true;
   do {
-    plot_another_hkl(hklrama_step, at_end);
+    plot_another_hkl(G, G.Hklrama.hklrama_step, at_end);
     if (first) open_stop_box();
     first = false;
-    if (hklrama_stop) break;
-    pause_for_stop();
-  } while (at_end != 1 && !hklrama_stop);
+    if (G.Hklrama.hklrama_stop) break;
+    pause_for_stop(G);
+  } while (at_end != 1 && !G.Hklrama.hklrama_stop);
   close_stop_box();
 }
 
-void proc_stop_hklrama() {
+void proc_stop_hklrama(Graviel_Job& G) {
   close_stop_box();
-  hklrama_stop = true;
+  G.Hklrama.hklrama_stop = true;
 }
 
 }  // namespace graviel

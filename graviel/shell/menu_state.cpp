@@ -1,5 +1,6 @@
 // Menu and tool-bar state (menu_state.h).
 #include "graviel/shell/menu_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 
 #include "graviel/shell/macros.h"
@@ -68,7 +69,7 @@ void redefinition_menus() {
   set_range(807, 819, Item_Greyed);
 }
 
-void modification_menus() {
+void modification_menus(Graviel_Job& G) {
   const bool tavrel = prof_fit_type.Tavrel;
   // 1
   if (Npat >= 1) {
@@ -86,11 +87,11 @@ void modification_menus() {
   // 3
   if (Npat > 1) enable({113});
   // 4
-  if (corvek_calcul) enable({125, 126});
+  if (G.Menu_State.corvek_calcul) enable({125, 126});
   // 5
   if (file_type.MPD) {
     enable({114});
-    enable_if(113, nb_section_to_plot == 1);
+    enable_if(113, G.Menu_State.nb_section_to_plot == 1);
   }
   // 6
   if (Npat >= 1) {
@@ -124,7 +125,7 @@ void modification_menus() {
   enable_if(501, !tavrel);
   // 14
   if (!file_type.MIC) {
-    if (TV_Xtal && !sintheta_plot)
+    if (G.Menu_State.TV_Xtal && !G.Menu_State.sintheta_plot)
       set_range(502, 507, Item_Greyed);
     else if (X_space == 1)
       set_range(502, 507, Item_Enabled);
@@ -134,12 +135,12 @@ void modification_menus() {
       enable({512});
   }
   // 15
-  if (WHP_plot) {
+  if (G.Menu_State.WHP_plot) {
     grey({508});
     if (nb_pattern_to_plot == 1) enable({509});
     enable({510});
     grey({511});
-  } else if (ASS_plot) {
+  } else if (G.Menu_State.ASS_plot) {
     enable({508});
     grey({509, 510});
     if (nb_pattern_to_plot == 1) enable({511});
@@ -173,7 +174,7 @@ void modification_menus() {
       buttons({612}, false);
       grey({621, 622});
     }
-    enable_if(613, file_type.CVX || corvek_calcul);
+    enable_if(613, file_type.CVX || G.Menu_State.corvek_calcul);
     grey({626});
   }
   // 17
@@ -181,13 +182,13 @@ void modification_menus() {
   // 18
   if (tavrel || prof_fit_type.JANA2000_2006) {
     set_range(701, 706, Item_Enabled);
-    enable_if(707, TV_Xtal && !sintheta_plot);
+    enable_if(707, G.Menu_State.TV_Xtal && !G.Menu_State.sintheta_plot);
     enable({708, 709});
   }
   // 19
   enable_if(800, nb_pattern_to_plot == 1 || file_type.RIETVELD);
   // 20
-  enable_if(801, file_type.MIC || file_type.RIETVELD || peak_search || file_type.CVX || reflexion_file);
+  enable_if(801, file_type.MIC || file_type.RIETVELD || peak_search || file_type.CVX || G.Menu_State.reflexion_file);
   // 21
   enable_if(802, X_space == 1 && data_2theta && (file_type.RIETVELD || file_type.CVX || peak_search));
   // 22
@@ -199,18 +200,18 @@ void modification_menus() {
   if (indices_hkl.write) enable({819});
 }
 
-void modif_powder_toolbar() {
-  const bool show = !powder_toolbar_enabled;
+void modif_powder_toolbar(Graviel_Job& G) {
+  const bool show = !G.Menu_State.powder_toolbar_enabled;
   for (int c = 2001; c <= 2012; ++c) buttons({c}, show);
-  powder_toolbar_enabled = show;
+  G.Menu_State.powder_toolbar_enabled = show;
 }
 
-void modif_toolbar(const std::string& kind) {
+void modif_toolbar(Graviel_Job& G, const std::string& kind) {
   const std::string k = trim(kind);
   bool* flag = nullptr;
   int a = 0, b = 0;
   if (k == "hkl") {
-    flag = &hkl_buttons;
+    flag = &G.Menu_State.hkl_buttons;
     a = 2013;
     b = 2014;
   } else if (k == "prf") {
@@ -218,7 +219,7 @@ void modif_toolbar(const std::string& kind) {
     a = 2015;
     b = 2016;
   } else if (k == "dist") {
-    flag = &dist_buttons;
+    flag = &G.Menu_State.dist_buttons;
     a = 2018;
     b = 2019;
   } else {
@@ -228,12 +229,12 @@ void modif_toolbar(const std::string& kind) {
   buttons({a, b}, *flag);
 }
 
-void effacer_ecran() {
-  powder_toolbar_enabled = hkl_buttons = PRF_buttons = dist_buttons = true;
-  modif_powder_toolbar();
-  modif_toolbar("hkl");
-  modif_toolbar("prf");
-  modif_toolbar("dist");
+void effacer_ecran(Graviel_Job& G) {
+  G.Menu_State.powder_toolbar_enabled = G.Menu_State.hkl_buttons = PRF_buttons = G.Menu_State.dist_buttons = true;
+  modif_powder_toolbar(G);
+  modif_toolbar(G, "hkl");
+  modif_toolbar(G, "prf");
+  modif_toolbar(G, "dist");
   if (platform::Window* w = platform::window(0)) {
     // The empty window shows the background screen colour of the settings.
     if (back_screen_color >= 0)

@@ -6,6 +6,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Item states: 0 enabled, 1 greyed, 8 enabled and checked.
 inline constexpr int Item_Enabled = 0;
 inline constexpr int Item_Greyed = 1;
@@ -17,26 +19,28 @@ inline constexpr int Popup_Save_Graphics_As = 30012;
 inline constexpr int Popup_Export_Graphics = 30013;
 inline constexpr int Popup_Smoothing = 30014;
 
-// Toggle flags of the powder tool bar (true: shown).
-inline bool powder_toolbar_enabled = false;
-inline bool hkl_buttons = false;
-inline bool dist_buttons = false;
 
-// Further plot state read by the menu rules.
-inline bool TV_Xtal = false;
-inline bool sintheta_plot = false;
-inline bool WHP_plot = false;
-inline bool ASS_plot = false;
-inline int nb_section_to_plot = 0;
-inline bool corvek_calcul = false;
-inline bool reflexion_file = false;
+struct Menu_State_Block {
+  // Toggle flags of the powder tool bar (true: shown).
+  bool powder_toolbar_enabled = false;
+  bool hkl_buttons = false;
+  bool dist_buttons = false;
+  // Further plot state read by the menu rules.
+  bool TV_Xtal = false;
+  bool sintheta_plot = false;
+  bool WHP_plot = false;
+  bool ASS_plot = false;
+  int nb_section_to_plot = 0;
+  bool corvek_calcul = false;
+  bool reflexion_file = false;
+};
 
 void update_menu_item(int command, int state);
 void redefinition_menus();
-void modification_menus();
-void modif_powder_toolbar();
-void modif_toolbar(const std::string& kind);
+void modification_menus(Graviel_Job& G);
+void modif_powder_toolbar(Graviel_Job& G);
+void modif_toolbar(Graviel_Job& G, const std::string& kind);
 // Blanks the main window and hides the optional tool-bar buttons.
-void effacer_ecran();
+void effacer_ecran(Graviel_Job& G);
 
 }  // namespace graviel

@@ -3,6 +3,7 @@
 
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/plot/help_texts.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/macros.h"
@@ -20,13 +21,13 @@ std::string filter_of(const File_Type_Entry& e) { return trim(adjustl(e.type)) +
 
 }  // namespace
 
-void dialog_box_format(std::string& filter) {
+void dialog_box_format(Graviel_Job& G, std::string& filter) {
   // The default at the first showing, then the last choice (kept in the default).
   int last = my_PAT_default_format >= 1 && my_PAT_default_format <= 16 ? my_PAT_default_format : 1;
-  if (help_files) graviel_ins_text("the data files format:", "1.2  open ", 22, 10);
+  if (help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
   const int place =
       list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", graviel_data_file, 16, last);
-  close_help_text_window();
+  close_help_text_window(G);
   if (place == 0) {
     Num_file_format = 0;  // the filter stays as it was
     return;

@@ -2,6 +2,7 @@
 // features into the working ones (definition_couleurs).
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/plot_files.h"
@@ -59,7 +60,7 @@ void fill_if(ksx::Array<T, R>& a, const T& v) {
 
 }  // namespace
 
-void init_param() {
+void init_param(Graviel_Job& G) {
   cps_asked = cps_display = false;  // the UXD counts question is asked again
   read_tavrel_environment();
   graviel_path_name = platform::environment_variable("GRAVIEL");
@@ -87,8 +88,8 @@ void init_param() {
   ier = info_box = 0;
   click_on_ok = false;
   sup = sup_file = 0;
-  fichier_gvz_comm = false;  // no pattern with one text per point
-  special_pat = 0;
+  G.Plot_Files.fichier_gvz_comm = false;  // no pattern with one text per point
+  G.Plot_Files.special_pat = 0;
   log_file = false;
   multi_pattern = false;
   multi_pat = index_prf = 0;

@@ -11,6 +11,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // ---- Folders and paths (start-up) ----
 inline std::string tavrel_path_name, tavrel_dir;
 inline bool tavrel_getenv = false;
@@ -195,7 +197,7 @@ inline std::string legend_2theta, legend_tof, legend_energy, legend_q, legend_d,
     experiment_date, RGB_color, legend_neutron, legend_intensity;
 
 // Gives the plot state and the per-pattern records their start values (X and Y untouched).
-void init_param();
+void init_param(Graviel_Job& G);
 // Copies the curve features of the settings file into the working features.
 void definition_couleurs();
 

@@ -9,6 +9,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -26,17 +27,17 @@ void log_line(const std::string& t) {
 
 // Profile `target` of the powder CIF on screen: the file is read again from its start, profile
 // after profile, until the wanted one is in the store.
-void read_cif_profile(int target) {
+void read_cif_profile(Graviel_Job& G, int target) {
   const std::string name = trim(data_file(1).name);
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = name;
   Num_file_format = 105;
   prof_fit_type.CIF = true;
   file_type.RIETVELD = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   while (Lecture_ok && cif_pattern_index < target) {
     const int before = cif_pattern_index;
-    lecture_fichier_cif_profile();
+    lecture_fichier_cif_profile(G);
     if (cif_pattern_index == before) Lecture_ok = false;  // the file holds fewer profiles
   }
   if (!Lecture_ok) {
@@ -44,8 +45,8 @@ void read_cif_profile(int target) {
     return;
   }
   prf_index = target;
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
 }
 
 // "run_2.prf" with index 3 gives "run_3.prf".
@@ -58,25 +59,25 @@ std::string numbered_name(const std::string& first, int index) {
 
 }  // namespace
 
-void load_previous_next_prf(int step) {
+void load_previous_next_prf(Graviel_Job& G, int step) {
   const char* line = step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
   if (prof_fit_type.CIF && cif_loaded && refinement_prf_mode && n_refinement_prf > 1) {
     const int target = prf_index + step;
     if (target < 1 || target > n_refinement_prf) return;
     log_line(line);
-    read_cif_profile(target);
+    read_cif_profile(G, target);
     return;
   }
   std::string name;
-  if (multi_pattern && multi_NPAT > 1) {
+  if (multi_pattern && G.Links.multi_NPAT > 1) {
     const int target = index_prf + step;
-    if (target < 1 || target > multi_NPAT) return;
+    if (target < 1 || target > G.Links.multi_NPAT) return;
     log_line(line);
     name = numbered_name(trim(data_file(1).name), target);
-    const int keep_npat = multi_NPAT;
-    reinitialisation();
+    const int keep_npat = G.Links.multi_NPAT;
+    reinitialisation(G);
     index_prf = target;
-    multi_NPAT = keep_npat;
+    G.Links.multi_NPAT = keep_npat;
     multi_pattern = true;
     Num_file_format = 101;
     prof_fit_type.Tavrel = true;
@@ -92,7 +93,7 @@ void load_previous_next_prf(int step) {
     // Both directions read the folder's files in the profile format in force (previous ones
     // too: a Jana series is not read back as the refinement program's layout).
     const int format = my_cmd_line_default_format_prf == 102 ? 102 : 101;
-    reinitialisation();
+    reinitialisation(G);
     prf_index = target;
     n_prf_in_folder = keep_n;
     prf_file_list = keep_list;
@@ -111,10 +112,10 @@ void load_previous_next_prf(int step) {
   }
   current_file_name = name;
   file_type.RIETVELD = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   if (Lecture_ok) {
-    dessin();
-    modification_menus();
+    dessin(G);
+    modification_menus(G);
   } else {
     file_type.RIETVELD = false;
   }

@@ -5,7 +5,9 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // step -1 loads the previous one, +1 the next; nothing happens at either end of the series.
-void load_previous_next_prf(int step);
+void load_previous_next_prf(Graviel_Job& G, int step);
 
 }  // namespace graviel

@@ -6,6 +6,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline bool help_file = false;
 inline bool pcr_history = false, locked_cursor = false, peak_search_write_d = false;
 inline bool peak_search_write_2t = false;
@@ -15,6 +17,6 @@ inline int excluded_region_color = 192 + 256 * 192 + 65536 * 192;
 inline double lambda2_default = 1.54439, lambda_ratio = 0.5;
 
 // Reads graviel_file_setup (report: start-up, which may show messages).
-void read_graviel_set(bool report);
+void read_graviel_set(Graviel_Job& G, bool report);
 
 }  // namespace graviel

@@ -11,6 +11,7 @@
 #include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -105,7 +106,7 @@ void read_styles(const Settings_File& f, std::istringstream& in, const std::stri
 
 }  // namespace
 
-void read_graviel_set(bool report) {
+void read_graviel_set(Graviel_Job& G, bool report) {
   Settings_File f;
   const std::string name = trim(graviel_file_setup);
   f.found = !name.empty() && platform::file_exists(name);
@@ -449,7 +450,7 @@ void read_graviel_set(bool report) {
       IRESO = *kind;
     }
   }
-  read_graviel_set_suite(f.found);
+  read_graviel_set_suite(G, f.found);
 }
 
 }  // namespace graviel

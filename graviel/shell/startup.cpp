@@ -4,6 +4,7 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/hklrama.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/stop_file.h"
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "graviel/plot/plot_driver.h"
@@ -206,7 +208,7 @@ std::string setting_text(const ksx::Array<std::string, 1>& a, int k) { return k 
 
 }  // namespace
 
-void settings_menu_texts() {
+void settings_menu_texts(Graviel_Job& G) {
   auto menu = platform::Resources.menus.find(Main_Menu);
   if (menu != platform::Resources.menus.end()) {
     auto set = [&](int id, const std::string& text, const std::string& status) {
@@ -218,7 +220,7 @@ void settings_menu_texts() {
       set(929 + k, setting_text(user_progr_name, k), setting_text(user_progr_help, k));
     for (int k = 1; k <= 5; ++k)
       set(1132 + k, setting_text(web_site_name, k), "Link to the " + setting_text(web_site_comment, k));
-    if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(Tavrel) + " Rietveld program";
+    if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(G.Links.Tavrel) + " Rietveld program";
     if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = help_file;
   }
   auto bar = platform::Resources.toolbars.find(Powder_Toolbar);
@@ -232,14 +234,14 @@ void settings_menu_texts() {
     next_prf = "Display next " + kind + " .PRF file present in folder";
   }
   const std::pair<int, std::string> tips[] = {
-      {917, "Run " + trim(Tavrel) + " Rietveld program"}, {2017, open_prf}, {2015, previous_prf}, {2016, next_prf}};
+      {917, "Run " + trim(G.Links.Tavrel) + " Rietveld program"}, {2017, open_prf}, {2015, previous_prf}, {2016, next_prf}};
   for (const auto& [command, tip] : tips)
     if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
 }
 
-int rw_main() {
+int rw_main(Graviel_Job& G) {
   general_status_bar();
-  if (!platform::window(0)) settings_menu_texts();
+  if (!platform::window(0)) settings_menu_texts(G);
   push_kit::Set_Cursor(push_kit::Cursor::Arrow);  // the standard arrow is the current cursor
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
@@ -249,32 +251,34 @@ int rw_main() {
     push_kit::Show_Toolbar(Powder_Toolbar, 1);
   }
   push_kit::Set_Window_Icon(0, "graviel_icon");
+  // The kit's handlers reach the run's job through the current one, this job from here on.
+  Current_Graviel = &G;
   push_kit::Set_Dispatcher([](int id) {
-    if (!rw_control(id) && id == Exit_Command) shutdown_check();
+    if (!rw_control(*Current_Graviel, id) && id == Exit_Command) shutdown_check(*Current_Graviel);
   });
-  push_kit::Set_Mouse_Handler(main_window_mouse);
+  push_kit::Set_Mouse_Handler([](const platform::Event& e) { main_window_mouse(*Current_Graviel, e); });
   push_kit::Set_Dialog_Handler([](const platform::Event& e) {
     if (e.type != platform::Event_Push_Button) return;
     stop_box_button(e.dialog, e.value);
-    if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama();
+    if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama(*Current_Graviel);
   });
-  install_calc_services();
+  install_calc_services(G);
   set_status_bar();
   redefinition_menus();
-  effacer_ecran();
+  effacer_ecran(G);
   if (log_file) write_log_header();
   if (!run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
   return 0;
 }
 
-void start_up() {
+void start_up(Graviel_Job& G) {
   read_dimensions();
   allocate_arrays();
   allocate_tmp_arrays();
-  init_param();
-  read_graviel_set(true);
+  init_param(G);
+  read_graviel_set(G, true);
   definition_couleurs();
-  install_calc_services();  // a command file runs before the main window exists
+  install_calc_services(G);  // a command file runs before the main window exists
 }
 
 namespace {
@@ -298,7 +302,7 @@ bool names_command_file(const std::vector<std::string>& args) {
   return a.size() >= 4 && a.compare(a.size() - 4, 4, ".cmd") == 0;
 }
 
-int graviel_main(const std::vector<std::string>& args) {
+int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
   // A command file runs unattended from the first step of the start-up on.
   std::optional<Batch_Mode> unattended;
   if (names_command_file(args)) {
@@ -308,16 +312,24 @@ int graviel_main(const std::vector<std::string>& args) {
     batch_line = 0;
   }
   try {
-    start_up();
+    start_up(G);
     command_line_text.clear();
     for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + command_line_item(args[i]);
-    ligne_commande();
-    if (!run_Graviel_by_command_line) rw_main();
+    ligne_commande(G);
+    if (!run_Graviel_by_command_line) rw_main(G);
   } catch (const Program_Stop&) {
     // A command file that ran to its end stops the program as a success.
     return run_graviel_by_command_file && command_file_ok ? 0 : 1;
   }
   return 0;
+}
+
+int graviel_main(const std::vector<std::string>& args) {
+  auto job = std::make_unique<Graviel_Job>();
+  Current_Graviel = job.get();
+  const int status = graviel_main(*job, args);
+  Current_Graviel = nullptr;
+  return status;
 }
 
 }  // namespace graviel

@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Main-window placement: fractions of the screen (left, top, width, height).
 inline double window_left = 0.1, window_top = 0.1, window_width = 0.8, window_height = 0.8;
 inline constexpr int Main_Menu = 30001;
@@ -33,15 +35,17 @@ void get_quorbar_working_directory();
 // The menu entries and tool-bar tips whose texts come from the settings: the user files, user
 // programs and web links, the refinement program's name, the help-files check and the
 // profile-file buttons of the default profile format.
-void settings_menu_texts();
+void settings_menu_texts(Graviel_Job& G);
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
-int rw_main();
+int rw_main(Graviel_Job& G);
 // True when the arguments are one command file (a name ending in ".cmd", in any case).
 bool names_command_file(const std::vector<std::string>& args);
-// The main routine: returns the exit status (a stop of the program gives 1).
+// The main routine on the run's job: returns the exit status (a stop of the program gives 1).
+int graviel_main(Graviel_Job& G, const std::vector<std::string>& args);
+// The same on a job of its own (on the heap), the windowing callbacks' current one meanwhile.
 int graviel_main(const std::vector<std::string>& args);
 // The start-up steps up to the command line (folders, arrays, defaults, settings, colours).
-void start_up();
+void start_up(Graviel_Job& G);
 
 }  // namespace graviel

@@ -12,6 +12,7 @@
 #include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -32,47 +33,47 @@ void log_line(const std::string& t) {
 
 // element: a legend record or a graduation switch.
 template <typename Element>
-void colour_command(Element& element, const char* title, const char* log_text, const char* short_text) {
+void colour_command(Graviel_Job& G, Element& element, const char* title, const char* log_text, const char* short_text) {
   const int c = push_kit::choose_color(title, element.color);
   if (c < 0) {
     log_line(short_text);  // a cancel is logged too
     return;
   }
   element.color = c;
-  dessin();
+  dessin(G);
   log_line(std::string(log_text) + std::to_string(c));
 }
 
 // The chosen font is kept as its description; a rotated text keeps its own angle.
 template <typename Element>
-void font_command(Element& element, bool rotated, const char* title, const char* log_text) {
+void font_command(Graviel_Job& G, Element& element, bool rotated, const char* title, const char* log_text) {
   const std::optional<double> rotation = rotated ? std::optional<double>(element.rotation) : std::nullopt;
   const int f = push_kit::choose_font(0, rotation, title);
   if (f == 0) return;  // cancelled: nothing changes, nothing is logged
   element.font = text_font_of(f);
   element.font.angle = rotated ? element.rotation : 0.0;
   if (log_text) log_line(std::string(log_text) + std::to_string(f));
-  dessin();
+  dessin(G);
 }
 
 // The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
 // listed peaks, per phase on a profile plot.
-void reflexion_text_command() {
-  if (file_type.Corvek || peak_search || reflexion_file) {
+void reflexion_text_command(Graviel_Job& G) {
+  if (file_type.Corvek || peak_search || G.Menu_State.reflexion_file) {
     int first = 0;
     for (int p = 1; p <= Npat && p <= trace_pattern.extent(1) && first == 0; ++p)
       if (trace_pattern(p)) first = p;
     const int q = nb_pattern_to_plot == 1 ? num_file_on_screen : first;
     const double lambda = q >= 1 && q <= longueur_d_onde.extent(1) ? longueur_d_onde(q) : 0.0;
     if (lambda > eps && X_space == 1) {
-      reflexion_text_dialog_box_2t_d();
+      reflexion_text_dialog_box_2t_d(G);
     } else {
-      reflexion_text_dialog_box1();
+      reflexion_text_dialog_box1(G);
     }
   } else if (file_type.RIETVELD) {
-    reflexion_text_dialog_box3(4 * NPHASE + 3);
+    reflexion_text_dialog_box3(G, 4 * NPHASE + 3);
   } else if (file_type.MIC) {
-    reflexion_text_dialog_box1();
+    reflexion_text_dialog_box1(G);
   }
 }
 
@@ -130,89 +131,89 @@ void quit_housekeeping() {
   }
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = {
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
       {803,
-       [] {
+       [](Graviel_Job& G) {
          legend_filename.write = !legend_filename.write;
          log_line(legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
          update_menu_item(803, legend_filename.write ? Item_Checked : 0);
          legend_PRF_filename.write = legend_filename.write;
-         dessin();
+         dessin(G);
        }},
-      {801, reflexion_text_command},
+      {801, [](Graviel_Job& G) { reflexion_text_command(G); }},
       {804,
-       [] {
+       [](Graviel_Job& G) {
          log_line(" Enter X, Y, main legends");
          dialog_box_legende();
-         if (change_legende) dessin();
+         if (change_legende) dessin(G);
        }},
       {805,
-       [] {
-         dialog_box_write_grad();
+       [](Graviel_Job& G) {
+         dialog_box_write_grad(G);
          log_line("> Write or not graduations: ");
          log_line(grad_X.write ? " . on X axis: Y" : " . on X axis: N");
          log_line(grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
        }},
       {820,
-       [] {
+       [](Graviel_Job& G) {
          log_line(" > Change X_axis, Y_axis, main legend positions and rotation");
          select_legends_positions();
-         if (click_on_ok) dessin();
+         if (click_on_ok) dessin(G);
        }},
       {806,
-       [] {
+       [](Graviel_Job& G) {
          write_neg_grad = !write_neg_grad;
          log_line(write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
-         dessin();
+         dessin(G);
        }},
       {807,
-       [] {
-         colour_command(legend_main, "Select color for main legend text:", " > Select main legend color:",
+       [](Graviel_Job& G) {
+         colour_command(G, legend_main, "Select color for main legend text:", " > Select main legend color:",
                         "> Select main legend color: ");
        }},
       {808,
-       [] {
-         colour_command(legend_X,
+       [](Graviel_Job& G) {
+         colour_command(G, legend_X,
                         "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: ");
        }},
       {809,
-       [] {
-         colour_command(legend_Y,
+       [](Graviel_Job& G) {
+         colour_command(G, legend_Y,
                         "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: ");
        }},
       {810,
-       [] {
-         colour_command(grad_X, "Select color for X graduations text:", " > Select X graduations color:",
+       [](Graviel_Job& G) {
+         colour_command(G, grad_X, "Select color for X graduations text:", " > Select X graduations color:",
                         "> Select X graduations color");
        }},
       {811,
-       [] {
-         colour_command(grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
+       [](Graviel_Job& G) {
+         colour_command(G, grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
                         "> Select Y graduations color: ");
        }},
       {812,
-       [] {
-         colour_command(indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
+       [](Graviel_Job& G) {
+         colour_command(G, indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
                         "> Select (hkl) indices color: ");
        }},
-      {813, [] { font_command(legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
-      {814, [] { font_command(legend_X, true, "Select a font for X legend text: ", nullptr); }},
-      {815, [] { font_command(legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
-      {816, [] { font_command(grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
-      {817, [] { font_command(grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
+      {813, [](Graviel_Job& G) { font_command(G, legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
+      {814, [](Graviel_Job& G) { font_command(G, legend_X, true, "Select a font for X legend text: ", nullptr); }},
+      {815, [](Graviel_Job& G) { font_command(G, legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
+      {816, [](Graviel_Job& G) { font_command(G, grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
+      {817, [](Graviel_Job& G) { font_command(G, grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
       {818,
-       [] { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
+       [](Graviel_Job& G) { font_command(G, legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
-       [] { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
+       [](Graviel_Job& G) { font_command(G, indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
       {1122,
-       [] {
+       [](Graviel_Job&) {
          log_line("> Display Graviel settings (Graviel.set file)");
          if (calc_services.show_file_window)
            calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
        }},
       {1124,
-       [] {
+       [](Graviel_Job&) {
          help_files = !help_files;
          log_line(help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
          update_menu_item(1124, help_files ? Item_Checked : 0);

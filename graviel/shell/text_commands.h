@@ -11,11 +11,13 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline bool help_files = false;  // help texts are shown beside the commands
 
 // The dispatcher cases of the Text menu and of the Tools and Help items built here: command
 // number and routine.
-const std::vector<std::pair<int, std::function<void()>>>& text_cases();
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases();
 // The start screen: the program's name and purpose on the empty main window.
 void introduction_proc();
 // Writes graviel.dir (the working folder, and the last file with its format when one was

@@ -18,6 +18,7 @@
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -35,36 +36,36 @@ void log_line(const std::string& t) {
   if (log_file) write_log_file(t);
 }
 
-void redraw_if_loaded() {
-  if (Npat >= 1) dessin();
+void redraw_if_loaded(Graviel_Job& G) {
+  if (Npat >= 1) dessin(G);
 }
 
 // Toggles a switch, logs the line of its new state and redraws.
-void toggle(bool& flag, const char* on_line, const char* off_line) {
+void toggle(Graviel_Job& G, bool& flag, const char* on_line, const char* off_line) {
   flag = !flag;
   if (on_line) log_line(flag ? on_line : off_line);
-  dessin();
+  dessin(G);
 }
 
-void frame_step(double delta) {
+void frame_step(Graviel_Job& G, double delta) {
   frame_width = std::clamp(frame_width + delta, 0.2, 0.8);
   if (Npat >= 1 && nb_pattern_to_plot >= 1) {
-    dessin();
+    dessin(G);
   } else {
     warning_no_file();
   }
 }
 
-void excluded_regions_command() {
+void excluded_regions_command(Graviel_Job& G) {
   dialog_box_enter_integer(nombre_de_regions_exclues, "excluded regions", 10);
   plot_in_excluded_regions = true;
   if (!click_on_ok) return;
   plot_in_excluded_regions = false;
   if (nombre_de_regions_exclues != 0) {
     dialog_box_excluded_regions();
-    if (click_on_ok) dessin();
+    if (click_on_ok) dessin(G);
   } else {
-    dessin();
+    dessin(G);
   }
   if (log_file) {
     write_log_file("> Excluded regions:" + fixfmt::I(nombre_de_regions_exclues, 3));
@@ -75,32 +76,33 @@ void excluded_regions_command() {
 
 // A Y-scale command: nothing when its scale is current; else logged and applied (Y(Q).Q2 only
 // in Q space).
-void y_scale_case(bool current, const char* line, void (*apply)(const std::string&), bool q_only = false) {
+void y_scale_case(Graviel_Job& G, bool current, const char* line, void (*apply)(Graviel_Job&, const std::string&),
+                  bool q_only = false) {
   if (current) return;
   log_line(line);
   if (q_only && X_space != 2) return;
-  apply("plot");
+  apply(G, "plot");
 }
 
-void grid_command() {
+void grid_command(Graviel_Job& G) {
   log_line("> Grid: ");
-  dialog_box_grille();
+  dialog_box_grille(G);
   log_line(grille_X ? "        grid on X axis" : "        no grid on X axis");
   log_line(grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
 }
 
 // A colour from the kit's dialog into target; a cancel keeps the old colour.
-void colour_command(const char* line, const char* title, int& target) {
+void colour_command(Graviel_Job& G, const char* line, const char* title, int& target) {
   log_line(line);
   const int c = push_kit::choose_color(title, target < 0 ? 0 : target);
   if (c < 0) return;
   target = c;
-  redraw_if_loaded();
+  redraw_if_loaded(G);
 }
 
-void reload_rietveld() {
+void reload_rietveld(Graviel_Job& G) {
   log_line("> Reload PRF file");
-  effacer_ecran();
+  effacer_ecran(G);
   Npat = 0;
   reload_PRF = true;
   if (prof_fit_type.Tavrel) {
@@ -111,33 +113,33 @@ void reload_rietveld() {
   current_file_name = data_file(1).name;
   log_line("format   :" + fixfmt::I(Num_file_format, 4));
   log_line("file name:" + trim(current_file_name));
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   reload_PRF = false;
-  if (Lecture_ok) dessin();
+  if (Lecture_ok) dessin(G);
 }
 
-void offsets_command() {
+void offsets_command(Graviel_Job& G) {
   log_line("> Shifts X and Y values for all the patterns");
   click_on_ok = false;
   if (nb_pattern_to_plot > 1) {
     dialog_box_same_for_all("offset value");
     if (!click_on_ok) return;
     if (same_for_all) {
-      dialog_box_offsets(-1);
+      dialog_box_offsets(G, -1);
     } else {
       for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p)
-        if (trace_pattern(p)) dialog_box_offsets(p);
+        if (trace_pattern(p)) dialog_box_offsets(G, p);
     }
   } else {
     same_for_all = false;
-    dialog_box_offsets(num_file_on_screen);
+    dialog_box_offsets(G, num_file_on_screen);
   }
-  if (click_on_ok) dessin();
+  if (click_on_ok) dessin(G);
 }
 
-void open_profile_file() {
+void open_profile_file(Graviel_Job& G) {
   log_line("> Open a .PRF file:");
-  reinitialisation();
+  reinitialisation(G);
   std::string title = "Select a Tavrel .PRF file :";
   prof_fit_type = Prof_Fit_Switches{};
   if (my_cmd_line_default_format_prf == 102) {
@@ -157,16 +159,16 @@ void open_profile_file() {
   get_name_directory(*chosen, bare, data_directory);
   current_file_name = scroll_name.selected = *chosen;
   file_type.RIETVELD = true;
-  lecture_rietveld_file();
-  if (Lecture_ok) dessin();
+  lecture_rietveld_file(G);
+  if (Lecture_ok) dessin(G);
   sup = 0;
   peak_search = background_search = false;
-  modification_menus();
+  modification_menus(G);
 }
 
 // The per-pattern dialogs of a feature: once for all drawn patterns (with the first of them),
 // or once per drawn pattern; redrawn when a record changed.
-void feature_command(const char* line, const char* word, bool& modified, void (*dialog)(int)) {
+void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(Graviel_Job&, int)) {
   log_line(line);
   same_for_all = false;
   if (nb_pattern_to_plot > 1) {
@@ -177,31 +179,31 @@ void feature_command(const char* line, const char* word, bool& modified, void (*
   if (same_for_all) {
     for (int p = 1; p <= n; ++p)
       if (trace_pattern(p)) {
-        dialog(p);
+        dialog(G, p);
         break;
       }
   } else {
     modified = false;
     for (int p = 1; p <= n; ++p)
-      if (trace_pattern(p)) dialog(p);
+      if (trace_pattern(p)) dialog(G, p);
   }
-  if (modified) dessin();
+  if (modified) dessin(G);
 }
 
-void colour_of_patterns() {
+void colour_of_patterns(Graviel_Job& G) {
   log_line("> Change patterns colors");
   same_for_all = false;
   if (nb_pattern_to_plot > 1) {
     dialog_box_same_for_all("color");
     if (!click_on_ok) return;
   }
-  change_pattern_color();
-  if (modif_pattern_color) dessin();
+  change_pattern_color(G);
+  if (G.Appearance_Dialogs.modif_pattern_color) dessin(G);
 }
 
 }  // namespace
 
-void move_plot_range(int id) {
+void move_plot_range(Graviel_Job& G, int id) {
   const double sx = 0.1 * delta_x, sy = 0.1 * delta_y;
   switch (id) {
     case 2001: zoom_Xmin = Xmini, zoom_Xmax = Xmini + delta_x; break;
@@ -227,133 +229,133 @@ void move_plot_range(int id) {
   } else {
     auto_first_grad_Y = auto_last_grad_Y = true;
   }
-  if (id != 2011 && (add_peaks || remove_peaks)) clear_status();
+  if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status();
   zoom = true;  // the redraw keeps the window set here
-  dessin();
+  dessin(G);
 }
 
-const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
-  static const std::vector<std::pair<int, std::function<void()>>> cases = [] {
-    std::vector<std::pair<int, std::function<void()>>> c = {
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases() {
+  static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = [] {
+    std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> c = {
         {201,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Focus on plot:");
            if (Npat >= 1) {
-             dialog_box_focus();
+             dialog_box_focus(G);
            } else {
              warning_no_file();
            }
          }},
         {203,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Zero shift on 2theta: constant, COS, SIN");
-           dialog_box_zero_shifts();
+           dialog_box_zero_shifts(G);
          }},
         {204,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Shifts X and Y values with respect to the first pattern");
-           dialog_box_shifts();
+           dialog_box_shifts(G);
          }},
-        {205, offsets_command},
+        {205, [](Graviel_Job& G) { offsets_command(G); }},
         {210,
-         [] {
-           dialog_box_3dlines_step();
+         [](Graviel_Job& G) {
+           dialog_box_3dlines_step(G);
            if (!click_on_ok) return;
-           log_line(lines_3d ? "> Plot 3d lines: step = " + std::to_string(lines3D_step) : "> Don't plot 3d lines");
-           dessin();
+           log_line(G.Plot_Series.lines_3d ? "> Plot 3d lines: step = " + std::to_string(G.Plot_Series.lines3D_step) : "> Don't plot 3d lines");
+           dessin(G);
          }},
-        {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
+        {209, [](Graviel_Job& G) { toggle(G, hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
         {211,
-         [] {
-           toggle(plot_in_positive_order, "> Change plot order: => positive order ",
+         [](Graviel_Job& G) {
+           toggle(G, plot_in_positive_order, "> Change plot order: => positive order ",
                   "> Change plot order: => negative order ");
          }},
         {212,
-         [] {
+         [](Graviel_Job& G) {
            dialog_box_frame_width();
            if (click_on_ok) frame_width = frame_width_set;  // the width the next drawing uses
            log_line("> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
-           if (click_on_ok) dessin();
+           if (click_on_ok) dessin(G);
          }},
         {213,
-         [] {
+         [](Graviel_Job& G) {
            trace_sigma = !trace_sigma;
            log_line(trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
            update_menu_item(213, trace_sigma ? Item_Checked : 0);
-           dessin();
+           dessin(G);
          }},
-        {214, [] { frame_step(0.01); }},
-        {215, [] { frame_step(-0.01); }},
-        {216, excluded_regions_command},
+        {214, [](Graviel_Job& G) { frame_step(G, 0.01); }},
+        {215, [](Graviel_Job& G) { frame_step(G, -0.01); }},
+        {216, [](Graviel_Job& G) { excluded_regions_command(G); }},
         {218,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Draw an horizontal line (Y constant):");
            click_on_ok = false;
-           select_xy_line_value("Y");
-           if (click_on_ok) dessin();
+           select_xy_line_value(G, "Y");
+           if (click_on_ok) dessin(G);
          }},
         {219,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Draw a vertical line (X constant):");
            click_on_ok = false;
-           select_xy_line_value("X");
-           if (click_on_ok) dessin();
+           select_xy_line_value(G, "X");
+           if (click_on_ok) dessin(G);
          }},
-        {302, [] { y_scale_case(scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
-        {303, [] { y_scale_case(scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
-        {304, [] { y_scale_case(scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
-        {305, [] { y_scale_case(scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
+        {302, [](Graviel_Job& G) { y_scale_case(G, scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
+        {303, [](Graviel_Job& G) { y_scale_case(G, scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
+        {304, [](Graviel_Job& G) { y_scale_case(G, scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
+        {305, [](Graviel_Job& G) { y_scale_case(G, scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
         {306,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Select number of X and Y graduations");
-           dialog_box_graduations();
+           dialog_box_graduations(G);
          }},
-        {307, grid_command},
-        {308, colour_of_patterns},
-        {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
-        {310, [] { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
+        {307, [](Graviel_Job& G) { grid_command(G); }},
+        {308, [](Graviel_Job& G) { colour_of_patterns(G); }},
+        {309, [](Graviel_Job& G) { feature_command(G, "> Change patterns markers", "marker", G.Appearance_Dialogs.modif_pattern_marker, dialog_box_select_marker); }},
+        {310, [](Graviel_Job& G) { feature_command(G, "> Change patterns styles:", "style", G.Appearance_Dialogs.modif_pattern_style, dialog_box_select_style); }},
         {311,
-         [] {
-           feature_command("> Change pen width:", "pen width", modif_pattern_pen_width, dialog_box_select_pen_width);
+         [](Graviel_Job& G) {
+           feature_command(G, "> Change pen width:", "pen width", G.Appearance_Dialogs.modif_pattern_pen_width, dialog_box_select_pen_width);
          }},
         {316,
-         [] {
+         [](Graviel_Job& G) {
            dialog_box_frame_features();
-           if (click_on_ok) dessin();
+           if (click_on_ok) dessin(G);
          }},
         {312,
-         [] {
-           colour_command("> Change background color:", "Select color for background:", back_screen_color);
+         [](Graviel_Job& G) {
+           colour_command(G, "> Change background color:", "Select color for background:", back_screen_color);
          }},
         {313,
-         [] {
-           colour_command("> Change color of the background text:", "Select color for background text:",
+         [](Graviel_Job& G) {
+           colour_command(G, "> Change color of the background text:", "Select color for background text:",
                           back_text_color);
          }},
         {314,
-         [] {
-           colour_command("> Change color of the background plot area:", "Select color for plot area:",
+         [](Graviel_Job& G) {
+           colour_command(G, "> Change color of the background plot area:", "Select color for plot area:",
                           back_plot_color);
          }},
-        {315, [] { colour_command("> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
+        {315, [](Graviel_Job& G) { colour_command(G, "> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
         {702,
-         [] {
+         [](Graviel_Job& G) {
            log_line("> Plot an horizontal line as Yobs-Ycalc = 0");
            plot_zero_difference = !plot_zero_difference;
-           dessin();
+           dessin(G);
          }},
-        {703, reload_rietveld},
+        {703, [](Graviel_Job& G) { reload_rietveld(G); }},
         {704,
-         [] {
-           toggle(plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
+         [](Graviel_Job& G) {
+           toggle(G, plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
          }},
-        {705, dialog_box_tics_positions},
-        {706, [] { toggle(colored_tics, nullptr, nullptr); }},
-        {707, [] { toggle(plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
+        {705, [](Graviel_Job& G) { dialog_box_tics_positions(G); }},
+        {706, [](Graviel_Job& G) { toggle(G, colored_tics, nullptr, nullptr); }},
+        {707, [](Graviel_Job& G) { toggle(G, plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };
-    c.push_back({2017, open_profile_file});
+    c.push_back({2017, [](Graviel_Job& G) { open_profile_file(G); }});
     for (int id = 2001; id <= 2012; ++id)
-      if (id != 2007) c.push_back({id, [id] { move_plot_range(id); }});
+      if (id != 2007) c.push_back({id, [id](Graviel_Job& G) { move_plot_range(G, id); }});
     return c;
   }();
   return cases;

@@ -9,13 +9,15 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline bool trace_sigma = false;           // error bars are drawn
 inline bool plot_zero_difference = false;  // the line Yobs - Ycalc = 0 is drawn
 inline bool reload_PRF = false;            // a profile file is being read again
 
 // The dispatcher cases of these commands: command number and routine.
-const std::vector<std::pair<int, std::function<void()>>>& view_cases();
+const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases();
 // Steps the plotted range as tool-bar button id (2001..2012) does, and redraws.
-void move_plot_range(int id);
+void move_plot_range(Graviel_Job& G, int id);
 
 }  // namespace graviel

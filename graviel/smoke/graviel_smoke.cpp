@@ -13,6 +13,7 @@
 #include <vector>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "graviel/calc/resolution.h"
@@ -26,6 +27,7 @@
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
@@ -76,18 +78,18 @@ bool refine_tof(const fs::path& run) {
 }
 
 // Shows the profile file and saves the whole range and a zoom on its strongest region.
-bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
+bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, const std::string& name) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = prf.string();
   int error = 0;
-  lecture_fichier_cmd(101, error);
+  lecture_fichier_cmd(G, 101, error);
   if (!Lecture_ok) {
     std::fprintf(stderr, "%s: the profile file was not read\n", prf.c_str());
     return false;
   }
-  dessin();
-  modification_menus();
+  dessin(G);
+  modification_menus(G);
   platform::qt_process_events();
   bool ok = true;
   const auto check = [&](const std::string& png) {
@@ -105,7 +107,7 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
   // A box over the first sixth of the pattern, from just above the ticks to the top.
   const double f0 = frame_left + 0.05 * (frame_right - frame_left);
   const double f1 = frame_left + 0.22 * (frame_right - frame_left);
-  mouse_zoom(Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
+  mouse_zoom(G, Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
   // A click on the first reflection tick of the zoom names it and highlights it.
@@ -117,10 +119,10 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
     sup_file = 1;
     // The click opens the pop-up list of what it names: pictured, then closed.
     platform::qt_close_next_popup((out / (name + "_reflection_popup.png")).string());
-    mouse_zoom(Mouse_Left_Click, fx, fy);
+    mouse_zoom(G, Mouse_Left_Click, fx, fy);
     platform::qt_process_events();
-    std::printf("%s: %d reflection(s) under the click\n", name.c_str(), popup_item_count);
-    ok = popup_item_count >= 1 && check((out / (name + "_reflection_click.png")).string()) && ok;
+    std::printf("%s: %d reflection(s) under the click\n", name.c_str(), G.Identification.popup_item_count);
+    ok = G.Identification.popup_item_count >= 1 && check((out / (name + "_reflection_click.png")).string()) && ok;
     break;
   }
   init_grad();
@@ -129,19 +131,19 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
   bool known = data_2theta;
   for (int p = 1; p <= Npat; ++p) known = known && (!trace_pattern(p) || longueur_d_onde(p) > 0.1);
   if (known) {
-    rw_control(504);
+    rw_control(G, 504);
     platform::qt_process_events();
     ok = X_space == 3 && check((out / (name + "_rietveld_d.png")).string()) && ok;
-    rw_control(502);
+    rw_control(G, 502);
   }
   return ok;
 }
 
 // The resolution curves of command 624 (Gaussian, Lorentzian and total widths over 10 to 150
 // degrees) from parameters typed into its dialog; the run's notices are answered with OK.
-bool shoot_resolution(const fs::path& out) {
+bool shoot_resolution(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   platform::Backend& b = platform::backend();
   const auto box = b.message_box;
   const auto dialog = b.run_dialog;
@@ -154,7 +156,7 @@ bool shoot_resolution(const fs::path& out) {
       if (platform::Field* f = d.field(id)) f->text = text;
     return 1;
   };
-  rw_control(624);
+  rw_control(G, 624);
   b.message_box = box;
   b.run_dialog = dialog;
   platform::qt_process_events();
@@ -196,34 +198,34 @@ int pen_pixels(const std::string& png, int colour) {
 
 // Error bars of counting statistics on a short segment, then a pseudo-3D stack of five
 // segments with the negative offsets (hidden parts masked).
-bool shoot_series(const fs::path& out) {
+bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = write_segment(out, "segment.xy", 340, 40, 1.0).string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   if (!Lecture_ok) return false;
   sigma(1) = 1;
   for (int i = 1; i <= nombre_de_points(1); ++i) sigY(i, 1) = 4.0 * std::sqrt(std::max(1.0, Y(i, 1)));
   pattern(1).type = 4;
   pattern(1).size = 2.0;
-  rw_control(213);  // error bars on
+  rw_control(G, 213);  // error bars on
   platform::qt_process_events();
   const std::string bars = (out / "graviel_error_bars.png").string();
   bool ok = platform::save_screenshot(0, bars);
   const int bar_pixels = ok ? pen_pixels(bars, pattern(1).color < 0 ? 0 : pattern(1).color) : 0;
   std::printf("screenshot %s: %d pixels of the pattern's pen\n", bars.c_str(), bar_pixels);
   ok = ok && bar_pixels > 200;
-  rw_control(213);
+  rw_control(G, 213);
 
   // Two segments with error bars under a main title, the turned Y legend and the file-name list
   // with each pattern's sample.
-  reinitialisation();
+  reinitialisation(G);
   for (int k = 1; k <= 2; ++k) {
     Npat = k - 1;
     current_file_name = write_segment(out, "scan" + std::to_string(k) + ".xy", 330, 60, 0.6 + 0.4 * k).string();
     Num_file_format = 1;
-    lecture_fichier();
+    lecture_fichier(G);
     if (!Lecture_ok) return false;
     sigma(k) = 1;
   }
@@ -235,25 +237,25 @@ bool shoot_series(const fs::path& out) {
   legend_main.text = "PbSO4, two scans with counting errors";
   legend_Y.text = "Counts";
   legend_filename.write = true;
-  rw_control(213);
+  rw_control(G, 213);
   platform::qt_process_events();
   const std::string legends = (out / "graviel_legends_error_bars.png").string();
   const bool shot = platform::save_screenshot(0, legends);
   const int second = shot ? pen_pixels(legends, pattern(2).color < 0 ? 0 : pattern(2).color) : 0;
   std::printf("screenshot %s: %d pixels of the second pattern's pen\n", legends.c_str(), second);
   ok = ok && shot && second > 200;
-  rw_control(213);
+  rw_control(G, 213);
 
-  reinitialisation();
+  reinitialisation(G);
   for (int k = 1; k <= 5; ++k) {
     Npat = k - 1;
     current_file_name = write_segment(out, "stack" + std::to_string(k) + ".xy", 100 + 40 * k, 500, 1.0 + 0.1 * k).string();
     Num_file_format = 1;
-    lecture_fichier();
+    lecture_fichier(G);
     if (!Lecture_ok) return false;
   }
-  dessin();
-  rw_control(207);
+  dessin(G);
+  rw_control(G, 207);
   platform::qt_process_events();
   const std::string stack = (out / "graviel_pseudo3d.png").string();
   const bool saved = platform::save_screenshot(0, stack);
@@ -265,9 +267,9 @@ bool shoot_series(const fs::path& out) {
 // The profile fit of command 614 on the 124 and 314 reflections of the PbSO4 X-ray counts, from
 // a .PIK file chosen through the file dialog: the CVX result with its observed points, fitted
 // curve, difference and the fitted positions.
-bool shoot_fit(const fs::path& out) {
+bool shoot_fit(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   {
     // The counts of 64 to 66 degrees at the file's own step of 0.025 degrees.
     const std::vector<double> c = pbso4_counts(2241);
@@ -286,7 +288,7 @@ bool shoot_fit(const fs::path& out) {
   const std::string chosen = (out / "pbso4_fit.pik").string();
   b.select_file = [chosen](const platform::File_Request&) { return std::optional<std::string>(chosen); };
   b.message_box = [](const platform::Box_Request&) { return platform::Answer_No; };
-  rw_control(614);
+  rw_control(G, 614);
   b.select_file = select;
   b.message_box = box;
   platform::qt_process_events();
@@ -305,21 +307,21 @@ bool shoot_fit(const fs::path& out) {
 
 // The PbSO4 X-ray plot in d space kept in a plot file, exported as a bitmap and as PostScript,
 // then shown again from the plot file after a reset.
-bool shoot_plot_file(const fs::path& prf, const fs::path& out) {
+bool shoot_plot_file(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out) {
   using namespace graviel;
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = prf.string();
   int error = 0;
-  lecture_fichier_cmd(101, error);
+  lecture_fichier_cmd(G, 101, error);
   if (!Lecture_ok) return false;
-  dessin();
-  rw_control(504);
+  dessin(G);
+  rw_control(G, 504);
   platform::qt_process_events();
   const fs::path gvz = out / "graviel_pbso4.gvz", bmp = out / "graviel_pbso4_export.bmp";
-  bool ok = write_gvz_file(gvz.string());
-  create_bmp_file(bmp.string());
+  bool ok = write_gvz_file(G, gvz.string());
+  create_bmp_file(G, bmp.string());
   data_directory = out.string() + "/";
-  create_postscript_file("CMD");
+  create_postscript_file(G, "CMD");
   std::ifstream b(bmp, std::ios::binary), ps(out / "graviel_eps.EPS", std::ios::binary);
   const std::string bits((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
   std::string head;
@@ -340,22 +342,22 @@ bool shoot_plot_file(const fs::path& prf, const fs::path& out) {
   const bool exported = plot_only && head.rfind("%!PS-Adobe", 0) == 0;
   std::printf("exports %s (%ux%u, plot area %dx%d, %d grey pixels on top), %s: %s\n", bmp.c_str(), width, height, vw,
               vh, grey, (out / "graviel_eps.EPS").c_str(), exported ? "written" : "missing");
-  reinitialisation();
+  reinitialisation(G);
   current_file_name = gvz.string();
-  lecture_fichier_gvz("GVZ");
-  dessin();
+  lecture_fichier_gvz(G, "GVZ");
+  dessin(G);
   platform::qt_process_events();
   const std::string png = (out / "graviel_gvz_reloaded.png").string();
   ok = ok && Lecture_ok && X_space == 3 && platform::save_screenshot(0, png);
   const int red = ok ? platform::png_colour_count(png, platform::rgb(255, 0, 0)) : 0;
   std::printf("screenshot %s: red %d pixels, X space %d\n", png.c_str(), red, X_space);
-  rw_control(502);
+  rw_control(G, 502);
   return ok && exported && red > 50;
 }
 
 // The settings viewer (command 1122) with a line marked in it, shown as the selection; the text
 // windows' handler then copies the mark to the clipboard and clears it.
-bool shoot_marked_settings(const fs::path& out) {
+bool shoot_marked_settings(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
   const fs::path set = out / "graviel_settings_view.set";
   {
@@ -365,9 +367,9 @@ bool shoot_marked_settings(const fs::path& out) {
   }
   const std::string keep = graviel_file_setup;
   graviel_file_setup = set.string();
-  rw_control(1122);
+  rw_control(G, 1122);
   graviel_file_setup = keep;
-  const int h = graviel_set_window;
+  const int h = G.Help_Texts.graviel_set_window;
   const platform::Window* w = platform::window(h);
   if (!w) return false;
   const std::string marked = "Max_Patterns =     12";
@@ -409,9 +411,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   using namespace graviel;
-  start_up();
+  // The run's job (on the heap), the current one of the windowing callbacks.
+  const auto job = std::make_unique<Graviel_Job>();
+  Graviel_Job& G = *job;
+  Current_Graviel = &G;
+  start_up(G);
   run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main();
+  rw_main(G);
   // The start screen: the introduction on the settings' background colour.
   platform::qt_process_events();
   const std::string start_png = (out / "graviel_start.png").string();
@@ -422,13 +428,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the start screen does not show the background colour\n");
     ok = false;
   }
-  ok = shoot(xray / "pbso4.prf", out, "graviel_pbso4_xray") && ok;
-  ok = shoot(neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
-  ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
-  ok = shoot_resolution(out) && ok;
-  ok = shoot_series(out) && ok;
-  ok = shoot_fit(out) && ok;
-  ok = shoot_plot_file(xray / "pbso4.prf", out) && ok;
-  ok = shoot_marked_settings(out) && ok;
+  ok = shoot(G, xray / "pbso4.prf", out, "graviel_pbso4_xray") && ok;
+  ok = shoot(G, neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
+  ok = shoot(G, tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
+  ok = shoot_resolution(G, out) && ok;
+  ok = shoot_series(G, out) && ok;
+  ok = shoot_fit(G, out) && ok;
+  ok = shoot_plot_file(G, xray / "pbso4.prf", out) && ok;
+  ok = shoot_marked_settings(G, out) && ok;
   return ok ? 0 : 1;
 }

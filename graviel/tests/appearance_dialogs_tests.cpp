@@ -2,6 +2,7 @@
 // record each choice writes, the all-patterns and pattern-by-pattern modes, and the 3-D step.
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -15,8 +16,8 @@ constexpr int Same_For_All = 3503;  // the same-for-all question
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
 // n patterns, the ones listed drawn, every style 1.
-void begin(Script s, int n, std::vector<int> drawn) {
-  graviel_test::start(std::move(s), std::max(n, 6));
+void begin(graviel::Graviel_Job& G, Script s, int n, std::vector<int> drawn) {
+  graviel_test::start(G, std::move(s), std::max(n, 6));
   for (int p = 1; p <= n; ++p) {
     nombre_de_points(p) = 3;
     trace_pattern(p) = 0;
@@ -38,13 +39,15 @@ std::vector<std::pair<int, std::string>> radio(int k, int count) {
 }
 
 TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Same_For_All, {{101, "0"}, {102, "1"}}, OK);  // one file, one style
   s.dialog(Style_Dialog, radio(3, 6), OK);
   s.dialog(Style_Dialog, radio(4, 6), OK);
   s.dialog(Style_Dialog, radio(5, 6), Cancel);
-  begin(std::move(s), 3, {1, 2, 3});
-  ASSERT_TRUE(rw_control(310));
+  begin(G, std::move(s), 3, {1, 2, 3});
+  ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(pattern(1).style, 3);
   EXPECT_EQ(pattern(2).style, 4);
   EXPECT_EQ(pattern(3).style, 1);  // cancelled
@@ -53,9 +56,9 @@ TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
   Script all;
   all.dialog(Same_For_All, {}, OK);
   all.dialog(Style_Dialog, radio(2, 6), OK);
-  begin(std::move(all), 6, {2, 5});
+  begin(G, std::move(all), 6, {2, 5});
   pattern(2).style = 4;
-  ASSERT_TRUE(rw_control(310));
+  ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(field(Style_Dialog, 102 + 4).int_value, 1);  // opened at pattern 2's style
   EXPECT_EQ(platform::Resources.dialogs.at(Style_Dialog).caption, "Same style for all curves");
   EXPECT_EQ(pattern(2).style, 2);
@@ -64,15 +67,17 @@ TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
 }
 
 TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // A refinement-program profile file: curve 3 in the profile records, pattern 6 its own.
   Script s;
   s.dialog(Same_For_All, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Style_Dialog, radio(5, 6), OK);
   s.dialog(Style_Dialog, radio(3, 6), OK);
-  begin(std::move(s), 6, {3, 6});
+  begin(G, std::move(s), 6, {3, 6});
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
-  ASSERT_TRUE(rw_control(310));
+  ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(PRF_pattern(3).style, 5);
   EXPECT_EQ(pattern(3).style, 1);
   EXPECT_EQ(pattern(6).style, 3);
@@ -84,19 +89,21 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   other.dialog(Same_For_All, {{101, "0"}, {102, "1"}}, OK);
   other.dialog(Style_Dialog, radio(4, 6), OK);
   other.dialog(Style_Dialog, radio(4, 6), Cancel);
-  begin(std::move(other), 7, {2, 7});
+  begin(G, std::move(other), 7, {2, 7});
   file_type.RIETVELD = true;
-  ASSERT_TRUE(rw_control(308));
+  ASSERT_TRUE(rw_control(G, 308));
   EXPECT_EQ(PRF_pattern(2).color, 0x112233);
   EXPECT_EQ(pattern(7).color, 0x445566);
-  EXPECT_EQ(selected_color, 0x445566);
-  ASSERT_TRUE(rw_control(310));
+  EXPECT_EQ(G.Appearance_Dialogs.selected_color, 0x445566);
+  ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(pattern(2).style, 4);
   EXPECT_EQ(PRF_pattern(2).style, 1);
   file_type.RIETVELD = false;
 }
 
 TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Marker_Dialog, [] {
     auto v = radio(4, 8);  // filled circle
@@ -111,49 +118,51 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
     v.push_back({111, "big"});
     return v;
   }(), OK);
-  begin(std::move(s), 3, {2});
-  ASSERT_TRUE(rw_control(309));  // one drawn pattern: no question
+  begin(G, std::move(s), 3, {2});
+  ASSERT_TRUE(rw_control(G, 309));  // one drawn pattern: no question
   EXPECT_EQ(pattern(2).type, 5);
   EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);
   EXPECT_EQ(platform::Resources.dialogs.at(Marker_Dialog).caption, "  2- c2.dat");
   trace_pattern(3) = 1;
   nb_pattern_to_plot = 2;
-  ASSERT_TRUE(rw_control(311));  // an emptied width field: 0 for all
+  ASSERT_TRUE(rw_control(G, 311));  // an emptied width field: 0 for all
   EXPECT_EQ(field(Pen_Width_Dialog, 102).text, "1");  // the dialog starts at 1
   EXPECT_EQ(pattern(2).pen_width, 0);
   EXPECT_EQ(pattern(3).pen_width, 0);
   EXPECT_EQ(pattern(1).pen_width, 2);
   EXPECT_EQ(common_pen_width, 0);
-  ASSERT_TRUE(rw_control(308));
+  ASSERT_TRUE(rw_control(G, 308));
   EXPECT_EQ(pattern(2).color, 0x00FF00);
   EXPECT_EQ(pattern(3).color, 0x00FF00);
-  EXPECT_EQ(common_color, 0x00FF00);
+  EXPECT_EQ(G.Plot_Series.common_color, 0x00FF00);
   // A size that does not read: the type stays written, the size not.
   same_for_all = false;
-  dialog_box_select_marker(2);
+  dialog_box_select_marker(G, 2);
   EXPECT_EQ(pattern(2).type, 2);
   EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);
   common_pen_width = 1;
 }
 
 TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   for (const char* typed : {"5000", "2001", "7", "0"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
   s.dialog(Lines_3D_Dialog, {{101, "9"}}, Cancel);
-  begin(std::move(s), 2, {1, 2});
+  begin(G, std::move(s), 2, {1, 2});
   nombre_de_points(2) = 2001;
-  lines3D_step = 0;
+  G.Plot_Series.lines3D_step = 0;
   const int expected[] = {2000, 2000, 7, 0};
   for (int e : expected) {
-    dialog_box_3dlines_step();
+    dialog_box_3dlines_step(G);
     EXPECT_TRUE(click_on_ok);
-    EXPECT_EQ(lines3D_step, e);
-    EXPECT_EQ(lines_3d, e > 0);
+    EXPECT_EQ(G.Plot_Series.lines3D_step, e);
+    EXPECT_EQ(G.Plot_Series.lines_3d, e > 0);
   }
   EXPECT_EQ(platform::Resources.dialogs.at(Lines_3D_Dialog).caption, "Enter the step to plot 3D lines (1-  2000):");
-  ASSERT_TRUE(rw_control(210));  // cancelled: nothing changes
+  ASSERT_TRUE(rw_control(G, 210));  // cancelled: nothing changes
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(lines3D_step, 0);
+  EXPECT_EQ(G.Plot_Series.lines3D_step, 0);
 }
 
 }  // namespace

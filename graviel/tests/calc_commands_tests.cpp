@@ -12,6 +12,7 @@
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/plot/x_space.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -39,9 +40,9 @@ void load(int p, const std::vector<double>& xs, const std::vector<double>& ys, c
   sup_file = Npat + 1 < MaxCourbes;
 }
 
-void begin(Script s, int max_patterns = 6) {
-  start(std::move(s), max_patterns);
-  install_calc_services();
+void begin(graviel::Graviel_Job& G, Script s, int max_patterns = 6) {
+  start(G, std::move(s), max_patterns);
+  install_calc_services(G);
   X_space = 1;
   data_2theta = true;
   data_tof = data_energy = false;
@@ -59,6 +60,8 @@ int dialogs_shown(int id) {
 }
 
 TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::string typed;
     int button;
@@ -67,10 +70,10 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
   const Case cases[] = {{"0.1", 1, false}, {"0.1001", 1, true}, {"1.5406", 1, true},
                         {"", 1, false},    {"abc", 1, false},   {"1.5406", 2, false}};
   for (const Case& c : cases) {
-    begin(Script().dialog(3551, {{102, c.typed}}, c.button));
+    begin(G, Script().dialog(3551, {{102, c.typed}}, c.button));
     load(1, {10, 20}, {1, 2}, "run.dat");
     longueur_d_onde(1) = 0.7;
-    select_longueurdonde(1);
+    select_longueurdonde(G, 1);
     EXPECT_EQ(wl != 0, c.taken) << c.typed;
     EXPECT_EQ(click_on_ok, c.taken) << c.typed;
     EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.taken ? std::stod(c.typed) : 0.7) << c.typed;
@@ -78,44 +81,50 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
 }
 
 TEST(Calc_Commands, Change_To_D_Asks_Each_Missing_Wavelength_And_Converts_Once) {
-  begin(Script().dialog(3551, {{102, "1.5"}}, 1).dialog(3551, {{102, "2.0"}}, 1));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3551, {{102, "1.5"}}, 1).dialog(3551, {{102, "2.0"}}, 1));
   load(1, {20, 40, 60}, {1, 2, 3});
   load(2, {30, 50}, {4, 5});
-  ASSERT_TRUE(rw_control(504));
+  ASSERT_TRUE(rw_control(G, 504));
   EXPECT_EQ(X_space, 3);
   const double t1[] = {20, 40, 60};
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(X(i + 1, 1), 1.5 / (2 * std::sin(t1[i] * pi / 360)), 1e-9);
   EXPECT_NEAR(X(2, 2), 2.0 / (2 * std::sin(50 * pi / 360)), 1e-9);
   const double d = X(1, 1);
-  ASSERT_TRUE(rw_control(504));  // already in d: nothing is converted again
+  ASSERT_TRUE(rw_control(G, 504));  // already in d: nothing is converted again
   EXPECT_DOUBLE_EQ(X(1, 1), d);
   EXPECT_EQ(dialogs_shown(3551), 2);
-  ASSERT_TRUE(rw_control(503));  // d to Q needs no constant
+  ASSERT_TRUE(rw_control(G, 503));  // d to Q needs no constant
   EXPECT_EQ(X_space, 2);
   EXPECT_NEAR(X(1, 1), 4 * pi * std::sin(20 * pi / 360) / 1.5, 1e-9);
-  ASSERT_TRUE(rw_control(502));  // back to 2theta
+  ASSERT_TRUE(rw_control(G, 502));  // back to 2theta
   EXPECT_EQ(X_space, 1);
   EXPECT_NEAR(X(3, 1), 60.0, 1e-9);
 }
 
 TEST(Calc_Commands, Cancelled_Wavelength_Leaves_Every_Pattern_And_The_Space) {
-  begin(Script().dialog(3551, {{102, "1.5"}}, 2));  // a second question would fail the script
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3551, {{102, "1.5"}}, 2));  // a second question would fail the script
   load(1, {20, 40}, {1, 2});
   load(2, {30, 50}, {4, 5});
-  ASSERT_TRUE(rw_control(506));
+  ASSERT_TRUE(rw_control(G, 506));
   EXPECT_EQ(X_space, 1);
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
   EXPECT_DOUBLE_EQ(X(2, 2), 50.0);
   // From 1/d back to 2theta with the wavelength refused: the patterns stay in 1/d.
-  begin(Script().dialog(3551, {{102, "0.05"}}, 1));
+  begin(G, Script().dialog(3551, {{102, "0.05"}}, 1));
   load(1, {0.5, 0.25}, {1, 2});
   X_space = 5;
-  ASSERT_TRUE(rw_control(502));
+  ASSERT_TRUE(rw_control(G, 502));
   EXPECT_EQ(X_space, 5);
   EXPECT_DOUBLE_EQ(X(1, 1), 0.5);
 }
 
 TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // One point at 2theta = 40 deg with lambda = 1.5406 in each of the five spaces.
   const double lambda = 1.5406, theta = 20.0 * pi / 180.0;
   const double value[] = {0, 40.0, 4 * pi * std::sin(theta) / lambda, lambda / (2 * std::sin(theta)),
@@ -123,10 +132,10 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
   for (int a = 1; a <= 5; ++a)
     for (int b = 1; b <= 5; ++b) {
       if (a == b) continue;
-      begin(Script());
+      begin(G, Script());
       load(1, {value[a]}, {1.0});
       longueur_d_onde(1) = lambda;
-      transf_x_space(x_space_name(a), x_space_name(b));
+      transf_x_space(G, x_space_name(a), x_space_name(b));
       ASSERT_TRUE(x_space_chain_done) << a << " " << b;
       EXPECT_NEAR(X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
     }
@@ -135,12 +144,12 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
   for (const auto& [from, to, x0, x1] : {std::tuple{"2theta", "q", p1_value * d, 2 * pi / d},
                                          std::tuple{"q", "2theta", 2 * pi / d, p1_value * d},
                                          std::tuple{"2theta", "1sd", p1_value * d, 1 / d}}) {
-    begin(Script());
+    begin(G, Script());
     data_2theta = false;
     data_tof = true;
     load(1, {x0}, {1.0});
     p1(1) = p1_value;
-    transf_x_space(from, to);
+    transf_x_space(G, from, to);
     ASSERT_TRUE(x_space_chain_done);
     EXPECT_NEAR(X(1, 1), x1, 1e-9) << from << " to " << to;
   }
@@ -148,11 +157,13 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
 }
 
 TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // (a radio typed into a modal dialog leaves the others of its group as they were)
-  begin(Script().dialog(3553, {{105, "0"}, {103, "1"}, {108, "0"}, {112, "1"}}, 1));
+  begin(G, Script().dialog(3553, {{105, "0"}, {103, "1"}, {108, "0"}, {112, "1"}}, 1));
   load(1, {1.0, 2.0}, {1, 2});
   X_space = 4;
-  change_x_space_from_x1_to_x2();
+  change_x_space_from_x1_to_x2(G);
   // Q to s = 1/d: s = Q / (2 pi); the command leaves X_space as it was.
   EXPECT_NEAR(X(1, 1), 1.0 / (2 * pi), 1e-12);
   EXPECT_NEAR(X(2, 1), 2.0 / (2 * pi), 1e-12);
@@ -167,35 +178,41 @@ TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
 }
 
 TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
-  begin(Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
   load(1, {1, 2, 3}, {10, 20, 30});
   load(2, {1, 2, 3}, {1, 2, 4});
-  ASSERT_TRUE(rw_control(601));
+  ASSERT_TRUE(rw_control(G, 601));
   ASSERT_EQ(sup, 1);
   EXPECT_TRUE(background_search);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), Y(i, 1) + Y(i, 2), 1e-9);
   sup = 0;
-  ASSERT_TRUE(rw_control(603));
+  ASSERT_TRUE(rw_control(G, 603));
   ASSERT_EQ(sup, 1);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), 0.5 * (Y(i, 1) + Y(i, 2)), 1e-9);
 }
 
 TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
-  begin(Script(), 3);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script(), 3);
   load(1, {1, 2}, {10, 20});
   load(2, {1, 2}, {1, 2});
   ASSERT_EQ(sup_file, 0);
-  ASSERT_TRUE(rw_control(601));
+  ASSERT_TRUE(rw_control(G, 601));
   EXPECT_EQ(sup, 0);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
 TEST(Calc_Commands, Multiply_Stops_At_The_First_Cancel) {
-  begin(Script().dialog(3613, {{102, "2"}, {104, "3"}}, 1).dialog(3613, {}, 2));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3613, {{102, "2"}, {104, "3"}}, 1).dialog(3613, {}, 2));
   load(1, {1, 2}, {10, 20});
   load(2, {1, 2}, {1, 2});
   load(3, {5, 6}, {7, 8});
-  ASSERT_TRUE(rw_control(604));
+  ASSERT_TRUE(rw_control(G, 604));
   EXPECT_DOUBLE_EQ(X(2, 1), 4.0);
   EXPECT_DOUBLE_EQ(Y(2, 1), 60.0);
   EXPECT_DOUBLE_EQ(X(2, 2), 2.0);
@@ -205,11 +222,13 @@ TEST(Calc_Commands, Multiply_Stops_At_The_First_Cancel) {
 }
 
 TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // Cleared fields take the defaults; the Co doublet sets the wavelength on screen.
-  begin(Script().dialog(3620, {{102, ""}, {104, ""}, {106, ""}, {107, "0"}, {110, "1"}, {113, "11"}}, 1));
+  begin(G, Script().dialog(3620, {{102, ""}, {104, ""}, {106, ""}, {107, "0"}, {110, "1"}, {113, "11"}}, 1));
   load(1, {1, 2}, {1, 2});
   peak_critere = shoulder_critere = background_critere = 9.0;
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_DOUBLE_EQ(peak_critere, 0.02);
   EXPECT_DOUBLE_EQ(shoulder_critere, 2.0);
@@ -221,17 +240,21 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
 }
 
 TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {
-  begin(Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1));
   load(1, {1, 2}, {1, 2});
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   EXPECT_FALSE(click_on_ok);
-  dialog_box_peak_thresholds();
+  dialog_box_peak_thresholds(G);
   EXPECT_DOUBLE_EQ(peak_critere, 0.5);  // the field kept its text from the first showing
   EXPECT_FALSE(click_on_ok);           // the empty iteration field ends the reading
 }
 
 TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
-  begin(Script()
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
             .dialog(3621, {{102, ""}, {104, "7"}}, 1)
             .dialog(3622, {{102, "150"}}, 1)
             .dialog(3622, {}, 2));
@@ -251,12 +274,14 @@ TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
 }
 
 TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int button;
     bool cleared_out;
   };
   for (const Case c : {Case{1, true}, Case{2, false}}) {
-    begin(Script().dialog(Fit_Points_Dialog, {{103, "0"}, {107, "0"}}, c.button));
+    begin(G, Script().dialog(Fit_Points_Dialog, {{103, "0"}, {107, "0"}}, c.button));
     std::vector<double> xs(25), ys(25);
     for (int i = 0; i < 25; ++i) xs[i] = i, ys[i] = 2 * i;
     load(1, xs, ys);
@@ -270,10 +295,12 @@ TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
 }
 
 TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // NO to "Fit all points ?", then the points 2 and 4 (off the line) left out.
-  begin(Script().dialog(3610, {}, 7).dialog(Fit_Points_Dialog, {{102, "0"}, {104, "0"}}, 1));
+  begin(G, Script().dialog(3610, {}, 7).dialog(Fit_Points_Dialog, {{102, "0"}, {104, "0"}}, 1));
   load(1, {1, 2, 3, 4, 5}, {3, 50, 7, -40, 11});
-  ASSERT_TRUE(rw_control(626));
+  ASSERT_TRUE(rw_control(G, 626));
   for (int i : {1, 3, 5}) EXPECT_EQ(fit_point(i), 1);
   EXPECT_EQ(fit_point(2), 0);
   EXPECT_EQ(fit_point(4), 0);
@@ -283,44 +310,50 @@ TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
 }
 
 TEST(Calc_Commands, Enter_Wavelength_Same_For_All_Drawn_Patterns) {
-  begin(Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "1.2"}}, 1));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "1.2"}}, 1));
   load(1, {1}, {1});
   load(2, {1}, {1});
   load(3, {1}, {1});
   trace_pattern(2) = 0;
   nb_pattern_to_plot = 2;
-  ASSERT_TRUE(rw_control(501));
+  ASSERT_TRUE(rw_control(G, 501));
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.2);
   EXPECT_DOUBLE_EQ(longueur_d_onde(2), 0.0);  // hidden: not given
   EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.2);
 }
 
 TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
-  begin(Script().dialog(3620, {}, 2));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3620, {}, 2));
   load(1, {1, 2}, {1, 2});
   load(2, {1, 2}, {1, 2});
-  ASSERT_TRUE(rw_control(401));  // two drawn: nothing after the log line
+  ASSERT_TRUE(rw_control(G, 401));  // two drawn: nothing after the log line
   EXPECT_EQ(dialogs_shown(3620), 0);
   nb_pattern_to_plot = 1;
-  ASSERT_TRUE(rw_control(401));
+  ASSERT_TRUE(rw_control(G, 401));
   EXPECT_FALSE(peak_search);
   EXPECT_FALSE(peaks_search_on);
   EXPECT_EQ(Npat, 2);
 }
 
 TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
-  begin(Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
   load(1, {1, 2}, {1, 2});
-  integration = corvek_calcul = true;
+  integration = G.Menu_State.corvek_calcul = true;
   selected_points_number = 3;
-  ASSERT_TRUE(rw_control(405));
+  ASSERT_TRUE(rw_control(G, 405));
   EXPECT_TRUE(create_Background);
-  EXPECT_FALSE(select_points || integration || corvek_calcul);
+  EXPECT_FALSE(select_points || integration || G.Menu_State.corvek_calcul);
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_TRUE(background_search);
   EXPECT_FALSE(peak_search);
   BG_num = 4;
-  ASSERT_TRUE(rw_control(407));
+  ASSERT_TRUE(rw_control(G, 407));
   EXPECT_TRUE(select_points);
   EXPECT_FALSE(create_Background);
   EXPECT_EQ(BG_num, 0);
@@ -330,13 +363,15 @@ TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
 }
 
 TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
-  begin(Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
   load(1, {1, 2}, {1, 2});
   selected_points_number = 4;
   BG_num = 3;
   select_points = true;
   peak_search = true;
-  ASSERT_TRUE(rw_control(417));
+  ASSERT_TRUE(rw_control(G, 417));
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(BG_num, 0);
   EXPECT_FALSE(select_points);
@@ -345,6 +380,8 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
 }
 
 TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("integ");
   const graviel_test::fs::path here = graviel_test::fs::current_path();
   graviel_test::fs::current_path(dir);
@@ -355,9 +392,9 @@ TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
   };
   for (const Case& c : {Case{"sample.dat", "sample_INT"}, Case{"nodot", "gvl_integration.int"}}) {
     for (int run = 0; run < 2; ++run) {
-      begin(Script());
+      begin(G, Script());
       load(1, {1, 2, 3}, {1, 2, 3}, c.title);
-      ASSERT_TRUE(rw_control(611));
+      ASSERT_TRUE(rw_control(G, 611));
       EXPECT_TRUE(integration);
       close_integration_file();
     }
@@ -370,28 +407,32 @@ TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
 }
 
 TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
-  begin(Script().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().box());
   load(1, {1, 2, 3}, {1, 2, 3});
   X_space = 3;
-  ASSERT_TRUE(rw_control(612));
+  ASSERT_TRUE(rw_control(G, 612));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"=> Plot in 2Theta space !"});
-  EXPECT_FALSE(corvek_calcul);
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
   X_space = 1;
-  ASSERT_TRUE(rw_control(612));
-  EXPECT_TRUE(corvek_calcul);
+  ASSERT_TRUE(rw_control(G, 612));
+  EXPECT_TRUE(G.Menu_State.corvek_calcul);
   const platform::Menu_Item* save = platform::Resources.menus.at(Main_Menu).item(125);
   ASSERT_NE(save, nullptr);
   EXPECT_TRUE(save->greyed);
-  corvek_calcul = false;
+  G.Menu_State.corvek_calcul = false;
 }
 
 TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n13 4\n");
-  begin(Script());
+  begin(G, Script());
   Num_file_format = 1;
   current_file_name = (dir / "r.xy").string();
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 1);
   num_file_on_screen = 1;
@@ -400,7 +441,7 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   AHIGH(1) = 11.5;
   plot_in_excluded_regions = true;
   Y(2, 1) = 99.0;
-  ASSERT_TRUE(rw_control(613));
+  ASSERT_TRUE(rw_control(G, 613));
   ASSERT_EQ(Npat, 1);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0);
   EXPECT_EQ(nombre_de_regions_exclues, 1);
@@ -412,11 +453,13 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
 }
 
 TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("peaks");
   const graviel_test::fs::path here = graviel_test::fs::current_path();
   graviel_test::fs::current_path(dir);
-  start(Script().dialog(3620, {}, 1).box(), 6, 4000);
-  install_calc_services();
+  start(G, Script().dialog(3620, {}, 1).box(), 6, 4000);
+  install_calc_services(G);
   X_space = 1;
   data_2theta = true;
   Npat = 0;
@@ -434,8 +477,8 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   load(1, xs, ys, "sim.dat");
   data_file(1).name = (dir / "sim.dat").string();
   Lecture_ok = true;
-  dessin();  // the plot on screen gives the searched range
-  ASSERT_TRUE(rw_control(401));
+  dessin(G);  // the plot on screen gives the searched range
+  ASSERT_TRUE(rw_control(G, 401));
   EXPECT_TRUE(click_on_ok);
   EXPECT_TRUE(peak_search);
   ASSERT_EQ(nb_peaks, 2);
@@ -445,7 +488,9 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
 }
 
 TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
-  begin(Script()
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
             .dialog(Radio_Dialog, {{101, "0"}, {102, "1"}}, 1)
             .dialog(Radio_Dialog, {}, 2)
             .dialog(Fields_Dialog, {{104, "b2"}}, 1)

@@ -2,9 +2,12 @@
 // the shifts, offsets and Rietveld-plot layout of the drawn curves.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "graviel/calc/conversions.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tests/calc_fixture.h"
 
 namespace {
@@ -20,6 +23,8 @@ double bragg_d(double lambda, double two_theta) {
 using GravielConversions = Store;
 
 TEST_F(GravielConversions, TwoThetaToQAndDAndBack) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   load(1, {0.0, 0.05, 30.0, 90.0, 150.0}, {1, 2, 3, 4, 5});
   longueur_d_onde(1) = 1.5406;
   zoom_Xmin = 0.0;
@@ -31,7 +36,7 @@ TEST_F(GravielConversions, TwoThetaToQAndDAndBack) {
   EXPECT_NEAR(X(4, 1), 5.7677, 1e-4);
   EXPECT_EQ(Xmaxi, zoom_Xmax);
   EXPECT_NEAR(zoom_Xmax, X(5, 1), 1e-12);
-  passage_q_2theta();
+  passage_q_2theta(G);
   EXPECT_NEAR(X(4, 1), 90.0, 1e-9);
   EXPECT_NEAR(X(3, 1), 30.0, 1e-9);
   EXPECT_EQ(Y(4, 1), 4.0);  // intensities never change
@@ -47,9 +52,11 @@ TEST_F(GravielConversions, TwoThetaToQAndDAndBack) {
 }
 
 TEST_F(GravielConversions, QBeyondTheSphereGives180) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   load(1, {10.0}, {1});
   longueur_d_onde(1) = 1.5406;
-  passage_q_2theta();
+  passage_q_2theta(G);
   EXPECT_EQ(X(1, 1), 180.0);
   double t = 0;
   bragg_get_2theta(-1.0, t);
@@ -76,6 +83,8 @@ TEST_F(GravielConversions, ExcludedRegionsAndWindowFollowTheMap) {
 }
 
 TEST_F(GravielConversions, WindowOfQTo2ThetaUsesTheSmallestWavelength) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   load(1, {2.0}, {1});
   load(2, {2.0}, {1});
   load(3, {2.0}, {1});
@@ -87,7 +96,7 @@ TEST_F(GravielConversions, WindowOfQTo2ThetaUsesTheSmallestWavelength) {
   AHIGH(1) = 2.0;
   zoom_Xmin = 1.0;
   zoom_Xmax = 2.0;
-  passage_q_2theta();
+  passage_q_2theta(G);
   auto tt = [](double lambda, double q) { return 2 * std::asin(lambda * q / (4 * pi)) * 180 / pi; };
   EXPECT_NEAR(X(1, 2), tt(0.7, 2.0), 1e-9);
   EXPECT_NEAR(ALOW(1), tt(1.54, 1.0), 1e-9);
@@ -168,22 +177,24 @@ TEST_F(GravielConversions, TimeOfFlightStopsAtTheFirstRefusal) {
 }
 
 TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   load(1, {20.0, 40.0}, {1, 1});
   zoom_Xmin = 20.0;
   zoom_Xmax = 40.0;
   int asked = 0;
   calc_services.coefficient_passage = [&](int p) { ++asked, p1(p) = 60.0, coef_p1 = 1; };
-  passage_energy_d_d_energy();  // E = p1/d
+  passage_energy_d_d_energy(G);  // E = p1/d
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(GLB8, 60.0);
   EXPECT_NEAR(X(1, 1), 3.0, 1e-12);
   EXPECT_NEAR(zoom_Xmin, 1.5, 1e-12);
   EXPECT_NEAR(zoom_Xmax, 3.0, 1e-12);
-  passage_energy_d_d_energy();
-  passage_energy_q();
+  passage_energy_d_d_energy(G);
+  passage_energy_q(G);
   EXPECT_EQ(asked, 1);
   EXPECT_NEAR(X(1, 1), 2 * pi / 3.0, 1e-12);  // Q = 2 pi E / p1 = 2 pi / d
-  passage_q_energy();
+  passage_q_energy(G);
   EXPECT_NEAR(X(2, 1), 40.0, 1e-9);
 }
 
@@ -246,6 +257,8 @@ TEST_F(GravielShifts, ShiftStaggersDrawnPatternsAndOffsetMovesOne) {
 }
 
 TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   // Observed 0..1000 inside the window; one point outside it and one excluded do not count.
   load(1, {1, 2, 3, 4, 5}, {-500, 0, 1000, 3000, 400});
   load(2, {1, 2, 3, 4, 5}, {0, 10, 900, 0, 300});
@@ -260,24 +273,24 @@ TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
   H_ref(1).i_phase = 1;
   H_ref(2).i_phase = 2;
   H_ref(3).i_phase = 3;
-  position_y3y4();
+  position_y3y4(G);
   EXPECT_NEAR(decalage_difference, -275.0, 1e-9);
   EXPECT_NEAR(Y(3, 3), 1000 - 900 - 275.0, 1e-9);
   EXPECT_NEAR(Y(1, 3), -500 - 0 - 275.0, 1e-9);
   EXPECT_NEAR(Y(1, 4), -50.0, 1e-9);
   EXPECT_NEAR(Y(2, 4), -100.0, 1e-9);
   tics_interval = 2.0;
-  position_y3y4();
+  position_y3y4(G);
   EXPECT_NEAR(Y(1, 4), -50.0, 1e-9);
   EXPECT_NEAR(Y(2, 4), -200.0, 1e-9);
   EXPECT_NEAR(Y(3, 4), -300.0, 1e-9);
   tics_interval = 1.0;
   // An integrated-intensity file keeps its tick heights.
-  TV_Xtal = true;
+  G.Menu_State.TV_Xtal = true;
   Y(1, 4) = 7.0;
-  position_y3y4();
+  position_y3y4(G);
   EXPECT_EQ(Y(1, 4), 7.0);
-  TV_Xtal = false;
+  G.Menu_State.TV_Xtal = false;
   NPHASE = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel_fixture.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
@@ -15,13 +16,15 @@
 namespace calc_test {
 
 struct Store : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   void SetUp() override {
     graviel::MaxCourbes = 8;
     graviel::MaxPoints = 5000;
     graviel::MaxRefl = 50;
     graviel::allocate_arrays();
     graviel::allocate_sigma_arrays(graviel::MaxCourbes);
-    graviel::init_param();
+    graviel::init_param(G);
     graviel::calc_services = {};
     graviel::wl = graviel::coef_p1 = 0;
     graviel::nombre_de_regions_exclues = 0;
@@ -38,7 +41,7 @@ struct Store : ::testing::Test {
     graviel::background_critere = 0.05;
     graviel::log_file = false;
     // No result file read: the kind flags and tick-row placement of a profile file start unset.
-    graviel::TV_Xtal = graviel::rietveld_gra = graviel::rietveld_xnd = graviel::XND_hkl_exist = false;
+    G.Menu_State.TV_Xtal = graviel::rietveld_gra = graviel::rietveld_xnd = graviel::XND_hkl_exist = false;
     graviel::prf_diff_shift = 0.1875;
     graviel::tics_shift = 20.0;
     graviel::tics_interval = 1.0;

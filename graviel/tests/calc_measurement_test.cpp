@@ -2,6 +2,8 @@
 // plots, against sums and closed forms written here.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "graviel/calc/measurements.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tests/calc_fixture.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
@@ -43,6 +46,8 @@ struct GravielMeasurements : Store {
 };
 
 TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const double x0 = 30.0, fwhm = 0.4, height = 500.0, background = 80.0;
   const double s = fwhm / (2 * std::sqrt(2 * std::log(2.0)));
   for (bool in_d : {false, true}) {
@@ -55,11 +60,11 @@ TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
     num_file_on_screen = 1;
     first_X = 28.0;
     last_X = 32.0;
-    calcul_centroide(0);
-    EXPECT_NEAR(centroid_result.Xc, in_d ? 32.0 - (x0 - 28.0) : x0, 1e-6);
-    EXPECT_NEAR(centroid_result.FWHM, fwhm, 1e-3);
-    EXPECT_NEAR(centroid_result.H, height, 0.5);
-    EXPECT_NEAR(centroid_result.Ymax - centroid_result.Bmax, height, 1e-4);
+    calcul_centroide(G, 0);
+    EXPECT_NEAR(G.Measurements.centroid_result.Xc, in_d ? 32.0 - (x0 - 28.0) : x0, 1e-6);
+    EXPECT_NEAR(G.Measurements.centroid_result.FWHM, fwhm, 1e-3);
+    EXPECT_NEAR(G.Measurements.centroid_result.H, height, 0.5);
+    EXPECT_NEAR(G.Measurements.centroid_result.Ymax - G.Measurements.centroid_result.Bmax, height, 1e-4);
     EXPECT_EQ(line("centroid", 1), "=> CENTROID:");
     EXPECT_EQ(windows["centroid"][1].second, 255);
     EXPECT_EQ(windows["centroid"][7].second, 65280);
@@ -70,6 +75,8 @@ TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
 }
 
 TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::vector<double> y;
     double level1, level2;
@@ -87,10 +94,10 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
       X(1, 2) = reversed ? 2 : 0, Y(1, 2) = reversed ? c.level2 : c.level1;
       X(2, 2) = reversed ? 0 : 2, Y(2, 2) = reversed ? c.level1 : c.level2;
       int i1 = reversed ? 3 : 1, i2 = reversed ? 1 : 3;
-      calcul_integration(i1, i2);
+      calcul_integration(G, i1, i2);
       EXPECT_EQ(i1, 1);
       EXPECT_EQ(i2, 3);
-      const auto& r = integration_result;
+      const auto& r = G.Measurements.integration_result;
       EXPECT_NEAR(r.I, c.I, 1e-12);
       EXPECT_NEAR(r.P, c.P, 1e-12);
       EXPECT_NEAR(r.N, c.N, 1e-12);
@@ -105,6 +112,8 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
 }
 
 TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = std::filesystem::temp_directory_path() / ("graviel_calc_int_" + std::to_string(::getpid()));
   scratch_folders::make(dir);
   const auto previous = std::filesystem::current_path();
@@ -118,7 +127,7 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   open_integration_file();
   ASSERT_TRUE(integration_file_open);
   int i1 = 1, i2 = 4;
-  calcul_integration(i1, i2);
+  calcul_integration(G, i1, i2);
   close_integration_file();
   // Direct sums: trapezoids above 10, and the linear sum of the interval deviations.
   const double I = 0.5 * (10 + 30 - 20) * 0.5 + 0.5 * (30 + 50 - 20) * 0.5 + 0.5 * (50 + 10 - 20) * 0.5;
@@ -126,8 +135,8 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   const double v = 10.0;  // both limit variances are 10
   const double var[] = {10, 30, 50, 10};
   for (int i = 1; i < 4; ++i) sI += 0.5 * 0.5 * std::sqrt(var[i - 1] + var[i] + 2 * v);
-  EXPECT_NEAR(integration_result.I, I, 1e-12);
-  EXPECT_NEAR(integration_result.sigma_I, sI, 1e-12);
+  EXPECT_NEAR(G.Measurements.integration_result.I, I, 1e-12);
+  EXPECT_NEAR(G.Measurements.integration_result.sigma_I, sI, 1e-12);
   EXPECT_EQ(line("integration", 8).substr(0, 27), "                        +/-");
   sigY_available = false;
   std::ifstream in("gvl_integration.int");
@@ -147,9 +156,11 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
 }
 
 TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
   num_file_on_screen = 1;
-  linear_fit();
+  linear_fit(G);
   ASSERT_EQ(sup, 1);
   EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
   EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
@@ -171,7 +182,7 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
   calc_services.fit_points_dialog_box = [](int) {
     for (int i = 1; i <= 6; ++i) fit_point(i) = i != 5;
   };
-  linear_fit();
+  linear_fit(G);
   double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (int i = 0; i < 6; ++i)
     if (i != 4) s += 1, sx += xs[i], sy += ys[i], sxx += xs[i] * xs[i], sxy += xs[i] * ys[i];
@@ -194,17 +205,19 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
 }
 
 TEST_F(GravielMeasurements, SizeStrainReport) {
-  ASS_plot = true;
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
+  G.Menu_State.ASS_plot = true;
   num_file_on_screen = 1;
   data_file(1).name = "ass.dat";
-  affichage_info_linear_fit(4.0, 0.002, 0.0);
+  affichage_info_linear_fit(G, 4.0, 0.002, 0.0);
   const auto& w = windows["linear_fit"];
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size (A) = 1000./a   : ********");
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) :     4.00 E-04");
-  affichage_info_linear_fit(-1.0, -0.5, 0.0);
+  affichage_info_linear_fit(G, -1.0, -0.5, 0.0);
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size is not calculated: no size broadening");
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) : not calculated !");
-  ASS_plot = false;
+  G.Menu_State.ASS_plot = false;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // with a little noise), the detection steps on small lists, and the background subtraction.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tests/calc_fixture.h"
 #include "platform/scripted/scripted_backend.h"
 
@@ -312,6 +315,8 @@ TEST_F(GravielBackground, InterpolationThroughClickedPoints) {
 }
 
 TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::use_scripted_backend(platform::Script().box());
   sample(1, 9, 0, 1, [](double) { return 50.0; });
   num_file_on_screen = 1;
@@ -322,12 +327,12 @@ TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
     EXPECT_EQ(c[1], "select background points");
     return std::optional<int>(2);
   };
-  background_points_selection();
+  background_points_selection(G);
   EXPECT_TRUE(create_Background);
   EXPECT_TRUE(background_search);
   EXPECT_FALSE(auto_background_search);
   BG_num = 4;
-  background_points_selection();  // a list exists: nothing happens
+  background_points_selection(G);  // a list exists: nothing happens
   EXPECT_EQ(asked, 1);
   // Command 622 with no points and a search that finds none: both messages.
   BG_num = 0;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel/calc/hkl_generation.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel_fixture.h"
 #include "graviel/shell/macros.h"
@@ -30,6 +31,8 @@ double volume(double a, double b, double c, double al, double be, double ga) {
 }
 
 TEST(GravielCellTools, VolumesOfTypedCells) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::vector<std::string> cell;
     std::string volume;  // the F15.3 figure of the message, empty when refused silently
@@ -46,8 +49,8 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
     platform::Script s;
     s.dialog(Dialog, cell(c.cell), 1);
     if (shown) s.box();
-    graviel_test::start(std::move(s));
-    rw_control(1007);
+    graviel_test::start(G, std::move(s));
+    rw_control(G, 1007);
     const std::vector<std::string> boxes = graviel_test::box_texts();
     ASSERT_EQ(boxes.size(), shown ? 1u : 0u) << c.cell[0];
     if (!shown) continue;
@@ -61,14 +64,16 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
 }
 
 TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_info");
   fs::current_path(dir);
-  pcr_space_group = {};
-  rw_control(1004);  // no group read: nothing
+  G.Cell_Tools.pcr_space_group = {};
+  rw_control(G, 1004);  // no group read: nothing
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", pcr_space_group);
-  rw_control(1004);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
+  rw_control(G, 1004);
   fs::current_path(here);
   std::ifstream in(dir / "sg.out");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -77,22 +82,24 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   // The reflection conditions follow the group: the glide plane and the screw axis of P 21/c.
   EXPECT_NE(all.find("(010) glide plane with c/2 translation"), std::string::npos);
   EXPECT_NE(all.find("screw axis // [010] with  b/2 translation (21)"), std::string::npos);
-  EXPECT_EQ(platform::window(sg_info_window)->title, "PCR space group infos:");
-  pcr_space_group = {};
+  EXPECT_EQ(platform::window(G.Cell_Tools.sg_info_window)->title, "PCR space group infos:");
+  G.Cell_Tools.pcr_space_group = {};
 }
 
 // The interactive tool (1005): "P 21/c", then "225", then an empty line show two descriptions in
 // turn, close both windows and leave no sg.out behind; a cancelled entry ends the tool with the
 // windows kept.
 TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   constexpr int OK = 1, Cancel = 2, Sg = 3106;
   platform::Script s;
   s.dialog(Sg, {{102, "P 21/c"}}, OK).dialog(Sg, {{102, " 225"}}, OK).dialog(Sg, {{102, ""}}, OK);
   s.dialog(Sg, {{102, "P m m m"}}, OK).dialog(Sg, {}, Cancel);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_typed");
   fs::current_path(dir);
-  sg_info_window = sg_prompt_window = 0;
+  G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_prompt_window = 0;
   // The texts of the description windows as they open.
   std::vector<std::string> shown;
   const auto opened = platform::backend().window_opened;
@@ -100,22 +107,22 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
     if (opened) opened(w);
     if (w.title == "Space group infos (sg.out):" && !w.text.empty()) shown.push_back(w.text);
   };
-  ASSERT_TRUE(rw_control(1005));
+  ASSERT_TRUE(rw_control(G, 1005));
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  EXPECT_EQ(sg_prompt_window, 0);
-  EXPECT_EQ(sg_info_window, 0);
+  EXPECT_EQ(G.Cell_Tools.sg_prompt_window, 0);
+  EXPECT_EQ(G.Cell_Tools.sg_info_window, 0);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("Number of Space group:  14"), std::string::npos);
   EXPECT_NE(shown[1].find("Number of Space group: 225"), std::string::npos) << shown[1].substr(0, 300);
 
   // Cancelled after one description: the tool ends, the windows stay, sg.out is removed.
-  ASSERT_TRUE(rw_control(1005));
+  ASSERT_TRUE(rw_control(G, 1005));
   platform::backend().window_opened = opened;
   fs::current_path(here);
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  ASSERT_NE(platform::window(sg_info_window), nullptr);
-  EXPECT_NE(platform::window(sg_info_window)->text.find("P m m m"), std::string::npos);
-  const std::vector<std::string> prompt = graviel_test::lines_of(sg_prompt_window);
+  ASSERT_NE(platform::window(G.Cell_Tools.sg_info_window), nullptr);
+  EXPECT_NE(platform::window(G.Cell_Tools.sg_info_window)->text.find("P m m m"), std::string::npos);
+  const std::vector<std::string> prompt = graviel_test::lines_of(G.Cell_Tools.sg_prompt_window);
   ASSERT_GE(prompt.size(), 6u);
   EXPECT_EQ(prompt[1], "            Space group program");
   EXPECT_EQ(prompt[5], "   > Please enter space group (H-M, Hall, number): [exit=CR]");

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 
@@ -25,16 +26,18 @@ std::vector<double> pbso4(std::size_t n) {
 
 using graviel_test::load_cif;
 
-void start() {
+void start(graviel::Graviel_Job& G) {
   platform::Script s;
   for (int i = 0; i < 20; ++i) s.box();
-  graviel_test::start(std::move(s), 6, 400, 100);
+  graviel_test::start(G, std::move(s), 6, 400, 100);
   refinement_prf_mode = false;
   wavelength_known = false;
 }
 
 TEST(GravielCIF, TwoThetaProfileWithReflections) {
-  start();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
   const auto dir = graviel_test::scratch("cif");
   const std::vector<double> c = pbso4(50);
   std::ostringstream o;
@@ -50,7 +53,7 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
     << "_refln_F_squared_meas\n_refln_F_squared_calc\n_refln_phase_calc\n_refln_d_spacing\n"
     << "1 0 1 100.5 99.0 0.0 2.0\n-2 1 0 50.0 51.0 180.0 1.5\n\n";
   graviel_test::write_file(dir / "p.cif", o.str());
-  ASSERT_TRUE(load_cif(dir / "p.cif"));
+  ASSERT_TRUE(load_cif(G, dir / "p.cif"));
   EXPECT_TRUE(cif_loaded);
   EXPECT_EQ(data_title, "PbSO4|test");
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
@@ -79,7 +82,9 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
 }
 
 TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
-  start();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
   const auto dir = graviel_test::scratch("cif_tof");
   std::ostringstream o;
   // The list of diffractograms heads the file; each has its own block after it.
@@ -89,7 +94,7 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_pd_refln_phase_id\n_refln_d_spacing\n"
     << "1 1 0 1 1.05\n2.0 0.5 0 2 1.02\n";
   graviel_test::write_file(dir / "t.cif", o.str());
-  ASSERT_TRUE(load_cif(dir / "t.cif"));
+  ASSERT_TRUE(load_cif(G, dir / "t.cif"));
   EXPECT_EQ(n_refinement_prf, 3);
   EXPECT_TRUE(refinement_prf_mode);
   EXPECT_EQ(prf_index, 1);
@@ -116,7 +121,9 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
 // The same profile in the layouts CIF allows: names in comments and text fields are not items,
 // a value may stand on the line after its name, and a loop row may run over several lines.
 TEST(GravielCIF, ProfileReadAsCifTokens) {
-  start();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
   const auto dir = graviel_test::scratch("cif_tokens");
   const std::string text =
       "# _pd_block_id wrong _diffrn_radiation_wavelength 9.9\n"
@@ -142,7 +149,7 @@ TEST(GravielCIF, ProfileReadAsCifTokens) {
       "1 0 1 2.0 -2 1\n"
       "0 1.5\n";
   graviel_test::write_file(dir / "tokens.cif", text);
-  ASSERT_TRUE(load_cif(dir / "tokens.cif"));
+  ASSERT_TRUE(load_cif(G, dir / "tokens.cif"));
   EXPECT_EQ(data_title, "Pb S O4|two words");
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   EXPECT_TRUE(data_2theta);
@@ -156,7 +163,9 @@ TEST(GravielCIF, ProfileReadAsCifTokens) {
 }
 
 TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
-  start();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
   const auto dir = graviel_test::scratch("cif_bad");
   const std::string loop = "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
   struct Case {
@@ -184,7 +193,7 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
     SCOPED_TRACE(k.name);
     graviel_test::write_file(dir / k.name, k.text);
     const std::size_t before = platform::Scripted.of("box").size();
-    EXPECT_FALSE(load_cif(dir / k.name));
+    EXPECT_FALSE(load_cif(G, dir / k.name));
     const auto all = platform::Scripted.of("box");
     ASSERT_GT(all.size(), before);
     std::string seen;

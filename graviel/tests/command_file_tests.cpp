@@ -22,6 +22,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
@@ -56,18 +57,18 @@ std::vector<Point> sample(double x0, double dx, int n, double (*f)(double)) {
 
 double line(double x) { return 10.0 + 0.5 * x; }
 
-void begin(Script s) {
-  graviel_test::start_for_commands(std::move(s));
+void begin(graviel::Graviel_Job& G, Script s) {
+  graviel_test::start_for_commands(G, std::move(s));
   wl = coef_p1 = 0;
   run_Graviel_by_command_line = false;
 }
 
 // The points of an XY file read back by the program's reader into a fresh state.
-std::vector<Point> read_back(const path& p) {
-  begin(Script());
+std::vector<Point> read_back(graviel::Graviel_Job& G, const path& p) {
+  begin(G, Script());
   Num_file_format = 1;
   current_file_name = p.string();
-  lecture_fichier();
+  lecture_fichier(G);
   std::vector<Point> v;
   if (!Lecture_ok || Npat < 1) return v;
   for (int i = 1; i <= nombre_de_points(Npat); ++i) v.push_back({X(i, Npat), Y(i, Npat)});
@@ -75,6 +76,8 @@ std::vector<Point> read_back(const path& p) {
 }
 
 TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdfile");
   const auto pts = sample(20.0, 0.5, 41, peak);
   write_xy(dir / "Run.xy", pts);
@@ -82,11 +85,11 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
   graviel_test::write_file(dir / "job.cmd", "FILE 1 " + (dir / "Run.xy").string() +
                                                 "\noffset_x 0.05\nMULTIPLY_Y 2\nMULTIPLY_Y abc\nWAVE\n"
                                                 "TRANSF_2THETA_TO_D\nSAVE_AS_XY\n");
-  begin(Script());
-  run_command_file((dir / "job.cmd").string());
+  begin(G, Script());
+  run_command_file(G, (dir / "job.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
-  const auto back = read_back(dir / "Run_gvl.xy");
+  const auto back = read_back(G, dir / "Run_gvl.xy");
   ASSERT_EQ(back.size(), pts.size());
   for (size_t i = 0; i < pts.size(); ++i) {
     const double d = 1.5406 / (2.0 * std::sin((pts[i].x + 0.05) * pi / 360.0));
@@ -96,6 +99,8 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
 }
 
 TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdsub");
   const auto a = sample(10.0, 1.0, 11, peak), b = sample(10.0, 1.0, 11, line);
   write_xy(dir / "a.xy", a);
@@ -107,11 +112,11 @@ TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
   for (const Case& c : {Case{"", 1.0}, Case{" 0.5", 0.5}}) {
     graviel_test::write_file(dir / "sub.cmd", "SUBSTRACT " + (dir / "a.xy").string() + " " +
                                                   (dir / "b.xy").string() + " 1" + c.factor + "\n");
-    begin(Script());
-    run_command_file((dir / "sub.cmd").string());
+    begin(G, Script());
+    run_command_file(G, (dir / "sub.cmd").string());
     EXPECT_TRUE(graviel_test::box_texts().empty());
     EXPECT_EQ(Npat, 0);
-    const auto back = read_back(dir / "a_substract.xy");
+    const auto back = read_back(G, dir / "a_substract.xy");
     ASSERT_EQ(back.size(), a.size());
     for (size_t i = 0; i < a.size(); ++i) {
       EXPECT_NEAR(back[i].x, a[i].x, 1e-5);
@@ -121,12 +126,14 @@ TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
 }
 
 TEST(Command_File, Conversions_With_And_Without_To_Agree) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdtransf");
   write_xy(dir / "s.xy", {{0.2, 1}, {0.4, 2}, {0.5, 3}});
   for (const char* k : {"TRANSF_S_TO_STL", "TRANSF_S_STL"}) {
     graviel_test::write_file(dir / "t.cmd", "FILE " + (dir / "s.xy").string() + " 1\n" + k + "\n");
-    begin(Script());
-    run_command_file((dir / "t.cmd").string());
+    begin(G, Script());
+    run_command_file(G, (dir / "t.cmd").string());
     ASSERT_EQ(Npat, 1) << k;
     EXPECT_NEAR(X(1, 1), 0.1, 1e-12) << k;  // sin theta/lambda = s / 2
     EXPECT_NEAR(X(3, 1), 0.25, 1e-12) << k;
@@ -136,6 +143,8 @@ TEST(Command_File, Conversions_With_And_Without_To_Agree) {
 // A command file runs unattended: its messages go to standard error with the file and the line,
 // never into a box, and an error ends the run as failed.
 TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmderr");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
@@ -160,9 +169,9 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "bad.cmd", load + c.second_line + "\nMULTIPLY_Y 3\n");
-    begin(Script());  // a box would fail the test: the script answers none
+    begin(G, Script());  // a box would fail the test: the script answers none
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_command_file(cmd)) << c.second_line;
+    EXPECT_FALSE(run_command_file(G, cmd)) << c.second_line;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(command_file_ok);
     const std::string where = " (" + cmd + ", line 2)";
@@ -179,16 +188,18 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
 }
 
 TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdempty");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "e.cmd", "FILE " + (dir / "a.xy").string() +
                                               " 1\n! a comment\nSHIFT_X 0\nMULTIPLY_X 2\n\nMULTIPLY_X 5\n");
-  begin(Script());
-  EXPECT_TRUE(run_command_file((dir / "e.cmd").string()));
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "e.cmd").string()));
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);  // shifted by nothing, doubled once
-  begin(Script());
+  begin(G, Script());
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_command_file((dir / "missing.cmd").string()));
+  EXPECT_FALSE(run_command_file(G, (dir / "missing.cmd").string()));
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string missing = (dir / "missing.cmd").string();
   EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
@@ -197,6 +208,8 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
 // A command file that is there but is no file says what it is; a FIFO is not opened (it would
 // wait for a writer).
 TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdnofile");
   fs::create_directory(dir / "folder.cmd");
   ASSERT_EQ(::mkfifo((dir / "fifo.cmd").c_str(), 0600), 0);
@@ -213,28 +226,32 @@ TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
   };
   for (const auto& c : cases) {
     const std::string name = (dir / c.name).string();
-    begin(Script());
+    begin(G, Script());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_command_file(name)) << c.name;
+    EXPECT_FALSE(run_command_file(G, name)) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "graviel: ! " + name + " " + c.what + " ! (" + name + ")\n");
   }
   fs::remove_all(dir);
 }
 
 TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdshift");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
   write_xy(dir / "b.xy", sample(10.0, 1.0, 5, peak));
   graviel_test::write_file(dir / "s.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE " + (dir / "b.xy").string() +
                                               " 1\nSHIFT_Y 0\nSHIFT_Y 10\n");
-  begin(Script());
-  run_command_file((dir / "s.cmd").string());
+  begin(G, Script());
+  run_command_file(G, (dir / "s.cmd").string());
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(Y(3, 1), line(12.0));
   EXPECT_DOUBLE_EQ(Y(3, 2), peak(12.0) + 10.0);
 }
 
 TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdmain");
   write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "ok.cmd", "FILE " + (dir / "m.xy").string() + " 1\nMULTIPLY_Y 3\nSAVE_AS_XY\n");
@@ -254,7 +271,7 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
     if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
     run_graviel_by_command_file = false;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(graviel_main({(dir / c.file).string()}), c.status) << c.file;
+    EXPECT_EQ(graviel_main(G, {(dir / c.file).string()}), c.status) << c.file;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
     EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
@@ -262,18 +279,20 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
     EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
     ::unsetenv("HOME");
   }
-  const auto back = read_back(dir / "m_gvl.xy");
+  const auto back = read_back(G, dir / "m_gvl.xy");
   ASSERT_EQ(back.size(), 5u);
   EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
   run_graviel_by_command_file = run_Graviel_by_command_line = false;
 }
 
 TEST(Command_File, Postscript_Export_Writes_The_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdeps");
   write_xy(dir / "p.xy", sample(20.0, 0.5, 41, peak));
   graviel_test::write_file(dir / "x.cmd", "FILE " + (dir / "p.xy").string() + " 1\nEPS\n");
-  begin(Script());
-  run_command_file((dir / "x.cmd").string());
+  begin(G, Script());
+  run_command_file(G, (dir / "x.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
   std::ifstream in(dir / "p.eps");
   std::string first;
@@ -410,6 +429,8 @@ TEST(Command_File, A_Signal_Leaves_No_Temporary_File) {
 // A command file whose lines end in lone carriage returns (old Mac files), or in CR LF after a
 // byte-order mark, runs all its commands as one with LF line ends does.
 TEST(Command_File, Lone_Carriage_Returns_End_Lines_And_A_Byte_Order_Mark_Is_Skipped) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdends");
   write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
   const std::string file = "FILE " + (dir / "m.xy").string() + " 1";
@@ -418,10 +439,10 @@ TEST(Command_File, Lone_Carriage_Returns_End_Lines_And_A_Byte_Order_Mark_Is_Skip
     SCOPED_TRACE(testing::PrintToString(text));
     fs::remove(dir / "m_gvl.xy");
     graviel_test::write_file(dir / "mac.cmd", text);
-    begin(Script());
-    EXPECT_TRUE(run_command_file((dir / "mac.cmd").string()));
+    begin(G, Script());
+    EXPECT_TRUE(run_command_file(G, (dir / "mac.cmd").string()));
     EXPECT_TRUE(graviel_test::box_texts().empty());
-    const auto back = read_back(dir / "m_gvl.xy");
+    const auto back = read_back(G, dir / "m_gvl.xy");
     ASSERT_EQ(back.size(), 5u);
     EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
   }

@@ -14,6 +14,7 @@
 #include "graviel/fit/corvek.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/plot/identification.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 
@@ -27,22 +28,24 @@ using platform::Script;
 constexpr double Pi = 3.14159265358979323846;
 
 struct Corvek : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path here = fs::current_path();
   fs::path dir;
   void begin(Script s, const std::string& name) {
     dir = graviel_test::scratch(name);
     fs::current_path(dir);
-    graviel_test::start(std::move(s), 8, 2000, 10);
+    graviel_test::start(G, std::move(s), 8, 2000, 10);
     reset_resolution_dialogs();
     fit_start = Fit_Start_Values{};
     irf_values = Irf_Values{};
-    fit_from_pik = fit_from_CWL_PIK = fit_from_TOF_PIK = corvek_again = false;
-    corvek_calcul = peak_search = false;
-    corvek_selected_point = 0;
+    G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = G.Corvek.corvek_again = false;
+    G.Menu_State.corvek_calcul = peak_search = false;
+    G.Corvek.corvek_selected_point = 0;
     fit_file_name.clear();
     fit_file_format = 0;
-    pik_file_name.clear();
-    peak_fit = PF::Peak_Fit_Type{};
+    G.Corvek.pik_file_name.clear();
+    G.Corvek.peak_fit = PF::Peak_Fit_Type{};
     Ask_Continue_Corvek = [] { return false; };
     X_space = 1;
     data_2theta = true;
@@ -131,10 +134,10 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
         << " 0 0 0 0.4 0 0 0\nBACKGROUND " << c.x0 << " 45 1 " << c.x1 << " 55 1\nPEAKS " << c.peaks.size() << "\n";
     for (const Cw_Peak& p : c.peaks) pik << p.position + 0.02 << " " << p.intensity * 0.7 << " 0 0.1 1 1 1 1\n";
     graviel_test::write_file(dir / "peaks.pik", pik.str());
-    ASSERT_TRUE(rw_control(614));
+    ASSERT_TRUE(rw_control(G, 614));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-    const auto& v = peak_fit.Fit_State.pv;
-    const auto& s = peak_fit.Fit_State.spv;
+    const auto& v = G.Corvek.peak_fit.Fit_State.pv;
+    const auto& s = G.Corvek.peak_fit.Fit_State.spv;
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 11 + 4 * static_cast<int>(k);
       EXPECT_GT(s[b], 0.0);
@@ -144,7 +147,7 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
       EXPECT_NEAR(0.4 + v[b + 3], Eta, 3.5 * s[b + 3]) << k;  // Eta0 of the file plus the shift
     }
     // The CVX file is shown: read back by the profile reader, its fitted peaks are the fit's.
-    EXPECT_TRUE(fs::equivalent(fit_cvx_file, dir / "peaks.CVX"));
+    EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "peaks.CVX"));
     EXPECT_TRUE(file_type.CVX);
     ASSERT_EQ(Npat, 5);
     ASSERT_EQ(nombre_de_points(5), static_cast<int>(c.peaks.size()));
@@ -162,24 +165,24 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     // The .NEW file holds the refined values: read back, they start the next fit.
     const std::vector<double> fitted(v.begin() + 11, v.begin() + 11 + 4 * static_cast<int>(c.peaks.size()));
     Pik_Header h;
-    ASSERT_EQ(Read_PIK_File(fit_new_file, h), "");
+    ASSERT_EQ(Read_PIK_File(G, G.Corvek.fit_new_file, h), "");
     EXPECT_EQ(h.data_file, "data.xy");
     EXPECT_FALSE(h.tof);
-    ASSERT_EQ(peak_fit.Fit_Settings.peak_count, static_cast<int>(c.peaks.size()));
+    ASSERT_EQ(G.Corvek.peak_fit.Fit_Settings.peak_count, static_cast<int>(c.peaks.size()));
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
-      EXPECT_NEAR(peak_fit.Fit_Peak_Table[k].position, fitted[4 * k], 1e-6);
-      EXPECT_NEAR(peak_fit.Fit_Peak_Table[k].width, fitted[4 * k + 2], 1e-6);
+      EXPECT_NEAR(G.Corvek.peak_fit.Fit_Peak_Table[k].position, fitted[4 * k], 1e-6);
+      EXPECT_NEAR(G.Corvek.peak_fit.Fit_Peak_Table[k].width, fitted[4 * k + 2], 1e-6);
     }
     EXPECT_TRUE(fs::exists(dir / "peaks_pf.out"));
     // 612 on the result shown fits its observed profile again from the refined values.
-    ASSERT_TRUE(rw_control(612));
-    EXPECT_FALSE(corvek_calcul);
+    ASSERT_TRUE(rw_control(G, 612));
+    EXPECT_FALSE(G.Menu_State.corvek_calcul);
     for (std::size_t k = 0; k < c.peaks.size(); ++k)
       EXPECT_NEAR(v[11 + 4 * k], fitted[4 * k], 0.1 * s[11 + 4 * k]) << k;
     ASSERT_EQ(Npat, 5);
     // Reload (613) finds the data file and its format in the CVX file's head.
     const int points = nombre_de_points(1);
-    ASSERT_TRUE(rw_control(613));
+    ASSERT_TRUE(rw_control(G, 613));
     ASSERT_TRUE(Lecture_ok);
     EXPECT_EQ(Npat, 1);
     EXPECT_GT(nombre_de_points(1), points);  // the whole data file, not the fitted range
@@ -216,19 +219,19 @@ TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
                            "TITLE tof\nDATA tof.xy\nFORMAT 1\nJOB TOF\nCYCLES 60\nD2TOF 5000\n"
                            "PROFILE 0.2 0 0.05 0 0 0 0 0 36 0 0 0\nBACKGROUND 19810 20 1 20290 20 1\n"
                            "PEAKS 1\n20004 45000 0 0 0 0 1 1 1 0 0 0\n");
-  ASSERT_TRUE(rw_control(615));
+  ASSERT_TRUE(rw_control(G, 615));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-  const auto& v = peak_fit.Fit_State.pv;
-  const auto& s = peak_fit.Fit_State.spv;
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
+  const auto& s = G.Corvek.peak_fit.Fit_State.spv;
   EXPECT_NEAR(v[8], P, 3.5 * s[8]);
   EXPECT_NEAR(v[9], I0, 3.5 * s[9]);
   EXPECT_NEAR(v[10], 0.0, 3.5 * s[10]);  // the variance shift
   ASSERT_EQ(cvx_peaks.size(), 1u);
   EXPECT_NEAR(cvx_peaks[0].fwhm, 2.35482 * std::sqrt(s2 + v[10]), 1e-3);
   Pik_Header h;
-  ASSERT_EQ(Read_PIK_File(fit_new_file, h), "");
+  ASSERT_EQ(Read_PIK_File(G, G.Corvek.fit_new_file, h), "");
   EXPECT_TRUE(h.tof);
-  EXPECT_NEAR(peak_fit.Fit_Peak_Table[0].position, v[8], 1e-5);
+  EXPECT_NEAR(G.Corvek.peak_fit.Fit_Peak_Table[0].position, v[8], 1e-5);
 }
 
 // The time-of-flight selection by mouse: without a resolution the fit asks its resolution file
@@ -241,22 +244,22 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   data_tof = true;
   data_2theta = false;
   Lecture_ok = true;
-  dessin();
-  ASSERT_TRUE(rw_control(612));
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 612));
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
-  graviel_test::button(1, fx_of(19810.0), fy_of(20.0));
-  graviel_test::button(1, fx_of(20005.0), fy_of(1200.0));
-  graviel_test::button(3, fx_of(20290.0), fy_of(20.0));
+  graviel_test::button(G, 1, fx_of(19810.0), fy_of(20.0));
+  graviel_test::button(G, 1, fx_of(20005.0), fy_of(1200.0));
+  graviel_test::button(G, 3, fx_of(20290.0), fy_of(20.0));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   EXPECT_EQ(IRESO, 5);
-  EXPECT_DOUBLE_EQ(peak_fit.Fit_Settings.d_to_tof, 5000.0);
-  const auto& v = peak_fit.Fit_State.pv;
-  const auto& s = peak_fit.Fit_State.spv;
+  EXPECT_DOUBLE_EQ(G.Corvek.peak_fit.Fit_Settings.d_to_tof, 5000.0);
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
+  const auto& s = G.Corvek.peak_fit.Fit_State.spv;
   EXPECT_DOUBLE_EQ(v[4], 36.0);
   EXPECT_NEAR(v[8], P, 3.5 * s[8]);
   EXPECT_NEAR(v[9], I0, 3.5 * s[9]);
-  EXPECT_TRUE(fs::equivalent(fit_cvx_file, dir / "bank.CVX"));
+  EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "bank.CVX"));
 }
 
 TEST_F(Corvek, DamagedPikFilesNameTheFileAndLine) {
@@ -285,13 +288,13 @@ TEST_F(Corvek, DamagedPikFilesNameTheFileAndLine) {
   for (const Case& c : cases) {
     graviel_test::write_file(f, c.text);
     Pik_Header h;
-    EXPECT_EQ(Read_PIK_File(n, h), c.message) << c.text;
+    EXPECT_EQ(Read_PIK_File(G, n, h), c.message) << c.text;
   }
   Pik_Header none;
-  EXPECT_EQ(Read_PIK_File((dir / "none.pik").string(), none), "Error opening the profile fitting file " + (dir / "none.pik").string());
+  EXPECT_EQ(Read_PIK_File(G, (dir / "none.pik").string(), none), "Error opening the profile fitting file " + (dir / "none.pik").string());
   // Through the command: the message shown, nothing loaded.
   graviel_test::write_file(f, cases[1].text);
-  ASSERT_TRUE(rw_control(614));
+  ASSERT_TRUE(rw_control(G, 614));
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0],
             "Error reading the profile fitting file bad.pik (line 5): PROFILE needs six values with their flags");
@@ -317,24 +320,24 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   data_file(1).title = "sample.dat";
   alpha1 = L1, alpha2 = L2, ratio_I = 0.5;
   Lecture_ok = true;
-  dessin();
-  ASSERT_TRUE(rw_control(612));
-  ASSERT_TRUE(corvek_calcul);
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 612));
+  ASSERT_TRUE(G.Menu_State.corvek_calcul);
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
-  graviel_test::button(1, fx_of(29.4), fy_of(40.0));
-  graviel_test::button(1, fx_of(30.0), fy_of(2500.0));
-  EXPECT_EQ(corvek_selected_point, 2);
-  graviel_test::button(3, fx_of(30.7), fy_of(40.0));
-  EXPECT_FALSE(corvek_calcul);
+  graviel_test::button(G, 1, fx_of(29.4), fy_of(40.0));
+  graviel_test::button(G, 1, fx_of(30.0), fy_of(2500.0));
+  EXPECT_EQ(G.Corvek.corvek_selected_point, 2);
+  graviel_test::button(G, 3, fx_of(30.7), fy_of(40.0));
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   EXPECT_EQ(my_diffracto(1), 1);
-  const auto& v = peak_fit.Fit_State.pv;
-  const auto& s = peak_fit.Fit_State.spv;
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
+  const auto& s = G.Corvek.peak_fit.Fit_State.spv;
   EXPECT_DOUBLE_EQ(v[3], u);
   EXPECT_NEAR(v[11], 30.0, 3.5 * s[11]);
   EXPECT_NEAR(v[12], peak.intensity, 3.5 * s[12]);
-  EXPECT_TRUE(fs::equivalent(fit_cvx_file, dir / "sample.CVX"));
+  EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "sample.CVX"));
   ASSERT_EQ(cvx_peaks.size(), 1u);
 
   // A click on the fitted peak lists it with the decomposition of its width: HG and HL give the
@@ -342,8 +345,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   double px = 0, py = 0;
   get_coord_pixel("X", X(1, 5), px);
   get_coord_pixel("Y", Y(1, 5), py);
-  identification_click(px, py);
-  const std::vector<std::string> lines = graviel_test::lines_of(cvx_info_window);
+  identification_click(G, px, py);
+  const std::vector<std::string> lines = graviel_test::lines_of(G.Identification.cvx_info_window);
   ASSERT_EQ(lines.size(), 1u);
   std::istringstream in(lines[0]);
   int k = 0;
@@ -360,7 +363,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   EXPECT_NEAR(bg, 0.5 * HG * std::sqrt(Pi / std::log(2.0)), 1e-4);
   EXPECT_NEAR(bl, Pi / 2.0 * HL, 1e-4);
   EXPECT_EQ(nombre_de_points(6), 1);  // the derived pattern holds the peak
-  EXPECT_EQ(popup_item_count, 1);
+  EXPECT_EQ(G.Identification.popup_item_count, 1);
 }
 
 // Start values from the automatic peak search: its peaks and the ends of its range, fitted at
@@ -389,12 +392,12 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
   ASSERT_EQ(nb_peaks, 2);
   peak_search = true;
   num_file_on_screen = 1;
-  ASSERT_TRUE(rw_control(612));
-  EXPECT_FALSE(corvek_calcul);  // no mouse selection
+  ASSERT_TRUE(rw_control(G, 612));
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);  // no mouse selection
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);  // the search's result only
-  EXPECT_EQ(peak_fit.Fit_State.pv[0], 0.0);  // one wavelength
-  const auto& v = peak_fit.Fit_State.pv;
-  const auto& s = peak_fit.Fit_State.spv;
+  EXPECT_EQ(G.Corvek.peak_fit.Fit_State.pv[0], 0.0);  // one wavelength
+  const auto& v = G.Corvek.peak_fit.Fit_State.pv;
+  const auto& s = G.Corvek.peak_fit.Fit_State.spv;
   ASSERT_EQ(cvx_peaks.size(), 2u);
   for (int k = 0; k < 2; ++k) {
     const int b = 11 + 4 * k;
@@ -419,7 +422,7 @@ TEST_F(Corvek, ProfileFittingMenuState) {
                         Case{2, false, true}, Case{3, true, false}}) {
     X_space = c.x_space;
     file_type.Corvek = c.corvek;
-    modification_menus();
+    modification_menus(G);
     const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(612);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->greyed, c.greyed) << c.x_space << " " << c.corvek;

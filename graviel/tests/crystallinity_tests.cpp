@@ -1,5 +1,6 @@
 // The crystallinity rate of a polymer pattern from background points clicked with the mouse.
 #include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tools/crystallinity.h"
 #include "graviel_fixture.h"
 
@@ -11,8 +12,8 @@ using graviel_test::button;
 
 // Pattern 1: intensity 100 at X 10, 10.5, .. 30 plus a peak of 50 at X 20 (one point); the
 // background points clicked at the given (X, Y), then the right click.
-std::string rate_with(const std::vector<std::pair<double, double>>& clicks) {
-  graviel_test::start(platform::Script().box(), 6, 100, 10);
+std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<double, double>>& clicks) {
+  graviel_test::start(G, platform::Script().box(), 6, 100, 10);
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   nombre_de_points(1) = 41;
   for (int i = 1; i <= 41; ++i) {
@@ -24,12 +25,12 @@ std::string rate_with(const std::vector<std::pair<double, double>>& clicks) {
   sup_file = 1;
   zoom = true;  // a fixed window, so that the clicks land where computed
   zoom_Xmin = 5.0, zoom_Xmax = 35.0, zoom_Ymin = 0.0, zoom_Ymax = 200.0;
-  dessin();
-  rw_control(627);
+  dessin(G);
+  rw_control(G, 627);
   EXPECT_TRUE(create_Background);
   for (const auto& [x, y] : clicks)
-    button(1, frame_left + (x - first_X) * coef_gr_X, frame_bottom - (y - first_y) * coef_gr_Y);
-  button(3, 0.5, 0.5);
+    button(G, 1, frame_left + (x - first_X) * coef_gr_X, frame_bottom - (y - first_y) * coef_gr_Y);
+  button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(calcul_crystallinity_rate);
   EXPECT_FALSE(create_Background);
   const std::vector<std::string> boxes = graviel_test::box_texts();
@@ -37,6 +38,8 @@ std::string rate_with(const std::vector<std::pair<double, double>>& clicks) {
 }
 
 TEST(GravielCrystallinity, RateAboveTheClickedBackground) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // 41 points in range: St = 41 x 100 + 50 = 4150.
   struct Case {
     std::vector<std::pair<double, double>> clicks;
@@ -52,7 +55,7 @@ TEST(GravielCrystallinity, RateAboveTheClickedBackground) {
   for (const Case& c : cases) {
     char expected[96];
     std::snprintf(expected, sizeof expected, " > Estimated crystallinity rate of polymer: %6.2f", c.rate);
-    EXPECT_EQ(rate_with(c.clicks), expected) << c.clicks.front().first;
+    EXPECT_EQ(rate_with(G, c.clicks), expected) << c.clicks.front().first;
   }
 }
 

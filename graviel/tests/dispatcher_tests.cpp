@@ -3,17 +3,20 @@
 #include <set>
 
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
 using namespace graviel;
 
 TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // 301 lies below the Options range, 821 above the Text range, 104 is a hole of the File menu
   // and 5000 lies outside every range.
   for (int id : {301, 821, 104, 118, 206, 1130, 2025, 5000}) {
-    graviel_test::start(platform::Script().box());
-    EXPECT_TRUE(rw_control(id)) << id;
+    graviel_test::start(G, platform::Script().box());
+    EXPECT_TRUE(rw_control(G, id)) << id;
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u) << id;
     EXPECT_EQ(boxes[0].box.text, "Command not yet implemented");
@@ -22,13 +25,15 @@ TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
 }
 
 TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (int k = 0; k < 2100; ++k) s.box();
-  graviel_test::start(s);
+  graviel_test::start(G, s);
   int shown = 0;
   for (int id = 1; id <= 2100; ++id) {
     if (command_has_case(id)) continue;
-    EXPECT_TRUE(rw_control(id)) << id;
+    EXPECT_TRUE(rw_control(G, id)) << id;
     ++shown;
     ASSERT_EQ(static_cast<int>(platform::Scripted.of("box").size()), shown) << id;
   }
@@ -36,21 +41,25 @@ TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
 }
 
 TEST(GravielDispatcher, TheKitsOwnNumbersAreLeftToTheKit) {
-  graviel_test::start(platform::Script());
-  EXPECT_FALSE(rw_control(16385));           // the File menu's Exit: the kit closes the window
-  EXPECT_FALSE(rw_control(16384 + 0x0100));  // a key message
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  EXPECT_FALSE(rw_control(G, 16385));           // the File menu's Exit: the kit closes the window
+  EXPECT_FALSE(rw_control(G, 16384 + 0x0100));  // a key message
   EXPECT_TRUE(platform::Scripted.of("box").empty());
 }
 
 TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
-  graviel_test::start(platform::Script().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
   const auto dir = graviel_test::scratch("log");
   log_file = true;
   log_file_name = (dir / "graviel.log").string();
   write_log_file("> Open a data file:");
   write_log_file("abc");
   write_log_file("");
-  rw_control(301);
+  rw_control(G, 301);
   std::ifstream in(log_file_name);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -66,35 +75,39 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
 }
 
 TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // The format choosers cancelled, then the file dialogs cancelled.
-  graviel_test::start(platform::Script()
+  graviel_test::start(G, platform::Script()
                           .dialog(3520, {}, 2)
                           .dialog(3522, {}, 2)
                           .dialog(3520, {}, 1)
                           .cancel_file()
                           .dialog(3522, {}, 1)
                           .cancel_file());
-  EXPECT_TRUE(rw_control(101));
-  EXPECT_TRUE(rw_control(103));
-  EXPECT_TRUE(rw_control(101));
-  EXPECT_TRUE(rw_control(103));
+  EXPECT_TRUE(rw_control(G, 101));
+  EXPECT_TRUE(rw_control(G, 103));
+  EXPECT_TRUE(rw_control(G, 101));
+  EXPECT_TRUE(rw_control(G, 103));
   EXPECT_EQ(Npat, 0);
 }
 
 TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("commands");
   graviel_test::write_file(dir / "notes.txt", "line one\nline two\n");
   graviel_test::write_file(dir / "other.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 9\nMax_Points = 300\nMax_Refl = 50\n"
                                               "[OPTIONS]\nskip_exit_message=y\n");
-  graviel_test::start(platform::Script().file((dir / "notes.txt").string()).box().file((dir / "other.set").string()));
-  EXPECT_TRUE(rw_control(115));
+  graviel_test::start(G, platform::Script().file((dir / "notes.txt").string()).box().file((dir / "other.set").string()));
+  EXPECT_TRUE(rw_control(G, 115));
   bool shown = false;
   for (const auto& [h, w] : platform::Windows)
     if (w.title == (dir / "notes.txt").string() && w.text == "line one\nline two\n") shown = true;
   EXPECT_TRUE(shown);
-  EXPECT_TRUE(rw_control(130));  // nothing loaded: refused
+  EXPECT_TRUE(rw_control(G, 130));  // nothing loaded: refused
   EXPECT_EQ(graviel_test::box_texts().at(0), "! No data on screen!");
-  EXPECT_TRUE(rw_control(128));  // another settings file: the arrays take its limits
+  EXPECT_TRUE(rw_control(G, 128));  // another settings file: the arrays take its limits
   EXPECT_EQ(MaxCourbes, 9);
   EXPECT_EQ(MaxPoints, 300);
   EXPECT_EQ(X.extent(2), 9);
@@ -104,14 +117,16 @@ TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   graviel_test::write_file(dir / "p.xy", "1 1\n2 4\n3 9\n");
   current_file_name = (dir / "p.xy").string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
-  EXPECT_TRUE(rw_control(130));
+  EXPECT_TRUE(rw_control(G, 130));
   ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
 }
 
 TEST(GravielMenus, StatesFollowWhatIsLoaded) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto greyed = [](int id) {
     const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
     return m && m->greyed;
@@ -122,34 +137,36 @@ TEST(GravielMenus, StatesFollowWhatIsLoaded) {
   Npat = nb_pattern_to_plot = 1;
   data_2theta = true;
   X_space = 3;
-  modification_menus();
+  modification_menus(G);
   EXPECT_TRUE(greyed(121));
   EXPECT_TRUE(greyed(122));
   EXPECT_FALSE(greyed(202));
   X_space = 1;
-  modification_menus();
+  modification_menus(G);
   EXPECT_FALSE(greyed(121));
   EXPECT_FALSE(greyed(601));  // one pattern: summation enabled (the one-pattern rule wins)
   // Two patterns drawn: the single-peak fit is greyed.
   Npat = nb_pattern_to_plot = 2;
-  modification_menus();
+  modification_menus(G);
   EXPECT_TRUE(greyed(612));
   EXPECT_FALSE(greyed(602));
 }
 
 TEST(GravielMenus, ToolbarPairsToggle) {
-  graviel_test::start(platform::Script());
-  hkl_buttons = false;
-  modif_toolbar("hkl");
-  EXPECT_TRUE(hkl_buttons);
-  modif_toolbar("hkl");
-  EXPECT_FALSE(hkl_buttons);
-  modif_toolbar("xyz");
-  EXPECT_FALSE(hkl_buttons);
-  effacer_ecran();
-  EXPECT_FALSE(powder_toolbar_enabled);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Menu_State.hkl_buttons = false;
+  modif_toolbar(G, "hkl");
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  modif_toolbar(G, "hkl");
+  EXPECT_FALSE(G.Menu_State.hkl_buttons);
+  modif_toolbar(G, "xyz");
+  EXPECT_FALSE(G.Menu_State.hkl_buttons);
+  effacer_ecran(G);
+  EXPECT_FALSE(G.Menu_State.powder_toolbar_enabled);
   EXPECT_FALSE(PRF_buttons);
-  EXPECT_FALSE(dist_buttons);
+  EXPECT_FALSE(G.Menu_State.dist_buttons);
 }
 
 }  // namespace

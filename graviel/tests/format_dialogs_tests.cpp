@@ -2,6 +2,7 @@
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/settings.h"
@@ -17,13 +18,15 @@ constexpr int OK = 1, Cancel = 2;
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
 TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Raw_Format_Dialog, {{108, "0"}, {110, "1"}}, OK);  // 58
   s.dialog(Raw_Format_Dialog, {}, Cancel);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   EXPECT_EQ(default_raw_format, 56);
   std::string filter = "kept";
-  dialog_box_format_raw_data(filter);
+  dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 108).text, "56. UXD multiscans (Socabim)");
   EXPECT_EQ(field(Raw_Format_Dialog, 108).int_value, 1);  // the default chosen at the first showing
   const platform::Field& group = field(Raw_Format_Dialog, 102);
@@ -34,35 +37,37 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
   }
   EXPECT_EQ(Num_file_format, 58);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");
-  dialog_box_format_raw_data(filter);
+  dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 110).int_value, 1);  // the last choice
   EXPECT_EQ(Num_file_format, 0);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");  // unchanged on Cancel
 }
 
 TEST(Format_Dialogs, MicrostructurePlotsAreNotMixed) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Microstructure_Plot_Dialog, {}, OK);                          // Williamson-Hall
   s.dialog(Microstructure_Plot_Dialog, {}, OK);                          // the same again
   s.dialog(Microstructure_Plot_Dialog, {{101, "0"}, {102, "1"}}, OK).box();  // the other kind
   s.dialog(Microstructure_Plot_Dialog, {}, Cancel);
-  graviel_test::start(std::move(s));
-  WHP_plot = ASS_plot = false;
-  tvmic_dialog_box();
+  graviel_test::start(G, std::move(s));
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  tvmic_dialog_box(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_TRUE(WHP_plot);
-  EXPECT_FALSE(ASS_plot);
-  tvmic_dialog_box();
+  EXPECT_TRUE(G.Menu_State.WHP_plot);
+  EXPECT_FALSE(G.Menu_State.ASS_plot);
+  tvmic_dialog_box(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_TRUE(WHP_plot);
-  tvmic_dialog_box();
+  EXPECT_TRUE(G.Menu_State.WHP_plot);
+  tvmic_dialog_box(G);
   EXPECT_FALSE(click_on_ok);
-  EXPECT_TRUE(WHP_plot);
+  EXPECT_TRUE(G.Menu_State.WHP_plot);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"WHP and ASS plots can not be mixed: please Reset !!"});
-  tvmic_dialog_box();
+  tvmic_dialog_box(G);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(field(Microstructure_Plot_Dialog, 102).int_value, 1);  // built once: the last choice shown
-  WHP_plot = false;
+  G.Menu_State.WHP_plot = false;
 }
 
 }  // namespace
@@ -76,13 +81,15 @@ using platform::Script;
 // giving the format number, its filter and (for profiles) the kind of file; the next showing
 // shows the last choice; Cancel gives format 0 and leaves the filter as it was.
 TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   constexpr int OK = 1, Cancel = 2, Pattern = 3520, Profile = 3522;
   Script s;
   s.dialog(Profile, {{103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}, {108, "0"}, {109, "0"}}, OK);
   s.dialog(Profile, {}, Cancel);
   s.dialog(Pattern, {{103, "0"}, {111, "1"}}, OK);  // entry 9
   s.dialog(Pattern, {}, OK);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   my_PAT_default_format = 1;
   my_PRF_default_format = 101;
   graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
@@ -105,11 +112,11 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");  // unchanged
   EXPECT_EQ(platform::Resources.dialogs.at(Profile).field(107)->int_value, 1);  // the last choice shown
 
-  dialog_box_format(filter);
+  dialog_box_format(G, filter);
   EXPECT_EQ(Num_file_format, 9);
   EXPECT_EQ(filter, "9. My UXD files|*.UXD;*.DQL");
   EXPECT_EQ(platform::Resources.dialogs.at(Pattern).field(111)->text, " 9. My UXD files");
-  dialog_box_format(filter);  // OK on what is shown: the last choice again
+  dialog_box_format(G, filter);  // OK on what is shown: the last choice again
   EXPECT_EQ(Num_file_format, 9);
   prof_fit_type = Prof_Fit_Switches{};
   my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
@@ -119,6 +126,8 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
 // The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel
 // leaves the argument as it was.
 TEST(Format_Dialogs, TwoChoiceQuestionsStartFromTheFirstButton) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Instrm11_Dialog, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Instrm11_Dialog, {}, OK);
@@ -126,7 +135,7 @@ TEST(Format_Dialogs, TwoChoiceQuestionsStartFromTheFirstButton) {
   s.dialog(Cps_Dialog, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Cps_Dialog, {}, OK);
   s.dialog(Cps_Dialog, {{101, "0"}, {102, "1"}}, Cancel);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   int normalised = 5;
   EXPECT_TRUE(instrm11_data_type(normalised));
   EXPECT_TRUE(click_on_ok);
@@ -155,11 +164,13 @@ TEST(Format_Dialogs, TwoChoiceQuestionsStartFromTheFirstButton) {
 // The GSAS question has OK only, keeps its last choice and refuses a second pattern of the
 // other kind, in both directions.
 TEST(Format_Dialogs, GsasKindRefusesMixedPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Gsas_Kind_Dialog, {{101, "0"}, {102, "1"}}, OK);          // first pattern: time of flight
   s.dialog(Gsas_Kind_Dialog, {{101, "1"}, {102, "0"}}, OK).box();    // a second, constant wavelength
   s.dialog(Gsas_Kind_Dialog, {{101, "0"}, {102, "1"}}, OK).box();    // time of flight after 2theta data
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   Npat = 1, data_tof = false, Lecture_ok = true;
   EXPECT_TRUE(dialog_box_2theta_tof());
   EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).caption, "      Type of GSAS data       ");

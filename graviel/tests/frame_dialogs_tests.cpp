@@ -1,6 +1,7 @@
 // The frame dialogs typed into through the scripted backend: width, lines and tics,
 // graduations, grid, written graduations, tick rows and the export orientation.
 #include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -10,6 +11,8 @@ using namespace graviel;
 constexpr int OK = 1, Cancel = 2;
 
 TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Frame_Width_Dialog, {{102, "0.95"}}, OK);
   s.dialog(Frame_Width_Dialog, {{102, "0.5"}}, Cancel);
@@ -22,7 +25,7 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   s.change(Graduations_Dialog, 102, "0").change(Graduations_Dialog, 105, "5").change(Graduations_Dialog, 108, "2");
   s.push(Graduations_Dialog, OK);
   s.change(Graduations_Dialog, 102, "7").push(Graduations_Dialog, Cancel);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   frame_width_set = 0.6;
   dialog_box_frame_width();
   EXPECT_TRUE(click_on_ok);
@@ -52,17 +55,19 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   EXPECT_FALSE(X_line_down || X_line_up || Y_line_left || Y_line_right);
   x_nb_grad = 4;
   grad_auto_X = false;
-  dialog_box_graduations();
+  dialog_box_graduations(G);
   EXPECT_TRUE(grad_auto_X);  // 0 major intervals: automatic
   EXPECT_EQ(y_nb_grad, 5);
   EXPECT_FALSE(grad_auto_Y);
   EXPECT_EQ(x_minor_intervals, 2);
   const int automatic = x_nb_grad;  // the redraw counted the automatic intervals
-  dialog_box_graduations();
+  dialog_box_graduations(G);
   EXPECT_EQ(x_nb_grad, automatic);
 }
 
 TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Grid_Dialog, {{101, "1"}}, OK);
   s.dialog(Write_Grad_Dialog, {{102, "0"}}, OK);
@@ -72,25 +77,25 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   s.dialog(Tics_Positions_Dialog, {{102, "8"}, {104, "z"}, {106, "0.9"}}, OK);
   s.dialog(Orientation_Dialog, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Orientation_Dialog, {}, OK);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   grille_X = grille_Y = false;
-  dialog_box_grille();
+  dialog_box_grille(G);
   EXPECT_TRUE(grille_X);
   EXPECT_FALSE(grille_Y);
-  dialog_box_write_grad();
+  dialog_box_write_grad(G);
   EXPECT_TRUE(grad_X.write);
   EXPECT_FALSE(grad_Y.write);
   grad_Y.write = true;
-  dialog_box_write_grad();
+  dialog_box_write_grad(G);
   EXPECT_TRUE(grad_X.write);  // Cancel
-  dialog_box_write_grad();
+  dialog_box_write_grad(G);
   EXPECT_TRUE(grad_X.write);
   EXPECT_FALSE(grad_Y.write);
-  dialog_box_tics_positions();
+  dialog_box_tics_positions(G);
   EXPECT_EQ(tics_shift, 12.0);
   EXPECT_EQ(tics_interval, 0.0);  // empty field
   EXPECT_EQ(prf_diff_shift, 0.3);
-  dialog_box_tics_positions();
+  dialog_box_tics_positions(G);
   EXPECT_EQ(tics_shift, 8.0);  // read before the bad field
   EXPECT_EQ(prf_diff_shift, 0.3);
   orientation_paysage = true;

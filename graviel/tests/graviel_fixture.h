@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/menu_state.h"
@@ -50,8 +52,21 @@ inline void write_file(const fs::path& p, const std::string& text) {
   out << text;
 }
 
+// The test's own job of the program (on the heap), the windowing callbacks' current one while it
+// lives.
+struct Test_Job {
+  std::unique_ptr<graviel::Graviel_Job> job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
+  Test_Job() { graviel::Current_Graviel = &G; }
+  ~Test_Job() {
+    if (graviel::Current_Graviel == &G) graviel::Current_Graviel = nullptr;
+  }
+  Test_Job(const Test_Job&) = delete;
+  Test_Job& operator=(const Test_Job&) = delete;
+};
+
 // The program in its start-up state with the given limits and no settings file.
-inline void start(platform::Script script, int max_patterns = 6, int max_points = 200, int max_refl = 100) {
+inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patterns = 6, int max_points = 200, int max_refl = 100) {
   using namespace graviel;
   platform::use_scripted_backend(std::move(script));
   platform::Resources = platform::Resource_Set{};
@@ -68,9 +83,9 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   peak_critere = 0.02;
   shoulder_critere = 2.0;
   background_critere = 0.05;
-  mw_weight = mw_atoms = 0.0;
-  mw_n_types = 0;
-  mw_formula.clear();
+  G.Molecular_Weight.mw_weight = G.Molecular_Weight.mw_atoms = 0.0;
+  G.Molecular_Weight.mw_n_types = 0;
+  G.Molecular_Weight.mw_formula.clear();
   gsas_x_kind = 0;
   mean_counters = 1.0;
   cvx_peaks.clear();
@@ -78,42 +93,42 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
   fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
   fit_file_format = 0;
-  nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
+  G.Saving_Dialogs.nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
   raw_data_loaded = multi_column = user_legends = false;
   single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;
   result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
       cif_loaded = xnd_loaded = xnd_reflections = false;
   refinement_prf_mode = keep_x_window = false;
-  reflexion_file = false;
-  show_hkl = write_position = show_peak_d = false;
+  G.Menu_State.reflexion_file = false;
+  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = G.Reflection_Lists.show_peak_d = false;
   step_time = 0.0;
-  TVSEQ_list = {};
-  TVSEQ_hkl_shown = TVSEQ_mic_shown = false;
+  G.Sequential_Hkl.TVSEQ_list = {};
+  G.Sequential_Hkl.TVSEQ_hkl_shown = G.Sequential_Hkl.TVSEQ_mic_shown = false;
   // The step scan of the last reader: a start above 180 would make the next load time of flight.
   x_start = x_end = x_step = 0.0;
   n_phases = 0;
   mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
-  total_shift_x = total_shift_y = total_offset_x = total_offset_y = 0.0;
-  shift_X_input = shift_Y_input = false;
-  X_line_value = Y_line_value = 0.0;
-  draw_vert_line = draw_horiz_line = false;
-  lines_3d = false;
-  lines3D_step = 0;
+  G.Plot_Series.total_shift_x = G.Plot_Series.total_shift_y = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
+  G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
+  G.Plot_Series.X_line_value = G.Plot_Series.Y_line_value = 0.0;
+  G.Plot_Series.draw_vert_line = G.Plot_Series.draw_horiz_line = false;
+  G.Plot_Series.lines_3d = false;
+  G.Plot_Series.lines3D_step = 0;
   // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
-  create_Background = select_points = integration = add_peaks = remove_peaks = false;
+  create_Background = select_points = integration = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
-  common_color = 0;
+  G.Plot_Series.common_color = 0;
   deallocate_arrays();
   MaxCourbes = max_patterns;
   MaxPoints = max_points;
   MaxRefl = max_refl;
   allocate_arrays();
   allocate_tmp_arrays();
-  init_param();
+  init_param(G);
   graviel_file_setup.clear();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   file_type = File_Type_Switches{};
   keep_sigmas = false;
@@ -142,15 +157,15 @@ inline std::vector<std::string> box_texts() {
 
 // A click of mouse button which (1 left, 3 right) at window fraction (fx, fy) of the main plot,
 // fy from the bottom.
-inline void button(int which, double fx, double fy) {
+inline void button(graviel::Graviel_Job& G, int which, double fx, double fy) {
   platform::Event e;
   e.value = which;
   e.x = fx;
   e.y = 1.0 - fy;
   e.type = platform::Event_Mouse_Down;
-  graviel::main_window_mouse(e);
+  graviel::main_window_mouse(G, e);
   e.type = platform::Event_Mouse_Up;
-  graviel::main_window_mouse(e);
+  graviel::main_window_mouse(G, e);
 }
 
 // The lines of the text window of handle (none when it is closed).

@@ -16,12 +16,12 @@
 namespace graviel_test {
 
 // The powder CIF at p read as a Rietveld profile (format 105); whether it loaded.
-inline bool load_cif(const std::filesystem::path& p) {
+inline bool load_cif(graviel::Graviel_Job& G, const std::filesystem::path& p) {
   graviel::current_file_name = p.string();
   graviel::Num_file_format = 105;
   graviel::prof_fit_type = graviel::Prof_Fit_Switches{};
   graviel::prof_fit_type.CIF = true;
-  graviel::lecture_rietveld_file();
+  graviel::lecture_rietveld_file(G);
   return graviel::Lecture_ok;
 }
 
@@ -50,20 +50,20 @@ inline std::string uxd_scan(double start, double time, const std::vector<double>
 }
 
 // The program started with boxes message boxes answered, counts per second asked and not shown.
-inline void start_for_multiscans(int boxes) {
+inline void start_for_multiscans(graviel::Graviel_Job& G, int boxes) {
   platform::Script script;
   for (int i = 0; i < boxes; ++i) script.box();
-  start(std::move(script));
+  start(G, std::move(script));
   graviel::cps_asked = true;
   graviel::cps_display = false;
 }
 
 // The program started for command files: the calculation services, an empty store of 2theta
 // data and no current file.
-inline void start_for_commands(platform::Script s) {
+inline void start_for_commands(graviel::Graviel_Job& G, platform::Script s) {
   using namespace graviel;
-  start(std::move(s), 6, 400);
-  install_calc_services();
+  start(G, std::move(s), 6, 400);
+  install_calc_services(G);
   X_space = 1;
   data_2theta = true;
   data_tof = data_energy = false;

@@ -2,6 +2,7 @@
 // a missing guide reported, and the environment-variables box.
 #include "graviel/links/links_state.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 
@@ -11,20 +12,22 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 struct Help_Commands : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   void begin(platform::Script script) {
-    graviel_test::start(std::move(script));
+    graviel_test::start(G, std::move(script));
     dir = graviel_test::scratch("help_commands");
     fs::create_directories(dir / "docs");
     ::setenv("TAVREL", dir.c_str(), 1);
     read_tavrel_environment();
-    my_editor = "myedit";
+    G.Links.my_editor = "myedit";
   }
   void TearDown() override {
     ::unsetenv("TAVREL");
     ::unsetenv("GRAVIEL");
     read_tavrel_environment();
-    my_editor = "notepad";
+    G.Links.my_editor = "notepad";
   }
 };
 
@@ -37,7 +40,7 @@ TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
   for (const auto& [id, name] : guides) {
     graviel_test::write_file(dir / "docs" / name, "guide\n");
     const std::size_t before = platform::Scripted.of("process").size();
-    ASSERT_TRUE(rw_control(id)) << id;
+    ASSERT_TRUE(rw_control(G, id)) << id;
     const std::vector<platform::Record> runs = platform::Scripted.of("process");
     ASSERT_EQ(runs.size(), before + 1) << id;
     EXPECT_EQ(runs.back().argv, (std::vector<std::string>{"myedit", (dir / "docs" / name).string()})) << id;
@@ -47,7 +50,7 @@ TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
 
 TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
   begin(platform::Script().box());
-  rw_control(1109);
+  rw_control(G, 1109);
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{(dir / "docs" / "treor.ins").string() + " doesn't exist !"}));
 }
@@ -55,7 +58,7 @@ TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
 TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
   begin(platform::Script().box());
   ::unsetenv("GRAVIEL");
-  rw_control(1123);
+  rw_control(G, 1123);
   const std::vector<platform::Record> boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Graviel");

@@ -19,21 +19,21 @@ namespace graviel_test {
 // Reads the profile file p as a Rietveld profile of the given format (the caller sets its
 // profile switch) and draws it with derived patterns allowed, the reflection window and the
 // pop-up list empty; whether it loaded.
-inline bool show_for_clicks(const std::filesystem::path& p, int format) {
+inline bool show_for_clicks(graviel::Graviel_Job& G, const std::filesystem::path& p, int format) {
   using namespace graviel;
   file_type.RIETVELD = true;
   current_file_name = p.string();
   Num_file_format = format;
   run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   if (!Lecture_ok) return false;
   sup_file = 1;
-  hkl_info_window = 0;
-  tmp_integer = 0;
-  plot_popup_menu.clear();
-  popup_item_count = 0;
-  dessin();
+  G.Identification.hkl_info_window = 0;
+  G.Identification.tmp_integer = 0;
+  G.Identification.plot_popup_menu.clear();
+  G.Identification.popup_item_count = 0;
+  dessin(G);
   return true;
 }
 
@@ -41,20 +41,20 @@ inline bool show_for_clicks(const std::filesystem::path& p, int format) {
 inline double frac_x(double x) { return graviel::frame_left + (x - graviel::first_X) * graviel::coef_gr_X; }
 inline double frac_y(double y) { return graviel::frame_bottom - (y - graviel::first_y) * graviel::coef_gr_Y; }
 
-inline void mouse(int type, double fx, double fy, int button = 1) {
+inline void mouse(graviel::Graviel_Job& G, int type, double fx, double fy, int button = 1) {
   platform::Event e;
   e.type = type;
   e.value = button;
   e.x = fx;
   e.y = 1.0 - fy;
-  graviel::main_window_mouse(e);
+  graviel::main_window_mouse(G, e);
 }
 
-inline void click(double fx, double fy) {
-  mouse(platform::Event_Mouse_Down, fx, fy);
-  mouse(platform::Event_Mouse_Up, fx, fy);
+inline void click(graviel::Graviel_Job& G, double fx, double fy) {
+  mouse(G, platform::Event_Mouse_Down, fx, fy);
+  mouse(G, platform::Event_Mouse_Up, fx, fy);
 }
 
-inline std::vector<std::string> window_lines() { return lines_of(graviel::hkl_info_window); }
+inline std::vector<std::string> window_lines(graviel::Graviel_Job& G) { return lines_of(G.Identification.hkl_info_window); }
 
 }  // namespace graviel_test

@@ -8,6 +8,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
@@ -65,19 +66,19 @@ fs::path refine_pbso4(std::vector<Reflection>& refl) {
 }
 
 // The plot window x0 .. x0 + width in 2theta.
-void zoom_to(double x0, double width) {
+void zoom_to(graviel::Graviel_Job& G, double x0, double width) {
   zoom = true;
   zoom_Xmin = x0;
   zoom_Xmax = x0 + width;
-  dessin();
+  dessin(G);
 }
 
 // The program with the profile file shown, zoomed on 2theta x0 .. x0 + width.
-void show(const fs::path& prf, double x0, double width, platform::Script script = {}) {
-  graviel_test::start(std::move(script), 8, 100, 10);
+void show(graviel::Graviel_Job& G, const fs::path& prf, double x0, double width, platform::Script script = {}) {
+  graviel_test::start(G, std::move(script), 8, 100, 10);
   prof_fit_type.Tavrel = true;
-  ASSERT_TRUE(graviel_test::show_for_clicks(prf, 101));
-  zoom_to(x0, width);
+  ASSERT_TRUE(graviel_test::show_for_clicks(G, prf, 101));
+  zoom_to(G, x0, width);
 }
 
 using graviel_test::click;
@@ -103,26 +104,28 @@ std::string expected_line(int k, const Reflection& r) {
 }
 
 TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   // Narrow enough for the K-alpha doublets to come apart: a tick alone within twice the tolerance.
   // Each click that names ticks opens the pop-up list of them (the first entry is chosen once).
-  show(prf, refl[0].x - 0.5, 1.5, platform::Script().popup(Plot_Popup_Menu + 1).popup(0));
+  show(G, prf, refl[0].x - 0.5, 1.5, platform::Script().popup(Plot_Popup_Menu + 1).popup(0));
   ASSERT_EQ(nombre_de_points(4), static_cast<int>(refl.size()));
   const int alone = lone_tick(refl, Critere_x / coef_gr_X);
   ASSERT_GT(alone, 0);
   const double tick_y = frac_y(Y(1, 4));
 
-  click(frac_x(refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
-  std::vector<std::string> lines = window_lines();
+  click(G, frac_x(refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
+  std::vector<std::string> lines = window_lines(G);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(alone, refl[static_cast<std::size_t>(alone - 1)]));
-  EXPECT_EQ(platform::window(hkl_info_window)->title,
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
             " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id");
-  EXPECT_EQ(popup_item_count, 1);
-  ASSERT_EQ(plot_popup_menu.size(), 1u);
-  EXPECT_EQ(plot_popup_menu[0], trim(lines[0]));
+  EXPECT_EQ(G.Identification.popup_item_count, 1);
+  ASSERT_EQ(G.Identification.plot_popup_menu.size(), 1u);
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[0]));
   // The derived pattern holds the tick, blue or red against the tick colour.
   EXPECT_EQ(nombre_de_points(5), 1);
   EXPECT_EQ(X(1, 5), refl[static_cast<std::size_t>(alone - 1)].x);
@@ -131,18 +134,18 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   EXPECT_EQ(longueur_d_onde(5), longueur_d_onde(1));
 
   // Wider, where the first doublet lies within the tolerance of one click: both, in index order.
-  zoom_to(refl[0].x - 1.0, 30.0);
+  zoom_to(G, refl[0].x - 1.0, 30.0);
   const double tol = Critere_x / coef_gr_X;  // the pick tolerance in degrees
   ASSERT_LT(refl[1].x - refl[0].x, 0.5 * tol);
   ASSERT_GT(refl[2].x - refl[1].x, 2.0 * tol);
   const int pair = 1;
   const double mid = 0.5 * (refl[static_cast<std::size_t>(pair - 1)].x + refl[static_cast<std::size_t>(pair)].x);
-  click(frac_x(mid), tick_y);
-  lines = window_lines();
+  click(G, frac_x(mid), tick_y);
+  lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], expected_line(pair, refl[static_cast<std::size_t>(pair - 1)]));
   EXPECT_EQ(lines[2], expected_line(pair + 1, refl[static_cast<std::size_t>(pair)]));
-  EXPECT_EQ(popup_item_count, 2);
+  EXPECT_EQ(G.Identification.popup_item_count, 2);
   EXPECT_EQ(nombre_de_points(5), 2);
   // Two lists opened, each 60 pixels below its click, with one entry per tick.
   const std::vector<platform::Record> pops = platform::Scripted.of("popup-menu");
@@ -160,28 +163,30 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   }
   // A chosen entry only shows what was named: the dispatcher passes over it.
   const std::size_t boxes = graviel_test::box_texts().size();
-  EXPECT_FALSE(rw_control(Plot_Popup_Menu + 1));
+  EXPECT_FALSE(rw_control(G, Plot_Popup_Menu + 1));
   EXPECT_EQ(graviel_test::box_texts().size(), boxes);
 
   // Above the tick row nothing is named; the window keeps its lines.
-  click(frac_x(mid), tick_y - 3 * critere_y);
-  EXPECT_EQ(window_lines().size(), 3u);
-  EXPECT_EQ(popup_item_count, 0);
+  click(G, frac_x(mid), tick_y - 3 * critere_y);
+  EXPECT_EQ(window_lines(G).size(), 3u);
+  EXPECT_EQ(G.Identification.popup_item_count, 0);
 
   // A reflection in an excluded region is never named.
   n_excluded = 1;
   ALOW(1) = mid - tol;
   AHIGH(1) = mid + tol;
-  click(frac_x(mid), tick_y);
-  EXPECT_EQ(window_lines().size(), 3u);
+  click(G, frac_x(mid), tick_y);
+  EXPECT_EQ(window_lines(G).size(), 3u);
   n_excluded = 0;
 }
 
 TEST(GravielIdentification, MovingOverATickHighlightsIt) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
-  show(prf, refl[0].x - 0.5, 1.5);
+  show(G, prf, refl[0].x - 0.5, 1.5);
   const double tick_y = frac_y(Y(1, 4));
   platform::Drawing& d = platform::window(0)->drawing;
   const int derived = PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF;
@@ -195,37 +200,39 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   const int k = lone_tick(refl, Critere_x / coef_gr_X);
   ASSERT_GT(k, 0);
   const Reflection& r = refl[static_cast<std::size_t>(k - 1)];
-  mouse(platform::Event_Mouse_Move, frac_x(r.x), tick_y);
-  EXPECT_EQ(tmp_integer, 1);
+  mouse(G, platform::Event_Mouse_Move, frac_x(r.x), tick_y);
+  EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_FALSE(highlighted(before).empty());
-  EXPECT_TRUE(window_lines().empty());  // a move lists nothing
-  EXPECT_EQ(popup_item_count, 0);
+  EXPECT_TRUE(window_lines(G).empty());  // a move lists nothing
+  EXPECT_EQ(G.Identification.popup_item_count, 0);
   // Away from every tick nothing is drawn and the record stays.
   const std::size_t after = d.primitives.size();
-  mouse(platform::Event_Mouse_Move, frac_x(r.x), frame_top + 0.01);
+  mouse(G, platform::Event_Mouse_Move, frac_x(r.x), frame_top + 0.01);
   EXPECT_EQ(d.primitives.size(), after);
-  EXPECT_EQ(tmp_integer, 1);
+  EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), r.x);
 }
 
 TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
-  show(prf, refl[0].x - 1.0, 30.0);
+  show(G, prf, refl[0].x - 1.0, 30.0);
   const double y1 = Y(1, 1);
   Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
-  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(1, 1), -777.0);  // the file did not change
   fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
-  mouse(platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
+  mouse(G, platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
   EXPECT_EQ(Y(1, 1), -777.0);
-  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(1, 1), y1);
   EXPECT_EQ(Npat, 4);
   EXPECT_EQ(nb_pattern_to_plot, 4);
   Y(1, 1) = -777.0;
-  mouse(platform::Event_Mouse_Move, 0.5, 0.5);  // once only
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);  // once only
   EXPECT_EQ(Y(1, 1), -777.0);
 }
 
@@ -237,14 +244,16 @@ std::vector<std::string> file_lines(const fs::path& p) {
 }
 
 TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
-  show(prf, 20.0, 10.0, platform::Script().box());
+  show(G, prf, 20.0, 10.0, platform::Script().box());
   const fs::path here = fs::current_path();
   fs::current_path(prf.parent_path());
-  rw_control(701);
-  rw_control(802);
+  rw_control(G, 701);
+  rw_control(G, 802);
   fs::current_path(here);
   std::vector<int> inside;
   for (std::size_t k = 0; k < refl.size(); ++k)
@@ -266,7 +275,7 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
     rest >> phase;
     EXPECT_EQ(phase, r.phase);
   }
-  EXPECT_EQ(platform::window(bragg_hkl_window)->title,
+  EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title,
             " number  Bragg position     ( h k l)             phase    kx  ky  kz");
 
   const std::vector<std::string> lst = file_lines(prf.parent_path() / "reflections_positions.lst");
@@ -291,6 +300,8 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
 // A single-crystal file lists pattern 1 inside the X window: F2obs and F2calc, sinTheta/lambda
 // with both intensities, or the flipping ratios without the reflection number.
 TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     bool stl, flipping;
     std::size_t values;
@@ -304,7 +315,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   };
   const auto dir = graviel_test::scratch("sc_bragg");
   for (const Case& c : cases) {
-    graviel_test::start(platform::Script(), 6, 50, 10);
+    graviel_test::start(G, platform::Script(), 6, 50, 10);
     single_crystal_prf = true;
     plot_intensity_stl = c.stl, plot_flipping_ratio = c.flipping;
     Npat = nb_pattern_to_plot = 2;
@@ -318,7 +329,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
     first_X = 0.2, last_X = 0.5;  // the first reflection lies outside
     const fs::path here = fs::current_path();
     fs::current_path(dir);
-    liste_hkl();
+    liste_hkl(G);
     fs::current_path(here);
     const std::vector<std::string> lines = file_lines(dir / "bragg.hkl");
     ASSERT_EQ(lines.size(), 2u) << c.title;
@@ -340,7 +351,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
       EXPECT_EQ(l.substr(at, 11), H_ref(i).hkl);
       EXPECT_EQ(numbers(l.substr(at + 24)).front(), 1.0);  // the phase
     }
-    EXPECT_EQ(platform::window(bragg_hkl_window)->title, c.title);
+    EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title, c.title);
   }
   single_crystal_prf = plot_intensity_stl = plot_flipping_ratio = false;
 }
@@ -348,19 +359,21 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
 // heights (a powder pattern's labels take the height of the observed curve instead).
 TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
-  graviel_test::start(platform::Script(), 6, 50, 10);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
   file_type.MIC = true;
   Npat = nb_pattern_to_plot = 2;
   num_file_on_screen = 2;
   nombre_de_points(1) = 2, nombre_de_points(2) = 2;
   X(1, 1) = 0.2, X(2, 1) = 0.6, Y(1, 1) = Y(2, 1) = 900.0;  // pattern 1 is not the one shown
   X(1, 2) = 0.3, X(2, 2) = 0.7, Y(1, 2) = 1.0, Y(2, 2) = 3.0;
-  write_position = true, show_hkl = false;
+  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
   X_space = 2;
   first_X = 0.0, coef_gr_X = 1.0, frame_left = 0.1, frame_right = 0.9;
   first_y = 0.0, coef_gr_Y = 0.2, frame_bottom = 0.85, frame_top = 0.1;
   platform::Drawing d;
-  display_reflexion_text(d);
+  display_reflexion_text(G, d);
   std::vector<const platform::Primitive*> texts;
   for (const auto& p : d.primitives)
     if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
@@ -373,7 +386,7 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   }
   EXPECT_EQ(Y(1, 2), 1.0);  // the heights of the points are kept
   EXPECT_EQ(Y(2, 2), 3.0);
-  file_type.MIC = write_position = false;
+  file_type.MIC = G.Reflection_Lists.write_position = false;
   X_space = 1;
 }
 
@@ -383,9 +396,9 @@ namespace {
 
 using namespace graviel;
 
-std::vector<std::string> info_lines() {
+std::vector<std::string> info_lines(graviel::Graviel_Job& G) {
   std::vector<std::string> out;
-  platform::Window* w = platform::window(hkl_info_window);
+  platform::Window* w = platform::window(G.Identification.hkl_info_window);
   if (!w) return out;
   std::istringstream in(w->text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
@@ -396,7 +409,9 @@ std::vector<std::string> info_lines() {
 // multiple (4 0 0), then from the third point down the other multiples of the fundamental
 // (1 0 0), which is listed last.
 TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
-  graviel_test::start(platform::Script().popup(0));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0));
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   file_type.MIC = true;
   hkl_columns = true;
@@ -411,13 +426,13 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
     H_ref(i).k = H_ref(i).l = 0;
     H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
   }
-  dessin();
-  hkl_info_window = 0;
+  dessin(G);
+  G.Identification.hkl_info_window = 0;
   double fx = 0, fy = 0;
   get_coord_pixel("X", X(2, 1), fx);
   get_coord_pixel("Y", 0.9, fy);  // X alone decides
-  identification_click(fx, fy);
-  const std::vector<std::string> lines = info_lines();
+  identification_click(G, fx, fy);
+  const std::vector<std::string> lines = info_lines(G);
   ASSERT_EQ(lines.size(), 4u);
   auto has = [&](std::size_t n, const std::string& hkl, const std::string& tail) {
     SCOPED_TRACE(lines[n]);
@@ -431,7 +446,7 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   has(1, "(  4  0  0)", " << n = 2");
   has(2, "(  3  0  0)", " << 1/n = 3");
   has(3, "(  1  0  0)", " << 1/n = 2");
-  EXPECT_EQ(popup_item_count, 1);
+  EXPECT_EQ(G.Identification.popup_item_count, 1);
   ASSERT_EQ(nombre_de_points(2), 4);  // the derived pattern holds the four named points
   EXPECT_DOUBLE_EQ(X(1, 2), 0.2);
   EXPECT_DOUBLE_EQ(X(4, 2), 0.1);
@@ -445,14 +460,16 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   EXPECT_EQ(pops[0].detail, "0 " + std::to_string(Plot_Popup_Menu) + at + " none");
   ASSERT_EQ(platform::Resources.menus[Plot_Popup_Menu].items.size(), 1u);
   EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[0].text, trim(lines[0]));
-  EXPECT_TRUE(hkl_buttons);
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
   file_type.MIC = hkl_columns = false;
 }
 
 // The square F2 plot of a single-crystal result: points under the pointer in both axes; a click
 // away from every point names nothing and builds no derived pattern.
 TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
-  graviel_test::start(platform::Script().popup(0));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0));
   Npat = nb_pattern_to_plot = 1;
   single_crystal_prf = plot_f2calc_f2obs = true;
   Lecture_ok = true;
@@ -466,22 +483,22 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
     H_ref(i).hkl = "(  " + std::to_string(i) + "  1  0)";
     H_ref(i).i_phase = 1;
   }
-  dessin();
-  hkl_info_window = 0;
+  dessin(G);
+  G.Identification.hkl_info_window = 0;
   double fx = 0, fy = 0;
   get_coord_pixel("X", 50.05, fx);
   get_coord_pixel("Y", 51.05, fy);
-  identification_click(fx, fy);
-  EXPECT_EQ(popup_item_count, 2);  // the two close points, in index order
-  ASSERT_EQ(plot_popup_menu.size(), 2u);
-  EXPECT_NE(plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
-  EXPECT_NE(plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
+  identification_click(G, fx, fy);
+  EXPECT_EQ(G.Identification.popup_item_count, 2);  // the two close points, in index order
+  ASSERT_EQ(G.Identification.plot_popup_menu.size(), 2u);
+  EXPECT_NE(G.Identification.plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
+  EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
   EXPECT_EQ(nombre_de_points(2), 2);
-  EXPECT_EQ(selected_tics_file, 2);
+  EXPECT_EQ(G.Identification.selected_tics_file, 2);
   get_coord_pixel("X", 30.0, fx);
   get_coord_pixel("Y", 30.0, fy);
-  identification_click(fx, fy);
-  EXPECT_EQ(popup_item_count, 0);
+  identification_click(G, fx, fy);
+  EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
   single_crystal_prf = plot_f2calc_f2obs = false;
@@ -496,7 +513,9 @@ using namespace graviel;
 // The frame-edge cursor: west-east on the left and right edges, north-south on the top and
 // bottom edges, the arrow again inside; a resize cursor stays until the pointer leaves the edges.
 TEST(GravielPointer, FrameEdgesShowResizeCursors) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   Npat = nb_pattern_to_plot = 1;
   Lecture_ok = true;
   nombre_de_points(1) = 2;
@@ -505,7 +524,7 @@ TEST(GravielPointer, FrameEdgesShowResizeCursors) {
   X(2, 1) = 20.0;
   Y(1, 1) = 1.0;
   Y(2, 1) = 2.0;
-  dessin();
+  dessin(G);
   modif_curseur = false;
   const double mid_x = 0.5 * (frame_left + frame_right), mid_y = 0.5 * (frame_top + frame_bottom);
   modif_curseur_type(frame_left + 0.9 * Critere_x, mid_y);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "graviel/calc/calc_state.h"
@@ -11,6 +12,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/resources.h"
@@ -44,6 +46,8 @@ std::vector<std::string> lines_of(const fs::path& p) {
 double col(const std::string& line, int first, int width) { return std::stod(line.substr(first - 1, width)); }
 
 struct IndexInputs : ::testing::Test {
+  std::unique_ptr<graviel::Graviel_Job> job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   fs::path dir;
   void begin(const std::string& name, platform::Script script) {
     platform::use_scripted_backend(std::move(script));
@@ -53,7 +57,7 @@ struct IndexInputs : ::testing::Test {
     MaxPoints = 50;
     MaxRefl = 10;
     allocate_arrays();
-    init_param();
+    init_param(G);
     dir = scratch(name);
     data_directory = dir.string() + "/";
     nimrax_module = Nimrax_Input{};
@@ -72,7 +76,7 @@ struct IndexInputs : ::testing::Test {
     data_2theta = true;
     data_title = "MnO satellites";
     peak_search = false;
-    peak_search_jobtyp = 1;
+    G.Index_Inputs.peak_search_jobtyp = 1;
   }
 };
 
@@ -85,7 +89,7 @@ TEST_F(IndexInputs, CommensurateFileFromTheSelectedPoints) {
                                   .file(out.string())
                                   .box();
   platform::Scripted.next = 0;
-  save_points_for_nimrax();
+  save_points_for_nimrax(G);
   const std::vector<std::string> L = lines_of(out);
   ASSERT_EQ(L.size(), 15u);
   EXPECT_EQ(L[0], "MnO satellites");
@@ -128,7 +132,7 @@ TEST_F(IndexInputs, IncommensurateFileWithConditions) {
           .file(out.string())
           .box();
   platform::Scripted.next = 0;
-  save_as_nimrax_file();
+  save_as_nimrax_file(G);
   const std::vector<std::string> L = lines_of(out);
   ASSERT_EQ(L.size(), 6u + 5 + 10);
   EXPECT_EQ(col(L[2], 2, 4), 5);
@@ -160,7 +164,7 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
   for (const Case& c : cases) {
     begin("refused", platform::Script{}.dialog(Nimrax_Dialog, {{item(7), "0.5"}, {c.field, c.text}}, 1).box());
     nimrax_module.a = 6.0;
-    save_as_nimrax_file();
+    save_as_nimrax_file(G);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{c.message}));
     EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_EQ(nimrax_module.TOL, 0.5);  // stored before the cell check
@@ -169,7 +173,7 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
   // Nothing selected: the command refuses.
   begin("none", platform::Script{}.box());
   selected_points_number = 0;
-  save_points_for_nimrax();
+  save_points_for_nimrax(G);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"!No selected points !"}));
 }
 
@@ -184,7 +188,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   X(4, 2) = 140.0;
   selected_points_number = 4;
   peak_search = false;
-  peak_search_jobtyp = 2;
+  G.Index_Inputs.peak_search_jobtyp = 2;
   platform::Scripted.script = platform::Script{}
                                   .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
                                                           {item(13), "1"}, {item(34), "1.5406"}, {item(47), "-3"}}, 1)
@@ -192,7 +196,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
                                   .box(platform::Answer_No)
                                   .box(platform::Answer_No);
   platform::Scripted.next = 0;
-  save_points_for_dicvol();
+  save_points_for_dicvol(G);
   const std::vector<std::string> L = lines_of(dir / "my.dic");
   ASSERT_EQ(L.size(), 10u + 4);
   EXPECT_EQ(L[0], "# Input file for WDICVOL06 (created by Graviel)");
@@ -219,20 +223,20 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   data_file(1).title = "pk.dat";
   nombre_de_points(1) = 2;
   selected_points_number = 2;
-  peak_search = auto_peak_search = true;
+  peak_search = G.Index_Inputs.auto_peak_search = true;
   position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
   position_pic(1) = 21.5, intensite_pic(1) = 1000.25, background_pic(1) = 12.5;
   position_pic(2) = 30.125, intensite_pic(2) = 250.0, background_pic(2) = 10.0;
   platform::Scripted.script =
       platform::Script{}.dialog(Dicvol_Dialog, {{item(47), "0"}}, 1).box().box(platform::Answer_No).box(platform::Answer_No);
   platform::Scripted.next = 0;
-  save_points_for_dicvol();
+  save_points_for_dicvol(G);
   const std::vector<std::string> P = lines_of(dir / "pk.dic");
   ASSERT_EQ(P.size(), 10u + 2);
   EXPECT_EQ(col(P[9], 35, 4), 2);  // ISUP
   EXPECT_EQ(P[10], "      21.50000    1000.25000      12.50000");
   EXPECT_EQ(P[11], "      30.12500     250.00000      10.00000");
-  auto_peak_search = false;
+  G.Index_Inputs.auto_peak_search = false;
 
   // As many impurity lines as lines: refused, but the wavelength is taken.
   begin("dicvol_refused", platform::Script{});
@@ -241,7 +245,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   selected_points_number = 3;
   platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), "-3"}}, 1).box();
   platform::Scripted.next = 0;
-  save_points_for_dicvol();
+  save_points_for_dicvol(G);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
   EXPECT_FALSE(fs::exists(dir / "lab.dic"));
   EXPECT_EQ(longueur_d_onde(1), 0.7093);
@@ -266,7 +270,7 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
     nombre_de_points(2) = 2;
     platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, c.set, 1).box().box(platform::Answer_No).box(platform::Answer_No);
     platform::Scripted.next = 0;
-    save_points_for_treor();
+    save_points_for_treor(G);
     const std::vector<std::string> L = lines_of(dir / "lab6.inp");
     ASSERT_EQ(L.size(), 3u + 1 + 2 + 1 + c.keywords.size());
     EXPECT_EQ(L[2], "! WAVE:   1.54060  1.54060  1.0");
@@ -281,7 +285,7 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
   data_file(1).title = "lab6.xy";
   platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, {{item(18), "x"}}, 1);
   platform::Scripted.next = 0;
-  save_points_for_treor();
+  save_points_for_treor(G);
   EXPECT_FALSE(fs::exists(dir / "lab6.inp"));
   EXPECT_TRUE(box_texts().empty());
 }
@@ -296,7 +300,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   selected_points_number = 20;
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
   platform::Scripted.next = 0;
-  save_points_for_ito();
+  save_points_for_ito(G);
   std::vector<std::string> L = lines_of(dir / "my.ito");
   ASSERT_EQ(L.size(), 3u + 20 + 2);
   EXPECT_EQ(L[0], "NAME=  ITO input parameters:");
@@ -311,7 +315,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   platform::Scripted.script = platform::Script{}.dialog(Mcmaille_Dialog, {{item(2), ""}, {item(5), "0"}}, 1).box();
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
-  save_points_for_mcmaille();
+  save_points_for_mcmaille(G);
   L = lines_of(dir / "my_mcmy.dat");
   ASSERT_EQ(L.size(), 4u + 20);
   EXPECT_EQ(L[0], " McMaille input parameters:");
@@ -321,7 +325,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"my_mcmy.dat file has been created"}));
 
   // The refusals of the commands.
-  const std::vector<std::tuple<int, int, void (*)(), std::string>> refusals = {
+  const std::vector<std::tuple<int, int, void (*)(graviel::Graviel_Job&), std::string>> refusals = {
       {19, 1, save_points_for_ito, "!20 selected peaks are necessary to run ITO!"},
       {0, 1, save_points_for_ito, "!No selected peaks !"},
       {25, 3, save_points_for_mcmaille, "! Data have to be displayed in 2theta!"},
@@ -331,7 +335,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
     begin("refusals", platform::Script{}.box());
     selected_points_number = count;
     X_space = space;
-    command();
+    command(G);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{text}));
   }
 }

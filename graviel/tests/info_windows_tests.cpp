@@ -6,6 +6,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "text/fixed_format.h"
 
@@ -16,7 +17,9 @@ using namespace graviel;
 using graviel_test::lines_of;
 
 TEST(GravielInfoWindows, BackgroundAndPeakLists) {
-  graviel_test::start(platform::Script(), 6, 50, 10);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
   background_window = peaks_window = 0;
   background_X = background_Y = ksx::Array<double, 1>(2);
   background_X(1) = 10.5, background_Y(1) = 3.25;
@@ -48,7 +51,9 @@ TEST(GravielInfoWindows, BackgroundAndPeakLists) {
 }
 
 TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
-  graviel_test::start(platform::Script(), 6, 50, 10);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
   file_infos_window = 0;
   Npat = 1;
   data_file(1).name = "/data/a_rather_long_name.dat";
@@ -59,7 +64,7 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   calcul_extrema();
   X_space = 1;
   data_2theta = true;
-  rw_control(116);
+  rw_control(G, 116);
   const std::vector<std::string> l = lines_of(file_infos_window);
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(platform::window(file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 
@@ -54,10 +55,10 @@ void write_pattern(const fs::path& p, Layout layout, int n) {
   std::fclose(f);
 }
 
-bool load(const fs::path& path, int format) {
+bool load(graviel::Graviel_Job& G, const fs::path& path, int format) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
@@ -74,9 +75,9 @@ void expect_pattern(int slot, int n, Layout layout) {
 }
 
 // Start-up without a settings file: 15 patterns of 15000 points.
-void start_as_without_settings(platform::Script script = platform::Script()) {
-  graviel_test::start(std::move(script), 15, 15000, 100);
-  install_calc_services();
+void start_as_without_settings(graviel::Graviel_Job& G, platform::Script script = platform::Script()) {
+  graviel_test::start(G, std::move(script), 15, 15000, 100);
+  install_calc_services(G);
   X_space = 1;
   data_2theta = true;
   data_tof = data_energy = false;
@@ -85,18 +86,20 @@ void start_as_without_settings(platform::Script script = platform::Script()) {
 }
 
 TEST(GravielLargePatterns, EachLayoutOfSeventyThousandPointsLoadsWholeBesideSmallerPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("large70k");
   for (const Layout_Case& c : Layouts) {
     SCOPED_TRACE(c.file);
-    start_as_without_settings();
+    start_as_without_settings(G);
     write_pattern(dir / "small_before.dat", c.layout, 20);
     write_pattern(dir / c.file, c.layout, 70000);
     write_pattern(dir / "small_after.dat", c.layout, 30);
-    ASSERT_TRUE(load(dir / "small_before.dat", c.format));
-    ASSERT_TRUE(load(dir / c.file, c.format)) << graviel_test::box_texts().size();
+    ASSERT_TRUE(load(G, dir / "small_before.dat", c.format));
+    ASSERT_TRUE(load(G, dir / c.file, c.format)) << graviel_test::box_texts().size();
     EXPECT_TRUE(graviel_test::box_texts().empty());
     EXPECT_EQ(MaxPoints, 70000);  // grown to the file, not beyond
-    ASSERT_TRUE(load(dir / "small_after.dat", c.format));
+    ASSERT_TRUE(load(G, dir / "small_after.dat", c.format));
     EXPECT_EQ(Npat, 3);
     // The pattern loaded before the store grew keeps its points; the later one reads right.
     expect_pattern(1, 20, c.layout);
@@ -108,20 +111,24 @@ TEST(GravielLargePatterns, EachLayoutOfSeventyThousandPointsLoadsWholeBesideSmal
 }
 
 TEST(GravielLargePatterns, AMillionPointsLoadWithoutASettingsChange) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("large1m");
-  start_as_without_settings();
+  start_as_without_settings(G);
   write_pattern(dir / "million.xy", Layout::XY, 1000000);
-  ASSERT_TRUE(load(dir / "million.xy", 1));
+  ASSERT_TRUE(load(G, dir / "million.xy", 1));
   EXPECT_TRUE(graviel_test::box_texts().empty());
   expect_pattern(1, 1000000, Layout::XY);
   // A smaller file after it reads right, in the next slot.
   write_pattern(dir / "small.xy", Layout::XY, 40);
-  ASSERT_TRUE(load(dir / "small.xy", 1));
+  ASSERT_TRUE(load(G, dir / "small.xy", 1));
   expect_pattern(2, 40, Layout::XY);
   expect_pattern(1, 1000000, Layout::XY);
 }
 
 TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("large_cmd");
   struct Case {
     Layout layout;
@@ -141,9 +148,9 @@ TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
     graviel_test::write_file(dir / "job.cmd", "FILE " + std::to_string(c.format) + " " + (dir / c.file).string() +
                                                   "\nFILE " + std::to_string(c.format) + " " +
                                                   (dir / "small.dat").string() + "\n");
-    start_as_without_settings();
+    start_as_without_settings(G);
     testing::internal::CaptureStderr();
-    const bool ok = run_command_file((dir / "job.cmd").string());
+    const bool ok = run_command_file(G, (dir / "job.cmd").string());
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ok) << err;
     EXPECT_EQ(err, "");
@@ -158,6 +165,8 @@ TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
 // Where the store cannot grow (no memory, or a count beyond any pattern's), the load fails with
 // the box of the file's own count, and the patterns loaded before stay as they were.
 TEST(GravielLargePatterns, WhereTheStoreCannotGrowTheMessageNamesTheFilesCount) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("large_fail");
   struct Case {
     const char* file;
@@ -175,15 +184,15 @@ TEST(GravielLargePatterns, WhereTheStoreCannotGrowTheMessageNamesTheFilesCount) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    start_as_without_settings(platform::Script().box());
+    start_as_without_settings(G, platform::Script().box());
     write_pattern(dir / "small.dat", c.layout, 20);
-    ASSERT_TRUE(load(dir / "small.dat", c.format));
+    ASSERT_TRUE(load(G, dir / "small.dat", c.format));
     if (c.text.empty())
       write_pattern(dir / c.file, c.layout, 70000);
     else
       graviel_test::write_file(dir / c.file, c.text);
     if (c.no_memory) Fail_Allocation_Of = "X";
-    EXPECT_FALSE(load(dir / c.file, c.format));
+    EXPECT_FALSE(load(G, dir / c.file, c.format));
     Fail_Allocation_Of.clear();
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u);
@@ -197,10 +206,10 @@ TEST(GravielLargePatterns, WhereTheStoreCannotGrowTheMessageNamesTheFilesCount) 
   // In command-file mode the message goes to standard error, with the count, the file and line.
   write_pattern(dir / "two.xy", Layout::XY, 70000);
   graviel_test::write_file(dir / "job.cmd", "FILE 1 " + (dir / "two.xy").string() + "\n");
-  start_as_without_settings();
+  start_as_without_settings(G);
   Fail_Allocation_Of = "X";
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(run_command_file((dir / "job.cmd").string()));
+  EXPECT_FALSE(run_command_file(G, (dir / "job.cmd").string()));
   const std::string err = testing::internal::GetCapturedStderr();
   Fail_Allocation_Of.clear();
   EXPECT_NE(err.find("! NPTS = 70000. Please increase MaxPoints"), std::string::npos) << err;

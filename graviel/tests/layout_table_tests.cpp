@@ -5,6 +5,7 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "patterns/tests/layout_cases.h"
 
@@ -18,10 +19,10 @@ struct Silent {
   ~Silent() { run_graviel_by_command_file = false; }
 };
 
-bool load(const std::filesystem::path& path, int format) {
+bool load(graviel::Graviel_Job& G, const std::filesystem::path& path, int format) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
@@ -37,13 +38,15 @@ std::string boxes() {
 class LayoutTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const Case& c = GetParam();
   if (c.graviel_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
-  graviel_test::start(answering(), 6, std::max(200, c.npts + 10));
+  graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
   Silent silent;
   const auto dir = graviel_test::scratch("layout_table");
   graviel_test::write_file(dir / c.file_name, c.text);
-  ASSERT_TRUE(load(dir / c.file_name, c.graviel_format)) << boxes();
+  ASSERT_TRUE(load(G, dir / c.file_name, c.graviel_format)) << boxes();
   ASSERT_EQ(nombre_de_points(1), c.npts);
   for (const auto& pt : c.points) {
     SCOPED_TRACE("point " + std::to_string(pt.index));
@@ -63,15 +66,17 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
 }
 
 TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const Case& c = GetParam();
   if (c.graviel_format == layout_cases::Not_Read || c.damaged.empty()) GTEST_SKIP();
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
-    graviel_test::start(answering(), 6, std::max(200, c.npts + 10));
+    graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
     Silent silent;
     const auto dir = graviel_test::scratch("layout_table_damaged");
     graviel_test::write_file(dir / c.file_name, d.text);
-    EXPECT_FALSE(load(dir / c.file_name, c.graviel_format));
+    EXPECT_FALSE(load(G, dir / c.file_name, c.graviel_format));
     const std::string shown = boxes();
     EXPECT_NE(shown.find(c.file_name), std::string::npos) << shown;
     if (d.line > 0) {
@@ -96,7 +101,9 @@ namespace {
 // The shared parsers read the rest of the data file on from the line the loader read last, with
 // the file's own line numbers.
 TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
-  graviel_test::start(answering());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, answering());
   const auto dir = graviel_test::scratch("layout_source");
   graviel_test::write_file(dir / "rest.dat", "! comment\n\n10 0.1 11\n1 2 3\n");
   current_file_name = (dir / "rest.dat").string();
@@ -124,7 +131,9 @@ namespace {
 // A buffer file names its data files as the second plotting program reads them: a quoted name
 // whole, the first item of a line with more on it, a folder below the buffer file's own.
 TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
-  graviel_test::start(answering());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, answering());
   const auto dir = graviel_test::scratch("buffer_list");
   graviel_test::write_file(dir / "set.buf",
                            "! runs\nTITLE Heating\n\"run 1.xy\" 300K\nsub/run2.xy,20K\n/data/run3.xy\n\nignored.xy\n");

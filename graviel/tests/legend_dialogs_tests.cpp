@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graviel/dialogs/legend_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -12,10 +13,12 @@ using namespace graviel;
 constexpr int OK = 1, Cancel = 2;
 
 TEST(GravielLegendDialogs, TextsStoredOnOk) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Legend_Text_Dialog, {{102, "2theta (deg)  "}, {106, ""}}, OK);
   s.dialog(Legend_Text_Dialog, {{102, "lost"}}, Cancel);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   legend_Y.text = "Intensity";
   legend_main.text = "old title";
   dialog_box_legende();
@@ -30,13 +33,15 @@ TEST(GravielLegendDialogs, TextsStoredOnOk) {
 
 // The legend texts are the plot's axis titles: the Text menu's legend command redraws with them.
 TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
-  graviel_test::start(platform::Script().dialog(Legend_Text_Dialog, {{102, "Q (1/A)"}, {104, "Counts"}}, OK));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(Legend_Text_Dialog, {{102, "Q (1/A)"}, {104, "Counts"}}, OK));
   nombre_de_points(1) = 3;
   for (int i = 1; i <= 3; ++i) X(i, 1) = i, Y(i, 1) = i;
   trace_pattern(1) = 1;
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   Lecture_ok = true;
-  ASSERT_TRUE(rw_control(804));
+  ASSERT_TRUE(rw_control(G, 804));
   EXPECT_EQ(x_label, "Q (1/A)");
   std::vector<std::string> texts;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
@@ -46,6 +51,8 @@ TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
 }
 
 TEST(GravielLegendDialogs, PositionsChecked) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // X legend 105-107, Y legend 109-111, main legend 113-115, file names 117-119.
   const std::vector<std::pair<int, std::string>> valid = {
       {105, "0"}, {106, "1"}, {107, "360"}, {109, "0.1"}, {110, "0.5"}, {111, "90"},
@@ -72,7 +79,7 @@ TEST(GravielLegendDialogs, PositionsChecked) {
     if (c.message) s.box();
   }
   s.dialog(Legend_Positions_Dialog, {{105, ""}}, OK);
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   for (const auto& c : cases) {
     legend_X = legend_Y = legend_main = Legend_Record{};
     legend_main.position_X = 0.33;

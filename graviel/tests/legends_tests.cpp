@@ -7,6 +7,7 @@
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/legends.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -16,8 +17,8 @@ using platform::Primitive;
 using platform::Primitive_Kind;
 
 // Three patterns of three points; the texts of the last drawing.
-void three_patterns() {
-  graviel_test::start(platform::Script());
+void three_patterns(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script());
   Npat = nb_pattern_to_plot = 3;
   Lecture_ok = true;
   for (int p = 1; p <= 3; ++p) {
@@ -28,7 +29,7 @@ void three_patterns() {
     data_file(p).title.clear();
   }
   prof_fit_type = Prof_Fit_Switches{};
-  modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = false;
+  G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = false;
   modif_font = false;
   legend_filename.write = true;
 }
@@ -40,6 +41,8 @@ const Primitive* text_of(const std::string& t) {
 }
 
 TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     const char* typed;
     bool own_font;
@@ -56,10 +59,10 @@ TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    three_patterns();
+    three_patterns(G);
     legend_X.text = c.typed;
     modif_font = c.own_font;
-    dessin();
+    dessin(G);
     const Primitive* t = text_of(c.drawn);
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->points[0].x, legend_X.position_X);
@@ -69,13 +72,15 @@ TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
 }
 
 TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
-  three_patterns();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
   legend_Y = placed_legend(0.05, 0.5, 90.0);
   legend_Y.text = "Counts";
   legend_main = placed_legend(-1.0, 0.05, 0.0);
   legend_main.text = "PbSO4 at 300 K";
   legend_main.color = 0xFF;
-  dessin();
+  dessin(G);
   const Primitive* y = text_of("Counts");
   ASSERT_NE(y, nullptr);
   EXPECT_EQ(y->angle, 90.0);
@@ -90,13 +95,13 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   // A centred title wider than the window is drawn smaller, so that it fits.
   const double height = title->char_height;
   legend_main.text = std::string(150, 'W');
-  dessin();
+  dessin(G);
   ASSERT_NE(text_of(legend_main.text), nullptr);
   EXPECT_LT(text_of(legend_main.text)->char_height, height);
   EXPECT_LE(0.55 * text_of(legend_main.text)->char_height * 0.8 * 150, 0.96 + 1e-12);
   legend_main.text = "PbSO4 at 300 K";
   legend_main.position_X = 0.0;  // at the left edge
-  dessin();
+  dessin(G);
   title = text_of("PbSO4 at 300 K");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->justify, 0);
@@ -104,7 +109,7 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   EXPECT_EQ(text_of("Counts")->angle, 90.0);
   // Blank texts draw nothing; the angle does not leak into the graduations.
   legend_main.text.clear();
-  dessin();
+  dessin(G);
   for (const Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == Primitive_Kind::Text && p.text != "Counts") {
       EXPECT_EQ(p.angle, 0.0) << p.text;
@@ -113,7 +118,9 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
 }
 
 TEST(GravielLegends, FileNamesListedWithTheirSamples) {
-  three_patterns();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
   legend_filename = placed_legend(0.7, 0.25, 0.0);
   legend_filename.write = true;
   data_file(2).title = "_";  // an empty row: the third name still moves down two rows
@@ -121,7 +128,7 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
     set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, p == 3 ? 2 : 0, 1};
     pattern(p) = Curve_Features{0xFF0000 + p, 4, 3.0, 0, 1};
   }
-  dessin();
+  dessin(G);
   const Primitive* first = text_of("run1.xy");
   const Primitive* third = text_of("run3.xy");
   ASSERT_NE(first, nullptr);
@@ -146,19 +153,21 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   EXPECT_EQ(dashed, 1);
   EXPECT_EQ(cross, 2);  // marker 2: the two diagonals
   // Colours changed by the user: the working features give the names' colours.
-  modif_pattern_color = true;
-  dessin();
+  G.Appearance_Dialogs.modif_pattern_color = true;
+  dessin(G);
   EXPECT_EQ(text_of("run1.xy")->colour, pattern(1).color);
-  modif_pattern_color = false;
+  G.Appearance_Dialogs.modif_pattern_color = false;
   // Switched off: no names.
   legend_filename.write = false;
-  dessin();
+  dessin(G);
   EXPECT_EQ(text_of("run1.xy"), nullptr);
   legend_filename.write = true;
 }
 
 TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
-  three_patterns();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
   const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc"};
@@ -169,7 +178,7 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   legend_filename = placed_legend(0.7, 0.25, 0.0);
   legend_filename.write = true;
   legend_main.color = 0x808080;
-  dessin();
+  dessin(G);
   const Primitive* head = text_of("pbso4.prf:");
   ASSERT_NE(head, nullptr);
   EXPECT_NEAR(head->points[0].x, 0.675, 1e-12);

@@ -11,6 +11,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/calc/hkl_generation.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
@@ -43,19 +44,21 @@ std::vector<std::string> lines_of(const fs::path& p) {
 }
 
 struct Links : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   void begin(const std::string& name, platform::Script script) {
-    graviel_test::start(std::move(script), 6, 7000, 2000);
+    graviel_test::start(G, std::move(script), 6, 7000, 2000);
     dir = graviel_test::scratch(name);
     data_directory = dir.string() + "/";
-    file_name = File_Names{};
-    multi_NPAT = 0;
-    Tavrel = "tavrelw";
-    plot_prf = true;
-    edit_pcr = edit_new = edit_scribon = draw_vzm = false;
+    G.Links.file_name = File_Names{};
+    G.Links.multi_NPAT = 0;
+    G.Links.Tavrel = "tavrelw";
+    G.Links.plot_prf = true;
+    G.Links.edit_pcr = G.Links.edit_new = G.Links.edit_scribon = G.Links.draw_vzm = false;
     pcr_history = false;
-    system_browser = system_PS_viewer = system_PDF_reader = system_BMP_viewer = system_HGL_viewer =
-        system_CIF_viewer = "";
+    G.Links.system_browser = G.Links.system_PS_viewer = G.Links.system_PDF_reader = G.Links.system_BMP_viewer = G.Links.system_HGL_viewer =
+        G.Links.system_CIF_viewer = "";
   }
   // TAVREL names a folder of the test holding a last-run file.
   void with_tavrel() {
@@ -142,7 +145,7 @@ TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
     run_Graviel_by_command_line = silent;
     Num_file_format = 1;
     current_file_name = (dir / "a.xy").string();
-    lecture_fichier();
+    lecture_fichier(G);
     ASSERT_TRUE(Lecture_ok);
     const std::size_t shown = platform::Scripted.of("dialog-show").size();
     if (silent) {
@@ -153,10 +156,10 @@ TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
       ASSERT_NE(platform::loaded_dialog(Reading_Data_Box), nullptr);
       EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
     }
-    dessin();
+    dessin(G);
     EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
     current_file_name = (dir / "bad.xy").string();
-    lecture_fichier();
+    lecture_fichier(G);
     EXPECT_FALSE(Lecture_ok);
     EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr) << "a failed load leaves no box";
     run_Graviel_by_command_line = false;
@@ -218,10 +221,10 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
   platform::Scripted.next = 0;
   with_tavrel();
-  Tavrel = TAVREL_EXE;
+  G.Links.Tavrel = TAVREL_EXE;
   pcr_history = true;
   platform::Scripted.run_processes = true;
-  run_tavrel();
+  run_tavrel(G);
 
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
@@ -270,9 +273,9 @@ TEST_F(Links, RunTavrelWithTheSettingsFolderPlotsTheRunsProfileFile) {
   read_tavrel_environment();
   platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
   platform::Scripted.next = 0;
-  Tavrel = TAVREL_EXE;
+  G.Links.Tavrel = TAVREL_EXE;
   platform::Scripted.run_processes = true;
-  run_tavrel();
+  run_tavrel(G);
   ::unsetenv("HOME");
   EXPECT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts()[0];
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
@@ -307,12 +310,12 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
     platform::Scripted.script = platform::Script{};
     platform::Scripted.script.file((dir / c.chosen).string()).box().box().box();
     platform::Scripted.next = 0;
-    plot_prf = false;
+    G.Links.plot_prf = false;
     if (c.chosen == "lab6.new") write_file(dir / "lab6.new", c.pcr); else write_file(dir / "lab6.pcr", c.pcr);
     for (const std::string& f : c.files) write_file(dir / f, "x\n");
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);  // set, but without a last-run file
     read_tavrel_environment();
-    run_tavrel();
+    run_tavrel(G);
     const std::vector<platform::Record> runs = platform::Scripted.of("process");
     if (c.argv_tail.empty()) {
       EXPECT_TRUE(runs.empty()) << c.pcr;
@@ -344,17 +347,17 @@ TEST_F(Links, RunTavrelKeepsNamesWithBlanksWhole) {
     write_file(dir / "my run.dat", "x\n");
     platform::Scripted.script = platform::Script{}.file((dir / "my run.pcr").string());
     platform::Scripted.next = 0;
-    plot_prf = false;
+    G.Links.plot_prf = false;
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
     read_tavrel_environment();
-    Tavrel = "/opt/my tools/tavrelw";
-    version(num_tavrel) = console ? "DOS version" : "Windows version";
-    nb_dos_arg(num_tavrel) = 0;
-    run_tavrel();
+    G.Links.Tavrel = "/opt/my tools/tavrelw";
+    version(G.Links.num_tavrel) = console ? "DOS version" : "Windows version";
+    nb_dos_arg(G.Links.num_tavrel) = 0;
+    run_tavrel(G);
     const std::vector<platform::Record> runs = platform::Scripted.of("process");
     ASSERT_EQ(runs.size(), 1u) << console;
     EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"/opt/my tools/tavrelw", "my run", "my run.dat"})) << console;
-    version(num_tavrel) = "Windows version";
+    version(G.Links.num_tavrel) = "Windows version";
   }
 }
 
@@ -365,7 +368,7 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
   write_file(dir / "lab6.pcr", "t\n 0 1\n");
   write_file(dir / "lab6.dat", "x\n");
   read_tavrel_environment();
-  run_tavrel();
+  run_tavrel(G);
   EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
@@ -384,8 +387,8 @@ TEST_F(Links, TheDefaultEditorIsTheUsers) {
     for (const auto& [var, value] : {std::pair{"VISUAL", c.visual}, std::pair{"EDITOR", c.editor}})
       if (value) ::setenv(var, value, 1); else ::unsetenv(var);
     graviel_file_setup = (dir / "absent.set").string();
-    read_graviel_set(false);
-    EXPECT_EQ(my_editor, c.expected);
+    read_graviel_set(G, false);
+    EXPECT_EQ(G.Links.my_editor, c.expected);
     ::unsetenv("VISUAL");
     ::unsetenv("EDITOR");
   }
@@ -406,15 +409,15 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
                                   .cancel_file();
   platform::Scripted.next = 0;
   data_directory = "/elsewhere/";
-  edit_file("*.dic");
-  EXPECT_EQ(file_name.DIC, (dir / "run2.dic").string());
+  edit_file(G, "*.dic");
+  EXPECT_EQ(G.Links.file_name.DIC, (dir / "run2.dic").string());
   EXPECT_EQ(data_directory, dir.string() + "/");
-  calcul_dicvol();
-  edit_file("*.*");  // a name that does not exist yet
-  calcul_ito();
-  calcul_treor();    // cancelled: nothing starts
-  edit_graviel_set();  // no settings file: nothing happens
-  calcul_nimrax();
+  calcul_dicvol(G);
+  edit_file(G, "*.*");  // a name that does not exist yet
+  calcul_ito(G);
+  calcul_treor(G);    // cancelled: nothing starts
+  edit_graviel_set(G);  // no settings file: nothing happens
+  calcul_nimrax(G);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", (dir / "run2.dic").string()}));
@@ -443,10 +446,10 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
   platform::Scripted.next = 0;
   help_files = true;
   hkl_generation_parameters = {};
-  edit_file("*.pcr");
+  edit_file(G, "*.pcr");
   help_files = false;
   ::unsetenv("TAVREL");
-  EXPECT_EQ(file_name.PCR, (dir / "lab6.pcr").string());
+  EXPECT_EQ(G.Links.file_name.PCR, (dir / "lab6.pcr").string());
   EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[0], 4.15692);
   EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[5], 90.0);
   EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_wavelength, 1.54056);
@@ -458,7 +461,7 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
         r.kind == "file-dialog" || r.kind == "process")
       order.push_back(r.kind);
   EXPECT_EQ(order, (std::vector<std::string>{"window", "file-dialog", "process"}));
-  EXPECT_NE(platform::window(tavrel_ins_window), nullptr);
+  EXPECT_NE(platform::window(G.Help_Texts.tavrel_ins_window), nullptr);
 }
 
 // User programs: a console program asks its file arguments and is recorded in the batch file;
@@ -477,7 +480,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   nb_dos_arg(user_program_entry(1)) = 2;
   platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
   platform::Scripted.next = 0;
-  run_progr(1);
+  run_progr(G, 1);
   const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_EQ(dialogs[0].detail.substr(0, 42), "Select argument 1 for \"/opt/tools/sumit\": ");
@@ -491,7 +494,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   platform::Scripted.script = platform::Script{}.cancel_file();
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
-  run_progr(1);
+  run_progr(G, 1);
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 
   // McMaille with all reflection files but tri.hkl.
@@ -503,7 +506,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   platform::Scripted.script = platform::Script{}.box();
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
-  run_progr(2);
+  run_progr(G, 2);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"! tri.hkl file is missing in the current directory!"}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 
@@ -522,7 +525,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
   platform::Scripted.run_processes = true;
-  run_progr(3);
+  run_progr(G, 3);
   ::unsetenv("GRAVIEL");
   graviel_getenv = false;
   ASSERT_TRUE(Lecture_ok);
@@ -537,8 +540,8 @@ TEST_F(Links, StructureViewerGetsTheFileAsOneArgument) {
   begin("vzm", platform::Script{});
   const fs::path vzm = dir / "a \"quoted\" name.vzm";
   write_file(vzm, "\n");
-  file_name.VZM = vzm.string();
-  launch_vistrel("auto");
+  G.Links.file_name.VZM = vzm.string();
+  launch_vistrel(G, "auto");
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"vistrel", vzm.string()}));
 }
@@ -548,12 +551,12 @@ TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
   write_file(dir / "run.cmd", "\n");
   platform::Scripted.script = platform::Script{}.file((dir / "run.cmd").string());
   platform::Scripted.next = 0;
-  select_exe_file_to_run("cmd");
+  select_exe_file_to_run(G, "cmd");
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   // The plotting program beside the running one (the test program lies beside it).
   EXPECT_EQ(platform::Scripted.of("process")[0].argv,
             (std::vector<std::string>{GRAVIEL_EXE, (dir / "run.cmd").string()}));
-  EXPECT_EQ(fichier_reduit, "run.cmd");
+  EXPECT_EQ(G.Links.fichier_reduit, "run.cmd");
 }
 
 // The suite's programs are found beside the running program, other names are left to PATH and
@@ -574,12 +577,12 @@ TEST_F(Links, ViewersAndBrowser) {
   begin("viewers.d", platform::Script{});  // a dotted folder: its dot is no extension
   const fs::path viewer = dir / "my viewer";
   write_file(viewer, "#!/bin/sh\n");
-  system_PS_viewer = "\"" + viewer.string() + "\"";
-  system_CIF_viewer = viewer.string();
-  system_PDF_reader = viewer.string();
-  system_browser = "";
-  system_HGL_viewer = (dir / "absent").string();
-  file_name.PCR = (dir / "abc.pcr").string();
+  G.Links.system_PS_viewer = "\"" + viewer.string() + "\"";
+  G.Links.system_CIF_viewer = viewer.string();
+  G.Links.system_PDF_reader = viewer.string();
+  G.Links.system_browser = "";
+  G.Links.system_HGL_viewer = (dir / "absent").string();
+  G.Links.file_name.PCR = (dir / "abc.pcr").string();
   fs::create_directories(dir / "suite" / "tutorials");
   write_file(dir / "suite" / "tutorials" / "graviel.pdf", "%PDF\n");
   ::setenv("TAVREL", (dir / "suite").c_str(), 1);
@@ -592,14 +595,14 @@ TEST_F(Links, ViewersAndBrowser) {
                                   .box()            // manual missing everywhere
                                   .file((dir / "x.pdf").string());
   platform::Scripted.next = 0;
-  launch_appli("PS");
-  rw_control(948);
+  launch_appli(G, "PS");
+  rw_control(G, 948);
   scroll_name.hgl = "h.hgl";
-  run_hgl_viewer();
-  rw_control(1131);
-  run_pdf_reader("graviel.pdf");
-  run_pdf_reader("none.pdf");
-  rw_control(944);
+  run_hgl_viewer(G);
+  rw_control(G, 1131);
+  run_pdf_reader(G, "graviel.pdf");
+  run_pdf_reader(G, "none.pdf");
+  rw_control(G, 944);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 4u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{viewer.string(), (dir / "plot.ps").string()}));
@@ -620,7 +623,7 @@ TEST_F(Links, LaunchQuestionBoxHoldsItsTextAndButtons) {
                                       std::pair{"HGL", "Launch the HGL viewer ?"}}) {
     platform::Scripted.script = platform::Script{}.dialog(Launch_Question_Dialog, {}, 2);
     platform::Scripted.next = 0;
-    launch_appli(ext);
+    launch_appli(G, ext);
     ASSERT_EQ(platform::Scripted.remaining(), 0u) << ext;
     const platform::Dialog_Store& d = platform::Resources.dialogs.at(Launch_Question_Dialog);
     for (const platform::Field& f : d.fields) {
@@ -647,7 +650,7 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
   write_file(prog, "#!/bin/sh\necho \"$@\" > args.txt\necho changed > lab6.pcr\n"
                    "for n in 1 3; do for k in 2 3; do echo \"hkl $n $k  \" > ab000${n}_$k.hkl; done; done\n");
   fs::permissions(prog, fs::perms::owner_all);
-  Tavrel = prog.string();
+  G.Links.Tavrel = prog.string();
   SEQ_first_numor = SEQ_last_numor = -1;
   platform::Scripted.script = platform::Script{}
                                   .box()  // no TAVREL
@@ -656,7 +659,7 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
                                   .box();  // the script
   platform::Scripted.next = 0;
   platform::Scripted.run_processes = true;
-  run_tv_seq();
+  run_tv_seq(G);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
                                                                  "SEQ_lab6.bat script file has been created."}));
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
@@ -696,7 +699,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   const fs::path prog = dir / "seqtavrel";
   write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
   fs::permissions(prog, fs::perms::owner_all);
-  Tavrel = prog.string();
+  G.Links.Tavrel = prog.string();
   SEQ_first_numor = SEQ_last_numor = -1;
   platform::Scripted.script =
       platform::Script{}
@@ -707,9 +710,9 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
           .dialog(3409, {{101, "2"}, {102, "1"}, {106, "Run"}}, 1);
   platform::Scripted.next = 0;
   platform::Scripted.run_processes = true;
-  run_tv_seq();
+  run_tv_seq(G);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_TRUE(TVSEQ_mic_shown);
+  EXPECT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(TVSEQ_mic, (dir / "ab_seq.mic").string());
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 3);
@@ -728,7 +731,7 @@ TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
                                   .box()
                                   .box();
   platform::Scripted.next = 0;
-  run_tv_seq();
+  run_tv_seq(G);
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
                                       "! Illegal format for names of data files! -> zz0.xy", " Initial Datafile -> zz1.xy"}));
@@ -762,8 +765,8 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
                                   .dialog(Skip_Background_Dialog, {}, 1)
                                   .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
   platform::Scripted.next = 0;
-  legend_X_text.clear();
-  rw_control(919);
+  G.Sequential_Run.legend_X_text.clear();
+  rw_control(G, 919);
   ASSERT_TRUE(Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
   ASSERT_EQ(Npat, 3 + 4 + 1 - 1);
   const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
@@ -787,25 +790,25 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_TRUE(trace_pattern(1) && trace_pattern(4) && !trace_pattern(2));
   EXPECT_EQ(x_label, "External parameter");  // the blank field takes the button's name
   EXPECT_EQ(y_label, "");  // two curves shown
-  EXPECT_EQ(SEQ_first_datafile, "ab0001.dat");
-  EXPECT_EQ(SEQ_last_datafile, "ab0003.dat");
+  EXPECT_EQ(G.Sequential_Plot.SEQ_first_datafile, "ab0001.dat");
+  EXPECT_EQ(G.Sequential_Plot.SEQ_last_datafile, "ab0003.dat");
 
   // A summary without its phase count is refused.
   begin("seqplot_bad", platform::Script{});
   write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\n");
   platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
   platform::Scripted.next = 0;
-  select_tvseq_file("seq");
+  select_tvseq_file(G, "seq");
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
-  EXPECT_FALSE(TVSEQ_SEQ_shown);
+  EXPECT_FALSE(G.Sequential_Plot.TVSEQ_SEQ_shown);
 }
 
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
 TEST_F(Links, SystemApplicationsDialog) {
   begin("apps", platform::Script{});
-  system_browser = "\"/opt/web/browser\"";
-  system_HGL_viewer = "old";
+  G.Links.system_browser = "\"/opt/web/browser\"";
+  G.Links.system_HGL_viewer = "old";
   platform::Scripted.script = platform::Script{}
                                   .push(Applications_Dialog, item(6))
                                   .file("/opt/web/firefox")
@@ -813,15 +816,15 @@ TEST_F(Links, SystemApplicationsDialog) {
                                   .change(Applications_Dialog, item(20), "")
                                   .push(Applications_Dialog, 2);
   platform::Scripted.next = 0;
-  define_system_applications();
+  define_system_applications(G);
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(system_browser, "\"/opt/web/browser\"");
-  EXPECT_EQ(system_HGL_viewer, "old");
+  EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
+  EXPECT_EQ(G.Links.system_HGL_viewer, "old");
   const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].detail, "Select Internet browse -> /opt/web/firefox");
 
-  system_CIF_viewer = "cif";
+  G.Links.system_CIF_viewer = "cif";
   platform::Scripted.script = platform::Script{}
                                   .push(Applications_Dialog, item(6))
                                   .file("/opt/web/firefox")
@@ -829,12 +832,12 @@ TEST_F(Links, SystemApplicationsDialog) {
                                   .change(Applications_Dialog, item(20), "")
                                   .push(Applications_Dialog, 1);
   platform::Scripted.next = 0;
-  define_system_applications();
+  define_system_applications(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_EQ(system_browser, "/opt/web/firefox");
-  EXPECT_EQ(system_HGL_viewer, "/opt/hgl/view");
-  EXPECT_EQ(system_CIF_viewer, "");  // an emptied field stores a blank setting
-  EXPECT_EQ(my_editor, "xdg-open");
+  EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
+  EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
+  EXPECT_EQ(G.Links.system_CIF_viewer, "");  // an emptied field stores a blank setting
+  EXPECT_EQ(G.Links.my_editor, "xdg-open");
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,
@@ -862,11 +865,11 @@ TEST_F(Links, SequentialDistancePlot) {
                                   .file((dir / "ab_1_seq.dis").string())
                                   .dialog(Distance_List_Dialog, {{item(1), "2"}}, 1);
   platform::Scripted.next = 0;
-  select_tvseq_file("dis");
+  select_tvseq_file(G, "dis");
   ASSERT_TRUE(click_on_ok);
-  ASSERT_EQ(SEQ_dis_list.nb_dist, 2);
-  EXPECT_EQ(SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
-  EXPECT_EQ(SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
+  ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 2);
   EXPECT_EQ(X(1, 1), 1.0);
@@ -877,11 +880,11 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_EQ(data_title, "dist_(Mn1  - O1_556)");
   EXPECT_EQ(sigma(1), 1);
   // Next on the last distance changes nothing; previous plots the first.
-  rw_control(2019);
-  EXPECT_EQ(SEQ_dis_list.selected_dist, 2);
+  rw_control(G, 2019);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 2);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
-  rw_control(2018);
-  EXPECT_EQ(SEQ_dis_list.selected_dist, 1);
+  rw_control(G, 2018);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 1);
   EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
   EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
   EXPECT_DOUBLE_EQ(sigY(2, 1), 0.0005);
@@ -912,9 +915,9 @@ TEST_F(Links, SequentialReflectionPlot) {
                                   .file((dir / "ab_tvseq.hkl").string())
                                   .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
   platform::Scripted.next = 0;
-  select_tvseq_file("hkl");
+  select_tvseq_file(G, "hkl");
   ASSERT_TRUE(click_on_ok);
-  ASSERT_EQ(TVSEQ_list.nb_ref, 2);
+  ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(H_ref(1).hkl, "(   1   1   1)");
   EXPECT_EQ(H_ref(2).hkl, "(   0   0   0   1)");
   ASSERT_EQ(Npat, 1);
@@ -927,10 +930,10 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_EQ(data_title, "(   0   0   0  \\ k#   1)");
   EXPECT_EQ(y_label, legend_bragg_position);
   // Next on the last changes nothing; previous plots the first reflection's positions.
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
-  rw_control(2013);
-  EXPECT_EQ(TVSEQ_list.selected_hkl, 1);
+  rw_control(G, 2013);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
   EXPECT_DOUBLE_EQ(Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(Y(2, 1), 36.1);
 }

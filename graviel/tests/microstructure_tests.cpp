@@ -6,6 +6,7 @@
 
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -33,23 +34,25 @@ std::string mic_file() {
   return o.str();
 }
 
-bool load(const fs::path& p, int format) {
+bool load(graviel::Graviel_Job& G, const fs::path& p, int format) {
   current_file_name = p.string();
   Num_file_format = format;
-  lecture_mic_file();
+  lecture_mic_file(G);
   return Lecture_ok;
 }
 
 TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script script;
   const auto dir = graviel_test::scratch("mic");
   script.file((dir / "out.whp").string());
   for (int i = 0; i < 6; ++i) script.box();
-  graviel_test::start(std::move(script), 6, 200);
-  WHP_plot = true;
-  ASS_plot = false;
+  graviel_test::start(G, std::move(script), 6, 200);
+  G.Menu_State.WHP_plot = true;
+  G.Menu_State.ASS_plot = false;
   graviel_test::write_file(dir / "a.mic", mic_file());
-  ASSERT_TRUE(load(dir / "a.mic", 201));
+  ASSERT_TRUE(load(G, dir / "a.mic", 201));
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 4);
   for (int i = 1; i <= 4; ++i) {
@@ -60,8 +63,8 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   EXPECT_EQ(x_label, "d* (A-1)");
   EXPECT_EQ(sigma(1), 0);
   // Written as WHP, read back: the same points from the last to the first, the same hkl.
-  save_as_mic_file();
-  ASSERT_TRUE(load(dir / "out.whp", 202));
+  save_as_mic_file(G);
+  ASSERT_TRUE(load(G, dir / "out.whp", 202));
   ASSERT_EQ(Npat, 2);
   ASSERT_EQ(nombre_de_points(2), 4);
   for (int i = 1; i <= 4; ++i) {
@@ -80,19 +83,21 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
     EXPECT_NEAR(Y(i, 1), Refls[i - 1].beta, 1e-12);
   }
   // In the ASS mode a .mic file loads as ASS points.
-  WHP_plot = false;
-  ASS_plot = true;
-  ASSERT_TRUE(load(dir / "a.mic", 201));
+  G.Menu_State.WHP_plot = false;
+  G.Menu_State.ASS_plot = true;
+  ASSERT_TRUE(load(G, dir / "a.mic", 201));
   EXPECT_NEAR(X(2, 3), 0.0035 / (0.31 * 0.31), 1e-12);
   EXPECT_EQ(y_label, "(beta* / d*)2 ");
-  ASS_plot = false;
+  G.Menu_State.ASS_plot = false;
 }
 
 TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script script;
   for (int i = 0; i < 10; ++i) script.box();
-  graviel_test::start(std::move(script), 6, 200);
-  WHP_plot = ASS_plot = false;
+  graviel_test::start(G, std::move(script), 6, 200);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   const auto dir = graviel_test::scratch("ipc");
   auto ipc_line = [](double d, double beta, bool hkl) {
     std::ostringstream o;
@@ -102,13 +107,13 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     return o.str() + "\n";
   };
   graviel_test::write_file(dir / "a_PF.IPC", "! fit\n" + ipc_line(0.3, 0.004, false) + ipc_line(0.4, 0.005, false));
-  ASSERT_TRUE(load(dir / "a_PF.IPC", 204));
+  ASSERT_TRUE(load(G, dir / "a_PF.IPC", 204));
   EXPECT_FALSE(hkl_columns);
   ASSERT_EQ(nombre_de_points(1), 2);
   EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
   EXPECT_DOUBLE_EQ(Y(2, 1), 0.005);
   graviel_test::write_file(dir / "b_PF.IPC", ipc_line(0.3, 0.004, true));
-  ASSERT_TRUE(load(dir / "b_PF.IPC", 204));
+  ASSERT_TRUE(load(G, dir / "b_PF.IPC", 204));
   EXPECT_TRUE(hkl_columns);
   EXPECT_EQ(H_ref(1).hkl, "(  1  2  3)");
 
@@ -131,7 +136,7 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     if (k.text) graviel_test::write_file(dir / k.name, k.text);
-    EXPECT_FALSE(load(dir / k.name, k.format));
+    EXPECT_FALSE(load(G, dir / k.name, k.format));
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
@@ -143,16 +148,18 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
 // A file with more points than the store: the store grows to hold them all; a bad line further
 // on is then told at its line.
 TEST(GravielMicrostructure, MorePointsThanTheStore) {
-  graviel_test::start(platform::Script().box(), 6, 3);
-  WHP_plot = ASS_plot = false;
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 3);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   const auto dir = graviel_test::scratch("mic_long");
   graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n");
-  ASSERT_TRUE(load(dir / "long.whp", 202));
+  ASSERT_TRUE(load(G, dir / "long.whp", 202));
   ASSERT_EQ(nombre_de_points(1), 4);
   EXPECT_DOUBLE_EQ(X(4, 1), 0.4);
   EXPECT_DOUBLE_EQ(Y(4, 1), 4.0);
   graviel_test::write_file(dir / "bad.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n0.5 5\nbad\n");
-  EXPECT_FALSE(load(dir / "bad.whp", 202));
+  EXPECT_FALSE(load(G, dir / "bad.whp", 202));
   EXPECT_NE(graviel_test::box_texts().back().find("(line 7)"), std::string::npos) << graviel_test::box_texts().back();
   EXPECT_EQ(Npat, 1);
 }
@@ -168,6 +175,8 @@ namespace fs = std::filesystem;
 // file is chosen, the plot kind asked, and the points loaded as that kind; the kind cannot change
 // while points are shown, and a cancelled question loads nothing.
 TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   constexpr int OK = 1, Cancel = 2;
   const auto dir = graviel_test::scratch("mic_commands");
   graviel_test::write_file(dir / "a.mic", mic_file());
@@ -176,26 +185,26 @@ TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
   s.file((dir / "a.mic").string()).dialog(Microstructure_Plot_Dialog, {{101, "0"}, {102, "1"}}, OK);
   s.file((dir / "a.mic").string()).dialog(Microstructure_Plot_Dialog, {{101, "1"}, {102, "0"}}, OK).box();
   s.file((dir / "b.ipc").string()).dialog(Microstructure_Plot_Dialog, {}, Cancel);
-  graviel_test::start(std::move(s), 6, 200);
-  WHP_plot = ASS_plot = false;
-  ASSERT_TRUE(rw_control(105));
+  graviel_test::start(G, std::move(s), 6, 200);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  ASSERT_TRUE(rw_control(G, 105));
   EXPECT_EQ(Num_file_format, 201);
   ASSERT_EQ(Npat, 1);
-  EXPECT_TRUE(ASS_plot && !WHP_plot && file_type.MIC);
+  EXPECT_TRUE(G.Menu_State.ASS_plot && !G.Menu_State.WHP_plot && file_type.MIC);
   EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);  // beta* / d*2 of the first reflection
   EXPECT_EQ(scroll_name.mic, (dir / "a.mic").string());
   // A Williamson-Hall plot asked while the ASS points are shown: refused, nothing added.
-  ASSERT_TRUE(rw_control(105));
+  ASSERT_TRUE(rw_control(G, 105));
   EXPECT_EQ(graviel_test::box_texts().back(), "WHP and ASS plots can not be mixed: please Reset !!");
   EXPECT_EQ(Npat, 1);
-  EXPECT_TRUE(ASS_plot);
+  EXPECT_TRUE(G.Menu_State.ASS_plot);
   // The .IPC file with the question cancelled: chosen, not read.
-  ASSERT_TRUE(rw_control(108));
+  ASSERT_TRUE(rw_control(G, 108));
   EXPECT_EQ(Num_file_format, 204);
   EXPECT_EQ(scroll_name.IPC, (dir / "b.ipc").string());
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  WHP_plot = ASS_plot = false;
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/tools/molecular_weight.h"
 #include "graviel_fixture.h"
 #include "text/fixed_format.h"
@@ -20,15 +21,15 @@ const std::map<std::string, double> Weight = {{"Fe", 55.847}, {"O", 15.9994}, {"
                                               {"D", 2.0158},  {"Si", 28.0855}, {"Ca", 40.08}, {"Pb", 207.2}};
 
 // The script of the answers (each one a typed line), then the run.
-std::vector<std::string> run(const std::vector<std::string>& answers, bool cancel_last = false) {
+std::vector<std::string> run(graviel::Graviel_Job& G, const std::vector<std::string>& answers, bool cancel_last = false) {
   platform::Script s;
   for (std::size_t i = 0; i < answers.size(); ++i)
     s.dialog(MW_Line_Dialog, {{102, answers[i]}}, cancel_last && i + 1 == answers.size() ? 2 : 1);
-  graviel_test::start(std::move(s));
-  mw_window = 0;
-  rw_control(1008);
+  graviel_test::start(G, std::move(s));
+  G.Molecular_Weight.mw_window = 0;
+  rw_control(G, 1008);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  return graviel_test::lines_of(mw_window);
+  return graviel_test::lines_of(G.Molecular_Weight.mw_window);
 }
 
 bool has(const std::vector<std::string>& lines, const std::string& l) {
@@ -36,6 +37,8 @@ bool has(const std::vector<std::string>& lines, const std::string& l) {
 }
 
 TEST(GravielMolecularWeight, FormulasAgainstSumsOfAtomicWeights) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::vector<std::pair<std::string, double>> atoms;  // as typed: symbol and count
     std::string formula;
@@ -60,26 +63,28 @@ TEST(GravielMolecularWeight, FormulasAgainstSumsOfAtomicWeights) {
       atoms += count;
     }
     answers.push_back("");  // the closing return
-    const auto lines = run(answers);
-    EXPECT_EQ(mw_window, 0) << c.formula;  // closed after the last answer
-    EXPECT_EQ(mw_formula, c.formula);
-    EXPECT_NEAR(mw_weight, mw, 1e-9) << c.formula;
-    for (int i = 0; i < mw_n_types; ++i) {
-      const auto& t = mw_types[static_cast<std::size_t>(i)];
+    const auto lines = run(G, answers);
+    EXPECT_EQ(G.Molecular_Weight.mw_window, 0) << c.formula;  // closed after the last answer
+    EXPECT_EQ(G.Molecular_Weight.mw_formula, c.formula);
+    EXPECT_NEAR(G.Molecular_Weight.mw_weight, mw, 1e-9) << c.formula;
+    for (int i = 0; i < G.Molecular_Weight.mw_n_types; ++i) {
+      const auto& t = G.Molecular_Weight.mw_types[static_cast<std::size_t>(i)];
       const double w = c.atoms[static_cast<std::size_t>(i)].second;
       EXPECT_NEAR(t.atomic_percent, w * 100.0 / atoms, 1e-9);
-      EXPECT_NEAR(t.weight_percent, w * atomic_weight[static_cast<std::size_t>(t.slot - 1)] * 100.0 / mw, 1e-9);
+      EXPECT_NEAR(t.weight_percent, w * G.Molecular_Weight.atomic_weight[static_cast<std::size_t>(t.slot - 1)] * 100.0 / mw, 1e-9);
     }
   }
 }
 
 TEST(GravielMolecularWeight, Fe2O3Table) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (const char* a : {"2", "fe", "2", "o", "3"}) s.dialog(MW_Line_Dialog, {{102, a}}, 1);
   s.dialog(MW_Line_Dialog, {}, 2);  // the closing return not given: the window stays
-  graviel_test::start(std::move(s));
-  rw_control(1008);
-  const auto lines = graviel_test::lines_of(mw_window);
+  graviel_test::start(G, std::move(s));
+  rw_control(G, 1008);
+  const auto lines = graviel_test::lines_of(G.Molecular_Weight.mw_window);
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(has(lines, "      Fe           55.8470          2.00           40.00           69.94"));
   EXPECT_TRUE(has(lines, "       O           15.9994          3.00           60.00           30.06"));
@@ -89,10 +94,12 @@ TEST(GravielMolecularWeight, Fe2O3Table) {
 }
 
 TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   for (const char* symbol : {"Xx", "Iron"}) {
-    const auto lines = run({"1", symbol, "2", ""});
-    EXPECT_EQ(mw_window, 0) << symbol;
-    EXPECT_EQ(mw_weight, 0.0);
+    const auto lines = run(G, {"1", symbol, "2", ""});
+    EXPECT_EQ(G.Molecular_Weight.mw_window, 0) << symbol;
+    EXPECT_EQ(G.Molecular_Weight.mw_weight, 0.0);
     (void)lines;
   }
   // The refusal is shown before the return that closes the window.
@@ -100,44 +107,46 @@ TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
     platform::Script s;
     for (const char* a : {"1", "Xx", "2"}) s.dialog(MW_Line_Dialog, {{102, a}}, 1);
     s.dialog(MW_Line_Dialog, {}, 2);
-    graviel_test::start(std::move(s));
-    mw_weight = 0.0;
-    rw_control(1008);
-    const auto lines = graviel_test::lines_of(mw_window);
+    graviel_test::start(G, std::move(s));
+    G.Molecular_Weight.mw_weight = 0.0;
+    rw_control(G, 1008);
+    const auto lines = graviel_test::lines_of(G.Molecular_Weight.mw_window);
     EXPECT_TRUE(has(lines, " >>> incorrect atomic symbol !!"));
     EXPECT_FALSE(has(lines, "    Atom   Atomic weight   Stoechiometry        % atomic        % weight"));
   }
   // 11 types, 0 types or an empty answer close the window at once; 10 are accepted.
   for (const char* n : {"11", "0", ""}) {
-    run({n});
-    EXPECT_EQ(mw_window, 0) << n;
+    run(G, {n});
+    EXPECT_EQ(G.Molecular_Weight.mw_window, 0) << n;
   }
   std::vector<std::string> ten{"10"};
   for (int i = 0; i < 10; ++i) ten.insert(ten.end(), {"H", "1"});
   ten.push_back("");
-  run(ten);
-  EXPECT_EQ(mw_n_types, 10);
-  EXPECT_NEAR(mw_weight, 10 * 1.0079, 1e-9);
-  EXPECT_EQ(mw_formula, "H1H1H1H1H1H1H1H1H1H1");
+  run(G, ten);
+  EXPECT_EQ(G.Molecular_Weight.mw_n_types, 10);
+  EXPECT_NEAR(G.Molecular_Weight.mw_weight, 10 * 1.0079, 1e-9);
+  EXPECT_EQ(G.Molecular_Weight.mw_formula, "H1H1H1H1H1H1H1H1H1H1");
 }
 
 TEST(GravielMolecularWeight, EmptyAndBadAnswersAreAskedAgainAndANegativeCountGivesAnEmptyTable) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // Empty symbol, empty count, count 0, a negative count and a word are asked again.
-  run({"1", "", "C", "", "0", "-2", "two", "4", ""});
-  EXPECT_EQ(mw_formula, "C4");
-  EXPECT_NEAR(mw_weight, 4 * 12.011, 1e-9);
+  run(G, {"1", "", "C", "", "0", "-2", "two", "4", ""});
+  EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
+  EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
   platform::Script s;
   s.dialog(MW_Line_Dialog, {{102, "-3"}}, 1);
   s.dialog(MW_Line_Dialog, {}, 2);
-  graviel_test::start(std::move(s));
-  rw_control(1008);
-  const auto lines = graviel_test::lines_of(mw_window);
+  graviel_test::start(G, std::move(s));
+  rw_control(G, 1008);
+  const auto lines = graviel_test::lines_of(G.Molecular_Weight.mw_window);
   EXPECT_TRUE(has(lines, " >> Molecular weight (g):                    0.00"));
-  EXPECT_EQ(mw_formula, "");
+  EXPECT_EQ(G.Molecular_Weight.mw_formula, "");
   // The program's reset closes the window left open.
-  ASSERT_NE(mw_window, 0);
-  const int h = mw_window;
-  reinitialisation();
+  ASSERT_NE(G.Molecular_Weight.mw_window, 0);
+  const int h = G.Molecular_Weight.mw_window;
+  reinitialisation(G);
   EXPECT_EQ(platform::window(h), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -21,21 +22,23 @@ std::vector<double> pbso4(std::size_t n) {
   return v;
 }
 
-bool load(const fs::path& p, int format) {
+bool load(graviel::Graviel_Job& G, const fs::path& p, int format) {
   current_file_name = p.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
-void start(int patterns, int points) {
+void start(graviel::Graviel_Job& G, int patterns, int points) {
   platform::Script s;
   for (int i = 0; i < 20; ++i) s.box();
-  graviel_test::start(std::move(s), patterns, points);
+  graviel_test::start(G, std::move(s), patterns, points);
 }
 
 TEST(GravielMultiDetector, AnalysersAndCounters) {
-  start(80, 1000);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 1000);
   const auto dir = graviel_test::scratch("multidet");
   const std::vector<double> c = pbso4(2000);
   // Analysers: 10 columns give 4 patterns sharing x; "#" lines are skipped.
@@ -47,7 +50,7 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     a << " 7 8\n";
   }
   graviel_test::write_file(dir / "a.dat", a.str());
-  ASSERT_TRUE(load(dir / "a.dat", 51));
+  ASSERT_TRUE(load(G, dir / "a.dat", 51));
   ASSERT_EQ(Npat, 4);
   for (int j = 1; j <= 4; ++j) {
     ASSERT_EQ(nombre_de_points(j), 5);
@@ -70,7 +73,7 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     w << " 0.0\n";
   }
   graviel_test::write_file(dir / "b.7w4", w.str());
-  ASSERT_TRUE(load(dir / "b.7w4", 52));
+  ASSERT_TRUE(load(G, dir / "b.7w4", 52));
   ASSERT_EQ(Npat, 20);
   EXPECT_DOUBLE_EQ(longueur_d_onde(20), 1.2255);
   for (int k = 1; k <= 20; ++k) {
@@ -90,7 +93,7 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     for (int k = 0; k < 70; ++k) m << c[static_cast<std::size_t>(70 * s + k)] << (k % 10 == 9 ? "\n" : " ");
   }
   graviel_test::write_file(dir / "c.mpd", m.str());
-  ASSERT_TRUE(load(dir / "c.mpd", 53));
+  ASSERT_TRUE(load(G, dir / "c.mpd", 53));
   ASSERT_EQ(Npat, 70);
   EXPECT_EQ(nombre_de_points(70), 3);
   EXPECT_NEAR(X(2, 11), 25.1, 1e-9);
@@ -99,7 +102,9 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
 }
 
 TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
-  start(6, 1000);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 6, 1000);
   const auto dir = graviel_test::scratch("multidet1");
   const std::vector<double> c = pbso4(400);
   // K53: 50 lines of 8 cells, the first angle from columns 19 to 25 of line 7.
@@ -116,7 +121,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
     k << "\n";
   }
   graviel_test::write_file(dir / "d.00", k.str());
-  ASSERT_TRUE(load(dir / "d.00", 54));
+  ASSERT_TRUE(load(G, dir / "d.00", 54));
   ASSERT_EQ(nombre_de_points(1), 400);
   const double x1 = (12000.0 + 343.0 - 22300.0) / 100.0;
   EXPECT_NEAR(X(1, 1), x1, 1e-9);
@@ -127,7 +132,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
 
   // 9W2: x in hundredths of a degree; sigma 1 for a count of 0, 2 for 4.
   graviel_test::write_file(dir / "e.dat", "head\nFILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 0\n1005 1 2 3 4\n1010 1 2 3 9\n");
-  ASSERT_TRUE(load(dir / "e.dat", 55));
+  ASSERT_TRUE(load(G, dir / "e.dat", 55));
   EXPECT_EQ(Npat, 2);
   ASSERT_EQ(nombre_de_points(2), 3);
   EXPECT_NEAR(X(2, 2), 10.05, 1e-9);
@@ -148,7 +153,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   for (const Case& b : cases) {
     SCOPED_TRACE(b.name);
     graviel_test::write_file(dir / b.name, b.text);
-    EXPECT_FALSE(load(dir / b.name, b.format));
+    EXPECT_FALSE(load(G, dir / b.name, b.format));
     const auto box = platform::Scripted.of("box").back().box;
     EXPECT_NE((box.title + box.text).find(b.words), std::string::npos) << box.title << " | " << box.text;
     EXPECT_EQ(Npat, 2);
@@ -161,21 +166,77 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
 // Single-detector files of more steps than the store: the store grows and every step loads; a
 // bad line after the steps that the store held before is told at its line.
 TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreLoadWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("multidet_long");
   std::string w = "FILE x\n1\n2\n3\n4\n5\n6\n";
   for (int i = 0; i < 8; ++i) w += std::to_string(1000 + 5 * i) + " 1 2 3 " + std::to_string(10 + i) + "\n";
   graviel_test::write_file(dir / "long.dat", w);
   graviel_test::write_file(dir / "cut.dat", w + "1040 1 2 3 x\n");
-  start(6, 5);
-  ASSERT_TRUE(load(dir / "long.dat", 55));
+  start(G, 6, 5);
+  ASSERT_TRUE(load(G, dir / "long.dat", 55));
   ASSERT_EQ(nombre_de_points(1), 8);
   EXPECT_NEAR(X(8, 1), 10.35, 1e-9);
   EXPECT_EQ(Y(8, 1), 17.0);
-  start(6, 5);
-  EXPECT_FALSE(load(dir / "cut.dat", 55));
+  start(G, 6, 5);
+  EXPECT_FALSE(load(G, dir / "cut.dat", 55));
   EXPECT_NE(platform::Scripted.of("box").back().box.text.find("line 16"), std::string::npos)
       << platform::Scripted.of("box").back().box.text;
   EXPECT_EQ(Npat, 0);
+}
+
+// Multicounter files of more steps than the store holds (the store given, or the one enlarged for
+// the counters) load whole: the point arrays grow to every step.
+TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStoreLoadWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("multidet_counters");
+  const auto counts = [](int step, int counter) { return 100.0 * step + counter; };
+  const auto w7 = [&](int steps) {
+    std::ostringstream w;
+    w << "head\n lambda : 1.2255\n3\n4\n";
+    for (int k = 0; k < 20; ++k) w << " " << 0.1 * k;
+    w << "\n6\n7\n8\n9\n10\n11\n12\n";
+    for (int i = 0; i < steps; ++i) {
+      w << 10.0 + 0.01 * i;
+      for (int k = 0; k < 20; ++k) w << " " << counts(i, k);
+      w << " 0.0\n";
+    }
+    return w.str();
+  };
+  const auto mpd = [&](int steps) {
+    std::ostringstream m;
+    for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+    for (int s = 0; s < steps; ++s) {
+      m << s << " 1.0";
+      for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t + 0.01 * s;
+      m << "\n";
+      for (int k = 0; k < 70; ++k) m << counts(s, k) << (k % 10 == 9 ? "\n" : " ");
+    }
+    return m.str();
+  };
+  struct Case {
+    const char* name;
+    int format, patterns, points, steps, counters;
+  } cases[] = {
+      {"short.7w4", 52, 80, 10, 12, 20},   // the store as given
+      {"long.7w4", 52, 6, 10, 5001, 20},   // the store enlarged for the counters
+      {"short.mpd", 53, 80, 10, 12, 70},
+      {"long.mpd", 53, 6, 10, 2501, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    graviel_test::write_file(dir / c.name, c.format == 52 ? w7(c.steps) : mpd(c.steps));
+    start(G, c.patterns, c.points);
+    ASSERT_TRUE(load(G, dir / c.name, c.format));
+    ASSERT_EQ(Npat, c.counters);
+    const int last = c.steps;
+    for (int k : {1, c.counters}) {
+      ASSERT_EQ(nombre_de_points(k), c.steps);
+      EXPECT_EQ(Y(last, k), counts(last - 1, k - 1));
+    }
+    EXPECT_NEAR(X(last, 1), c.format == 52 ? 10.0 + 0.01 * (last - 1) : 5.0 + 0.01 * (last - 1), 1e-9);
+  }
 }
 
 }  // namespace

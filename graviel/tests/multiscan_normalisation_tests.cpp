@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 
@@ -21,19 +22,21 @@ std::vector<std::string> lines_of(const fs::path& p) {
 using graviel_test::uxd_scan;
 
 TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
-  graviel_test::start_for_multiscans(6);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start_for_multiscans(G, 6);
   const auto dir = graviel_test::scratch("norm");
   // Scans of 3 points, 1 s and 3 s a step; the second starts on the last x of the first.
   const std::vector<double> a = {10.0, 40.0, 90.0}, b = {30.0, 120.0, 300.0};
   graviel_test::write_file(dir / "ms.uxd", uxd_scan(10.0, 1.0, a) + uxd_scan(11.0, 3.0, b));
   current_file_name = (dir / "ms.uxd").string();
   Num_file_format = file_format.UXD_multi;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 2);
 
   // From a command file: the file only, the scans stay.
-  constant_time_normalization("CMD");
+  constant_time_normalization(G, "CMD");
   const fs::path out = dir / "ms_INSTRM10.dat";
   const std::vector<std::string> l = lines_of(out);
   ASSERT_GT(l.size(), 15u);
@@ -81,14 +84,14 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   }
 
   // From the menu: the merged file replaces the scans.
-  constant_time_normalization("");
+  constant_time_normalization(G, "");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 5);
   EXPECT_NEAR(Y(4, 1), 80.0, 1e-5);
   EXPECT_NEAR(sigY(4, 1), expect[3].s, 1e-5);
   // Now a single-pattern format: refused.
-  constant_time_normalization("");
+  constant_time_normalization(G, "");
   EXPECT_EQ(graviel_test::box_texts().back(), "This routine is adapted for multiscans data files !");
 }
 

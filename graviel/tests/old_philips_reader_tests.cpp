@@ -1,16 +1,17 @@
 // Old Philips scan files loaded through the loader: a value that is no finite number is refused at
 // its line, and the patterns loaded before stay.
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
 using namespace graviel;
 namespace fs = std::filesystem;
 
-bool load(const fs::path& path, int format = 13) {
+bool load(graviel::Graviel_Job& G, const fs::path& path, int format = 13) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
@@ -23,12 +24,14 @@ std::string boxes_since(std::size_t before) {
 }
 
 TEST(GravielOldPhilips, NonFiniteValueIsRefusedAtItsLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script script;
   for (int i = 0; i < 10; ++i) script.box();
-  graviel_test::start(std::move(script), 6, 50);
+  graviel_test::start(G, std::move(script), 6, 50);
   const auto dir = graviel_test::scratch("philips_nan");
   graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
-  ASSERT_TRUE(load(dir / "good.xy", 1));
+  ASSERT_TRUE(load(G, dir / "good.xy", 1));
   const struct {
     const char* name;
     const char* text;
@@ -41,7 +44,7 @@ TEST(GravielOldPhilips, NonFiniteValueIsRefusedAtItsLine) {
     SCOPED_TRACE(r.name);
     graviel_test::write_file(dir / r.name, r.text);
     const std::size_t before = platform::Scripted.of("box").size();
-    EXPECT_FALSE(load(dir / r.name));
+    EXPECT_FALSE(load(G, dir / r.name));
     const std::string seen = boxes_since(before);
     EXPECT_NE(seen.find(r.line), std::string::npos) << seen;
     EXPECT_NE(seen.find(r.name), std::string::npos) << seen;

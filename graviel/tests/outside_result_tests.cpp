@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graviel/import/pattern_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -11,14 +12,14 @@ namespace {
 using namespace graviel;
 namespace fs = std::filesystem;
 
-bool load_result(const fs::path& p, int format) {
+bool load_result(graviel::Graviel_Job& G, const fs::path& p, int format) {
   Npat = 0;
   nb_pattern_to_plot = 0;
   cvx_loaded = fit_profile_loaded = pat_loaded = gra_loaded = xnd_loaded = prf_loaded = false;
   current_file_name = p.string();
   Num_file_format = format;
   run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   return Lecture_ok;
 }
@@ -35,7 +36,9 @@ void expect_difference(int n) {
 }
 
 TEST(GravielOutsideResults, RietanPlotFile) {
-  graviel_test::start(platform::Script(), 6, 50, 20);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
   const auto dir = graviel_test::scratch("rietan");
   std::string t = "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n";
   t += "10.0 100 90 10 5\nNaN NaN NaN NaN NaN\n10.1 120 125 -5 5\n10.2 80 70 10 5\nEND\n";
@@ -44,7 +47,7 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   t += "WAVES/O xphase_2\nBEGIN\n10.12 0 0\nEND\nWAVES/B/O h_2\nBEGIN\n  0 -1  10\nEND\n";
   t += "WAVES Excrg1\nBEGIN\n 10.19 0\n 10.17 0\nEND\nWAVES Excrg2\nBEGIN\n 5 0\n 6 0\nEND\nX\nWAVES/O garbage after the end\n";
   graviel_test::write_file(dir / "r.pat", t);
-  ASSERT_TRUE(load_result(dir / "r.pat", 103)) << last_box();
+  ASSERT_TRUE(load_result(G, dir / "r.pat", 103)) << last_box();
   EXPECT_EQ(Npat, 4);
   ASSERT_EQ(nombre_de_points(1), 3);  // the NaN line is passed over
   EXPECT_EQ(X(2, 1), 10.1);
@@ -65,9 +68,9 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_TRUE(pat_loaded);
 
   // A bad profile line: the file and the line named, nothing loaded.
-  graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
   graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10\nEND\nX\n");
-  EXPECT_FALSE(load_result(dir / "bad.pat", 103));
+  EXPECT_FALSE(load_result(G, dir / "bad.pat", 103));
   const auto boxes = platform::Scripted.of("box");
   ASSERT_GE(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.text, "Error readind X, Y, background values (line 3)");
@@ -76,11 +79,11 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(Npat, 0);
 
   // A block without its "BEGIN" line: the box, and the file is read on.
-  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   graviel_test::write_file(dir / "nobegin.pat",
                            "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 120 125 -5 5\nEND\n"
                            "WAVES Excrg1\nbegin\n 10.0 0\n 10.05 0\nEND\nX\n");
-  ASSERT_TRUE(load_result(dir / "nobegin.pat", 103)) << last_box();
+  ASSERT_TRUE(load_result(G, dir / "nobegin.pat", 103)) << last_box();
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
   EXPECT_EQ(nombre_de_points(1), 2);
   ASSERT_EQ(n_excluded, 1);
@@ -88,7 +91,9 @@ TEST(GravielOutsideResults, RietanPlotFile) {
 }
 
 TEST(GravielOutsideResults, VavudeAndXndFiles) {
-  graviel_test::start(platform::Script(), 6, 600, 20);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 600, 20);
   const auto dir = graviel_test::scratch("gra");
   std::string g;
   for (int i = 0; i < 500; ++i) {
@@ -98,7 +103,7 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
     g += b;
   }
   graviel_test::write_file(dir / "v.gra", g);
-  ASSERT_TRUE(load_result(dir / "v.gra", 104)) << last_box();
+  ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
   EXPECT_EQ(Npat, 4);
   for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 500);
   EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
@@ -109,7 +114,7 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
 
   // XND without a reflection file: four columns, the fourth is slot 4.
   graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");
-  ASSERT_TRUE(load_result(dir / "x.PLG", 106)) << last_box();
+  ASSERT_TRUE(load_result(G, dir / "x.PLG", 106)) << last_box();
   EXPECT_FALSE(xnd_reflections);
   ASSERT_EQ(nombre_de_points(1), 3);  // the points after the last comment
   EXPECT_EQ(X(1, 1), 30.0);
@@ -125,7 +130,7 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
     return std::string(b);
   };
   graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05) + hkl_line(1, 2, 0, 0, 2, 20.15));
-  ASSERT_TRUE(load_result(dir / "y.PLG", 106)) << last_box();
+  ASSERT_TRUE(load_result(G, dir / "y.PLG", 106)) << last_box();
   EXPECT_TRUE(xnd_reflections);
   ASSERT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(X(2, 4), 20.15);
@@ -140,18 +145,20 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
 // A result file of more points than the store: the store grows to hold them; where it cannot,
 // the message names the file's count.
 TEST(GravielOutsideResults, MorePointsThanTheStoreGrowIt) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("gra_long");
   std::string g;
   for (int i = 0; i < 500; ++i) g += std::to_string(10.0 + 0.02 * i) + " " + std::to_string(100 + i) + " 90 7\n";
   graviel_test::write_file(dir / "v.gra", g);
-  graviel_test::start(platform::Script(), 6, 100, 20);
-  ASSERT_TRUE(load_result(dir / "v.gra", 104)) << last_box();
+  graviel_test::start(G, platform::Script(), 6, 100, 20);
+  ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
   ASSERT_EQ(nombre_de_points(1), 500);
   EXPECT_EQ(Y(500, 1), 599.0);
   EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
-  graviel_test::start(platform::Script().box(1).box(1), 6, 100, 20);
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 100, 20);
   Fail_Allocation_Of = "X";
-  EXPECT_FALSE(load_result(dir / "v.gra", 104));
+  EXPECT_FALSE(load_result(G, dir / "v.gra", 104));
   Fail_Allocation_Of.clear();
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 500. Please increase MaxPoints in \"graviel.set !");
@@ -159,7 +166,9 @@ TEST(GravielOutsideResults, MorePointsThanTheStoreGrowIt) {
 }
 
 TEST(GravielOutsideResults, ProfileFitFile) {
-  graviel_test::start(platform::Script(), 6, 200, 20);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 200, 20);
   const auto dir = graviel_test::scratch("cvx");
   std::string t = "fit of quartz\ndata: q.dat\nformat: 1\nwavelength: 1.5406\nNumber of points : 100\nNumber of peaks: 3\ncolumns\n";
   for (int i = 1; i <= 100; ++i) {
@@ -173,7 +182,7 @@ TEST(GravielOutsideResults, ProfileFitFile) {
     t += b;
   }
   graviel_test::write_file(dir / "q.CVX", t);
-  ASSERT_TRUE(load_result(dir / "q.CVX", 100)) << last_box();
+  ASSERT_TRUE(load_result(G, dir / "q.CVX", 100)) << last_box();
   EXPECT_EQ(Npat, 5);
   for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 100);
   ASSERT_EQ(nombre_de_points(5), 3);
@@ -187,9 +196,9 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_EQ(data_file(4).title, "Background_points");
   EXPECT_EQ(data_title, "fit of quartz");
 
-  graviel_test::start(platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
   graviel_test::write_file(dir / "n.CVX", "t\nd\nf\nw\nno colon 100\n");
-  EXPECT_FALSE(load_result(dir / "n.CVX", 100));
+  EXPECT_FALSE(load_result(G, dir / "n.CVX", 100));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
   EXPECT_EQ(Npat, 0);
 }
@@ -207,6 +216,8 @@ std::string crystal_line(double stl, double obs, double calc, int h, int k, int 
 }
 
 TEST(GravielSingleCrystalResults, PlotTypes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xtal");
   const std::string file = "YbMnO3 integrated intensities\n Sinthet/lamb   F2obs   F2calc\n" +
                            crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "  first   ") + crystal_line(0.20, 200.0, 210.0, 0, 0, 2, "third") +
@@ -227,12 +238,12 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label1);
-    graviel_test::start(platform::Script(), 6, 50, 20);
+    graviel_test::start(G, platform::Script(), 6, 50, 20);
     plot_intensity_stl = c.stl;
     plot_flipping_ratio = c.flip;
     plot_f2calc_f2obs = !c.stl && !c.flip;
     sort_by_x = c.sort;
-    ASSERT_TRUE(load_result(dir / "x.prf", 101)) << last_box();
+    ASSERT_TRUE(load_result(G, dir / "x.prf", 101)) << last_box();
     EXPECT_TRUE(single_crystal_prf);
     EXPECT_EQ(Npat, c.slots);
     ASSERT_EQ(nombre_de_points(1), 3);
@@ -256,18 +267,18 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
 
   // The plot-type dialog when the program is not driven by a command file; Cancel loads nothing
   // and shows no message.
-  graviel_test::start(platform::Script().dialog(3527, {{101, "0"}, {102, "1"}, {104, "1"}}, 1).dialog(3527, {}, 2), 6,
+  graviel_test::start(G, platform::Script().dialog(3527, {{101, "0"}, {102, "1"}, {104, "1"}}, 1).dialog(3527, {}, 2), 6,
                       50, 20);
   current_file_name = (dir / "x.prf").string();
   Num_file_format = 101;
   Npat = nb_pattern_to_plot = 0;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   ASSERT_TRUE(Lecture_ok) << last_box();
   EXPECT_TRUE(plot_intensity_stl);
   EXPECT_TRUE(sort_by_x);
   EXPECT_DOUBLE_EQ(X(1, 1), 0.10);  // sorted
   EXPECT_EQ(Npat, 3);
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(Npat, 0);
   EXPECT_FALSE(single_crystal_prf);
@@ -275,9 +286,9 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   plot_intensity_stl = sort_by_x = false;
 
   // A bad reflection line is refused.
-  graviel_test::start(platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
   graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
-  EXPECT_FALSE(load_result(dir / "bad.prf", 101));
+  EXPECT_FALSE(load_result(G, dir / "bad.prf", 101));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
   EXPECT_EQ(Npat, 0);
 }
@@ -314,6 +325,8 @@ std::string jana_reflection(const std::vector<int>& hkl, int phase, const std::v
 }
 
 TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("jana");
   // 2006 layout, two components, two phases with 3 and 4 indices, X kind 2 (shown in d).
   std::string t = "Block 1\n 2 1 2 2 3 4\n 2 1 2 2 3 4\n";
@@ -329,8 +342,8 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   }
   t += "   999.\n";
   graviel_test::write_file(dir / "j.prf", t);
-  graviel_test::start(platform::Script().box(1), 6, 50, 20);
-  ASSERT_TRUE(load_result(dir / "j.prf", 102)) << last_box();
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "j.prf", 102)) << last_box();
   EXPECT_EQ(graviel_test::box_texts().front(), " ! Only the first data block of the Jana PRF file will be displayed  !");
   EXPECT_EQ(Npat, 4);
   ASSERT_EQ(nombre_de_points(4), 4);  // two entries per line
@@ -363,8 +376,8 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   u += jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, true) + jana_reflection({1, 1, 0}, 1, {{28.5, 0.5}}, true) + " 999\n";
   u += "0 10 9 1 20.0\n0 10 9 0 20.1\n0 10 9 1 20.2\n999.\n";
   graviel_test::write_file(dir / "k.prf", u);
-  graviel_test::start(platform::Script(), 6, 50, 20);
-  ASSERT_TRUE(load_result(dir / "k.prf", 102)) << last_box();
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "k.prf", 102)) << last_box();
   ASSERT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(X(2, 4), 28.0);
   EXPECT_EQ(H_ref(2).hkl, "(  1  1  0)");
@@ -386,9 +399,9 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.message);
-    graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
     graviel_test::write_file(dir / "bad.prf", b.header + b.header);
-    EXPECT_FALSE(load_result(dir / "bad.prf", 102));
+    EXPECT_FALSE(load_result(G, dir / "bad.prf", 102));
     EXPECT_EQ(graviel_test::box_texts().front(), b.message);
     EXPECT_EQ(Npat, 0);
   }
@@ -396,6 +409,8 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
 
 // A value that is no finite number is refused at its line, in every layout.
 TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("nonfinite");
   struct Row {
     const char* file;
@@ -413,9 +428,9 @@ TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);
-    graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
     graviel_test::write_file(dir / r.file, r.text);
-    EXPECT_FALSE(load_result(dir / r.file, r.format));
+    EXPECT_FALSE(load_result(G, dir / r.file, r.format));
     EXPECT_EQ(graviel_test::box_texts().front(), r.message);
     EXPECT_EQ(Npat, 0);
   }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "graviel/import/pattern_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "patterns/ksx_diffraction_patterns.h"
 
@@ -65,10 +66,10 @@ struct Silent {
   ~Silent() { run_graviel_by_command_file = false; }
 };
 
-bool load(const fs::path& path, int format) {
+bool load(graviel::Graviel_Job& G, const fs::path& path, int format) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
@@ -90,7 +91,9 @@ std::string last_box() {
 
 // Each layout of the family, written from the same counts, gives the same pattern.
 TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
-  graviel_test::start(platform::Script(), 12, 7000);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 12, 7000);
   Silent silent;
   const auto dir = graviel_test::scratch("instrm");
   const auto& c = pbso4_counts();
@@ -141,7 +144,7 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
   for (const Case& k : cases) {
     SCOPED_TRACE("format " + std::to_string(k.format));
     graviel_test::write_file(dir / k.file, k.text);
-    ASSERT_TRUE(load(dir / k.file, k.format)) << last_box();
+    ASSERT_TRUE(load(G, dir / k.file, k.format)) << last_box();
     ++slot;
     ASSERT_EQ(Npat, slot);
     expect_pbso4(slot, k.points);
@@ -166,10 +169,12 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
 
 // The library's readers of the same layouts give the same points.
 TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
-  graviel_test::start(platform::Script(), 6, 7000);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 7000);
   Silent silent;
   const std::string xra = std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/PBSO4.XRA";
-  ASSERT_TRUE(load(xra, 11)) << last_box();
+  ASSERT_TRUE(load(G, xra, 11)) << last_box();
   namespace dp = KSX_Diffraction_Patterns;
   dp::Diffraction_Pattern lib;
   dp::Read_Diffraction_Pattern(xra, lib, std::string_view("GSAS"));
@@ -198,7 +203,7 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
     SCOPED_TRACE(mode);
     const fs::path path = dir / (std::string(mode) + ".dat");
     graviel_test::write_file(path, text);
-    ASSERT_TRUE(load(path, format)) << last_box();
+    ASSERT_TRUE(load(G, path, format)) << last_box();
     dp::Diffraction_Pattern other;
     dp::Read_Diffraction_Pattern(path.string(), other, std::string_view(mode));
     ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Text;
@@ -216,6 +221,8 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
 // Bad files: a clear message naming the file and the line, the slot given back and the pattern
 // loaded before kept.
 TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("instrm_bad");
   struct Case {
     int format;
@@ -250,12 +257,12 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("format " + std::to_string(k.format) + ": " + k.message);
-    graviel_test::start(platform::Script().box(1).box(1), 6, 50);
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 50);
     Silent silent;
     graviel_test::write_file(dir / "good.dat", "10.0 0.5 12.0\n5 6 7 8 9\n");
-    ASSERT_TRUE(load(dir / "good.dat", 2));
+    ASSERT_TRUE(load(G, dir / "good.dat", 2));
     graviel_test::write_file(dir / "bad.dat", k.text);
-    EXPECT_FALSE(load(dir / "bad.dat", k.format));
+    EXPECT_FALSE(load(G, dir / "bad.dat", k.format));
     EXPECT_EQ(Npat, 1);
     EXPECT_EQ(nb_pattern_to_plot, 1);
     ASSERT_EQ(nombre_de_points(1), 5);
@@ -271,19 +278,21 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
 }
 
 TEST(GravielPatternReaders, InstrumentEdgeCases) {
-  graviel_test::start(platform::Script(), 6, 50);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50);
   Silent silent;
   const auto dir = graviel_test::scratch("instrm_edges");
   // Format 10, normalised: times 1, 2, 3 (mean 2) and counts 10, 10, 30 give 20, 10, 20.
   graviel_test::write_file(dir / "t.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n");
-  ASSERT_TRUE(load(dir / "t.dat", 10));
+  ASSERT_TRUE(load(G, dir / "t.dat", 10));
   EXPECT_EQ(Y(1, 1), 20.0);
   EXPECT_EQ(Y(2, 1), 10.0);
   EXPECT_EQ(Y(3, 1), 20.0);
   EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(10.0));
   // Format 3: intensity 0 and counter 0 become 1 and 1 (sigma 1); counter 4 on 400 gives 10.
   graviel_test::write_file(dir / "q.dat", "10.0 0.5 10.5\n 0     0 4   400\n");
-  ASSERT_TRUE(load(dir / "q.dat", 3));
+  ASSERT_TRUE(load(G, dir / "q.dat", 3));
   EXPECT_EQ(Y(1, 2), 1.0);
   EXPECT_EQ(sigY(1, 1), 1.0);
   EXPECT_EQ(sigY(2, 1), 10.0);
@@ -293,7 +302,7 @@ TEST(GravielPatternReaders, InstrumentEdgeCases) {
   for (int l = 0; l < 2; ++l) f7 += " 4   400\n";  // a short line: the other pairs read as 0
   f7 += "  -1000\n";
   graviel_test::write_file(dir / "q7.dat", f7);
-  ASSERT_TRUE(load(dir / "q7.dat", 7));
+  ASSERT_TRUE(load(G, dir / "q7.dat", 7));
   ASSERT_EQ(nombre_de_points(3), 10);  // two lines before the end line: the first one counts
   EXPECT_EQ(sigY(1, 1), 10.0);
   EXPECT_EQ(Y(2, 3), 1.0);  // blank pairs read as 0 and become 1
@@ -301,16 +310,18 @@ TEST(GravielPatternReaders, InstrumentEdgeCases) {
 }
 
 TEST(GravielPatternReaders, MultiBankFiles) {
-  graviel_test::start(platform::Script(), 8, 50);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
   Silent silent;
   const auto dir = graviel_test::scratch("banks");
   graviel_test::write_file(dir / "one.dat", "10.0 0.5 11.0\n1 2 3\n");
-  ASSERT_TRUE(load(dir / "one.dat", 2));
+  ASSERT_TRUE(load(G, dir / "one.dat", 2));
   // ISIS: two banks in slots 2 and 3, the sigmas in their own columns; x and y and sigma times
   // 1000, and with RALF divided by the bin width, the last point dropped.
   graviel_test::write_file(dir / "isis.dat",
                            "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line is passed over
-  ASSERT_TRUE(load(dir / "isis.dat", 14)) << last_box();
+  ASSERT_TRUE(load(G, dir / "isis.dat", 14)) << last_box();
   EXPECT_EQ(Npat, 3);
   EXPECT_EQ(nb_pattern_to_plot, 3);
   ASSERT_EQ(nombre_de_points(2), 2);
@@ -328,7 +339,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_EQ(TV_format(3), 14);
 
   // GSAS: an FXYE bank, an ESD bank and an ALT RALF bank in three slots.
-  graviel_test::start(platform::Script(), 8, 50);
+  graviel_test::start(G, platform::Script(), 8, 50);
   run_graviel_by_command_file = true;
   std::string alt;
   char b[96];
@@ -338,7 +349,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
                            "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n10.0 400 20\n10.02 0 0\n"
                            "BANK 2 3 1 CONST 2000.0 1.0 0 0 ESD\n     100      10     200       0     300       3\n"
                            "BANK 3 2 1 RALF 32000 64 0 0 ALT\n" + alt);
-  ASSERT_TRUE(load(dir / "g.gsa", 11)) << last_box();
+  ASSERT_TRUE(load(G, dir / "g.gsa", 11)) << last_box();
   EXPECT_EQ(Npat, 3);
   EXPECT_EQ(data_file(1).title, "BANK_1");
   EXPECT_EQ(data_file(3).title, "g.gsa");  // the ALT bank has no bank label
@@ -356,20 +367,22 @@ TEST(GravielPatternReaders, MultiBankFiles) {
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
-  graviel_test::start(platform::Script(), 6, 5000);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 5000);
   Silent silent;
   const auto dir = graviel_test::scratch("cpi");
   std::string cpi = "comment\n10.0\n90.0\n0.02\nCu\n1.5406\nother\nSCANDATA\n";
   for (int i = 0; i < 4001; ++i) cpi += std::to_string(100 + i % 7) + "\n";
   graviel_test::write_file(dir / "a.cpi", cpi);
-  ASSERT_TRUE(load(dir / "a.cpi", 12)) << last_box();
+  ASSERT_TRUE(load(G, dir / "a.cpi", 12)) << last_box();
   ASSERT_EQ(nombre_de_points(1), 4001);
   EXPECT_DOUBLE_EQ(X(4001, 1), 90.0);
   EXPECT_EQ(Y(8, 1), 100.0);
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
 
   graviel_test::write_file(dir / "r.txt", "Sample\tquartz\nStart\t5\nStep\t9\n10.00\t125\n1.0E+02\t5\n# c\n10.02,130\n");
-  ASSERT_TRUE(load(dir / "r.txt", 15)) << last_box();
+  ASSERT_TRUE(load(G, dir / "r.txt", 15)) << last_box();
   ASSERT_EQ(nombre_de_points(2), 2);
   EXPECT_NEAR(x_step, 0.02, 1.0E-12);  // from the data, not the header
   EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(125.0));
@@ -378,7 +391,7 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
 
   graviel_test::write_file(dir / "r.asc",
                            "*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2,3\n*END\n9 9 9\n");
-  ASSERT_TRUE(load(dir / "r.asc", 15)) << last_box();
+  ASSERT_TRUE(load(G, dir / "r.asc", 15)) << last_box();
   ASSERT_EQ(nombre_de_points(3), 3);
   EXPECT_EQ(Y(3, 3), 3.0);
   EXPECT_DOUBLE_EQ(X(3, 3), 21.0);
@@ -387,13 +400,13 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
 
   // A count of more points than the store held makes room for them; a file shorter than its
   // count is refused; another extension is not a Rigaku file.
-  graviel_test::start(platform::Script().box(1).box(1), 6, 5000);
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 5000);
   run_graviel_by_command_file = true;
   graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
-  EXPECT_FALSE(load(dir / "big.asc", 15));
+  EXPECT_FALSE(load(G, dir / "big.asc", 15));
   EXPECT_NE(last_box().find("the file ends before point 1 of 5000"), std::string::npos) << last_box();
   graviel_test::write_file(dir / "r.raw", "1 2\n");
-  EXPECT_FALSE(load(dir / "r.raw", 15));
+  EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(Npat, 0);
 }
@@ -401,12 +414,14 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
 // Multi-bank time of flight: the heading's fac_y scales the banks, the lines after a closing
 // "0 0 0" belong to no bank, and a line without three numbers is refused at its line.
 TEST(GravielPatternReaders, MultiBankHeadingFactorAndClosingLine) {
-  graviel_test::start(platform::Script(), 8, 50);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
   Silent silent;
   const auto dir = graviel_test::scratch("banks_heading");
   graviel_test::write_file(dir / "fac.dat", "title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n0 0 0\n7 7 7\n"
                                             "BANK 2\n2000 3 1\n2010 4 1\n");
-  ASSERT_TRUE(load(dir / "fac.dat", 14)) << last_box();
+  ASSERT_TRUE(load(G, dir / "fac.dat", 14)) << last_box();
   EXPECT_EQ(Npat, 2);
   ASSERT_EQ(nombre_de_points(1), 2);
   ASSERT_EQ(nombre_de_points(2), 2);
@@ -415,23 +430,25 @@ TEST(GravielPatternReaders, MultiBankHeadingFactorAndClosingLine) {
   EXPECT_DOUBLE_EQ(X(1, 2), 2000.0);
   EXPECT_DOUBLE_EQ(Y(2, 2), 8.0);
 
-  graviel_test::start(platform::Script().box(), 8, 50);
+  graviel_test::start(G, platform::Script().box(), 8, 50);
   graviel_test::write_file(dir / "bad.dat", "title\nBANK 1\n1000 1 0.5\n1010 2\n");
-  EXPECT_FALSE(load(dir / "bad.dat", 14));
+  EXPECT_FALSE(load(G, dir / "bad.dat", 14));
   EXPECT_NE(last_box().find("line 4"), std::string::npos) << last_box();
 }
 
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
 TEST(GravielPatternReaders, KindOfDataDialogs) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("dialogs");
-  graviel_test::start(platform::Script()
+  graviel_test::start(G, platform::Script()
                           .dialog(3525, {{101, "0"}, {102, "1"}}, 1)
                           .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
                           .dialog(3523, {}, 2),
                       6, 50);
   // Time-of-flight counts are ten f8 fields, without counter numbers.
   graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n     400       0       9\n");
-  ASSERT_TRUE(load(dir / "t.gsa", 11)) << last_box();
+  ASSERT_TRUE(load(G, dir / "t.gsa", 11)) << last_box();
   EXPECT_DOUBLE_EQ(X(1, 1), 1000.0);  // no division by 100 for time of flight
   EXPECT_DOUBLE_EQ(X(3, 1), 1004.0);
   EXPECT_EQ(Y(2, 1), 1.0);             // no count
@@ -441,10 +458,10 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   EXPECT_EQ(x_label, legend_tof);
   const std::string f10 = "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n";
   graviel_test::write_file(dir / "t.dat", f10);
-  ASSERT_TRUE(load(dir / "t.dat", 10));
+  ASSERT_TRUE(load(G, dir / "t.dat", 10));
   EXPECT_EQ(Y(3, 2), 30.0);  // raw counts: not rescaled by the times
   EXPECT_DOUBLE_EQ(sigY(3, 1), std::sqrt(30.0));
-  EXPECT_FALSE(load(dir / "t.dat", 10));  // cancelled: no message, the slot given back
+  EXPECT_FALSE(load(G, dir / "t.dat", 10));  // cancelled: no message, the slot given back
   EXPECT_EQ(Npat, 2);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }

@@ -5,6 +5,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -13,8 +14,8 @@ using namespace graviel;
 
 // A pattern and, as pattern 2, the peak list of an automatic search: peaks at 20, 30, 30.05, 40
 // with backgrounds 2, 4, 6, 8.
-void load_peaks() {
-  graviel_test::start(platform::Script(), 6, 100, 10);
+void load_peaks(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
   calc_services = {};
   Npat = 2;
   nb_pattern_to_plot = 2;
@@ -33,13 +34,13 @@ void load_peaks() {
     background_pic(i) = back[i - 1];
   }
   trace_pattern(1) = trace_pattern(2) = 1;
-  peaks_search_on = peaks_from_search = true;
+  peaks_search_on = G.Peak_Editing.peaks_from_search = true;
   background_search = false;
   Lecture_ok = true;
   sup = 0;
   sup_file = 1;
   npeak = 4;
-  dessin();
+  dessin(G);
 }
 
 double fx_of(double x) { return frame_left + (x - first_X) * coef_gr_X; }
@@ -49,18 +50,20 @@ using graviel_test::button;
 using graviel_test::lines_of;
 
 TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
-  load_peaks();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peaks(G);
   int window_refreshed = 0;
   calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
-  rw_control(415);
-  button(1, fx_of(15.0), fy_of(70.0));
-  button(1, fx_of(12.0), fy_of(60.0));
-  button(1, 0.02, 0.5);  // outside the frame: ignored
-  EXPECT_EQ(edited_points_count, 2);
+  rw_control(G, 415);
+  button(G, 1, fx_of(15.0), fy_of(70.0));
+  button(G, 1, fx_of(12.0), fy_of(60.0));
+  button(G, 1, 0.02, 0.5);  // outside the frame: ignored
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   EXPECT_EQ(nombre_de_points(3), 2);
   EXPECT_EQ(data_file(3).name, "_");
-  button(3, 0.5, 0.5);
-  EXPECT_FALSE(add_peaks);
+  button(G, 3, 0.5, 0.5);
+  EXPECT_FALSE(G.Peak_Editing.add_peaks);
   EXPECT_EQ(sup, 0);
   ASSERT_EQ(position_pic.extent(1), 6);
   const double pos[] = {12.0, 15.0, 20.0, 30.0, 30.05, 40.0};
@@ -79,16 +82,18 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
 }
 
 TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {
-  load_peaks();
-  rw_control(416);
-  button(1, fx_of(30.02), 0.5);
-  EXPECT_EQ(edited_points_count, 2);
-  button(1, fx_of(30.02), 0.5);  // the marked points are far away now
-  EXPECT_EQ(edited_points_count, 2);
-  button(1, fx_of(35.0), 0.5);  // no peak there
-  EXPECT_EQ(edited_points_count, 2);
-  button(3, 0.5, 0.5);
-  EXPECT_FALSE(remove_peaks);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peaks(G);
+  rw_control(G, 416);
+  button(G, 1, fx_of(30.02), 0.5);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
+  button(G, 1, fx_of(30.02), 0.5);  // the marked points are far away now
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
+  button(G, 1, fx_of(35.0), 0.5);  // no peak there
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
+  button(G, 3, 0.5, 0.5);
+  EXPECT_FALSE(G.Peak_Editing.remove_peaks);
   ASSERT_EQ(position_pic.extent(1), 2);
   EXPECT_EQ(position_pic(1), 20.0);
   EXPECT_EQ(position_pic(2), 40.0);
@@ -96,16 +101,18 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(nombre_de_points(2), 2);
   EXPECT_EQ(Npat, 2);
 
-  rw_control(416);
-  button(1, fx_of(20.0), 0.5);
-  button(1, fx_of(40.0), 0.5);
-  button(3, 0.5, 0.5);
+  rw_control(G, 416);
+  button(G, 1, fx_of(20.0), 0.5);
+  button(G, 1, fx_of(40.0), 0.5);
+  button(G, 3, 0.5, 0.5);
   EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(position_pic.extent(1), 0);
 }
 
 TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int command;
     const char* log;
@@ -113,17 +120,17 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
   };
   for (const Case& c : {Case{415, "> Add reflexions to the automatic peaks list:", true},
                         Case{416, "> Remove reflexions from the automatic peaks list:", false}}) {
-    load_peaks();
+    load_peaks(G);
     log_file = true;
     log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
-    (c.adding ? remove_peaks : add_peaks) = true;  // the other mode ends
-    ASSERT_TRUE(rw_control(c.command));
-    EXPECT_EQ(add_peaks, c.adding);
-    EXPECT_EQ(remove_peaks, !c.adding);
+    (c.adding ? G.Peak_Editing.remove_peaks : G.Peak_Editing.add_peaks) = true;  // the other mode ends
+    ASSERT_TRUE(rw_control(G, c.command));
+    EXPECT_EQ(G.Peak_Editing.add_peaks, c.adding);
+    EXPECT_EQ(G.Peak_Editing.remove_peaks, !c.adding);
     const std::vector<std::string> log = lines_of(log_file_window);
     EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
     log_file = false;
-    add_peaks = remove_peaks = false;
+    G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   }
 }
 

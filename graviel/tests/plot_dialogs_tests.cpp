@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "graviel/dialogs/plot_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -13,8 +14,10 @@ constexpr int OK = 1, Cancel = 2;
 const double Pi = std::acos(-1.0);
 
 struct Plot_Dialogs : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   void begin(platform::Script s) {
-    graviel_test::start(std::move(s));
+    graviel_test::start(G, std::move(s));
     load(1, 10.0, true);
     load(2, 20.0, false);
     calcul_extrema();
@@ -53,7 +56,7 @@ TEST_F(Plot_Dialogs, FocusLimits) {
   zoom_Xmax = 90.0;
   for (const auto& c : cases) {
     const double before = zoom_Xmax;
-    dialog_box_focus();
+    dialog_box_focus(G);
     EXPECT_EQ(focus, c.focus) << c.low << " " << c.high;
     EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.low << " " << c.high;
     EXPECT_NEAR(zoom_Xmax, std::string(c.high) == "x" || c.button == Cancel ? before : c.xmax, 1e-9)
@@ -65,16 +68,16 @@ TEST_F(Plot_Dialogs, FocusLimits) {
   platform::use_scripted_backend(std::move(cmd));
   const int loaded = Npat;
   Npat = 0;
-  rw_control(201);
+  rw_control(G, 201);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
   Npat = loaded;
-  rw_control(201);
+  rw_control(G, 201);
   EXPECT_EQ(zoom_Xmin, 12.0);
   // The Y range follows the new X range: y = 100 + x on 30..50.
   platform::Script again;
   again.dialog(Focus_Dialog, {{102, "30"}, {104, "50"}}, OK);
   platform::use_scripted_backend(std::move(again));
-  dialog_box_focus();
+  dialog_box_focus(G);
   EXPECT_NEAR(zoom_Ymin, 130.5, 0.5);
   EXPECT_NEAR(zoom_Ymax, 149.5, 0.5);
 }
@@ -85,7 +88,7 @@ TEST_F(Plot_Dialogs, ZeroShiftMovesEveryPattern) {
   s.dialog(Zero_Shift_Dialog, {{102, "1"}, {104, "0"}, {106, "0"}}, OK);
   s.dialog(Zero_Shift_Dialog, {{102, "7"}}, Cancel);
   begin(std::move(s));
-  dialog_box_zero_shifts();
+  dialog_box_zero_shifts(G);
   // x - (z1 + z2 cos(x/2)), on the drawn and the hidden pattern alike.
   for (int p = 1; p <= 2; ++p)
     for (int i : {1, 40, 71}) {
@@ -95,10 +98,10 @@ TEST_F(Plot_Dialogs, ZeroShiftMovesEveryPattern) {
   // Data that are not 2theta do not move.
   data_2theta = false;
   const double x1 = X(1, 1);
-  dialog_box_zero_shifts();
+  dialog_box_zero_shifts(G);
   EXPECT_EQ(X(1, 1), x1);
   data_2theta = true;
-  dialog_box_zero_shifts();  // Cancel
+  dialog_box_zero_shifts(G);  // Cancel
   EXPECT_EQ(X(1, 1), x1);
 }
 
@@ -110,31 +113,31 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   s.dialog(Offset_Dialog, {{102, "3"}, {104, "y"}}, OK);
   s.dialog(Offset_Dialog, {{102, "0"}, {104, "10"}}, OK);
   begin(std::move(s));
-  total_shift_x = total_offset_x = total_offset_y = 0.0;
-  shift_X_input = true;
-  dialog_box_shifts();
-  EXPECT_DOUBLE_EQ(total_shift_x, 0.0000005);  // summed, not applied
-  EXPECT_TRUE(shift_X_input);
+  G.Plot_Series.total_shift_x = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
+  G.Plot_Series.shift_X_input = true;
+  dialog_box_shifts(G);
+  EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_x, 0.0000005);  // summed, not applied
+  EXPECT_TRUE(G.Plot_Series.shift_X_input);
   EXPECT_EQ(X(1, 1), 10.0);
-  dialog_box_shifts();
-  EXPECT_FALSE(shift_X_input);
+  dialog_box_shifts(G);
+  EXPECT_FALSE(G.Plot_Series.shift_X_input);
   // One offset for all drawn patterns: the hidden pattern 2 stays.
   same_for_all = true;
-  dialog_box_offsets(0);
+  dialog_box_offsets(G, 0);
   EXPECT_TRUE(click_on_ok);
   EXPECT_DOUBLE_EQ(X(1, 1), 11.5);
   EXPECT_DOUBLE_EQ(Y(1, 1), 108.0);
   EXPECT_EQ(X(1, 2), 20.0);
   // A value that does not read: nothing applied, click_on_ok false, the X offset kept.
   same_for_all = false;
-  dialog_box_offsets(2);
+  dialog_box_offsets(G, 2);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(offset_x, 3.0);
   EXPECT_EQ(X(1, 2), 20.0);
   EXPECT_EQ(platform::Scripted.of("dialog").back().detail, std::to_string(Offset_Dialog) + "   2- run2.dat");
-  dialog_box_offsets(2);
+  dialog_box_offsets(G, 2);
   EXPECT_DOUBLE_EQ(Y(1, 2), 130.0);
-  EXPECT_DOUBLE_EQ(total_offset_y, 8.0);
+  EXPECT_DOUBLE_EQ(G.Plot_Series.total_offset_y, 8.0);
 }
 
 TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
@@ -160,19 +163,19 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
   first_y = 10.0;
   last_y = 100.0;
-  draw_horiz_line = false;
+  G.Plot_Series.draw_horiz_line = false;
   click_on_ok = false;
-  select_xy_line_value("Y");
+  select_xy_line_value(G, "Y");
   EXPECT_FALSE(click_on_ok);
-  EXPECT_FALSE(draw_horiz_line);
-  EXPECT_EQ(Y_line_value, 5.0);
-  select_xy_line_value("Y");
+  EXPECT_FALSE(G.Plot_Series.draw_horiz_line);
+  EXPECT_EQ(G.Plot_Series.Y_line_value, 5.0);
+  select_xy_line_value(G, "Y");
   EXPECT_TRUE(click_on_ok);
-  EXPECT_TRUE(draw_horiz_line);
-  EXPECT_EQ(Y_line_value, 50.0);
-  select_xy_line_value("Y");
-  EXPECT_EQ(Y_line_value, 100.0);
-  EXPECT_FALSE(draw_vert_line);
+  EXPECT_TRUE(G.Plot_Series.draw_horiz_line);
+  EXPECT_EQ(G.Plot_Series.Y_line_value, 50.0);
+  select_xy_line_value(G, "Y");
+  EXPECT_EQ(G.Plot_Series.Y_line_value, 100.0);
+  EXPECT_FALSE(G.Plot_Series.draw_vert_line);
 }
 
 }  // namespace

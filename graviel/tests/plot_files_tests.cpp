@@ -21,6 +21,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
@@ -51,8 +52,8 @@ std::string text_of(const path& p) {
   return s.str();
 }
 
-void begin(Script s) {
-  graviel_test::start_for_commands(std::move(s));
+void begin(graviel::Graviel_Job& G, Script s) {
+  graviel_test::start_for_commands(G, std::move(s));
   graviel_path_name.clear();
   BG_num = selected_points_number = nb_peaks = 0;
   peak_search = false;
@@ -61,21 +62,21 @@ void begin(Script s) {
 }
 
 // The file read by the reader of format into a fresh state; true when it was read.
-bool read_again(const path& file, int format) {
-  begin(Script());
+bool read_again(graviel::Graviel_Job& G, const path& file, int format) {
+  begin(G, Script());
   Num_file_format = format;
   current_file_name = file.string();
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
 // Two XY patterns loaded by a command file.
-void load_two(const path& dir) {
+void load_two(graviel::Graviel_Job& G, const path& dir) {
   write_xy(dir / "a.xy", 20.0, 0.5, 41, peak);
   write_xy(dir / "b.xy", 20.0, 0.5, 41, slope);
   graviel_test::write_file(dir / "load.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE 1 " +
                                                  (dir / "b.xy").string() + "\n");
-  ASSERT_TRUE(run_command_file((dir / "load.cmd").string()));
+  ASSERT_TRUE(run_command_file(G, (dir / "load.cmd").string()));
   run_Graviel_by_command_line = run_graviel_by_command_file = false;  // the plot goes on interactively
   ASSERT_EQ(Npat, 2);
 }
@@ -136,14 +137,16 @@ void expect_same(const Plot_State& a, const Plot_State& b) {
 }
 
 TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzround");
   const path plot = dir / "My plot";  // no extension: ".gvz" is added
-  begin(Script().file(plot.string()).file((dir / "My plot.gvz").string()));
-  load_two(dir);
+  begin(G, Script().file(plot.string()).file((dir / "My plot.gvz").string()));
+  load_two(G, dir);
   // The user's changes: d space, log scale, pattern 2 hidden, features, legends, zoom, frame.
-  rw_control(504);
+  rw_control(G, 504);
   ASSERT_EQ(X_space, 3);
-  rw_control(303);
+  rw_control(G, 303);
   ASSERT_TRUE(scale_Y.LOG);
   trace_pattern(2) = 0;
   num_file_on_screen = 1;
@@ -163,20 +166,20 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
   zoom = true;
   const Plot_State saved = snapshot();
-  rw_control(126);
+  rw_control(G, 126);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "My plot.gvz"));
   EXPECT_TRUE(graviel_test::box_texts().empty());
 
   // A fresh program reads it through File > open .Gvz file ...
-  begin(Script().file((dir / "My plot.gvz").string()));
-  rw_control(112);
+  begin(G, Script().file((dir / "My plot.gvz").string()));
+  rw_control(G, 112);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   expect_same(snapshot(), saved);
-  EXPECT_TRUE(fichier_gvz);
+  EXPECT_TRUE(G.Plot_Files.fichier_gvz);
   // ... and through a command file's FILE line with the plot-file number.
   graviel_test::write_file(dir / "plot.cmd", "FILE \"" + (dir / "My plot.gvz").string() + "\" -1\n");
-  begin(Script());
-  ASSERT_TRUE(run_command_file((dir / "plot.cmd").string()));
+  begin(G, Script());
+  ASSERT_TRUE(run_command_file(G, (dir / "plot.cmd").string()));
   // FILE then selects the last pattern and its X range, as after any file.
   Plot_State expected = saved;
   expected.selected = 2;
@@ -186,10 +189,12 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
 }
 
 TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzbad");
-  begin(Script());
-  load_two(dir);
-  ASSERT_TRUE(write_gvz_file((dir / "good.gvz").string()));
+  begin(G, Script());
+  load_two(G, dir);
+  ASSERT_TRUE(write_gvz_file(G, (dir / "good.gvz").string()));
   const std::string good = text_of(dir / "good.gvz");
   // Line 2 holds PATTERNS, line 3 the first FILE line.
   std::vector<std::string> lines;
@@ -237,10 +242,10 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "bad.gvz", c.text);
-    begin(Script().file((dir / "bad.gvz").string()).box());
-    load_two(dir);
+    begin(G, Script().file((dir / "bad.gvz").string()).box());
+    load_two(G, dir);
     Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
-    rw_control(112);
+    rw_control(G, 112);
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.what;
     EXPECT_EQ(graviel_test::box_texts()[0], "! Error reading the bad.gvz file ! (line " + std::to_string(c.line) +
                                                 ": " + c.what + ")");
@@ -250,29 +255,31 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
 }
 
 TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzquit");
   // Background points pending: offered (Yes, a file), then the plot written as last.gvz.
-  begin(Script().box(platform::Answer_Yes).file((dir / "bg").string()));
-  load_two(dir);
+  begin(G, Script().box(platform::Answer_Yes).file((dir / "bg").string()));
+  load_two(G, dir);
   graviel_path_name = dir.string();
   background_X = ksx::Array<double, 1>(3);
   background_Y = ksx::Array<double, 1>(3);
   for (int k = 1; k <= 3; ++k) background_X(k) = 20.0 + 5.0 * k, background_Y(k) = 100.0 + k;
   BG_num = 3;
   pattern(2).color = 4242;
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
   // The points file read back as an XY file.
-  ASSERT_TRUE(read_again(dir / "bg.bgr", 1));
+  ASSERT_TRUE(read_again(G, dir / "bg.bgr", 1));
   ASSERT_EQ(nombre_de_points(1), 3);
   EXPECT_NEAR(X(2, 1), 30.0, 1e-5);
   EXPECT_NEAR(Y(3, 1), 103.0, 1e-4);
   // The command-line word "last" loads last.gvz from the program's folder.
-  begin(Script());
+  begin(G, Script());
   graviel_path_name = dir.string();
   current_file_name = (dir / "last.gvz").string();
   int error = 0;
-  lecture_fichier_cmd(file_format.gvz, error);
+  lecture_fichier_cmd(G, file_format.gvz, error);
   EXPECT_TRUE(Lecture_ok);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(pattern(2).color, 4242);
@@ -280,27 +287,29 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
 
   // Nothing loaded: no last.gvz; the points refused (No) are not written.
   graviel_test::fs::remove(dir / "last.gvz");
-  begin(Script().box(platform::Answer_No));
+  begin(G, Script().box(platform::Answer_No));
   graviel_path_name = dir.string();
   background_X = ksx::Array<double, 1>(1);
   background_Y = ksx::Array<double, 1>(1);
   BG_num = 1;
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   // Answering No to the quit question writes nothing and offers nothing.
-  begin(Script().box(platform::Answer_No));
-  load_two(dir);
+  begin(G, Script().box(platform::Answer_No));
+  load_two(G, dir);
   graviel_path_name = dir.string();
   skip_exit_message = false;
   BG_num = 1;
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
 }
 
 // The main routine twice: a data file shown and closed (Yes), then the word "last".
 TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzlast");
   write_xy(dir / "Scan1.xy", 20.0, 0.5, 41, peak);
   const auto run = [&](const std::vector<std::string>& args) {
@@ -310,7 +319,7 @@ TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
         Script().event(platform::Event{platform::Event_Close_Request}).box(platform::Answer_Yes));
     platform::Resources = platform::Resource_Set{};
     EXPECT_TRUE(platform::load_program_resources("graviel.res"));
-    EXPECT_EQ(graviel_main(args), 0);
+    EXPECT_EQ(graviel_main(G, args), 0);
   };
   run({(dir / "Scan1.xy").string()});
   ASSERT_TRUE(graviel_test::fs::exists(dir / "last.gvz"));
@@ -324,12 +333,14 @@ TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
 }
 
 TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzfail");
-  begin(Script().box());
-  load_two(dir);
+  begin(G, Script().box());
+  load_two(G, dir);
   // A folder where the file should be: the write fails and is reported.
   graviel_test::fs::create_directories(dir / "taken.gvz");
-  EXPECT_FALSE(write_gvz_file((dir / "taken.gvz").string()));
+  EXPECT_FALSE(write_gvz_file(G, (dir / "taken.gvz").string()));
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0].rfind(" => Error writing file: " + (dir / "taken.gvz").string() + " (", 0),
             0u);
@@ -337,13 +348,15 @@ TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
 }
 
 TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvztpl");
-  begin(Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
-  load_two(dir);
+  begin(G, Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
+  load_two(G, dir);
   PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
   legend_X.position_X = 0.444;
   frame_width_set = 0.6;
-  rw_control(708);
+  rw_control(G, 708);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
   EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
   // Another plot takes the features; its data stay.
@@ -351,7 +364,7 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   legend_X.position_X = 0.9;
   frame_width_set = 0.7;
   Y(2, 1) = 555.0;
-  rw_control(709);
+  rw_control(G, 709);
   EXPECT_EQ(PRF_pattern(1).color, 255);
   EXPECT_EQ(PRF_pattern(1).pen_width, 3);
   EXPECT_NEAR(legend_X.position_X, 0.444, 1e-9);
@@ -360,27 +373,29 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   EXPECT_EQ(Y(2, 1), 555.0);
   // A plot file is no template, and a template names no data file.
   graviel_test::write_file(dir / "bad.TPL", "# PRF template file created by Graviel\nPATTERNS 1\nFILE 1 a.xy\nEND\n");
-  begin(Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
-  load_two(dir);
-  rw_control(126);
-  rw_control(709);
-  rw_control(709);
+  begin(G, Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
+  load_two(G, dir);
+  rw_control(G, 126);
+  rw_control(G, 709);
+  rw_control(G, 709);
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"! Error reading the My.gvz file ! (line 1: not a PRF template file)",
                                       "! Error reading the bad.TPL file ! (line 3: a template names no data file)"}));
 }
 
 TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("wired");
-  begin(Script().cancel_file());
+  begin(G, Script().cancel_file());
   wdicvol04_file_setup = (dir / "wdicvol04.ini").string();
   wtreor90_file_setup.clear();
   graviel_path_name.clear();
-  rw_control(800);  // the reflection file's selector, cancelled
-  rw_control(915);
-  rw_control(916);  // no file: nothing
-  rw_control(927);
-  rw_control(2021);
+  rw_control(G, 800);  // the reflection file's selector, cancelled
+  rw_control(G, 915);
+  rw_control(G, 916);  // no file: nothing
+  rw_control(G, 927);
+  rw_control(G, 2021);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   const auto started = platform::Scripted.of("process");
   ASSERT_EQ(started.size(), 3u);
@@ -394,18 +409,20 @@ TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
 
 // Raw data opened while the plot is in d space: read in 2theta, shown in d like the rest.
 TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("rawopen");
   graviel_test::write_file(dir / "scan.uxd", "_WL1=1.5406\n_START=20\n_STEPSIZE=0.5\n_STEPTIME=1.0\n_COUNTS\n100 200 300 400\n");
   Script s;
   s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).file((dir / "scan.uxd").string()).dialog(0, {}, OK);  // the reader asks counts or CPS
   // With time-of-flight data: refused, the chooser again, then cancelled.
   s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).box().dialog(Raw_Format_Dialog, {}, 2);
-  begin(s);
-  load_two(dir);
-  rw_control(504);
+  begin(G, s);
+  load_two(G, dir);
+  rw_control(G, 504);
   ASSERT_EQ(X_space, 3);
   const double lambda = longueur_d_onde(1);
-  rw_control(102);
+  rw_control(G, 102);
   ASSERT_EQ(Npat, 1);  // the multiscan reader takes the store for its scans
   EXPECT_TRUE(file_type.RAW);
   EXPECT_EQ(X_space, 3);
@@ -413,7 +430,7 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
   EXPECT_NEAR(X(3, 1), d, 1e-4);  // in d, not 21 degrees
   EXPECT_NEAR(Y(3, 1), 300.0, 1e-9);
   data_tof = true;
-  rw_control(102);
+  rw_control(G, 102);
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{"! Constant wavelength data cannot be mixed with time of flight data: please reset !"});
@@ -424,35 +441,39 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
 // A powder CIF of three diffractograms opened from the File menu: the previous/next buttons are
 // shown and step through them.
 TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cifopen");
   graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
-  begin(Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
+  begin(G, Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
   refinement_prf_mode = false;
   my_PRF_default_format = 105;
-  rw_control(103);
+  rw_control(G, 103);
   ASSERT_TRUE(Lecture_ok);
   EXPECT_TRUE(PRF_buttons);
   EXPECT_EQ(Y(1, 1), 100.0);
-  rw_control(2016);
+  rw_control(G, 2016);
   EXPECT_EQ(Y(1, 1), 200.0);
   my_PRF_default_format = 101;
   refinement_prf_mode = false;
 }
 
 TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvl");
-  begin(Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
-  load_two(dir);
+  begin(G, Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
+  load_two(G, dir);
   shift_calc("Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
-  total_shift_y = 10.0;
-  total_shift_x = 0.5E-6;  // too small to apply
+  G.Plot_Series.total_shift_y = 10.0;
+  G.Plot_Series.total_shift_x = 0.5E-6;  // too small to apply
   legend_main.text = "two scans";
   legend_Y.position_X = 0.071;
   frame_width_set = 0.65;
-  rw_control(125);
+  rw_control(G, 125);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
-  begin(Script().file((dir / "state.gvl").string()));
-  rw_control(111);
+  begin(G, Script().file((dir / "state.gvl").string()));
+  rw_control(G, 111);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   ASSERT_EQ(Npat, 2);
   EXPECT_NEAR(Y(3, 1), peak(21.0), 1e-9);
@@ -461,14 +482,14 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_EQ(legend_main.text, "two scans");
   EXPECT_NEAR(legend_Y.position_X, 0.071, 1e-9);
   EXPECT_NEAR(frame_width_set, 0.65, 1e-9);
-  EXPECT_DOUBLE_EQ(total_shift_y, 10.0);
+  EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_y, 10.0);
   // A damaged one names its line and leaves the plot.
   std::string text = text_of(dir / "state.gvl");
   text.replace(text.find("[Shifts and offsets]: "), 22, "[Shifts and offsets]: x ");
   graviel_test::write_file(dir / "bad.gvl", text);
-  begin(Script().file((dir / "bad.gvl").string()).box());
-  load_two(dir);
-  rw_control(111);
+  begin(G, Script().file((dir / "bad.gvl").string()).box());
+  load_two(G, dir);
+  rw_control(G, 111);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0].rfind("! Error reading the bad.gvl file: [Shifts and offsets]: x ", 0), 0u);
   EXPECT_NE(graviel_test::box_texts()[0].find("(line 6: bad shift or offset \"x\")"), std::string::npos);
@@ -477,9 +498,9 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   text = text_of(dir / "state.gvl");
   text.replace(text.find("b.xy"), 4, "gone.xy");
   graviel_test::write_file(dir / "gone.gvl", text);
-  begin(Script().file((dir / "gone.gvl").string()).box());
-  load_two(dir);
-  rw_control(111);
+  begin(G, Script().file((dir / "gone.gvl").string()).box());
+  load_two(G, dir);
+  rw_control(G, 111);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_NE(graviel_test::box_texts()[0].find("(line 5: the data file " + (dir / "gone.xy").string() + " does not exist)"),
             std::string::npos);
@@ -489,23 +510,25 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
 // ---- Writers and exports of the File menu ----
 
 TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("writers");
   Script s;
   s.dialog(Limits_XY_Dialog, {{102, "25"}, {104, "30"}, {105, "1"}}, OK).file((dir / "part").string());
   s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "0.2"}}, OK).file((dir / "grid").string());
-  begin(s);
-  load_two(dir);
+  begin(G, s);
+  load_two(G, dir);
   num_file_on_screen = 1;
-  rw_control(121);
-  rw_control(122);
+  rw_control(G, 121);
+  rw_control(G, 122);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   // The XY file: the points from 25 to 30, read back by the XY reader.
-  ASSERT_TRUE(read_again(dir / "part.xy", 1));
+  ASSERT_TRUE(read_again(G, dir / "part.xy", 1));
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(X(1, 1), 25.0, 1e-5);
   EXPECT_NEAR(Y(11, 1), peak(30.0), 1e-4);
   // The INSTRM_0 file: 41 values from 21 to 29 by 0.2, between the 0.5 steps of the data.
-  ASSERT_TRUE(read_again(dir / "grid_INSTRM0.dat", 2));
+  ASSERT_TRUE(read_again(G, dir / "grid_INSTRM0.dat", 2));
   ASSERT_EQ(nombre_de_points(1), 41);
   for (int i : {1, 2, 18, 41}) {
     const double x = 21.0 + 0.2 * (i - 1);
@@ -517,16 +540,18 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
 }
 
 TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("xyyout");
-  begin(Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
-  load_two(dir);
+  begin(G, Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
+  load_two(G, dir);
   for (int i = 1; i <= nombre_de_points(2); ++i) X(i, 2) += 0.25;  // the second pattern on its own X
-  rw_control(120);
+  rw_control(G, 120);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  begin(Script());
+  begin(G, Script());
   current_file_name = (dir / "both.xyy").string();
   Num_file_format = file_format.XYY;
-  lecture_fichier_xyy();
+  lecture_fichier_xyy(G);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 2);
   ASSERT_EQ(nombre_de_points(1), 41);
@@ -542,13 +567,15 @@ TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
 }
 
 TEST(File_Writers, Multicolumns_Hold_The_Ticked_Columns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("xynout");
   // Pattern 2 gives no X column: X1, Y1, Y2 on each line.
-  begin(Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
-  load_two(dir);
+  begin(G, Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
+  load_two(G, dir);
   for (int i = 1; i <= nombre_de_points(2); ++i) Y(i, 2) = -Y(i, 2);
   nombre_de_points(2) = 40;  // one point fewer: its last field stays blank
-  rw_control(119);
+  rw_control(G, 119);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   std::istringstream in(text_of(dir / "cols.XYN"));
   std::string line;
@@ -570,22 +597,24 @@ TEST(File_Writers, Multicolumns_Hold_The_Ticked_Columns) {
 }
 
 TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdinstrm");
   write_xy(dir / "r.xy", 10.0, 1.0, 11, slope);
   graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "r.xy").string() + " 1\nSAVE_AS_INSTRM_0\n");
-  begin(Script());
-  ASSERT_TRUE(run_command_file((dir / "i.cmd").string()));
-  ASSERT_TRUE(read_again(dir / "r_INSTRM0.dat", 2));
+  begin(G, Script());
+  ASSERT_TRUE(run_command_file(G, (dir / "i.cmd").string()));
+  ASSERT_TRUE(read_again(G, dir / "r_INSTRM0.dat", 2));
   ASSERT_EQ(nombre_de_points(1), 11);
   EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
   // Two UXD scans normalised to one counting time: the merged file beside the data, the scans kept.
   graviel_test::write_file(dir / "ms.uxd", "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n"
                                            "; scan\n_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n30\n120\n300\n");
   graviel_test::write_file(dir / "n.cmd", "FILE " + (dir / "ms.uxd").string() + " 56\nNORM_UXD\n");
-  begin(Script());
+  begin(G, Script());
   cps_asked = true;
   cps_display = false;
-  ASSERT_TRUE(run_command_file((dir / "n.cmd").string()));
+  ASSERT_TRUE(run_command_file(G, (dir / "n.cmd").string()));
   EXPECT_EQ(Npat, 2);
   std::istringstream merged(text_of(dir / "ms_INSTRM10.dat"));
   int points = 0;
@@ -594,14 +623,16 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
 }
 
 TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("exports");
   Script s;
   s.dialog(0, {}, OK).file((dir / "plot").string()).dialog(0, {}, 2);  // orientation, name, no viewer
   s.dialog(0, {}, OK).file((dir / "plot.hgl").string()).dialog(0, {}, 2);
-  begin(s);
-  load_two(dir);
-  rw_control(132);
-  rw_control(133);
+  begin(G, s);
+  load_two(G, dir);
+  rw_control(G, 132);
+  rw_control(G, 133);
   const std::string ps = text_of(dir / "plot.eps");
   EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
   EXPECT_NE(ps.find("showpage"), std::string::npos);
@@ -613,14 +644,16 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
 }
 
 TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("bmpsup");
-  begin(Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
-  load_two(dir);
+  begin(G, Script().file((dir / "pic").string()).box().file((dir / "sup").string()));
+  load_two(G, dir);
   // The bitmap is the plot as drawn, at the size of the drawing area; the scripted backend
   // renders nothing, so the request is recorded and the failure reported, in the log once marked.
   log_file = true;
   log_file_name = (dir / "graviel.log").string();
-  rw_control(134);
+  rw_control(G, 134);
   log_file = false;
   const auto shots = platform::Scripted.of("image");
   ASSERT_EQ(shots.size(), 1u);
@@ -635,7 +668,7 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   X(2, 3) = 20.5, Y(2, 3) = -7.25;
   sup = 1;
   sup_comment = "! difference of a.xy and b.xy";
-  rw_control(117);
+  rw_control(G, 117);
   std::istringstream in(text_of(dir / "sup.xy"));
   std::string head;
   std::getline(in, head);
@@ -646,18 +679,20 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   EXPECT_DOUBLE_EQ(y, -7.25);
   // Nothing calculated and two patterns drawn: nothing.
   sup = 0;
-  rw_control(117);
+  rw_control(G, 117);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   sup_comment.clear();
 }
 
 TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("points");
-  begin(Script().box().box().file((dir / "peaks").string()));
-  rw_control(406);
-  rw_control(408);
+  begin(G, Script().box().box().file((dir / "peaks").string()));
+  rw_control(G, 406);
+  rw_control(G, 408);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"!No selected background points !", "!No selected points !"}));
-  rw_control(402);  // no peak search shown: nothing
+  rw_control(G, 402);  // no peak search shown: nothing
   peak_search = true;
   nb_peaks = 2;
   position_pic = ksx::Array<double, 1>(2);
@@ -665,7 +700,7 @@ TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
   background_pic = ksx::Array<double, 1>(2);
   position_pic(1) = 21.5, intensite_pic(1) = 300, background_pic(1) = 10;
   position_pic(2) = 35.25, intensite_pic(2) = 120, background_pic(2) = 12;
-  rw_control(402);
+  rw_control(G, 402);
   std::istringstream in(text_of(dir / "peaks.pks"));
   std::string head;
   std::getline(in, head);
@@ -678,10 +713,12 @@ TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
 }
 
 TEST(File_Writers, Excluded_Region_Colour_Is_Chosen) {
-  begin(Script().colour(4567).cancel_colour());
-  rw_control(217);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().colour(4567).cancel_colour());
+  rw_control(G, 217);
   EXPECT_EQ(excluded_region_color, 4567);
-  rw_control(217);
+  rw_control(G, 217);
   EXPECT_EQ(excluded_region_color, 4567);
 }
 

@@ -6,6 +6,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/links_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
@@ -15,11 +16,11 @@ namespace {
 using namespace graviel;
 namespace fs = std::filesystem;
 
-void load_xy(const fs::path& file, const std::string& text) {
+void load_xy(graviel::Graviel_Job& G, const fs::path& file, const std::string& text) {
   graviel_test::write_file(file, text);
   current_file_name = file.string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
 }
 
@@ -50,15 +51,17 @@ bool horizontal_line(double xa, double xb, double y) {
 }
 
 TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("bars");
   std::string text;
   for (int i = 1; i <= 21; ++i) text += std::to_string(9 + i) + " " + std::to_string(100 + 10 * (i - 1)) + "\n";
-  load_xy(dir / "a.xy", text);
+  load_xy(G, dir / "a.xy", text);
   // Error bars asked for a pattern without sigmas: no bar and the bare data window.
   sigma(1) = 0;
   trace_sigma = true;
-  dessin();
+  dessin(G);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
   EXPECT_DOUBLE_EQ(zoom_Ymax, 300.0);
   trace_sigma = false;
@@ -69,7 +72,7 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   ALOW(1) = 15.0;
   AHIGH(1) = 20.0;
   plot_in_excluded_regions = false;
-  ASSERT_TRUE(rw_control(213));
+  ASSERT_TRUE(rw_control(G, 213));
   ASSERT_TRUE(trace_sigma);
   // The Y window: the data 100..300 widened by the largest sigma, then by 10 % twice over.
   const double lo = 77.0 - 0.1 * 246.0;
@@ -87,19 +90,19 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y - h)) << "point " << i;
   }
   // Off again: no bar, and the window is the bare data range.
-  ASSERT_TRUE(rw_control(213));
+  ASSERT_TRUE(rw_control(G, 213));
   EXPECT_EQ(vertical_line_colour(wx(X(1, 1)), wy(Y(1, 1)) + wh(3.0), wy(Y(1, 1)) - wh(3.0)), -1);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
   n_excluded = 0;
 }
 
 // Three patterns X 0..100, Y 0..1000 (Y = 10 X, plus 1 for pattern 2 and 2 for pattern 3).
-void load_three(const fs::path& dir) {
+void load_three(graviel::Graviel_Job& G, const fs::path& dir) {
   for (int p = 1; p <= 3; ++p) {
     std::string text;
     for (int x = 0; x <= 100; x += 10) text += std::to_string(x) + " " + std::to_string(10 * x + p - 1) + "\n";
     Npat = p - 1;
-    load_xy(dir / ("s" + std::to_string(p) + ".xy"), text);
+    load_xy(G, dir / ("s" + std::to_string(p) + ".xy"), text);
   }
   ASSERT_EQ(Npat, 3);
 }
@@ -116,17 +119,19 @@ std::vector<std::pair<size_t, platform::Point>> masks() {
 }
 
 TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("stack");
-  load_three(dir);
+  load_three(G, dir);
   init_grad();
-  dessin();
+  dessin(G);
   EXPECT_DOUBLE_EQ(X_range, 100.0);
   EXPECT_DOUBLE_EQ(Y_range, 1002.0);
   EXPECT_TRUE(masks().empty());  // hidden parts drawn
 
   // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve.
-  ASSERT_TRUE(rw_control(207));
+  ASSERT_TRUE(rw_control(G, 207));
   for (int p = 1; p <= 3; ++p) {
     EXPECT_NEAR(X(2, p), 10.0 - (p - 1), 1e-12);
     EXPECT_NEAR(Y(2, p), 100.0 + (p - 1) - (p - 1) * 0.02 * 1002.0, 1e-9);
@@ -135,7 +140,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
     EXPECT_EQ(pattern(p).pen_width, 2);
   }
   EXPECT_FALSE(hidden_part);
-  EXPECT_NEAR(total_shift_x, -1.0, 1e-12);
+  EXPECT_NEAR(G.Plot_Series.total_shift_x, -1.0, 1e-12);
   auto m = masks();
   ASSERT_EQ(m.size(), 3u);
   // In the forward order pattern 1 is masked first, each mask before the curve it lies under;
@@ -152,7 +157,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   // Reversed order: pattern 3 masked and drawn first.
   plot_in_positive_order = false;
   zoom = true;  // keep the window: the vertices compare in the same frame
-  dessin();
+  dessin(G);
   m = masks();
   ASSERT_EQ(m.size(), 3u);
   EXPECT_NEAR(m[0].second.x, wx(X(1, 3)), 1e-9);
@@ -160,10 +165,10 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   plot_in_positive_order = true;
 
   // Joining lines every 5 points from pattern to pattern, in the common colour.
-  lines_3d = true;
-  lines3D_step = 5;
-  common_color = 0x00AA00;
-  dessin();
+  G.Plot_Series.lines_3d = true;
+  G.Plot_Series.lines3D_step = 5;
+  G.Plot_Series.common_color = 0x00AA00;
+  dessin(G);
   int joins = 0;
   for (const platform::Primitive& p : drawn())
     if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
@@ -175,24 +180,26 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
       EXPECT_TRUE(matched);
     }
   EXPECT_EQ(joins, 6);
-  lines_3d = false;
+  G.Plot_Series.lines_3d = false;
   zoom = false;
 
   // The positive command offsets the other way, accumulates, and draws the hidden parts.
-  ASSERT_TRUE(rw_control(208));
+  ASSERT_TRUE(rw_control(G, 208));
   EXPECT_NEAR(X(2, 3), 10.0, 1e-12);
-  EXPECT_NEAR(total_shift_x, 0.0, 1e-12);
+  EXPECT_NEAR(G.Plot_Series.total_shift_x, 0.0, 1e-12);
   EXPECT_TRUE(hidden_part);
   EXPECT_TRUE(masks().empty());
 }
 
 TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script script;
   const auto dir = graviel_test::scratch("miccmd");
   script.file((dir / "out.whp").string());  // 509
   script.file((dir / "out.whp").string());  // 106
   for (int i = 0; i < 6; ++i) script.box();
-  graviel_test::start(std::move(script), 6, 200);
+  graviel_test::start(G, std::move(script), 6, 200);
   std::ostringstream o;
   o << "! test\n";
   const double s[] = {0.25, 0.31, 0.42}, beta[] = {0.0031, 0.0035, 0.0042};
@@ -204,30 +211,30 @@ TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
     o << buf;
   }
   graviel_test::write_file(dir / "a.mic", o.str());
-  WHP_plot = true;
-  ASS_plot = false;
+  G.Menu_State.WHP_plot = true;
+  G.Menu_State.ASS_plot = false;
   current_file_name = (dir / "a.mic").string();
   Num_file_format = 201;
-  lecture_mic_file();
+  lecture_mic_file(G);
   ASSERT_TRUE(Lecture_ok);
-  ASSERT_TRUE(rw_control(509));
+  ASSERT_TRUE(rw_control(G, 509));
   ASSERT_TRUE(fs::exists(dir / "out.whp"));
   // Opened while a WHP plot is shown: added to it.
-  ASSERT_TRUE(rw_control(106));
+  ASSERT_TRUE(rw_control(G, 106));
   ASSERT_EQ(Npat, 2);
-  EXPECT_TRUE(WHP_plot && file_type.MIC);
+  EXPECT_TRUE(G.Menu_State.WHP_plot && file_type.MIC);
   EXPECT_NEAR(X(1, 2), 0.42, 1e-5);  // written from the last point to the first
   EXPECT_NEAR(Y(1, 2), 0.0042, 1e-5);
   // To the average size-strain plot and back.
-  ASSERT_TRUE(rw_control(510));
-  EXPECT_TRUE(ASS_plot);
-  EXPECT_FALSE(WHP_plot);
+  ASSERT_TRUE(rw_control(G, 510));
+  EXPECT_TRUE(G.Menu_State.ASS_plot);
+  EXPECT_FALSE(G.Menu_State.WHP_plot);
   EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
-  ASSERT_TRUE(rw_control(508));
-  EXPECT_TRUE(WHP_plot);
+  ASSERT_TRUE(rw_control(G, 508));
+  EXPECT_TRUE(G.Menu_State.WHP_plot);
   EXPECT_NEAR(X(1, 1), 0.25, 1e-12);
   EXPECT_NEAR(Y(1, 1), 0.0031, 1e-12);
-  WHP_plot = ASS_plot = false;
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
 }
 
 }  // namespace
@@ -242,7 +249,9 @@ using graviel_test::three_profile_cif;
 // The zero line of the difference curve runs between its first and last drawn points; the
 // user's horizontal and vertical lines run from the frame's left and bottom edges.
 TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   Npat = nb_pattern_to_plot = 3;
   file_type.RIETVELD = true;
   Lecture_ok = true;
@@ -256,23 +265,25 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   }
   decalage_difference = -50.0;
   plot_zero_difference = true;
-  draw_horiz_line = draw_vert_line = true;
-  Y_line_value = 150.0;
-  X_line_value = 25.0;
-  dessin();
+  G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = true;
+  G.Plot_Series.Y_line_value = 150.0;
+  G.Plot_Series.X_line_value = 25.0;
+  dessin(G);
   EXPECT_EQ(premier_point, 1);
   EXPECT_EQ(dernier_point, 11);
   EXPECT_TRUE(horizontal_line(wx(21.0), wx(31.0), wy(-50.0)));
   EXPECT_TRUE(horizontal_line(frame_left, wx(last_X), wy(150.0)));
   EXPECT_EQ(vertical_line_colour(wx(25.0), 1.0 - frame_bottom, wy(last_y)), 0);
-  plot_zero_difference = draw_horiz_line = draw_vert_line = false;
+  plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
   file_type.RIETVELD = false;
 }
 
 TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (int i = 0; i < 6; ++i) s.box();
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   refinement_prf_mode = false;
   const auto dir = graviel_test::scratch("cifseries");
   graviel_test::write_file(dir / "m.cif", three_profile_cif());
@@ -280,22 +291,22 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   Num_file_format = 105;
   prof_fit_type = Prof_Fit_Switches{};
   prof_fit_type.CIF = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(n_refinement_prf, 3);
   EXPECT_EQ(data_title, "profile1");
-  ASSERT_TRUE(rw_control(2015));  // the first: nothing happens
+  ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
   EXPECT_EQ(prf_index, 1);
   EXPECT_EQ(Y(1, 1), 100.0);
   // Forward to the last and one step beyond (nothing), then back.
   for (int k : {2, 3, 3}) {
-    ASSERT_TRUE(rw_control(2016));
+    ASSERT_TRUE(rw_control(G, 2016));
     EXPECT_EQ(prf_index, k);
     EXPECT_EQ(data_title, "profile" + std::to_string(k));
     EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
     EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
   }
-  ASSERT_TRUE(rw_control(2015));
+  ASSERT_TRUE(rw_control(G, 2015));
   EXPECT_EQ(prf_index, 2);
   EXPECT_EQ(Y(5, 1), 204.0);
   EXPECT_EQ(Npat, 4);
@@ -304,24 +315,26 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
 }
 
 TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   for (int i = 0; i < 4; ++i) s.box();
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("multiprf");
   multi_pattern = true;
-  multi_NPAT = 10;
+  G.Links.multi_NPAT = 10;
   index_prf = 9;
   data_file(1).name = (dir / "run_9.prf").string();
   // From run_9 forward: run_10, which is missing; the message names it and the state is reset.
-  ASSERT_TRUE(rw_control(2016));
+  ASSERT_TRUE(rw_control(G, 2016));
   EXPECT_EQ(index_prf, 10);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{" ! The " + (dir / "run_10.prf").string() + "doesn't exist !"});
   EXPECT_EQ(Npat, 0);
-  ASSERT_TRUE(rw_control(2016));  // the last of the series: nothing more
+  ASSERT_TRUE(rw_control(G, 2016));  // the last of the series: nothing more
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
   multi_pattern = false;
-  multi_NPAT = 0;
+  G.Links.multi_NPAT = 0;
 }
 
 }  // namespace

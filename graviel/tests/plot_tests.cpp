@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -21,23 +22,23 @@ platform::Event mouse(int type, double fx, double fy, int button = 1) {
 }
 
 // Loads a small two-column pattern (X 10..30, Y 0..400) and draws it.
-void load_parabola() {
+void load_parabola(graviel::Graviel_Job& G) {
   const auto dir = graviel_test::scratch("plot");
   std::string text;
   for (int i = 0; i <= 20; ++i) text += std::to_string(10 + i) + " " + std::to_string(i * i) + "\n";
   graviel_test::write_file(dir / "p.xy", text);
   current_file_name = (dir / "p.xy").string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
-  dessin();
+  dessin(G);
 }
 
-void run_loop() {
+void run_loop(graviel::Graviel_Job& G) {
   skip_exit_message = true;
-  push_kit::Set_Mouse_Handler(main_window_mouse);
-  push_kit::Set_Dispatcher([](int id) {
-    if (!rw_control(id) && id == Exit_Command) shutdown_check();
+  push_kit::Set_Mouse_Handler([&G](const platform::Event& e) { main_window_mouse(G, e); });
+  push_kit::Set_Dispatcher([&G](int id) {
+    if (!rw_control(G, id) && id == Exit_Command) shutdown_check(G);
   });
   push_kit::Run_Message_Loop(Exit_Command);
   skip_exit_message = false;
@@ -48,8 +49,10 @@ double x_at(double f) { return first_X + (f - frame_left) * (last_X - first_X) /
 double y_at(double f) { return first_y + (frame_bottom - f) * (last_y - first_y) / (frame_bottom - frame_top); }
 
 TEST(GravielPlot, FrameAndCurveOfOnePattern) {
-  graviel_test::start(platform::Script());
-  load_parabola();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
   EXPECT_EQ(first_X, 10.0);
   EXPECT_EQ(last_X, 30.0);
   EXPECT_EQ(first_y, 0.0);
@@ -76,9 +79,11 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
 }
 
 TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
-  graviel_test::start(platform::Script());
-  load_parabola();
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
   const double fx0 = 0.3, fy0 = 0.2, fx1 = 0.6, fy1 = 0.5;
   const double x0 = x_at(fx0), x1 = x_at(fx1), ytop = y_at(fy0), ybottom = y_at(fy1);
   const double rx = 0.45, ry = 0.4;
@@ -95,7 +100,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   std::snprintf(expect_x, sizeof expect_x, "X = %12.5f", x_at(rx));
   char expect_y[64];
   std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(ry));
-  run_loop();
+  run_loop(G);
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
   EXPECT_NEAR(zoom_Xmax, x1, 1e-9);
@@ -127,7 +132,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::use_scripted_backend(s2);
   platform::open_window(w2);
   const std::size_t before = platform::window(0)->drawing.primitives.size();
-  run_loop();
+  run_loop(G);
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
   EXPECT_EQ(platform::window(0)->drawing.primitives.size(), before);
@@ -139,7 +144,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   const platform::Window w3 = *platform::window(0);
   platform::use_scripted_backend(s3);
   platform::open_window(w3);
-  run_loop();
+  run_loop(G);
   EXPECT_FALSE(zoom);
   EXPECT_EQ(first_X, 10.0);
   EXPECT_EQ(last_X, 30.0);
@@ -168,8 +173,10 @@ TEST(GravielPlot, RoundGraduationSteps) {
 }
 
 TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
-  graviel_test::start(platform::Script());
-  load_parabola();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
   affichage_coordonnees(frame_left, 0.5);  // on the left edge
   EXPECT_EQ(status_items[4].text, "X = ");
   EXPECT_EQ(status_items[5].text, "Y = ");
@@ -193,6 +200,8 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
 }
 
 TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("plot_prf");
   // A small profile file of the current layout: 2 phases, 5 points, 3 reflections.
   std::string t = "Test title\n";
@@ -216,11 +225,11 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
     t += buf;
   }
   graviel_test::write_file(dir / "two.prf", t);
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   current_file_name = (dir / "two.prf").string();
   Num_file_format = 101;
   run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(data_title, "Test title");
@@ -237,7 +246,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   // The difference curve lies under both rows: offset lo - (1 x 2 + 1) x range x 0.2.
   EXPECT_DOUBLE_EQ(Y(1, 3), 10.0 - 12.0 + lo - 3.0 * range * 0.2);
   legend_filename.write = false;  // the file list's samples would add lines of the tick colour
-  dessin();
+  dessin(G);
   legend_filename.write = true;
   // Tick marks are drawn in the colour of the reflection features, one per reflection.
   int ticks = 0;
@@ -247,6 +256,8 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
 }
 
 TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("plot_reload");
   auto write = [&](double peak) {
     std::string t = "Reload\n";
@@ -265,24 +276,24 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
     graviel_test::write_file(dir / "r.prf", t);
   };
   write(100.0);
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
   current_file_name = (dir / "r.prf").string();
   Num_file_format = 101;
   run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   ASSERT_TRUE(Lecture_ok);
-  dessin();
+  dessin(G);
   EXPECT_EQ(Y(2, 1), 100.0);
-  mouse_zoom(Mouse_Move, 0.5, 0.5);  // unchanged file: nothing read
+  mouse_zoom(G, Mouse_Move, 0.5, 0.5);  // unchanged file: nothing read
   EXPECT_EQ(Y(2, 1), 100.0);
   write(500.0);
   fs::last_write_time(dir / "r.prf", fs::last_write_time(dir / "r.prf") + std::chrono::seconds(5));
-  mouse_zoom(Mouse_Move, 0.02, 0.5);  // left of the frame: no check
+  mouse_zoom(G, Mouse_Move, 0.02, 0.5);  // left of the frame: no check
   EXPECT_EQ(Y(2, 1), 100.0);
-  mouse_zoom(Mouse_Move, 0.5, 0.5);
+  mouse_zoom(G, Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(2, 1), 500.0);
   EXPECT_EQ(Npat, 4);
   EXPECT_GE(last_y, 500.0);  // redrawn with the new range

@@ -9,6 +9,7 @@
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/y_scales.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "text/fixed_format.h"
 
@@ -18,8 +19,8 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 // One drawn pattern, a triangle peak on a flat background of 10.
-void load_peak() {
-  graviel_test::start(platform::Script(), 6, 100, 10);
+void load_peak(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
   calc_services = {};
   Npat = 1;
   nb_pattern_to_plot = 1;
@@ -34,8 +35,8 @@ void load_peak() {
   sup = 0;
   sup_file = 1;
   BG_num = selected_points_number = 0;
-  background_points_window = selected_points_window = 0;
-  dessin();
+  G.Point_Picking.background_points_window = G.Point_Picking.selected_points_window = 0;
+  dessin(G);
 }
 
 // Data coordinates of a window position, by the frame's mapping.
@@ -47,24 +48,26 @@ using graviel_test::button;
 using graviel_test::lines_of;
 
 TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
-  load_peak();
-  rw_control(405);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  rw_control(G, 405);
   EXPECT_TRUE(create_Background);
   // Right to left, the last one exactly on the bottom-left corner of the frame; one outside.
   const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {frame_left, frame_bottom}};
-  for (const auto& [fx, fy] : at) button(1, fx, fy);
+  for (const auto& [fx, fy] : at) button(G, 1, fx, fy);
   EXPECT_EQ(BG_num, 3);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_file(2).name, "background_points");
   EXPECT_EQ(pattern(2).color, 0x8000);
   EXPECT_EQ(pattern(2).type, 5);
-  const std::vector<std::string> lines = lines_of(background_points_window);
+  const std::vector<std::string> lines = lines_of(G.Point_Picking.background_points_window);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(platform::window(background_points_window)->title, "Selected background points");
+  EXPECT_EQ(platform::window(G.Point_Picking.background_points_window)->title, "Selected background points");
   char expected[80];
   std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, data_x(0.7), data_y(0.6));
   EXPECT_EQ(lines[0], expected);
-  button(3, 0.5, 0.5);
+  button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(create_Background);
   ASSERT_EQ(background_X.extent(1), 3);
   const int taken[] = {0, 1, 3};
@@ -78,31 +81,33 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   // A new selection starts a new list and a new window.
   create_Background = true;
   BG_num = 0;
-  button(1, 0.6, 0.6);
+  button(G, 1, 0.6, 0.6);
   EXPECT_EQ(Npat, 3);
-  const std::vector<std::string> again = lines_of(background_points_window);
+  const std::vector<std::string> again = lines_of(G.Point_Picking.background_points_window);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].substr(0, 7), "      1");
-  button(3, 0.5, 0.5);
+  button(G, 3, 0.5, 0.5);
 }
 
 TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
-  load_peak();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
   zoom = true;
   zoom_Xmin = 15.0;
   zoom_Xmax = 25.0;
-  dessin();
+  dessin(G);
   const double lo = first_X, hi = last_X;
-  rw_control(407);
+  rw_control(G, 407);
   EXPECT_TRUE(select_points);
-  button(1, 0.3, 0.5);
-  button(1, 0.6, 0.4);
-  button(3, 0.5, 0.5);
+  button(G, 1, 0.3, 0.5);
+  button(G, 1, 0.6, 0.4);
+  button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(select_points);
-  ASSERT_EQ(select_point_X.extent(1), 2);
-  EXPECT_NEAR(select_point_X(2), data_x(0.6), 1e-9);
+  ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 2);
+  EXPECT_NEAR(G.Point_Picking.select_point_X(2), data_x(0.6), 1e-9);
   EXPECT_EQ(data_file(2).name, "selected_points");
-  const std::vector<std::string> lines = lines_of(selected_points_window);
+  const std::vector<std::string> lines = lines_of(G.Point_Picking.selected_points_window);
   ASSERT_EQ(lines.size(), 2u);
   char expected[80];
   std::snprintf(expected, sizeof expected, "  %12.5f  %12.5f", data_x(0.3), data_y(0.5));
@@ -113,28 +118,30 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
 }
 
 TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
-  load_peak();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("integration");
   fs::current_path(dir);
-  rw_control(611);
+  rw_control(G, 611);
   EXPECT_TRUE(integration);
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
-  integration_result = Integration_Result{};
-  button(1, fx_of(14.2), fy_of(10.0));
-  EXPECT_EQ(integration_first, 9);  // X 14.0: the point before the first one past 14.2
+  G.Measurements.integration_result = Integration_Result{};
+  button(G, 1, fx_of(14.2), fy_of(10.0));
+  EXPECT_EQ(G.Point_Picking.integration_first, 9);  // X 14.0: the point before the first one past 14.2
   EXPECT_EQ(nombre_de_points(2), 1);
   EXPECT_EQ(X(1, 2), 14.0);
   EXPECT_EQ(data_file(2).name, "integration_limits");
-  button(1, fx_of(25.8), fy_of(10.0));
-  EXPECT_EQ(integration_second, 33);  // X 26.0: the first point past 25.8
+  button(G, 1, fx_of(25.8), fy_of(10.0));
+  EXPECT_EQ(G.Point_Picking.integration_second, 33);  // X 26.0: the first point past 25.8
   EXPECT_EQ(selected_points_number, 0);
   // The peak above the flat background: a triangle of height 100 and half-width 5.
-  EXPECT_NEAR(integration_result.I, 500.0, 1.0);
-  button(1, fx_of(18.0), fy_of(50.0));
+  EXPECT_NEAR(G.Measurements.integration_result.I, 500.0, 1.0);
+  button(G, 1, fx_of(18.0), fy_of(50.0));
   EXPECT_EQ(selected_points_number, 1);
   EXPECT_EQ(nombre_de_points(2), 1);
-  button(3, 0.5, 0.5);
+  button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(integration);
   EXPECT_EQ(sup, 0);
   fs::current_path(here);
@@ -151,12 +158,12 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_NEAR(area, 500.0, 1.0);
 }
 
-void move(double fx, double fy) {
+void move(graviel::Graviel_Job& G, double fx, double fy) {
   platform::Event e;
   e.type = platform::Event_Mouse_Move;
   e.x = fx;
   e.y = 1.0 - fy;
-  main_window_mouse(e);
+  main_window_mouse(G, e);
 }
 
 std::vector<std::string> texts_from(std::size_t first) {
@@ -168,21 +175,23 @@ std::vector<std::string> texts_from(std::size_t first) {
 }
 
 TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
-  load_peak();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
   locked_cursor = true;
-  tmp_integer = 0;
+  G.Identification.tmp_integer = 0;
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   const platform::Drawing& d = platform::window(0)->drawing;
   // The first point found is only recorded.
   std::size_t before = d.primitives.size();
-  move(fx_of(20.0), 0.5);
+  move(G, fx_of(20.0), 0.5);
   EXPECT_EQ(npts, 1);
-  EXPECT_EQ(tmp_integer, 1);
+  EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), 20.0);
   EXPECT_TRUE(texts_from(before).empty());
   // The next one is marked and its exact coordinates written, whatever the pointer's height.
   before = d.primitives.size();
-  move(fx_of(22.0) + 0.2 * Critere_x, 0.3);
+  move(G, fx_of(22.0) + 0.2 * Critere_x, 0.3);
   EXPECT_EQ(tmp_X(1), 22.0);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = 22.00000", "Y = 70.000"}));
   EXPECT_EQ(X(1, 2), 22.0);
@@ -190,15 +199,15 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   EXPECT_EQ(pattern(2).color, pattern(1).color == 0xFF ? 0xFF0000 : 0xFF);
   // Outside every lock window nothing changes.
   before = d.primitives.size();
-  move(fx_of(22.25), 0.3);
+  move(G, fx_of(22.25), 0.3);
   EXPECT_EQ(npts, 0);
   EXPECT_EQ(d.primitives.size(), before);
   EXPECT_EQ(tmp_X(1), 22.0);
   // Under the square-root scale the intensity follows the stored value.
-  sqrt_y_scale("plot");
+  sqrt_y_scale(G, "plot");
   before = d.primitives.size();
-  move(fx_of(21.0), 0.3);
-  move(fx_of(20.0), 0.3);
+  move(G, fx_of(21.0), 0.3);
+  move(G, fx_of(20.0), 0.3);
   const std::vector<std::string> t = texts_from(before);
   ASSERT_EQ(t.size(), 4u);
   EXPECT_EQ(t[2], "X = 20.00000");
@@ -207,13 +216,15 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
 }
 
 TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
-  load_peak();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
   locked_cursor = true;
-  tmp_integer = 1;
+  G.Identification.tmp_integer = 1;
   const double right = last_X;
   ASSERT_EQ(right, X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();
-  move(frame_right, 0.5);
+  move(G, frame_right, 0.5);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = ", "Y = "}));
   locked_cursor = false;
 }

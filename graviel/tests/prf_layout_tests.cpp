@@ -3,13 +3,14 @@
 // with the file and the line named.
 #include "graviel_fixture.h"
 #include "patterns/tests/prf_cases.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
 using namespace graviel;
 namespace fs = std::filesystem;
 
-bool load(const fs::path& p) {
+bool load(graviel::Graviel_Job& G, const fs::path& p) {
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
   current_file_name = p.string();
@@ -17,18 +18,20 @@ bool load(const fs::path& p) {
   run_Graviel_by_command_line = true;  // no folder listing, no plot-type dialog
   plot_intensity_stl = true;           // single crystal: intensities against sin(theta)/lambda
   plot_f2calc_f2obs = plot_flipping_ratio = sort_by_x = false;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   return Lecture_ok;
 }
 
 TEST(GravielPrfLayouts, EveryLayoutGivesTheCaseResult) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("prf_layouts_table");
   for (const prf_cases::Case& c : prf_cases::all()) {
     SCOPED_TRACE(c.name);
     graviel_test::write_file(dir / "case.prf", c.text);
-    graviel_test::start(platform::Script(), 6, 100, 10);
-    ASSERT_TRUE(load(dir / "case.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+    graviel_test::start(G, platform::Script(), 6, 100, 10);
+    ASSERT_TRUE(load(G, dir / "case.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
     ASSERT_EQ(nombre_de_points(1), c.npts);
     EXPECT_EQ(nombre_de_points(4), c.nrefl);
     EXPECT_EQ(n_phases, std::max(c.nphases, c.name == "single crystal" ? 1 : 0));
@@ -55,13 +58,15 @@ TEST(GravielPrfLayouts, EveryLayoutGivesTheCaseResult) {
 }
 
 TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("prf_layouts_damaged");
   for (const prf_cases::Case& c : prf_cases::all())
     for (const prf_cases::Damaged& d : c.damaged) {
       SCOPED_TRACE(c.name + ": " + d.name);
       graviel_test::write_file(dir / "broken.prf", d.text);
-      graviel_test::start(platform::Script().box().box().box().box(), 6, 100, 10);
-      EXPECT_FALSE(load(dir / "broken.prf"));
+      graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
+      EXPECT_FALSE(load(G, dir / "broken.prf"));
       EXPECT_EQ(Npat, 0);
       EXPECT_EQ(data_line, d.line);
       const auto boxes = platform::Scripted.of("box");
@@ -75,22 +80,24 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
     }
 }
 
-bool load_scan(const fs::path& p) {
+bool load_scan(graviel::Graviel_Job& G, const fs::path& p) {
   current_file_name = p.string();
   Num_file_format = 52;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
 TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("counter_layouts_table");
   for (const prf_cases::Counter_Case& c : prf_cases::counter_cases()) {
     SCOPED_TRACE(c.name);
     graviel_test::write_file(dir / "case.7w4", c.text);
     platform::Script script;
     for (int i = 0; i < 5; ++i) script.box();
-    graviel_test::start(std::move(script), 80, 1000);
-    ASSERT_TRUE(load_scan(dir / "case.7w4"));
+    graviel_test::start(G, std::move(script), 80, 1000);
+    ASSERT_TRUE(load_scan(G, dir / "case.7w4"));
     ASSERT_EQ(Npat, c.counters);
     EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.wavelength);
     for (int k = 1; k <= c.counters; ++k) ASSERT_EQ(nombre_de_points(k), c.npts) << k;
@@ -103,8 +110,8 @@ TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
       graviel_test::write_file(dir / "broken.7w4", d.text);
       platform::Script boxes;
       for (int i = 0; i < 5; ++i) boxes.box();
-      graviel_test::start(std::move(boxes), 80, 1000);
-      EXPECT_FALSE(load_scan(dir / "broken.7w4"));
+      graviel_test::start(G, std::move(boxes), 80, 1000);
+      EXPECT_FALSE(load_scan(G, dir / "broken.7w4"));
       const auto shown = platform::Scripted.of("box");
       ASSERT_FALSE(shown.empty());
       EXPECT_NE(shown.front().box.title.find("broken.7w4"), std::string::npos) << shown.front().box.title;

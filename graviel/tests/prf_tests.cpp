@@ -6,6 +6,7 @@
 #include "graviel_fixture.h"
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -66,13 +67,13 @@ double two_theta_corrected(double x, double zero, double c, double s) {
   return x - (zero + c * std::cos(x * Pi / 360.0) + s * std::sin(x * Pi / 180.0));
 }
 
-bool load_prf(const fs::path& p) {
+bool load_prf(graviel::Graviel_Job& G, const fs::path& p) {
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
   current_file_name = p.string();
   Num_file_format = 101;
   run_Graviel_by_command_line = true;  // no folder listing
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   return Lecture_ok;
 }
@@ -89,6 +90,8 @@ void expect_difference_below(int npts) {
 }
 
 TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 1);
   const std::vector<std::string> L = lines_of(prf);
   ASSERT_GT(L.size(), 6u);
@@ -106,8 +109,8 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
   }
   ASSERT_GE(static_cast<int>(values.size()), 2 * npts + 2 * nref);
 
-  graviel_test::start(platform::Script(), 6, 100, 10);  // the reader makes room itself
-  ASSERT_TRUE(load_prf(prf));
+  graviel_test::start(G, platform::Script(), 6, 100, 10);  // the reader makes room itself
+  ASSERT_TRUE(load_prf(G, prf));
   // The title line is kept whole: title, cell and, past column 128, the space group.
   ASSERT_GT(fixfmt::trimmed(L[0]).size(), 128u);
   EXPECT_EQ(fixfmt::trimmed(data_title), fixfmt::trimmed(L[0]));
@@ -146,6 +149,8 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
 }
 
 TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   for (int prf : {3, -3}) {
     const fs::path file = refine("pbso4_neutron", "pbso4n", "PBSO4.CWN", prf);
     const std::vector<std::string> L = lines_of(file);
@@ -157,8 +162,8 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
     const int nref = static_cast<int>(counts[0]);
     const int nex = static_cast<int>(counts[2]);
     const std::size_t first = 3 + static_cast<std::size_t>(nex) + 1;  // after the column titles
-    graviel_test::start(platform::Script(), 6, 100, 10);
-    ASSERT_TRUE(load_prf(file)) << prf;
+    graviel_test::start(G, platform::Script(), 6, 100, 10);
+    ASSERT_TRUE(load_prf(G, file)) << prf;
     ASSERT_EQ(nombre_de_points(1), npts);
     ASSERT_EQ(nombre_de_points(4), nref);
     EXPECT_TRUE(data_2theta);
@@ -185,6 +190,8 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
 }
 
 TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("prf_tof");
   const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "mno_tof";
   fs::copy_file(src / "mnotofsim.pcr", dir / "mnotofsim.pcr");
@@ -211,8 +218,8 @@ TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
   const int nvk = static_cast<int>(counts[2] + counts[3]);
   const int nex = static_cast<int>(counts[4]);
   const std::size_t first = 3 + static_cast<std::size_t>(nvk + nex) + 1;
-  graviel_test::start(platform::Script(), 6, 100, 10);
-  ASSERT_TRUE(load_prf(prf));
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
+  ASSERT_TRUE(load_prf(G, prf));
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
   EXPECT_EQ(x_label, "t.o.f. (microsec.)");
@@ -243,6 +250,8 @@ TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
 }
 
 TEST(GravielPrf, EnergyDispersiveBlockLayout) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("prf_ed");
   const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "ed_simulation";
   fs::copy_file(src / "edsim.pcr", dir / "edsim.pcr");
@@ -261,8 +270,8 @@ TEST(GravielPrf, EnergyDispersiveBlockLayout) {
   ASSERT_EQ(L[1].substr(0, 4), "3111");
   const std::vector<double> h3 = numbers(L[2]), h4 = numbers(L[3]);
   ASSERT_EQ(static_cast<int>(h3[4]), 2);  // the energy code of the refinement program
-  graviel_test::start(platform::Script(), 6, 100, 10);
-  ASSERT_TRUE(load_prf(prf));
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
+  ASSERT_TRUE(load_prf(G, prf));
   EXPECT_TRUE(data_energy);
   EXPECT_FALSE(data_2theta);
   EXPECT_EQ(x_label, "Energy (Kev)");
@@ -273,6 +282,8 @@ TEST(GravielPrf, EnergyDispersiveBlockLayout) {
 }
 
 TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 2);
   const std::vector<std::string> L = lines_of(prf);
   ASSERT_EQ(L[0].substr(0, 4), "IGOR");
@@ -286,12 +297,12 @@ TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
     else if (l.rfind("END", 0) == 0) block = nullptr;
     else if (block) block->push_back(numbers(l));
   }
-  graviel_test::start(platform::Script(), 6, 100, 10);
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
   MaxPoints = 7000;  // the IGOR text takes the points that fit the store
   X = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
   Y = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
   H_ref = ksx::Array<Reflection_Record, 1>(1000);
-  ASSERT_TRUE(load_prf(prf));
+  ASSERT_TRUE(load_prf(G, prf));
   ASSERT_EQ(nombre_de_points(1), static_cast<int>(points.size()));
   ASSERT_EQ(nombre_de_points(4), static_cast<int>(ticks.size()));
   EXPECT_EQ(n_phases, 1);
@@ -309,6 +320,8 @@ TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
 }
 
 TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 3);
   const std::vector<std::string> L = lines_of(prf);
   const auto dir = graviel_test::scratch("prf_cut");
@@ -331,8 +344,8 @@ TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
   };
   for (const Case& c : {Case{"cut.prf", "Unexpected end of file (line " + std::to_string(kept) + ")"},
                         Case{"big.prf", "The file is too short for its 9999999 points (line 2)"}}) {
-    graviel_test::start(platform::Script().box().box().box());
-    EXPECT_FALSE(load_prf(dir / c.name)) << c.name;
+    graviel_test::start(G, platform::Script().box().box().box());
+    EXPECT_FALSE(load_prf(G, dir / c.name)) << c.name;
     EXPECT_EQ(Npat, 0);
     EXPECT_LT(MaxPoints, 9999999);
     const auto boxes = platform::Scripted.of("box");
@@ -344,10 +357,12 @@ TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
 }
 
 TEST(GravielPrf, BadProfileFilesAreRefused) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("prf_bad");
   graviel_test::write_file(dir / "short.prf", "A title\n  1   10\n");
-  graviel_test::start(platform::Script().box().box().box().box());
-  EXPECT_FALSE(load_prf(dir / "short.prf"));
+  graviel_test::start(G, platform::Script().box().box().box().box());
+  EXPECT_FALSE(load_prf(G, dir / "short.prf"));
   EXPECT_EQ(Npat, 0);
   const auto texts = graviel_test::box_texts();
   ASSERT_FALSE(texts.empty());
@@ -357,13 +372,13 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
   graviel_test::write_file(dir / "nan.prf", "Test title\n  2      5     1.54060     1.54440     0.00000     0.00000     0.00000    0PbSO\n"
                                             "     2 -NaN    1     0     0     0\n" +
                                                 std::string(400, ' ') + "\n");
-  graviel_test::start(platform::Script().box().box().box().box());
-  EXPECT_FALSE(load_prf(dir / "nan.prf"));
+  graviel_test::start(G, platform::Script().box().box().box().box());
+  EXPECT_FALSE(load_prf(G, dir / "nan.prf"));
   EXPECT_EQ(Npat, 0);
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors (line 3)");
-  graviel_test::start(platform::Script().box());
-  EXPECT_FALSE(load_prf(dir / "none.prf"));
+  graviel_test::start(G, platform::Script().box());
+  EXPECT_FALSE(load_prf(G, dir / "none.prf"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "! ERROR OPENING THE " + (dir / "none.prf").string() + " FILE !");
 }
 

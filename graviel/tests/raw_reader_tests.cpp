@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "patterns/ksx_diffraction_patterns.h"
 
@@ -27,17 +28,17 @@ std::vector<double> pbso4_counts(std::size_t n) {
   return v;
 }
 
-bool load(const fs::path& path, int format) {
+bool load(graviel::Graviel_Job& G, const fs::path& path, int format) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
-void start_store(int max_patterns = 6, int max_points = 400) {
+void start_store(graviel::Graviel_Job& G, int max_patterns = 6, int max_points = 400) {
   platform::Script script;
   for (int i = 0; i < 40; ++i) script.box();  // answers to the boxes of the bad files
-  graviel_test::start(std::move(script), max_patterns, max_points);
+  graviel_test::start(G, std::move(script), max_patterns, max_points);
   cps_asked = true;  // counts, without the question
   cps_display = false;
   step_time = 0.0;
@@ -71,7 +72,9 @@ std::string uxd(const std::vector<double>& c, const std::string& block, int per_
 }
 
 TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
-  start_store();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G);
   const auto dir = graviel_test::scratch("uxd");
   const std::vector<double> c = pbso4_counts(300);
   struct Case {
@@ -87,7 +90,7 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
     SCOPED_TRACE(k.name);
     graviel_test::write_file(dir / k.name, k.text);
     const int before = Npat;
-    ASSERT_TRUE(load(dir / k.name, 9));
+    ASSERT_TRUE(load(G, dir / k.name, 9));
     EXPECT_EQ(Npat, before + 1);
     expect_counts(Npat, c, Start, Step);
     expect_sigmas(c);
@@ -109,12 +112,14 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
 }
 
 TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
-  start_store();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G);
   const auto dir = graviel_test::scratch("uxd_cps");
   // Counts shown per second: 100 counts in 2 s are 50 per second with sigma sqrt(100)/2.
   cps_display = true;
   graviel_test::write_file(dir / "cps.uxd", "_DRIVE='OMEGA'\n_START=5\n_STEPSIZE=0.5\n_STEPTIME=2.0\n_COUNTS\n100 0\n");
-  ASSERT_TRUE(load(dir / "cps.uxd", 9));
+  ASSERT_TRUE(load(G, dir / "cps.uxd", 9));
   EXPECT_EQ(Y(1, 1), 50.0);
   EXPECT_DOUBLE_EQ(sigY(1, 1), 5.0);
   EXPECT_EQ(sigY(2, 1), 1.0);
@@ -124,7 +129,7 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   // Counts per second without a step time are refused.
   step_time = 0.0;
   graviel_test::write_file(dir / "notime.uxd", "_START=5\n_STEPSIZE=0.5\n_COUNTS\n100 0\n");
-  EXPECT_FALSE(load(dir / "notime.uxd", 9));
+  EXPECT_FALSE(load(G, dir / "notime.uxd", 9));
   EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
   EXPECT_EQ(Npat, 1);
   cps_display = false;
@@ -134,11 +139,11 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   const std::vector<double> a(c.begin(), c.begin() + 24), b(c.begin() + 24, c.end());
   graviel_test::write_file(dir / "two.uxd", uxd(a, "_COUNTS", 8, " ") + uxd(b, "_CPS", 8, " ", 20.0));
   const std::size_t boxes = graviel_test::box_texts().size();
-  ASSERT_TRUE(load(dir / "two.uxd", 9));
+  ASSERT_TRUE(load(G, dir / "two.uxd", 9));
   expect_counts(2, a, Start, Step);
   ASSERT_EQ(graviel_test::box_texts().size(), boxes + 1);
   EXPECT_EQ(graviel_test::box_texts().back(), " ! Only the first scan of this multiple scan file can be displayed  !");
-  ASSERT_TRUE(load(dir / "two.uxd", 56));
+  ASSERT_TRUE(load(G, dir / "two.uxd", 56));
   EXPECT_EQ(Npat, 2);
   expect_counts(1, a, Start, Step);
   // The second block is in counts per second: shown as counts, times the step time.
@@ -150,18 +155,20 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
 }
 
 TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
-  start_store();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G);
   const auto dir = graviel_test::scratch("dql");
   const std::string text = "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10.00,250,\n";
   graviel_test::write_file(dir / "a.dql", text);
-  ASSERT_TRUE(load(dir / "a.dql", 9));
+  ASSERT_TRUE(load(G, dir / "a.dql", 9));
   ASSERT_EQ(nombre_de_points(1), 1);
   EXPECT_EQ(X(1, 1), 10.0);
   EXPECT_EQ(Y(1, 1), 250.0);
   EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(250.0));
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   graviel_test::write_file(dir / "b.dql", text + "\n");
-  EXPECT_FALSE(load(dir / "b.dql", 9));
+  EXPECT_FALSE(load(G, dir / "b.dql", 9));
   EXPECT_EQ(Npat, 1);
 }
 
@@ -226,7 +233,9 @@ std::string xrdml(const std::vector<std::vector<double>>& scans) {
 }
 
 TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
-  start_store(8, 400);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G, 8, 400);
   const auto dir = graviel_test::scratch("pan");
   const std::vector<double> c = pbso4_counts(300);
   const std::vector<double> c300(c.begin(), c.begin() + 300);
@@ -236,7 +245,7 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   graviel_test::write_file(dir / "a.XRDML", xrdml({c}));
   for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(load(dir / name, 13));
+    ASSERT_TRUE(load(G, dir / name, 13));
     expect_counts(Npat, c, Start, Step);
     expect_sigmas(c);
     EXPECT_NEAR(longueur_d_onde(Npat), 1.5406, 1e-5);
@@ -254,32 +263,34 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
     for (int i = 0; i < p.npts; ++i) EXPECT_NEAR(p.y[i], c[i], 1e-6);
   }
   // The UDF count from the range and step: 10 to 80 by 0.02 is 3501 points.
-  start_store(4, 4000);
+  start_store(G, 4, 4000);
   std::vector<double> big(3501, 7.0);
   graviel_test::write_file(dir / "big.udf", udf(big, 0.02));
-  ASSERT_TRUE(load(dir / "big.udf", 13));
+  ASSERT_TRUE(load(G, dir / "big.udf", 13));
   EXPECT_EQ(nombre_de_points(1), 3501);
   EXPECT_NEAR(X(3501, 1), 80.0, 1e-9);
   // "## LASTX=" without its blank is not the keyword: x_end keeps its value.
   x_end = -1.0;
   graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
-  ASSERT_TRUE(load(dir / "b.jcp", 13));
+  ASSERT_TRUE(load(G, dir / "b.jcp", 13));
   EXPECT_EQ(x_end, -1.0);
   // A CSV zero count has sigma 1.
   graviel_test::write_file(dir / "z.csv", csv({4.0, 0.0, 9.0}));
-  ASSERT_TRUE(load(dir / "z.csv", 13));
+  ASSERT_TRUE(load(G, dir / "z.csv", 13));
   EXPECT_EQ(sigY(1, 1), 2.0);
   EXPECT_EQ(sigY(2, 1), 1.0);
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
-  start_store(8, 400);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G, 8, 400);
   const auto dir = graviel_test::scratch("pan_multi");
   const std::vector<double> c = pbso4_counts(90);
   const std::vector<std::vector<double>> scans = {{c.begin(), c.begin() + 30}, {c.begin() + 30, c.begin() + 60},
                                                   {c.begin() + 60, c.end()}};
   graviel_test::write_file(dir / "m.xrdml", xrdml(scans));
-  ASSERT_TRUE(load(dir / "m.xrdml", 58));
+  ASSERT_TRUE(load(G, dir / "m.xrdml", 58));
   ASSERT_EQ(Npat, 3);
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
@@ -289,19 +300,19 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
     EXPECT_EQ(data_file(k).title, "scan_#" + std::to_string(k));
   }
   // Through the extension only the first scan.
-  ASSERT_TRUE(load(dir / "m.xrdml", 13));
+  ASSERT_TRUE(load(G, dir / "m.xrdml", 13));
   EXPECT_EQ(Npat, 4);
   expect_counts(4, scans[0], Start, Step);
 
   // Old Philips: numbers one a line; m steps give m + 1 points, the step over m + 1 - 1.5.
-  start_store(8, 400);
+  start_store(G, 8, 400);
   std::ostringstream o;
   for (int s = 1; s <= 3; ++s) {
     o << 9 << "\n" << s << "\n" << 1.5 << "\n" << 100.0 * s << "\n" << 100.0 * s + 85.0 << "\n";
     for (int i = 0; i < 10; ++i) o << c[static_cast<std::size_t>(10 * (s - 1) + i)] << "\n";
   }
   graviel_test::write_file(dir / "philips", o.str());
-  ASSERT_TRUE(load(dir / "philips", 13));
+  ASSERT_TRUE(load(G, dir / "philips", 13));
   ASSERT_EQ(Npat, 3);
   for (int s = 1; s <= 3; ++s) {
     SCOPED_TRACE(s);
@@ -312,10 +323,12 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
 }
 
 TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
-  start_store(8, 50);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G, 8, 50);
   const auto dir = graviel_test::scratch("raw_bad");
   graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
-  ASSERT_TRUE(load(dir / "good.xy", 1));
+  ASSERT_TRUE(load(G, dir / "good.xy", 1));
   struct Case {
     const char* name;
     int format;
@@ -342,7 +355,7 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
     SCOPED_TRACE(k.name);
     graviel_test::write_file(dir / k.name, k.text);
     const std::size_t boxes = platform::Scripted.of("box").size();
-    EXPECT_FALSE(load(dir / k.name, k.format));
+    EXPECT_FALSE(load(G, dir / k.name, k.format));
     const auto all = platform::Scripted.of("box");
     ASSERT_GT(all.size(), boxes);
     std::string seen;

@@ -6,6 +6,7 @@
 
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 using namespace graviel;
 
 // A profile plot with reflections at 12, 20, 20, 30, 44 (the last outside the window 10 .. 40).
-void load_profile() {
-  graviel_test::start(platform::Script(), 8, 100, 10);
+void load_profile(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script(), 8, 100, 10);
   file_type.RIETVELD = prof_fit_type.Tavrel = true;
   Npat = nb_pattern_to_plot = 4;
   num_file_on_screen = 1;
@@ -39,20 +40,20 @@ void load_profile() {
   Lecture_ok = true;
   sup = 0;
   sup_file = 1;
-  hkl_info_window = 0;
+  G.Identification.hkl_info_window = 0;
   n_excluded = 0;
   plot_in_excluded_regions = false;
   nombre_de_points(5) = 0;
-  dessin();
+  dessin(G);
   zoom = true;
   zoom_Xmin = 10.0;
   zoom_Xmax = 40.0;
-  dessin();
+  dessin(G);
 }
 
-std::vector<int> listed() {
+std::vector<int> listed(graviel::Graviel_Job& G) {
   std::vector<int> v;
-  if (const platform::Window* w = platform::window(hkl_info_window)) {
+  if (const platform::Window* w = platform::window(G.Identification.hkl_info_window)) {
     std::istringstream in(w->text);
     for (std::string l; std::getline(in, l);) v.push_back(std::stoi(l));
   }
@@ -60,54 +61,60 @@ std::vector<int> listed() {
 }
 
 TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
-  load_profile();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
   ASSERT_EQ(last_X, 40.0);
-  rw_control(2014);
-  EXPECT_EQ(listed(), (std::vector<int>{1}));
+  rw_control(G, 2014);
+  EXPECT_EQ(listed(G), (std::vector<int>{1}));
   EXPECT_EQ(X(1, 5), 12.0);
   EXPECT_EQ(data_file(5).name, "selected_(hkl) ");
-  rw_control(2014);  // both reflections at 20 in one step, the marker on the second
-  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
-  rw_control(2014);
-  rw_control(2014);  // nothing left inside the window: the marker goes to the last reflection
-  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4}));
+  rw_control(G, 2014);  // both reflections at 20 in one step, the marker on the second
+  EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3}));
+  rw_control(G, 2014);
+  rw_control(G, 2014);  // nothing left inside the window: the marker goes to the last reflection
+  EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(X(1, 5), 44.0);
-  rw_control(2013);
-  rw_control(2013);  // back over the tie: both, the marker on the first
-  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
-  const platform::Window* w = platform::window(hkl_info_window);
+  rw_control(G, 2013);
+  rw_control(G, 2013);  // back over the tie: both, the marker on the first
+  EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
+  const platform::Window* w = platform::window(G.Identification.hkl_info_window);
   EXPECT_NE(w->text.find("      2      20.0000   (  1  1  0)  1"), std::string::npos);
 }
 
 TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
-  load_profile();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
   n_excluded = 1;
   ALOW(1) = 11.0;
   AHIGH(1) = 13.0;
-  rw_control(2014);
-  EXPECT_EQ(listed(), (std::vector<int>{2, 3}));
-  load_profile();
+  rw_control(G, 2014);
+  EXPECT_EQ(listed(G), (std::vector<int>{2, 3}));
+  load_profile(G);
   n_excluded = 1;
   ALOW(1) = 11.0;
   AHIGH(1) = 13.0;
   plot_in_excluded_regions = true;
-  rw_control(2014);
-  EXPECT_EQ(listed(), (std::vector<int>{1}));
+  rw_control(G, 2014);
+  EXPECT_EQ(listed(G), (std::vector<int>{1}));
   n_excluded = 0;
   plot_in_excluded_regions = false;
 }
 
 TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
-  load_profile();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
   X_space = 3;
   for (int i = 1; i <= 5; ++i) X(i, 4) = 50.0 - X(i, 4);  // falling with the index, as d does
   zoom_Xmin = 0.0;
   zoom_Xmax = 50.0;
-  dessin();
-  rw_control(2014);
-  EXPECT_EQ(listed(), (std::vector<int>{1}));  // the first from the top of the d range
-  rw_control(2014);
-  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
+  dessin(G);
+  rw_control(G, 2014);
+  EXPECT_EQ(listed(G), (std::vector<int>{1}));  // the first from the top of the d range
+  rw_control(G, 2014);
+  EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3}));
   X_space = 1;
 }
 
@@ -119,12 +126,14 @@ std::vector<std::pair<double, std::string>> labels() {
 }
 
 TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
-  load_profile();
-  hkl_colour = 0x123456;
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  G.Reflection_Lists.hkl_colour = 0x123456;
   write_indices_reflexion(1) = 1;
   H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
-  show_hkl = true;
-  dessin();
+  G.Reflection_Lists.show_hkl = true;
+  dessin(G);
   auto l = labels();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0].second, "(  1  0  0)");
@@ -133,17 +142,17 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   // The tick heights follow the labels: the highest observed or calculated value around them.
   EXPECT_EQ(Y(1, 4), 100.0);
 
-  show_hkl = false;
-  write_position = true;
+  G.Reflection_Lists.show_hkl = false;
+  G.Reflection_Lists.write_position = true;
   write_position_reflexion(1) = write_d_reflexion(1) = 1;
   longueur_d_onde(1) = 1.5406;
-  dessin();
+  dessin(G);
   l = labels();
   ASSERT_EQ(l.size(), 3u);
   char expected[64];
   std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
-  show_hkl = write_position = false;
+  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
   write_position_reflexion(1) = write_d_reflexion(1) = write_indices_reflexion(1) = 0;
 }
 

@@ -2,6 +2,7 @@
 // taken from a control file for the hkl tools.
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/import/pattern_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -10,13 +11,15 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 TEST(GravielReflectionList, PositionsAndTexts) {
-  graviel_test::start(platform::Script(), 6, 50, 20);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
   const auto dir = graviel_test::scratch("refl");
   graviel_test::write_file(dir / "p.dat", "10.0 1\n10.5 2\n");
   for (int k = 0; k < 3; ++k) {
     current_file_name = (dir / "p.dat").string();
     Num_file_format = 1;
-    lecture_fichier();
+    lecture_fichier(G);
     ASSERT_TRUE(Lecture_ok);
   }
   graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n40.1     2 0 0   \n");
@@ -35,7 +38,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_FALSE(write_2t);
 
   // A line whose first field is no number: the file and the line named, the list not taken.
-  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   reflection_file_loaded = false;
   graviel_test::write_file(dir / "bad.txt", "28.44 (1 1 1)\n(2 0 0) 30.1\n");
   current_file_name = (dir / "bad.txt").string();
@@ -49,7 +52,9 @@ TEST(GravielReflectionList, PositionsAndTexts) {
 // More reflections than the store holds: the line of the first one left out is named, and a
 // bad line after it is not reached.
 TEST(GravielReflectionList, LongerThanTheStore) {
-  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   reflection_file_loaded = false;
   const auto dir = graviel_test::scratch("refl_long");
   std::string text = "! 21 reflections\n";
@@ -64,13 +69,15 @@ TEST(GravielReflectionList, LongerThanTheStore) {
 }
 
 TEST(GravielReflectionList, ChosenInTheFileDialog) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("refl_dialog");
   graviel_test::write_file(dir / "r.txt", "28.44  (1 1 1)\n");
-  graviel_test::start(platform::Script().cancel_file().file((dir / "r.txt").string()), 6, 50, 20);
+  graviel_test::start(G, platform::Script().cancel_file().file((dir / "r.txt").string()), 6, 50, 20);
   reflection_file_loaded = false;
-  open_reflections_file();  // cancelled: nothing read
+  open_reflections_file(G);  // cancelled: nothing read
   EXPECT_FALSE(reflection_file_loaded);
-  open_reflections_file();
+  open_reflections_file(G);
   EXPECT_TRUE(reflection_file_loaded);
   EXPECT_EQ(nombre_de_points(1), 1);
   EXPECT_EQ(data_directory, dir.string() + "/");

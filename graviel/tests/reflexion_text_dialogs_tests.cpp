@@ -2,6 +2,7 @@
 // d spacings, and the per-phase boxes kept while the number of phases stays.
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -11,6 +12,8 @@ using namespace graviel;
 constexpr int OK = 1, Cancel = 2;
 
 TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Reflexion_Text_Dialog_1, {{101, "1"}}, OK);
   s.dialog(Reflexion_Text_Dialog_1, {{101, "0"}}, Cancel);
@@ -22,60 +25,62 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
   s.dialog(Reflexion_Text_Dialog_3, {}, OK);  // the boxes of the last OK
   s.dialog(Reflexion_Text_Dialog_3, {{109, "0"}}, OK);
   s.dialog(Reflexion_Text_Dialog_3, {{104, "1"}}, OK);  // one phase: rebuilt from the arrays
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   // A reflection list shown: the single box is the comments' switch.
-  reflexion_file = true;
-  indices_hkl.write = write_position = false;
-  reflexion_text_dialog_box1();
+  G.Menu_State.reflexion_file = true;
+  indices_hkl.write = G.Reflection_Lists.write_position = false;
+  reflexion_text_dialog_box1(G);
   EXPECT_TRUE(indices_hkl.write);
-  EXPECT_FALSE(write_position);
-  reflexion_text_dialog_box1();
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
+  reflexion_text_dialog_box1(G);
   EXPECT_TRUE(indices_hkl.write);
-  reflexion_file = false;
-  reflexion_text_dialog_box_2t_d();
-  EXPECT_FALSE(write_position);
+  G.Menu_State.reflexion_file = false;
+  reflexion_text_dialog_box_2t_d(G);
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
   EXPECT_TRUE(peak_search_write_d);
 
   for (int p = 1; p <= 3; ++p) write_indices_reflexion(p) = write_position_reflexion(p) = 1;
-  reflexion_text_dialog_box3(15);
-  EXPECT_TRUE(write_position);  // the d box of phase 2
+  reflexion_text_dialog_box3(G, 15);
+  EXPECT_TRUE(G.Reflection_Lists.write_position);  // the d box of phase 2
   EXPECT_FALSE(indices_hkl.write);
   EXPECT_EQ(write_d_reflexion(2), 1);
   EXPECT_EQ(write_indices_reflexion(1), 0);
-  write_position = false;
-  reflexion_text_dialog_box3(15);
-  EXPECT_TRUE(write_position);
-  reflexion_text_dialog_box3(15);
-  EXPECT_FALSE(write_position);
+  G.Reflection_Lists.write_position = false;
+  reflexion_text_dialog_box3(G, 15);
+  EXPECT_TRUE(G.Reflection_Lists.write_position);
+  reflexion_text_dialog_box3(G, 15);
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
   EXPECT_FALSE(indices_hkl.write);
   write_indices_reflexion(1) = 1;
-  reflexion_text_dialog_box3(7);
+  reflexion_text_dialog_box3(G, 7);
   EXPECT_TRUE(indices_hkl.write);  // built anew: phase 1's indices box from the array
-  EXPECT_TRUE(write_position);
+  EXPECT_TRUE(G.Reflection_Lists.write_position);
   EXPECT_EQ(write_d_reflexion(2), 0);
 }
 
 // Command 801 picks the dialog for what is plotted; the script fails on any other dialog.
 TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // peaks found in 2theta with a wavelength
   s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // the same in Q space
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
-  graviel_test::start(std::move(s));
+  graviel_test::start(G, std::move(s));
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   trace_pattern(1) = 1;
   longueur_d_onde(1) = 1.5406;
   peak_search = true;
   X_space = 1;
-  ASSERT_TRUE(rw_control(801));
+  ASSERT_TRUE(rw_control(G, 801));
   X_space = 2;
-  ASSERT_TRUE(rw_control(801));
+  ASSERT_TRUE(rw_control(G, 801));
   peak_search = false;
   file_type.RIETVELD = true;
   n_phases = 2;
-  ASSERT_TRUE(rw_control(801));
+  ASSERT_TRUE(rw_control(G, 801));
   file_type.RIETVELD = false;
-  ASSERT_TRUE(rw_control(801));  // nothing of the kind plotted: no dialog
+  ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   X_space = 1;
   n_phases = 0;

@@ -4,10 +4,13 @@
 // range and parameter dialogs typed in through the script.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 
 #include "resolution_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -27,12 +30,14 @@ double caglioti(double U, double V, double W, double Z, double tt) {
 }
 
 TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog,
            {{F(4), "0.01"}, {F(6), "-0.005"}, {F(8), "0.004"}, {F(10), "0.001"}, {F(12), "10"}, {F(14), "150"}}, 1);
   s.box();
   begin(std::move(s), "caglioti");
-  ASSERT_TRUE(rw_control(623));
+  ASSERT_TRUE(rw_control(G, 623));
   const auto f = read_curve(dir / "caglioti.xy");
   ASSERT_EQ(f.header.size(), 3u);
   EXPECT_EQ(f.header[0], "! Instrumental resolution fonction: U =  0.0100 V = -0.0050 W =  0.0040 Z =  0.0010");
@@ -57,12 +62,14 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
 }
 
 TEST_F(Resolution_Curves, FractionalRangeWholeDegreesAndConstantWidth) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "0"}, {F(8), "0.0004"}, {F(10), "0"}, {F(12), "10.7"}, {F(14), "20.2"}},
            1);
   s.box();
   begin(std::move(s), "fractional");
-  rw_control(623);
+  rw_control(G, 623);
   const auto f = read_curve(dir / "caglioti.xy");
   ASSERT_EQ(f.lines.size(), 11u);
   EXPECT_EQ(f.lines.front().two_theta, 10.0);
@@ -71,11 +78,13 @@ TEST_F(Resolution_Curves, FractionalRangeWholeDegreesAndConstantWidth) {
 }
 
 TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-1"}, {F(8), "0"}, {F(10), "0"}}, 1);
   for (int k = 0; k < 4; ++k) s.box();
   begin(std::move(s), "negative");
-  rw_control(623);
+  rw_control(G, 623);
   const auto f = read_curve(dir / "caglioti.xy");
   ASSERT_EQ(f.lines.size(), 1u);
   EXPECT_TRUE(f.lines[0].problem);
@@ -85,12 +94,14 @@ TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
 }
 
 TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   // U = 0, V = -0.01, W = 0.004: the square turns negative once tan(theta) exceeds 0.4.
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-0.01"}, {F(8), "0.004"}, {F(10), "0"}}, 1);
   s.box().box();
   begin(std::move(s), "partial");
-  rw_control(623);
+  rw_control(G, 623);
   const auto f = read_curve(dir / "caglioti.xy");
   const int last_good = static_cast<int>(std::floor(2.0 * std::atan(0.4) * 180.0 / M_PI));
   ASSERT_EQ(f.lines.size(), static_cast<std::size_t>(last_good - 10 + 2));
@@ -103,13 +114,15 @@ TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
 }
 
 TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box().box();
   begin(std::move(s), "unwritable");
   resolution_test::fs::create_directory(dir / "caglioti.xy");  // a folder in the curve's place
   my_diffracto(1) = 1;
   fit_parameter(6) = 0.01;
-  rw_control(623);
+  rw_control(G, 623);
   const auto boxes = graviel_test::box_texts();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind(" => Error writing file: caglioti.xy (", 0), 0u) << boxes[0];
@@ -118,13 +131,15 @@ TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) 
 }
 
 TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box();
   begin(std::move(s), "preset");
   my_diffracto(1) = 1;
   fit_parameter(6) = 0.009;
   fit_parameter(7) = 0.001;
-  rw_control(623);
+  rw_control(G, 623);
   const auto f = read_curve(dir / "caglioti.xy");
   ASSERT_EQ(f.lines.size(), 1u);  // the kept range is still 0 to 0
   EXPECT_EQ(f.lines[0].two_theta, 0.0);
@@ -132,6 +147,8 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
 }
 
 TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box();                        // the curve stored
   s.dialog(3520, {}, 1);          // a data format chosen: refused while the curve is shown
@@ -139,17 +156,19 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   s.dialog(3520, {}, 2);
   begin(std::move(s), "mixed");
   my_diffracto(1) = 1;
-  rw_control(623);
+  rw_control(G, 623);
   ASSERT_EQ(Npat, 1);
-  rw_control(101);
+  rw_control(G, 101);
   EXPECT_EQ(graviel_test::box_texts().back(), "! Diffraction data can not be mixed with a IRF file: please Reset !");
   EXPECT_EQ(Npat, 1);
   // The reset ends the curves: the loader names the Y axis for data again.
-  reinitialisation();
+  reinitialisation(G);
   EXPECT_FALSE(caglioti_IRF);
 }
 
 TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(IRF_HG_HL_Dialog,
            {{F(5), "0.004"}, {F(7), "-0.002"}, {F(9), "0.003"}, {F(11), "0.01"}, {F(13), "0.02"}, {F(15), "0.005"},
@@ -157,7 +176,7 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
            1);
   s.box();
   begin(std::move(s), "ireso1");
-  rw_control(624);
+  rw_control(G, 624);
   EXPECT_EQ(IRESO, 1);
   const auto hg = read_curve(dir / "IRF_HG.xy"), hl = read_curve(dir / "IRF_HL.xy"), h = read_curve(dir / "IRF_Hpv.xy");
   ASSERT_EQ(hg.lines.size(), 41u);

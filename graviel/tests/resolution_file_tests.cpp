@@ -4,9 +4,12 @@
 // IRESO choice, and command 625 going on to the resolution curves from a table.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "resolution_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -30,6 +33,8 @@ struct Resolution_File : resolution_test::Resolution_Test {
 };
 
 TEST_F(Resolution_File, ParameterLineGivesTheSixParametersAndTheWindowShowsThem) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "cw");
   read("cw.irf", "Title of the instrument\n0.004 -0.002 0.003 0.01 0 0\n", 1, "yes");
   EXPECT_TRUE(irf_ok);
@@ -46,6 +51,8 @@ TEST_F(Resolution_File, ParameterLineGivesTheSixParametersAndTheWindowShowsThem)
 }
 
 TEST_F(Resolution_File, KeywordsAreKeptAndTheParameterLineOfIresoMinus1FeedsTheFit) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "keywords");
   read("kw.irf",
        "Title\n"
@@ -136,6 +143,8 @@ TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
 }
 
 TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "table8");
   read("t.irf",
        "Table\n! 2theta HG HL SL DL\nWAVE 1.2\n3\n10 0.1 0.2 0.5 0.6\n20 0.15 0.25 0.5 0.6\n30 0.2\n 0.3 9 9\n", 8,
@@ -178,6 +187,8 @@ TEST_F(Resolution_File, BadTablesKeepThePointsBefore) {
 }
 
 TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   const std::string tof =
       "TOF instrument\n"
       "! bank 1\n"
@@ -252,6 +263,8 @@ TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
 }
 
 TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   // HG and HL linear in 2theta: the spline through the table gives the line back exactly.
   std::string table = "Linear table\n4\n";
   for (double tt : {10.0, 30.0, 50.0, 70.0})
@@ -264,7 +277,7 @@ TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
   s.dialog(IRF_Range_Dialog, {{F(3), "20"}, {F(5), "40"}}, 1);
   s.box();
   begin(std::move(s), "spline");
-  rw_control(625);
+  rw_control(G, 625);
   EXPECT_EQ(irf_file_name, file.string());
   ASSERT_EQ(npts_IRF, 4);
   const auto hg = read_curve(dir / "IRF_HG.xy"), hl = read_curve(dir / "IRF_HL.xy");
@@ -288,6 +301,8 @@ using namespace graviel;
 struct Resolution_Settings : resolution_test::Resolution_Test {};
 
 TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   struct Case {
     const char* line;
     int ireso;  // 0: unchanged
@@ -310,7 +325,7 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
                                                      "! HL   = X.tan(theta) + Y/cos(theta) + Z\n" + c.line + "\n");
     IRESO = 7;
     my_U = 9;
-    read_graviel_set(true);
+    read_graviel_set(G, true);
     EXPECT_EQ(IRESO, c.ireso) << c.line;
     EXPECT_EQ(std::vector<double>({my_U, my_V, my_W, my_X, my_Y, my_Z}), c.uvwxyz) << c.line;
     EXPECT_EQ(resolution_given, c.given) << c.line;
@@ -320,35 +335,37 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
   graviel_test::write_file(graviel_file_setup, "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n1 2 3 4 5 6\n"
                                                "[MY IRF FILE (IRESO  IRF file name)]\n 4 " +
                                                    (dir / "inst.irf").string() + "\n");
-  read_graviel_set(true);
+  read_graviel_set(G, true);
   EXPECT_EQ(IRESO, 4);
   EXPECT_EQ(irf_file_name, (dir / "inst.irf").string());
   platform::Script s;
   s.box();
   platform::use_scripted_backend(std::move(s));
   graviel_test::write_file(graviel_file_setup, "[MY IRF FILE (IRESO  IRF file name)]\n 8 absent.irf\n");
-  read_graviel_set(true);
+  read_graviel_set(G, true);
   EXPECT_EQ(irf_file_name, "");
   EXPECT_EQ(IRESO, 8);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{"absent.irf Erroneous IRF file defined in Graviel.set !"});
-  read_graviel_set(false);  // without the report the name stays
+  read_graviel_set(G, false);  // without the report the name stays
   EXPECT_EQ(irf_file_name, "absent.irf");
   graviel_file_setup.clear();
 }
 
 TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n");
   graviel_test::write_file(dir / "cw.irf", "T\nWAVE 1.2345\n0.1 0.2 0.3 0.4 0.5 0.6\n");
   Num_file_format = 1;
   current_file_name = (dir / "r.xy").string();
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
   irf_file_name = (dir / "cw.irf").string();
   IRESO = 1;
   alpha1 = 1.1;
-  ASSERT_TRUE(rw_control(613));
+  ASSERT_TRUE(rw_control(G, 613));
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(IRESO, 1);
   EXPECT_EQ(irf_file_name, (dir / "cw.irf").string());

@@ -19,12 +19,14 @@ namespace resolution_test {
 namespace fs = std::filesystem;
 
 struct Resolution_Test : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path here = fs::current_path();
   fs::path dir;
   void begin(platform::Script s, const std::string& name, int points = 400) {
     dir = graviel_test::scratch(name);
     fs::current_path(dir);
-    graviel_test::start(std::move(s), 8, points, 10);
+    graviel_test::start(G, std::move(s), 8, points, 10);
     using namespace graviel;
     reset_resolution_dialogs();
     IRESO = 0;

@@ -1,6 +1,7 @@
 // The options of the data writers typed into through the scripted backend: the column choices
 // and the range dialogs of the INSTRM_0 and XY files.
 #include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -24,6 +25,8 @@ void patterns(int n) {
 }
 
 TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Save_Columns_Dialog, {{103, "0"}, {104, "0"}}, OK);  // pattern 1: X and Y off
   s.dialog(Save_Columns_Dialog, {{107, "1"}}, Cancel);
@@ -33,10 +36,10 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   for (int k = 1; k <= 3; ++k) none.push_back({100 + 2 * (k - 1) + 3, "0"});
   s.dialog(Save_Columns_YY_Dialog, none, OK);
   s.box();
-  graviel_test::start(std::move(s), 46);
+  graviel_test::start(G, std::move(s), 46);
   patterns(45);
   std::vector<int> x(45, 9), y(45, 9);
-  save_colonnes_dialog_box(x, y);
+  save_colonnes_dialog_box(G, x, y);
   ASSERT_TRUE(click_on_ok);
   EXPECT_EQ(x[0], 0);
   EXPECT_EQ(y[0], 0);
@@ -48,26 +51,28 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 20 + 1).y, field(Save_Columns_Dialog, 102).y);
   // Cancel: the arrays stay.
   std::vector<int> x2(45, 9), y2(45, 9);
-  save_colonnes_dialog_box(x2, y2);
+  save_colonnes_dialog_box(G, x2, y2);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(x2[0], 9);
   // Reopened with the same patterns: pattern 1 still unticked.
-  save_colonnes_dialog_box(x, y);
+  save_colonnes_dialog_box(G, x, y);
   EXPECT_EQ(x[0], 0);
   // One pattern more: the defaults again.
   patterns(46);
   x.assign(46, 0), y.assign(46, 0);
-  save_colonnes_dialog_box(x, y);
+  save_colonnes_dialog_box(G, x, y);
   EXPECT_EQ(x[0], 1);
   // No column ticked.
   patterns(3);
   std::vector<int> yy(3, 9);
-  save_colonnes_yy_dialog_box(yy);
+  save_colonnes_yy_dialog_box(G, yy);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No selected column !"});
 }
 
 TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // Data from 10 to 100 in steps of 0.05.
   const struct {
     int dialog;
@@ -92,7 +97,7 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   }
   s.dialog(Limits_Instrm0_Dialog, {{107, "0"}, {108, "1"}}, OK);
   s.dialog(Limits_XY_Dialog, {{105, "0"}}, OK);
-  graviel_test::start(std::move(s), 6, 2000);
+  graviel_test::start(G, std::move(s), 6, 2000);
   nombre_de_points(1) = 1801;
   num_file_on_screen = 1;
   Xmini = 10.0, Xmaxi = 100.0;
@@ -101,23 +106,23 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   for (const auto& c : cases) {
     int flag = 7;
     if (c.dialog == Limits_Instrm0_Dialog) {
-      dialog_box_2theta_limits(flag);
+      dialog_box_2theta_limits(G, flag);
     } else {
-      dialog_box_2theta_limits_xy(flag);
+      dialog_box_2theta_limits_xy(G, flag);
     }
     EXPECT_EQ(click_on_ok, c.accepted) << c.low << " " << c.high;
     if (c.message) expected.push_back(c.message);
   }
   EXPECT_EQ(graviel_test::box_texts(), expected);
   int layout = 7, header = 7;
-  dialog_box_2theta_limits(layout);
+  dialog_box_2theta_limits(G, layout);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(layout, 0);  // Checkcell
-  EXPECT_DOUBLE_EQ(Theta_step, 0.05);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_step, 0.05);
   EXPECT_EQ(field(Limits_Instrm0_Dialog, 105).text, "Step in 2theta (    0.050000 deg.):");
   // The XY dialog offers the limits left by the INSTRM_0 dialog; an X axis in Q changes its labels.
   legend_X.text = "Q (A-1)";
-  dialog_box_2theta_limits_xy(header);
+  dialog_box_2theta_limits_xy(G, header);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(header, 0);
   EXPECT_EQ(field(Limits_XY_Dialog, 101).text, "X_min (   10.0000) : ");

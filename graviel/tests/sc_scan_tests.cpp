@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/hklrama.h"
 #include "graviel/import/raw_readers.h"
 #include "platform/core/dialogs.h"
@@ -32,21 +33,23 @@ std::string q_record(double h, double k, double l, int count, double monitor) {
   return buf;
 }
 
-bool load(const fs::path& p) {
+bool load(graviel::Graviel_Job& G, const fs::path& p) {
   current_file_name = p.string();
   Num_file_format = file_format.SC_9W6;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
-void start(platform::Script s = platform::Script()) {
+void start(graviel::Graviel_Job& G, platform::Script s = platform::Script()) {
   for (int i = 0; i < 20; ++i) s.box();
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   reuse_slot = false;
 }
 
 TEST(GravielScans, SeveralScansInOneFile) {
-  start(platform::Script().dialog(3418, {{101, "2"}}, 1));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, platform::Script().dialog(3418, {{101, "2"}}, 1));
   const auto dir = graviel_test::scratch("sc");
   const double r1[3] = {1, 0, -2}, r2[3] = {0, 2, 0}, r3[3] = {3, 1, 1};
   // Scan 1: a Q scan moving k by 0.5; monitors 1000 and 3000 for two counts of 100.
@@ -54,7 +57,7 @@ TEST(GravielScans, SeveralScansInOneFile) {
                            "between scans\n" + block(2, r2, {"1 1234 0 0 57", "2 1244 0 0 64"}) +
                            block(1, r3, {"1500 1 0 0 9", "1510 1 0 0 16", "1520 1 0 0 0"});
   graviel_test::write_file(dir / "multi.dat", text);
-  ASSERT_TRUE(load(dir / "multi.dat"));
+  ASSERT_TRUE(load(G, dir / "multi.dat"));
   EXPECT_TRUE(reuse_slot);
   EXPECT_EQ(MaxCourbes, 6);   // 2 x 3 scans
   EXPECT_EQ(MaxPoints, 6);    // 2 x the longest scan
@@ -80,9 +83,9 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_FALSE(trace_pattern(2));
   EXPECT_EQ(data_title.rfind("FILE", 0), 0u);
   int at_end = -1;
-  plot_another_hkl(-1, at_end);  // previous on scan 1 stays on it
+  plot_another_hkl(G, -1, at_end);  // previous on scan 1 stays on it
   EXPECT_EQ(num_file_on_screen, 1);
-  plot_another_hkl(5, at_end);
+  plot_another_hkl(G, 5, at_end);
   EXPECT_EQ(num_file_on_screen, 3);
   EXPECT_TRUE(trace_pattern(3));
   EXPECT_FALSE(trace_pattern(1));
@@ -90,13 +93,15 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_EQ(reference_npts, 3);
   EXPECT_EQ(at_end, -1);  // not written with the scans in the store
   // Picking scan #2 from the list shows it.
-  select_hkl_reflexion();
+  select_hkl_reflexion(G);
   EXPECT_EQ(num_file_on_screen, 2);
   EXPECT_TRUE(trace_pattern(2));
 }
 
 TEST(GravielScans, NumberedFilesAndBadScans) {
-  start();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
   const auto dir = graviel_test::scratch("sc_num");
   const double r[3] = {2, 0, 0};
   graviel_test::write_file(dir / "s.009", block(1, r, {"1000 0 0 0 4", "1010 0 0 0 9"}));
@@ -107,24 +112,24 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   graviel_test::write_file(dir / "p.xy", "1 10\n2 20\n");
   current_file_name = (dir / "p.xy").string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
   // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
-  ASSERT_TRUE(load(dir / "s.009"));
+  ASSERT_TRUE(load(G, dir / "s.009"));
   EXPECT_FALSE(reuse_slot);
   EXPECT_EQ(MaxCourbes, 6);
   EXPECT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(sigY(2, 2), 3.0);
   EXPECT_EQ(data_file(2).title, "#2 (   2   0   0)");
   int at_end = -1;
-  plot_another_hkl(1, at_end);
+  plot_another_hkl(G, 1, at_end);
   EXPECT_EQ(at_end, 0);
   EXPECT_EQ(trim(current_file_name), (dir / "s.010").string());
   EXPECT_EQ(Npat, 1);
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
-  ASSERT_TRUE(load(dir / "t.000"));
+  ASSERT_TRUE(load(G, dir / "t.000"));
   EXPECT_EQ(nombre_de_points(Npat), 2);
-  plot_another_hkl(-1, at_end);
+  plot_another_hkl(G, -1, at_end);
   EXPECT_EQ(at_end, 1);
   EXPECT_EQ(trim(current_file_name), (dir / "t.000").string());
 
@@ -151,7 +156,7 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     graviel_test::write_file(dir / k.name, k.text);
-    EXPECT_FALSE(load(dir / k.name));
+    EXPECT_FALSE(load(G, dir / k.name));
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
@@ -163,13 +168,15 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
 
 // A count beyond what the file holds asks for no room it does not need.
 TEST(GravielScans, CountBeyondTheFileInAMultiScanFile) {
-  start();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
   const auto dir = graviel_test::scratch("sc_cut");
   const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0};
   std::string text = block(1, r1, {"1000 0 0 0 4", "1010 0 0 0 9"}) + block(1, r2, {"2000 0 0 0 16"});
   text.replace(text.rfind(" 1 points"), 9, " 2000000000 points");  // the file ends after its first point
   graviel_test::write_file(dir / "cut.dat", text);
-  ASSERT_TRUE(load(dir / "cut.dat"));
+  ASSERT_TRUE(load(G, dir / "cut.dat"));
   EXPECT_EQ(MaxCourbes, 4);
   EXPECT_EQ(MaxPoints, 4);  // 2 x the longest scan the file holds
   ASSERT_EQ(nombre_de_points(2), 1);
@@ -188,10 +195,12 @@ namespace fs = std::filesystem;
 // first missing file; in a file of several scans it keeps stepping until the Stop button; "stop"
 // only sets the step to 0.
 TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.timer(Hklrama_Timer).timer(Hklrama_Timer).timer(Hklrama_Timer);  // s.002, s.003, then none
   s.timer(Hklrama_Timer).push(Hklrama_Box, Hklrama_Stop_Button);     // one step back, then Stop
-  start(std::move(s));
+  start(G, std::move(s));
   const auto dir = graviel_test::scratch("hklrama");
   const double r[3] = {2, 0, 0};
   for (int k = 1; k <= 3; ++k) {
@@ -199,11 +208,11 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
     std::snprintf(name, sizeof name, "s.%03d", k);
     graviel_test::write_file(dir / name, block(1, r, {std::to_string(1000 * k) + " 0 0 0 4"}));
   }
-  ASSERT_TRUE(load(dir / "s.001"));
-  ASSERT_TRUE(rw_control(2033));
+  ASSERT_TRUE(load(G, dir / "s.001"));
+  ASSERT_TRUE(rw_control(G, 2033));
   EXPECT_EQ(trim(current_file_name), (dir / "s.003").string());
   EXPECT_DOUBLE_EQ(X(1, 1), 30.0);
-  EXPECT_EQ(hklrama_step, 1);
+  EXPECT_EQ(G.Hklrama.hklrama_step, 1);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);  // the Stop box is gone at the end
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
   // The Stop box was shown (the readers' reading box comes and goes with each file).
@@ -214,15 +223,15 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0}, r3[3] = {0, 0, 1};
   graviel_test::write_file(dir / "multi.dat", block(1, r1, {"1000 0 0 0 4"}) + block(1, r2, {"2000 0 0 0 4"}) +
                                                   block(1, r3, {"3000 0 0 0 4"}));
-  ASSERT_TRUE(load(dir / "multi.dat"));
+  ASSERT_TRUE(load(G, dir / "multi.dat"));
   ASSERT_TRUE(reuse_slot);
   num_file_on_screen = 3;
-  ASSERT_TRUE(rw_control(2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
+  ASSERT_TRUE(rw_control(G, 2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
   EXPECT_EQ(num_file_on_screen, 1);
-  EXPECT_TRUE(hklrama_stop);
+  EXPECT_TRUE(G.Hklrama.hklrama_stop);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);
-  ASSERT_TRUE(rw_control(2032));
-  EXPECT_EQ(hklrama_step, 0);
+  ASSERT_TRUE(rw_control(G, 2032));
+  EXPECT_EQ(G.Hklrama.hklrama_step, 0);
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 20u);  // only the boxes the start-up offered are left
 }

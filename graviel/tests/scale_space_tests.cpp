@@ -7,6 +7,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -15,8 +16,8 @@ using namespace graviel;
 constexpr double Pi = 3.14159265358979323846;
 
 // One drawn pattern with these points; no profile file.
-void load(const std::vector<double>& x, const std::vector<double>& y, platform::Script script = {}) {
-  graviel_test::start(std::move(script), 6, 50, 10);
+void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vector<double>& y, platform::Script script = {}) {
+  graviel_test::start(G, std::move(script), 6, 50, 10);
   calc_services = {};
   wl = coef_p1 = 0;
   scale_Y = Scale_Y_Type{};
@@ -44,6 +45,8 @@ std::vector<double> column_y(int n) {
 }
 
 TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> x{0.5, 1.0, 2.0, 3.0, 4.0}, y{-9.0, 0.0, 1.0e-6, 4.0, 100.0};
   struct Case {
     int command;
@@ -55,12 +58,12 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
       {305, [](double xx, double v) { return v * xx * xx; }, "Y(Q).Q**2"},
   };
   for (const Case& c : cases) {
-    load(x, y);
+    load(G, x, y);
     X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
-    rw_control(c.command);
+    rw_control(G, c.command);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
     EXPECT_EQ(y_label, c.legend);
-    rw_control(302);
+    rw_control(G, 302);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), y[i - 1], 1e-9) << c.command << " back " << i;
     EXPECT_EQ(y_label, "Counts");
     EXPECT_TRUE(scale_Y.linear);
@@ -68,8 +71,10 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
 }
 
 TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
-  load({1, 2, 3}, {-1.0, 5.0, 10.0}, platform::Script().box());
-  rw_control(303);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {1, 2, 3}, {-1.0, 5.0, 10.0}, platform::Script().box());
+  rw_control(G, 303);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0],
             " >> At least one point has a negative Y value: LOG(Y) can not be calculated !");
@@ -80,34 +85,36 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   file_type.RIETVELD = prof_fit_type.Tavrel = true;
   Npat = 4;
   trace_pattern(2) = trace_pattern(3) = trace_pattern(4) = 1;
-  rw_control(303);
+  rw_control(G, 303);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(Y(1, 1), 0.0);
   EXPECT_NEAR(Y(3, 1), std::log(10.0), 1e-12);
   file_type.RIETVELD = prof_fit_type.Tavrel = false;
 
-  load({1, 2, 3, 4}, {0.0, 1.0e-6, 5.0, 10.0});
-  rw_control(303);
+  load(G, {1, 2, 3, 4}, {0.0, 1.0e-6, 5.0, 10.0});
+  rw_control(G, 303);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_EQ(Y(1, 1), 0.0);
   EXPECT_EQ(Y(2, 1), 0.0);
   EXPECT_NEAR(Y(3, 1), std::log(5.0), 1e-12);
   EXPECT_EQ(y_label, "log[Counts]");
   // Log then square root: the root of the linear values, not of their logarithm.
-  rw_control(304);
+  rw_control(G, 304);
   EXPECT_NEAR(Y(3, 1), std::sqrt(5.0), 1e-12);
   EXPECT_NEAR(Y(1, 1), 1.0, 1e-12);  // the clamped point came back as e^0
   EXPECT_EQ(y_label, "SQRT[Counts]");
   // The current scale again changes nothing.
-  rw_control(304);
+  rw_control(G, 304);
   EXPECT_NEAR(Y(3, 1), std::sqrt(5.0), 1e-12);
 }
 
 TEST(GravielYScale, LimitsTakeEverySlotOfTheTable) {
-  load({1, 2, 3}, {4.0, 9.0, 16.0});
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {1, 2, 3}, {4.0, 9.0, 16.0});
   Y(10, 1) = 49.0;   // beyond the pattern's points
   Y(1, 3) = -25.0;   // a pattern slot not in use
-  sqrt_y_scale("no_plot");
+  sqrt_y_scale(G, "no_plot");
   EXPECT_DOUBLE_EQ(Ymaxi, 49.0);  // untransformed: outside every pattern
   EXPECT_DOUBLE_EQ(Ymini, -25.0);
   EXPECT_DOUBLE_EQ(user_zoom_ymax, 49.0);
@@ -115,12 +122,14 @@ TEST(GravielYScale, LimitsTakeEverySlotOfTheTable) {
 }
 
 TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("scale_load");
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
-  load({1, 2, 3}, {16.0, 25.0, 36.0}, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
-  rw_control(304);
+  load(G, {1, 2, 3}, {16.0, 25.0, 36.0}, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
+  rw_control(G, 304);
   EXPECT_EQ(Y(1, 1), 4.0);
-  rw_control(101);
+  rw_control(G, 101);
   ASSERT_EQ(Npat, 2);
   EXPECT_TRUE(scale_Y.SQRT);
   // Both patterns under the square root of their values as read.
@@ -128,7 +137,7 @@ TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
   EXPECT_EQ(Y(1, 2), 1.0);
   EXPECT_EQ(Y(2, 2), 2.0);
   EXPECT_EQ(Y(3, 2), 3.0);
-  rw_control(302);
+  rw_control(G, 302);
   EXPECT_EQ(Y(3, 2), 9.0);
 }
 
@@ -137,26 +146,28 @@ std::vector<double> two_thetas() { return {10.0, 25.5, 47.25, 90.0, 133.0}; }
 double stl_of(double tt, double lambda) { return std::sin(tt * Pi / 360.0) / lambda; }
 
 TEST(GravielXSpace, SinThetaOverLambdaThenOneOverDAndBack) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tt = two_thetas();
-  load(tt, {1, 2, 3, 4, 5});
+  load(G, tt, {1, 2, 3, 4, 5});
   longueur_d_onde(1) = 1.5406;
   file_infos_window = 0;
-  rw_control(116);  // the table of the patterns, which follows the X space
-  rw_control(505);
+  rw_control(G, 116);  // the table of the patterns, which follows the X space
+  rw_control(G, 505);
   EXPECT_EQ(X_space, 4);
   EXPECT_EQ(platform::window(file_infos_window)->title,
             "Constant wavelength data: plot in sinTheta/lambda (A-1) space");
   EXPECT_EQ(x_label, legend_stl);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
-  rw_control(506);
+  rw_control(G, 506);
   EXPECT_EQ(X_space, 5);
   EXPECT_EQ(x_label, legend_s);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), 2.0 * stl_of(tt[i - 1], 1.5406), 1e-12) << i;
-  rw_control(505);
+  rw_control(G, 505);
   EXPECT_EQ(X_space, 4);
   EXPECT_EQ(x_label, legend_stl);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
-  rw_control(502);
+  rw_control(G, 502);
   EXPECT_EQ(X_space, 1);
   EXPECT_EQ(x_label, legend_2theta);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), tt[i - 1], 1e-9) << i;
@@ -165,6 +176,8 @@ TEST(GravielXSpace, SinThetaOverLambdaThenOneOverDAndBack) {
 }
 
 TEST(GravielXSpace, EverySpaceFromEveryOtherComesBackToTheData) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tt = two_thetas();
   const double lambda = 0.7093;
   // The value of each space (2 Q, 3 d, 4 sin theta/lambda, 5 1/d) of a 2theta, from Bragg's law.
@@ -181,40 +194,44 @@ TEST(GravielXSpace, EverySpaceFromEveryOtherComesBackToTheData) {
   for (int a = 2; a <= 5; ++a)
     for (int b = 2; b <= 5; ++b) {
       if (a == b) continue;
-      load(tt, {1, 2, 3, 4, 5});
+      load(G, tt, {1, 2, 3, 4, 5});
       longueur_d_onde(1) = lambda;
-      rw_control(501 + a);
-      rw_control(501 + b);
+      rw_control(G, 501 + a);
+      rw_control(G, 501 + b);
       ASSERT_EQ(X_space, b);
       for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), value(b, tt[i - 1]), 1e-9) << a << "->" << b << " " << i;
-      rw_control(502);
+      rw_control(G, 502);
       for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), tt[i - 1], 1e-8) << a << "->" << b << " back " << i;
     }
 }
 
 TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tof{5000.0, 7500.0, 12500.0};
-  load(tof, {1, 2, 3});
+  load(G, tof, {1, 2, 3});
   data_2theta = false;
   data_tof = true;
   p1(1) = 5000.0;
   coef_p1 = 1;  // known from the data file
   x_label = legend_tof;
-  rw_control(504);
+  rw_control(G, 504);
   EXPECT_EQ(X_space, 3);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), tof[i - 1] / 5000.0, 1e-12);
-  rw_control(503);
+  rw_control(G, 503);
   EXPECT_EQ(X_space, 2);
   EXPECT_EQ(x_label, legend_q);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), 2.0 * Pi * 5000.0 / tof[i - 1], 1e-9);
-  rw_control(502);
+  rw_control(G, 502);
   EXPECT_EQ(X_space, 1);
   EXPECT_EQ(x_label, legend_tof);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), tof[i - 1], 1e-7);
 }
 
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
-  load({20.0, 30.0}, {1, 2});
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {20.0, 30.0}, {1, 2});
   data_2theta = false;
   data_energy = true;
   x_label = legend_energy;
@@ -223,16 +240,16 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
     ++asked;
     coef_p1 = 0;
   };
-  rw_control(503);
+  rw_control(G, 503);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(X_space, 1);
   EXPECT_EQ(x_label, legend_energy);
   EXPECT_EQ(X(1, 1), 20.0);
   EXPECT_EQ(X(2, 1), 30.0);
   // Tokens outside the list, or the same space twice, do nothing.
-  transf_x_space("q   ", "q");
+  transf_x_space(G, "q   ", "q");
   EXPECT_FALSE(x_space_chain_done);
-  transf_x_space("theta", "d");
+  transf_x_space(G, "theta", "d");
   EXPECT_FALSE(x_space_chain_done);
   EXPECT_EQ(X(1, 1), 20.0);
   calc_services = {};

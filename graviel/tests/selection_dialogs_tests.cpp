@@ -2,6 +2,7 @@
 // backend, and the Select-files and select-section commands.
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/links/sequential_plot.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel_fixture.h"
 
@@ -13,8 +14,8 @@ using platform::Script;
 constexpr int OK = 1, Cancel = 2;
 
 // n loaded patterns of three points, titles p1.dat ..., every one drawn.
-void begin(Script s, int n) {
-  graviel_test::start(std::move(s), std::max(n, 6));
+void begin(graviel::Graviel_Job& G, Script s, int n) {
+  graviel_test::start(G, std::move(s), std::max(n, 6));
   for (int p = 1; p <= n; ++p) {
     nombre_de_points(p) = 3;
     for (int i = 1; i <= 3; ++i) X(i, p) = i, Y(i, p) = p;
@@ -30,17 +31,19 @@ void begin(Script s, int n) {
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
 TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(New_Select_Files_Dialog, {}, Cancel);
   std::vector<std::pair<int, std::string>> only_7;
   for (int i = 1; i <= 12; ++i) only_7.push_back({100 + i, i == 7 ? "1" : "0"});
   s.dialog(New_Select_Files_Dialog, only_7, OK);
   s.dialog(New_Select_Files_Dialog, {{101, "1"}, {102, "1"}, {107, "0"}}, OK);
-  begin(std::move(s), 45);
+  begin(G, std::move(s), 45);
   trace_pattern(3) = 0;
   nb_pattern_to_plot = 0;
-  new_dialog_box_select_files();
-  EXPECT_FALSE(select_files);
+  new_dialog_box_select_files(G);
+  EXPECT_FALSE(G.Sequential_Plot.select_files);
   EXPECT_EQ(nb_pattern_to_plot, 45);  // back to Npat
   EXPECT_FALSE(trace_pattern(3));     // unchanged
   EXPECT_EQ(field(New_Select_Files_Dialog, 103).text, "  3- p3.dat");
@@ -52,23 +55,25 @@ TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
 
   Npat = 12;
   legend_main.text = "old";
-  new_dialog_box_select_files();
-  EXPECT_TRUE(select_files);
+  new_dialog_box_select_files(G);
+  EXPECT_TRUE(G.Sequential_Plot.select_files);
   EXPECT_EQ(nb_pattern_to_plot, 1);
   EXPECT_EQ(num_file_on_screen, 7);
   EXPECT_EQ(legend_main.text, "p7.dat");
   EXPECT_TRUE(trace_pattern(7));
   EXPECT_FALSE(trace_pattern(8));
-  new_dialog_box_select_files();  // two left: the legend stays
+  new_dialog_box_select_files(G);  // two left: the legend stays
   EXPECT_EQ(nb_pattern_to_plot, 2);
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_EQ(legend_main.text, "p7.dat");
 }
 
 TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
-  begin(Script().dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}}, OK), 2);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}}, OK), 2);
   multi_column = true;
-  dialog_box_select_files();
+  dialog_box_select_files(G);
   multi_column = false;
   EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
   EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- p1.dat");
@@ -79,31 +84,33 @@ TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
 }
 
 TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Script s;
   s.dialog(Select_Sections_Dialog,
            {{101, "0"}, {102, "1"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "1"}, {107, "0"}}, OK);
   s.dialog(Select_Sections_Dialog, {{102, "0"}, {104, "1"}, {106, "0"}}, OK);
   s.dialog(Select_Sections_Dialog, {{101, "1"}}, Cancel);
   s.dialog(Select_Detectors_Dialog, {{101, "0"}, {110, "0"}}, OK);
-  begin(std::move(s), 70);
+  begin(G, std::move(s), 70);
   legend_filename.write = false;
-  ASSERT_TRUE(rw_control(114));
+  ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(legend_main.text, "Sections no: 2,6");
-  EXPECT_EQ(nb_section_to_plot, 2);
+  EXPECT_EQ(G.Menu_State.nb_section_to_plot, 2);
   for (int p = 1; p <= 70; ++p) EXPECT_EQ(trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
   EXPECT_FALSE(legend_filename.write);
   // The boxes show the last choice; only section 4 left.
-  ASSERT_TRUE(rw_control(114));
+  ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(legend_main.text, "Section no:  4");
   EXPECT_EQ(num_section_to_plot, 4);
-  EXPECT_EQ(nb_section_to_plot, 1);
+  EXPECT_EQ(G.Menu_State.nb_section_to_plot, 1);
   EXPECT_TRUE(legend_filename.write);
   // Cancel: nothing drawn changes.
-  ASSERT_TRUE(rw_control(114));
+  ASSERT_TRUE(rw_control(G, 114));
   EXPECT_FALSE(trace_pattern(1));
   // One section of a multi-counter file: Select files chooses its counters 31 to 40.
   file_type.MPD = true;
-  ASSERT_TRUE(rw_control(113));
+  ASSERT_TRUE(rw_control(G, 113));
   EXPECT_EQ(field(Select_Detectors_Dialog, 101).text, "counter 31");
   EXPECT_FALSE(trace_pattern(31));
   EXPECT_FALSE(trace_pattern(40));
@@ -113,6 +120,8 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
 }
 
 TEST(Selection_Dialogs, ExtensionAnswers) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const struct {
     const char* typed;
     const char* result;
@@ -121,7 +130,7 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
   for (const auto& c : cases) s.dialog(Extension_Dialog, {{102, c.typed}}, OK);
   s.dialog(Extension_Dialog, {{102, "zzz"}}, Cancel);
   s.dialog(Extension_Dialog, {{102, ""}}, OK);
-  begin(std::move(s), 1);
+  begin(G, std::move(s), 1);
   for (const auto& c : cases) {
     std::string e = "*.old";
     get_extension_box(e);
@@ -138,13 +147,15 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
 
 // Opening a multicolumn file asks which of its columns are drawn.
 TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("select_columns");
   graviel_test::write_file(dir / "m.dat", "1 10 20 30\n2 11 21 31\n3 12 22 32\n");
-  graviel_test::start(Script()
+  graviel_test::start(G, Script()
                           .dialog(3520, {}, OK)
                           .file((dir / "m.dat").string())
                           .dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}, {105, "0"}}, OK));
-  ASSERT_TRUE(rw_control(101));
+  ASSERT_TRUE(rw_control(G, 101));
   ASSERT_EQ(Npat, 3);
   EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
   EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- column  2");

@@ -7,6 +7,7 @@
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_run.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 
@@ -45,44 +46,48 @@ std::vector<double> sizes(int refl, int blocks) {
 }
 
 TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflection) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("micplot");
   graviel_test::write_file(dir / "run_seq.mic", mic_list(4, 3));
   platform::Script s;
   s.file((dir / "run_seq.mic").string());
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
-  graviel_test::start(std::move(s), 6, 200);
-  TVSEQ_hkl_shown = false;
+  graviel_test::start(G, std::move(s), 6, 200);
+  G.Sequential_Hkl.TVSEQ_hkl_shown = false;
   mic_reflection = 0;
-  rw_control(922);
-  ASSERT_TRUE(TVSEQ_mic_shown);
+  rw_control(G, 922);
+  ASSERT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(trim(seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
-  EXPECT_EQ(fichier_reduit, "run_seq.mic");
+  EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(), sizes(2, 4));
-  rw_control(2014);
+  rw_control(G, 2014);
   EXPECT_EQ(mic_reflection, 3);
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(curve(), sizes(3, 4));
-  rw_control(2014);  // past the last reflection: nothing changes
+  rw_control(G, 2014);  // past the last reflection: nothing changes
   EXPECT_EQ(mic_reflection, 3);
   EXPECT_EQ(curve(), sizes(3, 4));
-  rw_control(2013);
-  rw_control(2013);
+  rw_control(G, 2013);
+  rw_control(G, 2013);
   EXPECT_EQ(mic_reflection, 1);
   EXPECT_EQ(curve(), sizes(1, 4));
   // The reset ends the microstructure plot.
-  reinitialisation();
-  EXPECT_FALSE(TVSEQ_mic_shown);
+  reinitialisation(G);
+  EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
 }
 
 TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("micbad");
   graviel_test::write_file(dir / "bad_seq.mic", "Sequential refinement\n  Number of data files: 2\n");
   platform::Script s;
   s.file((dir / "bad_seq.mic").string());
   s.box();
-  graviel_test::start(std::move(s), 6, 200);
-  rw_control(922);
-  EXPECT_FALSE(TVSEQ_mic_shown);
+  graviel_test::start(G, std::move(s), 6, 200);
+  rw_control(G, 922);
+  EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(Npat, 0);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});
 }

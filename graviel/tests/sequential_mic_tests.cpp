@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -41,15 +42,17 @@ platform::Script choose(int refl, bool strain, const std::string& legend) {
 }
 
 TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s = choose(3, false, "Temperature (K)");
   s.dialog(3409, {{101, "4"}, {103, "1"}, {106, "T"}}, 1);
   s.dialog(3409, {}, 2);
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("seqmic");
   graviel_test::write_file(dir / "seq.mic", seq_file(5, 12));
   seq_mic_file_name = (dir / "seq.mic").string();
   mic_reflection = 0;
-  lecture_seq_mic("?");
+  lecture_seq_mic(G, "?");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(n_mic_reflections, 12);
   EXPECT_EQ(MaxCourbes, 1000);
@@ -63,27 +66,29 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
   EXPECT_EQ(y_label, legend_size);
   EXPECT_EQ(x_label, "Temperature (K)");
   // A second load from the same file lists each reflection once; strains of reflection 4.
-  lecture_seq_mic("#2");
+  lecture_seq_mic(G, "#2");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(n_mic_reflections, 12);
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(Y(5, 2), strain_of(5, 4));
   EXPECT_EQ(y_label, "strain (%% x10000)");
   // Cancel gives the slot back.
-  lecture_seq_mic("?");
+  lecture_seq_mic(G, "?");
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(Npat, 2);
 }
 
 TEST(GravielSequentialMic, OneBlockAndNoFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s = choose(1, false, "x");
   s.dialog(3409, {}, 1);
   s.box();
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("seqmic1");
   graviel_test::write_file(dir / "one.mic", seq_file(1, 2));
   seq_mic_file_name = (dir / "one.mic").string();
-  lecture_seq_mic("?");
+  lecture_seq_mic(G, "?");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(nombre_de_points(1), 1);
   EXPECT_EQ(x_label, "File order");
@@ -92,7 +97,7 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   none.replace(none.find(": 1"), 3, ": 0");
   graviel_test::write_file(dir / "none.mic", none);
   seq_mic_file_name = (dir / "none.mic").string();
-  lecture_seq_mic("?");
+  lecture_seq_mic(G, "?");
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts().back(), "Number of data files = 0 !");
   EXPECT_EQ(Npat, 1);
@@ -101,9 +106,11 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
 // A count that is no count of files, or a size that is no number: nothing is loaded, the slot is
 // given back.
 TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Script s = choose(1, false, "x");
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "x"}}, 1);
-  graviel_test::start(std::move(s), 6, 200);
+  graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("seqmic_bad");
   const struct {
     const char* name;
@@ -116,7 +123,7 @@ TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
     text.replace(text.find(f.written), std::string(f.written).size(), f.damaged);
     graviel_test::write_file(dir / f.name, text);
     seq_mic_file_name = (dir / f.name).string();
-    lecture_seq_mic("?");
+    lecture_seq_mic(G, "?");
     EXPECT_FALSE(Lecture_ok);
     EXPECT_EQ(Npat, 0);
   }

@@ -2,6 +2,7 @@
 // programs, system applications, web links, after-run actions and graviel.dir.
 #include "graviel/links/links_state.h"
 #include "graviel/settings/settings_suite.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -10,10 +11,12 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 struct Settings_Suite : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   std::string sep = std::string(1, path_separator());
   void SetUp() override {
-    graviel_test::start(platform::Script());
+    graviel_test::start(G, platform::Script());
     dir = graviel_test::scratch("settings_suite");
     graviel_path_name = dir.string();
     graviel_file_setup = (dir / "graviel.set").string();
@@ -24,14 +27,14 @@ struct Settings_Suite : ::testing::Test {
   }
   void read(const std::string& text) {
     graviel_test::write_file(dir / "graviel.set", text);
-    read_graviel_set(false);
+    read_graviel_set(G, false);
   }
 };
 
 TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   graviel_file_setup.clear();
   legend_main.color = 77;
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_EQ(legend_main.color, 0);
   EXPECT_EQ(indices_hkl.color, 0);
   EXPECT_EQ(legend_Y.rotation, 90.0);
@@ -39,17 +42,17 @@ TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   EXPECT_EQ(legend_filename.font.face, "Courier");
   EXPECT_EQ(indices_hkl.font.angle, 90.0);
   EXPECT_EQ(symbol_font.size, 14);
-  const int numbers[] = {num_tavrel, num_tv_console, num_edit, num_dicvol, num_nimrax,
-                         num_treor,  num_ito,        num_scribon, num_gvalsum, num_ombrel};
+  const int numbers[] = {G.Links.num_tavrel, G.Links.num_tv_console, G.Links.num_edit, G.Links.num_dicvol, G.Links.num_nimrax,
+                         G.Links.num_treor,  G.Links.num_ito,        G.Links.num_scribon, G.Links.num_gvalsum, G.Links.num_ombrel};
   for (int k = 0; k < 10; ++k) EXPECT_EQ(numbers[k], k + 1);
-  EXPECT_EQ(tv_console, "tavrelc");
+  EXPECT_EQ(G.Links.tv_console, "tavrelc");
   EXPECT_EQ(version(2), "DOS version");
-  EXPECT_EQ(ombrel, "ombrel");
-  EXPECT_EQ(n_user_programs, 0);
-  EXPECT_EQ(n_web_sites, 0);
-  EXPECT_TRUE(system_browser.empty());
-  EXPECT_TRUE(plot_prf);
-  EXPECT_FALSE(edit_pcr || edit_new || edit_scribon || draw_vzm);
+  EXPECT_EQ(G.Links.ombrel, "ombrel");
+  EXPECT_EQ(G.Settings_Suite.n_user_programs, 0);
+  EXPECT_EQ(G.Settings_Suite.n_web_sites, 0);
+  EXPECT_TRUE(G.Links.system_browser.empty());
+  EXPECT_TRUE(G.Links.plot_prf);
+  EXPECT_FALSE(G.Links.edit_pcr || G.Links.edit_new || G.Links.edit_scribon || G.Links.draw_vzm);
 }
 
 TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
@@ -103,26 +106,26 @@ TEST_F(Settings_Suite, ProgramTable) {
        "[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n"
        "[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\nOnly name\nSix = z\n"
        "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr scribon edit_new draw_vzm\n");
-  EXPECT_EQ(num_tavrel, 1);
-  EXPECT_EQ(Tavrel, "c:\\suite\\tavrelw.exe");
+  EXPECT_EQ(G.Links.num_tavrel, 1);
+  EXPECT_EQ(G.Links.Tavrel, "c:\\suite\\tavrelw.exe");
   EXPECT_EQ(version(1), "Windows version");
-  EXPECT_EQ(num_ito, 2);
+  EXPECT_EQ(G.Links.num_ito, 2);
   EXPECT_TRUE(version(2).empty());  // a shortcut
-  EXPECT_EQ(num_edit, 3);
-  EXPECT_EQ(my_editor, "c:\\ed\\edit.exe");
+  EXPECT_EQ(G.Links.num_edit, 3);
+  EXPECT_EQ(G.Links.my_editor, "c:\\ed\\edit.exe");
   EXPECT_EQ(nb_dos_arg(3), 2);
-  EXPECT_EQ(num_treor, 4);
-  EXPECT_EQ(treor, "wtreor90");  // named without a path: kept
+  EXPECT_EQ(G.Links.num_treor, 4);
+  EXPECT_EQ(G.Links.treor, "wtreor90");  // named without a path: kept
   // The programs not named follow in table order, then the two that are never named.
-  EXPECT_EQ(num_tv_console, 5);
-  EXPECT_EQ(num_dicvol, 6);
-  EXPECT_EQ(num_nimrax, 7);
-  EXPECT_EQ(num_scribon, 8);
-  EXPECT_EQ(num_gvalsum, 9);
-  EXPECT_EQ(num_ombrel, 10);
-  EXPECT_EQ(scribon, "scribon");
+  EXPECT_EQ(G.Links.num_tv_console, 5);
+  EXPECT_EQ(G.Links.num_dicvol, 6);
+  EXPECT_EQ(G.Links.num_nimrax, 7);
+  EXPECT_EQ(G.Links.num_scribon, 8);
+  EXPECT_EQ(G.Links.num_gvalsum, 9);
+  EXPECT_EQ(G.Links.num_ombrel, 10);
+  EXPECT_EQ(G.Links.scribon, "scribon");
   // A title without "=" does not end the section: its keys become user programs.
-  ASSERT_EQ(n_user_programs, 4);
+  ASSERT_EQ(G.Settings_Suite.n_user_programs, 4);
   EXPECT_EQ(user_progr_name(1), "BROWSER");
   EXPECT_TRUE(user_progr(1).empty());  // no "!": a name only
   EXPECT_EQ(user_progr_name(2), "EDITORS");
@@ -135,19 +138,19 @@ TEST_F(Settings_Suite, ProgramTable) {
   EXPECT_TRUE(user_progr(4).empty());
   EXPECT_TRUE(user_progr_name(5).empty());
   // System applications: the first occurrence of the title, upper case, ended by an unknown key.
-  EXPECT_EQ(system_browser, "FIREFOX");
-  EXPECT_TRUE(system_PDF_reader.empty());
+  EXPECT_EQ(G.Links.system_browser, "FIREFOX");
+  EXPECT_TRUE(G.Links.system_PDF_reader.empty());
   read("[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n");
-  EXPECT_EQ(system_browser, "\"FIRE FOX\" ! X");
-  EXPECT_EQ(system_PDF_reader, "ACRO");
-  EXPECT_TRUE(system_CIF_viewer.empty());
+  EXPECT_EQ(G.Links.system_browser, "\"FIRE FOX\" ! X");
+  EXPECT_EQ(G.Links.system_PDF_reader, "ACRO");
+  EXPECT_TRUE(G.Links.system_CIF_viewer.empty());
 }
 
 TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   std::string text = "[RUN PROGRAMS]\n";
   for (int k = 1; k <= 13; ++k) text += "P" + std::to_string(k) + " = p" + std::to_string(k) + ".exe ! help\n";
   read(text);
-  EXPECT_EQ(n_user_programs, 12);
+  EXPECT_EQ(G.Settings_Suite.n_user_programs, 12);
   EXPECT_EQ(user_progr_name(12), "P12");
   EXPECT_EQ(user_progr(12), "p12.exe");
   EXPECT_EQ(user_progr_help(1), "HELP");
@@ -156,13 +159,13 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   std::string repeated = "[RUN PROGRAMS]\n";
   for (int k = 1; k <= 30; ++k) repeated += "TAVREL = t" + std::to_string(k) + " ! x\n";
   read(repeated);
-  EXPECT_EQ(num_tavrel, 1);
-  EXPECT_EQ(Tavrel, "t30");
-  EXPECT_EQ(num_ombrel, 10);
+  EXPECT_EQ(G.Links.num_tavrel, 1);
+  EXPECT_EQ(G.Links.Tavrel, "t30");
+  EXPECT_EQ(G.Links.num_ombrel, 10);
   // User program 1's kind and the tenth standard program's (ombrel) are kept apart.
   read("[RUN PROGRAMS]\nMine = c:\\m\\mine.exe ! my tool ! dos version (1)\n");
-  EXPECT_EQ(num_ombrel, 10);
-  EXPECT_EQ(version(num_ombrel), "Windows version");
+  EXPECT_EQ(G.Links.num_ombrel, 10);
+  EXPECT_EQ(version(G.Links.num_ombrel), "Windows version");
   EXPECT_EQ(version(user_program_entry(1)), "DOS VERSION (1)");
   EXPECT_EQ(nb_dos_arg(user_program_entry(1)), 1);
 }
@@ -171,15 +174,15 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
   read("[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\n"
        "3=c\n4=d\n5=e\n6=f\nOnly name\n"
        "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr\n");
-  ASSERT_EQ(n_web_sites, 5);
+  ASSERT_EQ(G.Settings_Suite.n_web_sites, 5);
   EXPECT_EQ(web_site_name(1), "Home");
   EXPECT_EQ(web_site_address(1), "http://a.b/c");
   EXPECT_EQ(web_site_comment(1), "the home page");
   EXPECT_EQ(web_site_address(2), "http://x.y");
   EXPECT_TRUE(web_site_comment(2).empty());
   EXPECT_EQ(web_site_address(5), "e");
-  EXPECT_FALSE(plot_prf);
-  EXPECT_TRUE(edit_pcr);
+  EXPECT_FALSE(G.Links.plot_prf);
+  EXPECT_TRUE(G.Links.edit_pcr);
   const struct {
     const char* words;
     bool pcr, fresh, scribon;
@@ -189,10 +192,10 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
                {"PLOT_PRF NO_EDIT_PCR", false, false, false}};
   for (const auto& c : cases) {
     read(std::string("[AFTER TAVREL RUN]\n") + c.words + "\n");
-    EXPECT_EQ(edit_pcr, c.pcr) << c.words;
-    EXPECT_EQ(edit_new, c.fresh) << c.words;
-    EXPECT_EQ(edit_scribon, c.scribon) << c.words;
-    EXPECT_TRUE(plot_prf) << c.words;
+    EXPECT_EQ(G.Links.edit_pcr, c.pcr) << c.words;
+    EXPECT_EQ(G.Links.edit_new, c.fresh) << c.words;
+    EXPECT_EQ(G.Links.edit_scribon, c.scribon) << c.words;
+    EXPECT_TRUE(G.Links.plot_prf) << c.words;
   }
 }
 
@@ -201,12 +204,12 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     const char* format;
     int* target_format;
     std::string* target_name;
-  } cases[] = {{"56", &default_raw_format, &last_raw_file},
-               {"104", &default_profile_format, &last_profile_file},
-               {"-1", nullptr, &last_gvz_file},
-               {"9", &default_pattern_format, &last_pattern_file}};
+  } cases[] = {{"56", &default_raw_format, &G.Settings_Suite.last_raw_file},
+               {"104", &default_profile_format, &G.Settings_Suite.last_profile_file},
+               {"-1", nullptr, &G.Settings_Suite.last_gvz_file},
+               {"9", &default_pattern_format, &G.Settings_Suite.last_pattern_file}};
   for (const auto& c : cases) {
-    last_pattern_file = last_raw_file = last_profile_file = last_gvz_file = "old";
+    G.Settings_Suite.last_pattern_file = G.Settings_Suite.last_raw_file = G.Settings_Suite.last_profile_file = G.Settings_Suite.last_gvz_file = "old";
     graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");
     read("");
     EXPECT_EQ(current_folder, "/data/work" + sep) << c.format;
@@ -214,16 +217,16 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     if (c.target_format) {
       EXPECT_EQ(*c.target_format, std::stoi(c.format)) << c.format;
     }
-    if (c.target_name != &last_pattern_file) {
-      EXPECT_TRUE(last_pattern_file.empty()) << c.format;
+    if (c.target_name != &G.Settings_Suite.last_pattern_file) {
+      EXPECT_TRUE(G.Settings_Suite.last_pattern_file.empty()) << c.format;
     }
   }
   // One line: the folder alone.
   graviel_test::write_file(dir / "graviel.dir", "/only/" + std::string("\n"));
-  last_pattern_file = "kept";
+  G.Settings_Suite.last_pattern_file = "kept";
   read("");
   EXPECT_EQ(current_folder, "/only/");
-  EXPECT_EQ(last_pattern_file, "kept");
+  EXPECT_EQ(G.Settings_Suite.last_pattern_file, "kept");
 }
 
 }  // namespace

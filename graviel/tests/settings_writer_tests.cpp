@@ -11,6 +11,7 @@
 #include "graviel/settings/settings_suite.h"
 #include "graviel/settings/settings_writer.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
@@ -29,7 +30,7 @@ std::string slurp(const fs::path& p) {
 }
 
 // Every setting the reader sets, as one comparable text.
-std::string snapshot() {
+std::string snapshot(graviel::Graviel_Job& G) {
   std::ostringstream s;
   s.precision(12);
   s << window_left << ' ' << window_top << ' ' << window_width << ' ' << window_height << '\n'
@@ -60,23 +61,25 @@ std::string snapshot() {
       << r->font.size << r->font.italic << r->font.bold << '\n';
   s << grad_X.color << ' ' << grad_Y.color << ' ' << indices_hkl.color << ' ' << grad_X.font.face
     << indices_hkl.font.size << dialog_box_font.face << '\n';
-  s << Tavrel << ' ' << num_tavrel << ' ' << my_editor << ' ' << num_edit << ' ' << dicvol << ' ' << num_dicvol << ' '
-    << scribon << ' ' << num_scribon << ' ' << gvalsum << ' ' << num_gvalsum << ' ' << n_user_programs << '\n';
+  s << G.Links.Tavrel << ' ' << G.Links.num_tavrel << ' ' << G.Links.my_editor << ' ' << G.Links.num_edit << ' ' << G.Links.dicvol << ' ' << G.Links.num_dicvol << ' '
+    << G.Links.scribon << ' ' << G.Links.num_scribon << ' ' << G.Links.gvalsum << ' ' << G.Links.num_gvalsum << ' ' << G.Settings_Suite.n_user_programs << '\n';
   // The reader upper-cases the program lines, so a default kind text comes back in capitals.
   for (int k = 1; k <= N_Programs; ++k) s << u_case(version(k)) << '|';
-  for (int k = 1; k <= n_user_programs; ++k)
+  for (int k = 1; k <= G.Settings_Suite.n_user_programs; ++k)
     s << user_progr_name(k) << '|' << user_progr(k) << '|' << user_progr_help(k) << '|' << tavrel_progr(k) << '\n';
-  s << system_browser << '|' << system_PDF_reader << '|' << system_CIF_viewer << '\n' << n_web_sites << '\n';
-  for (int k = 1; k <= n_web_sites; ++k)
+  s << G.Links.system_browser << '|' << G.Links.system_PDF_reader << '|' << G.Links.system_CIF_viewer << '\n' << G.Settings_Suite.n_web_sites << '\n';
+  for (int k = 1; k <= G.Settings_Suite.n_web_sites; ++k)
     s << web_site_name(k) << '|' << web_site_address(k) << '|' << web_site_comment(k) << '\n';
-  s << plot_prf << edit_pcr << edit_new << edit_scribon << draw_vzm << '\n';
+  s << G.Links.plot_prf << G.Links.edit_pcr << G.Links.edit_new << G.Links.edit_scribon << G.Links.draw_vzm << '\n';
   return s.str();
 }
 
 struct Settings_Writer : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   void SetUp() override {
-    graviel_test::start(platform::Script());
+    graviel_test::start(G, platform::Script());
     dir = graviel_test::scratch("settings_writer");
     graviel_path_name = dir.string();
     graviel_file_setup = (dir / "graviel.set").string();
@@ -85,7 +88,7 @@ struct Settings_Writer : ::testing::Test {
   void restart(int boxes) {
     platform::Script script;
     for (int k = 0; k < boxes; ++k) script.box();
-    graviel_test::start(script);
+    graviel_test::start(G, script);
     graviel_path_name = dir.string();
     graviel_file_setup = (dir / "graviel.set").string();
   }
@@ -131,7 +134,7 @@ const char* const User_File =
 
 TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   graviel_test::write_file(dir / "graviel.set", User_File);
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   // Checks that the file's values were taken, so that the round trip is not one of defaults.
   ASSERT_DOUBLE_EQ(shift_y, 12.25);
   ASSERT_DOUBLE_EQ(peak_critere, 0.035);
@@ -142,17 +145,17 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_EQ(IRESO, 1);
   ASSERT_EQ(set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
   ASSERT_DOUBLE_EQ(set_CVX_pattern(5).size, 2.0);
-  ASSERT_EQ(n_user_programs, 1);
+  ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
   ASSERT_TRUE(log_file);
-  const std::string before = snapshot();
+  const std::string before = snapshot(G);
 
-  ASSERT_TRUE(save_graviel_setup(false));
+  ASSERT_TRUE(save_graviel_setup(G, false));
   const std::string saved = slurp(dir / "graviel.set");
-  read_graviel_set(false);
-  EXPECT_EQ(snapshot(), before) << saved;
+  read_graviel_set(G, false);
+  EXPECT_EQ(snapshot(G), before) << saved;
 
   // Saved a second time, the file does not change.
-  ASSERT_TRUE(save_graviel_setup(false));
+  ASSERT_TRUE(save_graviel_setup(G, false));
   EXPECT_EQ(slurp(dir / "graviel.set"), saved);
 
   // The sections the program does not read back stand as they were; older titles and the old
@@ -177,16 +180,16 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
   graviel_test::write_file(irf, "! irf\n");
   graviel_test::write_file(dir / "graviel.set",
                            "[MY RESOLUTION PARAMETERS]\n 0.1 0.2 0.3 0.04\n\n[MY IRF FILE]\n 4 " + irf.string() + "\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   ASSERT_EQ(IRESO, 4);
   ASSERT_DOUBLE_EQ(my_Z, 0.04);
-  const std::string before = snapshot();
+  const std::string before = snapshot(G);
   MaxCourbes = 9;
   MaxPoints = 1234;
   MaxRefl = 77;
-  ASSERT_TRUE(save_graviel_setup(false));
-  read_graviel_set(false);
-  EXPECT_EQ(snapshot(), before) << slurp(dir / "graviel.set");
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  EXPECT_EQ(snapshot(G), before) << slurp(dir / "graviel.set");
   MaxCourbes = MaxPoints = MaxRefl = 0;
   get_dimensions_arrays();
   EXPECT_EQ(MaxCourbes, 9);
@@ -201,12 +204,12 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
 // writes the file and confirms.
 TEST_F(Settings_Writer, CommandSavesDefaults) {
   restart(1);
-  read_graviel_set(false);
-  const std::string before = snapshot();
-  rw_control(129);
+  read_graviel_set(G, false);
+  const std::string before = snapshot(G);
+  rw_control(G, 129);
   ASSERT_TRUE(fs::exists(dir / "graviel.set"));
-  read_graviel_set(false);
-  EXPECT_EQ(snapshot(), before) << slurp(dir / "graviel.set");
+  read_graviel_set(G, false);
+  EXPECT_EQ(snapshot(G), before) << slurp(dir / "graviel.set");
   const std::vector<std::string> boxes = graviel_test::box_texts();
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find("saved"), std::string::npos);
@@ -218,7 +221,7 @@ TEST_F(Settings_Writer, WriteErrorKeepsTheEarlierFile) {
   restart(1);
   fs::create_directories(blocked / "inside");
   graviel_file_setup = blocked.string();
-  EXPECT_FALSE(save_graviel_setup(false));
+  EXPECT_FALSE(save_graviel_setup(G, false));
   EXPECT_TRUE(fs::is_directory(blocked / "inside"));
   const std::vector<std::string> boxes = graviel_test::box_texts();
   ASSERT_FALSE(boxes.empty());

@@ -12,6 +12,7 @@
 #include "graviel/fit/corvek.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 #include "peak_fitting/ksx_peak_fitting.h"
@@ -71,12 +72,12 @@ void expect_fitted(const Peak& p, double position, double intensity, double fwhm
   EXPECT_NEAR(eta, p.eta, 5e-3);
 }
 
-void clear_fit_state() {
-  peak_fit = PF::Peak_Fit_Type{};
-  fit_cvx_file.clear();
-  fit_new_file.clear();
-  fit_out_file.clear();
-  corvek_calcul = peak_search = corvek_again = false;
+void clear_fit_state(graviel::Graviel_Job& G) {
+  G.Corvek.peak_fit = PF::Peak_Fit_Type{};
+  G.Corvek.fit_cvx_file.clear();
+  G.Corvek.fit_new_file.clear();
+  G.Corvek.fit_out_file.clear();
+  G.Menu_State.corvek_calcul = peak_search = G.Corvek.corvek_again = false;
   Ask_Continue_Corvek = [] { return false; };
 }
 
@@ -97,11 +98,13 @@ const Case Cases[] = {
 };
 
 struct Single_Peak_Fit : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path here = fs::current_path();
   // The points drawn as pattern 1 of data file scan.dat in dir, the only pattern.
   void show(Script script, const std::vector<std::pair<double, double>>& pts, const fs::path& dir) {
-    graviel_test::start(std::move(script), 6, 400);
-    clear_fit_state();
+    graviel_test::start(G, std::move(script), 6, 400);
+    clear_fit_state(G);
     zoom = false;
     X_space = 1;
     data_2theta = true;
@@ -116,7 +119,7 @@ struct Single_Peak_Fit : ::testing::Test {
     sup = 0;
     sup_file = 1;
     Lecture_ok = true;
-    dessin();
+    dessin(G);
   }
   void TearDown() override {
     Ask_Continue_Corvek = nullptr;
@@ -132,17 +135,17 @@ TEST_F(Single_Peak_Fit, Menu_Commands_Fit_The_Displayed_Peak) {
     const fs::path dir = graviel_test::scratch(std::string("spfit_menu_") + c.name);
     fs::current_path(dir);
     show(Script(), simulate(c.peak, c.x0, c.x1), dir);
-    ASSERT_TRUE(rw_control(c.command));
+    ASSERT_TRUE(rw_control(G, c.command));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
     // The doublet keeps the anode's wavelengths and the ratio 0.5; one peak has no second line.
-    const auto& v = peak_fit.Fit_State.pv;
+    const auto& v = G.Corvek.peak_fit.Fit_State.pv;
     EXPECT_EQ(v[0], c.peak.lambda1 > 0.0 ? 0.5 : 0.0);
-    EXPECT_EQ(peak_fit.Fit_State.code[0], 0);
+    EXPECT_EQ(G.Corvek.peak_fit.Fit_State.code[0], 0);
     if (c.peak.lambda1 > 0.0) {
-      EXPECT_DOUBLE_EQ(peak_fit.Fit_Lambda_Ratio, c.peak.lambda2 / c.peak.lambda1);
+      EXPECT_DOUBLE_EQ(G.Corvek.peak_fit.Fit_Lambda_Ratio, c.peak.lambda2 / c.peak.lambda1);
     }
     // The result shown is the fit's CVX file, its peak read back by the profile reader.
-    EXPECT_TRUE(fs::equivalent(fit_cvx_file, dir / "scan.CVX"));
+    EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "scan.CVX"));
     EXPECT_TRUE(file_type.CVX);
     ASSERT_EQ(Npat, 5);
     ASSERT_EQ(cvx_peaks.size(), 1u);
@@ -164,19 +167,19 @@ TEST_F(Single_Peak_Fit, Command_File_Fits_Between_Its_Limits) {
     const std::string job = "FILE " + (dir / "scan.xy").string() + " 1\n" + c.keyword + " " + std::to_string(c.x1) +
                             " " + std::to_string(c.x0) + "\nMULTIPLY_Y 2\n";
     graviel_test::write_file(dir / "job.cmd", job);
-    graviel_test::start_for_commands(Script());
-    clear_fit_state();
-    EXPECT_TRUE(run_command_file((dir / "job.cmd").string()));
+    graviel_test::start_for_commands(G, Script());
+    clear_fit_state(G);
+    EXPECT_TRUE(run_command_file(G, (dir / "job.cmd").string()));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
     ASSERT_EQ(Npat, 1);
     EXPECT_DOUBLE_EQ(Y(1, 1), 2.0 * pts[0].second);  // the line after the fit ran on the pattern
     ASSERT_TRUE(fs::exists(dir / "scan_pf.out"));
     ASSERT_TRUE(fs::exists(dir / "scan.NEW"));
     // The CVX file read back as a user would open it.
-    graviel_test::start_for_commands(Script());
+    graviel_test::start_for_commands(G, Script());
     Num_file_format = 100;
     current_file_name = (dir / "scan.CVX").string();
-    lecture_rietveld_file();
+    lecture_rietveld_file(G);
     ASSERT_TRUE(Lecture_ok);
     ASSERT_EQ(cvx_peaks.size(), 1u);
     expect_fitted(c.peak, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
@@ -205,10 +208,10 @@ TEST_F(Single_Peak_Fit, Command_File_Failures_End_The_Run) {
     fs::remove(dir / "scan.CVX");
     graviel_test::write_file(dir / "bad.cmd",
                              "FILE " + (dir / "scan.xy").string() + " 1\n" + f.lines + "\nMULTIPLY_Y 3\n");
-    graviel_test::start_for_commands(Script());
-    clear_fit_state();
+    graviel_test::start_for_commands(G, Script());
+    clear_fit_state(G);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(run_command_file(cmd));
+    EXPECT_FALSE(run_command_file(G, cmd));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(graviel_test::box_texts().empty()) << "a command file shows no box";
     const int line = 2 + static_cast<int>(std::count(f.lines.begin(), f.lines.end(), '\n'));
@@ -236,8 +239,8 @@ TEST_F(Single_Peak_Fit, Menu_Command_Fits_The_Zoomed_Range_Only) {
   zoom_Xmin = 39.0;
   zoom_Xmax = 41.0;
   calcul_yextrema_range();
-  dessin();
-  ASSERT_TRUE(rw_control(616));
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 616));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   ASSERT_EQ(cvx_peaks.size(), 1u);
   expect_fitted(p, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
@@ -249,7 +252,7 @@ TEST_F(Single_Peak_Fit, Menu_Doublet_Outside_2Theta_Space_Is_Refused) {
   fs::current_path(dir);
   show(Script().box(), simulate(Cases[1].peak, Cases[1].x0, Cases[1].x1), dir);
   X_space = 3;
-  ASSERT_TRUE(rw_control(617));
+  ASSERT_TRUE(rw_control(G, 617));
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "A K-alpha doublet is fitted in 2Theta space only !");
   EXPECT_FALSE(fs::exists(dir / "scan.CVX"));

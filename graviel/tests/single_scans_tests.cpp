@@ -3,6 +3,7 @@
 
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 
@@ -14,30 +15,32 @@ namespace fs = std::filesystem;
 // A scan of one second a step.
 std::string scan(double start, const std::vector<double>& counts) { return graviel_test::uxd_scan(start, 1.0, counts); }
 
-void load(const fs::path& file, int format) {
+void load(graviel::Graviel_Job& G, const fs::path& file, int format) {
   current_file_name = file.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
 }
 
 TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
-  graviel_test::start_for_multiscans(8);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start_for_multiscans(G, 8);
   const fs::path dir = graviel_test::scratch("single_scans");
   const std::vector<std::vector<double>> counts = {{10.0, 40.0, 90.0}, {30.0, 120.0, 300.0, 7.0}, {5.0, 6.0}};
   const double starts[3] = {10.0, 20.0, 31.5};
   graviel_test::write_file(dir / "ms.uxd", scan(starts[0], counts[0]) + scan(starts[1], counts[1]) +
                                                scan(starts[2], counts[2]));
-  load(dir / "ms.uxd", file_format.UXD_multi);
+  load(G, dir / "ms.uxd", file_format.UXD_multi);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 3);
 
-  rw_control(123);
+  rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts().back(), " 3 scans saved as single files: " + (dir / "ms_scan_1.xy").string() +
                                                   " to " + (dir / "ms_scan_3.xy").string());
   for (int s = 0; s < 3; ++s) {
     const fs::path f = dir / ("ms_scan_" + std::to_string(s + 1) + ".xy");
     ASSERT_TRUE(fs::exists(f)) << f;
-    load(f, 1);
+    load(G, f, 1);
     ASSERT_TRUE(Lecture_ok) << f;
     const int q = Npat;
     ASSERT_EQ(nombre_de_points(q), static_cast<int>(counts[s].size())) << f;
@@ -54,13 +57,15 @@ TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
 // A scan file that cannot be written: the error names it, what stands there stays and no later
 // scan is written.
 TEST(GravielSingleScans, WriteErrorStopsAtTheFailingScan) {
-  graviel_test::start_for_multiscans(6);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start_for_multiscans(G, 6);
   const fs::path dir = graviel_test::scratch("single_scans_error");
   graviel_test::write_file(dir / "ms.uxd", scan(10.0, {1.0, 2.0}) + scan(20.0, {3.0, 4.0}));
-  load(dir / "ms.uxd", file_format.UXD_multi);
+  load(G, dir / "ms.uxd", file_format.UXD_multi);
   ASSERT_EQ(Npat, 2);
   fs::create_directories(dir / "ms_scan_1.xy" / "inside");
-  rw_control(123);
+  rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts().back().rfind(" => Error writing file: " + (dir / "ms_scan_1.xy").string() + " (", 0), 0u)
       << graviel_test::box_texts().back();
   EXPECT_TRUE(fs::is_directory(dir / "ms_scan_1.xy" / "inside"));
@@ -68,8 +73,10 @@ TEST(GravielSingleScans, WriteErrorStopsAtTheFailingScan) {
 }
 
 TEST(GravielSingleScans, WithoutMultiscanFileNothingIsWritten) {
-  graviel_test::start(platform::Script().box());
-  rw_control(123);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
+  rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" No multiscan UXD file loaded !"}));
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/links/links_state.h"
 #include "graviel/shell/settings.h"
@@ -26,6 +27,8 @@ struct Env_Guard {
 };
 
 TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("startup");
   const fs::path work = dir / "work";
@@ -76,7 +79,7 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   ::setenv("HOME", home.string().c_str(), 1);
   platform::use_scripted_backend(platform::Script());
   read_dimensions();
-  init_param();
+  init_param(G);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   EXPECT_TRUE(fs::is_directory(home / ".tvs"));
   EXPECT_TRUE(graviel_getenv);
@@ -116,7 +119,9 @@ TEST(GravielStartup, LauncherFolder) {
 }
 
 TEST(GravielStartup, SettingsDefaultsAndSections) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   // Without a settings file.
   EXPECT_EQ(window_left, 0.1);
   EXPECT_EQ(window_width, 0.8);
@@ -146,7 +151,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
                            "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n1 106\n"
                            "[SHIFT AND OFFSET]\nprf_tics = 30.0 2.0\nprf_diff_shift=0.25\n");
   graviel_file_setup = (dir / "graviel.set").string();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   EXPECT_EQ(window_left, 0.1);
   EXPECT_EQ(window_top, 0.2);
@@ -168,7 +173,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Frame, graduations and grid.
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
                                                 "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_EQ(frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
   EXPECT_EQ(frame_line_thickness, 3);  // a value of 10: all the defaults
   EXPECT_EQ(x_tick_length, 4);
@@ -180,24 +185,24 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Peak-fitting-plot styles under the older title; one bad entry gives all five their defaults.
   const std::string cvx = "[CVX FILE OPTIONS]\n! n color marker size style pen\n 1 RGB(1,2,3) 2 1.0 1 1\n 2 0 1 0 1 1\n";
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n 4 0 1 0 1 1\n 5 255 3 2.0 0 2\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   EXPECT_EQ(CVX_pattern(1).color, platform::rgb(1, 2, 3));
   EXPECT_EQ(CVX_pattern(5).type, 3);
   EXPECT_EQ(CVX_pattern(5).pen_width, 2);
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n bad\n 5 255 3 2.0 0 2\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   definition_couleurs();
   EXPECT_EQ(CVX_pattern(1).color, platform::rgb(255, 0, 0));
   EXPECT_EQ(CVX_pattern(5).type, 8);
   graviel_file_setup.clear();
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_TRUE(grad_auto_X);
   EXPECT_FALSE(grille_Y);
   graviel_file_setup = (dir / "graviel.set").string();
   // A commented copy of a title above the real one makes the section absent.
   graviel_test::write_file(dir / "graviel.set", "! [OPTIONS]\n[OPTIONS]\nwrite_log_file=y\n\n[MY COMMAND LINE DEFAULT FORMATS]\n1 104\n");
-  read_graviel_set(false);
+  read_graviel_set(G, false);
   EXPECT_FALSE(log_file);
   EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
   EXPECT_EQ(my_cmd_line_default_format_prf, 104);
@@ -206,6 +211,8 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
 
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
 TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int format;
     std::string open, previous, next;
@@ -218,14 +225,14 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
       {105, "", "", ""},
   };
   for (const Case& c : cases) {
-    graviel_test::start(platform::Script());
+    graviel_test::start(G, platform::Script());
     user_file_extension(1) = "PCR   ", user_file_name(1) = "the pcr file   ";
     user_progr_name(2) = "MyProg  ", user_progr_help(2) = "Runs my program  ";
     web_site_name(5) = "Site ", web_site_comment(5) = "site of the suite  ";
-    Tavrel = "tavrelw  ";
+    G.Links.Tavrel = "tavrelw  ";
     help_file = true;
     default_profile_format = c.format;
-    settings_menu_texts();
+    settings_menu_texts(G);
     platform::Menu& m = platform::Resources.menus.at(Main_Menu);
     EXPECT_EQ(m.item(910)->text, "PCR");
     EXPECT_EQ(m.item(910)->status, "Edit the pcr file");
@@ -244,16 +251,18 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   }
   help_file = false;
   default_profile_format = 101;
-  Tavrel = "tavrelw";
+  G.Links.Tavrel = "tavrelw";
 }
 
 // The main window starts with the arrow cursor and its empty screen in the settings' background
 // colour (by default red 166, green 202, blue 240).
 TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   platform::set_cursor_shape(platform::Cursor_Cross);
   run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main();
+  rw_main(G);
   run_Graviel_by_command_line = false;
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
   EXPECT_EQ(back_screen_color, platform::rgb(166, 202, 240));
@@ -268,13 +277,15 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
 }
 
 TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   for (bool on : {false, true}) {
-    graviel_test::start(platform::Script());
+    graviel_test::start(G, platform::Script());
     const fs::path dir = graviel_test::scratch("header");
     log_file = on;
     log_file_name = (dir / "graviel.log").string();
     run_Graviel_by_command_line = true;  // the window without its loop
-    rw_main();
+    rw_main(G);
     run_Graviel_by_command_line = false;
     log_file = false;
     std::ifstream in(dir / "graviel.log");
@@ -306,7 +317,9 @@ TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
 }
 
 TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   struct Case {
     const char* name;
     int number;
@@ -336,6 +349,8 @@ TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
 }
 
 TEST(GravielCommandLine, BadCommandLinesStartNormally) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // A dotted folder: its dot is never taken for the extension of a file in it.
   const fs::path dir = graviel_test::scratch("cmd.line");
   graviel_test::write_file(dir / "a.abc", "1 2\n");
@@ -361,21 +376,23 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
       {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
   };
   for (const Case& c : cases) {
-    graviel_test::start(platform::Script().box());
+    graviel_test::start(G, platform::Script().box());
     command_line_text = c.line;
-    ligne_commande();
+    ligne_commande(G);
     EXPECT_FALSE(run_Graviel_by_command_line) << c.line;
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.line;
     EXPECT_EQ(graviel_test::box_texts()[0], c.message);
   }
-  graviel_test::start(platform::Script());
+  graviel_test::start(G, platform::Script());
   command_line_text = "   ";
-  ligne_commande();
+  ligne_commande(G);
   EXPECT_FALSE(run_Graviel_by_command_line);
   fs::remove_all(dir);
 }
 
 TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("cmdline_prf");
   const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
   fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
@@ -394,7 +411,7 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
       platform::Answer_Yes));
   platform::Resources = platform::Resource_Set{};
   ASSERT_TRUE(platform::load_program_resources("graviel.res"));
-  EXPECT_EQ(graviel_main({(dir / "pbso4.prf").string()}), 0);
+  EXPECT_EQ(graviel_main(G, {(dir / "pbso4.prf").string()}), 0);
   EXPECT_TRUE(run_Graviel_by_command_line);
   EXPECT_EQ(Npat, 4);
   EXPECT_TRUE(file_type.RIETVELD);
@@ -410,7 +427,7 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
       platform::Answer_Yes));
   platform::Resources = platform::Resource_Set{};
   ASSERT_TRUE(platform::load_program_resources("graviel.res"));
-  EXPECT_EQ(graviel_main({"101", (dir / "pbso4.prf").string(), "2"}), 0);
+  EXPECT_EQ(graviel_main(G, {"101", (dir / "pbso4.prf").string(), "2"}), 0);
   EXPECT_EQ(Npat, 4);
   EXPECT_EQ(num_file_on_screen, 2);
   run_Graviel_by_command_line = false;
@@ -421,13 +438,13 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
 namespace {
 
 // The main routine with the given arguments, closed at once (Yes to the quit question).
-int run_main(const fs::path& dir, const std::vector<std::string>& args) {
+int run_main(graviel::Graviel_Job& G, const fs::path& dir, const std::vector<std::string>& args) {
   ::setenv("GRAVIEL", dir.string().c_str(), 1);
   platform::use_scripted_backend(platform::Script().event(platform::Event{platform::Event_Close_Request}).box(
       platform::Answer_Yes));
   platform::Resources = platform::Resource_Set{};
   EXPECT_TRUE(platform::load_program_resources("graviel.res"));
-  return graviel_main(args);
+  return graviel_main(G, args);
 }
 
 }  // namespace
@@ -435,6 +452,8 @@ int run_main(const fs::path& dir, const std::vector<std::string>& args) {
 // Arguments holding blanks, commas or quotes each stay one item of the command line, and the
 // file is opened by the name as spelt (mixed case on a case-sensitive file system).
 TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("cmdline_names");
   const fs::path run = dir / "my run";
@@ -460,7 +479,7 @@ TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
   };
   for (const Case& c : cases) {
     const std::string label = c.args.back();
-    EXPECT_EQ(run_main(dir, c.args), 0) << label;
+    EXPECT_EQ(run_main(G, dir, c.args), 0) << label;
     EXPECT_TRUE(run_Graviel_by_command_line) << label;
     EXPECT_EQ(current_file_name, c.file) << label;
     ASSERT_EQ(Npat, 1) << label;
@@ -472,7 +491,7 @@ TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
   const fs::path cmd = run / "Run A.CMD";
   graviel_test::write_file(cmd, "FILE \"" + plain + "\" 1\nMULTIPLY_Y 2\nSAVE_AS_XY\n");
   run_graviel_by_command_file = false;
-  EXPECT_EQ(run_main(dir, {cmd.string()}), 0);
+  EXPECT_EQ(run_main(G, dir, {cmd.string()}), 0);
   EXPECT_TRUE(run_graviel_by_command_file);
   EXPECT_TRUE(fs::exists(run / "PbSO4 a_gvl.xy"));
   run_graviel_by_command_file = run_Graviel_by_command_line = false;
@@ -500,6 +519,8 @@ platform::Event menu(int item) { return platform::Event{platform::Event_Menu, it
 // A pattern given on the command line leaves room for the search results: the automatic peak
 // search opens its dialog and finds the peaks.
 TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("cmdline_peaks");
   write_two_peaks(dir / "peaks.xy");
@@ -513,7 +534,7 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
                                      .box(platform::Answer_No));  // the peaks are not saved
   platform::Resources = platform::Resource_Set{};
   ASSERT_TRUE(platform::load_program_resources("graviel.res"));
-  EXPECT_EQ(graviel_main({(dir / "peaks.xy").string()}), 0);
+  EXPECT_EQ(graviel_main(G, {(dir / "peaks.xy").string()}), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);  // the dialog was shown and answered
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"  2 peaks have been found",
                                                                  "Do you really want to quit Graviel?",
@@ -526,12 +547,14 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
 
 // A buffer file on the command line shows its title over the plot of its files.
 TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("cmdline_buffer");
   write_two_peaks(dir / "a.xy");
   write_two_peaks(dir / "b.xy");
   graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
-  EXPECT_EQ(run_main(dir, {(dir / "runs.buf").string(), "1"}), 0);
+  EXPECT_EQ(run_main(G, dir, {(dir / "runs.buf").string(), "1"}), 0);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_title, "Two runs of PbSO4");
   ASSERT_NE(platform::window(0), nullptr);
@@ -545,6 +568,8 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
 // Fit single peak, Reload data file and a K-alpha doublet's fit, one after the other in the
 // window, leave the program to end when the window is closed and the quit answered Yes.
 TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("cmdline_fits");
   write_two_peaks(dir / "peaks.xy");
@@ -559,7 +584,7 @@ TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {
                                        .box(platform::Answer_Yes));
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_program_resources("graviel.res"));
-    EXPECT_EQ(graviel_main({(dir / "peaks.xy").string()}), 0);
+    EXPECT_EQ(graviel_main(G, {(dir / "peaks.xy").string()}), 0);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
     EXPECT_TRUE(file_type.CVX);  // the doublet's fit is shown

@@ -1,8 +1,11 @@
 // The pattern store and the plot defaults of the plotting program.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstdlib>
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/scripted/scripted_backend.h"
@@ -113,6 +116,8 @@ TEST(GravielStore, ProgramKindsGiveTheFileArgumentCounts) {
 }
 
 TEST(GravielDefaults, InitParamGivesTheStartState) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   Limits_Guard g;
   MaxCourbes = 5;
   MaxPoints = 20;
@@ -129,7 +134,7 @@ TEST(GravielDefaults, InitParamGivesTheStartState) {
   ::unsetenv("GRAVIEL");
   ::unsetenv("TAVREL");
   ::unsetenv("HOME");
-  init_param();
+  init_param(G);
   EXPECT_EQ(X(3, 2), 7.0);  // the points are not touched
   EXPECT_EQ(nombre_de_points(2), 0);
   EXPECT_TRUE(trace_pattern(2));
@@ -165,24 +170,26 @@ TEST(GravielDefaults, InitParamGivesTheStartState) {
 }
 
 TEST(GravielDefaults, LogFileFollowsGravielOnlyWithOneSeparator) {
+  const auto job = std::make_unique<graviel::Graviel_Job>();
+  graviel::Graviel_Job& G = *job;
   Limits_Guard g;
   allocate_arrays();
   const std::string sep(1, path_separator());
   ::setenv("GRAVIEL", ("/opt/graviel" + sep).c_str(), 1);
   ::setenv("TAVREL", "/opt/tavrel", 1);
-  init_param();
+  init_param(G);
   EXPECT_EQ(graviel_path_name, "/opt/graviel");
   EXPECT_EQ(log_file_name, "/opt/graviel" + sep + "graviel.log");
   EXPECT_EQ(tavrel_path_name, "/opt/tavrel");
   // TAVREL alone is the program folder too, as at start-up.
   ::unsetenv("GRAVIEL");
-  init_param();
+  init_param(G);
   EXPECT_EQ(graviel_path_name, "/opt/tavrel");
   EXPECT_TRUE(graviel_getenv);
   EXPECT_EQ(log_file_name, "/opt/tavrel" + sep + "graviel.log");
   ::unsetenv("TAVREL");
   ::unsetenv("HOME");
-  init_param();  // no variable and no settings folder: the current folder
+  init_param(G);  // no variable and no settings folder: the current folder
   EXPECT_TRUE(graviel_path_name.empty());
   EXPECT_FALSE(graviel_getenv);
   EXPECT_EQ(log_file_name, "graviel.log");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel_fixture.h"
 
@@ -27,37 +28,41 @@ bool item_checked(int id) {
 }
 
 TEST(Text_Commands, File_Names_Switch_Follows_On_Profile_Plots) {
-  graviel_test::start(Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
   legend_filename.write = false;
-  ASSERT_TRUE(rw_control(803));
+  ASSERT_TRUE(rw_control(G, 803));
   EXPECT_TRUE(legend_filename.write);
   EXPECT_TRUE(legend_PRF_filename.write);
   EXPECT_TRUE(item_checked(803));
-  ASSERT_TRUE(rw_control(803));
+  ASSERT_TRUE(rw_control(G, 803));
   EXPECT_FALSE(legend_filename.write);
   EXPECT_FALSE(legend_PRF_filename.write);
   EXPECT_FALSE(item_checked(803));
 }
 
 TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   platform::Font_Choice f;
   f.family = "Serif";
   f.size = 14;
-  graviel_test::start(Script().colour(0x00FF00).cancel_colour().font(f).cancel_font());
+  graviel_test::start(G, Script().colour(0x00FF00).cancel_colour().font(f).cancel_font());
   grad_X.color = 5;
-  ASSERT_TRUE(rw_control(810));
+  ASSERT_TRUE(rw_control(G, 810));
   EXPECT_EQ(grad_X.color, 0x00FF00);
-  ASSERT_TRUE(rw_control(810));
+  ASSERT_TRUE(rw_control(G, 810));
   EXPECT_EQ(grad_X.color, 0x00FF00);
   legend_main.font = Text_Font{};
   legend_main.rotation = 30.0;
-  ASSERT_TRUE(rw_control(813));
+  ASSERT_TRUE(rw_control(G, 813));
   // The chosen font is kept as its description, at the title's angle.
   EXPECT_EQ(legend_main.font.face, "Serif");
   EXPECT_EQ(legend_main.font.size, 14);
   EXPECT_EQ(legend_main.font.angle, 30.0);
   const Text_Font chosen = legend_main.font;
-  ASSERT_TRUE(rw_control(813));
+  ASSERT_TRUE(rw_control(G, 813));
   EXPECT_EQ(legend_main.font, chosen);
   // Drawing gets the kit's handle of that description, the same one each time.
   const int handle = font_handle_of(chosen);
@@ -68,8 +73,10 @@ TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
 }
 
 TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
-  graviel_test::start(Script());
-  effacer_ecran();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
+  effacer_ecran(G);
   std::vector<std::string> texts;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
@@ -78,17 +85,21 @@ TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
 }
 
 TEST(Tools_Commands, Help_Switch) {
-  graviel_test::start(Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
   help_files = false;
-  ASSERT_TRUE(rw_control(1124));
+  ASSERT_TRUE(rw_control(G, 1124));
   EXPECT_TRUE(help_files);
   EXPECT_TRUE(item_checked(1124));
-  ASSERT_TRUE(rw_control(1124));
+  ASSERT_TRUE(rw_control(G, 1124));
   EXPECT_FALSE(help_files);
   EXPECT_FALSE(item_checked(1124));
 }
 
 TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("reset");
   const std::string folder = (dir / "work").string() + "/";
   struct Case {
@@ -99,13 +110,13 @@ TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
                         {dir.string(), folder + "b.dat", {folder, folder + "b.dat", "   1"}},
                         {"", "", {}}};  // no program folder: no file
   for (const Case& c : cases) {
-    graviel_test::start(Script());
+    graviel_test::start(G, Script());
     fs::remove(dir / "graviel.dir");
     graviel_path_name = c.program_folder;
     data_directory = folder;
     scroll_name.selected = c.selected;
     Num_file_format = 1;
-    reinitialisation();
+    reinitialisation(G);
     EXPECT_EQ(lines_of(dir / "graviel.dir"), c.lines);
     EXPECT_EQ(data_directory, folder);
     EXPECT_EQ(Npat, 0);
@@ -116,22 +127,24 @@ TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
 // The points picked before a reset are offered once, by the Reset command; after it the quit
 // check has none left to offer.
 TEST(Reset, Forgets_The_Picked_Points) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("resetpoints");
   const fs::path here = fs::current_path();
   fs::current_path(dir);
-  graviel_test::start(Script().box(platform::Answer_No).box(platform::Answer_No).box(platform::Answer_Yes));
+  graviel_test::start(G, Script().box(platform::Answer_No).box(platform::Answer_No).box(platform::Answer_Yes));
   skip_exit_message = false;
   graviel_path_name.clear();
   background_X = background_Y = ksx::Array<double, 1>(2);
-  select_point_X = select_point_Y = ksx::Array<double, 1>(3);
+  G.Point_Picking.select_point_X = G.Point_Picking.select_point_Y = ksx::Array<double, 1>(3);
   BG_num = 2;
   selected_points_number = 3;
   npeak = 3;
-  ASSERT_TRUE(rw_control(127));
+  ASSERT_TRUE(rw_control(G, 127));
   EXPECT_EQ(BG_num, 0);
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(npeak, 0);
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Save the background points?",
                                                                  "Save the selected points?",
                                                                  "Do you really want to quit Graviel?"}));
@@ -139,6 +152,8 @@ TEST(Reset, Forgets_The_Picked_Points) {
 }
 
 TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("quit");
   const fs::path here = fs::current_path();
   fs::current_path(dir);
@@ -150,27 +165,27 @@ TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
   const std::string folder = (dir / "data").string() + "/";
   const Case cases[] = {{"", {folder}}, {folder + "run.xy", {folder, "run.xy", "   1"}}};
   for (const Case& c : cases) {
-    graviel_test::start(Script().box(platform::Answer_No).box(platform::Answer_Yes));
+    graviel_test::start(G, Script().box(platform::Answer_No).box(platform::Answer_Yes));
     skip_exit_message = false;
     graviel_path_name = dir.string();
     data_directory = folder;
     scroll_name.selected = c.selected;
     Num_file_format = 1;
     fs::remove(dir / "graviel.dir");
-    shutdown_check();  // No
+    shutdown_check(G);  // No
     EXPECT_FALSE(fs::exists(dir / "graviel.dir"));
     EXPECT_TRUE(fs::exists(dir / "bragg.hkl"));
-    shutdown_check();  // Yes
+    shutdown_check(G);  // Yes
     EXPECT_EQ(lines_of(dir / "graviel.dir"), c.lines);
     EXPECT_FALSE(fs::exists(dir / "bragg.hkl"));
     ASSERT_EQ(graviel_test::box_texts().size(), 2u);
     graviel_test::write_file(dir / "bragg.hkl", "x\n");
   }
   // With the question switched off nothing is asked.
-  graviel_test::start(Script());
+  graviel_test::start(G, Script());
   skip_exit_message = true;
   graviel_path_name.clear();
-  shutdown_check();
+  shutdown_check(G);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   skip_exit_message = false;
   fs::current_path(here);

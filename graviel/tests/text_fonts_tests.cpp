@@ -1,6 +1,7 @@
 // The font block and the position lines of the settings, GVZ and GVL files, written and read back.
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "text/file_units.h"
 
@@ -11,9 +12,9 @@ namespace fs = std::filesystem;
 
 constexpr int Unit = 81;
 
-std::vector<std::string> written(const fs::path& p, const std::string& kind) {
+std::vector<std::string> written(graviel::Graviel_Job& G, const fs::path& p, const std::string& kind) {
   EXPECT_EQ(file_units::open(Unit, p.string(), file_units::Mode::Replace), file_units::IO_OK);
-  write_text_fonts(kind, Unit);
+  write_text_fonts(G, kind, Unit);
   EXPECT_EQ(file_units::close(Unit), file_units::IO_OK);
   std::ifstream in(p);
   std::vector<std::string> v;
@@ -22,15 +23,17 @@ std::vector<std::string> written(const fs::path& p, const std::string& kind) {
 }
 
 TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("fonts");
   legend_main.font = {"Times New Roman", 14, false, false, false, true};
   legend_X.font = {"Arial", 12, true, false, false, true};
   legend_Y.font = {"A face longer than twenty characters", 9, false, true, true, false};
   indices_hkl.font = {"Courier", 8, false, false, false, false};
   legend_X.text = "2 Theta";
-  show_hkl = write_position = false;
+  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
   for (const std::string kind : {"set", "gvl", "gvz"}) {
-    const std::vector<std::string> l = written(dir / ("fonts." + kind), kind);
+    const std::vector<std::string> l = written(G, dir / ("fonts." + kind), kind);
     const std::size_t first = kind == "set" ? 2 : 1;
     ASSERT_EQ(l.size(), first + (kind == "gvz" ? 7u : 8u)) << kind;
     Text_Font f;
@@ -45,11 +48,11 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
     EXPECT_EQ(f.face, "A face longer than t");
     EXPECT_TRUE(f.underline && f.strikeout && !f.italic && !f.bold);
   }
-  EXPECT_EQ(written(dir / "a.set", "set")[1],
+  EXPECT_EQ(written(G, dir / "a.set", "set")[1],
             "[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold");
-  show_hkl = true;
-  EXPECT_EQ(written(dir / "b.gvz", "gvz").size(), 9u);  // the (hkl) line with the labels on
-  show_hkl = false;
+  G.Reflection_Lists.show_hkl = true;
+  EXPECT_EQ(written(G, dir / "b.gvz", "gvz").size(), 9u);  // the (hkl) line with the labels on
+  G.Reflection_Lists.show_hkl = false;
 }
 
 TEST(GravielTextFonts, BadFontLinesLeaveTheFont) {

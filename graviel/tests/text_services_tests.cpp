@@ -1,6 +1,7 @@
 // Text and format services of the plotting program.
 #include <sstream>
 
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 
@@ -9,7 +10,9 @@ namespace {
 using namespace graviel;
 
 TEST(GravielText, ColumnCountsAndNaNItems) {
-  graviel_test::start(platform::Script().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
   struct Case {
     const char* line;
     int ncol;
@@ -144,7 +147,9 @@ TEST(GravielText, KeywordSearchStopsAtTheFirstLineHoldingIt) {
 }
 
 TEST(GravielText, ReadErrorsAreReportedWithTheFileName) {
-  graviel_test::start(platform::Script().box().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box().box());
   ier = -1;
   gestion_des_erreurs("a.dat", std::string("Error reading X and Y data"));
   EXPECT_TRUE(Lecture_ok);  // the end of a file is no error

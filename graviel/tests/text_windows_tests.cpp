@@ -10,6 +10,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
@@ -22,23 +23,25 @@ namespace fs = std::filesystem;
 using graviel_test::lines_of;
 
 // Runs the program's message loop on what the script holds (ended by a close request).
-void run_loop() {
-  push_kit::Set_Dispatcher([](int id) { rw_control(id); });
+void run_loop(graviel::Graviel_Job& G) {
+  push_kit::Set_Dispatcher([&G](int id) { rw_control(G, id); });
   push_kit::Run_Message_Loop();
 }
 
 TEST(GravielTextWindows, MarkedTextGoesToTheClipboard) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("dragproc");
   graviel_test::write_file(dir / "notes.txt", "first line\nsecond line\n");
   const std::string name = (dir / "notes.txt").string();
-  graviel_test::start(platform::Script()
+  graviel_test::start(G, platform::Script()
                           .menu(115)
                           .file(name)
                           .mark_text(name, "second")
                           .mark_text("Log file:", "> Open a file to view:")
                           .event(platform::Event{platform::Event_Close_Request}));
   log_file = true;
-  run_loop();
+  run_loop(G);
   // Each mark was copied, then cleared.
   const auto copied = platform::Scripted.of("clipboard");
   ASSERT_EQ(copied.size(), 2u);
@@ -49,16 +52,18 @@ TEST(GravielTextWindows, MarkedTextGoesToTheClipboard) {
 }
 
 TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("graviel_set");
-  graviel_test::start(platform::Script().box(), 6, 200, 100);
+  graviel_test::start(G, platform::Script().box(), 6, 200, 100);
   graviel_file_setup = (dir / "graviel.set").string();
   sigma_arrays = false;
   // Missing: a message, then the limits drawn in black line after line.
-  rw_control(1122);
+  rw_control(G, 1122);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{
                 "Graviel setting file (graviel.set) does not exist. Default parameters values will be used"});
-  const platform::Window* w = platform::window(graviel_set_window);
+  const platform::Window* w = platform::window(G.Help_Texts.graviel_set_window);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->title, "Graviel settings:");
   std::vector<std::string> drawn;
@@ -78,15 +83,15 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
                                              "! Sigma arrays: N", "!"}));
   // Present: the file itself, in a window of its own in place of the first.
   graviel_test::write_file(dir / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 12\n");
-  rw_control(1122);
+  rw_control(G, 1122);
   int viewers = 0;
   for (const auto& [h, win] : platform::Windows)
     viewers += win.title == "Graviel settings:" || win.title.rfind("Graviel.set: ", 0) == 0;
   EXPECT_EQ(viewers, 1);
-  w = platform::window(graviel_set_window);
+  w = platform::window(G.Help_Texts.graviel_set_window);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->title, "Graviel.set: " + graviel_file_setup);
-  EXPECT_EQ(lines_of(graviel_set_window), (std::vector<std::string>{"[DIMENSIONS OF ARRAYS]", "Max_Patterns = 12"}));
+  EXPECT_EQ(lines_of(G.Help_Texts.graviel_set_window), (std::vector<std::string>{"[DIMENSIONS OF ARRAYS]", "Max_Patterns = 12"}));
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
 }
 
@@ -95,7 +100,9 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
 using graviel_test::load_cif;
 
 TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
-  graviel_test::start(platform::Script().popup(0), 6, 400, 100);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0), 6, 400, 100);
   refinement_prf_mode = false;
   wavelength_known = false;
   const fs::path dir = graviel_test::scratch("cif_k");
@@ -109,14 +116,14 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   // Components left from an earlier reading do not survive a new one.
   H_ref(1).k_components = {9.0, 9.0, 9.0};
   file_type.RIETVELD = true;
-  ASSERT_TRUE(load_cif(dir / "p.cif"));
+  ASSERT_TRUE(load_cif(G, dir / "p.cif"));
   ASSERT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(H_ref(1).k_components, (std::array<double, 3>{0.0, 0.0, 0.0}));
   H_ref(2).k_components = {0.5, 0.0, -0.25};
-  dessin();  // the X window: both reflections inside it
+  dessin(G);  // the X window: both reflections inside it
   const fs::path here = fs::current_path();
   fs::current_path(dir);
-  liste_hkl();
+  liste_hkl(G);
   fs::current_path(here);
   std::ifstream in(dir / "bragg.hkl");
   std::vector<std::string> L;
@@ -131,17 +138,17 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   // A click on the second tick: the reflection window's line ends with the same columns, under
   // the header of a powder CIF with its reflections.
   sup_file = 1;
-  hkl_info_window = 0;
-  dessin();
+  G.Identification.hkl_info_window = 0;
+  dessin(G);
   const double fx = frame_left + (X(2, 4) - first_X) * coef_gr_X;
   const double fy = frame_bottom - (Y(2, 4) - first_y) * coef_gr_Y;
-  graviel_test::button(1, fx, fy);
-  const std::vector<std::string> shown = lines_of(hkl_info_window);
+  graviel_test::button(G, 1, fx, fy);
+  const std::vector<std::string> shown = lines_of(G.Identification.hkl_info_window);
   ASSERT_EQ(shown.size(), 1u);
   std::snprintf(want, sizeof want, " %6d %12.4f   %s %2d    %32s%10.5f%10.5f%10.5f", 2, X(2, 4), "(  -2   1   0)", 1, "",
                 0.5, 0.0, -0.25);
   EXPECT_EQ(shown[0], want);
-  EXPECT_EQ(platform::window(hkl_info_window)->title,
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
             " number  Bragg position     (h k l)       phase     F2_obs     F2_calc     F_phase");
 }
 
@@ -153,16 +160,18 @@ std::string labelled_plot(const std::string& data_block) {
 }
 
 TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("gvz_text");
   graviel_test::write_file(dir / "l.gvz", labelled_plot("DATA: X Y TEXT 3\n10.0 100 first peak\n20.0 400 second "
                                                          "one\n30.0 250 third\n"));
-  graviel_test::start(platform::Script().popup(0), 6, 200, 100);
+  graviel_test::start(G, platform::Script().popup(0), 6, 200, 100);
   Npat = sup = 0;
   current_file_name = (dir / "l.gvz").string();
-  lecture_fichier_gvz("GVZ");
-  ASSERT_TRUE(Lecture_ok) << gvz_error_text;
-  ASSERT_TRUE(fichier_gvz_comm);
-  ASSERT_EQ(special_pat, 1);
+  lecture_fichier_gvz(G, "GVZ");
+  ASSERT_TRUE(Lecture_ok) << G.Plot_Files.gvz_error_text;
+  ASSERT_TRUE(G.Plot_Files.fichier_gvz_comm);
+  ASSERT_EQ(G.Plot_Files.special_pat, 1);
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 3);
   EXPECT_EQ(X(2, 1), 20.0);
@@ -173,16 +182,16 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   // A click on the second point: its line in the reflection window (under the plot file's
   // header) and in the pop-up list, and the derived pattern holding it in blue (its source is red).
   sup_file = 1;
-  hkl_info_window = 0;
-  plot_popup_menu.clear();
-  dessin();
+  G.Identification.hkl_info_window = 0;
+  G.Identification.plot_popup_menu.clear();
+  dessin(G);
   const double fx = frame_left + (20.0 - first_X) * coef_gr_X;
   const double fy = frame_bottom - (400.0 - first_y) * coef_gr_Y;
-  graviel_test::button(1, fx, fy);
-  EXPECT_EQ(lines_of(hkl_info_window), (std::vector<std::string>{"      2      20.0000   second one"}));
-  EXPECT_EQ(platform::window(hkl_info_window)->title, " number    Bragg_position   comment");
-  EXPECT_EQ(popup_item_count, 1);
-  EXPECT_EQ(plot_popup_menu.at(0), "      2      20.0000   second one");
+  graviel_test::button(G, 1, fx, fy);
+  EXPECT_EQ(lines_of(G.Identification.hkl_info_window), (std::vector<std::string>{"      2      20.0000   second one"}));
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title, " number    Bragg_position   comment");
+  EXPECT_EQ(G.Identification.popup_item_count, 1);
+  EXPECT_EQ(G.Identification.plot_popup_menu.at(0), "      2      20.0000   second one");
   EXPECT_EQ(nombre_de_points(2), 1);
   EXPECT_EQ(X(1, 2), 20.0);
   EXPECT_EQ(pattern(2).color, 0xFF0000);
@@ -192,26 +201,26 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
 
   // Written back, the plot file holds the points and their texts, and reads back to them.
   sup = 0;
-  ASSERT_TRUE(write_gvz_file((dir / "again.gvz").string()));
-  graviel_test::start(platform::Script(), 6, 200, 100);
+  ASSERT_TRUE(write_gvz_file(G, (dir / "again.gvz").string()));
+  graviel_test::start(G, platform::Script(), 6, 200, 100);
   Npat = sup = 0;
-  fichier_gvz_comm = false;
+  G.Plot_Files.fichier_gvz_comm = false;
   current_file_name = (dir / "again.gvz").string();
-  lecture_fichier_gvz("GVZ");
-  ASSERT_TRUE(Lecture_ok) << gvz_error_text;
-  EXPECT_EQ(special_pat, 1);
+  lecture_fichier_gvz(G, "GVZ");
+  ASSERT_TRUE(Lecture_ok) << G.Plot_Files.gvz_error_text;
+  EXPECT_EQ(G.Plot_Files.special_pat, 1);
   ASSERT_EQ(nombre_de_points(1), 3);
   EXPECT_EQ(H_ref(1).hkl, "first peak");
   EXPECT_EQ(H_ref(3).hkl, "third");
   EXPECT_EQ(Y(3, 1), 250.0);
 
   // With the (hkl) labels on, each point is labelled with its text, at its own height.
-  dessin();
-  show_hkl = true;
-  write_position = false;
+  dessin(G);
+  G.Reflection_Lists.show_hkl = true;
+  G.Reflection_Lists.write_position = false;
   write_indices_reflexion(1) = 1;
   platform::Drawing d;
-  display_reflexion_text(d);
+  display_reflexion_text(G, d);
   std::vector<std::string> labels;
   for (const platform::Primitive& p : d.primitives)
     if (p.kind == platform::Primitive_Kind::Text) {
@@ -221,20 +230,22 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
       }
     }
   EXPECT_EQ(labels, (std::vector<std::string>{"first peak", "second one", "third"}));
-  show_hkl = false;
+  G.Reflection_Lists.show_hkl = false;
 
   // A data file read into the pattern's place takes its texts away.
   graviel_test::write_file(dir / "d.xy", "10 1\n20 2\n30 3\n");
   fichier_tampon = true;
   current_file_name = (dir / "d.xy").string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   fichier_tampon = false;
-  EXPECT_FALSE(fichier_gvz_comm);
-  EXPECT_EQ(special_pat, 0);
+  EXPECT_FALSE(G.Plot_Files.fichier_gvz_comm);
+  EXPECT_EQ(G.Plot_Files.special_pat, 0);
 }
 
 TEST(GravielTextWindows, DamagedTextBlocksNameTheLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("gvz_text_bad");
   struct Case {
     std::string block;
@@ -252,10 +263,10 @@ TEST(GravielTextWindows, DamagedTextBlocksNameTheLine) {
     graviel_test::write_file(dir / "b.gvz", c.block.empty() ? "# GVZ plot file created by Graviel\nPATTERNS 1\n"
                                                               "DATA: X Y TEXT 3\n1 2 a\n2 3 b\n"
                                                             : labelled_plot(c.block));
-    graviel_test::start(platform::Script(), 6, 200, 300);
-    EXPECT_FALSE(gvz_file_valid((dir / "b.gvz").string())) << c.block;
-    EXPECT_EQ(gvz_error_line, c.line) << c.block;
-    EXPECT_EQ(gvz_error_text, c.what) << c.block;
+    graviel_test::start(G, platform::Script(), 6, 200, 300);
+    EXPECT_FALSE(gvz_file_valid(G, (dir / "b.gvz").string())) << c.block;
+    EXPECT_EQ(G.Plot_Files.gvz_error_line, c.line) << c.block;
+    EXPECT_EQ(G.Plot_Files.gvz_error_text, c.what) << c.block;
   }
 }
 

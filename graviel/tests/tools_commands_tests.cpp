@@ -5,6 +5,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/tools_commands.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -13,16 +14,18 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 struct Buffer_And_Terminal : ::testing::Test {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   fs::path dir;
   void begin(platform::Script script) {
-    graviel_test::start(std::move(script));
+    graviel_test::start(G, std::move(script));
     dir = graviel_test::scratch("tools_commands");
     data_directory = dir.string() + "/";
-    my_editor = "myedit";
+    G.Links.my_editor = "myedit";
   }
   void TearDown() override {
     data_directory.clear();
-    my_editor = "notepad";
+    G.Links.my_editor = "notepad";
   }
 };
 
@@ -30,7 +33,7 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
   begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), ".DAT"}}, 1).box(platform::Answer_Yes));
   for (const char* n : {"b.dat", "A.DAT", "c.xy", "a1.dat"}) graviel_test::write_file(dir / n, "1 2\n");
   fs::create_directories(dir / "sub.dat");  // a folder is no file to list
-  rw_control(1001);
+  rw_control(G, 1001);
   const fs::path buf = dir / "buffer_DAT.buf";
   ASSERT_TRUE(fs::exists(buf));
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Edit buffer file ?"}));
@@ -49,14 +52,14 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
 TEST_F(Buffer_And_Terminal, NoFileOfTheExtensionWritesNothing) {
   begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), "pcr"}}, 1).box());
   graviel_test::write_file(dir / "x.dat", "1 2\n");
-  EXPECT_EQ(create_buffer_file(), "");
+  EXPECT_EQ(create_buffer_file(G), "");
   EXPECT_FALSE(fs::exists(dir / "buffer_pcr.buf"));
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" No *.pcr file in " + dir.string() + "/"}));
 }
 
 TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
   begin(platform::Script());
-  rw_control(901);
+  rw_control(G, 901);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"x-terminal-emulator"}));
@@ -67,7 +70,7 @@ TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
 TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
   begin(platform::Script().box());
   data_directory = dir.string();
-  rw_control(902);
+  rw_control(G, 902);
   const fs::path bin = dir / "bin", other = dir / "other";
   fs::create_directories(bin);
   fs::create_directories(other);
@@ -77,9 +80,9 @@ TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
   setenv("PATH", (other.string() + ":" + bin.string()).c_str(), 1);
-  rw_control(949);
+  rw_control(G, 949);
   setenv("PATH", other.string().c_str(), 1);
-  rw_control(949);
+  rw_control(G, 949);
   setenv("PATH", saved.c_str(), 1);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 2u);

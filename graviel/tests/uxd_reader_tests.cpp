@@ -3,23 +3,24 @@
 #include <string>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
 
 using namespace graviel;
 
-bool load_uxd(const std::filesystem::path& path, int format) {
+bool load_uxd(graviel::Graviel_Job& G, const std::filesystem::path& path, int format) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
-void start_uxd() {
+void start_uxd(graviel::Graviel_Job& G) {
   platform::Script script;
   for (int i = 0; i < 20; ++i) script.box();
-  graviel_test::start(std::move(script), 6, 400);
+  graviel_test::start(G, std::move(script), 6, 400);
   cps_asked = true;
   cps_display = false;
   step_time = 0.0;
@@ -27,11 +28,13 @@ void start_uxd() {
 }
 
 TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
-  start_uxd();
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_uxd(G);
   const auto dir = graviel_test::scratch("uxd_layout");
   // _2THETA= as the diffractometer software writes it.
   graviel_test::write_file(dir / "theta.uxd", "_2THETA=12.5\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n4 9 16\n");
-  ASSERT_TRUE(load_uxd(dir / "theta.uxd", 9));
+  ASSERT_TRUE(load_uxd(G, dir / "theta.uxd", 9));
   ASSERT_EQ(nombre_de_points(Npat), 3);
   EXPECT_DOUBLE_EQ(X(1, Npat), 12.5);
   EXPECT_DOUBLE_EQ(X(3, Npat), 13.5);
@@ -40,7 +43,7 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   graviel_test::write_file(dir / "ranges.uxd",
                            "_WL1=1.5406\n; (Data for Range number 1)\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n"
                            "; (Data for Range number 2)\n_START=20\n_COUNTS\n3 4\n");
-  ASSERT_TRUE(load_uxd(dir / "ranges.uxd", 56));
+  ASSERT_TRUE(load_uxd(G, dir / "ranges.uxd", 56));
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   EXPECT_DOUBLE_EQ(longueur_d_onde(2), 1.5406);
@@ -62,7 +65,7 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
     step_time = 0.0;
     graviel_test::write_file(dir / r.name, r.text);
     const std::size_t boxes = graviel_test::box_texts().size();
-    EXPECT_FALSE(load_uxd(dir / r.name, 9));
+    EXPECT_FALSE(load_uxd(G, dir / r.name, 9));
     const auto texts = graviel_test::box_texts();
     ASSERT_GT(texts.size(), boxes);
     EXPECT_NE(texts.back().find(r.words), std::string::npos) << texts.back();

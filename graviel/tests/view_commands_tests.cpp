@@ -10,6 +10,7 @@
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel_fixture.h"
 
@@ -18,9 +19,9 @@ namespace {
 using namespace graviel;
 using platform::Script;
 
-void begin(Script s) {
-  graviel_test::start(std::move(s));
-  install_calc_services();
+void begin(graviel::Graviel_Job& G, Script s) {
+  graviel_test::start(G, std::move(s));
+  install_calc_services(G);
   nombre_de_points(1) = 3;
   for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = i;
   trace_pattern(1) = 1;
@@ -37,7 +38,9 @@ bool item_checked(int id) {
 }
 
 TEST(View_Commands, Toggles_Return_To_Their_State) {
-  begin(Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
   struct Case {
     int id;
     bool* flag;
@@ -46,10 +49,10 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
                        Case{702, &plot_zero_difference}, Case{704, &plot_in_excluded_regions},
                        Case{706, &colored_tics}, Case{707, &plot_equiF2_line}}) {
     const bool before = *c.flag;
-    ASSERT_TRUE(rw_control(c.id));
+    ASSERT_TRUE(rw_control(G, c.id));
     EXPECT_NE(*c.flag, before) << c.id;
     if (c.id == 213) { EXPECT_EQ(item_checked(213), trace_sigma); }
-    ASSERT_TRUE(rw_control(c.id));
+    ASSERT_TRUE(rw_control(G, c.id));
     EXPECT_EQ(*c.flag, before) << c.id;
     if (c.id == 213) { EXPECT_EQ(item_checked(213), trace_sigma); }
   }
@@ -57,24 +60,28 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
 }
 
 TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
-  begin(Script().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().box());
   frame_width = 0.795;
-  ASSERT_TRUE(rw_control(214));
+  ASSERT_TRUE(rw_control(G, 214));
   EXPECT_DOUBLE_EQ(frame_width, 0.8);
   frame_width = 0.205;
-  ASSERT_TRUE(rw_control(215));
+  ASSERT_TRUE(rw_control(G, 215));
   EXPECT_DOUBLE_EQ(frame_width, 0.2);
   Npat = 0;
-  ASSERT_TRUE(rw_control(214));
+  ASSERT_TRUE(rw_control(G, 214));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No data on screen!"});
 }
 
 TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
-  begin(Script()
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
             .dialog(3622, {{102, "2"}}, 1)
             .dialog(Excluded_Regions_Dialog, {{104, "12"}, {105, "11"}, {107, "25"}, {108, "27.5"}}, 1)
             .dialog(3622, {{102, "12"}}, 2));
-  ASSERT_TRUE(rw_control(216));
+  ASSERT_TRUE(rw_control(G, 216));
   ASSERT_EQ(nombre_de_regions_exclues, 2);
   EXPECT_TRUE(plot_in_excluded_regions);
   EXPECT_DOUBLE_EQ(ALOW(1), 12.0);  // an upper limit below the lower one is raised to it
@@ -82,42 +89,46 @@ TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
   EXPECT_DOUBLE_EQ(ALOW(2), 25.0);
   EXPECT_DOUBLE_EQ(AHIGH(2), 27.5);
   // Cancelled count: the regions stay and their points are drawn.
-  ASSERT_TRUE(rw_control(216));
+  ASSERT_TRUE(rw_control(G, 216));
   EXPECT_EQ(nombre_de_regions_exclues, 2);
   EXPECT_TRUE(plot_in_excluded_regions);
 }
 
 TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
-  begin(Script());
-  ASSERT_TRUE(rw_control(303));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  ASSERT_TRUE(rw_control(G, 303));
   EXPECT_TRUE(scale_Y.LOG);
   EXPECT_FALSE(scale_Y.linear);
-  ASSERT_TRUE(rw_control(305));  // 2theta space: nothing
+  ASSERT_TRUE(rw_control(G, 305));  // 2theta space: nothing
   EXPECT_TRUE(scale_Y.LOG);
   X_space = 2;
-  ASSERT_TRUE(rw_control(305));
+  ASSERT_TRUE(rw_control(G, 305));
   EXPECT_TRUE(scale_Y.Y_Q2);
   EXPECT_FALSE(scale_Y.LOG);
-  ASSERT_TRUE(rw_control(302));
+  ASSERT_TRUE(rw_control(G, 302));
   EXPECT_TRUE(scale_Y.linear);
   EXPECT_FALSE(scale_Y.Y_Q2);
 }
 
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
-  begin(Script()
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
             .dialog(Grid_Dialog, {{101, "1"}}, 1)
             .colour(0x123456)
             .cancel_colour()
             .change(Frame_Features_Dialog, 129, "0")
             .push(Frame_Features_Dialog, 1));
   grille_X = grille_Y = false;
-  ASSERT_TRUE(rw_control(307));
+  ASSERT_TRUE(rw_control(G, 307));
   EXPECT_TRUE(grille_X);
   EXPECT_FALSE(grille_Y);
   back_plot_color = 7;
-  ASSERT_TRUE(rw_control(314));
+  ASSERT_TRUE(rw_control(G, 314));
   EXPECT_EQ(back_plot_color, 0x123456);
-  ASSERT_TRUE(rw_control(314));  // cancelled: the colour stays
+  ASSERT_TRUE(rw_control(G, 314));  // cancelled: the colour stays
   EXPECT_EQ(back_plot_color, 0x123456);
   X_line_down = X_line_up = Y_line_left = Y_line_right = true;
   frame_line_thickness = 3;
@@ -132,9 +143,9 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
     return n;
   };
   Lecture_ok = true;
-  dessin();
+  dessin(G);
   EXPECT_GT(top_lines(), 0);
-  ASSERT_TRUE(rw_control(316));
+  ASSERT_TRUE(rw_control(G, 316));
   EXPECT_FALSE(X_line_up);
   EXPECT_TRUE(X_line_down && Y_line_left && Y_line_right);
   EXPECT_EQ(frame_line_thickness, 3);
@@ -143,8 +154,10 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
 }
 
 TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // Separate values: one dialog per drawn pattern, in order, the hidden one skipped.
-  begin(Script()
+  begin(G, Script()
             .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
             .dialog(Offset_Dialog, {{102, "1"}, {104, "0"}}, 1)
             .dialog(Offset_Dialog, {{102, "0"}, {104, "5"}}, 1)
@@ -158,21 +171,23 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
   trace_pattern(2) = 0;
   Npat = 3;
   nb_pattern_to_plot = 2;
-  ASSERT_TRUE(rw_control(205));
+  ASSERT_TRUE(rw_control(G, 205));
   EXPECT_DOUBLE_EQ(X(1, 1), 11.0);
   EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
   EXPECT_DOUBLE_EQ(X(1, 2), 10.0);  // hidden
   EXPECT_DOUBLE_EQ(Y(1, 3), 6.0);
   // One value for all drawn patterns.
-  ASSERT_TRUE(rw_control(205));
+  ASSERT_TRUE(rw_control(G, 205));
   EXPECT_DOUBLE_EQ(X(1, 1), 13.0);
   EXPECT_DOUBLE_EQ(X(1, 2), 10.0);
   EXPECT_DOUBLE_EQ(Y(1, 3), 9.0);
 }
 
 TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   // One drawn pattern: the marker dialog once, without the same-for-all question.
-  begin(Script()
+  begin(G, Script()
             .dialog(Marker_Dialog, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
                            {109, "0"}, {105, "1"}, {111, "2.5"}}, 1)
             .dialog(3503, {}, 1)
@@ -180,22 +195,24 @@ TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
             .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
             .dialog(Pen_Width_Dialog, {{102, "3"}}, 1)
             .dialog(Pen_Width_Dialog, {{102, "4"}}, 2));
-  ASSERT_TRUE(rw_control(309));
+  ASSERT_TRUE(rw_control(G, 309));
   EXPECT_EQ(pattern(1).type, 4);  // circle
   EXPECT_DOUBLE_EQ(pattern(1).size, 2.5);
   nombre_de_points(2) = 3;
   trace_pattern(2) = 1;
   Npat = nb_pattern_to_plot = 2;
   pattern(2).pen_width = 1;
-  ASSERT_TRUE(rw_control(310));  // one style for both
+  ASSERT_TRUE(rw_control(G, 310));  // one style for both
   EXPECT_EQ(pattern(1).style, 5);
   EXPECT_EQ(pattern(2).style, 5);
-  ASSERT_TRUE(rw_control(311));  // per pattern: 3 for the first, the second cancelled
+  ASSERT_TRUE(rw_control(G, 311));  // per pattern: 3 for the first, the second cancelled
   EXPECT_EQ(pattern(1).pen_width, 3);
   EXPECT_EQ(pattern(2).pen_width, 1);
 }
 
 TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("open_prf");
   const graviel_test::fs::path src = graviel_test::fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
   graviel_test::fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
@@ -207,22 +224,22 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   platform::spawn_process(r);
   const std::string prf = (dir / "pbso4.prf").string();
   ASSERT_TRUE(graviel_test::fs::exists(prf));
-  begin(Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
+  begin(G, Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
   my_cmd_line_default_format_prf = 101;
-  ASSERT_TRUE(rw_control(2017));
+  ASSERT_TRUE(rw_control(G, 2017));
   ASSERT_EQ(Npat, 4);
   EXPECT_TRUE(file_type.RIETVELD);
   EXPECT_EQ(Num_file_format, 101);
   const int n = nombre_de_points(1);
   const double y = Y(n / 2, 1);
   Y(n / 2, 1) = -1.0;
-  ASSERT_TRUE(rw_control(703));  // read again from the file of pattern 1
+  ASSERT_TRUE(rw_control(G, 703));  // read again from the file of pattern 1
   ASSERT_EQ(Npat, 4);
   EXPECT_EQ(nombre_de_points(1), n);
   EXPECT_DOUBLE_EQ(Y(n / 2, 1), y);
   // A larger tick interval: the ticks and the difference curve are placed again, both below
   // the observed pattern.
-  ASSERT_TRUE(rw_control(705));
+  ASSERT_TRUE(rw_control(G, 705));
   EXPECT_DOUBLE_EQ(tics_interval, 3.0);
   ASSERT_EQ(Npat, 4);
   double lowest = Y(1, 1), highest_difference = Y(1, 3);
@@ -237,18 +254,20 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   // curve's record, which the Rietveld plot draws from.
   for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
   nb_pattern_to_plot = 1;
-  ASSERT_TRUE(rw_control(308));
+  ASSERT_TRUE(rw_control(G, 308));
   EXPECT_EQ(PRF_pattern(1).color, 0x0000FF);
 }
 
 TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
-  begin(Script()
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
             .change(Graduations_Dialog, 102, "4")
             .change(Graduations_Dialog, 105, "0")
             .change(Graduations_Dialog, 108, "2")
             .push(Graduations_Dialog, 1));
   Lecture_ok = true;
-  ASSERT_TRUE(rw_control(306));
+  ASSERT_TRUE(rw_control(G, 306));
   EXPECT_EQ(x_nb_grad, 4);
   EXPECT_FALSE(grad_auto_X);  // no major Y interval: automatic Y graduations
   EXPECT_TRUE(grad_auto_Y);
@@ -260,10 +279,12 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
 }
 
 TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
-  begin(Script().dialog(Focus_Dialog, {{102, "25"}, {104, "15"}}, 1));
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(Focus_Dialog, {{102, "25"}, {104, "15"}}, 1));
   Lecture_ok = true;
   Xmini = 10.0, Xmaxi = 30.0, Ymini = 1.0, Ymaxi = 3.0;  // the data's extrema
-  ASSERT_TRUE(rw_control(201));
+  ASSERT_TRUE(rw_control(G, 201));
   EXPECT_DOUBLE_EQ(zoom_Xmin, 15.0);  // ordered
   EXPECT_DOUBLE_EQ(zoom_Xmax, 25.0);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 2.0);  // the one point inside, at x = 20
@@ -272,6 +293,8 @@ TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
 }
 
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int id;
     double xmin, xmax, ymin, ymax;
@@ -281,11 +304,11 @@ TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
                         {2004, 40, 50, 0, 10}, {2005, 21, 29, 0, 10}, {2006, 19, 31, 0, 10},
                         {2009, 20, 30, 0, 11}, {2011, 20, 30, 1, 11}, {2012, 20, 30, -1, 9}};
   for (const Case& c : cases) {
-    begin(Script());
+    begin(G, Script());
     Xmini = 10, Xmaxi = 50;
     zoom_Xmin = 20, zoom_Xmax = 30, zoom_Ymin = 0, zoom_Ymax = 10;
     delta_x = delta_y = 10;
-    move_plot_range(c.id);
+    move_plot_range(G, c.id);
     // The redraw sets the widths again from the new window.
     EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.id;
     EXPECT_NEAR(zoom_Xmax, c.xmax, 1e-9) << c.id;
@@ -293,10 +316,10 @@ TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
     EXPECT_NEAR(zoom_Ymax, c.ymax, 1e-9) << c.id;
   }
   // Shrinking a window narrower than two steps leaves it.
-  begin(Script());
+  begin(G, Script());
   zoom_Xmin = 20, zoom_Xmax = 20.1;
   delta_x = 10;
-  move_plot_range(2005);
+  move_plot_range(G, 2005);
   EXPECT_DOUBLE_EQ(zoom_Xmin, 20);
   EXPECT_DOUBLE_EQ(zoom_Xmax, 20.1);
 }

@@ -9,6 +9,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel_fixture.h"
 
@@ -33,19 +34,21 @@ std::string last_front() {
 }
 
 TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main();
+  rw_main(G);
   run_Graviel_by_command_line = false;
   EXPECT_EQ(platform::window(0)->icon, "graviel_icon");
   log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
-  log_file_window = hkl_info_window = background_window = 0;
+  log_file_window = G.Identification.hkl_info_window = background_window = 0;
   write_log_file("> a command");
-  affichage_info_reflexions("  1  0  0   10.000", 18);
+  affichage_info_reflexions(G, "  1  0  0   10.000", 18);
   BG_num = 0;
   peaks_search_on = false;
   write_background_window(0);
-  for (int h : {log_file_window, hkl_info_window, background_window}) {
+  for (int h : {log_file_window, G.Identification.hkl_info_window, background_window}) {
     ASSERT_NE(platform::window(h), nullptr);
     EXPECT_EQ(platform::window(h)->icon, "graviel_icon") << h;
     EXPECT_TRUE(has_record("icon", std::to_string(h) + " graviel_icon")) << h;
@@ -53,9 +56,11 @@ TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
 }
 
 TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   log_file_name = (graviel_test::scratch("front") / "graviel.log").string();
-  log_file_window = hkl_info_window = file_infos_window = 0;
+  log_file_window = G.Identification.hkl_info_window = file_infos_window = 0;
   // Each line of the log brings its window forward, also when the window is made again after
   // the user closed it.
   write_log_file("first");
@@ -64,12 +69,12 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
   write_log_file("second");
   EXPECT_EQ(last_front(), std::to_string(log_file_window));
   // The reflection window, made or kept, after its line.
-  affichage_info_reflexions("  1  0  0", 9);
-  const int reflections = hkl_info_window;
+  affichage_info_reflexions(G, "  1  0  0", 9);
+  const int reflections = G.Identification.hkl_info_window;
   EXPECT_EQ(last_front(), std::to_string(reflections));
   write_log_file("third");
-  affichage_info_reflexions("  2  0  0", 9);
-  EXPECT_EQ(hkl_info_window, reflections);
+  affichage_info_reflexions(G, "  2  0  0", 9);
+  EXPECT_EQ(G.Identification.hkl_info_window, reflections);
   EXPECT_EQ(last_front(), std::to_string(reflections));
   // The table of the loaded patterns after its lines.
   Npat = 0;
@@ -78,20 +83,22 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
 }
 
 TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const graviel_test::fs::path dir = graviel_test::scratch("fit_guide");
   graviel_test::fs::create_directories(dir / "docs");
   graviel_test::write_file(dir / "docs" / "graviel.ins", "6.9 Profile fitting\n  pick the peaks\n6.10 Reload\n");
   graviel_path_name = dir.string();
-  install_calc_services();
+  install_calc_services(G);
   X_space = 1;
   data_2theta = true;
   for (bool help : {false, true}) {
     help_files = help;
     platform::Scripted.records.clear();
-    ASSERT_TRUE(rw_control(612));
+    ASSERT_TRUE(rw_control(G, 612));
     EXPECT_EQ(details("front"), help ? std::vector<std::string>{"0"} : std::vector<std::string>{}) << help;
-    corvek_calcul = false;
+    G.Menu_State.corvek_calcul = false;
   }
   help_files = false;
   // The guide's window was opened before the main window came forward.

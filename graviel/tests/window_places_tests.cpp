@@ -8,6 +8,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel_fixture.h"
@@ -28,17 +29,19 @@ struct Case {
 int newest() { return platform::Windows.empty() ? 0 : platform::Windows.rbegin()->first; }
 
 TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
-  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   platform::Scripted.screen = {1000, 800};
-  install_calc_services();  // as the start-up does: the calculations' windows come from the shell
+  install_calc_services(G);  // as the start-up does: the calculations' windows come from the shell
   const fs::path dir = graviel_test::scratch("window_places");
   graviel_test::write_file(dir / "graviel.set", "! settings\n");
   const Case cases[] = {
-      {"settings file", [&] { graviel_file_setup = (dir / "graviel.set").string(); graviel_set(); return graviel_set_window; }, 500, 40, 470, 400,
+      {"settings file", [&] { graviel_file_setup = (dir / "graviel.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400,
        false},
       {"limits drawn when the settings file is missing",
-       [&] { graviel_file_setup = (dir / "none.set").string(); graviel_set(); return graviel_set_window; }, 500, 40, 470, 400, false},
-      {"reflection window", [] { hkl_info_window = 0; affichage_info_reflexions(" 1 reflection", 128); return hkl_info_window; }, 400, 0,
+       [&] { graviel_file_setup = (dir / "none.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400, false},
+      {"reflection window", [&] { G.Identification.hkl_info_window = 0; affichage_info_reflexions(G, " 1 reflection", 128); return G.Identification.hkl_info_window; }, 400, 0,
        570, 120, true},
       {"background points", [] { peaks_search_on = false; write_background_window(0); return background_window; }, 600, 40, 400, 240, false},
       {"file information", [] { display_file_infos(); return file_infos_window; }, 100, 0, 800, 120, true},

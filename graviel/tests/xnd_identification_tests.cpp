@@ -10,6 +10,7 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/identification.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
@@ -50,14 +51,14 @@ std::string profile_file(bool fourth) {
   return t;
 }
 
-bool load_xnd(const fs::path& p) {
+bool load_xnd(graviel::Graviel_Job& G, const fs::path& p) {
   prof_fit_type = Prof_Fit_Switches{};
   prof_fit_type.XND = true;
-  if (!graviel_test::show_for_clicks(p, 106)) return false;
+  if (!graviel_test::show_for_clicks(G, p, 106)) return false;
   zoom = true;
   zoom_Xmin = 20.0;
   zoom_Xmax = 40.0;
-  dessin();
+  dessin(G);
   return true;
 }
 
@@ -75,11 +76,13 @@ std::string expected_line(int n) {
 }
 
 TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
-  graviel_test::start(platform::Script().popup(0).popup(0).popup(0).popup(0), 8, 300, 10);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0).popup(0).popup(0).popup(0), 8, 300, 10);
   const fs::path dir = graviel_test::scratch("xnd_ticks");
   graviel_test::write_file(dir / "s.PLG", profile_file(false));
   graviel_test::write_file(dir / "s.hkl", hkl_file());
-  ASSERT_TRUE(load_xnd(dir / "s.PLG")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().back());
+  ASSERT_TRUE(load_xnd(G, dir / "s.PLG")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().back());
   EXPECT_TRUE(rietveld_xnd);
   EXPECT_TRUE(XND_hkl_exist);
   ASSERT_EQ(nombre_de_points(4), 3);
@@ -91,9 +94,9 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   PRF_pattern(4).color = 0x123456;
   set_pattern(4).color = 0x654321;
   sup = 0;
-  modif_pattern_color = false;
+  G.Appearance_Dialogs.modif_pattern_color = false;
   legend_filename.write = true;
-  dessin();
+  dessin(G);
   const platform::Primitive* bragg = nullptr;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text && p.text == "Bragg_position") bragg = &p;
@@ -101,55 +104,57 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   EXPECT_EQ(bragg->colour, 0x123456);
 
   // The lone tick of phase 1.
-  click(frac_x(32.5), frac_y(Y(3, 4)));
-  std::vector<std::string> lines = window_lines();
+  click(G, frac_x(32.5), frac_y(Y(3, 4)));
+  std::vector<std::string> lines = window_lines(G);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(3));
-  EXPECT_EQ(platform::window(hkl_info_window)->title,
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
             " number  Bragg position     (h k l)       phase      wave_id");
-  EXPECT_EQ(popup_item_count, 1);
-  ASSERT_EQ(plot_popup_menu.size(), 1u);
-  EXPECT_EQ(plot_popup_menu[0], trim(lines[0]));
+  EXPECT_EQ(G.Identification.popup_item_count, 1);
+  ASSERT_EQ(G.Identification.plot_popup_menu.size(), 1u);
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[0]));
   EXPECT_EQ(nombre_de_points(5), 1);  // the derived pattern holds the tick
   EXPECT_EQ(X(1, 5), 32.5);
 
   // Two phases' reflections at one position, each in its phase's row: a click on a row names the
   // reflection of that row only.
-  click(frac_x(25.0), frac_y(Y(2, 4)));
-  lines = window_lines();
+  click(G, frac_x(25.0), frac_y(Y(2, 4)));
+  lines = window_lines(G);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], expected_line(2));
-  click(frac_x(25.0), frac_y(Y(1, 4)));
-  lines = window_lines();
+  click(G, frac_x(25.0), frac_y(Y(1, 4)));
+  lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], expected_line(1));
-  EXPECT_EQ(plot_popup_menu[0], trim(lines[2]));
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[2]));
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 3u);
 
   // A reflection window opened in d space carries the d header.
-  platform::close_window(hkl_info_window);
+  platform::close_window(G.Identification.hkl_info_window);
   X_space = 3;
-  click(frac_x(32.5), frac_y(Y(3, 4)));
+  click(G, frac_x(32.5), frac_y(Y(3, 4)));
   X_space = 1;
-  ASSERT_NE(platform::window(hkl_info_window), nullptr);
-  EXPECT_EQ(platform::window(hkl_info_window)->title,
+  ASSERT_NE(platform::window(G.Identification.hkl_info_window), nullptr);
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
             cp1252_to_utf8(" number  d (\xC5)              (h k l)       phase      wave_id"));
 }
 
 TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed) {
-  graviel_test::start(platform::Script(), 8, 300, 10);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 300, 10);
   const fs::path dir = graviel_test::scratch("xnd_plain");
   graviel_test::write_file(dir / "b.PLG", profile_file(true));
-  ASSERT_TRUE(load_xnd(dir / "b.PLG"));
+  ASSERT_TRUE(load_xnd(G, dir / "b.PLG"));
   EXPECT_TRUE(rietveld_xnd);
   EXPECT_FALSE(XND_hkl_exist);
   ASSERT_EQ(nombre_de_points(4), 201);
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);  // the fourth column, not tick heights
-  position_y3y4();                   // as the tick-shift dialog lays the plot out again
+  position_y3y4(G);                   // as the tick-shift dialog lays the plot out again
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);
-  click(frac_x(X(51, 4)), frac_y(Y(51, 4)));
-  EXPECT_EQ(popup_item_count, 0);
-  EXPECT_EQ(hkl_info_window, 0);  // no reflection window was opened
+  click(G, frac_x(X(51, 4)), frac_y(Y(51, 4)));
+  EXPECT_EQ(G.Identification.popup_item_count, 0);
+  EXPECT_EQ(G.Identification.hkl_info_window, 0);  // no reflection window was opened
 
   // The next file read is not taken for an XND file: a GRA file's fourth column stays too.
   std::string g;
@@ -161,13 +166,13 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   Num_file_format = 104;
   Npat = nb_pattern_to_plot = 0;
   run_Graviel_by_command_line = true;
-  lecture_rietveld_file();
+  lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   ASSERT_TRUE(Lecture_ok);
   EXPECT_FALSE(rietveld_xnd);
   EXPECT_FALSE(XND_hkl_exist);
   EXPECT_TRUE(rietveld_gra);
-  position_y3y4();
+  position_y3y4(G);
   EXPECT_EQ(Y(5, 4), 7.0);
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -9,19 +10,21 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 // Loads path as format 1 through the loader.
-bool load(const fs::path& path, int format = 1) {
+bool load(graviel::Graviel_Job& G, const fs::path& path, int format = 1) {
   current_file_name = path.string();
   Num_file_format = format;
-  lecture_fichier();
+  lecture_fichier(G);
   return Lecture_ok;
 }
 
 TEST(GravielXY, TwoAndThreeColumnFiles) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("xy");
   // Comments, a repeated X (dropped) and a trailing blank line.
   graviel_test::write_file(dir / "a.xy", "! comment\n# another\nrem third\n\n10.0 100\n10.0 999\n10.5\t144\n11.0 0.0\n\n");
-  ASSERT_TRUE(load(dir / "a.xy"));
+  ASSERT_TRUE(load(G, dir / "a.xy"));
   EXPECT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 3);
   EXPECT_EQ(X(1, 1), 10.0);
@@ -41,7 +44,7 @@ TEST(GravielXY, TwoAndThreeColumnFiles) {
 
   // With sigmas: the file's values, 0 and 1.0E-6 replaced by 1.
   graviel_test::write_file(dir / "b.dat", "20.0 50.0 3.5\n20.1 60.0 0.0\n20.2 70.0 1.0E-6\n");
-  ASSERT_TRUE(load(dir / "b.dat"));
+  ASSERT_TRUE(load(G, dir / "b.dat"));
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(nombre_de_points(2), 3);
   EXPECT_EQ(sigY(1, 1), 3.5);
@@ -53,25 +56,27 @@ TEST(GravielXY, TwoAndThreeColumnFiles) {
   EXPECT_EQ(Y(1, 1), 100.0);
 
   // The same three columns as format 16: the third column against the first.
-  ASSERT_TRUE(load(dir / "b.dat", 16));
+  ASSERT_TRUE(load(G, dir / "b.dat", 16));
   EXPECT_EQ(Y(1, 3), 3.5);
   EXPECT_EQ(Y(2, 3), 0.0);
 }
 
 TEST(GravielXY, YOnlyAndMultiColumnFiles) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("xy_multi");
   std::string y_only;
   for (int i = 1; i <= 100; ++i) y_only += std::to_string(i * 2) + "\n";
   graviel_test::write_file(dir / "y.dat", y_only);
-  ASSERT_TRUE(load(dir / "y.dat"));
+  ASSERT_TRUE(load(G, dir / "y.dat"));
   ASSERT_EQ(nombre_de_points(1), 100);
   EXPECT_EQ(X(1, 1), 1.0);
   EXPECT_EQ(X(100, 1), 100.0);
   EXPECT_EQ(Y(100, 1), 200.0);
   // Five columns loaded after one pattern: slots 1 to 4, all with the X of column 1.
   graviel_test::write_file(dir / "m.dat", "1 10 20 30 40\n2 11 21 31 41\n3 12 22 32 42\n");
-  ASSERT_TRUE(load(dir / "m.dat"));
+  ASSERT_TRUE(load(G, dir / "m.dat"));
   EXPECT_EQ(Npat, 4);
   for (int k = 1; k <= 4; ++k) {
     ASSERT_EQ(nombre_de_points(k), 3);
@@ -83,53 +88,59 @@ TEST(GravielXY, YOnlyAndMultiColumnFiles) {
 }
 
 TEST(GravielXY, XYDataAndTitledLayouts) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("xy_layouts");
   graviel_test::write_file(dir / "t.xy", "XYDATA\nMy title\nh1\nh2\nh3\nh4\n! c1\n! c2\n5.0 1.0\n6.0 2.0\n");
-  ASSERT_TRUE(load(dir / "t.xy"));
+  ASSERT_TRUE(load(G, dir / "t.xy"));
   EXPECT_EQ(data_title, "My title");
   EXPECT_EQ(nombre_de_points(1), 2);
   EXPECT_EQ(X(1, 1), 5.0);
   graviel_test::write_file(dir / "d.xy", "A title line\n----------\n7.0 3.0\n8.0 4.0\n9.0 5.0\n");
-  ASSERT_TRUE(load(dir / "d.xy"));
+  ASSERT_TRUE(load(G, dir / "d.xy"));
   EXPECT_EQ(nombre_de_points(2), 3);
   EXPECT_EQ(X(1, 2), 7.0);
 }
 
 TEST(GravielXY, ChiIgorAndGeneralLayouts) {
-  graviel_test::start(platform::Script().box());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
   const auto dir = graviel_test::scratch("xy_more");
   // .chi: three header lines, the count on line 4, then that many pairs (more lines are ignored).
   graviel_test::write_file(dir / "a.chi", "title\nh2\nh3\n3\n1.0 10\n2.0 20\n3.0 30\n4.0 40\n");
-  ASSERT_TRUE(load(dir / "a.chi"));
+  ASSERT_TRUE(load(G, dir / "a.chi"));
   EXPECT_EQ(nombre_de_points(1), 3);
   EXPECT_EQ(Y(3, 1), 30.0);
   // IGOR text of an .int file: pairs up to END, repeated X dropped.
   graviel_test::write_file(dir / "b.int", "IGOR\nWAVES x y\nBEGIN\n5 1\n5 9\n6 2\nEND\nX junk\n");
-  ASSERT_TRUE(load(dir / "b.int"));
+  ASSERT_TRUE(load(G, dir / "b.int"));
   EXPECT_EQ(nombre_de_points(2), 2);
   EXPECT_EQ(Y(2, 2), 2.0);
   // GENERAL header of an .int file: data from line 3.
   graviel_test::write_file(dir / "c.int", "GENERAL\nsecond\n7 3\n8 4\n");
-  ASSERT_TRUE(load(dir / "c.int"));
+  ASSERT_TRUE(load(G, dir / "c.int"));
   EXPECT_EQ(nombre_de_points(3), 2);
   EXPECT_EQ(X(1, 3), 7.0);
   // A .chi file whose points repeat an X is refused.
   graviel_test::write_file(dir / "d.chi", "t\nh\nh\n2\n1.0 1\n1.0 2\n");
-  EXPECT_FALSE(load(dir / "d.chi"));
+  EXPECT_FALSE(load(G, dir / "d.chi"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "!! Continuous points have same X =      1.00000 values !!");
   EXPECT_EQ(Npat, 3);
 }
 
 TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   keep_sigmas = true;
   allocate_sigma_arrays(MaxCourbes);
   const auto dir = graviel_test::scratch("xy_sig");
   graviel_test::write_file(dir / "a.xy", "1 1 0.5\n2 2 0.6\n");
   graviel_test::write_file(dir / "b.xy", "1 1 7.5\n2 2 8.5\n");
-  ASSERT_TRUE(load(dir / "a.xy"));
-  ASSERT_TRUE(load(dir / "b.xy"));
+  ASSERT_TRUE(load(G, dir / "a.xy"));
+  ASSERT_TRUE(load(G, dir / "b.xy"));
   EXPECT_EQ(sigY(1, 2), 7.5);  // pattern 2's own column
   EXPECT_EQ(sigY(2, 2), 8.5);
   EXPECT_EQ(sigY(1, 1), 0.5);  // column 1 holds pattern 1's again
@@ -138,6 +149,8 @@ TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
 }
 
 TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xy_bad");
   graviel_test::write_file(dir / "good.xy", "10 1\n11 2\n");
   struct Case {
@@ -170,10 +183,10 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
       {"b.spc", "1 2 3\n2 y 5\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)", 16},
   };
   for (const Case& c : cases) {
-    graviel_test::start(platform::Script().box(), 6, 10);
-    ASSERT_TRUE(load(dir / "good.xy"));
+    graviel_test::start(G, platform::Script().box(), 6, 10);
+    ASSERT_TRUE(load(G, dir / "good.xy"));
     if (std::string(c.name) != "missing.xy") graviel_test::write_file(dir / c.name, c.text);
-    EXPECT_FALSE(load(dir / c.name, c.format)) << c.name;
+    EXPECT_FALSE(load(G, dir / c.name, c.format)) << c.name;
     EXPECT_EQ(Npat, 1) << c.name;
     EXPECT_EQ(X(1, 1), 10.0) << c.name;
     EXPECT_EQ(Y(1, 1), 1.0) << c.name;
@@ -189,13 +202,15 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
         << c.name << ": " << boxes[0].box.title;
   }
   // Exactly Max_Points points load.
-  graviel_test::start(platform::Script(), 6, 10);
+  graviel_test::start(G, platform::Script(), 6, 10);
   graviel_test::write_file(dir / "limit.xy", at_limit);
-  ASSERT_TRUE(load(dir / "limit.xy"));
+  ASSERT_TRUE(load(G, dir / "limit.xy"));
   EXPECT_EQ(nombre_de_points(1), 10);
 }
 
 TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xy_buf");
   graviel_test::write_file(dir / "a.xy", "10 1\n11 2\n");
   graviel_test::write_file(dir / "b.xy", "10 3\n11 4\n12 5\n");
@@ -203,8 +218,8 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   graviel_test::write_file(dir / "bad.xy", "10 x\n");
   graviel_test::write_file(dir / "list.buf", "! three files\nTITLE Three runs\na.xy\nb.xy, comment\n\"c.xy\"\n\nd.xy\n");
   graviel_test::write_file(dir / "broken.buf", "a.xy\nbad.xy\nc.xy\n");
-  graviel_test::start(platform::Script().file((dir / "list.buf").string()).dialog(3520, {}, 1));
-  EXPECT_TRUE(rw_control(110));
+  graviel_test::start(G, platform::Script().file((dir / "list.buf").string()).dialog(3520, {}, 1));
+  EXPECT_TRUE(rw_control(G, 110));
   EXPECT_EQ(Npat, 3);
   EXPECT_EQ(nb_pattern_to_plot, 3);
   EXPECT_EQ(nombre_de_points(2), 3);
@@ -212,28 +227,32 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   EXPECT_EQ(data_title, "Three runs");
   EXPECT_EQ(data_file(2).name, (dir / "b.xy").string());
   EXPECT_FALSE(fichier_tampon);
-  graviel_test::start(platform::Script().file((dir / "broken.buf").string()).dialog(3520, {}, 1).box());
-  EXPECT_TRUE(rw_control(110));
+  graviel_test::start(G, platform::Script().file((dir / "broken.buf").string()).dialog(3520, {}, 1).box());
+  EXPECT_TRUE(rw_control(G, 110));
   EXPECT_EQ(Npat, 0);  // one file of the list fails: nothing stays loaded
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data (line 1)");
 }
 
 TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("xy_tof");
   graviel_test::write_file(dir / "t.xy", "1500 1\n1510 2\n");
-  ASSERT_TRUE(load(dir / "t.xy"));
+  ASSERT_TRUE(load(G, dir / "t.xy"));
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
   EXPECT_EQ(x_label, "t.o.f. (microsec.)");
 }
 
 TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xy_cmd");
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
-  graviel_test::start(platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
-  EXPECT_TRUE(rw_control(101));
+  graviel_test::start(G, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
+  EXPECT_TRUE(rw_control(G, 101));
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(nombre_de_points(1), 3);
   const auto dialogs = platform::Scripted.of("file-dialog");
@@ -249,7 +268,7 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   const platform::Window w = *platform::window(0);
   platform::use_scripted_backend(s);
   platform::open_window(w);
-  EXPECT_TRUE(rw_control(101));
+  EXPECT_TRUE(rw_control(G, 101));
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_file(2).format, 16);
   EXPECT_EQ(Y(2, 2), 4.0);
@@ -259,13 +278,15 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
 
 // A profile fit borrows the store; pattern 1 comes back from the copies its load kept.
 TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
-  graviel_test::start(platform::Script());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("xy_back");
   graviel_test::write_file(dir / "first.xy", "10.0 100 4\n10.5 144 5\n11.0 81 6\n");
   data_title = "PbSO4 run";
-  ASSERT_TRUE(load(dir / "first.xy"));
+  ASSERT_TRUE(load(G, dir / "first.xy"));
   graviel_test::write_file(dir / "second.xy", "30.0 7\n30.5 8\n");
-  ASSERT_TRUE(load(dir / "second.xy"));
+  ASSERT_TRUE(load(G, dir / "second.xy"));
   // What a fit leaves: other points in slot 1, a TOF axis, another title and X space.
   nombre_de_points(1) = 2;
   X(1, 1) = 5000.0, Y(1, 1) = 1.0, sigY(1, 1) = 9.0;

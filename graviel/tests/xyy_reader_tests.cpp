@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -9,10 +10,10 @@ namespace {
 using namespace graviel;
 namespace fs = std::filesystem;
 
-bool load_xyy(const fs::path& p) {
+bool load_xyy(graviel::Graviel_Job& G, const fs::path& p) {
   current_file_name = p.string();
   Num_file_format = file_format.XYY;
-  lecture_fichier_xyy();
+  lecture_fichier_xyy(G);
   return Lecture_ok;
 }
 
@@ -23,7 +24,9 @@ platform::Script boxes() {
 }
 
 TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
-  graviel_test::start(boxes());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, boxes());
   const auto dir = graviel_test::scratch("xyy");
   // PbSO4 counts in a first pattern with sigmas, the next counts in a second without.
   std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
@@ -37,7 +40,7 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
     text += std::to_string(10.0 + 0.025 * i) + "\t" + std::to_string(c[i]) + "\t" + std::to_string(std::sqrt(c[i])) + "\n";
   for (int i = 3; i < 5; ++i) text += std::to_string(10.0 + 0.025 * i) + "\t\t\t" + std::to_string(c[i]) + "\n";
   graviel_test::write_file(dir / "t.xyy", text + "\n");
-  ASSERT_TRUE(load_xyy(dir / "t.xyy"));
+  ASSERT_TRUE(load_xyy(G, dir / "t.xyy"));
   EXPECT_EQ(MaxCourbes, 1000);
   EXPECT_EQ(MaxPoints, 1000);
   ASSERT_EQ(Npat, 2);
@@ -61,19 +64,21 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   // "sigma..." is an intensity column, not a sigma column.
   error_bars = false;
   graviel_test::write_file(dir / "s.xyy", "x\ty\tsigma\n1\t5\t\n2\t6\t\n3\t\t7\n");
-  ASSERT_TRUE(load_xyy(dir / "s.xyy"));
+  ASSERT_TRUE(load_xyy(G, dir / "s.xyy"));
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_file(2).title, "sigma");
   EXPECT_FALSE(error_bars);
 }
 
 TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
-  graviel_test::start(boxes());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, boxes());
   const auto dir = graviel_test::scratch("xyy_bad");
   graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
   current_file_name = (dir / "good.xy").string();
   Num_file_format = 1;
-  lecture_fichier();
+  lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
   struct Case {
     const char* name;
@@ -89,7 +94,7 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     if (k.text) graviel_test::write_file(dir / k.name, k.text);
-    EXPECT_FALSE(load_xyy(dir / k.name));
+    EXPECT_FALSE(load_xyy(G, dir / k.name));
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE(b.text.find(k.words), std::string::npos) << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos);
@@ -100,13 +105,15 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
 }
 
 TEST(GravielXYY, PointsPastTheStoreAreRefusedAtTheirLine) {
-  graviel_test::start(boxes());
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, boxes());
   const auto dir = graviel_test::scratch("xyy_big");
   // 1001 points in one column, then a bad line: the point past the store is the first fault.
   std::string text = "x\ty\n";
   for (int i = 0; i < 1001; ++i) text += std::to_string(i) + "\t1\n";
   graviel_test::write_file(dir / "big.xyy", text + "1\tbad\n");
-  EXPECT_FALSE(load_xyy(dir / "big.xyy"));
+  EXPECT_FALSE(load_xyy(G, dir / "big.xyy"));
   EXPECT_EQ(platform::Scripted.of("box").back().box.text,
             "! More than 1000 points in a pattern of the .XYY file ! (line 1002)");
 }

@@ -1,6 +1,7 @@
 // The plot extrema and graduations dialog answered through the script: the window, graduation
 // and interval settings it leaves, its messages, and whether the plot is redrawn as a zoom.
 #include "graviel_fixture.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -11,23 +12,25 @@ constexpr int Dialog = 3595;
 int text(int r) { return r <= 10 ? 100 + 3 * r : 133 + 2 * (r - 11); }
 int box(int r) { return 101 + 3 * r; }
 
-void open_with(std::vector<std::pair<int, std::string>> set, int button, bool message = false) {
+void open_with(graviel::Graviel_Job& G, std::vector<std::pair<int, std::string>> set, int button, bool message = false) {
   platform::Script s;
   s.dialog(Dialog, std::move(set), button);
   if (message) s.box();
-  graviel_test::start(std::move(s), 6, 50, 10);
+  graviel_test::start(G, std::move(s), 6, 50, 10);
   Npat = 1;
   nombre_de_points(1) = 3;
   X(1, 1) = 0.0, X(2, 1) = 50.0, X(3, 1) = 100.0;
   Y(1, 1) = 0.0, Y(2, 1) = 70.0, Y(3, 1) = 100.0;
   trace_pattern(1) = 1;
   Lecture_ok = true;
-  dessin();
-  rw_control(202);
+  dessin(G);
+  rw_control(G, 202);
 }
 
 TEST(GravielZoomDialog, LimitsAndAutomaticGraduations) {
-  open_with({{text(1), "5"}, {text(2), "50"}, {text(6), "10"}, {text(7), "90"}}, 1);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  open_with(G, {{text(1), "5"}, {text(2), "50"}, {text(6), "10"}, {text(7), "90"}}, 1);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_TRUE(zoom);
   EXPECT_EQ(zoom_Xmin, 5.0);
@@ -42,7 +45,9 @@ TEST(GravielZoomDialog, LimitsAndAutomaticGraduations) {
 }
 
 TEST(GravielZoomDialog, AUserFirstGraduationWidensTheWindowAndFixesTheIntervals) {
-  open_with({{text(1), "5"}, {text(2), "50"}, {text(3), "0"}, {box(4), "0"}, {text(4), "2.0"}}, 1);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  open_with(G, {{text(1), "5"}, {text(2), "50"}, {text(3), "0"}, {box(4), "0"}, {text(4), "2.0"}}, 1);
   EXPECT_EQ(zoom_Xmin, 2.0);
   EXPECT_EQ(user_zoom_xmin, 5.0);
   EXPECT_FALSE(auto_first_grad_X);
@@ -53,6 +58,8 @@ TEST(GravielZoomDialog, AUserFirstGraduationWidensTheWindowAndFixesTheIntervals)
 }
 
 TEST(GravielZoomDialog, RefusalsEndTheDialogWithoutRedraw) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::vector<std::pair<int, std::string>> set;
     std::string message;
@@ -67,31 +74,35 @@ TEST(GravielZoomDialog, RefusalsEndTheDialogWithoutRedraw) {
       {{{text(6), "?"}}, " ! Erroneous value for Ymin !"},
   };
   for (const Case& c : cases) {
-    open_with(c.set, 1, true);
+    open_with(G, c.set, 1, true);
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.message;
     EXPECT_EQ(graviel_test::box_texts()[0], c.message);
     EXPECT_FALSE(zoom) << c.message;
   }
   // After a valid Xmin and a bad Xmax the new Xmin is kept.
-  open_with({{text(1), "7"}, {text(2), "abc"}}, 1, true);
+  open_with(G, {{text(1), "7"}, {text(2), "abc"}}, 1, true);
   EXPECT_EQ(zoom_Xmin, 7.0);
   EXPECT_EQ(user_zoom_xmin, 7.0);
 }
 
 TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRoundDown) {
-  open_with({{text(6), "0"}, {text(7), "100"}, {box(9), "0"}, {box(10), "0"}, {text(9), "10"}, {text(10), "10.05"},
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  open_with(G, {{text(6), "0"}, {text(7), "100"}, {box(9), "0"}, {box(10), "0"}, {text(9), "10"}, {text(10), "10.05"},
              {text(11), "3.7"}, {text(12), "-2"}},
             1);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_TRUE(zoom);
   EXPECT_EQ(x_minor_intervals, 3);
   EXPECT_EQ(Y_tics_number, 1);
-  open_with({{text(11), "x"}}, 1);
+  open_with(G, {{text(11), "x"}}, 1);
   EXPECT_EQ(x_minor_intervals, 1);
 }
 
 TEST(GravielZoomDialog, CancelChangesNothing) {
-  open_with({{text(1), "5"}, {text(2), "50"}}, 2);
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  open_with(G, {{text(1), "5"}, {text(2), "50"}}, 2);
   EXPECT_FALSE(zoom);
   EXPECT_EQ(zoom_Xmin, Xmini);
   EXPECT_TRUE(graviel_test::box_texts().empty());

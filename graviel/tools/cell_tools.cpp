@@ -1,4 +1,5 @@
 // Cell tools (cell_tools.h).
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/tools/cell_tools.h"
 
@@ -105,10 +106,10 @@ bool write_sg_out(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   return true;
 }
 
-void prompt_line(const std::string& line) {
-  if (platform::Window* w = platform::window(sg_prompt_window)) {
+void prompt_line(Graviel_Job& G, const std::string& line) {
+  if (platform::Window* w = platform::window(G.Cell_Tools.sg_prompt_window)) {
     w->text += line + "\n";
-    platform::changed(sg_prompt_window, platform::Change::Text);
+    platform::changed(G.Cell_Tools.sg_prompt_window, platform::Change::Text);
   }
 }
 
@@ -134,35 +135,35 @@ bool select_sg(std::string& symbol) {
   return true;
 }
 
-void get_spg_info(const std::string& which) {
+void get_spg_info(Graviel_Job& G, const std::string& which) {
   if (trim(which) == "PCR") {
-    if (pcr_space_group.Number == 0) return;
-    if (!write_sg_out(pcr_space_group)) return;
-    replace_file_window(sg_info_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
+    if (G.Cell_Tools.pcr_space_group.Number == 0) return;
+    if (!write_sg_out(G.Cell_Tools.pcr_space_group)) return;
+    replace_file_window(G.Cell_Tools.sg_info_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
     return;
   }
   // The interactive tool: each typed symbol described in turn until an empty line.
-  close_if_open(sg_prompt_window);
-  sg_prompt_window = text_window("Space group infos (sg.out):", "", Screen_Place{0.15, 0.01, 0.7, 0.24});
+  close_if_open(G.Cell_Tools.sg_prompt_window);
+  G.Cell_Tools.sg_prompt_window = text_window("Space group infos (sg.out):", "", Screen_Place{0.15, 0.01, 0.7, 0.24});
   for (const char* l : {"     -----------------------------------------------", "            Space group program",
                         "       (Kestrix library / THK - DSN 2003)",
                         "     -----------------------------------------------"})
-    prompt_line(l);
+    prompt_line(G, l);
   for (;;) {
-    prompt_line("");
-    prompt_line("   > Please enter space group (H-M, Hall, number): [exit=CR]");
+    prompt_line(G, "");
+    prompt_line(G, "   > Please enter space group (H-M, Hall, number): [exit=CR]");
     std::string typed;
     if (!select_sg(typed)) break;  // no line could be read: the windows stay
-    prompt_line(typed);
+    prompt_line(G, typed);
     if (trim(typed).empty()) {
-      close_if_open(sg_prompt_window);
-      close_if_open(sg_info_window);
+      close_if_open(G.Cell_Tools.sg_prompt_window);
+      close_if_open(G.Cell_Tools.sg_info_window);
       break;
     }
     KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed.substr(0, 20), g);
     if (!write_sg_out(g)) break;
-    replace_file_window(sg_info_window, "Space group infos (sg.out):", "sg.out", Screen_Place{0.15, 0.25, 0.7, 0.6});
+    replace_file_window(G.Cell_Tools.sg_info_window, "Space group infos (sg.out):", "sg.out", Screen_Place{0.15, 0.25, 0.7, 0.6});
   }
   std::error_code ec;
   std::filesystem::remove("sg.out", ec);

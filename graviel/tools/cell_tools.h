@@ -9,10 +9,14 @@
 
 namespace graviel {
 
-// The space group of the control file read last (defined when its number is nonzero).
-inline KSX_Crystallographic_Symmetry::SpaceGroup_Type pcr_space_group;
-inline int sg_info_window = 0;
-inline int sg_prompt_window = 0;  // the interactive tool's prompt window
+struct Graviel_Job;
+
+struct Cell_Tools_Block {
+  // The space group of the control file read last (defined when its number is nonzero).
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type pcr_space_group;
+  int sg_info_window = 0;
+  int sg_prompt_window = 0;  // the interactive tool's prompt window
+};
 
 // The cell dialog; valid is 1 when six values of at least 1.0e-6 were read.
 void get_unit_cell_parameters(int& valid);
@@ -24,6 +28,6 @@ bool select_sg(std::string& symbol);
 // "PCR": the control file's space group; its description goes to sg.out and a window. An empty
 // text: the interactive tool, which reads one symbol after another (through select_sg) and shows
 // each description until an empty line, then removes sg.out.
-void get_spg_info(const std::string& which);
+void get_spg_info(Graviel_Job& G, const std::string& which);
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -17,23 +18,23 @@
 
 namespace graviel {
 
-void crystallinity_procedure() {
+void crystallinity_procedure(Graviel_Job& G) {
   if (log_file) write_log_file("> Determination of the crystallinity rate of a polymer");
-  select_points = corvek_calcul = integration = false;
-  add_peaks = remove_peaks = false;
+  select_points = G.Menu_State.corvek_calcul = integration = false;
+  G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   calcul_crystallinity_rate = true;
   selected_points_number = 0;
   BG_num = 0;
   create_Background = true;
   new_status();
-  dessin();
+  dessin(G);
   peaks_search_on = false;
   background_search = true;
   auto_background_search = false;
   if (log_file) write_log_file("   . background points selection");
 }
 
-void crystallinity_rate() {
+void crystallinity_rate(Graviel_Job& G) {
   const int m = background_X.extent(1);
   double sb = 0.0, st = 0.0;
   if (m >= 2 && Npat >= 1) {
@@ -58,14 +59,14 @@ void crystallinity_rate() {
   }
   info_box = push_kit::Message_Box(trim(info_text), "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
-  if (background_points_window != 0) {
-    if (platform::Window* w = platform::window(background_points_window)) {
+  if (G.Point_Picking.background_points_window != 0) {
+    if (platform::Window* w = platform::window(G.Point_Picking.background_points_window)) {
       w->text += "\n" + fixfmt::pad(info_text, 256) + "\n";
-      platform::changed(background_points_window, platform::Change::Text);
+      platform::changed(G.Point_Picking.background_points_window, platform::Change::Text);
     }
   }
   calcul_crystallinity_rate = false;
-  dessin();
+  dessin(G);
 }
 
 }  // namespace graviel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "text/fixed_format.h"
@@ -58,21 +59,21 @@ constexpr Element Elements[] = {
 
 const std::string Dashes = "     -----------------------------------------------";
 
-void write_line(const std::string& line) {
-  if (platform::Window* w = platform::window(mw_window)) {
+void write_line(Graviel_Job& G, const std::string& line) {
+  if (platform::Window* w = platform::window(G.Molecular_Weight.mw_window)) {
     w->text += line + "\n";
-    platform::changed(mw_window, platform::Change::Text);
+    platform::changed(G.Molecular_Weight.mw_window, platform::Change::Text);
   }
 }
 
-void close_window() {
-  if (mw_window != 0 && platform::window(mw_window)) platform::close_window(mw_window);
-  mw_window = 0;
+void close_window(Graviel_Job& G) {
+  if (G.Molecular_Weight.mw_window != 0 && platform::window(G.Molecular_Weight.mw_window)) platform::close_window(G.Molecular_Weight.mw_window);
+  G.Molecular_Weight.mw_window = 0;
 }
 
 // One line typed by the user after the question shown; nullopt when none was obtained (the
 // dialog was cancelled). Up to 128 characters.
-std::optional<std::string> read_line(const std::string& question) {
+std::optional<std::string> read_line(Graviel_Job& G, const std::string& question) {
   using platform::Field_Kind;
   Dialog_In_Code d(MW_Line_Dialog, "Molecular weight calculation:", 260);
   d.add(1, Field_Kind::Label, trim(question), 5, 5, 250);
@@ -86,7 +87,7 @@ std::optional<std::string> read_line(const std::string& question) {
   pull_kit::WDialogUnload(MW_Line_Dialog);
   if (!ok) return std::nullopt;
   if (text.size() > 128) text.resize(128);
-  write_line(text);  // the answer appears in the window as if typed there
+  write_line(G, text);  // the answer appears in the window as if typed there
   return text;
 }
 
@@ -109,34 +110,34 @@ std::string count_text(double count) {
 
 }  // namespace
 
-void definition_data() {
-  element_symbol.fill("");
-  atomic_weight.fill(0.0);
+void definition_data(Graviel_Job& G) {
+  G.Molecular_Weight.element_symbol.fill("");
+  G.Molecular_Weight.atomic_weight.fill(0.0);
   for (const Element& e : Elements) {
-    element_symbol[static_cast<std::size_t>(e.slot - 1)] = e.symbol;
-    atomic_weight[static_cast<std::size_t>(e.slot - 1)] = e.weight;
+    G.Molecular_Weight.element_symbol[static_cast<std::size_t>(e.slot - 1)] = e.symbol;
+    G.Molecular_Weight.atomic_weight[static_cast<std::size_t>(e.slot - 1)] = e.weight;
   }
-  for (std::string& s : element_symbol) upper_case(s);
+  for (std::string& s : G.Molecular_Weight.element_symbol) upper_case(s);
 }
 
-void close_molecular_weight_window() { close_window(); }
+void close_molecular_weight_window(Graviel_Job& G) { close_window(G); }
 
-void molecular_weight() {
-  mw_formula.clear();
-  definition_data();
-  close_window();
-  mw_window = text_window("Molecular weight calculation:", "", Screen_Place{0.25, 0.01, 0.5, 0.4});
-  write_line(Dashes);
-  write_line("            Molecular weight calculation");
-  write_line(Dashes);
-  write_line("");
+void molecular_weight(Graviel_Job& G) {
+  G.Molecular_Weight.mw_formula.clear();
+  definition_data(G);
+  close_window(G);
+  G.Molecular_Weight.mw_window = text_window("Molecular weight calculation:", "", Screen_Place{0.25, 0.01, 0.5, 0.4});
+  write_line(G, Dashes);
+  write_line(G, "            Molecular weight calculation");
+  write_line(G, Dashes);
+  write_line(G, "");
   const std::string ask_n = "   >> Enter number of different atoms in the molecule (max=10):";
-  write_line(ask_n);
+  write_line(G, ask_n);
   int n = 0;
   for (;;) {
-    const std::optional<std::string> answer = read_line(ask_n);
+    const std::optional<std::string> answer = read_line(G, ask_n);
     if (!answer) return;
-    if (blank(*answer)) return close_window();
+    if (blank(*answer)) return close_window(G);
     const std::optional<int> v = read_int(first_item(*answer));
     if (v) {
       n = *v;
@@ -144,16 +145,16 @@ void molecular_weight() {
     }
     // An answer that is not a number is asked again.
   }
-  if (n == 0 || n > MW_Max_Types) return close_window();
-  mw_n_types = std::max(n, 0);
+  if (n == 0 || n > MW_Max_Types) return close_window(G);
+  G.Molecular_Weight.mw_n_types = std::max(n, 0);
   for (int i = 1; i <= n; ++i) {
-    MW_Atom_Type& t = mw_types[static_cast<std::size_t>(i - 1)];
+    MW_Atom_Type& t = G.Molecular_Weight.mw_types[static_cast<std::size_t>(i - 1)];
     const std::string ask_label = "  > Enter label for atom type #" + fx::I(i, 2) + ":";
     std::string symbol;
     do {
-      write_line("");
-      write_line(ask_label);
-      const std::optional<std::string> answer = read_line(ask_label);
+      write_line(G, "");
+      write_line(G, ask_label);
+      const std::optional<std::string> answer = read_line(G, ask_label);
       if (!answer) return;
       symbol = first_item(*answer).substr(0, 4);
     } while (symbol.empty());
@@ -161,9 +162,9 @@ void molecular_weight() {
     const std::string ask_count = "  > Enter number of atoms (integer value) for atom type #" + fx::I(i, 2) + ":";
     double count = 0.0;
     for (;;) {
-      write_line("");
-      write_line(ask_count);
-      const std::optional<std::string> answer = read_line(ask_count);
+      write_line(G, "");
+      write_line(G, ask_count);
+      const std::optional<std::string> answer = read_line(G, ask_count);
       if (!answer) return;
       if (blank(*answer)) continue;
       const std::optional<double> v = read_real(first_item(*answer));
@@ -175,13 +176,13 @@ void molecular_weight() {
     }
     int slot = 0;
     for (int j = 1; j <= 201 && slot == 0; ++j)
-      if (!element_symbol[static_cast<std::size_t>(j - 1)].empty() && element_symbol[static_cast<std::size_t>(j - 1)] == symbol)
+      if (!G.Molecular_Weight.element_symbol[static_cast<std::size_t>(j - 1)].empty() && G.Molecular_Weight.element_symbol[static_cast<std::size_t>(j - 1)] == symbol)
         slot = j;
     if (slot == 0) {
-      write_line("");
-      write_line(" >>> incorrect atomic symbol !!");
-      write_line(" Press [return] key to continue");
-      if (read_line(" Press [return] key to continue")) close_window();
+      write_line(G, "");
+      write_line(G, " >>> incorrect atomic symbol !!");
+      write_line(G, " Press [return] key to continue");
+      if (read_line(G, " Press [return] key to continue")) close_window(G);
       return;
     }
     if (symbol.size() == 2) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
@@ -189,38 +190,38 @@ void molecular_weight() {
     t.count = count;
     t.slot = slot;
     const std::string second = symbol.size() >= 2 ? symbol.substr(1, 1) : " ";
-    mw_formula = trim(trim(mw_formula) + element_symbol[static_cast<std::size_t>(slot - 1)].substr(0, 1) + second);
-    mw_formula += count_text(count);
+    G.Molecular_Weight.mw_formula = trim(trim(G.Molecular_Weight.mw_formula) + G.Molecular_Weight.element_symbol[static_cast<std::size_t>(slot - 1)].substr(0, 1) + second);
+    G.Molecular_Weight.mw_formula += count_text(count);
   }
-  mw_weight = mw_atoms = 0.0;
+  G.Molecular_Weight.mw_weight = G.Molecular_Weight.mw_atoms = 0.0;
   for (int i = 1; i <= n; ++i) {
-    const MW_Atom_Type& t = mw_types[static_cast<std::size_t>(i - 1)];
-    mw_weight += t.count * atomic_weight[static_cast<std::size_t>(t.slot - 1)];
-    mw_atoms += t.count;
+    const MW_Atom_Type& t = G.Molecular_Weight.mw_types[static_cast<std::size_t>(i - 1)];
+    G.Molecular_Weight.mw_weight += t.count * G.Molecular_Weight.atomic_weight[static_cast<std::size_t>(t.slot - 1)];
+    G.Molecular_Weight.mw_atoms += t.count;
   }
   for (int i = 1; i <= n; ++i) {
-    MW_Atom_Type& t = mw_types[static_cast<std::size_t>(i - 1)];
-    t.weight_percent = t.count * atomic_weight[static_cast<std::size_t>(t.slot - 1)] * 100.0 / mw_weight;
-    t.atomic_percent = t.count * 100.0 / mw_atoms;
+    MW_Atom_Type& t = G.Molecular_Weight.mw_types[static_cast<std::size_t>(i - 1)];
+    t.weight_percent = t.count * G.Molecular_Weight.atomic_weight[static_cast<std::size_t>(t.slot - 1)] * 100.0 / G.Molecular_Weight.mw_weight;
+    t.atomic_percent = t.count * 100.0 / G.Molecular_Weight.mw_atoms;
   }
-  write_line("");
-  write_line("");
-  write_line("    Atom   Atomic weight   Stoechiometry        % atomic        % weight");
-  write_line("");
+  write_line(G, "");
+  write_line(G, "");
+  write_line(G, "    Atom   Atomic weight   Stoechiometry        % atomic        % weight");
+  write_line(G, "");
   const std::string b8(8, ' '), b10(10, ' ');
   for (int i = 1; i <= n; ++i) {
-    const MW_Atom_Type& t = mw_types[static_cast<std::size_t>(i - 1)];
-    write_line(fx::A(trim(t.symbol), 8) + b10 + fx::F(atomic_weight[static_cast<std::size_t>(t.slot - 1)], 8, 4) + b8 +
+    const MW_Atom_Type& t = G.Molecular_Weight.mw_types[static_cast<std::size_t>(i - 1)];
+    write_line(G, fx::A(trim(t.symbol), 8) + b10 + fx::F(G.Molecular_Weight.atomic_weight[static_cast<std::size_t>(t.slot - 1)], 8, 4) + b8 +
                fx::F(t.count, 6, 2) + b10 + fx::F(t.atomic_percent, 6, 2) + b10 + fx::F(t.weight_percent, 6, 2));
   }
-  write_line("");
+  write_line(G, "");
   // A formula longer than its 22 columns is shown in full.
-  const std::string formula = trim(mw_formula);
-  write_line(" >> Molecular formula   :  " + (formula.size() <= 22 ? fx::A(formula, 22) : formula));
-  write_line(" >> Molecular weight (g):  " + fx::F(mw_weight, 22, 2));
-  write_line("");
-  write_line("   Press [return] key to exit");
-  if (read_line("   Press [return] key to exit")) close_window();
+  const std::string formula = trim(G.Molecular_Weight.mw_formula);
+  write_line(G, " >> Molecular formula   :  " + (formula.size() <= 22 ? fx::A(formula, 22) : formula));
+  write_line(G, " >> Molecular weight (g):  " + fx::F(G.Molecular_Weight.mw_weight, 22, 2));
+  write_line(G, "");
+  write_line(G, "   Press [return] key to exit");
+  if (read_line(G, "   Press [return] key to exit")) close_window(G);
 }
 
 }  // namespace graviel

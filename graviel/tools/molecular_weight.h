@@ -10,15 +10,11 @@
 
 namespace graviel {
 
-// ---- Module atomic_data ----
-inline std::array<std::string, 201> element_symbol;  // slot n at [n-1], upper case
-inline std::array<double, 201> atomic_weight;
-// Fills the table (slots 104 to 200 stay empty) and upper-cases every symbol.
-void definition_data();
+struct Graviel_Job;
 
-// ---- Molecular weight ----
-inline int mw_window = 0;  // the tool's window (0 when none)
-inline std::string mw_formula;
+// Fills the table (slots 104 to 200 stay empty) and upper-cases every symbol.
+void definition_data(Graviel_Job& G);
+
 inline constexpr int MW_Line_Dialog = 3646;
 inline constexpr int MW_Max_Types = 10;
 struct MW_Atom_Type {
@@ -27,13 +23,21 @@ struct MW_Atom_Type {
   int slot = 0;  // element slot found (1-based)
   double atomic_percent = 0.0, weight_percent = 0.0;
 };
-inline std::array<MW_Atom_Type, MW_Max_Types> mw_types;
-inline int mw_n_types = 0;
-inline double mw_weight = 0.0, mw_atoms = 0.0;
+struct Molecular_Weight_Block {
+  // ---- Module atomic_data ----
+  std::array<std::string, 201> element_symbol;  // slot n at [n-1], upper case
+  std::array<double, 201> atomic_weight;
+  // ---- Molecular weight ----
+  int mw_window = 0;  // the tool's window (0 when none)
+  std::string mw_formula;
+  std::array<MW_Atom_Type, MW_Max_Types> mw_types;
+  int mw_n_types = 0;
+  double mw_weight = 0.0, mw_atoms = 0.0;
+};
 
 // Command 1008.
-void molecular_weight();
+void molecular_weight(Graviel_Job& G);
 // Closes the tool's window when it is open (the program's reset).
-void close_molecular_weight_window();
+void close_molecular_weight_window(Graviel_Job& G);
 
 }  // namespace graviel

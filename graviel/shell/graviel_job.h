@@ -1,0 +1,61 @@
+// The whole state of one run of the plotting program: its data blocks, one instance per run,
+// passed to the routines that use it. The windowing layer's callbacks reach the run's instance
+// through Current_Graviel, set when the run starts.
+#pragma once
+
+#include "graviel/fit/corvek.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/calc/measurements.h"
+#include "graviel/dialogs/appearance_dialogs.h"
+#include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/links/index_inputs.h"
+#include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/plot/peak_editing.h"
+#include "graviel/plot/reflection_lists.h"
+#include "graviel/settings/settings_suite.h"
+#include "graviel/shell/hklrama.h"
+#include "graviel/tools/cell_tools.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/plot_series_state.h"
+#include "graviel/plotfiles/plot_files.h"
+#include "graviel/links/links_state.h"
+#include "graviel/tools/molecular_weight.h"
+
+namespace graviel {
+
+struct Graviel_Job {
+  Corvek_Block Corvek;
+  Molecular_Weight_Block Molecular_Weight;
+  Links_Block Links;
+  Plot_Files_Block Plot_Files;
+  Plot_Series_Block Plot_Series;
+  Identification_Block Identification;
+  Sequential_Run_Block Sequential_Run;
+  Sequential_Plot_Block Sequential_Plot;
+  Point_Picking_Block Point_Picking;
+  Menu_State_Block Menu_State;
+  Cell_Tools_Block Cell_Tools;
+  Hklrama_Block Hklrama;
+  Settings_Suite_Block Settings_Suite;
+  Reflection_Lists_Block Reflection_Lists;
+  Peak_Editing_Block Peak_Editing;
+  Sequential_Hkl_Block Sequential_Hkl;
+  Sequential_Distances_Block Sequential_Distances;
+  Index_Inputs_Block Index_Inputs;
+  Saving_Dialogs_Block Saving_Dialogs;
+  Appearance_Dialogs_Block Appearance_Dialogs;
+  Measurements_Block Measurements;
+  Help_Texts_Block Help_Texts;
+  Data_Writers_Block Data_Writers;
+};
+
+// The instance of the run in progress, for the windowing layer's callbacks only.
+inline Graviel_Job* Current_Graviel = nullptr;
+
+}  // namespace graviel

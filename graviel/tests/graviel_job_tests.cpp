@@ -1,0 +1,48 @@
+// The program's state as one job: two jobs side by side keep their own data.
+#include <memory>
+
+#include "graviel/shell/graviel_job.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
+  const auto a = std::make_unique<Graviel_Job>(), b = std::make_unique<Graviel_Job>();
+  const fs::path dir = graviel_test::scratch("job");
+  const fs::path pik = dir / "two.pik";
+  graviel_test::write_file(pik, "TITLE t\nDATA d.xy\nJOB CW\nWAVE 1.54 1.54 0 0\nBACKGROUND 10 1 1 12 1 1\nPEAKS 2\n"
+                                "10.5 100 0 0 1 1 1 1\n11.5 50 0 0 1 1 1 1\n");
+  Pik_Header h;
+  ASSERT_EQ(Read_PIK_File(*a, pik.string(), h), "");
+  a->Corvek.corvek_again = true;
+  a->Corvek.pik_file_name = pik.string();
+  b->Corvek.corvek_selected_point = 3;
+  EXPECT_EQ(a->Corvek.peak_fit.Fit_Settings.peak_count, 2);
+  EXPECT_EQ(b->Corvek.peak_fit.Fit_Settings.peak_count, 0);
+  EXPECT_FALSE(b->Corvek.corvek_again);
+  EXPECT_TRUE(b->Corvek.pik_file_name.empty());
+  EXPECT_EQ(a->Corvek.corvek_selected_point, 0);
+  // The second job's file is read into it alone.
+  graviel_test::write_file(pik, "TITLE t\nDATA d.xy\nJOB CW\nWAVE 1.54 1.54 0 0\nBACKGROUND 10 1 1 12 1 1\nPEAKS 1\n"
+                                "11 100 0 0 1 1 1 1\n");
+  ASSERT_EQ(Read_PIK_File(*b, pik.string(), h), "");
+  EXPECT_EQ(b->Corvek.peak_fit.Fit_Settings.peak_count, 1);
+  EXPECT_EQ(a->Corvek.peak_fit.Fit_Settings.peak_count, 2);
+  EXPECT_DOUBLE_EQ(a->Corvek.peak_fit.Fit_Peak_Table[1].position, 11.5);
+  // The program table, menu switches and plot series of one job are not the other's.
+  a->Links.Tavrel = "mytavrel";
+  a->Menu_State.TV_Xtal = true;
+  a->Plot_Series.total_shift_x = 2.5;
+  EXPECT_EQ(b->Links.Tavrel, "tavrelw");
+  EXPECT_FALSE(b->Menu_State.TV_Xtal);
+  EXPECT_EQ(b->Plot_Series.total_shift_x, 0.0);
+  a->Peak_Editing.add_peaks = true;
+  a->Settings_Suite.last_gvz_file = "a.gvz";
+  EXPECT_FALSE(b->Peak_Editing.add_peaks);
+  EXPECT_TRUE(b->Settings_Suite.last_gvz_file.empty());
+}
+
+}  // namespace
