@@ -15,11 +15,13 @@
 #include <numbers>
 #include <vector>
 
+#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
@@ -592,8 +594,8 @@ void release_left_windows(Profile_State& S, int i, int n) {
   }
 }
 
-// The profile with axial divergence (codes 7, 12) of reflection k at point i: the values kept
-// for the reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
+// The profile of codes 7 and 12 of reflection k at point i: the values kept for the
+// reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -602,12 +604,12 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
   if (S.axial_refls.size() <= u) S.axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
   Axial_Refl& a = S.axial_refls[u];
   const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, n);
-  const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
-                    a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
+  const bool same = a.k == k && a.n == n && a.code == code && a.asym == c.Asym_On && a.hps == c.Hps_On &&
+                    a.eta == eta && a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
   const int m = i - a.first;
   if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
     // The points from i to the end of the window.
-    a.k = k, a.n = n, a.code = code, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
+    a.k = k, a.n = n, a.code = code, a.asym = c.Asym_On, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
     a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
     S.axial_points_kept -= a.x.size();
     a.x.clear();
@@ -624,7 +626,20 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
     a.v.shrink_to_fit();
     a.x.reserve(static_cast<std::size_t>(end - i));
     a.v.reserve(static_cast<std::size_t>(end - i));
-    for (int j = i; j < end; ++j) {
+    if (!Single_Precision_Mode(J, n)) {
+      // The whole window in one call: the values and derivatives of the calls point by point.
+      namespace F = KSX_PowderProfiles_Finger;
+      const std::size_t m = static_cast<std::size_t>(end - i);
+      a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + m);
+      std::vector<double>& w = S.axial_scratch;
+      w.resize(6 * m);
+      const F::Finger_Slopes sl{w.data() + m, w.data() + 2 * m, w.data() + 3 * m, w.data() + 4 * m, w.data() + 5 * m};
+      F::prof_val_points(S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), m, c.Two_Theta_Peak,
+                         w.data(), &sl, c.Asym_On, c.Hps_On);
+      for (std::size_t q = 0; q < m; ++q) a.v.push_back({w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]});
+      S.axial_points_taken += m;
+    }
+    for (int j = a.x.empty() ? i : end; j < end; ++j) {
       const double xj = J.Arrays.TXV(j, n);
       const double d = xj - P;
       const double x2j = d * d / (Hs * Hs);
@@ -1502,8 +1517,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
       } else {
-        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
-                                                   : Calc_Profile_Function(J, n, code, x2, P);
+        Om = code == 7 || code == 12 ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
+                                     : Calc_Profile_Function(J, n, code, x2, P);
       }
       const double V = Om * r.L * Af * r.scale;
       bragg += r.ffc * V;
