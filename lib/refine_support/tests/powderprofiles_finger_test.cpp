@@ -609,8 +609,14 @@ TEST_F(PowderProfilesFinger, PointsOfOnePeakAreThoseOfSingleCalls) {
       }
       // A peak 1e-7 away reuses the geometry of this one, in both.
       if (m > 0 && c.asym) {
-        const Profile next = profile(single, eta, gamma, a1, a2, x[0], c.tt0 + 1e-7, true, c.hps);
-        EXPECT_EQ(profile(points_alone, eta, gamma, a1, a2, x[0], c.tt0 + 1e-7, true, c.hps).p, next.p);
+        const double next0 = c.tt0 + 1e-7;
+        for (std::size_t q = 0; q < m; ++q) want[q] = profile(single, eta, gamma, a1, a2, x[q], next0, true, c.hps);
+        prof_val_points(points_slopes, eta, gamma, a1, a2, x.data(), m, next0, p.data(), &slopes, true, c.hps);
+        for (std::size_t q = 0; q < m; ++q) {
+          EXPECT_EQ(p[q], want[q].p) << "next peak at " << x[q];
+          EXPECT_EQ(dt[q], want[q].dt0) << "next peak at " << x[q];
+        }
+        EXPECT_EQ(points_slopes.twoth0, single.twoth0);
       }
     }
   }
