@@ -594,6 +594,20 @@ void release_left_windows(Profile_State& S, int i, int n) {
   }
 }
 
+// Releases, oldest first, the windows without the quadrature that the points have left (point i
+// of pattern n; all of them with pattern 0); the first one still in reach ends the release.
+void release_passed_windows(Profile_State& S, int i, int n) {
+  while (!S.passing_takings.empty()) {
+    const auto t = S.passing_takings.front();
+    Axial_Refl& a = S.axial_refls[t.u];
+    if (a.taken == t.taken) {
+      if (a.n == n && a.first + static_cast<int>(a.x.size()) > i) break;
+      a = Axial_Refl{};
+    }
+    S.passing_takings.pop_front();
+  }
+}
+
 // The profile of codes 7 and 12 of reflection k at point i: the values kept for the
 // reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
@@ -609,9 +623,9 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
   const int m = i - a.first;
   if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
     // The points from i to the end of the window.
+    if (a.asym) S.axial_points_kept -= a.x.size();
     a.k = k, a.n = n, a.code = code, a.asym = c.Asym_On, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
     a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
-    S.axial_points_kept -= a.x.size();
     a.x.clear();
     a.v.clear();
     const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
@@ -636,7 +650,8 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
       const F::Finger_Slopes sl{w.data() + m, w.data() + 2 * m, w.data() + 3 * m, w.data() + 4 * m, w.data() + 5 * m};
       F::prof_val_points(S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), m, c.Two_Theta_Peak,
                          w.data(), &sl, c.Asym_On, c.Hps_On);
-      for (std::size_t q = 0; q < m; ++q) a.v.push_back({w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]});
+      a.v.resize(m);
+      for (std::size_t q = 0; q < m; ++q) a.v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
       S.axial_points_taken += m;
     }
     for (int j = a.x.empty() ? i : end; j < end; ++j) {
@@ -650,11 +665,18 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
       a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
     }
     c.Two_Theta = x;
-    S.axial_points_kept += a.x.size();
     a.taken = ++S.axial_taken;
-    S.axial_takings.push_back({u, a.taken, S.pass_number});
-    S.axial_points_bound = Axial_Points_Bound(J);
-    release_left_windows(S, i, n);
+    if (a.asym) {
+      S.axial_points_kept += a.x.size();
+      S.axial_takings.push_back({u, a.taken, S.pass_number});
+      S.axial_points_bound = Axial_Points_Bound(J);
+      release_left_windows(S, i, n);
+    } else {
+      // Without the quadrature a window costs little to take again: it is kept while the
+      // points are in it, so that it leaves the bound to those with the quadrature.
+      S.passing_takings.push_back({u, a.taken, S.pass_number});
+      release_passed_windows(S, i, n);
+    }
   }
   const std::size_t q = static_cast<std::size_t>(i - a.first);
   if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(J, n, code, x2, P);
@@ -1303,6 +1325,7 @@ Profile_Pass::~Profile_Pass() {
   Profile_State& S = State;
   close_normal_block(S.normal_block);
   release_left_windows(S, 0, 0);  // the points have left every window of the pass
+  release_passed_windows(S, 0, 0);
   S.pass_open = false;
   ++S.pass_number;
   window_reset(S.window_pass);

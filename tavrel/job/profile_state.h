@@ -37,6 +37,9 @@ struct Profile_State {
     unsigned pass;
   };
   std::deque<Axial_Taking> axial_takings;
+  // The windows without the quadrature (beyond AsyLim), in the order they were taken: kept
+  // only while the points are in them, outside the bound.
+  std::deque<Axial_Taking> passing_takings;
   std::vector<double> axial_scratch;  // a window's values and derivatives as they are taken
   std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot
   bool pass_open = false;

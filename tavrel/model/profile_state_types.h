@@ -83,11 +83,12 @@ struct Normal_Block {
 };
 
 // The profile of codes 7 and 12 (with axial divergence or, beyond AsyLim, without) of each
-// reflection at the points of its window, with the derivatives, kept from pass to pass while
-// the reflection's values stay the same. The quadrature of the library keeps the geometry of
-// the last reflection it was given, so points taken reflection by reflection spare its
-// recomputation at every point, and a window without the quadrature is taken several points at
-// a time; the values are those of the same calls. Kept by pattern and reflection, not by overlap slot: the many
+// reflection at the points of its window, with the derivatives. With the axial divergence they
+// are kept from pass to pass while the reflection's values stay the same; without it, while the
+// points are in the window. The quadrature of the library keeps the geometry of the last
+// reflection it was given, so points taken reflection by reflection spare its recomputation at
+// every point, and a window is taken several points at a time; the values are those of the same
+// calls. Kept by pattern and reflection, not by overlap slot: the many
 // reflections that share a slot would push each other out at every pass.
 struct Axial_Values {
   double value, d2theta, dfwhm, deta, dsl, ddl;
