@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace KSX_PowderProfiles_Finger {
@@ -106,5 +107,21 @@ void prof_val(Finger_Geometry_Type& saved, double eta, double gamma, double asym
 void prof_val_sp(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
                  double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde,
                  double& dprds, double& dprdd, double& profval, bool use_asym, bool use_hps);
+
+// Where prof_val_points writes the derivatives of each point (arrays of its m points).
+struct Finger_Slopes {
+  double* dt;  // with respect to twoth0
+  double* dg;  // gamma
+  double* de;  // eta
+  double* ds;  // asym1
+  double* dd;  // asym2
+};
+// prof_val at the m points twoth[0 .. m-1] of one peak: profval[q] and, when slopes is given,
+// the derivatives, with the same bits as m calls of prof_val in turn, and the same geometry left
+// in saved. Without the asymmetry (or where the cone has no range) the pseudo-Voigt is taken
+// several points at a time.
+void prof_val_points(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                     const double* twoth, std::size_t m, double twoth0, double* profval, const Finger_Slopes* slopes,
+                     bool use_asym, bool use_hps);
 
 }  // namespace KSX_PowderProfiles_Finger

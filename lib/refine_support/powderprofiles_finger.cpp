@@ -379,14 +379,21 @@ void pseudo_voigt_sp(double d, double eta, double gamma, double& dpdt, double& d
 // The geometry of the peak in saved (rebuilt when it holds another); false, with the symmetric
 // pseudo-Voigt and zero asymmetry slopes in the outputs, without asymmetry or where the cone
 // meets the detector at the peak only (90 degrees: no broadening).
-bool cone_geometry(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
-                   double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde, double& dprds,
-                   double& dprdd, double& profval, bool use_asym, bool use_hps, bool sp) {
+// The geometry of the peak in saved, rebuilt when it holds another; whether the quadrature
+// applies (with asymmetry, where the cone has a range).
+bool refresh_geometry(Finger_Geometry_Type& saved, double asym1, double asym2, double twoth0, bool use_asym,
+                      bool use_hps) {
   if (use_asym &&
       (!saved.valid || saved.use_hps != use_hps || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
        std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6))
     compute_geometry(saved, asym1, asym2, twoth0, use_hps);
-  if (use_asym && saved.pieces != 0) return true;
+  return use_asym && saved.pieces != 0;
+}
+
+bool cone_geometry(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                   double twoth, double twoth0, double& dprdt, double& dprdg, double& dprde, double& dprds,
+                   double& dprdd, double& profval, bool use_asym, bool use_hps, bool sp) {
+  if (refresh_geometry(saved, asym1, asym2, twoth0, use_asym, use_hps)) return true;
   if (sp) {
     pseudo_voigt_sp(twoth - twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
   } else {
@@ -562,6 +569,123 @@ void prof_val_sp(Finger_Geometry_Type& saved, double eta, double gamma, double a
   sums[5] += profval_sum * saved.sum_wd;
   cone_ratio(saved, sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], dprdt, dprdg, dprde, dprds, dprdd,
              profval, use_hps);
+}
+
+namespace {
+
+typedef double v4d __attribute__((vector_size(32)));
+
+// The pseudo-Voigt of pseudo_voigt_at at four distances d: the same operations on every element
+// (the exponential of each element by std::exp), so the same bits. The slopes too when wanted.
+[[gnu::always_inline]] inline void pseudo_voigt_4(const v4d& d, double eta, double gamma, bool slopes, v4d& p,
+                                                  v4d& dpdt, v4d& dpdg, v4d& dpde) {
+  const v4d zero = {};
+  const v4d ad = d < 0.0 ? -d : d;
+  const auto cut = ad / gamma > 6.0;
+  const v4d t = gauss_scale * d / gamma;
+  const v4d b = t * t;
+  v4d e = zero;
+  for (int a = 0; a < 4; ++a)
+    if (!cut[a]) e[a] = std::exp(-b[a]);
+  const v4d g = cut ? zero : gauss_norm * e / gamma;
+  const v4d q = gamma * gamma + 4.0 * d * d;
+  const v4d l = lor_norm * gamma / q;
+  p = (1.0 - eta) * g + eta * l;
+  if (!slopes) return;
+  const v4d dgdg = cut ? zero : (2.0 * b - 1.0) * g / gamma;
+  const v4d dgdt = cut ? zero : gauss_slope * d * g / (gamma * gamma);
+  const v4d dldt = lor_slope * gamma * d / (q * q);
+  const v4d dldg = lor_norm * (4.0 * d * d - gamma * gamma) / (q * q);
+  dpdt = (1.0 - eta) * dgdt + eta * dldt;
+  dpdg = (1.0 - eta) * dgdg + eta * dldg;
+  dpde = l - g;
+}
+
+// The pseudo-Voigt at the m points x[q] for the peak at x0 (that of psvoigtian), four points at
+// a time where the machine has the wider vectors; the slopes where dt is given.
+__attribute__((target_clones("avx2", "default"))) void pseudo_voigt_points(
+    const double* __restrict x, std::size_t m, double x0, double eta, double gamma, double* __restrict p,
+    double* __restrict dt, double* __restrict dg, double* __restrict de) {
+  std::size_t q = 0;
+  for (; q + 4 <= m; q += 4) {
+    v4d xv, pv, vt, vg, ve;
+    __builtin_memcpy(&xv, x + q, sizeof xv);
+    pseudo_voigt_4(xv - x0, eta, gamma, dt != nullptr, pv, vt, vg, ve);
+    __builtin_memcpy(p + q, &pv, sizeof pv);
+    if (dt == nullptr) continue;
+    __builtin_memcpy(dt + q, &vt, sizeof vt);
+    __builtin_memcpy(dg + q, &vg, sizeof vg);
+    __builtin_memcpy(de + q, &ve, sizeof ve);
+  }
+  for (; q < m; ++q) {
+    double vt = 0.0, vg = 0.0, ve = 0.0;
+    pseudo_voigt_at(x[q] - x0, eta, gamma, vt, vg, ve, p[q]);
+    if (dt == nullptr) continue;
+    dt[q] = vt, dg[q] = vg, de[q] = ve;
+  }
+}
+
+// The quadrature sums of prof_val over the nodes of g for four points x of the peak at twoth0 at
+// once, each element summed in the node order as prof_val sums them; the slope sums too when
+// wanted.
+__attribute__((target_clones("avx2", "default"))) void cone_sums_4(const geometry& g, const double* x, double twoth0,
+                                                                   double eta, double gamma, bool slopes,
+                                                                   double (&sums)[6][4]) {
+  v4d tt;
+  __builtin_memcpy(&tt, x, sizeof tt);
+  const v4d zero = {};
+  v4d sp = zero, sg = zero, se = zero, spt = zero, sps = zero, spd = zero;
+  for (const node& nd : g.nodes) {
+    v4d value, dv_delta = zero, dv_gamma = zero, dv_eta = zero;
+    pseudo_voigt_4((tt + twoth0) - nd.delta - twoth0, eta, gamma, slopes, value, dv_delta, dv_gamma, dv_eta);
+    sp += nd.omega * value;
+    if (!slopes) continue;
+    const v4d dvalue = nd.omega * dv_delta;
+    sg += nd.omega * dv_gamma;
+    se += nd.omega * dv_eta;
+    spt += nd.omega_t * value + dvalue * nd.delta_t;
+    sps += nd.omega_s * value + dvalue * nd.delta_s;
+    spd += nd.omega_d * value + dvalue * nd.delta_d;
+  }
+  const v4d* const acc[6] = {&sp, &sg, &se, &spt, &sps, &spd};
+  for (int k = 0; k < 6; ++k)
+    for (int a = 0; a < 4; ++a) sums[k][a] = (*acc[k])[a];
+}
+
+}  // namespace
+
+void prof_val_points(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                     const double* twoth, std::size_t m, double twoth0, double* profval, const Finger_Slopes* slopes,
+                     bool use_asym, bool use_hps) {
+  if (m == 0) return;
+  if (!refresh_geometry(saved, asym1, asym2, twoth0, use_asym, use_hps)) {
+    pseudo_voigt_points(twoth, m, twoth0, eta, gamma, profval, slopes ? slopes->dt : nullptr,
+                        slopes ? slopes->dg : nullptr, slopes ? slopes->de : nullptr);
+    if (slopes)
+      for (std::size_t q = 0; q < m; ++q) slopes->ds[q] = 0.0, slopes->dd[q] = 0.0;
+    return;
+  }
+  // The quadrature on the geometry just refreshed (which the calls keep): four points at a time,
+  // the rest point by point.
+  std::size_t q = 0;
+  for (; q + 4 <= m; q += 4) {
+    double sums[6][4];
+    cone_sums_4(saved, twoth + q, twoth0, eta, gamma, slopes != nullptr, sums);
+    for (std::size_t a = 0; a < 4; ++a) {
+      double dt = 0.0, dg = 0.0, de = 0.0, ds = 0.0, dd = 0.0;
+      cone_ratio(saved, sums[0][a], sums[1][a], sums[2][a], sums[3][a], sums[4][a], sums[5][a], dt, dg, de, ds, dd,
+                 profval[q + a], use_hps);
+      if (!slopes) continue;
+      slopes->dt[q + a] = dt, slopes->dg[q + a] = dg, slopes->de[q + a] = de;
+      slopes->ds[q + a] = ds, slopes->dd[q + a] = dd;
+    }
+  }
+  for (; q < m; ++q) {
+    double dt = 0.0, dg = 0.0, de = 0.0, ds = 0.0, dd = 0.0;
+    prof_val(saved, eta, gamma, asym1, asym2, twoth[q], twoth0, dt, dg, de, ds, dd, profval[q], true, use_hps);
+    if (!slopes) continue;
+    slopes->dt[q] = dt, slopes->dg[q] = dg, slopes->de[q] = de, slopes->ds[q] = ds, slopes->dd[q] = dd;
+  }
 }
 
 }  // namespace KSX_PowderProfiles_Finger

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/ksx_math_general.h"
+#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
@@ -119,6 +120,8 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     weight[j] = share[j] ? net[j] / yc0[j] : 1.0;
   }
   std::vector<double> gauss, asym_e, sq, zs;  // per point of a reflection's window
+  std::vector<double> win_x, win_v;             // points reached and their profiles (codes 7, 12)
+  std::vector<std::size_t> win_j;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Cur_Phase = ph;
   Phase_Rfactor_Sums sums;
@@ -275,7 +278,31 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
         c.Two_Theta = tx0[static_cast<std::size_t>(i1 - 1) + last];
       }
     }
-    for (int i = code == Npr_Pseudo_Voigt ? i2 + 1 : i1; i <= i2; ++i) {
+    const bool by_window = (code == Npr_TCH_PV || code == Npr_PV_Axial) && !Single_Precision_Mode(J, n);
+    if (by_window) {
+      // The profiles of the window's points in one call (the values of the calls point by
+      // point), then their sums in the point order.
+      win_x.clear(), win_j.clear();
+      for (int i = i1; i <= i2; ++i) {
+        const std::size_t j = static_cast<std::size_t>(i - 1);
+        if (!counts[j]) continue;
+        c.Delta = tx0[j] - Pp;
+        c.Two_Theta = tx0[j];
+        if (c.Delta * c.Delta / (H * H) > W * W) continue;
+        win_x.push_back(tx0[j]);
+        win_j.push_back(j);
+      }
+      win_v.resize(win_x.size());
+      if (!win_x.empty()) c.Dln_Dx2 = 0.0;
+      KSX_PowderProfiles_Finger::prof_val_points(J.Profile.finger_geometry, J.Cycle.Peak_Eta(ph, n), H, c.Asym_SL,
+                                                 c.Asym_DL, win_x.data(), win_x.size(), Pp, win_v.data(), nullptr,
+                                                 c.Asym_On, c.Hps_On);
+      for (std::size_t q = 0; q < win_x.size(); ++q) {
+        const double z = (win_x[q] - Pp) / H;
+        add_point(win_j[q], win_v[q], z, c.Asym_On ? std::exp(-z * z) : 0.0);
+      }
+    }
+    for (int i = code == Npr_Pseudo_Voigt || by_window ? i2 + 1 : i1; i <= i2; ++i) {
       const std::size_t j = static_cast<std::size_t>(i - 1);  // i counts from 1
       if (!counts[j]) continue;
       c.Delta = tx0[j] - Pp;

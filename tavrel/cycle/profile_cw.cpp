@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
@@ -594,8 +595,22 @@ void release_left_windows(Profile_State& S, int i, int n) {
   }
 }
 
-// The profile with axial divergence (codes 7, 12) of reflection k at point i: the values kept
-// for the reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
+// Releases, oldest first, the windows without the quadrature that the points have left (point i
+// of pattern n; all of them with pattern 0); the first one still in reach ends the release.
+void release_passed_windows(Profile_State& S, int i, int n) {
+  while (!S.passing_takings.empty()) {
+    const auto t = S.passing_takings.front();
+    Axial_Refl& a = S.axial_refls[t.u];
+    if (a.taken == t.taken) {
+      if (a.n == n && a.first + static_cast<int>(a.x.size()) > i) break;
+      a = Axial_Refl{};
+    }
+    S.passing_takings.pop_front();
+  }
+}
+
+// The profile of codes 7 and 12 of reflection k at point i: the values kept for the
+// reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -604,14 +619,14 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
   if (S.axial_refls.size() <= u) S.axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
   Axial_Refl& a = S.axial_refls[u];
   const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, n);
-  const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
-                    a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
+  const bool same = a.k == k && a.n == n && a.code == code && a.asym == c.Asym_On && a.hps == c.Hps_On &&
+                    a.eta == eta && a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
   const int m = i - a.first;
   if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
     // The points from i to the end of the window.
-    a.k = k, a.n = n, a.code = code, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
+    if (a.asym) S.axial_points_kept -= a.x.size();
+    a.k = k, a.n = n, a.code = code, a.asym = c.Asym_On, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
     a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
-    S.axial_points_kept -= a.x.size();
     a.x.clear();
     a.v.clear();
     const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
@@ -626,7 +641,21 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
     a.v.shrink_to_fit();
     a.x.reserve(static_cast<std::size_t>(end - i));
     a.v.reserve(static_cast<std::size_t>(end - i));
-    for (int j = i; j < end; ++j) {
+    if (!Single_Precision_Mode(J, n)) {
+      // The whole window in one call: the values and derivatives of the calls point by point.
+      namespace F = KSX_PowderProfiles_Finger;
+      const std::size_t m = static_cast<std::size_t>(end - i);
+      a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + m);
+      std::vector<double>& w = S.axial_scratch;
+      w.resize(6 * m);
+      const F::Finger_Slopes sl{w.data() + m, w.data() + 2 * m, w.data() + 3 * m, w.data() + 4 * m, w.data() + 5 * m};
+      F::prof_val_points(S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), m, c.Two_Theta_Peak,
+                         w.data(), &sl, c.Asym_On, c.Hps_On);
+      a.v.resize(m);
+      for (std::size_t q = 0; q < m; ++q) a.v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
+      S.axial_points_taken += m;
+    }
+    for (int j = a.x.empty() ? i : end; j < end; ++j) {
       const double xj = J.Arrays.TXV(j, n);
       const double d = xj - P;
       const double x2j = d * d / (Hs * Hs);
@@ -637,11 +666,18 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
       a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
     }
     c.Two_Theta = x;
-    S.axial_points_kept += a.x.size();
     a.taken = ++S.axial_taken;
-    S.axial_takings.push_back({u, a.taken, S.pass_number});
-    S.axial_points_bound = Axial_Points_Bound(J);
-    release_left_windows(S, i, n);
+    if (a.asym) {
+      S.axial_points_kept += a.x.size();
+      S.axial_takings.push_back({u, a.taken, S.pass_number});
+      S.axial_points_bound = Axial_Points_Bound(J);
+      release_left_windows(S, i, n);
+    } else {
+      // Without the quadrature a window costs little to take again: it is kept while the
+      // points are in it, so that it leaves the bound to those with the quadrature.
+      S.passing_takings.push_back({u, a.taken, S.pass_number});
+      release_passed_windows(S, i, n);
+    }
   }
   const std::size_t q = static_cast<std::size_t>(i - a.first);
   if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(J, n, code, x2, P);
@@ -1273,6 +1309,7 @@ Profile_Pass::~Profile_Pass() {
   Profile_State& S = State;
   close_normal_block(S.normal_block);
   release_left_windows(S, 0, 0);  // the points have left every window of the pass
+  release_passed_windows(S, 0, 0);
   S.pass_open = false;
   ++S.pass_number;
   window_reset(S.window_pass);
@@ -1487,8 +1524,8 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
       } else {
-        Om = (code == Npr_TCH_PV || code == Npr_PV_Axial) && c.Asym_On ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
-                                                   : Calc_Profile_Function(J, n, code, x2, P);
+        Om = code == Npr_TCH_PV || code == Npr_PV_Axial ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
+                                                        : Calc_Profile_Function(J, n, code, x2, P);
       }
       const double V = Om * r.L * Af * r.scale;
       bragg += r.ffc * V;

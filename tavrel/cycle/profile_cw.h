@@ -45,7 +45,7 @@ struct Profile_Pass {
 // point loop continues (i).
 int Calc_Profile_CW(job::Refinement_Job& J, int i, int n, double x);
 
-// Points at which the axial-divergence profile (codes 7, 12) was computed so far in the current
+// Points at which the profile of codes 7 and 12 was computed so far in the current
 // job: the values of a reflection kept from pass to pass while its peak, widths and shape stay
 // are not counted again.
 unsigned long Axial_Points_Taken(job::Refinement_Job& J);

@@ -25,7 +25,7 @@ struct Profile_State {
   profile_cw::Normal_Block normal_block;
   // (pattern - 1) (MaxREFLX + 1) + k, grown to the patterns of the run as they come.
   std::vector<profile_cw::Axial_Refl> axial_refls;
-  unsigned long axial_points_taken = 0;  // points at which the quadrature was taken
+  unsigned long axial_points_taken = 0;  // points at which the profile of a window was taken
   // The points that axial_refls holds, and the windows taken in the order they were taken
   // (index into axial_refls, its taking, the pass): a window that the points have left is
   // released while the values kept pass their bound (Axial_Points_Bound).
@@ -37,6 +37,10 @@ struct Profile_State {
     unsigned pass;
   };
   std::deque<Axial_Taking> axial_takings;
+  // The windows without the quadrature (beyond AsyLim), in the order they were taken: kept
+  // only while the points are in them, outside the bound.
+  std::deque<Axial_Taking> passing_takings;
+  std::vector<double> axial_scratch;  // a window's values and derivatives as they are taken
   std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot
   bool pass_open = false;
   unsigned pass_number = 1;

@@ -82,11 +82,13 @@ struct Normal_Block {
   double pend_ww[3] = {0.0, 0.0, 0.0}, pend_r[3] = {0.0, 0.0, 0.0};
 };
 
-// The profile with axial divergence (codes 7, 12) of each reflection at the points of its
-// window, with the derivatives, kept from pass to pass while the reflection's values stay the
-// same. The quadrature of the library keeps the geometry of the last reflection it was given,
-// so points taken reflection by reflection spare its recomputation at every point; the values
-// are those of the same calls. Kept by pattern and reflection, not by overlap slot: the many
+// The profile of codes 7 and 12 (with axial divergence or, beyond AsyLim, without) of each
+// reflection at the points of its window, with the derivatives. With the axial divergence they
+// are kept from pass to pass while the reflection's values stay the same; without it, while the
+// points are in the window. The quadrature of the library keeps the geometry of the last
+// reflection it was given, so points taken reflection by reflection spare its recomputation at
+// every point, and a window is taken several points at a time; the values are those of the same
+// calls. Kept by pattern and reflection, not by overlap slot: the many
 // reflections that share a slot would push each other out at every pass.
 struct Axial_Values {
   double value, d2theta, dfwhm, deta, dsl, ddl;
@@ -94,7 +96,7 @@ struct Axial_Values {
 struct Axial_Refl {
   int k = -1, n = -1, code = -1, first = 0;
   unsigned long taken = 0;  // which taking of the values these are (Profile_State::axial_taken)
-  bool hps = false;
+  bool asym = false, hps = false;
   double eta = 0.0, H = 0.0, sl = 0.0, dl = 0.0, peak = 0.0;
   std::vector<double> x;
   std::vector<Axial_Values> v;

@@ -563,3 +563,61 @@ TEST_F(PowderProfilesFinger, SinglePrecisionQuadratureAgreesToSinglePrecision) {
 }
 
 }  // namespace
+
+TEST_F(PowderProfilesFinger, PointsOfOnePeakAreThoseOfSingleCalls) {
+  // prof_val_points gives every point the bits of prof_val called point by point, with and
+  // without the slopes, for any number of points (the vectors of four and what is left), across
+  // the Gaussian's cut-off at 6 FWHM, with the quadrature and without; and it leaves the geometry
+  // that the single calls leave, so that the next peak within 1e-6 finds the same one.
+  struct Case {
+    double tt0, sl, dl;
+    bool asym, hps;
+  };
+  const Case cases[] = {{40.0, 0.0, 0.0, false, false}, {40.0, 0.0, 0.0, true, false},
+                        {25.0, 0.01, 0.03, true, false}, {25.0, 0.04, 0.01, true, true},
+                        {90.0, 0.02, 0.03, true, false}, {130.0, 0.01, 0.02, false, false}};
+  for (const Case& c : cases) {
+    for (std::size_t m : {0u, 1u, 3u, 4u, 9u, 40u}) {
+      SCOPED_TRACE(testing::Message() << c.tt0 << " S_L " << c.sl << " D_L " << c.dl << " asym " << c.asym
+                                      << " hps " << c.hps << " points " << m);
+      const double gamma = 0.1, eta = 0.35;
+      const double a1 = c.hps ? c.sl + c.dl : c.sl, a2 = c.hps ? c.dl - c.sl : c.dl;
+      std::vector<double> x(m);
+      for (std::size_t q = 0; q < m; ++q)
+        x[q] = c.tt0 - 0.9 + 1.5 * static_cast<double>(q) / static_cast<double>(std::max<std::size_t>(m, 2) - 1);
+      Finger_Geometry_Type single, points_slopes, points_alone;
+      std::vector<Profile> want;
+      for (double tt : x) want.push_back(profile(single, eta, gamma, a1, a2, tt, c.tt0, c.asym, c.hps));
+      std::vector<double> p(m), dt(m), dg(m), de(m), ds(m), dd(m), alone(m);
+      const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
+      prof_val_points(points_slopes, eta, gamma, a1, a2, x.data(), m, c.tt0, p.data(), &slopes, c.asym, c.hps);
+      prof_val_points(points_alone, eta, gamma, a1, a2, x.data(), m, c.tt0, alone.data(), nullptr, c.asym, c.hps);
+      for (std::size_t q = 0; q < m; ++q) {
+        SCOPED_TRACE(testing::Message() << "at " << x[q]);
+        EXPECT_EQ(p[q], want[q].p);
+        EXPECT_EQ(alone[q], want[q].p);
+        EXPECT_EQ(dt[q], want[q].dt0);
+        EXPECT_EQ(dg[q], want[q].dg);
+        EXPECT_EQ(de[q], want[q].de);
+        EXPECT_EQ(ds[q], want[q].d1);
+        EXPECT_EQ(dd[q], want[q].d2);
+      }
+      for (const Finger_Geometry_Type* g : {&points_slopes, &points_alone}) {
+        EXPECT_EQ(g->valid, single.valid);
+        EXPECT_EQ(g->twoth0, single.twoth0);
+        EXPECT_EQ(g->nodes.size(), single.nodes.size());
+      }
+      // A peak 1e-7 away reuses the geometry of this one, in both.
+      if (m > 0 && c.asym) {
+        const double next0 = c.tt0 + 1e-7;
+        for (std::size_t q = 0; q < m; ++q) want[q] = profile(single, eta, gamma, a1, a2, x[q], next0, true, c.hps);
+        prof_val_points(points_slopes, eta, gamma, a1, a2, x.data(), m, next0, p.data(), &slopes, true, c.hps);
+        for (std::size_t q = 0; q < m; ++q) {
+          EXPECT_EQ(p[q], want[q].p) << "next peak at " << x[q];
+          EXPECT_EQ(dt[q], want[q].dt0) << "next peak at " << x[q];
+        }
+        EXPECT_EQ(points_slopes.twoth0, single.twoth0);
+      }
+    }
+  }
+}
