@@ -187,6 +187,7 @@ void Push_Button(int button) {
 }
 
 bool Menu_Command(int command) {
+  Scribon_State& S = Scribon();
   auto& J = tavrel::job::Job();
   switch (command) {
     case Cmd::New:
@@ -221,7 +222,7 @@ bool Menu_Command(int command) {
     case Cmd::Modalix: start_detached({platform::suite_program("gmodalix")}); break;
     case Cmd::Ombrel: start_detached({platform::suite_program("ombrel")}); break;
     case Cmd::Tavrel:
-      Run_Tavrel();
+      Run_Tavrel(S);
       Update_View_Menu();
       break;
     case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
@@ -264,11 +265,11 @@ int Editor_Main(const std::vector<std::string>& args) {
   // The state of this run, current while the editor runs (on the heap: its blocks are large).
   const auto state = std::make_unique<Scribon_State>();
   const Scribon_Scope current(*state);
-  Start_Editor(args);
-  return Run_Editor_Loop();
+  Start_Editor(*state, args);
+  return Run_Editor_Loop(*state);
 }
 
-void Start_Editor(const std::vector<std::string>& args) {
+void Start_Editor(Scribon_State& S, const std::vector<std::string>& args) {
   auto& J = tavrel::job::Job();
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
@@ -276,7 +277,7 @@ void Start_Editor(const std::vector<std::string>& args) {
   // Values the dialogs mark for refinement get their numbers when the codes are decoded.
   J.Codes.Editor_Numbering = true;
   Get_Command_Line_Code(args);
-  Read_Settings();
+  Read_Settings(S);
   Open_Main_Window();
   Build_Tools_Menu();
   Set_File_Menu_State(false);
@@ -285,7 +286,7 @@ void Start_Editor(const std::vector<std::string>& args) {
   select_main_dialog();
 }
 
-int Run_Editor_Loop() {
+int Run_Editor_Loop(Scribon_State& S) {
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;
@@ -303,7 +304,7 @@ int Run_Editor_Loop() {
     }
     External_Change_Check();
   }
-  Write_Settings();
+  Write_Settings(S);
   tavrel::job::Job().Status.Message_Output = nullptr;
   return 0;
 }

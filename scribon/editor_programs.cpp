@@ -67,7 +67,7 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
   return false;
 }
 
-void Run_Tavrel() {
+void Run_Tavrel(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   // The control data are written first when they were not saved since they were read, or were
   // changed after the last save. A new control file has no name yet: the save asks for it once,
@@ -94,7 +94,7 @@ void Run_Tavrel() {
   const std::string run_folder = folder_part(run);
   if (!data.empty() && same_folder(folder_part(data), run_folder)) data = name_part(data);
   std::string program = fixfmt::trimmed(Scribon().Editor_State.Tavrel);
-  if (program.empty()) program = Default_Tavrel();
+  if (program.empty()) program = Default_Tavrel(S);
   // The suite's own build beside the editor comes before the search path.
   std::vector<std::string> argv = {platform::suite_program(program), name_part(run)};
   if (!data.empty()) argv.push_back(data);

@@ -43,7 +43,7 @@ struct Example_Session {
       : dir(example_folder("dialogs_" + fs::path(file).stem().string(), folder)), name(file),
         session(dir, std::move(script)) {
     provide_named_files(file);
-    Start_Editor({file});
+    Start_Editor(Scribon(), {file});
     EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
   }
   // Saves and reads the saved file with the refinement program's reader.
@@ -257,7 +257,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     ASSERT_EQ(tavrel_read(name), "");
     const tavrel::testing::Model_Snapshot original = numbered_snapshot();
     Reset_Editor();
-    Start_Editor({name});
+    Start_Editor(Scribon(), {name});
     // The dialogs each phase and pattern offers, each left with OK.
     Script script;
     std::vector<std::function<void()>> runs;
