@@ -228,8 +228,8 @@ bool Menu_Command(int command) {
     case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
       if (command == Cmd::Cif_Pcr) Select_Cif_File();
       if (command == Cmd::Ins_Pcr) Select_Shelx_File();
-      if (command == Cmd::Simple_Calc) Simple_Calculation_Template();
-      else Simple_Calculation_Template(command == Cmd::Cif_Pcr ? "cif" : "shelx");
+      if (command == Cmd::Simple_Calc) Simple_Calculation_Template(S);
+      else Simple_Calculation_Template(S, command == Cmd::Cif_Pcr ? "cif" : "shelx");
       select_main_dialog();
       if (J.Control.Num_Patterns >= 1 && J.Control.Nph >= 1) {
         Set_File_Menu_State(true);
@@ -238,7 +238,7 @@ bool Menu_Command(int command) {
       }
       break;
     case Cmd::Irf_Template:
-      Irf_Template_Dialog();
+      Irf_Template_Dialog(S);
       select_main_dialog();
       break;
     case Cmd::Manual: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "index.htm"); break;

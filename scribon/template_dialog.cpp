@@ -154,7 +154,7 @@ void new_data_set() {
 }
 
 // OK: true when the dialog closes.
-bool accept(bool imported, const Page_Texts& shown) {
+bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
   auto& J = tavrel::job::Job();
   pull_kit::WDialogSelect(Dlg);
   int irf = 1;
@@ -179,7 +179,7 @@ bool accept(bool imported, const Page_Texts& shown) {
     if (!Keep_Unsaved_Model()) return false;
     new_data_set();
   }
-  Scribon().Editor_State.New_File = true;
+  S.Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
   int type = 1;
   pull_kit::WDialogSelect(Dlg);
@@ -223,12 +223,12 @@ bool accept(bool imported, const Page_Texts& shown) {
   return true;
 }
 
-void browse_irf() {
+void browse_irf(Scribon_State& S) {
   std::string name;
   pull_kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", 0, name, "IRF Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
     name = fixfmt::trimmed(name);
-    const auto sep = name.find_last_of(Scribon().Editor_State.Dir_Sep);
+    const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
     if (name.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) name += ".irf";
   } else {
     name.clear();
@@ -310,7 +310,7 @@ void Fill_Template_Pages() {
   pull_kit::WDialogFieldState(Grid_Moments, 0);
 }
 
-void Simple_Calculation_Template(std::optional<std::string> mode) {
+void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mode) {
   bool imported = mode.has_value();
   bool magnetic = false;
   pull_kit::WDialogLoad(Dlg);
@@ -332,10 +332,10 @@ void Simple_Calculation_Template(std::optional<std::string> mode) {
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Push_Button) {
       switch (m.value) {
-        case Btn_Ok: open = !accept(imported, shown); break;
+        case Btn_Ok: open = !accept(S, imported, shown); break;
         case Btn_Cancel: open = false; break;
-        case Btn_Help_Page: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "dialog_template.htm"); break;
-        case Btn_Browse: browse_irf(); break;
+        case Btn_Help_Page: pull_kit::WHelpFile(S.Editor_State.Help_Dir + "dialog_template.htm"); break;
+        case Btn_Browse: browse_irf(S); break;
         case Btn_Shelx: case Btn_Cif: case Btn_Ascii:
           if (m.value == Btn_Shelx) Select_Shelx_File();
           else if (m.value == Btn_Cif) Select_Cif_File();

@@ -121,7 +121,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
                      .change(Template, 1450, "1")
                      .push(Template, 1105).file((dir / "upper.irf").string())
                      .push(Template, 1));
-  Simple_Calculation_Template();
+  Simple_Calculation_Template(Scribon());
   ASSERT_EQ(box_texts(), std::vector<std::string>{"Instrumental Resolution File is neccesary..."});
   EXPECT_EQ(J.Control.Res_File_Names(1), (dir / "bank.irf").string());
   EXPECT_EQ(J.Control.Res(1), 5);
@@ -133,7 +133,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, slot, 1), 0.0) << slot;
   const int npr = J.Control.Phase_Npr(1, 1);
   J.Control.Phase_Npr(1, 1) = 7;
-  Simple_Calculation_Template("cif");  // keeps the data held
+  Simple_Calculation_Template(Scribon(), "cif");  // keeps the data held
   EXPECT_EQ(J.Control.Res(1), 0);
   EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
   EXPECT_EQ(npr, 9);
@@ -197,7 +197,7 @@ TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
                      .change_cell(252, 1372, 2, 1, "abc")
                      .push(Template, 1)
                      .file((dir / "held.pcr").string()));
-  Simple_Calculation_Template();
+  Simple_Calculation_Template(Scribon());
   J.Control.Space_Group_Symbol(1) = "P 1";  // the group field is not taken over
   Save_Control_File_As();
   Scribon().Editor_State.File_Code = "new";
@@ -285,7 +285,7 @@ TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
                      .change_cell(259, 1374, 2, 1, "Fe")
                      .change_cell(259, 1395, 1, 1, "2.5")
                      .push(Template, 1));
-  Simple_Calculation_Template();
+  Simple_Calculation_Template(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 1);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "Fe1");
