@@ -162,13 +162,14 @@ void Show_About() {
 }
 
 void Push_Button(int button) {
+  Scribon_State& S = Scribon();
   switch (button) {
     case Btn_General:
       Edit_General_Info();
       break;
     case Btn_Output: Edit_Output_Info(); break;
     case Btn_Restraints: Edit_Restraints(); break;
-    case Btn_Refinement: Edit_Refinement_Info(); break;
+    case Btn_Refinement: Edit_Refinement_Info(S); break;
     case Btn_Constraints: Edit_Constraints(); break;
     case Btn_Patterns:
       Edit_Patterns_Info();
