@@ -434,7 +434,7 @@ std::array<int, 3> Load_Atoms_Grids(int phase, int first) {
 // messages of the dialog (true when it took the message) and store_extra the rest of OK.
 namespace dialogs {
 
-void run_nuclear_frame(int id, int atoms, int second, int special, int phase, const std::string& help_page,
+void run_nuclear_frame(Scribon_State& S, int id, int atoms, int second, int special, int phase, const std::string& help_page,
                        const std::function<bool(const Message&)>& extra,
                        const std::function<void()>& store_extra) {
   const Nuclear_Layout g{atoms, second, special};
@@ -462,7 +462,7 @@ void run_nuclear_frame(int id, int atoms, int second, int special, int phase, co
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : id);
       if (extra && extra(x)) continue;
-      if (x.m.value == x.m.value2 && x.m.value != special) Update_Code_Cell(Scribon(), 2, F10, x.m);
+      if (x.m.value == x.m.value2 && x.m.value != special) Update_Code_Cell(S, 2, F10, x.m);
       if (x.m.value2 == Count_Field) count_change(g, phase, first, st);
       else if (x.m.value2 == atoms) kind_change(g, first, st);
     }
@@ -472,9 +472,9 @@ void run_nuclear_frame(int id, int atoms, int second, int special, int phase, co
 
 }  // namespace dialogs
 
-void Edit_Atoms_Nuclear(int phase) {
+void Edit_Atoms_Nuclear(Scribon_State& S, int phase) {
   open_dialog(Dialog_Nuclear, "Atoms Information: " + phase_title(phase));
-  run_nuclear_frame(Dialog_Nuclear, 1353, 1354, 1355, phase, "dialog_refphaatm1.htm", nullptr, nullptr);
+  run_nuclear_frame(S, Dialog_Nuclear, 1353, 1354, 1355, phase, "dialog_refphaatm1.htm", nullptr, nullptr);
 }
 
 // ---- The magnetic layouts (dialogs 178, 183, 185 and 189): an atoms grid and further grids
@@ -670,7 +670,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
   return true;
 }
 
-void run_magnetic(const Magnetic_Layout& g, int phase) {
+void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
   const int first = atoms_before(phase);
   load_magnetic(g, phase, first);
   show_dialog();
@@ -703,7 +703,7 @@ void run_magnetic(const Magnetic_Layout& g, int phase) {
       if (b == 1343) bulk("fixed", false, false, true);
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : g.id);
-      if (x.m.value == x.m.value2) Update_Code_Cell(Scribon(), 2, F10, x.m);
+      if (x.m.value == x.m.value2) Update_Code_Cell(S, 2, F10, x.m);
       if (x.m.value2 == Count_Field) {
         int n = 0;
         pull_kit::WDialogGetInteger(Count_Field, n);
@@ -741,7 +741,7 @@ void run_magnetic(const Magnetic_Layout& g, int phase) {
 
 }  // namespace
 
-void Edit_Atoms_Magnetic(int phase) {
+void Edit_Atoms_Magnetic(Scribon_State& S, int phase) {
   const tavrel::Phase_Flags_Type& f = tavrel::job::Job().Control.Phase_Flags(phase);
   open_dialog(Dialog_Magnetic, "Atoms Information: " + phase_title(phase));
   Magnetic_Layout g;
@@ -770,10 +770,10 @@ void Edit_Atoms_Magnetic(int phase) {
       for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, S[j]);
     }
   }
-  run_magnetic(g, phase);
+  run_magnetic(S, g, phase);
 }
 
-void Edit_Atoms_Cone(int phase) {
+void Edit_Atoms_Cone(Scribon_State& S, int phase) {
   open_dialog(Dialog_Cone, "Atoms Information: " + phase_title(phase));
   Magnetic_Layout g;
   g.id = Dialog_Cone;
@@ -781,12 +781,12 @@ void Edit_Atoms_Cone(int phase) {
   g.moments = 1440;
   g.moment_slots = {6, 7, 8, 9, 10};
   g.help_page = "dialog_refphaatm4.htm";
-  run_magnetic(g, phase);
+  run_magnetic(S, g, phase);
 }
 
 namespace {
 
-void combined(int id, int atoms, int moments, int aniso, int waves, int phase, const std::string& page) {
+void combined(Scribon_State& S, int id, int atoms, int moments, int aniso, int waves, int phase, const std::string& page) {
   open_dialog(id, "Atoms Information: " + phase_title(phase));
   Magnetic_Layout g;
   g.id = id;
@@ -801,31 +801,31 @@ void combined(int id, int atoms, int moments, int aniso, int waves, int phase, c
   g.aniso = aniso;
   g.waves = waves;
   g.help_page = page;
-  static const char* S[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+  static const char* Spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
   static const char* X[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
-  for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::job::Job().Control.Phase_Flags(phase).Jbt < 0 ? S[j] : X[j]);
-  run_magnetic(g, phase);
+  for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::job::Job().Control.Phase_Flags(phase).Jbt < 0 ? Spherical[j] : X[j]);
+  run_magnetic(S, g, phase);
 }
 
 }  // namespace
 
-void Edit_Atoms_Nuclear_Magnetic(int phase) {
-  combined(Dialog_Nuclear_Magnetic, 1362, 1363, 1364, 0, phase, "dialog_refphaatm5.htm");
+void Edit_Atoms_Nuclear_Magnetic(Scribon_State& S, int phase) {
+  combined(S, Dialog_Nuclear_Magnetic, 1362, 1363, 1364, 0, phase, "dialog_refphaatm5.htm");
 }
 
-void Edit_Atoms_Modulated(int phase) {
-  combined(Dialog_Modulated, 1365, 1366, 1367, 1368, phase, "dialog_refphaatm6.htm");
+void Edit_Atoms_Modulated(Scribon_State& S, int phase) {
+  combined(S, Dialog_Modulated, 1365, 1366, 1367, 1368, phase, "dialog_refphaatm6.htm");
 }
 
-void Open_Atoms_Dialog(int phase) {
+void Open_Atoms_Dialog(Scribon_State& S, int phase) {
   switch (std::abs(tavrel::job::Job().Control.Phase_Flags(phase).Jbt)) {
-    case 0: case 2: Edit_Atoms_Nuclear(phase); break;
-    case 1: Edit_Atoms_Magnetic(phase); break;
+    case 0: case 2: Edit_Atoms_Nuclear(S, phase); break;
+    case 1: Edit_Atoms_Magnetic(S, phase); break;
     case 4: Edit_Atoms_Rigid(phase); break;
-    case 5: Edit_Atoms_Cone(phase); break;
-    case 6: Edit_Atoms_Modes(phase); break;
-    case 10: Edit_Atoms_Nuclear_Magnetic(phase); break;
-    case 15: Edit_Atoms_Modulated(phase); break;
+    case 5: Edit_Atoms_Cone(S, phase); break;
+    case 6: Edit_Atoms_Modes(S, phase); break;
+    case 10: Edit_Atoms_Nuclear_Magnetic(S, phase); break;
+    case 15: Edit_Atoms_Modulated(S, phase); break;
     default: break;
   }
   pull_kit::WDialogSelect(Refinement_Dialog);

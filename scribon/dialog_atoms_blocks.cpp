@@ -380,7 +380,7 @@ std::array<int, 2> Load_Modes_Grids(int phase, int first) {
   return {n[0], n[1]};
 }
 
-void Edit_Atoms_Modes(int phase) {
+void Edit_Atoms_Modes(Scribon_State& S, int phase) {
   pull_kit::WDialogLoad(Dialog_Modes);
   pull_kit::WDialogColour(1356, -1, 65535);
   pull_kit::WDialogRangeInteger(1356, 0, 500);
@@ -413,7 +413,7 @@ void Edit_Atoms_Modes(int phase) {
     }
     return x.m.value2 == Vector_Count || x.m.value2 == Mode_Count;
   };
-  run_nuclear_frame(Dialog_Modes, 1028, 1064, 0, phase, "", extra, [&] { store_vectors_and_modes(phase); });
+  run_nuclear_frame(S, Dialog_Modes, 1028, 1064, 0, phase, "", extra, [&] { store_vectors_and_modes(phase); });
 }
 
 }  // namespace scribon

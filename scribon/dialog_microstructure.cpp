@@ -242,7 +242,7 @@ void Fill_Size_Tab(int phase, int pattern) {
   pull_kit::WDialogSelect(Size_Page);
 }
 
-void Edit_Microstructure(int phase, int pattern) {
+void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
@@ -292,16 +292,16 @@ void Edit_Microstructure(int phase, int pattern) {
           Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
         }
       } else if (d == Strain_Page) {
-        Update_Code_Cell(Scribon(), 2, F12, x.m);
+        Update_Code_Cell(S, 2, F12, x.m);
       } else if (d == Quartic_Page && fld == Quartic_Laue) {
         const int entry = std::max(get_option(Quartic_Laue), 1);
         Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
       } else if (d == Harmonic_Page && fld == Harmonic_Laue) {
         if (const Harmonic_Row* r = harmonic_of_entry(get_option(Harmonic_Laue))) Set_Size_Harmonics_Layout(r->model);
       } else if (d == Rules_Page) {
-        Update_Code_Cell(Scribon(), 7, F12, x.m);
+        Update_Code_Cell(S, 7, F12, x.m);
       } else if (d == Quartic_Page || d == Additional_Page || d == Harmonic_Page || d == General_Page) {
-        Update_Code_Cell(Scribon(), 2, F12, x.m);
+        Update_Code_Cell(S, 2, F12, x.m);
       } else if (d == Size_Page && fld == Size_Model) {
         const int e = get_option(Size_Model);
         const std::vector<int> pages = {Platelet_Page, Rules_Page, Harmonic_Page};

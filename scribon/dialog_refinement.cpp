@@ -52,7 +52,7 @@ void pattern_button(int button) {
   pull_kit::WDialogSelect(Dialog);
 }
 
-void phase_button(int button) {
+void phase_button(Scribon_State& S, int button) {
   const int q = Scribon().Hub.phase;
   if (q < 1) return;
   pull_kit::WDialogSelect(Phase_Pages[static_cast<std::size_t>(q - 1)]);
@@ -66,7 +66,7 @@ void phase_button(int button) {
     case Btn_Further:
       if (k >= 1) Edit_Further_Parameters(q, k);
       break;
-    case Btn_Atoms: Open_Atoms_Dialog(q); break;
+    case Btn_Atoms: Open_Atoms_Dialog(S, q); break;
     case Btn_Profile:
       if (k >= 1) {
         if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(q, k);
@@ -74,7 +74,7 @@ void phase_button(int button) {
       }
       break;
     case Btn_Microstructure:
-      if (k >= 1) Edit_Microstructure(q, k);
+      if (k >= 1) Edit_Microstructure(S, q, k);
       break;
     default: break;
   }
@@ -159,7 +159,7 @@ void Open_Background_Dialog(int p) {
   pull_kit::WDialogSelect(Dialog);
 }
 
-void Edit_Refinement_Info() {
+void Edit_Refinement_Info(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   Scribon().Hub = Refinement_Hub_Block{};
@@ -218,7 +218,7 @@ void Edit_Refinement_Info() {
         case Btn_Background: case Btn_Instrumental: case Btn_Microabsorption: pattern_button(m.value); break;
         case Btn_Atoms: case Btn_Vectors: case Btn_Profile: case Btn_Microstructure: case Btn_Shifts:
         case Btn_Further:
-          phase_button(m.value);
+          phase_button(S, m.value);
           break;
         case 9: dialog_support::help("dialog_refinement.htm"); break;
         case 2:

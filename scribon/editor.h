@@ -10,11 +10,13 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 // Start-up and loop.
 int Editor_Main(const std::vector<std::string>& args);  // returns the exit status
 // The start-up before the loop, and the loop until exit.
-void Start_Editor(const std::vector<std::string>& args);
-int Run_Editor_Loop();
+void Start_Editor(Scribon_State& S, const std::vector<std::string>& args);
+int Run_Editor_Loop(Scribon_State& S);
 void Get_Command_Line_Code(const std::vector<std::string>& args);
 void Open_Main_Window();
 void Build_Tools_Menu();

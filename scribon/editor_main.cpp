@@ -162,13 +162,14 @@ void Show_About() {
 }
 
 void Push_Button(int button) {
+  Scribon_State& S = Scribon();
   switch (button) {
     case Btn_General:
       Edit_General_Info();
       break;
     case Btn_Output: Edit_Output_Info(); break;
     case Btn_Restraints: Edit_Restraints(); break;
-    case Btn_Refinement: Edit_Refinement_Info(); break;
+    case Btn_Refinement: Edit_Refinement_Info(S); break;
     case Btn_Constraints: Edit_Constraints(); break;
     case Btn_Patterns:
       Edit_Patterns_Info();
@@ -187,6 +188,7 @@ void Push_Button(int button) {
 }
 
 bool Menu_Command(int command) {
+  Scribon_State& S = Scribon();
   auto& J = tavrel::job::Job();
   switch (command) {
     case Cmd::New:
@@ -221,14 +223,14 @@ bool Menu_Command(int command) {
     case Cmd::Modalix: start_detached({platform::suite_program("gmodalix")}); break;
     case Cmd::Ombrel: start_detached({platform::suite_program("ombrel")}); break;
     case Cmd::Tavrel:
-      Run_Tavrel();
+      Run_Tavrel(S);
       Update_View_Menu();
       break;
     case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
       if (command == Cmd::Cif_Pcr) Select_Cif_File();
       if (command == Cmd::Ins_Pcr) Select_Shelx_File();
-      if (command == Cmd::Simple_Calc) Simple_Calculation_Template();
-      else Simple_Calculation_Template(command == Cmd::Cif_Pcr ? "cif" : "shelx");
+      if (command == Cmd::Simple_Calc) Simple_Calculation_Template(S);
+      else Simple_Calculation_Template(S, command == Cmd::Cif_Pcr ? "cif" : "shelx");
       select_main_dialog();
       if (J.Control.Num_Patterns >= 1 && J.Control.Nph >= 1) {
         Set_File_Menu_State(true);
@@ -237,7 +239,7 @@ bool Menu_Command(int command) {
       }
       break;
     case Cmd::Irf_Template:
-      Irf_Template_Dialog();
+      Irf_Template_Dialog(S);
       select_main_dialog();
       break;
     case Cmd::Manual: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "index.htm"); break;
@@ -264,11 +266,11 @@ int Editor_Main(const std::vector<std::string>& args) {
   // The state of this run, current while the editor runs (on the heap: its blocks are large).
   const auto state = std::make_unique<Scribon_State>();
   const Scribon_Scope current(*state);
-  Start_Editor(args);
-  return Run_Editor_Loop();
+  Start_Editor(*state, args);
+  return Run_Editor_Loop(*state);
 }
 
-void Start_Editor(const std::vector<std::string>& args) {
+void Start_Editor(Scribon_State& S, const std::vector<std::string>& args) {
   auto& J = tavrel::job::Job();
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
@@ -276,7 +278,7 @@ void Start_Editor(const std::vector<std::string>& args) {
   // Values the dialogs mark for refinement get their numbers when the codes are decoded.
   J.Codes.Editor_Numbering = true;
   Get_Command_Line_Code(args);
-  Read_Settings();
+  Read_Settings(S);
   Open_Main_Window();
   Build_Tools_Menu();
   Set_File_Menu_State(false);
@@ -285,7 +287,7 @@ void Start_Editor(const std::vector<std::string>& args) {
   select_main_dialog();
 }
 
-int Run_Editor_Loop() {
+int Run_Editor_Loop(Scribon_State& S) {
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;
@@ -303,7 +305,7 @@ int Run_Editor_Loop() {
     }
     External_Change_Check();
   }
-  Write_Settings();
+  Write_Settings(S);
   tavrel::job::Job().Status.Message_Output = nullptr;
   return 0;
 }

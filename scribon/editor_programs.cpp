@@ -23,13 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string folder_part(const std::string& path) {
-  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
+std::string folder_part(Scribon_State& S, const std::string& path) {
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
-std::string name_part(const std::string& path) {
-  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
+std::string name_part(Scribon_State& S, const std::string& path) {
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
@@ -67,15 +67,15 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
   return false;
 }
 
-void Run_Tavrel() {
+void Run_Tavrel(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   // The control data are written first when they were not saved since they were read, or were
   // changed after the last save. A new control file has no name yet: the save asks for it once,
   // and the run is on the file saved. Nothing runs when nothing could be saved.
-  if (!Scribon().Editor_State.Saved || Model_Changed() || fixfmt::trimmed(Scribon().Editor_State.File_Code).empty()) {
+  if (!S.Editor_State.Saved || Model_Changed() || fixfmt::trimmed(S.Editor_State.File_Code).empty()) {
     if (!Save_Control_File()) return;
   }
-  const std::string run = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+  const std::string run = fixfmt::trimmed(S.Editor_State.File_Code);
   if (run.empty()) return;
 
   std::string data;
@@ -91,12 +91,12 @@ void Run_Tavrel() {
 
   // The program runs in the control file's folder on the bare names; a data file chosen in
   // another folder keeps its folder, so that the program finds it.
-  const std::string run_folder = folder_part(run);
-  if (!data.empty() && same_folder(folder_part(data), run_folder)) data = name_part(data);
-  std::string program = fixfmt::trimmed(Scribon().Editor_State.Tavrel);
-  if (program.empty()) program = Default_Tavrel();
+  const std::string run_folder = folder_part(S, run);
+  if (!data.empty() && same_folder(folder_part(S, data), run_folder)) data = name_part(S, data);
+  std::string program = fixfmt::trimmed(S.Editor_State.Tavrel);
+  if (program.empty()) program = Default_Tavrel(S);
   // The suite's own build beside the editor comes before the search path.
-  std::vector<std::string> argv = {platform::suite_program(program), name_part(run)};
+  std::vector<std::string> argv = {platform::suite_program(program), name_part(S, run)};
   if (!data.empty()) argv.push_back(data);
   // What the run prints, on either stream, is shown in the window when it ends, its errors above
   // all: without a terminal it would be lost.
@@ -116,13 +116,13 @@ void Run_Tavrel() {
   }
   if (res.exit_status != 0) {
     // A failed run leaves nothing worth reading back.
-    dialog_support::error_box(" => The run of " + argv[0] + " on " + name_part(run) + ".pcr failed" +
+    dialog_support::error_box(" => The run of " + argv[0] + " on " + name_part(S, run) + ".pcr failed" +
                               (res.exit_status > 0 ? " (exit status " + std::to_string(res.exit_status) + ")" : "") +
                               (report.empty() ? std::string() : "\r" + report));
     return;
   }
   if (!report.empty())
-    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, report, "Tavrel: " + name_part(run));
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, report, "Tavrel: " + name_part(S, run));
 
   pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Re-load PCR File?", "");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes) Open_Control_File();

@@ -45,32 +45,32 @@ bool is_text(const std::string& line) {
   return true;
 }
 
-void clear_settings() {
-  Scribon().Editor_State.Editor.clear();
-  Scribon().Editor_State.Tavrel.clear();
-  Scribon().Editor_State.Browser.clear();
-  Scribon().Editor_State.LastDirectory.clear();
-  Scribon().Editor_State.Help_Dir.clear();
-  Scribon().Editor_State.N_Tools = 0;
-  Scribon().Editor_State.Tools.fill(Tool_Entry{});
+void clear_settings(Scribon_State& S) {
+  S.Editor_State.Editor.clear();
+  S.Editor_State.Tavrel.clear();
+  S.Editor_State.Browser.clear();
+  S.Editor_State.LastDirectory.clear();
+  S.Editor_State.Help_Dir.clear();
+  S.Editor_State.N_Tools = 0;
+  S.Editor_State.Tools.fill(Tool_Entry{});
 }
 
-void take_line(const std::string& raw, bool& stop) {
+void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line = left_adjusted(line);
   if (line.empty() || line[0] == '!') return;
   const std::string key = line.substr(0, 5);
-  if (key == "Edito") Scribon().Editor_State.Editor = field(value_of(line));
-  else if (key == "Tavre") Scribon().Editor_State.Tavrel = field(value_of(line));
-  else if (key == "Brows") Scribon().Editor_State.Browser = field(value_of(line));
-  else if (key == "LastD") Scribon().Editor_State.LastDirectory = field(value_of(line));
+  if (key == "Edito") S.Editor_State.Editor = field(value_of(line));
+  else if (key == "Tavre") S.Editor_State.Tavrel = field(value_of(line));
+  else if (key == "Brows") S.Editor_State.Browser = field(value_of(line));
+  else if (key == "LastD") S.Editor_State.LastDirectory = field(value_of(line));
   else if (key == "Tools" && line.find('=') != std::string::npos) {
-    if (Scribon().Editor_State.N_Tools == 10) {
+    if (S.Editor_State.N_Tools == 10) {
       stop = true;
       return;
     }
-    Tool_Entry& t = Scribon().Editor_State.Tools[static_cast<std::size_t>(Scribon().Editor_State.N_Tools++)];
+    Tool_Entry& t = S.Editor_State.Tools[static_cast<std::size_t>(S.Editor_State.N_Tools++)];
     const std::string rest = value_of(line);
     const auto text = rest.find("Text=");
     if (text != std::string::npos) {
@@ -84,7 +84,7 @@ void take_line(const std::string& raw, bool& stop) {
 }
 
 // Reads the settings file; false, with the failure's text, when a line cannot be read.
-bool read_file(const std::string& name, std::string& failure) {
+bool read_file(Scribon_State& S, const std::string& name, std::string& failure) {
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
   if (file_units::open(Settings_Unit, name, file_units::Mode::Read) != file_units::IO_OK) {
     const std::string reason = file_units::failure_reason(Settings_Unit);
@@ -102,7 +102,7 @@ bool read_file(const std::string& name, std::string& failure) {
       file_units::close(Settings_Unit);
       return false;
     }
-    take_line(line, stop);
+    take_line(S, line, stop);
   }
   file_units::close(Settings_Unit);
   return true;
@@ -110,13 +110,13 @@ bool read_file(const std::string& name, std::string& failure) {
 
 }  // namespace
 
-std::string Default_Tavrel() { return Scribon().Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
+std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
 
-std::string Settings_File_Name() {
-  const std::string sep(1, Scribon().Editor_State.Dir_Sep);
+std::string Settings_File_Name(Scribon_State& S) {
+  const std::string sep(1, S.Editor_State.Dir_Sep);
   std::string name;
-  if (Scribon().Editor_State.Op_System == "WIND") {
-    const std::string suite = fixfmt::trimmed(Scribon().Editor_State.Suite_Dir);
+  if (S.Editor_State.Op_System == "WIND") {
+    const std::string suite = fixfmt::trimmed(S.Editor_State.Suite_Dir);
     name = suite.empty() ? "scribon.set" : suite + sep + "scribon.set";
   } else {
     name = fixfmt::trimmed(pull_kit::IOsVariable("HOME")) + sep + ".tvs" + sep + "scribon.set";
@@ -124,36 +124,36 @@ std::string Settings_File_Name() {
   return name.substr(0, 250);
 }
 
-void Read_Settings() {
-  Scribon().Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL"));
+void Read_Settings(Scribon_State& S) {
+  S.Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL"));
   const platform::OS_Info os = platform::os_info();
-  Scribon().Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";
-  Scribon().Editor_State.Dir_Sep = os.separator;
-  clear_settings();
-  Scribon().Editor_State.Settings_File = Settings_File_Name();
-  const std::string& name = Scribon().Editor_State.Settings_File;
+  S.Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";
+  S.Editor_State.Dir_Sep = os.separator;
+  clear_settings(S);
+  S.Editor_State.Settings_File = Settings_File_Name(S);
+  const std::string& name = S.Editor_State.Settings_File;
   std::error_code ec;
   if (!fs::exists(name, ec)) {
-    Scribon().Editor_State.Tavrel = Default_Tavrel();
+    S.Editor_State.Tavrel = Default_Tavrel(S);
   } else {
     // A pipe or a device in its place is not opened (it would block the start): the file
     // service refuses it as not a regular file.
     std::string failure;
-    if (!read_file(name, failure)) {
+    if (!read_file(S, name, failure)) {
       // What was read of a damaged file is dropped: the editor starts with its defaults.
-      clear_settings();
-      Scribon().Editor_State.Tavrel = Default_Tavrel();
+      clear_settings(S);
+      S.Editor_State.Tavrel = Default_Tavrel(S);
       dialog_support::error_box(failure + "\r The editor starts with its default settings.");
     }
   }
-  Scribon().Editor_State.Help_Dir = fixfmt::trimmed(Scribon().Editor_State.Suite_Dir) + Scribon().Editor_State.Dir_Sep + "scribon_htman" +
-                          Scribon().Editor_State.Dir_Sep;
+  S.Editor_State.Help_Dir = fixfmt::trimmed(S.Editor_State.Suite_Dir) + S.Editor_State.Dir_Sep + "scribon_htman" +
+                          S.Editor_State.Dir_Sep;
 }
 
-void Write_Settings() {
-  Scribon().Editor_State.Settings_File = Settings_File_Name();
-  const std::string name = Scribon().Editor_State.Settings_File;
-  const bool unix_flavour = Scribon().Editor_State.Op_System != "WIND";
+void Write_Settings(Scribon_State& S) {
+  S.Editor_State.Settings_File = Settings_File_Name(S);
+  const std::string name = S.Editor_State.Settings_File;
+  const bool unix_flavour = S.Editor_State.Op_System != "WIND";
   auto report = [&](const std::string& reason) {
     dialog_support::error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
   };
@@ -165,25 +165,25 @@ void Write_Settings() {
       if (ec) return report(ec.message());
     }
   }
-  if (fixfmt::trimmed(Scribon().Editor_State.Tavrel).empty()) Scribon().Editor_State.Tavrel = "tavrelw";
-  Scribon().Editor_State.LastDirectory = platform::current_folder();
+  if (fixfmt::trimmed(S.Editor_State.Tavrel).empty()) S.Editor_State.Tavrel = "tavrelw";
+  S.Editor_State.LastDirectory = platform::current_folder();
   std::vector<std::string> lines = {"! External ASCII Editor for Scribon",
-                                    "  Editor = " + fixfmt::trimmed(Scribon().Editor_State.Editor),
+                                    "  Editor = " + fixfmt::trimmed(S.Editor_State.Editor),
                                     " ",
                                     "! Executable Tavrel program",
-                                    "  Tavrel = " + fixfmt::trimmed(Scribon().Editor_State.Tavrel),
+                                    "  Tavrel = " + fixfmt::trimmed(S.Editor_State.Tavrel),
                                     " "};
   if (unix_flavour) {
     lines.push_back("! Browser for Linux version");
-    lines.push_back("  Browser = " + fixfmt::trimmed(Scribon().Editor_State.Browser));
+    lines.push_back("  Browser = " + fixfmt::trimmed(S.Editor_State.Browser));
     lines.push_back(" ");
   }
   lines.push_back("! Last Directory Worked");
-  lines.push_back("  LastDirectory = " + fixfmt::trimmed(Scribon().Editor_State.LastDirectory));
+  lines.push_back("  LastDirectory = " + fixfmt::trimmed(S.Editor_State.LastDirectory));
   lines.push_back(" ");
   lines.push_back("! External Programs");
-  for (int i = 0; i < Scribon().Editor_State.N_Tools && i < 10; ++i) {
-    const Tool_Entry& t = Scribon().Editor_State.Tools[static_cast<std::size_t>(i)];
+  for (int i = 0; i < S.Editor_State.N_Tools && i < 10; ++i) {
+    const Tool_Entry& t = S.Editor_State.Tools[static_cast<std::size_t>(i)];
     lines.push_back("  Tools Defined = " + fixfmt::trimmed(t.Command) + " Text= " + fixfmt::trimmed(t.Menu_Text));
   }
   lines.push_back(" ");

@@ -9,6 +9,8 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 // Structure imports. The selectors run a file selector and import the chosen file; the
 // importers read File_Code + ".ins"/".res" or ".cif", or the named keyword file. A file that
 // cannot be imported is reported in the error box and leaves the control data as they were.
@@ -21,14 +23,14 @@ void Import_Ascii_File(const std::string& file);
 
 // Template for simple calculations (dialog 213); any mode ("cif", "shelx") puts it into
 // imported mode, in which OK keeps the control data held.
-void Simple_Calculation_Template(std::optional<std::string> mode = std::nullopt);
+void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mode = std::nullopt);
 void Fill_Template_Pages();
 // The resolution type named on the first line of a resolution file ("... ireso N"); 0 when
 // there is none or the file cannot be read.
 int Get_Irf_Ireso(const std::string& file);
 
 // Resolution-file form (dialog 305).
-void Irf_Template_Dialog();
+void Irf_Template_Dialog(Scribon_State& S);
 
 // The values of the resolution-file form, as the form's writer and reader hold them.
 struct Irf_Form {

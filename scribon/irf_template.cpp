@@ -393,7 +393,7 @@ void save_form() {
   }
 }
 
-void load_form() {
+void load_form(Scribon_State& S) {
   const std::string name = form_name();
   if (name.empty()) {
     error_box("You need introduce the name of the IRF file");
@@ -417,16 +417,16 @@ void load_form() {
     show_pages(ireso);
   }
   form_to_dialog(Irf_Form_From_Lines(lines, ireso));
-  Scribon().Irf.Shown_Ireso = ireso;
+  S.Irf.Shown_Ireso = ireso;
 }
 
-void browse() {
+void browse(Scribon_State& S) {
   std::string name;
   pull_kit::WSelectFile("Name of Instrumental Resolution File|*.irf|", 0, name, "Template Files for Tavrel");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   name = fixfmt::trimmed(name);
   const auto dot = name.find_last_of('.');
-  const auto sep = name.find_last_of(Scribon().Editor_State.Dir_Sep);
+  const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name = name.substr(0, dot);
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogPutString(Edit_Name, name);
@@ -622,7 +622,7 @@ Irf_Form Irf_Form_From_Lines(const std::vector<std::string>& lines, int ireso) {
   return f;
 }
 
-void Irf_Template_Dialog() {
+void Irf_Template_Dialog(Scribon_State& S) {
   pull_kit::WDialogLoad(Dlg);
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogTabState(Tab, Page_Tof, 0);
@@ -634,16 +634,16 @@ void Irf_Template_Dialog() {
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-  Scribon().Irf.Shown_Ireso = 0;
+  S.Irf.Shown_Ireso = 0;
   for (bool open = true; open;) {
     int type = 0;
     pull_kit::Win_Message m;
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Push_Button) {
       switch (m.value) {
-        case Btn_Browse: browse(); break;
+        case Btn_Browse: browse(S); break;
         case Btn_Save: save_form(); break;
-        case Btn_Load: load_form(); break;
+        case Btn_Load: load_form(S); break;
         case Btn_Exit: case 2: open = false; break;
         default: break;
       }
@@ -654,8 +654,8 @@ void Irf_Template_Dialog() {
         pull_kit::WDialogSelect(Dlg);
         int ireso = 0;
         pull_kit::WDialogGetInteger(Spin_Ireso, ireso);
-        if (ireso != Scribon().Irf.Shown_Ireso) {
-          Scribon().Irf.Shown_Ireso = ireso;
+        if (ireso != S.Irf.Shown_Ireso) {
+          S.Irf.Shown_Ireso = ireso;
           if (ireso == 0) error_box("Zero value is not permitted");
           else show_pages(ireso);
         }

@@ -11,6 +11,10 @@
 #include "scribon/dialog_support.h"
 #include "tavrel/model/control_limits.h"
 
+namespace scribon {
+struct Scribon_State;
+}
+
 namespace scribon::dialogs {
 
 // The shared dialog services under the names the parameter dialogs use.
@@ -51,7 +55,7 @@ bool resize_phase_atoms(int phase, int nat);
 // The nuclear atoms frame on the loaded dialog id (atoms grid, second grid, special form-factor
 // grid or 0): fills it, runs its messages to OK or Cancel and stores on OK. extra takes the
 // dialog's other messages first (true when it handled one); store_extra reads the rest on OK.
-void run_nuclear_frame(int id, int atoms, int second, int special, int phase, const std::string& help_page,
+void run_nuclear_frame(Scribon_State& S, int id, int atoms, int second, int special, int phase, const std::string& help_page,
                        const std::function<bool(const Message&)>& extra,
                        const std::function<void()>& store_extra);
 std::array<int, 3> load_nuclear_part(int atoms, int second, int special, int phase, int first);

@@ -9,17 +9,19 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 inline constexpr int Refinement_Dialog = 104;
 
 // Atoms of a phase: chooses the dialog by |Jbt| of the phase; other structure types open nothing.
-void Open_Atoms_Dialog(int phase);
-void Edit_Atoms_Nuclear(int phase);            // |Jbt| 0 and 2
-void Edit_Atoms_Magnetic(int phase);           // |Jbt| 1
+void Open_Atoms_Dialog(Scribon_State& S, int phase);
+void Edit_Atoms_Nuclear(Scribon_State& S, int phase);            // |Jbt| 0 and 2
+void Edit_Atoms_Magnetic(Scribon_State& S, int phase);           // |Jbt| 1
 void Edit_Atoms_Rigid(int phase);              // |Jbt| 4
-void Edit_Atoms_Cone(int phase);               // |Jbt| 5
-void Edit_Atoms_Modes(int phase);              // |Jbt| 6
-void Edit_Atoms_Nuclear_Magnetic(int phase);   // |Jbt| 10
-void Edit_Atoms_Modulated(int phase);          // |Jbt| 15
+void Edit_Atoms_Cone(Scribon_State& S, int phase);               // |Jbt| 5
+void Edit_Atoms_Modes(Scribon_State& S, int phase);              // |Jbt| 6
+void Edit_Atoms_Nuclear_Magnetic(Scribon_State& S, int phase);   // |Jbt| 10
+void Edit_Atoms_Modulated(Scribon_State& S, int phase);          // |Jbt| 15
 // Fills the loaded nuclear atoms dialog; the numbers of anisotropic rows, form-factor rows and
 // special form-factor atoms.
 std::array<int, 3> Load_Atoms_Grids(int phase, int first);
@@ -27,7 +29,7 @@ std::array<int, 3> Load_Atoms_Grids(int phase, int first);
 std::array<int, 2> Load_Modes_Grids(int phase, int first);
 
 // Phase in a pattern.
-void Edit_Microstructure(int phase, int pattern);
+void Edit_Microstructure(Scribon_State& S, int phase, int pattern);
 void Fill_Strain_Tab(int phase, int pattern);
 void Fill_Size_Tab(int phase, int pattern);
 void Set_Strain_Laue_Layout(int strain_model);

@@ -8,8 +8,10 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 // Dialog 104 and its pattern and phase pages.
-void Edit_Refinement_Info();
+void Edit_Refinement_Info(Scribon_State& S);
 void Fill_Pattern_Page(int pattern);
 void Fill_Phase_Page(int phase);
 void Open_Background_Dialog(int pattern);

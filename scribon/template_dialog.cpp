@@ -62,6 +62,82 @@ void clear_instrument_profile() {
   }
 }
 
+// The texts of the cell grid (row 1) and the atoms grid as last filled, to tell what the user
+// typed from what the pages show: a value shown is kept as held, not as its rounded text.
+struct Page_Texts {
+  std::vector<std::string> cell;
+  std::vector<std::vector<std::string>> atoms;  // one row of seven columns per grid row
+};
+
+Page_Texts page_texts() {
+  Page_Texts t;
+  std::string text;
+  pull_kit::WDialogSelect(Page_Cell);
+  for (int k = 1; k <= 6; ++k) {
+    text.clear();
+    pull_kit::WGridGetCellString(Grid_Cell, k, 1, text);
+    t.cell.push_back(text);
+  }
+  pull_kit::WDialogSelect(Page_Atoms);
+  const int rows = pull_kit::WInfoGrid(Grid_Atoms, pull_kit::Grid_Rows);
+  for (int i = 1; i <= rows; ++i) {
+    std::vector<std::string> row;
+    for (int k = 1; k <= 7; ++k) {
+      text.clear();
+      pull_kit::WGridGetCellString(Grid_Atoms, k, i, text);
+      row.push_back(text);
+    }
+    t.atoms.push_back(std::move(row));
+  }
+  return t;
+}
+
+// The pages read back on OK into phase 1 for pattern 1: what the user typed replaces the value
+// held, a cell left as shown keeps it exactly, and a blank cell or one holding no number leaves it.
+// Rows of the atoms grid beyond the atoms held add an atom each when they hold a name.
+void take_pages(const Page_Texts& shown) {
+  auto& J = tavrel::job::Job();
+  const Page_Texts now = page_texts();
+  auto typed = [](const std::string& text, const std::string& before) {
+    return text != before && !fixfmt::trimmed(text).empty();
+  };
+  pull_kit::WDialogSelect(Page_Cell);
+  for (int k = 1; k <= 6; ++k) {
+    const auto c = static_cast<std::size_t>(k - 1);
+    if (!typed(now.cell[c], shown.cell[c])) continue;
+    double v = J.Control.Cell_Constants(1, k, 1);
+    pull_kit::WGridGetCellReal(Grid_Cell, k, 1, v);
+    J.Control.Cell_Constants(1, k, 1) = v;
+    J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_Cell + k - 1, 1) = v;
+  }
+  pull_kit::InfoError(1);
+  pull_kit::WDialogSelect(Page_Atoms);
+  const int held = J.Control.Nph >= 1 ? std::clamp(J.Control.Phase_Flags(1).Nat, 0, tavrel::NATS) : 0;
+  int nat = held;
+  for (std::size_t r = 0; r < now.atoms.size(); ++r) {
+    const int row = static_cast<int>(r + 1);
+    const std::vector<std::string>& cells = now.atoms[r];
+    const std::vector<std::string> blank(7);
+    const std::vector<std::string>& before = r < shown.atoms.size() ? shown.atoms[r] : blank;
+    int n = row;
+    if (row > held) {
+      if (left_trimmed(cells[0]).empty() || nat >= tavrel::NATS) continue;
+      n = ++nat;
+    }
+    if (typed(cells[0], before[0])) J.Control.Atom_Label(n) = left_trimmed(cells[0]).substr(0, 6);
+    if (typed(cells[1], before[1])) J.Control.Atom_Typ(n) = left_trimmed(cells[1]).substr(0, 4);
+    for (int k = 1; k <= 5; ++k) {
+      const auto c = static_cast<std::size_t>(k + 1);
+      if (!typed(cells[c], before[c])) continue;
+      double v = J.Control.Atom_Params.Value(n, k);
+      pull_kit::WGridGetCellReal(Grid_Atoms, k + 2, row, v);
+      J.Control.Atom_Params.Value(n, k) = v;
+    }
+  }
+  pull_kit::InfoError(1);
+  if (J.Control.Nph >= 1) J.Control.Phase_Flags(1).Nat = nat;
+}
+
 // A new, empty data set of one phase and one pattern (OK outside imported mode).
 void new_data_set() {
   auto& J = tavrel::job::Job();
@@ -78,7 +154,7 @@ void new_data_set() {
 }
 
 // OK: true when the dialog closes.
-bool accept(bool imported) {
+bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
   auto& J = tavrel::job::Job();
   pull_kit::WDialogSelect(Dlg);
   int irf = 1;
@@ -103,7 +179,7 @@ bool accept(bool imported) {
     if (!Keep_Unsaved_Model()) return false;
     new_data_set();
   }
-  Scribon().Editor_State.New_File = true;
+  S.Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
   int type = 1;
   pull_kit::WDialogSelect(Dlg);
@@ -142,16 +218,17 @@ bool accept(bool imported) {
       if (ireso == 6) J.Control.Phase_Npr(1, 1) = 10;
     }
   }
+  take_pages(shown);
   J.Control.Prf(1) = 3;
   return true;
 }
 
-void browse_irf() {
+void browse_irf(Scribon_State& S) {
   std::string name;
   pull_kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", 0, name, "IRF Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
     name = fixfmt::trimmed(name);
-    const auto sep = name.find_last_of(Scribon().Editor_State.Dir_Sep);
+    const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
     if (name.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) name += ".irf";
   } else {
     name.clear();
@@ -233,7 +310,7 @@ void Fill_Template_Pages() {
   pull_kit::WDialogFieldState(Grid_Moments, 0);
 }
 
-void Simple_Calculation_Template(std::optional<std::string> mode) {
+void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mode) {
   bool imported = mode.has_value();
   bool magnetic = false;
   pull_kit::WDialogLoad(Dlg);
@@ -246,6 +323,8 @@ void Simple_Calculation_Template(std::optional<std::string> mode) {
   pull_kit::WDialogFieldState(Edit_Irf, 0);
   pull_kit::WDialogFieldState(Btn_Browse, 0);
   if (imported) Fill_Template_Pages();
+  Page_Texts shown = page_texts();
+  pull_kit::WDialogSelect(Dlg);
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
   for (bool open = true; open;) {
     int type = 0;
@@ -253,15 +332,16 @@ void Simple_Calculation_Template(std::optional<std::string> mode) {
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Push_Button) {
       switch (m.value) {
-        case Btn_Ok: open = !accept(imported); break;
+        case Btn_Ok: open = !accept(S, imported, shown); break;
         case Btn_Cancel: open = false; break;
-        case Btn_Help_Page: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "dialog_template.htm"); break;
-        case Btn_Browse: browse_irf(); break;
+        case Btn_Help_Page: pull_kit::WHelpFile(S.Editor_State.Help_Dir + "dialog_template.htm"); break;
+        case Btn_Browse: browse_irf(S); break;
         case Btn_Shelx: case Btn_Cif: case Btn_Ascii:
           if (m.value == Btn_Shelx) Select_Shelx_File();
           else if (m.value == Btn_Cif) Select_Cif_File();
           else Select_Ascii_File();
           Fill_Template_Pages();
+          shown = page_texts();
           imported = true;
           break;
         default: break;

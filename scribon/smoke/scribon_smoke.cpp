@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   }
   const auto state = std::make_unique<scribon::Scribon_State>();
   const scribon::Scribon_Scope current_state(*state);
-  scribon::Start_Editor({"pbso4.pcr"});
+  scribon::Start_Editor(scribon::Scribon(), {"pbso4.pcr"});
   platform::qt_process_events();
 
   const std::string png = (out / "scribon_main_window.png").string();

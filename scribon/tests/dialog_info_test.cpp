@@ -38,7 +38,7 @@ using platform::Script;
 // opened by their buttons) and the control file is saved afterwards.
 void edit_and_save(const fs::path& dir, const std::string& code, Script script, const std::function<void()>& body) {
   Session s(dir, std::move(script));
-  Start_Editor({code});
+  Start_Editor(Scribon(), {code});
   const auto boxes = platform::Scripted.of("box");
   ASSERT_TRUE(boxes.empty()) << boxes[0].box.text;
   body();

@@ -35,7 +35,7 @@ void edit_and_reread(const fs::path& dir, Script script) {
   std::ofstream(dir / "PBSO4.XRA") << "";  // the data file its header comment names
   {
     Session s(dir, std::move(script));
-    Start_Editor({"pbso4"});
+    Start_Editor(Scribon(), {"pbso4"});
     ASSERT_TRUE(platform::Scripted.of("box").empty());
     Push_Button(Btn_Output);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
@@ -168,7 +168,7 @@ TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
   std::ofstream(dir / "pbso4.pcr") << text;
   {
     Session s(dir, Script{}.push(326, 1));
-    Start_Editor({"pbso4"});
+    Start_Editor(Scribon(), {"pbso4"});
     Push_Button(Btn_Output);
     ASSERT_TRUE(Save_Control_File());
   }
@@ -196,7 +196,7 @@ TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks", dir, fs::copy_options::recursive);
   {
     Session s(dir, Script{}.push(326, 1));
-    Start_Editor({"twobanks"});
+    Start_Editor(Scribon(), {"twobanks"});
     J.Control.Title = "Old COMM Two banks";
     Push_Button(Btn_Output);
     EXPECT_EQ(J.Control.Title, "Two banks");
@@ -204,7 +204,7 @@ TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
   }
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, Script{}.push(326, 1));
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   J.Control.Title = "Run COMMENTED";
   Push_Button(Btn_Output);
   EXPECT_EQ(J.Control.Title, "Run COMMENTED");
@@ -230,7 +230,7 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
     std::ofstream(dir / "pbso4.pcr") << text;
     {
       Session s(dir, summary ? Script{}.change(326, 1019, "1").push(326, 1) : Script{}.push(326, 1));
-      Start_Editor({"pbso4"});
+      Start_Editor(Scribon(), {"pbso4"});
       ASSERT_EQ(J.Control.Rpa, 2);
       Push_Button(Btn_Output);
       ASSERT_TRUE(Save_Control_File());
@@ -277,7 +277,7 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
     std::ofstream(dir / "pbso4.pcr") << text;
     {
       Session s(dir, c.script);
-      Start_Editor({"pbso4"});
+      Start_Editor(Scribon(), {"pbso4"});
       ASSERT_EQ(J.Control.Pcr, std::stoi(c.pcr));
       const auto before = tavrel::testing::take_snapshot();
       Push_Button(Btn_Output);

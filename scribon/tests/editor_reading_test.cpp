@@ -55,7 +55,7 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
   write_file(dir / "listed.pcr", "PbSO4 Print_PCR" + text.substr(text.find('\n')));
   write_file(dir / "failed.pcr", "PbSO4 PRINT_pcr" + pbso4_with_excluded(31).substr(text.find('\n')));
   Session s(dir, platform::Script{}.box());
-  Start_Editor({"plain"});
+  Start_Editor(Scribon(), {"plain"});
   EXPECT_FALSE(fs::exists(dir / "debug_PCR.lst"));
   Scribon().Editor_State.File_Code = "listed";
   Open_Control_File();
@@ -80,7 +80,7 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
   write_file(dir / "thirty.pcr", pbso4_with_excluded(30));
   write_file(dir / "many.pcr", pbso4_with_excluded(31));
   Session s(dir, platform::Script{}.box());
-  Start_Editor({"thirty"});
+  Start_Editor(Scribon(), {"thirty"});
   ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
   EXPECT_EQ(J.Control.Nex(1), 30);
   EXPECT_DOUBLE_EQ(J.Control.HighT(30, 1), 229.5);
@@ -102,7 +102,7 @@ TEST(EditorReadingFiles, DataFileNames) {
   two = replaced(two, "pbso4_banks.dat\npbso4_banks.dat\n", "abc\nabc\n");
   write_file(dir / "two.pcr", two);
   Session s(dir, platform::Script{}.box());
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   ASSERT_TRUE(box_texts().empty());
   // The data file is the one the header comment names (the reader leaves it to the run).
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");

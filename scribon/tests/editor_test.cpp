@@ -76,7 +76,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     Editor_Model opened;
     {
       Session s(dir);
-      Start_Editor({name});
+      Start_Editor(Scribon(), {name});
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
       opened = editor_model();
       EXPECT_EQ(Scribon().Editor_State.File_Code, example.stem().string());
@@ -100,7 +100,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
       // The editor reads from the saved file what it read from the original (the switches the
       // run sets for itself, such as Ls2, are not taken over).
       Session s(dir);
-      Start_Editor({name});
+      Start_Editor(Scribon(), {name});
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
       const Editor_Model again = editor_model();
       EXPECT_EQ(tavrel::testing::compare_snapshots(opened.snapshot, again.snapshot, 2e-4), std::vector<std::string>{})
@@ -122,7 +122,7 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   const fs::path dir = scratch("start");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
   tavrel::job::Job().Control.Num_Patterns = 1;  // as a fresh process has it, whatever job an earlier test read
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   EXPECT_EQ(Scribon().Status_Parts[0], " ");
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
   // The window's status bar holds the five texts in five parts of their own (not one message,
@@ -140,7 +140,7 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
     EXPECT_FALSE(menu_enabled(item)) << item;
   EXPECT_TRUE(menu_enabled(Cmd::Open));
   // Exit without a model asks nothing.
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   EXPECT_TRUE(Session::boxes().empty());
 }
 
@@ -153,7 +153,7 @@ TEST(EditorStart, CommandLineCodeAndMissingFile) {
     Get_Command_Line_Code({arg});
     EXPECT_EQ(Scribon().Editor_State.File_Code, code) << arg;
   }
-  Start_Editor({"absent.pcr"});
+  Start_Editor(Scribon(), {"absent.pcr"});
   EXPECT_EQ(box_texts(), std::vector<std::string>{"The required input file wasn't found"});
   EXPECT_EQ(Scribon().Editor_State.File_Code, "");
   EXPECT_FALSE(menu_enabled(Cmd::Save));
@@ -163,7 +163,7 @@ TEST(EditorStart, OpenedFileEnablesTheCommandsAndShowsItsCounts) {
   const fs::path dir = scratch("opened");
   copy_example(dir);
   Session s(dir);
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
   EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
@@ -186,11 +186,11 @@ TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
                      .menu(Cmd::New).box(platform::Answer_Cancel)         // new: cancelled
                      .menu(Cmd::Close).box(platform::Answer_Yes)          // close: saved first
                      .menu(Cmd::Exit));                                   // nothing left to ask
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   EXPECT_FALSE(Model_Changed());
   tavrel::job::Job().Control.Title = "Edited title";
   EXPECT_TRUE(Model_Changed());
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   const auto texts = box_texts();
   ASSERT_EQ(texts.size(), 4u);
   for (const std::string& t : texts) EXPECT_NE(t.find("pbso4.pcr"), std::string::npos) << t;
@@ -207,9 +207,9 @@ TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
   copy_example(dir);
   const std::string original = read_file(dir / "pbso4.pcr");
   Session s(dir, platform::Script{}.menu(Cmd::Exit).box(platform::Answer_No));
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   tavrel::job::Job().Control.Title = "Edited title";
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
 }
 
@@ -217,7 +217,7 @@ TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
 TEST(EditorFiles, NewThenSaveAsksForTheName) {
   const fs::path dir = scratch("new");
   Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   New_Control_File();
   EXPECT_TRUE(Scribon().Editor_State.New_File);
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
@@ -247,7 +247,7 @@ TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
     for (const bool chosen_before : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (chosen_before ? " a folder chosen before" : " no folder chosen yet"));
       Session s(dir, platform::Script{}.cancel_file());
-      Start_Editor({"pbso4"});
+      Start_Editor(Scribon(), {"pbso4"});
       Scribon().Editor_State.LastDirectory = chosen_before ? (dir / "other").string() : "";
       std::string start;
       platform::Backend b = platform::backend();
@@ -268,7 +268,7 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   const fs::path dir = scratch("saveas");
   copy_example(dir);
   Session s(dir, platform::Script{}.cancel_file().file((dir / "copy.pcr").string()));
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   tavrel::job::Job().Control.Title = "Edited";
   Save_Control_File_As();
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
@@ -299,7 +299,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
                      .box()
                      .box(platform::Answer_No)  // reload: the changes are not saved
                      .box());
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   J.Control.Title = "Edited but kept";
   const auto before = tavrel::testing::take_snapshot();
   Select_And_Open();
@@ -332,7 +332,7 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
   const fs::path pcr = dir / "pbso4.pcr";
   const auto t0 = fs::last_write_time(pcr);
   Session s(dir, platform::Script{}.box(platform::Answer_No).box(platform::Answer_Yes));
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   const std::string question = "The PCR File was modified by external program\r\nRe-load PCR File?";
   EXPECT_EQ(question.size(), 64u);
   External_Change_Check();
@@ -368,7 +368,7 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   const fs::path dir = scratch("view");
   copy_example(dir);
   Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0, 1}));  // the viewer's
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   tavrel::job::Job().Control.Title = "Shown, not saved";
   View_Unsaved_Control_File();
   EXPECT_FALSE(fs::exists(dir / "Unsaved.pcr"));
@@ -385,9 +385,9 @@ TEST(EditorFiles, TheViewerLeavesTheOtherWindowsUsable) {
   const fs::path dir = scratch("view_other");
   copy_example(dir);
   Session s(dir, platform::Script{}.menu(Cmd::View_Pcr).menu(Cmd::Save).menu(Cmd::Exit));
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   tavrel::job::Job().Control.Title = "Saved while viewing";
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 19), "Saved while viewing");
   for (const auto& [h, w] : platform::Windows) EXPECT_NE(w.title, "External Scribon Text Editor");
@@ -414,7 +414,7 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
   write_pbso4_with_nba(dir / "many.pcr", " 201");
   write_pbso4_with_nba(dir / "negative.pcr", " -20");
   Session s(dir, platform::Script{}.box());
-  Start_Editor({"many"});
+  Start_Editor(Scribon(), {"many"});
   const auto texts = box_texts();
   ASSERT_EQ(texts.size(), 1u);
   // The reader's lines, each without its trailing blanks, joined by carriage returns; the last
@@ -453,7 +453,7 @@ TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
   EXPECT_EQ(nvk, 2);
   fs::current_path(dir.parent_path());
   Session s(dir);
-  Start_Editor({"mnofit"});
+  Start_Editor(Scribon(), {"mnofit"});
   ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
   EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
   ASSERT_TRUE(Save_Control_File());
@@ -473,14 +473,14 @@ TEST(EditorStart, ViewMenuFollowsTheFilesOfTheCode) {
   Session s(dir, platform::Script{}
                      .event(platform::Event{platform::Event_Expose, 0})
                      .menu(Cmd::Exit));
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   EXPECT_TRUE(menu_enabled(Cmd::View_Pcr));
   EXPECT_TRUE(menu_enabled(Cmd::View_Out));
   EXPECT_TRUE(menu_enabled(Cmd::View_Hkl));
   EXPECT_FALSE(menu_enabled(Cmd::View_Sum));
   EXPECT_FALSE(menu_enabled(Cmd::View_Dat));
   Scribon().Status_Parts = {};
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
   EXPECT_EQ(Scribon().Status_Parts[4].size(), 8u);
 }
@@ -498,7 +498,7 @@ TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
   write_file(dir / "tof.pcr", text);
   write_file(dir / "res.irf", "t\nLIST_SIG_GAM_ALF_BET_SHIFT 3\n0.5 1 2 3 4 5\n");
   Session s(dir, platform::Script{}.box());
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   const auto before = tavrel::testing::take_snapshot();
   Scribon().Editor_State.File_Code = "tof";
   Open_Control_File();
@@ -517,7 +517,7 @@ TEST(EditorFiles, PrintSendsTheChosenFileAsText) {
   const std::string pcr = (dir / "pbso4.pcr").string();
   const std::string missing = (dir / "gone.out").string();
   Session s(dir, platform::Script{}.file(pcr).file(missing).box());
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   Print_File();
   const auto prints = platform::Scripted.of("print");
   ASSERT_EQ(prints.size(), 1u);

@@ -77,7 +77,7 @@ struct Session {
 // The same with the editor started without a file.
 struct Empty_Editor : Session {
   explicit Empty_Editor(const fs::path& dir, platform::Script script = {}) : Session(dir, std::move(script)) {
-    scribon::Start_Editor({});
+    scribon::Start_Editor(scribon::Scribon(), {});
   }
 };
 

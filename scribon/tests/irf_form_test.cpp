@@ -279,7 +279,7 @@ TEST(IrfForm, TimeOfFlightAndTableFilesReadByTheRefinementProgram) {
                      .change_cell(Table, 1489, 2, 3, "50").change_cell(Table, 1489, 3, 3, "0.5").change_cell(Table, 1489, 4, 3, "0.05")
                      .push(Form, 1458)
                      .push(Form, 1486));
-  Irf_Template_Dialog();
+  Irf_Template_Dialog(Scribon());
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   tavrel_reads(dir / "bank.irf", 5, 1);
@@ -362,7 +362,7 @@ TEST(IrfForm, LoadedFileSavesAgainUnchangedAndRefusals) {
   }
   Session s(dir, script);
   const std::string cw_before = read_file(dir / "cw.irf");
-  Irf_Template_Dialog();
+  Irf_Template_Dialog(Scribon());
   for (const char* name : {"cw", "tof", "table"})
     EXPECT_EQ(read_file(dir / (std::string(name) + "_again.irf")), read_file(dir / (std::string(name) + ".irf"))) << name;
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"You need introduce the name of the IRF file", "Zero value is not permitted",

@@ -43,7 +43,7 @@ struct Example_Session {
       : dir(example_folder("dialogs_" + fs::path(file).stem().string(), folder)), name(file),
         session(dir, std::move(script)) {
     provide_named_files(file);
-    Start_Editor({file});
+    Start_Editor(Scribon(), {file});
     EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
   }
   // Saves and reads the saved file with the refinement program's reader.
@@ -93,7 +93,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
          return Script{}.change_cell(174, 1353, 3, 2, "0.1234").change_cell(174, 1353, 4, 2, "1")
              .change_cell(174, 1353, 6, 1, "0").change_cell(174, 1353, 1, 5, "Ox").push(174, 1);
        },
-       [] { Open_Atoms_Dialog(1); },
+       [] { Open_Atoms_Dialog(Scribon(), 1); },
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), 0.1234, 1e-6);
@@ -103,7 +103,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        }},
       {"magnetic moment and its code", "mno_magnetic", "mnofit.pcr",
        [] { return Script{}.change_cell(178, 1358, 5, 1, "1.2500").change_cell(178, 1358, 6, 1, "1").push(178, 1); },
-       [] { Open_Atoms_Dialog(2); },
+       [] { Open_Atoms_Dialog(Scribon(), 2); },
        [] {
          auto& J = tavrel::job::Job();
          const int a = first_atom(2);
@@ -115,7 +115,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        [] {
          return Script{}.change_cell(167, 1408, 2, 2, "-1.2000").change_cell(167, 1407, 3, 1, "0.0700").push(167, 1);
        },
-       [] { Open_Atoms_Dialog(1); },
+       [] { Open_Atoms_Dialog(Scribon(), 1); },
        [] {
          auto& J = tavrel::job::Job();
          // Pb is free; S1 heads the block S whose second atom is S2.
@@ -130,7 +130,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        }},
       {"mode amplitude and its code", "symmetry_modes", "batio3fit.pcr",
        [] { return Script{}.change_cell(115, 1066, 2, 3, "0.0420").change_cell(115, 1066, 3, 3, "1").push(115, 1); },
-       [] { Open_Atoms_Dialog(1); },
+       [] { Open_Atoms_Dialog(Scribon(), 1); },
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 100, 1), 0.042, 1e-6);
@@ -202,8 +202,8 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
              .change_cell(210, 1414, 1, 1, "0.3").change_cell(210, 1414, 2, 1, "1").push(198, 1);
        },
        [] {
-         Edit_Microstructure(1, 1);
-         Edit_Microstructure(1, 1);
+         Edit_Microstructure(Scribon(), 1, 1);
+         Edit_Microstructure(Scribon(), 1, 1);
        },
        [] {
          auto& J = tavrel::job::Job();
@@ -257,14 +257,14 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     ASSERT_EQ(tavrel_read(name), "");
     const tavrel::testing::Model_Snapshot original = numbered_snapshot();
     Reset_Editor();
-    Start_Editor({name});
+    Start_Editor(Scribon(), {name});
     // The dialogs each phase and pattern offers, each left with OK.
     Script script;
     std::vector<std::function<void()>> runs;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       if (const int id = atoms_dialog_of(J.Control.Phase_Flags(ph).Jbt); id != 0 && J.Control.Phase_Flags(ph).Nat > 0) {
         script.push(id, 1);
-        runs.push_back([ph] { Open_Atoms_Dialog(ph); });
+        runs.push_back([ph] { Open_Atoms_Dialog(Scribon(), ph); });
       }
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
         if (J.Control.Contributes(ph, p) == 0) continue;
@@ -276,7 +276,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
         });
         if (!integrated) {
           script.push(198, 1);
-          runs.push_back([ph, p] { Edit_Microstructure(ph, p); });
+          runs.push_back([ph, p] { Edit_Microstructure(Scribon(), ph, p); });
         }
       }
     }
@@ -308,7 +308,7 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
                         .change_cell(174, 1354, 4, 1, "1").push(174, 1));
   const double b3 = J.Control.Atom_Params.Value(3, 4);
   ASSERT_GT(b3, 0.0);
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(J.Control.Atom_N_t(3), 2);
   EXPECT_EQ(J.Control.Atom_Params.Value(3, 4), 0.0);
   s.save_and_reread();
@@ -319,7 +319,7 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
   Script again = Script{}.change_cell(174, 1353, 9, 3, "0.5");
   platform::Scripted.script = again;
   platform::Scripted.next = 0;
-  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(1); }).find("cannot be typed into"), std::string::npos);
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
 }
 
 // A raised count with an empty row: the rows before are stored, the message names the grid's
@@ -331,9 +331,9 @@ TEST(AtomsDialogs, UndefinedCellsAndCancel) {
                     Script{}.change(174, 1356, "3").push(174, 2)
                         .change(174, 1356, "6").change_cell(174, 1353, 3, 5, "0.3333").push(174, 1).box());
   const std::string label5 = J.Control.Atom_Label(5);
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 6);
   EXPECT_NEAR(J.Control.Atom_Params.Value(5, 1), 0.3333, 1e-6);
@@ -354,7 +354,7 @@ TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
   ASSERT_EQ(std::abs(J.Control.Phase_Flags(1).Jbt), 0);
   const std::string mn = J.Control.Atom_Label(3);
   const double moment = J.Control.Atom_Params.Value(3, 6);
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(J.Control.Atom_Label(4), mn);
   EXPECT_EQ(J.Control.Atom_Params.Value(4, 6), moment);
   s.save_and_reread();
@@ -405,7 +405,7 @@ TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
   using namespace tavrel;
   Example_Session s("symmetry_modes", "batio3fit.pcr",
                     Script{}.change_cell(115, 1065, 4, 2, "").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
   EXPECT_EQ(J.Reader.N_vector_modes(1), 1);
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
@@ -423,7 +423,7 @@ TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(174, c.button).push(174, 1));
-    Open_Atoms_Dialog(1);
+    Open_Atoms_Dialog(Scribon(), 1);
     for (int a = 1; a <= J.Control.Phase_Flags(1).Nat; ++a) {
       for (int k : c.refined_slots) EXPECT_TRUE(refined(J.Control.Atom_Params.Code(a, k))) << a << " " << k;
       for (int k : c.fixed_slots) EXPECT_EQ(J.Control.Atom_Params.Code(a, k), 0.0) << a << " " << k;
@@ -438,7 +438,7 @@ TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
   using namespace tavrel;
   Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change_cell(167, 1407, 2, 1, "6").push(167, 1).box());
   ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
   EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
   EXPECT_EQ(J.Control.Atom_Label(2), "S1");
@@ -452,7 +452,7 @@ TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
   Example_Session s("pbso4_neutron", "pbso4n.pcr",
                     Script{}.change_cell(210, 1385, 2, 1, "1").change_cell(210, 1385, 4, 1, "1").push(198, 1));
   ASSERT_FALSE(J.Control.Aut);
-  Edit_Microstructure(1, 1);
+  Edit_Microstructure(Scribon(), 1, 1);
   s.save_and_reread();
   const double a = J.Control.Phase_Pattern_Params.Code(1, 18, 1), b = J.Control.Phase_Pattern_Params.Code(1, 19, 1);
   EXPECT_GE(std::fabs(a), 10.0);
@@ -469,7 +469,7 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
     SCOPED_TRACE("nuclear and magnetic: form factor made magnetic");
     Example_Session s("fe_flipping_ratios", "fefit.pcr",
                       Script{}.change_cell(185, 1362, 15, 1, "2").change_cell(185, 1363, 1, 1, "2.0").push(185, 1));
-    Open_Atoms_Dialog(1);
+    Open_Atoms_Dialog(Scribon(), 1);
     s.save_and_reread();
     EXPECT_EQ(J.Control.Atom_N_t(1), 1);
     EXPECT_NEAR(J.Control.Atom_Params.Value(1, 6), 2.0, 1e-6);
@@ -482,7 +482,7 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
     const int o = first_atom(1) + 1;
     const double o_wave = J.Control.Atom_Params.Value(o, 21);
     ASSERT_NEAR(o_wave, 0.3, 1e-6);
-    Open_Atoms_Dialog(1);
+    Open_Atoms_Dialog(Scribon(), 1);
     s.save_and_reread();
     EXPECT_EQ(J.Control.Atom_Nki(o - 1), 1);
     EXPECT_NEAR(J.Control.Atom_Params.Value(o - 1, 21), 0.15, 1e-6);
@@ -505,7 +505,7 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
     Example_Session s(src.string(), "mnofit.pcr",
                       Script{}.change_cell(183, 1440, 9, 1, "45.0").change_cell(183, 1440, 10, 1, "1").push(183, 1));
     ASSERT_EQ(J.Control.Phase_Flags(2).Jbt, 5);
-    Open_Atoms_Dialog(2);
+    Open_Atoms_Dialog(Scribon(), 2);
     s.save_and_reread();
     const int a = first_atom(2);
     EXPECT_NEAR(J.Control.Atom_Params.Value(a, 10), 45.0, 1e-4);
@@ -538,7 +538,7 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
                     Script{}.change_cell(174, 1355, 4, 1, "0.5").change_cell(174, 1355, 8, 1, "4")
                         .change_cell(174, 1354, 1, 1, "0.9").push(174, 1));
   ASSERT_EQ(J.Control.Shape_Count, 1);
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   s.save_and_reread();
   EXPECT_EQ(J.Control.Atom_N_t(5), 4);
   EXPECT_NEAR(J.Control.Atom_Params.Value(5, 19), 0.9, 1e-6);
@@ -615,10 +615,10 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
     Example_Session s("pbso4_neutron", "pbso4n.pcr", c.script());
     c.setup();
     if (!c.check) {
-      EXPECT_NE(script_failure([] { Edit_Microstructure(1, 1); }).find("cannot be typed into"), std::string::npos);
+      EXPECT_NE(script_failure([] { Edit_Microstructure(Scribon(), 1, 1); }).find("cannot be typed into"), std::string::npos);
       continue;
     }
-    Edit_Microstructure(1, 1);
+    Edit_Microstructure(Scribon(), 1, 1);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     c.check();
   }
@@ -631,7 +631,7 @@ TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
   using namespace tavrel;
   Example_Session s("mno_magnetic", "mnofit.pcr", Script{}.change(174, 1356, "3").push(174, 1).box().push(174, 2));
   J.Control.Phase_Flags(2).Nat = NATS - J.Control.Phase_Flags(1).Nat;
-  Open_Atoms_Dialog(1);
+  Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{" Too many atoms: the limit is 830"});
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 2);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);

@@ -32,7 +32,7 @@ std::vector<std::string> edit_and_save(const std::string& folder, const std::str
   std::vector<std::string> boxes;
   {
     Session s(dir, std::move(script));
-    Start_Editor({file});
+    Start_Editor(Scribon(), {file});
     EXPECT_TRUE(box_texts().empty());
     if (before) before();
     try {
@@ -104,7 +104,7 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
     const fs::path dir = scratch("disabled");
     fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
     Session s(dir, Script{}.push(c.page, c.button));
-    Start_Editor({"pbso4.pcr"});
+    Start_Editor(Scribon(), {"pbso4.pcr"});
     c.before();
     EXPECT_THROW(Push_Button(Btn_Refinement), platform::Script_Error);
   }
@@ -476,7 +476,7 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   const fs::path dir = scratch("pages");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
   Session s(dir, Script{}.switch_tab(104, 1051, 125).change(125, 1094, "4").change(124, 1094, "9").push(104, 1));
-  Start_Editor({"pbso4.pcr"});
+  Start_Editor(Scribon(), {"pbso4.pcr"});
   J.Control.Num_Patterns = 3;
   for (int p = 2; p <= 3; ++p) {
     J.Control.Ste(p) = 7;
@@ -508,7 +508,7 @@ TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
   std::ofstream(dir / "pbso4.pcr") << saved;
   Session s(dir, Script{}.push(263, 1273).change(170, 1347, "1").push(170, 1).push(104, 1));
-  Start_Editor({"pbso4.pcr"});
+  Start_Editor(Scribon(), {"pbso4.pcr"});
   Push_Button(Btn_Refinement);
   EXPECT_EQ(J.Control.Minus_K_Flag(1), "Y");
   EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 2);
@@ -540,7 +540,7 @@ TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
   const fs::path dir = scratch("cubic");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
   Session session(dir, std::move(cubic));
-  Start_Editor({"pbso4.pcr"});
+  Start_Editor(Scribon(), {"pbso4.pcr"});
   try {
     Push_Button(Btn_Refinement);
     ADD_FAILURE() << "the read-only cell took a value";
@@ -588,7 +588,7 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   };
   {
     Session s(dir);
-    Start_Editor({"mnofit.pcr"});
+    Start_Editor(Scribon(), {"mnofit.pcr"});
     ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
     check("opened");
     EXPECT_TRUE(Save_Control_File());

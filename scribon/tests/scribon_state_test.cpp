@@ -15,7 +15,7 @@ TEST(ScribonState, TwoStatesSideBySideKeepTheirOwnData) {
   const fs::path dir = scratch("two_states");
   copy_example(dir);
   Session s(dir);
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   Scribon_State& first = Scribon();
   first.Cells.Cell_Code = 21;
   Build_Refined_Name_List(Scribon(), "xl");
@@ -24,7 +24,7 @@ TEST(ScribonState, TwoStatesSideBySideKeepTheirOwnData) {
   {
     const Own_State other;
     EXPECT_EQ(&Scribon(), other.state.get());
-    Start_Editor({});
+    Start_Editor(Scribon(), {});
     Scribon().Editor_State.LastDirectory = "elsewhere";
     Scribon().Cells.Cell_Code = 5;
     Free_Refined_Name_Lists(Scribon());

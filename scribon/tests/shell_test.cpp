@@ -123,7 +123,7 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
     SCOPED_TRACE(c.text);
     Session s(dir);
     write_file(settings_file(), c.text);
-    Read_Settings();
+    Read_Settings(Scribon());
     EXPECT_TRUE(box_texts().empty());
     EXPECT_EQ(Scribon().Editor_State.Op_System, "UNIX");
     EXPECT_EQ(Scribon().Editor_State.Settings_File, settings_file().string());
@@ -143,10 +143,10 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   const fs::path dir = scratch("settings_write");
   {
     Session s(dir, platform::Script{}.menu(Cmd::Exit));
-    Start_Editor({});
+    Start_Editor(Scribon(), {});
     EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
     EXPECT_EQ(Scribon().Editor_State.Help_Dir, "/scribon_htman/");
-    EXPECT_EQ(Run_Editor_Loop(), 0);
+    EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
     ASSERT_TRUE(fs::exists(settings_file()));
     EXPECT_EQ(read_file(settings_file()),
               "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrel\n \n"
@@ -156,16 +156,16 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   // A file without a tavrel key: blank during the run, "tavrelw" when written.
   write_file(settings_file(), "! mine\n  Editor = vi\nTools Defined = xterm -e top Text= Top\nTools Defined = \"my tool\" -x\n");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   EXPECT_EQ(Scribon().Editor_State.Tavrel, "");
-  Run_Editor_Loop();
+  Run_Editor_Loop(Scribon());
   const std::string written = read_file(settings_file());
   EXPECT_EQ(written.find("! mine"), std::string::npos);
   EXPECT_NE(written.find("\n  Tavrel = tavrelw\n"), std::string::npos) << written;
   EXPECT_NE(written.find("\n  Tools Defined = xterm -e top Text= Top\n  Tools Defined = \"my tool\" -x Text= \"my tool\" -x\n"),
             std::string::npos) << written;
-  Read_Settings();
-  Write_Settings();
+  Read_Settings(Scribon());
+  Write_Settings(Scribon());
   EXPECT_EQ(read_file(settings_file()), written);
 }
 
@@ -174,16 +174,16 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
 TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   const fs::path dir = scratch("settings_windows");
   Session s(dir);
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   Scribon().Editor_State.Op_System = "WIND";
   Scribon().Editor_State.Suite_Dir = "";
-  EXPECT_EQ(Settings_File_Name(), "scribon.set");
-  Write_Settings();
+  EXPECT_EQ(Settings_File_Name(Scribon()), "scribon.set");
+  Write_Settings(Scribon());
   const std::string text = read_file(dir / "scribon.set");
   EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
   EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
-  EXPECT_EQ(Settings_File_Name(), (dir / "scribon.set").string());
+  EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
 }
 
 // A line that is not text is reported with the file and the line; the editor starts with its
@@ -192,7 +192,7 @@ TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
   const fs::path dir = scratch("settings_bad");
   Session s(dir, platform::Script{}.box());
   write_file(settings_file(), "  Editor = vi\nTools Defined = top\nbin" + std::string(1, '\0') + "ary\n  Tavrel = x\n");
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + "  line: 3"), std::string::npos) << box_texts()[0];
   EXPECT_EQ(Scribon().Editor_State.Editor, "");
@@ -208,7 +208,7 @@ TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
   fs::remove(settings_file());
   fs::create_directories(settings_file().parent_path());
   ASSERT_EQ(::mkfifo(settings_file().c_str(), 0600), 0);
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   fs::remove(settings_file());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
@@ -222,8 +222,8 @@ TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
   fs::remove_all(home.dir / ".tvs");
   write_file(home.dir / ".tvs", "a file, not a folder");
   Session s(dir, platform::Script{}.menu(Cmd::Exit).box());
-  Start_Editor({});
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  Start_Editor(Scribon(), {});
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" => Error writing file: " + settings_file().string()), std::string::npos) << box_texts()[0];
   fs::remove(home.dir / ".tvs");
@@ -239,7 +239,7 @@ TEST(EditorTools, UserDefinedMenuStartsTheToolChosen) {
              "Tools Defined = first-tool a Text= First\nTools Defined = second-tool Text= Second\n"
              "Tools Defined = third-tool \"two words\" x Text= Third\n");
   Session s(dir, platform::Script{}.box());
-  Start_Editor({});
+  Start_Editor(Scribon(), {});
   const platform::Menu_Item* popup = nullptr;
   for (const auto& top : platform::Resources.menus[Root_Menu].items)
     for (const auto& m : top.items)
@@ -275,7 +275,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
                      .file((dir / "data folder" / "pat.xy").string())  // no my run.dat: asked for
                      .box(platform::Answer_Yes),                        // reload
             true);
-  Start_Editor({"my run"});
+  Start_Editor(Scribon(), {"my run"});
   ASSERT_TRUE(box_texts().empty());
   // Edited after a save: the edit is written before the run.
   ASSERT_TRUE(Save_Control_File());
@@ -306,7 +306,7 @@ TEST(EditorRun, SuiteProgramsBesideTheEditorComeFirst) {
   write_file(settings_file(), "  Tavrel = tavrel\n");
   Session s(dir, platform::Script{}.box(platform::Answer_No), true);
   platform::Program_Folder = (dir / "suite").string();
-  Start_Editor({"x"});
+  Start_Editor(Scribon(), {"x"});
   Menu_Command(Cmd::Tavrel);
   Menu_Command(Cmd::Ombrel);
   Menu_Command(Cmd::Modalix);
@@ -334,9 +334,9 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
                      .box(platform::Answer_No)    // the external change, declined too
                      .box(platform::Answer_No),   // second run: reload declined
             true);
-  Start_Editor({"x"});
+  Start_Editor(Scribon(), {"x"});
   const std::string title = J.Control.Title;
-  Run_Tavrel();
+  Run_Tavrel(Scribon());
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat.dat"}));
   EXPECT_EQ(J.Control.Title, title);
   External_Change_Check();
@@ -344,7 +344,7 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
   EXPECT_NE(box_texts()[1].find("modified by external program"), std::string::npos);
   // A calculation (Job 2) is never asked for its data file.
   J.Control.Job(1) = 2;
-  Run_Tavrel();
+  Run_Tavrel(Scribon());
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
@@ -361,14 +361,14 @@ TEST(EditorRun, WhatTheRunPrintsIsShownAndAFailureAsksNoReload) {
   ::chmod(program.c_str(), 0755);
   write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
   Session s(dir, platform::Script{}.box().box().box(platform::Answer_No), true);
-  Start_Editor({"pbso4"});
+  Start_Editor(Scribon(), {"pbso4"});
   write_file(dir / "fail", "");
-  Run_Tavrel();
+  Run_Tavrel(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("failed (exit status 1)"), std::string::npos) << box_texts()[0];
   EXPECT_NE(box_texts()[0].find(" => Error opening file: PBSO4"), std::string::npos) << box_texts()[0];
   fs::remove(dir / "fail");
-  Run_Tavrel();
+  Run_Tavrel(Scribon());
   ASSERT_EQ(box_texts().size(), 3u);
   EXPECT_NE(box_texts()[1].find(" => Normal end"), std::string::npos) << box_texts()[1];
   EXPECT_EQ(box_texts()[2], "Re-load PCR File?");
@@ -387,8 +387,8 @@ TEST(EditorRun, WhatTheRunWritesOnStandardErrorIsShown) {
   ::chmod(program.c_str(), 0755);
   write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
   Session s(dir, platform::Script{}.box(), true);
-  Start_Editor({"pbso4"});
-  Run_Tavrel();
+  Start_Editor(Scribon(), {"pbso4"});
+  Run_Tavrel(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" Starting the run\r => Error opening file: PBSO4\r Stopped"), std::string::npos)
       << box_texts()[0];
@@ -401,8 +401,8 @@ TEST(EditorRun, AMissingProgramIsReported) {
   write_file(dir / "pbso4.dat", "");
   write_file(settings_file(), "  Tavrel = " + (dir / "no-such-program").string() + "\n");
   Session s(dir, platform::Script{}.box(), true);
-  Start_Editor({"pbso4"});
-  Run_Tavrel();
+  Start_Editor(Scribon(), {"pbso4"});
+  Run_Tavrel(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(box_texts()[0], " => The program " + (dir / "no-such-program").string() +
                            " could not be started (No such file or directory)");
@@ -419,8 +419,8 @@ TEST(EditorRun, TheExternalEditorGetsTheFile) {
   ::chmod(editor.c_str(), 0755);
   write_file(settings_file(), "  Editor = " + editor.string() + "\n");
   Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Menu, Cmd::View_Pcr}).box().menu(Cmd::Exit), true);
-  Start_Editor({"pbso4"});
-  Run_Editor_Loop();
+  Start_Editor(Scribon(), {"pbso4"});
+  Run_Editor_Loop(Scribon());
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"./pbso4.pcr"}));
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("Re-load PCR File?"), std::string::npos);

@@ -537,7 +537,7 @@ TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
   EXPECT_EQ(J.Control.Title, "COMM Small test structure");
   EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "small").string());
   // Exit asks again: the import is not saved yet.
-  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   const auto texts = box_texts();
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_NE(texts[2].find("small.pcr"), std::string::npos) << texts[2];

@@ -121,7 +121,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
                      .change(Template, 1450, "1")
                      .push(Template, 1105).file((dir / "upper.irf").string())
                      .push(Template, 1));
-  Simple_Calculation_Template();
+  Simple_Calculation_Template(Scribon());
   ASSERT_EQ(box_texts(), std::vector<std::string>{"Instrumental Resolution File is neccesary..."});
   EXPECT_EQ(J.Control.Res_File_Names(1), (dir / "bank.irf").string());
   EXPECT_EQ(J.Control.Res(1), 5);
@@ -133,7 +133,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, slot, 1), 0.0) << slot;
   const int npr = J.Control.Phase_Npr(1, 1);
   J.Control.Phase_Npr(1, 1) = 7;
-  Simple_Calculation_Template("cif");  // keeps the data held
+  Simple_Calculation_Template(Scribon(), "cif");  // keeps the data held
   EXPECT_EQ(J.Control.Res(1), 0);
   EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
   EXPECT_EQ(npr, 9);
@@ -141,7 +141,8 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
 }
 
 // After CIF -> PCR with a cancelled selector the template shows the data held and OK keeps
-// them: the type is set, values typed into the pages are not taken over.
+// them: the type is set, a cell typed into the cell grid is taken over, the space-group field
+// is not, and the values left as shown keep their full precision.
 TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("imported");
@@ -155,15 +156,77 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
   Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File();
   const std::string title = J.Control.Title;
+  const double b = J.Control.Cell_Constants(1, 2, 1), x3 = J.Control.Atom_Params.Value(3, 1);
   Menu_Command(Cmd::Cif_Pcr);
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(J.Control.Title, title);
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
-  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 8.48);
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 9.99);
+  EXPECT_EQ(J.Control.Cell_Constants(1, 2, 1), b);
+  EXPECT_EQ(J.Control.Atom_Params.Value(3, 1), x3);
   EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
   EXPECT_EQ(J.Control.Job(1), 3);
   EXPECT_EQ(J.Control.Ls2(1), 4);
+}
+
+// What the user types into the grids reaches the control file saved after OK: on a new data
+// set the cell and an atom row; on the data held a changed atom, and cells left blank or holding
+// no number, which keep the values held.
+TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("typed");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}
+                     .change_cell(252, 1372, 1, 1, "5.7")
+                     .change_cell(252, 1372, 4, 1, "91.5")
+                     .change_cell(259, 1374, 1, 1, "Fe1")
+                     .change_cell(259, 1374, 2, 1, "FE")
+                     .change_cell(259, 1374, 3, 1, "0.125")
+                     .change_cell(259, 1374, 4, 1, "0.25")
+                     .change_cell(259, 1374, 5, 1, "0.375")
+                     .change_cell(259, 1374, 6, 1, "0.8")
+                     .change_cell(259, 1374, 7, 1, "1.0")
+                     .push(Template, 1)
+                     .file((dir / "new.pcr").string())
+                     // The data held: atom 2 moved, its B blank, its Occ no number, b no number.
+                     .cancel_file()
+                     .change_cell(259, 1374, 3, 2, "0.5")
+                     .change_cell(259, 1374, 6, 2, "")
+                     .change_cell(259, 1374, 7, 2, "x")
+                     .change_cell(252, 1372, 2, 1, "abc")
+                     .push(Template, 1)
+                     .file((dir / "held.pcr").string()));
+  Simple_Calculation_Template(Scribon());
+  J.Control.Space_Group_Symbol(1) = "P 1";  // the group field is not taken over
+  Save_Control_File_As();
+  Scribon().Editor_State.File_Code = "new";
+  Open_Control_File();
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 5.7);
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 4, 1), 91.5);
+  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 1);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "Fe1");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Typ(1)), "FE");
+  const double typed[] = {0.125, 0.25, 0.375, 0.8, 1.0};
+  for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, k), typed[k - 1]) << k;
+
+  Scribon().Editor_State.File_Code = "pbso4";
+  Open_Control_File();
+  const double b = J.Control.Cell_Constants(1, 2, 1), biso = J.Control.Atom_Params.Value(2, 4),
+               occ = J.Control.Atom_Params.Value(2, 5);
+  const std::string label = J.Control.Atom_Label(2);
+  Menu_Command(Cmd::Cif_Pcr);
+  Save_Control_File_As();
+  Scribon().Editor_State.File_Code = "held";
+  Open_Control_File();
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 2, 1), b);
+  EXPECT_EQ(J.Control.Atom_Label(2), label);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 4), biso);
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 5), occ);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // The pages show the structure held: the cell in its formats, the group and the atoms.
@@ -210,7 +273,7 @@ TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
 
 // The magnetic-phase box opens the operator count, the count opens that many rows of the
 // operator grid, and a change on the atoms page then opens the moment grid (the script fails
-// on a field that is not enabled); none of it reaches the control data.
+// on a field that is not enabled); of it all, only the atom row reaches the control data.
 TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("magnetic");
@@ -222,8 +285,10 @@ TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
                      .change_cell(259, 1374, 2, 1, "Fe")
                      .change_cell(259, 1395, 1, 1, "2.5")
                      .push(Template, 1));
-  Simple_Calculation_Template();
+  Simple_Calculation_Template(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);
+  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 1);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "Fe1");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Typ(1)), "Fe");
   EXPECT_EQ(J.Control.Job(1), 2);
 }
