@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace platform {
 
@@ -263,6 +264,27 @@ double box_size(const Map_Box& box) { return std::min(std::abs(box.x1 - box.x0),
 // Left, centred or right of its anchor, by the side of the cube a text stands on.
 int justify_for(const Point& out) { return out.x < -0.4 ? 2 : out.x > 0.4 ? 0 : 1; }
 
+// The rectangle, upright on the page, that holds a text of letters h high and w wide, by its
+// alignment and turned about its anchor.
+struct Text_Extent {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool touches(const Text_Extent& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+Text_Extent text_extent(const Primitive& t, double h, double w) {
+  const double length = w * static_cast<double>(t.text.size());
+  const double left = t.justify == 1 ? -0.5 * length : t.justify == 2 ? -length : 0;
+  const double a = t.angle * Pi / 180, c = std::cos(a), s = std::sin(a);
+  const Point at = t.points.at(0);
+  Text_Extent r{1e300, 1e300, -1e300, -1e300};
+  for (double u : {left, left + length})
+    for (double v : {0.0, h}) {
+      const double x = at.x + u * c - v * s, y = at.y + u * s + v * c;
+      r.x0 = std::min(r.x0, x), r.x1 = std::max(r.x1, x), r.y0 = std::min(r.y0, y), r.y1 = std::max(r.y1, y);
+    }
+  return r;
+}
+
 }  // namespace
 
 std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view,
@@ -292,13 +314,15 @@ std::vector<double> edge_values(const Axis_Edge& e, const std::vector<double>& v
 
 std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
                                           bool ticks, bool numbers, const std::vector<double>& values, bool edge,
-                                          double angle) {
+                                          double angle, double char_height) {
   std::vector<Primitive> out;
   if (axis < 0 || axis > 2) return out;
   const Axis_Edge e = axis_edge(box, range, view, axis);
   if (!(e.hi != e.lo)) return out;
   if (edge) out.push_back(shape(Primitive_Kind::Line, {e.a, e.b}, 0, false));
   const double tick = 0.015 * box_size(box);
+  const double h = char_height > 0 ? char_height : 0.03 * box_size(box), w = 0.6 * h;
+  std::optional<Text_Extent> last;  // the number drawn last
   for (double v : edge_values(e, values)) {
     const Point p = e.at(v);
     if (ticks) out.push_back(shape(Primitive_Kind::Line, {p, {p.x + tick * e.out.x, p.y + tick * e.out.y}}, 0, false));
@@ -311,6 +335,11 @@ std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& ra
         if (std::abs(along) > 0.1) t.justify = along > 0 ? 0 : 2;
         t.angle = angle;
       }
+      // A number that would touch the one drawn before it is left out (the edge seen nearly
+      // end-on), so that every number shown can be read; its tick stays.
+      const Text_Extent x = text_extent(t, h, w);
+      if (last && x.touches(*last)) continue;
+      last = x;
       out.push_back(t);
     }
   }

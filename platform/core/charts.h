@@ -63,9 +63,11 @@ std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& ra
 // too, for a cube drawn without its frame. Nothing for an axis of no extent. angle (degrees
 // counter-clockwise, 0 level) turns each number about its anchor; a turned number starts at its
 // anchor and runs away from the cube (it ends there when its direction points towards the cube).
+// A number that would touch the one drawn before it (texts char_height high in the box's units,
+// 0: 3 % of the box) is left out, its tick kept.
 std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
                                           bool ticks, bool numbers, const std::vector<double>& values = {},
-                                          bool edge = false, double angle = 0);
+                                          bool edge = false, double angle = 0, double char_height = 0);
 // The title of an axis beyond its numbers (texts char_height high in the box's units, 0: 3 % of
 // the box; values: the graduations of its scale, as above), centred on its edge at the fraction
 // along of it from its lowest value; vertical: a column of its characters, one under the other;

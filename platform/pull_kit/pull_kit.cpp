@@ -1455,8 +1455,10 @@ int axis_of(char axis) { return axis == 'X' || axis == 'x' ? 0 : axis == 'Y' || 
 void IPgScale3D(char axis, const std::string& options) {
   const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
   const int a = axis_of(axis);
-  add_texts_in_font(scale3d_primitives(plot_box(target()), maps.range, view_3d(), a, ticks, numbers, {}, false,
-                                       a < 0 ? 0.0 : maps.scale_angles[static_cast<std::size_t>(a)]));
+  const Drawing& d = target();
+  add_texts_in_font(scale3d_primitives(plot_box(d), maps.range, view_3d(), a, ticks, numbers, {}, false,
+                                       a < 0 ? 0.0 : maps.scale_angles[static_cast<std::size_t>(a)],
+                                       d.char_height * std::abs(d.y1 - d.y0)));
 }
 
 void IPgScaleAngle3D(char axis, double angle) {

@@ -238,6 +238,57 @@ TEST(Charts, ThreeDimensionalScalesStandOnTheEdgesNearestTheEye) {
   EXPECT_EQ(walls[2].colour, rgb(192, 192, 192));
 }
 
+TEST(Charts, NumbersOfAnEdgeSeenEndOnAreThinnedSoThatNoneTouchesItsNeighbour) {
+  // Eleven graduations on each axis; each view foreshortens one edge, a roomy one keeps all.
+  const Range_3D range{0, 1, 0, 1, 0, 1};
+  std::vector<double> tenths;
+  for (int k = 0; k <= 10; ++k) tenths.push_back(1 - 0.1 * k);
+  struct Case {
+    Surface_View view;
+    int axis;
+    double angle;
+    bool thinned;
+  };
+  const Case cases[] = {
+      {{0, 3}, 1, 0, true},     // the depth edge seen from nearly level
+      {{-90, 4}, 0, 0, true},   // the same, turned a quarter
+      {{0, 3}, 1, 30, true},    // slanted numbers
+      {{0, 22}, 0, 0, false},   // the front edge, across the page
+      {{0, 22}, 2, 0, false},   // the vertical axis
+  };
+  const double h = 0.03 * 100, w = 0.6 * h;
+  for (const Case& c : cases) {
+    const auto prims = scale3d_primitives(Box, range, c.view, c.axis, true, true, tenths, false, c.angle);
+    std::vector<Primitive> texts;
+    std::size_t ticks = 0;
+    for (const Primitive& p : prims) (p.kind == Primitive_Kind::Text ? texts.push_back(p), 0 : ++ticks);
+    EXPECT_EQ(ticks, tenths.size()) << c.axis;  // every tick stays
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().text, "1");
+    if (c.thinned) EXPECT_LT(texts.size(), tenths.size()) << c.axis;
+    else EXPECT_EQ(texts.size(), tenths.size()) << c.axis;
+    // The extents of two neighbours drawn do not meet.
+    auto extent = [&](const Primitive& t, double& x0, double& y0, double& x1, double& y1) {
+      const double len = w * static_cast<double>(t.text.size());
+      const double left = t.justify == 1 ? -0.5 * len : t.justify == 2 ? -len : 0;
+      const double a = t.angle * std::acos(-1.0) / 180;
+      x0 = y0 = 1e300, x1 = y1 = -1e300;
+      for (double u : {left, left + len})
+        for (double v : {0.0, h}) {
+          const double x = t.points[0].x + u * std::cos(a) - v * std::sin(a), y = t.points[0].y + u * std::sin(a) + v * std::cos(a);
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    };
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+      double ax0, ay0, ax1, ay1, bx0, by0, bx1, by1;
+      extent(texts[k - 1], ax0, ay0, ax1, ay1);
+      extent(texts[k], bx0, by0, bx1, by1);
+      EXPECT_TRUE(ax1 < bx0 || bx1 < ax0 || ay1 < by0 || by1 < ay0)
+          << c.axis << " " << texts[k - 1].text << " " << texts[k].text;
+    }
+  }
+}
+
 TEST(Charts, ASurfacesScalesAndTitlesStandWhereTheFramesDo) {
   // The same cube asked for in the two ways: after a surface map and through the 3-D frame.
   use_scripted_backend(Script{});
