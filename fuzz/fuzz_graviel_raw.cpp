@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Kind& kind = Kinds[data[0] % (sizeof Kinds / sizeof Kinds[0])];
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_raw", kind.extension, data + 1, size - 1);
   init_param(G);
-  cps_asked = true;
-  cps_display = (data[0] & 0x80) != 0;
+  G.Raw_Readers.cps_asked = true;
+  G.Raw_Readers.cps_display = (data[0] & 0x80) != 0;
   current_file_name = path;
   Num_file_format = kind.format;
   if (kind.format == -2) {

@@ -98,9 +98,9 @@ bool dialog_box_cps(bool& per_second) {
   return click_on_ok;
 }
 
-bool dialog_box_2theta_tof() {
+bool dialog_box_2theta_tof(Graviel_Job& G) {
   static int last = 1;  // built once: the last choice is shown again
-  bool tof = gsas_x_kind == -1;
+  bool tof = G.Pattern_Readers.gsas_x_kind == -1;
   if (!silent_mode()) {
     Dialog_In_Code d(Gsas_Kind_Dialog, "      Type of GSAS data       ", 150);
     d.add(1, Field_Kind::Radio, "Constant Wavelength data", 10, 5, 130, 1).int_value = last == 1;

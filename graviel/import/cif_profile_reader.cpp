@@ -122,12 +122,12 @@ void refuse_unshown_abscissa(cp::Cif_Profile_Read& r) {
 
 }  // namespace
 
-void lecture_fichier_cif_profile_nb_pattern() {
+void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G) {
   reopen_data_unit(trim(current_file_name));
-  cif_pattern_index = 0;
+  G.Raw_Readers.cif_pattern_index = 0;
   const cp::Cif_Diffractogram_List list = cp::read_diffractogram_list(whole_file());
-  n_refinement_prf = list.count;
-  if (n_refinement_prf > 1) {
+  G.Raw_Readers.n_refinement_prf = list.count;
+  if (G.Raw_Readers.n_refinement_prf > 1) {
     refinement_prf_mode = true;
     prf_index = 1;
     position_unit(list.last_line);
@@ -150,7 +150,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
     wavelength_known = true;
   }
   if (r.x_kind) set_abscissa(*r.x_kind);
-  if (refinement_prf_mode) cif_pattern_index += static_cast<int>(r.profiles.size());
+  if (refinement_prf_mode) G.Raw_Readers.cif_pattern_index += static_cast<int>(r.profiles.size());
   for (const cp::Cif_Profile_Loop& p : r.profiles)
     if (!room_for_points(static_cast<long long>(p.points.points()))) return;
   if (!r.ok() && r.failed != cp::Cif_Part::Reflections) {

@@ -5,6 +5,7 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/settings.h"
 #include "patterns/ksx_layout_cpi_rigaku.h"
 
@@ -174,7 +175,7 @@ void data_rigaku_asc() {
   Lecture_ok = true;
 }
 
-void lecture_fichier_cvx() {
+void lecture_fichier_cvx(Graviel_Job& G) {
   std::string line;
   if (!header(line, "Error reading line 1", 256)) return;
   data_title = line;
@@ -213,7 +214,7 @@ void lecture_fichier_cvx() {
     return;
   }
   const int n = static_cast<int>(n_value), m = static_cast<int>(m_value);
-  cvx_peaks.assign(static_cast<std::size_t>(m), Cvx_Peak{});
+  G.Pattern_Readers.cvx_peaks.assign(static_cast<std::size_t>(m), Cvx_Peak{});
   static const int col10[] = {1, 11, 21, 31, 41, 51, 61, 72, 82, 90};
   static const int wid10[] = {10, 10, 10, 10, 10, 10, 10, 10, 8, 8};
   static const int dec10[] = {4, 2, 2, 2, 2, 4, 2, 2, 4, 4};
@@ -236,7 +237,7 @@ void lecture_fichier_cvx() {
     if (i <= m) {
       X(i, 5) = v[5];
       Y(i, 5) = v[6];
-      cvx_peaks[static_cast<std::size_t>(i - 1)] = Cvx_Peak{v[7], v[8], v[9]};
+      G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)] = Cvx_Peak{v[7], v[8], v[9]};
     }
   }
   for (int k = 1; k <= 4; ++k) nombre_de_points(k) = n;

@@ -105,6 +105,6 @@ void dir_prf_files(Graviel_Job& G);
 void info_erroneous_format();
 // The difference curve (slot 3) below the patterns and the tick rows of slot 4.
 void place_difference_and_ticks();
-void lecture_fichier_prf();
+void lecture_fichier_prf(Graviel_Job& G);
 
 }  // namespace graviel

@@ -4,6 +4,7 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "graviel/shell/graviel_job.h"
 #include "patterns/ksx_layout_gsas.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -74,7 +75,7 @@ bool bank_line_fault(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
 
 }  // namespace
 
-void read_gsas() {
+void read_gsas(Graviel_Job& G) {
   namespace pl = KSX_Pattern_Layouts;
   const std::string name = file_name();
   std::string bare, folder;
@@ -101,13 +102,13 @@ void read_gsas() {
         fail_at(bank.bank_line, "Error reading the BANK line");
         return;
       }
-      if (!dialog_box_2theta_tof()) {
+      if (!dialog_box_2theta_tof(G)) {
         Lecture_ok = false;
         return;
       }
-      if (gsas_x_kind == 0) gsas_x_kind = data_tof ? -1 : 1;
+      if (G.Pattern_Readers.gsas_x_kind == 0) G.Pattern_Readers.gsas_x_kind = data_tof ? -1 : 1;
     }
-    options.time_of_flight = gsas_x_kind == -1;
+    options.time_of_flight = G.Pattern_Readers.gsas_x_kind == -1;
     const bool ok = pl::read_gsas_bank(source, options, bank);
     if (!ok && bank.bank_line == 0) return;  // no further bank
     if (!first_bank) {

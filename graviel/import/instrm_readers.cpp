@@ -8,6 +8,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "patterns/ksx_layout_instruments.h"
 #include "graviel/import/reader_support.h"
+#include "graviel/shell/graviel_job.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
 
@@ -128,7 +129,7 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
 }  // namespace
 
 
-void lecture_fichier_instrm1() {
+void lecture_fichier_instrm1(Graviel_Job& G) {
   const int p = Npat;
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_old_qa7(in);
@@ -136,7 +137,7 @@ void lecture_fichier_instrm1() {
   if (!range_of(r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(3, true, true, n) ||
       !data_read(r, n))
     return;
-  counter_sigmas(p, n, r.counters, r.y, &mean_counters);
+  counter_sigmas(p, n, r.counters, r.y, &G.Pattern_Readers.mean_counters);
   set_x_from_range(p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
@@ -228,7 +229,7 @@ void lecture_fichier_instrm5() {
   Lecture_ok = true;
 }
 
-void lecture_fichier_instrm6() {
+void lecture_fichier_instrm6(Graviel_Job& G) {
   const int p = Npat;
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_qa7(in);
@@ -261,7 +262,7 @@ void lecture_fichier_instrm6() {
   set_x_from_range(p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
-  mean_counters = sum / n;
+  G.Pattern_Readers.mean_counters = sum / n;
   Lecture_ok = true;
 }
 
@@ -354,17 +355,17 @@ int instrm_code_of_format(int fmt) {
   }
 }
 
-void read_pattern_format(int fmt) {
+void read_pattern_format(Graviel_Job& G, int fmt) {
   switch (fmt) {
     case 2: lecture_fichier_instrm0(); break;
-    case 3: lecture_fichier_instrm1(); break;
+    case 3: lecture_fichier_instrm1(G); break;
     case 4: lecture_fichier_instrm3(); break;
     case 5: lecture_fichier_instrm4(); break;
     case 6: lecture_fichier_instrm5(); break;
-    case 7: lecture_fichier_instrm6(); break;
+    case 7: lecture_fichier_instrm6(G); break;
     case 8: lecture_fichier_instrm8(); break;
     case 10: lecture_fichier_instrm11(); break;
-    case 11: read_gsas(); break;
+    case 11: read_gsas(G); break;
     case 12: data_cpi(); break;
     case 14: lecture_fichier_instrm14(); break;
     case 15: {

@@ -228,7 +228,7 @@ void lecture_fichier(Graviel_Job& G) {
       if (slot > 1 && old_columns >= 1)
         for (int i = 1; i <= nombre_de_points(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
     }
-    read_pattern_format(fmt);
+    read_pattern_format(G, fmt);
     reader_ran = true;
     tv_code = code;
   } else if (read_raw_format(G, fmt, name, reader_ran, multi_label)) {
@@ -254,7 +254,7 @@ void lecture_fichier(Graviel_Job& G) {
       if (sigma.extent(1) >= k) sigma(k) = no_sigma ? 0 : 1;
     }
     if (tv_code >= 0 && fmt != file_format.ISIS) TV_format(last) = tv_code;
-    if (fmt == file_format.ISIS) tof_loaded = true;
+    if (fmt == file_format.ISIS) G.Pattern_Readers.tof_loaded = true;
     raw_data_loaded = fmt != file_format.DIFFAX && !(fmt >= 51 && fmt <= 53);
   }
   // Labels.

@@ -60,7 +60,7 @@ bool store_points(int slot, const pl::Mic_List& list, bool to_ass) {
 
 }  // namespace
 
-void lecture_fichier_whp_ass() {
+void lecture_fichier_whp_ass(Graviel_Job& G) {
   const int slot = Npat;
   renew_h_ref();
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -73,7 +73,7 @@ void lecture_fichier_whp_ass() {
     Lecture_ok = false;
     return;
   }
-  hkl_columns = list.hkl;
+  G.Raw_Readers.hkl_columns = list.hkl;
   // Points stored before the fault count against the store's capacity first.
   if (!store_points(slot, list, false)) return;
   if (!read) return readers::fail_at(failure.line, "");
@@ -90,7 +90,7 @@ void lecture_fichier_tvmic(Graviel_Job& G) {
   const bool read = pl::read_tvmic(source, list, failure);
   if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
   if (!read) return readers::fail_at(failure.line, "!! Erroneous TVMIC format !!");
-  hkl_columns = true;
+  G.Raw_Readers.hkl_columns = true;
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
@@ -101,8 +101,8 @@ void lecture_fichier_ipc(Graviel_Job& G) {
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_ipc(source, list, failure);
-  hkl_columns = list.hkl;
-  if (hkl_columns) renew_h_ref();
+  G.Raw_Readers.hkl_columns = list.hkl;
+  if (G.Raw_Readers.hkl_columns) renew_h_ref();
   if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
   if (!read) return readers::fail_at(failure.line, "!! Erroneous IPC format !!");
   nombre_de_points(slot) = static_cast<int>(list.points.size());
@@ -143,7 +143,7 @@ void lecture_mic_file(Graviel_Job& G) {
   if (Lecture_ok) {
     if (fmt == MIC_format.TVMIC) lecture_fichier_tvmic(G);
     else if (fmt == MIC_format.IPC) lecture_fichier_ipc(G);
-    else lecture_fichier_whp_ass();
+    else lecture_fichier_whp_ass(G);
   }
   if (sigma.extent(1) >= slot) sigma(slot) = 0;
   raw_data_loaded = false;
@@ -215,7 +215,7 @@ void save_as_mic_file(Graviel_Job& G) {
   file_units::write_line(Mic_Unit, "!" + std::string(64, '-'));
   for (int i = nombre_de_points(a); i >= 1; --i) {
     std::string l = "  " + fixfmt::F(X(i, a), 12, 5) + "  " + fixfmt::F(Y(i, a), 12, 5);
-    if (hkl_columns && i <= H_ref.extent(1) && H_ref(i).hkl.size() >= 2)
+    if (G.Raw_Readers.hkl_columns && i <= H_ref.extent(1) && H_ref(i).hkl.size() >= 2)
       l += "     " + H_ref(i).hkl.substr(1, H_ref(i).hkl.size() - 2);
     file_units::write_line(Mic_Unit, l);
   }

@@ -64,8 +64,8 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     return;
   }
 
-  if (normalisation_window != 0 && platform::Windows.count(normalisation_window))
-    platform::close_window(normalisation_window);
+  if (G.Raw_Readers.normalisation_window != 0 && platform::Windows.count(G.Raw_Readers.normalisation_window))
+    platform::close_window(G.Raw_Readers.normalisation_window);
   std::string report;
   auto both = [&](const std::string& file_text, const std::string* window_text) {
     file_units::write_line(Norm_Unit, file_text);
@@ -75,7 +75,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const bool uxd = fmt == file_format.UXD_multi;
   file_only("! file created from: " + stem + (uxd ? ".uxd" : ".xrdml"));
   file_only("! ");
-  file_only("! DATE:              " + trim(work_text));
+  file_only("! DATE:              " + trim(G.Raw_Readers.work_text));
   file_only("! SAMPLE:            " + trim(data_title));
   file_only("! DIFFRACTOMETER:    ");
   file_only("! WAVE (A):          " + fixfmt::F(longueur_d_onde(1), 10, 5));
@@ -140,7 +140,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
     return;
   }
-  normalisation_window =
+  G.Raw_Readers.normalisation_window =
       text_window(uxd ? " Constant time normalization of UXD data:  " : " Constant time normalization of XRDML data:  ",
                   report, Screen_Place{0.2, 0.05, 0.6, 0.35}, true);
   if (from_cmd) return;

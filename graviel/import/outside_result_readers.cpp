@@ -272,7 +272,7 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
   after = 3;
   switch (fmt) {
     case 100:
-      lecture_fichier_cvx();
+      lecture_fichier_cvx(G);
       fit_profile_loaded = cvx_loaded = true;
       after = 4;
       break;

@@ -45,7 +45,7 @@ void fail_at_line(const std::string& message, int line) {
 
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
 // range; false (the load fails) on a fault, with its box, or when the store is too small.
-bool keep_scan(const pl::Panalytical_Scan& r, int slot, const std::string& (*message)(const pl::Layout_Failure&),
+bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, const std::string& (*message)(const pl::Layout_Failure&),
                std::string_view title_key) {
   if (!r.ok()) {
     const std::string& text = message(r.failure);
@@ -57,8 +57,8 @@ bool keep_scan(const pl::Panalytical_Scan& r, int slot, const std::string& (*mes
   }
   for (const std::string& l : r.header)
     if (l.compare(0, title_key.size(), title_key) == 0) data_title = r.title;
-  if (r.wavelength1) longueur_d_onde(slot) = lambda1 = *r.wavelength1;
-  if (r.wavelength2) lambda2 = *r.wavelength2;
+  if (r.wavelength1) longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
+  if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
   if (r.ratio21) lambda_ratio = *r.ratio21;
   // The range as the header gives it (a headerless CSV file: its first and last points).
   if (r.first_x || r.headerless) x_start = r.xmin;
@@ -116,24 +116,24 @@ const std::string& csv_text(const pl::Layout_Failure& f) {
 
 }  // namespace
 
-void data_panalytical_udf() {
+void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit();
-  keep_scan(pl::parse_udf(in), Npat, udf_text, "SampleIdent,");
+  keep_scan(G, pl::parse_udf(in), Npat, udf_text, "SampleIdent,");
 }
 
-void data_panalytical_jcp() {
+void data_panalytical_jcp(Graviel_Job& G) {
   // The reader sees the file from its first line (the loader passed its "##" lines as comments).
   reopen_data_unit(readers::file_name());
   auto in = readers::rest_of_data_unit();
-  keep_scan(pl::parse_jcp(in), Npat, jcp_text, "## TITLE=");
+  keep_scan(G, pl::parse_jcp(in), Npat, jcp_text, "## TITLE=");
 }
 
-void data_panalytical_csv() {
+void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit();
-  keep_scan(pl::parse_csv(in), Npat, csv_text, "Title 1");
+  keep_scan(G, pl::parse_csv(in), Npat, csv_text, "Title 1");
 }
 
-void data_old_philips() {
+void data_old_philips(Graviel_Job& G) {
   const int first = Npat;
   Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -178,7 +178,7 @@ void data_old_philips() {
     readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
     return;
   }
-  philips_multiscan = last_scan != 1;
+  G.Raw_Readers.philips_multiscan = last_scan != 1;
   Npat = last_slot;
   if (Npat > nb_pattern_to_plot) nb_pattern_to_plot = Npat;
 }

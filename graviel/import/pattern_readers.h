@@ -17,32 +17,44 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// Kind of the GSAS data in the store: 0 none, 1 constant wavelength, -1 time of flight.
-inline int gsas_x_kind = 0;
-// Mean of the counter column of the last format 3 or format 7 file.
-inline double mean_counters = 1.0;
-// The fitted peaks of the last profile-fit (.CVX) file.
+// The fitted peaks of a profile-fit (.CVX) file.
 struct Cvx_Peak {
   double intensity = 0.0, fwhm = 0.0, eta = 0.0;
 };
-inline std::vector<Cvx_Peak> cvx_peaks;
-// The loader's flags of a multi-bank load.
-inline bool tof_loaded = false;
+
+struct Pattern_Readers_Block {
+  // Kind of the GSAS data in the store: 0 none, 1 constant wavelength, -1 time of flight.
+  int gsas_x_kind = 0;
+  // Mean of the counter column of the last format 3 or format 7 file.
+  double mean_counters = 1.0;
+  // The fitted peaks of the last profile-fit (.CVX) file.
+  std::vector<Cvx_Peak> cvx_peaks;
+  // The loader's flags of a multi-bank load.
+  bool tof_loaded = false;
+  // ---- Reflection list and control file ----
+  bool reflection_texts_on = false;      // the texts of the reflection list are drawn
+  bool write_2t = false;                 // 2theta positions written beside the texts
+  bool reflection_file_loaded = false;   // a reflection list is in the store
+  std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
+  // ---- Single-crystal profile files ----
+  bool dialog_ok = false;  // the plot-type dialog was confirmed
+  bool sort_by_x = false;  // the reflections are sorted by increasing X
+};
 
 void lecture_fichier_instrm0();
-void lecture_fichier_instrm1();
+void lecture_fichier_instrm1(Graviel_Job& G);
 void lecture_fichier_instrm3();
 void lecture_fichier_instrm4();
 void lecture_fichier_instrm5();
-void lecture_fichier_instrm6();
+void lecture_fichier_instrm6(Graviel_Job& G);
 void lecture_fichier_instrm8();
 void lecture_fichier_instrm11();
 void lecture_fichier_instrm14();
-void read_gsas();
+void read_gsas(Graviel_Job& G);
 void data_cpi();
 void data_rigaku_txt();
 void data_rigaku_asc();
-void lecture_fichier_cvx();
+void lecture_fichier_cvx(Graviel_Job& G);
 void lecture_fichier_rietan2000_pat();
 void lecture_fichier_vavude_gra();
 void lecture_fichier_xnd();
@@ -51,34 +63,28 @@ void lecture_fichier_jana2000_2006_prf();
 void read_xnd_hkl(const std::string& hkl_name);
 
 // ---- Reflection list and control file ----
-inline bool reflection_texts_on = false;      // the texts of the reflection list are drawn
-inline bool write_2t = false;                 // 2theta positions written beside the texts
-inline bool reflection_file_loaded = false;   // a reflection list is in the store
-inline std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
 
 // Asks for a reflection list ("*.txt") and reads it; redraws the plot when it was read.
 void open_reflections_file(Graviel_Job& G);
 // Reads the reflection list current_file_name into slot nb_pattern_to_plot + 1 (positions)
 // and the texts of H_ref; the pattern counters stay.
-void read_reflections_file();
+void read_reflections_file(Graviel_Job& G);
 // Takes the cell ("CELL"), the wavelength ("WAVE") or the space group ("SPACE_GROUP") of a
 // control file into the hkl tools; silent, and a missing marker leaves the values as they were.
-void read_pcr_file(const std::string& file_name, const std::string& keyword);
+void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::string& keyword);
 
 // The loader's dispatch to these readers: the INSTRM code recorded for a pattern of format fmt
 // (-2 when the reader leaves it as it is, -1 when the format is not read here), and the call of
 // the format's reader.
 int instrm_code_of_format(int fmt);
-void read_pattern_format(int fmt);
+void read_pattern_format(Graviel_Job& G, int fmt);
 
 // ---- Single-crystal profile files ----
-inline bool dialog_ok = false;  // the plot-type dialog was confirmed
-inline bool sort_by_x = false;  // the reflections are sorted by increasing X
 // The plot-type dialog of a single-crystal profile file.
-void select_plot_type();
+void select_plot_type(Graviel_Job& G);
 // Reads the reflection lines of a single-crystal profile file (after its second line) into slot
 // 1 (F2calc = F2obs) or slots 1 to 3 of the other plot types.
-void lecture_fichier_prf_cristal();
+void lecture_fichier_prf_cristal(Graviel_Job& G);
 void sort_single_crystal_data();
 // The axis legends of a single-crystal result plot.
 void single_crystal_legends();
@@ -92,6 +98,6 @@ bool result_labels(int n);
 // The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when
 // cancelled) and the GSAS dialog (sets data_tof; false when it would mix the two kinds).
 bool instrm11_data_type(int& choice);
-bool dialog_box_2theta_tof();
+bool dialog_box_2theta_tof(Graviel_Job& G);
 
 }  // namespace graviel

@@ -101,7 +101,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     if (format == file_format.BAXS) {
       if (BAXS_file.UXD) {
         file_type.UXD = true;
-        data_socabim("single");
+        data_socabim(G, "single");
         TV_format(slot) = 9;
         reader_ran = true;
       } else if (BAXS_file.DQL) {
@@ -110,12 +110,12 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       }
     } else {
       reader_ran = true;
-      philips_multiscan = false;
-      if (PAN_file.UDF) data_panalytical_udf();
-      else if (PAN_file.JCP) data_panalytical_jcp();
-      else if (PAN_file.CSV) data_panalytical_csv();
-      else if (PAN_file.XRDML) data_panalytical_xrdml("single");
-      else if (dot == std::string::npos) data_old_philips();
+      G.Raw_Readers.philips_multiscan = false;
+      if (PAN_file.UDF) data_panalytical_udf(G);
+      else if (PAN_file.JCP) data_panalytical_jcp(G);
+      else if (PAN_file.CSV) data_panalytical_csv(G);
+      else if (PAN_file.XRDML) data_panalytical_xrdml(G, "single");
+      else if (dot == std::string::npos) data_old_philips(G);
       else reader_ran = false;
       if (reader_ran && Lecture_ok) {
         for (int k = slot; k <= Npat; ++k) {
@@ -123,7 +123,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
           data_file(k).format = format;
           data_file(k).name = name;
         }
-        if (philips_multiscan) multi_label = "scan_#";
+        if (G.Raw_Readers.philips_multiscan) multi_label = "scan_#";
       }
     }
     if (!Lecture_ok) {
@@ -137,10 +137,10 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     const bool uxd = format == file_format.UXD_multi;
     if (uxd) {
       file_type.UXD = true;
-      data_socabim("multi");
+      data_socabim(G, "multi");
     } else {
       PAN_file.XRDML = true;
-      data_panalytical_xrdml("multi");
+      data_panalytical_xrdml(G, "multi");
     }
     reader_ran = true;
     if (!Lecture_ok || Npat < 1) {
@@ -163,10 +163,10 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     Store_Copy before = keep_store();
     const int old_patterns = MaxCourbes, old_points = MaxPoints;
     file_type.SC_9W6 = true;
-    reuse_slot = false;
+    G.Raw_Readers.reuse_slot = false;
     read_9w6(G);
     if (!Lecture_ok) {
-      file_type.SC_9W6 = reuse_slot = false;
+      file_type.SC_9W6 = G.Raw_Readers.reuse_slot = false;
       if (MaxCourbes != old_patterns || MaxPoints != old_points) redimension_store(G, old_patterns, old_points);
       allocate_sigma_arrays(before.sig.extent(2));
       put_back(before);

@@ -15,26 +15,45 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// ---- State of these readers ----
-inline bool cps_asked = false;    // the ".UXD data:" question was answered for this run
-inline bool cps_display = false;  // UXD counts are shown per second
-inline double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
-inline std::string work_text;     // the measurement date of the last UXD file
-// The first and second wavelengths of the last PANalytical file (their ratio: lambda_ratio).
-inline double lambda1 = 0.0, lambda2 = 0.0;
-inline bool philips_multiscan = false;  // an old Philips file gave several scans
-inline bool open_request = true;        // the File command may go on with the file chosen
+struct Raw_Readers_Block {
+  // ---- State of these readers ----
+  bool cps_asked = false;    // the ".UXD data:" question was answered for this run
+  bool cps_display = false;  // UXD counts are shown per second
+  double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
+  std::string work_text;     // the measurement date of the last UXD file
+  // The first and second wavelengths of the last PANalytical file (their ratio: lambda_ratio).
+  double lambda1 = 0.0, lambda2 = 0.0;
+  bool philips_multiscan = false;  // an old Philips file gave several scans
+  bool open_request = true;        // the File command may go on with the file chosen
+  // ---- Multicolumn .XYY files ----
+  bool error_bars = false;  // draw error bars (menu entry 213)
+  // ---- Multiscan normalisation ----
+  int normalisation_window = 0;  // the report window, replaced by every call
+  // ---- Powder CIF profiles (result format 105) ----
+  int n_refinement_prf = 0;   // diffractograms listed by the file
+  int cif_pattern_index = 0;  // profile loops met in several-diffractogram mode
+  // ---- Single-crystal scans (9W6) ----
+  bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
+  // ---- Microstructure files (formats 201 to 204) ----
+  bool hkl_columns = false;  // the file gave h, k, l for every point
+  // ---- Sequential microstructure results ----
+  int n_mic_reflections = 0;      // reflections of the list
+  int mic_reflection = 0;         // the reflection chosen
+  std::string mic_quantity;       // "Size" or "Max_strain"
+  bool seq_mic_mode = false;      // the store shows sequential microstructure results
+  std::string seq_mic_file_name;  // the sequential microstructure file (TVSEQ_mic)
+};
 
 // Asks ".UXD data:": counts or counts per second; false on Cancel.
 bool dialog_box_cps(bool& per_second);
 
-void data_socabim(const std::string& mode);
+void data_socabim(Graviel_Job& G, const std::string& mode);
 void data_baxs_dql();
-void data_panalytical_udf();
-void data_panalytical_jcp();
-void data_panalytical_csv();
-void data_panalytical_xrdml(const std::string& mode);
-void data_old_philips();
+void data_panalytical_udf(Graviel_Job& G);
+void data_panalytical_jcp(Graviel_Job& G);
+void data_panalytical_csv(Graviel_Job& G);
+void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode);
+void data_old_philips(Graviel_Job& G);
 
 // The loader's part for formats 9, 13 and 51 to 58: the extension check, the store's preparation
 // and the reader; sets reader_ran when a reader read the file and multi_label when the slots 1
@@ -47,7 +66,6 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
 namespace graviel {
 
 // ---- Multicolumn .XYY files ----
-inline bool error_bars = false;  // draw error bars (menu entry 213)
 
 // Number of TAB characters in the first 256 characters of the line.
 void get_tab_nb(const std::string& line, int& count, int length = 256);
@@ -61,7 +79,6 @@ void lecture_fichier_xyy(Graviel_Job& G);
 namespace graviel {
 
 // ---- Multiscan normalisation ----
-inline int normalisation_window = 0;  // the report window, replaced by every call
 
 // Brings the scans of a multiscan load (formats 56 and 58) to one counting time per step, merges
 // them sorted by x into "<stem>_INSTRM10.dat" beside the data file and, unless origin begins
@@ -73,11 +90,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin);
 namespace graviel {
 
 // ---- Powder CIF profiles (result format 105) ----
-inline int n_refinement_prf = 0;   // diffractograms listed by the file
-inline int cif_pattern_index = 0;  // profile loops met in several-diffractogram mode
 
 // Counts the diffractograms of the open CIF file and positions it for the reader.
-void lecture_fichier_cif_profile_nb_pattern();
+void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G);
 // Reads observed and calculated profiles, wavelength, title and the first reflection loop.
 void lecture_fichier_cif_profile(Graviel_Job& G);
 // Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
@@ -100,7 +115,6 @@ void read_9w2();                    // one pattern
 namespace graviel {
 
 // ---- Single-crystal scans (9W6) ----
-inline bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
 
 // The store made patterns x points (settings read again; file, format and active pattern kept).
 void redimension_store(Graviel_Job& G, int patterns, int points);
@@ -110,7 +124,7 @@ void read_9w6(Graviel_Job& G);
 // the hkl of the point and its change from the reflection's hkl.
 void read_9w6_scan(const KSX_Pattern_Layouts::Sc_Scan& scan, double hkl[3], double delta[3]);
 // Makes the active pattern the scan on screen (drawn alone when the store holds several).
-void get_num_file_on_screen_features();
+void get_num_file_on_screen_features(Graviel_Job& G);
 // Moves step scans through the store, or to the next numbered file (at_end 1 when it is missing).
 void plot_another_hkl(Graviel_Job& G, int step, int& at_end);
 
@@ -119,11 +133,10 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end);
 namespace graviel {
 
 // ---- Microstructure files (formats 201 to 204) ----
-inline bool hkl_columns = false;  // the file gave h, k, l for every point
 
 // Loads current_file_name as format Num_file_format (201 to 204) into one new slot.
 void lecture_mic_file(Graviel_Job& G);
-void lecture_fichier_whp_ass();
+void lecture_fichier_whp_ass(Graviel_Job& G);
 void lecture_fichier_tvmic(Graviel_Job& G);
 void lecture_fichier_ipc(Graviel_Job& G);
 // Convert all the patterns between the Williamson-Hall and the average size-strain plots.
@@ -137,18 +150,13 @@ void save_as_mic_file(Graviel_Job& G);
 namespace graviel {
 
 // ---- Sequential microstructure results ----
-inline int n_mic_reflections = 0;      // reflections of the list
-inline int mic_reflection = 0;         // the reflection chosen
-inline std::string mic_quantity;       // "Size" or "Max_strain"
-inline bool seq_mic_mode = false;      // the store shows sequential microstructure results
-inline std::string seq_mic_file_name;  // the sequential microstructure file
 
 // Takes a slot, lists the reflections of the file and lets the user choose one ("?" first: no
 // phase, else the second character is the phase number).
 void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text);
-void mic_hkl_list_dialog_box(const std::string& phase_text);
+void mic_hkl_list_dialog_box(Graviel_Job& G, const std::string& phase_text);
 // Fills slot Npat with the size or strain of the chosen reflection in every block of the file.
-void read_tvseq_mic_file();
+void read_tvseq_mic_file(Graviel_Job& G);
 
 }  // namespace graviel
 

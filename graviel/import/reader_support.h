@@ -11,6 +11,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "patterns/ksx_pattern_layouts.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -48,7 +49,7 @@ inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit() {
 
 // A file holds more scans than the store has patterns: the warning box, its log lines, and no
 // open request after it.
-inline void max_patterns_warning() {
+inline void max_patterns_warning(Graviel_Job& G) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
   const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
@@ -57,7 +58,7 @@ inline void max_patterns_warning() {
     write_log_file(" => WARNING: " + text);
     write_log_file(" ");
   }
-  open_request = false;
+  G.Raw_Readers.open_request = false;
 }
 
 // A message box with the exclamation icon.

@@ -21,13 +21,13 @@ void open_reflections_file(Graviel_Job& G) {
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
   current_file_name = *chosen;
-  read_reflections_file();
+  read_reflections_file(G);
   if (!Lecture_ok) return;
   dessin(G);
   modification_menus(G);
 }
 
-void read_reflections_file() {
+void read_reflections_file(Graviel_Job& G) {
   const std::string name = readers::file_name();
   const int s = nb_pattern_to_plot + 1;
   if (s > MaxCourbes) {
@@ -74,13 +74,13 @@ void read_reflections_file() {
   // A file of comments alone gives an empty list (its message is shown already).
   data_unit.close();
   nombre_de_points(s) = i;
-  reflection_texts_on = true;
-  write_2t = false;
-  reflection_file_loaded = true;
+  G.Pattern_Readers.reflection_texts_on = true;
+  G.Pattern_Readers.write_2t = false;
+  G.Pattern_Readers.reflection_file_loaded = true;
   Lecture_ok = true;
 }
 
-void read_pcr_file(const std::string& file_name, const std::string& keyword) {
+void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::string& keyword) {
   pl::Buffer_Source source;
   std::string reason;
   if (!pl::load_file(trim(file_name), source, reason)) return;
@@ -88,8 +88,8 @@ void read_pcr_file(const std::string& file_name, const std::string& keyword) {
   Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
   if (keyword.compare(0, 4, "CELL") == 0) {
     if (values.cell)
-      for (std::size_t k = 0; k < 6; ++k) cell_parameters[k] = (*values.cell)[k];
-    hkl.hkl_cell = cell_parameters;
+      for (std::size_t k = 0; k < 6; ++k) G.Pattern_Readers.cell_parameters[k] = (*values.cell)[k];
+    hkl.hkl_cell = G.Pattern_Readers.cell_parameters;
   } else if (keyword.compare(0, 4, "WAVE") == 0) {
     if (values.wavelength) hkl.hkl_wavelength = *values.wavelength;
   } else if (keyword.compare(0, 11, "SPACE_GROUP") == 0) {

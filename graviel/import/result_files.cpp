@@ -408,7 +408,7 @@ void igor_into_store(const std::string& name, const pl::Profile_Result& r) {
 
 }  // namespace
 
-void lecture_fichier_prf() {
+void lecture_fichier_prf(Graviel_Job& G) {
   const std::string name = trim(current_file_name);
   if (MaxCourbes < 4) {
     Lecture_ok = false;
@@ -441,8 +441,8 @@ void lecture_fichier_prf() {
       failure = "PRF file (IPL2 = 1)";
     } else if (r.layout == pl::Prf_Layout::Single_Crystal) {
       single_crystal_prf = true;
-      lecture_fichier_prf_cristal();
-      if (!dialog_ok) return;  // the plot type was not chosen: no message
+      lecture_fichier_prf_cristal(G);
+      if (!G.Pattern_Readers.dialog_ok) return;  // the plot type was not chosen: no message
       failure = "PRF file (crystal DATA)";
     } else {
       columns_into_store(name, r);
@@ -494,15 +494,15 @@ void lecture_rietveld_file(Graviel_Job& G) {
   data_file(Npat).format = Num_file_format;
   Lecture_ok = true;
   single_crystal_prf = false;
-  dialog_ok = true;
+  G.Pattern_Readers.dialog_ok = true;
   bool reader = false;
   int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files(G);
     std::error_code time_error;
     prf_file_time = std::filesystem::last_write_time(name, time_error);
-    lecture_fichier_prf();
-    if (single_crystal_prf && !dialog_ok) {
+    lecture_fichier_prf(G);
+    if (single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
       single_crystal_prf = false;
       Lecture_ok = false;
       data_unit.close();
@@ -517,7 +517,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
     read_outside_result_file(G, Num_file_format, after);
     reader = true;
   } else if (Num_file_format == 105) {
-    lecture_fichier_cif_profile_nb_pattern();
+    lecture_fichier_cif_profile_nb_pattern(G);
     if (Lecture_ok) lecture_fichier_cif_profile(G);
     cif_loaded = Lecture_ok;
     reader = true;

@@ -153,8 +153,8 @@ void read_9w6(Graviel_Job& G) {
     stored = std::max(stored, std::min(s.count, static_cast<int>(s.records.size())));
     records = std::max(records, s.records.size());
   }
-  reuse_slot = count > 1;
-  if (reuse_slot) {
+  G.Raw_Readers.reuse_slot = count > 1;
+  if (G.Raw_Readers.reuse_slot) {
     // Room for the records the file holds: a count beyond them (a file cut short) asks for none.
     redimension_store(G, 2 * count, 2 * std::max(1, stored));
     extra_slot_free = true;
@@ -170,9 +170,9 @@ void read_9w6(Graviel_Job& G) {
   raw_sigma.fill(0);
 
   // Every scan into its slot.
-  if (reuse_slot) Npat = 0;
+  if (G.Raw_Readers.reuse_slot) Npat = 0;
   for (const pl::Sc_Scan& scan : scans) {
-    if (reuse_slot) ++Npat;
+    if (G.Raw_Readers.reuse_slot) ++Npat;
     const int slot = Npat;
     data_file(slot).comment = scan.title;
     data_file(slot).name = name;
@@ -187,17 +187,17 @@ void read_9w6(Graviel_Job& G) {
     data_file(slot).title = "#" + std::to_string(slot) + buf;
   }
   if (failure) return parser_failure(failure);
-  num_file_on_screen = reuse_slot ? 1 : Npat;
+  num_file_on_screen = G.Raw_Readers.reuse_slot ? 1 : Npat;
   nb_pattern_to_plot = std::max(nb_pattern_to_plot, Npat);
   y_label = legend_neutron;
   Lecture_ok = true;
-  get_num_file_on_screen_features();
+  get_num_file_on_screen_features(G);
 }
 
-void get_num_file_on_screen_features() {
+void get_num_file_on_screen_features(Graviel_Job& G) {
   const int a = num_file_on_screen;
   if (a < 1 || a > Npat) return;
-  if (reuse_slot) {
+  if (G.Raw_Readers.reuse_slot) {
     nb_pattern_to_plot = 1;
     pattern(a).color = 255;
     for (int k = 1; k <= trace_pattern.extent(1); ++k) trace_pattern(k) = 0;
@@ -224,9 +224,9 @@ void get_num_file_on_screen_features() {
 }
 
 void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
-  if (reuse_slot) {
+  if (G.Raw_Readers.reuse_slot) {
     num_file_on_screen = std::max(1, std::min(Npat, num_file_on_screen + step));
-    get_num_file_on_screen_features();
+    get_num_file_on_screen_features(G);
     dessin(G);
     return;
   }

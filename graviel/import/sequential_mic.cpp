@@ -23,9 +23,9 @@ constexpr int Mic_List_Dialog = 3409;
 namespace pl = KSX_Pattern_Layouts;
 
 // The sequential file as a source; false when it cannot be read.
-bool load_seq_file(pl::Buffer_Source& source) {
+bool load_seq_file(Graviel_Job& G, pl::Buffer_Source& source) {
   std::string reason;
-  return pl::load_file(trim(seq_mic_file_name), source, reason);
+  return pl::load_file(trim(G.Raw_Readers.seq_mic_file_name), source, reason);
 }
 
 void give_back() {
@@ -43,32 +43,32 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     x_label = legend;
     current_folder = folder;
   }
-  current_file_name = seq_mic_file_name;
+  current_file_name = G.Raw_Readers.seq_mic_file_name;
   if (!keep_sigmas) {
     keep_sigmas = true;
     allocate_sigma_arrays(MaxCourbes);
     sigma.fill(0);
     raw_sigma.fill(0);
   }
-  n_mic_reflections = 0;
+  G.Raw_Readers.n_mic_reflections = 0;
   pl::Buffer_Source source;
   std::vector<std::array<int, 3>> table;
   pl::Layout_Failure failure;
-  const bool found = load_seq_file(source) && pl::read_seq_mic_reflections(source, table, failure);
+  const bool found = load_seq_file(G, source) && pl::read_seq_mic_reflections(source, table, failure);
   for (const std::array<int, 3>& r : table) {
-    if (n_mic_reflections >= H_ref.extent(1)) break;  // the list is cut at the store's reflections
+    if (G.Raw_Readers.n_mic_reflections >= H_ref.extent(1)) break;  // the list is cut at the store's reflections
     char buf[48];
     std::snprintf(buf, sizeof buf, "(%4d%4d%4d)", r[0], r[1], r[2]);
-    H_ref(++n_mic_reflections).hkl = buf;
+    H_ref(++G.Raw_Readers.n_mic_reflections).hkl = buf;
   }
-  if (!found || n_mic_reflections == 0) {
-    info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(seq_mic_file_name),
+  if (!found || G.Raw_Readers.n_mic_reflections == 0) {
+    info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(G.Raw_Readers.seq_mic_file_name),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     give_back();
     Lecture_ok = false;
     return;
   }
-  mic_hkl_list_dialog_box(phase_text);
+  mic_hkl_list_dialog_box(G, phase_text);
   if (!click_on_ok || !Lecture_ok) {
     give_back();
     Lecture_ok = false;
@@ -79,13 +79,13 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
 }
 
-void mic_hkl_list_dialog_box(const std::string& phase_text) {
+void mic_hkl_list_dialog_box(Graviel_Job& G, const std::string& phase_text) {
   click_on_ok = false;
   if (!pull_kit::WDialogLoad(Mic_List_Dialog)) return;
   pull_kit::WDialogSelect(Mic_List_Dialog);
   std::vector<std::string> items;
-  for (int k = 1; k <= n_mic_reflections; ++k) items.push_back(trim(H_ref(k).hkl));
-  pull_kit::WDialogPutMenu(101, items, n_mic_reflections, mic_reflection == 0 ? 1 : mic_reflection);
+  for (int k = 1; k <= G.Raw_Readers.n_mic_reflections; ++k) items.push_back(trim(H_ref(k).hkl));
+  pull_kit::WDialogPutMenu(101, items, G.Raw_Readers.n_mic_reflections, G.Raw_Readers.mic_reflection == 0 ? 1 : G.Raw_Readers.mic_reflection);
   const bool no_phase = phase_text.empty() || phase_text[0] == '?';
   pull_kit::WDialogPutString(107, no_phase ? std::string("Select reflexion to plot:")
                                            : "Select reflexion to plot for phase #" + phase_text.substr(1, 1) + ": ");
@@ -97,25 +97,25 @@ void mic_hkl_list_dialog_box(const std::string& phase_text) {
     pull_kit::WDialogGetRadioButton(102, quantity);
     pull_kit::WDialogGetString(106, text);
     if (choice >= 1) {
-      mic_reflection = choice;
-      mic_quantity = quantity == 2 ? "Max_strain" : "Size";
+      G.Raw_Readers.mic_reflection = choice;
+      G.Raw_Readers.mic_quantity = quantity == 2 ? "Max_strain" : "Size";
       x_label = trim(text);
       click_on_ok = true;
     }
   }
   pull_kit::WDialogUnload(Mic_List_Dialog);
-  if (click_on_ok) read_tvseq_mic_file();
+  if (click_on_ok) read_tvseq_mic_file(G);
 }
 
-void read_tvseq_mic_file() {
-  const int p = Npat, k = mic_reflection;
+void read_tvseq_mic_file(Graviel_Job& G) {
+  const int p = Npat, k = G.Raw_Readers.mic_reflection;
   Lecture_ok = false;
   pl::Buffer_Source source;
   std::vector<double> values;
   pl::Layout_Failure failure;
-  if (!load_seq_file(source)) return;
-  const pl::Mic_Quantity quantity = mic_quantity == "Max_strain" ? pl::Mic_Quantity::Max_Strain : pl::Mic_Quantity::Size;
-  if (!pl::read_seq_mic_values(source, n_mic_reflections, k, quantity, values, failure)) return;
+  if (!load_seq_file(G, source)) return;
+  const pl::Mic_Quantity quantity = G.Raw_Readers.mic_quantity == "Max_strain" ? pl::Mic_Quantity::Max_Strain : pl::Mic_Quantity::Size;
+  if (!pl::read_seq_mic_values(source, G.Raw_Readers.n_mic_reflections, k, quantity, values, failure)) return;
   const int n = static_cast<int>(values.size());
   if (n == 0) {
     info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
@@ -130,7 +130,7 @@ void read_tvseq_mic_file() {
   nombre_de_points(p) = n;
   data_file(p).title = trim(H_ref(k).hkl);
   data_title = p == 1 ? data_file(p).title : std::string();
-  y_label = mic_quantity == "Max_strain" ? legend_strain : legend_size;
+  y_label = G.Raw_Readers.mic_quantity == "Max_strain" ? legend_strain : legend_size;
   bool same = true;
   for (int j = 2; j <= n; ++j) same = same && std::fabs(X(j, p) - X(1, p)) < 1.0E-4;
   if (same) x_label = legend_file_order;

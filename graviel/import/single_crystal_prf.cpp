@@ -6,6 +6,7 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
+#include "graviel/shell/graviel_job.h"
 #include "patterns/ksx_layout_prf.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -16,8 +17,8 @@ constexpr int Plot_Type_Dialog = 3527;
 
 }  // namespace
 
-void select_plot_type() {
-  dialog_ok = false;
+void select_plot_type(Graviel_Job& G) {
+  G.Pattern_Readers.dialog_ok = false;
   if (!pull_kit::WDialogLoad(Plot_Type_Dialog)) return;
   pull_kit::WDialogSelect(Plot_Type_Dialog);
   pull_kit::WDialogPutRadioButton(101);
@@ -27,8 +28,8 @@ void select_plot_type() {
     int place = 1, sort = 0;
     pull_kit::WDialogGetRadioButton(101, place);
     pull_kit::WDialogGetCheckBox(104, sort);
-    dialog_ok = true;
-    sort_by_x = sort != 0;
+    G.Pattern_Readers.dialog_ok = true;
+    G.Pattern_Readers.sort_by_x = sort != 0;
     plot_f2calc_f2obs = place == 1;
     plot_intensity_stl = place == 2;
     plot_flipping_ratio = place == 3;
@@ -36,16 +37,16 @@ void select_plot_type() {
   pull_kit::WDialogUnload(Plot_Type_Dialog);
 }
 
-void lecture_fichier_prf_cristal() {
+void lecture_fichier_prf_cristal(Graviel_Job& G) {
   if (!silent_mode()) {
-    select_plot_type();
-    if (!dialog_ok) {
+    select_plot_type(G);
+    if (!G.Pattern_Readers.dialog_ok) {
       Npat = 0;
       Lecture_ok = false;
       return;
     }
   } else {
-    dialog_ok = true;
+    G.Pattern_Readers.dialog_ok = true;
   }
   n_phases = 1;
   const bool three_slots = plot_intensity_stl || plot_flipping_ratio;
@@ -90,7 +91,7 @@ void lecture_fichier_prf_cristal() {
   }
   nombre_de_points(1) = n;
   if (three_slots) nombre_de_points(2) = nombre_de_points(3) = nombre_de_points(4) = n;
-  if (sort_by_x) sort_single_crystal_data();
+  if (G.Pattern_Readers.sort_by_x) sort_single_crystal_data();
   ier = 0;
   Lecture_ok = true;
 }

@@ -49,7 +49,7 @@ void report_failure(const pl::Layout_Failure& f) {
 }
 
 // One scan of a UXD file into the slot; false when the load fails.
-bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
+bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single) {
   const pl::Layout_Result& r = scan.pattern;
   // Faults of the header are reported before the unit question, faults of the data after it.
   const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
@@ -77,12 +77,12 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
       data_single_crystal = true;
     }
   }
-  if (scan.has_date) work_text = scan.date_measured;
+  if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
   if (scan.has_title) data_title = r.title;
   // Start, step and step time keep their values from an earlier scan or file that gave them.
   if (scan.has_start) x_start = r.xmin;
   if (scan.has_step) step_size(slot) = x_step = r.step;
-  if (r.count_time) Moniteur(slot) = step_time = *r.count_time;
+  if (r.count_time) Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;
   if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
   if (r.t_sample) temperature(slot) = *r.t_sample;
   if (scan.step_count) {
@@ -92,18 +92,18 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
 
   // Counts or counts per second, asked once a run.
   if (silent_mode()) {
-    cps_asked = true;
-  } else if (!cps_asked) {
-    bool per_second = cps_display;
+    G.Raw_Readers.cps_asked = true;
+  } else if (!G.Raw_Readers.cps_asked) {
+    bool per_second = G.Raw_Readers.cps_display;
     if (!dialog_box_cps(per_second)) {
       Lecture_ok = false;
       return false;
     }
-    cps_display = per_second;
-    cps_asked = true;
+    G.Raw_Readers.cps_display = per_second;
+    G.Raw_Readers.cps_asked = true;
   }
   // Rates shown, or rates turned into counts, need the step time.
-  if ((cps_display || r.per_second) && step_time < Store_Eps) {
+  if ((G.Raw_Readers.cps_display || r.per_second) && G.Raw_Readers.step_time < Store_Eps) {
     readers::box(" \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + readers::file_name());
     Lecture_ok = false;
     return false;
@@ -120,7 +120,7 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
   const int n = static_cast<int>(r.points());
   // Abscissae from the header, counts and sigmas in the unit shown.
   nombre_de_points(slot) = n;
-  const double t = step_time;
+  const double t = G.Raw_Readers.step_time;
   double xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   double x = 0.0;
   for (int i = 1; i <= n; ++i, x += 1.0) {
@@ -128,7 +128,7 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
     double& y = Y(i, slot);
     y = r.y[static_cast<std::size_t>(i - 1)];
     double s;
-    if (!cps_display) {
+    if (!G.Raw_Readers.cps_display) {
       if (r.per_second) y *= t;
       s = std::sqrt(std::fabs(y));
     } else if (!r.per_second) {
@@ -153,7 +153,7 @@ bool store_scan(int slot, const pl::Uxd_Scan& scan, bool single) {
 }  // namespace
 
 
-void data_socabim(const std::string& mode) {
+void data_socabim(Graviel_Job& G, const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   Lecture_ok = true;
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -161,7 +161,7 @@ void data_socabim(const std::string& mode) {
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
-    if (!store_scan(Npat, scan, true)) Lecture_ok = false;
+    if (!store_scan(G, Npat, scan, true)) Lecture_ok = false;
     return;
   }
   Npat = 0;
@@ -171,10 +171,10 @@ void data_socabim(const std::string& mode) {
     ++Npat;
     if (Npat >= MaxCourbes) {
       --Npat;
-      readers::max_patterns_warning();
+      readers::max_patterns_warning(G);
       break;
     }
-    if (!store_scan(Npat, scan, false)) {
+    if (!store_scan(G, Npat, scan, false)) {
       Lecture_ok = false;
       return;
     }

@@ -15,7 +15,7 @@
 
 namespace graviel {
 
-void data_panalytical_xrdml(const std::string& mode) {
+void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
   namespace pl = KSX_Pattern_Layouts;
   const bool multi = mode.substr(0, 5) == "multi";
   if (multi) Npat = 0;
@@ -55,7 +55,7 @@ void data_panalytical_xrdml(const std::string& mode) {
       ++Npat;
       if (Npat == MaxCourbes) {
         --Npat;
-        readers::max_patterns_warning();
+        readers::max_patterns_warning(G);
         break;
       }
     }
@@ -77,9 +77,9 @@ void data_panalytical_xrdml(const std::string& mode) {
     }
     Ymin(slot) = Y(1, slot);
     Ymax(slot) = Y(count, slot);
-    lambda1 = r.wavelength1.value_or(0.0);
-    lambda2 = r.wavelength2.value_or(0.0);
-    longueur_d_onde(slot) = lambda1;
+    G.Raw_Readers.lambda1 = r.wavelength1.value_or(0.0);
+    G.Raw_Readers.lambda2 = r.wavelength2.value_or(0.0);
+    longueur_d_onde(slot) = G.Raw_Readers.lambda1;
     if (r.count_time) Moniteur(slot) = *r.count_time;
     Lecture_ok = true;
   }

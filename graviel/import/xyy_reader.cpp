@@ -83,9 +83,9 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   const bool any_sigma = table.any_sigma;
 
   // The store, 1000 patterns of 1000 points, with the settings read again.
-  if (any_sigma) error_bars = true;
+  if (any_sigma) G.Raw_Readers.error_bars = true;
   const int format = Num_file_format;
-  const bool bars = error_bars;
+  const bool bars = G.Raw_Readers.error_bars;
   deallocate_arrays();
   MaxCourbes = Xyy_Patterns;
   MaxPoints = Xyy_Points;
@@ -96,8 +96,8 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   init_param(G);
   current_file_name = name;
   Num_file_format = format;
-  error_bars = bars;
-  if (error_bars && !silent_mode()) push_kit::Check_Menu_Item(Error_Bars_Item, true);
+  G.Raw_Readers.error_bars = bars;
+  if (G.Raw_Readers.error_bars && !silent_mode()) push_kit::Check_Menu_Item(Error_Bars_Item, true);
   keep_sigmas = true;
   allocate_sigma_arrays(MaxCourbes);
   sigma.fill(0);

@@ -99,7 +99,7 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
   if (ext == ".pcr") {
     // The control file's cell, wavelength and space group, before the editor opens.
     G.Links.file_name.PCR = *chosen;
-    for (const char* key : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(*chosen, key);
+    for (const char* key : {"CELL", "WAVE", "SPACE_GROUP"}) read_pcr_file(G, *chosen, key);
   } else if (ext == ".dic") G.Links.file_name.DIC = *chosen;
   else if (ext == ".inp") G.Links.file_name.TREOR = *chosen;
   else if (ext == ".ito") G.Links.file_name.ITO = *chosen;

@@ -187,17 +187,17 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
 
 void plot_following_hkl(Graviel_Job& G, int step) {
   if (!G.Sequential_Hkl.TVSEQ_hkl_shown && G.Sequential_Hkl.TVSEQ_mic_shown) {
-    mic_reflection += step;
-    if (mic_reflection <= 0) {
-      mic_reflection = 1;
+    G.Raw_Readers.mic_reflection += step;
+    if (G.Raw_Readers.mic_reflection <= 0) {
+      G.Raw_Readers.mic_reflection = 1;
       return;
     }
-    if (mic_reflection > n_mic_reflections) {
-      mic_reflection = n_mic_reflections;
+    if (G.Raw_Readers.mic_reflection > G.Raw_Readers.n_mic_reflections) {
+      G.Raw_Readers.mic_reflection = G.Raw_Readers.n_mic_reflections;
       return;
     }
     Npat = 1;
-    read_tvseq_mic_file();
+    read_tvseq_mic_file(G);
     dessin(G);
     return;
   }

@@ -355,7 +355,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
         "Select sequential mic file", "Sequential Tavrel .mic files|*_seq.mic", data_directory);
     if (!chosen) return;
-    TVSEQ_mic = *chosen;
+    G.Raw_Readers.seq_mic_file_name = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
     lecture_seq_mic(G, "?");
     if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;

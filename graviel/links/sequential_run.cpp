@@ -153,7 +153,7 @@ void run_tv_seq(Graviel_Job& G) {
   G.Links.file_name.PCR.clear();
   G.Sequential_Run.TVSEQ_hkl.clear();
   G.Sequential_Run.TVSEQ_dist.clear();
-  TVSEQ_mic.clear();
+  G.Raw_Readers.seq_mic_file_name.clear();
   if (SEQ_first_numor == -1) SEQ_first_numor = 1;
   if (SEQ_last_numor == -1) SEQ_last_numor = 2;
   if (tavrel_getenv) {
@@ -288,7 +288,7 @@ void run_tv_seq(Graviel_Job& G) {
   }
   std::string first_mic_suffix;
   if (mic == 'y') {
-    gather(".mic", "#  MIC file: ", false, TVSEQ_mic, G.Sequential_Run.SEQ_mic_file);
+    gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
     for (int k = 1; k <= 9 && first_mic_suffix.empty(); ++k)
       if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
   }
@@ -305,7 +305,7 @@ void run_tv_seq(Graviel_Job& G) {
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
   if (plot_mic && !first_mic_suffix.empty()) {
-    TVSEQ_mic = in_folder(TVSEQ_mic);
+    G.Raw_Readers.seq_mic_file_name = in_folder(G.Raw_Readers.seq_mic_file_name);
     lecture_seq_mic(G, first_mic_suffix);
     if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
     G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;

@@ -13,8 +13,6 @@ struct Graviel_Job;
 
 inline constexpr int Sequential_Dialog = 3478;
 
-// The sequential microstructure list file: the one name the microstructure reader reads.
-inline std::string& TVSEQ_mic = seq_mic_file_name;
 struct Sequential_Run_Block {
   std::string SEQ_dat_code, SEQ_dat_extension = ".dat";
   int SEQ_nb_datafile = 0;

@@ -334,12 +334,12 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
 void fitted_peaks(Graviel_Job& G, double fx, double fy) {
   const Curve_Features& source = CVX_pattern(5);
   const Curve_Features style{derived_colour(source.color), source.type, source.size, 0, 1};
-  const int n = std::min(nombre_de_points(5), static_cast<int>(cvx_peaks.size()));
+  const int n = std::min(nombre_de_points(5), static_cast<int>(G.Pattern_Readers.cvx_peaks.size()));
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(k, 5, fx, fy, true)) continue;
     ++count;
-    const Cvx_Peak& peak = cvx_peaks[static_cast<std::size_t>(k - 1)];
+    const Cvx_Peak& peak = G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(k - 1)];
     const double H = peak.fwhm, eta = peak.eta;
     std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 5), 10, 4) + fixfmt::X(3) +
                        fixfmt::F(peak.intensity, 10, 2) + fixfmt::F(H, 8, 4) + fixfmt::F(eta, 8, 4);
@@ -410,7 +410,7 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
     single_crystal_points(G, fx, fy, false);
   } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && cvx_loaded && data_file(1).format == 100) {
     fitted_peaks(G, fx, fy);
-  } else if (nb_pattern_to_plot == 1 && file_type.MIC && hkl_columns) {
+  } else if (nb_pattern_to_plot == 1 && file_type.MIC && G.Raw_Readers.hkl_columns) {
     microstructure_points(G, fx, fy);
   } else if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat <= std::min(Npat, MaxCourbes)) {
     labelled_points(G, fx, fy);

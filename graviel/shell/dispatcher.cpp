@@ -559,7 +559,7 @@ void open_rietveld_file(Graviel_Job& G) {
   peak_search = background_search = false;
   modification_menus(G);
   // A powder CIF with several diffractograms: the previous/next buttons step through them.
-  if (Lecture_ok && prof_fit_type.CIF && (multi_pattern || n_refinement_prf > 1)) {
+  if (Lecture_ok && prof_fit_type.CIF && (multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
     PRF_buttons = false;
     modif_toolbar(G, "prf");
   }

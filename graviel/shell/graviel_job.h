@@ -26,6 +26,8 @@
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/links/links_state.h"
 #include "graviel/tools/molecular_weight.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
 
 namespace graviel {
 
@@ -53,6 +55,8 @@ struct Graviel_Job {
   Measurements_Block Measurements;
   Help_Texts_Block Help_Texts;
   Data_Writers_Block Data_Writers;
+  Pattern_Readers_Block Pattern_Readers;
+  Raw_Readers_Block Raw_Readers;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -61,7 +61,7 @@ void fill_if(ksx::Array<T, R>& a, const T& v) {
 }  // namespace
 
 void init_param(Graviel_Job& G) {
-  cps_asked = cps_display = false;  // the UXD counts question is asked again
+  G.Raw_Readers.cps_asked = G.Raw_Readers.cps_display = false;  // the UXD counts question is asked again
   read_tavrel_environment();
   graviel_path_name = platform::environment_variable("GRAVIEL");
   // As at start-up: without GRAVIEL the TAVREL folder, or else the settings folder.

@@ -35,10 +35,10 @@ void read_cif_profile(Graviel_Job& G, int target) {
   prof_fit_type.CIF = true;
   file_type.RIETVELD = true;
   lecture_rietveld_file(G);
-  while (Lecture_ok && cif_pattern_index < target) {
-    const int before = cif_pattern_index;
+  while (Lecture_ok && G.Raw_Readers.cif_pattern_index < target) {
+    const int before = G.Raw_Readers.cif_pattern_index;
     lecture_fichier_cif_profile(G);
-    if (cif_pattern_index == before) Lecture_ok = false;  // the file holds fewer profiles
+    if (G.Raw_Readers.cif_pattern_index == before) Lecture_ok = false;  // the file holds fewer profiles
   }
   if (!Lecture_ok) {
     file_type.RIETVELD = false;
@@ -61,9 +61,9 @@ std::string numbered_name(const std::string& first, int index) {
 
 void load_previous_next_prf(Graviel_Job& G, int step) {
   const char* line = step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
-  if (prof_fit_type.CIF && cif_loaded && refinement_prf_mode && n_refinement_prf > 1) {
+  if (prof_fit_type.CIF && cif_loaded && refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
     const int target = prf_index + step;
-    if (target < 1 || target > n_refinement_prf) return;
+    if (target < 1 || target > G.Raw_Readers.n_refinement_prf) return;
     log_line(line);
     read_cif_profile(G, target);
     return;

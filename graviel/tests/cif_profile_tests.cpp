@@ -95,10 +95,10 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
     << "1 1 0 1 1.05\n2.0 0.5 0 2 1.02\n";
   graviel_test::write_file(dir / "t.cif", o.str());
   ASSERT_TRUE(load_cif(G, dir / "t.cif"));
-  EXPECT_EQ(n_refinement_prf, 3);
+  EXPECT_EQ(G.Raw_Readers.n_refinement_prf, 3);
   EXPECT_TRUE(refinement_prf_mode);
   EXPECT_EQ(prf_index, 1);
-  EXPECT_EQ(cif_pattern_index, 1);
+  EXPECT_EQ(G.Raw_Readers.cif_pattern_index, 1);
   EXPECT_TRUE(data_tof);
   EXPECT_EQ(nombre_de_points(4), 0);  // reflections shown in d only
   EXPECT_EQ(reference_npts, 2);

@@ -151,14 +151,14 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     EXPECT_TRUE(file_type.CVX);
     ASSERT_EQ(Npat, 5);
     ASSERT_EQ(nombre_de_points(5), static_cast<int>(c.peaks.size()));
-    ASSERT_EQ(cvx_peaks.size(), c.peaks.size());
+    ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), c.peaks.size());
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 11 + 4 * static_cast<int>(k);
       EXPECT_NEAR(X(static_cast<int>(k) + 1, 5), v[b], 1e-4);
-      EXPECT_NEAR(cvx_peaks[k].intensity, v[b + 1], 0.01);
+      EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[k].intensity, v[b + 1], 0.01);
       const double th = v[b] / 2.0 * Pi / 180.0;
-      EXPECT_NEAR(cvx_peaks[k].fwhm, std::sqrt((U * std::tan(th) + V) * std::tan(th) + W) + v[b + 2], 1e-4);
-      EXPECT_NEAR(cvx_peaks[k].eta, 0.4 + v[b + 3], 1e-4);
+      EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[k].fwhm, std::sqrt((U * std::tan(th) + V) * std::tan(th) + W) + v[b + 2], 1e-4);
+      EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[k].eta, 0.4 + v[b + 3], 1e-4);
     }
     // Observed minus calculated of the shown file, point by point.
     for (int i = 1; i <= nombre_de_points(1); i += 17) EXPECT_NEAR(Y(i, 3), Y(i, 1) - Y(i, 2), 0.011);
@@ -226,8 +226,8 @@ TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
   EXPECT_NEAR(v[8], P, 3.5 * s[8]);
   EXPECT_NEAR(v[9], I0, 3.5 * s[9]);
   EXPECT_NEAR(v[10], 0.0, 3.5 * s[10]);  // the variance shift
-  ASSERT_EQ(cvx_peaks.size(), 1u);
-  EXPECT_NEAR(cvx_peaks[0].fwhm, 2.35482 * std::sqrt(s2 + v[10]), 1e-3);
+  ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
+  EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[0].fwhm, 2.35482 * std::sqrt(s2 + v[10]), 1e-3);
   Pik_Header h;
   ASSERT_EQ(Read_PIK_File(G, G.Corvek.fit_new_file, h), "");
   EXPECT_TRUE(h.tof);
@@ -338,7 +338,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   EXPECT_NEAR(v[11], 30.0, 3.5 * s[11]);
   EXPECT_NEAR(v[12], peak.intensity, 3.5 * s[12]);
   EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "sample.CVX"));
-  ASSERT_EQ(cvx_peaks.size(), 1u);
+  ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
 
   // A click on the fitted peak lists it with the decomposition of its width: HG and HL give the
   // total width back by the Thompson-Cox-Hastings relation, and the breadths follow from them.
@@ -353,7 +353,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   double x = 0, I = 0, H = 0, eta = 0, HG = 0, HL = 0, bg = 0, bl = 0, b = 0;
   ASSERT_TRUE(in >> k >> x >> I >> H >> eta >> HG >> HL >> bg >> bl >> b) << lines[0];
   EXPECT_EQ(k, 1);
-  EXPECT_NEAR(H, cvx_peaks[0].fwhm, 1e-4);
+  EXPECT_NEAR(H, G.Pattern_Readers.cvx_peaks[0].fwhm, 1e-4);
   const double tch = std::pow(std::pow(HG, 5) + 2.69269 * std::pow(HG, 4) * HL + 2.42843 * std::pow(HG, 3) * HL * HL +
                                   4.47163 * HG * HG * std::pow(HL, 3) + 0.07842 * HG * std::pow(HL, 4) + std::pow(HL, 5),
                               0.2);
@@ -398,13 +398,13 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
   EXPECT_EQ(G.Corvek.peak_fit.Fit_State.pv[0], 0.0);  // one wavelength
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   const auto& s = G.Corvek.peak_fit.Fit_State.spv;
-  ASSERT_EQ(cvx_peaks.size(), 2u);
+  ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 2u);
   for (int k = 0; k < 2; ++k) {
     const int b = 11 + 4 * k;
     EXPECT_NEAR(v[b], peaks[k].position, 3.5 * s[b]) << k;
     // A Gaussian's integrated intensity: height times FWHM times sqrt(pi / (4 ln 2)).
     EXPECT_NEAR(v[b + 1], peaks[k].height * peaks[k].fwhm * std::sqrt(Pi / (4.0 * std::log(2.0))), 3.5 * s[b + 1]) << k;
-    EXPECT_NEAR(cvx_peaks[static_cast<std::size_t>(k)].fwhm, peaks[k].fwhm, 3.5 * s[b + 2] + 1e-4) << k;
+    EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(k)].fwhm, peaks[k].fwhm, 3.5 * s[b + 2] + 1e-4) << k;
   }
   peak_search = peaks_search_on = false;
 }

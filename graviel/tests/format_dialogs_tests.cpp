@@ -172,20 +172,20 @@ TEST(Format_Dialogs, GsasKindRefusesMixedPatterns) {
   s.dialog(Gsas_Kind_Dialog, {{101, "0"}, {102, "1"}}, OK).box();    // time of flight after 2theta data
   graviel_test::start(G, std::move(s));
   Npat = 1, data_tof = false, Lecture_ok = true;
-  EXPECT_TRUE(dialog_box_2theta_tof());
+  EXPECT_TRUE(dialog_box_2theta_tof(G));
   EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).caption, "      Type of GSAS data       ");
   EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).field(2), nullptr);  // no Cancel
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
 
   Npat = 2;
-  EXPECT_FALSE(dialog_box_2theta_tof());
+  EXPECT_FALSE(dialog_box_2theta_tof(G));
   EXPECT_EQ(field(Gsas_Kind_Dialog, 102).int_value, 1);  // built once: the last choice shown
   EXPECT_FALSE(Lecture_ok);
   EXPECT_TRUE(data_tof);  // unchanged
 
   Lecture_ok = true, data_tof = false, data_2theta = true;
-  EXPECT_FALSE(dialog_box_2theta_tof());
+  EXPECT_FALSE(dialog_box_2theta_tof(G));
   EXPECT_FALSE(Lecture_ok);
   EXPECT_FALSE(data_tof);
   EXPECT_EQ(graviel_test::box_texts(),

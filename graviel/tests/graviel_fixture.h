@@ -86,10 +86,10 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Molecular_Weight.mw_weight = G.Molecular_Weight.mw_atoms = 0.0;
   G.Molecular_Weight.mw_n_types = 0;
   G.Molecular_Weight.mw_formula.clear();
-  gsas_x_kind = 0;
-  mean_counters = 1.0;
-  cvx_peaks.clear();
-  tof_loaded = false;
+  G.Pattern_Readers.gsas_x_kind = 0;
+  G.Pattern_Readers.mean_counters = 1.0;
+  G.Pattern_Readers.cvx_peaks.clear();
+  G.Pattern_Readers.tof_loaded = false;
   irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
   fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
   fit_file_format = 0;
@@ -101,13 +101,13 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   refinement_prf_mode = keep_x_window = false;
   G.Menu_State.reflexion_file = false;
   G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = G.Reflection_Lists.show_peak_d = false;
-  step_time = 0.0;
+  G.Raw_Readers.step_time = 0.0;
   G.Sequential_Hkl.TVSEQ_list = {};
   G.Sequential_Hkl.TVSEQ_hkl_shown = G.Sequential_Hkl.TVSEQ_mic_shown = false;
   // The step scan of the last reader: a start above 180 would make the next load time of flight.
   x_start = x_end = x_step = 0.0;
   n_phases = 0;
-  mic_reflection = 0;
+  G.Raw_Readers.mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
   G.Plot_Series.total_shift_x = G.Plot_Series.total_shift_y = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
   G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;

@@ -1,6 +1,7 @@
 // The program's state as one job: two jobs side by side keep their own data.
 #include <memory>
 
+#include "graviel/calc/hkl_generation.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
@@ -43,6 +44,30 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   a->Settings_Suite.last_gvz_file = "a.gvz";
   EXPECT_FALSE(b->Peak_Editing.add_peaks);
   EXPECT_TRUE(b->Settings_Suite.last_gvz_file.empty());
+  // The cell a control file gave is kept by its own job: a file without one copies that job's.
+  Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
+  hkl = Hkl_Generation_Parameters_Type{};
+  read_pcr_file(*a, std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/pbso4.pcr", "CELL");
+  EXPECT_EQ(hkl.hkl_cell[0], 8.48);
+  graviel_test::write_file(dir / "m.pcr", "! lambda1  Lambda2    Ratio\n 1.540560 1.544390 0.5\n");
+  read_pcr_file(*b, (dir / "m.pcr").string(), "CELL");
+  EXPECT_EQ(hkl.hkl_cell[0], 0.0);
+  EXPECT_EQ(a->Pattern_Readers.cell_parameters[0], 8.48);
+  read_pcr_file(*a, (dir / "m.pcr").string(), "CELL");
+  EXPECT_EQ(hkl.hkl_cell[0], 8.48);
+  hkl = Hkl_Generation_Parameters_Type{};
+  // The readers' answers and flags of one run are not the other's.
+  a->Raw_Readers.cps_asked = a->Raw_Readers.cps_display = true;
+  a->Raw_Readers.step_time = 2.0;
+  a->Raw_Readers.seq_mic_file_name = "a_seq.mic";
+  a->Pattern_Readers.gsas_x_kind = -1;
+  a->Pattern_Readers.cvx_peaks.resize(3);
+  EXPECT_FALSE(b->Raw_Readers.cps_asked);
+  EXPECT_FALSE(b->Raw_Readers.cps_display);
+  EXPECT_EQ(b->Raw_Readers.step_time, 0.0);
+  EXPECT_TRUE(b->Raw_Readers.seq_mic_file_name.empty());
+  EXPECT_EQ(b->Pattern_Readers.gsas_x_kind, 0);
+  EXPECT_TRUE(b->Pattern_Readers.cvx_peaks.empty());
 }
 
 }  // namespace

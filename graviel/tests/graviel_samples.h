@@ -54,8 +54,8 @@ inline void start_for_multiscans(graviel::Graviel_Job& G, int boxes) {
   platform::Script script;
   for (int i = 0; i < boxes; ++i) script.box();
   start(G, std::move(script));
-  graviel::cps_asked = true;
-  graviel::cps_display = false;
+  G.Raw_Readers.cps_asked = true;
+  G.Raw_Readers.cps_display = false;
 }
 
 // The program started for command files: the calculation services, an empty store of 2theta

@@ -414,7 +414,7 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   graviel_test::start(G, platform::Script().popup(0));
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   file_type.MIC = true;
-  hkl_columns = true;
+  G.Raw_Readers.hkl_columns = true;
   Lecture_ok = true;
   sup_file = 1;
   nombre_de_points(1) = 4;
@@ -461,7 +461,7 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   ASSERT_EQ(platform::Resources.menus[Plot_Popup_Menu].items.size(), 1u);
   EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[0].text, trim(lines[0]));
   EXPECT_TRUE(G.Menu_State.hkl_buttons);
-  file_type.MIC = hkl_columns = false;
+  file_type.MIC = G.Raw_Readers.hkl_columns = false;
 }
 
 // The square F2 plot of a single-crystal result: points under the pointer in both axes; a click

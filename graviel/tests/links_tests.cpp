@@ -713,7 +713,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   run_tv_seq(G);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
-  EXPECT_EQ(TVSEQ_mic, (dir / "ab_seq.mic").string());
+  EXPECT_EQ(G.Raw_Readers.seq_mic_file_name, (dir / "ab_seq.mic").string());
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 3);
   for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(Y(n, 1), 100.0 * n + 2);

@@ -108,13 +108,13 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   };
   graviel_test::write_file(dir / "a_PF.IPC", "! fit\n" + ipc_line(0.3, 0.004, false) + ipc_line(0.4, 0.005, false));
   ASSERT_TRUE(load(G, dir / "a_PF.IPC", 204));
-  EXPECT_FALSE(hkl_columns);
+  EXPECT_FALSE(G.Raw_Readers.hkl_columns);
   ASSERT_EQ(nombre_de_points(1), 2);
   EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
   EXPECT_DOUBLE_EQ(Y(2, 1), 0.005);
   graviel_test::write_file(dir / "b_PF.IPC", ipc_line(0.3, 0.004, true));
   ASSERT_TRUE(load(G, dir / "b_PF.IPC", 204));
-  EXPECT_TRUE(hkl_columns);
+  EXPECT_TRUE(G.Raw_Readers.hkl_columns);
   EXPECT_EQ(H_ref(1).hkl, "(  1  2  3)");
 
   struct Case {

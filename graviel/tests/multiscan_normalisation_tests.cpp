@@ -44,11 +44,11 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   EXPECT_NE(std::find(l.begin(), l.end(), "! total number of points     :        6"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "! total counting time (hours):      0.0"), l.end());
   EXPECT_EQ(Npat, 2);
-  ASSERT_NE(platform::window(normalisation_window), nullptr);  // the report, with the program icon
-  EXPECT_EQ(platform::window(normalisation_window)->icon, "graviel_icon");
+  ASSERT_NE(platform::window(G.Raw_Readers.normalisation_window), nullptr);  // the report, with the program icon
+  EXPECT_EQ(platform::window(G.Raw_Readers.normalisation_window)->icon, "graviel_icon");
   {
     // 0.2 from the left, 0.05 from the top, 0.6 wide and 0.35 high of the scripted screen.
-    const platform::Window& w = *platform::window(normalisation_window);
+    const platform::Window& w = *platform::window(G.Raw_Readers.normalisation_window);
     const auto [sw, sh] = platform::Scripted.screen;
     EXPECT_EQ(w.x, static_cast<int>(std::lround(0.2 * sw)));
     EXPECT_EQ(w.y, static_cast<int>(std::lround(0.05 * sh)));

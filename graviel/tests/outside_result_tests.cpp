@@ -189,9 +189,9 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_DOUBLE_EQ(X(100, 4), 21.0);
   EXPECT_DOUBLE_EQ(Y(100, 3), 1.0);
   EXPECT_DOUBLE_EQ(X(2, 5), 22.3);
-  ASSERT_EQ(cvx_peaks.size(), 3u);
-  EXPECT_DOUBLE_EQ(cvx_peaks[2].intensity, 3000.0);
-  EXPECT_DOUBLE_EQ(cvx_peaks[2].eta, 0.5);
+  ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 3u);
+  EXPECT_DOUBLE_EQ(G.Pattern_Readers.cvx_peaks[2].intensity, 3000.0);
+  EXPECT_DOUBLE_EQ(G.Pattern_Readers.cvx_peaks[2].eta, 0.5);
   EXPECT_EQ(data_file(5).title, "Bragg_position");
   EXPECT_EQ(data_file(4).title, "Background_points");
   EXPECT_EQ(data_title, "fit of quartz");
@@ -242,7 +242,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
     plot_intensity_stl = c.stl;
     plot_flipping_ratio = c.flip;
     plot_f2calc_f2obs = !c.stl && !c.flip;
-    sort_by_x = c.sort;
+    G.Pattern_Readers.sort_by_x = c.sort;
     ASSERT_TRUE(load_result(G, dir / "x.prf", 101)) << last_box();
     EXPECT_TRUE(single_crystal_prf);
     EXPECT_EQ(Npat, c.slots);
@@ -263,7 +263,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
       EXPECT_EQ(y_label, "F2calc");
     }
   }
-  plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = sort_by_x = false;
+  plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = G.Pattern_Readers.sort_by_x = false;
 
   // The plot-type dialog when the program is not driven by a command file; Cancel loads nothing
   // and shows no message.
@@ -275,7 +275,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   lecture_rietveld_file(G);
   ASSERT_TRUE(Lecture_ok) << last_box();
   EXPECT_TRUE(plot_intensity_stl);
-  EXPECT_TRUE(sort_by_x);
+  EXPECT_TRUE(G.Pattern_Readers.sort_by_x);
   EXPECT_DOUBLE_EQ(X(1, 1), 0.10);  // sorted
   EXPECT_EQ(Npat, 3);
   lecture_rietveld_file(G);
@@ -283,7 +283,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   EXPECT_EQ(Npat, 0);
   EXPECT_FALSE(single_crystal_prf);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  plot_intensity_stl = sort_by_x = false;
+  plot_intensity_stl = G.Pattern_Readers.sort_by_x = false;
 
   // A bad reflection line is refused.
   graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);

@@ -162,7 +162,7 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
     }
   }
   EXPECT_EQ(data_title, "PbSO4 HRPT");
-  EXPECT_DOUBLE_EQ(mean_counters, 1.0);
+  EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 1.0);
   // The title of format 2 is what follows the range; the loads after it kept slot 1 as it was.
   expect_pbso4(1, n);
 }
@@ -296,7 +296,7 @@ TEST(GravielPatternReaders, InstrumentEdgeCases) {
   EXPECT_EQ(Y(1, 2), 1.0);
   EXPECT_EQ(sigY(1, 1), 1.0);
   EXPECT_EQ(sigY(2, 1), 10.0);
-  EXPECT_DOUBLE_EQ(mean_counters, 2.5);
+  EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 2.5);
   // Format 7 with the second monitor below 1: ratio 1; a counter of 4 on 400 gives 10.
   std::string f7 = "t\n" + std::string(16, ' ') + "   0.500\n  10.000\n  5000.0     0.5\n";
   for (int l = 0; l < 2; ++l) f7 += " 4   400\n";  // a short line: the other pairs read as 0
@@ -363,7 +363,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_DOUBLE_EQ(Y(1, 3), 5.0 * 1000.0 / 2.0);
   EXPECT_DOUBLE_EQ(sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
   EXPECT_EQ(TV_format(3), 12);
-  EXPECT_EQ(gsas_x_kind, 1);
+  EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 1);
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
@@ -454,7 +454,7 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   EXPECT_EQ(Y(2, 1), 1.0);             // no count
   EXPECT_DOUBLE_EQ(sigY(1, 1), 20.0);  // 400 counts
   EXPECT_TRUE(data_tof);
-  EXPECT_EQ(gsas_x_kind, -1);
+  EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, -1);
   EXPECT_EQ(x_label, legend_tof);
   const std::string f10 = "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n";
   graviel_test::write_file(dir / "t.dat", f10);

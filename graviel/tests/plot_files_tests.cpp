@@ -612,8 +612,8 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
                                            "; scan\n_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n30\n120\n300\n");
   graviel_test::write_file(dir / "n.cmd", "FILE " + (dir / "ms.uxd").string() + " 56\nNORM_UXD\n");
   begin(G, Script());
-  cps_asked = true;
-  cps_display = false;
+  G.Raw_Readers.cps_asked = true;
+  G.Raw_Readers.cps_display = false;
   ASSERT_TRUE(run_command_file(G, (dir / "n.cmd").string()));
   EXPECT_EQ(Npat, 2);
   std::istringstream merged(text_of(dir / "ms_INSTRM10.dat"));

@@ -293,7 +293,7 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   prof_fit_type.CIF = true;
   lecture_rietveld_file(G);
   ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(n_refinement_prf, 3);
+  ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 3);
   EXPECT_EQ(data_title, "profile1");
   ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
   EXPECT_EQ(prf_index, 1);

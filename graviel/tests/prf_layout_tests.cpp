@@ -17,7 +17,7 @@ bool load(graviel::Graviel_Job& G, const fs::path& p) {
   Num_file_format = 101;
   run_Graviel_by_command_line = true;  // no folder listing, no plot-type dialog
   plot_intensity_stl = true;           // single crystal: intensities against sin(theta)/lambda
-  plot_f2calc_f2obs = plot_flipping_ratio = sort_by_x = false;
+  plot_f2calc_f2obs = plot_flipping_ratio = G.Pattern_Readers.sort_by_x = false;
   lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   return Lecture_ok;

@@ -39,9 +39,9 @@ void start_store(graviel::Graviel_Job& G, int max_patterns = 6, int max_points =
   platform::Script script;
   for (int i = 0; i < 40; ++i) script.box();  // answers to the boxes of the bad files
   graviel_test::start(G, std::move(script), max_patterns, max_points);
-  cps_asked = true;  // counts, without the question
-  cps_display = false;
-  step_time = 0.0;
+  G.Raw_Readers.cps_asked = true;  // counts, without the question
+  G.Raw_Readers.cps_display = false;
+  G.Raw_Readers.step_time = 0.0;
 }
 
 // The slot holds the counts on the regular grid with sigmas sqrt(count) (1 for 0) in column 1.
@@ -117,7 +117,7 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   start_store(G);
   const auto dir = graviel_test::scratch("uxd_cps");
   // Counts shown per second: 100 counts in 2 s are 50 per second with sigma sqrt(100)/2.
-  cps_display = true;
+  G.Raw_Readers.cps_display = true;
   graviel_test::write_file(dir / "cps.uxd", "_DRIVE='OMEGA'\n_START=5\n_STEPSIZE=0.5\n_STEPTIME=2.0\n_COUNTS\n100 0\n");
   ASSERT_TRUE(load(G, dir / "cps.uxd", 9));
   EXPECT_EQ(Y(1, 1), 50.0);
@@ -127,12 +127,12 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   EXPECT_EQ(X_space, 6);
   EXPECT_EQ(x_label, legend_omega);
   // Counts per second without a step time are refused.
-  step_time = 0.0;
+  G.Raw_Readers.step_time = 0.0;
   graviel_test::write_file(dir / "notime.uxd", "_START=5\n_STEPSIZE=0.5\n_COUNTS\n100 0\n");
   EXPECT_FALSE(load(G, dir / "notime.uxd", 9));
   EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
   EXPECT_EQ(Npat, 1);
-  cps_display = false;
+  G.Raw_Readers.cps_display = false;
 
   // Two ranges: the first only as format 9 (and one box), both as format 56.
   const std::vector<double> c = pbso4_counts(40);

@@ -24,7 +24,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   }
   graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n40.1     2 0 0   \n");
   current_file_name = (dir / "r.txt").string();
-  read_reflections_file();
+  read_reflections_file(G);
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(Npat, 3);  // the list is no pattern
   ASSERT_EQ(nombre_de_points(4), 3);
@@ -33,18 +33,18 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_EQ(H_ref(2).hkl, "");
   EXPECT_EQ(X(3, 4), 40.1);
   EXPECT_EQ(H_ref(3).hkl, "2 0 0");
-  EXPECT_TRUE(reflection_texts_on);
-  EXPECT_TRUE(reflection_file_loaded);
-  EXPECT_FALSE(write_2t);
+  EXPECT_TRUE(G.Pattern_Readers.reflection_texts_on);
+  EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
+  EXPECT_FALSE(G.Pattern_Readers.write_2t);
 
   // A line whose first field is no number: the file and the line named, the list not taken.
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
-  reflection_file_loaded = false;
+  G.Pattern_Readers.reflection_file_loaded = false;
   graviel_test::write_file(dir / "bad.txt", "28.44 (1 1 1)\n(2 0 0) 30.1\n");
   current_file_name = (dir / "bad.txt").string();
-  read_reflections_file();
+  read_reflections_file(G);
   EXPECT_FALSE(Lecture_ok);
-  EXPECT_FALSE(reflection_file_loaded);
+  EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading the reflection position (line 2)");
 }
@@ -55,15 +55,15 @@ TEST(GravielReflectionList, LongerThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
-  reflection_file_loaded = false;
+  G.Pattern_Readers.reflection_file_loaded = false;
   const auto dir = graviel_test::scratch("refl_long");
   std::string text = "! 21 reflections\n";
   for (int k = 1; k <= 21; ++k) text += std::to_string(10 + k) + ".0  (" + std::to_string(k) + " 0 0)\n";
   graviel_test::write_file(dir / "long.txt", text + "bad line\n");
   current_file_name = (dir / "long.txt").string();
-  read_reflections_file();
+  read_reflections_file(G);
   EXPECT_FALSE(Lecture_ok);
-  EXPECT_FALSE(reflection_file_loaded);
+  EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "More reflections than Max_Points or Max_Refl in Graviel.set (line 22)");
 }
@@ -74,23 +74,25 @@ TEST(GravielReflectionList, ChosenInTheFileDialog) {
   const auto dir = graviel_test::scratch("refl_dialog");
   graviel_test::write_file(dir / "r.txt", "28.44  (1 1 1)\n");
   graviel_test::start(G, platform::Script().cancel_file().file((dir / "r.txt").string()), 6, 50, 20);
-  reflection_file_loaded = false;
+  G.Pattern_Readers.reflection_file_loaded = false;
   open_reflections_file(G);  // cancelled: nothing read
-  EXPECT_FALSE(reflection_file_loaded);
+  EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   open_reflections_file(G);
-  EXPECT_TRUE(reflection_file_loaded);
+  EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
   EXPECT_EQ(nombre_de_points(1), 1);
   EXPECT_EQ(data_directory, dir.string() + "/");
 }
 
 TEST(GravielReflectionList, ControlFileValues) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   const std::string pcr = std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/pbso4.pcr";
   Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
   hkl = Hkl_Generation_Parameters_Type{};
   hkl.hkl_wavelength = 0.7;
-  read_pcr_file(pcr, "CELL");
-  read_pcr_file(pcr, "WAVE");
-  read_pcr_file(pcr, "SPACE_GROUP");
+  read_pcr_file(G, pcr, "CELL");
+  read_pcr_file(G, pcr, "WAVE");
+  read_pcr_file(G, pcr, "SPACE_GROUP");
   EXPECT_EQ(hkl.hkl_cell[0], 8.48);
   EXPECT_EQ(hkl.hkl_cell[2], 6.958);
   EXPECT_EQ(hkl.hkl_cell[5], 90.0);
@@ -100,9 +102,9 @@ TEST(GravielReflectionList, ControlFileValues) {
 
   const auto dir = graviel_test::scratch("pcr");
   graviel_test::write_file(dir / "m.pcr", "! lambda1  Lambda2    Ratio\n 1.540560 1.544390 0.5\nP 21/c     <--Space group symbol\n");
-  read_pcr_file((dir / "m.pcr").string(), "WAVE");
-  read_pcr_file((dir / "m.pcr").string(), "SPACE_GROUP");
-  read_pcr_file((dir / "m.pcr").string(), "CELL");  // no cell marker: the kept cell is copied again
+  read_pcr_file(G, (dir / "m.pcr").string(), "WAVE");
+  read_pcr_file(G, (dir / "m.pcr").string(), "SPACE_GROUP");
+  read_pcr_file(G, (dir / "m.pcr").string(), "CELL");  // no cell marker: the kept cell is copied again
   EXPECT_EQ(hkl.hkl_wavelength, 1.54056);
   EXPECT_EQ(hkl.hkl_sg_symbol, "P 21/c");
   EXPECT_EQ(hkl.hkl_sg_number, 14);

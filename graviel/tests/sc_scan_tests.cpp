@@ -43,7 +43,7 @@ bool load(graviel::Graviel_Job& G, const fs::path& p) {
 void start(graviel::Graviel_Job& G, platform::Script s = platform::Script()) {
   for (int i = 0; i < 20; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
-  reuse_slot = false;
+  G.Raw_Readers.reuse_slot = false;
 }
 
 TEST(GravielScans, SeveralScansInOneFile) {
@@ -58,7 +58,7 @@ TEST(GravielScans, SeveralScansInOneFile) {
                            block(1, r3, {"1500 1 0 0 9", "1510 1 0 0 16", "1520 1 0 0 0"});
   graviel_test::write_file(dir / "multi.dat", text);
   ASSERT_TRUE(load(G, dir / "multi.dat"));
-  EXPECT_TRUE(reuse_slot);
+  EXPECT_TRUE(G.Raw_Readers.reuse_slot);
   EXPECT_EQ(MaxCourbes, 6);   // 2 x 3 scans
   EXPECT_EQ(MaxPoints, 6);    // 2 x the longest scan
   ASSERT_EQ(Npat, 3);
@@ -116,7 +116,7 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   ASSERT_TRUE(Lecture_ok);
   // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
   ASSERT_TRUE(load(G, dir / "s.009"));
-  EXPECT_FALSE(reuse_slot);
+  EXPECT_FALSE(G.Raw_Readers.reuse_slot);
   EXPECT_EQ(MaxCourbes, 6);
   EXPECT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(sigY(2, 2), 3.0);
@@ -224,7 +224,7 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   graviel_test::write_file(dir / "multi.dat", block(1, r1, {"1000 0 0 0 4"}) + block(1, r2, {"2000 0 0 0 4"}) +
                                                   block(1, r3, {"3000 0 0 0 4"}));
   ASSERT_TRUE(load(G, dir / "multi.dat"));
-  ASSERT_TRUE(reuse_slot);
+  ASSERT_TRUE(G.Raw_Readers.reuse_slot);
   num_file_on_screen = 3;
   ASSERT_TRUE(rw_control(G, 2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
   EXPECT_EQ(num_file_on_screen, 1);

@@ -55,22 +55,22 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
   graviel_test::start(G, std::move(s), 6, 200);
   G.Sequential_Hkl.TVSEQ_hkl_shown = false;
-  mic_reflection = 0;
+  G.Raw_Readers.mic_reflection = 0;
   rw_control(G, 922);
   ASSERT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
-  EXPECT_EQ(trim(seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
+  EXPECT_EQ(trim(G.Raw_Readers.seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
   EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(), sizes(2, 4));
   rw_control(G, 2014);
-  EXPECT_EQ(mic_reflection, 3);
+  EXPECT_EQ(G.Raw_Readers.mic_reflection, 3);
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(curve(), sizes(3, 4));
   rw_control(G, 2014);  // past the last reflection: nothing changes
-  EXPECT_EQ(mic_reflection, 3);
+  EXPECT_EQ(G.Raw_Readers.mic_reflection, 3);
   EXPECT_EQ(curve(), sizes(3, 4));
   rw_control(G, 2013);
   rw_control(G, 2013);
-  EXPECT_EQ(mic_reflection, 1);
+  EXPECT_EQ(G.Raw_Readers.mic_reflection, 1);
   EXPECT_EQ(curve(), sizes(1, 4));
   // The reset ends the microstructure plot.
   reinitialisation(G);

@@ -50,11 +50,11 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("seqmic");
   graviel_test::write_file(dir / "seq.mic", seq_file(5, 12));
-  seq_mic_file_name = (dir / "seq.mic").string();
-  mic_reflection = 0;
+  G.Raw_Readers.seq_mic_file_name = (dir / "seq.mic").string();
+  G.Raw_Readers.mic_reflection = 0;
   lecture_seq_mic(G, "?");
   ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(n_mic_reflections, 12);
+  EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 12);
   EXPECT_EQ(MaxCourbes, 1000);
   ASSERT_EQ(Npat, 1);
   ASSERT_EQ(nombre_de_points(1), 5);
@@ -68,7 +68,7 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
   // A second load from the same file lists each reflection once; strains of reflection 4.
   lecture_seq_mic(G, "#2");
   ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(n_mic_reflections, 12);
+  EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 12);
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(Y(5, 2), strain_of(5, 4));
   EXPECT_EQ(y_label, "strain (%% x10000)");
@@ -87,7 +87,7 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("seqmic1");
   graviel_test::write_file(dir / "one.mic", seq_file(1, 2));
-  seq_mic_file_name = (dir / "one.mic").string();
+  G.Raw_Readers.seq_mic_file_name = (dir / "one.mic").string();
   lecture_seq_mic(G, "?");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(nombre_de_points(1), 1);
@@ -96,7 +96,7 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   std::string none = seq_file(1, 2);
   none.replace(none.find(": 1"), 3, ": 0");
   graviel_test::write_file(dir / "none.mic", none);
-  seq_mic_file_name = (dir / "none.mic").string();
+  G.Raw_Readers.seq_mic_file_name = (dir / "none.mic").string();
   lecture_seq_mic(G, "?");
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts().back(), "Number of data files = 0 !");
@@ -122,7 +122,7 @@ TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
     std::string text = seq_file(1, 2);
     text.replace(text.find(f.written), std::string(f.written).size(), f.damaged);
     graviel_test::write_file(dir / f.name, text);
-    seq_mic_file_name = (dir / f.name).string();
+    G.Raw_Readers.seq_mic_file_name = (dir / f.name).string();
     lecture_seq_mic(G, "?");
     EXPECT_FALSE(Lecture_ok);
     EXPECT_EQ(Npat, 0);

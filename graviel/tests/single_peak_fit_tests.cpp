@@ -148,8 +148,8 @@ TEST_F(Single_Peak_Fit, Menu_Commands_Fit_The_Displayed_Peak) {
     EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "scan.CVX"));
     EXPECT_TRUE(file_type.CVX);
     ASSERT_EQ(Npat, 5);
-    ASSERT_EQ(cvx_peaks.size(), 1u);
-    expect_fitted(c.peak, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
+    ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
+    expect_fitted(c.peak, X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
   }
 }
 
@@ -181,8 +181,8 @@ TEST_F(Single_Peak_Fit, Command_File_Fits_Between_Its_Limits) {
     current_file_name = (dir / "scan.CVX").string();
     lecture_rietveld_file(G);
     ASSERT_TRUE(Lecture_ok);
-    ASSERT_EQ(cvx_peaks.size(), 1u);
-    expect_fitted(c.peak, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
+    ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
+    expect_fitted(c.peak, X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
   }
 }
 
@@ -242,8 +242,8 @@ TEST_F(Single_Peak_Fit, Menu_Command_Fits_The_Zoomed_Range_Only) {
   dessin(G);
   ASSERT_TRUE(rw_control(G, 616));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-  ASSERT_EQ(cvx_peaks.size(), 1u);
-  expect_fitted(p, X(1, 5), cvx_peaks[0].intensity, cvx_peaks[0].fwhm, cvx_peaks[0].eta);
+  ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
+  expect_fitted(p, X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
 }
 
 // A doublet is fitted on a 2theta scale only: in the d-spacing space the menu command says so.

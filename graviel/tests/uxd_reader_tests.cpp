@@ -21,9 +21,9 @@ void start_uxd(graviel::Graviel_Job& G) {
   platform::Script script;
   for (int i = 0; i < 20; ++i) script.box();
   graviel_test::start(G, std::move(script), 6, 400);
-  cps_asked = true;
-  cps_display = false;
-  step_time = 0.0;
+  G.Raw_Readers.cps_asked = true;
+  G.Raw_Readers.cps_display = false;
+  G.Raw_Readers.step_time = 0.0;
   x_start = x_step = 0.0;
 }
 
@@ -62,7 +62,7 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    step_time = 0.0;
+    G.Raw_Readers.step_time = 0.0;
     graviel_test::write_file(dir / r.name, r.text);
     const std::size_t boxes = graviel_test::box_texts().size();
     EXPECT_FALSE(load_uxd(G, dir / r.name, 9));

@@ -59,15 +59,15 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   EXPECT_EQ(data_file(2).title, "PbSO4 b");
   EXPECT_EQ(x_label, "2Theta");
   EXPECT_TRUE(user_legends);
-  EXPECT_TRUE(error_bars);
+  EXPECT_TRUE(G.Raw_Readers.error_bars);
 
   // "sigma..." is an intensity column, not a sigma column.
-  error_bars = false;
+  G.Raw_Readers.error_bars = false;
   graviel_test::write_file(dir / "s.xyy", "x\ty\tsigma\n1\t5\t\n2\t6\t\n3\t\t7\n");
   ASSERT_TRUE(load_xyy(G, dir / "s.xyy"));
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_file(2).title, "sigma");
-  EXPECT_FALSE(error_bars);
+  EXPECT_FALSE(G.Raw_Readers.error_bars);
 }
 
 TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
