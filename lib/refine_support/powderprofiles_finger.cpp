@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "math/ksx_exp_sp.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
 
 namespace KSX_PowderProfiles_Finger {
@@ -327,32 +328,7 @@ typedef int v8i __attribute__((vector_size(32)));
 // Eight floats from p into v.
 [[gnu::always_inline]] inline void load8(const float* p, v8f& v) { __builtin_memcpy(&v, p, sizeof v); }
 
-// exp(x) for x in [-87, 0] in single precision, for a float (I int) or a vector of eight (I
-// a vector of ints): x = n ln 2 + r, |r| <= ln2/2, the Taylor polynomial of degree 7 in r
-// (remainder below 2e-9) times 2^n built in the exponent bits. The result is written to out: a
-// vector returned by value would change the calling convention where AVX is not the baseline.
-template <class V, class I>
-[[gnu::always_inline]] inline void exp_sp(const V& x, V& out) {
-  constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
-  constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
-  const V t = x * inv_ln2 + shifter;
-  const V n = t - shifter;
-  const V r = (x - n * ln2_hi) - n * ln2_lo;
-  V p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
-  p = p * r + 1.0f / 120.0f;
-  p = p * r + 1.0f / 24.0f;
-  p = p * r + 1.0f / 6.0f;
-  p = p * r + 0.5f;
-  p = p * r + 1.0f;
-  p = p * r + 1.0f;
-  I tb;
-  static_assert(sizeof tb == sizeof t);
-  __builtin_memcpy(&tb, &t, sizeof tb);
-  const I e = (tb - 0x4B400000 + 127) << 23;  // 2^n
-  V s;
-  __builtin_memcpy(&s, &e, sizeof s);
-  out = p * s;
-}
+using ksx::exp_sp;
 
 // The pseudo-Voigt of psvoigtian with the exponential of its Gaussian in single precision.
 void pseudo_voigt_sp(double d, double eta, double gamma, double& dpdt, double& dpdg, double& dpde, double& p) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "math/ksx_exp_sp.h"
 #include "tavrel/model/profile_state_types.h"
 
 namespace tavrel::profile_cw {
@@ -12,31 +13,13 @@ namespace tavrel::profile_cw {
 typedef float Float8 __attribute__((vector_size(32)));
 typedef int Int8 __attribute__((vector_size(32)));
 
-// exp(x) for x <= 0 in single precision, eight at once: x = n ln 2 + r, |r| <= ln2/2, the
-// Taylor polynomial of degree 7 in r (remainder below 2e-9) times 2^n built in the exponent
-// bits; zero below -87, where the float would underflow. The result is written to out: a
-// vector returned by value would change the calling convention where AVX is not the baseline.
+// exp(x) for x <= 0 in single precision, eight at once (ksx::exp_sp); zero below -87, where
+// the float would underflow.
 [[gnu::always_inline]] inline void exp8_sp(const Float8& x, Float8& out) {
-  constexpr float inv_ln2 = 1.44269504f, ln2_hi = 0.693359375f, ln2_lo = -2.12194440e-4f;
-  constexpr float shifter = 12582912.0f;  // 1.5 * 2^23
   const Int8 low = x < -87.0f;
   const Float8 xc = low ? Float8{} : x;
-  const Float8 t = xc * inv_ln2 + shifter;
-  const Float8 n = t - shifter;
-  const Float8 r = (xc - n * ln2_hi) - n * ln2_lo;
-  Float8 p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
-  p = p * r + 1.0f / 120.0f;
-  p = p * r + 1.0f / 24.0f;
-  p = p * r + 1.0f / 6.0f;
-  p = p * r + 0.5f;
-  p = p * r + 1.0f;
-  p = p * r + 1.0f;
-  Int8 tb;
-  __builtin_memcpy(&tb, &t, sizeof tb);
-  const Int8 e = (tb - 0x4B400000 + 127) << 23;  // 2^n
-  Float8 s;
-  __builtin_memcpy(&s, &e, sizeof s);
-  const Float8 y = p * s;
+  Float8 y;
+  ksx::exp_sp<Float8, Int8>(xc, y);
   out = low ? Float8{} : y;
 }
 
