@@ -179,7 +179,11 @@ TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, platform::Script{}
                      .change_cell(252, 1372, 1, 1, "5.7")
+                     .change_cell(252, 1372, 2, 1, "6.1")
+                     .change_cell(252, 1372, 3, 1, "7.2")
                      .change_cell(252, 1372, 4, 1, "91.5")
+                     .change_cell(252, 1372, 5, 1, "90")
+                     .change_cell(252, 1372, 6, 1, "90")
                      .change_cell(259, 1374, 1, 1, "Fe1")
                      .change_cell(259, 1374, 2, 1, "FE")
                      .change_cell(259, 1374, 3, 1, "0.125")
@@ -203,6 +207,7 @@ TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
   Scribon().Editor_State.File_Code = "new";
   Open_Control_File();
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 5.7);
+  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 3, 1), 7.2);
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 4, 1), 91.5);
   ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 1);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "Fe1");
