@@ -264,15 +264,19 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
       point_terms(gauss.data(), sq.data(), zs.data(), asym_e.data(), steps.data() + (i1 - 1), m,
                   g_val, l_val, asym, a_fa, a_fb);
       std::size_t last = m;  // the last point that counts, whose values the context keeps
+      // The sums run in locals: Sc and So are shared with the point-by-point lambda, which
+      // would keep them in memory through the loop.
+      double sc = Sc, so = So;
       for (std::size_t q = 0; q < m; ++q) {
         const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
         if (!counts[j]) continue;
         last = q;
         if (sq[q] > W2) continue;
         const double p = gauss[q];
-        Sc += p;
-        So += p * weight[j];
+        sc += p;
+        so += p * weight[j];
       }
+      Sc = sc, So = so;
       if (last < m) {
         c.Delta = tx0[static_cast<std::size_t>(i1 - 1) + last] - Pp;
         c.Two_Theta = tx0[static_cast<std::size_t>(i1 - 1) + last];
