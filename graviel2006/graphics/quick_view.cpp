@@ -61,10 +61,7 @@ void markers(const Map& m, const std::vector<double>& x, const std::vector<doubl
 void status(Graviel2006_Job& G, int part, const std::string& text) {
   auto& parts = G.Quick_View.QuickViewStatus;
   parts[static_cast<std::size_t>(part - 1)] = text;
-  if (platform::Window* w = platform::window(G.Quick_View.QuickViewWindow)) {
-    w->status = parts[0] + " | " + parts[1] + " | " + parts[2] + " | " + parts[3];
-    platform::changed(G.Quick_View.QuickViewWindow, platform::Change::Status);
-  }
+  platform::set_status_text(G.Quick_View.QuickViewWindow, part, text);
 }
 
 void new_bitmap(Graviel2006_Job& G) {
@@ -193,9 +190,13 @@ void set_to_main(Graviel2006_Job& G) {
     ++G.Store.nperfiles;
     Slot(G, G.Store.nperfiles) = Profile_Slot{pattern, record};
   }
+  // The remake sets the main window's menus and tool bars and draws its plot: the main window
+  // is the current one while it runs.
+  pk::WindowSelect(0);
   pk::IGrSelect(pk::Target_Window, 0);
   G.Store.Plot_Mode = "none";
   Plot_ReMake(G);
+  pk::WindowSelect(G.Quick_View.QuickViewWindow);
   pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
 }
 
@@ -318,6 +319,9 @@ void Open_QuickView_Window(Graviel2006_Job& G) {
   pk::WindowOpenChild(G.Quick_View.QuickViewWindow, pk::Child_Window{"Quick View PRF Window", -1, -1, 400, 300});
   pk::WindowSelect(G.Quick_View.QuickViewWindow);
   pk::WMenuToolbar(30105, 1);
+  // The file shown and its place in the folder, then the cursor's X and Y read-out.
+  pk::WindowStatusBarParts(4, {5000, 1500, 1750, -1});
+  G.Quick_View.QuickViewStatus = {};
   grey(40103, false), grey(40131, false), grey(40126, false);
   Clear_QuickView_Window(G);
 }

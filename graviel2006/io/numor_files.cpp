@@ -452,6 +452,14 @@ void View_Numor_Header(Graviel2006_Job& G) {
   spec.title = "Internal Viewer Window";
   pk::WindowOpenChild(child, spec);
   pk::WEditFile(scratch, 1, 4);
+  // The viewer is modal: the headers stay on show until the user closes its window; the
+  // messages of the other windows meanwhile are dropped.
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Close_Request && m.win == child) break;
+  }
   pk::WindowCloseChild(child);
   pk::WindowSelect(0);
   std::error_code ec;

@@ -2,6 +2,7 @@
 // copying a profile, the selection modes of the Calculations menu and the consistency stops.
 #include <memory>
 #include <map>
+#include <set>
 
 #include "graviel2006/dialogs/calculation_commands.h"
 #include "graviel2006/io/background_points.h"
@@ -213,6 +214,25 @@ TEST(MainWindow, ToolBarTipsKeepTheWholeTextsOfTheirCommands) {
     }
   }
   platform::show_toolbar(0, 1, 0);
+}
+
+// A face says something to the user, never the bare command number; the buttons the window
+// does not act on are shown greyed, so that a click on them is not taken for a lost one.
+TEST(MainWindow, ToolBarFacesAreWordsAndButtonsWithoutActionAreGreyed) {
+  Session session("toolbar_faces");
+  const std::set<int> no_action = {40112, 40140, 40143, 40153};
+  for (int id : {30101, 30102, 30103, 30104}) {
+    SCOPED_TRACE(id);
+    for (const platform::Toolbar_Button& b : platform::Resources.toolbars.at(id).buttons) {
+      if (b.separator()) continue;
+      EXPECT_NE(b.text, std::to_string(b.command)) << b.command;
+      if (no_action.count(b.command)) EXPECT_TRUE(b.greyed) << b.command;
+    }
+  }
+  const platform::Toolbar_Button* unused = platform::Resources.toolbars.at(30101).button(40112);
+  ASSERT_NE(unused, nullptr);
+  EXPECT_EQ(unused->text, "Not used");
+  EXPECT_EQ(unused->tip, "This button has no action");
 }
 
 // Every grid of the program's dialogs heads its columns, so that a user can tell the file names,

@@ -125,7 +125,14 @@ TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
   for (int n : {102576, 102577}) numor_layouts::write_lines(folder / std::to_string(n), numor_layouts::qb3_numor(n));
   platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102576" + '\0' + "102577");
   G.Numors.Working_Folder = session.dir.string() + "/";
+  // The viewer stays open over a command of the main window (dropped) until its own window is
+  // closed.
+  int viewer = 1;
+  while (platform::Windows.count(viewer)) ++viewer;
+  platform::Scripted.script.menu(40014).event(platform::Event{platform::Event_Close_Request, 0, viewer});
   View_Numor_Header(G);
+  EXPECT_EQ(platform::Scripted.next, platform::Scripted.script.steps.size());  // the close was waited for
+  EXPECT_EQ(platform::window(viewer), nullptr);
   EXPECT_EQ(G.Store.nperfiles, 0);
   EXPECT_FALSE(fs::exists(session.dir / "headerinfo.tmp"));
   // The viewer showed the two headers as the library writes them, one after the other.

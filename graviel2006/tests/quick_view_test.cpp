@@ -91,6 +91,16 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   EXPECT_TRUE(greyed(40103));
   EXPECT_FALSE(greyed(40131));
   EXPECT_FALSE(greyed(40126));
+  // The window's status bar names the file shown and its place among the files read.
+  auto status_part = [&](int part) {
+    const platform::Window* win = platform::window(w);
+    return win && win->status_parts.size() >= 4 ? win->status_parts[static_cast<std::size_t>(part - 1)].text : std::string("(no bar)");
+  };
+  EXPECT_EQ(status_part(1), folder + "/a.prf");
+  EXPECT_EQ(status_part(2), "( 1 / 2 )");
+  ihand_winqvprf(G, platform::Event_Mouse_Move, 0, 600, 400);
+  EXPECT_EQ(status_part(3).substr(0, 3), "X= ");
+  EXPECT_EQ(status_part(4).substr(0, 3), "Y= ");
   // The whole file: x from the pattern, y from 0.2 of the range below its minimum.
   const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
   EXPECT_DOUBLE_EQ(G.Quick_View.QuickViewFullLimits[0], p.xmin);
@@ -101,6 +111,7 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   EXPECT_TRUE(greyed(40131));
   EXPECT_FALSE(greyed(40103));
   EXPECT_NE(G.Quick_View.QuickViewRecord.name, first);
+  EXPECT_EQ(status_part(2), "( 2 / 2 )");
   ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
   EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
   EXPECT_TRUE(greyed(40103));
@@ -123,6 +134,9 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   EXPECT_TRUE(G.Store.PRF_Loaded);
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   EXPECT_EQ(Slot(G, 1).pattern.y, G.Quick_View.QuickViewPattern.y);
+  // The main window takes the tool bars of the single plot; the Quick View keeps its own.
+  EXPECT_EQ(platform::Window_Toolbars[0][1].id, 30102);
+  EXPECT_EQ(platform::Window_Toolbars[w][1].id, 30105);
   // Once more: the question, answered No (the script's last box), leaves the store as it was.
   ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
   EXPECT_EQ(G.Store.nperfiles, 1);
