@@ -39,7 +39,11 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -269,9 +273,27 @@ struct View {
   QWidget* gl = nullptr;          // OpenGL view, made when OpenGL output first goes here
   QStatusBar* status = nullptr;   // a child window's status bar, made when it gets parts
   std::vector<QLabel*> parts;     // the labels of the status-bar parts
+  // Main window: its own view is hidden, the window sized to the bar across it, because it has
+  // shown nothing yet; the first text, drawing, plot or OpenGL frame brings it back.
+  bool idle = false;
 };
 
 std::map<int, View> views;
+
+// Nothing has gone into window w's own view yet: no text, drawing, plot or OpenGL scene.
+bool shows_nothing(const Window& w) { return w.text.empty() && w.drawing.primitives.empty() && !w.plot && !w.gl; }
+
+// The main window v grows, as far as the screen lets it, to give its views below the bar across
+// it some room (defined with the bar's room below).
+void give_views_room(View& v);
+
+// The main window's own view, hidden while it showed nothing, is shown again with some room.
+void wake_view(View& v) {
+  v.idle = false;
+  if (!v.stack) return;
+  v.stack->show();
+  give_views_room(v);
+}
 
 // The scroll area of a dialog bar across the main window: as high as the bar where there is room
 // (no higher), lower with a scroll bar where the window is held to the screen.
@@ -322,6 +344,8 @@ void build_view(View& v, int handle, QWidget* parent) {
   v.stack = new QStackedWidget(parent);
   v.text = new QPlainTextEdit(v.stack);
   v.text->setReadOnly(true);
+  // Listings are fixed-column tables: a line longer than the view scrolls sideways, unbroken.
+  v.text->setLineWrapMode(QPlainTextEdit::NoWrap);
   v.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   qt_parts::watch_text_marks(handle, v.text);
   v.drawing = new Drawing_View(handle, v.stack);
@@ -460,6 +484,7 @@ void update_view(const Window& w, Change what) {
     show_child_menu(v, w);
   }
   if (!v.stack || what == Change::Menu || what == Change::Status) return;
+  if (v.idle && !shows_nothing(w)) wake_view(v);
   if (w.plot) {
     if (what == Change::Plot) show_plot(v.plot, *w.plot);
     v.plot->overlay = w.drawing;
@@ -551,6 +576,11 @@ void window_opened(const Window& w) {
     build_view(v, w.handle, m.splitter);
     m.splitter->addWidget(v.stack);
     v.top = v.stack;
+    // A window sized to its bar grows for its panes.
+    if (m.idle) {
+      m.idle = false;
+      give_views_room(m);
+    }
   }
   views[w.handle] = v;
   if (w.kind == Window_Kind::Main) {
@@ -779,6 +809,7 @@ bool gl_in_field(View& v, const Window& w) {
     auto it = views.find(handle);
     if (it == views.end() || it->second.gl != gl) return;
     it->second.gl = nullptr;
+    it->second.idle = false;
     if (it->second.stack) it->second.stack->show();
   });
   if (v.splitter && v.stack) {
@@ -792,6 +823,7 @@ bool gl_in_field(View& v, const Window& w) {
       holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
       v.splitter->setStretchFactor(at, 1);
       v.stack->hide();
+      v.idle = false;  // the bar's field holds the window's view now
     }
   }
   v.gl->show();
@@ -817,6 +849,7 @@ void gl_frame(const Window& w) {
     v.gl = make_gl_view(w.handle, v.stack);
     v.stack->addWidget(v.gl);
   }
+  if (v.idle) wake_view(v);
   show_gl_frame(v.gl, *w.gl);
   v.stack->setCurrentWidget(v.gl);
 }
@@ -891,7 +924,7 @@ void qt_drop_platform_noise() {
   toolkit_handler = qInstallMessageHandler(batch_message);
 }
 
-std::vector<int> qt_cut_fields(int dialog_id, bool edits) {
+std::vector<int> qt_cut_fields(int dialog_id, int checks) {
   qt_process_events();
   std::vector<int> cut;
   QWidget* dialog = qt_parts::dialog_widget(dialog_id);
@@ -905,12 +938,15 @@ std::vector<int> qt_cut_fields(int dialog_id, bool edits) {
     } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
       short_face = l->sizeHint().width() > l->width();
     } else if (auto* t = qobject_cast<QTableWidget*>(w); t && t->rowCount() > 0) {
-      // Rows that fit show whole: the last row ends inside the view, or a row lies below it.
+      // Rows that fit show whole: the last row ends inside the view, or a row lies below it;
+      // with Cut_Rows the view ends between two rows wherever it is scrolled to.
       const int room = t->viewport()->height();
       const int last = t->rowCount() - 1;
       const int end = t->rowViewportPosition(last) + t->rowHeight(last);
-      short_face = end > room && t->rowAt(room - 1) == last;
-    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && edits) {
+      const int foot = t->rowAt(room - 1);
+      short_face = (end > room && foot == last) ||
+                   ((checks & Cut_Rows) && foot >= 0 && t->rowViewportPosition(foot) + t->rowHeight(foot) > room);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w); e && (checks & Cut_Edits)) {
       // The edit's whole text within the room its frame and margins leave.
       QStyleOptionFrame o;
       o.initFrom(e);
@@ -922,6 +958,27 @@ std::vector<int> qt_cut_fields(int dialog_id, bool edits) {
     if (short_face) cut.push_back(field.toInt());
   }
   return cut;
+}
+
+int qt_blank_main_view_height() {
+  qt_process_events();
+  auto it = views.find(0);
+  const Window* w = window(0);
+  if (it == views.end() || !w || !it->second.stack || !it->second.stack->isVisible() || !shows_nothing(*w)) return 0;
+  return it->second.stack->height();
+}
+
+int qt_wrapped_text_lines(int handle) {
+  qt_process_events();
+  auto it = views.find(handle);
+  if (it == views.end() || !it->second.text) return -1;
+  QTextDocument* doc = it->second.text->document();
+  int wrapped = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+    if (b.layout() && b.layout()->lineCount() > 1) ++wrapped;
+  }
+  return wrapped;
 }
 
 void use_qt_backend(int& argc, char** argv) {
@@ -1018,10 +1075,35 @@ bool qt_parts::dock_left(int handle, QWidget* pane) {
 
 namespace {
 
+// A main window whose bar has no view shown below it is as high as the whole bar, as far as the
+// screen lets it; a window the program gave no size shrinks to it too. s is the window's
+// splitter, scroll the bar's scroll area at its top.
+void fit_to_bar(QSplitter* s, QScrollArea* scroll) {
+  QWidget* top = s->window();
+  const QWidget* bar = scroll->widget();
+  const Window* w = window(0);
+  if (!top || !bar || !w) return;
+  if (top->layout()) top->layout()->activate();
+  // The bar's height, and a scroll bar's under it where the window is narrower than the bar.
+  const int need = bar->height() + (bar->minimumWidth() > scroll->viewport()->width() ? scroll->horizontalScrollBar()->sizeHint().height() : 0);
+  const int extra = need - s->height();
+  if (extra > 0 || (extra < 0 && (w->width <= 0 || w->height <= 0))) {
+    top->resize(top->width(), top->height() + extra);
+    qt_parts::keep_on_screen(top);
+  }
+}
+
 // The bar's scroll area at the top of splitter s gets its whole height where the views below keep
-// some room, else all but that room (a bar holding the window's view has it all).
+// some room, else all but that room (a bar holding the window's view has it all, and so has a bar
+// with no view shown below it).
 void share_bar_room(QSplitter* s, QWidget* scroll) {
   if (s->count() < 2 || s->indexOf(scroll) != 0 || scroll->maximumHeight() == QWIDGETSIZE_MAX) return;
+  bool below = false;
+  for (int i = 1; i < s->count(); ++i) below = below || !s->widget(i)->isHidden();
+  if (!below) {
+    fit_to_bar(s, static_cast<QScrollArea*>(scroll));
+    return;
+  }
   QWidget* top = s->window();
   auto total_height = [s, top] {
     if (top && top->layout()) top->layout()->activate();
@@ -1046,6 +1128,11 @@ void share_bar_room(QSplitter* s, QWidget* scroll) {
   s->setSizes(sizes);
 }
 
+void give_views_room(View& v) {
+  if (!v.splitter || v.splitter->count() < 2) return;
+  if (auto* scroll = dynamic_cast<Bar_Scroll*>(v.splitter->widget(0))) share_bar_room(v.splitter, scroll);
+}
+
 }  // namespace
 
 bool qt_parts::dock_top(QWidget* bar) {
@@ -1061,15 +1148,24 @@ bool qt_parts::dock_top(QWidget* bar) {
   s->setStretchFactor(0, 0);
   for (int i = 1; i < s->count(); ++i) s->setStretchFactor(i, 1);
   if (QWidget* top = it->second.top) {
+    View& v = it->second;
+    // The window's own view takes no room while it shows nothing (the form is all a program of
+    // one form shows); it comes back with what is first put into it.
+    if (v.stack && !v.stack->isHidden() && shows_nothing(*w)) {
+      v.stack->hide();
+      v.idle = true;
+    }
     // The window grows to show the whole bar, then is held to the screen, the bar scrolling.
     scroll->setMinimumSize(scroll->sizeHint());
     if (top->layout()) top->layout()->activate();
-    top->resize(top->width(), top->height() + Views_Room);  // and the views below some room
+    if (!v.idle) top->resize(top->width(), top->height() + Views_Room);  // and the views below some room
     scroll->setMinimumSize(scroll->minimumSizeHint());
     keep_on_screen(top);
     // Where the window is held, the bar keeps what height the views below can spare (once the
     // window has its size on the screen).
     share_bar_room(s, scroll);
+    // Once the tool bars and the menu have their places too (a window sized to its bar).
+    QTimer::singleShot(0, s, [s, scroll] { share_bar_room(s, scroll); });
     QTimer::singleShot(350, s, [s, scroll] { share_bar_room(s, scroll); });
   }
   return true;

@@ -25,11 +25,24 @@ void qt_process_events();
 // open or the file cannot be written. Screenshot tests of dialogs use it.
 bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
 
+// What qt_cut_fields looks at beyond captions and grids that cut their last row.
+constexpr int Cut_Edits = 1;  // one-line edit fields narrower than their texts
+constexpr int Cut_Rows = 2;   // grids that show part of a row at their foot, rows below it or not
+
 // The fields of open dialog dialog_id whose face the window cuts: a button, check box, radio
 // button or one-line label narrower than its text, a grid that shows part of a row at its foot
-// while it has no more rows than fit, and with edits a one-line edit field narrower than its
-// text; in the order of the dialog. Screenshot tests use it.
-std::vector<int> qt_cut_fields(int dialog_id, bool edits = false);
+// while it has no more rows than fit, and with the checks asked (Cut_Edits, Cut_Rows, or both)
+// the fields those name; in the order of the dialog. Screenshot tests use it.
+std::vector<int> qt_cut_fields(int dialog_id, int checks = 0);
+
+// The height in pixels of the main window's own view where it is shown with nothing in it (no
+// text, drawing, plot or OpenGL view): the blank pane a user sees below the window's form bar; 0
+// when the view is hidden or holds something. Screenshot tests use it.
+int qt_blank_main_view_height();
+
+// The number of lines of window handle's text view that the view breaks onto more than one line
+// of the screen; -1 when the window has no text view. Screenshot tests use it.
+int qt_wrapped_text_lines(int handle);
 
 // The number of pixels of a PNG file whose colour lies within tolerance (per component) of rgb
 // (red in the lowest byte); -1 when the file cannot be read. Screenshot tests look for curves

@@ -2,7 +2,7 @@
 // job of the examples in the plane view with its absences, switches to the lattice view with the
 // reciprocal cell, then opens the electron-diffraction tilt series and finds its cell, saving a
 // PNG image of the main window at each step into the folder given. The dialogs of the plane
-// view must show their captions whole.
+// view must show their captions whole, and the Info Window its listing lines unbroken.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
+#include "text/window/ksx_message_window.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_plot.h"
@@ -141,6 +142,16 @@ int main(int argc, char** argv) {
   S.Run.Input_File = "tilt.kxf";
   LOAD_JOB(S);
   EVENTO_MENU(S, Cmd::Determine_Cell);
+  // The cell search's listing in the Info Window keeps its columns: no line is broken.
+  {
+    const int info = KSX_Message_Window::Info_Window_State.Handle;
+    const int wrapped = platform::qt_wrapped_text_lines(info);
+    if (!KSX_Message_Window::Info_Window_State.Open || wrapped != 0 ||
+        !platform::save_screenshot(info, (out / "zendrel_info_window.png").string())) {
+      std::fprintf(stderr, "the Info Window's listing has %d broken lines\n", wrapped);
+      whole = false;
+    }
+  }
   EVENTO_MENU(S, Cmd::ED_Angles);
   look_open(112);
   S.Dialogs.ED_Angles_Open = false;

@@ -1,6 +1,7 @@
 // Smoke test of the Qt backend on a real display: opens a main window with the refinement
 // program's menu, a text pane and a plot pane, and the message module's "Info Window", saves
-// screenshots of both as PNG files into the folder given, and checks that the curves show.
+// screenshots of both as PNG files into the folder given, and checks that the curves show and
+// that the Info Window breaks no line.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
   pull_kit::IPgPlot(plot);
   pull_kit::WindowSelect(0);
   KSX_Message_Window::Append_Info_Window("Info Window of the smoke test");
+  // A listing line far wider than the window: it scrolls sideways, unbroken.
+  std::string row = "   h   k   l";
+  for (int column = 1; row.size() < 400; ++column) row += "      F" + std::to_string(column);
+  KSX_Message_Window::Append_Info_Window(row);
 
   const std::string main_png = folder + "/smoke_main_window.png";
   const std::string info_png = folder + "/smoke_info_window.png";
@@ -92,5 +97,7 @@ int main(int argc, char** argv) {
   const int red = png_colour_count(main_png, rgb(255, 0, 0));
   const int blue = png_colour_count(main_png, rgb(0, 0, 255));
   std::printf("screenshots: %s %s; red pixels %d, blue pixels %d\n", main_png.c_str(), info_png.c_str(), red, blue);
-  return red > 50 && blue > 50 ? 0 : 1;
+  const int wrapped = qt_wrapped_text_lines(KSX_Message_Window::Info_Window_State.Handle);
+  if (wrapped != 0) std::fprintf(stderr, "the Info Window breaks %d lines\n", wrapped);
+  return red > 50 && blue > 50 && wrapped == 0 ? 0 : 1;
 }

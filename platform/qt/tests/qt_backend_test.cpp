@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 #include <array>
@@ -240,5 +241,27 @@ TEST(QtBackend, MenuKeysStatusTipsAndGreyedPopups) {
   QAction* open = file->menu()->actions()[0];
   EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
   EXPECT_EQ(open->statusTip(), "Open a file");
+  close_window(0);
+}
+
+// A listing's line wider than its text window stays one line, the view scrolling sideways, so
+// that the columns below it line up under their headings.
+TEST(QtBackend, ATextWindowKeepsALongLineWholeAndScrollsSideways) {
+  start_qt();
+  pull_kit::WindowOpen("Tavrel Program", 400, 300, 30001);
+  int child = 0;
+  pull_kit::WindowOpenChild(child, pull_kit::Child_Window{"Listing", -1, -1, 300, 200});
+  pull_kit::WEditFile("", 8388644, 4);
+  std::string heading = "   h   k   l";
+  while (heading.size() < 300) heading += "     F2obs";
+  pull_kit::WEditPutTextPart(heading + "\r\n   1   0   0\r\n", 1);
+  qt_process_events();
+  EXPECT_EQ(qt_wrapped_text_lines(child), 0);
+  QPlainTextEdit* view = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->toPlainText().startsWith("   h   k   l")) view = t;
+  ASSERT_NE(view, nullptr);
+  EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+  close_window(child);
   close_window(0);
 }

@@ -242,6 +242,8 @@ TEST(QtDialogs, ADialogInAPaneIsAPartOfItsWindowLeftOfTheView) {
 TEST(QtDialogs, ADialogAsTheMainWindowsBarSitsAboveItsViewAndKeepsItsHeight) {
   start();
   WindowOpen("Main", 700, 900);
+  WEditFile("", 0, 0);
+  WEditPutTextPart(" => Cycle 1\r\n", 1);  // the window's own view holds a listing
   ASSERT_TRUE(WDialogLoad(110));
   WDialogShowInMainWindow();
   QWidget* dlg = qt_parts::dialog_widget(110);
@@ -264,6 +266,36 @@ TEST(QtDialogs, ADialogAsTheMainWindowsBarSitsAboveItsViewAndKeepsItsHeight) {
   WDialogUnload(110);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(split->count(), 1);
+}
+
+// A program whose main window holds only its form shows no empty pane under it: a window opened
+// with no size is as high as the bar, and the view comes back, with room, once something goes
+// into it.
+TEST(QtDialogs, AMainWindowsEmptyViewTakesNoRoomUnderItsBarUntilItHoldsSomething) {
+  start();
+  WindowOpen("Form", 0, 0);
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShowInMainWindow();
+  qt_process_events();
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  QWidget* scroll = dlg->parentWidget() ? dlg->parentWidget()->parentWidget() : nullptr;
+  auto* split = scroll ? qobject_cast<QSplitter*>(scroll->parentWidget()) : nullptr;
+  ASSERT_NE(split, nullptr);
+  ASSERT_EQ(split->count(), 2);
+  EXPECT_FALSE(split->widget(1)->isVisible());
+  EXPECT_EQ(qt_blank_main_view_height(), 0);
+  EXPECT_EQ(split->height(), dlg->height());  // the whole bar, nothing below it
+  const int bar_only = dlg->window()->height();
+  WindowSelect(0);
+  WEditFile("", 0, 0);
+  WEditPutTextPart(" => Cycle 1\r\n", 1);
+  qt_process_events();
+  EXPECT_TRUE(split->widget(1)->isVisible());
+  EXPECT_GT(split->widget(1)->height(), 0);
+  EXPECT_GT(dlg->window()->height(), bar_only);
+  EXPECT_EQ(dlg->height(), dlg->minimumHeight());  // the bar kept its height
+  WDialogUnload(110);
 }
 
 TEST(QtDialogs, PictureClicksAndTheScreenPositionOfAModelessDialog) {

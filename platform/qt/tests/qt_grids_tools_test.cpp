@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QKeySequence>
 #include <QToolBar>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -378,6 +379,33 @@ TEST(QtGrid, ColumnsAreSizedToTheirHeadingsAndValues) {
   ASSERT_NE(t, nullptr);
   EXPECT_GE(t->columnWidth(1), fm.horizontalAdvance(QString::fromStdString(coordinate)));
   EXPECT_FALSE(t->wordWrap());
+  pull_kit::WDialogUnload(167);
+}
+
+// The screenshot tests' look at grid rows: a row cut at the foot of a grid counts as cut when it
+// is the last (nothing to scroll to), and with Cut_Rows wherever the view ends inside a row.
+TEST(QtGrid, ARowCutAtTheFootOfAGridIsFound) {
+  start();
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  pull_kit::WGridRows(1353, 5);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  qt_process_events();
+  QTableWidget* t = shown_grid(1353);
+  ASSERT_NE(t, nullptr);
+  const int row = t->rowHeight(0);
+  auto box_for = [t](int room) { t->resize(t->width(), t->height() - t->viewport()->height() + room); };
+  struct Case {
+    int room_in_rows_tenths;
+    int checks;
+    bool cut;
+  };
+  for (const Case& c : {Case{34, 0, false}, Case{34, Cut_Rows, true}, Case{30, Cut_Rows, false},
+                        Case{46, 0, true}, Case{50, Cut_Rows, false}, Case{60, Cut_Rows, false}}) {
+    box_for(row * c.room_in_rows_tenths / 10);
+    qt_process_events();
+    const std::vector<int> cut = qt_cut_fields(167, c.checks);
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), 1353) == 1, c.cut) << c.room_in_rows_tenths << " " << c.checks;
+  }
   pull_kit::WDialogUnload(167);
 }
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   });
   if (shot != 0) return shot;
   // The cell field shows its six numbers whole, without scrolling.
-  for (int field : platform::qt_cut_fields(102, true))
+  for (int field : platform::qt_cut_fields(102, platform::Cut_Edits))
     if (field == 1006) {
       std::fprintf(stderr, "dialog 102: the cell field 1006 is narrower than its text\n");
       return 1;

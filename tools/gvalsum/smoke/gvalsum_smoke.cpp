@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   });
   if (shot != 0) return shot;
   // The example's cell shows whole, without scrolling.
-  for (int field : platform::qt_cut_fields(101, true))
+  for (int field : platform::qt_cut_fields(101, platform::Cut_Edits))
     if (field == 1012) {
       std::fprintf(stderr, "dialog 101: the cell field 1012 is narrower than its text\n");
       return 1;
