@@ -395,7 +395,7 @@ bool is_kit_command(int id) { return (id & 16384) != 0; }
 bool command_has_case(int id) { return cases().count(id) != 0; }
 
 bool rw_control(Graviel_Job& G, int id) {
-  last_command = id;
+  G.Dispatcher.last_command = id;
   for (const Range& r : Ranges) {
     if (id < r.first || id > r.last) continue;
     const auto& table = cases();

@@ -28,6 +28,7 @@
 #include "graviel/tools/molecular_weight.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/dispatcher.h"
 
 namespace graviel {
 
@@ -57,6 +58,7 @@ struct Graviel_Job {
   Data_Writers_Block Data_Writers;
   Pattern_Readers_Block Pattern_Readers;
   Raw_Readers_Block Raw_Readers;
+  Dispatcher_Block Dispatcher;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
