@@ -263,7 +263,7 @@ void ligne_commande(Graviel_Job& G) {
       return;
     }
   }
-  command_line_format = number;
+  G.Command_Line.command_line_format = number;
   if (!file_names::has_dot(current_file_name)) {
     message("! No extension in the data file name !", "Graviel message:");
     run_Graviel_by_command_line = false;

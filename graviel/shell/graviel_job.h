@@ -29,6 +29,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/shell/command_line.h"
 
 namespace graviel {
 
@@ -59,6 +60,7 @@ struct Graviel_Job {
   Pattern_Readers_Block Pattern_Readers;
   Raw_Readers_Block Raw_Readers;
   Dispatcher_Block Dispatcher;
+  Command_Line_Block Command_Line;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
