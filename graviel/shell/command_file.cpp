@@ -320,7 +320,7 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
 
 bool run_command_file(Graviel_Job& G, const std::string& name) {
   run_Graviel_by_command_line = run_graviel_by_command_file = true;
-  command_file_ok = false;
+  G.Command_File.command_file_ok = false;
   const Batch_Mode unattended;
   batch_error = false;
   batch_file = name;
@@ -360,8 +360,8 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
       run.fail(" ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
     if (batch_error) run.stop = true;  // a command's own warning or error ends the run
   }
-  command_file_ok = !run.stop && !batch_error;
-  return command_file_ok;
+  G.Command_File.command_file_ok = !run.stop && !batch_error;
+  return G.Command_File.command_file_ok;
 }
 
 }  // namespace graviel

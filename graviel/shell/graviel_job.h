@@ -30,6 +30,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/command_file.h"
 
 namespace graviel {
 
@@ -61,6 +62,7 @@ struct Graviel_Job {
   Raw_Readers_Block Raw_Readers;
   Dispatcher_Block Dispatcher;
   Command_Line_Block Command_Line;
+  Command_File_Block Command_File;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -319,7 +319,7 @@ int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
     if (!run_Graviel_by_command_line) rw_main(G);
   } catch (const Program_Stop&) {
     // A command file that ran to its end stops the program as a success.
-    return run_graviel_by_command_file && command_file_ok ? 0 : 1;
+    return run_graviel_by_command_file && G.Command_File.command_file_ok ? 0 : 1;
   }
   return 0;
 }
