@@ -157,7 +157,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     general_status_bar();
     init_grad();
     enable_list_entries();
-    if (calcul_crystallinity_rate) {
+    if (G.Crystallinity.calcul_crystallinity_rate) {
       if (BG_num > 0) classement_par_ordre_croissant(&background_X(1), &background_Y(1), BG_num);
       crystallinity_rate(G);
     }

@@ -31,6 +31,7 @@
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/command_file.h"
+#include "graviel/tools/crystallinity.h"
 
 namespace graviel {
 
@@ -63,6 +64,7 @@ struct Graviel_Job {
   Dispatcher_Block Dispatcher;
   Command_Line_Block Command_Line;
   Command_File_Block Command_File;
+  Crystallinity_Block Crystallinity;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
