@@ -32,6 +32,7 @@
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/tools/crystallinity.h"
+#include "graviel/plot/x_space.h"
 
 namespace graviel {
 
@@ -65,6 +66,7 @@ struct Graviel_Job {
   Command_Line_Block Command_Line;
   Command_File_Block Command_File;
   Crystallinity_Block Crystallinity;
+  X_Space_Block X_Space;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
