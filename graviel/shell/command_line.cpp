@@ -206,7 +206,7 @@ std::string unreadable_data_file(const std::string& name) {
 }
 
 void ligne_commande(Graviel_Job& G) {
-  const std::string line = command_line_text;
+  const std::string line = G.Startup.command_line_text;
   if (trim(line).empty()) return;
   run_Graviel_by_command_line = true;
   int ncol = 0;

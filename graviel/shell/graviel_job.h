@@ -33,6 +33,7 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/tools/crystallinity.h"
 #include "graviel/plot/x_space.h"
+#include "graviel/shell/startup.h"
 
 namespace graviel {
 
@@ -67,6 +68,7 @@ struct Graviel_Job {
   Command_File_Block Command_File;
   Crystallinity_Block Crystallinity;
   X_Space_Block X_Space;
+  Startup_Block Startup;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
