@@ -115,8 +115,8 @@ void profile_fitting_command(Graviel_Job& G) {
   if (Num_file_format == 100) G.Corvek.corvek_again = true;
   if (!G.Corvek.corvek_again) {
     const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
-    fit_file_name = data_file(q).name;
-    fit_file_format = Num_file_format;
+    G.Calc_Commands.fit_file_name = data_file(q).name;
+    G.Calc_Commands.fit_file_format = Num_file_format;
   }
   if (X_space != 1 && X_space != 6 && X_space != 7) {
     info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
@@ -226,8 +226,8 @@ void filled_polygone(int p, int, int i1, int i2) {
 
 void reload_data_file(Graviel_Job& G) {
   log_line("> Reload data file");
-  std::string name = fit_file_name;
-  int format = fit_file_format;
+  std::string name = G.Calc_Commands.fit_file_name;
+  int format = G.Calc_Commands.fit_file_format;
   if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
     std::ifstream in(trim(current_file_name));
     std::string l1, l2;
@@ -261,8 +261,8 @@ void reload_data_file(Graviel_Job& G) {
   irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
-  fit_file_name = name;
-  fit_file_format = format;
+  G.Calc_Commands.fit_file_name = name;
+  G.Calc_Commands.fit_file_format = format;
   if (raw_9w6 || isis) {  // these data bring their own ranges
     plot_in_excluded_regions = false;
     nombre_de_regions_exclues = 0;

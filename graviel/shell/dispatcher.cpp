@@ -98,7 +98,7 @@ void select_files_command(Graviel_Job& G) {
     dessin(G);
     modification_menus(G);
     if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
-      fit_file_name = data_file(num_file_on_screen).name;
+      G.Calc_Commands.fit_file_name = data_file(num_file_on_screen).name;
   }
   for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1) && p <= data_file.extent(1); ++p)
     log_line(trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));

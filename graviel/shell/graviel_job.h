@@ -34,6 +34,7 @@
 #include "graviel/tools/crystallinity.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/startup.h"
+#include "graviel/shell/calc_commands.h"
 
 namespace graviel {
 
@@ -69,6 +70,7 @@ struct Graviel_Job {
   Crystallinity_Block Crystallinity;
   X_Space_Block X_Space;
   Startup_Block Startup;
+  Calc_Commands_Block Calc_Commands;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
