@@ -110,7 +110,7 @@ void profile_fitting_command(Graviel_Job& G) {
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line("> Fit calculation");
-  trace_sigma = false;
+  G.View_Commands.trace_sigma = false;
   G.Corvek.itype = Num_file_format;
   if (Num_file_format == 100) G.Corvek.corvek_again = true;
   if (!G.Corvek.corvek_again) {
@@ -314,7 +314,7 @@ void install_calc_services(Graviel_Job& G) {
   s.new_status = [] { new_status(); };
   s.dessin = [] { dessin(*Current_Graviel); };
   s.modification_menus = [] { modification_menus(*Current_Graviel); };
-  s.calcul_extrema = [] { calcul_extrema(); };
+  s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
   s.open_text_window = open_text_window;
   s.write_text_window = write_text_window;
   s.draw_data_line = draw_data_line;

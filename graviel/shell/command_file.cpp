@@ -215,7 +215,7 @@ const std::map<std::string, Action>& keywords() {
       if (c.words.size() == 2) {
         limits_from(c);
         const double lo = zoom_Xmin, hi = zoom_Xmax;
-        calcul_extrema();
+        calcul_extrema(G);
         zoom_Xmin = lo;
         zoom_Xmax = hi;
         focus = true;

@@ -74,7 +74,7 @@ void plot_all(Graviel_Job& G) {  // the whole data range again
     warning_no_file();
     return;
   }
-  init_grad();
+  init_grad(G);
   dessin(G);
 }
 

@@ -35,6 +35,7 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/startup.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/view_commands.h"
 
 namespace graviel {
 
@@ -71,6 +72,7 @@ struct Graviel_Job {
   X_Space_Block X_Space;
   Startup_Block Startup;
   Calc_Commands_Block Calc_Commands;
+  View_Commands_Block View_Commands;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

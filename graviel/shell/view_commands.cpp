@@ -104,7 +104,7 @@ void reload_rietveld(Graviel_Job& G) {
   log_line("> Reload PRF file");
   effacer_ecran(G);
   Npat = 0;
-  reload_PRF = true;
+  G.View_Commands.reload_PRF = true;
   if (prof_fit_type.Tavrel) {
     Num_file_format = 101;
   } else if (prof_fit_type.JANA2000_2006) {
@@ -114,7 +114,7 @@ void reload_rietveld(Graviel_Job& G) {
   log_line("format   :" + fixfmt::I(Num_file_format, 4));
   log_line("file name:" + trim(current_file_name));
   lecture_rietveld_file(G);
-  reload_PRF = false;
+  G.View_Commands.reload_PRF = false;
   if (Lecture_ok) dessin(G);
 }
 
@@ -279,9 +279,9 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {213,
          [](Graviel_Job& G) {
-           trace_sigma = !trace_sigma;
-           log_line(trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
-           update_menu_item(213, trace_sigma ? Item_Checked : 0);
+           G.View_Commands.trace_sigma = !G.View_Commands.trace_sigma;
+           log_line(G.View_Commands.trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
+           update_menu_item(213, G.View_Commands.trace_sigma ? Item_Checked : 0);
            dessin(G);
          }},
         {214, [](Graviel_Job& G) { frame_step(G, 0.01); }},
@@ -341,7 +341,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {702,
          [](Graviel_Job& G) {
            log_line("> Plot an horizontal line as Yobs-Ycalc = 0");
-           plot_zero_difference = !plot_zero_difference;
+           G.View_Commands.plot_zero_difference = !G.View_Commands.plot_zero_difference;
            dessin(G);
          }},
         {703, [](Graviel_Job& G) { reload_rietveld(G); }},

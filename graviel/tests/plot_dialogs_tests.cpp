@@ -20,7 +20,7 @@ struct Plot_Dialogs : ::testing::Test {
     graviel_test::start(G, std::move(s));
     load(1, 10.0, true);
     load(2, 20.0, false);
-    calcul_extrema();
+    calcul_extrema(G);
   }
   // Pattern p: 71 points from x0 by 1, y = 100 + x, drawn or not.
   static void load(int p, double x0, bool drawn) {

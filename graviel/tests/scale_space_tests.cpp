@@ -35,7 +35,7 @@ void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vect
   Lecture_ok = true;
   y_label = "Counts";
   x_label = legend_2theta;
-  calcul_extrema();
+  calcul_extrema(G);
 }
 
 std::vector<double> column_y(int n) {
