@@ -190,7 +190,7 @@ void plot_from_cmd(Graviel_Job& G, bool ok) {
   modification_menus(G);
   // A command file run without a display draws its plot but has nobody to work in the window.
   if (run_graviel_by_command_file && headless_display()) {
-    batch_message("PLOT: no display, the window is not shown");
+    batch_message(G, "PLOT: no display, the window is not shown");
     return;
   }
   push_kit::Run_Message_Loop(Exit_Command);

@@ -36,6 +36,7 @@
 #include "graviel/shell/startup.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/view_commands.h"
+#include "graviel/shell/batch_mode.h"
 
 namespace graviel {
 
@@ -73,6 +74,7 @@ struct Graviel_Job {
   Startup_Block Startup;
   Calc_Commands_Block Calc_Commands;
   View_Commands_Block View_Commands;
+  Batch_Mode_Block Batch_Mode;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

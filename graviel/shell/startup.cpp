@@ -306,10 +306,10 @@ int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
   // A command file runs unattended from the first step of the start-up on.
   std::optional<Batch_Mode> unattended;
   if (names_command_file(args)) {
-    unattended.emplace();
-    batch_error = false;
-    batch_file = args[0];
-    batch_line = 0;
+    unattended.emplace(G);
+    G.Batch_Mode.batch_error = false;
+    G.Batch_Mode.batch_file = args[0];
+    G.Batch_Mode.batch_line = 0;
   }
   try {
     start_up(G);
