@@ -83,7 +83,7 @@ void plot_all(Graviel_Job& G) {  // the whole data range again
 void select_files_command(Graviel_Job& G) {
   log_line("> Select files to plot:");
   if (G.Menu_State.nb_section_to_plot == 1 && file_type.MPD) {
-    dialog_box_select_detecteurs();
+    dialog_box_select_detecteurs(G);
     if (nb_pattern_to_plot != 0) {
       dessin(G);
       modification_menus(G);
@@ -535,7 +535,7 @@ void open_rietveld_file(Graviel_Job& G) {
   log_line("> Open a Rietveld file:");
   reinitialisation(G);
   std::string filter;
-  select_rietveld_format(filter);
+  select_rietveld_format(G, filter);
   if (!click_on_ok) {
     modification_menus(G);
     return;

@@ -37,6 +37,12 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel/shell/batch_mode.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/dialogs/legend_dialogs.h"
+#include "graviel/dialogs/selection_dialogs.h"
+#include "graviel/shell/text_commands.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/shell/option_dialogs.h"
 
 namespace graviel {
 
@@ -75,6 +81,12 @@ struct Graviel_Job {
   Calc_Commands_Block Calc_Commands;
   View_Commands_Block View_Commands;
   Batch_Mode_Block Batch_Mode;
+  Frame_Dialogs_Block Frame_Dialogs;
+  Legend_Dialogs_Block Legend_Dialogs;
+  Selection_Dialogs_Block Selection_Dialogs;
+  Text_Commands_Block Text_Commands;
+  Y_Scales_Block Y_Scales;
+  Option_Dialogs_Block Option_Dialogs;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -444,10 +444,10 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
                                "   4.156920   4.156920   4.156920  90.000000  90.000000  90.000000\n");
   platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string());
   platform::Scripted.next = 0;
-  help_files = true;
+  G.Text_Commands.help_files = true;
   hkl_generation_parameters = {};
   edit_file(G, "*.pcr");
-  help_files = false;
+  G.Text_Commands.help_files = false;
   ::unsetenv("TAVREL");
   EXPECT_EQ(G.Links.file_name.PCR, (dir / "lab6.pcr").string());
   EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[0], 4.15692);
