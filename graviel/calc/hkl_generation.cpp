@@ -130,10 +130,7 @@ void get_hkl_generation_parameters(int& ok) {
 void hkl_generation() {
   namespace RU = KSX_Reflections_Utilities;
   auto& h = hkl_generation_parameters;
-  if (h.hkl_initialised == 0) {
-    init_hkl_generation_parameters();
-    definition_space_groups();
-  }
+  if (h.hkl_initialised == 0) init_hkl_generation_parameters();
   int ok = 0;
   get_hkl_generation_parameters(ok);
   if (ok == 0) return;

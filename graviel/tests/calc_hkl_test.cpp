@@ -26,7 +26,6 @@ using calc_test::Store;
 namespace CS = KSX_Crystallographic_Symmetry;
 
 TEST(GravielSpaceGroups, EveryEntryIsADistinctGroupOfItsNumber) {
-  definition_space_groups();
   EXPECT_EQ(space_group_symbol[13], "P 21/C");
   EXPECT_EQ(space_group_symbol[229], "I A 3 D");
   std::set<std::string> seen;
