@@ -521,9 +521,9 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          linear_fit(G);
        }},
       {1006,
-       [](Graviel_Job&) {
+       [](Graviel_Job& G) {
          log_line(" > Hkl list generation:");
-         hkl_generation();
+         hkl_generation(G);
        }},
   };
   return cases;

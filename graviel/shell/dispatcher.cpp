@@ -370,7 +370,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {1138, [](Graviel_Job&) { text_about_graviel(); }},
       {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
       {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
-      {1007, [](Graviel_Job&) { uc_volume(); }},
+      {1007, [](Graviel_Job& G) { uc_volume(G); }},
       {1008, [](Graviel_Job& G) { log_line("> Molecular weight calculation"); molecular_weight(G); }},
       {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
       {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},

@@ -43,6 +43,7 @@
 #include "graviel/shell/text_commands.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/option_dialogs.h"
+#include "graviel/calc/hkl_generation.h"
 
 namespace graviel {
 
@@ -87,6 +88,7 @@ struct Graviel_Job {
   Text_Commands_Block Text_Commands;
   Y_Scales_Block Y_Scales;
   Option_Dialogs_Block Option_Dialogs;
+  Hkl_Generation_Block Hkl_Generation;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -445,15 +445,15 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
   platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string());
   platform::Scripted.next = 0;
   G.Text_Commands.help_files = true;
-  hkl_generation_parameters = {};
+  G.Hkl_Generation.hkl_generation_parameters = {};
   edit_file(G, "*.pcr");
   G.Text_Commands.help_files = false;
   ::unsetenv("TAVREL");
   EXPECT_EQ(G.Links.file_name.PCR, (dir / "lab6.pcr").string());
-  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[0], 4.15692);
-  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[5], 90.0);
-  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_wavelength, 1.54056);
-  EXPECT_EQ(hkl_generation_parameters.hkl_sg_symbol, "P m -3 m");
+  EXPECT_DOUBLE_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 4.15692);
+  EXPECT_DOUBLE_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[5], 90.0);
+  EXPECT_DOUBLE_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_wavelength, 1.54056);
+  EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_sg_symbol, "P m -3 m");
   // The help window, then the file dialog, then the editor.
   std::vector<std::string> order;
   for (const platform::Record& r : platform::Scripted.records)
