@@ -44,6 +44,7 @@
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/calc/hkl_generation.h"
+#include "graviel/links/nimrax_input.h"
 
 namespace graviel {
 
@@ -89,6 +90,7 @@ struct Graviel_Job {
   Y_Scales_Block Y_Scales;
   Option_Dialogs_Block Option_Dialogs;
   Hkl_Generation_Block Hkl_Generation;
+  Nimrax_Input_Block Nimrax_Input;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
