@@ -45,6 +45,7 @@
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/links/nimrax_input.h"
+#include "graviel/plot/legends.h"
 
 namespace graviel {
 
@@ -91,6 +92,7 @@ struct Graviel_Job {
   Option_Dialogs_Block Option_Dialogs;
   Hkl_Generation_Block Hkl_Generation;
   Nimrax_Input_Block Nimrax_Input;
+  Legends_Block Legends;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
