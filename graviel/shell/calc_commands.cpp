@@ -331,17 +331,17 @@ void install_calc_services(Graviel_Job& G) {
 
 void enter_wavelength(Graviel_Job& G) {
   log_line("> Enter wavelength (A)");
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   click_on_ok = true;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all("wavelength");
+    dialog_box_same_for_all(G, "wavelength");
     if (!click_on_ok) return;
   }
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
   for (int p = 1; p <= n; ++p) {
     if (!trace_pattern(p)) continue;
     select_longueurdonde(G, p);
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       if (wl != 0)
         for (int q = p + 1; q <= n; ++q)
           if (trace_pattern(q)) longueur_d_onde(q) = longueur_d_onde(p);

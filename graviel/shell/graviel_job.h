@@ -46,6 +46,7 @@
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/plot/legends.h"
+#include "graviel/shell/calc_dialogs.h"
 
 namespace graviel {
 
@@ -93,6 +94,7 @@ struct Graviel_Job {
   Hkl_Generation_Block Hkl_Generation;
   Nimrax_Input_Block Nimrax_Input;
   Legends_Block Legends;
+  Calc_Dialogs_Block Calc_Dialogs;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

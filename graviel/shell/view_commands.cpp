@@ -122,16 +122,16 @@ void offsets_command(Graviel_Job& G) {
   log_line("> Shifts X and Y values for all the patterns");
   click_on_ok = false;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all("offset value");
+    dialog_box_same_for_all(G, "offset value");
     if (!click_on_ok) return;
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       dialog_box_offsets(G, -1);
     } else {
       for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p)
         if (trace_pattern(p)) dialog_box_offsets(G, p);
     }
   } else {
-    same_for_all = false;
+    G.Calc_Dialogs.same_for_all = false;
     dialog_box_offsets(G, num_file_on_screen);
   }
   if (click_on_ok) dessin(G);
@@ -170,13 +170,13 @@ void open_profile_file(Graviel_Job& G) {
 // or once per drawn pattern; redrawn when a record changed.
 void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(Graviel_Job&, int)) {
   log_line(line);
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all(word);
+    dialog_box_same_for_all(G, word);
     if (!click_on_ok) return;
   }
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
-  if (same_for_all) {
+  if (G.Calc_Dialogs.same_for_all) {
     for (int p = 1; p <= n; ++p)
       if (trace_pattern(p)) {
         dialog(G, p);
@@ -192,9 +192,9 @@ void feature_command(Graviel_Job& G, const char* line, const char* word, bool& m
 
 void colour_of_patterns(Graviel_Job& G) {
   log_line("> Change patterns colors");
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all("color");
+    dialog_box_same_for_all(G, "color");
     if (!click_on_ok) return;
   }
   change_pattern_color(G);
