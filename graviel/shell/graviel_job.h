@@ -47,6 +47,7 @@
 #include "graviel/links/nimrax_input.h"
 #include "graviel/plot/legends.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/links/system_applications.h"
 
 namespace graviel {
 
@@ -95,6 +96,7 @@ struct Graviel_Job {
   Nimrax_Input_Block Nimrax_Input;
   Legends_Block Legends;
   Calc_Dialogs_Block Calc_Dialogs;
+  System_Applications_Block System_Applications;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -838,6 +838,19 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(G.Links.system_CIF_viewer, "");  // an emptied field stores a blank setting
   EXPECT_EQ(G.Links.my_editor, "xdg-open");
+
+  // Another job's dialog shows and stores that job's own settings.
+  graviel_test::Test_Job other;
+  other.G.Links.system_HGL_viewer = "second";
+  platform::Scripted.script = platform::Script{}
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/second")
+                                  .push(Applications_Dialog, 1);
+  platform::Scripted.next = 0;
+  define_system_applications(other.G);
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(other.G.Links.system_HGL_viewer, "/opt/hgl/second");
+  EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
+  EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,
