@@ -442,21 +442,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
        [](Graviel_Job& G) {
          log_line("> Add Y data");
          if (!sup_file) return;
-         addition();
+         addition(G);
          result_step(G);
        }},
       {602,
        [](Graviel_Job& G) {
          log_line("> Plot difference curve");
          if (!sup_file) return;
-         if (nb_pattern_to_plot == 2) soustraction(" ");
+         if (nb_pattern_to_plot == 2) soustraction(G, " ");
          result_step(G);
        }},
       {603,
        [](Graviel_Job& G) {
          log_line("> Plot averaged curve");
          if (!sup_file) return;
-         moyenne();
+         moyenne(G);
          result_step(G);
        }},
       {604, [](Graviel_Job& G) { multiply_patterns(G); }},

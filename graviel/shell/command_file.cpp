@@ -151,7 +151,7 @@ void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
     run.fail(" ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
     return;
   }
-  soustraction("CMD");
+  soustraction(G, "CMD");
   num_file_on_screen = Npat + 1;
   data_file(Npat + 1).name = data_file(first).name;
   save_as_xy_file("CMD", "SUBSTRACT", *factor);

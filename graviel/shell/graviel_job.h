@@ -48,6 +48,7 @@
 #include "graviel/plot/legends.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/links/system_applications.h"
+#include "graviel/calc/pattern_arithmetic.h"
 
 namespace graviel {
 
@@ -97,6 +98,7 @@ struct Graviel_Job {
   Legends_Block Legends;
   Calc_Dialogs_Block Calc_Dialogs;
   System_Applications_Block System_Applications;
+  Pattern_Arithmetic_Block Pattern_Arithmetic;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
