@@ -49,6 +49,7 @@
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/plot/locked_cursor.h"
 
 namespace graviel {
 
@@ -99,6 +100,7 @@ struct Graviel_Job {
   Calc_Dialogs_Block Calc_Dialogs;
   System_Applications_Block System_Applications;
   Pattern_Arithmetic_Block Pattern_Arithmetic;
+  Locked_Cursor_Block Locked_Cursor;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
