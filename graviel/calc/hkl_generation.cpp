@@ -13,6 +13,7 @@
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace graviel {
 
@@ -22,7 +23,6 @@ constexpr double pi = 3.14159265358979323846;
 constexpr int Out_Unit = 74, Txt_Unit = 75;
 using fixfmt::F;
 using fixfmt::I;
-using fixfmt::X;
 
 // A number field: false when it does not read, or (for the cell and the wavelength) when it is
 // not positive.
@@ -45,8 +45,8 @@ void calcul_2theta(double stl, double wavelength, double& two_theta) {
   two_theta = 2.0 * theta * 180.0 * (1.0 / pi);
 }
 
-void init_hkl_generation_parameters() {
-  auto& h = hkl_generation_parameters;
+void init_hkl_generation_parameters(Graviel_Job& G) {
+  auto& h = G.Hkl_Generation.hkl_generation_parameters;
   h.hkl_cell = unit_cell.param;
   if (h.hkl_wavelength < 0.1) h.hkl_wavelength = Cu_anode.Ka1;
   h.hkl_two_theta_min = 0.0;
@@ -55,9 +55,9 @@ void init_hkl_generation_parameters() {
   h.hkl_initialised = 1;
 }
 
-void verif_cell_parameters() {
-  auto& c = hkl_generation_parameters.hkl_cell;
-  const int n = hkl_generation_parameters.hkl_sg_number;
+void verif_cell_parameters(Graviel_Job& G) {
+  auto& c = G.Hkl_Generation.hkl_generation_parameters.hkl_cell;
+  const int n = G.Hkl_Generation.hkl_generation_parameters.hkl_sg_number;
   if (n >= 195) {
     c[1] = c[2] = c[0];
     c[3] = c[4] = c[5] = 90.0;
@@ -75,9 +75,9 @@ void verif_cell_parameters() {
   }
 }
 
-void get_hkl_generation_parameters(int& ok) {
+void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
   ok = 0;
-  auto& h = hkl_generation_parameters;
+  auto& h = G.Hkl_Generation.hkl_generation_parameters;
   std::vector<std::string> list;
   for (int i = 1; i <= 230; ++i) list.push_back(fixfmt::pad(I(i, 3) + ". " + fixfmt::trimmed(space_group_symbol[i - 1]), 32));
   for (int k = 0; k < 3; ++k)
@@ -127,17 +127,14 @@ void get_hkl_generation_parameters(int& ok) {
   unit_cell.param = h.hkl_cell;
 }
 
-void hkl_generation() {
+void hkl_generation(Graviel_Job& G) {
   namespace RU = KSX_Reflections_Utilities;
-  auto& h = hkl_generation_parameters;
-  if (h.hkl_initialised == 0) {
-    init_hkl_generation_parameters();
-    definition_space_groups();
-  }
+  auto& h = G.Hkl_Generation.hkl_generation_parameters;
+  if (h.hkl_initialised == 0) init_hkl_generation_parameters(G);
   int ok = 0;
-  get_hkl_generation_parameters(ok);
+  get_hkl_generation_parameters(G, ok);
   if (ok == 0) return;
-  verif_cell_parameters();
+  verif_cell_parameters(G);
   h.hkl_stl_min = std::sin(h.hkl_two_theta_min * pi / 360.0) / h.hkl_wavelength;
   h.hkl_stl_max = std::sin(h.hkl_two_theta_max * pi / 360.0) / h.hkl_wavelength;
   KSX_Crystal_Metrics::Cell_Type cell;
@@ -191,10 +188,10 @@ void hkl_generation() {
     const double s = r.stl, d = 0.5 / s;
     double tt = 0.0;
     calcul_2theta(s, h.hkl_wavelength, tt);
-    file_units::write_line(Out_Unit, I(n, 6) + X(1) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
-                                         I(r.mult, 6) + X(6) + F(s, 8, 5) + X(4) + F(d, 8, 5) + X(8) +
+    file_units::write_line(Out_Unit, I(n, 6) + fixfmt::X(1) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
+                                         I(r.mult, 6) + fixfmt::X(6) + F(s, 8, 5) + fixfmt::X(4) + F(d, 8, 5) + fixfmt::X(8) +
                                          F(tt, 7, 3));
-    file_units::write_line(Txt_Unit, F(tt, 7, 3) + X(3) + "(" + I(r.hkl[0], 4) + I(r.hkl[1], 4) +
+    file_units::write_line(Txt_Unit, F(tt, 7, 3) + fixfmt::X(3) + "(" + I(r.hkl[0], 4) + I(r.hkl[1], 4) +
                                          I(r.hkl[2], 4) + ")");
   }
   const int st_out = file_units::close(Out_Unit);

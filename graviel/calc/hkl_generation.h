@@ -25,12 +25,16 @@ struct Hkl_Generation_Parameters_Type {
   std::string hkl_title;                   // 32
   KSX_Crystallographic_Symmetry::SpaceGroup_Type hkl_space_group;
 };
-inline Hkl_Generation_Parameters_Type hkl_generation_parameters;
+struct Hkl_Generation_Block {
+  Hkl_Generation_Parameters_Type hkl_generation_parameters;
+};
 
-void hkl_generation();
-void init_hkl_generation_parameters();
-void get_hkl_generation_parameters(int& ok);
-void verif_cell_parameters();
+struct Graviel_Job;
+
+void hkl_generation(Graviel_Job& G);
+void init_hkl_generation_parameters(Graviel_Job& G);
+void get_hkl_generation_parameters(Graviel_Job& G, int& ok);
+void verif_cell_parameters(Graviel_Job& G);
 void calcul_2theta(double stl, double wavelength, double& two_theta);
 
 }  // namespace graviel

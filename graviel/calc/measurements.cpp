@@ -32,16 +32,13 @@ void draw(int context, double x1, double y1, double x2, double y2, int rgb) {
   if (calc_services.draw_data_line) calc_services.draw_data_line(context, x1, y1, x2, y2, rgb);
 }
 
-// Kept from call to call: used again when a call finds no maximum or no point past the centroid.
-double previous_Xmax = 0.0, previous_H = 0.0;
-
 }  // namespace
 
 void calcul_centroide(Graviel_Job& G, int context) {
   const int q = num_file_on_screen;
   if (q < 1 || q > MaxCourbes) return;
   int i1 = 0, i2 = 0;
-  double Ymax = 1.0E-9, Xmax = previous_Xmax;
+  double Ymax = 1.0E-9, Xmax = G.Measurements.previous_Xmax;
   for (int i = 1; i <= nombre_de_points(q); ++i) {
     if (X(i, q) < first_X || X(i, q) > last_X) continue;
     if (i1 == 0) i1 = i;
@@ -50,7 +47,7 @@ void calcul_centroide(Graviel_Job& G, int context) {
   }
   // Three points at least, with distinct end abscissae, for the background line.
   if (i1 == 0 || i2 - i1 < 2 || X(i1, q) == X(i2, q)) return;
-  previous_Xmax = Xmax;
+  G.Measurements.previous_Xmax = Xmax;
   const double B1 = (Y(i1, q) + Y(i1 + 1, q) + Y(i1 + 2, q)) * 0.3333333;
   const double B2 = (Y(i2 - 2, q) + Y(i2 - 1, q) + Y(i2, q)) * 0.3333333;
   const double s = (B1 - B2) / (X(i1, q) - X(i2, q));
@@ -64,14 +61,14 @@ void calcul_centroide(Graviel_Job& G, int context) {
   for (int i = i1; i <= i2; ++i) S += net(i), SX += net(i) * X(i, q);
   if (S == 0.0) return;  // no net intensity: no centroid
   const double Xc = SX / S;
-  double H = previous_H;
+  double H = G.Measurements.previous_H;
   for (int i = i1 + 1; i <= i2; ++i) {
     const bool past = X_space == 3 ? X(i, q) <= Xc : X(i, q) >= Xc;
     if (!past) continue;
     H = net(i - 1) + (net(i) - net(i - 1)) * (Xc - X(i - 1, q)) / (X(i, q) - X(i - 1, q));
     break;
   }
-  previous_H = H;
+  G.Measurements.previous_H = H;
   draw(context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
   double gross = 0.0, M = 0.0;
   for (int i = i1; i <= i2; ++i) {

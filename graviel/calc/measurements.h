@@ -26,6 +26,8 @@ struct Integration_Result {
 struct Measurements_Block {
   Centroid_Result centroid_result;
   Integration_Result integration_result;
+  // Kept from call to call: used again when a call finds no maximum or no point past the centroid.
+  double previous_Xmax = 0.0, previous_H = 0.0;
 };
 
 // The centroid of the shown pattern over the frame's X range; marks drawn in context.

@@ -12,6 +12,7 @@
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace graviel {
 
@@ -20,9 +21,6 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 const std::string not_identical = "! X values are not identical !";
 const std::string ten_blanks(10, ' ');
-// Remembered between calls: the reference patterns of the sum and the average, the two
-// patterns of the difference.
-int sum_reference = 0, average_reference = 0, difference_a = 0, difference_b = 0;
 
 std::string name_of(int p) { return std::string(fixfmt::trim_right(short_file_name(p))); }
 
@@ -83,14 +81,14 @@ bool read_real_field(const std::string& text, double& v) {
   return true;
 }
 
-void addition() {
+void addition(Graviel_Job& G) {
   const auto sel = selected_patterns();
   if (sel.empty() || !slot_free()) {
     sup = 0;
     return;
   }
-  sum_reference = sel.front();
-  const int r = sum_reference, N = Npat + 1;
+  G.Pattern_Arithmetic.sum_reference = sel.front();
+  const int r = G.Pattern_Arithmetic.sum_reference, N = Npat + 1;
   const int count = sum_into_slot(r, nullptr);
   sup = 1;
   if (count == 1) {
@@ -103,15 +101,15 @@ void addition() {
   data_file(N).name = "summed_curve";
 }
 
-void soustraction(const std::string& mode) {
+void soustraction(Graviel_Job& G, const std::string& mode) {
   const auto sel = selected_patterns();
   if (sel.size() < 2 || !slot_free()) {
     sup = 0;
     return;
   }
-  difference_a = sel[0];
-  difference_b = sel[1];
-  int a = difference_a, b = difference_b;
+  G.Pattern_Arithmetic.difference_a = sel[0];
+  G.Pattern_Arithmetic.difference_b = sel[1];
+  int a = G.Pattern_Arithmetic.difference_a, b = G.Pattern_Arithmetic.difference_b;
   if (std::string(fixfmt::trim_right(mode)) != "CMD") {
     auto choice_text = [](int first, int second) {
       std::string t = name_of(first).substr(0, 64);
@@ -164,14 +162,14 @@ void soustraction(const std::string& mode) {
   calc_log(ten_blanks + std::string(fixfmt::trim_right(sup_comment)));
 }
 
-void moyenne() {
+void moyenne(Graviel_Job& G) {
   const auto sel = selected_patterns();
   if (sel.empty() || !slot_free()) {
     sup = 0;
     return;
   }
-  average_reference = sel.front();
-  const int r = average_reference, N = Npat + 1, n = nombre_de_points(r);
+  G.Pattern_Arithmetic.average_reference = sel.front();
+  const int r = G.Pattern_Arithmetic.average_reference, N = Npat + 1, n = nombre_de_points(r);
   std::vector<std::string> names;
   const int count = sum_into_slot(r, &names);
   if (count == 1) {

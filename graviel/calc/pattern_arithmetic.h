@@ -9,10 +9,18 @@
 
 namespace graviel {
 
-void addition();
+struct Graviel_Job;
+
+struct Pattern_Arithmetic_Block {
+  // Remembered between calls: the reference patterns of the sum and the average, the two
+  // patterns of the difference.
+  int sum_reference = 0, average_reference = 0, difference_a = 0, difference_b = 0;
+};
+
+void addition(Graviel_Job& G);
 // mode "CMD": from a command file (no dialog, first minus second selected pattern).
-void soustraction(const std::string& mode);
-void moyenne();
+void soustraction(Graviel_Job& G, const std::string& mode);
+void moyenne(Graviel_Job& G);
 void enter_coef(int p);
 
 void calcul_derivative();

@@ -2,9 +2,7 @@
 
 namespace graviel {
 
-namespace {
-
-const char* const symbols[230] = {
+const std::array<std::string, 230> space_group_symbol = {
     "P 1", "P -1", "P 2", "P 21", "C 2", "P M", "P C", "C M", "C C", "P 2/M", "P 21/M", "C 2/M",
     "P 2/C", "P 21/C", "C 2/C", "P 2 2 2", "P 2 2 21", "P 21 21 2", "P 21 21 21", "C 2 2 21",
     "C 2 2 2", "F 2 2 2", "I 2 2 2", "I 21 21 21", "P M M 2", "P M C 21", "P C C 2", "P M A 2",
@@ -33,11 +31,5 @@ const char* const symbols[230] = {
     "P 42 3 2", "F 4 3 2", "F 41 3 2", "I 4 3 2", "P 43 3 2", "P 41 3 2", "I 41 3 2", "P -4 3 M",
     "F -4 3 M", "I -4 3 M", "P -4 3 N", "F -4 3 C", "I -4 3 D", "P M 3 M", "P N 3 N", "P M 3 N",
     "P N 3 M", "F M 3 M", "F M 3 C", "F D 3 M", "F D 3 C", "I M 3 M", "I A 3 D"};
-
-}  // namespace
-
-void definition_space_groups() {
-  for (int n = 0; n < 230; ++n) space_group_symbol[n] = symbols[n];
-}
 
 }  // namespace graviel

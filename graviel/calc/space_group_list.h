@@ -7,11 +7,7 @@
 
 namespace graviel {
 
-// Entry n (1-based: space_group_symbol[n - 1]) is the symbol of space group n; blank until
-// definition_space_groups has run.
-inline std::array<std::string, 230> space_group_symbol;
-
-// (Re)writes the 230 entries.
-void definition_space_groups();
+// Entry n (1-based: space_group_symbol[n - 1]) is the symbol of space group n.
+extern const std::array<std::string, 230> space_group_symbol;
 
 }  // namespace graviel

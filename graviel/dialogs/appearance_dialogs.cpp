@@ -78,7 +78,7 @@ std::string pattern_title(int i) {
 
 void change_pattern_color(Graviel_Job& G) {
   G.Appearance_Dialogs.modif_pattern_color = false;
-  if (same_for_all) {
+  if (G.Calc_Dialogs.same_for_all) {
     // The chooser opens at the colour it gave last.
     const int c = push_kit::choose_color("Select color for all curves", std::max(0, G.Appearance_Dialogs.selected_color));
     if (c < 0) return;
@@ -107,20 +107,20 @@ void change_pattern_color(Graviel_Job& G) {
 }
 
 void dialog_box_select_style(Graviel_Job& G, int i) {
-  if (!shown(i) && !same_for_all) return;
-  Dialog_In_Code d(Style_Dialog, same_for_all ? "Same style for all curves" : pattern_title(i), 120);
+  if (!shown(i) && !G.Calc_Dialogs.same_for_all) return;
+  Dialog_In_Code d(Style_Dialog, G.Calc_Dialogs.same_for_all ? "Same style for all curves" : pattern_title(i), 120);
   d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90).font_bold = true;
   const int current = std::clamp(pattern(i).style, 0, 5);  // always the pattern's own style
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
   d.finish(98);
-  if (same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
+  if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
   const bool ok = show(Style_Dialog);
   const int code = checked_radio(2, 6);
   pull_kit::WDialogUnload(Style_Dialog);
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_style = true;
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       for_shown([&](Curve_Features& f) { f.style = code; });
     } else {
       drawing_record(i).style = code;
@@ -130,9 +130,9 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
 }
 
 void dialog_box_select_marker(Graviel_Job& G, int i) {
-  if (!shown(i) && !same_for_all) return;
+  if (!shown(i) && !G.Calc_Dialogs.same_for_all) return;
   const Curve_Features& now = drawing_record(i);
-  Dialog_In_Code d(Marker_Dialog, same_for_all ? "Same marker for all curves" : pattern_title(i), 110);
+  Dialog_In_Code d(Marker_Dialog, G.Calc_Dialogs.same_for_all ? "Same marker for all curves" : pattern_title(i), 110);
   d.add(1, Field_Kind::Group, "Select type of marker:", 5, 5, 80).font_bold = true;
   for (int k = 0; k < 8; ++k)
     d.add(2 + k, Field_Kind::Radio, Marker_Names[k], 10, 21 + 11 * k, 80, 1).int_value = now.type == k + 1;
@@ -147,7 +147,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_marker = true;
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       if (typed) {
         const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
         for_shown([&](Curve_Features& f) { f.type = type, f.size = s; });
@@ -164,13 +164,13 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
 }
 
 void dialog_box_select_pen_width(Graviel_Job& G, int i) {
-  if (!shown(i) && !same_for_all) return;
-  Dialog_In_Code d(Pen_Width_Dialog, same_for_all ? "For all curves:" : pattern_title(i), 100);
+  if (!shown(i) && !G.Calc_Dialogs.same_for_all) return;
+  Dialog_In_Code d(Pen_Width_Dialog, G.Calc_Dialogs.same_for_all ? "For all curves:" : pattern_title(i), 100);
   d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
   d.finish(43);
-  if (same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
+  if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
   const std::optional<double> typed = field_number(2);
   pull_kit::WDialogUnload(Pen_Width_Dialog);
@@ -180,7 +180,7 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
     if (typed && *typed == static_cast<int>(*typed)) width = static_cast<int>(*typed);
     if (width) {
       const int v = std::min(*width, 5);  // an emptied field gives 0, as read
-      if (same_for_all) {
+      if (G.Calc_Dialogs.same_for_all) {
         for_shown([&](Curve_Features& f) { f.pen_width = v; });
         common_pen_width = v;
       } else {

@@ -191,19 +191,19 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   dessin(G);
 }
 
-void orientation_box() {
+void orientation_box(Graviel_Job& G) {
   static std::unique_ptr<Code_Dialog> d;
   static int landscape = 0;
   if (!d) {
     d = std::make_unique<Code_Dialog>(Orientation_Dialog, "      Orientation");
-    landscape = d->radio("Lanscape", 1, orientation_paysage);
-    d->radio("Portrait (Half)", 1, !orientation_paysage);
+    landscape = d->radio("Lanscape", 1, G.Frame_Dialogs.orientation_paysage);
+    d->radio("Portrait (Half)", 1, !G.Frame_Dialogs.orientation_paysage);
     d->ok_cancel(false);
   }
   Code_Dialog shown = *d;
   if (shown.show() != Dialog_OK) return;
   *d = shown;
-  orientation_paysage = shown.checked(landscape);
+  G.Frame_Dialogs.orientation_paysage = shown.checked(landscape);
 }
 
 }  // namespace graviel

@@ -7,7 +7,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline bool orientation_paysage = true;  // PostScript export in landscape
+struct Frame_Dialogs_Block {
+  bool orientation_paysage = true;  // PostScript export in landscape
+};
 
 inline constexpr int Frame_Width_Dialog = 3711, Frame_Features_Dialog = 3712, Graduations_Dialog = 3713,
                      Grid_Dialog = 3714, Write_Grad_Dialog = 3715, Tics_Positions_Dialog = 3716,
@@ -25,6 +27,6 @@ void dialog_box_graduations(Graviel_Job& G);
 void dialog_box_grille(Graviel_Job& G);
 void dialog_box_write_grad(Graviel_Job& G);
 void dialog_box_tics_positions(Graviel_Job& G);
-void orientation_box();
+void orientation_box(Graviel_Job& G);
 
 }  // namespace graviel

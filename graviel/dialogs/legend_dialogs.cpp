@@ -9,6 +9,7 @@
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace graviel {
 namespace {
@@ -19,7 +20,7 @@ void warning(const std::string& text) {
 
 }  // namespace
 
-void dialog_box_legende() {
+void dialog_box_legende(Graviel_Job& G) {
   Code_Dialog d(Legend_Text_Dialog, "Enter plot legend:");
   Legend_Record* records[3] = {&legend_X, &legend_Y, &legend_main};
   const char* labels[3] = {"X legend:", "Y legend:", "Main title:"};
@@ -29,8 +30,8 @@ void dialog_box_legende() {
     fields[k] = d.edit(fixfmt::trimmed(records[k]->text), 256);
   }
   d.ok_cancel();
-  change_legende = d.show() == Dialog_OK;
-  if (!change_legende) return;
+  G.Legend_Dialogs.change_legende = d.show() == Dialog_OK;
+  if (!G.Legend_Dialogs.change_legende) return;
   for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]));
   if (!log_file) return;
   const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};

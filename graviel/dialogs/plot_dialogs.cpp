@@ -93,7 +93,7 @@ void dialog_box_shifts(Graviel_Job& G) {
 
 void dialog_box_offsets(Graviel_Job& G, int n) {
   std::string title = "Same offset values for all curves:";
-  if (!same_for_all) {
+  if (!G.Calc_Dialogs.same_for_all) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", n);
     const std::string name = n >= 1 && n <= data_file.extent(1) ? trim(data_file(n).title) : std::string();
@@ -113,14 +113,14 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   const double values[2] = {offset_x, offset_y};
   for (int a = 0; a < 2; ++a) {
     if (std::abs(values[a]) <= Tiny) continue;
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       for (int i = 1; i <= Npat + sup && i <= trace_pattern.extent(1); ++i)
         if (trace_pattern(i)) offset_calc(axes[a], values[a], i);
     } else {
       offset_calc(axes[a], values[a], n);
     }
   }
-  if (!same_for_all && log_file) write_log_file("     . " + trim(title));
+  if (!G.Calc_Dialogs.same_for_all && log_file) write_log_file("     . " + trim(title));
   log_values("X:", offset_x);
   log_values("Y:", offset_y);
   click_on_ok = true;

@@ -123,7 +123,7 @@ void dialog_box_select_sections(Graviel_Job& G) {
     list += (list.empty() ? "" : ",") + std::to_string(k);
   }
   if (count == 1) {
-    num_section_to_plot = first;
+    G.Selection_Dialogs.num_section_to_plot = first;
     legend_main.text = "Section no: " + fixfmt::I(first, 2);
     legend_filename.write = true;
   } else if (count == 7) {
@@ -133,11 +133,11 @@ void dialog_box_select_sections(Graviel_Job& G) {
   }
 }
 
-void dialog_box_select_detecteurs() {
+void dialog_box_select_detecteurs(Graviel_Job& G) {
   static Kept_Boxes kept;
   static int first_pattern = 0;
   if (!kept.built) {
-    first_pattern = 10 * (std::max(1, num_section_to_plot) - 1);
+    first_pattern = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {
       const int p = first_pattern + j;
       kept.on[static_cast<std::size_t>(j - 1)] = p <= trace_pattern.extent(1) && trace_pattern(p) != 0;
@@ -151,7 +151,7 @@ void dialog_box_select_detecteurs() {
   d.finish(5 + 110 + 10);
   nb_pattern_to_plot = 0;
   if (show(Select_Detectors_Dialog)) {
-    const int base = 10 * (std::max(1, num_section_to_plot) - 1);
+    const int base = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {
       const bool on = get_on(j) != 0;
       kept.on[static_cast<std::size_t>(j - 1)] = on;

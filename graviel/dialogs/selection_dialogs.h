@@ -10,7 +10,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline int num_section_to_plot = 0;  // the section drawn when only one is
+struct Selection_Dialogs_Block {
+  int num_section_to_plot = 0;  // the section drawn when only one is
+};
 
 inline constexpr int Select_Files_Dialog = 3741, New_Select_Files_Dialog = 3742, Select_Sections_Dialog = 3743,
                      Select_Detectors_Dialog = 3744, Extension_Dialog = 3745;
@@ -25,7 +27,7 @@ void new_dialog_box_select_files(Graviel_Job& G);
 // nb_section_to_plot, num_section_to_plot and the main legend.
 void dialog_box_select_sections(Graviel_Job& G);
 // The ten counters of section num_section_to_plot (built once): trace_pattern, nb_pattern_to_plot.
-void dialog_box_select_detecteurs();
+void dialog_box_select_detecteurs(Graviel_Job& G);
 // The extension of the files of a buffer file, as "*.ext"; Lecture_ok false when cancelled or
 // unreadable (extension unchanged).
 void get_extension_box(std::string& extension);

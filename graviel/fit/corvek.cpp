@@ -366,8 +366,8 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
     const auto table = G.Corvek.peak_fit.Fit_Peak_Table;
     Num_file_format = h.format;
     data = data_path(G.Corvek.pik_file_name, h.data_file);
-    fit_file_name = data;
-    fit_file_format = h.format;
+    G.Calc_Commands.fit_file_name = data;
+    G.Calc_Commands.fit_file_format = h.format;
     current_file_name = data;
     lecture_fichier(G);
     if (!Lecture_ok || Npat < 1) return;
@@ -379,8 +379,8 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
     if (p <= my_diffracto.extent(1)) my_diffracto(p) = 8;
     base = base_of(G.Corvek.pik_file_name);
   } else {
-    h.data_file = trim(fit_file_name.empty() ? data_file(p).name : fit_file_name);
-    h.format = fit_file_format != 0 ? fit_file_format : Num_file_format;
+    h.data_file = trim(G.Calc_Commands.fit_file_name.empty() ? data_file(p).name : G.Calc_Commands.fit_file_name);
+    h.format = G.Calc_Commands.fit_file_format != 0 ? G.Calc_Commands.fit_file_format : Num_file_format;
     h.title = trim(data_file(p).title);
     h.tof = tof;
     data = h.data_file;

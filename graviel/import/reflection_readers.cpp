@@ -85,7 +85,7 @@ void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::stri
   std::string reason;
   if (!pl::load_file(trim(file_name), source, reason)) return;
   const pl::Control_File_Values values = pl::read_control_file_values(source);
-  Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
+  Hkl_Generation_Parameters_Type& hkl = G.Hkl_Generation.hkl_generation_parameters;
   if (keyword.compare(0, 4, "CELL") == 0) {
     if (values.cell)
       for (std::size_t k = 0; k < 6; ++k) G.Pattern_Readers.cell_parameters[k] = (*values.cell)[k];

@@ -312,9 +312,6 @@ bool refuse(const std::string& text) {
   return true;
 }
 
-inline int treor_choice = 0;
-inline double ito_zero = 0.0, mcmaille_zero = 0.0;
-
 }  // namespace
 
 void dialog_box_treor(Graviel_Job& G) {
@@ -346,7 +343,7 @@ void dialog_box_treor(Graviel_Job& G) {
   const std::string title = title_of(2, " TREOR input parameters: ");
   int which = 0;
   pull_kit::WDialogGetRadioButton(item(4), which);
-  if (which != 0) treor_choice = which + 1;
+  if (which != 0) G.Index_Inputs.treor_choice = which + 1;
   for (const auto& [f, target] : {std::pair<int, double*>{9, &VOL}, {11, &MONO}, {13, &CEM}}) {
     const std::optional<double> r = first_real(get_text(f));
     if (!r) return;
@@ -366,7 +363,7 @@ void dialog_box_treor(Graviel_Job& G) {
   text += " " + title + "\n";
   text += index_point_lines(G);
   text += " \n";
-  text += "  CHOICE=" + fx::I(treor_choice, 1) + ",\n";
+  text += "  CHOICE=" + fx::I(G.Index_Inputs.treor_choice, 1) + ",\n";
   text += "  WAVE=" + fx::F(current_wave(), 8, 5) + ",\n";
   if (MONO > 0) text += "  MONO=" + fx::F(MONO, 6, 2) + ",\n";
   text += "  VOL=" + fx::F(VOL, 7, 0) + ",\n";
@@ -378,7 +375,7 @@ void dialog_box_treor(Graviel_Job& G) {
 }
 
 void dialog_box_ito(Graviel_Job& G) {
-  title_wave_zero_dialog(Ito_Dialog, "Input parameters for ITO", ito_zero);
+  title_wave_zero_dialog(Ito_Dialog, "Input parameters for ITO", G.Index_Inputs.ito_zero);
   if (!show_dialog(Ito_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
@@ -389,7 +386,7 @@ void dialog_box_ito(Graviel_Job& G) {
   current_wave() = *w;
   const std::optional<double> z = first_real(get_text(7));
   if (!z) return;
-  ito_zero = *z;
+  G.Index_Inputs.ito_zero = *z;
   std::string text = "NAME= " + title + "\n";
   if (current_wave() < 0.001) {
     text += "9\n";
@@ -398,7 +395,7 @@ void dialog_box_ito(Graviel_Job& G) {
             fx::F(4.5, 5, 2) + fx::F(current_wave(), 10, 5) + fx::I(0, 2) + fx::I(0, 1) + fx::I(0, 1) + fx::I(3, 2) +
             fx::I(6, 2) + fx::I(6, 2) + fx::I(6, 2) + fx::I(0, 2) + "\n";
   }
-  text += fx::F(ito_zero, 10, 5) + fx::F(4.0, 10, 5) + fx::F(14.0, 10, 5) + fx::F(0.0, 10, 5) + "\n";
+  text += fx::F(G.Index_Inputs.ito_zero, 10, 5) + fx::F(4.0, 10, 5) + fx::F(14.0, 10, 5) + fx::F(0.0, 10, 5) + "\n";
   for (const auto& [x, y] : point_pairs(G)) text += fx::F(x, 10, 5) + "\n";
   text += "0.0 \n";
   text += "END\n";
@@ -407,7 +404,7 @@ void dialog_box_ito(Graviel_Job& G) {
 }
 
 void dialog_box_mcmaille(Graviel_Job& G) {
-  title_wave_zero_dialog(Mcmaille_Dialog, "Input parameters for McMaille", mcmaille_zero);
+  title_wave_zero_dialog(Mcmaille_Dialog, "Input parameters for McMaille", G.Index_Inputs.mcmaille_zero);
   if (!show_dialog(Mcmaille_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }
@@ -418,11 +415,11 @@ void dialog_box_mcmaille(Graviel_Job& G) {
   current_wave() = *w;
   const std::optional<double> z = first_real(get_text(7));
   if (!z) return;
-  mcmaille_zero = *z;
+  G.Index_Inputs.mcmaille_zero = *z;
   if (current_wave() < 0.001) current_wave() = Cu_Ka1;
   std::string text = title + "\n";
   text += "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)\n";
-  text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
+  text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(G.Index_Inputs.mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
   text += "! List of 2theta positions, intensity (min.=20)\n";
   const bool shown = index_point_code(G) != 0;
   for (const auto& [x, y] : point_pairs(G))

@@ -54,8 +54,8 @@ void verif_edit_box(const std::string& text, int& error) {
   if (!v || *v < 0.0001) error = 1;
 }
 
-void dialog_box_nimrax() {
-  Nimrax_Input& m = nimrax_module;
+void dialog_box_nimrax(Graviel_Job& G) {
+  Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
   click_on_ok = false;
   for (double* v : {&m.a, &m.b, &m.c})
     if (*v < 0.001) *v = 5.0;
@@ -137,8 +137,8 @@ void dialog_box_nimrax() {
   click_on_ok = true;
 }
 
-void dialog_box_kvt_0() {
-  Nimrax_Input& m = nimrax_module;
+void dialog_box_kvt_0(Graviel_Job& G) {
+  Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
   click_on_ok = false;
   m.heading = "=> Input parameter for a commensurate Nimrax search:";
   for (int* v : {&m.IAmax, &m.IBmax, &m.ICmax})
@@ -187,8 +187,8 @@ void dialog_box_kvt_0() {
   click_on_ok = true;
 }
 
-void dialog_box_kvt_1() {
-  Nimrax_Input& m = nimrax_module;
+void dialog_box_kvt_1(Graviel_Job& G) {
+  Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
   click_on_ok = false;
   m.heading = "=> Input parameters for a incommensurate Nimrax search:";
   Dialog_In_Code d(Nimrax_Kvt1_Dialog, "Input parameters for Nimrax", 320);
@@ -251,8 +251,8 @@ void dialog_box_kvt_1() {
   click_on_ok = true;
 }
 
-std::string sat_file_text() {
-  const Nimrax_Input& m = nimrax_module;
+std::string sat_file_text(Graviel_Job& G) {
+  const Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
   std::string t;
   auto line = [&t](const std::string& s) { t += fx::trimmed(s) + "\n"; };
   line(m.title);
@@ -306,7 +306,7 @@ void create_sat_file(Graviel_Job& G) {
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
   G.Links.fichier_reduit = bare;
-  if (!platform::write_text_file(*chosen, sat_file_text())) {
+  if (!platform::write_text_file(*chosen, sat_file_text(G))) {
     info_box = push_kit::Message_Box(" => Error writing file: " + *chosen, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
@@ -316,12 +316,12 @@ void create_sat_file(Graviel_Job& G) {
 }
 
 void save_as_nimrax_file(Graviel_Job& G) {
-  dialog_box_nimrax();
+  dialog_box_nimrax(G);
   if (!click_on_ok) return;
-  if (nimrax_module.K_VT == 0) {
-    dialog_box_kvt_0();
+  if (G.Nimrax_Input.nimrax_module.K_VT == 0) {
+    dialog_box_kvt_0(G);
   } else {
-    dialog_box_kvt_1();
+    dialog_box_kvt_1(G);
   }
   if (click_on_ok) create_sat_file(G);
 }

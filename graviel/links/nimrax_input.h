@@ -24,7 +24,10 @@ struct Nimrax_Input {
   double R_admis = 0.0;
   std::string heading;  // 80
 };
-inline Nimrax_Input nimrax_module;
+
+struct Nimrax_Input_Block {
+  Nimrax_Input nimrax_module;
+};
 
 inline constexpr int Nimrax_Dialog = 3470;
 inline constexpr int Nimrax_Kvt0_Dialog = 3471;
@@ -34,14 +37,14 @@ inline constexpr int Nimrax_Kvt1_Dialog = 3472;
 void save_as_nimrax_file(Graviel_Job& G);
 // The command with its refusal when no point is selected and no peak found.
 void save_points_for_nimrax(Graviel_Job& G);
-void dialog_box_nimrax();
-void dialog_box_kvt_0();
-void dialog_box_kvt_1();
+void dialog_box_nimrax(Graviel_Job& G);
+void dialog_box_kvt_0(Graviel_Job& G);
+void dialog_box_kvt_1(Graviel_Job& G);
 // Asks the file name and writes the file from nimrax_module and the selected points.
 void create_sat_file(Graviel_Job& G);
 // 0 when text reads as a real of at least 0.0001, else 1.
 void verif_edit_box(const std::string& text, int& error);
 // The file's text (what create_sat_file writes).
-std::string sat_file_text();
+std::string sat_file_text(Graviel_Job& G);
 
 }  // namespace graviel

@@ -36,8 +36,6 @@ std::string hkl_text(const std::string& line, bool satellites, int& n) {
   return "(" + fixfmt::I(h, 4) + fixfmt::I(k, 4) + fixfmt::I(l, 4) + (n != 0 ? fixfmt::I(n, 4) : "") + ")";
 }
 
-std::string mode = "intensity";
-
 }  // namespace
 
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
@@ -118,8 +116,8 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   pull_kit::WDialogGetString(item(6), text);
   pull_kit::WDialogUnload(Hkl_List_Dialog);
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
-  mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
-  TVSEQ.mode = mode;
+  G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
+  TVSEQ.mode = G.Sequential_Hkl.mode;
   G.Sequential_Run.legend_X_text = trim(text);
   click_on_ok = true;
   read_tvseq_hkl_file(G);
@@ -153,11 +151,11 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     if (i >= lines.size()) return;
     const std::string& l = lines[i++];
     last_index = field_int(l, 13, 4);
-    if (mode == "intensity") {
+    if (G.Sequential_Hkl.mode == "intensity") {
       Y(j, c) = field_real(l, 22, 15);
       sigY(j, c) = field_real(l, 37, 15);
     } else {
-      Y(j, c) = field_real(l, mode == "position" ? 52 : 65, 13);
+      Y(j, c) = field_real(l, G.Sequential_Hkl.mode == "position" ? 52 : 65, 13);
       sigY(j, c) = 0.0;
     }
     X(j, c) = *T;
@@ -168,7 +166,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
   data_title = Npat != 1 ? std::string()
                : last_index != 0 && text.size() > 13 ? text.substr(0, 13) + "  \\ k#" + text.substr(13)
                                                       : text;
-  y_label = mode == "intensity" ? legend_intensity : mode == "position" ? legend_bragg_position : legend_fwhm;
+  y_label = G.Sequential_Hkl.mode == "intensity" ? legend_intensity : G.Sequential_Hkl.mode == "position" ? legend_bragg_position : legend_fwhm;
   double lo = 1e30, hi = -1e30, big = 0.0;
   for (int j = 1; j <= n; ++j) lo = std::min(lo, X(j, c)), hi = std::max(hi, X(j, c)), big = std::max(big, sigY(j, c));
   G.Sequential_Plot.SEQ_file_order = hi - lo < 0.0001;

@@ -39,7 +39,7 @@ void waiting_proc();
 void stop_box_button(int dialog, int button);
 // Milliseconds between two readings of the status file while a box waits, and the timer that
 // wakes the wait (a number with the bit the dispatcher passes over).
-inline int status_poll_milliseconds = 250;
+inline constexpr int status_poll_milliseconds = 250;
 inline constexpr int Status_Poll_Timer = 16384 + 8191;
 
 // The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),

@@ -1,6 +1,7 @@
 // The system applications dialog (system_applications.h).
 #include "graviel/links/system_applications.h"
 
+#include <array>
 #include <string>
 
 #include "graviel/links/dialog_builder.h"
@@ -21,34 +22,32 @@ struct Row {
   std::string* setting;
 };
 
-const Row* rows(Graviel_Job& G) {
-  static const Row r[7] = {{"Editor:", "Select editor", &G.Links.my_editor},
-                           {"Browser:", "Select Internet browse", &G.Links.system_browser},
-                           {"PostScript viewer:", "Select PostScript viewer", &G.Links.system_PS_viewer},
-                           {"PDF reader:", "Select PDF reader", &G.Links.system_PDF_reader},
-                           {"BMP viewer:", "Select BMP viewer", &G.Links.system_BMP_viewer},
-                           {"HGL reader:", "Select HGL viewer", &G.Links.system_HGL_viewer},
-                           {"CIF reader:", "Select CIF viewer", &G.Links.system_CIF_viewer}};
-  return r;
+// The rows of job G's dialog: built on each call, so that every setting is that job's own.
+std::array<Row, 7> rows(Graviel_Job& G) {
+  return {{{"Editor:", "Select editor", &G.Links.my_editor},
+          {"Browser:", "Select Internet browse", &G.Links.system_browser},
+          {"PostScript viewer:", "Select PostScript viewer", &G.Links.system_PS_viewer},
+          {"PDF reader:", "Select PDF reader", &G.Links.system_PDF_reader},
+          {"BMP viewer:", "Select BMP viewer", &G.Links.system_BMP_viewer},
+          {"HGL reader:", "Select HGL viewer", &G.Links.system_HGL_viewer},
+          {"CIF reader:", "Select CIF viewer", &G.Links.system_CIF_viewer}}};
 }
-
-bool browsed = false;
 
 }  // namespace
 
 bool browse_exe(Graviel_Job& G, int item_number) {
   const int row = item_number / 3;
-  if (row < 1 || row > 7 || item_number % 3 != 0) return browsed;
+  if (row < 1 || row > 7 || item_number % 3 != 0) return G.System_Applications.browsed;
   std::string def;
   pull_kit::WDialogGetString(item(item_number - 1), def);
   def = trim(adjustl(def));
   if (def.size() >= 2 && def.front() == '"' && def.back() == '"') def = def.substr(1, def.size() - 2);
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def.empty() ? data_directory : def);
-  if (!chosen) return browsed;
+  if (!chosen) return G.System_Applications.browsed;
   pull_kit::WDialogPutString(item(item_number - 1), *chosen);
-  browsed = true;
-  return browsed;
+  G.System_Applications.browsed = true;
+  return G.System_Applications.browsed;
 }
 
 void define_system_applications(Graviel_Job& G) {

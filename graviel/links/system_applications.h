@@ -6,6 +6,10 @@ namespace graviel {
 
 struct Graviel_Job;
 
+struct System_Applications_Block {
+  bool browsed = false;  // a file was chosen through one of the "Browse" buttons
+};
+
 inline constexpr int Applications_Dialog = 3481;
 
 // Command 943: click_on_ok tells whether the dialog ended with OK (the caller then saves).

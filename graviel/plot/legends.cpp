@@ -77,14 +77,14 @@ std::string prf_reduit() {
 
 bool cvx_shown() { return file_type.CVX || file_type.Corvek; }
 
-void display_legendes(platform::Drawing& d) {
+void display_legendes(Graviel_Job& G, platform::Drawing& d) {
   if (!trim(legend_X.text).empty()) {
     use_font(d, legend_X.font, legend_X.rotation, legend_X.color);
     // The pieces follow one another: drawn as one text, the Greek ones turned into Greek letters
     // unless the legend has a font of its own.
     std::string s;
     for (const auto& [piece, is_greek] : x_legend_pieces(legend_X.text))
-      s += is_greek && !modif_font ? greek(piece) : cp1252_to_utf8(piece);
+      s += is_greek && !G.Legends.modif_font ? greek(piece) : cp1252_to_utf8(piece);
     d.text(legend_X.position_X, up(legend_X.position_Y), s);
   }
   if (!trim(legend_Y.text).empty()) {

@@ -9,16 +9,18 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// Set once the user picked a font for the X legend: its Greek pieces are then drawn in that
-// font as the letters typed (q, l, m) instead of the symbol font's Greek letters.
-inline bool modif_font = false;
+struct Legends_Block {
+  // Set once the user picked a font for the X legend: its Greek pieces are then drawn in that
+  // font as the letters typed (q, l, m) instead of the symbol font's Greek letters.
+  bool modif_font = false;
+};
 
 // A peak-fitting result is shown (a CVX file or the last fit): its five curves take the
 // peak-fitting plot's features.
 bool cvx_shown();
 
 // The X legend, the Y legend and the main title (blank texts draw nothing).
-void display_legendes(platform::Drawing& d);
+void display_legendes(Graviel_Job& G, platform::Drawing& d);
 // The heading (the profile file's name) and one row per drawn pattern, in the drawing order.
 void display_file_name(Graviel_Job& G, platform::Drawing& d);
 

@@ -28,8 +28,6 @@ std::string number(const std::string& field) {
   return field.substr(a, field.find_last_not_of(' ') - a + 1);
 }
 
-std::string y_text;  // kept under the Y.Q^2 scale
-
 void marker_at(platform::Drawing& d, double x, double y, int type, double size, int colour) {
   double fx = 0, fy = 0;
   get_coord_pixel("X", x, fx);
@@ -45,7 +43,7 @@ bool cursor_locked() { return nb_pattern_to_plot == 1 && locked_cursor; }
 
 void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   (void)fy;
-  npts = 0;
+  G.Locked_Cursor.npts = 0;
   const int cur = num_file_on_screen;
   if (cur < 1 || cur > nombre_de_points.extent(1)) return;
   const int derived = Npat + 1;
@@ -55,11 +53,11 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
     double px = 0;
     get_coord_pixel("X", X(i, cur), px);
     if (std::fabs(fx - px) > 0.25 * Critere_x) continue;
-    npts = 1;  // the last point in index order wins
+    G.Locked_Cursor.npts = 1;  // the last point in index order wins
     lx = X(i, cur);
     ly = Y(i, cur);
   }
-  if (npts == 0) return;
+  if (G.Locked_Cursor.npts == 0) return;
   const Curve_Features& c = pattern(cur);
   Curve_Features f{c.color == Red ? Blue : Red, 5, c.size, c.style, c.pen_width};
   if (room) {
@@ -87,7 +85,7 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
       double px = 0, py = 0;
       get_coord_pixel("X", lx, px);
       get_coord_pixel("Y", ly, py);
-      affichage_coordonnees_point(px, py);
+      affichage_coordonnees_point(G, px, py);
       platform::changed(0, platform::Change::Drawing);
     }
   }
@@ -96,29 +94,29 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   G.Identification.tmp_integer = 1;
 }
 
-void affichage_coordonnees_point(double fx, double fy) {
+void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   double x = 0, y = 0;
   get_position_curseur("X", fx, x);
   get_position_curseur("Y", fy, y);
   std::string tx = "X = ";
   if (x <= first_X || x >= last_X || y <= first_y || y >= last_y) {
-    y_text = "Y = ";
+    G.Locked_Cursor.y_text = "Y = ";
   } else {
     tx = "X = " + number(fixfmt::F(x, 12, 5));
     const std::string sy = number(fixfmt::G(y, 12, 5));
     if (scale_Y.LOG)
-      y_text = "Y = " + sy + " / I = " + number(fixfmt::G(std::exp(y), 12, 5));
+      G.Locked_Cursor.y_text = "Y = " + sy + " / I = " + number(fixfmt::G(std::exp(y), 12, 5));
     else if (scale_Y.SQRT)
-      y_text = "Y = " + sy + " / I = " + number(fixfmt::G(y * y, 12, 5));
+      G.Locked_Cursor.y_text = "Y = " + sy + " / I = " + number(fixfmt::G(y * y, 12, 5));
     else if (!scale_Y.Y_Q2)
-      y_text = "Y = " + sy;
+      G.Locked_Cursor.y_text = "Y = " + sy;
   }
   int fx_field = 0;
   if (nb_status_in_status_bar == 3) fx_field = 2;
   if (nb_status_in_status_bar == 6) fx_field = 5;
   if (fx_field > 0 && static_cast<int>(status_items.size()) > fx_field) {
     status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
-    status_items[static_cast<std::size_t>(fx_field)].text = y_text.substr(0, 48);
+    status_items[static_cast<std::size_t>(fx_field)].text = G.Locked_Cursor.y_text.substr(0, 48);
     set_status_bar();
   }
   platform::Window* w = platform::window(0);
@@ -126,7 +124,7 @@ void affichage_coordonnees_point(double fx, double fy) {
   platform::Drawing& d = w->drawing;
   d.colour = back_text_color < 0 ? 0 : back_text_color;
   d.text(frame_left + 0.025, 1.0 - (frame_top + 0.025), tx);
-  d.text(frame_left + 0.025, 1.0 - (frame_top + 0.045), scale_Y.linear ? y_text : fixfmt::pad(y_text, 48));
+  d.text(frame_left + 0.025, 1.0 - (frame_top + 0.045), scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
 }
 
 }  // namespace graviel

@@ -136,7 +136,7 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 // The zero line of the difference curve between its first and last drawn points, and the
 // user's horizontal and vertical lines.
 void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
-  if (plot_zero_difference && rietveld_plot() && premier_point >= 1 && dernier_point >= premier_point &&
+  if (G.View_Commands.plot_zero_difference && rietveld_plot() && premier_point >= 1 && dernier_point >= premier_point &&
       dernier_point <= nombre_de_points(3)) {
     d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
     const double y = uy(decalage_difference);
@@ -353,7 +353,7 @@ void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
   }
 }
 
-void calcul_extrema() {
+void calcul_extrema(Graviel_Job& G) {
   Xmini = Ymini = 1.0e9;
   Xmaxi = Ymaxi = -1.0e9;
   const int n = std::min(Npat + sup, MaxCourbes);
@@ -399,7 +399,7 @@ void calcul_extrema() {
   Xmaxi = b;
   Ymini = c;
   Ymaxi = e;
-  if (trace_sigma && !sigY.empty() && !sigma.empty()) {
+  if (G.View_Commands.trace_sigma && !sigY.empty() && !sigma.empty()) {
     max_sigY = -1.0e9;
     const bool per_pattern = sigY.extent(2) > 1;
     for (int p = 1; p <= n; ++p) {
@@ -452,10 +452,10 @@ void calcul_yextrema_range() {
   }
 }
 
-void init_grad() {
+void init_grad(Graviel_Job& G) {
   zoom = false;
   focus = false;
-  calcul_extrema();
+  calcul_extrema(G);
 }
 
 void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last) {
@@ -618,7 +618,7 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       click_on_tic = false;
       G.Identification.popup_item_count = 0;
       G.Identification.plot_popup_menu.clear();
-      init_grad();
+      init_grad(G);
       general_status_bar();
       dessin(G);
       break;
@@ -716,11 +716,11 @@ void dessin(Graviel_Job& G) {
   last_file = plot_in_positive_order ? n_all : 1;
   step_file = plot_in_positive_order ? 1 : -1;
   if (!zoom && !focus) {
-    calcul_extrema();
+    calcul_extrema(G);
     if (!Lecture_ok && Npat > 0) return;
     // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
     // when no drawn pattern has sigmas: the largest is then still -1e9).
-    if (trace_sigma && max_sigY >= 0.0) {
+    if (G.View_Commands.trace_sigma && max_sigY >= 0.0) {
       zoom_Ymin -= max_sigY;
       zoom_Ymax += max_sigY;
       zoom_Ymin -= 0.1 * (zoom_Ymax - zoom_Ymin);
@@ -773,13 +773,13 @@ void dessin(Graviel_Job& G) {
       trace_pattern_curve(d, p, f);
     }
     if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
-    if (trace_sigma) trace_error_bars(d);
+    if (G.View_Commands.trace_sigma) trace_error_bars(d);
   }
   if (Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(d);
   if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
-  display_legendes(d);
+  display_legendes(G, d);
   if (Npat >= 1 && legend_filename.write) display_file_name(G, d);
   if (centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);

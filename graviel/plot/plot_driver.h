@@ -68,10 +68,10 @@ void dessin(Graviel_Job& G);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);
-void calcul_extrema();
+void calcul_extrema(Graviel_Job& G);
 void calcul_yextrema_range();
 // Back to the data extrema (un-zoom).
-void init_grad();
+void init_grad(Graviel_Job& G);
 void get_coord_pixel(const std::string& axis, double value, double& result, int length = 1);
 void get_position_curseur(const std::string& axis, double fraction, double& result, int length = 1);
 void affichage_coordonnees(double fx, double fy);

@@ -155,9 +155,9 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     focus = false;
     hand_over(BG_num, background_X, background_Y, "background_points");
     general_status_bar();
-    init_grad();
+    init_grad(G);
     enable_list_entries();
-    if (calcul_crystallinity_rate) {
+    if (G.Crystallinity.calcul_crystallinity_rate) {
       if (BG_num > 0) classement_par_ordre_croissant(&background_X(1), &background_Y(1), BG_num);
       crystallinity_rate(G);
     }
@@ -222,7 +222,7 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
       selected_points_number = 0;
     }
   } else if (event == Mouse_Right_Click) {
-    init_grad();
+    init_grad(G);
     sup = 0;
     integration = false;
     close_integration_file();

@@ -68,8 +68,6 @@ bool close_list(const std::string& name) {
   return false;
 }
 
-int previous_list_pattern = 0;
-
 }  // namespace
 
 double shown_wavelength() {
@@ -252,14 +250,14 @@ void display_liste_reflexions(Graviel_Job& G) {
     message(refusal);
     return;
   }
-  int j = previous_list_pattern;
+  int j = G.Reflection_Lists.previous_list_pattern;
   if (prf)
     j = 4;
   else if (file_type.CVX)
     j = 5;
   else if (peaks_search_on)
     j = 2;
-  previous_list_pattern = j;
+  G.Reflection_Lists.previous_list_pattern = j;
   if (j >= 1 && j <= Npat + sup && j <= MaxCourbes) {
     for (int i = 1; i <= nombre_de_points(j); ++i) {
       const double x = X(i, j);

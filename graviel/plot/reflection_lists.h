@@ -22,6 +22,8 @@ struct Reflection_Lists_Block {
   bool show_hkl = false, write_position = false, show_peak_d = false;
   int hkl_colour = 0;
   int bragg_hkl_window = 0, positions_list_window = 0;
+  // The pattern whose points the last point list wrote, taken again when no other applies.
+  int previous_list_pattern = 0;
 };
 
 // Command 701 "(hkl) list".

@@ -134,7 +134,7 @@ void refresh_file_infos() {
 }  // namespace
 
 void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& to) {
-  x_space_chain_done = false;
+  G.X_Space.x_space_chain_done = false;
   Space a = space_of(from);
   const Space b = space_of(to);
   const int kind = raw_kind();
@@ -187,7 +187,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
   if (chain.empty()) return;
   if (!run_chain(G, chain, kind)) return;
   x_label = legend_of(b, kind);
-  x_space_chain_done = true;
+  G.X_Space.x_space_chain_done = true;
 }
 
 std::string x_space_name(int space) {
@@ -200,7 +200,7 @@ void x_space_command(Graviel_Job& G, int id) {
   if (id == 502) {
     if (X_space >= 2 && X_space <= 5) {
       transf_x_space(G, x_space_name(X_space), "2theta");
-      if (!x_space_chain_done) return;
+      if (!G.X_Space.x_space_chain_done) return;
       X_space = 1;
     } else if (raw_kind() == 0) {
       dialog_box_x_space();  // the raw kind is not known: the user tells it

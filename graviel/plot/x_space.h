@@ -10,9 +10,11 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// True when the last transf_x_space carried out its whole chain (no wavelength or coefficient
-// gate stopped it, and the pair of spaces was one it handles).
-inline bool x_space_chain_done = false;
+struct X_Space_Block {
+  // True when the last transf_x_space carried out its whole chain (no wavelength or coefficient
+  // gate stopped it, and the pair of spaces was one it handles).
+  bool x_space_chain_done = false;
+};
 
 // Tokens: "2theta", "tof", "energy" (the raw space), "q", "d", "stl", "1sd"; trailing blanks
 // are not significant. X_space is left to the callers.

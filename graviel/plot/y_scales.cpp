@@ -25,15 +25,15 @@ void for_each_y(F f) {
 }
 
 // The legend shown for linear data.
-std::string base_legend() {
-  if (!linear_Y_legend.empty()) return linear_Y_legend;
+std::string base_legend(Graviel_Job& G) {
+  if (!G.Y_Scales.linear_Y_legend.empty()) return G.Y_Scales.linear_Y_legend;
   return y_label.empty() ? legend_intensity : y_label;
 }
 
 // Undoes the current transform, keeping the legend of the linear data.
-void undo_current() {
+void undo_current(Graviel_Job& G) {
   if (scale_Y.linear) {
-    linear_Y_legend = y_label.empty() ? legend_intensity : y_label;
+    G.Y_Scales.linear_Y_legend = y_label.empty() ? legend_intensity : y_label;
   } else if (scale_Y.SQRT) {
     for_each_y([](double& y, double) { y = y > 0.0 ? y * y : -y * y; });
   } else if (scale_Y.LOG) {
@@ -68,19 +68,19 @@ void get_ymin_ymax() {
 }
 
 void linear_y_scale(Graviel_Job& G, const std::string& mode) {
-  const std::string legend = base_legend();
-  undo_current();
+  const std::string legend = base_legend(G);
+  undo_current(G);
   scale_Y.linear = true;
   y_label = legend;
-  linear_Y_legend.clear();
+  G.Y_Scales.linear_Y_legend.clear();
   finish(G, mode);
 }
 
 void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
-  undo_current();
+  undo_current(G);
   for_each_y([](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
   scale_Y.SQRT = true;
-  y_label = "SQRT[" + trim(base_legend()).substr(0, 251) + "]";
+  y_label = "SQRT[" + trim(base_legend(G)).substr(0, 251) + "]";
   finish(G, mode);
 }
 
@@ -91,15 +91,15 @@ void log_y_scale(Graviel_Job& G, const std::string& mode) {
                                      platform::Icon_Exclamation);
     return;
   }
-  undo_current();
+  undo_current(G);
   for_each_y([](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
   scale_Y.LOG = true;
-  y_label = "log[" + trim(base_legend()).substr(0, 252) + "]";
+  y_label = "log[" + trim(base_legend(G)).substr(0, 252) + "]";
   finish(G, mode);
 }
 
 void y_q2_scale(Graviel_Job& G, const std::string& mode) {
-  undo_current();
+  undo_current(G);
   for_each_y([](double& y, double x) { y *= x * x; });
   scale_Y.Y_Q2 = true;
   y_label = "Y(Q).Q**2";

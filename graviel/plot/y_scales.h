@@ -12,8 +12,10 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// The Y legend of the untransformed data, kept while another scale is shown.
-inline std::string linear_Y_legend;
+struct Y_Scales_Block {
+  // The Y legend of the untransformed data, kept while another scale is shown.
+  std::string linear_Y_legend;
+};
 
 void linear_y_scale(Graviel_Job& G, const std::string& mode);
 void sqrt_y_scale(Graviel_Job& G, const std::string& mode);

@@ -325,7 +325,7 @@ void create_postscript_file(Graviel_Job& G, const std::string& name) {
     if (!chosen) return;
     path = *chosen;
   }
-  if (!picture(G, platform::Hardcopy_Format::PostScript, path, orientation_paysage)) return;
+  if (!picture(G, platform::Hardcopy_Format::PostScript, path, G.Frame_Dialogs.orientation_paysage)) return;
   scroll_name.ps = path;
   current_file_name = path;
   if (!cmd && !run_graviel_by_command_file) launch_appli(G, "PS");

@@ -223,12 +223,12 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {126, [](Graviel_Job& G) { save_gvz_command(G); }},
       {132,
        [](Graviel_Job& G) {
-         orientation_box();
+         orientation_box(G);
          create_postscript_file(G, "");
        }},
       {133,
        [](Graviel_Job& G) {
-         orientation_box();
+         orientation_box(G);
          create_hpgl_file(G);
        }},
       {134, [](Graviel_Job& G) { create_bmp_file(G, ""); }},

@@ -402,7 +402,7 @@ void apply(Graviel_Job& G, const Gvz_Plot& g) {
   // Space and scale first, while every pattern read is drawn (the conversions act on those).
   if (g.x_space != 1) {
     transf_x_space(G, "2theta", x_space_name(g.x_space));
-    if (x_space_chain_done) X_space = g.x_space;
+    if (G.X_Space.x_space_chain_done) X_space = g.x_space;
   }
   switch (g.y_scale) {
     case 1: log_y_scale(G, "no_plot"); break;

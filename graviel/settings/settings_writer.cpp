@@ -144,8 +144,8 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   std::vector<std::string> o;
   const std::string key = Sections[id].key;
   if (key == "MAIN WINDOW POSITION AND SIZE") {
-    o.push_back("  " + num(window_left) + "  " + num(window_top) + "  " + num(window_width) + "  " +
-                num(window_height));
+    o.push_back("  " + num(G.Startup.window_left) + "  " + num(G.Startup.window_top) + "  " + num(G.Startup.window_width) + "  " +
+                num(G.Startup.window_height));
   } else if (key == "DIMENSIONS OF ARRAYS") {
     o.push_back("Max_Patterns = " + num(MaxCourbes) + "   ! maximum number of patterns");
     o.push_back("Max_Points   = " + num(MaxPoints) + "   ! maximum number of points per pattern");

@@ -7,13 +7,14 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace graviel {
 
-void batch_message(const std::string& text) {
+void batch_message(Graviel_Job& G, const std::string& text) {
   std::string where;
-  if (!trim(batch_file).empty())
-    where = " (" + trim(batch_file) + (batch_line > 0 ? ", line " + std::to_string(batch_line) : "") + ")";
+  if (!trim(G.Batch_Mode.batch_file).empty())
+    where = " (" + trim(G.Batch_Mode.batch_file) + (G.Batch_Mode.batch_line > 0 ? ", line " + std::to_string(G.Batch_Mode.batch_line) : "") + ")";
   std::string t = trim(adjustl(text));
   for (char& c : t)
     if (c == '\n' || c == '\r') c = ' ';
@@ -26,15 +27,15 @@ bool headless_display() {
   return p == "offscreen" || p == "minimal";
 }
 
-Batch_Mode::Batch_Mode() {
+Batch_Mode::Batch_Mode(Graviel_Job& G) {
   platform::Backend& b = platform::backend();
   message_box_ = b.message_box;
   select_file_ = b.select_file;
   run_dialog_ = b.run_dialog;
   show_dialog_ = b.show_dialog;
-  b.message_box = [](const platform::Box_Request& r) {
-    batch_message(r.text);
-    if (r.icon == platform::Icon_Stop || r.icon == platform::Icon_Exclamation) batch_error = true;
+  b.message_box = [&G](const platform::Box_Request& r) {
+    batch_message(G, r.text);
+    if (r.icon == platform::Icon_Stop || r.icon == platform::Icon_Exclamation) G.Batch_Mode.batch_error = true;
     // A question is answered by its cautious button: nothing is done that the file did not ask.
     switch (r.buttons) {
       case platform::Buttons_Yes_No: return platform::Answer_No;
@@ -44,14 +45,14 @@ Batch_Mode::Batch_Mode() {
       default: return platform::Answer_Yes;
     }
   };
-  b.select_file = [](const platform::File_Request& r) -> std::optional<std::string> {
-    batch_message("a command file cannot choose a file: " + trim(r.title));
-    batch_error = true;
+  b.select_file = [&G](const platform::File_Request& r) -> std::optional<std::string> {
+    batch_message(G, "a command file cannot choose a file: " + trim(r.title));
+    G.Batch_Mode.batch_error = true;
     return std::nullopt;
   };
-  b.run_dialog = [](platform::Dialog_Store& d) {
-    batch_message("a command file cannot answer the dialog \"" + trim(d.caption) + "\"");
-    batch_error = true;
+  b.run_dialog = [&G](platform::Dialog_Store& d) {
+    batch_message(G, "a command file cannot answer the dialog \"" + trim(d.caption) + "\"");
+    G.Batch_Mode.batch_error = true;
     return 2;  // cancelled
   };
   b.show_dialog = [](platform::Dialog_Store&, int) {};  // no modeless box is shown either

@@ -11,17 +11,21 @@
 
 namespace graviel {
 
-// The command file being run and its line (0 before the first line, or at start-up).
-inline std::string batch_file;
-inline int batch_line = 0;
-// Set by a message with a warning or stop icon, a dialog or a file selector while unattended.
-inline bool batch_error = false;
+struct Graviel_Job;
 
-// While it lives, the backend's boxes, dialogs and file selectors are answered here; the
-// previous answers come back at its end.
+struct Batch_Mode_Block {
+  // The command file being run and its line (0 before the first line, or at start-up).
+  std::string batch_file;
+  int batch_line = 0;
+  // Set by a message with a warning or stop icon, a dialog or a file selector while unattended.
+  bool batch_error = false;
+};
+
+// While it lives, the backend's boxes, dialogs and file selectors are answered here, for job G;
+// the previous answers come back at its end.
 class Batch_Mode {
  public:
-  Batch_Mode();
+  explicit Batch_Mode(Graviel_Job& G);
   ~Batch_Mode();
   Batch_Mode(const Batch_Mode&) = delete;
   Batch_Mode& operator=(const Batch_Mode&) = delete;
@@ -34,7 +38,7 @@ class Batch_Mode {
 };
 
 // Writes one message of the unattended run: "graviel: TEXT (FILE, line N)".
-void batch_message(const std::string& text);
+void batch_message(Graviel_Job& G, const std::string& text);
 // True when the windows are drawn off screen (no display to show them on).
 bool headless_display();
 

@@ -105,18 +105,18 @@ void x_space_case(Graviel_Job& G, int id, const char* line) {
 }
 
 void profile_fitting_command(Graviel_Job& G) {
-  if (help_files) {
+  if (G.Text_Commands.help_files) {
     graviel_ins_text(G, "6.9 Profile fitting", "6.10 Reload", 19, 11);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line("> Fit calculation");
-  trace_sigma = false;
+  G.View_Commands.trace_sigma = false;
   G.Corvek.itype = Num_file_format;
   if (Num_file_format == 100) G.Corvek.corvek_again = true;
   if (!G.Corvek.corvek_again) {
     const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
-    fit_file_name = data_file(q).name;
-    fit_file_format = Num_file_format;
+    G.Calc_Commands.fit_file_name = data_file(q).name;
+    G.Calc_Commands.fit_file_format = Num_file_format;
   }
   if (X_space != 1 && X_space != 6 && X_space != 7) {
     info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
@@ -226,8 +226,8 @@ void filled_polygone(int p, int, int i1, int i2) {
 
 void reload_data_file(Graviel_Job& G) {
   log_line("> Reload data file");
-  std::string name = fit_file_name;
-  int format = fit_file_format;
+  std::string name = G.Calc_Commands.fit_file_name;
+  int format = G.Calc_Commands.fit_file_format;
   if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
     std::ifstream in(trim(current_file_name));
     std::string l1, l2;
@@ -261,8 +261,8 @@ void reload_data_file(Graviel_Job& G) {
   irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
-  fit_file_name = name;
-  fit_file_format = format;
+  G.Calc_Commands.fit_file_name = name;
+  G.Calc_Commands.fit_file_format = format;
   if (raw_9w6 || isis) {  // these data bring their own ranges
     plot_in_excluded_regions = false;
     nombre_de_regions_exclues = 0;
@@ -314,7 +314,7 @@ void install_calc_services(Graviel_Job& G) {
   s.new_status = [] { new_status(); };
   s.dessin = [] { dessin(*Current_Graviel); };
   s.modification_menus = [] { modification_menus(*Current_Graviel); };
-  s.calcul_extrema = [] { calcul_extrema(); };
+  s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
   s.open_text_window = open_text_window;
   s.write_text_window = write_text_window;
   s.draw_data_line = draw_data_line;
@@ -331,17 +331,17 @@ void install_calc_services(Graviel_Job& G) {
 
 void enter_wavelength(Graviel_Job& G) {
   log_line("> Enter wavelength (A)");
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   click_on_ok = true;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all("wavelength");
+    dialog_box_same_for_all(G, "wavelength");
     if (!click_on_ok) return;
   }
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
   for (int p = 1; p <= n; ++p) {
     if (!trace_pattern(p)) continue;
     select_longueurdonde(G, p);
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       if (wl != 0)
         for (int q = p + 1; q <= n; ++q)
           if (trace_pattern(q)) longueur_d_onde(q) = longueur_d_onde(p);
@@ -442,21 +442,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
        [](Graviel_Job& G) {
          log_line("> Add Y data");
          if (!sup_file) return;
-         addition();
+         addition(G);
          result_step(G);
        }},
       {602,
        [](Graviel_Job& G) {
          log_line("> Plot difference curve");
          if (!sup_file) return;
-         if (nb_pattern_to_plot == 2) soustraction(" ");
+         if (nb_pattern_to_plot == 2) soustraction(G, " ");
          result_step(G);
        }},
       {603,
        [](Graviel_Job& G) {
          log_line("> Plot averaged curve");
          if (!sup_file) return;
-         moyenne();
+         moyenne(G);
          result_step(G);
        }},
       {604, [](Graviel_Job& G) { multiply_patterns(G); }},
@@ -521,9 +521,9 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          linear_fit(G);
        }},
       {1006,
-       [](Graviel_Job&) {
+       [](Graviel_Job& G) {
          log_line(" > Hkl list generation:");
-         hkl_generation();
+         hkl_generation(G);
        }},
   };
   return cases;

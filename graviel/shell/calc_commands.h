@@ -11,11 +11,14 @@ namespace graviel {
 
 struct Graviel_Job;
 
+struct Calc_Commands_Block {
+  // The data file and format a profile fit works on (set by the fit command, read by the reload).
+  std::string fit_file_name;
+  int fit_file_format = 0;
+};
+
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
 void install_calc_services(Graviel_Job& G);
-// The data file and format a profile fit works on (set by the fit command, read by the reload).
-inline std::string fit_file_name;
-inline int fit_file_format = 0;
 
 // Reads the current data file again, keeping the excluded regions and the current pattern.
 void reload_data_file(Graviel_Job& G);

@@ -261,7 +261,7 @@ void dialog_box_enter_integer(int& value, const std::string& what, int max) {
   value = std::min(value, top);  // cut to the use's maximum after OK as after Cancel
 }
 
-void dialog_box_same_for_all(const std::string& word) {
+void dialog_box_same_for_all(Graviel_Job& G, const std::string& word) {
   click_on_ok = false;
   if (!pull_kit::WDialogLoad(Same_For_All_Dialog)) return;
   pull_kit::WDialogSelect(Same_For_All_Dialog);
@@ -276,7 +276,7 @@ void dialog_box_same_for_all(const std::string& word) {
   if (exit_button() == OK) {
     pull_kit::WDialogGetRadioButton(101, k);
     click_on_ok = true;
-    same_for_all = k == 1;
+    G.Calc_Dialogs.same_for_all = k == 1;
   }
   pull_kit::WDialogUnload(Same_For_All_Dialog);
 }

@@ -16,7 +16,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline bool same_for_all = false;    // one value for every drawn pattern (same-for-all question)
+struct Calc_Dialogs_Block {
+  bool same_for_all = false;  // one value for every drawn pattern (same-for-all question)
+};
 
 // Asks the instrument's own X variable: 2theta, time of flight or energy.
 void dialog_box_x_space();
@@ -34,7 +36,7 @@ void dialog_box_background_threshold();
 // "Number of " + what: value in and out, cut to the use's maximum after the dialog.
 void dialog_box_enter_integer(int& value, const std::string& what, int max);
 // Whether one value serves every drawn pattern: same_for_all and click_on_ok.
-void dialog_box_same_for_all(const std::string& word);
+void dialog_box_same_for_all(Graviel_Job& G, const std::string& word);
 
 // The linear fit's questions: 1 for YES, 0 otherwise; and the points of pattern p to fit.
 void fit_all_points_dialog_box(int& fit_all_flag);

@@ -81,7 +81,7 @@ bool load(Graviel_Job& G, Run& run, int number) {
   int error = 0;
   lecture_fichier_cmd(G, number, error);
   if (Lecture_ok) run.loaded = true;
-  if (error != 0 || batch_error) {
+  if (error != 0 || G.Batch_Mode.batch_error) {
     run.stop = true;
     return false;
   }
@@ -151,7 +151,7 @@ void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
     run.fail(" ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
     return;
   }
-  soustraction("CMD");
+  soustraction(G, "CMD");
   num_file_on_screen = Npat + 1;
   data_file(Npat + 1).name = data_file(first).name;
   save_as_xy_file("CMD", "SUBSTRACT", *factor);
@@ -215,7 +215,7 @@ const std::map<std::string, Action>& keywords() {
       if (c.words.size() == 2) {
         limits_from(c);
         const double lo = zoom_Xmin, hi = zoom_Xmax;
-        calcul_extrema();
+        calcul_extrema(G);
         zoom_Xmin = lo;
         zoom_Xmax = hi;
         focus = true;
@@ -320,11 +320,11 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
 
 bool run_command_file(Graviel_Job& G, const std::string& name) {
   run_Graviel_by_command_line = run_graviel_by_command_file = true;
-  command_file_ok = false;
-  const Batch_Mode unattended;
-  batch_error = false;
-  batch_file = name;
-  batch_line = 0;
+  G.Command_File.command_file_ok = false;
+  const Batch_Mode unattended(G);
+  G.Batch_Mode.batch_error = false;
+  G.Batch_Mode.batch_file = name;
+  G.Batch_Mode.batch_line = 0;
   // A folder, a FIFO (never opened: it would wait for a writer) or a link that leads nowhere is
   // named for what it is.
   if (const file_units::Input_Failure failure = file_units::input_failure(trim(name)); failure.missing) {
@@ -339,7 +339,7 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
   run.file = name;
   std::string line;
   while (!run.stop && file_units::get_line(in, line)) {
-    batch_line = ++run.line_number;
+    G.Batch_Mode.batch_line = ++run.line_number;
     const std::vector<std::string> items = free_items(line);
     if (items.empty()) break;  // an empty line ends the file
     Command c;
@@ -358,10 +358,10 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
       it->second(G, run, c);
     else if (c.keyword[0] != '!')  // "!" starts a comment
       run.fail(" ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
-    if (batch_error) run.stop = true;  // a command's own warning or error ends the run
+    if (G.Batch_Mode.batch_error) run.stop = true;  // a command's own warning or error ends the run
   }
-  command_file_ok = !run.stop && !batch_error;
-  return command_file_ok;
+  G.Command_File.command_file_ok = !run.stop && !G.Batch_Mode.batch_error;
+  return G.Command_File.command_file_ok;
 }
 
 }  // namespace graviel

@@ -9,10 +9,13 @@ namespace graviel {
 
 struct Graviel_Job;
 
+struct Command_File_Block {
+  bool command_file_ok = false;  // the last command file ran to its end
+};
+
 // Runs the command file name line by line; an error ends it with a message naming the file and
 // the line. False when it did not exist or an error ended it.
 bool run_command_file(Graviel_Job& G, const std::string& name);
-inline bool command_file_ok = false;  // the last command file ran to its end
 // Orders two limits: exchanges them when a > b.
 void permut_real(double& a, double& b);
 // Writes the current pattern (num_file_on_screen) as X, Y columns beside its data file without

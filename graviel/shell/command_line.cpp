@@ -190,7 +190,7 @@ void plot_from_cmd(Graviel_Job& G, bool ok) {
   modification_menus(G);
   // A command file run without a display draws its plot but has nobody to work in the window.
   if (run_graviel_by_command_file && headless_display()) {
-    batch_message("PLOT: no display, the window is not shown");
+    batch_message(G, "PLOT: no display, the window is not shown");
     return;
   }
   push_kit::Run_Message_Loop(Exit_Command);
@@ -206,7 +206,7 @@ std::string unreadable_data_file(const std::string& name) {
 }
 
 void ligne_commande(Graviel_Job& G) {
-  const std::string line = command_line_text;
+  const std::string line = G.Startup.command_line_text;
   if (trim(line).empty()) return;
   run_Graviel_by_command_line = true;
   int ncol = 0;
@@ -263,7 +263,7 @@ void ligne_commande(Graviel_Job& G) {
       return;
     }
   }
-  command_line_format = number;
+  G.Command_Line.command_line_format = number;
   if (!file_names::has_dot(current_file_name)) {
     message("! No extension in the data file name !", "Graviel message:");
     run_Graviel_by_command_line = false;

@@ -9,7 +9,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline int command_line_format = 0;
+struct Command_Line_Block {
+  int command_line_format = 0;
+};
 
 void ligne_commande(Graviel_Job& G);
 // The format number of a file name's extension; number unchanged when the name has no ".".

@@ -74,7 +74,7 @@ void plot_all(Graviel_Job& G) {  // the whole data range again
     warning_no_file();
     return;
   }
-  init_grad();
+  init_grad(G);
   dessin(G);
 }
 
@@ -83,7 +83,7 @@ void plot_all(Graviel_Job& G) {  // the whole data range again
 void select_files_command(Graviel_Job& G) {
   log_line("> Select files to plot:");
   if (G.Menu_State.nb_section_to_plot == 1 && file_type.MPD) {
-    dialog_box_select_detecteurs();
+    dialog_box_select_detecteurs(G);
     if (nb_pattern_to_plot != 0) {
       dessin(G);
       modification_menus(G);
@@ -98,7 +98,7 @@ void select_files_command(Graviel_Job& G) {
     dessin(G);
     modification_menus(G);
     if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
-      fit_file_name = data_file(num_file_on_screen).name;
+      G.Calc_Commands.fit_file_name = data_file(num_file_on_screen).name;
   }
   for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1) && p <= data_file.extent(1); ++p)
     log_line(trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
@@ -370,7 +370,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {1138, [](Graviel_Job&) { text_about_graviel(); }},
       {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
       {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
-      {1007, [](Graviel_Job&) { uc_volume(); }},
+      {1007, [](Graviel_Job& G) { uc_volume(G); }},
       {1008, [](Graviel_Job& G) { log_line("> Molecular weight calculation"); molecular_weight(G); }},
       {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
       {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},
@@ -395,7 +395,7 @@ bool is_kit_command(int id) { return (id & 16384) != 0; }
 bool command_has_case(int id) { return cases().count(id) != 0; }
 
 bool rw_control(Graviel_Job& G, int id) {
-  last_command = id;
+  G.Dispatcher.last_command = id;
   for (const Range& r : Ranges) {
     if (id < r.first || id > r.last) continue;
     const auto& table = cases();
@@ -535,7 +535,7 @@ void open_rietveld_file(Graviel_Job& G) {
   log_line("> Open a Rietveld file:");
   reinitialisation(G);
   std::string filter;
-  select_rietveld_format(filter);
+  select_rietveld_format(G, filter);
   if (!click_on_ok) {
     modification_menus(G);
     return;

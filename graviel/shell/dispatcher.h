@@ -10,8 +10,10 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline int last_command = 0;
-inline std::string texte;  // scratch text of the cases
+struct Dispatcher_Block {
+  int last_command = 0;
+  std::string texte;  // scratch text of the cases
+};
 
 // True when the program handled the command, false when the kit applies its own default.
 bool rw_control(Graviel_Job& G, int id);

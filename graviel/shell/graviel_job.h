@@ -28,6 +28,28 @@
 #include "graviel/tools/molecular_weight.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/command_file.h"
+#include "graviel/tools/crystallinity.h"
+#include "graviel/plot/x_space.h"
+#include "graviel/shell/startup.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/view_commands.h"
+#include "graviel/shell/batch_mode.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/dialogs/legend_dialogs.h"
+#include "graviel/dialogs/selection_dialogs.h"
+#include "graviel/shell/text_commands.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/shell/option_dialogs.h"
+#include "graviel/calc/hkl_generation.h"
+#include "graviel/links/nimrax_input.h"
+#include "graviel/plot/legends.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/links/system_applications.h"
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/plot/locked_cursor.h"
 
 namespace graviel {
 
@@ -57,6 +79,28 @@ struct Graviel_Job {
   Data_Writers_Block Data_Writers;
   Pattern_Readers_Block Pattern_Readers;
   Raw_Readers_Block Raw_Readers;
+  Dispatcher_Block Dispatcher;
+  Command_Line_Block Command_Line;
+  Command_File_Block Command_File;
+  Crystallinity_Block Crystallinity;
+  X_Space_Block X_Space;
+  Startup_Block Startup;
+  Calc_Commands_Block Calc_Commands;
+  View_Commands_Block View_Commands;
+  Batch_Mode_Block Batch_Mode;
+  Frame_Dialogs_Block Frame_Dialogs;
+  Legend_Dialogs_Block Legend_Dialogs;
+  Selection_Dialogs_Block Selection_Dialogs;
+  Text_Commands_Block Text_Commands;
+  Y_Scales_Block Y_Scales;
+  Option_Dialogs_Block Option_Dialogs;
+  Hkl_Generation_Block Hkl_Generation;
+  Nimrax_Input_Block Nimrax_Input;
+  Legends_Block Legends;
+  Calc_Dialogs_Block Calc_Dialogs;
+  System_Applications_Block System_Applications;
+  Pattern_Arithmetic_Block Pattern_Arithmetic;
+  Locked_Cursor_Block Locked_Cursor;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -23,8 +23,8 @@ std::string filter_of(const File_Type_Entry& e) { return trim(adjustl(e.type)) +
 
 void dialog_box_format(Graviel_Job& G, std::string& filter) {
   // The default at the first showing, then the last choice (kept in the default).
-  int last = my_PAT_default_format >= 1 && my_PAT_default_format <= 16 ? my_PAT_default_format : 1;
-  if (help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
+  int last = G.Option_Dialogs.my_PAT_default_format >= 1 && G.Option_Dialogs.my_PAT_default_format <= 16 ? G.Option_Dialogs.my_PAT_default_format : 1;
+  if (G.Text_Commands.help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
   const int place =
       list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", graviel_data_file, 16, last);
   close_help_text_window(G);
@@ -32,12 +32,12 @@ void dialog_box_format(Graviel_Job& G, std::string& filter) {
     Num_file_format = 0;  // the filter stays as it was
     return;
   }
-  Num_file_format = my_PAT_default_format = place;
+  Num_file_format = G.Option_Dialogs.my_PAT_default_format = place;
   filter = filter_of(graviel_data_file(place));
 }
 
-void select_rietveld_format(std::string& filter) {
-  int last = my_PRF_default_format >= 100 && my_PRF_default_format <= 106 ? my_PRF_default_format - 99 : 2;
+void select_rietveld_format(Graviel_Job& G, std::string& filter) {
+  int last = G.Option_Dialogs.my_PRF_default_format >= 100 && G.Option_Dialogs.my_PRF_default_format <= 106 ? G.Option_Dialogs.my_PRF_default_format - 99 : 2;
   click_on_ok = false;
   const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
                                 "Format of Rietveld/profile data file:", prof_fit_file, 7, last);
@@ -46,7 +46,7 @@ void select_rietveld_format(std::string& filter) {
     return;
   }
   click_on_ok = true;
-  Num_file_format = my_PRF_default_format = 99 + place;
+  Num_file_format = G.Option_Dialogs.my_PRF_default_format = 99 + place;
   // The kind of the file is switched on; none is switched off here (the reset before a load
   // clears them).
   switch (Num_file_format) {

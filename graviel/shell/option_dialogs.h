@@ -8,14 +8,16 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline int my_PAT_default_format = 1;
-inline int my_PRF_default_format = 101;
+struct Option_Dialogs_Block {
+  int my_PAT_default_format = 1;
+  int my_PRF_default_format = 101;
+};
 
 // Lets the user pick a pattern format 1 to 16: Num_file_format (0 when cancelled) and the
 // file-type filter of that format ("description|patterns").
 void dialog_box_format(Graviel_Job& G, std::string& filter);
 // Lets the user pick a result format 100 to 106: Num_file_format, the prof_fit_type member,
 // click_on_ok, and the file-type filter.
-void select_rietveld_format(std::string& filter);
+void select_rietveld_format(Graviel_Job& G, std::string& filter);
 
 }  // namespace graviel

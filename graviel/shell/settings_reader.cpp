@@ -127,19 +127,19 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     if (section(f, in, "MAIN WINDOW POSITION AND SIZE") && next(in, line) && count_values(line) == 4 &&
         read_numbers(line, 4, v)) {
       ok = true;
-      window_left = v[0];
-      window_top = v[1];
-      window_width = v[2];
-      window_height = v[3];
+      G.Startup.window_left = v[0];
+      G.Startup.window_top = v[1];
+      G.Startup.window_width = v[2];
+      G.Startup.window_height = v[3];
     }
     if (!ok) {
-      window_left = window_top = 0.1;
-      window_width = window_height = 0.8;
+      G.Startup.window_left = G.Startup.window_top = 0.1;
+      G.Startup.window_width = G.Startup.window_height = 0.8;
     }
-    if (window_left < 0.0 || window_left > 0.8) window_left = 0.1;
-    if (window_top < 0.0 || window_top > 0.8) window_top = 0.1;
-    if (window_width < 0.0 || window_width > 1.0 - window_left) window_width = 1.0 - window_left;
-    if (window_height < 0.0 || window_height > 1.0 - window_top) window_height = 1.0 - window_top;
+    if (G.Startup.window_left < 0.0 || G.Startup.window_left > 0.8) G.Startup.window_left = 0.1;
+    if (G.Startup.window_top < 0.0 || G.Startup.window_top > 0.8) G.Startup.window_top = 0.1;
+    if (G.Startup.window_width < 0.0 || G.Startup.window_width > 1.0 - G.Startup.window_left) G.Startup.window_width = 1.0 - G.Startup.window_left;
+    if (G.Startup.window_height < 0.0 || G.Startup.window_height > 1.0 - G.Startup.window_top) G.Startup.window_height = 1.0 - G.Startup.window_top;
   }
   // Log.
   log_file = false;

@@ -246,8 +246,8 @@ int rw_main(Graviel_Job& G) {
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
   if (!platform::window(0)) {
-    push_kit::Open_Main_Window("Graviel [Crystallography suite]", static_cast<int>(sw * window_width),
-                               static_cast<int>(sh * window_height), Main_Menu);
+    push_kit::Open_Main_Window("Graviel [Crystallography suite]", static_cast<int>(sw * G.Startup.window_width),
+                               static_cast<int>(sh * G.Startup.window_height), Main_Menu);
     push_kit::Show_Toolbar(Powder_Toolbar, 1);
   }
   push_kit::Set_Window_Icon(0, "graviel_icon");
@@ -306,20 +306,20 @@ int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
   // A command file runs unattended from the first step of the start-up on.
   std::optional<Batch_Mode> unattended;
   if (names_command_file(args)) {
-    unattended.emplace();
-    batch_error = false;
-    batch_file = args[0];
-    batch_line = 0;
+    unattended.emplace(G);
+    G.Batch_Mode.batch_error = false;
+    G.Batch_Mode.batch_file = args[0];
+    G.Batch_Mode.batch_line = 0;
   }
   try {
     start_up(G);
-    command_line_text.clear();
-    for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + command_line_item(args[i]);
+    G.Startup.command_line_text.clear();
+    for (std::size_t i = 0; i < args.size(); ++i) G.Startup.command_line_text += (i ? " " : "") + command_line_item(args[i]);
     ligne_commande(G);
     if (!run_Graviel_by_command_line) rw_main(G);
   } catch (const Program_Stop&) {
     // A command file that ran to its end stops the program as a success.
-    return run_graviel_by_command_file && command_file_ok ? 0 : 1;
+    return run_graviel_by_command_file && G.Command_File.command_file_ok ? 0 : 1;
   }
   return 0;
 }

@@ -11,13 +11,16 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// Main-window placement: fractions of the screen (left, top, width, height).
-inline double window_left = 0.1, window_top = 0.1, window_width = 0.8, window_height = 0.8;
 inline constexpr int Main_Menu = 30001;
 inline constexpr int Powder_Toolbar = 30101;
 inline constexpr int Exit_Command = 16385;
-// The command line as the program received it (items joined by blanks).
-inline std::string command_line_text;
+
+struct Startup_Block {
+  // Main-window placement: fractions of the screen (left, top, width, height).
+  double window_left = 0.1, window_top = 0.1, window_width = 0.8, window_height = 0.8;
+  // The command line as the program received it (items joined by blanks).
+  std::string command_line_text;
+};
 
 // The suite's settings folder, $HOME/.tvs, created when missing; blank when there is no home
 // folder or the folder cannot be created.

@@ -145,8 +145,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
       {804,
        [](Graviel_Job& G) {
          log_line(" Enter X, Y, main legends");
-         dialog_box_legende();
-         if (change_legende) dessin(G);
+         dialog_box_legende(G);
+         if (G.Legend_Dialogs.change_legende) dessin(G);
        }},
       {805,
        [](Graviel_Job& G) {
@@ -213,10 +213,10 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
            calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
        }},
       {1124,
-       [](Graviel_Job&) {
-         help_files = !help_files;
-         log_line(help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
-         update_menu_item(1124, help_files ? Item_Checked : 0);
+       [](Graviel_Job& G) {
+         G.Text_Commands.help_files = !G.Text_Commands.help_files;
+         log_line(G.Text_Commands.help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
+         update_menu_item(1124, G.Text_Commands.help_files ? Item_Checked : 0);
        }},
   };
   return cases;

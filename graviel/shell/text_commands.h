@@ -13,7 +13,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline bool help_files = false;  // help texts are shown beside the commands
+struct Text_Commands_Block {
+  bool help_files = false;  // help texts are shown beside the commands
+};
 
 // The dispatcher cases of the Text menu and of the Tools and Help items built here: command
 // number and routine.

@@ -104,7 +104,7 @@ void reload_rietveld(Graviel_Job& G) {
   log_line("> Reload PRF file");
   effacer_ecran(G);
   Npat = 0;
-  reload_PRF = true;
+  G.View_Commands.reload_PRF = true;
   if (prof_fit_type.Tavrel) {
     Num_file_format = 101;
   } else if (prof_fit_type.JANA2000_2006) {
@@ -114,7 +114,7 @@ void reload_rietveld(Graviel_Job& G) {
   log_line("format   :" + fixfmt::I(Num_file_format, 4));
   log_line("file name:" + trim(current_file_name));
   lecture_rietveld_file(G);
-  reload_PRF = false;
+  G.View_Commands.reload_PRF = false;
   if (Lecture_ok) dessin(G);
 }
 
@@ -122,16 +122,16 @@ void offsets_command(Graviel_Job& G) {
   log_line("> Shifts X and Y values for all the patterns");
   click_on_ok = false;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all("offset value");
+    dialog_box_same_for_all(G, "offset value");
     if (!click_on_ok) return;
-    if (same_for_all) {
+    if (G.Calc_Dialogs.same_for_all) {
       dialog_box_offsets(G, -1);
     } else {
       for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p)
         if (trace_pattern(p)) dialog_box_offsets(G, p);
     }
   } else {
-    same_for_all = false;
+    G.Calc_Dialogs.same_for_all = false;
     dialog_box_offsets(G, num_file_on_screen);
   }
   if (click_on_ok) dessin(G);
@@ -170,13 +170,13 @@ void open_profile_file(Graviel_Job& G) {
 // or once per drawn pattern; redrawn when a record changed.
 void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(Graviel_Job&, int)) {
   log_line(line);
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all(word);
+    dialog_box_same_for_all(G, word);
     if (!click_on_ok) return;
   }
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
-  if (same_for_all) {
+  if (G.Calc_Dialogs.same_for_all) {
     for (int p = 1; p <= n; ++p)
       if (trace_pattern(p)) {
         dialog(G, p);
@@ -192,9 +192,9 @@ void feature_command(Graviel_Job& G, const char* line, const char* word, bool& m
 
 void colour_of_patterns(Graviel_Job& G) {
   log_line("> Change patterns colors");
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   if (nb_pattern_to_plot > 1) {
-    dialog_box_same_for_all("color");
+    dialog_box_same_for_all(G, "color");
     if (!click_on_ok) return;
   }
   change_pattern_color(G);
@@ -279,9 +279,9 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {213,
          [](Graviel_Job& G) {
-           trace_sigma = !trace_sigma;
-           log_line(trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
-           update_menu_item(213, trace_sigma ? Item_Checked : 0);
+           G.View_Commands.trace_sigma = !G.View_Commands.trace_sigma;
+           log_line(G.View_Commands.trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
+           update_menu_item(213, G.View_Commands.trace_sigma ? Item_Checked : 0);
            dessin(G);
          }},
         {214, [](Graviel_Job& G) { frame_step(G, 0.01); }},
@@ -341,7 +341,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {702,
          [](Graviel_Job& G) {
            log_line("> Plot an horizontal line as Yobs-Ycalc = 0");
-           plot_zero_difference = !plot_zero_difference;
+           G.View_Commands.plot_zero_difference = !G.View_Commands.plot_zero_difference;
            dessin(G);
          }},
         {703, [](Graviel_Job& G) { reload_rietveld(G); }},

@@ -11,9 +11,11 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline bool trace_sigma = false;           // error bars are drawn
-inline bool plot_zero_difference = false;  // the line Yobs - Ycalc = 0 is drawn
-inline bool reload_PRF = false;            // a profile file is being read again
+struct View_Commands_Block {
+  bool trace_sigma = false;           // error bars are drawn
+  bool plot_zero_difference = false;  // the line Yobs - Ycalc = 0 is drawn
+  bool reload_PRF = false;            // a profile file is being read again
+};
 
 // The dispatcher cases of these commands: command number and routine.
 const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases();

@@ -125,7 +125,7 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
     ok = G.Identification.popup_item_count >= 1 && check((out / (name + "_reflection_click.png")).string()) && ok;
     break;
   }
-  init_grad();
+  init_grad(G);
   // The same plot in d spacing through the X-space command, when every drawn curve has its
   // wavelength (a missing one would be asked in a dialog).
   bool known = data_2theta;

@@ -136,7 +136,7 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
   EXPECT_EQ(pattern(3).color, 0x00FF00);
   EXPECT_EQ(G.Plot_Series.common_color, 0x00FF00);
   // A size that does not read: the type stays written, the size not.
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   dialog_box_select_marker(G, 2);
   EXPECT_EQ(pattern(2).type, 2);
   EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);

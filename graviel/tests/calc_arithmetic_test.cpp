@@ -35,7 +35,7 @@ TEST_F(GravielArithmetic, SumMatchesPointsWithinTheTolerance) {
   for (const auto& c : cases) {
     sample(1, 50, 10.0, 0.02, f, "a.dat");
     sample(2, 50, 10.0 + c.dx, 0.02, g, "b.dat");
-    addition();
+    addition(G);
     ASSERT_EQ(sup, 1);
     EXPECT_EQ(nombre_de_points(3), 50);
     EXPECT_EQ(short_file_name(3), "summed_curve");
@@ -52,9 +52,9 @@ TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
   platform::use_scripted_backend(platform::Script().box().box());
   sample(1, 10, 0, 1, [](double x) { return x; });
   sample(2, 12, 0, 1, [](double x) { return x; });  // another point count
-  addition();
+  addition(G);
   EXPECT_EQ(sup, 0);
-  moyenne();
+  moyenne(G);
   EXPECT_EQ(sup, 0);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
@@ -65,7 +65,7 @@ TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
 
 TEST_F(GravielArithmetic, AverageOfThreeIdenticalPatternsIsEachOfThem) {
   for (int p = 1; p <= 3; ++p) sample(p, 20, 5, 0.1, [](double x) { return std::sin(x) + 2; }, "p" + std::to_string(p));
-  moyenne();
+  moyenne(G);
   ASSERT_EQ(sup, 1);
   for (int i = 1; i <= 20; ++i) EXPECT_NEAR(Y(i, 4), Y(i, 1), 1e-12);
   EXPECT_EQ(sup_comment.rfind("! Average curve: ", 0), 0u);
@@ -77,13 +77,13 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   // 1000 and 998 points on one grid: 998 points a - b.
   sample(1, 1000, 10, 0.01, [](double x) { return 5 * x; }, "C:\\d\\first.dat");
   sample(2, 998, 10, 0.01, [](double x) { return x; }, "second.dat");
-  soustraction("CMD");
+  soustraction(G, "CMD");
   ASSERT_EQ(sup, 1);
   EXPECT_EQ(nombre_de_points(3), 998);
   EXPECT_NEAR(Y(500, 3), 4 * X(500, 1), 1e-9);
   // b shifted by one step: each point of a finds its X in b by the search; the common range.
   sample(2, 1000, 10.01, 0.01, [](double x) { return x; }, "second.dat");
-  soustraction("CMD");
+  soustraction(G, "CMD");
   EXPECT_EQ(nombre_de_points(3), 999);
   for (int k : {1, 400, 999}) {
     EXPECT_NEAR(X(k, 3), 10.01 + (k - 1) * 0.01, 1e-9);
@@ -97,7 +97,7 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
     offered = c;
     return std::optional<int>(2);
   };
-  soustraction(" ");
+  soustraction(G, " ");
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[0], "first.dat - second.dat");
   EXPECT_EQ(offered[1], "second.dat - first.dat");
@@ -107,7 +107,7 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
     return std::optional<int>();
   };
-  soustraction(" ");
+  soustraction(G, " ");
   EXPECT_EQ(sup, 0);
 }
 

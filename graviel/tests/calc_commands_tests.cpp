@@ -136,7 +136,7 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
       load(1, {value[a]}, {1.0});
       longueur_d_onde(1) = lambda;
       transf_x_space(G, x_space_name(a), x_space_name(b));
-      ASSERT_TRUE(x_space_chain_done) << a << " " << b;
+      ASSERT_TRUE(G.X_Space.x_space_chain_done) << a << " " << b;
       EXPECT_NEAR(X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
     }
   // Time of flight: tof = p1 d; to Q and back through d.
@@ -150,7 +150,7 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
     load(1, {x0}, {1.0});
     p1(1) = p1_value;
     transf_x_space(G, from, to);
-    ASSERT_TRUE(x_space_chain_done);
+    ASSERT_TRUE(G.X_Space.x_space_chain_done);
     EXPECT_NEAR(X(1, 1), x1, 1e-9) << from << " to " << to;
   }
   data_tof = false;

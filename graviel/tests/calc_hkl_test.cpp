@@ -18,6 +18,7 @@
 #include "graviel/tests/calc_fixture.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
+#include "graviel/shell/graviel_job.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ using calc_test::Store;
 namespace CS = KSX_Crystallographic_Symmetry;
 
 TEST(GravielSpaceGroups, EveryEntryIsADistinctGroupOfItsNumber) {
-  definition_space_groups();
   EXPECT_EQ(space_group_symbol[13], "P 21/C");
   EXPECT_EQ(space_group_symbol[229], "I A 3 D");
   std::set<std::string> seen;
@@ -54,7 +54,7 @@ struct GravielHkl : Store {
     dir = std::filesystem::temp_directory_path() / ("graviel_calc_hkl_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    hkl_generation_parameters = Hkl_Generation_Parameters_Type();
+    G.Hkl_Generation.hkl_generation_parameters = Hkl_Generation_Parameters_Type();
     calc_services.fields_and_list_dialog = [this](const std::string& title,
                                                   const std::vector<std::pair<std::string, std::string>>& f,
                                                   const std::vector<std::string>& list, int sel) {
@@ -88,7 +88,7 @@ TEST_F(GravielHkl, FirstRunShowsTheDefaultsAndCubicListMatchesTheLattice) {
   platform::use_scripted_backend(platform::Script().box());
   typed.clear();
   press_ok = false;  // look at the first dialog only
-  hkl_generation();
+  hkl_generation(G);
   ASSERT_EQ(shown.size(), 10u);
   EXPECT_EQ(shown[1].second, "10.00000");
   EXPECT_EQ(shown[4].second, "90.000");
@@ -102,7 +102,7 @@ TEST_F(GravielHkl, FirstRunShowsTheDefaultsAndCubicListMatchesTheLattice) {
   press_ok = true;
   typed = {"cubic test", "4", "5", "6", "90", "91", "90", "1.5406", "0", "90"};
   selection = 221;
-  hkl_generation();
+  hkl_generation(G);
   const auto out = lines_of("gen_hkl.out");
   const auto txt = lines_of("gen_hkl_out.txt");
   ASSERT_GE(out.size(), 15u);
@@ -177,20 +177,20 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
     platform::use_scripted_backend(platform::Script().box());
     typed = c.typed;
     selection = c.group;
-    hkl_generation();
+    hkl_generation(G);
     const auto out = lines_of("gen_hkl.out");
     ASSERT_GE(out.size(), 15u);
     EXPECT_EQ(out[8], c.cell_line) << c.group;
     EXPECT_EQ(out[9], c.angle_line) << c.group;
-    EXPECT_EQ(hkl_generation_parameters.hkl_two_theta_min, c.tt_min);
-    EXPECT_EQ(hkl_generation_parameters.hkl_two_theta_max, c.tt_max);
-    EXPECT_EQ(hkl_generation_parameters.hkl_sg_number, c.group);
+    EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_two_theta_min, c.tt_min);
+    EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_two_theta_max, c.tt_max);
+    EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_sg_number, c.group);
   }
   // A range holding no reflection: both headers with a count of 0.
   platform::use_scripted_backend(platform::Script().box());
   typed = {"", "3", "3", "3", "90", "90", "90", "1.5406", "1", "2"};
   selection = 221;
-  hkl_generation();
+  hkl_generation(G);
   auto out = lines_of("gen_hkl.out");
   EXPECT_EQ(out.size(), 15u);
   EXPECT_EQ(out[11], " > Number of reflexions:      0");
@@ -199,7 +199,7 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   for (const auto& a : {std::string("-3"), std::string("")}) {
     platform::use_scripted_backend(platform::Script());
     typed = {"", a, "3", "3", "90", "90", "90", "1.5406", "1", "2"};
-    hkl_generation();
+    hkl_generation(G);
     EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
     EXPECT_TRUE(platform::Scripted.of("box").empty());
   }

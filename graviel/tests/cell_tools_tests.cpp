@@ -59,7 +59,7 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
                                                 : c.volume;
     EXPECT_NE(boxes[0].find(">>>> VOLUME (A3) = " + std::string(15 - figure.size(), ' ') + figure), std::string::npos)
         << boxes[0];
-    EXPECT_EQ(hkl_generation_parameters.hkl_cell[2], std::stod(c.cell[2]));
+    EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[2], std::stod(c.cell[2]));
   }
 }
 

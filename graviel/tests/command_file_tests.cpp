@@ -173,7 +173,7 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(run_command_file(G, cmd)) << c.second_line;
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(command_file_ok);
+    EXPECT_FALSE(G.Command_File.command_file_ok);
     const std::string where = " (" + cmd + ", line 2)";
     if (!c.message.empty()) {
       const std::string text = c.message.substr(c.message.find_first_not_of(' '));

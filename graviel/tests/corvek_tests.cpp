@@ -42,8 +42,8 @@ struct Corvek : ::testing::Test {
     G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = G.Corvek.corvek_again = false;
     G.Menu_State.corvek_calcul = peak_search = false;
     G.Corvek.corvek_selected_point = 0;
-    fit_file_name.clear();
-    fit_file_format = 0;
+    G.Calc_Commands.fit_file_name.clear();
+    G.Calc_Commands.fit_file_format = 0;
     G.Corvek.pik_file_name.clear();
     G.Corvek.peak_fit = PF::Peak_Fit_Type{};
     Ask_Continue_Corvek = [] { return false; };

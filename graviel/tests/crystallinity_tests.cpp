@@ -31,7 +31,7 @@ std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<doubl
   for (const auto& [x, y] : clicks)
     button(G, 1, frame_left + (x - first_X) * coef_gr_X, frame_bottom - (y - first_y) * coef_gr_Y);
   button(G, 3, 0.5, 0.5);
-  EXPECT_FALSE(calcul_crystallinity_rate);
+  EXPECT_FALSE(G.Crystallinity.calcul_crystallinity_rate);
   EXPECT_FALSE(create_Background);
   const std::vector<std::string> boxes = graviel_test::box_texts();
   return boxes.empty() ? "" : boxes.back();

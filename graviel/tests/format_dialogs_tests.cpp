@@ -90,13 +90,13 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   s.dialog(Pattern, {{103, "0"}, {111, "1"}}, OK);  // entry 9
   s.dialog(Pattern, {}, OK);
   graviel_test::start(G, std::move(s));
-  my_PAT_default_format = 1;
-  my_PRF_default_format = 101;
+  G.Option_Dialogs.my_PAT_default_format = 1;
+  G.Option_Dialogs.my_PRF_default_format = 101;
   graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
   prof_fit_type = Prof_Fit_Switches{};
   prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
   std::string filter;
-  select_rietveld_format(filter);
+  select_rietveld_format(G, filter);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(Num_file_format, 104);
   EXPECT_TRUE(prof_fit_type.Vavude);
@@ -106,7 +106,7 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   EXPECT_EQ(shown.caption, "      Format of Rietveld data file      ");
   EXPECT_EQ(shown.field(101)->text, "Format of Rietveld/profile data file:");
   EXPECT_EQ(shown.field(109)->text, "106: XND profile file");
-  select_rietveld_format(filter);
+  select_rietveld_format(G, filter);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(Num_file_format, 0);
   EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");  // unchanged
@@ -119,8 +119,8 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   dialog_box_format(G, filter);  // OK on what is shown: the last choice again
   EXPECT_EQ(Num_file_format, 9);
   prof_fit_type = Prof_Fit_Switches{};
-  my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
-  my_PRF_default_format = 101;
+  G.Option_Dialogs.my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
+  G.Option_Dialogs.my_PRF_default_format = 101;
 }
 
 // The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel

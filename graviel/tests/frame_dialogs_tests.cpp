@@ -98,12 +98,12 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   dialog_box_tics_positions(G);
   EXPECT_EQ(tics_shift, 8.0);  // read before the bad field
   EXPECT_EQ(prf_diff_shift, 0.3);
-  orientation_paysage = true;
-  orientation_box();
-  EXPECT_FALSE(orientation_paysage);
-  orientation_paysage = true;
-  orientation_box();  // the buttons as the last OK left them
-  EXPECT_FALSE(orientation_paysage);
+  G.Frame_Dialogs.orientation_paysage = true;
+  orientation_box(G);
+  EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);
+  G.Frame_Dialogs.orientation_paysage = true;
+  orientation_box(G);  // the buttons as the last OK left them
+  EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);
 }
 
 }  // namespace

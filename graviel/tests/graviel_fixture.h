@@ -91,8 +91,8 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Pattern_Readers.cvx_peaks.clear();
   G.Pattern_Readers.tof_loaded = false;
   irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
-  fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
-  fit_file_format = 0;
+  G.Calc_Commands.fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
+  G.Calc_Commands.fit_file_format = 0;
   G.Saving_Dialogs.nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
   raw_data_loaded = multi_column = user_legends = false;
   single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;

@@ -44,18 +44,17 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   a->Settings_Suite.last_gvz_file = "a.gvz";
   EXPECT_FALSE(b->Peak_Editing.add_peaks);
   EXPECT_TRUE(b->Settings_Suite.last_gvz_file.empty());
-  // The cell a control file gave is kept by its own job: a file without one copies that job's.
-  Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
-  hkl = Hkl_Generation_Parameters_Type{};
+  // The cell a control file gave is kept by its own job, for its own hkl list tool: a file
+  // without one copies that job's.
   read_pcr_file(*a, std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/pbso4.pcr", "CELL");
-  EXPECT_EQ(hkl.hkl_cell[0], 8.48);
+  EXPECT_EQ(a->Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 8.48);
   graviel_test::write_file(dir / "m.pcr", "! lambda1  Lambda2    Ratio\n 1.540560 1.544390 0.5\n");
   read_pcr_file(*b, (dir / "m.pcr").string(), "CELL");
-  EXPECT_EQ(hkl.hkl_cell[0], 0.0);
+  EXPECT_EQ(b->Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 0.0);
+  EXPECT_EQ(a->Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 8.48);
   EXPECT_EQ(a->Pattern_Readers.cell_parameters[0], 8.48);
   read_pcr_file(*a, (dir / "m.pcr").string(), "CELL");
-  EXPECT_EQ(hkl.hkl_cell[0], 8.48);
-  hkl = Hkl_Generation_Parameters_Type{};
+  EXPECT_EQ(a->Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 8.48);
   // The readers' answers and flags of one run are not the other's.
   a->Raw_Readers.cps_asked = a->Raw_Readers.cps_display = true;
   a->Raw_Readers.step_time = 2.0;

@@ -60,7 +60,7 @@ struct IndexInputs : ::testing::Test {
     init_param(G);
     dir = scratch(name);
     data_directory = dir.string() + "/";
-    nimrax_module = Nimrax_Input{};
+    G.Nimrax_Input.nimrax_module = Nimrax_Input{};
     // One pattern (wavelength 1.5406, drawn) and three selected points in the next slot.
     Npat = 1;
     sup = 1;
@@ -163,12 +163,12 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
                                    {item(34), "", "! Erroneous Wavelength value !"}};
   for (const Case& c : cases) {
     begin("refused", platform::Script{}.dialog(Nimrax_Dialog, {{item(7), "0.5"}, {c.field, c.text}}, 1).box());
-    nimrax_module.a = 6.0;
+    G.Nimrax_Input.nimrax_module.a = 6.0;
     save_as_nimrax_file(G);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{c.message}));
     EXPECT_TRUE(fs::is_empty(dir));
-    EXPECT_EQ(nimrax_module.TOL, 0.5);  // stored before the cell check
-    EXPECT_EQ(nimrax_module.a, 6.0);    // the cell only all together
+    EXPECT_EQ(G.Nimrax_Input.nimrax_module.TOL, 0.5);  // stored before the cell check
+    EXPECT_EQ(G.Nimrax_Input.nimrax_module.a, 6.0);    // the cell only all together
   }
   // Nothing selected: the command refuses.
   begin("none", platform::Script{}.box());

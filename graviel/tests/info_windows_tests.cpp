@@ -61,7 +61,7 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   nombre_de_points(1) = 3;
   for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = 1.5 * i;
   trace_pattern(1) = 1;
-  calcul_extrema();
+  calcul_extrema(G);
   X_space = 1;
   data_2theta = true;
   rw_control(G, 116);

@@ -21,13 +21,13 @@ TEST(GravielLegendDialogs, TextsStoredOnOk) {
   graviel_test::start(G, std::move(s));
   legend_Y.text = "Intensity";
   legend_main.text = "old title";
-  dialog_box_legende();
-  EXPECT_TRUE(change_legende);
+  dialog_box_legende(G);
+  EXPECT_TRUE(G.Legend_Dialogs.change_legende);
   EXPECT_EQ(legend_X.text, "2theta (deg)");
   EXPECT_EQ(legend_Y.text, "Intensity");
   EXPECT_EQ(legend_main.text, "");  // an emptied field: a blank title
-  dialog_box_legende();
-  EXPECT_FALSE(change_legende);
+  dialog_box_legende(G);
+  EXPECT_FALSE(G.Legend_Dialogs.change_legende);
   EXPECT_EQ(legend_X.text, "2theta (deg)");
 }
 

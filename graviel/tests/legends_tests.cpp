@@ -30,7 +30,7 @@ void three_patterns(graviel::Graviel_Job& G) {
   }
   prof_fit_type = Prof_Fit_Switches{};
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = false;
-  modif_font = false;
+  G.Legends.modif_font = false;
   legend_filename.write = true;
 }
 
@@ -61,14 +61,14 @@ TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
     SCOPED_TRACE(c.typed);
     three_patterns(G);
     legend_X.text = c.typed;
-    modif_font = c.own_font;
+    G.Legends.modif_font = c.own_font;
     dessin(G);
     const Primitive* t = text_of(c.drawn);
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->points[0].x, legend_X.position_X);
     EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - legend_X.position_Y);
   }
-  modif_font = false;
+  G.Legends.modif_font = false;
 }
 
 TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {

@@ -444,16 +444,16 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
                                "   4.156920   4.156920   4.156920  90.000000  90.000000  90.000000\n");
   platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string());
   platform::Scripted.next = 0;
-  help_files = true;
-  hkl_generation_parameters = {};
+  G.Text_Commands.help_files = true;
+  G.Hkl_Generation.hkl_generation_parameters = {};
   edit_file(G, "*.pcr");
-  help_files = false;
+  G.Text_Commands.help_files = false;
   ::unsetenv("TAVREL");
   EXPECT_EQ(G.Links.file_name.PCR, (dir / "lab6.pcr").string());
-  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[0], 4.15692);
-  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_cell[5], 90.0);
-  EXPECT_DOUBLE_EQ(hkl_generation_parameters.hkl_wavelength, 1.54056);
-  EXPECT_EQ(hkl_generation_parameters.hkl_sg_symbol, "P m -3 m");
+  EXPECT_DOUBLE_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 4.15692);
+  EXPECT_DOUBLE_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[5], 90.0);
+  EXPECT_DOUBLE_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_wavelength, 1.54056);
+  EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_sg_symbol, "P m -3 m");
   // The help window, then the file dialog, then the editor.
   std::vector<std::string> order;
   for (const platform::Record& r : platform::Scripted.records)
@@ -838,6 +838,19 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(G.Links.system_CIF_viewer, "");  // an emptied field stores a blank setting
   EXPECT_EQ(G.Links.my_editor, "xdg-open");
+
+  // Another job's dialog shows and stores that job's own settings.
+  graviel_test::Test_Job other;
+  other.G.Links.system_HGL_viewer = "second";
+  platform::Scripted.script = platform::Script{}
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/second")
+                                  .push(Applications_Dialog, 1);
+  platform::Scripted.next = 0;
+  define_system_applications(other.G);
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(other.G.Links.system_HGL_viewer, "/opt/hgl/second");
+  EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
+  EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,

@@ -20,7 +20,7 @@ struct Plot_Dialogs : ::testing::Test {
     graviel_test::start(G, std::move(s));
     load(1, 10.0, true);
     load(2, 20.0, false);
-    calcul_extrema();
+    calcul_extrema(G);
   }
   // Pattern p: 71 points from x0 by 1, y = 100 + x, drawn or not.
   static void load(int p, double x0, bool drawn) {
@@ -122,14 +122,14 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   dialog_box_shifts(G);
   EXPECT_FALSE(G.Plot_Series.shift_X_input);
   // One offset for all drawn patterns: the hidden pattern 2 stays.
-  same_for_all = true;
+  G.Calc_Dialogs.same_for_all = true;
   dialog_box_offsets(G, 0);
   EXPECT_TRUE(click_on_ok);
   EXPECT_DOUBLE_EQ(X(1, 1), 11.5);
   EXPECT_DOUBLE_EQ(Y(1, 1), 108.0);
   EXPECT_EQ(X(1, 2), 20.0);
   // A value that does not read: nothing applied, click_on_ok false, the X offset kept.
-  same_for_all = false;
+  G.Calc_Dialogs.same_for_all = false;
   dialog_box_offsets(G, 2);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(offset_x, 3.0);

@@ -447,14 +447,14 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
   begin(G, Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
   refinement_prf_mode = false;
-  my_PRF_default_format = 105;
+  G.Option_Dialogs.my_PRF_default_format = 105;
   rw_control(G, 103);
   ASSERT_TRUE(Lecture_ok);
   EXPECT_TRUE(PRF_buttons);
   EXPECT_EQ(Y(1, 1), 100.0);
   rw_control(G, 2016);
   EXPECT_EQ(Y(1, 1), 200.0);
-  my_PRF_default_format = 101;
+  G.Option_Dialogs.my_PRF_default_format = 101;
   refinement_prf_mode = false;
 }
 

@@ -60,11 +60,11 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   load_xy(G, dir / "a.xy", text);
   // Error bars asked for a pattern without sigmas: no bar and the bare data window.
   sigma(1) = 0;
-  trace_sigma = true;
+  G.View_Commands.trace_sigma = true;
   dessin(G);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
   EXPECT_DOUBLE_EQ(zoom_Ymax, 300.0);
-  trace_sigma = false;
+  G.View_Commands.trace_sigma = false;
   sigma(1) = 1;
   for (int i = 1; i <= 21; ++i) sigY(i, 1) = 2.0 + i;  // largest 23
   // Region 15..20 excluded, drawn in the background colour.
@@ -73,7 +73,7 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   AHIGH(1) = 20.0;
   plot_in_excluded_regions = false;
   ASSERT_TRUE(rw_control(G, 213));
-  ASSERT_TRUE(trace_sigma);
+  ASSERT_TRUE(G.View_Commands.trace_sigma);
   // The Y window: the data 100..300 widened by the largest sigma, then by 10 % twice over.
   const double lo = 77.0 - 0.1 * 246.0;
   EXPECT_NEAR(user_zoom_ymin, lo, 1e-9);
@@ -124,7 +124,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("stack");
   load_three(G, dir);
-  init_grad();
+  init_grad(G);
   dessin(G);
   EXPECT_DOUBLE_EQ(X_range, 100.0);
   EXPECT_DOUBLE_EQ(Y_range, 1002.0);
@@ -264,7 +264,7 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
     }
   }
   decalage_difference = -50.0;
-  plot_zero_difference = true;
+  G.View_Commands.plot_zero_difference = true;
   G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = true;
   G.Plot_Series.Y_line_value = 150.0;
   G.Plot_Series.X_line_value = 25.0;
@@ -274,7 +274,7 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   EXPECT_TRUE(horizontal_line(wx(21.0), wx(31.0), wy(-50.0)));
   EXPECT_TRUE(horizontal_line(frame_left, wx(last_X), wy(150.0)));
   EXPECT_EQ(vertical_line_colour(wx(25.0), 1.0 - frame_bottom, wy(last_y)), 0);
-  plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
+  G.View_Commands.plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
   file_type.RIETVELD = false;
 }
 

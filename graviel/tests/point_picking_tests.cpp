@@ -185,7 +185,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   // The first point found is only recorded.
   std::size_t before = d.primitives.size();
   move(G, fx_of(20.0), 0.5);
-  EXPECT_EQ(npts, 1);
+  EXPECT_EQ(G.Locked_Cursor.npts, 1);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), 20.0);
   EXPECT_TRUE(texts_from(before).empty());
@@ -200,7 +200,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   // Outside every lock window nothing changes.
   before = d.primitives.size();
   move(G, fx_of(22.25), 0.3);
-  EXPECT_EQ(npts, 0);
+  EXPECT_EQ(G.Locked_Cursor.npts, 0);
   EXPECT_EQ(d.primitives.size(), before);
   EXPECT_EQ(tmp_X(1), 22.0);
   // Under the square-root scale the intensity follows the stored value.

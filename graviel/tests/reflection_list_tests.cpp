@@ -87,7 +87,7 @@ TEST(GravielReflectionList, ControlFileValues) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const std::string pcr = std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/pbso4.pcr";
-  Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
+  Hkl_Generation_Parameters_Type& hkl = G.Hkl_Generation.hkl_generation_parameters;
   hkl = Hkl_Generation_Parameters_Type{};
   hkl.hkl_wavelength = 0.7;
   read_pcr_file(G, pcr, "CELL");

@@ -35,7 +35,7 @@ void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vect
   Lecture_ok = true;
   y_label = "Counts";
   x_label = legend_2theta;
-  calcul_extrema();
+  calcul_extrema(G);
 }
 
 std::vector<double> column_y(int n) {
@@ -248,9 +248,9 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   EXPECT_EQ(X(2, 1), 30.0);
   // Tokens outside the list, or the same space twice, do nothing.
   transf_x_space(G, "q   ", "q");
-  EXPECT_FALSE(x_space_chain_done);
+  EXPECT_FALSE(G.X_Space.x_space_chain_done);
   transf_x_space(G, "theta", "d");
-  EXPECT_FALSE(x_space_chain_done);
+  EXPECT_FALSE(G.X_Space.x_space_chain_done);
   EXPECT_EQ(X(1, 1), 20.0);
   calc_services = {};
 }

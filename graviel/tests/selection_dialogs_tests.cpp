@@ -102,7 +102,7 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   // The boxes show the last choice; only section 4 left.
   ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(legend_main.text, "Section no:  4");
-  EXPECT_EQ(num_section_to_plot, 4);
+  EXPECT_EQ(G.Selection_Dialogs.num_section_to_plot, 4);
   EXPECT_EQ(G.Menu_State.nb_section_to_plot, 1);
   EXPECT_TRUE(legend_filename.write);
   // Cancel: nothing drawn changes.

@@ -123,8 +123,8 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   // Without a settings file.
-  EXPECT_EQ(window_left, 0.1);
-  EXPECT_EQ(window_width, 0.8);
+  EXPECT_EQ(G.Startup.window_left, 0.1);
+  EXPECT_EQ(G.Startup.window_width, 0.8);
   EXPECT_FALSE(log_file);
   EXPECT_EQ(tics_shift, 20.0);
   EXPECT_EQ(prf_diff_shift, 0.1875);
@@ -153,10 +153,10 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel_file_setup = (dir / "graviel.set").string();
   read_graviel_set(G, false);
   definition_couleurs();
-  EXPECT_EQ(window_left, 0.1);
-  EXPECT_EQ(window_top, 0.2);
-  EXPECT_EQ(window_width, 0.5);
-  EXPECT_DOUBLE_EQ(window_height, 0.8);
+  EXPECT_EQ(G.Startup.window_left, 0.1);
+  EXPECT_EQ(G.Startup.window_top, 0.2);
+  EXPECT_EQ(G.Startup.window_width, 0.5);
+  EXPECT_DOUBLE_EQ(G.Startup.window_height, 0.8);
   EXPECT_TRUE(log_file);
   EXPECT_TRUE(keep_sigmas);
   EXPECT_FALSE(help_file);
@@ -377,14 +377,14 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
   };
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script().box());
-    command_line_text = c.line;
+    G.Startup.command_line_text = c.line;
     ligne_commande(G);
     EXPECT_FALSE(run_Graviel_by_command_line) << c.line;
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.line;
     EXPECT_EQ(graviel_test::box_texts()[0], c.message);
   }
   graviel_test::start(G, platform::Script());
-  command_line_text = "   ";
+  G.Startup.command_line_text = "   ";
   ligne_commande(G);
   EXPECT_FALSE(run_Graviel_by_command_line);
   fs::remove_all(dir);

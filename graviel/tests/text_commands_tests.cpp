@@ -88,12 +88,12 @@ TEST(Tools_Commands, Help_Switch) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
-  help_files = false;
+  G.Text_Commands.help_files = false;
   ASSERT_TRUE(rw_control(G, 1124));
-  EXPECT_TRUE(help_files);
+  EXPECT_TRUE(G.Text_Commands.help_files);
   EXPECT_TRUE(item_checked(1124));
   ASSERT_TRUE(rw_control(G, 1124));
-  EXPECT_FALSE(help_files);
+  EXPECT_FALSE(G.Text_Commands.help_files);
   EXPECT_FALSE(item_checked(1124));
 }
 

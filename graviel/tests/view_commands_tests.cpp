@@ -45,16 +45,16 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
     int id;
     bool* flag;
   };
-  for (const Case c : {Case{209, &hidden_part}, Case{211, &plot_in_positive_order}, Case{213, &trace_sigma},
-                       Case{702, &plot_zero_difference}, Case{704, &plot_in_excluded_regions},
+  for (const Case c : {Case{209, &hidden_part}, Case{211, &plot_in_positive_order}, Case{213, &G.View_Commands.trace_sigma},
+                       Case{702, &G.View_Commands.plot_zero_difference}, Case{704, &plot_in_excluded_regions},
                        Case{706, &colored_tics}, Case{707, &plot_equiF2_line}}) {
     const bool before = *c.flag;
     ASSERT_TRUE(rw_control(G, c.id));
     EXPECT_NE(*c.flag, before) << c.id;
-    if (c.id == 213) { EXPECT_EQ(item_checked(213), trace_sigma); }
+    if (c.id == 213) { EXPECT_EQ(item_checked(213), G.View_Commands.trace_sigma); }
     ASSERT_TRUE(rw_control(G, c.id));
     EXPECT_EQ(*c.flag, before) << c.id;
-    if (c.id == 213) { EXPECT_EQ(item_checked(213), trace_sigma); }
+    if (c.id == 213) { EXPECT_EQ(item_checked(213), G.View_Commands.trace_sigma); }
   }
   EXPECT_TRUE(graviel_test::box_texts().empty());  // every one has its case
 }

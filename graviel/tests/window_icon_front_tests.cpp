@@ -94,13 +94,13 @@ TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
   X_space = 1;
   data_2theta = true;
   for (bool help : {false, true}) {
-    help_files = help;
+    G.Text_Commands.help_files = help;
     platform::Scripted.records.clear();
     ASSERT_TRUE(rw_control(G, 612));
     EXPECT_EQ(details("front"), help ? std::vector<std::string>{"0"} : std::vector<std::string>{}) << help;
     G.Menu_State.corvek_calcul = false;
   }
-  help_files = false;
+  G.Text_Commands.help_files = false;
   // The guide's window was opened before the main window came forward.
   const auto& r = platform::Scripted.records;
   const auto guide = std::find_if(r.begin(), r.end(), [](const platform::Record& x) { return x.kind == "window"; });

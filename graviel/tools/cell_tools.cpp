@@ -30,7 +30,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 }  // namespace
 
-void get_unit_cell_parameters(int& valid) {
+void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
   valid = 0;
   if (!pull_kit::WDialogLoad(Cell_Dialog)) return;
   pull_kit::WDialogSelect(Cell_Dialog);
@@ -51,7 +51,7 @@ void get_unit_cell_parameters(int& valid) {
     unit_cell.param[static_cast<std::size_t>(k)] = *v;
   }
   valid = 1;
-  hkl_generation_parameters.hkl_cell = unit_cell.param;
+  G.Hkl_Generation.hkl_generation_parameters.hkl_cell = unit_cell.param;
 }
 
 void volume_calculation() {
@@ -63,9 +63,9 @@ void volume_calculation() {
   unit_cell.volume = p[0] * p[1] * p[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
 }
 
-void uc_volume() {
+void uc_volume(Graviel_Job& G) {
   int valid = 0;
-  get_unit_cell_parameters(valid);
+  get_unit_cell_parameters(G, valid);
   if (!valid) return;
   volume_calculation();
   const auto& p = unit_cell.param;

@@ -22,7 +22,7 @@ void crystallinity_procedure(Graviel_Job& G) {
   if (log_file) write_log_file("> Determination of the crystallinity rate of a polymer");
   select_points = G.Menu_State.corvek_calcul = integration = false;
   G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
-  calcul_crystallinity_rate = true;
+  G.Crystallinity.calcul_crystallinity_rate = true;
   selected_points_number = 0;
   BG_num = 0;
   create_Background = true;
@@ -65,7 +65,7 @@ void crystallinity_rate(Graviel_Job& G) {
       platform::changed(G.Point_Picking.background_points_window, platform::Change::Text);
     }
   }
-  calcul_crystallinity_rate = false;
+  G.Crystallinity.calcul_crystallinity_rate = false;
   dessin(G);
 }
 

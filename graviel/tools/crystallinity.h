@@ -6,8 +6,10 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// Set from command 627 until the rate has been computed at the end of the selection.
-inline bool calcul_crystallinity_rate = false;
+struct Crystallinity_Block {
+  // Set from command 627 until the rate has been computed at the end of the selection.
+  bool calcul_crystallinity_rate = false;
+};
 
 void crystallinity_procedure(Graviel_Job& G);
 // The rate from the background list (sorted by X) and pattern 1.
