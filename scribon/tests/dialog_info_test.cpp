@@ -43,7 +43,7 @@ void edit_and_save(const fs::path& dir, const std::string& code, Script script, 
   ASSERT_TRUE(boxes.empty()) << boxes[0].box.text;
   body();
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
 }
 
 // The refinement program run on dir/code with one cycle; its exit status.

@@ -48,7 +48,7 @@ struct Example_Session {
   }
   // Saves and reads the saved file with the refinement program's reader.
   void save_and_reread() {
-    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Save_Control_File(Scribon()));
     ASSERT_EQ(tavrel_read(name), "");
   }
   ~Example_Session() { tavrel::Deallocate_Global_Arrays(tavrel::job::Job()); }
@@ -256,7 +256,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     Example_Session s(example.parent_path().filename().string(), name, Script{});
     ASSERT_EQ(tavrel_read(name), "");
     const tavrel::testing::Model_Snapshot original = numbered_snapshot();
-    Reset_Editor();
+    Reset_Editor(Scribon());
     Start_Editor(Scribon(), {name});
     // The dialogs each phase and pattern offers, each left with OK.
     Script script;
