@@ -343,7 +343,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
   int row2 = 0;
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
-    clear_error();
+    clear_error(Scribon());
     J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
     J.Control.Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
     for (int k = 1; k <= 5; ++k) get_pair(g.atoms, 2 * k + 1, r, V(a, k), C(a, k));
@@ -362,7 +362,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
     } else if (kind == 4) {
       J.Control.Atom_N_t(a) = -2;
     }
-    if (read_failed()) {
+    if (read_failed(Scribon())) {
       error_box("Some cells are undefined (II)");
       break;
     }
@@ -388,7 +388,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
     for (const auto& [atom, s] : old_records)
       if (atom == a) rec = s;
     if (!failed && srow + 3 <= pull_kit::WInfoGrid(g.special, pull_kit::Grid_Rows)) {
-      clear_error();
+      clear_error(Scribon());
       int option = 1;
       pull_kit::WGridGetCellOption(g.special, 1, srow + 1, option);
       rec.Kind = option == 2 ? "klj" : "ylmp";
@@ -400,7 +400,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
       for (int k = 1; k <= (rec.Kind == "ylmp" ? 3 : 2); ++k)
         for (int t = 1; t <= rec.Terms; ++t)
           pull_kit::WGridGetCellInteger(g.special, 7 + t, srow + k, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
-      if (read_failed()) {
+      if (read_failed(Scribon())) {
         error_box("Some cells are undefined (III)");
         failed = true;
       }
@@ -449,7 +449,7 @@ void run_nuclear_frame(Scribon_State& S, int id, int atoms, int second, int spec
       const int b = x.m.value;
       if (b == 2) break;
       if (b == 9) {
-        if (!help_page.empty()) help(help_page);
+        if (!help_page.empty()) help(Scribon(), help_page);
         continue;
       }
       if (b == 1) {
@@ -627,7 +627,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
     for (std::size_t j = 0; j < slots.size(); ++j)
       get_pair(grid, 2 * static_cast<int>(j) + 1, row, V(a, slots[j]), C(a, slots[j]));
   };
-  clear_error();
+  clear_error(Scribon());
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
     J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
@@ -643,7 +643,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
     if (g.extra_is_waves) J.Control.Atom_Nki(a) = J.Control.Atom_N_Dvec(a) = waves[static_cast<std::size_t>(r - 1)];
   }
   int mrow = 0, arow = 0, wrow = 0;
-  for (int r = 1; r <= n && !read_failed(); ++r) {
+  for (int r = 1; r <= n && !read_failed(Scribon()); ++r) {
     const int a = first + r;
     const int k = kinds[static_cast<std::size_t>(r - 1)];
     if (g.moments && !g.moment_slots.empty() && enabled(g.moments) && (g.moments_all_rows || k == 2 || k == 4))
@@ -666,7 +666,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
         pull_kit::WGridGetCellInteger(g.waves, 16, wrow, J.Control.Atom_Dvek(w, a));
       }
   }
-  if (read_failed()) error_box("Some Cells are undefined");
+  if (read_failed(Scribon())) error_box("Some Cells are undefined");
   return true;
 }
 
@@ -693,7 +693,7 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
       pull_kit::WDialogSelect(g.id);
       const int b = x.m.value;
       if (b == 2) break;
-      if (b == 9) help(g.help_page);
+      if (b == 9) help(Scribon(), g.help_page);
       if (b == 1 && store_magnetic(g, phase, first)) break;
       // The modulated dialog's position and B buttons have no action.
       if (b == 1269 && !g.waves) bulk("refin", true, false, false);

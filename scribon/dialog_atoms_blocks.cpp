@@ -181,7 +181,7 @@ void Edit_Atoms_Rigid(int phase) {
       pull_kit::WDialogSelect(Dialog_Rigid);
       const int b = x.m.value;
       if (b == 2) break;
-      if (b == 9) help("dialog_refphaatm3.htm");
+      if (b == 9) help(Scribon(), "dialog_refphaatm3.htm");
       if (b == 1269) bulk("refin", true, false);
       if (b == 1509) bulk("refin", false, true);
       if (b == 1343) bulk("fixed", false, false);
@@ -207,7 +207,7 @@ void Edit_Atoms_Rigid(int phase) {
       }
       J.Control.Phase_Flags(phase).Nat = 0;
       int a = first;
-      clear_error();
+      clear_error(Scribon());
       bool failed = false;
       for (int r = 1; r <= nfree; ++r) {
         ++a;
@@ -216,7 +216,7 @@ void Edit_Atoms_Rigid(int phase) {
         J.Control.Atom_Typ(a) = cell_string(Free_Grid, 2, r, 4);
         for (int k = 1; k <= 5; ++k) get_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k));
         ++J.Control.Phase_Flags(phase).Nat;
-        if (read_failed()) {
+        if (read_failed(Scribon())) {
           error_box("Some Cells are undefined in free atoms area");
           failed = true;
           break;
@@ -242,9 +242,9 @@ void Edit_Atoms_Rigid(int phase) {
             const int bs[] = {12, 13, 14, 7, 8, 15};
             for (int q = 0; q < 6; ++q) get_pair(Block_Grid, 3 + 2 * q, k, V(a, bs[q]), C(a, bs[q]));
           }
-          if (read_failed()) break;
+          if (read_failed(Scribon())) break;
         }
-        if (read_failed()) {
+        if (read_failed(Scribon())) {
           error_box("Some Cells are undefined in ridig blocks area");
           failed = true;
         }
@@ -330,7 +330,7 @@ void store_vectors_and_modes(int phase) {
   } else {
     auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
     std::vector<Phase_Model_Data_Type::Polarisation_Vector> read(static_cast<std::size_t>(nv));
-    clear_error();
+    clear_error(Scribon());
     int done = 0;
     for (int v = 1; v <= nv; ++v) {
       auto& p = read[static_cast<std::size_t>(v - 1)];
@@ -342,7 +342,7 @@ void store_vectors_and_modes(int phase) {
       p.Irrep = fixfmt::trimmed(s).substr(0, 12);
       for (int k = 0; k < 3; ++k) pull_kit::WGridGetCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)]);
       pull_kit::WGridGetCellReal(Vector_Grid, 7, v, p.Coeff);
-      if (read_failed()) break;
+      if (read_failed(Scribon())) break;
       done = v;
     }
     // The vectors read before a failed row are stored; the count says how many there are.
@@ -350,7 +350,7 @@ void store_vectors_and_modes(int phase) {
     J.Reader.N_vector_modes(phase) = done;
     if (done < nv) error_box("Some cells are undefined (III)");
   }
-  clear_error();
+  clear_error(Scribon());
   auto& flags = J.Control.Phase_Model_Data(phase).Amp_Flags;
   flags.resize(static_cast<std::size_t>(nm), 0);
   int done = 0;
@@ -360,7 +360,7 @@ void store_vectors_and_modes(int phase) {
     J.Control.Further_Param_Name(97 + m, phase) = fixfmt::pad(fixfmt::trimmed(s).substr(0, 14), 14);
     get_pair(Mode_Grid, 2, m, J.Control.Phase_Pattern_Params.Value(phase, 97 + m, 1), J.Control.Phase_Pattern_Params.Code(phase, 97 + m, 1));
     pull_kit::WGridGetCellInteger(Mode_Grid, 4, m, flags[static_cast<std::size_t>(m - 1)]);
-    if (read_failed()) break;
+    if (read_failed(Scribon())) break;
     done = m;
   }
   flags.resize(static_cast<std::size_t>(done));

@@ -182,7 +182,7 @@ void Edit_Background_Points(int p) {
         fill_points(p, count, linear);
         break;
       }
-      case 9: dialog_support::help("dialog_refpatbackground.htm"); break;
+      case 9: dialog_support::help(Scribon(), "dialog_refpatbackground.htm"); break;
       case 2: return leave();
       case 1: {
         const int rows = grid_count();
@@ -291,7 +291,7 @@ void Edit_Background_Coefficients(int p) {
       const std::string status = m.value == Btn_Refine_All ? "refin" : "fixed";
       put_all(&status);
     } else if (m.value == 9) {
-      dialog_support::help("dialog_refpatbackground.htm");
+      dialog_support::help(Scribon(), "dialog_refpatbackground.htm");
     } else if (m.value == 1 || m.value == 2) {
       if (m.value == 1) {
         pull_kit::InfoError(1);

@@ -332,7 +332,7 @@ void Edit_Constraints() {
     if (type == platform::Event_Push_Button) {
       const int k = current_page_index();
       switch (m.value) {
-        case 9: dialog_support::help("dialog_constraints.htm"); break;
+        case 9: dialog_support::help(Scribon(), "dialog_constraints.htm"); break;
         case Btn_New: New_Constraint_Relation(k); break;
         case Btn_Add: Add_Constraint(k); break;
         case Btn_Modify: Modify_Constraint(k); break;

@@ -4,6 +4,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 
@@ -86,7 +87,7 @@ void Edit_SA_Options() {
       state(1231, n != 0);
       if (n != 0) switch_rows(n);
     } else if (e.push(9)) {
-      help("dialog_simann.htm");
+      help(Scribon(), "dialog_simann.htm");
     } else if (e.push(1)) {
       switch (get_option(1220)) {
         case 1: J.Control.NAlgor = 2; break;
@@ -156,7 +157,7 @@ void Edit_General_Info() {
       Edit_SA_Options();
       WDialogSelect(General_Dialog);
     } else if (e.push(9)) {
-      help("dialog_general.htm");
+      help(Scribon(), "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
       J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;

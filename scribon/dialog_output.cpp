@@ -710,13 +710,13 @@ void Edit_Output_Info() {
     auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
       if (m.value == Btn_Help) {
-        dialog_support::help("dialog_output.htm");
+        dialog_support::help(Scribon(), "dialog_output.htm");
         pk::WDialogSelect(Dlg_Output);
         int page = 0;
         pk::WDialogGetTab(Tab_Main, page);
-        if (page == Dlg_General) dialog_support::help("dialog_outputgeneral.htm");
-        else if (page == Dlg_Patterns) dialog_support::help("dialog_outputpattern.htm");
-        else if (page == Dlg_Phases) dialog_support::help("dialog_outputphase.htm");
+        if (page == Dlg_General) dialog_support::help(Scribon(), "dialog_outputgeneral.htm");
+        else if (page == Dlg_Patterns) dialog_support::help(Scribon(), "dialog_outputpattern.htm");
+        else if (page == Dlg_Phases) dialog_support::help(Scribon(), "dialog_outputphase.htm");
       } else if (m.value == 2) {
         close_dialog();
         return;

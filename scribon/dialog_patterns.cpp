@@ -217,7 +217,7 @@ void Edit_Patterns_Info() {
         WDialogSelect(Patterns_Dialog);
         break;
       }
-      case 9: help("dialog_patterns.htm"); break;
+      case 9: help(Scribon(), "dialog_patterns.htm"); break;
       case 1:
         v.store_weight();
         if (J.Control.Num_Patterns != 1) J.Reader.Single_Layout = false;
@@ -319,7 +319,7 @@ void Edit_Pattern_Data(int& i) {
       if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += probe;
       WDialogPutString(1099, name);
     } else if (e.push(9)) {
-      help("dialog_patdatafile.htm");
+      help(Scribon(), "dialog_patdatafile.htm");
     } else if (e.push(1)) {
       WDialogSelect(304);
       const std::string text = get_string(1099).substr(0, 255);
@@ -442,7 +442,7 @@ void Edit_Pattern_Geometry(int& i) {
       if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += ".irf";
       WDialogPutString(1185, name);
     } else if (e.push(9)) {
-      help("dialog_patgeometry.htm");
+      help(Scribon(), "dialog_patgeometry.htm");
     } else if (e.push(1)) {
       WDialogSelect(302);
       if (const int k = get_option(1114); k >= 1 && k <= 5) J.Control.Ilo(i) = Ilo_Values[k - 1];
@@ -532,7 +532,7 @@ void Edit_Background_Type(int& i) {
       if (WInfoDialog(Exit_Confirmed) != 1) name.clear();
       WDialogPutString(1178, name);
     } else if (e.push(9)) {
-      help("dialog_patbackground.htm");
+      help(Scribon(), "dialog_patbackground.htm");
     } else if (e.push(1)) {
       J.Control.Bkpos(i) = get_real(1180, J.Control.Bkpos(i));
       const int old = Signed_Nba(i);
@@ -596,7 +596,7 @@ void Edit_Excluded_Regions(int& i) {
       state(1182, n != 0);
       if (n != 0) region_rows(n);
     } else if (e.push(9)) {
-      help("dialog_patexcludereg.htm");
+      help(Scribon(), "dialog_patexcludereg.htm");
     } else if (e.push(1)) {
       J.Control.Nex(i) = std::clamp(get_int(1181), 0, Max_Regions);
       const int n = J.Control.Nex(i);

@@ -78,7 +78,7 @@ void Edit_Further_Parameters(int q, int k) {
         for (int i = 1; i <= read_count(Count, 100); ++i)
           dialog_support::restatus(Grid, {2}, i, m.value == Btn_Refine_All ? "refin" : "fixed", format);
         break;
-      case 9: dialog_support::help("dialog_refphapatfurther.htm"); break;
+      case 9: dialog_support::help(Scribon(), "dialog_refphapatfurther.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int n = read_count(Count, 100);
@@ -318,7 +318,7 @@ void Edit_Shift_Parameters(int q, int k) {
       continue;
     }
     if (m.value == 9) {
-      dialog_support::help("dialog_refphapatshifts.htm");
+      dialog_support::help(Scribon(), "dialog_refphapatshifts.htm");
       continue;
     }
     if (m.value == 2) return back_to_hub(Shift_Dialog);
@@ -447,7 +447,7 @@ void Edit_Propagation_Vectors(int p) {
         for (int r = 1; r <= read_count(Count, 50); ++r)
           dialog_support::restatus(Grid, {1, 3, 5}, r, m.value == Btn_Refine_All ? "refin" : "fixed", format);
         break;
-      case 9: dialog_support::help("dialog_refphapropvec.htm"); break;
+      case 9: dialog_support::help(Scribon(), "dialog_refphapropvec.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int count = read_count(Count, 50);

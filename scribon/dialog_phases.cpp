@@ -5,6 +5,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/editing/model_editing.h"
@@ -171,7 +172,7 @@ void Edit_Phases_Info() {
         WDialogSelect(Phases_Dialog);
         break;
       }
-      case 9: help("dialog_phases.htm"); break;
+      case 9: help(Scribon(), "dialog_phases.htm"); break;
       case 1:
         v.store();
         single_contribution();
@@ -343,7 +344,7 @@ void Edit_Pattern_Contribution(int& p) {
       continue;
     }
     if (e.push(9)) {
-      help("dialog_phapatcontrib.htm");
+      help(Scribon(), "dialog_phapatcontrib.htm");
     } else if (e.push(1)) {
       for (int k = 1; k <= tabs; ++k)
         if (loaded[static_cast<std::size_t>(k)]) {

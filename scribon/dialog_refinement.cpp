@@ -220,7 +220,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
         case Btn_Further:
           phase_button(S, m.value);
           break;
-        case 9: dialog_support::help("dialog_refinement.htm"); break;
+        case 9: dialog_support::help(Scribon(), "dialog_refinement.htm"); break;
         case 2:
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
           pull_kit::WMessageEnable(pull_kit::Tab_Changed, 0);

@@ -443,7 +443,7 @@ void Edit_Restraints() {
   for (;;) {
     auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
-      if (m.value == 9) dialog_support::help("dialog_restraints.htm");
+      if (m.value == 9) dialog_support::help(Scribon(), "dialog_restraints.htm");
       if (m.value == 2) return close_dialog();
       if (m.value == 1) {
         // A count spun and confirmed with Enter has sent no message of its own: its new rows

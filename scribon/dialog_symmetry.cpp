@@ -5,6 +5,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
@@ -300,7 +301,7 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
       state(1243, true);
       if (get_check(1252) != 0) w.mag = -m;
     } else if (e.push(9)) {
-      help("dialog_phasymmetry.htm");
+      help(Scribon(), "dialog_phasymmetry.htm");
     } else if (e.push(2)) {
       break;
     } else if (e.push(1)) {
