@@ -232,7 +232,7 @@ bool store_lines(const Working& w) {
 
 }  // namespace
 
-void Edit_Phase_Symmetry(int& p, int& jbt) {
+void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
   auto& J = tavrel::job::Job();
   WDialogLoad(Symmetry_Dialog);
   WDialogColour(1233, -1, 65535);
@@ -301,7 +301,7 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
       state(1243, true);
       if (get_check(1252) != 0) w.mag = -m;
     } else if (e.push(9)) {
-      help(Scribon(), "dialog_phasymmetry.htm");
+      help(S, "dialog_phasymmetry.htm");
     } else if (e.push(2)) {
       break;
     } else if (e.push(1)) {

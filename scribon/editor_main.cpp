@@ -165,18 +165,18 @@ void Push_Button(int button) {
   Scribon_State& S = Scribon();
   switch (button) {
     case Btn_General:
-      Edit_General_Info();
+      Edit_General_Info(S);
       break;
     case Btn_Output: Edit_Output_Info(); break;
     case Btn_Restraints: Edit_Restraints(); break;
     case Btn_Refinement: Edit_Refinement_Info(S); break;
     case Btn_Constraints: Edit_Constraints(); break;
     case Btn_Patterns:
-      Edit_Patterns_Info();
+      Edit_Patterns_Info(S);
       Update_Status_Bar(S);
       break;
     case Btn_Phases:
-      Edit_Phases_Info();
+      Edit_Phases_Info(S);
       Update_Status_Bar(S);
       break;
     case Btn_Help:
