@@ -47,8 +47,8 @@ void pattern_button(Scribon_State& S, int button) {
   if (p < 1) return;
   pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(std::min(p, 7) - 1)]);
   if (button == Btn_Background) Open_Background_Dialog(S, p);
-  else if (button == Btn_Instrumental) Edit_Instrumental_Parameters(p);
-  else if (button == Btn_Microabsorption) Edit_Microabsorption(p);
+  else if (button == Btn_Instrumental) Edit_Instrumental_Parameters(S, p);
+  else if (button == Btn_Microabsorption) Edit_Microabsorption(S, p);
   pull_kit::WDialogSelect(Dialog);
 }
 
@@ -69,8 +69,8 @@ void phase_button(Scribon_State& S, int button) {
     case Btn_Atoms: Open_Atoms_Dialog(S, q); break;
     case Btn_Profile:
       if (k >= 1) {
-        if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(q, k);
-        else Edit_Profile_Parameters(q, k);
+        if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(S, q, k);
+        else Edit_Profile_Parameters(S, q, k);
       }
       break;
     case Btn_Microstructure:
