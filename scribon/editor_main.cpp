@@ -168,9 +168,9 @@ void Push_Button(int button) {
       Edit_General_Info(S);
       break;
     case Btn_Output: Edit_Output_Info(); break;
-    case Btn_Restraints: Edit_Restraints(); break;
+    case Btn_Restraints: Edit_Restraints(S); break;
     case Btn_Refinement: Edit_Refinement_Info(S); break;
-    case Btn_Constraints: Edit_Constraints(); break;
+    case Btn_Constraints: Edit_Constraints(S); break;
     case Btn_Patterns:
       Edit_Patterns_Info(S);
       Update_Status_Bar(S);

@@ -28,8 +28,8 @@ void Set_Laue_Shift_Columns(int mods);
 void Edit_Propagation_Vectors(Scribon_State& S, int phase);
 
 // Constraints (129, picker 246) and restraints (139).
-void Edit_Constraints();
-void Edit_Restraints();
+void Edit_Constraints(Scribon_State& S);
+void Edit_Restraints(Scribon_State& S);
 
 // The background model as the dialogs see it: the signed Nba of the control file.
 int Signed_Nba(int pattern);
