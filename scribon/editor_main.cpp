@@ -167,7 +167,7 @@ void Push_Button(int button) {
     case Btn_General:
       Edit_General_Info(S);
       break;
-    case Btn_Output: Edit_Output_Info(); break;
+    case Btn_Output: Edit_Output_Info(S); break;
     case Btn_Restraints: Edit_Restraints(S); break;
     case Btn_Refinement: Edit_Refinement_Info(S); break;
     case Btn_Constraints: Edit_Constraints(S); break;
