@@ -328,7 +328,7 @@ void nuclear_buttons(const Nuclear_Layout& g, int button, const Nuclear_State& s
 
 // OK: the count, then the rows of the atoms grid with their second-grid rows, then the special
 // form factors. False when the table has no room (nothing stored; the dialog stays).
-bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
+bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int first) {
   auto& J = tavrel::job::Job();
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
@@ -343,7 +343,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
   int row2 = 0;
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
-    clear_error();
+    clear_error(S);
     J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
     J.Control.Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
     for (int k = 1; k <= 5; ++k) get_pair(g.atoms, 2 * k + 1, r, V(a, k), C(a, k));
@@ -362,7 +362,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
     } else if (kind == 4) {
       J.Control.Atom_N_t(a) = -2;
     }
-    if (read_failed()) {
+    if (read_failed(S)) {
       error_box("Some cells are undefined (II)");
       break;
     }
@@ -388,7 +388,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
     for (const auto& [atom, s] : old_records)
       if (atom == a) rec = s;
     if (!failed && srow + 3 <= pull_kit::WInfoGrid(g.special, pull_kit::Grid_Rows)) {
-      clear_error();
+      clear_error(S);
       int option = 1;
       pull_kit::WGridGetCellOption(g.special, 1, srow + 1, option);
       rec.Kind = option == 2 ? "klj" : "ylmp";
@@ -400,7 +400,7 @@ bool store_nuclear(const Nuclear_Layout& g, int phase, int first) {
       for (int k = 1; k <= (rec.Kind == "ylmp" ? 3 : 2); ++k)
         for (int t = 1; t <= rec.Terms; ++t)
           pull_kit::WGridGetCellInteger(g.special, 7 + t, srow + k, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
-      if (read_failed()) {
+      if (read_failed(S)) {
         error_box("Some cells are undefined (III)");
         failed = true;
       }
@@ -449,11 +449,11 @@ void run_nuclear_frame(Scribon_State& S, int id, int atoms, int second, int spec
       const int b = x.m.value;
       if (b == 2) break;
       if (b == 9) {
-        if (!help_page.empty()) help(help_page);
+        if (!help_page.empty()) help(S, help_page);
         continue;
       }
       if (b == 1) {
-        if (!store_nuclear(g, phase, first)) continue;
+        if (!store_nuclear(S, g, phase, first)) continue;
         if (store_extra) store_extra();
         break;
       }
@@ -613,7 +613,7 @@ void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
 }
 
 // OK: false when the atom table has no room for the count (nothing stored).
-bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
+bool store_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase, int first) {
   auto& J = tavrel::job::Job();
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
@@ -627,7 +627,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
     for (std::size_t j = 0; j < slots.size(); ++j)
       get_pair(grid, 2 * static_cast<int>(j) + 1, row, V(a, slots[j]), C(a, slots[j]));
   };
-  clear_error();
+  clear_error(S);
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
     J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
@@ -643,7 +643,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
     if (g.extra_is_waves) J.Control.Atom_Nki(a) = J.Control.Atom_N_Dvec(a) = waves[static_cast<std::size_t>(r - 1)];
   }
   int mrow = 0, arow = 0, wrow = 0;
-  for (int r = 1; r <= n && !read_failed(); ++r) {
+  for (int r = 1; r <= n && !read_failed(S); ++r) {
     const int a = first + r;
     const int k = kinds[static_cast<std::size_t>(r - 1)];
     if (g.moments && !g.moment_slots.empty() && enabled(g.moments) && (g.moments_all_rows || k == 2 || k == 4))
@@ -666,7 +666,7 @@ bool store_magnetic(const Magnetic_Layout& g, int phase, int first) {
         pull_kit::WGridGetCellInteger(g.waves, 16, wrow, J.Control.Atom_Dvek(w, a));
       }
   }
-  if (read_failed()) error_box("Some Cells are undefined");
+  if (read_failed(S)) error_box("Some Cells are undefined");
   return true;
 }
 
@@ -693,8 +693,8 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
       pull_kit::WDialogSelect(g.id);
       const int b = x.m.value;
       if (b == 2) break;
-      if (b == 9) help(g.help_page);
-      if (b == 1 && store_magnetic(g, phase, first)) break;
+      if (b == 9) help(S, g.help_page);
+      if (b == 1 && store_magnetic(S, g, phase, first)) break;
       // The modulated dialog's position and B buttons have no action.
       if (b == 1269 && !g.waves) bulk("refin", true, false, false);
       if (b == 1509 && !g.waves) bulk("refin", false, true, false);
@@ -821,7 +821,7 @@ void Open_Atoms_Dialog(Scribon_State& S, int phase) {
   switch (std::abs(tavrel::job::Job().Control.Phase_Flags(phase).Jbt)) {
     case 0: case 2: Edit_Atoms_Nuclear(S, phase); break;
     case 1: Edit_Atoms_Magnetic(S, phase); break;
-    case 4: Edit_Atoms_Rigid(phase); break;
+    case 4: Edit_Atoms_Rigid(S, phase); break;
     case 5: Edit_Atoms_Cone(S, phase); break;
     case 6: Edit_Atoms_Modes(S, phase); break;
     case 10: Edit_Atoms_Nuclear_Magnetic(S, phase); break;

@@ -54,17 +54,17 @@ struct Block {
 
 // A click on a check box of a grid whose boxes stand in the odd columns (value, box pairs from
 // column 2): the value cell to its left is re-coloured by the code the box gives.
-void update_odd_pair(const pull_kit::Win_Message& m) {
+void update_odd_pair(Scribon_State& S, const pull_kit::Win_Message& m) {
   const int column = m.column_left, row = m.row_left;
   if (column != m.column_entered || row != m.row_entered || column < 3 || column % 2 == 0 || column > 11) return;
-  Get_Code_Cell(m.value, column, row, Scribon().Cells.Cell_Code);
+  Get_Code_Cell(m.value, column, row, S.Cells.Cell_Code);
   pull_kit::InfoError(1);
-  double value = Scribon().Cells.Cell_Value;
+  double value = S.Cells.Cell_Value;
   pull_kit::WGridGetCellReal(m.value, column - 1, row, value);
   if (pull_kit::InfoError(1) != 0) return;
-  Scribon().Cells.Cell_Value = value;
-  Scribon().Cells.Cell_Status = Code_Status(Scribon().Cells.Cell_Code);
-  Put_Code_Cell(m.value, column - 1, row, Scribon().Cells.Cell_Value, Scribon().Cells.Cell_Status, F10);
+  S.Cells.Cell_Value = value;
+  S.Cells.Cell_Status = Code_Status(S.Cells.Cell_Code);
+  Put_Code_Cell(m.value, column - 1, row, S.Cells.Cell_Value, S.Cells.Cell_Status, F10);
 }
 
 void label_rows(int grid, int rows, bool atoms) {
@@ -87,7 +87,7 @@ void internal_rows(int blocks) {
 
 }  // namespace
 
-void Edit_Atoms_Rigid(int phase) {
+void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   const int first = atoms_before(phase);
@@ -181,7 +181,7 @@ void Edit_Atoms_Rigid(int phase) {
       pull_kit::WDialogSelect(Dialog_Rigid);
       const int b = x.m.value;
       if (b == 2) break;
-      if (b == 9) help("dialog_refphaatm3.htm");
+      if (b == 9) help(S, "dialog_refphaatm3.htm");
       if (b == 1269) bulk("refin", true, false);
       if (b == 1509) bulk("refin", false, true);
       if (b == 1343) bulk("fixed", false, false);
@@ -207,7 +207,7 @@ void Edit_Atoms_Rigid(int phase) {
       }
       J.Control.Phase_Flags(phase).Nat = 0;
       int a = first;
-      clear_error();
+      clear_error(S);
       bool failed = false;
       for (int r = 1; r <= nfree; ++r) {
         ++a;
@@ -216,7 +216,7 @@ void Edit_Atoms_Rigid(int phase) {
         J.Control.Atom_Typ(a) = cell_string(Free_Grid, 2, r, 4);
         for (int k = 1; k <= 5; ++k) get_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k));
         ++J.Control.Phase_Flags(phase).Nat;
-        if (read_failed()) {
+        if (read_failed(S)) {
           error_box("Some Cells are undefined in free atoms area");
           failed = true;
           break;
@@ -242,9 +242,9 @@ void Edit_Atoms_Rigid(int phase) {
             const int bs[] = {12, 13, 14, 7, 8, 15};
             for (int q = 0; q < 6; ++q) get_pair(Block_Grid, 3 + 2 * q, k, V(a, bs[q]), C(a, bs[q]));
           }
-          if (read_failed()) break;
+          if (read_failed(S)) break;
         }
-        if (read_failed()) {
+        if (read_failed(S)) {
           error_box("Some Cells are undefined in ridig blocks area");
           failed = true;
         }
@@ -255,8 +255,8 @@ void Edit_Atoms_Rigid(int phase) {
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);
       const int f = x.m.value;
-      if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(x.m);
-      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(Scribon(), 2, F10, x.m);
+      if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(S, x.m);
+      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(S, 2, F10, x.m);
       if (x.m.value2 == Block_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Block_Count, n);
@@ -315,7 +315,7 @@ void load_vectors_and_modes(int phase) {
   }
 }
 
-void store_vectors_and_modes(int phase) {
+void store_vectors_and_modes(Scribon_State& S, int phase) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   int nv = 0, nm = 0;
@@ -330,7 +330,7 @@ void store_vectors_and_modes(int phase) {
   } else {
     auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
     std::vector<Phase_Model_Data_Type::Polarisation_Vector> read(static_cast<std::size_t>(nv));
-    clear_error();
+    clear_error(S);
     int done = 0;
     for (int v = 1; v <= nv; ++v) {
       auto& p = read[static_cast<std::size_t>(v - 1)];
@@ -342,7 +342,7 @@ void store_vectors_and_modes(int phase) {
       p.Irrep = fixfmt::trimmed(s).substr(0, 12);
       for (int k = 0; k < 3; ++k) pull_kit::WGridGetCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)]);
       pull_kit::WGridGetCellReal(Vector_Grid, 7, v, p.Coeff);
-      if (read_failed()) break;
+      if (read_failed(S)) break;
       done = v;
     }
     // The vectors read before a failed row are stored; the count says how many there are.
@@ -350,7 +350,7 @@ void store_vectors_and_modes(int phase) {
     J.Reader.N_vector_modes(phase) = done;
     if (done < nv) error_box("Some cells are undefined (III)");
   }
-  clear_error();
+  clear_error(S);
   auto& flags = J.Control.Phase_Model_Data(phase).Amp_Flags;
   flags.resize(static_cast<std::size_t>(nm), 0);
   int done = 0;
@@ -360,7 +360,7 @@ void store_vectors_and_modes(int phase) {
     J.Control.Further_Param_Name(97 + m, phase) = fixfmt::pad(fixfmt::trimmed(s).substr(0, 14), 14);
     get_pair(Mode_Grid, 2, m, J.Control.Phase_Pattern_Params.Value(phase, 97 + m, 1), J.Control.Phase_Pattern_Params.Code(phase, 97 + m, 1));
     pull_kit::WGridGetCellInteger(Mode_Grid, 4, m, flags[static_cast<std::size_t>(m - 1)]);
-    if (read_failed()) break;
+    if (read_failed(S)) break;
     done = m;
   }
   flags.resize(static_cast<std::size_t>(done));
@@ -413,7 +413,7 @@ void Edit_Atoms_Modes(Scribon_State& S, int phase) {
     }
     return x.m.value2 == Vector_Count || x.m.value2 == Mode_Count;
   };
-  run_nuclear_frame(S, Dialog_Modes, 1028, 1064, 0, phase, "", extra, [&] { store_vectors_and_modes(phase); });
+  run_nuclear_frame(S, Dialog_Modes, 1028, 1064, 0, phase, "", extra, [&] { store_vectors_and_modes(S, phase); });
 }
 
 }  // namespace scribon

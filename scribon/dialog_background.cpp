@@ -91,7 +91,7 @@ std::pair<int, bool> import_points(const std::string& path, int p) {
 
 }  // namespace
 
-void Edit_Background_Points(int p) {
+void Edit_Background_Points(Scribon_State& S, int p) {
   const int nba = Signed_Nba(p);
   bool linear = nba > 0;
   pull_kit::WDialogLoad(Points_Dialog);
@@ -117,7 +117,7 @@ void Edit_Background_Points(int p) {
     pull_kit::WDialogSelect(Points_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Points_Grid && m.value2 == Points_Grid) {
-        Update_Code_Cell(Scribon(), 3, Points_Format, m);
+        Update_Code_Cell(S, 3, Points_Format, m);
       } else if (m.value2 == Count_Field) {
         const int rows = grid_count();
         label_rows(rows);
@@ -136,12 +136,12 @@ void Edit_Background_Points(int p) {
           linear = true;
           set_mode(true);
           for (int i = 1; i <= rows; ++i) {
-            Get_Code_Cell(Points_Grid, 3, i, Scribon().Cells.Cell_Code);
+            Get_Code_Cell(Points_Grid, 3, i, S.Cells.Cell_Code);
             pull_kit::InfoError(1);
             double h = 0.0;
             pull_kit::WGridGetCellReal(Points_Grid, 2, i, h);
             if (pull_kit::InfoError(1) != 0) continue;
-            Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(Scribon().Cells.Cell_Code), Points_Format);
+            Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(S.Cells.Cell_Code), Points_Format);
           }
         } else if (which == 2 && linear) {
           if (rows < Min_Spline_Points) {
@@ -169,8 +169,8 @@ void Edit_Background_Points(int p) {
         break;
       }
       case Btn_Import: {
-        std::string name = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
-        name = name.empty() ? "*.bgr" : name + Scribon().Editor_State.Dir_Sep + "*.bgr";
+        std::string name = fixfmt::trimmed(S.Editor_State.LastDirectory);
+        name = name.empty() ? "*.bgr" : name + S.Editor_State.Dir_Sep + "*.bgr";
         pull_kit::WSelectFile("Background Input File|*.bgr|", 0, name, "Importing Background File");
         pull_kit::WDialogSelect(Points_Dialog);
         if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) break;
@@ -182,7 +182,7 @@ void Edit_Background_Points(int p) {
         fill_points(p, count, linear);
         break;
       }
-      case 9: dialog_support::help("dialog_refpatbackground.htm"); break;
+      case 9: dialog_support::help(S, "dialog_refpatbackground.htm"); break;
       case 2: return leave();
       case 1: {
         const int rows = grid_count();
@@ -239,7 +239,7 @@ std::vector<Coefficient> model_coefficients(int nba) {
 
 }  // namespace
 
-void Edit_Background_Coefficients(int p) {
+void Edit_Background_Coefficients(Scribon_State& S, int p) {
   const int nba = Signed_Nba(p);
   pull_kit::WDialogLoad(Coeff_Dialog);
   pull_kit::WDialogSelect(Coeff_Dialog);
@@ -283,7 +283,7 @@ void Edit_Background_Coefficients(int p) {
     pull_kit::WDialogSelect(Coeff_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == m.value2 && (m.value == Grid_Bottom || m.value == Grid_Top || m.value == Grid_Middle))
-        Update_Code_Cell(Scribon(), 2, Coeff_Format, m);
+        Update_Code_Cell(S, 2, Coeff_Format, m);
       continue;
     }
     if (type != platform::Event_Push_Button) continue;
@@ -291,7 +291,7 @@ void Edit_Background_Coefficients(int p) {
       const std::string status = m.value == Btn_Refine_All ? "refin" : "fixed";
       put_all(&status);
     } else if (m.value == 9) {
-      dialog_support::help("dialog_refpatbackground.htm");
+      dialog_support::help(S, "dialog_refpatbackground.htm");
     } else if (m.value == 1 || m.value == 2) {
       if (m.value == 1) {
         pull_kit::InfoError(1);

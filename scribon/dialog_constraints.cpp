@@ -49,8 +49,8 @@ int current_page_index() {
   return 0;
 }
 
-Refined_Name_List& names_of(int k) { return *Refined_List_Of(Scribon(), Pages[static_cast<std::size_t>(k)].kind); }
-Relation_List& relations_of(int k) { return *Relation_List_Of(Scribon(), Pages[static_cast<std::size_t>(k)].kind); }
+Refined_Name_List& names_of(Scribon_State& S, int k) { return *Refined_List_Of(S, Pages[static_cast<std::size_t>(k)].kind); }
+Relation_List& relations_of(Scribon_State& S, int k) { return *Relation_List_Of(S, Pages[static_cast<std::size_t>(k)].kind); }
 
 // The code a name denotes; nullptr when the name does not decode.
 double* code_of_name(const std::string& name) {
@@ -90,13 +90,13 @@ std::string entry_text(const std::string& name, double factor, bool member) {
                 60);
 }
 
-void refill_tree(int k) {
+void refill_tree(Scribon_State& S, int k) {
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   pull_kit::WDialogClearField(p.tree);
-  auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
+  auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
   tree.clear();
-  const Relation_List& list = relations_of(k);
+  const Relation_List& list = relations_of(S, k);
   for (int r = 1; r <= list.Count; ++r) {
     const Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
     const int node = pull_kit::WDialogPutTreeNode(p.tree, 0, padded(rec.Title, 50), rec.Identifier);
@@ -110,12 +110,12 @@ void refill_tree(int k) {
 }
 
 // The selected entry of page k: its identifier (-1 when none) and text.
-int selected_entry(int k, std::string& text) {
+int selected_entry(const Scribon_State& S, int k, std::string& text) {
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   int node = 0, data = 0;
   pull_kit::WDialogGetTreeNode(p.tree, node, data);
-  const auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
+  const auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
   if (node < 1 || node > static_cast<int>(tree.size())) return -1;
   text = tree[static_cast<std::size_t>(node - 1)].text;
   return tree[static_cast<std::size_t>(node - 1)].identifier;
@@ -124,8 +124,8 @@ int selected_entry(int k, std::string& text) {
 // Runs the parameter picker on the names of page k. With a fixed text the list shows the entry
 // whose name the text holds and cannot be changed. False when cancelled; otherwise the name
 // picked and the factor.
-bool pick_parameter(int k, std::string& name, double& factor, const std::string* fixed = nullptr) {
-  const Refined_Name_List& names = names_of(k);
+bool pick_parameter(Scribon_State& S, int k, std::string& name, double& factor, const std::string* fixed = nullptr) {
+  const Refined_Name_List& names = names_of(S, k);
   pull_kit::WDialogLoad(Picker);
   pull_kit::WDialogSelect(Picker);
   int choice = names.Count > 0 ? 1 : 0;
@@ -171,34 +171,34 @@ bool pick_parameter(int k, std::string& name, double& factor, const std::string*
   }
 }
 
-void New_Constraint_Relation(int k) {
-  Relation_List& list = relations_of(k);
-  if (list.Count >= Scribon().Constraints.NPAR || list.Count >= static_cast<int>(list.Records.size())) {
+void New_Constraint_Relation(Scribon_State& S, int k) {
+  Relation_List& list = relations_of(S, k);
+  if (list.Count >= S.Constraints.NPAR || list.Count >= static_cast<int>(list.Records.size())) {
     dialog_support::error_box("Exceed limits on List Constraints");
     return;
   }
   std::string name;
   double factor = 1.0;
-  if (!pick_parameter(k, name, factor)) return;
+  if (!pick_parameter(S, k, name, factor)) return;
   const int id = list.Count + 1;
   const std::string text = entry_text(name, factor, id > 1000);
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   pull_kit::WDialogPutTreeNode(p.tree, 0, text, id);
-  Scribon().Constraints.Trees[static_cast<std::size_t>(k)].push_back({id, text});
+  S.Constraints.Trees[static_cast<std::size_t>(k)].push_back({id, text});
   list.Count = id;
   Constraint_Relation& rec = list.Records[static_cast<std::size_t>(id - 1)];
   rec = Constraint_Relation{};
   rec.Identifier = id;
   rec.Title = padded(text, 50);
-  Scribon().Constraints.Constraints_Changed = true;
+  S.Constraints.Constraints_Changed = true;
 }
 
-void Add_Constraint(int k) {
+void Add_Constraint(Scribon_State& S, int k) {
   std::string text;
-  const int id = selected_entry(k, text);
+  const int id = selected_entry(S, k, text);
   const int r = id > 1000 ? id / 1000 : id;
-  Relation_List& list = relations_of(k);
+  Relation_List& list = relations_of(S, k);
   if (r < 1 || r > list.Count) {
     dialog_support::error_box("Not found the Parent");
     return;
@@ -220,11 +220,11 @@ void Add_Constraint(int k) {
   }
   std::string name;
   double factor = 1.0;
-  if (!pick_parameter(k, name, factor)) return;
+  if (!pick_parameter(S, k, name, factor)) return;
   const std::string member = entry_text(name, factor, true);
   Append_Relation_Member(member, r, list);
   // The member goes under its relation's node.
-  auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
+  auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
   int parent = 0;
   for (std::size_t j = 0; j < tree.size(); ++j)
     if (tree[j].identifier == r) parent = static_cast<int>(j) + 1;
@@ -234,12 +234,12 @@ void Add_Constraint(int k) {
   pull_kit::WDialogPutTreeNode(p.tree, parent, padded(member, 50), member_id);
   tree.push_back({member_id, padded(member, 50)});
   if (double* code = code_of_name(name)) *code = Compose_Code(n, factor);
-  Scribon().Constraints.Constraints_Changed = true;
+  S.Constraints.Constraints_Changed = true;
 }
 
-void Modify_Constraint(int k) {
+void Modify_Constraint(Scribon_State& S, int k) {
   std::string text;
-  const int id = selected_entry(k, text);
+  const int id = selected_entry(S, k, text);
   if (id < 0) return;
   double factor = factor_part(text);
   const std::string name = name_part(text);
@@ -251,9 +251,9 @@ void Modify_Constraint(int k) {
     factor = m;
   }
   std::string picked;
-  if (!pick_parameter(k, picked, factor, &text)) return;
+  if (!pick_parameter(S, k, picked, factor, &text)) return;
   const std::string changed = entry_text(name, factor, id > 1000);
-  auto& tree = Scribon().Constraints.Trees[static_cast<std::size_t>(k)];
+  auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
   for (Constraint_Tree_Entry& e : tree)
     if (e.identifier == id) e.text = changed;
   // The tree shows the new text; the relation list keeps its own.
@@ -270,15 +270,15 @@ void Modify_Constraint(int k) {
     pull_kit::WDialogPutTreeNode(p.tree, parent, padded(e.text, 60), e.identifier);
   }
   if (code != nullptr) *code = Compose_Code(n, factor);
-  Scribon().Constraints.Constraints_Changed = true;
+  S.Constraints.Constraints_Changed = true;
 }
 
-void Delete_Constraint(int k) {
+void Delete_Constraint(Scribon_State& S, int k) {
   std::string text;
-  const int id = selected_entry(k, text);
+  const int id = selected_entry(S, k, text);
   const int r = id >= 1001 ? id / 1000 : id;
   const int member = id >= 1001 ? id % 1000 : 0;
-  Relation_List& list = relations_of(k);
+  Relation_List& list = relations_of(S, k);
   if (r < 1 || r > list.Count) {
     dialog_support::error_box("Not found the Parent");
     return;
@@ -288,8 +288,8 @@ void Delete_Constraint(int k) {
   if (double* code = code_of_name(name_part(text))) *code = 1.0;
   if (member != 0) Remove_Relation_Member(r, member, list);
   else Remove_Relation(r, list);
-  refill_tree(k);
-  Scribon().Constraints.Constraints_Changed = true;
+  refill_tree(S, k);
+  S.Constraints.Constraints_Changed = true;
 }
 
 // The symmetry constraints and the numbering derived again, as saving does.
@@ -298,33 +298,33 @@ void rederive_codes() {
   tavrel::Encode_Codes(tavrel::job::Job());
 }
 
-void close_dialog() {
+void close_dialog(Scribon_State& S) {
   pull_kit::WDialogUnload(Dialog);
-  Release_Relation_Lists(Scribon());
-  Free_Refined_Name_Lists(Scribon());
-  for (auto& t : Scribon().Constraints.Trees) t.clear();
+  Release_Relation_Lists(S);
+  Free_Refined_Name_Lists(S);
+  for (auto& t : S.Constraints.Trees) t.clear();
 }
 
 }  // namespace
 
-void Edit_Constraints() {
+void Edit_Constraints(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   rederive_codes();
-  Scribon().Constraints.Constraints_Changed = false;
-  Scribon().Constraints.NPAR = Build_Param_Names();
-  if (Scribon().Constraints.NPAR < 1) {
+  S.Constraints.Constraints_Changed = false;
+  S.Constraints.NPAR = Build_Param_Names();
+  if (S.Constraints.NPAR < 1) {
     dialog_support::error_box("Nor refinable parameters were found!");
     return;
   }
-  Allocate_Relation_Lists(Scribon(), Scribon().Constraints.NPAR);
-  for (const Page& p : Pages) Build_Refined_Name_List(Scribon(), p.kind);
-  for (const Page& p : Pages) Build_Constraint_Relations(Scribon(), p.kind);
+  Allocate_Relation_Lists(S, S.Constraints.NPAR);
+  for (const Page& p : Pages) Build_Refined_Name_List(S, p.kind);
+  for (const Page& p : Pages) Build_Constraint_Relations(S, p.kind);
   pull_kit::WDialogLoad(Dialog);
   pull_kit::WDialogSelect(Dialog);
   bool vectors = false;
   for (int q = 1; q <= J.Control.Nph; ++q) vectors = vectors || J.Control.Phase_Flags(q).Nvk != 0;
   if (!vectors) pull_kit::WDialogTabState(Tabs, 281, 0);
-  for (int k = 0; k < (vectors ? 4 : 3); ++k) refill_tree(k);
+  for (int k = 0; k < (vectors ? 4 : 3); ++k) refill_tree(S, k);
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   for (;;) {
@@ -332,15 +332,15 @@ void Edit_Constraints() {
     if (type == platform::Event_Push_Button) {
       const int k = current_page_index();
       switch (m.value) {
-        case 9: dialog_support::help("dialog_constraints.htm"); break;
-        case Btn_New: New_Constraint_Relation(k); break;
-        case Btn_Add: Add_Constraint(k); break;
-        case Btn_Modify: Modify_Constraint(k); break;
-        case Btn_Delete: Delete_Constraint(k); break;
+        case 9: dialog_support::help(S, "dialog_constraints.htm"); break;
+        case Btn_New: New_Constraint_Relation(S, k); break;
+        case Btn_Add: Add_Constraint(S, k); break;
+        case Btn_Modify: Modify_Constraint(S, k); break;
+        case Btn_Delete: Delete_Constraint(S, k); break;
         case 1:
-          if (Scribon().Constraints.Constraints_Changed) rederive_codes();
-          return close_dialog();
-        case 2: return close_dialog();
+          if (S.Constraints.Constraints_Changed) rederive_codes();
+          return close_dialog(S);
+        case 2: return close_dialog(S);
         default: break;
       }
     }

@@ -4,6 +4,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 
@@ -32,7 +33,7 @@ void switch_rows(int count) {
 
 }  // namespace
 
-void Edit_SA_Options() {
+void Edit_SA_Options(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   WDialogLoad(SA_Dialog);
   WDialogColour(1230, -1, 65535);
@@ -86,7 +87,7 @@ void Edit_SA_Options() {
       state(1231, n != 0);
       if (n != 0) switch_rows(n);
     } else if (e.push(9)) {
-      help("dialog_simann.htm");
+      help(S, "dialog_simann.htm");
     } else if (e.push(1)) {
       switch (get_option(1220)) {
         case 1: J.Control.NAlgor = 2; break;
@@ -128,7 +129,7 @@ void Edit_SA_Options() {
   WDialogUnload(SA_Dialog);
 }
 
-void Edit_General_Info() {
+void Edit_General_Info(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   WDialogLoad(General_Dialog);
   state(1040, false);
@@ -153,10 +154,10 @@ void Edit_General_Info() {
     if (e.changed() && e.m.value == e.m.value2) {
       state(1040, get_radio(1001) == 3);
     } else if (e.push(1040)) {
-      Edit_SA_Options();
+      Edit_SA_Options(S);
       WDialogSelect(General_Dialog);
     } else if (e.push(9)) {
-      help("dialog_general.htm");
+      help(S, "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
       J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;

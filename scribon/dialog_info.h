@@ -6,24 +6,26 @@
 
 namespace scribon {
 
+struct Scribon_State;
+
 // General information (title, kind of run, optimisation) and the annealing options.
-void Edit_General_Info();
-void Edit_SA_Options();
+void Edit_General_Info(Scribon_State& S);
+void Edit_SA_Options(Scribon_State& S);
 
 // Patterns: the set of patterns and the dialogs of pattern i.
-void Edit_Patterns_Info();
-void Edit_Pattern_Data(int& i);
-void Edit_Pattern_Geometry(int& i);
-void Edit_Scattering_Sets(int& i);
-void Edit_Background_Type(int& i);
-void Edit_Excluded_Regions(int& i);
+void Edit_Patterns_Info(Scribon_State& S);
+void Edit_Pattern_Data(Scribon_State& S, int& i);
+void Edit_Pattern_Geometry(Scribon_State& S, int& i);
+void Edit_Scattering_Sets(Scribon_State& S, int& i);
+void Edit_Background_Type(Scribon_State& S, int& i);
+void Edit_Excluded_Regions(Scribon_State& S, int& i);
 
 // Phases: the set of phases, the contributions of phase p to the patterns and its symmetry
 // (jbt: the kind of calculation the phases dialog shows, not yet stored).
-void Edit_Phases_Info();
-void Edit_Pattern_Contribution(int& p);
+void Edit_Phases_Info(Scribon_State& S);
+void Edit_Pattern_Contribution(Scribon_State& S, int& p);
 void Load_Contribution_Tab(int& p, int& k);
 void Store_Contribution_Tab(int& p, int& k);
-void Edit_Phase_Symmetry(int& p, int& jbt);
+void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt);
 
 }  // namespace scribon

@@ -327,7 +327,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
     pull_kit::WDialogSelect(Id);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
-    if (b == 9) help("dialog_refphapatmicrostruct.htm");
+    if (b == 9) help(S, "dialog_refphapatmicrostruct.htm");
     if (b == 2) break;
     if (b == 1342 || b == 1343) {
       const std::string status = b == 1342 ? "refin" : "fixed", F10 = "(f10.5)";
@@ -360,7 +360,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
     // OK, step by step: each step stores what it read; a failed step shows its message.
     f.Str = Str_Of_Entry[std::clamp(get_option(Formulation), 1, 5) - 1];
     pull_kit::WDialogSelect(Strain_Page);
-    clear_error();
+    clear_error(S);
     std::array<double, 3> held{}, held_codes{};
     for (int j = 0; j < 3; ++j) {
       held[static_cast<std::size_t>(j)] = QV(phase, 18 + j, pattern);
@@ -369,19 +369,19 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
       Get_Code_Cell(Strain_Grid, 2 * j + 2, 1, held_codes[static_cast<std::size_t>(j)]);
     }
     auto fail = [&](const char* text) {
-      if (!read_failed()) return false;
+      if (!read_failed(S)) return false;
       pull_kit::WDialogSelect(Id);
       error_box(text);
       return true;
     };
     if (fail("Undefine Values parameters")) continue;
     if (enabled(Mixing_Grid)) {
-      clear_error();
+      clear_error(S);
       get_slots(Mixing_Grid, 33, 1, phase, pattern);
       if (fail("Lorentzian Strain mixing is undefined")) continue;
     }
     const int se = get_option(Strain_Model);
-    clear_error();
+    clear_error(S);
     bool failed = false;
     if (se <= 1) {
       f.Strain_Model = 0;
@@ -415,7 +415,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
       }
     pull_kit::WDialogSelect(Size_Page);
     const int ze = get_option(Size_Model);
-    clear_error();
+    clear_error(S);
     if (ze <= 1) {
       f.Size_Model = 0;
     } else if (ze == 2) {
@@ -426,12 +426,12 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
     } else if (ze == 3) {
       pull_kit::WDialogSelect(Rules_Page);
       for (int r = 1; r <= 9; ++r) {
-        clear_error();
+        clear_error(S);
         std::array<int, 5> n{};
         for (int k = 1; k <= 5; ++k) pull_kit::WGridGetCellInteger(Rules_Grid, k, r, n[static_cast<std::size_t>(k - 1)]);
         double v = QV(phase, 50 + r, pattern), c = QC(phase, 50 + r, pattern);
         get_pair(Rules_Grid, 6, r, v, c);
-        if (read_failed()) {
+        if (read_failed(S)) {
           f.Size_Model = -(r - 1);
           break;
         }
@@ -440,7 +440,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
         QV(phase, 50 + r, pattern) = v;
         QC(phase, 50 + r, pattern) = c;
       }
-      clear_error();
+      clear_error(S);
       if (std::abs(f.Size_Model) < 2) {
         pull_kit::WDialogSelect(Id);
         error_box("Incorrect number of rules");
@@ -458,7 +458,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
     if (failed) continue;
     if (f.Str == -1 || f.Str == 2 || f.Str == 3) {
       pull_kit::WDialogSelect(General_Page);
-      clear_error();
+      clear_error(S);
       get_slots(General_Grid, 51, 6, phase, pattern);
       if (fail("Generalized Size Parameters undefined")) continue;
     }

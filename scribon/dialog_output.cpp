@@ -216,11 +216,11 @@ void range_fill(int dialog, int grid) {
   }
 }
 
-void take_range(int grid, int p) {
+void take_range(const Scribon_State& S, int grid, int p) {
   auto& J = tavrel::job::Job();
   const double lo = real_cell(grid, 2, p, J.Control.Range_Th1(p));
   const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
-  const auto shown = static_cast<std::size_t>(p - 1) < Scribon().Output.Shown_Ranges.size() ? Scribon().Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
+  const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
   if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
   J.Control.Range_Th1(p) = lo;
@@ -229,7 +229,7 @@ void take_range(int grid, int p) {
   J.Reader.Plot_Range(2, p) = hi;
 }
 
-void patterns_fill() {
+void patterns_fill(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   const int np = shown_patterns();
   for (const Choice_Grid& g : Choice_Grids) {
@@ -244,13 +244,13 @@ void patterns_fill() {
   range_fill(Dlg_Sav, Grid_Sav);
   range_fill(Dlg_Plot, Grid_Plot);
   // As the cells show them (a value read back from a cell that was left empty is 0).
-  Scribon().Output.Shown_Ranges.clear();
+  S.Output.Shown_Ranges.clear();
   pk::WDialogSelect(Dlg_Plot);
   for (int p = 1; p <= patterns(); ++p)
-    Scribon().Output.Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
+    S.Output.Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
 }
 
-void patterns_store() {
+void patterns_store(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   const int np = shown_patterns();
   for (const Choice_Grid& g : Choice_Grids) {
@@ -262,13 +262,13 @@ void patterns_store() {
   for (int p = 1; p <= patterns(); ++p) any = any || check(Grid_Sav, 1, p);
   if (any) {
     J.Control.Rpa = 2;
-    for (int p = 1; p <= patterns(); ++p) take_range(Grid_Sav, p);
+    for (int p = 1; p <= patterns(); ++p) take_range(S, Grid_Sav, p);
   }
   pk::WDialogSelect(Dlg_Plot);
   for (int p = 1; p <= patterns(); ++p) {
     if (check(Grid_Plot, 1, p)) {
       J.Control.Ls2(p) = 4;
-      take_range(Grid_Plot, p);
+      take_range(S, Grid_Plot, p);
     } else if (p > Pattern_Columns && J.Control.Ls2(p) == 4) {
       // A pattern without a column in the general tab loses its plot when its box is cleared.
       J.Control.Ls2(p) = 0;
@@ -302,7 +302,7 @@ struct Distance_Row {
   std::vector<std::string> cation_names, anion_names;
 };
 
-int distance_columns() { return Scribon().Output.Max_Cations + Scribon().Output.Max_Anions == 0 ? 6 : 7 + Scribon().Output.Max_Cations + Scribon().Output.Max_Anions; }
+int distance_columns(const Scribon_State& S) { return S.Output.Max_Cations + S.Output.Max_Anions == 0 ? 6 : 7 + S.Output.Max_Cations + S.Output.Max_Anions; }
 
 std::string cell_text(int grid, int column, int row, std::size_t length) {
   std::string s;
@@ -310,7 +310,7 @@ std::string cell_text(int grid, int column, int row, std::size_t length) {
   return fixfmt::trimmed(fixfmt::trimmed(s).substr(0, length));
 }
 
-std::vector<Distance_Row> Save_Distance_Rows(int n) {
+std::vector<Distance_Row> Save_Distance_Rows(const Scribon_State& S, int n) {
   std::vector<Distance_Row> rows(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
     Distance_Row& r = rows[static_cast<std::size_t>(k - 1)];
@@ -327,22 +327,22 @@ std::vector<Distance_Row> Save_Distance_Rows(int n) {
         if (cell_present(Grid_Dis, 7, k)) r.tolerance = real_cell(Grid_Dis, 7, k, -1.0);
         r.cation_names.assign(static_cast<std::size_t>(r.cations), "");
         r.anion_names.assign(static_cast<std::size_t>(r.anions), "");
-        for (int j = 1; j <= r.cations && j <= Scribon().Output.Max_Cations; ++j)
+        for (int j = 1; j <= r.cations && j <= S.Output.Max_Cations; ++j)
           if (cell_present(Grid_Dis, 7 + j, k)) r.cation_names[static_cast<std::size_t>(j - 1)] = cell_text(Grid_Dis, 7 + j, k, 6);
-        for (int j = 1; j <= r.anions && j <= Scribon().Output.Max_Anions; ++j)
-          if (cell_present(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k))
-            r.anion_names[static_cast<std::size_t>(j - 1)] = cell_text(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, 6);
+        for (int j = 1; j <= r.anions && j <= S.Output.Max_Anions; ++j)
+          if (cell_present(Grid_Dis, 7 + S.Output.Max_Cations + j, k))
+            r.anion_names[static_cast<std::size_t>(j - 1)] = cell_text(Grid_Dis, 7 + S.Output.Max_Cations + j, k, 6);
       }
     }
   }
   return rows;
 }
 
-void from_column_read_only(int k, int first) {
-  for (int c = first; c <= distance_columns(); ++c) pk::WGridStateCell(Grid_Dis, c, k, platform::Field_Read_Only);
+void from_column_read_only(const Scribon_State& S, int k, int first) {
+  for (int c = first; c <= distance_columns(S); ++c) pk::WGridStateCell(Grid_Dis, c, k, platform::Field_Read_Only);
 }
 
-void Restore_Distance_Rows(const std::vector<Distance_Row>& rows) {
+void Restore_Distance_Rows(const Scribon_State& S, const std::vector<Distance_Row>& rows) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
     const Distance_Row& r = rows[i];
@@ -357,32 +357,32 @@ void Restore_Distance_Rows(const std::vector<Distance_Row>& rows) {
     if (r.bvs) {
       pk::WGridPutCellInteger(Grid_Dis, 5, k, r.cations);
       pk::WGridPutCellInteger(Grid_Dis, 6, k, r.anions);
-      if (r.cations + r.anions > 0 && r.tolerance >= -0.0001 && distance_columns() >= 7)
+      if (r.cations + r.anions > 0 && r.tolerance >= -0.0001 && distance_columns(S) >= 7)
         pk::WGridPutCellReal(Grid_Dis, 7, k, r.tolerance, "(f8.4)");
-      for (int j = 1; j <= r.cations && j <= Scribon().Output.Max_Cations; ++j)
+      for (int j = 1; j <= r.cations && j <= S.Output.Max_Cations; ++j)
         pk::WGridPutCellString(Grid_Dis, 7 + j, k, r.cation_names[static_cast<std::size_t>(j - 1)]);
-      for (int j = 1; j <= r.anions && j <= Scribon().Output.Max_Anions; ++j)
-        pk::WGridPutCellString(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, r.anion_names[static_cast<std::size_t>(j - 1)]);
+      for (int j = 1; j <= r.anions && j <= S.Output.Max_Anions; ++j)
+        pk::WGridPutCellString(Grid_Dis, 7 + S.Output.Max_Cations + j, k, r.anion_names[static_cast<std::size_t>(j - 1)]);
     } else {
-      from_column_read_only(k, 5);
+      from_column_read_only(S, k, 5);
     }
   }
 }
 
 // Lays grid 1524 out for the largest cation and anion counts; "modify" keeps what is typed.
-void Layout_Distance_Grid(int cations, int anions, int n, const std::string& mode = "ini") {
+void Layout_Distance_Grid(Scribon_State& S, int cations, int anions, int n, const std::string& mode = "ini") {
   const bool modify = mode == "modify";
   std::vector<Distance_Row> saved;
-  if (modify) saved = Save_Distance_Rows(n);
-  Scribon().Output.Max_Cations = std::clamp(cations, 0, Max_Names);
-  Scribon().Output.Max_Anions = std::clamp(anions, 0, Max_Names);
+  if (modify) saved = Save_Distance_Rows(S, n);
+  S.Output.Max_Cations = std::clamp(cations, 0, Max_Names);
+  S.Output.Max_Anions = std::clamp(anions, 0, Max_Names);
   std::vector<int> kinds;
-  if (Scribon().Output.Max_Cations + Scribon().Output.Max_Anions == 0) {
+  if (S.Output.Max_Cations + S.Output.Max_Anions == 0) {
     kinds = {1, 2, 3, 4, 5, 6};
   } else {
     kinds = {1, 2, 3, 4, 5, 6, 7};
-    kinds.insert(kinds.end(), static_cast<std::size_t>(Scribon().Output.Max_Cations), 8);
-    kinds.insert(kinds.end(), static_cast<std::size_t>(Scribon().Output.Max_Anions), 9);
+    kinds.insert(kinds.end(), static_cast<std::size_t>(S.Output.Max_Cations), 8);
+    kinds.insert(kinds.end(), static_cast<std::size_t>(S.Output.Max_Anions), 9);
   }
   const int rows = std::max(n, 3);
   pk::WGridRows(Grid_Dis, rows);
@@ -393,9 +393,9 @@ void Layout_Distance_Grid(int cations, int anions, int n, const std::string& mod
   }
   for (int r = 1; r <= rows; ++r) {
     pk::WGridLabelRow(Grid_Dis, r, r <= n ? "Phase " + std::to_string(r) : " ");
-    if (r > n) from_column_read_only(r, 1);
+    if (r > n) from_column_read_only(S, r, 1);
   }
-  if (modify) Restore_Distance_Rows(saved);
+  if (modify) Restore_Distance_Rows(S, saved);
 }
 
 bool any_atoms() {
@@ -404,7 +404,7 @@ bool any_atoms() {
   return false;
 }
 
-void distance_fill() {
+void distance_fill(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   const int n = phases();
   int cations = 0, anions = 0;
@@ -413,7 +413,7 @@ void distance_fill() {
     anions = std::max(anions, J.Reader.N_Anions(k));
   }
   pk::WDialogSelect(Dlg_Dis);
-  Layout_Distance_Grid(cations, anions, n);
+  Layout_Distance_Grid(S, cations, anions, n);
   for (int k = 1; k <= n; ++k) {
     const int jdi = phase(k).Jdi;
     put_check(Grid_Dis, 1, k, jdi == 3);
@@ -427,26 +427,26 @@ void distance_fill() {
       pk::WGridStateCell(Grid_Dis, 3, k, platform::Field_Read_Only);
     }
     if (!bvs) {
-      from_column_read_only(k, 5);
+      from_column_read_only(S, k, 5);
       continue;
     }
     const int nc = std::clamp(J.Reader.N_Cations(k), 0, Max_Names);
     const int na = std::clamp(J.Reader.N_Anions(k), 0, Max_Names);
     pk::WGridPutCellInteger(Grid_Dis, 5, k, nc);
     pk::WGridPutCellInteger(Grid_Dis, 6, k, na);
-    if (distance_columns() >= 7) pk::WGridPutCellReal(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k), "(f8.3)");
-    for (int j = 1; j <= Scribon().Output.Max_Cations; ++j) {
+    if (distance_columns(S) >= 7) pk::WGridPutCellReal(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k), "(f8.3)");
+    for (int j = 1; j <= S.Output.Max_Cations; ++j) {
       if (j <= nc) pk::WGridPutCellString(Grid_Dis, 7 + j, k, fixfmt::trimmed(J.Reader.Cations(j, k)));
       else pk::WGridStateCell(Grid_Dis, 7 + j, k, platform::Field_Read_Only);
     }
-    for (int j = 1; j <= Scribon().Output.Max_Anions; ++j) {
-      if (j <= na) pk::WGridPutCellString(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, fixfmt::trimmed(J.Reader.Anions(j, k)));
-      else pk::WGridStateCell(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, platform::Field_Read_Only);
+    for (int j = 1; j <= S.Output.Max_Anions; ++j) {
+      if (j <= na) pk::WGridPutCellString(Grid_Dis, 7 + S.Output.Max_Cations + j, k, fixfmt::trimmed(J.Reader.Anions(j, k)));
+      else pk::WGridStateCell(Grid_Dis, 7 + S.Output.Max_Cations + j, k, platform::Field_Read_Only);
     }
   }
 }
 
-void distance_store() {
+void distance_store(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   pk::WDialogSelect(Dlg_Dis);
   for (int k = 1; k <= phases(); ++k) {
@@ -462,21 +462,21 @@ void distance_store() {
     if (!bvs) continue;
     J.Reader.N_Cations(k) = std::clamp(integer_cell(Grid_Dis, 5, k, J.Reader.N_Cations(k)), 0, Max_Names);
     J.Reader.N_Anions(k) = std::clamp(integer_cell(Grid_Dis, 6, k, J.Reader.N_Anions(k)), 0, Max_Names);
-    if (distance_columns() >= 7)
+    if (distance_columns(S) >= 7)
       J.Reader.Bvs_Tolerance(k) = std::max(real_cell(Grid_Dis, 7, k, J.Reader.Bvs_Tolerance(k)), 0.0);
     for (int j = 1; j <= J.Reader.N_Cations(k); ++j) {
       J.Reader.Cations(j, k).clear();
-      if (j <= Scribon().Output.Max_Cations && cell_present(Grid_Dis, 7 + j, k)) J.Reader.Cations(j, k) = cell_text(Grid_Dis, 7 + j, k, 4);
+      if (j <= S.Output.Max_Cations && cell_present(Grid_Dis, 7 + j, k)) J.Reader.Cations(j, k) = cell_text(Grid_Dis, 7 + j, k, 4);
     }
     for (int j = 1; j <= J.Reader.N_Anions(k); ++j) {
       J.Reader.Anions(j, k).clear();
-      if (j <= Scribon().Output.Max_Anions && cell_present(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k))
-        J.Reader.Anions(j, k) = cell_text(Grid_Dis, 7 + Scribon().Output.Max_Cations + j, k, 4);
+      if (j <= S.Output.Max_Anions && cell_present(Grid_Dis, 7 + S.Output.Max_Cations + j, k))
+        J.Reader.Anions(j, k) = cell_text(Grid_Dis, 7 + S.Output.Max_Cations + j, k, 4);
     }
   }
 }
 
-void distance_modify(int column, int row) {
+void distance_modify(Scribon_State& S, int column, int row) {
   if (row < 1 || row > phases()) return;
   const int k = row;
   const bool gc = check(Grid_Dis, 1, k), bvs = check(Grid_Dis, 4, k);
@@ -493,14 +493,14 @@ void distance_modify(int column, int row) {
       pk::WGridStateCell(Grid_Dis, 5, k, platform::Field_Enabled);
       pk::WGridStateCell(Grid_Dis, 6, k, platform::Field_Enabled);
     } else {
-      from_column_read_only(k, 5);
+      from_column_read_only(S, k, 5);
       distances(gc);
     }
   } else if (column == 5 || column == 6) {
     int largest = 0;
     for (int r = 1; r <= phases(); ++r) largest = std::max(largest, integer_cell(Grid_Dis, column, r, 0));
     largest = std::clamp(largest, 0, Max_Names);
-    Layout_Distance_Grid(column == 5 ? largest : Scribon().Output.Max_Cations, column == 6 ? largest : Scribon().Output.Max_Anions, phases(), "modify");
+    Layout_Distance_Grid(S, column == 5 ? largest : S.Output.Max_Cations, column == 6 ? largest : S.Output.Max_Anions, phases(), "modify");
   }
 }
 
@@ -529,7 +529,7 @@ void atoms_store() {
   }
 }
 
-void phases_fill() {
+void phases_fill(Scribon_State& S) {
   const int n = phases();
   pk::WDialogSelect(Dlg_Sch);
   close_columns(Grid_Sch, n + 1, tavrel::NPHT);
@@ -538,11 +538,11 @@ void phases_fill() {
   close_columns(Grid_Int, n + 1, tavrel::NPHT);
   for (int k = 1; k <= n; ++k) put_check(Grid_Int, k, 1, phase(k).Jvi == 11);
   if (!any_atoms()) return;
-  distance_fill();
+  distance_fill(S);
   atoms_fill();
 }
 
-void phases_store() {
+void phases_store(Scribon_State& S) {
   const int n = phases();
   pk::WDialogSelect(Dlg_Sch);
   for (int k = 1; k <= n; ++k) {
@@ -553,17 +553,17 @@ void phases_store() {
   for (int k = 1; k <= n; ++k)
     if (phase(k).Jbt == 2 && check(Grid_Int, k, 1)) phase(k).Jvi = 11;
   if (any_atoms()) {
-    distance_store();
+    distance_store(S);
     atoms_store();
   }
   for (int k = 1; k <= n; ++k)
     if (phase(k).Jvi != 0 || phase(k).Jdi != 0) phase(k).More = 1;
 }
 
-void phases_modify(int grid, int column, int row) {
+void phases_modify(Scribon_State& S, int grid, int column, int row) {
   if (grid == Grid_Sch) keep_one(Grid_Sch, column, row, 2);
   else if (grid == Grid_Atm) keep_one(Grid_Atm, column, row, 3);
-  else if (grid == Grid_Dis) distance_modify(column, row);
+  else if (grid == Grid_Dis) distance_modify(S, column, row);
 }
 
 bool inside_one_cell(const pk::Win_Message& m) {
@@ -596,16 +596,16 @@ std::string title_without_comm(const std::string& title) {
   return k + 5 < title.size() ? title.substr(k + 5) : std::string();
 }
 
-void store_all() {
+void store_all(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   J.Control.Rpa = 0;
-  Output_General_Tab("S");
-  Output_Patterns_Tab("S");
-  Output_Phases_Tab("S");
+  Output_General_Tab(S, "S");
+  Output_Patterns_Tab(S, "S");
+  Output_Phases_Tab(S, "S");
   pk::WDialogSelect(Dlg_Output);
   int choice = 0;
   pk::WDialogGetOption(Opt_Pcr, choice);
-  if (Scribon().Output.Pcr_Chosen) J.Control.Pcr = choice == 2 ? 2 : 1;
+  if (S.Output.Pcr_Chosen) J.Control.Pcr = choice == 2 ? 2 : 1;
   int classical = 0;
   pk::WDialogGetCheckBox(Chk_Classical, classical);
   if (classical != 0) {
@@ -617,7 +617,7 @@ void store_all() {
     // The multi-pattern layout names the data file of each pattern; one given to the run on
     // its command line (blank here) becomes the code's, as the refinement program takes it.
     const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-    const auto sep = code.find_last_of(Scribon().Editor_State.Dir_Sep);
+    const auto sep = code.find_last_of(S.Editor_State.Dir_Sep);
     for (int p = 1; p <= patterns(); ++p)
       if (fixfmt::trimmed(J.Status.File_Names(p)).empty())
         J.Status.File_Names(p) = sep == std::string::npos ? code : code.substr(sep + 1);
@@ -638,43 +638,43 @@ void close_dialog() {
 
 }  // namespace
 
-void Output_General_Tab(const std::string& mode) {
+void Output_General_Tab(Scribon_State& S, const std::string& mode) {
   const char m = mode.empty() ? ' ' : mode[0];
   if (m == 'F' || m == 'f') general_fill();
   else if (m == 'S' || m == 's') general_store();
-  else if ((m == 'M' || m == 'm') && Scribon().Output.Last_Change.value2 == Grid_Out && inside_one_cell(Scribon().Output.Last_Change)) {
+  else if ((m == 'M' || m == 'm') && S.Output.Last_Change.value2 == Grid_Out && inside_one_cell(S.Output.Last_Change)) {
     pk::WDialogSelect(Dlg_Out);
-    const int p = Scribon().Output.Last_Change.column_entered, r = Scribon().Output.Last_Change.row_entered;
+    const int p = S.Output.Last_Change.column_entered, r = S.Output.Last_Change.row_entered;
     if (r == 5 && !check(Grid_Out, p, 5)) put_check(Grid_Out, p, 6, false);
     if (r == 6 && check(Grid_Out, p, 6)) put_check(Grid_Out, p, 5, true);
   }
 }
 
-void Output_Patterns_Tab(const std::string& mode) {
+void Output_Patterns_Tab(Scribon_State& S, const std::string& mode) {
   const char m = mode.empty() ? ' ' : mode[0];
-  if (m == 'F' || m == 'f') patterns_fill();
-  else if (m == 'S' || m == 's') patterns_store();
-  else if ((m == 'M' || m == 'm') && inside_one_cell(Scribon().Output.Last_Change)) {
-    pk::WDialogSelect(page_of_grid(Scribon().Output.Last_Change.value2));
-    patterns_modify(Scribon().Output.Last_Change.value2, Scribon().Output.Last_Change.column_entered, Scribon().Output.Last_Change.row_entered);
+  if (m == 'F' || m == 'f') patterns_fill(S);
+  else if (m == 'S' || m == 's') patterns_store(S);
+  else if ((m == 'M' || m == 'm') && inside_one_cell(S.Output.Last_Change)) {
+    pk::WDialogSelect(page_of_grid(S.Output.Last_Change.value2));
+    patterns_modify(S.Output.Last_Change.value2, S.Output.Last_Change.column_entered, S.Output.Last_Change.row_entered);
   }
 }
 
-void Output_Phases_Tab(const std::string& mode) {
+void Output_Phases_Tab(Scribon_State& S, const std::string& mode) {
   const char m = mode.empty() ? ' ' : mode[0];
-  if (m == 'F' || m == 'f') phases_fill();
-  else if (m == 'S' || m == 's') phases_store();
-  else if ((m == 'M' || m == 'm') && inside_one_cell(Scribon().Output.Last_Change)) {
-    pk::WDialogSelect(page_of_grid(Scribon().Output.Last_Change.value2));
-    phases_modify(Scribon().Output.Last_Change.value2, Scribon().Output.Last_Change.column_entered, Scribon().Output.Last_Change.row_entered);
+  if (m == 'F' || m == 'f') phases_fill(S);
+  else if (m == 'S' || m == 's') phases_store(S);
+  else if ((m == 'M' || m == 'm') && inside_one_cell(S.Output.Last_Change)) {
+    pk::WDialogSelect(page_of_grid(S.Output.Last_Change.value2));
+    phases_modify(S, S.Output.Last_Change.value2, S.Output.Last_Change.column_entered, S.Output.Last_Change.row_entered);
   }
 }
 
-bool Load_Output_Dialog() {
+bool Load_Output_Dialog(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   if (!pk::WDialogLoad(Dlg_Output)) return false;
   pk::WDialogPutOption(Opt_Pcr, J.Control.Pcr == 1 ? 1 : 2);
-  Scribon().Output.Pcr_Chosen = false;
+  S.Output.Pcr_Chosen = false;
   if (patterns() > 1) {
     pk::WDialogPutCheckBox(Chk_Classical, 0);
     pk::WDialogFieldState(Chk_Classical, platform::Field_Disabled);
@@ -685,10 +685,10 @@ bool Load_Output_Dialog() {
   pk::WDialogPutCheckBox(Chk_Rpa, J.Control.Rpa == 1 ? 1 : 0);
   pk::WDialogPutCheckBox(Chk_Sym, J.Control.Sym > 0 ? 1 : 0);
   pk::WDialogSelect(Dlg_General);
-  Output_General_Tab("F");
+  Output_General_Tab(S, "F");
   pk::WDialogSelect(Dlg_Patterns);
   if (std::abs(J.Control.Rpa) == 1) pk::WDialogTabState(Tab_Patterns, Dlg_Sav, platform::Field_Disabled);
-  Output_Patterns_Tab("F");
+  Output_Patterns_Tab(S, "F");
   pk::WDialogSelect(Dlg_Phases);
   if (!any_atoms()) {
     pk::WDialogTabState(Tab_Phases, Dlg_Dis, platform::Field_Disabled);
@@ -697,31 +697,31 @@ bool Load_Output_Dialog() {
   bool overlap = false;
   for (int k = 1; k <= phases(); ++k) overlap = overlap || phase(k).Jbt == 2;
   if (!overlap) pk::WDialogTabState(Tab_Phases, Dlg_Int, platform::Field_Disabled);
-  Output_Phases_Tab("F");
+  Output_Phases_Tab(S, "F");
   pk::WDialogSelect(Dlg_Output);
   return true;
 }
 
-void Edit_Output_Info() {
-  if (!Load_Output_Dialog()) return;
+void Edit_Output_Info(Scribon_State& S) {
+  if (!Load_Output_Dialog(S)) return;
   dialog_support::show_semi_modeless();
 
   for (;;) {
     auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
       if (m.value == Btn_Help) {
-        dialog_support::help("dialog_output.htm");
+        dialog_support::help(S, "dialog_output.htm");
         pk::WDialogSelect(Dlg_Output);
         int page = 0;
         pk::WDialogGetTab(Tab_Main, page);
-        if (page == Dlg_General) dialog_support::help("dialog_outputgeneral.htm");
-        else if (page == Dlg_Patterns) dialog_support::help("dialog_outputpattern.htm");
-        else if (page == Dlg_Phases) dialog_support::help("dialog_outputphase.htm");
+        if (page == Dlg_General) dialog_support::help(S, "dialog_outputgeneral.htm");
+        else if (page == Dlg_Patterns) dialog_support::help(S, "dialog_outputpattern.htm");
+        else if (page == Dlg_Phases) dialog_support::help(S, "dialog_outputphase.htm");
       } else if (m.value == 2) {
         close_dialog();
         return;
       } else if (m.value == 1) {
-        store_all();
+        store_all(S);
         close_dialog();
         return;
       }
@@ -729,7 +729,7 @@ void Edit_Output_Info() {
     }
     if (type != platform::Event_Field_Changed) continue;
     pk::WDialogSelect(Dlg_Output);
-    if (m.value == m.value2 && m.value == Opt_Pcr) Scribon().Output.Pcr_Chosen = true;
+    if (m.value == m.value2 && m.value == Opt_Pcr) S.Output.Pcr_Chosen = true;
     if (m.value == m.value2 && (m.value == Chk_Rpa || m.value == Chk_Cif)) {
       int rpa = 0, cif = 0;
       pk::WDialogGetCheckBox(Chk_Rpa, rpa);
@@ -739,12 +739,12 @@ void Edit_Output_Info() {
       pk::WDialogSelect(Dlg_Patterns);
       pk::WDialogTabState(Tab_Patterns, Dlg_Sav, rpa || cif ? platform::Field_Disabled : platform::Field_Enabled);
     }
-    Scribon().Output.Last_Change = m;
+    S.Output.Last_Change = m;
     switch (m.value2) {
-      case Grid_Int: case Grid_Atm: case Grid_Sch: case Grid_Dis: Output_Phases_Tab("M"); break;
-      case Grid_Out: case Grid_Sim: Output_General_Tab("M"); break;
+      case Grid_Int: case Grid_Atm: case Grid_Sch: case Grid_Dis: Output_Phases_Tab(S, "M"); break;
+      case Grid_Out: case Grid_Sim: Output_General_Tab(S, "M"); break;
       case Grid_Bac: case Grid_Fou: case Grid_Hkl: case Grid_Prf: case Grid_Sub: case Grid_Sav: case Grid_Plot:
-        Output_Patterns_Tab("M");
+        Output_Patterns_Tab(S, "M");
         break;
       default: break;
     }

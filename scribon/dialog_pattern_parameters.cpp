@@ -40,7 +40,7 @@ struct Row_Slots {
 
 // ---- Instrumental parameters (dialog 131).
 
-void Edit_Instrumental_Parameters(int pattern) {
+void Edit_Instrumental_Parameters(Scribon_State& S, int pattern) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   constexpr int Id = 131, Main = 1415, Thermal = 1416;
@@ -76,11 +76,11 @@ void Edit_Instrumental_Parameters(int pattern) {
   for (;;) {
     const Message x = next_message();
     pull_kit::WDialogSelect(Id);
-    if (x.inside(Thermal)) Update_Code_Cell(Scribon(), 2, "(f14.6)", x.m);
-    else if (x.inside(Main)) Update_Code_Cell(Scribon(), 2, format, x.m);
+    if (x.inside(Thermal)) Update_Code_Cell(S, 2, "(f14.6)", x.m);
+    else if (x.inside(Main)) Update_Code_Cell(S, 2, format, x.m);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
-    if (b == 9) help(uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm");
+    if (b == 9) help(S, uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm");
     if ((b == 1342 || b == 1343) && enabled(Main)) {
       const std::string status = b == 1342 ? "refin" : "fixed";
       // The bank angle is never refined: its box stays locked and clear.
@@ -90,13 +90,13 @@ void Edit_Instrumental_Parameters(int pattern) {
     if (b == 2) break;
     if (b == 1) {
       if (!known) break;
-      clear_error();
+      clear_error(S);
       for (int s = 1; s <= 3; ++s) get_pair(Main, 2 * s - 1, 1, PV(s, pattern), PC(s, pattern));
       if (uni == 0) get_pair(Main, 7, 1, PV(Slot_Lambda, pattern), PC(Slot_Lambda, pattern));
       else pull_kit::WGridGetCellReal(Main, 7, 1, J.Reader.Bank_Angle(pattern));
       if (thermal)
         for (int s = 4; s <= 8; ++s) get_pair(Thermal, 2 * (s - 4) + 1, 1, PV(s, pattern), PC(s, pattern));
-      if (read_failed()) {
+      if (read_failed(S)) {
         error_box("Some fields are undefined");
         continue;
       }
@@ -108,7 +108,7 @@ void Edit_Instrumental_Parameters(int pattern) {
 
 // ---- Microabsorption (dialog 132).
 
-void Edit_Microabsorption(int pattern) {
+void Edit_Microabsorption(Scribon_State& S, int pattern) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   constexpr int Id = 132, Box = 1344, Grid = 1103;
@@ -127,7 +127,7 @@ void Edit_Microabsorption(int pattern) {
   for (;;) {
     const Message x = next_message();
     pull_kit::WDialogSelect(Id);
-    if (x.inside(Grid)) Update_Code_Cell(Scribon(), 2, "(g12.5)", x.m);
+    if (x.inside(Grid)) Update_Code_Cell(S, 2, "(g12.5)", x.m);
     if (x.inside(Box)) {
       int ticked = 0;
       pull_kit::WDialogGetCheckBox(Box, ticked);
@@ -136,7 +136,7 @@ void Edit_Microabsorption(int pattern) {
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
     if ((b == 1342 || b == 1343) && enabled(Grid)) restatus(Grid, {1, 3, 5}, 1, b == 1342 ? "refin" : "fixed", format);
-    if (b == 9) help("dialog_refpatmicroabs.htm");
+    if (b == 9) help(S, "dialog_refpatmicroabs.htm");
     if (b == 2) break;
     if (b == 1) {
       int ticked = 0;
@@ -147,9 +147,9 @@ void Edit_Microabsorption(int pattern) {
         if (m == 3) m = 2;
         break;
       }
-      clear_error();
+      clear_error(S);
       for (int s = 10; s <= 12; ++s) get_pair(Grid, 2 * (s - 10) + 1, 1, PV(s, pattern), PC(s, pattern));
-      if (read_failed()) {
+      if (read_failed(S)) {
         error_box("Some fields are undefined");
         continue;
       }
@@ -163,7 +163,7 @@ void Edit_Microabsorption(int pattern) {
 
 // ---- Scale, extinction and cell of integrated intensities (dialog 194).
 
-void Edit_Intensity_Parameters(int phase, int pattern) {
+void Edit_Intensity_Parameters(Scribon_State& S, int phase, int pattern) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   constexpr int Id = 194, Cell = 1267, Scale = 1359, Ext = 1369;
@@ -181,7 +181,7 @@ void Edit_Intensity_Parameters(int phase, int pattern) {
     const Message x = next_message();
     pull_kit::WDialogSelect(Id);
     if (x.type == platform::Event_Field_Changed && x.m.value == x.m.value2 && x.m.value != Cell)
-      Update_Code_Cell(Scribon(), 2, G, x.m);
+      Update_Code_Cell(S, 2, G, x.m);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
     if (b == 1342 || b == 1343) {
@@ -189,22 +189,22 @@ void Edit_Intensity_Parameters(int phase, int pattern) {
       restatus(Scale, {1, 3, 5, 7, 9, 11}, 1, status, G);
       restatus(Ext, {1, 3, 5, 7, 9, 11, 13}, 1, status, G);
     }
-    if (b == 9) help("dialog_refphapatintensities.htm");
+    if (b == 9) help(S, "dialog_refphapatintensities.htm");
     if (b == 2) break;
     if (b == 1) {
-      clear_error();
+      clear_error(S);
       for (int k = 1; k <= 6; ++k) pull_kit::WGridGetCellReal(Cell, k, 1, J.Control.Cell_Constants(phase, k, pattern));
-      if (read_failed()) {
+      if (read_failed(S)) {
         error_box("Some fields are undefined");
         continue;
       }
       for (int j = 0; j < 6; ++j) get_pair(Scale, 2 * j + 1, 1, QV(phase, scale_slots[j], pattern), QC(phase, scale_slots[j], pattern));
-      if (read_failed()) {
+      if (read_failed(S)) {
         error_box("Some fields are undefined");
         continue;
       }
       for (int s = 13; s <= 19; ++s) get_pair(Ext, 2 * (s - 13) + 1, 1, QV(phase, s, pattern), QC(phase, s, pattern));
-      if (read_failed()) {
+      if (read_failed(S)) {
         error_box("Some fields are undefined");
         continue;
       }
@@ -263,7 +263,7 @@ void axes_rows(int n) {
 
 }  // namespace
 
-void Edit_Profile_Parameters(int phase, int pattern) {
+void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   const int uni = J.Control.Uni(pattern), npr = J.Control.Phase_Npr(phase, pattern), nor = J.Control.Nor(pattern);
@@ -375,27 +375,27 @@ void Edit_Profile_Parameters(int phase, int pattern) {
       const int d = x.m.dialog ? x.m.dialog : Profile_Id;
       pull_kit::WDialogSelect(d);
       const int f = x.m.value;
-      if (f == Factors) Update_Code_Cell(Scribon(), 2, "(g12.5)", x.m);
-      else if (f == Cell_Grid) Update_Code_Cell(Scribon(), 2, x.m.column_left >= 7 ? "(f11.3)" : "(f11.6)", x.m);
+      if (f == Factors) Update_Code_Cell(S, 2, "(g12.5)", x.m);
+      else if (f == Cell_Grid) Update_Code_Cell(S, 2, x.m.column_left >= 7 ? "(f11.3)" : "(f11.6)", x.m);
       else if (f == Second_Box) {
         int ticked = 0;
         pull_kit::WDialogGetCheckBox(Second_Box, ticked);
         pull_kit::WDialogFieldState(Second, ticked ? 1 : 0);
       } else if (f == Axes_Grid) {
-        Update_Code_Cell(Scribon(), 5, F12, x.m);
-        Update_Code_Cell(Scribon(), 7, F12, x.m);
+        Update_Code_Cell(S, 5, F12, x.m);
+        Update_Code_Cell(S, 7, F12, x.m);
       } else if (f == Axes_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Axes_Count, n);
         if (n >= 1) axes_rows(std::min(n, 5));
       } else if (d != Profile_Id) {
-        Update_Code_Cell(Scribon(), 2, F12, x.m);
+        Update_Code_Cell(S, 2, F12, x.m);
       }
     }
     pull_kit::WDialogSelect(Profile_Id);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
-    if (b == 9) help(uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm");
+    if (b == 9) help(S, uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm");
     if (b == 2) break;
     if (b == 1342 || b == 1343) {
       const std::string status = b == 1342 ? "refin" : "fixed";
@@ -415,21 +415,21 @@ void Edit_Profile_Parameters(int phase, int pattern) {
     }
     if (b != 1) continue;
     // OK, step by step; a step that fails keeps what the steps before stored.
-    clear_error();
+    clear_error(S);
     get_pair(Factors, 1, 1, QV(phase, 1, pattern), QC(phase, 1, pattern));
     get_pair(Factors, 3, 1, QV(phase, 2, pattern), QC(phase, 2, pattern));
-    if (read_failed()) {
+    if (read_failed(S)) {
       error_box("Undefine Scale or Overall Displacement parameters");
       continue;
     }
-    clear_error();
+    clear_error(S);
     for (int c = 1; c <= 6; ++c) get_pair(Cell_Grid, 2 * c - 1, 1, J.Control.Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern));
-    if (read_failed()) {
+    if (read_failed(S)) {
       error_box("Undefine Cell parameters");
       continue;
     }
     pull_kit::WDialogSelect(Page_Width);
-    clear_error();
+    clear_error(S);
     get_row(Widths, wslots, phase, pattern);
     get_row(Shapes, sslots, phase, pattern);
     if (uni == 0) {
@@ -438,23 +438,23 @@ void Edit_Profile_Parameters(int phase, int pattern) {
       J.Control.Lambda2_UVW(pattern) = ticked ? 1 : 0;
       if (ticked) get_row(Second, {43, 44, 45}, phase, pattern);
     }
-    if (read_failed()) {
+    if (read_failed(S)) {
       pull_kit::WDialogSelect(Profile_Id);
       error_box("Some fields are undefined (1)");
       continue;
     }
     pull_kit::WDialogSelect(Page_Asym);
-    clear_error();
+    clear_error(S);
     get_row(Asym, {14, 35, 36, 37}, phase, pattern);
     if (thermal) get_row(Thermal_Asym, {60, 61, 62, 63}, phase, pattern);
     if (sl_dl) get_row(Sl_Dl, {41, 42}, phase, pattern);
-    if (read_failed()) {
+    if (read_failed(S)) {
       pull_kit::WDialogSelect(Profile_Id);
       error_box("Some fields are undefined (2)");
       continue;
     }
     pull_kit::WDialogSelect(Page_Pref);
-    clear_error();
+    clear_error(S);
     if (nor >= 2) {
       int n = 0;
       pull_kit::WDialogGetInteger(Axes_Count, n);
@@ -470,7 +470,7 @@ void Edit_Profile_Parameters(int phase, int pattern) {
       for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, 1, J.Reader.Pref_Axis(phase, pattern, 1, k));
     }
     get_row(Pref_Grid, {12, 13}, phase, pattern);
-    if (read_failed()) {
+    if (read_failed(S)) {
       pull_kit::WDialogSelect(Profile_Id);
       error_box("Some fields are undefined (3)");
       continue;

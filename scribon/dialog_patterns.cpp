@@ -32,12 +32,12 @@ bool exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
-std::string code() { return fixfmt::trimmed(Scribon().Editor_State.File_Code); }
+std::string code(const Scribon_State& S) { return fixfmt::trimmed(S.Editor_State.File_Code); }
 
 // The extension of the first data file of the job's code that exists: .dat, .csv, .xrdml.
-std::string probed_extension() {
+std::string probed_extension(const Scribon_State& S) {
   for (const char* ext : {".dat", ".csv", ".xrdml"})
-    if (exists(code() + ext)) return ext;
+    if (exists(code(S) + ext)) return ext;
   return "";
 }
 
@@ -115,7 +115,7 @@ struct Patterns_View {
 
 }  // namespace
 
-void Edit_Patterns_Info() {
+void Edit_Patterns_Info(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   WDialogLoad(Patterns_Dialog);
   WDialogRangeReal(1132, 0.0, 1.0);
@@ -209,15 +209,15 @@ void Edit_Patterns_Info() {
         if (v.cur == 0) break;
         v.store_weight();
         int i = v.cur;
-        if (e.m.value == 1022) Edit_Pattern_Data(i);
-        if (e.m.value == 1133) Edit_Background_Type(i);
-        if (e.m.value == 1134) Edit_Excluded_Regions(i);
-        if (e.m.value == 1039) Edit_Pattern_Geometry(i);
-        if (e.m.value == 1129) Edit_Scattering_Sets(i);
+        if (e.m.value == 1022) Edit_Pattern_Data(S, i);
+        if (e.m.value == 1133) Edit_Background_Type(S, i);
+        if (e.m.value == 1134) Edit_Excluded_Regions(S, i);
+        if (e.m.value == 1039) Edit_Pattern_Geometry(S, i);
+        if (e.m.value == 1129) Edit_Scattering_Sets(S, i);
         WDialogSelect(Patterns_Dialog);
         break;
       }
-      case 9: help("dialog_patterns.htm"); break;
+      case 9: help(S, "dialog_patterns.htm"); break;
       case 1:
         v.store_weight();
         if (J.Control.Num_Patterns != 1) J.Reader.Single_Layout = false;
@@ -231,16 +231,16 @@ void Edit_Patterns_Info() {
   }
 }
 
-void Edit_Pattern_Data(int& i) {
+void Edit_Pattern_Data(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Job();
   const int cry = J.Control.Cry;
   WDialogLoad(300);
   WDialogTitle("Profile Data Information: " + pattern_word(i));
   // Data file and format.
   WDialogSelect(304);
-  const std::string probe = probed_extension();
+  const std::string probe = probed_extension(S);
   if (J.Reader.Single_Layout && J.Control.Num_Patterns == 1)
-    WDialogPutString(1099, code() + probe);
+    WDialogPutString(1099, code(S) + probe);
   else
     WDialogPutString(1099, fixfmt::trimmed(J.Status.File_Names(i)) + fixfmt::trimmed(J.Status.Data_Ext(i)));
   if (const int k = index_of(Format_Ins, J.Control.Ins(i)); k >= 0) WDialogPutRadioButton(Format_Buttons[k]);
@@ -285,7 +285,7 @@ void Edit_Pattern_Data(int& i) {
   if (const int k = index_of(Shape_Npr, J.Control.Npr(i)); k >= 0) WDialogPutOption(1107, k + 1);
   if (J.Control.Npr(i) == 8) {
     state(1286, true), state(1288, true);
-    WDialogPutRadioButton(exists(code() + ".shp") ? 1286 : 1288);
+    WDialogPutRadioButton(exists(code(S) + ".shp") ? 1286 : 1288);
   }
   WDialogSelect(300);
   WDialogShow(-1, -1, 0, Semi_Modeless);
@@ -319,7 +319,7 @@ void Edit_Pattern_Data(int& i) {
       if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += probe;
       WDialogPutString(1099, name);
     } else if (e.push(9)) {
-      help("dialog_patdatafile.htm");
+      help(S, "dialog_patdatafile.htm");
     } else if (e.push(1)) {
       WDialogSelect(304);
       const std::string text = get_string(1099).substr(0, 255);
@@ -368,7 +368,7 @@ const char* const Polarisation_Label = "Polarisation factor (Synchroton):";
 
 }  // namespace
 
-void Edit_Pattern_Geometry(int& i) {
+void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Job();
   const int cry = J.Control.Cry, uni = J.Control.Uni(i);
   WDialogLoad(302);
@@ -442,7 +442,7 @@ void Edit_Pattern_Geometry(int& i) {
       if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += ".irf";
       WDialogPutString(1185, name);
     } else if (e.push(9)) {
-      help("dialog_patgeometry.htm");
+      help(S, "dialog_patgeometry.htm");
     } else if (e.push(1)) {
       WDialogSelect(302);
       if (const int k = get_option(1114); k >= 1 && k <= 5) J.Control.Ilo(i) = Ilo_Values[k - 1];
@@ -454,7 +454,7 @@ void Edit_Pattern_Geometry(int& i) {
         WDialogSelect(302);
         continue;
       }
-      if (J.Control.Res(i) != 0 && Scribon().Editor_State.New_File) {
+      if (J.Control.Res(i) != 0 && S.Editor_State.New_File) {
         tavrel::Read_Resolution_File(J, i);
         for (int ph = 1; ph <= tavrel::NPHT; ++ph)
           for (int s : {0, 1, 2, 11, 12, 13, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 57, 58, 59, 60}) {
@@ -503,7 +503,7 @@ int background_place(int nba) {
 
 }  // namespace
 
-void Edit_Background_Type(int& i) {
+void Edit_Background_Type(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Job();
   WDialogLoad(118);
   WDialogRangeReal(1112, 0.0, 100000.0);
@@ -532,7 +532,7 @@ void Edit_Background_Type(int& i) {
       if (WInfoDialog(Exit_Confirmed) != 1) name.clear();
       WDialogPutString(1178, name);
     } else if (e.push(9)) {
-      help("dialog_patbackground.htm");
+      help(S, "dialog_patbackground.htm");
     } else if (e.push(1)) {
       J.Control.Bkpos(i) = get_real(1180, J.Control.Bkpos(i));
       const int old = Signed_Nba(i);
@@ -568,7 +568,7 @@ void region_rows(int n) {
 
 }  // namespace
 
-void Edit_Excluded_Regions(int& i) {
+void Edit_Excluded_Regions(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Job();
   // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them.
   const int Max_Regions = std::min(std::max(25, J.Control.Nex(i)), tavrel::Max_Excluded);
@@ -596,7 +596,7 @@ void Edit_Excluded_Regions(int& i) {
       state(1182, n != 0);
       if (n != 0) region_rows(n);
     } else if (e.push(9)) {
-      help("dialog_patexcludereg.htm");
+      help(S, "dialog_patexcludereg.htm");
     } else if (e.push(1)) {
       J.Control.Nex(i) = std::clamp(get_int(1181), 0, Max_Regions);
       const int n = J.Control.Nex(i);

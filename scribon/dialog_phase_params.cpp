@@ -33,7 +33,7 @@ void back_to_hub(int dialog) {
 
 // ---- Further parameters ----
 
-void Edit_Further_Parameters(int q, int k) {
+void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
   auto& J = tavrel::job::Job();
   constexpr int Dialog = 172, Count = 1274, Grid = 1350;
   const std::string format = "(f10.4)";
@@ -64,7 +64,7 @@ void Edit_Further_Parameters(int q, int k) {
     pull_kit::WDialogSelect(Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Grid && m.value2 == Grid) {
-        Update_Code_Cell(Scribon(), 3, format, m);
+        Update_Code_Cell(S, 3, format, m);
       } else if (m.value2 == Count) {
         const int n = read_count(Count, 100);
         pull_kit::WDialogFieldState(Grid, n == 0 ? 0 : 1);
@@ -78,7 +78,7 @@ void Edit_Further_Parameters(int q, int k) {
         for (int i = 1; i <= read_count(Count, 100); ++i)
           dialog_support::restatus(Grid, {2}, i, m.value == Btn_Refine_All ? "refin" : "fixed", format);
         break;
-      case 9: dialog_support::help("dialog_refphapatfurther.htm"); break;
+      case 9: dialog_support::help(S, "dialog_refphapatfurther.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int n = read_count(Count, 100);
@@ -223,7 +223,7 @@ void Set_Laue_Shift_Columns(int mods) {
   }
 }
 
-void Edit_Shift_Parameters(int q, int k) {
+void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
   auto& J = tavrel::job::Job();
   auto& P = J.Control.Phase_Pattern_Params;
   const std::string cell_format = "(f12.5)";
@@ -283,10 +283,10 @@ void Edit_Shift_Parameters(int q, int k) {
         pull_kit::WDialogGetCheckBox(Box_In_Use, on);
         set_in_use(on != 0);
       } else if (m.value == Shift_Grid) {
-        Update_Code_Cell(Scribon(), 2, cell_format, m);
+        Update_Code_Cell(S, 2, cell_format, m);
       } else if (m.value == Rules_Grid) {
         pull_kit::WDialogSelect(Page_Rules);
-        Update_Code_Cell(Scribon(), 7, cell_format, m);
+        Update_Code_Cell(S, 7, cell_format, m);
       } else if (m.value == Laue_List) {
         pull_kit::WDialogSelect(Page_Laue);
         int e = 0;
@@ -295,7 +295,7 @@ void Edit_Shift_Parameters(int q, int k) {
           Set_Laue_Shift_Columns(laue_classes()[static_cast<std::size_t>(e - 1)].mods);
       } else if (m.value == Laue_Grid) {
         pull_kit::WDialogSelect(Page_Laue);
-        Update_Code_Cell(Scribon(), 2, cell_format, m);
+        Update_Code_Cell(S, 2, cell_format, m);
       }
       continue;
     }
@@ -318,7 +318,7 @@ void Edit_Shift_Parameters(int q, int k) {
       continue;
     }
     if (m.value == 9) {
-      dialog_support::help("dialog_refphapatshifts.htm");
+      dialog_support::help(S, "dialog_refphapatshifts.htm");
       continue;
     }
     if (m.value == 2) return back_to_hub(Shift_Dialog);
@@ -393,7 +393,7 @@ void Edit_Shift_Parameters(int q, int k) {
 
 // ---- Propagation vectors ----
 
-void Edit_Propagation_Vectors(int p) {
+void Edit_Propagation_Vectors(Scribon_State& S, int p) {
   auto& J = tavrel::job::Job();
   constexpr int Dialog = 170, Count = 1347, Minus_K = 1348, Grid = 1349;
   const std::string format = "(f12.5)";
@@ -432,7 +432,7 @@ void Edit_Propagation_Vectors(int p) {
     pull_kit::WDialogSelect(Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Grid && m.value2 == Grid) {
-        Update_Code_Cell(Scribon(), 2, format, m);
+        Update_Code_Cell(S, 2, format, m);
       } else if (m.value2 == Count) {
         const int c = read_count(Count, 50);
         pull_kit::WDialogFieldState(Grid, c == 0 ? 0 : 1);
@@ -447,7 +447,7 @@ void Edit_Propagation_Vectors(int p) {
         for (int r = 1; r <= read_count(Count, 50); ++r)
           dialog_support::restatus(Grid, {1, 3, 5}, r, m.value == Btn_Refine_All ? "refin" : "fixed", format);
         break;
-      case 9: dialog_support::help("dialog_refphapropvec.htm"); break;
+      case 9: dialog_support::help(S, "dialog_refphapropvec.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int count = read_count(Count, 50);

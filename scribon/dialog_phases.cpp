@@ -5,6 +5,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/editing/model_editing.h"
@@ -78,7 +79,7 @@ void single_contribution() {
 
 }  // namespace
 
-void Edit_Phases_Info() {
+void Edit_Phases_Info(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   WDialogLoad(Phases_Dialog);
   Phases_View v;
@@ -160,18 +161,18 @@ void Edit_Phases_Info() {
         int jbt = J.Control.Phase_Flags(v.cur).Jbt;
         if (const int k = get_option(1270); k >= 1 && k <= 14) jbt = Jbt_Values[k - 1];
         int p = v.cur;
-        Edit_Phase_Symmetry(p, jbt);
+        Edit_Phase_Symmetry(S, p, jbt);
         WDialogSelect(Phases_Dialog);
         break;
       }
       case 1283: {
         if (v.cur == 0) break;
         int p = v.cur;
-        Edit_Pattern_Contribution(p);
+        Edit_Pattern_Contribution(S, p);
         WDialogSelect(Phases_Dialog);
         break;
       }
-      case 9: help("dialog_phases.htm"); break;
+      case 9: help(S, "dialog_phases.htm"); break;
       case 1:
         v.store();
         single_contribution();
@@ -263,7 +264,7 @@ void Store_Contribution_Tab(int& p, int& k) {
   J.Reader.RMuc(p, k) = get_real(1315, J.Reader.RMuc(p, k));
 }
 
-void Edit_Pattern_Contribution(int& p) {
+void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
   auto& J = tavrel::job::Job();
   constexpr int Tab_Control = 1680, First_Tab = 216;
   WDialogLoad(Contribution_Dialog);
@@ -343,7 +344,7 @@ void Edit_Pattern_Contribution(int& p) {
       continue;
     }
     if (e.push(9)) {
-      help("dialog_phapatcontrib.htm");
+      help(S, "dialog_phapatcontrib.htm");
     } else if (e.push(1)) {
       for (int k = 1; k <= tabs; ++k)
         if (loaded[static_cast<std::size_t>(k)]) {

@@ -42,35 +42,35 @@ int first_contribution(int q) {
   return 0;
 }
 
-void pattern_button(int button) {
-  const int p = Scribon().Hub.pattern;
+void pattern_button(Scribon_State& S, int button) {
+  const int p = S.Hub.pattern;
   if (p < 1) return;
   pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(std::min(p, 7) - 1)]);
-  if (button == Btn_Background) Open_Background_Dialog(p);
-  else if (button == Btn_Instrumental) Edit_Instrumental_Parameters(p);
-  else if (button == Btn_Microabsorption) Edit_Microabsorption(p);
+  if (button == Btn_Background) Open_Background_Dialog(S, p);
+  else if (button == Btn_Instrumental) Edit_Instrumental_Parameters(S, p);
+  else if (button == Btn_Microabsorption) Edit_Microabsorption(S, p);
   pull_kit::WDialogSelect(Dialog);
 }
 
 void phase_button(Scribon_State& S, int button) {
-  const int q = Scribon().Hub.phase;
+  const int q = S.Hub.phase;
   if (q < 1) return;
   pull_kit::WDialogSelect(Phase_Pages[static_cast<std::size_t>(q - 1)]);
   int k = 0;
   pull_kit::WDialogGetRadioButton(First_Pattern_Radio, k);
   switch (button) {
-    case Btn_Vectors: Edit_Propagation_Vectors(q); break;
+    case Btn_Vectors: Edit_Propagation_Vectors(S, q); break;
     case Btn_Shifts:
-      if (k >= 1) Edit_Shift_Parameters(q, k);
+      if (k >= 1) Edit_Shift_Parameters(S, q, k);
       break;
     case Btn_Further:
-      if (k >= 1) Edit_Further_Parameters(q, k);
+      if (k >= 1) Edit_Further_Parameters(S, q, k);
       break;
     case Btn_Atoms: Open_Atoms_Dialog(S, q); break;
     case Btn_Profile:
       if (k >= 1) {
-        if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(q, k);
-        else Edit_Profile_Parameters(q, k);
+        if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(S, q, k);
+        else Edit_Profile_Parameters(S, q, k);
       }
       break;
     case Btn_Microstructure:
@@ -91,7 +91,7 @@ void Set_Signed_Nba(int p, int nba) {
   J.Control.Nba_Sign(p) = nba < 0 ? -1 : 1;
 }
 
-void Fill_Pattern_Page(int p) {
+void Fill_Pattern_Page(Scribon_State& S, int p) {
   auto& J = tavrel::job::Job();
   if (p < 1) {
     pull_kit::WDialogSelect(Pattern_Pages[0]);
@@ -114,7 +114,7 @@ void Fill_Pattern_Page(int p) {
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption}) pull_kit::WDialogFieldState(f, 0);
   if ((J.Control.Job(p) != 0 && J.Control.Job(p) != 2) || J.Control.Ilo(p) != 0)
     pull_kit::WDialogFieldState(Btn_Microabsorption, 0);
-  Scribon().Hub.filled[static_cast<std::size_t>(p - 1)] = true;
+  S.Hub.filled[static_cast<std::size_t>(p - 1)] = true;
   pull_kit::WDialogSelect(Dialog);
 }
 
@@ -151,18 +151,18 @@ void Fill_Phase_Page(int q) {
   pull_kit::WDialogSelect(Dialog);
 }
 
-void Open_Background_Dialog(int p) {
+void Open_Background_Dialog(Scribon_State& S, int p) {
   const int nba = Signed_Nba(p);
   // -5 is the Chebychev-polynomial model, which neither dialog edits.
-  if (nba >= 2 || nba <= -6) Edit_Background_Points(p);
-  else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Edit_Background_Coefficients(p);
+  if (nba >= 2 || nba <= -6) Edit_Background_Points(S, p);
+  else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Edit_Background_Coefficients(S, p);
   pull_kit::WDialogSelect(Dialog);
 }
 
 void Edit_Refinement_Info(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
-  Scribon().Hub = Refinement_Hub_Block{};
+  S.Hub = Refinement_Hub_Block{};
   pull_kit::WDialogLoad(Dialog);
   if (J.Control.Num_Patterns == 1 && J.Control.Nph == 1) J.Control.Contributes(1, 1) = 1;
   pull_kit::WDialogSelect(Dialog);
@@ -183,10 +183,10 @@ void Edit_Refinement_Info(Scribon_State& S) {
     pull_kit::WDialogPutCheckBox(1059, 1);
   }
   pull_kit::WDialogPutRadioButton(J.Control.Ias == 1 ? 1213 : 1212);
-  Fill_Pattern_Page(J.Control.Num_Patterns >= 1 ? 1 : 0);
-  Scribon().Hub.pattern = J.Control.Num_Patterns >= 1 ? 1 : 0;
+  Fill_Pattern_Page(S, J.Control.Num_Patterns >= 1 ? 1 : 0);
+  S.Hub.pattern = J.Control.Num_Patterns >= 1 ? 1 : 0;
   Fill_Phase_Page(J.Control.Nph >= 1 ? 1 : 0);
-  Scribon().Hub.phase = J.Control.Nph >= 1 ? 1 : 0;
+  S.Hub.phase = J.Control.Nph >= 1 ? 1 : 0;
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   pull_kit::WMessageEnable(pull_kit::Tab_Changed, 1);
@@ -196,14 +196,14 @@ void Edit_Refinement_Info(Scribon_State& S) {
       if (m.field == Pattern_Tab) {
         const int p = page_index(Pattern_Pages, m.value2);
         if (p >= 1) {
-          Fill_Pattern_Page(p);
-          Scribon().Hub.pattern = p;
+          Fill_Pattern_Page(S, p);
+          S.Hub.pattern = p;
         }
       } else if (m.field == Phase_Tab) {
         const int q = page_index(Phase_Pages, m.value2);
         if (q >= 1) {
           Fill_Phase_Page(q);
-          Scribon().Hub.phase = q;
+          S.Hub.phase = q;
         }
       }
     } else if (type == platform::Event_Field_Changed) {
@@ -215,12 +215,12 @@ void Edit_Refinement_Info(Scribon_State& S) {
       }
     } else if (type == platform::Event_Push_Button) {
       switch (m.value) {
-        case Btn_Background: case Btn_Instrumental: case Btn_Microabsorption: pattern_button(m.value); break;
+        case Btn_Background: case Btn_Instrumental: case Btn_Microabsorption: pattern_button(S, m.value); break;
         case Btn_Atoms: case Btn_Vectors: case Btn_Profile: case Btn_Microstructure: case Btn_Shifts:
         case Btn_Further:
           phase_button(S, m.value);
           break;
-        case 9: dialog_support::help("dialog_refinement.htm"); break;
+        case 9: dialog_support::help(S, "dialog_refinement.htm"); break;
         case 2:
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
           pull_kit::WMessageEnable(pull_kit::Tab_Changed, 0);
@@ -247,7 +247,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
             if (entry >= 1) J.Control.Dum = entry - 1;
           }
           for (int p = 1; p <= std::min(J.Control.Num_Patterns, 7); ++p) {
-            if (!Scribon().Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
+            if (!S.Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
             pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(p - 1)]);
             pull_kit::WDialogGetInteger(1094, J.Control.Ste(p));
             int w = 0;

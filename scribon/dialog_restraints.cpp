@@ -46,25 +46,25 @@ void yellow(int field, int high) {
 
 // The combined-list entry that names parameter n (1: the blank entry). An entry equal to the
 // name wins; with one phase an entry that contains it is taken when none is equal.
-int entry_naming(int n) {
+int entry_naming(const Scribon_State& S, int n) {
   auto& J = tavrel::job::Job();
   if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return 1;
   const std::string want = fixfmt::trimmed(J.Arrays.NAMPAR(n));
   if (want.empty()) return 1;
-  for (std::size_t j = 1; j < Scribon().Restraints.Combined.size(); ++j)
-    if (fixfmt::trimmed(Scribon().Restraints.Combined[j]) == want) return static_cast<int>(j) + 1;
+  for (std::size_t j = 1; j < S.Restraints.Combined.size(); ++j)
+    if (fixfmt::trimmed(S.Restraints.Combined[j]) == want) return static_cast<int>(j) + 1;
   if (J.Control.Nph == 1)
-    for (std::size_t j = 1; j < Scribon().Restraints.Combined.size(); ++j)
-      if (Scribon().Restraints.Combined[j].find(want) != std::string::npos) return static_cast<int>(j) + 1;
+    for (std::size_t j = 1; j < S.Restraints.Combined.size(); ++j)
+      if (S.Restraints.Combined[j].find(want) != std::string::npos) return static_cast<int>(j) + 1;
   return 1;
 }
 
 // The parameter number of the entry chosen (0 when it names none).
-int number_of_entry(int e) {
-  if (e < 2 || e > static_cast<int>(Scribon().Restraints.Combined.size())) return 0;
+int number_of_entry(const Scribon_State& S, int e) {
+  if (e < 2 || e > static_cast<int>(S.Restraints.Combined.size())) return 0;
   Decoded_Param d;
   int status = 0;
-  Decode_Param_Name(fixfmt::trimmed(Scribon().Restraints.Combined[static_cast<std::size_t>(e - 1)]), d, status);
+  Decode_Param_Name(fixfmt::trimmed(S.Restraints.Combined[static_cast<std::size_t>(e - 1)]), d, status);
   if (status != 0 || d.Kind < 1 || d.Kind > 4) return 0;
   const double* code = Code_At(d);
   if (code == nullptr) return 0;
@@ -74,10 +74,10 @@ int number_of_entry(int e) {
   return n;
 }
 
-void variable_rows(int grid, int n, const std::vector<int>& columns) {
+void variable_rows(const Scribon_State& S, int grid, int n, const std::vector<int>& columns) {
   pull_kit::WGridRows(grid, n);
   for (int i = 1; i <= n; ++i) pull_kit::WGridLabelRow(grid, i, row_label(i));
-  for (int c : columns) pull_kit::WGridPutOptionList(grid, c, Scribon().Restraints.Combined, std::vector<int>(static_cast<std::size_t>(n), 1));
+  for (int c : columns) pull_kit::WGridPutOptionList(grid, c, S.Restraints.Combined, std::vector<int>(static_cast<std::size_t>(n), 1));
 }
 
 int operator_entry(int op) {
@@ -115,7 +115,7 @@ bool read_translation(const std::string& text, std::array<double, 3>& t) {
 
 std::string cut(const std::string& s, std::size_t n) { return fixfmt::trimmed(s.substr(0, std::min(n, s.size()))); }
 
-void fill_limits() {
+void fill_limits(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Limits);
@@ -127,10 +127,10 @@ void fill_limits() {
   const int n = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
   pull_kit::WDialogPutInteger(Limits_Count, n);
   pull_kit::WDialogFieldState(Limits_Grid, 1);
-  variable_rows(Limits_Grid, n, {1});
+  variable_rows(S, Limits_Grid, n, {1});
   for (int i = 1; i <= n; ++i) {
     const int p = J.Arrays.ILI(i);
-    pull_kit::WGridPutCellOption(Limits_Grid, 1, i, entry_naming(p));
+    pull_kit::WGridPutCellOption(Limits_Grid, 1, i, entry_naming(S, p));
     const bool known = p >= 1 && p <= static_cast<int>(J.Arrays.VLIM1.size());
     pull_kit::WGridPutCellReal(Limits_Grid, 2, i, known ? J.Arrays.VLIM1(p) : 0.0, "(f10.5)");
     pull_kit::WGridPutCellReal(Limits_Grid, 3, i, known ? J.Arrays.VLIM2(p) : 0.0, "(f10.5)");
@@ -139,7 +139,7 @@ void fill_limits() {
   }
 }
 
-void fill_linear() {
+void fill_linear(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Linear);
@@ -153,7 +153,7 @@ void fill_linear() {
   pull_kit::WDialogFieldState(Linear_Grid, 1);
   std::vector<int> columns;
   for (int b = 1; b <= 10; ++b) columns.push_back(2 * b + 4);
-  variable_rows(Linear_Grid, n, columns);
+  variable_rows(S, Linear_Grid, n, columns);
   for (int c = 1; c <= n; ++c) {
     const Linear_Constraint lc = c <= static_cast<int>(J.Reader.Linear_Constraints.size())
                                      ? J.Reader.Linear_Constraints[static_cast<std::size_t>(c - 1)]
@@ -168,7 +168,7 @@ void fill_linear() {
         pull_kit::WGridStateCell(Linear_Grid, 2 * b + 4, c, 2);
       } else {
         pull_kit::WGridPutCellReal(Linear_Grid, 2 * b + 3, c, lc.Coeff[static_cast<std::size_t>(b - 1)], "(f10.5)");
-        pull_kit::WGridPutCellOption(Linear_Grid, 2 * b + 4, c, entry_naming(lc.Param[static_cast<std::size_t>(b - 1)]));
+        pull_kit::WGridPutCellOption(Linear_Grid, 2 * b + 4, c, entry_naming(S, lc.Param[static_cast<std::size_t>(b - 1)]));
       }
     }
   }
@@ -254,7 +254,7 @@ int count_of(int field) {
 }
 
 // Reads page by page; the message of the first page that fails (blank when all are stored).
-std::string read_pages() {
+std::string read_pages(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   // Range limits: rows whose variable names no parameter store nothing.
@@ -271,7 +271,7 @@ std::string read_pages() {
       pull_kit::WGridGetCellReal(Limits_Grid, 3, i, high);
       pull_kit::WGridGetCellReal(Limits_Grid, 4, i, step);
       pull_kit::WGridGetCellCheckBox(Limits_Grid, 5, i, bound);
-      const int p = number_of_entry(e);
+      const int p = number_of_entry(S, e);
       if (p < 1 || p > static_cast<int>(J.Arrays.VLIM1.size())) continue;
       ++stored;
       J.Arrays.ILI(stored) = p;
@@ -302,7 +302,7 @@ std::string read_pages() {
         pull_kit::WGridGetCellReal(Linear_Grid, 2 * b + 3, c, lc.Coeff[static_cast<std::size_t>(b - 1)]);
         int e = 0;
         pull_kit::WGridGetCellOption(Linear_Grid, 2 * b + 4, c, e);
-        lc.Param[static_cast<std::size_t>(b - 1)] = number_of_entry(e);
+        lc.Param[static_cast<std::size_t>(b - 1)] = number_of_entry(S, e);
       }
     }
     if (pull_kit::InfoError(1) != 0) return "There are some fields undefined";
@@ -398,70 +398,70 @@ constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Gri
 
 // The grid takes as many rows as its page's count asks for, and is editable when there are any;
 // rows already laid out for that count are left as typed. True when rows were added.
-bool follow_count(const Counted_Grid& g) {
+bool follow_count(Scribon_State& S, const Counted_Grid& g) {
   pull_kit::WDialogSelect(g.page);
   const int n = count_of(g.count);
   pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
   const int shown = pull_kit::WInfoGrid(g.grid, pull_kit::Grid_Rows);
   if (n == 0 || n == shown) return false;
   if (g.grid == Limits_Grid) {
-    variable_rows(g.grid, n, {1});
+    variable_rows(S, g.grid, n, {1});
   } else if (g.grid == Linear_Grid) {
     std::vector<int> columns;
     for (int b = 1; b <= 10; ++b) columns.push_back(2 * b + 4);
-    variable_rows(g.grid, n, columns);
+    variable_rows(S, g.grid, n, columns);
   } else {
     pull_kit::WGridRows(g.grid, n);
   }
   return n > shown;
 }
 
-void close_dialog() {
+void close_dialog(Scribon_State& S) {
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
   pull_kit::WDialogUnload(Dialog);
-  Free_Refined_Name_Lists(Scribon());
-  Scribon().Restraints.Combined.clear();
+  Free_Refined_Name_Lists(S);
+  S.Restraints.Combined.clear();
 }
 
 }  // namespace
 
-void Edit_Restraints() {
-  for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(Scribon(), kind);
+void Edit_Restraints(Scribon_State& S) {
+  for (const char* kind : {"glb", "xl", "par", "nvk"}) Build_Refined_Name_List(S, kind);
   // The names of the parameter numbers the relations refer to.
   Build_Param_Names();
-  Scribon().Restraints.Combined.assign(1, std::string(20, ' '));
+  S.Restraints.Combined.assign(1, std::string(20, ' '));
   for (const char* kind : {"glb", "xl", "par", "nvk"}) {
-    const Refined_Name_List& l = *Refined_List_Of(Scribon(), kind);
-    for (int j = 0; j < l.Count && j < static_cast<int>(l.Names.size()); ++j) Scribon().Restraints.Combined.push_back(l.Names[static_cast<std::size_t>(j)]);
+    const Refined_Name_List& l = *Refined_List_Of(S, kind);
+    for (int j = 0; j < l.Count && j < static_cast<int>(l.Names.size()); ++j) S.Restraints.Combined.push_back(l.Names[static_cast<std::size_t>(j)]);
   }
   pull_kit::WDialogLoad(Dialog);
-  fill_limits();
-  fill_linear();
+  fill_limits(S);
+  fill_linear(S);
   fill_atom_pages();
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   for (;;) {
     auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
-      if (m.value == 9) dialog_support::help("dialog_restraints.htm");
-      if (m.value == 2) return close_dialog();
+      if (m.value == 9) dialog_support::help(S, "dialog_restraints.htm");
+      if (m.value == 2) return close_dialog(S);
       if (m.value == 1) {
         // A count spun and confirmed with Enter has sent no message of its own: its new rows
         // are shown to be filled before anything is read.
         bool grown = false;
-        for (const Counted_Grid& g : Counted_Grids) grown = follow_count(g) || grown;
+        for (const Counted_Grid& g : Counted_Grids) grown = follow_count(S, g) || grown;
         if (grown) {
           pull_kit::WDialogSelect(Dialog);
           continue;
         }
-        const std::string failure = read_pages();
-        if (failure.empty()) return close_dialog();
+        const std::string failure = read_pages(S);
+        if (failure.empty()) return close_dialog(S);
         // A cell of the distance or angle page that holds no value fails without a message.
         if (failure != "-") dialog_support::info_box(failure);
       }
     } else if (type == platform::Event_Field_Changed) {
       for (const Counted_Grid& g : Counted_Grids)
-        if (m.value == g.count) follow_count(g);
+        if (m.value == g.count) follow_count(S, g);
     }
     pull_kit::WDialogSelect(Dialog);
   }

@@ -5,6 +5,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
 
@@ -37,7 +38,7 @@ bool occupied(int column, int row) { return WInfoGridCell(Tabulated, column, row
 
 }  // namespace
 
-void Edit_Scattering_Sets(int& i) {
+void Edit_Scattering_Sets(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Job();
   WDialogLoad(Scattering_Dialog);
   for (int f : {1186, 1297}) {
@@ -99,7 +100,7 @@ void Edit_Scattering_Sets(int& i) {
       state(counter, on);
       state(grid, on && get_int(counter) > 0);
     } else if (e.push(9)) {
-      help("dialog_patscatterform.htm");
+      help(S, "dialog_patscatterform.htm");
     } else if (e.push(2)) {
       break;
     } else if (e.push(1)) {

@@ -29,7 +29,7 @@ void info_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
 }
 
-void help(const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(Scribon().Editor_State.Help_Dir) + page); }
+void help(const Scribon_State& S, const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(S.Editor_State.Help_Dir) + page); }
 
 void error_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
@@ -62,14 +62,14 @@ void restatus_odd(int grid, int rows, const std::string& status, const std::stri
   for (int r = 1; r <= rows; ++r) restatus(grid, odd, r, status, format);
 }
 
-void clear_error() {
+void clear_error(Scribon_State& S) {
   pull_kit::InfoError(1);
-  Scribon().Reads.Read_Error = false;
+  S.Reads.Read_Error = false;
 }
 
-bool read_failed() {
-  if (pull_kit::InfoError(1) != 0) Scribon().Reads.Read_Error = true;
-  return Scribon().Reads.Read_Error;
+bool read_failed(Scribon_State& S) {
+  if (pull_kit::InfoError(1) != 0) S.Reads.Read_Error = true;
+  return S.Reads.Read_Error;
 }
 
 }  // namespace scribon::dialog_support

@@ -11,12 +11,16 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 
+namespace scribon {
+struct Scribon_State;
+}
+
 namespace scribon::dialog_support {
 
 void info_box(const std::string& text);
 void error_box(const std::string& text);
 // The page of the help folder named in the settings.
-void help(const std::string& page);
+void help(const Scribon_State& S, const std::string& page);
 
 // One message of the kit's wait.
 struct Dialog_Event {
@@ -121,7 +125,7 @@ void restatus(int grid, const std::vector<int>& columns, int row, const std::str
 // Every odd column up to the grid's column count, rows 1..rows.
 void restatus_odd(int grid, int rows, const std::string& status, const std::string& format);
 // Clears the kit's error; true when a read since the last clear failed.
-void clear_error();
-bool read_failed();
+void clear_error(Scribon_State& S);
+bool read_failed(Scribon_State& S);
 
 }  // namespace scribon::dialog_support

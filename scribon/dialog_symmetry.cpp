@@ -5,6 +5,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/scribon_state.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
@@ -231,7 +232,7 @@ bool store_lines(const Working& w) {
 
 }  // namespace
 
-void Edit_Phase_Symmetry(int& p, int& jbt) {
+void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
   auto& J = tavrel::job::Job();
   WDialogLoad(Symmetry_Dialog);
   WDialogColour(1233, -1, 65535);
@@ -300,7 +301,7 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
       state(1243, true);
       if (get_check(1252) != 0) w.mag = -m;
     } else if (e.push(9)) {
-      help("dialog_phasymmetry.htm");
+      help(S, "dialog_phasymmetry.htm");
     } else if (e.push(2)) {
       break;
     } else if (e.push(1)) {

@@ -17,49 +17,49 @@ int Editor_Main(const std::vector<std::string>& args);  // returns the exit stat
 // The start-up before the loop, and the loop until exit.
 void Start_Editor(Scribon_State& S, const std::vector<std::string>& args);
 int Run_Editor_Loop(Scribon_State& S);
-void Get_Command_Line_Code(const std::vector<std::string>& args);
-void Open_Main_Window();
-void Build_Tools_Menu();
+void Get_Command_Line_Code(Scribon_State& S, const std::vector<std::string>& args);
+void Open_Main_Window(Scribon_State& S);
+void Build_Tools_Menu(Scribon_State& S);
 void Set_File_Menu_State(bool enabled);
 void Set_Main_Buttons_State(bool enabled);
-void Update_Status_Bar();
+void Update_Status_Bar(Scribon_State& S);
 void Show_About();
 // Runs one menu command or main-dialog button; false when the command ends the program.
 bool Menu_Command(int command);
 void Push_Button(int button);
 // Puts the editor back into its state before start-up (tests).
-void Reset_Editor();
+void Reset_Editor(Scribon_State& S);
 
 // Control data.
 void Control_Data_Defaults();
 // Takes from the header comments of a control file just read what the reader leaves to the run
 // (the data file named there, whether a global Chi2 is given), so that a save writes them back.
 void take_header_comments(const std::string& file);
-void New_Control_File();
+void New_Control_File(Scribon_State& S);
 
 // Files.
-void Open_Control_File();
-void Select_And_Open();
-void Reload_Control_File();
+void Open_Control_File(Scribon_State& S);
+void Select_And_Open(Scribon_State& S);
+void Reload_Control_File(Scribon_State& S);
 // False when nothing was written (cancelled selector or a write error, which has been shown).
-bool Save_Control_File();
+bool Save_Control_File(Scribon_State& S);
 // The symmetry constraints applied again and the codes decoded, as before every save.
 void Reapply_Symmetry_Constraints();
-void Save_Control_File_As();
-void Close_Control_File();
-void External_Change_Check();
-void Update_View_Menu();
-void View_Run_File(const std::string& ext);
-void View_Unsaved_Control_File();
-void Show_Structure_Picture();
+void Save_Control_File_As(Scribon_State& S);
+void Close_Control_File(Scribon_State& S);
+void External_Change_Check(Scribon_State& S);
+void Update_View_Menu(const Scribon_State& S);
+void View_Run_File(Scribon_State& S, const std::string& ext);
+void View_Unsaved_Control_File(Scribon_State& S);
+void Show_Structure_Picture(const Scribon_State& S);
 void Print_File();
 
 // The file stamp: size (-1 when missing), year, month, day, hour, minute, second (local time).
 std::array<int, 7> File_Stamp(const std::string& path);
 // True when the model differs from what was last read or saved.
-bool Model_Changed();
-void Reset_File_State();
+bool Model_Changed(const Scribon_State& S);
+void Reset_File_State(Scribon_State& S);
 // Asks before the model in memory is replaced or dropped; false when the user cancelled.
-bool Keep_Unsaved_Model();
+bool Keep_Unsaved_Model(Scribon_State& S);
 
 }  // namespace scribon

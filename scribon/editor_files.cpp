@@ -71,7 +71,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string pcr_name() { return fixfmt::trimmed(Scribon().Editor_State.File_Code) + ".pcr"; }
+std::string pcr_name(const Scribon_State& S) { return fixfmt::trimmed(S.Editor_State.File_Code) + ".pcr"; }
 
 using dialog_support::error_box;
 
@@ -84,10 +84,10 @@ std::string model_text() {
   return text;
 }
 
-void take_baseline() {
-  Scribon().Files.Baseline_Text = model_text();
-  Scribon().Files.Model_Loaded = true;
-  Scribon().Files.Model_Folder = platform::current_folder();
+void take_baseline(Scribon_State& S) {
+  S.Files.Baseline_Text = model_text();
+  S.Files.Model_Loaded = true;
+  S.Files.Model_Folder = platform::current_folder();
 }
 
 // The chosen path cut before its last "." (the whole path when there is none).
@@ -96,20 +96,20 @@ std::string code_of(const std::string& path) {
   return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
-std::string folder_of(const std::string& path) {
-  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
+std::string folder_of(const Scribon_State& S, const std::string& path) {
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
 // The file selectors make the chosen file's folder the working folder.
-void enter_folder_of(const std::string& path) {
-  const std::string folder = folder_of(path);
+void enter_folder_of(const Scribon_State& S, const std::string& path) {
+  const std::string folder = folder_of(S, path);
   if (!folder.empty()) platform::change_folder(folder);
 }
 
 // Reads the control file open on unit 1 with the editor's reader; the text of the failure,
 // blank on success.
-std::string read_open_file() {
+std::string read_open_file(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   J.Status.File_Names(1).clear();
   J.Status.Run_Error = false;
@@ -123,12 +123,12 @@ std::string read_open_file() {
     // A fatal check of a file the control file names (a resolution file's table, a file for
     // checking a phase) is reported like any failure, so that no data held are lost.
     stop_text = fixfmt::trimmed(stop.Text);
-    if (stop_text.empty()) stop_text = " => Error reading " + pcr_name();
+    if (stop_text.empty()) stop_text = " => Error reading " + pcr_name(S);
   }
   J.Reader.Editor_Reading = false;
   J.Codes.Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
-  Scribon().Files.Arrays_Allocated = true;
+  S.Files.Arrays_Allocated = true;
   if (!stop_text.empty()) return stop_text.substr(0, 800);
   if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
   if (J.Reader.Pcr_Error != 0) {
@@ -143,24 +143,24 @@ std::string read_open_file() {
 }
 
 // Opens {code}.pcr on unit 1 and reads it; the failure text, blank on success.
-std::string read_code(const std::string& code) {
+std::string read_code(Scribon_State& S, const std::string& code) {
   auto& J = tavrel::job::Job();
   Control_Data_Defaults();
   J.Status.File_Names(0) = code;
   J.Status.Run_Error = false;
   tavrel::Open_Run_File(J, 1, 0, 0);
   if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
-  const std::string failure = read_open_file();
+  const std::string failure = read_open_file(S);
   if (failure.empty()) take_header_comments(code + ".pcr");
   return failure;
 }
 
 // What a successful read is followed by.
-void after_read() {
+void after_read(Scribon_State& S) {
   // The file's own automatic-numbering switch is kept, so that saving does not change it.
   tavrel::Decode_Codes(tavrel::job::Job());
   tavrel::Encode_Codes(tavrel::job::Job());
-  take_baseline();
+  take_baseline(S);
 }
 
 }  // namespace
@@ -214,12 +214,12 @@ bool write_model(const std::string& code) {
   return true;
 }
 
-std::string save_selector(bool& ok) {
-  std::string name = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
-  if (!name.empty()) name += Scribon().Editor_State.Dir_Sep;
+std::string save_selector(Scribon_State& S, bool& ok) {
+  std::string name = fixfmt::trimmed(S.Editor_State.LastDirectory);
+  if (!name.empty()) name += S.Editor_State.Dir_Sep;
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)", true);
   ok = pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1;
-  if (ok) enter_folder_of(name);
+  if (ok) enter_folder_of(S, name);
   return name;
 }
 
@@ -250,33 +250,33 @@ void Control_Data_Defaults() {
   J.Status.Run_Error_Text.clear();
 }
 
-void Reset_File_State() {
-  Scribon().Files.Model_Loaded = false;
-  Scribon().Files.Baseline_Text.clear();
+void Reset_File_State(Scribon_State& S) {
+  S.Files.Model_Loaded = false;
+  S.Files.Baseline_Text.clear();
 }
 
-bool Model_Changed() { return Scribon().Files.Model_Loaded && model_text() != Scribon().Files.Baseline_Text; }
+bool Model_Changed(const Scribon_State& S) { return S.Files.Model_Loaded && model_text() != S.Files.Baseline_Text; }
 
-bool Keep_Unsaved_Model() {
-  if (!Model_Changed()) return true;
-  const std::string name = Scribon().Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name();
+bool Keep_Unsaved_Model(Scribon_State& S) {
+  if (!Model_Changed(S)) return true;
+  const std::string name = S.Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name(S);
   pull_kit::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
                         "The control data of " + name + " were changed.\r\nSave them before they are lost?",
                         "Unsaved Changes");
   const int answer = pull_kit::WInfoDialog(pull_kit::Exit_Button);
-  if (answer == platform::Answer_Yes) return Save_Control_File();
+  if (answer == platform::Answer_Yes) return Save_Control_File(S);
   return answer == platform::Answer_No;
 }
 
-void New_Control_File() {
+void New_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
-  Scribon().Editor_State.Saved = false;
-  Scribon().Editor_State.New_File = true;
-  Scribon().Editor_State.File_Code.clear();
-  if (!Scribon().Files.Arrays_Allocated) {
+  S.Editor_State.Saved = false;
+  S.Editor_State.New_File = true;
+  S.Editor_State.File_Code.clear();
+  if (!S.Files.Arrays_Allocated) {
     tavrel::Read_Dimension_File(J);
     tavrel::Allocate_Global_Arrays(J);
-    Scribon().Files.Arrays_Allocated = true;
+    S.Files.Arrays_Allocated = true;
   }
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
@@ -288,33 +288,33 @@ void New_Control_File() {
   J.Control.Aut = true;
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
-  Update_Status_Bar();
+  Update_Status_Bar(S);
   pull_kit::WDialogSelect(Main_Dialog);
   pull_kit::WDialogPutImage(Picture_Field, Main_Bitmap);
-  take_baseline();
+  take_baseline(S);
 }
 
-void Open_Control_File() {
+void Open_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
-  Scribon().Editor_State.Saved = false;
-  Scribon().Editor_State.New_File = false;
-  Scribon().Editor_State.Pcr_Stamp = {};
-  if (Scribon().Editor_State.File_Code.empty()) return;
-  if (!platform::file_exists(pcr_name())) {
+  S.Editor_State.Saved = false;
+  S.Editor_State.New_File = false;
+  S.Editor_State.Pcr_Stamp = {};
+  if (S.Editor_State.File_Code.empty()) return;
+  if (!platform::file_exists(pcr_name(S))) {
     error_box("The required input file wasn't found");
-    Scribon().Editor_State.File_Code.clear();
+    S.Editor_State.File_Code.clear();
     return;
   }
   // The model held now, to be put back when the new file cannot be read.
-  const bool had_model = Scribon().Files.Model_Loaded;
-  std::string kept_text, kept_baseline = Scribon().Files.Baseline_Text, kept_folder, kept_code;
+  const bool had_model = S.Files.Model_Loaded;
+  std::string kept_text, kept_baseline = S.Files.Baseline_Text, kept_folder, kept_code;
   if (had_model) {
     kept_text = model_text();
-    kept_folder = Scribon().Files.Model_Folder;
+    kept_folder = S.Files.Model_Folder;
     kept_code = J.Status.File_Names(0);
   }
-  const std::array<int, 7> stamp = File_Stamp(pcr_name());
-  const std::string failure = read_code(fixfmt::trimmed(Scribon().Editor_State.File_Code));
+  const std::array<int, 7> stamp = File_Stamp(pcr_name(S));
+  const std::string failure = read_code(S, fixfmt::trimmed(S.Editor_State.File_Code));
   if (!failure.empty()) {
     error_box(failure);
     if (had_model) {
@@ -325,139 +325,139 @@ void Open_Control_File() {
       Control_Data_Defaults();
       if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
         J.Status.File_Names(0) = kept_code;
-        if (read_open_file().empty()) take_header_comments(tmp);
+        if (read_open_file(S).empty()) take_header_comments(tmp);
         tavrel::Decode_Codes(J);
         tavrel::Encode_Codes(J);
       }
       platform::delete_file(tmp);
-      Scribon().Editor_State.File_Code = fixfmt::trimmed(kept_code);
-      Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
-      Scribon().Files.Baseline_Text = kept_baseline;
-      Update_Status_Bar();
+      S.Editor_State.File_Code = fixfmt::trimmed(kept_code);
+      S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
+      S.Files.Baseline_Text = kept_baseline;
+      Update_Status_Bar(S);
     } else {
-      Scribon().Files.Model_Loaded = false;
+      S.Files.Model_Loaded = false;
     }
     return;
   }
-  Scribon().Editor_State.Pcr_Stamp = stamp;
-  after_read();
+  S.Editor_State.Pcr_Stamp = stamp;
+  after_read(S);
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
-  Update_View_Menu();
-  Update_Status_Bar();
-  Show_Structure_Picture();
+  Update_View_Menu(S);
+  Update_Status_Bar(S);
+  Show_Structure_Picture(S);
 }
 
-void Select_And_Open() {
-  if (!Keep_Unsaved_Model()) return;
+void Select_And_Open(Scribon_State& S) {
+  if (!Keep_Unsaved_Model(S)) return;
   // No folder chosen yet: the selector starts in the working folder, not at the root.
-  std::string folder = fixfmt::trimmed(Scribon().Editor_State.LastDirectory);
+  std::string folder = fixfmt::trimmed(S.Editor_State.LastDirectory);
   if (folder.empty()) folder = platform::current_folder();
-  std::string name = folder + Scribon().Editor_State.Dir_Sep + "*.pcr";
+  std::string name = folder + S.Editor_State.Dir_Sep + "*.pcr";
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   const std::string previous_folder = platform::current_folder();
-  enter_folder_of(name);
-  Scribon().Editor_State.LastDirectory = folder_of(name);
-  const std::string previous_code = Scribon().Editor_State.File_Code;
-  Scribon().Editor_State.File_Code = code_of(name);
-  Open_Control_File();
+  enter_folder_of(S, name);
+  S.Editor_State.LastDirectory = folder_of(S, name);
+  const std::string previous_code = S.Editor_State.File_Code;
+  S.Editor_State.File_Code = code_of(name);
+  Open_Control_File(S);
   // A missing file leaves the editor where it was.
-  if (Scribon().Editor_State.File_Code.empty() && Scribon().Files.Model_Loaded) {
+  if (S.Editor_State.File_Code.empty() && S.Files.Model_Loaded) {
     platform::change_folder(previous_folder);
-    Scribon().Editor_State.File_Code = previous_code;
-    Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+    S.Editor_State.File_Code = previous_code;
+    S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
   }
 }
 
-void Reload_Control_File() {
-  if (!Keep_Unsaved_Model()) return;
-  Scribon().Editor_State.Saved = false;
-  if (Scribon().Editor_State.File_Code.empty()) return;
+void Reload_Control_File(Scribon_State& S) {
+  if (!Keep_Unsaved_Model(S)) return;
+  S.Editor_State.Saved = false;
+  if (S.Editor_State.File_Code.empty()) return;
   // Read as Open reads: a file that fails to read is reported and leaves the model held.
-  Open_Control_File();
+  Open_Control_File(S);
 }
 
-bool Save_Control_File() {
-  if (Scribon().Editor_State.File_Code.empty()) {
+bool Save_Control_File(Scribon_State& S) {
+  if (S.Editor_State.File_Code.empty()) {
     bool ok = false;
-    const std::string name = save_selector(ok);
+    const std::string name = save_selector(S, ok);
     if (!ok) return false;
-    Scribon().Editor_State.File_Code = code_of(name);
+    S.Editor_State.File_Code = code_of(name);
   }
-  if (!write_model(fixfmt::trimmed(Scribon().Editor_State.File_Code))) return false;
-  Scribon().Editor_State.Saved = true;
-  Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
-  take_baseline();
+  if (!write_model(fixfmt::trimmed(S.Editor_State.File_Code))) return false;
+  S.Editor_State.Saved = true;
+  S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
+  take_baseline(S);
   return true;
 }
 
-void Save_Control_File_As() {
+void Save_Control_File_As(Scribon_State& S) {
   bool ok = false;
-  const std::string name = save_selector(ok);
+  const std::string name = save_selector(S, ok);
   if (ok) {
-    Scribon().Editor_State.LastDirectory = folder_of(name);
-    Scribon().Editor_State.File_Code = code_of(name);
+    S.Editor_State.LastDirectory = folder_of(S, name);
+    S.Editor_State.File_Code = code_of(name);
   }
-  if (!Scribon().Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(Scribon().Editor_State.File_Code))) {
-    Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
-    take_baseline();
+  if (!S.Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(S.Editor_State.File_Code))) {
+    S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
+    take_baseline(S);
   }
-  Update_Status_Bar();
+  Update_Status_Bar(S);
 }
 
-void Close_Control_File() {
+void Close_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
-  if (!Keep_Unsaved_Model()) return;
-  Scribon().Editor_State.Saved = false;
-  Scribon().Editor_State.File_Code.clear();
+  if (!Keep_Unsaved_Model(S)) return;
+  S.Editor_State.Saved = false;
+  S.Editor_State.File_Code.clear();
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
   J.Control.Num_Patterns = 0;
   J.Control.Nph = 0;
   J.Control.Pcr = 1;
   J.Control.Aut = true;
-  Scribon().Files.Model_Loaded = false;
+  S.Files.Model_Loaded = false;
   Set_Main_Buttons_State(false);
   Set_File_Menu_State(false);
-  Update_Status_Bar();
+  Update_Status_Bar(S);
   pull_kit::WDialogSelect(Main_Dialog);
   pull_kit::WDialogPutImage(Picture_Field, Main_Bitmap);
 }
 
-void External_Change_Check() {
-  if (Scribon().Editor_State.File_Code.empty()) return;
-  const std::array<int, 7> now = File_Stamp(pcr_name());
-  if (now[0] < 1 || Scribon().Editor_State.Pcr_Stamp[0] < 1) return;
+void External_Change_Check(Scribon_State& S) {
+  if (S.Editor_State.File_Code.empty()) return;
+  const std::array<int, 7> now = File_Stamp(pcr_name(S));
+  if (now[0] < 1 || S.Editor_State.Pcr_Stamp[0] < 1) return;
   bool changed = false;
   bool decided = false;
   for (int k = 1; k <= 6 && !decided; ++k) {
-    if (now[static_cast<std::size_t>(k)] == Scribon().Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) continue;
+    if (now[static_cast<std::size_t>(k)] == S.Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) continue;
     decided = true;
-    if (now[static_cast<std::size_t>(k)] < Scribon().Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) return;
+    if (now[static_cast<std::size_t>(k)] < S.Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) return;
     changed = true;
   }
-  if (!decided) changed = now[0] != Scribon().Editor_State.Pcr_Stamp[0];
+  if (!decided) changed = now[0] != S.Editor_State.Pcr_Stamp[0];
   if (!changed) return;
   pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1,
                         "The PCR File was modified by external program\r\nRe-load PCR File?", "");
   const bool yes = pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
-  Scribon().Editor_State.Pcr_Stamp = now;
+  S.Editor_State.Pcr_Stamp = now;
   // Changes made in the editor are offered for saving before the file's are read.
-  if (yes && Keep_Unsaved_Model()) {
-    Open_Control_File();
+  if (yes && Keep_Unsaved_Model(S)) {
+    Open_Control_File(S);
     // A save made to keep the editor's changes renews the stamp; the file read is the one shown.
   }
-  Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+  S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
 }
 
-void Update_View_Menu() {
+void Update_View_Menu(const Scribon_State& S) {
   static const std::pair<const char*, int> items[] = {
       {"pcr", Cmd::View_Pcr}, {"dat", Cmd::View_Dat}, {"irf", Cmd::View_Irf}, {"shp", Cmd::View_Shp},
       {"cor", Cmd::View_Cor}, {"mic", Cmd::View_Mic}, {"out", Cmd::View_Out}, {"sym", Cmd::View_Sym},
       {"bac", Cmd::View_Bac}, {"sum", Cmd::View_Sum}, {"sub", Cmd::View_Sub}, {"hkl", Cmd::View_Hkl},
       {"int", Cmd::View_Int}, {"atm", Cmd::View_Atm}, {"dis", Cmd::View_Dis}, {"inp", Cmd::View_Inp}};
-  const fs::path code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+  const fs::path code = fixfmt::trimmed(S.Editor_State.File_Code);
   const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
   const std::string stem = code.filename().string();
   for (const auto& [ext, item] : items) {
@@ -479,8 +479,8 @@ void Update_View_Menu() {
 namespace {
 
 // Shows a file in the built-in viewer until a close request, or in the external editor.
-void show_file(const std::string& file) {
-  if (fixfmt::trimmed(Scribon().Editor_State.Editor).empty()) {
+void show_file(Scribon_State& S, const std::string& file) {
+  if (fixfmt::trimmed(S.Editor_State.Editor).empty()) {
     int handle = 0;
     pull_kit::Child_Window spec;
     spec.title = "External Scribon Text Editor";
@@ -510,13 +510,13 @@ void show_file(const std::string& file) {
     pull_kit::WindowSelect(0);
     return;
   }
-  Start_Program({fixfmt::trimmed(Scribon().Editor_State.Editor), file}, true);
+  Start_Program({fixfmt::trimmed(S.Editor_State.Editor), file}, true);
 }
 
 }  // namespace
 
-void View_Run_File(const std::string& ext) {
-  const fs::path code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+void View_Run_File(Scribon_State& S, const std::string& ext) {
+  const fs::path code = fixfmt::trimmed(S.Editor_State.File_Code);
   const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
   const std::string stem = code.filename().string();
   std::string file;
@@ -530,21 +530,21 @@ void View_Run_File(const std::string& ext) {
       break;
     }
   }
-  show_file(file);
+  show_file(S, file);
 }
 
-void View_Unsaved_Control_File() {
+void View_Unsaved_Control_File(Scribon_State& S) {
   // Written with the baseline kept: viewing is no save.
-  const std::string baseline = Scribon().Files.Baseline_Text;
+  const std::string baseline = S.Files.Baseline_Text;
   if (!write_model("Unsaved")) return;
-  Scribon().Files.Baseline_Text = baseline;
-  show_file("Unsaved.pcr");
+  S.Files.Baseline_Text = baseline;
+  show_file(S, "Unsaved.pcr");
   platform::delete_file("Unsaved.pcr");
 }
 
-void Show_Structure_Picture() {
-  if (Scribon().Editor_State.File_Code.empty()) return;
-  const std::string code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+void Show_Structure_Picture(const Scribon_State& S) {
+  if (S.Editor_State.File_Code.empty()) return;
+  const std::string code = fixfmt::trimmed(S.Editor_State.File_Code);
   std::string picture;
   if (platform::file_exists(code + ".png")) picture = code + ".png";
   else if (platform::file_exists(code + ".bmp")) picture = code + ".bmp";

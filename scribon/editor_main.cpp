@@ -80,15 +80,15 @@ platform::Menu_Item* find_popup(std::vector<platform::Menu_Item>& items, int id)
 
 }  // namespace
 
-void Get_Command_Line_Code(const std::vector<std::string>& args) {
-  Scribon().Editor_State.File_Code.clear();
+void Get_Command_Line_Code(Scribon_State& S, const std::vector<std::string>& args) {
+  S.Editor_State.File_Code.clear();
   if (args.empty()) return;
   std::string a = args[0].substr(0, 250);
-  const auto sep = a.find_last_of(Scribon().Editor_State.Dir_Sep);
+  const auto sep = a.find_last_of(S.Editor_State.Dir_Sep);
   if (sep != std::string::npos) a = a.substr(sep + 1);
   const auto dot = a.find('.');
   if (dot != std::string::npos) a = a.substr(0, dot);
-  Scribon().Editor_State.File_Code = fixfmt::trimmed(a);
+  S.Editor_State.File_Code = fixfmt::trimmed(a);
 }
 
 void Set_File_Menu_State(bool enabled) {
@@ -100,39 +100,39 @@ void Set_Main_Buttons_State(bool enabled) {
   for (int b : Main_Buttons) pull_kit::WDialogFieldState(b, enabled ? 1 : 0);
 }
 
-void Update_Status_Bar() {
+void Update_Status_Bar(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   pull_kit::WindowSelect(0);
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  Scribon().Status_Parts[0] = Scribon().Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(Scribon().Editor_State.File_Code);
-  Scribon().Status_Parts[1] = "Profiles: " + num(J.Control.Num_Patterns, 2);
-  Scribon().Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
-  Scribon().Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
-  Scribon().Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
+  S.Status_Parts[0] = S.Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(S.Editor_State.File_Code);
+  S.Status_Parts[1] = "Profiles: " + num(J.Control.Num_Patterns, 2);
+  S.Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
+  S.Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
+  S.Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
   if (platform::Windows.find(0) == platform::Windows.end()) return;
-  for (std::size_t k = 0; k < Scribon().Status_Parts.size(); ++k)
-    pull_kit::WindowOutStatusBar(static_cast<int>(k) + 1, Scribon().Status_Parts[k]);
+  for (std::size_t k = 0; k < S.Status_Parts.size(); ++k)
+    pull_kit::WindowOutStatusBar(static_cast<int>(k) + 1, S.Status_Parts[k]);
 }
 
-void Open_Main_Window() {
+void Open_Main_Window(Scribon_State& S) {
   pull_kit::WindowOpen("Editor of PCR Files", 760, 140, Root_Menu);
   pull_kit::WMenuToolbar(Root_Toolbar);
   pull_kit::WindowStatusBarParts(5, {6400, 900, 900, 900, 900});
   pull_kit::WDialogLoad(Main_Dialog);
   pull_kit::WDialogShow(15, 15, 0, pull_kit::Semi_Modeless);
-  Update_Status_Bar();
-  if (!Scribon().Editor_State.File_Code.empty()) Show_Structure_Picture();
+  Update_Status_Bar(S);
+  if (!S.Editor_State.File_Code.empty()) Show_Structure_Picture(S);
 }
 
-void Build_Tools_Menu() {
-  if (Scribon().Editor_State.N_Tools == 0) {
+void Build_Tools_Menu(Scribon_State& S) {
+  if (S.Editor_State.N_Tools == 0) {
     grey(Cmd::User_Defined, false);
     return;
   }
-  Scribon().Editor_State.Tools[0].Menu_Id = Cmd::User_First;
-  for (int i = 2; i <= Scribon().Editor_State.N_Tools; ++i) Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id = 40143 + i;
+  S.Editor_State.Tools[0].Menu_Id = Cmd::User_First;
+  for (int i = 2; i <= S.Editor_State.N_Tools; ++i) S.Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id = 40143 + i;
   // Tool 1 takes the caption of the "Empty" item; each further tool goes directly below it.
   auto menu = platform::Resources.menus.find(Root_Menu);
   platform::Menu_Item* popup = menu == platform::Resources.menus.end() ? nullptr : find_popup(menu->second.items, Cmd::User_Defined);
@@ -141,12 +141,12 @@ void Build_Tools_Menu() {
   std::erase_if(items, [](const platform::Menu_Item& m) { return m.id > 40143 && m.id <= 40153; });
   auto first = std::find_if(items.begin(), items.end(), [](const platform::Menu_Item& m) { return m.id == Cmd::User_First; });
   if (first == items.end()) return;
-  first->text = fixfmt::trimmed(Scribon().Editor_State.Tools[0].Menu_Text);
+  first->text = fixfmt::trimmed(S.Editor_State.Tools[0].Menu_Text);
   const std::size_t at = static_cast<std::size_t>(first - items.begin()) + 1;
-  for (int i = 2; i <= Scribon().Editor_State.N_Tools; ++i) {
+  for (int i = 2; i <= S.Editor_State.N_Tools; ++i) {
     platform::Menu_Item m;
-    m.id = Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id;
-    m.text = fixfmt::trimmed(Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Text);
+    m.id = S.Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id;
+    m.text = fixfmt::trimmed(S.Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Text);
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), m);
   }
   grey(Cmd::User_Defined, true);
@@ -165,22 +165,22 @@ void Push_Button(int button) {
   Scribon_State& S = Scribon();
   switch (button) {
     case Btn_General:
-      Edit_General_Info();
+      Edit_General_Info(S);
       break;
-    case Btn_Output: Edit_Output_Info(); break;
-    case Btn_Restraints: Edit_Restraints(); break;
+    case Btn_Output: Edit_Output_Info(S); break;
+    case Btn_Restraints: Edit_Restraints(S); break;
     case Btn_Refinement: Edit_Refinement_Info(S); break;
-    case Btn_Constraints: Edit_Constraints(); break;
+    case Btn_Constraints: Edit_Constraints(S); break;
     case Btn_Patterns:
-      Edit_Patterns_Info();
-      Update_Status_Bar();
+      Edit_Patterns_Info(S);
+      Update_Status_Bar(S);
       break;
     case Btn_Phases:
-      Edit_Phases_Info();
-      Update_Status_Bar();
+      Edit_Phases_Info(S);
+      Update_Status_Bar(S);
       break;
     case Btn_Help:
-      pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "dialog_main.htm");
+      pull_kit::WHelpFile(S.Editor_State.Help_Dir + "dialog_main.htm");
       break;
     default: return;
   }
@@ -192,74 +192,74 @@ bool Menu_Command(int command) {
   auto& J = tavrel::job::Job();
   switch (command) {
     case Cmd::New:
-      if (Keep_Unsaved_Model()) New_Control_File();
+      if (Keep_Unsaved_Model(S)) New_Control_File(S);
       break;
-    case Cmd::Open: Select_And_Open(); break;
-    case Cmd::Close: Close_Control_File(); break;
-    case Cmd::Save: Save_Control_File(); break;
-    case Cmd::Save_As: Save_Control_File_As(); break;
-    case Cmd::Reload: Reload_Control_File(); break;
+    case Cmd::Open: Select_And_Open(S); break;
+    case Cmd::Close: Close_Control_File(S); break;
+    case Cmd::Save: Save_Control_File(S); break;
+    case Cmd::Save_As: Save_Control_File_As(S); break;
+    case Cmd::Reload: Reload_Control_File(S); break;
     case Cmd::Print: Print_File(); break;
     case Cmd::Exit: case Cmd::Exit_Bar:
-      return !Keep_Unsaved_Model();
-    case Cmd::View_Pcr: View_Run_File("pcr"); break;
-    case Cmd::View_Dat: View_Run_File("dat"); break;
-    case Cmd::View_Irf: View_Run_File("irf"); break;
-    case Cmd::View_Shp: View_Run_File("shp"); break;
-    case Cmd::View_Cor: View_Run_File("cor"); break;
-    case Cmd::View_Mic: View_Run_File("mic"); break;
-    case Cmd::View_Unsaved: View_Unsaved_Control_File(); break;
-    case Cmd::View_Out: View_Run_File("out"); break;
-    case Cmd::View_Sum: View_Run_File("sum"); break;
-    case Cmd::View_Bac: View_Run_File("bac"); break;
-    case Cmd::View_Sub: View_Run_File("sub"); break;
-    case Cmd::View_Hkl: View_Run_File("hkl"); break;
-    case Cmd::View_Int: View_Run_File("int"); break;
-    case Cmd::View_Sym: View_Run_File("sym"); break;
-    case Cmd::View_Atm: View_Run_File("atm"); break;
-    case Cmd::View_Dis: View_Run_File("dis"); break;
-    case Cmd::View_Inp: View_Run_File("inp"); break;
+      return !Keep_Unsaved_Model(S);
+    case Cmd::View_Pcr: View_Run_File(S, "pcr"); break;
+    case Cmd::View_Dat: View_Run_File(S, "dat"); break;
+    case Cmd::View_Irf: View_Run_File(S, "irf"); break;
+    case Cmd::View_Shp: View_Run_File(S, "shp"); break;
+    case Cmd::View_Cor: View_Run_File(S, "cor"); break;
+    case Cmd::View_Mic: View_Run_File(S, "mic"); break;
+    case Cmd::View_Unsaved: View_Unsaved_Control_File(S); break;
+    case Cmd::View_Out: View_Run_File(S, "out"); break;
+    case Cmd::View_Sum: View_Run_File(S, "sum"); break;
+    case Cmd::View_Bac: View_Run_File(S, "bac"); break;
+    case Cmd::View_Sub: View_Run_File(S, "sub"); break;
+    case Cmd::View_Hkl: View_Run_File(S, "hkl"); break;
+    case Cmd::View_Int: View_Run_File(S, "int"); break;
+    case Cmd::View_Sym: View_Run_File(S, "sym"); break;
+    case Cmd::View_Atm: View_Run_File(S, "atm"); break;
+    case Cmd::View_Dis: View_Run_File(S, "dis"); break;
+    case Cmd::View_Inp: View_Run_File(S, "inp"); break;
     case Cmd::Pellix: case Cmd::Vantor: info_box("Sorry! This option is under construction!"); break;
     case Cmd::Modalix: start_detached({platform::suite_program("gmodalix")}); break;
     case Cmd::Ombrel: start_detached({platform::suite_program("ombrel")}); break;
     case Cmd::Tavrel:
       Run_Tavrel(S);
-      Update_View_Menu();
+      Update_View_Menu(S);
       break;
     case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
-      if (command == Cmd::Cif_Pcr) Select_Cif_File();
-      if (command == Cmd::Ins_Pcr) Select_Shelx_File();
+      if (command == Cmd::Cif_Pcr) Select_Cif_File(S);
+      if (command == Cmd::Ins_Pcr) Select_Shelx_File(S);
       if (command == Cmd::Simple_Calc) Simple_Calculation_Template(S);
       else Simple_Calculation_Template(S, command == Cmd::Cif_Pcr ? "cif" : "shelx");
       select_main_dialog();
       if (J.Control.Num_Patterns >= 1 && J.Control.Nph >= 1) {
         Set_File_Menu_State(true);
         Set_Main_Buttons_State(true);
-        Update_Status_Bar();
+        Update_Status_Bar(S);
       }
       break;
     case Cmd::Irf_Template:
       Irf_Template_Dialog(S);
       select_main_dialog();
       break;
-    case Cmd::Manual: pull_kit::WHelpFile(Scribon().Editor_State.Help_Dir + "index.htm"); break;
+    case Cmd::Manual: pull_kit::WHelpFile(S.Editor_State.Help_Dir + "index.htm"); break;
     case Cmd::About:
       Show_About();
       select_main_dialog();
       break;
     default: break;
   }
-  for (int i = 1; i <= Scribon().Editor_State.N_Tools; ++i) {
-    const Tool_Entry& t = Scribon().Editor_State.Tools[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= S.Editor_State.N_Tools; ++i) {
+    const Tool_Entry& t = S.Editor_State.Tools[static_cast<std::size_t>(i - 1)];
     if (t.Menu_Id == command) start_detached(command_words(fixfmt::trimmed(t.Command)));
   }
   return true;
 }
 
-void Reset_Editor() {
-  Scribon().Editor_State = Editor_State_Type{};
-  Scribon().Status_Parts = {};
-  Reset_File_State();
+void Reset_Editor(Scribon_State& S) {
+  S.Editor_State = Editor_State_Type{};
+  S.Status_Parts = {};
+  Reset_File_State(S);
 }
 
 int Editor_Main(const std::vector<std::string>& args) {
@@ -272,18 +272,18 @@ int Editor_Main(const std::vector<std::string>& args) {
 
 void Start_Editor(Scribon_State& S, const std::vector<std::string>& args) {
   auto& J = tavrel::job::Job();
-  Reset_Editor();
+  Reset_Editor(S);
   // Inside the editor the shared modules print nothing.
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   // Values the dialogs mark for refinement get their numbers when the codes are decoded.
   J.Codes.Editor_Numbering = true;
-  Get_Command_Line_Code(args);
+  Get_Command_Line_Code(S, args);
   Read_Settings(S);
-  Open_Main_Window();
-  Build_Tools_Menu();
+  Open_Main_Window(S);
+  Build_Tools_Menu(S);
   Set_File_Menu_State(false);
   Set_Main_Buttons_State(false);
-  Open_Control_File();
+  Open_Control_File(S);
   select_main_dialog();
 }
 
@@ -297,13 +297,13 @@ int Run_Editor_Loop(Scribon_State& S) {
     } else if (type == platform::Event_Push_Button) {
       Push_Button(m.value);
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
-      Update_Status_Bar();
-      Show_Structure_Picture();
+      Update_Status_Bar(S);
+      Show_Structure_Picture(S);
       select_main_dialog();
     } else if (type == platform::Event_Close_Request) {
-      if (Keep_Unsaved_Model()) break;
+      if (Keep_Unsaved_Model(S)) break;
     }
-    External_Change_Check();
+    External_Change_Check(S);
   }
   Write_Settings(S);
   tavrel::job::Job().Status.Message_Output = nullptr;

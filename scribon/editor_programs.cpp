@@ -72,8 +72,8 @@ void Run_Tavrel(Scribon_State& S) {
   // The control data are written first when they were not saved since they were read, or were
   // changed after the last save. A new control file has no name yet: the save asks for it once,
   // and the run is on the file saved. Nothing runs when nothing could be saved.
-  if (!S.Editor_State.Saved || Model_Changed() || fixfmt::trimmed(S.Editor_State.File_Code).empty()) {
-    if (!Save_Control_File()) return;
+  if (!S.Editor_State.Saved || Model_Changed(S) || fixfmt::trimmed(S.Editor_State.File_Code).empty()) {
+    if (!Save_Control_File(S)) return;
   }
   const std::string run = fixfmt::trimmed(S.Editor_State.File_Code);
   if (run.empty()) return;
@@ -125,7 +125,7 @@ void Run_Tavrel(Scribon_State& S) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, report, "Tavrel: " + name_part(S, run));
 
   pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Re-load PCR File?", "");
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes) Open_Control_File();
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes) Open_Control_File(S);
 }
 
 }  // namespace scribon

@@ -26,10 +26,10 @@ void Run_Tavrel(Scribon_State& S);
 
 // The output-option dialog and its tabs ("F" fill, "S" store, "M" a field change). Loading
 // fills it from the control data and leaves it selected, not shown.
-void Edit_Output_Info();
-bool Load_Output_Dialog();
-void Output_General_Tab(const std::string& mode);
-void Output_Patterns_Tab(const std::string& mode);
-void Output_Phases_Tab(const std::string& mode);
+void Edit_Output_Info(Scribon_State& S);
+bool Load_Output_Dialog(Scribon_State& S);
+void Output_General_Tab(Scribon_State& S, const std::string& mode);
+void Output_Patterns_Tab(Scribon_State& S, const std::string& mode);
+void Output_Phases_Tab(Scribon_State& S, const std::string& mode);
 
 }  // namespace scribon

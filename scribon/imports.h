@@ -14,12 +14,12 @@ struct Scribon_State;
 // Structure imports. The selectors run a file selector and import the chosen file; the
 // importers read File_Code + ".ins"/".res" or ".cif", or the named keyword file. A file that
 // cannot be imported is reported in the error box and leaves the control data as they were.
-void Select_Shelx_File();
-void Select_Cif_File();
-void Select_Ascii_File();  // the template's Ascii button
-void Import_Shelx_File();
-void Import_Cif_File();
-void Import_Ascii_File(const std::string& file);
+void Select_Shelx_File(Scribon_State& S);
+void Select_Cif_File(Scribon_State& S);
+void Select_Ascii_File(Scribon_State& S);  // the template's Ascii button
+void Import_Shelx_File(Scribon_State& S);
+void Import_Cif_File(Scribon_State& S);
+void Import_Ascii_File(Scribon_State& S, const std::string& file);
 
 // Template for simple calculations (dialog 213); any mode ("cif", "shelx") puts it into
 // imported mode, in which OK keeps the control data held.

@@ -17,7 +17,7 @@ inline constexpr int Refinement_Dialog = 104;
 void Open_Atoms_Dialog(Scribon_State& S, int phase);
 void Edit_Atoms_Nuclear(Scribon_State& S, int phase);            // |Jbt| 0 and 2
 void Edit_Atoms_Magnetic(Scribon_State& S, int phase);           // |Jbt| 1
-void Edit_Atoms_Rigid(int phase);              // |Jbt| 4
+void Edit_Atoms_Rigid(Scribon_State& S, int phase);              // |Jbt| 4
 void Edit_Atoms_Cone(Scribon_State& S, int phase);               // |Jbt| 5
 void Edit_Atoms_Modes(Scribon_State& S, int phase);              // |Jbt| 6
 void Edit_Atoms_Nuclear_Magnetic(Scribon_State& S, int phase);   // |Jbt| 10
@@ -34,11 +34,11 @@ void Fill_Strain_Tab(int phase, int pattern);
 void Fill_Size_Tab(int phase, int pattern);
 void Set_Strain_Laue_Layout(int strain_model);
 void Set_Size_Harmonics_Layout(int size_model);
-void Edit_Intensity_Parameters(int phase, int pattern);
-void Edit_Profile_Parameters(int phase, int pattern);
+void Edit_Intensity_Parameters(Scribon_State& S, int phase, int pattern);
+void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern);
 
 // Pattern.
-void Edit_Instrumental_Parameters(int pattern);
-void Edit_Microabsorption(int pattern);
+void Edit_Instrumental_Parameters(Scribon_State& S, int pattern);
+void Edit_Microabsorption(Scribon_State& S, int pattern);
 
 }  // namespace scribon

@@ -1,6 +1,7 @@
 // The editor's state as one object: the editor record and the blocks its dialogs keep between
-// messages, one instance per run. Current_Scribon points at the instance of the run (the editor's
-// dialogs and menus reach it through Scribon()); each test makes its own.
+// messages, one instance per run, passed to the routines that use it. Current_Scribon points at the
+// instance of the run for the menu commands and main-dialog buttons the loop dispatches, which
+// take it through Scribon() and pass it on; each test makes its own.
 #pragma once
 
 #include <array>

@@ -383,7 +383,7 @@ std::string model_text() {
   return text;
 }
 
-std::string read_from_text(const std::string& text) {
+std::string read_from_text(Scribon_State& S, const std::string& text) {
   auto& J = tavrel::job::Job();
   // In the temporary folder: the structure file's folder may be read-only.
   std::error_code ec;
@@ -391,7 +391,7 @@ std::string read_from_text(const std::string& text) {
       (std::filesystem::temp_directory_path(ec) / ("scribon_import_" + std::to_string(::getpid()) + ".pcr")).string();
   if (!platform::write_text_file(tmp, text)) return " => Error writing file: " + tmp;
   Control_Data_Defaults();
-  J.Status.File_Names(0) = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+  J.Status.File_Names(0) = fixfmt::trimmed(S.Editor_State.File_Code);
   if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) != file_units::IO_OK) {
     platform::delete_file(tmp);
     return " => Error opening file: " + tmp;
@@ -423,21 +423,21 @@ std::string read_from_text(const std::string& text) {
   return failure;
 }
 
-std::string settle_through_text() { return read_from_text(model_text()); }
+std::string settle_through_text(Scribon_State& S) { return read_from_text(S, model_text()); }
 
 // Replaces the control data by the imported structure, under the code of the structure file;
 // when the result cannot be read back, the data held before are put back and false returned.
-bool apply_import(const Imported_Structure& s, const std::string& code, const std::string& previous_folder) {
+bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::string& code, const std::string& previous_folder) {
   auto& J = tavrel::job::Job();
   const std::string kept_text = model_text();
-  const Editor_State_Type kept_state = Scribon().Editor_State;
-  const bool saved = Scribon().Editor_State.Saved, new_file = Scribon().Editor_State.New_File;
+  const Editor_State_Type kept_state = S.Editor_State;
+  const bool saved = S.Editor_State.Saved, new_file = S.Editor_State.New_File;
   // A new data set (defaults, arrays allocated), held as not yet saved.
-  New_Control_File();
-  Scribon().Editor_State.Saved = saved;
-  Scribon().Editor_State.New_File = new_file;
-  Scribon().Editor_State.File_Code = code;
-  Scribon().Editor_State.Pcr_Stamp = {};
+  New_Control_File(S);
+  S.Editor_State.Saved = saved;
+  S.Editor_State.New_File = new_file;
+  S.Editor_State.File_Code = code;
+  S.Editor_State.Pcr_Stamp = {};
   J.Reader.Single_Layout = true;
   J.Control.Aut = true;
   J.Status.File_Names(1).clear();
@@ -471,17 +471,17 @@ bool apply_import(const Imported_Structure& s, const std::string& code, const st
     if (a.N_t == 2)
       for (int k = 0; k < 6; ++k) J.Control.Atom_Params.Value(n, tavrel::Slot_Beta + k) = a.Betas[static_cast<std::size_t>(k)];
   }
-  const std::string failure = settle_through_text();
+  const std::string failure = settle_through_text(S);
   if (!failure.empty()) {
     error_box(failure.substr(0, 700) + "\r => The structure could not be taken over; the data held are kept");
-    Scribon().Editor_State = kept_state;
+    S.Editor_State = kept_state;
     platform::change_folder(previous_folder);
-    read_from_text(kept_text);
-    Update_Status_Bar();
+    read_from_text(S, kept_text);
+    Update_Status_Bar(S);
     return false;
   }
   Set_File_Menu_State(true);
-  Update_Status_Bar();
+  Update_Status_Bar(S);
   return true;
 }
 
@@ -510,12 +510,12 @@ bool read_structure(Kind kind, const std::string& file, Imported_Structure& s) {
 
 // Reads and checks the structure file, then (unless the user keeps unsaved data) replaces the
 // control data. False when nothing was imported.
-bool import_file(Kind kind, const std::string& file, const std::string& code) {
+bool import_file(Scribon_State& S, Kind kind, const std::string& file, const std::string& code) {
   Imported_Structure s;
   if (!read_structure(kind, file, s)) return false;
   // The data held are offered for saving before they are replaced.
-  if (!Keep_Unsaved_Model()) return false;
-  return apply_import(s, code, platform::current_folder());
+  if (!Keep_Unsaved_Model(S)) return false;
+  return apply_import(S, s, code, platform::current_folder());
 }
 
 // The .ins file of the code, else its .res file; the name given when neither exists.
@@ -525,15 +525,15 @@ std::string shelx_file_of(const std::string& code, const std::string& absent) {
   return absent;
 }
 
-std::string folder_of(const std::string& path) {
-  const auto sep = path.find_last_of(Scribon().Editor_State.Dir_Sep);
+std::string folder_of(const Scribon_State& S, const std::string& path) {
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
-std::string code_of(const std::string& path) {
+std::string code_of(const Scribon_State& S, const std::string& path) {
   const std::string t = fixfmt::trimmed(path);
   const auto dot = t.find_last_of('.');
-  const auto sep = t.find_last_of(Scribon().Editor_State.Dir_Sep);
+  const auto sep = t.find_last_of(S.Editor_State.Dir_Sep);
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return t;
   return t.substr(0, dot);
 }
@@ -548,48 +548,48 @@ std::optional<std::string> select(const std::string& filter, const std::string& 
 
 // The selection and import of one kind; the working folder becomes the chosen file's folder,
 // or stays where it was when nothing was imported.
-void select_and_import(Kind kind) {
-  const std::string dir = trim(Scribon().Editor_State.LastDirectory);
+void select_and_import(Scribon_State& S, Kind kind) {
+  const std::string dir = trim(S.Editor_State.LastDirectory);
   // No folder chosen yet: the patterned selectors start in the working folder, not at the root.
   const std::string start = dir.empty() ? platform::current_folder() : dir;
   std::optional<std::string> chosen;
-  if (kind == Kind::Shelx) chosen = select("SHELX Input File|*.ins;*.res|", dir.empty() ? "" : dir + Scribon().Editor_State.Dir_Sep);
-  else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(start + Scribon().Editor_State.Dir_Sep + "*.cif"));
-  else chosen = select("Ascii Input File|*.*|", trim(start + Scribon().Editor_State.Dir_Sep + "*.*"));
+  if (kind == Kind::Shelx) chosen = select("SHELX Input File|*.ins;*.res|", dir.empty() ? "" : dir + S.Editor_State.Dir_Sep);
+  else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(start + S.Editor_State.Dir_Sep + "*.cif"));
+  else chosen = select("Ascii Input File|*.*|", trim(start + S.Editor_State.Dir_Sep + "*.*"));
   if (!chosen) return;
-  const std::string folder = folder_of(*chosen);
-  Scribon().Editor_State.LastDirectory = folder;
-  const std::string code = code_of(*chosen);
+  const std::string folder = folder_of(S, *chosen);
+  S.Editor_State.LastDirectory = folder;
+  const std::string code = code_of(S, *chosen);
   const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
   // The file is read and the data held offered for saving before the working folder moves.
   Imported_Structure s;
-  if (read_structure(kind, file, s) && Keep_Unsaved_Model()) {
+  if (read_structure(kind, file, s) && Keep_Unsaved_Model(S)) {
     const std::string previous_folder = platform::current_folder();
     if (!folder.empty()) platform::change_folder(folder);
-    apply_import(s, code, previous_folder);
+    apply_import(S, s, code, previous_folder);
   }
-  Update_Status_Bar();
+  Update_Status_Bar(S);
 }
 
 }  // namespace
 
-void Select_Shelx_File() { select_and_import(Kind::Shelx); }
-void Select_Cif_File() { select_and_import(Kind::Cif); }
+void Select_Shelx_File(Scribon_State& S) { select_and_import(S, Kind::Shelx); }
+void Select_Cif_File(Scribon_State& S) { select_and_import(S, Kind::Cif); }
 
-void Import_Shelx_File() {
-  const std::string code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+void Import_Shelx_File(Scribon_State& S) {
+  const std::string code = fixfmt::trimmed(S.Editor_State.File_Code);
   if (code.empty()) return;
-  import_file(Kind::Shelx, shelx_file_of(code, code + ".ins"), code);
+  import_file(S, Kind::Shelx, shelx_file_of(code, code + ".ins"), code);
 }
 
-void Import_Cif_File() {
-  const std::string code = fixfmt::trimmed(Scribon().Editor_State.File_Code);
+void Import_Cif_File(Scribon_State& S) {
+  const std::string code = fixfmt::trimmed(S.Editor_State.File_Code);
   if (code.empty()) return;
-  import_file(Kind::Cif, code + ".cif", code);
+  import_file(S, Kind::Cif, code + ".cif", code);
 }
 
-void Import_Ascii_File(const std::string& file) { import_file(Kind::Ascii, fixfmt::trimmed(file), code_of(file)); }
+void Import_Ascii_File(Scribon_State& S, const std::string& file) { import_file(S, Kind::Ascii, fixfmt::trimmed(file), code_of(S, file)); }
 
-void Select_Ascii_File() { select_and_import(Kind::Ascii); }
+void Select_Ascii_File(Scribon_State& S) { select_and_import(S, Kind::Ascii); }
 
 }  // namespace scribon

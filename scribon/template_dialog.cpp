@@ -139,10 +139,10 @@ void take_pages(const Page_Texts& shown) {
 }
 
 // A new, empty data set of one phase and one pattern (OK outside imported mode).
-void new_data_set() {
+void new_data_set(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   const bool aut = J.Control.Aut;
-  New_Control_File();
+  New_Control_File(S);
   J.Control.Aut = aut;
   J.Status.File_Names(1).clear();
   J.Control.Nph = 1;
@@ -176,8 +176,8 @@ bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
   }
   if (!imported) {
     // The data held are offered for saving before an empty data set replaces them.
-    if (!Keep_Unsaved_Model()) return false;
-    new_data_set();
+    if (!Keep_Unsaved_Model(S)) return false;
+    new_data_set(S);
   }
   S.Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
@@ -337,9 +337,9 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
         case Btn_Help_Page: pull_kit::WHelpFile(S.Editor_State.Help_Dir + "dialog_template.htm"); break;
         case Btn_Browse: browse_irf(S); break;
         case Btn_Shelx: case Btn_Cif: case Btn_Ascii:
-          if (m.value == Btn_Shelx) Select_Shelx_File();
-          else if (m.value == Btn_Cif) Select_Cif_File();
-          else Select_Ascii_File();
+          if (m.value == Btn_Shelx) Select_Shelx_File(S);
+          else if (m.value == Btn_Cif) Select_Cif_File(S);
+          else Select_Ascii_File(S);
           Fill_Template_Pages();
           shown = page_texts();
           imported = true;

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   }
   const auto state = std::make_unique<scribon::Scribon_State>();
   const scribon::Scribon_Scope current_state(*state);
-  scribon::Start_Editor(scribon::Scribon(), {});
-  scribon::Import_Ascii_File((run / "spinel.txt").string());
+  scribon::Start_Editor(*state, {});
+  scribon::Import_Ascii_File(*state, (run / "spinel.txt").string());
   if (tavrel::job::Job().Control.Phase_Flags(1).Nat != 3) {
     std::fprintf(stderr, "the keyword file was not imported\n");
     return 1;

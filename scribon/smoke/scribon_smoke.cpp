@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   }
   const auto state = std::make_unique<scribon::Scribon_State>();
   const scribon::Scribon_Scope current_state(*state);
-  scribon::Start_Editor(scribon::Scribon(), {"pbso4.pcr"});
+  scribon::Start_Editor(*state, {"pbso4.pcr"});
   platform::qt_process_events();
 
   const std::string png = (out / "scribon_main_window.png").string();
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   };
   cut_faces(scribon::Main_Dialog);
   // The output-option dialog filled from the control file, as the Output button shows it.
-  scribon::Load_Output_Dialog();
+  scribon::Load_Output_Dialog(*state);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   platform::qt_process_events();
   cut_faces(326);
@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
   // The seven buttons of the main dialog are enabled once the file is read: dark caption pixels.
   const int dark = platform::png_colour_count(dialog_png, platform::rgb(0, 0, 0), 60);
   std::printf("main dialog %s: %d dark pixels\n", dialog_png.c_str(), dark);
-  std::printf("screenshot %s; status: %s | %s | %s\n", png.c_str(), scribon::Scribon().Status_Parts[0].c_str(),
-              scribon::Scribon().Status_Parts[1].c_str(), scribon::Scribon().Status_Parts[2].c_str());
-  const bool read = scribon::Scribon().Editor_State.File_Code == "pbso4" && J.Control.Nph >= 1 &&
-                    scribon::Scribon().Status_Parts[1] == "Profiles:  1";
+  std::printf("screenshot %s; status: %s | %s | %s\n", png.c_str(), state->Status_Parts[0].c_str(),
+              state->Status_Parts[1].c_str(), state->Status_Parts[2].c_str());
+  const bool read = state->Editor_State.File_Code == "pbso4" && J.Control.Nph >= 1 &&
+                    state->Status_Parts[1] == "Profiles:  1";
 
   // The atoms dialog of the phase, filled as its handler fills it, shown beside the main window.
   pull_kit::WDialogLoad(174);

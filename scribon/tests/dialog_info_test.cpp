@@ -43,7 +43,7 @@ void edit_and_save(const fs::path& dir, const std::string& code, Script script, 
   ASSERT_TRUE(boxes.empty()) << boxes[0].box.text;
   body();
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
 }
 
 // The refinement program run on dir/code with one cycle; its exit status.
@@ -210,18 +210,18 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                 [] {
                   auto& J = tavrel::job::Job();
                   int i = 1;
-                  Edit_Excluded_Regions(i);
+                  Edit_Excluded_Regions(Scribon(), i);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
                   EXPECT_EQ(boxes[0].box.text, "Cells are undefined. Please check it!");
-                  Edit_Background_Type(i);
+                  Edit_Background_Type(Scribon(), i);
                   EXPECT_EQ(J.Control.Nba(1), 20);
-                  Edit_Background_Type(i);
+                  Edit_Background_Type(Scribon(), i);
                   // More regions than the dialog offers, as the control data hold them, are kept.
                   const double low = J.Control.LowT(1, 1);
                   J.Control.Nex(1) = 28;
                   for (int r = 2; r <= 28; ++r) J.Control.LowT(r, 1) = r, J.Control.HighT(r, 1) = r + 0.5;
-                  Edit_Excluded_Regions(i);
+                  Edit_Excluded_Regions(Scribon(), i);
                   EXPECT_EQ(J.Control.Nex(1), 28);
                   EXPECT_DOUBLE_EQ(J.Control.LowT(1, 1), low);
                   EXPECT_DOUBLE_EQ(J.Control.HighT(28, 1), 28.5);
@@ -472,7 +472,7 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                   auto& J = tavrel::job::Job();
                   int i = 1;
                   J.Reader.Single_Layout = false;
-                  Edit_Pattern_Data(i);
+                  Edit_Pattern_Data(Scribon(), i);
                   EXPECT_EQ(J.Status.File_Names(1), "run7");
                   EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
                   EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 0.70932);
@@ -483,7 +483,7 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                   J.Control.Npr(1) = 13;
                   J.Control.Uni(1) = 1;
                   J.Control.Lambda1(1) = 1.25;
-                  Edit_Pattern_Data(i);
+                  Edit_Pattern_Data(Scribon(), i);
                   EXPECT_EQ(J.Control.Npr(1), 13);
                   EXPECT_EQ(J.Control.Uni(1), 1);
                   EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.25);
@@ -492,7 +492,7 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                   J.Control.Uni(1) = 10;
                   J.Control.Job(1) = -2;
                   J.Control.Ins(1) = -1;
-                  Edit_Pattern_Data(i);
+                  Edit_Pattern_Data(Scribon(), i);
                   EXPECT_EQ(J.Control.Uni(1), 10);
                   EXPECT_EQ(J.Control.Job(1), -2);
                   EXPECT_EQ(J.Control.Ins(1), -1);
@@ -522,9 +522,9 @@ TEST(PatternsInfo, GeometryListAndResolutionFile) {
                     .push(302, 1),
                 [] {
                   int i = 1;
-                  Edit_Pattern_Geometry(i);
+                  Edit_Pattern_Geometry(Scribon(), i);
                   EXPECT_EQ(tavrel::job::Job().Control.Ilo(1), -1);
-                  Edit_Pattern_Geometry(i);
+                  Edit_Pattern_Geometry(Scribon(), i);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
                   EXPECT_EQ(boxes[0].box.text, "Filename for IRF is neccessary");
@@ -555,12 +555,12 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   edit_and_save(dir, "pbso4", script, [] {
     auto& J = tavrel::job::Job();
     int i = 1;
-    Edit_Scattering_Sets(i);
+    Edit_Scattering_Sets(Scribon(), i);
     ASSERT_EQ(J.Control.Nsc(1), -2);
     const auto first = J.Reader.Scatt_Entries(1, 1), second = J.Reader.Scatt_Entries(2, 1);
     EXPECT_EQ(first.Count, 3);
     EXPECT_EQ(second.Count, 2);
-    Edit_Scattering_Sets(i);
+    Edit_Scattering_Sets(Scribon(), i);
     EXPECT_EQ(J.Control.Nsc(1), -2);
     EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 3);
     EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 2);
@@ -593,10 +593,10 @@ TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
                 [] {
                   auto& J = tavrel::job::Job();
                   int i = 2;
-                  Edit_Pattern_Data(i);
+                  Edit_Pattern_Data(Scribon(), i);
                   EXPECT_EQ(J.Status.File_Names(2), "run5");
                   EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
-                  Edit_Background_Type(i);
+                  Edit_Background_Type(Scribon(), i);
                 });
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
   EXPECT_EQ(tavrel::job::Job().Status.File_Names(2), "run5");
@@ -653,7 +653,7 @@ TEST(SymmetryInfo, TimeReversalOfTheOperators) {
     f.Time_Reversal[1] = -1;  // operator 2
     f.Time_Reversal[4] = -1;  // the inversion
     int p = 1, jbt = 10;
-    Edit_Phase_Symmetry(p, jbt);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
     EXPECT_EQ(f.Nsym, 4);
     EXPECT_EQ(f.Time_Reversal[1], 1);
     EXPECT_EQ(f.Time_Reversal[0], 1);

@@ -39,7 +39,7 @@ void edit_and_reread(const fs::path& dir, Script script) {
     ASSERT_TRUE(platform::Scripted.of("box").empty());
     Push_Button(Btn_Output);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
-    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Save_Control_File(Scribon()));
   }
   fs::current_path(dir);
   const std::string failure = tavrel_read("pbso4.pcr");
@@ -170,7 +170,7 @@ TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
     Session s(dir, Script{}.push(326, 1));
     Start_Editor(Scribon(), {"pbso4"});
     Push_Button(Btn_Output);
-    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Save_Control_File(Scribon()));
   }
   fs::current_path(dir);
   ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
@@ -233,7 +233,7 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
       Start_Editor(Scribon(), {"pbso4"});
       ASSERT_EQ(J.Control.Rpa, 2);
       Push_Button(Btn_Output);
-      ASSERT_TRUE(Save_Control_File());
+      ASSERT_TRUE(Save_Control_File(Scribon()));
     }
     fs::current_path(dir);
     ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
@@ -289,7 +289,7 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
           if (d.rfind("Title:", 0) != 0) differences.push_back(d);
         EXPECT_EQ(differences, std::vector<std::string>{});
       }
-      ASSERT_TRUE(Save_Control_File());
+      ASSERT_TRUE(Save_Control_File(Scribon()));
     }
     fs::current_path(dir);
     ASSERT_EQ(tavrel_read("pbso4.pcr"), "");

@@ -58,15 +58,15 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
   Start_Editor(Scribon(), {"plain"});
   EXPECT_FALSE(fs::exists(dir / "debug_PCR.lst"));
   Scribon().Editor_State.File_Code = "listed";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   ASSERT_TRUE(box_texts().empty());
   std::string listing = read_file(dir / "debug_PCR.lst");
   EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 Print_PCR");
   EXPECT_NE(listing.find("   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"), std::string::npos);
   Scribon().Editor_State.File_Code = "plain";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   Scribon().Editor_State.File_Code = "failed";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   listing = read_file(dir / "debug_PCR.lst");
   EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 PRINT_pcr");
@@ -85,7 +85,7 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
   EXPECT_EQ(J.Control.Nex(1), 30);
   EXPECT_DOUBLE_EQ(J.Control.HighT(30, 1), 229.5);
   Scribon().Editor_State.File_Code = "many";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(box_texts()[0].substr(0, box_texts()[0].find("\r Too many excluded regions\r")),
             "          Number of excl. regions/pattern:   31\r  Maximum number of excl. regions/pattern:   30");
@@ -109,12 +109,12 @@ TEST(EditorReadingFiles, DataFileNames) {
   EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
   EXPECT_TRUE(J.Reader.Single_Layout);
   Scribon().Editor_State.File_Code = "two";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << box_texts()[0];
   write_file(dir / "abc.dat", "");
   Scribon().Editor_State.File_Code = "two";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_FALSE(J.Reader.Single_Layout);
   EXPECT_EQ(J.Status.Data_Ext(2), ".dat");

@@ -80,7 +80,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
       opened = editor_model();
       EXPECT_EQ(Scribon().Editor_State.File_Code, example.stem().string());
-      EXPECT_FALSE(Model_Changed());
+      EXPECT_FALSE(Model_Changed(Scribon()));
       EXPECT_TRUE(menu_enabled(Cmd::Save));
       ASSERT_TRUE(Menu_Command(Cmd::Save));
       ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
@@ -150,7 +150,7 @@ TEST(EditorStart, CommandLineCodeAndMissingFile) {
   const std::pair<std::string, std::string> cases[] = {
       {"/work/run/abc.def.pcr", "abc"}, {"abc", "abc"}, {"x.pcr", "x"}, {"run.1/test", "test"}};
   for (const auto& [arg, code] : cases) {
-    Get_Command_Line_Code({arg});
+    Get_Command_Line_Code(Scribon(), {arg});
     EXPECT_EQ(Scribon().Editor_State.File_Code, code) << arg;
   }
   Start_Editor(Scribon(), {"absent.pcr"});
@@ -187,9 +187,9 @@ TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
                      .menu(Cmd::Close).box(platform::Answer_Yes)          // close: saved first
                      .menu(Cmd::Exit));                                   // nothing left to ask
   Start_Editor(Scribon(), {"pbso4"});
-  EXPECT_FALSE(Model_Changed());
+  EXPECT_FALSE(Model_Changed(Scribon()));
   tavrel::job::Job().Control.Title = "Edited title";
-  EXPECT_TRUE(Model_Changed());
+  EXPECT_TRUE(Model_Changed(Scribon()));
   EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   const auto texts = box_texts();
   ASSERT_EQ(texts.size(), 4u);
@@ -218,12 +218,12 @@ TEST(EditorFiles, NewThenSaveAsksForTheName) {
   const fs::path dir = scratch("new");
   Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
   Start_Editor(Scribon(), {});
-  New_Control_File();
+  New_Control_File(Scribon());
   EXPECT_TRUE(Scribon().Editor_State.New_File);
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
   EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  0");
   EXPECT_TRUE(menu_enabled(Cmd::Save));
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
   EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "fresh").string());
   const std::string text = read_file(dir / "fresh.pcr");
   EXPECT_EQ(text.substr(0, 4), "COMM");
@@ -237,7 +237,7 @@ TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
   fs::create_directories(dir / "other");
   struct Case {
     const char* name;
-    void (*select)();
+    void (*select)(Scribon_State&);
     const char* tail;  // what follows the folder in the selector's initial name
   };
   const Case cases[] = {{"open", Select_And_Open, "/*.pcr"},
@@ -257,7 +257,7 @@ TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
         return select(r);
       };
       platform::set_backend(std::move(b));
-      c.select();
+      c.select(Scribon());
       EXPECT_EQ(start, (chosen_before ? dir / "other" : dir).string() + c.tail);
       EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
     }
@@ -270,11 +270,11 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   Session s(dir, platform::Script{}.cancel_file().file((dir / "copy.pcr").string()));
   Start_Editor(Scribon(), {"pbso4"});
   tavrel::job::Job().Control.Title = "Edited";
-  Save_Control_File_As();
+  Save_Control_File_As(Scribon());
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
   EXPECT_FALSE(Scribon().Editor_State.Saved);
-  EXPECT_FALSE(Model_Changed());
-  Save_Control_File_As();
+  EXPECT_FALSE(Model_Changed(Scribon()));
+  Save_Control_File_As(Scribon());
   EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "copy").string());
   EXPECT_EQ(Scribon().Editor_State.LastDirectory, dir.string());
   EXPECT_EQ(read_file(dir / "copy.pcr"), read_file(dir / "pbso4.pcr"));
@@ -302,7 +302,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   Start_Editor(Scribon(), {"pbso4"});
   J.Control.Title = "Edited but kept";
   const auto before = tavrel::testing::take_snapshot();
-  Select_And_Open();
+  Select_And_Open(Scribon());
   const auto texts = box_texts();
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_NE(texts[1].find("Please check your input file at line:"), std::string::npos) << texts[1];
@@ -315,7 +315,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
   // The same for a reload of the file broken on disk.
   fs::copy_file(dir / "elsewhere" / "broken.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
-  Reload_Control_File();
+  Reload_Control_File(Scribon());
   ASSERT_EQ(box_texts().size(), 4u);
   EXPECT_NE(box_texts()[3].find("pbso4.pcr"), std::string::npos) << box_texts()[3];
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
@@ -335,30 +335,30 @@ TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
   Start_Editor(Scribon(), {"pbso4"});
   const std::string question = "The PCR File was modified by external program\r\nRe-load PCR File?";
   EXPECT_EQ(question.size(), 64u);
-  External_Change_Check();
+  External_Change_Check(Scribon());
   EXPECT_TRUE(Session::boxes().empty());
   // Rewritten later by another program: offered once; declined, not offered again.
   std::string text = read_file(pcr);
   const std::string retitled = "Rewritten" + text.substr(text.find('\n'));
   write_file(pcr, retitled);
   fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
-  External_Change_Check();
-  External_Change_Check();
+  External_Change_Check(Scribon());
+  External_Change_Check(Scribon());
   ASSERT_EQ(box_texts(), std::vector<std::string>{question});
   EXPECT_NE(J.Control.Title.substr(0, 9), "Rewritten");
   // An older copy raises no question.
   fs::last_write_time(pcr, t0 - std::chrono::seconds(100));
-  External_Change_Check();
+  External_Change_Check(Scribon());
   EXPECT_EQ(box_texts().size(), 1u);
   // The same second with another size: offered; Yes reads the file.
   fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
   Scribon().Editor_State.Pcr_Stamp = File_Stamp(pcr.string());
   write_file(pcr, retitled + "!\n");
   fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
-  External_Change_Check();
+  External_Change_Check(Scribon());
   EXPECT_EQ(box_texts().size(), 2u);
   EXPECT_EQ(J.Control.Title.substr(0, 9), "Rewritten");
-  External_Change_Check();
+  External_Change_Check(Scribon());
   EXPECT_EQ(box_texts().size(), 2u);
 }
 
@@ -370,9 +370,9 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0, 1}));  // the viewer's
   Start_Editor(Scribon(), {"pbso4"});
   tavrel::job::Job().Control.Title = "Shown, not saved";
-  View_Unsaved_Control_File();
+  View_Unsaved_Control_File(Scribon());
   EXPECT_FALSE(fs::exists(dir / "Unsaved.pcr"));
-  EXPECT_TRUE(Model_Changed());
+  EXPECT_TRUE(Model_Changed(Scribon()));
   bool shown = false;
   for (const auto& [h, w] : platform::Windows)
     if (w.title == "External Scribon Text Editor") shown = true;
@@ -424,11 +424,11 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
             std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find("many.pcr"), std::string::npos) << texts[0];
   Scribon().Editor_State.File_Code = "negative";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_EQ(J.Control.Nba(1), 20);
   EXPECT_EQ(J.Control.Nba_Sign(1), -1);
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
   ASSERT_EQ(tavrel_read("negative.pcr"), "");
   EXPECT_EQ(J.Control.Nba(1), 20);
   EXPECT_EQ(J.Control.Nba_Sign(1), -1);
@@ -456,9 +456,9 @@ TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
   Start_Editor(Scribon(), {"mnofit"});
   ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
   EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
   EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
   ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
   EXPECT_EQ(J.Control.Phase_Flags(2).Nvk, nvk);
 }
@@ -501,7 +501,7 @@ TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
   Start_Editor(Scribon(), {"pbso4"});
   const auto before = tavrel::testing::take_snapshot();
   Scribon().Editor_State.File_Code = "tof";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("LOOKUP table"), std::string::npos) << box_texts()[0];
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");

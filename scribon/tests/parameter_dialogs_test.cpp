@@ -48,7 +48,7 @@ struct Example_Session {
   }
   // Saves and reads the saved file with the refinement program's reader.
   void save_and_reread() {
-    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Save_Control_File(Scribon()));
     ASSERT_EQ(tavrel_read(name), "");
   }
   ~Example_Session() { tavrel::Deallocate_Global_Arrays(tavrel::job::Job()); }
@@ -143,7 +143,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
          return Script{}.change_cell(143, 1381, 5, 1, "12.5").change_cell(143, 1381, 6, 1, "1")
              .change_cell(200, 1266, 2, 1, "0").push(200, 1);
        },
-       [] { Edit_Profile_Parameters(1, 1); },
+       [] { Edit_Profile_Parameters(Scribon(), 1, 1); },
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 5, 1), 12.5, 1e-6);
@@ -152,11 +152,11 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        }},
       {"profile shape parameter (constant wavelength)", "pbso4_xray", "pbso4.pcr",
        [] { return Script{}.change_cell(143, 1380, 1, 1, "0.4321").push(200, 1); },
-       [] { Edit_Profile_Parameters(1, 1); },
+       [] { Edit_Profile_Parameters(Scribon(), 1, 1); },
        [] { EXPECT_NEAR(tavrel::job::Job().Control.Phase_Pattern_Params.Value(1, 17, 1), 0.4321, 1e-6); }},
       {"instrumental parameter (time of flight)", "mno_tof", "mnotoffit.pcr",
        [] { return Script{}.change_cell(131, 1415, 3, 1, "5001.25").change_cell(131, 1415, 4, 1, "1").push(131, 1); },
-       [] { Edit_Instrumental_Parameters(1); },
+       [] { Edit_Instrumental_Parameters(Scribon(), 1); },
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_NEAR(J.Control.Pattern_Params.Value(2, 1), 5001.25, 1e-3);
@@ -165,14 +165,14 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        }},
       {"wavelength code (2theta)", "pbso4_xray", "pbso4.pcr",
        [] { return Script{}.change_cell(131, 1415, 8, 1, "1").push(131, 1); },
-       [] { Edit_Instrumental_Parameters(1); },
+       [] { Edit_Instrumental_Parameters(Scribon(), 1); },
        [] { EXPECT_TRUE(refined(tavrel::job::Job().Control.Pattern_Params.Code(Slot_Lambda, 1))); }},
       {"microabsorption switched on", "pbso4_xray", "pbso4.pcr",
        [] {
          return Script{}.change(132, 1344, "1").change_cell(132, 1103, 1, 1, "0.5").change_cell(132, 1103, 3, 1, "0.25")
              .change_cell(132, 1103, 5, 1, "0.125").change_cell(132, 1103, 4, 1, "1").push(132, 1);
        },
-       [] { Edit_Microabsorption(1); },
+       [] { Edit_Microabsorption(Scribon(), 1); },
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_EQ(J.Reader.Pattern_More(1), 1);
@@ -185,7 +185,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
          return Script{}.change_cell(194, 1359, 1, 1, "1.75").change_cell(194, 1369, 1, 1, "0.01")
              .change_cell(194, 1369, 2, 1, "1").push(194, 1);
        },
-       [] { Edit_Intensity_Parameters(1, 1); },
+       [] { Edit_Intensity_Parameters(Scribon(), 1, 1); },
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 1.75, 1e-6);
@@ -256,7 +256,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     Example_Session s(example.parent_path().filename().string(), name, Script{});
     ASSERT_EQ(tavrel_read(name), "");
     const tavrel::testing::Model_Snapshot original = numbered_snapshot();
-    Reset_Editor();
+    Reset_Editor(Scribon());
     Start_Editor(Scribon(), {name});
     // The dialogs each phase and pattern offers, each left with OK.
     Script script;
@@ -271,8 +271,8 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
         const bool integrated = std::abs(J.Control.Irf(ph, p)) == 4;
         script.push(integrated ? 194 : 200, 1);
         runs.push_back([ph, p, integrated] {
-          if (integrated) Edit_Intensity_Parameters(ph, p);
-          else Edit_Profile_Parameters(ph, p);
+          if (integrated) Edit_Intensity_Parameters(Scribon(), ph, p);
+          else Edit_Profile_Parameters(Scribon(), ph, p);
         });
         if (!integrated) {
           script.push(198, 1);
@@ -282,8 +282,8 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     }
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       script.push(131, 1).push(132, 1);
-      runs.push_back([p] { Edit_Instrumental_Parameters(p); });
-      runs.push_back([p] { Edit_Microabsorption(p); });
+      runs.push_back([p] { Edit_Instrumental_Parameters(Scribon(), p); });
+      runs.push_back([p] { Edit_Microabsorption(Scribon(), p); });
     }
     platform::Scripted.script = script;
     platform::Scripted.next = 0;
@@ -373,7 +373,7 @@ TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
   Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change(132, 1344, "0").push(132, 1342).push(132, 1));
   J.Reader.Pattern_More(1) = 3;
   const double code = J.Control.Pattern_Params.Code(11, 1);
-  Edit_Microabsorption(1);
+  Edit_Microabsorption(Scribon(), 1);
   EXPECT_EQ(J.Reader.Pattern_More(1), 2);
   EXPECT_EQ(J.Control.Pattern_Params.Code(11, 1), code);
 }
@@ -381,7 +381,7 @@ TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
 // The bank angle of a time-of-flight pattern has a locked box and keeps no code.
 TEST(PatternDialogs, BankAngleBoxIsLocked) {
   Example_Session s("mno_tof", "mnotoffit.pcr", Script{}.change_cell(131, 1415, 8, 1, "1"));
-  EXPECT_NE(script_failure([] { Edit_Instrumental_Parameters(1); }).find("cell (8,1) of grid 1415 of dialog 131 cannot be typed into"),
+  EXPECT_NE(script_failure([] { Edit_Instrumental_Parameters(Scribon(), 1); }).find("cell (8,1) of grid 1415 of dialog 131 cannot be typed into"),
             std::string::npos);
 }
 
@@ -393,7 +393,7 @@ TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
                     Script{}.change_cell(200, 1266, 1, 1, "2.5").change_cell(266, 1382, 1, 1, "").push(200, 1).box()
                         .push(200, 2));
   const double asy = J.Control.Phase_Pattern_Params.Value(1, 14, 1);
-  Edit_Profile_Parameters(1, 1);
+  Edit_Profile_Parameters(Scribon(), 1, 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined (2)"});
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 2.5, 1e-9);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 14, 1), asy);
@@ -647,7 +647,7 @@ TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
     SCOPED_TRACE("Refine All with the widths page shown");
     Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(200, 1342).push(200, 1));
     const double asy = J.Control.Phase_Pattern_Params.Code(1, 14, 1);
-    Edit_Profile_Parameters(1, 1);
+    Edit_Profile_Parameters(Scribon(), 1, 1);
     for (int slot : {1, 2, 3, 4, 5, 34, 6, 7, 8, 9, 10, 11})
       EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, slot, 1))) << slot;
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, 14, 1), asy);
@@ -664,7 +664,7 @@ TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
     J.Reader.Pref_Axis(1, 1, 1, 3) = 1.0;
     J.Control.Phase_Pattern_Params.Value(1, 85, 1) = 1.0;
     J.Control.Phase_Pattern_Params.Value(1, 86, 1) = 1.0;
-    Edit_Profile_Parameters(1, 1);
+    Edit_Profile_Parameters(Scribon(), 1, 1);
     s.save_and_reread();
     EXPECT_EQ(J.Reader.Naxes(1, 1), 2);
     EXPECT_NEAR(J.Reader.Pref_Axis(1, 1, 2, 1), 1.0, 1e-6);

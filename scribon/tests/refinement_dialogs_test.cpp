@@ -42,7 +42,7 @@ std::vector<std::string> edit_and_save(const std::string& folder, const std::str
       throw;
     }
     boxes = box_texts();
-    EXPECT_TRUE(Save_Control_File());
+    EXPECT_TRUE(Save_Control_File(Scribon()));
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
   }
   const fs::path home = fs::current_path();
@@ -591,7 +591,7 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
     Start_Editor(Scribon(), {"mnofit.pcr"});
     ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
     check("opened");
-    EXPECT_TRUE(Save_Control_File());
+    EXPECT_TRUE(Save_Control_File(Scribon()));
   }
   const fs::path home = fs::current_path();
   fs::current_path(dir);

@@ -40,7 +40,7 @@ TEST(ScribonState, TwoStatesSideBySideKeepTheirOwnData) {
   EXPECT_DOUBLE_EQ(first.Cells.Cell_Code, 21);
   EXPECT_EQ(first.Cells.Refined_Xl.Count, refined);
   EXPECT_TRUE(first.Files.Model_Loaded);
-  EXPECT_FALSE(Model_Changed());
+  EXPECT_FALSE(Model_Changed(Scribon()));
   fs::remove_all(dir);
 }
 

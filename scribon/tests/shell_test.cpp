@@ -278,7 +278,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   Start_Editor(Scribon(), {"my run"});
   ASSERT_TRUE(box_texts().empty());
   // Edited after a save: the edit is written before the run.
-  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Save_Control_File(Scribon()));
   J.Control.Title = "Edited before the run";
   Menu_Command(Cmd::Tavrel);
   EXPECT_EQ(lines_of(dir / "args.txt"),
@@ -288,9 +288,9 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   EXPECT_EQ(lines_of(dir / "seen.pcr").at(0), "Edited before the run");
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
   EXPECT_EQ(J.Control.Title, "Rewritten by the run");
-  EXPECT_FALSE(Model_Changed());
+  EXPECT_FALSE(Model_Changed(Scribon()));
   // The file read is the one shown: no question about an external change follows.
-  External_Change_Check();
+  External_Change_Check(Scribon());
   EXPECT_EQ(box_texts().size(), 1u);
 }
 
@@ -339,7 +339,7 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
   Run_Tavrel(Scribon());
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat.dat"}));
   EXPECT_EQ(J.Control.Title, title);
-  External_Change_Check();
+  External_Change_Check(Scribon());
   EXPECT_EQ(box_texts().size(), 2u);
   EXPECT_NE(box_texts()[1].find("modified by external program"), std::string::npos);
   // A calculation (Job 2) is never asked for its data file.

@@ -228,12 +228,12 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
       EXPECT_TRUE(J.Reader.Single_Layout);
       EXPECT_EQ(J.Control.Job(1), 2);
       EXPECT_TRUE(menu_enabled(Cmd::Save));
-      EXPECT_TRUE(Model_Changed());  // an import is new, unsaved data
-      ASSERT_TRUE(Save_Control_File());
-      EXPECT_FALSE(Model_Changed());
+      EXPECT_TRUE(Model_Changed(Scribon()));  // an import is new, unsaved data
+      ASSERT_TRUE(Save_Control_File(Scribon()));
+      EXPECT_FALSE(Model_Changed(Scribon()));
       // The saved file opens again to the data held.
       const auto held = tavrel::testing::take_snapshot();
-      Open_Control_File();
+      Open_Control_File(Scribon());
       ASSERT_EQ(box_texts(), std::vector<std::string>{});
       EXPECT_EQ(tavrel::testing::compare_snapshots(held, tavrel::testing::take_snapshot(), 1e-9),
                 std::vector<std::string>{});
@@ -309,7 +309,7 @@ TEST(StructureImport, ShelxFileRunsAsACalculation) {
     EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(3, tavrel::Slot_Occ), 0.5);
     EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(4, tavrel::Slot_Occ), 0.5);
     EXPECT_EQ(J.Control.Atom_Typ(4), "O");
-    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Save_Control_File(Scribon()));
   }
   expect_calculation_of(dir, "small", {5, 6, 7, 90, 90, 90}, "P m m m", 0.71073);
   tavrel::Deallocate_Global_Arrays(J);
@@ -340,7 +340,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
     write_file(dir / "latt.ins", std::string("TITL t\nCELL 1.5 ") + c.cell + "\n" + c.latt + c.symm +
                                      "SFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
     Scribon().Editor_State.File_Code = "latt";
-    Import_Shelx_File();
+    Import_Shelx_File(Scribon());
     EXPECT_EQ(su_upper(tavrel::job::Job().Control.Space_Group_Symbol(1)), su_upper(c.group));
   }
   EXPECT_EQ(box_texts().size(), std::size(cases) - 1);
@@ -387,7 +387,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
     }
     EXPECT_EQ(J.Control.Job(1), 2);
     EXPECT_TRUE(Scribon().Editor_State.New_File);
-    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Save_Control_File(Scribon()));
   }
   expect_calculation_of(dir, "spinel", {8.08, 8.08, 8.08, 90, 90, 90}, "F d -3 m", 1.54056);
   tavrel::Deallocate_Global_Arrays(J);
@@ -491,7 +491,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
   }
   Session s(dir, ordered);
   Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   J.Control.Title = "Edited, not saved";
   const auto before = tavrel::testing::take_snapshot();
   for (const Case& c : cases) {
@@ -527,7 +527,7 @@ TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
                      .menu(Cmd::Exit).box(platform::Answer_Cancel)
                      .menu(Cmd::Exit).box(platform::Answer_No));
   Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   J.Control.Title = "Kept title";
   Menu_Command(Cmd::Ins_Pcr);
   EXPECT_EQ(J.Control.Title, "Kept title");
@@ -558,7 +558,7 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
                      .box(platform::Answer_No).box()
                      .push(Template, 2));
   Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   J.Control.Title = "Edited, not saved";
   const auto before = tavrel::testing::take_snapshot();
   Menu_Command(Cmd::Simple_Calc);

@@ -154,7 +154,7 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
                      .change(Template, 1379, "1")
                      .push(Template, 1));
   Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   const std::string title = J.Control.Title;
   const double b = J.Control.Cell_Constants(1, 2, 1), x3 = J.Control.Atom_Params.Value(3, 1);
   Menu_Command(Cmd::Cif_Pcr);
@@ -203,9 +203,9 @@ TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
                      .file((dir / "held.pcr").string()));
   Simple_Calculation_Template(Scribon());
   J.Control.Space_Group_Symbol(1) = "P 1";  // the group field is not taken over
-  Save_Control_File_As();
+  Save_Control_File_As(Scribon());
   Scribon().Editor_State.File_Code = "new";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 5.7);
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 3, 1), 7.2);
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 4, 1), 91.5);
@@ -216,14 +216,14 @@ TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
   for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, k), typed[k - 1]) << k;
 
   Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   const double b = J.Control.Cell_Constants(1, 2, 1), biso = J.Control.Atom_Params.Value(2, 4),
                occ = J.Control.Atom_Params.Value(2, 5);
   const std::string label = J.Control.Atom_Label(2);
   Menu_Command(Cmd::Cif_Pcr);
-  Save_Control_File_As();
+  Save_Control_File_As(Scribon());
   Scribon().Editor_State.File_Code = "held";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
   EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 2, 1), b);
   EXPECT_EQ(J.Control.Atom_Label(2), label);
@@ -241,7 +241,7 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir);
   Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File();
+  Open_Control_File(Scribon());
   pull_kit::WDialogLoad(Template);
   Fill_Template_Pages();
   pull_kit::WDialogSelect(252);
