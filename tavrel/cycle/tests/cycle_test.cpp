@@ -33,6 +33,7 @@
 #include "tavrel/cycle/agreement_factors.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/tests/test_support.h"
+#include "tests/scratch_folders.h"
 #include "text/file_units.h"
 
 using namespace tavrel;
@@ -1068,7 +1069,7 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   auto& J = job::Job();
   small_model(5);
   tavrel::testing::Captured_Console console;
-  const auto listing = std::filesystem::current_path() / "tavrel_cycle_refl.out";
+  const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_cycle_refl.out");
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   // A negative Gaussian variance is replaced by 1e-10 with one listing line and the flag.
   J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;

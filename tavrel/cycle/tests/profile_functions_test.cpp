@@ -23,6 +23,7 @@
 #include "tavrel/cycle/profile_modes.h"
 #include "tavrel/messages.h"
 #include "tavrel/resolution/instrument_profile.h"
+#include "tests/scratch_folders.h"
 #include "text/file_units.h"
 
 using namespace tavrel;
@@ -498,7 +499,7 @@ TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
 }
 
 TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
-  const auto listing = std::filesystem::current_path() / "tavrel_profile_pearson.out";
+  const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_profile_pearson.out");
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   for (double m : {0.59, -1.0, std::nan("")}) {
     job::Job().Cycle.Peak_Eta(kPhase, kPattern) = m;
