@@ -638,14 +638,19 @@ int message_box(const Box_Request& r) {
   }
 }
 
-// "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b);;Other (*.c)".
+// "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b);;Other (*.c)". The kit's "*.*" is every
+// file, a name without a dot included; Qt reads it literally, so it becomes "*".
 QString qt_filter(const std::string& filter) {
   QStringList parts = platform::qt_text(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    out << parts[i].trimmed() + " (" + patterns.simplified() + ")";
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      const QString one = p.trimmed();
+      if (one.isEmpty()) continue;
+      patterns << (one == "*.*" ? QString("*") : one);
+    }
+    out << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
   }
   return out.join(";;");
 }
@@ -896,6 +901,8 @@ int png_colour_count(const std::string& png_path, int rgb, int tolerance) {
 void qt_process_events() {
   if (app) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
+
+std::string qt_file_filter(const std::string& filter) { return qt_filter(filter).toStdString(); }
 
 bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path) {
   qt_process_events();

@@ -21,6 +21,10 @@ void qt_drop_platform_noise();
 // Processes pending toolkit events (layout and painting) without waiting.
 void qt_process_events();
 
+// The file selector's filter in Qt's form ("Name (*.a *.b);;Other (*)", UTF-8) for the kit's
+// "Name|*.a;*.b|Other|*.*|"; the kit's "*.*" (every file) becomes "*".
+std::string qt_file_filter(const std::string& filter);
+
 // Writes a PNG image of open dialog dialog_id (shown beside the program); false when it is not
 // open or the file cannot be written. Screenshot tests of dialogs use it.
 bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
