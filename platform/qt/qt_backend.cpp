@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -953,6 +954,9 @@ std::vector<int> qt_cut_fields(int dialog_id, int checks) {
       const int foot = t->rowAt(room - 1);
       short_face = (end > room && foot == last) ||
                    ((checks & Cut_Rows) && foot >= 0 && t->rowViewportPosition(foot) + t->rowHeight(foot) > room);
+      // Columns wider than the view show whole only as far as the sideways scroll bar reaches.
+      short_face = short_face ||
+                   t->horizontalHeader()->length() > t->viewport()->width() + t->horizontalScrollBar()->maximum();
     } else if (auto* e = qobject_cast<QLineEdit*>(w); e && (checks & Cut_Edits)) {
       // The edit's whole text within the room its frame and margins leave.
       QStyleOptionFrame o;

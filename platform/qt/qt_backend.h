@@ -35,7 +35,8 @@ constexpr int Cut_Rows = 2;   // grids that show part of a row at their foot, ro
 
 // The fields of open dialog dialog_id whose face the window cuts: a button, check box, radio
 // button or one-line label narrower than its text, a grid that shows part of a row at its foot
-// while it has no more rows than fit, and with the checks asked (Cut_Edits, Cut_Rows, or both)
+// while it has no more rows than fit or whose columns run past its right edge with no sideways
+// scroll bar to reach their end, and with the checks asked (Cut_Edits, Cut_Rows, or both)
 // the fields those name; in the order of the dialog. Screenshot tests use it.
 std::vector<int> qt_cut_fields(int dialog_id, int checks = 0);
 
