@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -638,14 +639,19 @@ int message_box(const Box_Request& r) {
   }
 }
 
-// "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b);;Other (*.c)".
+// "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b);;Other (*.c)". The kit's "*.*" is every
+// file, a name without a dot included; Qt reads it literally, so it becomes "*".
 QString qt_filter(const std::string& filter) {
   QStringList parts = platform::qt_text(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    out << parts[i].trimmed() + " (" + patterns.simplified() + ")";
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      const QString one = p.trimmed();
+      if (one.isEmpty()) continue;
+      patterns << (one == "*.*" ? QString("*") : one);
+    }
+    out << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
   }
   return out.join(";;");
 }
@@ -897,6 +903,8 @@ void qt_process_events() {
   if (app) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+std::string qt_file_filter(const std::string& filter) { return qt_filter(filter).toStdString(); }
+
 bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path) {
   qt_process_events();
   QWidget* w = qt_parts::dialog_widget(dialog_id);
@@ -946,6 +954,9 @@ std::vector<int> qt_cut_fields(int dialog_id, int checks) {
       const int foot = t->rowAt(room - 1);
       short_face = (end > room && foot == last) ||
                    ((checks & Cut_Rows) && foot >= 0 && t->rowViewportPosition(foot) + t->rowHeight(foot) > room);
+      // Columns wider than the view show whole only as far as the sideways scroll bar reaches.
+      short_face = short_face ||
+                   t->horizontalHeader()->length() > t->viewport()->width() + t->horizontalScrollBar()->maximum();
     } else if (auto* e = qobject_cast<QLineEdit*>(w); e && (checks & Cut_Edits)) {
       // The edit's whole text within the room its frame and margins leave.
       QStyleOptionFrame o;

@@ -21,6 +21,10 @@ void qt_drop_platform_noise();
 // Processes pending toolkit events (layout and painting) without waiting.
 void qt_process_events();
 
+// The file selector's filter in Qt's form ("Name (*.a *.b);;Other (*)", UTF-8) for the kit's
+// "Name|*.a;*.b|Other|*.*|"; the kit's "*.*" (every file) becomes "*".
+std::string qt_file_filter(const std::string& filter);
+
 // Writes a PNG image of open dialog dialog_id (shown beside the program); false when it is not
 // open or the file cannot be written. Screenshot tests of dialogs use it.
 bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
@@ -31,7 +35,8 @@ constexpr int Cut_Rows = 2;   // grids that show part of a row at their foot, ro
 
 // The fields of open dialog dialog_id whose face the window cuts: a button, check box, radio
 // button or one-line label narrower than its text, a grid that shows part of a row at its foot
-// while it has no more rows than fit, and with the checks asked (Cut_Edits, Cut_Rows, or both)
+// while it has no more rows than fit or whose columns run past its right edge with no sideways
+// scroll bar to reach their end, and with the checks asked (Cut_Edits, Cut_Rows, or both)
 // the fields those name; in the order of the dialog. Screenshot tests use it.
 std::vector<int> qt_cut_fields(int dialog_id, int checks = 0);
 

@@ -199,6 +199,9 @@ void size_grid_columns(QTableWidget* t) {
 QTableWidget* make_grid(const Field& f, QWidget* parent) {
   const int rows = grid_rows(f), columns = grid_columns(f);
   auto* t = new QTableWidget(rows, columns, parent);
+  // Sideways by pixels: scrolling by whole columns cannot move a single column wider than the
+  // grid, whose right end would stay cut with no scroll bar.
+  t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   for (int c = 0; c < columns; ++c) {
     const Grid_Column& col = f.grid.columns[c];
     const bool number = col.kind == Cell_Kind::Integer || col.kind == Cell_Kind::Real;

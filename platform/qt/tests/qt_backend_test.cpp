@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -264,4 +267,52 @@ TEST(QtBackend, ATextWindowKeepsALongLineWholeAndScrollsSideways) {
   EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
   close_window(child);
   close_window(0);
+}
+
+// The kit's filters in Qt's form: its "*.*" is every file, a name without a dot included.
+TEST(QtFileSelector, KitFiltersBecomeQtFilters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"PCR files|*.pcr;*.new|", "PCR files (*.pcr *.new)"},
+      {"Numor Data File |*.*;*.Z|", "Numor Data File (* *.Z)"},
+      {"All|*.*|Data|*.dat|", "All (*);;Data (*.dat)"},
+      {"Programs files|*.exe;*|", "Programs files (*.exe *)"},
+      {"Odd| *.a ;;*.b.*|", "Odd (*.a *.b.*)"},
+  };
+  for (const auto& [kit, qt] : cases) EXPECT_EQ(qt_file_filter(kit), qt) << kit;
+}
+
+// The numor selector: three names without a dot typed quoted into a multiple-selection selector
+// whose filter is every file come back as the folder and the three names.
+TEST(QtFileSelector, SeveralTypedNamesWithoutADotComeBackWhole) {
+  start_qt_backend();
+  const std::filesystem::path dir = std::filesystem::absolute(
+      std::filesystem::temp_directory_path() / ("qt_numors_" + std::to_string(::getpid())));
+  scratch_folders::make(dir);
+  for (const char* n : {"001001", "001002", "001003", "other.Z"}) std::ofstream(dir / n) << "1\n";
+  bool open_enabled = false;
+  when_modal([&open_enabled](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    if (!dialog) {
+      w->close();
+      return;
+    }
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    if (!edit || !buttons) {
+      dialog->reject();
+      return;
+    }
+    edit->setText("\"001001\" \"001002\" \"001003\"");
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    open_enabled = open && open->isEnabled();
+    if (open_enabled) open->click();
+    if (dialog->isVisible()) dialog->reject();
+  });
+  std::string name = dir.string();
+  pull_kit::WSelectFile("Numor Data File |*.*;*.Z|", Select_Multiple_Files, name, "Select Numors to open");
+  EXPECT_TRUE(open_enabled);
+  ASSERT_EQ(pull_kit::WInfoDialog(pull_kit::Exit_Confirmed), 1);
+  std::string want = dir.string() + '\0';
+  for (const char* n : {"001001", "001002", "001003"}) want += std::string(n) + '\0';
+  EXPECT_EQ(name, want);
 }

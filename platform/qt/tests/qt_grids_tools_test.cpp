@@ -484,3 +484,37 @@ TEST(QtSelectors, ColourAndFontChosenOrCancelled) {
   when_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_EQ(push_kit::choose_font(0, std::nullopt, "X legend font"), 0);
 }
+
+// A one-column grid whose values are wider than the grid (a 3x3 matrix a row) scrolls sideways:
+// its last number is reachable, not cut at the grid's right edge.
+TEST(QtGrid, AValueWiderThanItsGridScrollsSideways) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources("dialog 190 \"Twins\" size 300 120\n"
+                              "  grid 1038 columns 1 rows 100 disabled at 8 8 size 219 72\n"
+                              "end\n",
+                              "twins.res", Resources));
+  ASSERT_TRUE(pull_kit::WDialogLoad(190));
+  pull_kit::WDialogFieldState(1038, 1);
+  pull_kit::WGridRows(1038, 3);
+  const std::string matrix = "    1.0000    0.0000    0.0000    0.0000   -1.0000    0.0000    0.0000    0.0000    1.0000";
+  for (int n = 1; n <= 2; ++n) {
+    pull_kit::WGridLabelRow(1038, n, "Domain " + std::to_string(n));
+    pull_kit::WGridStateCell(1038, 1, n, 1);
+    pull_kit::WGridPutCellString(1038, 1, n, matrix);
+  }
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  qt_process_events();
+  QTableWidget* t = shown_grid(1038);
+  ASSERT_NE(t, nullptr);
+  const QFontMetrics fm(t->font());
+  EXPECT_GE(t->columnWidth(0), fm.horizontalAdvance(QString::fromStdString(matrix)));
+  EXPECT_TRUE(t->horizontalScrollBar()->isVisibleTo(t));
+  EXPECT_GE(t->horizontalScrollBar()->maximum(), t->columnWidth(0) - t->viewport()->width());
+  const std::vector<int> cut = qt_cut_fields(190);
+  EXPECT_EQ(std::count(cut.begin(), cut.end(), 1038), 0);
+  // Scrolled by whole columns, the one column cannot move: the screenshot tests' look finds it cut.
+  t->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+  const std::vector<int> stuck = qt_cut_fields(190);
+  EXPECT_EQ(std::count(stuck.begin(), stuck.end(), 1038), 1);
+  pull_kit::WDialogUnload(190);
+}
