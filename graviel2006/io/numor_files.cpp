@@ -131,7 +131,7 @@ void closing_step(Graviel2006_Job& G) {
 // instrument is known.
 bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::string>& names, std::string& instrument) {
   std::string selection;
-  pk::WSelectFile("Numor Data File |*.*;*.Z|", 1, selection, "Select Numors to open");
+  pk::WSelectFile("Numor Data File |*.*;*.Z|", platform::Select_Multiple_Files, selection, "Select Numors to open");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return false;
   while (!selection.empty() && (selection.back() == ' ' || selection.back() == '\0')) selection.pop_back();
   const auto nul = selection.find('\0');

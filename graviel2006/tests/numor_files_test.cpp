@@ -46,6 +46,10 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102577" + '\0' + "102576" + '\0' + "102578");
   Slot(G, 1).display.name = "old.dat", G.Store.nperfiles = 1;  // the numors replace what was loaded
   ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  // The selector takes several files, as the window's own selector must be asked to.
+  const auto asked = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].detail.rfind("Select Numors to open (several files) -> ", 0), 0u);
   ASSERT_EQ(G.Store.nperfiles, 3);
   const char* names[] = {"102577", "102576", "102578"};
   for (int k = 1; k <= 3; ++k) {
