@@ -50,6 +50,7 @@
 #include "graviel/links/system_applications.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/plot/locked_cursor.h"
+#include "graviel/calc/resolution_file.h"
 
 namespace graviel {
 
@@ -101,6 +102,7 @@ struct Graviel_Job {
   System_Applications_Block System_Applications;
   Pattern_Arithmetic_Block Pattern_Arithmetic;
   Locked_Cursor_Block Locked_Cursor;
+  Resolution_File_Block Resolution_File;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
