@@ -51,6 +51,7 @@
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/plot/plot_driver.h"
 
 namespace graviel {
 
@@ -103,6 +104,7 @@ struct Graviel_Job {
   Pattern_Arithmetic_Block Pattern_Arithmetic;
   Locked_Cursor_Block Locked_Cursor;
   Resolution_File_Block Resolution_File;
+  Plot_Driver_Block Plot_Driver;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
