@@ -52,6 +52,7 @@
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/dialogs/format_dialogs.h"
 
 namespace graviel {
 
@@ -105,6 +106,7 @@ struct Graviel_Job {
   Locked_Cursor_Block Locked_Cursor;
   Resolution_File_Block Resolution_File;
   Plot_Driver_Block Plot_Driver;
+  Format_Dialogs_Block Format_Dialogs;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
