@@ -53,6 +53,7 @@
 #include "graviel/calc/resolution_file.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/dialogs/format_dialogs.h"
+#include "graviel/links/edit_files.h"
 
 namespace graviel {
 
@@ -107,6 +108,7 @@ struct Graviel_Job {
   Resolution_File_Block Resolution_File;
   Plot_Driver_Block Plot_Driver;
   Format_Dialogs_Block Format_Dialogs;
+  Edit_Files_Block Edit_Files;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
