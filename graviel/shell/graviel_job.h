@@ -54,6 +54,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/links/edit_files.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
 
 namespace graviel {
 
@@ -109,6 +110,7 @@ struct Graviel_Job {
   Plot_Driver_Block Plot_Driver;
   Format_Dialogs_Block Format_Dialogs;
   Edit_Files_Block Edit_Files;
+  Reflexion_Text_Dialogs_Block Reflexion_Text_Dialogs;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
