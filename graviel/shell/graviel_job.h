@@ -55,6 +55,7 @@
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/dialogs/plot_dialogs.h"
 
 namespace graviel {
 
@@ -111,6 +112,7 @@ struct Graviel_Job {
   Format_Dialogs_Block Format_Dialogs;
   Edit_Files_Block Edit_Files;
   Reflexion_Text_Dialogs_Block Reflexion_Text_Dialogs;
+  Plot_Dialogs_Block Plot_Dialogs;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
