@@ -25,7 +25,6 @@ namespace {
 
 namespace fx = fixfmt;
 constexpr int Table_Size = 100;
-bool show_window = false;  // the caller's last "yes" / "no"
 
 // The open file, line by line (256 characters, line end removed), with the line count.
 struct Irf_Input {
@@ -241,9 +240,9 @@ void read_wave(const std::string& text) {
   irf_ok = true;
 }
 
-void read_irf_file(const std::string& show) {
-  if (show == "yes") show_window = true;
-  if (show == "no") show_window = false;
+void read_irf_file(Graviel_Job& G, const std::string& show) {
+  if (show == "yes") G.Resolution_File.show_window = true;
+  if (show == "no") G.Resolution_File.show_window = false;
   Irf_Values& r = irf_values;
   for (Irf_Text* t : {&r.JOBT, &r.THRG, &r.CTHM, &r.RKK, &r.GEOM, &r.PROF}) t->read = false;
   r.ASYM_read = false;
@@ -274,7 +273,7 @@ void read_irf_file(const std::string& show) {
   }
   if (IRESO == 0) return;
   IRF_known = true;
-  if (show_window) write_irf_info();
+  if (G.Resolution_File.show_window) write_irf_info();
 }
 
 void write_irf_info() {
@@ -372,7 +371,7 @@ void select_irf_file(Graviel_Job& G, const std::string& tag) {
     select_ireso_value();
     if (!click_on_ok) return;
   }
-  read_irf_file("yes");
+  read_irf_file(G, "yes");
   if (!irf_ok) return;
   if ((IRESO == 1 || IRESO == -1 || IRESO == 4 || IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
 }

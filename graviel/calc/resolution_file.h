@@ -53,9 +53,14 @@ inline Irf_Tof_Fit irf_tof_fit;
 // Commands 625 (tag "calc": the resolution curves follow for IRESO 1, -1, 4, 8) and the fit
 // dialogs (tag "fit"): file, kind, read with its window.
 void select_irf_file(Graviel_Job& G, const std::string& tag);
+// The resolution-file reader's choice kept between reads.
+struct Resolution_File_Block {
+  bool show_window = false;  // the caller's last "yes" / "no"
+};
+
 // Reads irf_file_name for the current IRESO; show "yes" / "no" (any other text keeps the last
 // choice) tells whether the window is shown at the end.
-void read_irf_file(const std::string& show);
+void read_irf_file(Graviel_Job& G, const std::string& show);
 // One to three numbers: alpha1, alpha2 and the ratio; sets irf_ok.
 void read_wave(const std::string& text);
 // The information window of the last read.

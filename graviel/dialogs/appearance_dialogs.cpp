@@ -192,8 +192,8 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
 }
 
 void dialog_box_3dlines_step(Graviel_Job& G) {
-  static bool built = false;
-  static int maximum = 0;
+  bool& built = G.Appearance_Dialogs.built;
+  int& maximum = G.Appearance_Dialogs.maximum;
   const int n = Npat >= 1 && Npat <= nombre_de_points.extent(1) ? nombre_de_points(Npat) : 0;
   if (!built) {
     if (G.Plot_Series.lines3D_step == 0) G.Plot_Series.lines3D_step = 1;

@@ -99,7 +99,7 @@ bool dialog_box_cps(bool& per_second) {
 }
 
 bool dialog_box_2theta_tof(Graviel_Job& G) {
-  static int last = 1;  // built once: the last choice is shown again
+  int& last = G.Format_Dialogs.gsas_kind_last;  // the last choice is shown again
   bool tof = G.Pattern_Readers.gsas_x_kind == -1;
   if (!silent_mode()) {
     Dialog_In_Code d(Gsas_Kind_Dialog, "      Type of GSAS data       ", 150);
@@ -131,7 +131,7 @@ bool dialog_box_2theta_tof(Graviel_Job& G) {
 }
 
 void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {
-  static int last = 0;  // the radio shown chosen: the default at the first call, then the last OK
+  int& last = G.Format_Dialogs.raw_format_last;  // the default at the first call, then the last OK
   const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
   if (last == 0) last = default_raw_format >= 51 && default_raw_format <= 50 + count ? default_raw_format - 50 : 6;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
@@ -147,7 +147,7 @@ void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {
 }
 
 void tvmic_dialog_box(Graviel_Job& G) {
-  static int last = 1;  // built once: the last choice is shown again
+  int& last = G.Format_Dialogs.tvmic_last;  // the last choice is shown again
   Dialog_In_Code d(Microstructure_Plot_Dialog, "- Select microstructural plot - ", 150);
   d.add(1, Field_Kind::Radio, "Williamson Hall plot", 10, 5, 130, 1).int_value = last == 1;
   d.add(2, Field_Kind::Radio, "Average size-strain plot", 10, 16, 130, 1).int_value = last == 2;

@@ -2,7 +2,6 @@
 #include "graviel/dialogs/frame_dialogs.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
@@ -155,10 +154,11 @@ void dialog_box_grille(Graviel_Job& G) {
 
 void dialog_box_write_grad(Graviel_Job& G) {
   // Built once: later calls show the boxes as the last OK left them.
-  static std::unique_ptr<Code_Dialog> d;
-  static int x = 0, y = 0;
+  std::optional<Code_Dialog>& d = G.Frame_Dialogs.write_grad_dialog;
+  int& x = G.Frame_Dialogs.write_grad_x;
+  int& y = G.Frame_Dialogs.write_grad_y;
   if (!d) {
-    d = std::make_unique<Code_Dialog>(Write_Grad_Dialog, "- Write graduations -");
+    d.emplace(Write_Grad_Dialog, "- Write graduations -");
     x = d->check("Write X graduations", true);
     y = d->check("Write Y graduations", true);
     d->ok_cancel();
@@ -192,10 +192,10 @@ void dialog_box_tics_positions(Graviel_Job& G) {
 }
 
 void orientation_box(Graviel_Job& G) {
-  static std::unique_ptr<Code_Dialog> d;
-  static int landscape = 0;
+  std::optional<Code_Dialog>& d = G.Frame_Dialogs.orientation_dialog;
+  int& landscape = G.Frame_Dialogs.orientation_landscape;
   if (!d) {
-    d = std::make_unique<Code_Dialog>(Orientation_Dialog, "      Orientation");
+    d.emplace(Orientation_Dialog, "      Orientation");
     landscape = d->radio("Lanscape", 1, G.Frame_Dialogs.orientation_paysage);
     d->radio("Portrait (Half)", 1, !G.Frame_Dialogs.orientation_paysage);
     d->ok_cancel(false);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <utility>
 
 #include "graviel/calc/conversions.h"
@@ -126,16 +125,17 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   click_on_ok = true;
 }
 
-void dialog_box_excluded_regions() {
+void dialog_box_excluded_regions(Graviel_Job& G) {
   // The items are kept between calls while the number of regions stays the same, so the texts
   // last typed are shown again.
-  static std::unique_ptr<Code_Dialog> kept;
-  static int kept_items = -1;
-  static std::vector<int> low_fields, high_fields;
+  std::optional<Code_Dialog>& kept = G.Plot_Dialogs.kept;
+  int& kept_items = G.Plot_Dialogs.kept_items;
+  std::vector<int>& low_fields = G.Plot_Dialogs.low_fields;
+  std::vector<int>& high_fields = G.Plot_Dialogs.high_fields;
   const int regions = std::max(0, std::min(nombre_de_regions_exclues, ALOW.extent(1)));
   const int nb_item = 3 * regions + 4;
   if (!kept || kept_items != nb_item) {
-    kept = std::make_unique<Code_Dialog>(Excluded_Regions_Dialog, "Enter excluded regions limits:");
+    kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
     kept->label("Lower limit", true);
     kept->label("Upper limit", true);
     low_fields.clear();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "graviel/dialogs/code_dialog.h"
@@ -32,10 +31,10 @@ bool show_kept(Code_Dialog& kept, Code_Dialog& shown) {
 }  // namespace
 
 void reflexion_text_dialog_box1(Graviel_Job& G) {
-  static std::unique_ptr<Code_Dialog> d;
-  static int box = 0;
+  std::optional<Code_Dialog>& d = G.Reflexion_Text_Dialogs.dialog1;
+  int& box = G.Reflexion_Text_Dialogs.box;
   if (!d) {
-    d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_1, "- Reflexion text -");
+    d.emplace(Reflexion_Text_Dialog_1, "- Reflexion text -");
     box = d->check(G.Menu_State.reflexion_file ? "Write reflexions comments" : "Write reflexions position", G.Reflection_Lists.write_position);
     d->ok_cancel();
   }
@@ -46,10 +45,11 @@ void reflexion_text_dialog_box1(Graviel_Job& G) {
 }
 
 void reflexion_text_dialog_box_2t_d(Graviel_Job& G) {
-  static std::unique_ptr<Code_Dialog> d;
-  static int pos = 0, dd = 0;
+  std::optional<Code_Dialog>& d = G.Reflexion_Text_Dialogs.dialog_2t_d;
+  int& pos = G.Reflexion_Text_Dialogs.pos;
+  int& dd = G.Reflexion_Text_Dialogs.dd;
   if (!d) {
-    d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_2t_d, "- Reflexion text -");
+    d.emplace(Reflexion_Text_Dialog_2t_d, "- Reflexion text -");
     pos = d->check("Write reflexions position", G.Reflection_Lists.write_position);
     dd = d->check("Write reflexions d_hkl", G.Reflection_Lists.write_position || peak_search_write_d);
     d->ok_cancel();
@@ -62,14 +62,14 @@ void reflexion_text_dialog_box_2t_d(Graviel_Job& G) {
 }
 
 void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
-  static std::unique_ptr<Code_Dialog> d;
-  static int tmp_nb_item = -1;
-  static std::vector<int> boxes;  // three per phase
+  std::optional<Code_Dialog>& d = G.Reflexion_Text_Dialogs.dialog3;
+  int& tmp_nb_item = G.Reflexion_Text_Dialogs.tmp_nb_item;
+  std::vector<int>& boxes = G.Reflexion_Text_Dialogs.boxes;  // three per phase
   // The phases are those of the count the caller passes (4 per phase and 3 more).
   const int phases = std::max(0, std::min((nb_item - 3) / 4, write_indices_reflexion.extent(1)));
   if (!d || nb_item != tmp_nb_item) {
     tmp_nb_item = nb_item;
-    d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_3, "- Reflexion text -");
+    d.emplace(Reflexion_Text_Dialog_3, "- Reflexion text -");
     d->label(" Phase      Write indices     Write position     Write d(A)", true);
     boxes.clear();
     for (int p = 1; p <= phases; ++p) {

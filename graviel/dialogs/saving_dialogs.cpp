@@ -31,15 +31,6 @@ bool show(int id) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
 }
 
-// A column dialog: one to two boxes per pattern, in columns of 20 rows. The ticks of the last
-// showing are kept while the item count stays that of the last build of either dialog.
-struct Column_Dialog {
-  int id;
-  int boxes;  // 2: X and Y, 1: Y
-  std::vector<std::vector<int>> ticks;  // [box][pattern - 1]
-  bool built = false;
-};
-
 bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*> out) {
   click_on_ok = false;
   const int n = pattern_count();
@@ -99,13 +90,11 @@ bool read_fields(std::initializer_list<std::pair<int, double*>> fields) {
 }  // namespace
 
 void save_colonnes_dialog_box(Graviel_Job& G, std::vector<int>& x_column_flags, std::vector<int>& y_column_flags) {
-  static Column_Dialog c{Save_Columns_Dialog, 2, {}, false};
-  run_columns(G, c, {&x_column_flags, &y_column_flags});
+  run_columns(G, G.Saving_Dialogs.columns, {&x_column_flags, &y_column_flags});
 }
 
 void save_colonnes_yy_dialog_box(Graviel_Job& G, std::vector<int>& y_column_flags) {
-  static Column_Dialog c{Save_Columns_YY_Dialog, 1, {}, false};
-  run_columns(G, c, {&y_column_flags});
+  run_columns(G, G.Saving_Dialogs.columns_yy, {&y_column_flags});
 }
 
 void dialog_box_2theta_limits(Graviel_Job& G, int& layout_flag) {

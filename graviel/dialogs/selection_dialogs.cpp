@@ -77,12 +77,6 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
     legend_main.text = trim(data_file(num_file_on_screen).title);
 }
 
-// A list of check boxes built at the first call and keeping the states of the last OK.
-struct Kept_Boxes {
-  bool built = false;
-  std::array<bool, 10> on{};
-};
-
 }  // namespace
 
 void dialog_box_select_files(Graviel_Job& G) { select_patterns(G, Select_Files_Dialog, false); }
@@ -90,7 +84,7 @@ void dialog_box_select_files(Graviel_Job& G) { select_patterns(G, Select_Files_D
 void new_dialog_box_select_files(Graviel_Job& G) { select_patterns(G, New_Select_Files_Dialog, true); }
 
 void dialog_box_select_sections(Graviel_Job& G) {
-  static Kept_Boxes kept;
+  Kept_Boxes& kept = G.Selection_Dialogs.sections_kept;
   const int sections = std::min(7, static_cast<int>(trace_section.extent(1)));
   if (!kept.built) {
     for (int k = 1; k <= sections; ++k) kept.on[static_cast<std::size_t>(k - 1)] = trace_section(k) != 0;
@@ -134,8 +128,8 @@ void dialog_box_select_sections(Graviel_Job& G) {
 }
 
 void dialog_box_select_detecteurs(Graviel_Job& G) {
-  static Kept_Boxes kept;
-  static int first_pattern = 0;
+  Kept_Boxes& kept = G.Selection_Dialogs.detectors_kept;
+  int& first_pattern = G.Selection_Dialogs.first_pattern;
   if (!kept.built) {
     first_pattern = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {

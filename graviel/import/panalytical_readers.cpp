@@ -45,10 +45,10 @@ void fail_at_line(const std::string& message, int line) {
 
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
 // range; false (the load fails) on a fault, with its box, or when the store is too small.
-bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, const std::string& (*message)(const pl::Layout_Failure&),
+bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::string (*message)(const pl::Layout_Failure&),
                std::string_view title_key) {
   if (!r.ok()) {
-    const std::string& text = message(r.failure);
+    const std::string text = message(r.failure);
     if (text.empty()) readers::report("! Erroneous format ! (line " + std::to_string(r.failure.line) + ")",
                                       " => ! Erroneous format !");
     else fail_at_line(text, r.failure.line);
@@ -78,40 +78,32 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, const st
 }
 
 // The box texts of the faults; empty: "! Erroneous format !".
-const std::string& no_text() {
-  static const std::string none;
-  return none;
-}
-
-const std::string& udf_text(const pl::Layout_Failure& f) {
-  static std::string text;
+std::string udf_text(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
-  if (f.key == "RawScan" && (f.code == C::Bad_Value || f.code == C::Not_Finite)) return text = "Error reading the counts";
-  if (f.code == C::Not_Finite && !f.detail.empty()) return text = "Error reading the \"" + f.detail + "\" value";
-  if (f.code == C::Bad_Value && f.key == "DataAngleRange") return text = "Error reading the \"DataAngleRange\" line";
-  if (f.code == C::Bad_Value || f.code == C::Bad_Step) return text = "Error reading the \"" + f.key + "\" value";
-  return no_text();
+  if (f.key == "RawScan" && (f.code == C::Bad_Value || f.code == C::Not_Finite)) return "Error reading the counts";
+  if (f.code == C::Not_Finite && !f.detail.empty()) return "Error reading the \"" + f.detail + "\" value";
+  if (f.code == C::Bad_Value && f.key == "DataAngleRange") return "Error reading the \"DataAngleRange\" line";
+  if (f.code == C::Bad_Value || f.code == C::Bad_Step) return "Error reading the \"" + f.key + "\" value";
+  return "";
 }
 
 // "## LASTX= " is named without its blank.
 std::string key_name(const std::string& key) { return trim(key); }
 
-const std::string& jcp_text(const pl::Layout_Failure& f) {
-  static std::string text;
+std::string jcp_text(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
-  if (f.code == C::Not_Finite) return text = "Error reading the \"" + key_name(f.detail) + "\" line";
-  if (f.code == C::Bad_Value || f.code == C::Bad_Step) return text = "Error reading the \"" + key_name(f.key) + "\" line";
-  return no_text();
+  if (f.code == C::Not_Finite) return "Error reading the \"" + key_name(f.detail) + "\" line";
+  if (f.code == C::Bad_Value || f.code == C::Bad_Step) return "Error reading the \"" + key_name(f.key) + "\" line";
+  return "";
 }
 
-const std::string& csv_text(const pl::Layout_Failure& f) {
-  static std::string text;
+std::string csv_text(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   const std::string& key = f.code == C::Not_Finite ? f.detail : f.key;
-  if ((f.code == C::Bad_Value || f.code == C::Not_Finite) && key == "scan point") return text = "Error reading the scan points";
+  if ((f.code == C::Bad_Value || f.code == C::Not_Finite) && key == "scan point") return "Error reading the scan points";
   if (f.code == C::Bad_Value || f.code == C::Not_Finite || f.code == C::Bad_Step)
-    return text = "Error reading the \"" + key + "\" line";
-  return no_text();
+    return "Error reading the \"" + key + "\" line";
+  return "";
 }
 
 }  // namespace

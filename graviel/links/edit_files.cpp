@@ -111,12 +111,12 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
 void edit_user_file(Graviel_Job& G, int n) {
   if (n < 1 || n > N_User_Files || user_file_extension.size() < static_cast<std::size_t>(N_User_Files)) return;
   if (trim(user_file_extension(n)).empty()) return;
-  static std::string last[N_User_Files + 1];
+  auto& last = G.Edit_Files.last;
   const std::optional<std::string> chosen =
       push_kit::Save_File_Dialog("Select a file to edit", trim(user_file_name(n)) + "|" + trim(user_file_extension(n)),
-                                 start_of(last[n]));
+                                 start_of(last[static_cast<std::size_t>(n)]));
   if (!chosen) return;
-  last[n] = *chosen;
+  last[static_cast<std::size_t>(n)] = *chosen;
   std::string bare;
   if (!editor_is_shortcut(G)) get_name_directory(*chosen, bare, data_directory);
   edition_fichier(G, *chosen);

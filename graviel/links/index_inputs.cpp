@@ -25,20 +25,14 @@ namespace {
 using platform::Field_Kind;
 namespace fx = fixfmt;
 
-struct Dicvol_Values {
-  int N = 0, ITYPE = 0, JC = 0, JT = 0, JH = 0, JO = 0, JM = 0, JTR = 0;
-  double AMAX = 25.0, BMAX = 25.0, CMAX = 25.0, VOLMIN = 0.0, VOLMAX = 2500.0, BEMIN = 90.0, BEMAX = 125.0;
-  double WAVE = 1.540598, POIMOL = 0.0, DENS = 0.0, DELDEN = 0.0, EPS = 0.0, FOM = 10.0;
-  int N_IMP = 0, ZERO_search = 0, ZERO_refinement = 0, DV06_option = 0;
-};
-
-Dicvol_Values& dicvol_values() {
-  static Dicvol_Values v = [] {
-    Dicvol_Values d;
-    d.EPS = data_2theta ? 0.03 : 0.0;
-    return d;
-  }();
-  return v;
+// The dialog's values, set at the first call (the 2theta error by the kind of data then loaded).
+Dicvol_Values& dicvol_values(Graviel_Job& G) {
+  std::optional<Dicvol_Values>& v = G.Index_Inputs.dicvol;
+  if (!v) {
+    v.emplace();
+    v->EPS = data_2theta ? 0.03 : 0.0;
+  }
+  return *v;
 }
 
 void pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y, int label_width = 55) {
@@ -125,7 +119,7 @@ bool write_index_input(Graviel_Job& G, const std::string& path, const std::strin
 }
 
 void dialog_box_dicvol06(Graviel_Job& G) {
-  Dicvol_Values& v = dicvol_values();
+  Dicvol_Values& v = dicvol_values(G);
   Dialog_In_Code d(Dicvol_Dialog, "Input parameters for DICVOL", 450);
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 60);
   d.add(2, Field_Kind::Text, main_title(), 70, 5, 300).max_length = 64;

@@ -3,12 +3,21 @@
 // and the DICVOL06 editor.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace graviel {
 
 struct Graviel_Job;
+
+// The values of the DICVOL06 dialog, kept from use to use.
+struct Dicvol_Values {
+  int N = 0, ITYPE = 0, JC = 0, JT = 0, JH = 0, JO = 0, JM = 0, JTR = 0;
+  double AMAX = 25.0, BMAX = 25.0, CMAX = 25.0, VOLMIN = 0.0, VOLMAX = 2500.0, BEMIN = 90.0, BEMAX = 125.0;
+  double WAVE = 1.540598, POIMOL = 0.0, DENS = 0.0, DELDEN = 0.0, EPS = 0.0, FOM = 10.0;
+  int N_IMP = 0, ZERO_search = 0, ZERO_refinement = 0, DV06_option = 0;
+};
 
 struct Index_Inputs_Block {
   // The switches that choose the point list written (the points picked with the mouse are
@@ -18,6 +27,7 @@ struct Index_Inputs_Block {
   // The TREOR choice and the zero shifts of the ITO and McMaille inputs, kept from use to use.
   int treor_choice = 0;
   double ito_zero = 0.0, mcmaille_zero = 0.0;
+  std::optional<Dicvol_Values> dicvol;  // set at the first DICVOL06 dialog
 };
 
 inline constexpr int Dicvol_Dialog = 3473;

@@ -640,21 +640,11 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
 }
 
 namespace {
-struct Drag_State {
-  bool down = false;
-  int button = 0;
-  double x0 = 0, y0 = 0;          // press, in fractions
-  bool rubber = false;            // a rectangle is drawn
-  double rx = 0, ry = 0;          // its far corner
-};
-Drag_State drag;
 constexpr double Drag_Distance = 0.006;
 
-// The rubber rectangle of a drag is one primitive of the window's drawing, moved with the
-// pointer and removed at the release (so that a long drag adds nothing to the picture).
-std::size_t rubber_index = 0;
-
-void rubber_rectangle(double x1, double y1) {
+void rubber_rectangle(Plot_Driver_Block& P, double x1, double y1) {
+  Drag_State& drag = P.drag;
+  std::size_t& rubber_index = P.rubber_index;
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
@@ -671,7 +661,9 @@ void rubber_rectangle(double x1, double y1) {
   platform::changed(0, platform::Change::Drawing);
 }
 
-void remove_rubber() {
+void remove_rubber(Plot_Driver_Block& P) {
+  Drag_State& drag = P.drag;
+  const std::size_t rubber_index = P.rubber_index;
   platform::Window* w = platform::window(0);
   if (!w || !drag.rubber) return;
   platform::Drawing& d = w->drawing;
@@ -685,12 +677,13 @@ void remove_rubber() {
 void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   if (e.window != 0) return;
   const double fx = e.x, fy = 1.0 - e.y;
+  Drag_State& drag = G.Plot_Driver.drag;
   if (e.type == platform::Event_Mouse_Down) {
     drag = Drag_State{true, e.value, fx, fy, false, fx, fy};
   } else if (e.type == platform::Event_Mouse_Move) {
     if (drag.down && drag.button == 1 &&
         (std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance)) {
-      rubber_rectangle(fx, fy);
+      rubber_rectangle(G.Plot_Driver, fx, fy);
       drag.rubber = true;
       drag.rx = fx;
       drag.ry = fy;
@@ -700,7 +693,7 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
     if (!drag.down) return;
     drag.down = false;
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
-    remove_rubber();
+    remove_rubber(G.Plot_Driver);
     if (drag.button == 1 && moved) {
       plot_mouse_handler(G, Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));

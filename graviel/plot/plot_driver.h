@@ -7,6 +7,7 @@
 // the main window's drawing units are fractions with y upwards (y units = 1 - fraction).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "graviel/plot/plot_series_state.h"
@@ -16,6 +17,22 @@
 namespace graviel {
 
 struct Graviel_Job;
+
+// The pointer drag of the main window: the press, and the rubber rectangle drawn while the left
+// button is held.
+struct Drag_State {
+  bool down = false;
+  int button = 0;
+  double x0 = 0, y0 = 0;          // press, in fractions
+  bool rubber = false;            // a rectangle is drawn
+  double rx = 0, ry = 0;          // its far corner
+};
+struct Plot_Driver_Block {
+  Drag_State drag;
+  // The rubber rectangle of a drag is one primitive of the window's drawing, moved with the
+  // pointer and removed at the release (so that a long drag adds nothing to the picture).
+  std::size_t rubber_index = 0;
+};
 
 // ---- Frame mapping (set by the redraw) ----
 inline double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;

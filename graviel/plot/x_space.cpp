@@ -203,7 +203,7 @@ void x_space_command(Graviel_Job& G, int id) {
       if (!G.X_Space.x_space_chain_done) return;
       X_space = 1;
     } else if (raw_kind() == 0) {
-      dialog_box_x_space();  // the raw kind is not known: the user tells it
+      dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
     const bool peaks = nb_peaks > 0 || peaks_search_on;
     update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);

@@ -705,7 +705,6 @@ struct Gvl_State {
   std::optional<std::array<int, 4>> colors;
   Gvz_Plot style;  // positions, graduations, frame, fonts
 };
-Gvl_State pending;
 
 std::string after_label(const std::string& line, const std::string& label) {
   return line.size() > label.size() ? line.substr(label.size()) : "";
@@ -856,28 +855,38 @@ void save_as_gvl(Graviel_Job& G) {
     if (write_gvl_file(G, *name)) scroll_name.gvl = *name;
 }
 
-void lecture_fichier_gvl(Graviel_Job& G) {
+namespace {
+
+// Reads and checks the plot-state file current_file_name whole: its state when it and all its
+// data files read (Lecture_ok set), nothing (and the offending line in the job) otherwise.
+std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
   Lecture_ok = false;
   G.Plot_Files.message_line.clear();
   std::ifstream in(trim(current_file_name), std::ios::binary);
-  if (!in) return;
+  if (!in) return std::nullopt;
+  Gvl_State g;
   try {
-    pending = parse_gvl(G, in);
+    g = parse_gvl(G, in);
   } catch (const Parse_Error& e) {
     G.Plot_Files.gvz_error_line = e.line;
     G.Plot_Files.gvz_error_text = e.text;
-    return;
+    return std::nullopt;
   }
   // A data file that is gone or is no file that reads is refused before anything changes.
-  for (std::size_t f = 0; f < pending.files.size(); ++f)
-    if (std::string why = unreadable_plot_data(pending.files[f].second); !why.empty()) {
-      G.Plot_Files.gvz_error_line = pending.file_lines[f].first;
-      G.Plot_Files.message_line = pending.file_lines[f].second;
+  for (std::size_t f = 0; f < g.files.size(); ++f)
+    if (std::string why = unreadable_plot_data(g.files[f].second); !why.empty()) {
+      G.Plot_Files.gvz_error_line = g.file_lines[f].first;
+      G.Plot_Files.message_line = g.file_lines[f].second;
       G.Plot_Files.gvz_error_text = std::move(why);
-      return;
+      return std::nullopt;
     }
   Lecture_ok = true;
+  return g;
 }
+
+}  // namespace
+
+void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_checked(G); }
 
 void open_gvl_file(Graviel_Job& G) {
   if (log_file) write_log_file("> Open a Graviel file:");
@@ -892,8 +901,8 @@ void open_gvl_file(Graviel_Job& G) {
   current_file_name = *chosen;
   G.Plot_Files.gvz_error_line = 0;
   // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
-  lecture_fichier_gvl(G);
-  if (!Lecture_ok) {
+  const std::optional<Gvl_State> read = read_gvl_checked(G);
+  if (!read) {
     current_file_name = keep;
     std::string bare = *chosen, folder;
     get_name_directory(*chosen, bare, folder);
@@ -903,7 +912,7 @@ void open_gvl_file(Graviel_Job& G) {
     Lecture_ok = Npat > 0;
     return;
   }
-  const Gvl_State g = pending;
+  const Gvl_State g = *read;
   reinitialisation(G);
   scroll_name.gvl = *chosen;
   G.Plot_Files.fichier_gvl = true;

@@ -280,7 +280,7 @@ void reload_data_file(Graviel_Job& G) {
   num_file_on_screen = on_screen;
   lecture_fichier(G);
   if (!Lecture_ok) return;
-  if (!trim(irf_file_name).empty()) read_irf_file("no");
+  if (!trim(irf_file_name).empty()) read_irf_file(G, "no");
   sup_file = Npat + 1 < MaxCourbes;
   dessin(G);
   modification_menus(G);

@@ -92,8 +92,8 @@ void add_buttons(std::vector<platform::Field>& f, int x, int y) {
 
 }  // namespace
 
-void dialog_box_x_space() {
-  static int last = 1;  // the radio buttons keep the last choice
+void dialog_box_x_space(Graviel_Job& G) {
+  int& last = G.Calc_Dialogs.x_space_last;  // the radio buttons keep the last choice
   if (!pull_kit::WDialogLoad(X_Space_Dialog)) return;
   pull_kit::WDialogSelect(X_Space_Dialog);
   pull_kit::WDialogPutRadioButton(100 + last);

@@ -18,10 +18,11 @@ struct Graviel_Job;
 
 struct Calc_Dialogs_Block {
   bool same_for_all = false;  // one value for every drawn pattern (same-for-all question)
+  int x_space_last = 1;       // the X variable chosen last (1 2theta, 2 time of flight, 3 energy)
 };
 
-// Asks the instrument's own X variable: 2theta, time of flight or energy.
-void dialog_box_x_space();
+// Asks the instrument's own X variable: 2theta, time of flight or energy (the last choice shown).
+void dialog_box_x_space(Graviel_Job& G);
 // Asks the wavelength of pattern n: longueur_d_onde(n), wl and click_on_ok.
 void select_longueurdonde(Graviel_Job& G, int n);
 // Asks the conversion constant p1 of pattern n: p1(n) and coef_p1.

@@ -50,6 +50,12 @@
 #include "graviel/links/system_applications.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/plot/locked_cursor.h"
+#include "graviel/calc/resolution_file.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/dialogs/format_dialogs.h"
+#include "graviel/links/edit_files.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/dialogs/plot_dialogs.h"
 
 namespace graviel {
 
@@ -101,6 +107,12 @@ struct Graviel_Job {
   System_Applications_Block System_Applications;
   Pattern_Arithmetic_Block Pattern_Arithmetic;
   Locked_Cursor_Block Locked_Cursor;
+  Resolution_File_Block Resolution_File;
+  Plot_Driver_Block Plot_Driver;
+  Format_Dialogs_Block Format_Dialogs;
+  Edit_Files_Block Edit_Files;
+  Reflexion_Text_Dialogs_Block Reflexion_Text_Dialogs;
+  Plot_Dialogs_Block Plot_Dialogs;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

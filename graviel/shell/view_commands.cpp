@@ -62,7 +62,7 @@ void excluded_regions_command(Graviel_Job& G) {
   if (!click_on_ok) return;
   plot_in_excluded_regions = false;
   if (nombre_de_regions_exclues != 0) {
-    dialog_box_excluded_regions();
+    dialog_box_excluded_regions(G);
     if (click_on_ok) dessin(G);
   } else {
     dessin(G);

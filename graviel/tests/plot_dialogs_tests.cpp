@@ -150,7 +150,7 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   begin(std::move(s));
   nombre_de_regions_exclues = 2;
   plot_in_excluded_regions = false;
-  dialog_box_excluded_regions();
+  dialog_box_excluded_regions(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(ALOW(1), 40.0);
   EXPECT_EQ(AHIGH(1), 40.0);  // lower above upper: an empty region
@@ -158,7 +158,7 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   EXPECT_EQ(AHIGH(2), 12.0);
   EXPECT_TRUE(plot_in_excluded_regions);
   ALOW(2) = 99.0;
-  dialog_box_excluded_regions();
+  dialog_box_excluded_regions(G);
   EXPECT_EQ(ALOW(2), 0.0);
   // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
   first_y = 10.0;

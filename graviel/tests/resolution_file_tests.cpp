@@ -27,7 +27,7 @@ struct Resolution_File : resolution_test::Resolution_Test {
     IRESO = ireso;
     data_tof = tof;
     data_2theta = !tof;
-    read_irf_file(show);
+    read_irf_file(G, show);
   }
   std::vector<std::string> window_lines() const { return graviel_test::lines_of(IRF_IRESO_window); }
 };
@@ -137,7 +137,7 @@ TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
   s.box();
   platform::use_scripted_backend(std::move(s));
   irf_file_name = (dir / "absent.irf").string();
-  read_irf_file("yes");
+  read_irf_file(G, "yes");
   EXPECT_FALSE(irf_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! ERROR OPENING THE " + irf_file_name + " FILE !"});
 }

@@ -24,7 +24,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
     IRESO = ireso;
     data_tof = uni == 1;
     data_2theta = uni != 1;
-    read_irf_file("no");
+    read_irf_file(G, "no");
     EXPECT_TRUE(irf_ok);
     tavrel::Init_Run_Globals(J);
     J.Control.Num_Patterns = 1;
