@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Npat = pick == 5 ? 3 : 1;
   num_file_on_screen = pick == 5 ? 2 : 1;
   irf_file_name = path;
-  read_irf_file("no");
+  read_irf_file(G, "no");
   if (npts_IRF < 0 || npts_IRF > 100 || (npts_IRF > 0 && npts_IRF > X_IRESO_4.extent(1))) __builtin_trap();
   std::remove(path.c_str());
   return 0;
