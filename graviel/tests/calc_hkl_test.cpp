@@ -16,6 +16,7 @@
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/calc/space_group_list.h"
 #include "graviel/tests/calc_fixture.h"
+#include "tests/scratch_folders.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
 #include "graviel/shell/graviel_job.h"
@@ -51,8 +52,8 @@ struct GravielHkl : Store {
   void SetUp() override {
     Store::SetUp();
     previous = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / ("graviel_calc_hkl_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    dir = scratch_folders::make(std::filesystem::temp_directory_path() /
+                                ("graviel_calc_hkl_" + std::to_string(::getpid())));
     std::filesystem::current_path(dir);
     G.Hkl_Generation.hkl_generation_parameters = Hkl_Generation_Parameters_Type();
     calc_services.fields_and_list_dialog = [this](const std::string& title,
@@ -73,7 +74,6 @@ struct GravielHkl : Store {
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
     Store::TearDown();
   }
   static std::vector<std::string> lines_of(const std::string& file) {

@@ -15,6 +15,7 @@
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/shell/graviel_job.h"
+#include "tests/scratch_folders.h"
 #include "graviel/tests/calc_fixture.h"
 #include "platform/scripted/scripted_backend.h"
 
@@ -46,17 +47,16 @@ struct GravielPeakSearch : Store {
     Store::SetUp();
     previous = std::filesystem::current_path();
     // One folder per test and process: ctest runs the tests side by side.
-    dir = std::filesystem::temp_directory_path() /
-          ("graviel_calc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    dir = scratch_folders::make(
+        std::filesystem::temp_directory_path() /
+        ("graviel_calc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+         std::to_string(::getpid())));
     std::filesystem::current_path(dir);
     nb_iter = 1;
     X_space = 1;
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
     free_lists();
     Store::TearDown();
   }
