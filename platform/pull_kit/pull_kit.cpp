@@ -142,6 +142,16 @@ void WindowOpen(const std::string& title, int width, int height, int menu, int f
   kit.current_window = 0;
 }
 
+void WindowOpenAt(const std::string& title, int x, int y, int width, int height, int menu) {
+  Window w;
+  w.kind = Window_Kind::Main;
+  w.title = title;
+  w.x = x, w.y = y, w.width = width, w.height = height;
+  w.menu = menu;
+  open_window(w);
+  kit.current_window = 0;
+}
+
 void WindowOpenChild(int& handle, const Child_Window& spec) {
   Window w;
   w.kind = Window_Kind::Child;

@@ -33,6 +33,8 @@ void WindowOpen(const std::string& title, int width, int height, int menu = 0);
 // The same with the kit's window flags; flag Stays_On_Top keeps the window above the others.
 inline constexpr int Stays_On_Top = 512;
 void WindowOpen(const std::string& title, int width, int height, int menu, int flags);
+// The main window with its frame's top left corner at x, y of the screen (pixels).
+void WindowOpenAt(const std::string& title, int x, int y, int width, int height, int menu = 0);
 void WindowOpenChild(int& handle, const Child_Window& spec);
 void WindowCloseChild(int handle);
 void WindowSelect(int handle);

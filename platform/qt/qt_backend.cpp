@@ -543,6 +543,7 @@ void window_opened(const Window& w) {
     auto* mw = new Main_Window;
     mw->setWindowTitle(title);
     if (w.width > 0 && w.height > 0) mw->resize(w.width, w.height);
+    if (w.x >= 0 && w.y >= 0) mw->move(w.x, w.y);  // placed by the program
     v.splitter = new QSplitter(Qt::Vertical, mw);
     build_view(v, w.handle, v.splitter);
     v.splitter->addWidget(v.stack);
@@ -1184,6 +1185,11 @@ bool qt_parts::dock_top(QWidget* bar) {
 
 namespace {
 
+// The frame's place a window was centred at by fit_on_screen, and how far the window manager's
+// framing may shift it without the window counting as moved.
+constexpr const char* Centred_At = "ksx_centred_at";
+constexpr int Centred_Slack = 40;
+
 // Holds top to the available area of its screen now (see keep_on_screen).
 void fit_on_screen(QWidget* top) {
   const QScreen* screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
@@ -1199,12 +1205,17 @@ void fit_on_screen(QWidget* top) {
   const int w = top->width() + extra_w, h = top->height() + extra_h;
   int x = frame.x(), y = frame.y();
   // A window that neither the program nor the user placed, and that stands over no other,
-  // opens in the middle of the area.
-  const bool unplaced = !top->testAttribute(Qt::WA_Moved) && !top->parentWidget();
+  // opens in the middle of the area. It stays in the middle while it takes its size (a form
+  // program's window grows to its form after it was first shown): a window still where it was
+  // centred is centred again; one the user has moved away from there keeps its place.
+  const QVariant centred = top->property(Centred_At);
+  const bool still_centred = centred.isValid() && (centred.toPoint() - frame.topLeft()).manhattanLength() <= Centred_Slack;
+  const bool unplaced = still_centred || (!centred.isValid() && !top->testAttribute(Qt::WA_Moved) && !top->parentWidget());
   if (unplaced) x = area.left() + (area.width() - w) / 2, y = area.top() + (area.height() - h) / 2;
   x = std::max(area.left(), std::min(x, area.right() + 1 - w));
   y = std::max(area.top(), std::min(y, area.bottom() + 1 - h));
   if (x != frame.x() || y != frame.y() || unplaced) top->move(x, y);  // the frame's place
+  if (unplaced) top->setProperty(Centred_At, QPoint(x, y));
 }
 
 }  // namespace

@@ -91,8 +91,8 @@ bool get_text(int field, std::string& into, std::size_t width) {
   return PK::InfoError(1) != 0;
 }
 
-void open_main_window(const std::string& title, int dialog) {
-  PK::WindowOpen(title, 0, 0, 30001);
+void open_main_window(const std::string& title, int dialog, int x, int y) {
+  PK::WindowOpenAt(title, x, y, 0, 0, 30001);
   PK::WMenuToolbar(30101);
   PK::WDialogLoad(dialog);
   // The form is a part of the main window, under its menu and tool bar, not a window over them.

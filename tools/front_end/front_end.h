@@ -49,8 +49,9 @@ std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
 bool get_text(int field, std::string& into, std::size_t width);
 
 // The main window titled title with menu 30001 and tool bar 30101, and dialog `dialog` loaded and
-// shown modeless as its client area, under the menu and the tool bar.
-void open_main_window(const std::string& title, int dialog);
+// shown modeless as its client area, under the menu and the tool bar. The window stands at x, y
+// of the screen where both are given, in the middle of the screen otherwise.
+void open_main_window(const std::string& title, int dialog, int x = -1, int y = -1);
 
 // file in the kit's text editor, in a child window titled title (800 x 600). The editor is modal
 // for the program: events are dropped until its close request, and the fields of dialog `dialog`

@@ -61,7 +61,7 @@ void Get_Gmodalix_Argument(const std::string& argument) {
 }
 
 void Open_Gmodalix_Window() {
-  front_end::open_main_window("Modalix Gui Interface", Dlg);
+  front_end::open_main_window("Modalix Gui Interface", Dlg, 15, 15);
   PK::WGridLabelRow(1007, 1, "K-Vector");
   Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }

@@ -527,7 +527,7 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
   else PK::IOsDirChange(Working_Folder);
   if (!blank(Input.file_name)) Input.code = cut(Input.file_name.substr(0, Input.file_name.find('.')), 40);
 
-  front_end::open_main_window("GUI Sorvik Program", Dlg);
+  front_end::open_main_window("GUI Sorvik Program", Dlg, 15, 15);
   Status_Parts = {};
   set_status_part(1, "Work Directory:");
   set_status_part(2, Working_Folder);

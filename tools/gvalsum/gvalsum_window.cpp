@@ -56,7 +56,7 @@ void take_chosen_name(const std::string& name) {
 }  // namespace
 
 void Open_Gvalsum_Window() {
-  front_end::open_main_window("Valsum GU-Interface", Dlg);
+  front_end::open_main_window("Valsum GU-Interface", Dlg, 15, 15);
   Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }
 

@@ -236,7 +236,7 @@ bool Handle_Event(int type, int value, int value2) {
 }
 
 void Open_Symmetry_Calculator_Window() {
-  PK::WindowOpen("Symmetry Calculator", 0, 0);
+  PK::WindowOpenAt("Symmetry Calculator", 20, 125, 0, 0);
   PK::WDialogLoad(Dlg);
   // The form is the window's client area: closing the window (its frame or Alt+F4) ends the
   // program, and no second, empty window stands behind it.

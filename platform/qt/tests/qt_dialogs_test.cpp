@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -266,6 +268,44 @@ TEST(QtDialogs, ADialogAsTheMainWindowsBarSitsAboveItsViewAndKeepsItsHeight) {
   WDialogUnload(110);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(split->count(), 1);
+}
+
+// A form program's main window grows to its form after it is first shown. It opens inside the
+// available screen area all the same: in the middle of it where the program gave no place, at
+// the program's place where it gave one.
+TEST(QtDialogs, AFormProgramsMainWindowOpensInsideTheScreenCentredOrWherePlaced) {
+  const auto settle = [] {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 600) qt_process_events();
+  };
+  struct Case {
+    const char* title;
+    int x, y;
+  };
+  for (const Case& c : {Case{"Centred", -1, -1}, Case{"Placed", 15, 15}}) {
+    SCOPED_TRACE(c.title);
+    start();
+    WindowOpenAt(c.title, c.x, c.y, 0, 0);
+    ASSERT_TRUE(WDialogLoad(110));
+    WDialogShowInMainWindow();
+    settle();
+    QWidget* top = qt_parts::top_widget(0);
+    ASSERT_NE(top, nullptr);
+    const QRect area = top->screen()->availableGeometry();
+    const QRect frame = top->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    if (c.x < 0) {
+      // As much room left as right; above and below the same but for a title bar's guess where
+      // the frame is not known.
+      EXPECT_LE(std::abs((frame.left() - area.left()) - (area.right() - frame.right())), 2);
+      EXPECT_LE(std::abs((frame.top() - area.top()) - (area.bottom() - frame.bottom())), 31);
+    } else {
+      EXPECT_EQ(frame.topLeft(), QPoint(c.x, c.y));
+    }
+    WDialogUnload(110);
+    close_window(0);
+  }
 }
 
 // A program whose main window holds only its form shows no empty pane under it: a window opened
