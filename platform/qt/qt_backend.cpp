@@ -976,8 +976,20 @@ int qt_blank_main_view_height() {
   qt_process_events();
   auto it = views.find(0);
   const Window* w = window(0);
-  if (it == views.end() || !w || !it->second.stack || !it->second.stack->isVisible() || !shows_nothing(*w)) return 0;
-  return it->second.stack->height();
+  if (it == views.end() || !w || !it->second.stack) return 0;
+  const View& v = it->second;
+  if (v.stack->isVisible()) return shows_nothing(*w) ? v.stack->height() : 0;
+  // The view hidden (under a bar, or given way to panes): the room of the window above its status
+  // bar that its shown parts leave empty, below the last of them (a splitter of parts that
+  // cannot grow is lower than the room it stands in).
+  auto* mw = qobject_cast<QMainWindow*>(v.top);
+  if (!mw || !v.splitter || !v.splitter->isVisible() || v.splitter->parentWidget() != mw) return 0;
+  int covered = 0;
+  for (int i = 0; i < v.splitter->count(); ++i)
+    if (const QWidget* part = v.splitter->widget(i); part->isVisible()) covered = std::max(covered, part->geometry().bottom() + 1);
+  const QStatusBar* status = mw->statusBar();
+  const int room_end = status && status->isVisible() ? status->geometry().top() : mw->height();
+  return std::max(0, room_end - (v.splitter->geometry().top() + covered));
 }
 
 int qt_wrapped_text_lines(int handle) {

@@ -40,9 +40,10 @@ constexpr int Cut_Rows = 2;   // grids that show part of a row at their foot, ro
 // the fields those name; in the order of the dialog. Screenshot tests use it.
 std::vector<int> qt_cut_fields(int dialog_id, int checks = 0);
 
-// The height in pixels of the main window's own view where it is shown with nothing in it (no
-// text, drawing, plot or OpenGL view): the blank pane a user sees below the window's form bar; 0
-// when the view is hidden or holds something. Screenshot tests use it.
+// The height in pixels of the blank room a user sees below the main window's form bar: the
+// window's own view where it is shown with nothing in it (no text, drawing, plot or OpenGL
+// view), or, where that view is hidden, the room below the window's shown parts (a window
+// given a size larger than its bar); 0 when the window is filled. Screenshot tests use it.
 int qt_blank_main_view_height();
 
 // The number of lines of window handle's text view that the view breaks onto more than one line

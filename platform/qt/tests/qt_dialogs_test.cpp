@@ -270,6 +270,23 @@ TEST(QtDialogs, ADialogAsTheMainWindowsBarSitsAboveItsViewAndKeepsItsHeight) {
   EXPECT_EQ(split->count(), 1);
 }
 
+// A window given a size larger than its bar, its own view hidden under the bar, shows blank room
+// below the bar, and the check of blank room sees it.
+TEST(QtDialogs, BlankRoomBelowABarOverAHiddenViewIsSeen) {
+  start();
+  WindowOpen("Tall", 700, 900);
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShowInMainWindow();
+  qt_process_events();
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  QWidget* top = dlg->window();
+  ASSERT_GT(top->height(), dlg->height() + 100);  // the window kept the program's height
+  EXPECT_GT(qt_blank_main_view_height(), 100);
+  WDialogUnload(110);
+  close_window(0);
+}
+
 // A form program's main window grows to its form after it is first shown. It opens inside the
 // available screen area all the same: in the middle of it where the program gave no place, at
 // the program's place where it gave one.
