@@ -155,6 +155,9 @@ struct Backend {
   // Tool bars, grids, colour and font selectors, help pages, timers.
   // The tool bars of a window (Window_Toolbars) changed.
   std::function<void(int window)> toolbars_changed;
+  // A state of command's buttons was set in the window's bars: a backend that shows it in place
+  // (or has nothing to change) returns true; else the window's bars are shown anew.
+  std::function<bool(int window, int command)> toolbar_button_changed;
   // The program put a value, label, state or colour into a cell of a grid (column and row from 1).
   std::function<void(const Dialog_Store&, const Field&, int column, int row)> cell_changed;
   // The user's colour or font; nullopt when the selector was cancelled.

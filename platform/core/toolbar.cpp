@@ -56,7 +56,12 @@ void set_toolbar_button(int command, Button_State which, bool on) {
       if (t.button(command)) shown = true;
       set_state(t, command, which, on);
     }
-    if (shown) tell(window);
+    if (!shown) continue;
+    // Programs set many states at a time, most of them unchanged: the backend may show a state
+    // in place rather than build the window's bars anew.
+    const Backend& b = backend();
+    if (b.toolbar_button_changed && b.toolbar_button_changed(window, command)) continue;
+    tell(window);
   }
 }
 

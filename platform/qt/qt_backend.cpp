@@ -1043,6 +1043,7 @@ void use_qt_backend(int& argc, char** argv) {
   qt_parts::install_text_marks(b);
   // Tool bars, grids, selectors, help pages, timers.
   b.toolbars_changed = qt_parts::show_toolbars;
+  b.toolbar_button_changed = qt_parts::show_toolbar_button;
   b.select_colour = qt_parts::select_colour;
   b.select_font = qt_parts::select_font;
   b.show_help = qt_parts::show_help;

@@ -30,6 +30,10 @@ void install_text_marks(Backend& b);
 
 // Builds the tool bars of window anew from Window_Toolbars.
 void show_toolbars(int window);
+// Shows the greyed and checked state of command's buttons of window (Window_Toolbars) on the
+// bars already built; false when none of them is built or a button is to be shown or hidden
+// (that changes how the bars fit the window, so they are built anew).
+bool show_toolbar_button(int window, int command);
 
 // A grid field as a table (headings, row labels, check and option cells, states, colours), and
 // what the user set in it back into the field.

@@ -175,6 +175,31 @@ void show_toolbars(int window) {
   if (auto* mw = qobject_cast<QMainWindow*>(top); mw && !bars.empty()) fit_toolbars(mw, bars);
 }
 
+bool show_toolbar_button(int window, int command) {
+  QWidget* top = top_widget(window);
+  auto w = Window_Toolbars.find(window);
+  if (!top || w == Window_Toolbars.end()) return false;
+  const Toolbar_Button* button = nullptr;
+  for (auto& [position, bar] : w->second)
+    if (const Toolbar_Button* b = bar.button(command); b && !button) button = b;
+  if (!button) return false;
+  // The bars are the window's direct children (show_toolbars); their actions are named by command.
+  const QString name = QString("tool_%1").arg(command);
+  QList<QAction*> actions;
+  for (const QToolBar* tb : top->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+    if (tb->objectName().startsWith("toolbar_"))
+      for (QAction* a : tb->actions())
+        if (a->objectName() == name) actions.push_back(a);
+  for (const QAction* a : actions)
+    if (a->isVisible() == button->hidden) return false;
+  for (QAction* a : actions) {
+    a->setCheckable(button->checked);
+    a->setChecked(button->checked);
+    a->setEnabled(!button->greyed);
+  }
+  return !actions.isEmpty();
+}
+
 std::optional<int> select_colour(const Colour_Request& r) {
   const QColor c = QColorDialog::getColor(colour(r.initial), nullptr, platform::qt_text(r.title));
   if (!c.isValid()) return std::nullopt;

@@ -145,6 +145,43 @@ TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
   close_window(0);
 }
 
+// Programs set button states many at a time: greying or checking a button, or setting a state
+// it already has, changes the bar in place (the same bar, the same action); showing or hiding
+// one builds the bars anew, since that changes how they fit.
+TEST(QtToolbar, StatesChangeTheBarInPlaceAndHidingBuildsItAnew) {
+  start();
+  pull_kit::WindowOpen("Sorvik", 800, 600, 0);
+  pull_kit::WMenuToolbar(30101);
+  QMainWindow* mw = main_window();
+  ASSERT_NE(mw, nullptr);
+  QToolBar* bar = mw->findChild<QToolBar*>("toolbar_1");
+  ASSERT_NE(bar, nullptr);
+  QAction* exit = bar->findChild<QAction*>("tool_40005");
+  ASSERT_NE(exit, nullptr);
+
+  pull_kit::WMenuSetState(40005, 1, 0);
+  EXPECT_EQ(mw->findChild<QToolBar*>("toolbar_1"), bar);
+  EXPECT_EQ(bar->findChild<QAction*>("tool_40005"), exit);
+  EXPECT_FALSE(exit->isEnabled());
+  pull_kit::WMenuSetState(40005, 2, 1);
+  EXPECT_TRUE(exit->isCheckable());
+  EXPECT_TRUE(exit->isChecked());
+  pull_kit::WMenuSetState(40005, 1, 1);
+  pull_kit::WMenuSetState(40005, 2, 0);
+  EXPECT_TRUE(exit->isEnabled());
+  EXPECT_FALSE(exit->isChecked());
+  platform::set_toolbar_button(40005, Button_State::Hidden, false);  // already shown
+  EXPECT_EQ(mw->findChild<QToolBar*>("toolbar_1"), bar);
+
+  platform::set_toolbar_button(40005, Button_State::Hidden, true);
+  QToolBar* rebuilt = mw->findChild<QToolBar*>("toolbar_1");
+  ASSERT_NE(rebuilt, nullptr);
+  ASSERT_NE(rebuilt->findChild<QAction*>("tool_40005"), nullptr);
+  EXPECT_FALSE(rebuilt->findChild<QAction*>("tool_40005")->isVisible());
+  EXPECT_TRUE(rebuilt->findChild<QAction*>("tool_40006")->isVisible());
+  close_window(0);
+}
+
 // Bars wider than the window widen it, up to the screen; one that still does not fit beside the
 // others starts a row of its own, so that no button hides behind an overflow arrow.
 TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
