@@ -3,6 +3,9 @@
 // in floats, eight points to a register.
 #include "tavrel/cycle/phase_rfactors_sp.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_window_sp.h"
 
@@ -59,16 +62,44 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
   while (b0 < m && x2_of(b0) > W2) ++b0;
   while (b1 > b0 && x2_of(b1 - 1) > W2) --b1;
   if (b0 == b1) return;
+  // x^2 falls up to the first point at or beyond the peak and rises from it on (the abscissae
+  // ascend): the points of b0..b1 within a cut are one run, found by bisection.
+  const std::size_t peak = static_cast<std::size_t>(std::lower_bound(tw + b0, tw + b1, Pp) - tw);
+  const auto within = [&](double cut, std::size_t& c0, std::size_t& c1) {
+    const auto index = [](std::size_t lo, std::size_t hi, auto&& pred) {
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (pred(mid)) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      return lo;
+    };
+    c0 = index(b0, peak, [&](std::size_t q) { return x2_of(q) > cut; });
+    if (c0 == peak && !(peak < b1 && !(x2_of(peak) > cut))) c0 = b1;
+    c1 = c0 == b1 ? b1 : index(std::max(c0, peak), b1, [&](std::size_t q) { return !(x2_of(q) > cut); });
+  };
   const double cut = profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2));
   std::size_t a0 = b0, a1 = b1;
-  while (a0 < b1 && x2_of(a0) > cut) ++a0;
-  while (a1 > a0 && x2_of(a1 - 1) > cut) --a1;
+  within(cut, a0, a1);
+  // Beyond x^2 = asym_x2 the asymmetry factor A_f rounds to 1 in single precision: there
+  // |Fa a_fa + Fb a_fb| <= 2 sqrt(x^2) exp(-x^2) (|a_fa| + 4 x^2 |a_fb|) stays below 2^-27,
+  // well inside the half unit of 1. Where the asymmetry sums are too large for that bound,
+  // every point takes the factor.
+  constexpr double asym_x2 = 32.0;
+  std::size_t e0 = b0, e1 = b1;
+  if (asym && 2.0 * std::sqrt(asym_x2) * std::exp(-asym_x2) * (std::abs(a_fa) + 4.0 * asym_x2 * std::abs(a_fb)) <=
+                  0x1p-27)
+    within(asym_x2, e0, e1);
   const float gv = static_cast<float>(g_val), lv = static_cast<float>(l_val);
   const float fa = static_cast<float>(a_fa), fb = static_cast<float>(a_fb);
   const float c_g = -static_cast<float>(four_ln2);
   const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
   const int ib0 = static_cast<int>(b0), ib1 = static_cast<int>(b1);
   const int ia0 = static_cast<int>(a0), ia1 = static_cast<int>(a1);
+  const int ie0 = static_cast<int>(e0), ie1 = static_cast<int>(e1);
   v8f sc = {}, so = {};
   // Whole vectors from b0 on, the last filled up from the points before it (those outside the
   // run do not count).
@@ -98,7 +129,7 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
       g = ((idx >= ia0) & (idx < ia1)) ? g : v8f{};
     }
     v8f Om = gv * g + lv / (1.0f + 4.0f * x2);
-    if (asym) {
+    if (asym && static_cast<int>(q) + 8 > ie0 && static_cast<int>(q) < ie1) {
       v8f e;
       profile_cw::exp8_sp(-x2, e);
       const v8f Fa = 2.0f * z * e;
