@@ -117,6 +117,58 @@ TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
   EXPECT_EQ(cylinders, 0);
 }
 
+// The axes stand before the cell's origin, outside the box: every part of the arrows (the rims
+// of their shafts, heads and tail disks) and every letter projects inside the drawing field, in
+// a field as the window opens, wider, much wider, higher, and in a small cell.
+TEST(RenderPass, WholeAxisSetLiesInsideTheFieldOfAnyShape) {
+  struct Case {
+    const char* cell;
+    int width, height;
+  };
+  for (const Case& c : {Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 900, 584}, Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 1180, 580},
+                        Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 1100, 300}, Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 400, 900},
+                        Case{"CELL 2.5 3 4 90 100 120", 900, 584}}) {
+    const auto state = std::make_unique<vistrel::Vistrel_State>();
+    vistrel::Vistrel_State& S = *state;
+    ASSERT_TRUE(read_scene(S, "axes_in_view.vzm", std::string(c.cell) + "\nSPACEG P 1\n"));
+    S.Scene.Axes->hidden = false;
+    S.View.Pan_X = S.View.Pan_Y = 0;
+    S.View.Zoom_Factor = 1.0;
+    const Frame frame(c.width, c.height);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, c.width, c.height);
+    const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+    ASSERT_NE(b, nullptr);
+    const platform::Camera& cam = b->scene.camera;
+    const std::string where = std::string(c.cell) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
+    int parts = 0, letters = 0;
+    auto inside = [&](const platform::Vec3& p, const char* what) {
+      const auto q = cam.project(p, c.width, c.height);
+      ASSERT_TRUE(q.has_value()) << where;
+      EXPECT_GE(q->x, 0) << what << " " << where;
+      EXPECT_LE(q->x, c.width) << what << " " << where;
+      EXPECT_GE(q->y, 0) << what << " " << where;
+      EXPECT_LE(q->y, c.height) << what << " " << where;
+    };
+    for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
+      if (i.op->kind == platform::Gl_Op_Kind::Text) {
+        inside(i.centre(), i.op->text.c_str());
+        ++letters;
+      }
+      if (i.list != S.Lists.axis_arrow_list) continue;
+      if (i.op->kind != platform::Gl_Op_Kind::Cylinder && i.op->kind != platform::Gl_Op_Kind::Disk) continue;
+      ++parts;
+      const bool disk = i.op->kind == platform::Gl_Op_Kind::Disk;
+      const double ends[2][2] = {{0, disk ? i.op->v[1] : i.op->v[0]}, {disk ? 0 : i.op->v[2], disk ? i.op->v[1] : i.op->v[1]}};
+      for (const auto& e : ends)
+        for (const platform::Vec3 rim : {platform::Vec3{e[1], 0, e[0]}, platform::Vec3{-e[1], 0, e[0]}, platform::Vec3{0, e[1], e[0]},
+                                         platform::Vec3{0, -e[1], e[0]}})
+          inside(i.matrix.point(rim), "arrow");
+    }
+    EXPECT_EQ(parts, 3 * 4) << where;  // tail disk, shaft, head disk and head of each axis
+    EXPECT_EQ(letters, 3) << where;
+  }
+}
+
 TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
@@ -275,12 +327,12 @@ TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
   S.View.Pan_X = S.View.Pan_Y = 0;
   S.View.Zoom_Factor = 1.0;
   // A 10 A cube in the default box: extent 1.3 x 10. The viewport is the whole field, wide or
-  // high; 0.6 of the extent each way spans the shorter side, the longer one in proportion.
+  // high; the extent each way spans the shorter side, the longer one in proportion.
   struct Case {
     int width, height;
     double right, top;
   };
-  for (const Case& c : {Case{600, 400, 11.7, 7.8}, Case{400, 600, 7.8, 11.7}, Case{500, 500, 7.8, 7.8}}) {
+  for (const Case& c : {Case{600, 400, 19.5, 13}, Case{400, 600, 13, 19.5}, Case{500, 500, 13, 13}}) {
     vistrel::Render_Scene(S, {1, 0, 0, 0}, c.width, c.height);
     const platform::Camera& cam = platform::Gl.camera;
     EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, c.width, c.height}))
@@ -297,7 +349,7 @@ TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
   vistrel::Render_Scene(S, {1, 0, 0, 0}, 600, 400);
   EXPECT_EQ(platform::Gl.camera.vx, 30);
   EXPECT_EQ(platform::Gl.camera.vy, -20);
-  EXPECT_NEAR(platform::Gl.camera.right, 23.4, 1e-9);
+  EXPECT_NEAR(platform::Gl.camera.right, 39, 1e-9);
   S.View.Pan_X = S.View.Pan_Y = 0;
   S.View.Zoom_Factor = 1.0;
 }

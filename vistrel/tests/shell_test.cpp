@@ -50,6 +50,10 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   if (S.Scene.Axes) S.Scene.Axes->hidden = false;  // the record outlives a run of the viewer
   EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
   EXPECT_EQ(S.Shell.Current_File, out);
+  std::string shown;  // the name saved to is the one the view bar shows
+  pull_kit::WDialogSelect(101);
+  pull_kit::WDialogGetString(1006, shown);
+  EXPECT_EQ(shown, out);
   ASSERT_FALSE(platform::Scripted.of("window").empty());
   EXPECT_NE(platform::Scripted.of("window")[0].detail.find("Vistrel Ver-2.0"), std::string::npos);
   const auto frames = platform::Scripted.of("gl-frame");

@@ -613,9 +613,9 @@ void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int heigh
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
   if (!(extent > 0)) extent = 1.0;
   WglClearColour(S.Scene.Background[0], S.Scene.Background[1], S.Scene.Background[2], S.Scene.Background[3]);
-  // The viewport is the whole field, moved by the pan. The box fills the shorter side of the
-  // field (0.6 of its largest edge each way from the centre, so that the cell stays whole when it
-  // is turned) and the longer side shows more of the scene; the zoom factor widens the projection.
+  // The viewport is the whole field, moved by the pan. The shorter side of the field spans the
+  // extent each way from the centre, so that the axes before the cell's origin show in a field of
+  // any shape, and the longer side shows more of the scene; the zoom factor widens the projection.
   const int w = std::max(width, 1), h = std::max(height, 1);
   WglViewport(S.View.Pan_X, S.View.Pan_Y, w, h);
   const double z = S.View.Zoom_Factor > 0 ? S.View.Zoom_Factor : 1.0;

@@ -201,7 +201,12 @@ void save_as(Vistrel_State& S) {
   pull_kit::WSelectFile("Vistrel Input File|*.vzm;*.kxf|", 43, name, "Save Vistrel files", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
     save_file(S, name);
-    if (!S.Files.Save_Error) S.Shell.Current_File = name;
+    if (!S.Files.Save_Error) {
+      // The view bar shows the name that Save and Reload use from now on.
+      S.Shell.Current_File = name;
+      pull_kit::WDialogSelect(101);
+      pull_kit::WDialogPutString(1006, S.Shell.Current_File);
+    }
   }
 }
 
