@@ -274,6 +274,10 @@ struct View {
   QWidget* gl = nullptr;          // OpenGL view, made when OpenGL output first goes here
   QStatusBar* status = nullptr;   // a child window's status bar, made when it gets parts
   std::vector<QLabel*> parts;     // the labels of the status-bar parts
+  // The menu its menu bar was built from (the resource's items as they were then).
+  bool menu_built = false;
+  int menu_id = 0;
+  std::vector<Menu_Item> menu_items;
   // Main window: its own view is hidden, the window sized to the bar across it, because it has
   // shown nothing yet; the first text, drawing, plot or OpenGL frame brings it back.
   bool idle = false;
@@ -386,10 +390,52 @@ void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items, int window
   }
 }
 
-void show_menu(QMenuBar* bar, int menu_id, int window = 0) {
-  bar->clear();
+// Whether two menus differ at most in their items' checked and greyed states.
+bool same_shape(const std::vector<Menu_Item>& a, const std::vector<Menu_Item>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const Menu_Item& x = a[k];
+    const Menu_Item& y = b[k];
+    if (x.id != y.id || x.popup != y.popup || x.text != y.text || x.status != y.status || x.key != y.key ||
+        !same_shape(x.items, y.items))
+      return false;
+  }
+  return true;
+}
+
+// Sets the items' checked and greyed states on the actions built from them, one an item in
+// their order; false when the actions are not those of the items.
+bool set_menu_states(const QList<QAction*>& actions, const std::vector<Menu_Item>& items) {
+  if (static_cast<std::size_t>(actions.size()) != items.size()) return false;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const Menu_Item& m = items[k];
+    QAction* a = actions[static_cast<qsizetype>(k)];
+    if (m.popup) {
+      QMenu* sub = a->menu();
+      if (!sub || !set_menu_states(sub->actions(), m.items)) return false;
+      sub->setEnabled(!m.greyed);
+    } else if (!a->isSeparator()) {
+      a->setCheckable(m.checked);
+      a->setChecked(m.checked);
+      a->setEnabled(!m.greyed);
+    }
+  }
+  return true;
+}
+
+void show_menu(View& v, QMenuBar* bar, int menu_id, int window = 0) {
   auto it = Resources.menus.find(menu_id);
+  // Programs set item states many at a time: a menu that differs from the one built only in
+  // its states has them set in place; any other change builds the bar anew.
+  if (it != Resources.menus.end() && v.menu_built && v.menu_id == menu_id && same_shape(v.menu_items, it->second.items) &&
+      set_menu_states(bar->actions(), it->second.items))
+    return;
+  bar->clear();
+  v.menu_built = false;
   if (it == Resources.menus.end()) return;
+  v.menu_built = true;
+  v.menu_id = menu_id;
+  v.menu_items = it->second.items;
   for (const Menu_Item& m : it->second.items) {
     if (m.popup) {
       QMenu* sub = bar->addMenu(platform::qt_text(m.text));
@@ -417,7 +463,7 @@ void show_child_menu(View& v, const Window& w) {
     bar = new QMenuBar(v.top);
     layout->setMenuBar(bar);
   }
-  show_menu(bar, w.menu, w.handle);
+  show_menu(v, bar, w.menu, w.handle);
 }
 
 void show_plot(QCustomPlot* cp, const Plot& plot) {
@@ -475,7 +521,7 @@ void update_view(const Window& w, Change what) {
   if (w.kind == Window_Kind::Main) {
     auto* mw = static_cast<QMainWindow*>(v.top);
     if (what == Change::Menu) {
-      show_menu(mw->menuBar(), w.menu);
+      show_menu(v, mw->menuBar(), w.menu);
       // Menu states change through the main window; the child windows' menus show them too.
       for (auto& [handle, child] : views)
         if (const Window* c = window(handle); c && c->kind == Window_Kind::Child && c->menu) show_child_menu(child, *c);

@@ -247,6 +247,55 @@ TEST(QtBackend, MenuKeysStatusTipsAndGreyedPopups) {
   close_window(0);
 }
 
+// Item states set one at a time change the menu bar in place (the same actions); a menu whose
+// items the program changed otherwise (a text, an item added) is built anew when shown.
+TEST(QtBackend, MenuStatesChangeInPlaceAndOtherChangesBuildTheBarAnew) {
+  start_qt();
+  ASSERT_TRUE(parse_resources("menu 39002\n"
+                              "  popup \"File\" id 40001\n"
+                              "    item 40010 \"Open\"\n"
+                              "    separator\n"
+                              "    item 40011 \"Tool 1\"\n"
+                              "  end\n"
+                              "  item 40012 \"Run\"\n"
+                              "end\n",
+                              "states.res", Resources))
+      << Resource_Error_Text;
+  pull_kit::WindowOpen("States", 300, 200, 39002);
+  QMainWindow* mw = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->windowTitle() == "States") mw = m;
+  ASSERT_NE(mw, nullptr);
+  ASSERT_EQ(mw->menuBar()->actions().size(), 2);
+  QAction* file = mw->menuBar()->actions()[0];
+  QAction* run = mw->menuBar()->actions()[1];
+  ASSERT_NE(file->menu(), nullptr);
+  ASSERT_EQ(file->menu()->actions().size(), 3);
+  QAction* tool = file->menu()->actions()[2];
+
+  pull_kit::WMenuSetState(40011, 1, 0);
+  pull_kit::WMenuSetState(40012, 2, 1);
+  ASSERT_EQ(mw->menuBar()->actions().size(), 2);
+  EXPECT_EQ(mw->menuBar()->actions()[0], file);
+  EXPECT_EQ(file->menu()->actions()[2], tool);
+  EXPECT_FALSE(tool->isEnabled());
+  EXPECT_TRUE(run->isChecked());
+  pull_kit::WMenuSetState(40011, 1, 1);
+  pull_kit::WMenuSetState(40012, 2, 0);
+  EXPECT_TRUE(tool->isEnabled());
+  EXPECT_FALSE(run->isChecked());
+
+  // A program that renames an item in the resource and sets a state sees the new name.
+  Resources.menus[39002].item(40011)->text = "Calculator";
+  pull_kit::WMenuSetState(40011, 1, 1);
+  ASSERT_EQ(mw->menuBar()->actions().size(), 2);
+  QMenu* menu = mw->menuBar()->actions()[0]->menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions()[2]->text(), "Calculator");
+  close_window(0);
+}
+
 // A listing's line wider than its text window stays one line, the view scrolling sideways, so
 // that the columns below it line up under their headings.
 TEST(QtBackend, ATextWindowKeepsALongLineWholeAndScrollsSideways) {
