@@ -35,10 +35,10 @@ void dialog_box_legende(Graviel_Job& G) {
   for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]));
   if (!log_file) return;
   const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};
-  for (int k = 0; k < 3; ++k) write_log_file(std::string(10, ' ') + logs[k] + trim(records[k]->text));
+  for (int k = 0; k < 3; ++k) write_log_file(G, std::string(10, ' ') + logs[k] + trim(records[k]->text));
 }
 
-void select_legends_positions() {
+void select_legends_positions(Graviel_Job& G) {
   Code_Dialog d(Legend_Positions_Dialog, "Enter positions and rotation values:");
   d.label("X position [0.-1.]:");
   d.label("Y position [0.-1.]:");
@@ -88,7 +88,7 @@ void select_legends_positions() {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%6.3f%6.3f%5.1f", records[r]->position_X, records[r]->position_Y,
                   records[r]->rotation);
-    write_log_file(std::string(logs[r]) + buf);
+    write_log_file(G, std::string(logs[r]) + buf);
   }
 }
 

@@ -73,12 +73,12 @@ bool silent_mode();
 // ---- Loader ----
 void lecture_fichier(Graviel_Job& G);
 // Positions the open data file on its first data line, past blank, "!", "#" and "REM" lines.
-void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name);
+void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std::string& file_name);
 // The box of a file of n points that the store cannot hold: n is the file's count.
-void increase_maxpoints(long long n);
+void increase_maxpoints(Graviel_Job& G, long long n);
 // Room for a pattern of n points: the point arrays grow to n rows (enlarge_point_arrays); when
 // they cannot, the box of increase_maxpoints names n and the load fails (false).
-bool room_for_points(long long n);
+bool room_for_points(Graviel_Job& G, long long n);
 void definition_legendes();
 // Pattern 1 back from the copies kept at its load: points, sigmas, name, units, title.
 void harvel_file_features();
@@ -97,7 +97,7 @@ std::string at_line(const std::string& message);
 void lecture_fichier_tampon();
 
 // ---- Readers ----
-void lecture_fichier_format1();
+void lecture_fichier_format1(Graviel_Job& G);
 
 // ---- Result files ----
 void lecture_rietveld_file(Graviel_Job& G);

@@ -60,12 +60,12 @@ void give_back_slot() {
 
 }  // namespace
 
-void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name) {
+void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std::string& file_name) {
   int count = 0;
   std::string line;
   for (;;) {
     const bool got = read_line(unit, line, 132);
-    gestion_des_erreurs(file_name, std::string("Error reading comment line"));
+    gestion_des_erreurs(G, file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
     if (!got) {
       readers::box(trim(file_name) + " file contains no data !!", "Graviel message:");
@@ -84,24 +84,24 @@ void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_na
   }
   for (int k = 0; k < count; ++k) {
     read_line(unit, line, 132);
-    gestion_des_erreurs(file_name, std::string("Error reading comment line"));
+    gestion_des_erreurs(G, file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
   }
 }
 
-bool room_for_points(long long n) {
+bool room_for_points(Graviel_Job& G, long long n) {
   if (enlarge_point_arrays(n)) return true;
-  increase_maxpoints(n);
+  increase_maxpoints(G, n);
   return false;
 }
 
-void increase_maxpoints(long long n) {
+void increase_maxpoints(Graviel_Job& G, long long n) {
   // The title names the file, as every message of a bad file does.
   readers::box("! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
       "Graviel message: " + trim(current_file_name));
   if (log_file) {
-    write_log_file(" => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
-    write_log_file(" ");
+    write_log_file(G, " => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
+    write_log_file(G, " ");
   }
   Lecture_ok = false;
 }
@@ -192,7 +192,7 @@ void lecture_fichier(Graviel_Job& G) {
   Lecture_ok = true;
   const Reading_Box reading;
 
-  lecture_lignes_commentaires(data_unit, name);
+  lecture_lignes_commentaires(G, data_unit, name);
   if (!Lecture_ok) {
     give_back_slot();
     data_unit.close();
@@ -206,7 +206,7 @@ void lecture_fichier(Graviel_Job& G) {
   int tv_code = -1;  // INSTRM code recorded for the pattern; -1 left as it is
   std::string multi_label;
   if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
-    lecture_fichier_format1();
+    lecture_fichier_format1(G);
     reader_ran = true;
   } else if (const int code = instrm_code_of_format(fmt); code != -1) {
     if (fmt == file_format.ISIS && !keep_sigmas) {

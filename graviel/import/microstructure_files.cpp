@@ -45,8 +45,8 @@ void renew_h_ref() {
 // The points of a parsed file into the slot (in the ASS plot, as beta*/d*2 and (beta*/d*)2 when
 // the file holds d* and beta*); false (the load failed) past the store's capacity. The caller
 // sets the count once the load holds.
-bool store_points(int slot, const pl::Mic_List& list, bool to_ass) {
-  if (!room_for_points(static_cast<long long>(list.points.size()))) return false;
+bool store_points(Graviel_Job& G, int slot, const pl::Mic_List& list, bool to_ass) {
+  if (!room_for_points(G, static_cast<long long>(list.points.size()))) return false;
   if (list.hkl && H_ref.extent(1) < MaxPoints) renew_h_ref();
   int i = 0;
   for (const pl::Mic_Point& p : list.points) {
@@ -75,8 +75,8 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
   }
   G.Raw_Readers.hkl_columns = list.hkl;
   // Points stored before the fault count against the store's capacity first.
-  if (!store_points(slot, list, false)) return;
-  if (!read) return readers::fail_at(failure.line, "");
+  if (!store_points(G, slot, list, false)) return;
+  if (!read) return readers::fail_at(G, failure.line, "");
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
@@ -88,8 +88,8 @@ void lecture_fichier_tvmic(Graviel_Job& G) {
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_tvmic(source, list, failure);
-  if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
-  if (!read) return readers::fail_at(failure.line, "!! Erroneous TVMIC format !!");
+  if (!store_points(G, slot, list, G.Menu_State.ASS_plot)) return;
+  if (!read) return readers::fail_at(G, failure.line, "!! Erroneous TVMIC format !!");
   G.Raw_Readers.hkl_columns = true;
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
@@ -103,8 +103,8 @@ void lecture_fichier_ipc(Graviel_Job& G) {
   const bool read = pl::read_ipc(source, list, failure);
   G.Raw_Readers.hkl_columns = list.hkl;
   if (G.Raw_Readers.hkl_columns) renew_h_ref();
-  if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
-  if (!read) return readers::fail_at(failure.line, "!! Erroneous IPC format !!");
+  if (!store_points(G, slot, list, G.Menu_State.ASS_plot)) return;
+  if (!read) return readers::fail_at(G, failure.line, "!! Erroneous IPC format !!");
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
@@ -139,7 +139,7 @@ void lecture_mic_file(Graviel_Job& G) {
   data_file(slot).format = fmt;
   data_file(slot).name = name;
   Lecture_ok = true;
-  lecture_lignes_commentaires(data_unit, name);
+  lecture_lignes_commentaires(G, data_unit, name);
   if (Lecture_ok) {
     if (fmt == MIC_format.TVMIC) lecture_fichier_tvmic(G);
     else if (fmt == MIC_format.IPC) lecture_fichier_ipc(G);

@@ -46,7 +46,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     seconds += Moniteur(p) * nombre_de_points(p);
   }
   if (total > MaxPoints) {
-    increase_maxpoints(static_cast<int>(total));
+    increase_maxpoints(G, static_cast<int>(total));
     return;
   }
   const int N = static_cast<int>(total);

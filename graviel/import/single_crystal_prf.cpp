@@ -61,8 +61,8 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(" => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
-      write_log_file(" ");
+      write_log_file(G, " => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
+      write_log_file(G, " ");
     }
     Lecture_ok = false;
     return;

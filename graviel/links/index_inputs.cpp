@@ -114,7 +114,7 @@ bool write_index_input(Graviel_Job& G, const std::string& path, const std::strin
     edition_fichier(G, path);
   if (push_kit::Message_Box("Run " + program_name + " ?", "", platform::Buttons_Yes_No, platform::Icon_Question) !=
       platform::Answer_No)
-    execute(number, program, path);
+    execute(G, number, program, path);
   return true;
 }
 

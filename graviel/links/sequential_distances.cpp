@@ -70,7 +70,7 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok) {
     ier = 1;
-    gestion_des_erreurs(G.Sequential_Run.TVSEQ_dist);
+    gestion_des_erreurs(G, G.Sequential_Run.TVSEQ_dist);
     --Npat;
     return;
   }

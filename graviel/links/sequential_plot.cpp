@@ -162,7 +162,7 @@ void lecture_seq_file(Graviel_Job& G) {
   std::ifstream in(path);
   if (!in) {
     ier = 1;
-    gestion_des_erreurs(path);
+    gestion_des_erreurs(G, path);
     return;
   }
   std::vector<std::string> lines;

@@ -500,11 +500,11 @@ void apply_style(const Gvz_Plot& g) {
   }
 }
 
-void report(const std::string& text) {
+void report(Graviel_Job& G, const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => " + text);
-    write_log_file(" ");
+    write_log_file(G, " => " + text);
+    write_log_file(G, " ");
   }
 }
 
@@ -538,15 +538,15 @@ void write_style_lines(Graviel_Job& G) {
   line("END");
 }
 
-bool open_for_writing(const std::string& path) {
+bool open_for_writing(Graviel_Job& G, const std::string& path) {
   if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
+  report(G, " => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
   return false;
 }
 
 bool close_written(Graviel_Job& G, const std::string& path) {
   if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
-    report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
+    report(G, " => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
     return false;
   }
   G.Plot_Files.last_gvz_written = path;
@@ -555,7 +555,7 @@ bool close_written(Graviel_Job& G, const std::string& path) {
 
 // The PRF template: the features of the profile plot's patterns and the style lines.
 bool write_template_file(Graviel_Job& G, const std::string& path) {
-  if (!open_for_writing(path)) return false;
+  if (!open_for_writing(G, path)) return false;
   line(Template_Header);
   const int n = std::min(Npat, MaxCourbes);
   line("PATTERNS " + std::to_string(n));
@@ -567,7 +567,7 @@ bool write_template_file(Graviel_Job& G, const std::string& path) {
 }  // namespace
 
 bool write_gvz_file(Graviel_Job& G, const std::string& path) {
-  if (!open_for_writing(path)) return false;
+  if (!open_for_writing(G, path)) return false;
   line(Header);
   const int n = std::min(Npat + sup, MaxCourbes);
   line("PATTERNS " + std::to_string(std::min(Npat, MaxCourbes)));
@@ -615,7 +615,7 @@ void save_as_gvz(Graviel_Job& G, const std::string& kind) {
   }
   if (k != "save" && k != "prf_template") return;
   if (Npat < 1) {
-    warning_no_file();
+    warning_no_file(G);
     return;
   }
   if (k == "prf_template") {
@@ -815,7 +815,7 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
 }  // namespace
 
 bool write_gvl_file(Graviel_Job& G, const std::string& path) {
-  if (!open_for_writing(path)) return false;
+  if (!open_for_writing(G, path)) return false;
   line(Gvl_Header);
   line(std::string("[Kind]: ") + (file_type.RIETVELD ? "RIETVELD" : file_type.MIC ? "MIC" : "PATTERNS"));
   std::vector<std::pair<int, std::string>> files;
@@ -850,7 +850,7 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
 }
 
 void save_as_gvl(Graviel_Job& G) {
-  if (Npat < 1) return warning_no_file();
+  if (Npat < 1) return warning_no_file(G);
   if (const auto name = ask_name("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
     if (write_gvl_file(G, *name)) scroll_name.gvl = *name;
 }
@@ -889,13 +889,13 @@ std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
 void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_checked(G); }
 
 void open_gvl_file(Graviel_Job& G) {
-  if (log_file) write_log_file("> Open a Graviel file:");
+  if (log_file) write_log_file(G, "> Open a Graviel file:");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", data_directory);
   if (!chosen) return;
   if (log_file) {
-    write_log_file(" ");
-    write_log_file("file name: " + *chosen);
+    write_log_file(G, " ");
+    write_log_file(G, "file name: " + *chosen);
   }
   const std::string keep = current_file_name;
   current_file_name = *chosen;

@@ -138,13 +138,13 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   n_excluded = 0;
   prf_browse = false;
   log_file = false;
-  log_file_window = 0;
+  G.Log_Status.log_file_window = 0;
   platform::Window w;
   w.kind = platform::Window_Kind::Main;
   w.title = "Graviel";
   w.menu = Main_Menu;
   platform::open_window(w);
-  general_status_bar();
+  general_status_bar(G);
   redefinition_menus();
 }
 

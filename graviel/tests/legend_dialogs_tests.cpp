@@ -85,7 +85,7 @@ TEST(GravielLegendDialogs, PositionsChecked) {
     legend_main.position_X = 0.33;
     legend_X.font.face = "Face";
     const std::size_t boxes = graviel_test::box_texts().size();
-    select_legends_positions();
+    select_legends_positions(G);
     const std::vector<std::string> t = graviel_test::box_texts();
     if (c.message) {
       EXPECT_FALSE(click_on_ok) << c.message;
@@ -110,7 +110,7 @@ TEST(GravielLegendDialogs, PositionsChecked) {
   EXPECT_EQ(legend_filename.position_X, 0.7);  // stored before its refused Y position
   // An empty field ends the action silently.
   legend_X.position_X = 0.4;
-  select_legends_positions();
+  select_legends_positions(G);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(legend_X.position_X, 0.4);
 }

@@ -88,7 +88,7 @@ TEST(CommandLine, WordsAreSplitByTheProgramWithQuotesGrouping) {
 TEST_F(Links, AMissingProgramIsReportedWithItsCommandLine) {
   begin("missing", platform::Script{}.box());
   platform::Scripted.run_processes = true;
-  EXPECT_FALSE(start_command_line("\"/no/such/program\" x", true));
+  EXPECT_FALSE(start_command_line(G, "\"/no/such/program\" x", true));
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Unable to spawn process: \"/no/such/program\" x"}));
 }
 

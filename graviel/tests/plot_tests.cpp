@@ -177,9 +177,9 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   load_parabola(G);
-  affichage_coordonnees(frame_left, 0.5);  // on the left edge
-  EXPECT_EQ(status_items[4].text, "X = ");
-  EXPECT_EQ(status_items[5].text, "Y = ");
+  affichage_coordonnees(G, frame_left, 0.5);  // on the left edge
+  EXPECT_EQ(G.Log_Status.status_items[4].text, "X = ");
+  EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = ");
   scale_Y.linear = false;
   scale_Y.LOG = true;
   double fy = 0;
@@ -188,9 +188,9 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   last_y = 1.0;
   coef_gr_Y = (frame_bottom - frame_top) / 2.0;
   get_coord_pixel("Y", 0.0, fy);
-  affichage_coordonnees(0.5, fy);
-  EXPECT_NE(status_items[5].text.find("/ I = "), std::string::npos);
-  EXPECT_NE(status_items[5].text.find("1"), std::string::npos);
+  affichage_coordonnees(G, 0.5, fy);
+  EXPECT_NE(G.Log_Status.status_items[5].text.find("/ I = "), std::string::npos);
+  EXPECT_NE(G.Log_Status.status_items[5].text.find("1"), std::string::npos);
   // Above the frame the Y fraction is the frame's top.
   get_coord_pixel("Y", 5.0, fy);
   EXPECT_EQ(fy, frame_top);

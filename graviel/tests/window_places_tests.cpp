@@ -48,8 +48,8 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
       {"centroid results (placed by the calculation)",
        [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true, false); return newest(); }, 500, 0, 500, 240, false},
       {"log window, in the usual place",
-       [&] { log_file_name = (dir / "graviel.log").string(); log_file_window = 0; write_log_file("a line");
-             return log_file_window; }, 200, 40, 600, 280, true},
+       [&] { log_file_name = (dir / "graviel.log").string(); G.Log_Status.log_file_window = 0; write_log_file(G, "a line");
+             return G.Log_Status.log_file_window; }, 200, 40, 600, 280, true},
       {"results written before any place was given",
        [] { calc_services.write_text_window("unplaced", "a line", 0); return newest(); }, 200, 40, 600, 280, false},
   };
