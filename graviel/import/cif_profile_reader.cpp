@@ -64,15 +64,15 @@ std::string hkl_label(const cp::Cif_Reflection& r) {
 }
 
 // The kind of abscissa the file names.
-void set_abscissa(KSX_Pattern_Layouts::X_Kind kind) {
+void set_abscissa(Graviel_Job& G, KSX_Pattern_Layouts::X_Kind kind) {
   if (kind == KSX_Pattern_Layouts::X_Kind::Two_Theta) {
     data_2theta = true;
     data_tof = data_energy = false;
-    x_label = legend_2theta;
+    G.Text_Fonts.legend_X.text = legend_2theta;
   } else {
     data_tof = true;
     data_2theta = data_energy = false;
-    x_label = legend_tof;
+    G.Text_Fonts.legend_X.text = legend_tof;
   }
   X_space = 1;
 }
@@ -144,12 +144,12 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   cp::read_cif_profile(lines, from + 1, r);
   refuse_unshown_abscissa(r);
   Lecture_ok = true;
-  if (r.title) data_title = *r.title;
+  if (r.title) G.Text_Fonts.legend_main.text = *r.title;
   if (r.wavelength) {
     for (int j = 1; j <= 4 && j <= longueur_d_onde.extent(1); ++j) longueur_d_onde(j) = *r.wavelength;
     wavelength_known = true;
   }
-  if (r.x_kind) set_abscissa(*r.x_kind);
+  if (r.x_kind) set_abscissa(G, *r.x_kind);
   if (refinement_prf_mode) G.Raw_Readers.cif_pattern_index += static_cast<int>(r.profiles.size());
   for (const cp::Cif_Profile_Loop& p : r.profiles)
     if (!room_for_points(G, static_cast<long long>(p.points.points()))) return;

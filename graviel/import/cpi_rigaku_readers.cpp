@@ -111,7 +111,7 @@ void data_rigaku_txt(Graviel_Job& G) {
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_text(source, text, failure);
   bad_header_values(G, text.bad_header_values);
-  if (!text.sample.empty()) data_title = text.sample;
+  if (!text.sample.empty()) G.Text_Fonts.legend_main.text = text.sample;
   if (text.start) x_start = *text.start;
   if (text.stop) x_end = *text.stop;
   if (text.step) x_step = *text.step;
@@ -141,7 +141,7 @@ void data_rigaku_asc(Graviel_Job& G) {
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_asc_header(source, h, failure);
   bad_header_values(G, h.bad_header_values);
-  if (!h.sample.empty()) data_title = h.sample;
+  if (!h.sample.empty()) G.Text_Fonts.legend_main.text = h.sample;
   if (h.wavelength1) {
     default_wavelength = *h.wavelength1;
     longueur_d_onde(p) = default_wavelength;
@@ -178,7 +178,7 @@ void data_rigaku_asc(Graviel_Job& G) {
 void lecture_fichier_cvx(Graviel_Job& G) {
   std::string line;
   if (!header(G, line, "Error reading line 1", 256)) return;
-  data_title = line;
+  G.Text_Fonts.legend_main.text = line;
   if (!header(G, line, "Error reading line 2: filename")) return;
   if (!header(G, line, "Error reading line 3: format")) return;
   if (!header(G, line, "Error reading line 4: wavelength")) return;

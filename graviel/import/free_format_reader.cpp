@@ -59,7 +59,7 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   // The title is what follows the range on its line.
   const int n = static_cast<int>(r.points());
   if (!room_for_points(G, n)) return;
-  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) data_title = r.title;
+  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title;
   x_start = r.xmin;
   x_step = r.step;
   x_end = r.xmax;

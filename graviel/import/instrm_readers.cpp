@@ -158,7 +158,7 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
                                                              : 4;
     if (header > 0 && header < 5) return fail_at(G, f.line, "Error reading line " + std::to_string(header));
   }
-  data_title = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
+  G.Text_Fonts.legend_main.text = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
   x_start = r.xmin;
   x_step = r.step;
   if (x_start > 180.0) {
@@ -209,7 +209,7 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   if (f.code == pl::Failure_Code::Too_Few_Points || f.key.rfind("point count", 0) == 0 ||
       f.detail == "temperatures and monitors")
     return fail_at(G, f.line, "Error reading line 4");
-  data_title = r.title;
+  G.Text_Fonts.legend_main.text = r.title;
   int n = 0;
   if (!range_of(G, r, Range_Message) || !range_checks(G, 6, true, true, n)) return;
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
@@ -242,7 +242,7 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
     return fail_at(G, f.line, "Error reading data: no data point before the end line");
   if (f.code == pl::Failure_Code::End_Of_File) return fail_at(G, f.line, "Error reading data: the file ends before the end line");
   if (!r.ok()) return fail_at(G, f.line, "Error reading data");
-  data_title = r.title;
+  G.Text_Fonts.legend_main.text = r.title;
   x_step = r.step;
   x_start = r.xmin;
   const int n = static_cast<int>(r.points());
@@ -273,7 +273,7 @@ void lecture_fichier_instrm8(Graviel_Job& G) {
   const auto& f = r.failure;
   if (f.key == "the first heading line") return fail_at(G, f.line, "Error reading line 1");
   if (f.key == "the second heading line") return fail_at(G, f.line, "Error reading line 2");
-  data_title = r.title;
+  G.Text_Fonts.legend_main.text = r.title;
   int n = 0;
   if (!range_of(G, r, Range_Message) || !range_checks(G, 8, false, true, n)) return;
   // The layout holds at least 20 points.

@@ -159,16 +159,16 @@ void lecture_mic_file(Graviel_Job& G) {
   data_file(slot).title = bare;
   if (!user_legends) {
     if (fmt == MIC_format.WHP || (fmt != MIC_format.ASS && G.Menu_State.WHP_plot)) {
-      x_label = WHP_X_legende;
-      y_label = WHP_Y_legende;
+      G.Text_Fonts.legend_X.text = WHP_X_legende;
+      G.Text_Fonts.legend_Y.text = WHP_Y_legende;
     } else if (fmt == MIC_format.ASS || G.Menu_State.ASS_plot) {
-      x_label = ASS_X_legende;
-      y_label = ASS_Y_legende;
+      G.Text_Fonts.legend_X.text = ASS_X_legende;
+      G.Text_Fonts.legend_Y.text = ASS_Y_legende;
     }
   }
 }
 
-void change_from_whp_to_ass() {
+void change_from_whp_to_ass(Graviel_Job& G) {
   for (int p = 1; p <= Npat; ++p)
     for (int i = 1; i <= nombre_de_points(p); ++i) {
       const double x = X(i, p), y = Y(i, p);
@@ -176,11 +176,11 @@ void change_from_whp_to_ass() {
       X(i, p) = y / (x * x);
       Y(i, p) = (y / x) * (y / x);
     }
-  x_label = ASS_X_legende;
-  y_label = ASS_Y_legende;
+  G.Text_Fonts.legend_X.text = ASS_X_legende;
+  G.Text_Fonts.legend_Y.text = ASS_Y_legende;
 }
 
-void change_from_ass_to_whp() {
+void change_from_ass_to_whp(Graviel_Job& G) {
   for (int p = 1; p <= Npat; ++p)
     for (int i = 1; i <= nombre_de_points(p); ++i) {
       const double x = X(i, p), y = Y(i, p);
@@ -188,8 +188,8 @@ void change_from_ass_to_whp() {
       X(i, p) = std::sqrt(std::fabs(y)) / x;
       Y(i, p) = y / x;
     }
-  x_label = WHP_X_legende;
-  y_label = WHP_Y_legende;
+  G.Text_Fonts.legend_X.text = WHP_X_legende;
+  G.Text_Fonts.legend_Y.text = WHP_Y_legende;
 }
 
 void save_as_mic_file(Graviel_Job& G) {

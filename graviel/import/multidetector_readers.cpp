@@ -113,7 +113,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
     }
     nombre_de_points(k) = npts;
   }
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   Lecture_ok = true;
 }
 
@@ -138,7 +138,7 @@ void read_mpd(Graviel_Job& G) {
   if (!room_for_points(G, static_cast<long long>(scan.steps()))) return;
   data_line = source.line_number();
   store_patterns(scan.counters, static_cast<int>(scan.steps()));
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   Lecture_ok = true;
 }
 
@@ -152,7 +152,7 @@ void data_k53_k86(Graviel_Job& G) {
   const pl::Cell_Scan scan = pl::read_cell_scan(source);
   const pl::Layout_Failure& f = scan.failure;
   if (f.key == "header") return read_error_at(G, f.line);
-  data_title = scan.pattern.title;
+  G.Text_Fonts.legend_main.text = scan.pattern.title;
   // The cells are counted line by line against the store, before a line's fields are read.
   const bool bad_cell = f.key == "cell";
   if (!room_for_points(G, static_cast<long long>(scan.cells_read + (bad_cell ? 8 : 0)))) return;

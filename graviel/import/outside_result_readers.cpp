@@ -233,7 +233,7 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   data_unit.close();
   pl::Outside_Result r;
   pl::read_xnd_profile(source, !xnd_reflections, r);
-  if (!r.title.empty()) data_title = r.title;
+  if (!r.title.empty()) G.Text_Fonts.legend_main.text = r.title;
   First_Stop stop(r.failure);
   enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);

@@ -56,7 +56,7 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
     return false;
   }
   for (const std::string& l : r.header)
-    if (l.compare(0, title_key.size(), title_key) == 0) data_title = r.title;
+    if (l.compare(0, title_key.size(), title_key) == 0) G.Text_Fonts.legend_main.text = r.title;
   if (r.wavelength1) longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
   if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
   if (r.ratio21) lambda_ratio = *r.ratio21;

@@ -87,7 +87,7 @@ void select_plot_type(Graviel_Job& G);
 void lecture_fichier_prf_cristal(Graviel_Job& G);
 void sort_single_crystal_data();
 // The axis legends of a single-crystal result plot.
-void single_crystal_legends();
+void single_crystal_legends(Graviel_Job& G);
 
 // The result-file dispatch to the readers of formats 100, 103, 104 and 106 (after: the slots
 // the file takes after the first), and the labels of their slots (false when the labels of the

@@ -140,8 +140,8 @@ void lecture_fichier_whp_ass(Graviel_Job& G);
 void lecture_fichier_tvmic(Graviel_Job& G);
 void lecture_fichier_ipc(Graviel_Job& G);
 // Convert all the patterns between the Williamson-Hall and the average size-strain plots.
-void change_from_ass_to_whp();
-void change_from_whp_to_ass();
+void change_from_ass_to_whp(Graviel_Job& G);
+void change_from_whp_to_ass(Graviel_Job& G);
 // Writes the active pattern as a WHP or ASS file chosen by the user.
 void save_as_mic_file(Graviel_Job& G);
 

@@ -433,7 +433,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
     igor_into_store(G, name, r);
     if (!Lecture_ok) return;
   } else {
-    data_title = cut_title(r.title);
+    G.Text_Fonts.legend_main.text = cut_title(r.title);
     if (r.failure.key == "line 2" && r.failure.code == pl::Failure_Code::End_Of_File)
       return refuse(G, name, r.failure.line, "Error reading second line !");
     if (r.layout == pl::Prf_Layout::Blocks) {
@@ -563,9 +563,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
     data_file(Npat).title = bare;
   }
   if (!user_legends) {
-    x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
-    y_label = legend_intensity;
-    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends();
+    G.Text_Fonts.legend_X.text = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
+    G.Text_Fonts.legend_Y.text = legend_intensity;
+    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends(G);
   }
   file_type.RIETVELD = true;
 }

@@ -102,7 +102,7 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
         sigY(j, p) *= f;
       }
     }
-    x_label = axis == 1 ? " Qh (r.l.u.)" : axis == 2 ? " Qk (r.l.u.)" : " Ql (r.l.u.)";
+    G.Text_Fonts.legend_X.text = axis == 1 ? " Qh (r.l.u.)" : axis == 2 ? " Qk (r.l.u.)" : " Ql (r.l.u.)";
     X_space = 7;
     data_2theta = false;
     return;
@@ -118,7 +118,7 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
   if (scan.kind == 1) {
     X_space = 1;
   } else {
-    x_label = " Omega (deg.)";
+    G.Text_Fonts.legend_X.text = " Omega (deg.)";
     X_space = 6;
     data_2theta = false;
   }
@@ -189,7 +189,7 @@ void read_9w6(Graviel_Job& G) {
   if (failure) return parser_failure(G, failure);
   num_file_on_screen = G.Raw_Readers.reuse_slot ? 1 : Npat;
   nb_pattern_to_plot = std::max(nb_pattern_to_plot, Npat);
-  y_label = legend_neutron;
+  G.Text_Fonts.legend_Y.text = legend_neutron;
   Lecture_ok = true;
   get_num_file_on_screen_features(G);
 }
@@ -204,7 +204,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
     trace_pattern(a) = 1;
   }
   sigma(a) = 1;
-  data_title = data_file(a).comment;
+  G.Text_Fonts.legend_main.text = data_file(a).comment;
   const int n = nombre_de_points(a);
   if (n < 1) return;
   x_start = X(1, a);
@@ -218,7 +218,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   reference_npts = n;
   reference_2theta = data_2theta;
   reference_tof = data_tof;
-  reference_title = data_title;
+  reference_title = G.Text_Fonts.legend_main.text;
   reference_format = data_file(a).format;
   reference_name = data_file(a).name;
 }

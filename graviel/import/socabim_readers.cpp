@@ -60,17 +60,17 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   if (!scan.drive.empty()) {
     const std::string& v = scan.drive;
     if (v.rfind("COUPLED", 0) == 0) {
-      x_label = legend_2theta;
+      G.Text_Fonts.legend_X.text = legend_2theta;
       X_space = 1;
       data_2theta = true;
     } else if (v.rfind("PHI", 0) == 0) {
-      x_label = legend_phi;
+      G.Text_Fonts.legend_X.text = legend_phi;
       X_space = 8;
       data_2theta = false;
       user_legends = true;
       data_single_crystal = true;
     } else if (v.rfind("OMEGA", 0) == 0) {
-      x_label = legend_omega;
+      G.Text_Fonts.legend_X.text = legend_omega;
       X_space = 6;
       data_2theta = false;
       user_legends = true;
@@ -78,7 +78,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     }
   }
   if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
-  if (scan.has_title) data_title = r.title;
+  if (scan.has_title) G.Text_Fonts.legend_main.text = r.title;
   // Start, step and step time keep their values from an earlier scan or file that gave them.
   if (scan.has_start) x_start = r.xmin;
   if (scan.has_step) step_size(slot) = x_step = r.step;

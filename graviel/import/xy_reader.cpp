@@ -114,7 +114,7 @@ void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
                                                                 : std::string("Error reading X, Y and sigmas data"));
     return;
   }
-  if (r.heading && r.data.header.size() > 1) data_title = r.data.header[1];
+  if (r.heading && r.data.header.size() > 1) G.Text_Fonts.legend_main.text = r.data.header[1];
   const pl::Layout_Result& d = r.data;
   // A file without any sigma (lines of two numbers) takes the counting sigma.
   bool any_sigma = false;

@@ -74,7 +74,7 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       if (calc_services.write_peaks_window)
         calc_services.write_peaks_window(n);
       else
-        write_peaks_window(n);
+        write_peaks_window(G, n);
       break;
     case Kind::Points:
       fill(G.Point_Picking.select_point_X, x);
@@ -88,7 +88,7 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       if (calc_services.write_background_window)
         calc_services.write_background_window(n);
       else
-        write_background_window(n);
+        write_background_window(G, n);
       break;
     case Kind::None:
       break;

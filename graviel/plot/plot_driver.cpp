@@ -773,7 +773,7 @@ void dessin(Graviel_Job& G) {
   if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
-  if (Npat >= 1 && legend_filename.write) display_file_name(G, d);
+  if (Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   if (centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part

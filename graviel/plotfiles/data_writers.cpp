@@ -270,7 +270,7 @@ void save_as_xyy_file(Graviel_Job& G) {
   write_file(G, *name, [&](int unit) {
     file_units::write_line(unit, "! XYY file created by Graviel");
     file_units::write_line(unit, "! " + std::to_string(columns.size()) + " patterns");
-    std::string head = "!" + trim(legend_X.text).substr(0, 15);
+    std::string head = "!" + trim(G.Text_Fonts.legend_X.text).substr(0, 15);
     for (const Column& c : columns) {
       head += "\t" + title(c.p);
       if (c.sig) head += "\tsig(" + title(c.p) + ")";

@@ -98,7 +98,7 @@ void open_raw_data_file(Graviel_Job& G) {
   }
   file_type.RAW = true;
   dessin(G);
-  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   if (Num_file_format == file_format.UXD_multi || Num_file_format == file_format.XRDML_multi)
     update_menu_item(123, 0);
   sup = 0;

@@ -307,8 +307,8 @@ void install_calc_services(Graviel_Job& G) {
   };
   s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
   s.write_results_line = write_results_line;
-  s.write_background_window = write_background_window;
-  s.write_peaks_window = write_peaks_window;
+  s.write_background_window = [](int n) { write_background_window(n); };
+  s.write_peaks_window = [](int n) { write_peaks_window(n); };
   s.close_peaks_window = close_results_window;
   s.general_status_bar = [] { general_status_bar(*Current_Graviel); };
   s.new_status = [] { new_status(*Current_Graviel); };

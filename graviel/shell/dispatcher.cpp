@@ -94,7 +94,7 @@ void select_files_command(Graviel_Job& G) {
   if (!G.Sequential_Plot.select_files) return;
   modification_menus(G);
   if (nb_pattern_to_plot != 0) {
-    legend_main.text.clear();
+    G.Text_Fonts.legend_main.text.clear();
     dessin(G);
     modification_menus(G);
     if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
@@ -169,7 +169,7 @@ void open_xyy_file(Graviel_Job& G) {
 
 // Between the Williamson-Hall and the average size-strain plots of the loaded points.
 void switch_mic_plot(Graviel_Job& G, bool to_whp) {
-  to_whp ? change_from_ass_to_whp() : change_from_whp_to_ass();
+  to_whp ? change_from_ass_to_whp(G) : change_from_whp_to_ass(G);
   file_type.MIC = true;
   G.Menu_State.WHP_plot = to_whp;
   G.Menu_State.ASS_plot = !to_whp;
@@ -366,7 +366,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
          log_line(G, "> Remove reflexions from the automatic peaks list:");
          start_remove_peaks(G);
        }},
-      {116, [](Graviel_Job&) { display_file_infos(); }},
+      {116, [](Graviel_Job& G) { display_file_infos(G); }},
       {1138, [](Graviel_Job& G) { text_about_graviel(G); }},
       {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
       {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
@@ -446,9 +446,9 @@ void reinitialisation(Graviel_Job& G) {
   read_graviel_set(G, false);
   definition_couleurs();
   general_status_bar(G);
-  data_title.clear();
-  x_label.clear();
-  y_label.clear();
+  G.Text_Fonts.legend_main.text.clear();
+  G.Text_Fonts.legend_X.text.clear();
+  G.Text_Fonts.legend_Y.text.clear();
   n_excluded = 0;
   n_phases = 0;
   x_start = x_end = x_step = 0.0;
@@ -525,7 +525,7 @@ void open_pattern_file(Graviel_Job& G) {
   file_type.RIETVELD = false;
   if (multi_column && Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
-  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   sup = 0;
   peak_search = background_search = false;
   modification_menus(G);
@@ -595,7 +595,7 @@ void open_buffer_file(Graviel_Job& G) {
       }
       if (Lecture_ok) {
         Npat = nb_pattern_to_plot;
-        data_title = legend_buf_text;
+        G.Text_Fonts.legend_main.text = legend_buf_text;
         dessin(G);
         modification_menus(G);
       } else {

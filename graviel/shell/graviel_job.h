@@ -57,6 +57,8 @@
 #include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/shell/log_status.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/text_fonts.h"
 
 namespace graviel {
 
@@ -115,6 +117,8 @@ struct Graviel_Job {
   Reflexion_Text_Dialogs_Block Reflexion_Text_Dialogs;
   Plot_Dialogs_Block Plot_Dialogs;
   Log_Status_Block Log_Status;
+  Info_Windows_Block Info_Windows;
+  Text_Fonts_Block Text_Fonts;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

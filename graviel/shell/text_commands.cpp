@@ -135,10 +135,10 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
   static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
       {803,
        [](Graviel_Job& G) {
-         legend_filename.write = !legend_filename.write;
-         log_line(G, legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
-         update_menu_item(803, legend_filename.write ? Item_Checked : 0);
-         legend_PRF_filename.write = legend_filename.write;
+         G.Text_Fonts.legend_filename.write = !G.Text_Fonts.legend_filename.write;
+         log_line(G, G.Text_Fonts.legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
+         update_menu_item(803, G.Text_Fonts.legend_filename.write ? Item_Checked : 0);
+         G.Text_Fonts.legend_PRF_filename.write = G.Text_Fonts.legend_filename.write;
          dessin(G);
        }},
       {801, [](Graviel_Job& G) { reflexion_text_command(G); }},
@@ -169,17 +169,17 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        }},
       {807,
        [](Graviel_Job& G) {
-         colour_command(G, legend_main, "Select color for main legend text:", " > Select main legend color:",
+         colour_command(G, G.Text_Fonts.legend_main, "Select color for main legend text:", " > Select main legend color:",
                         "> Select main legend color: ");
        }},
       {808,
        [](Graviel_Job& G) {
-         colour_command(G, legend_X,
+         colour_command(G, G.Text_Fonts.legend_X,
                         "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: ");
        }},
       {809,
        [](Graviel_Job& G) {
-         colour_command(G, legend_Y,
+         colour_command(G, G.Text_Fonts.legend_Y,
                         "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: ");
        }},
       {810,
@@ -197,13 +197,13 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
          colour_command(G, indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
                         "> Select (hkl) indices color: ");
        }},
-      {813, [](Graviel_Job& G) { font_command(G, legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
-      {814, [](Graviel_Job& G) { font_command(G, legend_X, true, "Select a font for X legend text: ", nullptr); }},
-      {815, [](Graviel_Job& G) { font_command(G, legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
+      {813, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
+      {814, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr); }},
+      {815, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
       {816, [](Graviel_Job& G) { font_command(G, grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
       {817, [](Graviel_Job& G) { font_command(G, grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
       {818,
-       [](Graviel_Job& G) { font_command(G, legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
+       [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
        [](Graviel_Job& G) { font_command(G, indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
       {1122,
