@@ -57,9 +57,9 @@ std::optional<double> field_number(int n) {
 }
 
 // One log line per pattern 1 to Npat + sup with what its drawing record holds now.
-void log_records(bool modified, const std::function<std::string(const Curve_Features&)>& value) {
+void log_records(Graviel_Job& G, bool modified, const std::function<std::string(const Curve_Features&)>& value) {
   if (!modified || !log_file) return;
-  for (int i = 1; i <= last_pattern(); ++i) write_log_file("     " + pattern_title(i) + ": " + value(drawing_record(i)));
+  for (int i = 1; i <= last_pattern(); ++i) write_log_file(G, "     " + pattern_title(i) + ": " + value(drawing_record(i)));
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
       drawing_record(i).style = code;
     }
   }
-  log_records(G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
+  log_records(G, G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
 }
 
 void dialog_box_select_marker(Graviel_Job& G, int i) {
@@ -158,7 +158,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
       if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
     }
   }
-  log_records(G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
+  log_records(G, G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
     return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
   });
 }
@@ -188,7 +188,7 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
       }
     }
   }
-  log_records(G.Appearance_Dialogs.modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
+  log_records(G, G.Appearance_Dialogs.modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
 }
 
 void dialog_box_3dlines_step(Graviel_Job& G) {

@@ -11,6 +11,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Dialog_OK = 1;
 inline constexpr int Dialog_Cancel = 2;
 
@@ -53,6 +55,6 @@ class Code_Dialog {
 int value_row(Code_Dialog& d, const std::string& caption, double value);
 // A log line of the plot dialogs: 18 blanks, the text and the value (or two) in ten characters
 // with four decimals, when the log is on.
-void log_values(const std::string& text, double a, const double* b = nullptr);
+void log_values(Graviel_Job& G, const std::string& text, double a, const double* b = nullptr);
 
 }  // namespace graviel

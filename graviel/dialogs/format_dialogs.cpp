@@ -49,11 +49,11 @@ int two_choice_question(int id, const std::string& title, const std::string& fir
   return radio_choice(id, 1, 2);
 }
 
-void refuse_gsas_kind(const std::string& text, const std::string& log_text) {
+void refuse_gsas_kind(Graviel_Job& G, const std::string& text, const std::string& log_text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(log_text);
-    write_log_file(" ");
+    write_log_file(G, log_text);
+    write_log_file(G, " ");
   }
   Lecture_ok = false;
 }
@@ -115,12 +115,12 @@ bool dialog_box_2theta_tof(Graviel_Job& G) {
     tof = k == 2;
   }
   if (!tof && Npat != 1 && data_tof) {
-    refuse_gsas_kind("! Constant wavelength data can not be midex with time of flight data !",
+    refuse_gsas_kind(G, "! Constant wavelength data can not be midex with time of flight data !",
                      " => ! Constant wavelength data cannot be mixed with time of flight data !");
     return false;
   }
   if (tof && Npat != 1 && !data_tof) {
-    refuse_gsas_kind("! Time of flight data cannot be mixed with constant wavelength data ! ",
+    refuse_gsas_kind(G, "! Time of flight data cannot be mixed with constant wavelength data ! ",
                      " => ! Time of flight data cannot be mixed with constant wavelength data !");
     return false;
   }

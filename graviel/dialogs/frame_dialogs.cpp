@@ -15,8 +15,8 @@
 namespace graviel {
 namespace {
 
-void log_line(const std::string& s) {
-  if (log_file) write_log_file(s);
+void log_line(Graviel_Job& G, const std::string& s) {
+  if (log_file) write_log_file(G, s);
 }
 
 std::string with_int(const char* format, const std::string& text, int value) {
@@ -49,7 +49,7 @@ int show_bars(Code_Dialog& d, const int* bars, int n) {
 
 }  // namespace
 
-void dialog_box_frame_width() {
+void dialog_box_frame_width(Graviel_Job& G) {
   Code_Dialog d(Frame_Width_Dialog, "");
   d.label("Frame width [0.2-0.8]:", true);
   char shown[32];
@@ -67,10 +67,10 @@ void dialog_box_frame_width() {
   }
   char line[64];
   std::snprintf(line, sizeof line, "     . frame width = %6.3f", frame_width_set);
-  log_line(line);
+  log_line(G, line);
 }
 
-void dialog_box_frame_features() {
+void dialog_box_frame_features(Graviel_Job& G) {
   struct Row {
     const char* label;
     const char* log;
@@ -109,9 +109,9 @@ void dialog_box_frame_features() {
     for (int k = 0; k < 4; ++k) *sides[k].flag = d.checked(boxes[k]);
   }
   if (!log_file) return;
-  log_line("> New frame features:");
-  for (const Row& r : rows) log_line(with_int("%4d", std::string(5, ' ') + r.log, *r.value));
-  for (const Side& s : sides) log_line(std::string(5, ' ') + s.log + (*s.flag ? "yes" : "no "));
+  log_line(G, "> New frame features:");
+  for (const Row& r : rows) log_line(G, with_int("%4d", std::string(5, ' ') + r.log, *r.value));
+  for (const Side& s : sides) log_line(G, std::string(5, ' ') + s.log + (*s.flag ? "yes" : "no "));
 }
 
 void dialog_box_graduations(Graviel_Job& G) {
@@ -136,9 +136,9 @@ void dialog_box_graduations(Graviel_Job& G) {
   }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%3d%3d", x_nb_grad, y_nb_grad);
-  log_line(std::string("> Number of major X and Y intervals: ") + buf);
+  log_line(G, std::string("> Number of major X and Y intervals: ") + buf);
   std::snprintf(buf, sizeof buf, "%3d%3d", x_minor_intervals, Y_tics_number);
-  log_line(std::string("> Number of minor X and Y intervals: ") + buf);
+  log_line(G, std::string("> Number of minor X and Y intervals: ") + buf);
 }
 
 void dialog_box_grille(Graviel_Job& G) {
@@ -184,9 +184,9 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   if (!d.read(a, shift) || shift == 0.0) return;
   tics_shift = shift;
   if (!d.read(b, tics_interval) || !d.read(c, prf_diff_shift)) return;
-  log_values("Tics shift (for phase #1):", tics_shift);
-  log_values("Tics interval:", tics_interval);
-  log_values("Diff. shift coef.:", prf_diff_shift);
+  log_values(G, "Tics shift (for phase #1):", tics_shift);
+  log_values(G, "Tics interval:", tics_interval);
+  log_values(G, "Diff. shift coef.:", prf_diff_shift);
   position_y3y4(G);
   dessin(G);
 }

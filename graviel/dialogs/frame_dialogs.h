@@ -29,8 +29,8 @@ inline constexpr int Frame_Width_Dialog = 3711, Frame_Features_Dialog = 3712, Gr
 bool horiz_scroll_proc(int bar);
 
 // Set click_on_ok (the caller redraws).
-void dialog_box_frame_width();
-void dialog_box_frame_features();
+void dialog_box_frame_width(Graviel_Job& G);
+void dialog_box_frame_features(Graviel_Job& G);
 // Redraw themselves after OK.
 void dialog_box_graduations(Graviel_Job& G);
 void dialog_box_grille(Graviel_Job& G);

@@ -22,7 +22,7 @@ void warning(const std::string& text) {
 
 void dialog_box_legende(Graviel_Job& G) {
   Code_Dialog d(Legend_Text_Dialog, "Enter plot legend:");
-  Legend_Record* records[3] = {&legend_X, &legend_Y, &legend_main};
+  Legend_Record* records[3] = {&G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_main};
   const char* labels[3] = {"X legend:", "Y legend:", "Main title:"};
   int fields[3];
   for (int k = 0; k < 3; ++k) {
@@ -35,15 +35,15 @@ void dialog_box_legende(Graviel_Job& G) {
   for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]));
   if (!log_file) return;
   const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};
-  for (int k = 0; k < 3; ++k) write_log_file(std::string(10, ' ') + logs[k] + trim(records[k]->text));
+  for (int k = 0; k < 3; ++k) write_log_file(G, std::string(10, ' ') + logs[k] + trim(records[k]->text));
 }
 
-void select_legends_positions() {
+void select_legends_positions(Graviel_Job& G) {
   Code_Dialog d(Legend_Positions_Dialog, "Enter positions and rotation values:");
   d.label("X position [0.-1.]:");
   d.label("Y position [0.-1.]:");
   d.label("Rotation [0.-360.]:");
-  Legend_Record* records[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  Legend_Record* records[4] = {&G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_main, &G.Text_Fonts.legend_filename};
   const char* rows[4] = {"X legend:", "Y legend:", "Main legend:", "Files names:"};
   int fields[4][3];
   for (int r = 0; r < 4; ++r) {
@@ -76,11 +76,11 @@ void select_legends_positions() {
       return warning("!! Centered format and non zero rotation value are incompatible !!");
   }
   // The fonts again, the same faces at the new angles.
-  legend_main.font.angle = legend_main.rotation;
-  legend_X.font.angle = legend_X.rotation;
-  symbol_font.angle = legend_X.rotation;
-  legend_Y.font.angle = legend_Y.rotation;
-  legend_filename.font.angle = legend_filename.rotation;
+  G.Text_Fonts.legend_main.font.angle = G.Text_Fonts.legend_main.rotation;
+  G.Text_Fonts.legend_X.font.angle = G.Text_Fonts.legend_X.rotation;
+  G.Text_Fonts.symbol_font.angle = G.Text_Fonts.legend_X.rotation;
+  G.Text_Fonts.legend_Y.font.angle = G.Text_Fonts.legend_Y.rotation;
+  G.Text_Fonts.legend_filename.font.angle = G.Text_Fonts.legend_filename.rotation;
   click_on_ok = true;
   if (!log_file) return;
   const char* logs[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
@@ -88,7 +88,7 @@ void select_legends_positions() {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%6.3f%6.3f%5.1f", records[r]->position_X, records[r]->position_Y,
                   records[r]->rotation);
-    write_log_file(std::string(logs[r]) + buf);
+    write_log_file(G, std::string(logs[r]) + buf);
   }
 }
 

@@ -14,6 +14,6 @@ inline constexpr int Legend_Text_Dialog = 3721, Legend_Positions_Dialog = 3722;
 
 void dialog_box_legende(Graviel_Job& G);
 // Sets click_on_ok; with OK the positions and rotations and the fonts of the new angles.
-void select_legends_positions();
+void select_legends_positions(Graviel_Job& G);
 
 }  // namespace graviel

@@ -24,7 +24,7 @@ constexpr double Tiny = 1.0e-6;
 }  // namespace
 
 // A log line: 18 blanks, the text and each value in ten characters with four decimals.
-void log_values(const std::string& text, double a, const double* b) {
+void log_values(Graviel_Job& G, const std::string& text, double a, const double* b) {
   if (!log_file) return;
   char buf[64];
   std::string line = std::string(18, ' ') + text;
@@ -34,7 +34,7 @@ void log_values(const std::string& text, double a, const double* b) {
     std::snprintf(buf, sizeof buf, "%10.4f", *b);
     line += buf;
   }
-  write_log_file(trim(line));
+  write_log_file(G, trim(line));
 }
 
 namespace {
@@ -60,7 +60,7 @@ void dialog_box_focus(Graviel_Job& G) {
   test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
   if (prof_fit_type.Tavrel) position_y3y4(G);
   calcul_yextrema_range();
-  log_values("X:", zoom_Xmin, &zoom_Xmax);
+  log_values(G, "X:", zoom_Xmin, &zoom_Xmax);
   dessin(G);
 }
 
@@ -85,8 +85,8 @@ void dialog_box_shifts(Graviel_Job& G) {
     shift_calc("Y", shift_y);
     G.Plot_Series.shift_Y_input = true;
   }
-  log_values("X:", shift_x);
-  log_values("Y:", shift_y);
+  log_values(G, "X:", shift_x);
+  log_values(G, "Y:", shift_y);
   dessin(G);
 }
 
@@ -119,9 +119,9 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
       offset_calc(axes[a], values[a], n);
     }
   }
-  if (!G.Calc_Dialogs.same_for_all && log_file) write_log_file("     . " + trim(title));
-  log_values("X:", offset_x);
-  log_values("Y:", offset_y);
+  if (!G.Calc_Dialogs.same_for_all && log_file) write_log_file(G, "     . " + trim(title));
+  log_values(G, "X:", offset_x);
+  log_values(G, "Y:", offset_y);
   click_on_ok = true;
 }
 

@@ -100,8 +100,8 @@ void range_items(Dialog_In_Code& d, int n, int y, double tth_min, double tth_max
   d.add(n + 3, Field_Kind::Text, start_text(tth_max), 75, y + 12, 40);
 }
 
-void log_line(const std::string& line) {
-  if (log_file) write_log_file(std::string(fixfmt::trim_right(line)));
+void log_line(Graviel_Job& G, const std::string& line) {
+  if (log_file) write_log_file(G, std::string(fixfmt::trim_right(line)));
 }
 
 // The rows U, V, W and Z (items 3 to 10: a label and its edit field each) holding values.
@@ -150,7 +150,7 @@ void dialog_box_u_v_w() {
   click_on_ok = true;
 }
 
-void dialog_box_diffractometer() {
+void dialog_box_diffractometer(Graviel_Job& G) {
   const bool loaded = first_use(Diffractometer_Dialog, [] {
     Dialog_In_Code d(Diffractometer_Dialog, std::string(6, ' ') + "Select your diffractometer:" + std::string(6, ' '),
                      250);
@@ -189,11 +189,11 @@ void dialog_box_diffractometer() {
   }
   if (slot) my_diffracto(q) = code;
   if (code == 0) return;
-  log_line(" => diffractometer: " + std::string(Diffractometer_Table[code - 1].caption));
-  log_line("    => instrumental resolution parameters: ");
-  log_line("                 U:" + fixfmt::F(fit_parameter(4), 10, 5));
-  log_line("                 V:" + fixfmt::F(fit_parameter(5), 10, 5));
-  log_line("                 W:" + fixfmt::F(fit_parameter(6), 10, 5));
+  log_line(G, " => diffractometer: " + std::string(Diffractometer_Table[code - 1].caption));
+  log_line(G, "    => instrumental resolution parameters: ");
+  log_line(G, "                 U:" + fixfmt::F(fit_parameter(4), 10, 5));
+  log_line(G, "                 V:" + fixfmt::F(fit_parameter(5), 10, 5));
+  log_line(G, "                 W:" + fixfmt::F(fit_parameter(6), 10, 5));
 }
 
 void dialog_box_caglioti_params(double& tth_min, double& tth_max) {

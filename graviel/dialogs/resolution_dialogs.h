@@ -13,6 +13,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 inline constexpr int Diffractometer_Dialog = 3640;
 inline constexpr int UVW_Dialog = 3641;
 inline constexpr int Caglioti_Dialog = 3642;
@@ -30,7 +32,7 @@ extern const Diffractometer_Preset Diffractometer_Table[8];
 
 // The preset or the user's values for the current pattern: my_diffracto(num_file_on_screen) 1-8,
 // or 0 when none was chosen; entries 4-6 (4-7 for the user's) of the profile-fit set.
-void dialog_box_diffractometer();
+void dialog_box_diffractometer(Graviel_Job& G);
 // The user's U, V, W, Z: entries 4-7, my_U..my_Z and click_on_ok.
 void dialog_box_u_v_w();
 

@@ -145,7 +145,7 @@ void dialog_box_2theta_limits_xy(Graviel_Job& G, int& header_flag) {
     G.Saving_Dialogs.Theta_fin = Xmaxi;
   }
   auto f = [](double v) { return fixfmt::F(v, 10, 4); };
-  const bool two_theta = trim(legend_X.text) == trim(legend_2theta);
+  const bool two_theta = trim(G.Text_Fonts.legend_X.text) == trim(legend_2theta);
   const std::string low = two_theta ? "2Theta_min (" + f(Xmini) + " deg.) : " : "X_min (" + f(Xmini) + ") : ";
   const std::string high = two_theta ? "2Theta_max (" + f(Xmaxi) + " deg.) : " : "X_max (" + f(Xmaxi) + ") : ";
   Dialog_In_Code d(Limits_XY_Dialog, "Save data as XY file in a selected X range:", 220);

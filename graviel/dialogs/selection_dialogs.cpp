@@ -74,7 +74,7 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
   pull_kit::WDialogUnload(id);
   if (caption_in_box && nb_pattern_to_plot == 1 && !G.Sequential_Hkl.TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
       num_file_on_screen <= data_file.extent(1))
-    legend_main.text = trim(data_file(num_file_on_screen).title);
+    G.Text_Fonts.legend_main.text = trim(data_file(num_file_on_screen).title);
 }
 
 }  // namespace
@@ -118,12 +118,12 @@ void dialog_box_select_sections(Graviel_Job& G) {
   }
   if (count == 1) {
     G.Selection_Dialogs.num_section_to_plot = first;
-    legend_main.text = "Section no: " + fixfmt::I(first, 2);
-    legend_filename.write = true;
+    G.Text_Fonts.legend_main.text = "Section no: " + fixfmt::I(first, 2);
+    G.Text_Fonts.legend_filename.write = true;
   } else if (count == 7) {
-    legend_main.text = " ";
+    G.Text_Fonts.legend_main.text = " ";
   } else {
-    legend_main.text = ("Sections no: " + list).substr(0, 256);
+    G.Text_Fonts.legend_main.text = ("Sections no: " + list).substr(0, 256);
   }
 }
 

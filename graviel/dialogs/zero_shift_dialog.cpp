@@ -29,9 +29,9 @@ void dialog_box_zero_shifts(Graviel_Job& G) {
         X(j, i) -= s;
       }
   }
-  log_values("Constant 2theta zero shift:", GLB1);
-  log_values("Cos(Theta) zero shift:", GLB8);
-  log_values("Sin(Theta) zero shift:", GLB9);
+  log_values(G, "Constant 2theta zero shift:", GLB1);
+  log_values(G, "Cos(Theta) zero shift:", GLB8);
+  log_values(G, "Sin(Theta) zero shift:", GLB9);
   dessin(G);
 }
 

@@ -39,8 +39,8 @@ using fixfmt::F;
 
 constexpr double Rad = 57.29578;
 
-void log_line(const std::string& s) {
-  if (log_file) write_log_file(s);
+void log_line(Graviel_Job& G, const std::string& s) {
+  if (log_file) write_log_file(G, s);
 }
 
 void message(const std::string& text) {
@@ -62,11 +62,11 @@ int free_unit() {
 }
 
 // The resolution of the current pattern: the diffractometer dialog when none was chosen.
-bool resolution_chosen() {
+bool resolution_chosen(Graviel_Job& G) {
   const int q = current_pattern();
   const bool slot = q <= my_diffracto.extent(1);
   if (slot && my_diffracto(q) != 0) return true;
-  dialog_box_diffractometer();
+  dialog_box_diffractometer(G);
   return slot && my_diffracto(q) != 0;
 }
 
@@ -321,7 +321,7 @@ std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const st
   G.Corvek.fit_new_file = base + ".NEW";
   if (error.empty()) error = Write_PIK_File(G, G.Corvek.fit_new_file, h);
   if (!error.empty()) return error;
-  log_line(" => Profile fitting: " + G.Corvek.fit_cvx_file + " (chi2:" + F(G.Corvek.peak_fit.Fit_Chi2, 12, 4) + ")");
+  log_line(G, " => Profile fitting: " + G.Corvek.fit_cvx_file + " (chi2:" + F(G.Corvek.peak_fit.Fit_Chi2, 12, 4) + ")");
   if (!batch) show_cvx(G, G.Corvek.fit_cvx_file);
   return "";
 }
@@ -400,7 +400,7 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
         start_mouse_selection(G);
         return;
       }
-      if (!resolution_chosen()) return;
+      if (!resolution_chosen(G)) return;
       if (tof) {
         if (irf_tof_fit.Dtt1 == 0.0) select_irf_file(G, "fit");
         tof_start_values(G);
@@ -418,7 +418,7 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
 // Clicks of the fit's peak selection.
 void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
   if (event == Mouse_Move) {
-    affichage_coordonnees(fx, fy);
+    affichage_coordonnees(G, fx, fy);
     return;
   }
   if (event != Mouse_Left_Click && event != Mouse_Right_Click) return;
@@ -431,7 +431,7 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
     if (G.Corvek.corvek_selected_point == 0) {
       PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
       s.background[0] = {x, y, true};
-      set_status_item(1, "Mouse: Left: select peak / Right: select right background, fit & exit");
+      set_status_item(G, 1, "Mouse: Left: select peak / Right: select right background, fit & exit");
     } else if (s.peak_count < PF::Max_Fit_Peaks) {
       G.Corvek.peak_fit.Fit_Peak_Table[s.peak_count].position = x;
       G.Corvek.peak_fit.Fit_Peak_Table[s.peak_count].height = y;
@@ -453,7 +453,7 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
   }
   // Right click: the right background point ends the selection.
   G.Menu_State.corvek_calcul = false;
-  general_status_bar();
+  general_status_bar(G);
   if (G.Corvek.corvek_selected_point < 2 || s.peak_count < 1 || !(x > s.background[0].x)) {
     G.Corvek.corvek_selected_point = 0;
     message("Select the left background, the peaks, then the right background (right click) !");
@@ -486,8 +486,8 @@ void start_mouse_selection(Graviel_Job& G) {
   selected_points_number = BG_num = npeak = 0;
   G.Menu_State.corvek_calcul = true;
   G.Corvek.corvek_selected_point = 0;
-  new_status();
-  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
+  new_status(G);
+  set_status_item(G, 1, "Mouse: Left: select left background / Right: Valid & exit");
   modification_menus(G);
   dessin(G);
   update_menu_item(125, Item_Greyed);
@@ -506,7 +506,7 @@ void cwl_corvek_proc(Graviel_Job& G, int event, double fx, double fy) { corvek_c
 void tof_corvek_proc(Graviel_Job& G, int event, double fx, double fy) { corvek_click(G, true, event, fx, fy); }
 
 void fit_from_pik_command(Graviel_Job& G, bool tof) {
-  log_line("> Profile fitting from a PIK file:");
+  log_line(G, "> Profile fitting from a PIK file:");
   reinitialisation(G);
   G.Corvek.fit_from_pik = true;
   G.Corvek.fit_from_CWL_PIK = !tof;

@@ -63,8 +63,8 @@ Fit_Kind kind_of(const std::string& text) {
   return k;
 }
 
-void log_line(const std::string& s) {
-  if (log_file) write_log_file(s);
+void log_line(Graviel_Job& G, const std::string& s) {
+  if (log_file) write_log_file(G, s);
 }
 
 // Where the counts cross half the net height on one side of the top, interpolated between the
@@ -170,7 +170,7 @@ std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   double fwhm = 0.0, eta = 0.0;
   PF::cw_diffraction_pv::Peak_Shape(G.Corvek.peak_fit, 0, fwhm, eta);
-  log_line(" => Position:" + F(v[11], 12, 5) + "  Intensity:" + F(v[12], 14, 3) + "  FWHM:" + F(fwhm, 10, 5) +
+  log_line(G, " => Position:" + F(v[11], 12, 5) + "  Intensity:" + F(v[12], 14, 3) + "  FWHM:" + F(fwhm, 10, 5) +
            "  Eta:" + F(eta, 8, 4));
   return "";
 }
@@ -181,7 +181,7 @@ std::string fit_single_peak_procedure(Graviel_Job& G, const std::string& kind) {
   const Fit_Kind k = kind_of(kind);
   const std::string error = fit(G, k);
   if (!error.empty()) {
-    log_line(" => " + error);
+    log_line(G, " => " + error);
     if (!k.batch)
       info_box = push_kit::Message_Box(error, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
   }

@@ -45,9 +45,9 @@ void position_unit(int n) {
   for (int k = 0; k < n; ++k) read_line(data_unit, l, 256);
 }
 
-void error_at(int line_no, const std::string& message) {
+void error_at(Graviel_Job& G, int line_no, const std::string& message) {
   ier = 1;
-  gestion_des_erreurs(trim(current_file_name), message + " (line " + std::to_string(line_no) + ")");
+  gestion_des_erreurs(G, trim(current_file_name), message + " (line " + std::to_string(line_no) + ")");
 }
 
 namespace cp = KSX_Cif_Profile;
@@ -64,15 +64,15 @@ std::string hkl_label(const cp::Cif_Reflection& r) {
 }
 
 // The kind of abscissa the file names.
-void set_abscissa(KSX_Pattern_Layouts::X_Kind kind) {
+void set_abscissa(Graviel_Job& G, KSX_Pattern_Layouts::X_Kind kind) {
   if (kind == KSX_Pattern_Layouts::X_Kind::Two_Theta) {
     data_2theta = true;
     data_tof = data_energy = false;
-    x_label = legend_2theta;
+    G.Text_Fonts.legend_X.text = legend_2theta;
   } else {
     data_tof = true;
     data_2theta = data_energy = false;
-    x_label = legend_tof;
+    G.Text_Fonts.legend_X.text = legend_tof;
   }
   X_space = 1;
 }
@@ -144,17 +144,17 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   cp::read_cif_profile(lines, from + 1, r);
   refuse_unshown_abscissa(r);
   Lecture_ok = true;
-  if (r.title) data_title = *r.title;
+  if (r.title) G.Text_Fonts.legend_main.text = *r.title;
   if (r.wavelength) {
     for (int j = 1; j <= 4 && j <= longueur_d_onde.extent(1); ++j) longueur_d_onde(j) = *r.wavelength;
     wavelength_known = true;
   }
-  if (r.x_kind) set_abscissa(*r.x_kind);
+  if (r.x_kind) set_abscissa(G, *r.x_kind);
   if (refinement_prf_mode) G.Raw_Readers.cif_pattern_index += static_cast<int>(r.profiles.size());
   for (const cp::Cif_Profile_Loop& p : r.profiles)
-    if (!room_for_points(static_cast<long long>(p.points.points()))) return;
+    if (!room_for_points(G, static_cast<long long>(p.points.points()))) return;
   if (!r.ok() && r.failed != cp::Cif_Part::Reflections) {
-    error_at(r.failure.line, message_of(r.failed));
+    error_at(G, r.failure.line, message_of(r.failed));
     return;
   }
   // The last profile loop read gives the pattern.
@@ -175,7 +175,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
     int nref = 0, n_rows = 0;
     for (const cp::Cif_Reflection& f : r.reflections) {
       if (nref >= MaxRefl || nref >= MaxPoints) {
-        increase_maxpoints(nref);
+        increase_maxpoints(G, nref);
         return;
       }
       Reflection_Record& h = H_ref(++nref);
@@ -200,7 +200,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
       }
     }
     if (!r.ok()) {
-      error_at(r.failure.line, message_of(r.failed));
+      error_at(G, r.failure.line, message_of(r.failed));
       return;
     }
     nombre_de_points(4) = nref;
@@ -218,7 +218,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
     return;
   }
   if (nombre_de_points(1) < 1 || npts < 1) {
-    error_at(last, "Error reading X, Yobs and Ycalc data in CIF file");
+    error_at(G, last, "Error reading X, Yobs and Ycalc data in CIF file");
     return;
   }
   x_plot_min = X(1, 1);

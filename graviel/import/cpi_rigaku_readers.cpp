@@ -21,9 +21,9 @@ using readers::report;
 
 // A header line that must be there: false after the error box at a read error or the end of the
 // file (a header cut short is a bad file).
-bool header(std::string& line, const std::string& message, std::size_t max_length = 512) {
+bool header(Graviel_Job& G, std::string& line, const std::string& message, std::size_t max_length = 512) {
   if (!next_line(line, max_length)) {
-    fail_at(ier > 0 ? message : message + ": the file ends here");
+    fail_at(G, ier > 0 ? message : message + ": the file ends here");
     return false;
   }
   Lecture_ok = true;
@@ -44,56 +44,56 @@ bool after_colon(const std::string& line, double& v, bool& has_colon) {
 namespace pl = KSX_Pattern_Layouts;
 
 // The boxes of header values that hold no number; the header went on past them.
-void bad_header_values(const std::vector<pl::Layout_Failure>& bad) {
-  for (const auto& f : bad) fail_at(f.line, "Error readind the \"" + f.key + "\" field");
+void bad_header_values(Graviel_Job& G, const std::vector<pl::Layout_Failure>& bad) {
+  for (const auto& f : bad) fail_at(G, f.line, "Error readind the \"" + f.key + "\" field");
   if (!bad.empty()) Lecture_ok = true;
 }
 
 // The box of a CPI header fault.
-void cpi_header_failure(const pl::Layout_Failure& failure) {
+void cpi_header_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   static const std::pair<const char*, const char*> messages[] = {
       {"comment", ": line 1 (comment)"},     {"2Theta_min", ": line 2 (2Theta_min)"},
       {"2Theta_max", ": line3 (2Theta_max"}, {"2theta_step", ": line 4 (2theta_step)"},
       {"target", ": line 5 (target)"},       {"wavelength", ": line 6 (wavelength)"}};
-  if (failure.key == "SCANDATA") return fail_at(failure.line, "No \"SCANDATA\" line before the end of the file");
+  if (failure.key == "SCANDATA") return fail_at(G, failure.line, "No \"SCANDATA\" line before the end of the file");
   for (const auto& [key, message] : messages)
     if (failure.key == key)
-      return fail_at(failure.line, failure.code == pl::Failure_Code::End_Of_File
+      return fail_at(G, failure.line, failure.code == pl::Failure_Code::End_Of_File
                                        ? std::string(message) + ": the file ends here"
                                        : std::string(message));
-  fail_at(failure.line, failure.key);
+  fail_at(G, failure.line, failure.key);
 }
 
 }  // namespace
 
-void data_cpi() {
+void data_cpi(Graviel_Job& G) {
   const int p = Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Cpi_Header h;
   pl::Layout_Failure failure;
-  if (!pl::read_cpi_header(source, pl::Cpi_Part::Range, h, failure)) return cpi_header_failure(failure);
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Range, h, failure)) return cpi_header_failure(G, failure);
   x_start = h.xmin;
   x_end = h.xmax;
   if (x_start >= x_end) {
-    report("! THmin <= THmax !", " => Problem: ! THmin <= THmax !");
+    report(G, "! THmin <= THmax !", " => Problem: ! THmin <= THmax !");
     return;
   }
-  if (!pl::read_cpi_header(source, pl::Cpi_Part::Step, h, failure)) return cpi_header_failure(failure);
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Step, h, failure)) return cpi_header_failure(G, failure);
   x_step = h.step;
   const long count = readers::points_of_range(x_start, x_step, x_end);
-  if (!room_for_points(count)) return;
+  if (!room_for_points(G, count)) return;
   if (count < 2) {
-    report("! Problem with THmin, step & THmax !", " => ! Problem with THmin, step & THmax !");
+    report(G, "! Problem with THmin, step & THmax !", " => ! Problem with THmin, step & THmax !");
     return;
   }
   const int n = static_cast<int>(count);
-  if (!pl::read_cpi_header(source, pl::Cpi_Part::Rest, h, failure)) return cpi_header_failure(failure);
+  if (!pl::read_cpi_header(source, pl::Cpi_Part::Rest, h, failure)) return cpi_header_failure(G, failure);
   longueur_d_onde(p) = h.wavelength;
   std::vector<double> y;
   if (!pl::read_cpi_counts(source, static_cast<std::size_t>(n), y, failure)) {
     if (failure.code == pl::Failure_Code::End_Of_File)
-      return fail_at(failure.line, "Error reading data: the file ends before point " + failure.key + " of " + std::to_string(n));
-    return fail_at(failure.line, "Error reading data");
+      return fail_at(G, failure.line, "Error reading data: the file ends before point " + failure.key + " of " + std::to_string(n));
+    return fail_at(G, failure.line, "Error reading data");
   }
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = y[static_cast<std::size_t>(i - 1)];
@@ -104,23 +104,23 @@ void data_cpi() {
   Lecture_ok = true;
 }
 
-void data_rigaku_txt() {
+void data_rigaku_txt(Graviel_Job& G) {
   const int p = Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Rigaku_Text text;
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_text(source, text, failure);
-  bad_header_values(text.bad_header_values);
-  if (!text.sample.empty()) data_title = text.sample;
+  bad_header_values(G, text.bad_header_values);
+  if (!text.sample.empty()) G.Text_Fonts.legend_main.text = text.sample;
   if (text.start) x_start = *text.start;
   if (text.stop) x_end = *text.stop;
   if (text.step) x_step = *text.step;
   if (!read) {
-    if (failure.key == "no point") return fail_at(failure.line, "Error reading X and Y data: no data point in the file");
-    return fail_at(failure.line, "Error reading " + failure.key + " data");
+    if (failure.key == "no point") return fail_at(G, failure.line, "Error reading X and Y data: no data point in the file");
+    return fail_at(G, failure.line, "Error reading " + failure.key + " data");
   }
   const std::size_t k = text.y.size();
-  if (!room_for_points(static_cast<long long>(k))) return;
+  if (!room_for_points(G, static_cast<long long>(k))) return;
   for (std::size_t i = 1; i <= k; ++i) {
     X(static_cast<int>(i), p) = text.x[i - 1];
     Y(static_cast<int>(i), p) = text.y[i - 1];
@@ -134,14 +134,14 @@ void data_rigaku_txt() {
   Lecture_ok = true;
 }
 
-void data_rigaku_asc() {
+void data_rigaku_asc(Graviel_Job& G) {
   const int p = Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Rigaku_Asc_Header h;
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_asc_header(source, h, failure);
-  bad_header_values(h.bad_header_values);
-  if (!h.sample.empty()) data_title = h.sample;
+  bad_header_values(G, h.bad_header_values);
+  if (!h.sample.empty()) G.Text_Fonts.legend_main.text = h.sample;
   if (h.wavelength1) {
     default_wavelength = *h.wavelength1;
     longueur_d_onde(p) = default_wavelength;
@@ -151,20 +151,20 @@ void data_rigaku_asc() {
   if (h.stop) x_end = *h.stop;
   if (h.step) x_step = *h.step;
   if (!read) {
-    if (failure.key == "no count") return fail_at(failure.line, "No \"*COUNT\" line with a point count before the data");
+    if (failure.key == "no count") return fail_at(G, failure.line, "No \"*COUNT\" line with a point count before the data");
     if (failure.code == pl::Failure_Code::End_Of_File)
-      return fail_at(failure.line, "No \"*COUNT\" line before the end of the file");
-    return fail_at(failure.line, "Error reading *COUNT");
+      return fail_at(G, failure.line, "No \"*COUNT\" line before the end of the file");
+    return fail_at(G, failure.line, "Error reading *COUNT");
   }
-  if (!room_for_points(h.count)) return;
-  if (h.count < 1) return fail_at(source.line_number(), "No \"*COUNT\" line with a point count before the data");
+  if (!room_for_points(G, h.count)) return;
+  if (h.count < 1) return fail_at(G, source.line_number(), "No \"*COUNT\" line with a point count before the data");
   const int n = static_cast<int>(h.count);
   std::vector<double> y;
   if (!pl::read_rigaku_asc_counts(source, static_cast<std::size_t>(n), y, failure)) {
     if (failure.code == pl::Failure_Code::End_Of_File)
-      return fail_at(failure.line,
+      return fail_at(G, failure.line,
                      "Error reading Y data: the file ends before point " + failure.key + " of " + std::to_string(n));
-    return fail_at(failure.line, "Error reading Y data");
+    return fail_at(G, failure.line, "Error reading Y data");
   }
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = y[static_cast<std::size_t>(i - 1)];
@@ -177,12 +177,12 @@ void data_rigaku_asc() {
 
 void lecture_fichier_cvx(Graviel_Job& G) {
   std::string line;
-  if (!header(line, "Error reading line 1", 256)) return;
-  data_title = line;
-  if (!header(line, "Error reading line 2: filename")) return;
-  if (!header(line, "Error reading line 3: format")) return;
-  if (!header(line, "Error reading line 4: wavelength")) return;
-  if (!header(line, "Error reading line 5: number of points")) return;
+  if (!header(G, line, "Error reading line 1", 256)) return;
+  G.Text_Fonts.legend_main.text = line;
+  if (!header(G, line, "Error reading line 2: filename")) return;
+  if (!header(G, line, "Error reading line 3: format")) return;
+  if (!header(G, line, "Error reading line 4: wavelength")) return;
+  if (!header(G, line, "Error reading line 5: number of points")) return;
   double n_value = 0.0, m_value = 0.0;
   bool colon = false;
   if (!after_colon(line, n_value, colon)) {
@@ -191,26 +191,26 @@ void lecture_fichier_cvx(Graviel_Job& G) {
                                        platform::Icon_Exclamation);
       Lecture_ok = false;
     } else {
-      fail_at("Error reading line 5: number of points");
+      fail_at(G, "Error reading line 5: number of points");
     }
     return;
   }
-  if (!header(line, "Error reading line 6: number of peaks")) return;
+  if (!header(G, line, "Error reading line 6: number of peaks")) return;
   if (!after_colon(line, m_value, colon)) {
-    fail_at("Error reading line 6: number of peaks");
+    fail_at(G, "Error reading line 6: number of peaks");
     return;
   }
-  if (!header(line, "Error reading line 7")) return;
+  if (!header(G, line, "Error reading line 7")) return;
   if (MaxCourbes < 5) {
-    fail_at("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
+    fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
     return;
   }
   if (!(n_value >= 1.0) || !(m_value >= 0.0)) {  // also when not a number
-    fail_at("Error reading line 5: number of points");
+    fail_at(G, "Error reading line 5: number of points");
     return;
   }
   if (n_value > MaxPoints || m_value > MaxPoints) {
-    increase_maxpoints(static_cast<int>(std::min(std::max(n_value, m_value), 2.0E9)));
+    increase_maxpoints(G, static_cast<int>(std::min(std::max(n_value, m_value), 2.0E9)));
     return;
   }
   const int n = static_cast<int>(n_value), m = static_cast<int>(m_value);
@@ -220,7 +220,7 @@ void lecture_fichier_cvx(Graviel_Job& G) {
   static const int dec10[] = {4, 2, 2, 2, 2, 4, 2, 2, 4, 4};
   for (int i = 1; i <= n; ++i) {
     if (!next_line(line)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i) + " of " + std::to_string(n));
+      fail_at(G, "Error reading data: the file ends before point " + std::to_string(i) + " of " + std::to_string(n));
       return;
     }
     const int fields = i <= m ? 10 : 5;
@@ -228,7 +228,7 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     bool ok = true;
     for (int f = 0; f < fields; ++f) v[f] = fixed_real(line, col10[f], wid10[f], dec10[f], ok);
     if (!ok) {
-      fail_at("Error reading data");
+      fail_at(G, "Error reading data");
       return;
     }
     X(i, 1) = v[0];

@@ -24,15 +24,10 @@ struct Graviel_Job;
 // ---- State of the import ----
 inline std::ifstream data_unit;         // the data file being loaded ("unit 1")
 inline int data_line = 0;               // number of the line of data_unit read last
-// The title line of the pattern being loaded is the main title of the plot.
-inline std::string& data_title = legend_main.text;
 inline double x_start = 0.0, x_end = 0.0, x_step = 0.0;
 inline bool keep_sigmas = false;        // sigY keeps one column per pattern
 inline bool multi_column = false;       // one file gave several Y columns
 inline bool user_legends = false;       // the axis legends are fixed, not recomputed
-// The axis legends of the plot are the texts of the X and Y legend records.
-inline std::string& x_label = legend_X.text;
-inline std::string& y_label = legend_Y.text;
 inline bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
             plot_flipping_ratio = false, fwhm_plot = false, irf_plot = false;
 inline bool raw_data_loaded = false;
@@ -73,15 +68,15 @@ bool silent_mode();
 // ---- Loader ----
 void lecture_fichier(Graviel_Job& G);
 // Positions the open data file on its first data line, past blank, "!", "#" and "REM" lines.
-void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name);
+void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std::string& file_name);
 // The box of a file of n points that the store cannot hold: n is the file's count.
-void increase_maxpoints(long long n);
+void increase_maxpoints(Graviel_Job& G, long long n);
 // Room for a pattern of n points: the point arrays grow to n rows (enlarge_point_arrays); when
 // they cannot, the box of increase_maxpoints names n and the load fails (false).
-bool room_for_points(long long n);
-void definition_legendes();
+bool room_for_points(Graviel_Job& G, long long n);
+void definition_legendes(Graviel_Job& G);
 // Pattern 1 back from the copies kept at its load: points, sigmas, name, units, title.
-void harvel_file_features();
+void harvel_file_features(Graviel_Job& G);
 // Reads one line of the unit (its end of line removed); sets ier (0, -1 at the end) and counts
 // the lines of data_unit in data_line.
 bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length = 512);
@@ -97,7 +92,7 @@ std::string at_line(const std::string& message);
 void lecture_fichier_tampon();
 
 // ---- Readers ----
-void lecture_fichier_format1();
+void lecture_fichier_format1(Graviel_Job& G);
 
 // ---- Result files ----
 void lecture_rietveld_file(Graviel_Job& G);

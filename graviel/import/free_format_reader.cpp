@@ -16,21 +16,21 @@ namespace pl = KSX_Pattern_Layouts;
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 
 // The box of a range that gives no pattern (its line named when it has one).
-void range_box(const std::string& text, const std::string& title, const std::string& log, int line) {
+void range_box(Graviel_Job& G, const std::string& text, const std::string& title, const std::string& log, int line) {
   const std::string name = readers::file_name();
   data_line = line;
   info_box = push_kit::Message_Box(line > 0 ? at_line(text) : text, title + name, platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(log);
-    write_log_file(" ");
+    write_log_file(G, log);
+    write_log_file(G, " ");
   }
   Lecture_ok = false;
 }
 
 }  // namespace
 
-void lecture_fichier_instrm0() {
+void lecture_fichier_instrm0(Graviel_Job& G) {
   const int p = Npat;
   pl::Buffer_Source in = readers::rest_of_data_unit();
   const pl::Layout_Result r = pl::read_free_format(in);
@@ -41,25 +41,25 @@ void lecture_fichier_instrm0() {
   switch (f.code) {
     case pl::Failure_Code::None: break;
     case pl::Failure_Code::End_Of_File:
-    case pl::Failure_Code::Missing_Key: return readers::fail_at(f.line, Range_Message);
+    case pl::Failure_Code::Missing_Key: return readers::fail_at(G, f.line, Range_Message);
     case pl::Failure_Code::Too_Few_Points:
-      if (f.key == "Thmax") return range_box("! THmin <= THmax !", "Graviel message:", " => Problem: ! THmin <= THmax !", 0);
+      if (f.key == "Thmax") return range_box(G, "! THmin <= THmax !", "Graviel message:", " => Problem: ! THmin <= THmax !", 0);
       [[fallthrough]];
     case pl::Failure_Code::Bad_Step:
-      return range_box("! Problem with THmin, step & THmax !", "Graviel message: ",
+      return range_box(G, "! Problem with THmin, step & THmax !", "Graviel message: ",
                        " => ! Problem with THmin, step & THmax !", f.line);
     case pl::Failure_Code::Count_Mismatch:
-      return readers::fail_at(f.line, "Error reading intensities: the file ends before value " +
+      return readers::fail_at(G, f.line, "Error reading intensities: the file ends before value " +
                                           std::to_string(r.y.size() + 1) + " of " + std::to_string(announced));
     case pl::Failure_Code::Not_Finite:
-      if (f.detail != pl::Intensity_Not_Finite) return readers::fail_at(f.line, Range_Message);
+      if (f.detail != pl::Intensity_Not_Finite) return readers::fail_at(G, f.line, Range_Message);
       [[fallthrough]];
-    default: return readers::fail_at(f.line, "Error reading intensities");
+    default: return readers::fail_at(G, f.line, "Error reading intensities");
   }
   // The title is what follows the range on its line.
   const int n = static_cast<int>(r.points());
-  if (!room_for_points(n)) return;
-  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) data_title = r.title;
+  if (!room_for_points(G, n)) return;
+  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title;
   x_start = r.xmin;
   x_step = r.step;
   x_end = r.xmax;

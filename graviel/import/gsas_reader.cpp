@@ -15,12 +15,12 @@ using readers::fail_at;
 using readers::file_name;
 using readers::rest_of_data_unit;
 
-void gsas_box(const std::string& text, const std::string& log_text) {
+void gsas_box(Graviel_Job& G, const std::string& text, const std::string& log_text) {
   info_box = push_kit::Message_Box(text, "Graviel message: GSAS data", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(log_text);
-    write_log_file(" ");
+    write_log_file(G, log_text);
+    write_log_file(G, " ");
   }
   Lecture_ok = false;
 }
@@ -37,30 +37,30 @@ void close_earlier_bank(int p) {
 }
 
 // This program's box for a fault of the parser (false: the reading stops).
-void refuse(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
+void refuse(Graviel_Job& G, const KSX_Pattern_Layouts::Gsas_Bank& bank) {
   namespace pl = KSX_Pattern_Layouts;
   const pl::Layout_Failure& f = bank.result.failure;
   if (f.code == pl::Failure_Code::Unknown_Type && f.key == "BINTYP") {
     if (bank.dattyp == "ESD")
-      gsas_box("=> Only BINTYP=CONST is allowed for ESD data", "=> Problem: only BINTYP=CONST is allowed for ESD data");
+      gsas_box(G, "=> Only BINTYP=CONST is allowed for ESD data", "=> Problem: only BINTYP=CONST is allowed for ESD data");
     else if (bank.dattyp == "ALT")
-      gsas_box(" => Only BINTYP=RALF or CONST is allowed for ALT data",
+      gsas_box(G, " => Only BINTYP=RALF or CONST is allowed for ALT data",
                " => Problem: only BINTYP=RALF or CONST is allowed for ALT data");
     else
-      gsas_box(" => Only BINTYP=CONST is allowed for standard data",
+      gsas_box(G, " => Only BINTYP=CONST is allowed for standard data",
                " => Problem: Only BINTYP=CONST is allowed for standard data");
   } else if (f.code == pl::Failure_Code::Unknown_Type) {
-    fail_at(f.line, " !! " + f.detail + " keyword not recognized by Graviel !!");
+    fail_at(G, f.line, " !! " + f.detail + " keyword not recognized by Graviel !!");
   } else if (f.line == bank.bank_line) {
-    fail_at(f.line, "Error reading the BANK line");
+    fail_at(G, f.line, "Error reading the BANK line");
   } else if (f.code == pl::Failure_Code::End_Of_File && (bank.dattyp == "FXYE" || bank.dattyp == "FXY")) {
     // A point is read value by value: the one that is missing is the first of the next point.
-    fail_at(f.line + 1, "Error reading data: the file ends before value 1 of " + std::string(bank.dattyp == "FXYE" ? "3" : "2"));
+    fail_at(G, f.line + 1, "Error reading data: the file ends before value 1 of " + std::string(bank.dattyp == "FXYE" ? "3" : "2"));
   } else if (f.code == pl::Failure_Code::End_Of_File && f.detail.rfind("the file ends", 0) == 0) {
-    fail_at(f.line, "Error reading data: the file ends before point " + std::to_string(bank.result.y.size() + 1) + " of " +
+    fail_at(G, f.line, "Error reading data: the file ends before point " + std::to_string(bank.result.y.size() + 1) + " of " +
                         std::to_string(bank.nchan));
   } else {
-    fail_at(f.line, "Error reading data");
+    fail_at(G, f.line, "Error reading data");
   }
   Lecture_ok = false;
 }
@@ -92,14 +92,14 @@ void read_gsas(Graviel_Job& G) {
       source.rewind(start);
       if (!looked && bank_line_fault(bank)) {
         if (bank.bank_line == 0)
-          gsas_box("=> Error in the input GSAS-file: BANK not found!",
+          gsas_box(G, "=> Error in the input GSAS-file: BANK not found!",
                    "=> Problem: Error in the input GSAS-file: BANK not found!");
         else
-          refuse(bank);
+          refuse(G, bank);
         return;
       }
       if (bank.items < 6) {
-        fail_at(bank.bank_line, "Error reading the BANK line");
+        fail_at(G, bank.bank_line, "Error reading the BANK line");
         return;
       }
       if (!dialog_box_2theta_tof(G)) {
@@ -113,7 +113,7 @@ void read_gsas(Graviel_Job& G) {
     if (!ok && bank.bank_line == 0) return;  // no further bank
     if (!first_bank) {
       if (Npat + 1 > MaxCourbes) {
-        fail_at("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
+        fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
         return;
       }
       close_earlier_bank(Npat);
@@ -123,15 +123,15 @@ void read_gsas(Graviel_Job& G) {
     }
     const int p = Npat;
     if (!ok) {
-      refuse(bank);
+      refuse(G, bank);
       return;
     }
     if (bank.items < 6) {
-      fail_at(bank.bank_line, "Error reading the BANK line");
+      fail_at(G, bank.bank_line, "Error reading the BANK line");
       return;
     }
     const int n = static_cast<int>(bank.result.points());
-    if (!room_for_points(n)) return;
+    if (!room_for_points(G, n)) return;
     const pl::Layout_Result& r = bank.result;
     x_start = r.xmin;
     x_step = r.step;

@@ -31,7 +31,7 @@ const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_m
 void set_sig(int i, double s) { sigY(i, 1) = s; }
 
 // The checks of a start, step and end range; n the number of points.
-bool range_checks(int fmt, bool check_order, bool check_few, int& n) {
+bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int& n) {
   const std::string name = file_name();
   if (check_order && x_end <= x_start) {
     const std::string log = fmt == 3 ? " => Problem: THmin <= THmax !"
@@ -40,8 +40,8 @@ bool range_checks(int fmt, bool check_order, bool check_few, int& n) {
     info_box = push_kit::Message_Box("! THmin <= THmax !", (fmt == 2 ? "Graviel message:" : "Graviel message: ") + name,
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(log);
-      write_log_file(" ");
+      write_log_file(G, log);
+      write_log_file(G, " ");
     }
     Lecture_ok = false;
     return false;
@@ -53,8 +53,8 @@ bool range_checks(int fmt, bool check_order, bool check_few, int& n) {
                                      (fmt == 6 ? "Graviel message:" : "Graviel message: ") + name,
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(" => ! Problem with THmin, step & THmax !");
-      write_log_file(" ");
+      write_log_file(G, " => ! Problem with THmin, step & THmax !");
+      write_log_file(G, " ");
     }
     Lecture_ok = false;
     return false;
@@ -77,10 +77,10 @@ void put_counts(int p, int n, const std::vector<double>& y) {
 
 // The range of a parsed file as the reader's start, step and end; false (after the box) when the
 // file failed before or within the range line.
-bool range_of(const pl::Instrument_Result& r, const std::string& message) {
+bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string& message) {
   const auto& f = r.failure;
   if (f.key == "Thmin Step Thmax" && f.code != pl::Failure_Code::Bad_Step) {
-    fail_at(f.line, message);
+    fail_at(G, f.line, message);
     return false;
   }
   x_start = r.xmin;
@@ -92,8 +92,8 @@ bool range_of(const pl::Instrument_Result& r, const std::string& message) {
 
 // The data of a parsed file were read and the store has room for its n points; otherwise the box
 // of message at the failing line, with where the file ends or the line that is cut short.
-bool data_read(const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
-  if (r.ok()) return room_for_points(n);
+bool data_read(Graviel_Job& G, const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
+  if (r.ok()) return room_for_points(G, n);
   const auto& f = r.failure;
   std::string text = message;
   const long long declared = r.declared_points > 0 ? r.declared_points : n;
@@ -105,7 +105,7 @@ bool data_read(const pl::Instrument_Result& r, int n, const std::string& message
   } else if (f.code == pl::Failure_Code::Bad_Step) {
     text = Range_Message;
   }
-  fail_at(f.line, text);
+  fail_at(G, f.line, text);
   return false;
 }
 
@@ -134,8 +134,8 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_old_qa7(in);
   int n = 0;
-  if (!range_of(r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(3, true, true, n) ||
-      !data_read(r, n))
+  if (!range_of(G, r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(G, 3, true, true, n) ||
+      !data_read(G, r, n))
     return;
   counter_sigmas(p, n, r.counters, r.y, &G.Pattern_Readers.mean_counters);
   set_x_from_range(p, n);
@@ -144,7 +144,7 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
   Lecture_ok = true;
 }
 
-void lecture_fichier_instrm3() {
+void lecture_fichier_instrm3(Graviel_Job& G) {
   const int p = Npat;
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_qb3(in);
@@ -156,36 +156,36 @@ void lecture_fichier_instrm3() {
                        : f.key == "the point count"       ? 5
                        : f.key == "counter number and count" ? 0
                                                              : 4;
-    if (header > 0 && header < 5) return fail_at(f.line, "Error reading line " + std::to_string(header));
+    if (header > 0 && header < 5) return fail_at(G, f.line, "Error reading line " + std::to_string(header));
   }
-  data_title = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
+  G.Text_Fonts.legend_main.text = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
   x_start = r.xmin;
   x_step = r.step;
   if (x_start > 180.0) {
-    report("! Erroneous format: THmin > 180.00 !", " => ! Erroneous format: THmin > 180.00 !");
+    report(G, "! Erroneous format: THmin > 180.00 !", " => ! Erroneous format: THmin > 180.00 !");
     return;
   }
-  if (r.failure.key == "the point count") return fail_at(r.failure.line, "Error reading line 5");
+  if (r.failure.key == "the point count") return fail_at(G, r.failure.line, "Error reading line 5");
   const int n = static_cast<int>(std::min<long long>(r.declared_points, 2000000000));
-  if (!data_read(r, n)) return;
+  if (!data_read(G, r, n)) return;
   raw_sigma(p) = 1;
   counter_sigmas(p, n, r.counters, r.y, nullptr);
   set_x_from_range(p, n);
   x_end = X(n, p);
   if (X(n, p) > 180.0) {
-    report("! Erroneous format: THmax > 180.00 !", " => ! Erroneous format: THmax > 180.00 !");
+    report(G, "! Erroneous format: THmax > 180.00 !", " => ! Erroneous format: THmax > 180.00 !");
     return;
   }
   nombre_de_points(p) = n;
   Lecture_ok = true;
 }
 
-void lecture_fichier_instrm4() {
+void lecture_fichier_instrm4(Graviel_Job& G) {
   const int p = Npat;
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(5, false, false, n) || !data_read(r, n)) return;
+  if (!range_of(G, r, Range_Message) || !range_checks(G, 5, false, false, n) || !data_read(G, r, n)) return;
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
     set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
@@ -199,21 +199,21 @@ void lecture_fichier_instrm4() {
   Lecture_ok = true;
 }
 
-void lecture_fichier_instrm5() {
+void lecture_fichier_instrm5(Graviel_Job& G) {
   const int p = Npat;
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_k53(in);
   const auto& f = r.failure;
   if (f.key == "the three heading lines")
-    return fail_at(f.line, r.header.empty() ? "Error reading line 1" : "Error reading lines 2 & 3");
+    return fail_at(G, f.line, r.header.empty() ? "Error reading line 1" : "Error reading lines 2 & 3");
   if (f.code == pl::Failure_Code::Too_Few_Points || f.key.rfind("point count", 0) == 0 ||
       f.detail == "temperatures and monitors")
-    return fail_at(f.line, "Error reading line 4");
-  data_title = r.title;
+    return fail_at(G, f.line, "Error reading line 4");
+  G.Text_Fonts.legend_main.text = r.title;
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(6, true, true, n)) return;
+  if (!range_of(G, r, Range_Message) || !range_checks(G, 6, true, true, n)) return;
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (!data_read(r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
+  if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
   for (int i = 1; i <= n; ++i) Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
   if (!r.esd.empty()) {
     for (int i = 1; i <= n; ++i) set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
@@ -234,19 +234,19 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
-  if (f.key == "title") return fail_at(f.line, "Error reading line 1");
-  if (f.key == "Step") return fail_at(f.line, "Error reading the \"Step\" parameter");
-  if (f.key == "Thmin") return fail_at(f.line, "Error reading the \"2Theta_min\" parameter");
-  if (f.key == "monitors") return fail_at(f.line, "Error reading the \"Monitor\" parameter");
+  if (f.key == "title") return fail_at(G, f.line, "Error reading line 1");
+  if (f.key == "Step") return fail_at(G, f.line, "Error reading the \"Step\" parameter");
+  if (f.key == "Thmin") return fail_at(G, f.line, "Error reading the \"2Theta_min\" parameter");
+  if (f.key == "monitors") return fail_at(G, f.line, "Error reading the \"Monitor\" parameter");
   if (f.code == pl::Failure_Code::Too_Few_Points)
-    return fail_at(f.line, "Error reading data: no data point before the end line");
-  if (f.code == pl::Failure_Code::End_Of_File) return fail_at(f.line, "Error reading data: the file ends before the end line");
-  if (!r.ok()) return fail_at(f.line, "Error reading data");
-  data_title = r.title;
+    return fail_at(G, f.line, "Error reading data: no data point before the end line");
+  if (f.code == pl::Failure_Code::End_Of_File) return fail_at(G, f.line, "Error reading data: the file ends before the end line");
+  if (!r.ok()) return fail_at(G, f.line, "Error reading data");
+  G.Text_Fonts.legend_main.text = r.title;
   x_step = r.step;
   x_start = r.xmin;
   const int n = static_cast<int>(r.points());
-  if (!room_for_points(n)) return;
+  if (!room_for_points(G, n)) return;
   const double m1 = *r.monitor, m2 = r.monitor2;
   const double ratio = m2 < 1.0 ? 1.0 : m1 / m2;
   double sum = 0.0;
@@ -266,24 +266,24 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   Lecture_ok = true;
 }
 
-void lecture_fichier_instrm8() {
+void lecture_fichier_instrm8(Graviel_Job& G) {
   const int p = Npat;
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
-  if (f.key == "the first heading line") return fail_at(f.line, "Error reading line 1");
-  if (f.key == "the second heading line") return fail_at(f.line, "Error reading line 2");
-  data_title = r.title;
+  if (f.key == "the first heading line") return fail_at(G, f.line, "Error reading line 1");
+  if (f.key == "the second heading line") return fail_at(G, f.line, "Error reading line 2");
+  G.Text_Fonts.legend_main.text = r.title;
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(8, false, true, n)) return;
+  if (!range_of(G, r, Range_Message) || !range_checks(G, 8, false, true, n)) return;
   // The layout holds at least 20 points.
   if (r.declared_points > 0 && r.declared_points < 20)
-    return fail_at(r.first_data_line - 1, Range_Message + ": fewer than 20 points");
+    return fail_at(G, r.first_data_line - 1, Range_Message + ": fewer than 20 points");
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (!data_read(r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
+  if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
   // Every count has its deviation in the second block.
   if (r.esd.empty())
-    return fail_at(in.line_number(), "Error reading standard deviations: the file ends before value 1 of " + std::to_string(n));
+    return fail_at(G, in.line_number(), "Error reading standard deviations: the file ends before value 1 of " + std::to_string(n));
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
     const double si = r.esd[static_cast<std::size_t>(i - 1)];
@@ -295,7 +295,7 @@ void lecture_fichier_instrm8() {
   Lecture_ok = true;
 }
 
-void lecture_fichier_instrm11() {
+void lecture_fichier_instrm11(Graviel_Job& G) {
   const int p = Npat;
   int choice = 1;
   if (!instrm11_data_type(choice)) {
@@ -304,9 +304,9 @@ void lecture_fichier_instrm11() {
   }
   auto in = readers::rest_of_data_unit();
   const auto r = pl::read_variable_time(in);
-  if (r.failure.key == "the four heading lines") return fail_at(r.failure.line, "Error reading lines 1-4");
+  if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
-  if (!range_of(r, Range_Message) || !range_checks(10, true, true, n) || !data_read(r, n)) return;
+  if (!range_of(G, r, Range_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;
   raw_sigma(p) = 1;
   if (choice == 1) {
     double sum = 0.0;
@@ -314,7 +314,7 @@ void lecture_fichier_instrm11() {
       if (r.times[static_cast<std::size_t>(i - 1)] < 1.0E-6) {
         char buf[48];
         std::snprintf(buf, sizeof buf, " ! Zero time at %5dpoint !", i);
-        fail_at(r.first_data_line + (i - 1) / 5, buf);
+        fail_at(G, r.first_data_line + (i - 1) / 5, buf);
         Lecture_ok = false;
         return;
       }
@@ -357,25 +357,25 @@ int instrm_code_of_format(int fmt) {
 
 void read_pattern_format(Graviel_Job& G, int fmt) {
   switch (fmt) {
-    case 2: lecture_fichier_instrm0(); break;
+    case 2: lecture_fichier_instrm0(G); break;
     case 3: lecture_fichier_instrm1(G); break;
-    case 4: lecture_fichier_instrm3(); break;
-    case 5: lecture_fichier_instrm4(); break;
-    case 6: lecture_fichier_instrm5(); break;
+    case 4: lecture_fichier_instrm3(G); break;
+    case 5: lecture_fichier_instrm4(G); break;
+    case 6: lecture_fichier_instrm5(G); break;
     case 7: lecture_fichier_instrm6(G); break;
-    case 8: lecture_fichier_instrm8(); break;
-    case 10: lecture_fichier_instrm11(); break;
+    case 8: lecture_fichier_instrm8(G); break;
+    case 10: lecture_fichier_instrm11(G); break;
     case 11: read_gsas(G); break;
-    case 12: data_cpi(); break;
-    case 14: lecture_fichier_instrm14(); break;
+    case 12: data_cpi(G); break;
+    case 14: lecture_fichier_instrm14(G); break;
     case 15: {
       const std::string name = readers::file_name();
       const std::size_t dot = file_names::last_dot(name);
       const std::string ext = dot == std::string::npos ? std::string() : l_case(name.substr(dot + 1));
       if (ext == "txt") {
-        data_rigaku_txt();
+        data_rigaku_txt(G);
       } else if (ext == "asc") {
-        data_rigaku_asc();
+        data_rigaku_asc(G);
       } else {
         info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
                                          platform::Buttons_OK, platform::Icon_Exclamation);

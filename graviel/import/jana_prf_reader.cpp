@@ -36,9 +36,9 @@ std::string jana_message(const pl::Layout_Failure& f) {
 
 }  // namespace
 
-void lecture_fichier_jana2000_2006_prf() {
+void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   if (MaxCourbes < 4) {
-    fail_at("!! Max_Patterns has to be greater than 4 in Graviel.set !!");
+    fail_at(G, "!! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;
   }
   for (int i = 1; i <= code.extent(1); ++i) code(i) = 1;
@@ -77,11 +77,11 @@ void lecture_fichier_jana2000_2006_prf() {
   const std::size_t regions = static_cast<std::size_t>(std::max(0, ALOW.extent(1)));
   if (r.excluded.size() > regions) at(r.excluded[regions].line, Regions);
   switch (stop) {
-    case Failure: return fail_at(r.failure.line, jana_message(r.failure));
-    case Reflections: return fail_at(stop_line, "Error reading h, k, l indices!: more reflections than Max_Refl");
-    case Points: return increase_maxpoints(static_cast<long long>(r.x.size()));
+    case Failure: return fail_at(G, r.failure.line, jana_message(r.failure));
+    case Reflections: return fail_at(G, stop_line, "Error reading h, k, l indices!: more reflections than Max_Refl");
+    case Points: return increase_maxpoints(G, static_cast<long long>(r.x.size()));
     case Regions:
-      return fail_at(stop_line, "Error reading \"X Yobs Ycalc\" line !: more excluded regions than the store holds");
+      return fail_at(G, stop_line, "Error reading \"X Yobs Ycalc\" line !: more excluded regions than the store holds");
     default: break;
   }
 

@@ -60,12 +60,12 @@ void give_back_slot() {
 
 }  // namespace
 
-void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name) {
+void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std::string& file_name) {
   int count = 0;
   std::string line;
   for (;;) {
     const bool got = read_line(unit, line, 132);
-    gestion_des_erreurs(file_name, std::string("Error reading comment line"));
+    gestion_des_erreurs(G, file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
     if (!got) {
       readers::box(trim(file_name) + " file contains no data !!", "Graviel message:");
@@ -84,24 +84,24 @@ void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_na
   }
   for (int k = 0; k < count; ++k) {
     read_line(unit, line, 132);
-    gestion_des_erreurs(file_name, std::string("Error reading comment line"));
+    gestion_des_erreurs(G, file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
   }
 }
 
-bool room_for_points(long long n) {
+bool room_for_points(Graviel_Job& G, long long n) {
   if (enlarge_point_arrays(n)) return true;
-  increase_maxpoints(n);
+  increase_maxpoints(G, n);
   return false;
 }
 
-void increase_maxpoints(long long n) {
+void increase_maxpoints(Graviel_Job& G, long long n) {
   // The title names the file, as every message of a bad file does.
   readers::box("! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
       "Graviel message: " + trim(current_file_name));
   if (log_file) {
-    write_log_file(" => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
-    write_log_file(" ");
+    write_log_file(G, " => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
+    write_log_file(G, " ");
   }
   Lecture_ok = false;
 }
@@ -133,7 +133,7 @@ void lecture_fichier_tampon() {
   Lecture_ok = true;
 }
 
-void definition_legendes() {
+void definition_legendes(Graviel_Job& G) {
   if (user_legends) return;
   if (x_start > 180.0) {
     data_tof = true;
@@ -141,21 +141,21 @@ void definition_legendes() {
     data_energy = false;
   }
   if (data_tof)
-    x_label = legend_tof;
+    G.Text_Fonts.legend_X.text = legend_tof;
   else if (data_energy)
-    x_label = legend_energy;
+    G.Text_Fonts.legend_X.text = legend_energy;
   else if (single_crystal_prf && plot_intensity_stl)
-    x_label = legend_stl;
+    G.Text_Fonts.legend_X.text = legend_stl;
   else if (single_crystal_prf)
-    x_label = legend_F2obs;
+    G.Text_Fonts.legend_X.text = legend_F2obs;
   else
-    x_label = legend_2theta;
+    G.Text_Fonts.legend_X.text = legend_2theta;
   if (fwhm_plot || irf_plot)
-    y_label = legend_fwhm;
+    G.Text_Fonts.legend_Y.text = legend_fwhm;
   else if (single_crystal_prf && !plot_intensity_stl)
-    y_label = legend_F2calc;
+    G.Text_Fonts.legend_Y.text = legend_F2calc;
   else
-    y_label = legend_intensity;
+    G.Text_Fonts.legend_Y.text = legend_intensity;
 }
 
 void lecture_fichier(Graviel_Job& G) {
@@ -192,7 +192,7 @@ void lecture_fichier(Graviel_Job& G) {
   Lecture_ok = true;
   const Reading_Box reading;
 
-  lecture_lignes_commentaires(data_unit, name);
+  lecture_lignes_commentaires(G, data_unit, name);
   if (!Lecture_ok) {
     give_back_slot();
     data_unit.close();
@@ -206,7 +206,7 @@ void lecture_fichier(Graviel_Job& G) {
   int tv_code = -1;  // INSTRM code recorded for the pattern; -1 left as it is
   std::string multi_label;
   if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
-    lecture_fichier_format1();
+    lecture_fichier_format1(G);
     reader_ran = true;
   } else if (const int code = instrm_code_of_format(fmt); code != -1) {
     if (fmt == file_format.ISIS && !keep_sigmas) {
@@ -277,7 +277,7 @@ void lecture_fichier(Graviel_Job& G) {
       data_file(last).title = bare;
     }
   }
-  definition_legendes();
+  definition_legendes(G);
   if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = default_wavelength;
   if (Npat == 1 && fmt != file_format.SC_9W6) {
     const int n = nombre_de_points(1);
@@ -289,7 +289,7 @@ void lecture_fichier(Graviel_Job& G) {
     reference_npts = n;
     reference_2theta = data_2theta;
     reference_tof = data_tof;
-    reference_title = data_title;
+    reference_title = G.Text_Fonts.legend_main.text;
     if (num_file_on_screen != 0) {
       reference_format = data_file(num_file_on_screen).format;
       reference_name = data_file(num_file_on_screen).name;
@@ -301,7 +301,7 @@ void lecture_fichier(Graviel_Job& G) {
 }
 
 // Puts pattern 1 back from the copies taken when it was loaded (a profile fit borrows the store).
-void harvel_file_features() {
+void harvel_file_features(Graviel_Job& G) {
   Npat = 1;
   if (!file_type.SC_9W6) num_file_on_screen = 1;
   nb_pattern_to_plot = num_file_on_screen;
@@ -321,8 +321,8 @@ void harvel_file_features() {
   data_tof = reference_tof;
   X_space = 1;
   raw_data_loaded = true;
-  definition_legendes();
-  data_title = reference_title;
+  definition_legendes(G);
+  G.Text_Fonts.legend_main.text = reference_title;
 }
 
 }  // namespace graviel

@@ -45,8 +45,8 @@ void renew_h_ref() {
 // The points of a parsed file into the slot (in the ASS plot, as beta*/d*2 and (beta*/d*)2 when
 // the file holds d* and beta*); false (the load failed) past the store's capacity. The caller
 // sets the count once the load holds.
-bool store_points(int slot, const pl::Mic_List& list, bool to_ass) {
-  if (!room_for_points(static_cast<long long>(list.points.size()))) return false;
+bool store_points(Graviel_Job& G, int slot, const pl::Mic_List& list, bool to_ass) {
+  if (!room_for_points(G, static_cast<long long>(list.points.size()))) return false;
   if (list.hkl && H_ref.extent(1) < MaxPoints) renew_h_ref();
   int i = 0;
   for (const pl::Mic_Point& p : list.points) {
@@ -75,8 +75,8 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
   }
   G.Raw_Readers.hkl_columns = list.hkl;
   // Points stored before the fault count against the store's capacity first.
-  if (!store_points(slot, list, false)) return;
-  if (!read) return readers::fail_at(failure.line, "");
+  if (!store_points(G, slot, list, false)) return;
+  if (!read) return readers::fail_at(G, failure.line, "");
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
@@ -88,8 +88,8 @@ void lecture_fichier_tvmic(Graviel_Job& G) {
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_tvmic(source, list, failure);
-  if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
-  if (!read) return readers::fail_at(failure.line, "!! Erroneous TVMIC format !!");
+  if (!store_points(G, slot, list, G.Menu_State.ASS_plot)) return;
+  if (!read) return readers::fail_at(G, failure.line, "!! Erroneous TVMIC format !!");
   G.Raw_Readers.hkl_columns = true;
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
@@ -103,8 +103,8 @@ void lecture_fichier_ipc(Graviel_Job& G) {
   const bool read = pl::read_ipc(source, list, failure);
   G.Raw_Readers.hkl_columns = list.hkl;
   if (G.Raw_Readers.hkl_columns) renew_h_ref();
-  if (!store_points(slot, list, G.Menu_State.ASS_plot)) return;
-  if (!read) return readers::fail_at(failure.line, "!! Erroneous IPC format !!");
+  if (!store_points(G, slot, list, G.Menu_State.ASS_plot)) return;
+  if (!read) return readers::fail_at(G, failure.line, "!! Erroneous IPC format !!");
   nombre_de_points(slot) = static_cast<int>(list.points.size());
   Lecture_ok = true;
 }
@@ -139,7 +139,7 @@ void lecture_mic_file(Graviel_Job& G) {
   data_file(slot).format = fmt;
   data_file(slot).name = name;
   Lecture_ok = true;
-  lecture_lignes_commentaires(data_unit, name);
+  lecture_lignes_commentaires(G, data_unit, name);
   if (Lecture_ok) {
     if (fmt == MIC_format.TVMIC) lecture_fichier_tvmic(G);
     else if (fmt == MIC_format.IPC) lecture_fichier_ipc(G);
@@ -159,16 +159,16 @@ void lecture_mic_file(Graviel_Job& G) {
   data_file(slot).title = bare;
   if (!user_legends) {
     if (fmt == MIC_format.WHP || (fmt != MIC_format.ASS && G.Menu_State.WHP_plot)) {
-      x_label = WHP_X_legende;
-      y_label = WHP_Y_legende;
+      G.Text_Fonts.legend_X.text = WHP_X_legende;
+      G.Text_Fonts.legend_Y.text = WHP_Y_legende;
     } else if (fmt == MIC_format.ASS || G.Menu_State.ASS_plot) {
-      x_label = ASS_X_legende;
-      y_label = ASS_Y_legende;
+      G.Text_Fonts.legend_X.text = ASS_X_legende;
+      G.Text_Fonts.legend_Y.text = ASS_Y_legende;
     }
   }
 }
 
-void change_from_whp_to_ass() {
+void change_from_whp_to_ass(Graviel_Job& G) {
   for (int p = 1; p <= Npat; ++p)
     for (int i = 1; i <= nombre_de_points(p); ++i) {
       const double x = X(i, p), y = Y(i, p);
@@ -176,11 +176,11 @@ void change_from_whp_to_ass() {
       X(i, p) = y / (x * x);
       Y(i, p) = (y / x) * (y / x);
     }
-  x_label = ASS_X_legende;
-  y_label = ASS_Y_legende;
+  G.Text_Fonts.legend_X.text = ASS_X_legende;
+  G.Text_Fonts.legend_Y.text = ASS_Y_legende;
 }
 
-void change_from_ass_to_whp() {
+void change_from_ass_to_whp(Graviel_Job& G) {
   for (int p = 1; p <= Npat; ++p)
     for (int i = 1; i <= nombre_de_points(p); ++i) {
       const double x = X(i, p), y = Y(i, p);
@@ -188,8 +188,8 @@ void change_from_ass_to_whp() {
       X(i, p) = std::sqrt(std::fabs(y)) / x;
       Y(i, p) = y / x;
     }
-  x_label = WHP_X_legende;
-  y_label = WHP_Y_legende;
+  G.Text_Fonts.legend_X.text = WHP_X_legende;
+  G.Text_Fonts.legend_Y.text = WHP_Y_legende;
 }
 
 void save_as_mic_file(Graviel_Job& G) {

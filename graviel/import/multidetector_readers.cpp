@@ -22,18 +22,18 @@ namespace {
 
 namespace pl = KSX_Pattern_Layouts;
 
-void log2(const std::string& t) {
+void log2(Graviel_Job& G, const std::string& t) {
   if (log_file) {
-    write_log_file(t);
-    write_log_file("");
+    write_log_file(G, t);
+    write_log_file(G, "");
   }
 }
 
 // A line that does not read (or the header line missing): the read error box at that line.
-void read_error_at(int line) {
+void read_error_at(Graviel_Job& G, int line) {
   ier = 1;
   data_line = line;
-  gestion_des_erreurs(readers::file_name(), at_line(""));
+  gestion_des_erreurs(G, readers::file_name(), at_line(""));
 }
 
 // The first npts points of each pattern into the slots 1, 2, ... of the store.
@@ -50,7 +50,7 @@ void store_patterns(const std::vector<pl::Layout_Result>& patterns, int npts) {
 
 }  // namespace
 
-void data_esrf_multi_analysers() {
+void data_esrf_multi_analysers(Graviel_Job& G) {
   Lecture_ok = false;
   const int first_line = data_line + 1;
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -58,7 +58,7 @@ void data_esrf_multi_analysers() {
   const pl::Layout_Failure& f = scan.failure;
   // An empty or blank first line is no scan (no box).
   if (f.code == pl::Failure_Code::End_Of_File || f.key == "blank") return;
-  if (f.key == "analysers") return readers::fail_at(f.line, "No analyser column in the \"ESRF multi analysers\" format");
+  if (f.key == "analysers") return readers::fail_at(G, f.line, "No analyser column in the \"ESRF multi analysers\" format");
   const int n = scan.columns - 6;
   if (n > MaxCourbes) {
     data_line = first_line;
@@ -67,15 +67,15 @@ void data_esrf_multi_analysers() {
     return;
   }
   const std::size_t points = scan.analysers.front().points();
-  if (!room_for_points(static_cast<long long>(points))) return;
-  if (f) return readers::fail_at(f.line, "Error reading \"ESRF multi analysers\" format");
+  if (!room_for_points(G, static_cast<long long>(points))) return;
+  if (f) return readers::fail_at(G, f.line, "Error reading \"ESRF multi analysers\" format");
   data_line = source.line_number();
   store_patterns(scan.analysers, static_cast<int>(points));
   Npat = nb_pattern_to_plot = n;
   Lecture_ok = true;
 }
 
-void read_7w4(Graviel_Job&, int& n_counters) {
+void read_7w4(Graviel_Job& G, int& n_counters) {
   namespace pl = KSX_Pattern_Layouts;
   static const char* const labels[12] = {" line #1", " line #2", " line #3", " line #4: detectors efficiency",
                                          " line #5: detectors shift", " line #6: alpha1 divergency",
@@ -88,7 +88,7 @@ void read_7w4(Graviel_Job&, int& n_counters) {
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
   if (!scan.ok()) {
     const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
-    readers::fail_at(scan.failure.line, labels[k - 1]);
+    readers::fail_at(G, scan.failure.line, labels[k - 1]);
     return;
   }
   data_line = source.line_number();
@@ -103,7 +103,7 @@ void read_7w4(Graviel_Job&, int& n_counters) {
   }
   // Every complete record is a step; the first record that does not read whole ends the scan.
   // The point arrays grow to hold every step (or the box says how many the file holds).
-  if (!room_for_points(static_cast<long long>(scan.angles.size()))) return;
+  if (!room_for_points(G, static_cast<long long>(scan.angles.size()))) return;
   const int npts = static_cast<int>(scan.angles.size());
   for (int k = 1; k <= n_counters; ++k) {
     const pl::Layout_Result& c = scan.counters[static_cast<std::size_t>(k - 1)];
@@ -113,36 +113,36 @@ void read_7w4(Graviel_Job&, int& n_counters) {
     }
     nombre_de_points(k) = npts;
   }
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   Lecture_ok = true;
 }
 
-void read_mpd() {
+void read_mpd(Graviel_Job& G) {
   Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   const pl::Module_Scan scan = pl::read_module_scan(source);
   if (!scan.ok()) {
     const pl::Layout_Failure& f = scan.failure;
-    if (f.key == "header") return read_error_at(f.line);
+    if (f.key == "header") return read_error_at(G, f.line);
     data_line = f.line;
     if (f.key == "2theta") {
       readers::box(at_line("! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name());
-      log2(" => Problem: ! Erroneous format: 2THETA > 360. !");
+      log2(G, " => Problem: ! Erroneous format: 2THETA > 360. !");
       return;
     }
     readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
-    log2(" => Problem !");
+    log2(G, " => Problem !");
     return;
   }
   // Room for every step of the file (the point arrays grow, or the box says how many it holds).
-  if (!room_for_points(static_cast<long long>(scan.steps()))) return;
+  if (!room_for_points(G, static_cast<long long>(scan.steps()))) return;
   data_line = source.line_number();
   store_patterns(scan.counters, static_cast<int>(scan.steps()));
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   Lecture_ok = true;
 }
 
-void data_k53_k86() {
+void data_k53_k86(Graviel_Job& G) {
   const int slot = Npat;
   const std::string name = readers::file_name();
   Lecture_ok = false;
@@ -151,12 +151,12 @@ void data_k53_k86() {
   pl::Buffer_Source source = readers::rest_of_data_unit();
   const pl::Cell_Scan scan = pl::read_cell_scan(source);
   const pl::Layout_Failure& f = scan.failure;
-  if (f.key == "header") return read_error_at(f.line);
-  data_title = scan.pattern.title;
+  if (f.key == "header") return read_error_at(G, f.line);
+  G.Text_Fonts.legend_main.text = scan.pattern.title;
   // The cells are counted line by line against the store, before a line's fields are read.
   const bool bad_cell = f.key == "cell";
-  if (!room_for_points(static_cast<long long>(scan.cells_read + (bad_cell ? 8 : 0)))) return;
-  if (bad_cell) return read_error_at(f.line);
+  if (!room_for_points(G, static_cast<long long>(scan.cells_read + (bad_cell ? 8 : 0)))) return;
+  if (bad_cell) return read_error_at(G, f.line);
   if (f.key == "first angle") return readers::box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
   if (f.key == "DETEC. MOVE")
     return readers::box("! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
@@ -179,26 +179,26 @@ void data_k53_k86() {
   Lecture_ok = true;
 }
 
-void read_9w2() {
+void read_9w2(Graviel_Job& G) {
   const int slot = Npat;
   Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
   // Room for every step of the file, and one more where a fault follows them so that the fault is
   // reached; the scan stops at MaxPoints steps.
-  if (!room_for_points(static_cast<long long>(scan.pattern.points()) + (scan.ok() ? 0 : 1))) return;
+  if (!room_for_points(G, static_cast<long long>(scan.pattern.points()) + (scan.ok() ? 0 : 1))) return;
   const std::size_t limit = static_cast<std::size_t>(std::max(MaxPoints, 0));
   if (!scan.ok() && scan.pattern.points() < limit) {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "FILE") {
       readers::box("=> Erroneous format !", "Graviel message: 9W2 data");
-      log2(" => Erroneous format !");
+      log2(G, " => Erroneous format !");
       return;
     }
-    if (f.key == "header") return read_error_at(f.line);
+    if (f.key == "header") return read_error_at(G, f.line);
     data_line = f.line;
     readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
-    log2(" => ! Problem !");
+    log2(G, " => ! Problem !");
     return;
   }
   data_line = source.line_number();

@@ -46,7 +46,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     seconds += Moniteur(p) * nombre_de_points(p);
   }
   if (total > MaxPoints) {
-    increase_maxpoints(static_cast<int>(total));
+    increase_maxpoints(G, static_cast<int>(total));
     return;
   }
   const int N = static_cast<int>(total);
@@ -76,7 +76,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   file_only("! file created from: " + stem + (uxd ? ".uxd" : ".xrdml"));
   file_only("! ");
   file_only("! DATE:              " + trim(G.Raw_Readers.work_text));
-  file_only("! SAMPLE:            " + trim(data_title));
+  file_only("! SAMPLE:            " + trim(G.Text_Fonts.legend_main.text));
   file_only("! DIFFRACTOMETER:    ");
   file_only("! WAVE (A):          " + fixfmt::F(longueur_d_onde(1), 10, 5));
   const std::string blank = " ";
@@ -146,7 +146,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   if (from_cmd) return;
 
   readers::box(trim(" >> The " + out_name + " file has been created. "), "Graviel message:");
-  legend_filename.write = true;
+  G.Text_Fonts.legend_filename.write = true;
   Num_file_format = file_format.XY;
   Npat = 0;
   nb_pattern_to_plot = 0;

@@ -79,7 +79,7 @@ std::string rietan_message(const pl::Layout_Failure& f) {
 
 }  // namespace
 
-void lecture_fichier_rietan2000_pat() {
+void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   n_phases = 0;
   nombre_de_points(4) = 0;
   n_excluded = 0;
@@ -100,11 +100,11 @@ void lecture_fichier_rietan2000_pat() {
   for (int line : r.missing_begin)
     if (line < stop.line) info_erroneous_format();
   switch (stop.what) {
-    case -1: return fail_at(r.failure.line, rietan_message(r.failure));
-    case Points: return increase_maxpoints(static_cast<long long>(r.x.size()));
-    case Positions: return increase_maxpoints(static_cast<int>(positions) + 1);
-    case Labels: return fail_at(stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");
-    case Region: return fail_at(stop.line, "Error reading line !: no region digit in column 12");
+    case -1: return fail_at(G, r.failure.line, rietan_message(r.failure));
+    case Points: return increase_maxpoints(G, static_cast<long long>(r.x.size()));
+    case Positions: return increase_maxpoints(G, static_cast<int>(positions) + 1);
+    case Labels: return fail_at(G, stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");
+    case Region: return fail_at(G, stop.line, "Error reading line !: no region digit in column 12");
     default: break;
   }
   const int n = static_cast<int>(r.x.size());
@@ -139,7 +139,7 @@ void lecture_fichier_rietan2000_pat() {
   finish_result_plot();
 }
 
-void lecture_fichier_vavude_gra() {
+void lecture_fichier_vavude_gra(Graviel_Job& G) {
   n_phases = 1;
   reopen_data_unit(file_name());
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -148,10 +148,10 @@ void lecture_fichier_vavude_gra() {
   First_Stop stop(r.failure);
   enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
-  if (stop.what == 1) return increase_maxpoints(static_cast<long long>(r.x.size()));
+  if (stop.what == 1) return increase_maxpoints(G, static_cast<long long>(r.x.size()));
   if (stop.what == -1) {
     const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
-    return fail_at(r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
+    return fail_at(G, r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
                                        ? text + ": the file ends inside a point"
                                        : text);
   }
@@ -168,12 +168,12 @@ void lecture_fichier_vavude_gra() {
   finish_result_plot();
 }
 
-void read_xnd_hkl(const std::string& hkl_name) {
+void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
   data_unit.close();
   const std::string header_message = "Error reading header of XND hkl file !";
   if (!reopen_data_unit(hkl_name)) {
     ier = 1;
-    gestion_des_erreurs(hkl_name, header_message);
+    gestion_des_erreurs(G, hkl_name, header_message);
     return;
   }
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -183,7 +183,7 @@ void read_xnd_hkl(const std::string& hkl_name) {
   auto fail = [&](int line, const std::string& message) {
     ier = 1;
     data_line = line;
-    gestion_des_erreurs(hkl_name, at_line(message));
+    gestion_des_erreurs(G, hkl_name, at_line(message));
   };
   First_Stop stop(r.failure);
   stop.limit(r.reflections.size(), static_cast<long>(store_limit(MaxRefl, MaxPoints)),
@@ -217,7 +217,7 @@ void read_xnd_hkl(const std::string& hkl_name) {
   Lecture_ok = true;
 }
 
-void lecture_fichier_xnd() {
+void lecture_fichier_xnd(Graviel_Job& G) {
   n_phases = 1;
   xnd_reflections = false;
   const std::string name = file_name();
@@ -233,12 +233,12 @@ void lecture_fichier_xnd() {
   data_unit.close();
   pl::Outside_Result r;
   pl::read_xnd_profile(source, !xnd_reflections, r);
-  if (!r.title.empty()) data_title = r.title;
+  if (!r.title.empty()) G.Text_Fonts.legend_main.text = r.title;
   First_Stop stop(r.failure);
   enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
-  if (stop.what == 1) return increase_maxpoints(static_cast<long long>(r.x.size()));
-  if (stop.what == -1) return fail_at(r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
+  if (stop.what == 1) return increase_maxpoints(G, static_cast<long long>(r.x.size()));
+  if (stop.what == -1) return fail_at(G, r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
   const int count = static_cast<int>(r.x.size());
   for (int i = 1; i <= count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
@@ -254,7 +254,7 @@ void lecture_fichier_xnd() {
   if (!xnd_reflections) {
     nombre_de_points(4) = count;
   } else {
-    read_xnd_hkl(hkl_name);
+    read_xnd_hkl(G, hkl_name);
     if (!Lecture_ok) return;
   }
   xnd_loaded = true;
@@ -278,20 +278,20 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
       break;
     case 102:
       if (!silent_mode() && !refinement_prf_mode) dir_prf_files(G);
-      lecture_fichier_jana2000_2006_prf();
+      lecture_fichier_jana2000_2006_prf(G);
       jana_loaded = true;
       break;
     case 103:
-      lecture_fichier_rietan2000_pat();
+      lecture_fichier_rietan2000_pat(G);
       pat_loaded = true;
       break;
     case 104:
       rietveld_gra = true;
-      lecture_fichier_vavude_gra();
+      lecture_fichier_vavude_gra(G);
       gra_loaded = true;
       break;
     case 106:
-      lecture_fichier_xnd();
+      lecture_fichier_xnd(G);
       xnd_loaded = true;
       break;
     default: return;
@@ -301,8 +301,8 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
     info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(" => ! Erroneous format: NPTS = 1 !");
-      write_log_file(" ");
+      write_log_file(G, " => ! Erroneous format: NPTS = 1 !");
+      write_log_file(G, " ");
     }
     Lecture_ok = false;
   }

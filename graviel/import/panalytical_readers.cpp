@@ -19,9 +19,9 @@ namespace graviel {
 namespace {
 
 // A header point count; false (the load fails) when the store cannot hold it.
-bool set_point_count(int slot, double count) {
+bool set_point_count(Graviel_Job& G, int slot, double count) {
   if (!(count <= MaxPoints)) {  // above, or not a number
-    if (!room_for_points(count <= 2.0E9 ? static_cast<long long>(count) : 2000000000LL)) return false;
+    if (!room_for_points(G, count <= 2.0E9 ? static_cast<long long>(count) : 2000000000LL)) return false;
   }
   nombre_de_points(slot) = count < 0 ? 0 : static_cast<int>(count);
   return true;
@@ -38,9 +38,9 @@ namespace {
 namespace pl = KSX_Pattern_Layouts;
 
 // The error box of a fault: message and the line the parser names.
-void fail_at_line(const std::string& message, int line) {
+void fail_at_line(Graviel_Job& G, const std::string& message, int line) {
   ier = 1;
-  gestion_des_erreurs(readers::file_name(), message + " (line " + std::to_string(line) + ")");
+  gestion_des_erreurs(G, readers::file_name(), message + " (line " + std::to_string(line) + ")");
 }
 
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
@@ -49,14 +49,14 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
                std::string_view title_key) {
   if (!r.ok()) {
     const std::string text = message(r.failure);
-    if (text.empty()) readers::report("! Erroneous format ! (line " + std::to_string(r.failure.line) + ")",
+    if (text.empty()) readers::report(G, "! Erroneous format ! (line " + std::to_string(r.failure.line) + ")",
                                       " => ! Erroneous format !");
-    else fail_at_line(text, r.failure.line);
+    else fail_at_line(G, text, r.failure.line);
     Lecture_ok = false;
     return false;
   }
   for (const std::string& l : r.header)
-    if (l.compare(0, title_key.size(), title_key) == 0) data_title = r.title;
+    if (l.compare(0, title_key.size(), title_key) == 0) G.Text_Fonts.legend_main.text = r.title;
   if (r.wavelength1) longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
   if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
   if (r.ratio21) lambda_ratio = *r.ratio21;
@@ -64,7 +64,7 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
   if (r.first_x || r.headerless) x_start = r.xmin;
   if (r.last_x || r.headerless) x_end = r.xmax;
   if (r.step_size || r.headerless) x_step = r.step;
-  if (!set_point_count(slot, static_cast<double>(r.points()))) {
+  if (!set_point_count(G, slot, static_cast<double>(r.points()))) {
     Lecture_ok = false;
     return false;
   }
@@ -138,15 +138,15 @@ void data_old_philips(Graviel_Job& G) {
     const pl::Layout_Result& r = scan.points;
     const double s = scan.number, m = scan.steps;
     if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
-      readers::fail_at(scan.header_line, "Error reading the scan number");
+      readers::fail_at(G, scan.header_line, "Error reading the scan number");
       Lecture_ok = false;
       return;
     }
     if (!(m >= 0)) {
-      increase_maxpoints(MaxPoints);
+      increase_maxpoints(G, MaxPoints);
       return;
     }
-    if (!room_for_points(m + 1 <= 2.0E9 ? static_cast<long long>(m) + 1 : 2000000000LL)) return;
+    if (!room_for_points(G, m + 1 <= 2.0E9 ? static_cast<long long>(m) + 1 : 2000000000LL)) return;
     x_start = r.xmin;
     x_end = r.xmax;
     x_step = r.step;
@@ -164,7 +164,7 @@ void data_old_philips(Graviel_Job& G) {
     last_slot = slot;
     Lecture_ok = true;
   }
-  if (!file.ok()) return readers::fail_at(file.failure.line, "Error reading the " + file.failure.key);
+  if (!file.ok()) return readers::fail_at(G, file.failure.line, "Error reading the " + file.failure.key);
   if (last_scan == 0) {
     data_line = source.line_number() + 1;  // the read that met the end of the file
     readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());

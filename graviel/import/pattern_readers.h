@@ -41,26 +41,26 @@ struct Pattern_Readers_Block {
   bool sort_by_x = false;  // the reflections are sorted by increasing X
 };
 
-void lecture_fichier_instrm0();
+void lecture_fichier_instrm0(Graviel_Job& G);
 void lecture_fichier_instrm1(Graviel_Job& G);
-void lecture_fichier_instrm3();
-void lecture_fichier_instrm4();
-void lecture_fichier_instrm5();
+void lecture_fichier_instrm3(Graviel_Job& G);
+void lecture_fichier_instrm4(Graviel_Job& G);
+void lecture_fichier_instrm5(Graviel_Job& G);
 void lecture_fichier_instrm6(Graviel_Job& G);
-void lecture_fichier_instrm8();
-void lecture_fichier_instrm11();
-void lecture_fichier_instrm14();
+void lecture_fichier_instrm8(Graviel_Job& G);
+void lecture_fichier_instrm11(Graviel_Job& G);
+void lecture_fichier_instrm14(Graviel_Job& G);
 void read_gsas(Graviel_Job& G);
-void data_cpi();
-void data_rigaku_txt();
-void data_rigaku_asc();
+void data_cpi(Graviel_Job& G);
+void data_rigaku_txt(Graviel_Job& G);
+void data_rigaku_asc(Graviel_Job& G);
 void lecture_fichier_cvx(Graviel_Job& G);
-void lecture_fichier_rietan2000_pat();
-void lecture_fichier_vavude_gra();
-void lecture_fichier_xnd();
-void lecture_fichier_jana2000_2006_prf();
+void lecture_fichier_rietan2000_pat(Graviel_Job& G);
+void lecture_fichier_vavude_gra(Graviel_Job& G);
+void lecture_fichier_xnd(Graviel_Job& G);
+void lecture_fichier_jana2000_2006_prf(Graviel_Job& G);
 // Reads the XND reflection file into H_ref, X(:, 4), nombre_de_points(4) and n_phases.
-void read_xnd_hkl(const std::string& hkl_name);
+void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name);
 
 // ---- Reflection list and control file ----
 
@@ -87,7 +87,7 @@ void select_plot_type(Graviel_Job& G);
 void lecture_fichier_prf_cristal(Graviel_Job& G);
 void sort_single_crystal_data();
 // The axis legends of a single-crystal result plot.
-void single_crystal_legends();
+void single_crystal_legends(Graviel_Job& G);
 
 // The result-file dispatch to the readers of formats 100, 103, 104 and 106 (after: the slots
 // the file takes after the first), and the labels of their slots (false when the labels of the

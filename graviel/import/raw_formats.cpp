@@ -105,7 +105,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
         TV_format(slot) = 9;
         reader_ran = true;
       } else if (BAXS_file.DQL) {
-        data_baxs_dql();
+        data_baxs_dql(G);
         reader_ran = true;
       }
     } else {
@@ -179,11 +179,11 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
   if (format >= 51 && format <= 55) {
     reader_ran = true;
     if (format == 54) {
-      data_k53_k86();
+      data_k53_k86(G);
       return true;
     }
     if (format == 55) {
-      read_9w2();
+      read_9w2(G);
       return true;
     }
     // The store is prepared, then kept so that a failed read puts it back.
@@ -202,7 +202,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     Store_Copy kept = keep_store();
     int count = 70;
     if (format == 51) {
-      data_esrf_multi_analysers();
+      data_esrf_multi_analysers(G);
       multi_label = "analyser_";
     } else if (format == 52) {
       file_type.RAW = true;
@@ -211,7 +211,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       multi_label = "counter_";
     } else {
       file_type.MPD = true;
-      read_mpd();
+      read_mpd(G);
       multi_label = "counter_";
     }
     if (!Lecture_ok) {

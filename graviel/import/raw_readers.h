@@ -48,7 +48,7 @@ struct Raw_Readers_Block {
 bool dialog_box_cps(bool& per_second);
 
 void data_socabim(Graviel_Job& G, const std::string& mode);
-void data_baxs_dql();
+void data_baxs_dql(Graviel_Job& G);
 void data_panalytical_udf(Graviel_Job& G);
 void data_panalytical_jcp(Graviel_Job& G);
 void data_panalytical_csv(Graviel_Job& G);
@@ -104,11 +104,11 @@ void passage_d_tof_cif();
 namespace graviel {
 
 // ---- Raw multi-detector step scans ----
-void data_esrf_multi_analysers();   // one pattern per analyser
+void data_esrf_multi_analysers(Graviel_Job& G);   // one pattern per analyser
 void read_7w4(Graviel_Job& G, int& n_counters);     // 50 or 20 counters
-void read_mpd();                    // 70 counters, seven modules of ten
-void data_k53_k86();                // 400 or 800 cells, one pattern
-void read_9w2();                    // one pattern
+void read_mpd(Graviel_Job& G);                    // 70 counters, seven modules of ten
+void data_k53_k86(Graviel_Job& G);                // 400 or 800 cells, one pattern
+void read_9w2(Graviel_Job& G);                    // one pattern
 
 }  // namespace graviel
 
@@ -122,7 +122,7 @@ void redimension_store(Graviel_Job& G, int patterns, int points);
 void read_9w6(Graviel_Job& G);
 // The records of one scan, as the shared parser read them, into slot Npat; hkl and delta receive
 // the hkl of the point and its change from the reflection's hkl.
-void read_9w6_scan(const KSX_Pattern_Layouts::Sc_Scan& scan, double hkl[3], double delta[3]);
+void read_9w6_scan(Graviel_Job& G, const KSX_Pattern_Layouts::Sc_Scan& scan, double hkl[3], double delta[3]);
 // Makes the active pattern the scan on screen (drawn alone when the store holds several).
 void get_num_file_on_screen_features(Graviel_Job& G);
 // Moves step scans through the store, or to the next numbered file (at_end 1 when it is missing).
@@ -140,8 +140,8 @@ void lecture_fichier_whp_ass(Graviel_Job& G);
 void lecture_fichier_tvmic(Graviel_Job& G);
 void lecture_fichier_ipc(Graviel_Job& G);
 // Convert all the patterns between the Williamson-Hall and the average size-strain plots.
-void change_from_ass_to_whp();
-void change_from_whp_to_ass();
+void change_from_ass_to_whp(Graviel_Job& G);
+void change_from_whp_to_ass(Graviel_Job& G);
 // Writes the active pattern as a WHP or ASS file chosen by the user.
 void save_as_mic_file(Graviel_Job& G);
 

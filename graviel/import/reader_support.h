@@ -29,15 +29,15 @@ inline double counts_sigma(double y) {
 inline std::string file_name() { return trim(current_file_name); }
 
 // A read error of the line read last: the error box naming the file and the line.
-inline void fail_at(const std::string& message) {
+inline void fail_at(Graviel_Job& G, const std::string& message) {
   ier = 1;
-  gestion_des_erreurs(file_name(), at_line(message));
+  gestion_des_erreurs(G, file_name(), at_line(message));
 }
 
 // A read error found by a shared layout parser at a line of the file: the same box as fail_at.
-inline void fail_at(int line, const std::string& message) {
+inline void fail_at(Graviel_Job& G, int line, const std::string& message) {
   data_line = line;
-  fail_at(message);
+  fail_at(G, message);
 }
 
 // The rest of the data file, from the line after the one read last, as a source for the shared
@@ -55,8 +55,8 @@ inline void max_patterns_warning(Graviel_Job& G) {
   const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
   info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => WARNING: " + text);
-    write_log_file(" ");
+    write_log_file(G, " => WARNING: " + text);
+    write_log_file(G, " ");
   }
   G.Raw_Readers.open_request = false;
 }
@@ -68,25 +68,25 @@ inline void box(const std::string& text, const std::string& title) {
 
 
 // The result of a good header read (clears a failure left by an earlier step).
-inline void header_ok() {
+inline void header_ok(Graviel_Job& G) {
   ier = 0;
-  gestion_des_erreurs(file_name(), std::string());
+  gestion_des_erreurs(G, file_name(), std::string());
 }
 
 // A message box titled "Graviel message: " and the file name, with its log line and a blank one.
-inline void report(const std::string& text, const std::string& log_text, bool with_blank = true) {
+inline void report(Graviel_Job& G, const std::string& text, const std::string& log_text, bool with_blank = true) {
   info_box = push_kit::Message_Box(text, "Graviel message: " + file_name(), platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file && !log_text.empty()) {
-    write_log_file(log_text);
-    write_log_file(" ");
+    write_log_file(G, log_text);
+    write_log_file(G, " ");
   }
   (void)with_blank;
   Lecture_ok = false;
 }
 
 // The file is not in the format chosen: the box naming the file and the line, and its log lines.
-inline void erroneous_format() { report(at_line("! Erroneous format !"), " => ! Erroneous format !"); }
+inline void erroneous_format(Graviel_Job& G) { report(G, at_line("! Erroneous format !"), " => ! Erroneous format !"); }
 
 inline bool next_line(std::string& line, std::size_t max_length = 512) {
   return read_line(data_unit, line, max_length);
@@ -112,7 +112,7 @@ inline double fixed_real(const std::string& line, int column, int width, int dec
 
 // Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and
 // implied decimals, into the columns of out.
-inline bool fixed_groups(int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
+inline bool fixed_groups(Graviel_Job& G, int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
                   std::vector<std::vector<double>>& out) {
   const std::size_t m = widths.size();
   int group_width = 0;
@@ -121,7 +121,7 @@ inline bool fixed_groups(int n, int per_line, const std::vector<int>& widths, co
   std::string line;
   for (int i = 0; i < n; i += per_line) {
     if (!next_line(line)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
+      fail_at(G, "Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
       return false;
     }
     bool ok = true;
@@ -133,7 +133,7 @@ inline bool fixed_groups(int n, int per_line, const std::vector<int>& widths, co
       }
     }
     if (!ok) {
-      fail_at("Error reading data");
+      fail_at(G, "Error reading data");
       return false;
     }
   }
@@ -164,11 +164,11 @@ class Free_Numbers {
     return true;
   }
   // Reads n numbers; on failure reports the message (with the file name and line).
-  bool read(int n, std::vector<double>& out, const std::string& message) {
+  bool read(Graviel_Job& G, int n, std::vector<double>& out, const std::string& message) {
     out.assign(static_cast<std::size_t>(n), 0.0);
     for (int k = 0; k < n; ++k) {
       if (!next(out[static_cast<std::size_t>(k)])) {
-        fail_at(end_of_file ? message + ": the file ends before value " + std::to_string(k + 1) + " of " +
+        fail_at(G, end_of_file ? message + ": the file ends before value " + std::to_string(k + 1) + " of " +
                                   std::to_string(n)
                             : message);
         return false;

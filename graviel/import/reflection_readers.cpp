@@ -43,7 +43,7 @@ void read_reflections_file(Graviel_Job& G) {
     return;
   }
   Lecture_ok = true;
-  lecture_lignes_commentaires(data_unit, name);
+  lecture_lignes_commentaires(G, data_unit, name);
   int i = 0;
   if (Lecture_ok) {
     pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -58,12 +58,12 @@ void read_reflections_file(Graviel_Job& G) {
       H_ref(i).hkl = list.text[k];
     }
     if (list.position.size() > room) {
-      readers::fail_at(list.line[room], "More reflections than Max_Points or Max_Refl in Graviel.set");
+      readers::fail_at(G, list.line[room], "More reflections than Max_Points or Max_Refl in Graviel.set");
       data_unit.close();
       return;
     }
     if (!read) {
-      readers::fail_at(failure.line, "Error reading the reflection position");
+      readers::fail_at(G, failure.line, "Error reading the reflection position");
       data_unit.close();
       return;
     }

@@ -25,17 +25,17 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-void log_warning(const std::string& text) {
+void log_warning(Graviel_Job& G, const std::string& text) {
   if (!log_file) return;
-  write_log_file(text);
-  write_log_file(" ");
+  write_log_file(G, text);
+  write_log_file(G, " ");
 }
 
 // Makes room for n points per pattern (X and Y) and r reflections; false after the message.
-bool make_room(int npts, int nrefl) {
+bool make_room(Graviel_Job& G, int npts, int nrefl) {
   if (!enlarge_point_arrays(npts)) {
     readers::box(" ! Error allocating X and Y arrays ! ", "Graviel message: ");
-    log_warning(" => ! Error allocating X and Y arrays !");
+    log_warning(G, " => ! Error allocating X and Y arrays !");
     Lecture_ok = false;
     return false;
   }
@@ -45,7 +45,7 @@ bool make_room(int npts, int nrefl) {
       H_ref = ksx::Array<Reflection_Record, 1>(MaxRefl);
     } catch (const std::bad_alloc&) {
       readers::box(" ! Error allocating arrays ! ", "Graviel message: ");
-      log_warning(" => ! Error allocating arrays !");
+      log_warning(G, " => ! Error allocating arrays !");
       Lecture_ok = false;
       return false;
     }
@@ -55,12 +55,12 @@ bool make_room(int npts, int nrefl) {
 
 // A header that declares more points than the file can hold (each point takes at least
 // min_bytes characters) is a truncated or broken file: reported before any room is made.
-bool room_in_file(const std::string& name, long long npts, int min_bytes) {
+bool room_in_file(Graviel_Job& G, const std::string& name, long long npts, int min_bytes) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(name, ec);
   if (ec || npts * min_bytes <= static_cast<long long>(size)) return true;
   ier = 1;
-  gestion_des_erreurs(name, at_line("The file is too short for its " + std::to_string(npts) + " points"));
+  gestion_des_erreurs(G, name, at_line("The file is too short for its " + std::to_string(npts) + " points"));
   return false;
 }
 
@@ -193,10 +193,10 @@ namespace {
 namespace pl = KSX_Pattern_Layouts;
 
 // A refusal of the file at the line where the parser stopped.
-void refuse(const std::string& name, int line, const std::string& text) {
+void refuse(Graviel_Job& G, const std::string& name, int line, const std::string& text) {
   ier = 1;
   data_line = line;
-  gestion_des_erreurs(name, at_line(text));
+  gestion_des_erreurs(G, name, at_line(text));
 }
 
 void set_x_kind(pl::X_Kind kind) {
@@ -242,7 +242,7 @@ void keep_points(const pl::Profile_Result& r, bool correct) {
 }
 
 // The column layouts (+3 and -3): reflections in rows from their tick heights.
-void columns_into_store(const std::string& name, const pl::Profile_Result& r) {
+void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   const bool seven = r.columns == 7;
   const std::string header_text = seven ? "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9"
                                         : "Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code";
@@ -253,29 +253,29 @@ void columns_into_store(const std::string& name, const pl::Profile_Result& r) {
       Lecture_ok = false;  // neither 7 nor 8 items: the entry's message only
       return;
     }
-    return refuse(name, f.line, header_text);
+    return refuse(G, name, f.line, header_text);
   }
-  if (f.key == "npts" || f.key == "phases") return refuse(name, f.line, header_text);
+  if (f.key == "npts" || f.key == "phases") return refuse(G, name, f.line, header_text);
   GLB1 = r.zero, GLB8 = r.c1, GLB9 = r.c2;
   set_x_kind(r.x_kind);
   // A file that ends inside its lists and is far too short for what its header announces is
   // refused at the header (before any room is made); other faults at their own line.
   data_line = 2;
-  if (ends_in_lists(r) && !room_in_file(name, r.npts_declared, 40)) return;
-  if (f.key == "counts") return refuse(name, f.line, count_err);
-  if (r.excluded_declared > ALOW.extent(1)) return refuse(name, 3, count_err);
+  if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 40)) return;
+  if (f.key == "counts") return refuse(G, name, f.line, count_err);
+  if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, 3, count_err);
   const int nreft = total_reflections(r);
   // Slot 4 holds one point per reflection: X and Y must have room for them too.
-  if (ends_in_lists(r) && !room_in_file(name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
-  if (!f && !make_room(std::max(r.npts_declared, nreft), nreft)) return;
+  if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
+  if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
   n_phases = r.nphases;
   keep_x_constants(r.lambda1);
-  if (f.key == "vectors") return refuse(name, f.line, "Error reading propagation vectors");
-  if (f.key == "excluded") return refuse(name, f.line, "Error reading excluded regions");
-  if (f.key == "heading") return refuse(name, f.line, "Error reading comment line !");
+  if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
+  if (f.key == "excluded") return refuse(G, name, f.line, "Error reading excluded regions");
+  if (f.key == "heading") return refuse(G, name, f.line, "Error reading comment line !");
   if (f) {
-    if (f.code == pl::Failure_Code::End_Of_File) return refuse(name, f.line, "Unexpected end of file");
-    return refuse(name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
+    if (f.code == pl::Failure_Code::End_Of_File) return refuse(G, name, f.line, "Unexpected end of file");
+    return refuse(G, name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
   }
   keep_vectors(r);
   n_excluded = static_cast<int>(r.excluded.size());
@@ -325,34 +325,34 @@ void columns_into_store(const std::string& name, const pl::Profile_Result& r) {
 }
 
 // The older block layout: points on the header's step, phases from the packed codes.
-void blocks_into_store(const std::string& name, const pl::Profile_Result& r) {
+void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   const pl::Layout_Failure& f = r.failure;
-  if (f.key == "header") return refuse(name, f.line, "Error reading: THMAX,THMIN,STEP,IVERS");
+  if (f.key == "header") return refuse(G, name, f.line, "Error reading: THMAX,THMIN,STEP,IVERS");
   x_end = r.thmax, x_start = r.thmin, x_step = r.step;
   if (f.key == "line 2" || f.key == "phases" || f.key == "npts")
-    return refuse(name, f.line, "Error reading: Nphase, NPTS, Lambda1, ....");
+    return refuse(G, name, f.line, "Error reading: Nphase, NPTS, Lambda1, ....");
   GLB1 = r.zero, GLB8 = r.c1, GLB9 = r.c2;
   data_2theta = r.x_kind != pl::X_Kind::Time_Of_Flight && r.x_kind != pl::X_Kind::Energy;
   data_tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
   data_energy = r.x_kind == pl::X_Kind::Energy;
   data_line = 4;  // the line that announces the points
-  if (ends_in_lists(r) && !room_in_file(name, r.npts_declared, 16)) return;
-  if (f.key == "counts") return refuse(name, f.line, "Error reading reflexions and K numbers for each phase");
+  if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 16)) return;
+  if (f.key == "counts") return refuse(G, name, f.line, "Error reading reflexions and K numbers for each phase");
   const int nreft = total_reflections(r);
-  if (ends_in_lists(r) && !room_in_file(name, static_cast<long long>(r.npts_declared) + nreft, 16)) return;
-  if (!f && !make_room(std::max(r.npts_declared, nreft), nreft)) return;
+  if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft, 16)) return;
+  if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
   n_phases = r.nphases;
   keep_x_constants(r.lambda1);
   if (f) {
-    if (f.key == "observed") return refuse(name, f.line, "Error reading observed pattern: scale factor problem ?");
-    if (f.key == "calculated") return refuse(name, f.line, "Error reading calculated pattern: scale factor problem ?");
+    if (f.key == "observed") return refuse(G, name, f.line, "Error reading observed pattern: scale factor problem ?");
+    if (f.key == "calculated") return refuse(G, name, f.line, "Error reading calculated pattern: scale factor problem ?");
     if (f.key == "excluded count" || f.key == "excluded")
-      return refuse(name, f.line, f.key == "excluded" ? "Error reading excluded regions" : "Error reading number of excluded regions");
-    if (f.key == "vectors") return refuse(name, f.line, "Error reading propagation vectors");
-    if (f.key == "vector indices") return refuse(name, f.line, "Error reading indicators of propagation vectors");
-    return refuse(name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
+      return refuse(G, name, f.line, f.key == "excluded" ? "Error reading excluded regions" : "Error reading number of excluded regions");
+    if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
+    if (f.key == "vector indices") return refuse(G, name, f.line, "Error reading indicators of propagation vectors");
+    return refuse(G, name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
   }
-  if (r.excluded_declared > ALOW.extent(1)) return refuse(name, f.line, "Error reading number of excluded regions");
+  if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
   n_excluded = static_cast<int>(r.excluded.size());
   for (int e = 1; e <= n_excluded; ++e) {
     ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
@@ -376,7 +376,7 @@ void blocks_into_store(const std::string& name, const pl::Profile_Result& r) {
 }
 
 // The text waves for IGOR: values as written, the phase of each reflection from its block.
-void igor_into_store(const std::string& name, const pl::Profile_Result& r) {
+void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   n_phases = 0;
   n_excluded = 0;
   nombre_de_points(4) = 0;
@@ -386,10 +386,10 @@ void igor_into_store(const std::string& name, const pl::Profile_Result& r) {
     info_erroneous_format();
     return;
   }
-  if (f.key == "BEGIN") return refuse(name, f.line, "Error reading IGOR line !");
-  if (f) return refuse(name, f.line, "Error reading \"" + f.key + "\" line !");
+  if (f.key == "BEGIN") return refuse(G, name, f.line, "Error reading IGOR line !");
+  if (f) return refuse(G, name, f.line, "Error reading \"" + f.key + "\" line !");
   const int npts = static_cast<int>(r.x.size()), nrefl = static_cast<int>(r.reflections.size());
-  if (!make_room(std::max(npts, nrefl), nrefl)) return;
+  if (!make_room(G, std::max(npts, nrefl), nrefl)) return;
   n_phases = r.nphases;
   for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < ALOW.extent(1); ++e) {
     ALOW(static_cast<int>(e) + 1) = r.excluded[e][0];
@@ -413,7 +413,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
   if (MaxCourbes < 4) {
     Lecture_ok = false;
     readers::box("!! Max_Patterns has to be greater than 4 in Graviel.set !!", "Graviel warning!");
-    log_warning(" => !! Max_Patterns has to be greater than 4 in Graviel.set !!");
+    log_warning(G, " => !! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;
   }
   pl::Buffer_Source source;
@@ -421,23 +421,23 @@ void lecture_fichier_prf(Graviel_Job& G) {
   if (!pl::load_file(name, source, reason)) {
     ier = 1;
     data_line = 1;
-    gestion_des_erreurs(name, at_line("Error reading first line !"));
+    gestion_des_erreurs(G, name, at_line("Error reading first line !"));
     return;
   }
   const pl::Profile_Result r = pl::read_profile_result(source);
   Lecture_ok = true;
   ier = 0;
-  if (r.failure.key == "title") return refuse(name, r.failure.line, "Error reading first line !");
+  if (r.failure.key == "title") return refuse(G, name, r.failure.line, "Error reading first line !");
   std::string failure;
   if (r.layout == pl::Prf_Layout::Igor_Waves) {
-    igor_into_store(name, r);
+    igor_into_store(G, name, r);
     if (!Lecture_ok) return;
   } else {
-    data_title = cut_title(r.title);
+    G.Text_Fonts.legend_main.text = cut_title(r.title);
     if (r.failure.key == "line 2" && r.failure.code == pl::Failure_Code::End_Of_File)
-      return refuse(name, r.failure.line, "Error reading second line !");
+      return refuse(G, name, r.failure.line, "Error reading second line !");
     if (r.layout == pl::Prf_Layout::Blocks) {
-      blocks_into_store(name, r);
+      blocks_into_store(G, name, r);
       failure = "PRF file (IPL2 = 1)";
     } else if (r.layout == pl::Prf_Layout::Single_Crystal) {
       single_crystal_prf = true;
@@ -445,7 +445,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
       if (!G.Pattern_Readers.dialog_ok) return;  // the plot type was not chosen: no message
       failure = "PRF file (crystal DATA)";
     } else {
-      columns_into_store(name, r);
+      columns_into_store(G, name, r);
       failure = "PRF file (IPL2=+/- 3)";
     }
     if (!Lecture_ok) {
@@ -563,9 +563,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
     data_file(Npat).title = bare;
   }
   if (!user_legends) {
-    x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
-    y_label = legend_intensity;
-    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends();
+    G.Text_Fonts.legend_X.text = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
+    G.Text_Fonts.legend_Y.text = legend_intensity;
+    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends(G);
   }
   file_type.RIETVELD = true;
 }

@@ -27,35 +27,35 @@ namespace {
 
 constexpr int Max_Q_Points = 500;
 
-void log2(const std::string& t) {
+void log2(Graviel_Job& G, const std::string& t) {
   if (log_file) {
-    write_log_file(t);
-    write_log_file("");
+    write_log_file(G, t);
+    write_log_file(G, "");
   }
 }
 
-void erroneous() {
+void erroneous(Graviel_Job& G) {
   readers::box(at_line("=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name());
-  log2(" => Erroneous format !");
+  log2(G, " => Erroneous format !");
   Lecture_ok = false;
 }
 
-void problem() {
+void problem(Graviel_Job& G) {
   readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
-  log2(" => ! Problem !");
+  log2(G, " => ! Problem !");
   Lecture_ok = false;
 }
 
 // The box of a fault the scan parser found, at its line.
-void parser_failure(const pl::Layout_Failure& failure) {
+void parser_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   data_line = failure.line;
-  if (failure.key == "hkl" || failure.key == "record") return problem();
-  erroneous();
+  if (failure.key == "hkl" || failure.key == "record") return problem(G);
+  erroneous(G);
 }
 
 }  // namespace
 
-void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
+void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
   const int p = Npat;
   const int n = static_cast<int>(scan.records.size());
   if (scan.kind == 0) {
@@ -72,7 +72,7 @@ void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
       const double count = r.v[3], monitor = r.v[4];
       if (monitor < 0.01) {
         readers::box(at_line("! Problem with monitor value !"), "Graviel message:" + readers::file_name());
-        log2(" => ! Problem with monitor value!");
+        log2(G, " => ! Problem with monitor value!");
         Lecture_ok = false;
         return;
       }
@@ -82,7 +82,7 @@ void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
         axis = delta[0] > 0.01 ? 1 : delta[1] > 0.01 ? 2 : delta[2] > 0.01 ? 3 : 4;
         if (axis == 4) {
           readers::box(at_line("! Problem with Q scan"), "Graviel message: " + readers::file_name());
-          log2(" => ! Problem !");
+          log2(G, " => ! Problem !");
           Lecture_ok = false;
           return;
         }
@@ -102,7 +102,7 @@ void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
         sigY(j, p) *= f;
       }
     }
-    x_label = axis == 1 ? " Qh (r.l.u.)" : axis == 2 ? " Qk (r.l.u.)" : " Ql (r.l.u.)";
+    G.Text_Fonts.legend_X.text = axis == 1 ? " Qh (r.l.u.)" : axis == 2 ? " Qk (r.l.u.)" : " Ql (r.l.u.)";
     X_space = 7;
     data_2theta = false;
     return;
@@ -118,7 +118,7 @@ void read_9w6_scan(const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
   if (scan.kind == 1) {
     X_space = 1;
   } else {
-    x_label = " Omega (deg.)";
+    G.Text_Fonts.legend_X.text = " Omega (deg.)";
     X_space = 6;
     data_2theta = false;
   }
@@ -131,13 +131,13 @@ void read_9w6(Graviel_Job& G) {
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
     data_line = 1;
-    return erroneous();
+    return erroneous(G);
   }
   // First the scans and their largest point count, so that a bad count anywhere in the file
   // stops the load before the store changes.
   pl::Sc_Scan_Census census;
   pl::Layout_Failure failure;
-  if (!pl::count_sc_scans(source, census, failure)) return parser_failure(failure);
+  if (!pl::count_sc_scans(source, census, failure)) return parser_failure(G, failure);
   if (census.scans == 0) {
     readers::box("! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
     return;
@@ -160,7 +160,7 @@ void read_9w6(Graviel_Job& G) {
     extra_slot_free = true;
     std::string bare;
     get_name_directory(name, bare, current_folder);
-  } else if (!room_for_points(static_cast<long long>(records))) {
+  } else if (!room_for_points(G, static_cast<long long>(records))) {
     return;
   }
   keep_sigmas = true;
@@ -179,17 +179,17 @@ void read_9w6(Graviel_Job& G) {
     data_file(slot).format = Num_file_format;
     double hkl[3] = {0, 0, 0}, delta[3] = {0, 0, 0};
     Lecture_ok = true;
-    read_9w6_scan(scan, hkl, delta);
+    read_9w6_scan(G, scan, hkl, delta);
     if (!Lecture_ok) return;
     char buf[64];
     std::snprintf(buf, sizeof buf, " (%4ld%4ld%4ld)", std::lround(scan.hkl[0]), std::lround(scan.hkl[1]),
                   std::lround(scan.hkl[2]));
     data_file(slot).title = "#" + std::to_string(slot) + buf;
   }
-  if (failure) return parser_failure(failure);
+  if (failure) return parser_failure(G, failure);
   num_file_on_screen = G.Raw_Readers.reuse_slot ? 1 : Npat;
   nb_pattern_to_plot = std::max(nb_pattern_to_plot, Npat);
-  y_label = legend_neutron;
+  G.Text_Fonts.legend_Y.text = legend_neutron;
   Lecture_ok = true;
   get_num_file_on_screen_features(G);
 }
@@ -204,7 +204,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
     trace_pattern(a) = 1;
   }
   sigma(a) = 1;
-  data_title = data_file(a).comment;
+  G.Text_Fonts.legend_main.text = data_file(a).comment;
   const int n = nombre_de_points(a);
   if (n < 1) return;
   x_start = X(1, a);
@@ -218,7 +218,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   reference_npts = n;
   reference_2theta = data_2theta;
   reference_tof = data_tof;
-  reference_title = data_title;
+  reference_title = G.Text_Fonts.legend_main.text;
   reference_format = data_file(a).format;
   reference_name = data_file(a).name;
 }

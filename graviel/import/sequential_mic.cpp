@@ -38,9 +38,9 @@ void give_back() {
 void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   ++Npat;
   if (Npat == 1) {
-    const std::string legend = x_label, folder = current_folder;
+    const std::string legend = G.Text_Fonts.legend_X.text, folder = current_folder;
     redimension_store(G, 1000, 1000);
-    x_label = legend;
+    G.Text_Fonts.legend_X.text = legend;
     current_folder = folder;
   }
   current_file_name = G.Raw_Readers.seq_mic_file_name;
@@ -99,7 +99,7 @@ void mic_hkl_list_dialog_box(Graviel_Job& G, const std::string& phase_text) {
     if (choice >= 1) {
       G.Raw_Readers.mic_reflection = choice;
       G.Raw_Readers.mic_quantity = quantity == 2 ? "Max_strain" : "Size";
-      x_label = trim(text);
+      G.Text_Fonts.legend_X.text = trim(text);
       click_on_ok = true;
     }
   }
@@ -129,11 +129,11 @@ void read_tvseq_mic_file(Graviel_Job& G) {
   }
   nombre_de_points(p) = n;
   data_file(p).title = trim(H_ref(k).hkl);
-  data_title = p == 1 ? data_file(p).title : std::string();
-  y_label = G.Raw_Readers.mic_quantity == "Max_strain" ? legend_strain : legend_size;
+  G.Text_Fonts.legend_main.text = p == 1 ? data_file(p).title : std::string();
+  G.Text_Fonts.legend_Y.text = G.Raw_Readers.mic_quantity == "Max_strain" ? legend_strain : legend_size;
   bool same = true;
   for (int j = 2; j <= n; ++j) same = same && std::fabs(X(j, p) - X(1, p)) < 1.0E-4;
-  if (same) x_label = legend_file_order;
+  if (same) G.Text_Fonts.legend_X.text = legend_file_order;
   num_file_on_screen = nb_pattern_to_plot = Npat;
   sigma(p) = 0;
   X_space = 0;

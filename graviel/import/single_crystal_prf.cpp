@@ -61,8 +61,8 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(" => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
-      write_log_file(" ");
+      write_log_file(G, " => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
+      write_log_file(G, " ");
     }
     Lecture_ok = false;
     return;
@@ -128,16 +128,16 @@ void sort_single_crystal_data() {
 
 namespace graviel {
 
-void single_crystal_legends() {
+void single_crystal_legends(Graviel_Job& G) {
   if (plot_intensity_stl) {
-    x_label = legend_stl;
-    y_label = legend_intensity;
+    G.Text_Fonts.legend_X.text = legend_stl;
+    G.Text_Fonts.legend_Y.text = legend_intensity;
   } else if (plot_flipping_ratio) {
-    x_label = legend_ref_numor;
-    y_label = legend_flipping_ratio;
+    G.Text_Fonts.legend_X.text = legend_ref_numor;
+    G.Text_Fonts.legend_Y.text = legend_flipping_ratio;
   } else {
-    x_label = legend_F2obs;
-    y_label = legend_F2calc;
+    G.Text_Fonts.legend_X.text = legend_F2obs;
+    G.Text_Fonts.legend_Y.text = legend_F2calc;
   }
 }
 

@@ -29,22 +29,22 @@ double floor_sigma(double s) { return s <= Sigma_Floor ? 1.0 : s; }
 
 
 // The box of a fault of the UXD parser, naming the file and the line.
-void report_failure(const pl::Layout_Failure& f) {
+void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   switch (f.code) {
     case C::End_Of_File:
-      if (f.key == "data") return readers::fail_at(f.line, "");
+      if (f.key == "data") return readers::fail_at(G, f.line, "");
       data_line = f.line;
-      return readers::erroneous_format();
+      return readers::erroneous_format(G);
     case C::Bad_Value:
     case C::Bad_Step:
-      return readers::fail_at(f.line, "Error reading the \"" + f.key + "\" value");
+      return readers::fail_at(G, f.line, "Error reading the \"" + f.key + "\" value");
     case C::Not_Finite:
-      return readers::fail_at(f.line, " >>  \"" + f.key + "\" is not a finite number");
+      return readers::fail_at(G, f.line, " >>  \"" + f.key + "\" is not a finite number");
     case C::Too_Few_Points:
-      return readers::fail_at(f.line, " >>  no count after the data keyword");
+      return readers::fail_at(G, f.line, " >>  no count after the data keyword");
     default:
-      return readers::fail_at(f.line, f.detail);
+      return readers::fail_at(G, f.line, f.detail);
   }
 }
 
@@ -54,23 +54,23 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   // Faults of the header are reported before the unit question, faults of the data after it.
   const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
   if (header_fault) {
-    report_failure(r.failure);
+    report_failure(G, r.failure);
     return false;
   }
   if (!scan.drive.empty()) {
     const std::string& v = scan.drive;
     if (v.rfind("COUPLED", 0) == 0) {
-      x_label = legend_2theta;
+      G.Text_Fonts.legend_X.text = legend_2theta;
       X_space = 1;
       data_2theta = true;
     } else if (v.rfind("PHI", 0) == 0) {
-      x_label = legend_phi;
+      G.Text_Fonts.legend_X.text = legend_phi;
       X_space = 8;
       data_2theta = false;
       user_legends = true;
       data_single_crystal = true;
     } else if (v.rfind("OMEGA", 0) == 0) {
-      x_label = legend_omega;
+      G.Text_Fonts.legend_X.text = legend_omega;
       X_space = 6;
       data_2theta = false;
       user_legends = true;
@@ -78,7 +78,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     }
   }
   if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
-  if (scan.has_title) data_title = r.title;
+  if (scan.has_title) G.Text_Fonts.legend_main.text = r.title;
   // Start, step and step time keep their values from an earlier scan or file that gave them.
   if (scan.has_start) x_start = r.xmin;
   if (scan.has_step) step_size(slot) = x_step = r.step;
@@ -86,7 +86,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
   if (r.t_sample) temperature(slot) = *r.t_sample;
   if (scan.step_count) {
-    if (!room_for_points(*scan.step_count)) return false;
+    if (!room_for_points(G, *scan.step_count)) return false;
     nombre_de_points(slot) = static_cast<int>(*scan.step_count);
   }
 
@@ -109,14 +109,14 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     return false;
   }
   if (!r.ok()) {
-    report_failure(r.failure);
+    report_failure(G, r.failure);
     return false;
   }
   if (single && scan.end == pl::Uxd_End::Comment_Line)
     readers::box(" ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name());
 
-  if (!room_for_points(static_cast<long long>(r.points()))) return false;
+  if (!room_for_points(G, static_cast<long long>(r.points()))) return false;
   const int n = static_cast<int>(r.points());
   // Abscissae from the header, counts and sigmas in the unit shown.
   nombre_de_points(slot) = n;
@@ -183,7 +183,7 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   Lecture_ok = true;
 }
 
-void data_baxs_dql() {
+void data_baxs_dql(Graviel_Job& G) {
   const int slot = Npat;
   Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit();
@@ -191,9 +191,9 @@ void data_baxs_dql() {
   pl::read_dql(source, r, pl::Dql_Options{256});
   if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
   const pl::Layout_Failure& f = r.failure;
-  if (f.key == "Alpha1=") return readers::fail_at(f.line, "Error reading the \"Alpha1=\" value");
+  if (f.key == "Alpha1=") return readers::fail_at(G, f.line, "Error reading the \"Alpha1=\" value");
   if (f.code == pl::Failure_Code::End_Of_File) return;  // no message
-  if (!room_for_points(static_cast<long long>(r.points()))) return;
+  if (!room_for_points(G, static_cast<long long>(r.points()))) return;
   const std::size_t n = r.points();
   for (std::size_t i = 0; i < n; ++i) {
     const int k = static_cast<int>(i) + 1;
@@ -203,7 +203,7 @@ void data_baxs_dql() {
   }
   nombre_de_points(slot) = static_cast<int>(n);
   if (f.code == pl::Failure_Code::Bad_Layout) return;  // a line without a comma: no message
-  if (f) return readers::fail_at(f.line, "Error reading the data line");
+  if (f) return readers::fail_at(G, f.line, "Error reading the data line");
   Lecture_ok = true;
 }
 

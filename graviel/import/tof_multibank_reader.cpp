@@ -17,7 +17,7 @@ using readers::rest_of_data_unit;
 
 }  // namespace
 
-void lecture_fichier_instrm14() {
+void lecture_fichier_instrm14(Graviel_Job& G) {
   namespace pl = KSX_Pattern_Layouts;
   const std::string name = file_name();
   std::string bare, folder;
@@ -28,16 +28,16 @@ void lecture_fichier_instrm14() {
   if (!pl::read_tof_multibank_heading(source, heading)) {
     const pl::Layout_Failure& f = heading.failure;
     if (f.code == pl::Failure_Code::Bad_Value) {
-      fail_at(f.line, "Error reading data: " + f.detail);
+      fail_at(G, f.line, "Error reading data: " + f.detail);
       return;
     }
     // Points in a file without BANK line: named at the first of them.
     for (std::size_t k = 0; k < heading.comments.size(); ++k)
       if (pl::starts_with_reals(heading.comments[k], 3)) {
-        fail_at(before + 2 + static_cast<int>(k), "Error reading data: no BANK line before the data");
+        fail_at(G, before + 2 + static_cast<int>(k), "Error reading data: no BANK line before the data");
         return;
       }
-    fail_at(f.line, "Error reading data: no BANK line in the file");
+    fail_at(G, f.line, "Error reading data: no BANK line in the file");
     return;
   }
   Lecture_ok = true;
@@ -53,7 +53,7 @@ void lecture_fichier_instrm14() {
   std::string next = heading.first_bank_line;
   while (!next.empty()) {
     if (b + 1 > MaxCourbes) {
-      fail_at("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
+      fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
       return;
     }
     if (banks > 0) close_bank(b);
@@ -66,13 +66,13 @@ void lecture_fichier_instrm14() {
     data_file(b).title = label;
     pl::Layout_Result bank;
     if (!pl::read_tof_multibank_bank(source, bank, next)) {
-      fail_at(bank.failure.line, "Error reading data");
+      fail_at(G, bank.failure.line, "Error reading data");
       return;
     }
     std::string_view bank_line;
     if (!next.empty()) source.next(bank_line);  // the BANK line of the next bank
     const int n = static_cast<int>(bank.points());
-    if (!room_for_points(n)) return;
+    if (!room_for_points(G, n)) return;
     for (int k = 1; k <= n; ++k) {
       const auto j = static_cast<std::size_t>(k - 1);
       X(k, b) = bank.x[j];

@@ -38,15 +38,15 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
           readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
           break;
         case pl::Failure_Code::Missing_Key:
-          readers::fail_at(key == "intensities" ? " \"<intensities unit=\"counts\">\" string has not been found "
+          readers::fail_at(G, key == "intensities" ? " \"<intensities unit=\"counts\">\" string has not been found "
                            : key == "positions"  ? " \"<startPosition>\" string has not been found "
                                                  : " \"<" + key + ">\" string has not been found ");
           break;
         case pl::Failure_Code::Not_Finite:
-          readers::fail_at("Error reading the \"" + r.failure.detail.substr(1, r.failure.detail.find('>') - 1) + "\" value");
+          readers::fail_at(G, "Error reading the \"" + r.failure.detail.substr(1, r.failure.detail.find('>') - 1) + "\" value");
           break;
         default:
-          readers::fail_at("Error reading the \"" + key + "\" value");
+          readers::fail_at(G, "Error reading the \"" + key + "\" value");
       }
       Lecture_ok = false;
       return;
@@ -61,7 +61,7 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
     }
     const int slot = Npat;
     const int count = static_cast<int>(r.points());
-    if (!room_for_points(count)) return;
+    if (!room_for_points(G, count)) return;
     x_start = r.xmin;
     x_end = r.xmax;
     x_step = r.step;

@@ -66,7 +66,7 @@ void skip_lines(int n) {
 }
 
 // The time-of-flight check on the first X of the last slot filled.
-void tof_check(const std::string& name) {
+void tof_check(Graviel_Job& G, const std::string& name) {
   const int slot = Npat;
   if (nombre_de_points(slot) < 1) return;
   const double x1 = X(1, slot);
@@ -87,8 +87,8 @@ void tof_check(const std::string& name) {
                                    "Graviel message: " + trim(name), platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => ! Problem: constant wavelength data cannot be mixed with time of flight data !");
-    write_log_file(" ");
+    write_log_file(G, " => ! Problem: constant wavelength data cannot be mixed with time of flight data !");
+    write_log_file(G, " ");
   }
   Lecture_ok = false;
 }
@@ -96,30 +96,30 @@ void tof_check(const std::string& name) {
 // An x, y, sigma file (with or without its XYDATA heading) read by the shared parser from its
 // first line: the INTER factors applied, blank and comment lines passed over, a repeated x
 // dropped, sigma not above 1.0E-5 taken as 1.
-void read_xy_sigma_file(const std::string& name, int slot) {
+void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
   if (!reopen(name)) {
     ier = 1;
-    gestion_des_erreurs(name, std::string("Error reading line 1"));
+    gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     return;
   }
   pl::Buffer_Source in = readers::rest_of_data_unit();
   const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});
   const pl::Layout_Failure& f = r.data.failure;
   if (f.code == pl::Failure_Code::Too_Few_Points || f.code == pl::Failure_Code::End_Of_File) {
-    readers::fail_at(f.line, "Error reading X, Y and sigmas data: the file holds no data point");
+    readers::fail_at(G, f.line, "Error reading X, Y and sigmas data: the file holds no data point");
     return;
   }
   if (f) {
-    readers::fail_at(f.line, f.key == "INTER" || f.key == "TEMP" ? "Error reading the \"" + f.key + "\" line"
+    readers::fail_at(G, f.line, f.key == "INTER" || f.key == "TEMP" ? "Error reading the \"" + f.key + "\" line"
                                                                 : std::string("Error reading X, Y and sigmas data"));
     return;
   }
-  if (r.heading && r.data.header.size() > 1) data_title = r.data.header[1];
+  if (r.heading && r.data.header.size() > 1) G.Text_Fonts.legend_main.text = r.data.header[1];
   const pl::Layout_Result& d = r.data;
   // A file without any sigma (lines of two numbers) takes the counting sigma.
   bool any_sigma = false;
   for (double e : d.esd) any_sigma = any_sigma || e != 0.0;
-  if (!room_for_points(static_cast<long long>(d.points()))) return;
+  if (!room_for_points(G, static_cast<long long>(d.points()))) return;
   int n = 0;
   for (std::size_t k = 0; k < d.points(); ++k) {
     if (n > 0 && std::fabs(d.x[k] - X(n, slot)) < X_Tolerance) continue;
@@ -131,12 +131,12 @@ void read_xy_sigma_file(const std::string& name, int slot) {
   nombre_de_points(slot) = n;
   TV_format(slot) = 10;
   if (any_sigma && raw_sigma.extent(1) >= slot) raw_sigma(slot) = 1;
-  tof_check(name);
+  tof_check(G, name);
 }
 
 }  // namespace
 
-void lecture_fichier_format1() {
+void lecture_fichier_format1(Graviel_Job& G) {
   const std::string name = trim(current_file_name);
   const std::string ext = extension_of(name);
   const int slot = Npat;
@@ -145,16 +145,16 @@ void lecture_fichier_format1() {
   // Layout from the first lines.
   if (!reopen(name)) {
     ier = 1;
-    gestion_des_erreurs(name, std::string("Error reading line 1"));
+    gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     return;
   }
   read_line(data_unit, line, 512);
-  gestion_des_erreurs(name, std::string("Error reading line 1"));
+  gestion_des_erreurs(G, name, std::string("Error reading line 1"));
   if (!Lecture_ok) return;
   const std::string first = line;
   const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
   if (first.rfind("XYDATA", 0) == 0) {
-    read_xy_sigma_file(name, slot);
+    read_xy_sigma_file(G, name, slot);
     return;
   } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
     // data from line 2 on (line 1 read already)
@@ -165,7 +165,7 @@ void lecture_fichier_format1() {
     pl::Buffer_Source in = readers::rest_of_data_unit();
     const pl::Column_Result r =
         pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
-    if (!room_for_points(static_cast<long long>(r.rows()))) return;
+    if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     int n = 0;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
@@ -177,18 +177,18 @@ void lecture_fichier_format1() {
     if (r.failure) {
       data_line = r.failure.line;
       ier = 1;
-      gestion_des_erreurs(name, std::string(""));
+      gestion_des_erreurs(G, name, std::string(""));
       return;
     }
     nombre_de_points(slot) = n;
     return;
   } else {
     const bool got2 = read_line(data_unit, line, 512);
-    gestion_des_erreurs(name, std::string("Error reading line 1"));
+    gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     if (!Lecture_ok) return;
     if (!(got2 && line.rfind("----------", 0) == 0)) {
       reopen(name);
-      lecture_lignes_commentaires(data_unit, name);
+      lecture_lignes_commentaires(G, data_unit, name);
       if (!Lecture_ok) return;
     }
   }
@@ -203,7 +203,7 @@ void lecture_fichier_format1() {
   }
   // Text lines before the first line of numbers: the header of an x, y [sigma] file.
   if (ext.rfind(".chi", 0) != 0 && !pl::starts_with_reals(line, 1)) {
-    read_xy_sigma_file(name, slot);
+    read_xy_sigma_file(G, name, slot);
     return;
   }
   int ncol = 1;
@@ -218,10 +218,10 @@ void lecture_fichier_format1() {
     pl::Layout_Failure f;
     if (!pl::read_count_line(in, n, f)) {
       ier = 1;
-      gestion_des_erreurs(name, std::string(" ! Error reading the number of points (line 4) !"));
+      gestion_des_erreurs(G, name, std::string(" ! Error reading the number of points (line 4) !"));
       return;
     }
-    if (!room_for_points(n)) return;
+    if (!room_for_points(G, n)) return;
     const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
     for (std::size_t k = 0; k < r.rows(); ++k) {
       const int i = static_cast<int>(k) + 1;
@@ -238,7 +238,7 @@ void lecture_fichier_format1() {
       set_sigma(i, readers::counts_sigma(r.at(k, 1)));
     }
     if (r.failure) {
-      readers::fail_at(r.failure.line, "Error reading X and Y data");
+      readers::fail_at(G, r.failure.line, "Error reading X and Y data");
       return;
     }
     nombre_de_points(slot) = n;
@@ -247,7 +247,7 @@ void lecture_fichier_format1() {
 
   const bool diffax = Num_file_format == file_format.DIFFAX;
   if (ncol == 3 && !diffax) {
-    read_xy_sigma_file(name, slot);
+    read_xy_sigma_file(G, name, slot);
     return;
   }
   const int first_row = data_line;
@@ -255,7 +255,7 @@ void lecture_fichier_format1() {
 
   if (ncol == 1) {  // Y only, X the point number; blank lines passed over
     const pl::Column_Result r = read_rows(line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
-    if (!room_for_points(static_cast<long long>(r.rows()))) return;
+    if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       ++n;
       X(n, slot) = n;
@@ -263,11 +263,11 @@ void lecture_fichier_format1() {
       set_sigma(n, readers::counts_sigma(r.at(k, 0)));
     }
     if (r.failure) {
-      readers::fail_at(r.failure.line, r.failure.line == first_row ? "Error reading X and Y data" : "Error reading Y data");
+      readers::fail_at(G, r.failure.line, r.failure.line == first_row ? "Error reading X and Y data" : "Error reading Y data");
       return;
     }
     nombre_de_points(slot) = n;
-    tof_check(name);
+    tof_check(G, name);
     return;
   }
 
@@ -277,7 +277,7 @@ void lecture_fichier_format1() {
     const std::size_t yc = ncol == 2 ? 1 : 2;
     const pl::Column_Result r = read_rows(
         line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
-    if (!room_for_points(static_cast<long long>(r.rows()))) return;
+    if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
       ++n;
@@ -287,13 +287,13 @@ void lecture_fichier_format1() {
     }
     if (r.failure) {
       const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
-      readers::fail_at(r.failure.line, diffax && ncol == 3 && r.failure.line == first_row
+      readers::fail_at(G, r.failure.line, diffax && ncol == 3 && r.failure.line == first_row
                                            ? "Error reading .spc DIFFAX data" : err);
       return;
     }
     nombre_de_points(slot) = n;
     if (ncol == 2) TV_format(slot) = 10;
-    tof_check(name);
+    tof_check(G, name);
     return;
   }
 
@@ -306,9 +306,9 @@ void lecture_fichier_format1() {
   std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
   for (std::size_t k = 0; k < r.rows(); ++k)
     if (kept.empty() || std::fabs(r.at(k, 0) - r.at(kept.back(), 0)) >= X_Tolerance) kept.push_back(k);
-  if (!room_for_points(static_cast<long long>(kept.size()))) return;
+  if (!room_for_points(G, static_cast<long long>(kept.size()))) return;
   if (r.failure) {
-    readers::fail_at(r.failure.line, "Error reading X and Y data");
+    readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;
   }
   for (std::size_t k : kept) {
@@ -326,7 +326,7 @@ void lecture_fichier_format1() {
   }
   Npat = m;
   nb_pattern_to_plot = m;
-  tof_check(name);
+  tof_check(G, name);
 }
 
 }  // namespace graviel

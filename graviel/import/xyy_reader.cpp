@@ -122,7 +122,7 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   Npat = nb_pattern_to_plot = n;
   num_file_on_screen = 1;
   file_type.XYY = true;
-  x_label = titles[0];
+  G.Text_Fonts.legend_X.text = titles[0];
   user_legends = true;
   Lecture_ok = true;
 }

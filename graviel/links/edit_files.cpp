@@ -133,12 +133,12 @@ void edit_graviel_set(Graviel_Job& G) {
 
 void calcul_dicvol(Graviel_Job& G) {
   if (!choose_input("Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in", G.Links.file_name.DIC)) return;
-  execute(G.Links.num_dicvol, trim(G.Links.dicvol), trim(G.Links.file_name.DIC));
+  execute(G, G.Links.num_dicvol, trim(G.Links.dicvol), trim(G.Links.file_name.DIC));
 }
 
 void calcul_treor(Graviel_Job& G) {
   if (!choose_input("Select TREOR input file:", "TREOR input files|*.INP", G.Links.file_name.TREOR)) return;
-  execute(G.Links.num_treor, trim(G.Links.treor), trim(G.Links.file_name.TREOR));
+  execute(G, G.Links.num_treor, trim(G.Links.treor), trim(G.Links.file_name.TREOR));
 }
 
 void calcul_ito(Graviel_Job& G) {
@@ -149,10 +149,10 @@ void calcul_ito(Graviel_Job& G) {
                                      "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  execute(G.Links.num_ito, trim(G.Links.ito));
+  execute(G, G.Links.num_ito, trim(G.Links.ito));
 }
 
-void calcul_nimrax(Graviel_Job& G) { execute(G.Links.num_nimrax, trim(G.Links.nimrax)); }
+void calcul_nimrax(Graviel_Job& G) { execute(G, G.Links.num_nimrax, trim(G.Links.nimrax)); }
 
 void graviel_hlp() {
   const std::string file =

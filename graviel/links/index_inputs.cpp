@@ -40,7 +40,7 @@ void pair(Dialog_In_Code& d, int n, const std::string& label, double value, int 
   d.add(n + 1, Field_Kind::Text, number_text(value), x + label_width + 2, y, 28);
 }
 
-std::string main_title() { return trim(data_title.substr(0, std::min<std::size_t>(64, data_title.size()))); }
+std::string main_title(Graviel_Job& G) { return trim(G.Text_Fonts.legend_main.text.substr(0, std::min<std::size_t>(64, G.Text_Fonts.legend_main.text.size()))); }
 
 }  // namespace
 
@@ -114,7 +114,7 @@ bool write_index_input(Graviel_Job& G, const std::string& path, const std::strin
     edition_fichier(G, path);
   if (push_kit::Message_Box("Run " + program_name + " ?", "", platform::Buttons_Yes_No, platform::Icon_Question) !=
       platform::Answer_No)
-    execute(number, program, path);
+    execute(G, number, program, path);
   return true;
 }
 
@@ -122,7 +122,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   Dicvol_Values& v = dicvol_values(G);
   Dialog_In_Code d(Dicvol_Dialog, "Input parameters for DICVOL", 450);
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 60);
-  d.add(2, Field_Kind::Text, main_title(), 70, 5, 300).max_length = 64;
+  d.add(2, Field_Kind::Text, main_title(G), 70, 5, 300).max_length = 64;
   d.add(3, Field_Kind::Label, "* NUMBER OF LINES USED:", 5, 20, 100);
   d.add(4, Field_Kind::Text, number_text(std::min(selected_points_number, 20)), 110, 20, 30);
   d.add(5, Field_Kind::Label, "* SPACING DATA TYPE:", 5, 35, 100);
@@ -261,10 +261,10 @@ std::string title_of(int n, const std::string& fallback) {
 }
 
 // The dialog of the ITO and McMaille editors: title, wavelength and zero shift.
-void title_wave_zero_dialog(int id, const std::string& caption, double zero) {
+void title_wave_zero_dialog(Graviel_Job& G, int id, const std::string& caption, double zero) {
   Dialog_In_Code d(id, caption, 250);
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 40);
-  d.add(2, Field_Kind::Text, main_title(), 50, 5, 195).max_length = 64;
+  d.add(2, Field_Kind::Text, main_title(G), 50, 5, 195).max_length = 64;
   d.add(3, Field_Kind::Label, "* EXPERIMENTAL PARAMETERS:", 5, 20, 120);
   pair(d, 4, "Wavelength (\xC5):", current_wave(), 5, 32);
   pair(d, 6, "zero_shift:", zero, 125, 32);
@@ -313,7 +313,7 @@ void dialog_box_treor(Graviel_Job& G) {
   double VOL = 1500.0, MONO = 125.0, CEM = 20.0, zero = 0.0, MERIT = 10.0;
   Dialog_In_Code d(Treor_Dialog, "Input parameters for TREOR", 300);
   d.add(1, Field_Kind::Label, "* Title:", 5, 5, 40);
-  d.add(2, Field_Kind::Text, main_title(), 50, 5, 245).max_length = 64;
+  d.add(2, Field_Kind::Text, main_title(G), 50, 5, 245).max_length = 64;
   d.add(3, Field_Kind::Label, "* Spacing data type:", 5, 20, 100);
   static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
                                 "3:  d-spacing in angstroms"};
@@ -369,7 +369,7 @@ void dialog_box_treor(Graviel_Job& G) {
 }
 
 void dialog_box_ito(Graviel_Job& G) {
-  title_wave_zero_dialog(Ito_Dialog, "Input parameters for ITO", G.Index_Inputs.ito_zero);
+  title_wave_zero_dialog(G, Ito_Dialog, "Input parameters for ITO", G.Index_Inputs.ito_zero);
   if (!show_dialog(Ito_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
@@ -398,7 +398,7 @@ void dialog_box_ito(Graviel_Job& G) {
 }
 
 void dialog_box_mcmaille(Graviel_Job& G) {
-  title_wave_zero_dialog(Mcmaille_Dialog, "Input parameters for McMaille", G.Index_Inputs.mcmaille_zero);
+  title_wave_zero_dialog(G, Mcmaille_Dialog, "Input parameters for McMaille", G.Index_Inputs.mcmaille_zero);
   if (!show_dialog(Mcmaille_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }

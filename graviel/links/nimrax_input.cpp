@@ -73,7 +73,7 @@ void dialog_box_nimrax(Graviel_Job& G) {
   if (m.Wavelength < 0.001) m.Wavelength = 1.0;
 
   Dialog_In_Code d(Nimrax_Dialog, "Input parameters for Nimrax", 300);
-  const std::string main_title = trim(data_title.substr(0, std::min<std::size_t>(64, data_title.size())));
+  const std::string main_title = trim(G.Text_Fonts.legend_main.text.substr(0, std::min<std::size_t>(64, G.Text_Fonts.legend_main.text.size())));
   d.add(1, Field_Kind::Label, "* line_1: TITLE", 5, 5, 100).font_bold = true;
   d.add(2, Field_Kind::Text, main_title, 5, 17, 290);
   d.add(3, Field_Kind::Label, "* line_2:", 5, 32, 100).font_bold = true;

@@ -47,7 +47,7 @@ std::vector<std::string> split_command_line(const std::string& line) {
 namespace {
 
 // Starts argv in data_directory; a failure is reported with the text shown.
-bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::string& shown) {
+bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
   platform::Process_Request r;
   r.argv = argv;
   if (!r.argv.empty()) r.argv[0] = suite_program(r.argv[0]);
@@ -59,8 +59,8 @@ bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::s
   info_box = push_kit::Message_Box("Unable to spawn process: " + trim(shown), "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => Unable to spawn process: " + trim(shown));
-    write_log_file(" ");
+    write_log_file(G, " => Unable to spawn process: " + trim(shown));
+    write_log_file(G, " ");
   }
   return false;
 }
@@ -69,17 +69,17 @@ bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::s
 
 std::string suite_program(const std::string& name) { return platform::suite_program(name); }
 
-bool start_command_line(const std::string& line, bool wait) {
-  return run_arguments(split_command_line(line), wait, line);
+bool start_command_line(Graviel_Job& G, const std::string& line, bool wait) {
+  return run_arguments(G, split_command_line(line), wait, line);
 }
 
-bool start_arguments(const std::vector<std::string>& argv, bool wait) {
+bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait) {
   std::string shown;
   for (const std::string& a : argv) shown += (shown.empty() ? "" : " ") + a;
-  return run_arguments(argv, wait, shown);
+  return run_arguments(G, argv, wait, shown);
 }
 
-void execute_dos_progr(const std::string& line, std::string& batch) {
+void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch) {
   const char sep = path_separator();
   batch = graviel_getenv ? trim(graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
   std::string text;
@@ -96,7 +96,7 @@ void execute_dos_progr(const std::string& line, std::string& batch) {
                                      platform::Icon_Exclamation);
     if (log_file) {
       ier = 1;
-      gestion_des_erreurs(batch, "Problem to create gvl_temp.bat file");
+      gestion_des_erreurs(G, batch, "Problem to create gvl_temp.bat file");
     }
   }
 }
@@ -132,30 +132,30 @@ void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>
   for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + quoted_word(args[i]);
 }
 
-bool start_console_line(const std::string& line, bool wait) {
+bool start_console_line(Graviel_Job& G, const std::string& line, bool wait) {
   std::string batch;
-  execute_dos_progr(line, batch);
-  return start_command_line(line, wait);
+  execute_dos_progr(G, line, batch);
+  return start_command_line(G, line, wait);
 }
 
-void start_by_kind(int number, std::string line) {
+void start_by_kind(Graviel_Job& G, int number, std::string line) {
   if (kind_letter(number) == 'D') {
     std::array<std::string, 3> args;
     get_dos_arguments(number, line, args);
-    start_console_line(line, false);
+    start_console_line(G, line, false);
   } else {
-    start_command_line(line, false);
+    start_command_line(G, line, false);
   }
 }
 
 std::string default_text_editor() { return platform::desktop_text_editor(); }
 
-void edition_fichier(Graviel_Job& G, const std::string& file) { start_by_kind(G.Links.num_edit, quoted_word(G.Links.my_editor) + " " + quoted_word(file)); }
+void edition_fichier(Graviel_Job& G, const std::string& file) { start_by_kind(G, G.Links.num_edit, quoted_word(G.Links.my_editor) + " " + quoted_word(file)); }
 
-void execute(int number, const std::string& program, const std::string& file) {
+void execute(Graviel_Job& G, int number, const std::string& program, const std::string& file) {
   std::string line = quoted_word(program);
   if (!trim(file).empty()) line += " " + quoted_word(file);
-  start_by_kind(number, line);
+  start_by_kind(G, number, line);
 }
 
 }  // namespace graviel

@@ -19,28 +19,28 @@ std::string suite_program(const std::string& name);
 std::vector<std::string> split_command_line(const std::string& line);
 // Starts the command line in data_directory (waiting for its end when wait); false when it
 // could not be started (after the message). A blank line starts nothing and returns false.
-bool start_command_line(const std::string& line, bool wait);
+bool start_command_line(Graviel_Job& G, const std::string& line, bool wait);
 // Starts the argument vector as it stands (a file name is one argument whatever it holds), in
 // data_directory; a failure is reported as for a command line.
-bool start_arguments(const std::vector<std::string>& argv, bool wait);
+bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait);
 
 // The batch file of a console program: gvl_temp.bat in the program's folder when GRAVIEL is
 // known (its lines change to data_directory first), else in the current folder. Its path is
 // given back in batch. The file records the command; the command itself is started by
 // start_console_line, never through a command interpreter.
-void execute_dos_progr(const std::string& line, std::string& batch);
+void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch);
 // Asks the nb_dos_arg(number) file arguments of a console program and appends their bare
 // names to line (two blanks before the first, one before each further one); sets click_on_ok.
 void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>& args);
 // A console program's start: the batch file is written, then the line is started in
 // data_directory.
-bool start_console_line(const std::string& line, bool wait);
+bool start_console_line(Graviel_Job& G, const std::string& line, bool wait);
 // Starts line by the kind of program number (W or any other letter directly, D after its file
 // arguments and through the batch file) without waiting.
-void start_by_kind(int number, std::string line);
+void start_by_kind(Graviel_Job& G, int number, std::string line);
 
 // The shared starters: the editor on a file, and program number with an optional input file.
 void edition_fichier(Graviel_Job& G, const std::string& file);
-void execute(int number, const std::string& program, const std::string& file = "");
+void execute(Graviel_Job& G, int number, const std::string& program, const std::string& file = "");
 
 }  // namespace graviel

@@ -70,7 +70,7 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok) {
     ier = 1;
-    gestion_des_erreurs(G.Sequential_Run.TVSEQ_dist);
+    gestion_des_erreurs(G, G.Sequential_Run.TVSEQ_dist);
     --Npat;
     return;
   }
@@ -175,10 +175,10 @@ void read_seq_dis_file(Graviel_Job& G) {
   nombre_de_points(c) = n;
   const std::string text = trim(G.Sequential_Distances.SEQ_dis_list.dist[std::max(0, G.Sequential_Distances.SEQ_dis_list.selected_dist - 1)]);
   data_file(c).title = text;
-  data_title = Npat == 1 ? "dist_" + text : std::string();
-  y_label = legend_distance;
+  G.Text_Fonts.legend_main.text = Npat == 1 ? "dist_" + text : std::string();
+  G.Text_Fonts.legend_Y.text = legend_distance;
   G.Sequential_Plot.SEQ_file_order = n == 1;
-  x_label = G.Sequential_Plot.SEQ_file_order ? legend_file_order : G.Sequential_Run.legend_X_text;
+  G.Text_Fonts.legend_X.text = G.Sequential_Plot.SEQ_file_order ? legend_file_order : G.Sequential_Run.legend_X_text;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, sigY(j, c));
   sigma(c) = big >= 0.0001;

@@ -163,10 +163,10 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
   nombre_de_points(c) = n;
   const std::string text = trim(H_ref(std::max(1, G.Sequential_Hkl.TVSEQ_list.selected_hkl)).hkl);
   data_file(c).title = text;
-  data_title = Npat != 1 ? std::string()
+  G.Text_Fonts.legend_main.text = Npat != 1 ? std::string()
                : last_index != 0 && text.size() > 13 ? text.substr(0, 13) + "  \\ k#" + text.substr(13)
                                                       : text;
-  y_label = G.Sequential_Hkl.mode == "intensity" ? legend_intensity : G.Sequential_Hkl.mode == "position" ? legend_bragg_position : legend_fwhm;
+  G.Text_Fonts.legend_Y.text = G.Sequential_Hkl.mode == "intensity" ? legend_intensity : G.Sequential_Hkl.mode == "position" ? legend_bragg_position : legend_fwhm;
   double lo = 1e30, hi = -1e30, big = 0.0;
   for (int j = 1; j <= n; ++j) lo = std::min(lo, X(j, c)), hi = std::max(hi, X(j, c)), big = std::max(big, sigY(j, c));
   G.Sequential_Plot.SEQ_file_order = hi - lo < 0.0001;
@@ -174,7 +174,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     for (int j = 1; j <= n; ++j) X(j, c) = j;
     G.Sequential_Run.legend_X_text = legend_file_order;
   }
-  x_label = G.Sequential_Run.legend_X_text;
+  G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
   sigma(c) = big >= 0.0001;
   G.Sequential_Hkl.TVSEQ_hkl_shown = true;
   X_space = 0;

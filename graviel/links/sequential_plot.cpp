@@ -120,9 +120,9 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
     ++ticked;
     if (ticked == 1) {
       num_file_on_screen = Npat + j;
-      y_label = trim(data_file(Npat + j).title);
+      G.Text_Fonts.legend_Y.text = trim(data_file(Npat + j).title);
     } else {
-      y_label.clear();
+      G.Text_Fonts.legend_Y.text.clear();
     }
   }
   nb_pattern_to_plot += ticked;
@@ -162,7 +162,7 @@ void lecture_seq_file(Graviel_Job& G) {
   std::ifstream in(path);
   if (!in) {
     ier = 1;
-    gestion_des_erreurs(path);
+    gestion_des_erreurs(G, path);
     return;
   }
   std::vector<std::string> lines;
@@ -313,7 +313,7 @@ void lecture_seq_file(Graviel_Job& G) {
   if (!G.Sequential_Plot.select_files) return;
   modification_menus(G);
   if (nb_pattern_to_plot <= 0) return;
-  data_title.clear();
+  G.Text_Fonts.legend_main.text.clear();
   static const char* standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
                                    "sinTheta / lambda (\xC5-1)", "F2obs", "reflection number"};
   const std::string lx = trim(G.Sequential_Run.legend_X_text);
@@ -321,7 +321,7 @@ void lecture_seq_file(Graviel_Job& G) {
   for (const char* s : standard)
     if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
   if (replace) G.Sequential_Run.legend_X_text = "PARVAL";
-  x_label = G.Sequential_Run.legend_X_text;
+  G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
   Npat += ncurves;
   dessin(G);
   modification_menus(G);

@@ -166,7 +166,7 @@ void run_tv_seq(Graviel_Job& G) {
         if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
       } else {
         ier = 1;
-        gestion_des_erreurs(tavrel_dir);
+        gestion_des_erreurs(G, tavrel_dir);
       }
     }
   } else {
@@ -229,7 +229,7 @@ void run_tv_seq(Graviel_Job& G) {
     if (!platform::write_text_file(trim(tavrel_dir),
                                    trim(data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
       ier = 1;
-      gestion_des_erreurs(tavrel_dir);
+      gestion_des_erreurs(G, tavrel_dir);
       return;
     }
 
@@ -247,7 +247,7 @@ void run_tv_seq(Graviel_Job& G) {
       message(" => Error writing file: " + in_folder(G.Sequential_Run.SEQ_script_file));
   }
   if (!SEQ_run_TV) return;
-  start_command_line(line, true);
+  start_command_line(G, line, true);
   platform::copy_file(in_folder(pcr), in_folder(root + "_final.pcr"));
   platform::copy_file(in_folder(root + "_save.pcr"), in_folder(pcr));
 

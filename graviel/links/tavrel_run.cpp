@@ -43,9 +43,9 @@ std::string in_folder(const std::string& name) {
 bool exists(const std::string& name) { return platform::file_exists(in_folder(name)); }
 
 // Reports a file error through the common error report, naming the line when there is one.
-void report(const std::string& file, int line_number, const std::string& label) {
+void report(Graviel_Job& G, const std::string& file, int line_number, const std::string& label) {
   ier = 1;
-  gestion_des_erreurs(line_number > 0 ? file + " (line " + std::to_string(line_number) + ")" : file, label);
+  gestion_des_erreurs(G, line_number > 0 ? file + " (line " + std::to_string(line_number) + ")" : file, label);
 }
 
 // Lines 1 and 2 of tavrel.dir; false when it cannot be read.
@@ -61,7 +61,7 @@ bool read_tavrel_dir(std::string& folder, std::string& code) {
 
 // The folder of the last run (tavrel.dir, when it exists) becomes the data folder, with its
 // separator; code is the run's code. An unreadable file is reported.
-void last_tavrel_folder(std::string& code) {
+void last_tavrel_folder(Graviel_Job& G, std::string& code) {
   if (!platform::file_exists(trim(tavrel_dir))) return;
   std::string folder;
   if (read_tavrel_dir(folder, code)) {
@@ -69,7 +69,7 @@ void last_tavrel_folder(std::string& code) {
     if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
   } else {
     ier = 1;
-    gestion_des_erreurs(tavrel_dir);
+    gestion_des_erreurs(G, tavrel_dir);
   }
 }
 
@@ -78,7 +78,7 @@ std::string lower_ext(const std::string& name, std::size_t n) {
 }
 
 // Appends the history record of the control file to <code>_pcr_history.lst.
-void append_history(const std::string& code, const std::string& pcr) {
+void append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
   const std::string sep = "!" + std::string(80, '#');
   const std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -90,7 +90,7 @@ void append_history(const std::string& code, const std::string& pcr) {
   rec << sep << "\n" << date << "\n" << sep << "\n";
   std::ifstream in(in_folder(pcr));
   if (!in) {
-    report(pcr, 0, "\"OPEN PCR file\" error");
+    report(G, pcr, 0, "\"OPEN PCR file\" error");
   } else {
     for (std::string l; file_units::get_line(in, l);) {
       if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -158,30 +158,30 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
 
 void launch_vistrel(Graviel_Job& G, const std::string& mode) {
   std::string code;
-  if (tavrel_getenv) last_tavrel_folder(code);
+  if (tavrel_getenv) last_tavrel_folder(G, code);
   const std::string def = trim(data_directory) + code + "1.vzm";
   if (trim(G.Links.file_name.VZM).empty()) G.Links.file_name.VZM = def;
   if (mode.substr(0, 4) == "auto") {
     if (!platform::file_exists(trim(G.Links.file_name.VZM))) return;
-    start_arguments({"vistrel", trim(G.Links.file_name.VZM)}, false);
+    start_arguments(G, {"vistrel", trim(G.Links.file_name.VZM)}, false);
     return;
   }
   if (!platform::file_exists(trim(G.Links.file_name.VZM))) {
-    start_arguments({"vistrel"}, false);
+    start_arguments(G, {"vistrel"}, false);
     return;
   }
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", data_directory);
   if (!chosen) return;
   G.Links.file_name.VZM = *chosen;
-  start_arguments({"vistrel", trim(G.Links.file_name.VZM)}, false);
+  start_arguments(G, {"vistrel", trim(G.Links.file_name.VZM)}, false);
 }
 
 void run_tavrel(Graviel_Job& G) {
   // 1. Last folder.
   if (tavrel_getenv) {
     std::string code;
-    last_tavrel_folder(code);
+    last_tavrel_folder(G, code);
   } else {
     message("No TAVREL environment variable has been defined: ");
   }
@@ -223,7 +223,7 @@ void run_tavrel(Graviel_Job& G) {
   {
     std::ifstream in(in_folder(G.Links.file_name.PCR));
     if (!in) {
-      report(G.Links.file_name.PCR, 0, "\"OPEN file\" error");
+      report(G, G.Links.file_name.PCR, 0, "\"OPEN file\" error");
       return;
     }
     std::string line;
@@ -239,7 +239,7 @@ void run_tavrel(Graviel_Job& G) {
         const std::vector<std::string> items = free_items(line.substr(5));
         const std::optional<int> n = items.empty() ? std::nullopt : read_int(items[0]);
         if (!n) {
-          report(G.Links.file_name.PCR, number, "\"READ line\" error");
+          report(G, G.Links.file_name.PCR, number, "\"READ line\" error");
           return;
         }
         G.Links.multi_NPAT = *n;
@@ -248,7 +248,7 @@ void run_tavrel(Graviel_Job& G) {
       const std::vector<std::string> items = free_items(line);
       const std::optional<int> j = items.empty() ? std::nullopt : read_int(items[0]);
       if (!j) {
-        report(G.Links.file_name.PCR, number, "\"READ line\" error");
+        report(G, G.Links.file_name.PCR, number, "\"READ line\" error");
         return;
       }
       job = *j;
@@ -288,7 +288,7 @@ void run_tavrel(Graviel_Job& G) {
   }
 
   // 9. History.
-  if (pcr_history) append_history(code, G.Links.file_name.PCR);
+  if (pcr_history) append_history(G, code, G.Links.file_name.PCR);
 
   // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
   std::string line = in_quotes(G.Links.Tavrel) + " " + in_quotes(code);
@@ -298,9 +298,9 @@ void run_tavrel(Graviel_Job& G) {
   if (console) {
     std::array<std::string, 3> args;
     get_dos_arguments(G.Links.num_tavrel, line, args);
-    start_console_line(line, true);
+    start_console_line(G, line, true);
   } else {
-    start_command_line(line, true);
+    start_command_line(G, line, true);
   }
 
   // 11. After the run.
@@ -333,7 +333,7 @@ void run_tavrel(Graviel_Job& G) {
       if (trim(file).empty()) return;
       edition_fichier(G, file);
     } else if (G.Links.edit_scribon) {
-      start_command_line("\"" + trim(G.Links.scribon) + "\" \"" + trim(G.Links.file_name.PCR) + "\"", false);
+      start_command_line(G, "\"" + trim(G.Links.scribon) + "\" \"" + trim(G.Links.file_name.PCR) + "\"", false);
     }
   }
   if (G.Links.draw_vzm) launch_vistrel(G, "auto");

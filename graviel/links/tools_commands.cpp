@@ -83,14 +83,14 @@ std::string create_buffer_file(Graviel_Job& G) {
   return name;
 }
 
-void open_dos_window() { start_arguments({"x-terminal-emulator"}, false); }
+void open_dos_window(Graviel_Job& G) { start_arguments(G, {"x-terminal-emulator"}, false); }
 
-void open_file_manager() {
+void open_file_manager(Graviel_Job& G) {
   const std::string dir = trim(data_directory);
-  start_arguments({"xdg-open", dir.empty() ? std::string(".") : dir}, false);
+  start_arguments(G, {"xdg-open", dir.empty() ? std::string(".") : dir}, false);
 }
 
-void run_calculator() {
+void run_calculator(Graviel_Job& G) {
   static const char* const calculators[] = {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"};
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
@@ -102,7 +102,7 @@ void run_calculator() {
       std::error_code ec;
       const std::filesystem::path p = std::filesystem::path(folder.empty() ? "." : folder) / name;
       if (std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) {
-        start_arguments({name}, false);
+        start_arguments(G, {name}, false);
         return;
       }
       from = to + 1;

@@ -19,13 +19,13 @@ std::string create_buffer_file(Graviel_Job& G);
 
 // Opens a terminal window (x-terminal-emulator) in data_directory, started with an argument
 // vector.
-void open_dos_window();
+void open_dos_window(Graviel_Job& G);
 
 // Opens data_directory in the desktop's file manager (xdg-open with the folder).
-void open_file_manager();
+void open_file_manager(Graviel_Job& G);
 
 // Starts the first desktop calculator found on the search path (gnome-calculator, kcalc,
 // galculator, mate-calc, xcalc); none found is a message naming them.
-void run_calculator();
+void run_calculator(Graviel_Job& G);
 
 }  // namespace graviel

@@ -99,7 +99,7 @@ void run_progr(Graviel_Job& G, int n) {
     const std::string text = file_type.MPD ? trim(current_file_name) + "\n" : std::string();
     if (!platform::write_text_file(in_graviel_folder("k57_mpd.tmp"), text)) {
       ier = 1;
-      gestion_des_erreurs(in_graviel_folder("k57_mpd.tmp"));
+      gestion_des_erreurs(G, in_graviel_folder("k57_mpd.tmp"));
       return;
     }
   }
@@ -131,8 +131,8 @@ void run_progr(Graviel_Job& G, int n) {
       std::string batch;
       const std::string keep = data_directory;
       data_directory = folder;
-      execute_dos_progr(program, batch);
-      start_command_line(program, false);
+      execute_dos_progr(G, program, batch);
+      start_command_line(G, program, false);
       data_directory = keep;
     }
     return;
@@ -154,7 +154,7 @@ void run_progr(Graviel_Job& G, int n) {
       if (!Lecture_ok) return;
     }
   }
-  auto start = [&](bool wait) { return kind == 'D' ? start_console_line(line, wait) : start_command_line(line, wait); };
+  auto start = [&](bool wait) { return kind == 'D' ? start_console_line(G, line, wait) : start_command_line(G, line, wait); };
 
   // 4. A refinement program: waited for, then its profile file plotted.
   if (tavrel_progr(n)) {
@@ -189,7 +189,7 @@ void run_progr(Graviel_Job& G, int n) {
     }
     if (!ok || lines.empty()) {
       ier = 1;
-      gestion_des_erreurs(in_graviel_folder("sum_dat.tmp"), std::string("\"READ line\" error"));
+      gestion_des_erreurs(G, in_graviel_folder("sum_dat.tmp"), std::string("\"READ line\" error"));
       return;
     }
     load_result(G, trim(adjustl(lines[0])), format, true);
@@ -225,10 +225,10 @@ void select_exe_file_to_run(Graviel_Job& G, const std::string& kind) {
   scroll_name.selected = *chosen;
   get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
   const std::string line = kind == "cmd" ? "graviel \"" + *chosen + "\"" : "\"" + *chosen + "\"";
-  start_command_line(line, false);
+  start_command_line(G, line, false);
   if (log_file) {
-    write_log_file(row->log);
-    write_log_file(std::string(10, ' ') + *chosen);
+    write_log_file(G, row->log);
+    write_log_file(G, std::string(10, ' ') + *chosen);
   }
 }
 

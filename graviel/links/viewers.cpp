@@ -50,8 +50,8 @@ bool missing(const std::string& setting) {
   return true;
 }
 
-void start_viewer(const std::string& setting, const std::string& file) {
-  start_command_line(viewer_command_line(setting, file), false);
+void start_viewer(Graviel_Job& G, const std::string& setting, const std::string& file) {
+  start_command_line(G, viewer_command_line(setting, file), false);
 }
 
 // Asks a file of a kind when its remembered file is blank; false on Cancel.
@@ -107,21 +107,21 @@ void run_ps_viewer(Graviel_Job& G) {
   if (blank) message(" No PostScript viewer defined in the Graviel.Set file!");
   else if (missing(G.Links.system_PS_viewer)) return;
   if (!ask_file(scroll_name.ps, "Select a PostScript file:", "PostScript file|*.PS;*.EPS")) return;
-  if (!blank) start_viewer(G.Links.system_PS_viewer, current_file_name);
+  if (!blank) start_viewer(G, G.Links.system_PS_viewer, current_file_name);
 }
 
 void run_bmp_viewer(Graviel_Job& G) {
   if (!ask_file(scroll_name.bmp, "Select a BMP file:", "Bitmap file|*.BMP")) return;
   if (trim(G.Links.system_BMP_viewer).empty()) return message(" No BMP viewer defined in the Graviel.Set file!");
   if (missing(G.Links.system_BMP_viewer)) return;
-  start_viewer(G.Links.system_BMP_viewer, current_file_name);
+  start_viewer(G, G.Links.system_BMP_viewer, current_file_name);
 }
 
 void run_hgl_viewer(Graviel_Job& G) {
   if (!ask_file(scroll_name.hgl, "Select a HGL file:", "HGL file|*.HGL")) return;
   if (trim(G.Links.system_HGL_viewer).empty()) return message(" No HGL viewer defined in the Graviel.Set file!");
   if (missing(G.Links.system_HGL_viewer)) return;
-  start_viewer(G.Links.system_HGL_viewer, current_file_name);
+  start_viewer(G, G.Links.system_HGL_viewer, current_file_name);
 }
 
 void run_pdf_reader(Graviel_Job& G, const std::string& name) {
@@ -131,7 +131,7 @@ void run_pdf_reader(Graviel_Job& G, const std::string& name) {
   if (!platform::file_exists(current_file_name)) return message(trim(current_file_name) + " doesn't exist !");
   if (trim(G.Links.system_PDF_reader).empty()) return message(" No PDF reader defined in the Graviel.Set file!");
   if (missing(G.Links.system_PDF_reader)) return;
-  start_viewer(G.Links.system_PDF_reader, current_file_name);
+  start_viewer(G, G.Links.system_PDF_reader, current_file_name);
 }
 
 void edit_user_guide(Graviel_Job& G, const std::string& name) {
@@ -177,7 +177,7 @@ void run_viewer(Graviel_Job& G, const std::string& kind) {
   if (trim(*row->setting).empty()) return message(" Please define a " + kind + " viewer in the Graviel.set file!");
   if (missing(*row->setting)) return;
   if (!ask_file(*row->remembered, "Select a " + kind + " file:", row->filter)) return;
-  start_viewer(*row->setting, current_file_name);
+  start_viewer(G, *row->setting, current_file_name);
 }
 
 void launch_browser(Graviel_Job& G, const std::string& key) {
@@ -197,7 +197,7 @@ void launch_browser(Graviel_Job& G, const std::string& key) {
   if (k == "ccp14") page = "http://www.ccp14.ac.uk/";
   if (k == "iucr_powder") page = "https://www.iucr.org/resources/commissions/powder-diffraction";
   if (trim(G.Links.system_browser).empty()) return message(" No browser defined in the Graviel.Set file!");
-  start_viewer(G.Links.system_browser, page);
+  start_viewer(G, G.Links.system_browser, page);
 }
 
 }  // namespace graviel

@@ -162,7 +162,7 @@ void graviel_set(Graviel_Job& G) {
   platform::changed(G.Help_Texts.graviel_set_window, platform::Change::Drawing);
 }
 
-void text_about_graviel() {
+void text_about_graviel(Graviel_Job& G) {
   const std::string t10(10, ' '), t5(5, ' ');
   const std::string text = std::string(30, ' ') + "GRAVIEL (plotting program of the suite)\n\n" + t10 +
                            "The developers of the suite\n" + t10 + "Laboratory of crystallography\n\n" + t5 +
@@ -170,9 +170,9 @@ void text_about_graviel() {
   info_box = push_kit::Message_Box(text.substr(0, 1024), "About Graviel:", platform::Buttons_OK,
                                    platform::Icon_Information);
   if (log_file) {
-    write_log_file(" ");
-    write_log_file(text);
-    write_log_file(" ");
+    write_log_file(G, " ");
+    write_log_file(G, text);
+    write_log_file(G, " ");
   }
 }
 

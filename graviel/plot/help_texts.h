@@ -29,6 +29,6 @@ struct Help_Texts_Block {
   int graviel_set_window = 0;
 };
 void graviel_set(Graviel_Job& G);
-void text_about_graviel();
+void text_about_graviel(Graviel_Job& G);
 
 }  // namespace graviel

@@ -43,42 +43,42 @@ std::string sp(int n) { return fixfmt::X(n); }
 
 }  // namespace
 
-void write_background_window(int n) {
+void write_background_window(Graviel_Job& G, int n) {
   if (peaks_search_on) return;
-  close_if_open(background_window);
-  background_window = create("Background points:");
-  add_line(background_window, " ", 128);
-  add_line(background_window, "!         background_position   background_value", 128);
+  close_if_open(G.Info_Windows.background_window);
+  G.Info_Windows.background_window = create("Background points:");
+  add_line(G.Info_Windows.background_window, " ", 128);
+  add_line(G.Info_Windows.background_window, "!         background_position   background_value", 128);
   for (int j = 1; j <= n && j <= background_X.extent(1); ++j)
-    add_line(background_window, sp(2) + I(j, 3) + sp(2) + F(background_X(j), 12, 5) + sp(2) + F(background_Y(j), 12, 5),
+    add_line(G.Info_Windows.background_window, sp(2) + I(j, 3) + sp(2) + F(background_X(j), 12, 5) + sp(2) + F(background_Y(j), 12, 5),
              128);
   BG_num = n;
 }
 
-void write_peaks_window(int n) {
-  if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
-    peaks_window = create("Automatic peaks search results:");
-  add_line(peaks_window, " ", 128);
-  add_line(peaks_window, "! peak    peak_position   peak_intensity   background", 128);
+void write_peaks_window(Graviel_Job& G, int n) {
+  if (G.Info_Windows.peaks_window == 0 || platform::window(G.Info_Windows.peaks_window) == nullptr)
+    G.Info_Windows.peaks_window = create("Automatic peaks search results:");
+  add_line(G.Info_Windows.peaks_window, " ", 128);
+  add_line(G.Info_Windows.peaks_window, "! peak    peak_position   peak_intensity   background", 128);
   for (int k = 1; k <= n && k <= position_pic.extent(1); ++k)
-    add_line(peaks_window,
+    add_line(G.Info_Windows.peaks_window,
              sp(2) + I(k, 3) + sp(2) + F(position_pic(k), 12, 5) + sp(2) + F(intensite_pic(k), 12, 5) + sp(2) +
                  F(k <= background_pic.extent(1) ? background_pic(k) : 0.0, 12, 5),
              128);
 }
 
 void write_selected_points_window(Graviel_Job& G, int n) {
-  if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
-    peaks_window = create("Points selection:");
-  add_line(peaks_window, " ", 128);
-  add_line(peaks_window, "! peak    peak_position   peak_intensity", 128);
+  if (G.Info_Windows.peaks_window == 0 || platform::window(G.Info_Windows.peaks_window) == nullptr)
+    G.Info_Windows.peaks_window = create("Points selection:");
+  add_line(G.Info_Windows.peaks_window, " ", 128);
+  add_line(G.Info_Windows.peaks_window, "! peak    peak_position   peak_intensity", 128);
   for (int k = 1; k <= n && k <= G.Point_Picking.select_point_X.extent(1); ++k)
-    add_line(peaks_window, sp(2) + I(k, 3) + sp(2) + F(G.Point_Picking.select_point_X(k), 12, 5) + sp(2) + F(G.Point_Picking.select_point_Y(k), 12, 5),
+    add_line(G.Info_Windows.peaks_window, sp(2) + I(k, 3) + sp(2) + F(G.Point_Picking.select_point_X(k), 12, 5) + sp(2) + F(G.Point_Picking.select_point_Y(k), 12, 5),
              128);
 }
 
-void display_file_infos() {
-  close_if_open(file_infos_window);
+void display_file_infos(Graviel_Job& G) {
+  close_if_open(G.Info_Windows.file_infos_window);
   static const char* const cw[] = {"Constant wavelength data: plot in 2theta (deg.) space:",
                                    "Constant wavelength data: plot in Q(A-1) space",
                                    "Constant wavelength data: plot in d(A) space",
@@ -104,12 +104,12 @@ void display_file_infos() {
     else if (data_energy)
       title = en[s];
   }
-  file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true);
-  add_line(file_infos_window,
+  G.Info_Windows.file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true);
+  add_line(G.Info_Windows.file_infos_window,
            sp(6) + "File_name" + sp(5) + "data_format" + sp(13) + "points" + sp(11) + "Ymin" + sp(13) + "Ymax" + sp(13) +
                "Xmin" + sp(13) + "Xmax",
            256);
-  add_line(file_infos_window, "   ", 256);
+  add_line(G.Info_Windows.file_infos_window, "   ", 256);
   const bool ordinary = !prf_loaded && !file_type.MIC && !raw_data_loaded;
   for (int p = 1; p <= Npat && p <= data_file.extent(1); ++p) {
     std::string name, folder;
@@ -136,9 +136,9 @@ void display_file_infos() {
       for (int i = 1; i <= nombre_de_points(p) && i <= Y.extent(1); ++i) sum += Y(i, p);
       line += sp(2) + F(sum, 15, 5);
     }
-    add_line(file_infos_window, line, 256);
+    add_line(G.Info_Windows.file_infos_window, line, 256);
   }
-  push_kit::Set_Foreground(file_infos_window);
+  push_kit::Set_Foreground(G.Info_Windows.file_infos_window);
 }
 
 }  // namespace graviel

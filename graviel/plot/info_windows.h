@@ -7,12 +7,15 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline int background_window = 0, peaks_window = 0, file_infos_window = 0;
+// The handles of the three windows (0 while not open).
+struct Info_Windows_Block {
+  int background_window = 0, peaks_window = 0, file_infos_window = 0;
+};
 
-void write_background_window(int n);
-void write_peaks_window(int n);
+void write_background_window(Graviel_Job& G, int n);
+void write_peaks_window(Graviel_Job& G, int n);
 void write_selected_points_window(Graviel_Job& G, int n);
 // Command 116 "file Infos".
-void display_file_infos();
+void display_file_infos(Graviel_Job& G);
 
 }  // namespace graviel

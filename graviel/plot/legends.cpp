@@ -78,31 +78,31 @@ std::string prf_reduit() {
 bool cvx_shown() { return file_type.CVX || file_type.Corvek; }
 
 void display_legendes(Graviel_Job& G, platform::Drawing& d) {
-  if (!trim(legend_X.text).empty()) {
-    use_font(d, legend_X.font, legend_X.rotation, legend_X.color);
+  if (!trim(G.Text_Fonts.legend_X.text).empty()) {
+    use_font(d, G.Text_Fonts.legend_X.font, G.Text_Fonts.legend_X.rotation, G.Text_Fonts.legend_X.color);
     // The pieces follow one another: drawn as one text, the Greek ones turned into Greek letters
     // unless the legend has a font of its own.
     std::string s;
-    for (const auto& [piece, is_greek] : x_legend_pieces(legend_X.text))
+    for (const auto& [piece, is_greek] : x_legend_pieces(G.Text_Fonts.legend_X.text))
       s += is_greek && !G.Legends.modif_font ? greek(piece) : cp1252_to_utf8(piece);
-    d.text(legend_X.position_X, up(legend_X.position_Y), s);
+    d.text(G.Text_Fonts.legend_X.position_X, up(G.Text_Fonts.legend_X.position_Y), s);
   }
-  if (!trim(legend_Y.text).empty()) {
-    use_font(d, legend_Y.font, legend_Y.rotation, legend_Y.color);
-    d.text(legend_Y.position_X, up(legend_Y.position_Y), cp1252_to_utf8(trim(legend_Y.text)));
+  if (!trim(G.Text_Fonts.legend_Y.text).empty()) {
+    use_font(d, G.Text_Fonts.legend_Y.font, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_Y.color);
+    d.text(G.Text_Fonts.legend_Y.position_X, up(G.Text_Fonts.legend_Y.position_Y), cp1252_to_utf8(trim(G.Text_Fonts.legend_Y.text)));
   }
-  if (!trim(legend_main.text).empty()) {
-    use_font(d, legend_main.font, legend_main.rotation, legend_main.color);
-    if (legend_main.position_X < 0.0) {
+  if (!trim(G.Text_Fonts.legend_main.text).empty()) {
+    use_font(d, G.Text_Fonts.legend_main.font, G.Text_Fonts.legend_main.rotation, G.Text_Fonts.legend_main.color);
+    if (G.Text_Fonts.legend_main.position_X < 0.0) {
       // Centred in the window; a title wider than the window is drawn smaller so that it fits.
       const platform::Window* w = platform::window(0);
       const double aspect = w && w->width > 0 && w->height > 0 ? static_cast<double>(w->height) / w->width : 0.8;
-      const double wide = 0.55 * d.char_height * aspect * static_cast<double>(trim(legend_main.text).size());
+      const double wide = 0.55 * d.char_height * aspect * static_cast<double>(trim(G.Text_Fonts.legend_main.text).size());
       if (wide > 0.96) d.char_height *= 0.96 / wide;
       d.justify = 1;
-      d.text(0.5, up(legend_main.position_Y), cp1252_to_utf8(trim(legend_main.text)));
+      d.text(0.5, up(G.Text_Fonts.legend_main.position_Y), cp1252_to_utf8(trim(G.Text_Fonts.legend_main.text)));
     } else {
-      d.text(legend_main.position_X, up(legend_main.position_Y), cp1252_to_utf8(trim(legend_main.text)));
+      d.text(G.Text_Fonts.legend_main.position_X, up(G.Text_Fonts.legend_main.position_Y), cp1252_to_utf8(trim(G.Text_Fonts.legend_main.text)));
     }
   }
   d.justify = 0;
@@ -110,10 +110,10 @@ void display_legendes(Graviel_Job& G, platform::Drawing& d) {
 }
 
 void display_file_name(Graviel_Job& G, platform::Drawing& d) {
-  const Legend_Record& lab = legend_filename;
+  const Legend_Record& lab = G.Text_Fonts.legend_filename;
   const std::string heading = prf_reduit();
   if (!heading.empty() && (rietveld_shown() || cvx_shown())) {
-    use_font(d, lab.font, lab.rotation, rietveld_shown() ? legend_main.color : 0);
+    use_font(d, lab.font, lab.rotation, rietveld_shown() ? G.Text_Fonts.legend_main.color : 0);
     d.text(lab.position_X - 0.025, up(lab.position_Y - 0.035), cp1252_to_utf8(heading + ":"));
   }
   int k = -1;

@@ -112,12 +112,12 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
       G.Locked_Cursor.y_text = "Y = " + sy;
   }
   int fx_field = 0;
-  if (nb_status_in_status_bar == 3) fx_field = 2;
-  if (nb_status_in_status_bar == 6) fx_field = 5;
-  if (fx_field > 0 && static_cast<int>(status_items.size()) > fx_field) {
-    status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
-    status_items[static_cast<std::size_t>(fx_field)].text = G.Locked_Cursor.y_text.substr(0, 48);
-    set_status_bar();
+  if (G.Log_Status.nb_status_in_status_bar == 3) fx_field = 2;
+  if (G.Log_Status.nb_status_in_status_bar == 6) fx_field = 5;
+  if (fx_field > 0 && static_cast<int>(G.Log_Status.status_items.size()) > fx_field) {
+    G.Log_Status.status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
+    G.Log_Status.status_items[static_cast<std::size_t>(fx_field)].text = G.Locked_Cursor.y_text.substr(0, 48);
+    set_status_bar(G);
   }
   platform::Window* w = platform::window(0);
   if (!w) return;

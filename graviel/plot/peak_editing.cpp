@@ -74,7 +74,7 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       if (calc_services.write_peaks_window)
         calc_services.write_peaks_window(n);
       else
-        write_peaks_window(n);
+        write_peaks_window(G, n);
       break;
     case Kind::Points:
       fill(G.Point_Picking.select_point_X, x);
@@ -88,7 +88,7 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       if (calc_services.write_background_window)
         calc_services.write_background_window(n);
       else
-        write_background_window(n);
+        write_background_window(G, n);
       break;
     case Kind::None:
       break;
@@ -174,14 +174,14 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
         npeak = n + m;
       }
     }
-    general_status_bar();
+    general_status_bar(G);
     G.Peak_Editing.add_peaks = false;
     selected_points_number = nombre_de_points(Npat);
     sup = 0;
     G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
-    affichage_coordonnees(fx, fy);
+    affichage_coordonnees(G, fx, fy);
   }
 }
 
@@ -223,7 +223,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     }
     if (marked) redraw_in_window(G);
   } else if (event == Mouse_Right_Click) {
-    general_status_bar();
+    general_status_bar(G);
     std::vector<double> x, y, b;
     for (int j = 1; j <= nombre_de_points(list); ++j) {
       if (X(j, list) <= Removed_Below) continue;
@@ -263,14 +263,14 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
-    affichage_coordonnees(fx, fy);
+    affichage_coordonnees(G, fx, fy);
   }
 }
 
 void start_add_peaks(Graviel_Job& G) {
   G.Peak_Editing.add_peaks = true;
   G.Peak_Editing.remove_peaks = false;
-  set_status_item(1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
+  set_status_item(G, 1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
   G.Peak_Editing.edited_points_count = 0;
   dessin(G);
 }
@@ -278,7 +278,7 @@ void start_add_peaks(Graviel_Job& G) {
 void start_remove_peaks(Graviel_Job& G) {
   G.Peak_Editing.remove_peaks = true;
   G.Peak_Editing.add_peaks = false;
-  set_status_item(1, "Mouse: Left: select peak to remove / Right: Valid & exit");
+  set_status_item(G, 1, "Mouse: Left: select peak to remove / Right: Valid & exit");
   G.Peak_Editing.edited_points_count = 0;
   dessin(G);
 }

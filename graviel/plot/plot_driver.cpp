@@ -559,7 +559,7 @@ void modif_curseur_type(double fx, double fy) {
   }
 }
 
-void affichage_coordonnees(double fx, double fy) {
+void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
   double x = 0, y = 0;
   get_position_curseur("X", fx, x);
   get_position_curseur("Y", fy, y);
@@ -583,18 +583,18 @@ void affichage_coordonnees(double fx, double fy) {
     }
   }
   int fx_field = 0, fy_field = 0;
-  if (nb_status_in_status_bar == 3) {
+  if (G.Log_Status.nb_status_in_status_bar == 3) {
     fx_field = 2;
     fy_field = 3;
-  } else if (nb_status_in_status_bar == 6) {
+  } else if (G.Log_Status.nb_status_in_status_bar == 6) {
     fx_field = 5;
     fy_field = 6;
   } else {
     return;
   }
-  status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
-  if (!keep_y) status_items[static_cast<std::size_t>(fy_field - 1)].text = ty.substr(0, 48);
-  set_status_bar();
+  G.Log_Status.status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
+  if (!keep_y) G.Log_Status.status_items[static_cast<std::size_t>(fy_field - 1)].text = ty.substr(0, 48);
+  set_status_bar(G);
 }
 
 void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
@@ -619,11 +619,11 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       G.Identification.popup_item_count = 0;
       G.Identification.plot_popup_menu.clear();
       init_grad(G);
-      general_status_bar();
+      general_status_bar(G);
       dessin(G);
       break;
     case Mouse_Move: {
-      if (!cursor_locked()) affichage_coordonnees(fx, fy);
+      if (!cursor_locked()) affichage_coordonnees(G, fx, fy);
       identification_move(G, fx, fy);
       double x = 0;
       get_position_curseur("X", fx, x);
@@ -773,7 +773,7 @@ void dessin(Graviel_Job& G) {
   if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
-  if (Npat >= 1 && legend_filename.write) display_file_name(G, d);
+  if (Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   if (centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part

@@ -91,7 +91,7 @@ void calcul_yextrema_range();
 void init_grad(Graviel_Job& G);
 void get_coord_pixel(const std::string& axis, double value, double& result, int length = 1);
 void get_position_curseur(const std::string& axis, double fraction, double& result, int length = 1);
-void affichage_coordonnees(double fx, double fy);
+void affichage_coordonnees(Graviel_Job& G, double fx, double fy);
 // Frame-edge cursor feedback (fx, fy in window fractions): the west-east resize cursor within
 // Critere_x of the left or right edge, else the north-south one within critere_y of the top or
 // bottom edge, else the arrow again when a resize cursor was shown (modif_curseur).

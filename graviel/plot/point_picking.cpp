@@ -154,7 +154,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     create_Background = false;
     focus = false;
     hand_over(BG_num, background_X, background_Y, "background_points");
-    general_status_bar();
+    general_status_bar(G);
     init_grad(G);
     enable_list_entries();
     if (G.Crystallinity.calcul_crystallinity_rate) {
@@ -163,7 +163,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     }
     dessin(G);
   } else if (event == Mouse_Move) {
-    affichage_coordonnees(fx, fy);
+    affichage_coordonnees(G, fx, fy);
   }
 }
 
@@ -178,12 +178,12 @@ void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
     G.Point_Picking.click_on_point = false;
     select_points = false;
     hand_over(selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
-    general_status_bar();
+    general_status_bar(G);
     enable_list_entries();
     update_menu_item(801, Item_Enabled);
     dessin(G);
   } else if (event == Mouse_Move) {
-    affichage_coordonnees(fx, fy);
+    affichage_coordonnees(G, fx, fy);
   }
 }
 
@@ -226,10 +226,10 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     sup = 0;
     integration = false;
     close_integration_file();
-    general_status_bar();
+    general_status_bar(G);
     dessin(G);
   } else if (event == Mouse_Move) {
-    affichage_coordonnees(fx, fy);
+    affichage_coordonnees(G, fx, fy);
   }
 }
 

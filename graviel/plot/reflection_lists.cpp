@@ -55,10 +55,10 @@ bool open_list(const std::string& name) {
 }
 
 // Writes the line without its trailing blanks (and into the log when it is on).
-void put(const std::string& line) {
+void put(Graviel_Job& G, const std::string& line) {
   const std::string t = fixfmt::trimmed(line);
   file_units::write_line(List_Unit, t);
-  if (log_file) write_log_file(t);
+  if (log_file) write_log_file(G, t);
 }
 
 // Closes the list; false (with the message) when it could not be written, the earlier file kept.
@@ -199,15 +199,15 @@ void liste_hkl(Graviel_Job& G) {
         fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h);
     const std::string number = fixfmt::X(1) + fixfmt::I(i, 6);
     if (!xtal && prof_fit_type.CIF)
-      put(number + v(X(i, j)) + tail + k_columns(h));
+      put(G, number + v(X(i, j)) + tail + k_columns(h));
     else if (!xtal)
-      put(number + v(X(i, j)) + tail);
+      put(G, number + v(X(i, j)) + tail);
     else if (plot_flipping_ratio)
-      put(fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+      put(G, fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
     else if (plot_intensity_stl)
-      put(number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+      put(G, number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
     else
-      put(number + v(X(i, 1)) + v(Y(i, 1)) + tail);
+      put(G, number + v(X(i, 1)) + v(Y(i, 1)) + tail);
   }
   if (!close_list(name)) return;
   static const char* const header[] = {
@@ -232,12 +232,12 @@ void display_liste_reflexions(Graviel_Job& G) {
   const double lambda0 = shown_wavelength();
   if (!open_list(name)) return;
   if (lambda0 < eps)
-    put(" number  2Theta(deg.)        intensity");
+    put(G, " number  2Theta(deg.)        intensity");
   else if (prf)
-    put(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
+    put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
   else
-    put(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
-  put(std::string(110, '-'));
+    put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
+  put(G, std::string(110, '-'));
   std::string refusal;
   if (G.Menu_State.TV_Xtal)
     refusal = "! Option not available with single crystal data !";
@@ -273,7 +273,7 @@ void display_liste_reflexions(Graviel_Job& G) {
         add(x);
         add(intensity);
       }
-      put(line);
+      put(G, line);
     }
   }
   if (!close_list(name)) return;

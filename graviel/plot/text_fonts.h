@@ -38,11 +38,14 @@ inline Legend_Record placed_legend(double x, double y, double a) {
   r.rotation = a;
   return r;
 }
-inline Legend_Record legend_X = placed_legend(0.6, 0.92, 0.0), legend_Y = placed_legend(0.05, 0.5, 90.0),
-                     legend_main = placed_legend(-1.0, 0.05, 0.0),
-                     legend_filename = placed_legend(0.7, 0.25, 0.0), legend_PRF_filename;
-// The symbol font (Greek letters of the legends) and the fonts of the dialogs.
-inline Text_Font symbol_font, dialog_box_font, bold_font;
+// The placed texts of the plot and the fonts of the program.
+struct Text_Fonts_Block {
+  Legend_Record legend_X = placed_legend(0.6, 0.92, 0.0), legend_Y = placed_legend(0.05, 0.5, 90.0),
+                legend_main = placed_legend(-1.0, 0.05, 0.0),
+                legend_filename = placed_legend(0.7, 0.25, 0.0), legend_PRF_filename;
+  // The symbol font (Greek letters of the legends) and the fonts of the dialogs.
+  Text_Font symbol_font, dialog_box_font, bold_font;
+};
 
 // The kit's handle of font f (created with its angle when new); the font of a handle, the
 // default description for an unknown one.

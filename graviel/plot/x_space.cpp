@@ -127,8 +127,8 @@ bool profile_wavelength(Graviel_Job& G) {
 }
 
 // The table of the loaded patterns follows the X space while it is shown.
-void refresh_file_infos() {
-  if (file_infos_window != 0 && platform::window(file_infos_window) != nullptr) display_file_infos();
+void refresh_file_infos(Graviel_Job& G) {
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window) != nullptr) display_file_infos(G);
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
   }
   if (chain.empty()) return;
   if (!run_chain(G, chain, kind)) return;
-  x_label = legend_of(b, kind);
+  G.Text_Fonts.legend_X.text = legend_of(b, kind);
   G.X_Space.x_space_chain_done = true;
 }
 
@@ -208,7 +208,7 @@ void x_space_command(Graviel_Job& G, int id) {
     const bool peaks = nb_peaks > 0 || peaks_search_on;
     update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
     dessin(G);
-    refresh_file_infos();
+    refresh_file_infos(G);
     return;
   }
   const int target = id - 501;
@@ -219,7 +219,7 @@ void x_space_command(Graviel_Job& G, int id) {
     X_space = target;
     dessin(G);
     update_menu_item(802, Item_Greyed);
-    refresh_file_infos();
+    refresh_file_infos(G);
   }
 }
 

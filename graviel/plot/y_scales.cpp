@@ -27,13 +27,13 @@ void for_each_y(F f) {
 // The legend shown for linear data.
 std::string base_legend(Graviel_Job& G) {
   if (!G.Y_Scales.linear_Y_legend.empty()) return G.Y_Scales.linear_Y_legend;
-  return y_label.empty() ? legend_intensity : y_label;
+  return G.Text_Fonts.legend_Y.text.empty() ? legend_intensity : G.Text_Fonts.legend_Y.text;
 }
 
 // Undoes the current transform, keeping the legend of the linear data.
 void undo_current(Graviel_Job& G) {
   if (scale_Y.linear) {
-    G.Y_Scales.linear_Y_legend = y_label.empty() ? legend_intensity : y_label;
+    G.Y_Scales.linear_Y_legend = G.Text_Fonts.legend_Y.text.empty() ? legend_intensity : G.Text_Fonts.legend_Y.text;
   } else if (scale_Y.SQRT) {
     for_each_y([](double& y, double) { y = y > 0.0 ? y * y : -y * y; });
   } else if (scale_Y.LOG) {
@@ -71,7 +71,7 @@ void linear_y_scale(Graviel_Job& G, const std::string& mode) {
   const std::string legend = base_legend(G);
   undo_current(G);
   scale_Y.linear = true;
-  y_label = legend;
+  G.Text_Fonts.legend_Y.text = legend;
   G.Y_Scales.linear_Y_legend.clear();
   finish(G, mode);
 }
@@ -80,7 +80,7 @@ void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y([](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
   scale_Y.SQRT = true;
-  y_label = "SQRT[" + trim(base_legend(G)).substr(0, 251) + "]";
+  G.Text_Fonts.legend_Y.text = "SQRT[" + trim(base_legend(G)).substr(0, 251) + "]";
   finish(G, mode);
 }
 
@@ -94,7 +94,7 @@ void log_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y([](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
   scale_Y.LOG = true;
-  y_label = "log[" + trim(base_legend(G)).substr(0, 252) + "]";
+  G.Text_Fonts.legend_Y.text = "log[" + trim(base_legend(G)).substr(0, 252) + "]";
   finish(G, mode);
 }
 
@@ -102,7 +102,7 @@ void y_q2_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y([](double& y, double x) { y *= x * x; });
   scale_Y.Y_Q2 = true;
-  y_label = "Y(Q).Q**2";
+  G.Text_Fonts.legend_Y.text = "Y(Q).Q**2";
   finish(G, mode);
 }
 

@@ -177,12 +177,12 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   done();
   if (log_file) {
     const std::string pad(10, ' ');
-    write_log_file(pad + "X:" + fixfmt::F(zoom_Xmin, 10, 4) + fixfmt::F(zoom_Xmax, 10, 4));
-    write_log_file(pad + "Y:" + fixfmt::F(zoom_Ymin, 10, 4) + fixfmt::F(zoom_Ymax, 10, 4));
-    write_log_file(pad + ". Number of X major intervals:" + fixfmt::I(x_nb_grad, 4));
-    write_log_file(pad + ". Number of Y major intervals:" + fixfmt::I(y_nb_grad, 4));
-    write_log_file(pad + ". Number of X minor intervals:" + fixfmt::I(x_minor_intervals, 4));
-    write_log_file(pad + ". Number of Y minor intervals:" + fixfmt::I(Y_tics_number, 4));
+    write_log_file(G, pad + "X:" + fixfmt::F(zoom_Xmin, 10, 4) + fixfmt::F(zoom_Xmax, 10, 4));
+    write_log_file(G, pad + "Y:" + fixfmt::F(zoom_Ymin, 10, 4) + fixfmt::F(zoom_Ymax, 10, 4));
+    write_log_file(G, pad + ". Number of X major intervals:" + fixfmt::I(x_nb_grad, 4));
+    write_log_file(G, pad + ". Number of Y major intervals:" + fixfmt::I(y_nb_grad, 4));
+    write_log_file(G, pad + ". Number of X minor intervals:" + fixfmt::I(x_minor_intervals, 4));
+    write_log_file(G, pad + ". Number of Y minor intervals:" + fixfmt::I(Y_tics_number, 4));
   }
   zoom = true;
   dessin(G);

@@ -35,11 +35,11 @@ namespace {
 constexpr int Writer_Unit = 37;
 
 // The texts start with their " => " already; the log takes them as the box shows them.
-void message(const std::string& text) {
+void message(Graviel_Job& G, const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(text);
-    write_log_file(" ");
+    write_log_file(G, text);
+    write_log_file(G, " ");
   }
 }
 
@@ -47,12 +47,12 @@ void message(const std::string& text) {
 // the message) when the file cannot be written.
 bool write_file(Graviel_Job& G, const std::string& name, const std::function<void(int)>& body) {
   if (file_units::open(Writer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
+    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
     return false;
   }
   body(Writer_Unit);
   if (file_units::close(Writer_Unit) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
+    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
     return false;
   }
   G.Data_Writers.last_written_file = name;
@@ -114,7 +114,7 @@ bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string
   r.path = path;
   if (!platform::hardcopy(0, r)) {
     const std::string why = platform::Write_Error_Text;
-    message(" => Error writing file: " + path + (why.empty() ? "" : " (" + why + ")"));
+    message(G, " => Error writing file: " + path + (why.empty() ? "" : " (" + why + ")"));
     return false;
   }
   G.Data_Writers.last_written_file = path;
@@ -133,7 +133,7 @@ std::optional<std::string> ask_name(const std::string& title, const std::string&
 
 void save_as_xy_interactive(Graviel_Job& G) {
   const int q = current_pattern();
-  if (q < 1) return warning_no_file();
+  if (q < 1) return warning_no_file(G);
   pattern_range(q);
   int header = 1;
   dialog_box_2theta_limits_xy(G, header);
@@ -151,7 +151,7 @@ void save_as_xy_interactive(Graviel_Job& G) {
 bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
   const int q = current_pattern();
   if (q < 1 || nombre_de_points(q) < 1) {
-    if (trim(mode) != "CMD") warning_no_file();
+    if (trim(mode) != "CMD") warning_no_file(G);
     return false;
   }
   pattern_range(q);
@@ -205,7 +205,7 @@ void save_as_sup_file(Graviel_Job& G, int p) {
 
 void save_as_multi_file(Graviel_Job& G) {
   const int n = std::min(Npat + sup, MaxCourbes);
-  if (n < 1) return warning_no_file();
+  if (n < 1) return warning_no_file(G);
   std::vector<int> x_flags(static_cast<std::size_t>(n), 0), y_flags(static_cast<std::size_t>(n), 0);
   save_colonnes_dialog_box(G, x_flags, y_flags);
   if (!click_on_ok) return;
@@ -239,7 +239,7 @@ void save_as_multi_file(Graviel_Job& G) {
 
 void save_as_xyy_file(Graviel_Job& G) {
   const int n = std::min(Npat + sup, MaxCourbes);
-  if (n < 1) return warning_no_file();
+  if (n < 1) return warning_no_file(G);
   std::vector<int> flags(static_cast<std::size_t>(n), 0);
   save_colonnes_yy_dialog_box(G, flags);
   if (!click_on_ok) return;
@@ -270,7 +270,7 @@ void save_as_xyy_file(Graviel_Job& G) {
   write_file(G, *name, [&](int unit) {
     file_units::write_line(unit, "! XYY file created by Graviel");
     file_units::write_line(unit, "! " + std::to_string(columns.size()) + " patterns");
-    std::string head = "!" + trim(legend_X.text).substr(0, 15);
+    std::string head = "!" + trim(G.Text_Fonts.legend_X.text).substr(0, 15);
     for (const Column& c : columns) {
       head += "\t" + title(c.p);
       if (c.sig) head += "\tsig(" + title(c.p) + ")";
@@ -315,7 +315,7 @@ void save_peak_search_results(Graviel_Job& G) {
 }
 
 void create_postscript_file(Graviel_Job& G, const std::string& name) {
-  if (Npat < 1) return warning_no_file();
+  if (Npat < 1) return warning_no_file(G);
   std::string path = trim(name);
   const bool cmd = path == "CMD";
   if (cmd) {
@@ -332,7 +332,7 @@ void create_postscript_file(Graviel_Job& G, const std::string& name) {
 }
 
 void create_hpgl_file(Graviel_Job& G) {
-  if (Npat < 1) return warning_no_file();
+  if (Npat < 1) return warning_no_file(G);
   const std::optional<std::string> chosen = ask_name("Export as HPGL file", "HPGL file|*.hgl", ".hgl");
   if (!chosen) return;
   if (!picture(G, platform::Hardcopy_Format::HPGL, *chosen, true)) return;
@@ -342,7 +342,7 @@ void create_hpgl_file(Graviel_Job& G) {
 }
 
 void create_bmp_file(Graviel_Job& G, const std::string& name) {
-  if (Npat < 1) return warning_no_file();
+  if (Npat < 1) return warning_no_file(G);
   std::string path = trim(name);
   const bool given = !path.empty();
   if (path == "CMD") {

@@ -32,19 +32,19 @@
 namespace graviel {
 namespace {
 
-void log_line(const std::string& t) {
-  if (log_file) write_log_file(t);
+void log_line(Graviel_Job& G, const std::string& t) {
+  if (log_file) write_log_file(G, t);
 }
 
 void box(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-void warn(const std::string& text, const std::string& logged) {
+void warn(Graviel_Job& G, const std::string& text, const std::string& logged) {
   box(text);
   if (log_file) {
-    write_log_file(logged);
-    write_log_file(" ");
+    write_log_file(G, logged);
+    write_log_file(G, " ");
   }
 }
 
@@ -62,22 +62,22 @@ void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& rea
 }
 
 void open_raw_data_file(Graviel_Job& G) {
-  log_line("> Open a raw data file:");
+  log_line(G, "> Open a raw data file:");
   if (file_type.MIC || G.Menu_State.TV_Xtal || file_type.RIETVELD || file_type.multi_scans) reinitialisation(G);
   if (PAN_file.XRDML) reinitialisation(G);
   std::string filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
-    if (store_is_full()) return;
+    if (store_is_full(G)) return;
     sup_file = Npat + 2 != MaxCourbes;
     Num_file_format = 0;
     dialog_box_format_raw_data(G, filter);
     if (Num_file_format == 0) return;
     if (Npat == 0) break;
     if (data_tof) {
-      warn("! Constant wavelength data cannot be mixed with time of flight data: please reset !",
+      warn(G, "! Constant wavelength data cannot be mixed with time of flight data: please reset !",
            " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !");
     } else if (irf_plot || fwhm_plot) {
-      warn("! Diffraction data can not be mixed with a IRF file: please Reset !",
+      warn(G, "! Diffraction data can not be mixed with a IRF file: please Reset !",
            " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
     } else {
       break;
@@ -87,8 +87,8 @@ void open_raw_data_file(Graviel_Job& G) {
   if (!chosen) return;
   scroll_name.raw = *chosen;
   if (Num_file_format >= 51 && Num_file_format - 50 <= graviel_raw_data_file.extent(1))
-    log_line("          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));
-  log_line("          file name: " + trim(current_file_name));
+    log_line(G, "          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));
+  log_line(G, "          file name: " + trim(current_file_name));
   if (Num_file_format == 57) file_type.SC_9W6 = true;
   read_in_2theta(G, lecture_fichier);
   if (!Lecture_ok) {
@@ -98,7 +98,7 @@ void open_raw_data_file(Graviel_Job& G) {
   }
   file_type.RAW = true;
   dessin(G);
-  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   if (Num_file_format == file_format.UXD_multi || Num_file_format == file_format.XRDML_multi)
     update_menu_item(123, 0);
   sup = 0;
@@ -109,7 +109,7 @@ void open_raw_data_file(Graviel_Job& G) {
 namespace {
 
 void save_gvz_command(Graviel_Job& G) {
-  log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvz));
+  log_line(G, "> Save current plot as a Graviel file: " + trim(scroll_name.gvz));
   save_as_gvz(G, "save");
 }
 
@@ -119,7 +119,7 @@ void save_sup_command(Graviel_Job& G) {
 }
 
 void excluded_colour_command(Graviel_Job& G) {
-  log_line("> Select color for the excluded regions:");
+  log_line(G, "> Select color for the excluded regions:");
   const int c = push_kit::choose_color("Select color for excluded regions:", excluded_region_color);
   if (c < 0) return;
   excluded_region_color = c;
@@ -129,7 +129,7 @@ void excluded_colour_command(Graviel_Job& G) {
 void save_peaks(Graviel_Job& G, bool prn) {
   G.Data_Writers.save_as_PRN = prn;
   if (peak_search) {
-    log_line(prn ? "> Save results of automatic peak search in a .PRN file :"
+    log_line(G, prn ? "> Save results of automatic peak search in a .PRN file :"
                  : "> Save results of automatic peak search :");
     save_peak_search_results(G);
   }
@@ -138,7 +138,7 @@ void save_peaks(Graviel_Job& G, bool prn) {
 
 // Command 709: the features of a PRF template applied to the plot shown.
 void open_template(Graviel_Job& G) {
-  log_line("> Open PRF template");
+  log_line(G, "> Open PRF template");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", data_directory);
   if (!chosen) return;
@@ -146,7 +146,7 @@ void open_template(Graviel_Job& G) {
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
   scroll_name.selected = *chosen;
-  log_line(" PRF template file:" + trim(*chosen));
+  log_line(G, " PRF template file:" + trim(*chosen));
   const std::string keep = current_file_name;
   current_file_name = *chosen;
   lecture_fichier_gvz(G, "TPL");
@@ -162,11 +162,11 @@ void open_template(Graviel_Job& G) {
 }
 
 // A program of the suite: in the program's folder when it is there, else by its name.
-void run_suite_program(const char* log, const std::string& name) {
-  log_line(log);
+void run_suite_program(Graviel_Job& G, const char* log, const std::string& name) {
+  log_line(G, log);
   const std::string folder = trim(graviel_path_name);
   const std::string in_folder = folder + path_separator() + trim(name);
-  start_arguments({!folder.empty() && platform::file_exists(in_folder) ? in_folder : trim(name)}, false);
+  start_arguments(G, {!folder.empty() && platform::file_exists(in_folder) ? in_folder : trim(name)}, false);
 }
 
 }  // namespace
@@ -181,12 +181,12 @@ void report_gvz_error(Graviel_Job& G, const std::string& name) {
 }
 
 void open_gvz_file(Graviel_Job& G) {
-  log_line("> Open a Graviel graphic file:");
+  log_line(G, "> Open a Graviel graphic file:");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", data_directory);
   if (!chosen) return;
-  log_line(" ");
-  log_line("file name: " + *chosen);
+  log_line(G, " ");
+  log_line(G, "file name: " + *chosen);
   const std::string keep_name = current_file_name;
   current_file_name = *chosen;
   // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
@@ -217,7 +217,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {122, [](Graviel_Job& G) { save_as_instrm_0_file(G, ""); }},
       {125,
        [](Graviel_Job& G) {
-         log_line("> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
+         log_line(G, "> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
          save_as_gvl(G);
        }},
       {126, [](Graviel_Job& G) { save_gvz_command(G); }},
@@ -235,37 +235,37 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {217, [](Graviel_Job& G) { excluded_colour_command(G); }},
       {708,
        [](Graviel_Job& G) {
-         log_line("> Save as PRF template");
+         log_line(G, "> Save as PRF template");
          save_as_gvz(G, "PRF_template");
        }},
       {709, [](Graviel_Job& G) { open_template(G); }},
       {800, [](Graviel_Job& G) { open_reflections_file(G); }},
       {915,
        [](Graviel_Job& G) {
-         log_line("> Edit the WDICVOL04.ini file");
+         log_line(G, "> Edit the WDICVOL04.ini file");
          if (!trim(wdicvol04_file_setup).empty()) edition_fichier(G, trim(wdicvol04_file_setup));
        }},
       {916,
        [](Graviel_Job& G) {
-         log_line("> Edit the WTREOR90.ini file");
+         log_line(G, "> Edit the WTREOR90.ini file");
          if (!trim(wtreor90_file_setup).empty()) edition_fichier(G, trim(wtreor90_file_setup));
        }},
-      {927, [](Graviel_Job& G) { run_suite_program("> Run Scribon program", G.Links.scribon); }},
-      {928, [](Graviel_Job& G) { run_suite_program("> Run Gvalsum program", G.Links.gvalsum); }},
-      {929, [](Graviel_Job& G) { run_suite_program("> Run Ombrel program", G.Links.ombrel); }},
-      {2021, [](Graviel_Job&) { run_suite_program("> Launch Tavrel toolbar", "quorbar"); }},
-      {2022, [](Graviel_Job&) { run_suite_program("> Launch Selvane program", "selvane"); }},
+      {927, [](Graviel_Job& G) { run_suite_program(G, "> Run Scribon program", G.Links.scribon); }},
+      {928, [](Graviel_Job& G) { run_suite_program(G, "> Run Gvalsum program", G.Links.gvalsum); }},
+      {929, [](Graviel_Job& G) { run_suite_program(G, "> Run Ombrel program", G.Links.ombrel); }},
+      {2021, [](Graviel_Job& G) { run_suite_program(G, "> Launch Tavrel toolbar", "quorbar"); }},
+      {2022, [](Graviel_Job& G) { run_suite_program(G, "> Launch Selvane program", "selvane"); }},
       {402, [](Graviel_Job& G) { save_peaks(G, false); }},
       {403, [](Graviel_Job& G) { save_peaks(G, true); }},
       {406,
        [](Graviel_Job& G) {
-         log_line("> Save background points");
+         log_line(G, "> Save background points");
          if (BG_num == 0) box("!No selected background points !");
          else save_background_points(G);
        }},
       {408,
        [](Graviel_Job& G) {
-         log_line("> Save selected points");
+         log_line(G, "> Save selected points");
          if (selected_points_number == 0) box("!No selected points !");
          else save_selected_points(G);
        }},

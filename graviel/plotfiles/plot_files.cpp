@@ -57,8 +57,8 @@ const std::array<std::string, 8> Font_Labels = {"#    MAIN TITLE:", "#      X LE
                                                 "# X GRADUATIONS:", "# Y GRADUATIONS:", "#     FILE NAME:",
                                                 "# (hkl) INDICES:", "#  DIALOG BOXES:"};
 
-Legend_Record* legend_of(int k) {
-  Legend_Record* records[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+Legend_Record* legend_of(Graviel_Job& G, int k) {
+  Legend_Record* records[4] = {&G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_main, &G.Text_Fonts.legend_filename};
   return records[k];
 }
 
@@ -353,7 +353,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
   return g;
 }
 
-void apply_style(const Gvz_Plot& g);
+void apply_style(Graviel_Job& G, const Gvz_Plot& g);
 
 // The labelled pattern after the patterns read from the files: its points, and its texts in
 // the reflection records. False (the reason in gvz_error_text) when the store has no room.
@@ -427,15 +427,15 @@ void apply(Graviel_Job& G, const Gvz_Plot& g) {
   if (g.selected >= 1 && g.selected <= Npat) num_file_on_screen = g.selected;
   for (std::size_t k = 0; k < 4; ++k) {
     const Gvz_Legend& l = g.legends[k];
-    Legend_Record& r = *legend_of(static_cast<int>(k));
+    Legend_Record& r = *legend_of(G, static_cast<int>(k));
     if (l.set) {
       r.write = l.write;
       r.color = l.color;
       r.text = l.text;
     }
   }
-  legend_PRF_filename.write = legend_filename.write;
-  apply_style(g);
+  G.Text_Fonts.legend_PRF_filename.write = G.Text_Fonts.legend_filename.write;
+  apply_style(G, g);
   if (g.zoom) {
     zoom_Xmin = g.zoom_box[0];
     zoom_Xmax = g.zoom_box[1];
@@ -450,12 +450,12 @@ void apply(Graviel_Job& G, const Gvz_Plot& g) {
 
 // What a template carries as well: the profile features, the places of the texts, the fonts,
 // the graduations, the frame and the colours.
-void apply_style(const Gvz_Plot& g) {
+void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
   for (int p = 1; p <= std::min(g.patterns, MaxCourbes); ++p)
     if (g.pattern[static_cast<std::size_t>(p - 1)].has_prf) PRF_pattern(p) = g.pattern[static_cast<std::size_t>(p - 1)].prf_features;
   for (std::size_t k = 0; k < 4; ++k) {
     const Gvz_Legend& l = g.legends[k];
-    Legend_Record& r = *legend_of(static_cast<int>(k));
+    Legend_Record& r = *legend_of(G, static_cast<int>(k));
     if (l.placed) {
       r.position_X = l.x;
       r.position_Y = l.y;
@@ -478,14 +478,14 @@ void apply_style(const Gvz_Plot& g) {
                   &x_tick_length, &y_tick_length, &x_minor_length, &y_minor_length};
     for (int k = 0; k < 9; ++k) *fe[k] = g.frame_features[static_cast<std::size_t>(k)];
   }
-  Text_Font* fonts[8] = {&legend_main.font, &legend_X.font, &legend_Y.font, &grad_X.font,
-                         &grad_Y.font, &legend_filename.font, &indices_hkl.font, &dialog_box_font};
+  Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font, &G.Text_Fonts.legend_Y.font, &grad_X.font,
+                         &grad_Y.font, &G.Text_Fonts.legend_filename.font, &indices_hkl.font, &G.Text_Fonts.dialog_box_font};
   for (std::size_t k = 0; k < 8; ++k) {
     if (!g.fonts[k]) continue;
     // "Symbol" on the X legend's line marks the Greek 2theta legend: the face drawn stays.
     if (k == 1 && g.fonts[k]->face == "Symbol") {
       Text_Font f = *g.fonts[k];
-      f.face = legend_X.font.face;
+      f.face = G.Text_Fonts.legend_X.font.face;
       *fonts[k] = f;
       continue;
     }
@@ -500,11 +500,11 @@ void apply_style(const Gvz_Plot& g) {
   }
 }
 
-void report(const std::string& text) {
+void report(Graviel_Job& G, const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => " + text);
-    write_log_file(" ");
+    write_log_file(G, " => " + text);
+    write_log_file(G, " ");
   }
 }
 
@@ -519,7 +519,7 @@ void line(const std::string& t) { file_units::write_line(Gvz_Unit, t); }
 // The lines a template shares with the plot file, after the legend texts.
 void write_style_lines(Graviel_Job& G) {
   for (int k = 0; k < 4; ++k) {
-    const Legend_Record& r = *legend_of(k);
+    const Legend_Record& r = *legend_of(G, k);
     line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
          fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
   }
@@ -538,15 +538,15 @@ void write_style_lines(Graviel_Job& G) {
   line("END");
 }
 
-bool open_for_writing(const std::string& path) {
+bool open_for_writing(Graviel_Job& G, const std::string& path) {
   if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
+  report(G, " => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
   return false;
 }
 
 bool close_written(Graviel_Job& G, const std::string& path) {
   if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
-    report(" => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
+    report(G, " => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
     return false;
   }
   G.Plot_Files.last_gvz_written = path;
@@ -555,7 +555,7 @@ bool close_written(Graviel_Job& G, const std::string& path) {
 
 // The PRF template: the features of the profile plot's patterns and the style lines.
 bool write_template_file(Graviel_Job& G, const std::string& path) {
-  if (!open_for_writing(path)) return false;
+  if (!open_for_writing(G, path)) return false;
   line(Template_Header);
   const int n = std::min(Npat, MaxCourbes);
   line("PATTERNS " + std::to_string(n));
@@ -567,7 +567,7 @@ bool write_template_file(Graviel_Job& G, const std::string& path) {
 }  // namespace
 
 bool write_gvz_file(Graviel_Job& G, const std::string& path) {
-  if (!open_for_writing(path)) return false;
+  if (!open_for_writing(G, path)) return false;
   line(Header);
   const int n = std::min(Npat + sup, MaxCourbes);
   line("PATTERNS " + std::to_string(std::min(Npat, MaxCourbes)));
@@ -598,7 +598,7 @@ bool write_gvz_file(Graviel_Job& G, const std::string& path) {
   line("ZOOM " + yn(zoom || focus) + " " + real_text(zoom_Xmin) + " " + real_text(zoom_Xmax) + " " +
        real_text(zoom_Ymin) + " " + real_text(zoom_Ymax));
   for (int k = 0; k < 4; ++k) {
-    const Legend_Record& r = *legend_of(k);
+    const Legend_Record& r = *legend_of(G, k);
     line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
          std::to_string(r.color) + " " + r.text);
   }
@@ -615,7 +615,7 @@ void save_as_gvz(Graviel_Job& G, const std::string& kind) {
   }
   if (k != "save" && k != "prf_template") return;
   if (Npat < 1) {
-    warning_no_file();
+    warning_no_file(G);
     return;
   }
   if (k == "prf_template") {
@@ -670,7 +670,7 @@ void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_fir
       return;
     }
   if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
-    apply_style(g);
+    apply_style(G, g);
     Lecture_ok = true;
     return;
   }
@@ -815,7 +815,7 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
 }  // namespace
 
 bool write_gvl_file(Graviel_Job& G, const std::string& path) {
-  if (!open_for_writing(path)) return false;
+  if (!open_for_writing(G, path)) return false;
   line(Gvl_Header);
   line(std::string("[Kind]: ") + (file_type.RIETVELD ? "RIETVELD" : file_type.MIC ? "MIC" : "PATTERNS"));
   std::vector<std::pair<int, std::string>> files;
@@ -829,7 +829,7 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
   for (const auto& [format, name] : files) line(std::to_string(format) + " " + name);
   line("[Shifts and offsets]: " + real_text(G.Plot_Series.total_shift_x) + " " + real_text(G.Plot_Series.total_shift_y) + " " +
        real_text(G.Plot_Series.total_offset_x) + " " + real_text(G.Plot_Series.total_offset_y));
-  line("[Legend]: " + legend_main.text);
+  line("[Legend]: " + G.Text_Fonts.legend_main.text);
   line("[Colors]: " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
        std::to_string(back_plot_color) + " " + std::to_string(frame_color));
   line(Gvl_Graduations + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
@@ -840,7 +840,7 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
     frame += "  " + fixfmt::I(v, 3);
   line(frame);
   for (int k = 0; k < 4; ++k) {
-    const Legend_Record& r = *legend_of(k);
+    const Legend_Record& r = *legend_of(G, k);
     line(Gvl_Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
          fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
   }
@@ -850,7 +850,7 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
 }
 
 void save_as_gvl(Graviel_Job& G) {
-  if (Npat < 1) return warning_no_file();
+  if (Npat < 1) return warning_no_file(G);
   if (const auto name = ask_name("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
     if (write_gvl_file(G, *name)) scroll_name.gvl = *name;
 }
@@ -889,13 +889,13 @@ std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
 void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_checked(G); }
 
 void open_gvl_file(Graviel_Job& G) {
-  if (log_file) write_log_file("> Open a Graviel file:");
+  if (log_file) write_log_file(G, "> Open a Graviel file:");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", data_directory);
   if (!chosen) return;
   if (log_file) {
-    write_log_file(" ");
-    write_log_file("file name: " + *chosen);
+    write_log_file(G, " ");
+    write_log_file(G, "file name: " + *chosen);
   }
   const std::string keep = current_file_name;
   current_file_name = *chosen;
@@ -934,8 +934,8 @@ void open_gvl_file(Graviel_Job& G) {
     G.Plot_Series.total_offset_x = g.totals[2];
     G.Plot_Series.total_offset_y = g.totals[3];
     gvl_legende = g.legend;
-    if (!trim(gvl_legende).empty()) legend_main.text = gvl_legende;
-    apply_style(g.style);
+    if (!trim(gvl_legende).empty()) G.Text_Fonts.legend_main.text = gvl_legende;
+    apply_style(G, g.style);
     if (g.colors) {
       back_screen_color = (*g.colors)[0];
       back_text_color = (*g.colors)[1];

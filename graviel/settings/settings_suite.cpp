@@ -311,7 +311,7 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
   std::istringstream in;
   std::string line;
   // Text colours.
-  int* colours[6] = {&legend_main.color, &legend_X.color, &legend_Y.color, &grad_X.color, &grad_Y.color,
+  int* colours[6] = {&G.Text_Fonts.legend_main.color, &G.Text_Fonts.legend_X.color, &G.Text_Fonts.legend_Y.color, &grad_X.color, &grad_Y.color,
                      &indices_hkl.color};
   for (int* c : colours) *c = 0;
   if (file_found && find_section(text, in, "TEXT COLORS"))
@@ -322,7 +322,7 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
     }
   // Positions and angles.
   const double defaults[4][3] = {{0.6, 0.92, 0.0}, {0.05, 0.5, 90.0}, {-1.0, 0.05, 0.0}, {0.7, 0.25, 0.0}};
-  Legend_Record* positions[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  Legend_Record* positions[4] = {&G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_main, &G.Text_Fonts.legend_filename};
   auto reset = [&](int k) {
     positions[k]->position_X = defaults[k][0];
     positions[k]->position_Y = defaults[k][1];
@@ -335,35 +335,35 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
       if (ok) read_legende_position_line(line, positions[k]->position_X, positions[k]->position_Y,
                                          positions[k]->rotation, ok);
       if (!ok) reset(k);
-      if (k == 2 && legend_main.position_X < 0.0 && legend_main.rotation > Store_Eps) reset(2);
+      if (k == 2 && G.Text_Fonts.legend_main.position_X < 0.0 && G.Text_Fonts.legend_main.rotation > Store_Eps) reset(2);
     }
   // Default fonts.
   indices_hkl.rotation = 90.0;
-  legend_main.font = font("Times New Roman", 16, false, true, legend_main.rotation);
-  legend_X.font = font("Times New Roman", 14, true, true, legend_X.rotation);
-  legend_Y.font = font("Times New Roman", 14, true, true, legend_Y.rotation);
+  G.Text_Fonts.legend_main.font = font("Times New Roman", 16, false, true, G.Text_Fonts.legend_main.rotation);
+  G.Text_Fonts.legend_X.font = font("Times New Roman", 14, true, true, G.Text_Fonts.legend_X.rotation);
+  G.Text_Fonts.legend_Y.font = font("Times New Roman", 14, true, true, G.Text_Fonts.legend_Y.rotation);
   grad_X.font = font("Times New Roman", 12, false, false, 0.0);
   grad_Y.font = font("Times New Roman", 12, false, false, 0.0);
-  legend_filename.font = font("Courier", 10, false, false, 0.0);
+  G.Text_Fonts.legend_filename.font = font("Courier", 10, false, false, 0.0);
   indices_hkl.font = font("Times New Roman", 10, false, false, indices_hkl.rotation);
-  symbol_font = font("Symbol", 14, true, true, 0.0);
-  dialog_box_font = font("Times New Roman", 12, false, false, 0.0);
-  bold_font = font("Times New Roman", 11, false, true, 0.0);
+  G.Text_Fonts.symbol_font = font("Symbol", 14, true, true, 0.0);
+  G.Text_Fonts.dialog_box_font = font("Times New Roman", 12, false, false, 0.0);
+  G.Text_Fonts.bold_font = font("Times New Roman", 11, false, true, 0.0);
   if (file_found) {
     if (find_section(text, in, "TEXT FONTS")) {
-      Text_Font* fonts[8] = {&legend_main.font, &legend_X.font,        &legend_Y.font,    &grad_X.font,
-                             &grad_Y.font,      &legend_filename.font, &indices_hkl.font, &dialog_box_font};
+      Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font,        &G.Text_Fonts.legend_Y.font,    &grad_X.font,
+                             &grad_Y.font,      &G.Text_Fonts.legend_filename.font, &indices_hkl.font, &G.Text_Fonts.dialog_box_font};
       for (Text_Font* f : fonts) {
         if (!next_line(in, line)) break;
         read_font_params(line, *f);
       }
-      dialog_box_font.angle = 0.0;
-      bold_font = dialog_box_font;
-      bold_font.bold = true;
+      G.Text_Fonts.dialog_box_font.angle = 0.0;
+      G.Text_Fonts.bold_font = G.Text_Fonts.dialog_box_font;
+      G.Text_Fonts.bold_font.bold = true;
     }
-    symbol_font = legend_X.font;
-    symbol_font.face = "Symbol";
-    symbol_font.angle = 0.0;
+    G.Text_Fonts.symbol_font = G.Text_Fonts.legend_X.font;
+    G.Text_Fonts.symbol_font.face = "Symbol";
+    G.Text_Fonts.symbol_font.angle = 0.0;
   }
   read_programs(G, text, file_found);
   read_applications(G, text, file_found);

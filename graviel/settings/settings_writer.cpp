@@ -226,17 +226,17 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("  " + num(x_nb_grad) + "  " + num(y_nb_grad) + "  " + num(x_minor_intervals) + "  " +
                 num(Y_tics_number));
   } else if (key == "TEXT COLORS") {
-    const std::pair<const char*, int> c[] = {{" main title   : ", legend_main.color}, {" X legend     : ", legend_X.color},
-                                             {" Y legend     : ", legend_Y.color},    {" X graduations: ", grad_X.color},
+    const std::pair<const char*, int> c[] = {{" main title   : ", G.Text_Fonts.legend_main.color}, {" X legend     : ", G.Text_Fonts.legend_X.color},
+                                             {" Y legend     : ", G.Text_Fonts.legend_Y.color},    {" X graduations: ", grad_X.color},
                                              {" Y graduations: ", grad_Y.color},      {" (hkl) indices: ", indices_hkl.color}};
     for (const auto& [label, colour] : c) o.push_back(label + colour_text(colour));
   } else if (key == "TEXT FONTS") {
     o.push_back(Fonts_Marker);
   } else if (key == "LEGENDS POSITIONS AND ROTATION") {
-    const std::pair<const char*, const Legend_Record*> p[] = {{" X legend  : ", &legend_X},
-                                                              {" Y legend  : ", &legend_Y},
-                                                              {" main title: ", &legend_main},
-                                                              {" file name : ", &legend_filename}};
+    const std::pair<const char*, const Legend_Record*> p[] = {{" X legend  : ", &G.Text_Fonts.legend_X},
+                                                              {" Y legend  : ", &G.Text_Fonts.legend_Y},
+                                                              {" main title: ", &G.Text_Fonts.legend_main},
+                                                              {" file name : ", &G.Text_Fonts.legend_filename}};
     for (const auto& [label, r] : p)
       o.push_back(label + num(r->position_X) + "  " + num(r->position_Y) + "  " + num(r->rotation));
   } else if (key == "FRAME WIDTH") {

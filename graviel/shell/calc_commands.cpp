@@ -39,8 +39,8 @@
 namespace graviel {
 namespace {
 
-void log_line(const std::string& t) {
-  if (log_file) write_log_file(t);
+void log_line(Graviel_Job& G, const std::string& t) {
+  if (log_file) write_log_file(G, t);
 }
 
 // The result step: a stored result curve is drawn and can be selected and saved.
@@ -62,7 +62,7 @@ void result_step_drawn(Graviel_Job& G) {
 bool one_drawn_with_room() { return nb_pattern_to_plot == 1 && sup_file != 0; }
 
 void multiply_patterns(Graviel_Job& G) {
-  log_line("> Multiply X and Y data by a given coefficient");
+  log_line(G, "> Multiply X and Y data by a given coefficient");
   click_on_ok = false;
   for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p) {
     if (!trace_pattern(p)) continue;
@@ -88,11 +88,11 @@ std::string integration_file_name() {
 }
 
 void integration_command(Graviel_Job& G) {
-  log_line("> Integration calculation");
+  log_line(G, "> Integration calculation");
   create_Background = G.Menu_State.corvek_calcul = select_points = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   selected_points_number = 0;
   BG_num = 0;
-  new_status();
+  new_status(G);
   integration = true;
   selected_points_number = 0;
   open_integration_file(integration_file_name());
@@ -100,7 +100,7 @@ void integration_command(Graviel_Job& G) {
 }
 
 void x_space_case(Graviel_Job& G, int id, const char* line) {
-  log_line(line);
+  log_line(G, line);
   x_space_command(G, id);
 }
 
@@ -109,7 +109,7 @@ void profile_fitting_command(Graviel_Job& G) {
     graviel_ins_text(G, "6.9 Profile fitting", "6.10 Reload", 19, 11);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
-  log_line("> Fit calculation");
+  log_line(G, "> Fit calculation");
   G.View_Commands.trace_sigma = false;
   G.Corvek.itype = Num_file_format;
   if (Num_file_format == 100) G.Corvek.corvek_again = true;
@@ -121,7 +121,7 @@ void profile_fitting_command(Graviel_Job& G) {
   if (X_space != 1 && X_space != 6 && X_space != 7) {
     info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    log_line(" => Corvek not available: Plot in 2Theta space !");
+    log_line(G, " => Corvek not available: Plot in 2Theta space !");
     return;
   }
   if (G.Corvek.corvek_again || peak_search) {
@@ -225,7 +225,7 @@ void filled_polygone(int p, int, int i1, int i2) {
 }  // namespace
 
 void reload_data_file(Graviel_Job& G) {
-  log_line("> Reload data file");
+  log_line(G, "> Reload data file");
   std::string name = G.Calc_Commands.fit_file_name;
   int format = G.Calc_Commands.fit_file_format;
   if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
@@ -274,8 +274,8 @@ void reload_data_file(Graviel_Job& G) {
     }
     plot_in_excluded_regions = in_regions;
   }
-  log_line("format   :" + fixfmt::I(format, 4));
-  log_line("file name:" + trim(name));
+  log_line(G, "format   :" + fixfmt::I(format, 4));
+  log_line(G, "file name:" + trim(name));
   file_type.SC_9W6 = raw_9w6;
   num_file_on_screen = on_screen;
   lecture_fichier(G);
@@ -305,13 +305,13 @@ void install_calc_services(Graviel_Job& G) {
     dialog_box_background_threshold();
     return click_on_ok;
   };
-  s.write_log_file = [](const std::string& line) { write_log_file(line); };
+  s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
   s.write_results_line = write_results_line;
-  s.write_background_window = write_background_window;
-  s.write_peaks_window = write_peaks_window;
+  s.write_background_window = [](int n) { write_background_window(n); };
+  s.write_peaks_window = [](int n) { write_peaks_window(n); };
   s.close_peaks_window = close_results_window;
-  s.general_status_bar = [] { general_status_bar(); };
-  s.new_status = [] { new_status(); };
+  s.general_status_bar = [] { general_status_bar(*Current_Graviel); };
+  s.new_status = [] { new_status(*Current_Graviel); };
   s.dessin = [] { dessin(*Current_Graviel); };
   s.modification_menus = [] { modification_menus(*Current_Graviel); };
   s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
@@ -330,7 +330,7 @@ void install_calc_services(Graviel_Job& G) {
 }
 
 void enter_wavelength(Graviel_Job& G) {
-  log_line("> Enter wavelength (A)");
+  log_line(G, "> Enter wavelength (A)");
   G.Calc_Dialogs.same_for_all = false;
   click_on_ok = true;
   if (nb_pattern_to_plot > 1) {
@@ -351,7 +351,7 @@ void enter_wavelength(Graviel_Job& G) {
 }
 
 void automatic_peak_search(Graviel_Job& G) {
-  log_line("> Automatic peak search procedure:");
+  log_line(G, "> Automatic peak search procedure:");
   if (peak_search || background_search) --Npat;  // the previous results go
   peak_search = background_search = false;
   if (!one_drawn_with_room()) return;
@@ -370,7 +370,7 @@ void automatic_peak_search(Graviel_Job& G) {
 }
 
 void automatic_background(Graviel_Job& G) {
-  log_line("> Automatic search for background points: ");
+  log_line(G, "> Automatic search for background points: ");
   if (peak_search || background_search) --Npat;
   peak_search = false;
   click_on_ok = false;
@@ -388,7 +388,7 @@ void automatic_background(Graviel_Job& G) {
 
 // Background points (405) or peaks (407) picked with the mouse from now on.
 void select_points_mode(Graviel_Job& G, bool background) {
-  log_line(background ? "> Select background points" : "> Select points");
+  log_line(G, background ? "> Select background points" : "> Select points");
   select_points = G.Menu_State.corvek_calcul = integration = create_Background = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   if (background) {
     selected_points_number = 0;
@@ -397,7 +397,7 @@ void select_points_mode(Graviel_Job& G, bool background) {
   }
   (background ? create_Background : select_points) = true;
   G.Peak_Editing.peaks_from_search = false;
-  new_status();
+  new_status(G);
   dessin(G);
   peak_search = !background;
   peaks_search_on = false;
@@ -406,7 +406,7 @@ void select_points_mode(Graviel_Job& G, bool background) {
 }
 
 void cancel_peak_display(Graviel_Job& G) {
-  log_line("> Cancel display of peak/background points");
+  log_line(G, "> Cancel display of peak/background points");
   sup = selected_points_number = BG_num = G.Peak_Editing.edited_points_count = 0;
   select_points = create_Background = false;
   if (Npat <= 1) return;
@@ -440,21 +440,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
        }},
       {601,
        [](Graviel_Job& G) {
-         log_line("> Add Y data");
+         log_line(G, "> Add Y data");
          if (!sup_file) return;
          addition(G);
          result_step(G);
        }},
       {602,
        [](Graviel_Job& G) {
-         log_line("> Plot difference curve");
+         log_line(G, "> Plot difference curve");
          if (!sup_file) return;
          if (nb_pattern_to_plot == 2) soustraction(G, " ");
          result_step(G);
        }},
       {603,
        [](Graviel_Job& G) {
-         log_line("> Plot averaged curve");
+         log_line(G, "> Plot averaged curve");
          if (!sup_file) return;
          moyenne(G);
          result_step(G);
@@ -462,34 +462,34 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
       {604, [](Graviel_Job& G) { multiply_patterns(G); }},
       {605,
        [](Graviel_Job& G) {
-         log_line("> Plot derivatived curve");
+         log_line(G, "> Plot derivatived curve");
          if (!one_drawn_with_room()) return;
          calcul_derivative();
          result_step_drawn(G);
        }},
       {606,
        [](Graviel_Job& G) {
-         log_line("> Plot smoothed curve");
+         log_line(G, "> Plot smoothed curve");
          if (!one_drawn_with_room()) return;
          calcul_smoothing();
          if (click_on_ok) result_step_drawn(G);
        }},
       {607,
        [](Graviel_Job& G) {
-         log_line("> Plot Fourier filtered curve");
+         log_line(G, "> Plot Fourier filtered curve");
          if (!one_drawn_with_room()) return;
          calcul_fourier_filtering();
          if (click_on_ok) result_step_drawn(G);
        }},
       {608,
        [](Graviel_Job& G) {
-         log_line("> Normalization of data");
+         log_line(G, "> Normalization of data");
          data_normalization();
          if (click_on_ok) dessin(G);
        }},
       {610,
        [](Graviel_Job& G) {
-         log_line("> Centroid calculation");
+         log_line(G, "> Centroid calculation");
          centroide = true;
          dessin(G);
          centroide = false;
@@ -497,32 +497,32 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
       {611, [](Graviel_Job& G) { integration_command(G); }},
       {612, [](Graviel_Job& G) { profile_fitting_command(G); }},
       {613, [](Graviel_Job& G) { reload_data_file(G); }},
-      {616, [](Graviel_Job& G) { log_line("> Automatic fit of a single peak:"); fit_single_peak_procedure(G, ""); }},
-      {617, [](Graviel_Job& G) { log_line("> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure(G, "CU"); }},
-      {618, [](Graviel_Job& G) { log_line("> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure(G, "MO"); }},
-      {619, [](Graviel_Job& G) { log_line("> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure(G, "CO"); }},
-      {620, [](Graviel_Job& G) { log_line("> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure(G, "FE"); }},
+      {616, [](Graviel_Job& G) { log_line(G, "> Automatic fit of a single peak:"); fit_single_peak_procedure(G, ""); }},
+      {617, [](Graviel_Job& G) { log_line(G, "> Automatic fit of a cupper Kalpha doublet:"); fit_single_peak_procedure(G, "CU"); }},
+      {618, [](Graviel_Job& G) { log_line(G, "> Automatic fit of a molybenum Kalpha doublet:"); fit_single_peak_procedure(G, "MO"); }},
+      {619, [](Graviel_Job& G) { log_line(G, "> Automatic fit of a cobalt Kalpha doublet:"); fit_single_peak_procedure(G, "CO"); }},
+      {620, [](Graviel_Job& G) { log_line(G, "> Automatic fit of a iron Kalpha doublet:"); fit_single_peak_procedure(G, "FE"); }},
       {621,
        [](Graviel_Job& G) {
-         log_line("> Background points selection:");
+         log_line(G, "> Background points selection:");
          background_points_selection(G);
        }},
       {622,
-       [](Graviel_Job&) {
-         log_line("> Remove background contribution:");
+       [](Graviel_Job& G) {
+         log_line(G, "> Remove background contribution:");
          remove_background_contribution();
        }},
-      {623, [](Graviel_Job& G) { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(G); }},
-      {624, [](Graviel_Job& G) { log_line("> IRF calculation"); IRESO = 1; irf_calculation(G); }},
-      {625, [](Graviel_Job& G) { log_line("> Select and read IRF file"); select_irf_file(G, "calc"); }},
+      {623, [](Graviel_Job& G) { log_line(G, "> FWHM calculation (Caglioti formula)"); fwhm_calculation(G); }},
+      {624, [](Graviel_Job& G) { log_line(G, "> IRF calculation"); IRESO = 1; irf_calculation(G); }},
+      {625, [](Graviel_Job& G) { log_line(G, "> Select and read IRF file"); select_irf_file(G, "calc"); }},
       {626,
        [](Graviel_Job& G) {
-         log_line("> Linear fit of microstructural data");
+         log_line(G, "> Linear fit of microstructural data");
          linear_fit(G);
        }},
       {1006,
        [](Graviel_Job& G) {
-         log_line(" > Hkl list generation:");
+         log_line(G, " > Hkl list generation:");
          hkl_generation(G);
        }},
   };

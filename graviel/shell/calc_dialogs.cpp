@@ -103,7 +103,7 @@ void dialog_box_x_space(Graviel_Job& G) {
   pull_kit::WDialogUnload(X_Space_Dialog);
   if (k < 1 || k > 3) return;
   last = k;
-  x_label = k == 1 ? legend_2theta : k == 2 ? legend_tof : legend_energy;
+  G.Text_Fonts.legend_X.text = k == 1 ? legend_2theta : k == 2 ? legend_tof : legend_energy;
   data_2theta = k == 1;
   data_tof = k == 2;
   data_energy = k == 3;

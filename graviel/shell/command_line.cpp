@@ -138,7 +138,7 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
       }
       Npat = Lecture_ok ? nb_pattern_to_plot : 0;
       // The buffer file's title is the plot's, as when the list is opened from the menu.
-      if (Lecture_ok) data_title = legend_buf_text;
+      if (Lecture_ok) G.Text_Fonts.legend_main.text = legend_buf_text;
       fichier_tampon = false;
     } else {
       lecture_fichier(G);

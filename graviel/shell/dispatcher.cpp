@@ -65,13 +65,13 @@ struct Range {
 constexpr Range Ranges[] = {{101, 134}, {201, 220}, {302, 316}, {401, 417}, {501, 512}, {601, 627},
                             {701, 709}, {800, 820}, {901, 949}, {1001, 1008}, {1101, 1138}, {2001, 2033}};
 
-void log_line(const std::string& t) {
-  if (log_file) write_log_file(t);
+void log_line(Graviel_Job& G, const std::string& t) {
+  if (log_file) write_log_file(G, t);
 }
 
 void plot_all(Graviel_Job& G) {  // the whole data range again
   if (Npat < 1) {
-    warning_no_file();
+    warning_no_file(G);
     return;
   }
   init_grad(G);
@@ -81,7 +81,7 @@ void plot_all(Graviel_Job& G) {  // the whole data range again
 // The patterns to draw: the counters of the one section of a multi-counter file, else the
 // loaded patterns; the log lists what is drawn.
 void select_files_command(Graviel_Job& G) {
-  log_line("> Select files to plot:");
+  log_line(G, "> Select files to plot:");
   if (G.Menu_State.nb_section_to_plot == 1 && file_type.MPD) {
     dialog_box_select_detecteurs(G);
     if (nb_pattern_to_plot != 0) {
@@ -94,14 +94,14 @@ void select_files_command(Graviel_Job& G) {
   if (!G.Sequential_Plot.select_files) return;
   modification_menus(G);
   if (nb_pattern_to_plot != 0) {
-    legend_main.text.clear();
+    G.Text_Fonts.legend_main.text.clear();
     dessin(G);
     modification_menus(G);
     if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
       G.Calc_Commands.fit_file_name = data_file(num_file_on_screen).name;
   }
   for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1) && p <= data_file.extent(1); ++p)
-    log_line(trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
+    log_line(G, trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
 }
 
 // A microstructure file of kind 1 to 4 (Tavrel's .MIC, WHP, ASS, Graviel's .IPC; formats 201 to
@@ -120,7 +120,7 @@ void open_mic_kind(Graviel_Job& G, int kind) {
       {"> Open a .IPC file (created by Graviel)", "Select a .IPC file (created by Graviel)", "IPC file|*.ipc"}};
   const Kind& k = kinds[kind - 1];
   const bool whp = kind == 2, ass = kind == 3, asks = kind == 1 || kind == 4;
-  log_line(k.log);
+  log_line(G, k.log);
   const bool same = asks ? (G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) : whp ? G.Menu_State.WHP_plot : G.Menu_State.ASS_plot;
   if (!same) reinitialisation(G);
   const std::string filter = MIC_file.extent(1) >= kind
@@ -151,12 +151,12 @@ void open_mic_kind(Graviel_Job& G, int kind) {
 }
 
 void open_xyy_file(Graviel_Job& G) {
-  log_line("> Open a XYY file:");
+  log_line(G, "> Open a XYY file:");
   reinitialisation(G);
   const std::optional<std::string> chosen = choose_data_file("Select a XYY multicolumns  file:", "XYY file|*.xyy");
   if (!chosen) return;
   scroll_name.XYY = *chosen;
-  log_line("Multicolumns XYY file name: " + *chosen);
+  log_line(G, "Multicolumns XYY file name: " + *chosen);
   Num_file_format = file_format.XYY;
   lecture_fichier_xyy(G);
   if (!Lecture_ok) return;
@@ -169,13 +169,13 @@ void open_xyy_file(Graviel_Job& G) {
 
 // Between the Williamson-Hall and the average size-strain plots of the loaded points.
 void switch_mic_plot(Graviel_Job& G, bool to_whp) {
-  to_whp ? change_from_ass_to_whp() : change_from_whp_to_ass();
+  to_whp ? change_from_ass_to_whp(G) : change_from_whp_to_ass(G);
   file_type.MIC = true;
   G.Menu_State.WHP_plot = to_whp;
   G.Menu_State.ASS_plot = !to_whp;
   sup = 0;
   dessin(G);
-  log_line(to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
+  log_line(G, to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
   modification_menus(G);
 }
 
@@ -193,19 +193,19 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {208, [](Graviel_Job& G) { plot_3d_options(G, "+"); dessin(G); }},
       {2015, [](Graviel_Job& G) { load_previous_next_prf(G, -1); }},
       {2016, [](Graviel_Job& G) { load_previous_next_prf(G, 1); }},
-      {220, [](Graviel_Job& G) { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
+      {220, [](Graviel_Job& G) { log_line(G, "> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
       {508, [](Graviel_Job& G) { switch_mic_plot(G, true); }},
-      {509, [](Graviel_Job& G) { save_as_mic_file(G); log_line(" > Save data as a WHP file"); }},
+      {509, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a WHP file"); }},
       {510, [](Graviel_Job& G) { switch_mic_plot(G, false); }},
-      {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(" > Save data as a ASS file"); }},
-      {115, [](Graviel_Job&) { view_file(); }},
+      {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a ASS file"); }},
+      {115, [](Graviel_Job& G) { view_file(G); }},
       {128, [](Graviel_Job& G) { load_setting_file(G); }},
       {123, [](Graviel_Job&) { save_as_single_scans(); }},
-      {129, [](Graviel_Job& G) { log_line("> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
+      {129, [](Graviel_Job& G) { log_line(G, "> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
       {130, [](Graviel_Job& G) { print_plot(G); }},
       {127,
        [](Graviel_Job& G) {
-         log_line("> Reset all the arrays and initialize parameters");
+         log_line(G, "> Reset all the arrays and initialize parameters");
          save_background_points(G);
          save_selected_points(G);
          reinitialisation(G);
@@ -213,7 +213,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
        }},
       {609,
        [](Graviel_Job& G) {
-         log_line("> Constant time normalization of data");
+         log_line(G, "> Constant time normalization of data");
          constant_time_normalization(G, "");
        }},
       {2007, [](Graviel_Job& G) { plot_all(G); }},
@@ -223,13 +223,13 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
          dialog_box_select_sections(G);
          if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
          modification_menus(G);
-         log_line("> Select sections:");
+         log_line(G, "> Select sections:");
          for (int k = 1; k <= 7 && k <= trace_section.extent(1); ++k)
-           log_line("section no " + std::to_string(k) + (trace_section(k) ? ": Y" : ": N"));
+           log_line(G, "section no " + std::to_string(k) + (trace_section(k) ? ": Y" : ": N"));
        }},
       {917,
        [](Graviel_Job& G) {
-         log_line("> Run Rietveld Tavrel program");
+         log_line(G, "> Run Rietveld Tavrel program");
          reinitialisation(G);
          run_tavrel(G);
        }},
@@ -242,23 +242,23 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {413, [](Graviel_Job& G) { save_points_for_mcmaille(G); }},
       {414,
        [](Graviel_Job& G) {
-         log_line("> Save selected points as Nimrax points");
+         log_line(G, "> Save selected points as Nimrax points");
          save_points_for_nimrax(G);
        }},
-      {903, [](Graviel_Job& G) { log_line(" Select and edit a file *.*"); edit_file(G, "*.*"); }},
-      {904, [](Graviel_Job& G) { log_line("> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
-      {905, [](Graviel_Job& G) { log_line("> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
+      {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
+      {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
+      {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
       {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
       {615, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
-      {906, [](Graviel_Job& G) { log_line("> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
-      {907, [](Graviel_Job& G) { log_line("> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
-      {908, [](Graviel_Job& G) { log_line("> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
-      {909, [](Graviel_Job& G) { log_line("> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
+      {906, [](Graviel_Job& G) { log_line(G, "> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
+      {907, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
+      {908, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
+      {909, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
       {910, [](Graviel_Job& G) { edit_user_file(G, 1); }},
       {911, [](Graviel_Job& G) { edit_user_file(G, 2); }},
       {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
       {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
-      {914, [](Graviel_Job& G) { log_line("> Edit the Graviel.set file"); edit_graviel_set(G); }},
+      {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
       {923, [](Graviel_Job& G) { calcul_dicvol(G); }},
       {924, [](Graviel_Job& G) { calcul_treor(G); }},
       {925, [](Graviel_Job& G) { calcul_ito(G); }},
@@ -276,34 +276,34 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {939, [](Graviel_Job& G) { run_progr(G, 10); }},
       {940, [](Graviel_Job& G) { run_progr(G, 11); }},
       {941, [](Graviel_Job& G) { run_progr(G, 12); }},
-      {944, [](Graviel_Job& G) { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
-      {945, [](Graviel_Job& G) { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
-      {946, [](Graviel_Job& G) { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
-      {947, [](Graviel_Job& G) { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
-      {948, [](Graviel_Job& G) { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
-      {1101, [](Graviel_Job& G) { log_line("> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
-      {1103, [](Graviel_Job& G) { log_line("> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
-      {1108, [](Graviel_Job& G) { log_line("> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
-      {1109, [](Graviel_Job& G) { log_line("> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
-      {1110, [](Graviel_Job& G) { log_line("> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
-      {1111, [](Graviel_Job& G) { log_line("> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
-      {1113, [](Graviel_Job& G) { log_line("> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
-      {1115, [](Graviel_Job& G) { log_line("> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
-      {1117, [](Graviel_Job& G) { log_line("> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
-      {1119, [](Graviel_Job& G) { log_line("> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
-      {1123, [](Graviel_Job&) { log_line("> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
-      {1122, [](Graviel_Job& G) { log_line("> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
-      {1102, [](Graviel_Job& G) { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
-      {1104, [](Graviel_Job& G) { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
-      {1106, [](Graviel_Job& G) { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
-      {1107, [](Graviel_Job& G) { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
-      {1112, [](Graviel_Job& G) { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
-      {1105, [](Graviel_Job& G) { log_line("> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
-      {1114, [](Graviel_Job& G) { log_line("> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
-      {1116, [](Graviel_Job& G) { log_line("> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
-      {1118, [](Graviel_Job& G) { log_line("> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
-      {1120, [](Graviel_Job& G) { log_line("> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
-      {1121, [](Graviel_Job& G) { log_line("> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
+      {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
+      {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
+      {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
+      {947, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
+      {948, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
+      {1101, [](Graviel_Job& G) { log_line(G, "> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
+      {1103, [](Graviel_Job& G) { log_line(G, "> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
+      {1108, [](Graviel_Job& G) { log_line(G, "> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
+      {1109, [](Graviel_Job& G) { log_line(G, "> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
+      {1110, [](Graviel_Job& G) { log_line(G, "> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
+      {1111, [](Graviel_Job& G) { log_line(G, "> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
+      {1113, [](Graviel_Job& G) { log_line(G, "> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
+      {1115, [](Graviel_Job& G) { log_line(G, "> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
+      {1117, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
+      {1119, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
+      {1123, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
+      {1122, [](Graviel_Job& G) { log_line(G, "> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
+      {1102, [](Graviel_Job& G) { log_line(G, "> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
+      {1104, [](Graviel_Job& G) { log_line(G, "> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
+      {1106, [](Graviel_Job& G) { log_line(G, "> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
+      {1107, [](Graviel_Job& G) { log_line(G, "> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
+      {1112, [](Graviel_Job& G) { log_line(G, "> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
+      {1105, [](Graviel_Job& G) { log_line(G, "> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
+      {1114, [](Graviel_Job& G) { log_line(G, "> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
+      {1116, [](Graviel_Job& G) { log_line(G, "> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
+      {1118, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
+      {1120, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
+      {1121, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
       {1126, [](Graviel_Job& G) { launch_browser(G, "graviel.htm"); }},
       {1127, [](Graviel_Job& G) { launch_browser(G, "download_graviel"); }},
       {1128, [](Graviel_Job& G) { launch_browser(G, "tvs"); }},
@@ -316,15 +316,15 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {1136, [](Graviel_Job& G) { launch_browser(G, web_site_address(4)); }},
       {1137, [](Graviel_Job& G) { launch_browser(G, web_site_address(5)); }},
       {942, [](Graviel_Job& G) { select_exe_file_to_run(G, "exe"); }},
-      {901, [](Graviel_Job&) { log_line(" Open a DOS window: "); open_dos_window(); }},
-      {902, [](Graviel_Job&) { log_line(" Run Windows Explorer in the current directory"); open_file_manager(); }},
-      {949, [](Graviel_Job&) { log_line("> Run the Windows calculator."); run_calculator(); }},
-      {1001, [](Graviel_Job& G) { log_line("> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
+      {901, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
+      {902, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
+      {949, [](Graviel_Job& G) { log_line(G, "> Run the Windows calculator."); run_calculator(G); }},
+      {1001, [](Graviel_Job& G) { log_line(G, "> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
       {1002, [](Graviel_Job& G) { select_exe_file_to_run(G, "bat"); }},
       {1003, [](Graviel_Job& G) { select_exe_file_to_run(G, "cmd"); }},
       {918,
        [](Graviel_Job& G) {
-         log_line("> Run Tavrel (console version) in sequential mode");
+         log_line(G, "> Run Tavrel (console version) in sequential mode");
          reinitialisation(G);
          run_tv_seq(G);
        }},
@@ -335,15 +335,15 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
        }},
       {943,
        [](Graviel_Job& G) {
-         log_line("> Define applications for Graviel.");
+         log_line(G, "> Define applications for Graviel.");
          define_system_applications(G);
          if (click_on_ok) save_graviel_setup(G);
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.
-      {920, [](Graviel_Job& G) { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
-      {921, [](Graviel_Job& G) { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
-      {922, [](Graviel_Job& G) { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
+      {920, [](Graviel_Job& G) { log_line(G, "> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
+      {921, [](Graviel_Job& G) { log_line(G, "> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
+      {922, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
       {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
       {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
       {2018, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1); }},
@@ -353,25 +353,25 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
       {2020,
        [](Graviel_Job& G) {
-         log_line("> Launch Vistrel for structure visualisation");
+         log_line(G, "> Launch Vistrel for structure visualisation");
          launch_vistrel(G, "manu");
        }},
       {415,
        [](Graviel_Job& G) {
-         log_line("> Add reflexions to the automatic peaks list:");
+         log_line(G, "> Add reflexions to the automatic peaks list:");
          start_add_peaks(G);
        }},
       {416,
        [](Graviel_Job& G) {
-         log_line("> Remove reflexions from the automatic peaks list:");
+         log_line(G, "> Remove reflexions from the automatic peaks list:");
          start_remove_peaks(G);
        }},
-      {116, [](Graviel_Job&) { display_file_infos(); }},
-      {1138, [](Graviel_Job&) { text_about_graviel(); }},
+      {116, [](Graviel_Job& G) { display_file_infos(G); }},
+      {1138, [](Graviel_Job& G) { text_about_graviel(G); }},
       {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
       {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
       {1007, [](Graviel_Job& G) { uc_volume(G); }},
-      {1008, [](Graviel_Job& G) { log_line("> Molecular weight calculation"); molecular_weight(G); }},
+      {1008, [](Graviel_Job& G) { log_line(G, "> Molecular weight calculation"); molecular_weight(G); }},
       {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
       {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},
       {701, [](Graviel_Job& G) { liste_hkl(G); }},
@@ -410,8 +410,8 @@ bool rw_control(Graviel_Job& G, int id) {
   info_box = push_kit::Message_Box("Command not yet implemented", "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
   if (log_file) {
-    write_log_file("=> WARNING: Command not yet implemented !");
-    write_log_file(" ");
+    write_log_file(G, "=> WARNING: Command not yet implemented !");
+    write_log_file(G, " ");
   }
   return true;
 }
@@ -428,7 +428,7 @@ void shutdown_check(Graviel_Job& G) {
   // Pending points are offered before they are lost; the plot is kept as last.gvz.
   if (BG_num != 0) save_background_points(G);
   if (selected_points_number != 0) save_selected_points(G);
-  quit_housekeeping();
+  quit_housekeeping(G);
   if (Npat != 0) save_as_gvz(G, "last");
   push_kit::Quit_Loop();
 }
@@ -445,10 +445,10 @@ void reinitialisation(Graviel_Job& G) {
   init_param(G);
   read_graviel_set(G, false);
   definition_couleurs();
-  general_status_bar();
-  data_title.clear();
-  x_label.clear();
-  y_label.clear();
+  general_status_bar(G);
+  G.Text_Fonts.legend_main.text.clear();
+  G.Text_Fonts.legend_X.text.clear();
+  G.Text_Fonts.legend_Y.text.clear();
   n_excluded = 0;
   n_phases = 0;
   x_start = x_end = x_step = 0.0;
@@ -457,13 +457,13 @@ void reinitialisation(Graviel_Job& G) {
   effacer_ecran(G);
 }
 
-bool store_is_full() {
+bool store_is_full(Graviel_Job& G) {
   if (Npat < MaxCourbes) return false;
   const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
   info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => WARNING: " + t);
-    write_log_file(" ");
+    write_log_file(G, " => WARNING: " + t);
+    write_log_file(G, " ");
   }
   return true;
 }
@@ -479,10 +479,10 @@ std::optional<std::string> choose_data_file(const std::string& title, const std:
 }
 
 void open_pattern_file(Graviel_Job& G) {
-  log_line("> Open a data file:");
+  log_line(G, "> Open a data file:");
   if (file_type.MIC || G.Menu_State.TV_Xtal) reinitialisation(G);
   if (file_type.UXD || data_single_crystal) reinitialisation(G);
-  if (store_is_full()) return;
+  if (store_is_full(G)) return;
   sup_file = Npat + 2 != MaxCourbes;
   std::string filter;
   for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled
@@ -494,15 +494,15 @@ void open_pattern_file(Graviel_Job& G) {
       info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
                                        "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
       if (log_file) {
-        write_log_file(" => ! Constant wavelength data can not be mixed with time of flight data !");
-        write_log_file(" ");
+        write_log_file(G, " => ! Constant wavelength data can not be mixed with time of flight data !");
+        write_log_file(G, " ");
       }
     } else if (irf_plot || fwhm_plot) {  // resolution curves are shown
       info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
                                        "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
       if (log_file) {
-        write_log_file(" => ! Diffraction data can not be mixed with a IRF file: please Reset !");
-        write_log_file(" ");
+        write_log_file(G, " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
+        write_log_file(G, " ");
       }
     } else {
       break;
@@ -513,8 +513,8 @@ void open_pattern_file(Graviel_Job& G) {
   const std::optional<std::string> chosen = choose_data_file("Select a data file:", filter);
   if (!chosen) return;
   scroll_name.pattern = *chosen;
-  log_line("          format:    " + trim(ft.type));
-  log_line("          file name: " + trim(current_file_name));
+  log_line(G, "          format:    " + trim(ft.type));
+  log_line(G, "          file name: " + trim(current_file_name));
   read_in_2theta(G, lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
@@ -525,14 +525,14 @@ void open_pattern_file(Graviel_Job& G) {
   file_type.RIETVELD = false;
   if (multi_column && Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
-  if (file_infos_window != 0 && platform::window(file_infos_window)) display_file_infos();
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   sup = 0;
   peak_search = background_search = false;
   modification_menus(G);
 }
 
 void open_rietveld_file(Graviel_Job& G) {
-  log_line("> Open a Rietveld file:");
+  log_line(G, "> Open a Rietveld file:");
   reinitialisation(G);
   std::string filter;
   select_rietveld_format(G, filter);
@@ -570,7 +570,7 @@ void open_rietveld_file(Graviel_Job& G) {
 namespace graviel {
 
 void open_buffer_file(Graviel_Job& G) {
-  log_line("> Open a buffer file:");
+  log_line(G, "> Open a buffer file:");
   reinitialisation(G);
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", data_directory);
@@ -579,23 +579,23 @@ void open_buffer_file(Graviel_Job& G) {
   get_name_directory(*chosen, bare, data_directory);
   current_file_name = *chosen;
   scroll_name.buf = *chosen;
-  log_line("buffer file name: " + trim(current_file_name));
+  log_line(G, "buffer file name: " + trim(current_file_name));
   lecture_fichier_tampon();
   if (Lecture_ok) {
     std::string filter;
     Num_file_format = 0;
     dialog_box_format(G, filter);
     if (Num_file_format != 0) {
-      log_line("format:    " + trim(graviel_data_file(Num_file_format).type));
+      log_line(G, "format:    " + trim(graviel_data_file(Num_file_format).type));
       for (Npat = 1; Npat <= nb_pattern_to_plot; ++Npat) {
         current_file_name = trim(data_file(Npat).name);
-        log_line("file name: " + current_file_name);
+        log_line(G, "file name: " + current_file_name);
         lecture_fichier(G);
         if (!Lecture_ok) break;
       }
       if (Lecture_ok) {
         Npat = nb_pattern_to_plot;
-        data_title = legend_buf_text;
+        G.Text_Fonts.legend_main.text = legend_buf_text;
         dessin(G);
         modification_menus(G);
       } else {
@@ -617,25 +617,25 @@ void open_buffer_file(Graviel_Job& G) {
 
 namespace graviel {
 
-void warning_no_file() {
+void warning_no_file(Graviel_Job& G) {
   info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => WARNING: ! No data on screen!");
-    write_log_file(" ");
+    write_log_file(G, " => WARNING: ! No data on screen!");
+    write_log_file(G, " ");
   }
 }
 
-void view_file() {
-  log_line("> Open a file to view:");
+void view_file(Graviel_Job& G) {
+  log_line(G, "> Open a file to view:");
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", data_directory);
   if (!chosen) return;
-  log_line("file name: " + *chosen);
+  log_line(G, "file name: " + *chosen);
   text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true);  // courier
 }
 
 void load_setting_file(Graviel_Job& G) {
-  log_line("> Select and load a Graviel settings file");
+  log_line(G, "> Select and load a Graviel settings file");
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a Graviel setting file:", "Graviel settings file|*.set", graviel_file_setup);
   if (!chosen) return;
@@ -644,9 +644,9 @@ void load_setting_file(Graviel_Job& G) {
 }
 
 void print_plot(Graviel_Job& G) {
-  log_line("> Print current plot");
+  log_line(G, "> Print current plot");
   if (Npat == 0) {
-    warning_no_file();
+    warning_no_file(G);
     return;
   }
   if (push_kit::Start_Print("Graviel")) {

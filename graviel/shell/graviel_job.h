@@ -56,6 +56,9 @@
 #include "graviel/links/edit_files.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/text_fonts.h"
 
 namespace graviel {
 
@@ -113,6 +116,9 @@ struct Graviel_Job {
   Edit_Files_Block Edit_Files;
   Reflexion_Text_Dialogs_Block Reflexion_Text_Dialogs;
   Plot_Dialogs_Block Plot_Dialogs;
+  Log_Status_Block Log_Status;
+  Info_Windows_Block Info_Windows;
+  Text_Fonts_Block Text_Fonts;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "graviel/plot/text_windows.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"
@@ -51,10 +52,10 @@ void replace_file_window(int& handle, const std::string& title, const std::strin
   handle = text_window(cp1252_to_utf8(title), file_window_text(name), place);
 }
 
-void write_log_file(const std::string& text) {
+void write_log_file(Graviel_Job& G, const std::string& text) {
   std::ofstream file(log_file_name, std::ios::app | std::ios::binary);
-  if (log_file_window == 0 || platform::window(log_file_window) == nullptr)
-    log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
+  if (G.Log_Status.log_file_window == 0 || platform::window(G.Log_Status.log_file_window) == nullptr)
+    G.Log_Status.log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
   std::vector<std::string> lines;
   const std::string t = trim(text);
   if (t.empty())
@@ -63,33 +64,33 @@ void write_log_file(const std::string& text) {
     lines = {" ", t};
   else
     lines = {t};
-  platform::Window* w = platform::window(log_file_window);
+  platform::Window* w = platform::window(G.Log_Status.log_file_window);
   for (const std::string& l : lines) {
     if (file) file << l << '\n';
     if (w) w->text += cp1252_to_utf8(l) + "\n";
   }
-  if (w) platform::changed(log_file_window, platform::Change::Text);
-  push_kit::Set_Foreground(log_file_window);
+  if (w) platform::changed(G.Log_Status.log_file_window, platform::Change::Text);
+  push_kit::Set_Foreground(G.Log_Status.log_file_window);
 }
 
 namespace {
-void layout(std::vector<Status_Item> items) {
-  status_items = std::move(items);
-  nb_status_in_status_bar = static_cast<int>(status_items.size());
+void layout(Graviel_Job& G, std::vector<Status_Item> items) {
+  G.Log_Status.status_items = std::move(items);
+  G.Log_Status.nb_status_in_status_bar = static_cast<int>(G.Log_Status.status_items.size());
 }
 }  // namespace
 
-void general_status_bar() { layout({{7, ""}, {4, ""}, {1, ""}, {2, ""}, {12, " "}, {12, " "}}); }
+void general_status_bar(Graviel_Job& G) { layout(G, {{7, ""}, {4, ""}, {1, ""}, {2, ""}, {12, " "}, {12, " "}}); }
 
-void new_status() {
-  layout({{12, "Mouse: Left : select point / Right: Valid & exit"}, {12, " "}, {12, " "}});
+void new_status(Graviel_Job& G) {
+  layout(G, {{12, "Mouse: Left : select point / Right: Valid & exit"}, {12, " "}, {12, " "}});
 }
 
-void clear_status() { layout({{12, " "}, {12, " "}, {12, " "}}); }
+void clear_status(Graviel_Job& G) { layout(G, {{12, " "}, {12, " "}, {12, " "}}); }
 
-void set_status_bar() {
+void set_status_bar(Graviel_Job& G) {
   std::string s;
-  for (const Status_Item& it : status_items) {
+  for (const Status_Item& it : G.Log_Status.status_items) {
     const std::string t = trim(it.text);
     if (t.empty()) continue;
     if (!s.empty()) s += "   |   ";
@@ -98,11 +99,11 @@ void set_status_bar() {
   push_kit::Set_Status_Text(cp1252_to_utf8(s));
 }
 
-void set_status_item(int n, const std::string& text) {
+void set_status_item(Graviel_Job& G, int n, const std::string& text) {
   if (n < 1) return;
-  if (static_cast<int>(status_items.size()) < n) status_items.resize(static_cast<std::size_t>(n));
-  status_items[static_cast<std::size_t>(n - 1)].text = text;
-  set_status_bar();
+  if (static_cast<int>(G.Log_Status.status_items.size()) < n) G.Log_Status.status_items.resize(static_cast<std::size_t>(n));
+  G.Log_Status.status_items[static_cast<std::size_t>(n - 1)].text = text;
+  set_status_bar(G);
 }
 
 }  // namespace graviel

@@ -11,18 +11,22 @@ struct Window;
 
 namespace graviel {
 
-inline int log_file_window = 0;  // handle of the log window; 0 until the first line
-inline int nb_status_in_status_bar = 0;
+struct Graviel_Job;
 
 struct Status_Item {
   int width = 0;
   std::string text;
 };
-inline std::vector<Status_Item> status_items;
+// The log window and the status bar's layout.
+struct Log_Status_Block {
+  int log_file_window = 0;  // handle of the log window; 0 until the first line
+  int nb_status_in_status_bar = 0;
+  std::vector<Status_Item> status_items;
+};
 
 // Appends one message to the log window and the log file (a line beginning with ">" follows an
 // empty line; a blank text writes one blank).
-void write_log_file(const std::string& text);
+void write_log_file(Graviel_Job& G, const std::string& text);
 
 // A window's place as fractions of the screen: its left and top edges, its width and height.
 // The default serves the windows whose place nothing fixes.
@@ -41,12 +45,12 @@ int text_window(const std::string& title, const std::string& text, const Screen_
 std::string file_window_text(const std::string& name);
 // Shows file name in a text window of its own, replacing the one of handle when open.
 void replace_file_window(int& handle, const std::string& title, const std::string& name, const Screen_Place& place);
-void general_status_bar();
-void new_status();
-void clear_status();
+void general_status_bar(Graviel_Job& G);
+void new_status(Graviel_Job& G);
+void clear_status(Graviel_Job& G);
 // Shows the status items on the main window's status bar.
-void set_status_bar();
+void set_status_bar(Graviel_Job& G);
 // Sets the text of status field n (from 1) and shows the bar.
-void set_status_item(int n, const std::string& text);
+void set_status_item(Graviel_Job& G, int n, const std::string& text);
 
 }  // namespace graviel

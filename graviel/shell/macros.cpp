@@ -382,7 +382,7 @@ void get_rgb_color(int colour, std::string& s) {
 
 void verif_logical_item(int flag, char& ch) { ch = flag != 0 ? 'T' : 'F'; }
 
-void gestion_des_erreurs(const std::string& file, const std::optional<std::string>& message) {
+void gestion_des_erreurs(Graviel_Job& G, const std::string& file, const std::optional<std::string>& message) {
   if (ier <= 0) {
     Lecture_ok = true;
     return;
@@ -392,15 +392,15 @@ void gestion_des_erreurs(const std::string& file, const std::optional<std::strin
     info_box = push_kit::Message_Box("! Problem !", "Graviel message:" + trim(file), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(" => ! Problem !");
-      write_log_file("");
+      write_log_file(G, " => ! Problem !");
+      write_log_file(G, "");
     }
   } else {
     info_box = push_kit::Message_Box(trim(*message), "Graviel message: ERROR in file " + trim(file),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(" => ERROR in file " + trim(file) + " : " + trim(*message));
-      write_log_file("");
+      write_log_file(G, " => ERROR in file " + trim(file) + " : " + trim(*message));
+      write_log_file(G, "");
     }
   }
 }

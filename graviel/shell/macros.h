@@ -11,6 +11,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // Number of blank-separated columns of a data line (after the last double quote when it holds
 // one); sets Lecture_ok: false for a blank line or an item "-NaN" (with its warning box).
 void nombre_de_colonnes(const std::string& line, int& ncol);
@@ -43,7 +45,7 @@ void get_rgb_color(int colour, std::string& s);
 void verif_logical_item(int flag, char& ch);
 // Reports the status ier of the last read: 0 or negative, Lecture_ok true; positive, a box
 // ("! Problem !" or the message) and Lecture_ok false.
-void gestion_des_erreurs(const std::string& file, const std::optional<std::string>& message = std::nullopt);
+void gestion_des_erreurs(Graviel_Job& G, const std::string& file, const std::optional<std::string>& message = std::nullopt);
 void get_value_esd(std::string& s, double& value, double& esd);
 
 // ---- Helpers of our own shared by the readers ----

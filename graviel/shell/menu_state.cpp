@@ -192,7 +192,7 @@ void modification_menus(Graviel_Job& G) {
   // 21
   enable_if(802, X_space == 1 && data_2theta && (file_type.RIETVELD || file_type.CVX || peak_search));
   // 22
-  update_menu_item(803, legend_filename.write ? Item_Checked : Item_Enabled);
+  update_menu_item(803, G.Text_Fonts.legend_filename.write ? Item_Checked : Item_Enabled);
   // 23
   set_range(804, 806, Item_Enabled);
   enable({820});

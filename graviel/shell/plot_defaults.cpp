@@ -102,7 +102,7 @@ void init_param(Graviel_Job& G) {
   data_tof = data_energy = data_single_crystal = false;
   unit_cell = Unit_Cell_Type{};
   plot_in_positive_order = plot_fit = plot_equiF2_line = hidden_part = true;
-  legend_filename.write = grad_X.write = grad_Y.write = true;
+  G.Text_Fonts.legend_filename.write = grad_X.write = grad_Y.write = true;
   indices_hkl.write = false;
   grad_auto_X = grad_auto_Y = true;
   auto_Xmin = auto_Xmax = auto_Ymin = auto_Ymax = true;

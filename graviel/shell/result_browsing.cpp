@@ -21,8 +21,8 @@
 namespace graviel {
 namespace {
 
-void log_line(const std::string& t) {
-  if (log_file) write_log_file(t);
+void log_line(Graviel_Job& G, const std::string& t) {
+  if (log_file) write_log_file(G, t);
 }
 
 // Profile `target` of the powder CIF on screen: the file is read again from its start, profile
@@ -64,7 +64,7 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
   if (prof_fit_type.CIF && cif_loaded && refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
     const int target = prf_index + step;
     if (target < 1 || target > G.Raw_Readers.n_refinement_prf) return;
-    log_line(line);
+    log_line(G, line);
     read_cif_profile(G, target);
     return;
   }
@@ -72,7 +72,7 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
   if (multi_pattern && G.Links.multi_NPAT > 1) {
     const int target = index_prf + step;
     if (target < 1 || target > G.Links.multi_NPAT) return;
-    log_line(line);
+    log_line(G, line);
     name = numbered_name(trim(data_file(1).name), target);
     const int keep_npat = G.Links.multi_NPAT;
     reinitialisation(G);
@@ -84,7 +84,7 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
   } else if (prf_browse && n_prf_in_folder > 1) {
     const int target = prf_index + step;
     if (target < 1 || target > n_prf_in_folder || target > static_cast<int>(prf_file_list.size())) return;
-    log_line(line);
+    log_line(G, line);
     std::string bare, folder;
     get_name_directory(trim(data_file(1).name), bare, folder);
     name = folder + prf_file_list[static_cast<std::size_t>(target - 1)];
@@ -103,8 +103,8 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
   } else {
     return;
   }
-  log_line("format   : " + std::to_string(Num_file_format));
-  log_line("file name: " + name);
+  log_line(G, "format   : " + std::to_string(Num_file_format));
+  log_line(G, "file name: " + name);
   if (!platform::file_exists(name)) {
     info_box = push_kit::Message_Box(" ! The " + trim(name) + "doesn't exist !", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);

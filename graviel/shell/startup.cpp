@@ -184,24 +184,24 @@ std::string centred(const std::string& t, int width) {
   return s;
 }
 
-void write_log_header() {
-  write_log_file(" ");
-  write_log_file(" ");
+void write_log_header(Graviel_Job& G) {
+  write_log_file(G, " ");
+  write_log_file(G, " ");
   const std::string stars = " " + std::string(42, '*');
-  write_log_file(stars);
+  write_log_file(G, stars);
   for (const char* t : {"Graviel", "a graphic tool for powder diffraction", "The suite's developers",
                         "(Crystallography suite)"})
-    write_log_file(" *" + centred(t, 40) + "*");
-  write_log_file(stars);
-  write_log_file(" ");
+    write_log_file(G, " *" + centred(t, 40) + "*");
+  write_log_file(G, stars);
+  write_log_file(G, " ");
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
   char buf[80];
   std::snprintf(buf, sizeof buf, " Date: %02d/%02d/%04d     Time: %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
                 tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  write_log_file(buf);
-  write_log_file(" ");
+  write_log_file(G, buf);
+  write_log_file(G, " ");
 }
 
 std::string setting_text(const ksx::Array<std::string, 1>& a, int k) { return k <= a.extent(1) ? trim(a(k)) : ""; }
@@ -240,7 +240,7 @@ void settings_menu_texts(Graviel_Job& G) {
 }
 
 int rw_main(Graviel_Job& G) {
-  general_status_bar();
+  general_status_bar(G);
   if (!platform::window(0)) settings_menu_texts(G);
   push_kit::Set_Cursor(push_kit::Cursor::Arrow);  // the standard arrow is the current cursor
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
@@ -263,10 +263,10 @@ int rw_main(Graviel_Job& G) {
     if (e.dialog == Hklrama_Box && e.value == Hklrama_Stop_Button) proc_stop_hklrama(*Current_Graviel);
   });
   install_calc_services(G);
-  set_status_bar();
+  set_status_bar(G);
   redefinition_menus();
   effacer_ecran(G);
-  if (log_file) write_log_header();
+  if (log_file) write_log_header(G);
   if (!run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
   return 0;
 }

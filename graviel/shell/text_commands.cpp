@@ -27,8 +27,8 @@ namespace {
 
 constexpr int Dir_Unit = 35;
 
-void log_line(const std::string& t) {
-  if (log_file) write_log_file(t);
+void log_line(Graviel_Job& G, const std::string& t) {
+  if (log_file) write_log_file(G, t);
 }
 
 // element: a legend record or a graduation switch.
@@ -36,12 +36,12 @@ template <typename Element>
 void colour_command(Graviel_Job& G, Element& element, const char* title, const char* log_text, const char* short_text) {
   const int c = push_kit::choose_color(title, element.color);
   if (c < 0) {
-    log_line(short_text);  // a cancel is logged too
+    log_line(G, short_text);  // a cancel is logged too
     return;
   }
   element.color = c;
   dessin(G);
-  log_line(std::string(log_text) + std::to_string(c));
+  log_line(G, std::string(log_text) + std::to_string(c));
 }
 
 // The chosen font is kept as its description; a rotated text keeps its own angle.
@@ -52,7 +52,7 @@ void font_command(Graviel_Job& G, Element& element, bool rotated, const char* ti
   if (f == 0) return;  // cancelled: nothing changes, nothing is logged
   element.font = text_font_of(f);
   element.font.angle = rotated ? element.rotation : 0.0;
-  if (log_text) log_line(std::string(log_text) + std::to_string(f));
+  if (log_text) log_line(G, std::string(log_text) + std::to_string(f));
   dessin(G);
 }
 
@@ -112,7 +112,7 @@ bool write_graviel_dir(bool bare_name) {
   return file_units::close(Dir_Unit) == file_units::IO_OK;
 }
 
-void quit_housekeeping() {
+void quit_housekeeping(Graviel_Job& G) {
   if (!write_graviel_dir(true))
     info_box = push_kit::Message_Box(" Graviel.dir can not be updated: please check the file properties !!",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
@@ -124,10 +124,10 @@ void quit_housekeeping() {
     std::tm t{};
     localtime_r(&now, &t);
     auto two = [](int v) { return fixfmt::I(v, 2, 2); };
-    write_log_file("> Quit Graviel");
-    write_log_file(" Date: " + two(t.tm_mday) + "/" + two(t.tm_mon + 1) + "/" + fixfmt::I(t.tm_year + 1900, 4) +
+    write_log_file(G, "> Quit Graviel");
+    write_log_file(G, " Date: " + two(t.tm_mday) + "/" + two(t.tm_mon + 1) + "/" + fixfmt::I(t.tm_year + 1900, 4) +
                    "    " + " Time: " + two(t.tm_hour) + ":" + two(t.tm_min) + ":" + two(t.tm_sec));
-    write_log_file(" ");
+    write_log_file(G, " ");
   }
 }
 
@@ -135,51 +135,51 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
   static const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> cases = {
       {803,
        [](Graviel_Job& G) {
-         legend_filename.write = !legend_filename.write;
-         log_line(legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
-         update_menu_item(803, legend_filename.write ? Item_Checked : 0);
-         legend_PRF_filename.write = legend_filename.write;
+         G.Text_Fonts.legend_filename.write = !G.Text_Fonts.legend_filename.write;
+         log_line(G, G.Text_Fonts.legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
+         update_menu_item(803, G.Text_Fonts.legend_filename.write ? Item_Checked : 0);
+         G.Text_Fonts.legend_PRF_filename.write = G.Text_Fonts.legend_filename.write;
          dessin(G);
        }},
       {801, [](Graviel_Job& G) { reflexion_text_command(G); }},
       {804,
        [](Graviel_Job& G) {
-         log_line(" Enter X, Y, main legends");
+         log_line(G, " Enter X, Y, main legends");
          dialog_box_legende(G);
          if (G.Legend_Dialogs.change_legende) dessin(G);
        }},
       {805,
        [](Graviel_Job& G) {
          dialog_box_write_grad(G);
-         log_line("> Write or not graduations: ");
-         log_line(grad_X.write ? " . on X axis: Y" : " . on X axis: N");
-         log_line(grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
+         log_line(G, "> Write or not graduations: ");
+         log_line(G, grad_X.write ? " . on X axis: Y" : " . on X axis: N");
+         log_line(G, grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
        }},
       {820,
        [](Graviel_Job& G) {
-         log_line(" > Change X_axis, Y_axis, main legend positions and rotation");
-         select_legends_positions();
+         log_line(G, " > Change X_axis, Y_axis, main legend positions and rotation");
+         select_legends_positions(G);
          if (click_on_ok) dessin(G);
        }},
       {806,
        [](Graviel_Job& G) {
          write_neg_grad = !write_neg_grad;
-         log_line(write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
+         log_line(G, write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
          dessin(G);
        }},
       {807,
        [](Graviel_Job& G) {
-         colour_command(G, legend_main, "Select color for main legend text:", " > Select main legend color:",
+         colour_command(G, G.Text_Fonts.legend_main, "Select color for main legend text:", " > Select main legend color:",
                         "> Select main legend color: ");
        }},
       {808,
        [](Graviel_Job& G) {
-         colour_command(G, legend_X,
+         colour_command(G, G.Text_Fonts.legend_X,
                         "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: ");
        }},
       {809,
        [](Graviel_Job& G) {
-         colour_command(G, legend_Y,
+         colour_command(G, G.Text_Fonts.legend_Y,
                         "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: ");
        }},
       {810,
@@ -197,25 +197,25 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
          colour_command(G, indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
                         "> Select (hkl) indices color: ");
        }},
-      {813, [](Graviel_Job& G) { font_command(G, legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
-      {814, [](Graviel_Job& G) { font_command(G, legend_X, true, "Select a font for X legend text: ", nullptr); }},
-      {815, [](Graviel_Job& G) { font_command(G, legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
+      {813, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
+      {814, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr); }},
+      {815, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
       {816, [](Graviel_Job& G) { font_command(G, grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
       {817, [](Graviel_Job& G) { font_command(G, grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
       {818,
-       [](Graviel_Job& G) { font_command(G, legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
+       [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
        [](Graviel_Job& G) { font_command(G, indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
       {1122,
-       [](Graviel_Job&) {
-         log_line("> Display Graviel settings (Graviel.set file)");
+       [](Graviel_Job& G) {
+         log_line(G, "> Display Graviel settings (Graviel.set file)");
          if (calc_services.show_file_window)
            calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
        }},
       {1124,
        [](Graviel_Job& G) {
          G.Text_Commands.help_files = !G.Text_Commands.help_files;
-         log_line(G.Text_Commands.help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
+         log_line(G, G.Text_Commands.help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
          update_menu_item(1124, G.Text_Commands.help_files ? Item_Checked : 0);
        }},
   };

@@ -24,7 +24,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
 void introduction_proc();
 // Writes graviel.dir (the working folder, and the last file with its format when one was
 // selected), removes the scratch reflection files and logs the end; before the program stops.
-void quit_housekeeping();
+void quit_housekeeping(Graviel_Job& G);
 // Writes graviel.dir beside the program's settings: the working folder, then the selected file
 // (its bare name when bare_name is set, else as selected) and its format. False when it could
 // not be written.

@@ -32,8 +32,8 @@
 namespace graviel {
 namespace {
 
-void log_line(const std::string& t) {
-  if (log_file) write_log_file(t);
+void log_line(Graviel_Job& G, const std::string& t) {
+  if (log_file) write_log_file(G, t);
 }
 
 void redraw_if_loaded(Graviel_Job& G) {
@@ -43,7 +43,7 @@ void redraw_if_loaded(Graviel_Job& G) {
 // Toggles a switch, logs the line of its new state and redraws.
 void toggle(Graviel_Job& G, bool& flag, const char* on_line, const char* off_line) {
   flag = !flag;
-  if (on_line) log_line(flag ? on_line : off_line);
+  if (on_line) log_line(G, flag ? on_line : off_line);
   dessin(G);
 }
 
@@ -52,7 +52,7 @@ void frame_step(Graviel_Job& G, double delta) {
   if (Npat >= 1 && nb_pattern_to_plot >= 1) {
     dessin(G);
   } else {
-    warning_no_file();
+    warning_no_file(G);
   }
 }
 
@@ -68,9 +68,9 @@ void excluded_regions_command(Graviel_Job& G) {
     dessin(G);
   }
   if (log_file) {
-    write_log_file("> Excluded regions:" + fixfmt::I(nombre_de_regions_exclues, 3));
+    write_log_file(G, "> Excluded regions:" + fixfmt::I(nombre_de_regions_exclues, 3));
     for (int i = 1; i <= nombre_de_regions_exclues; ++i)
-      write_log_file(fixfmt::F(ALOW(i), 12, 4) + fixfmt::F(AHIGH(i), 12, 4));
+      write_log_file(G, fixfmt::F(ALOW(i), 12, 4) + fixfmt::F(AHIGH(i), 12, 4));
   }
 }
 
@@ -79,21 +79,21 @@ void excluded_regions_command(Graviel_Job& G) {
 void y_scale_case(Graviel_Job& G, bool current, const char* line, void (*apply)(Graviel_Job&, const std::string&),
                   bool q_only = false) {
   if (current) return;
-  log_line(line);
+  log_line(G, line);
   if (q_only && X_space != 2) return;
   apply(G, "plot");
 }
 
 void grid_command(Graviel_Job& G) {
-  log_line("> Grid: ");
+  log_line(G, "> Grid: ");
   dialog_box_grille(G);
-  log_line(grille_X ? "        grid on X axis" : "        no grid on X axis");
-  log_line(grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
+  log_line(G, grille_X ? "        grid on X axis" : "        no grid on X axis");
+  log_line(G, grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
 }
 
 // A colour from the kit's dialog into target; a cancel keeps the old colour.
 void colour_command(Graviel_Job& G, const char* line, const char* title, int& target) {
-  log_line(line);
+  log_line(G, line);
   const int c = push_kit::choose_color(title, target < 0 ? 0 : target);
   if (c < 0) return;
   target = c;
@@ -101,7 +101,7 @@ void colour_command(Graviel_Job& G, const char* line, const char* title, int& ta
 }
 
 void reload_rietveld(Graviel_Job& G) {
-  log_line("> Reload PRF file");
+  log_line(G, "> Reload PRF file");
   effacer_ecran(G);
   Npat = 0;
   G.View_Commands.reload_PRF = true;
@@ -111,15 +111,15 @@ void reload_rietveld(Graviel_Job& G) {
     Num_file_format = 102;
   }
   current_file_name = data_file(1).name;
-  log_line("format   :" + fixfmt::I(Num_file_format, 4));
-  log_line("file name:" + trim(current_file_name));
+  log_line(G, "format   :" + fixfmt::I(Num_file_format, 4));
+  log_line(G, "file name:" + trim(current_file_name));
   lecture_rietveld_file(G);
   G.View_Commands.reload_PRF = false;
   if (Lecture_ok) dessin(G);
 }
 
 void offsets_command(Graviel_Job& G) {
-  log_line("> Shifts X and Y values for all the patterns");
+  log_line(G, "> Shifts X and Y values for all the patterns");
   click_on_ok = false;
   if (nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, "offset value");
@@ -138,7 +138,7 @@ void offsets_command(Graviel_Job& G) {
 }
 
 void open_profile_file(Graviel_Job& G) {
-  log_line("> Open a .PRF file:");
+  log_line(G, "> Open a .PRF file:");
   reinitialisation(G);
   std::string title = "Select a Tavrel .PRF file :";
   prof_fit_type = Prof_Fit_Switches{};
@@ -169,7 +169,7 @@ void open_profile_file(Graviel_Job& G) {
 // The per-pattern dialogs of a feature: once for all drawn patterns (with the first of them),
 // or once per drawn pattern; redrawn when a record changed.
 void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(Graviel_Job&, int)) {
-  log_line(line);
+  log_line(G, line);
   G.Calc_Dialogs.same_for_all = false;
   if (nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, word);
@@ -191,7 +191,7 @@ void feature_command(Graviel_Job& G, const char* line, const char* word, bool& m
 }
 
 void colour_of_patterns(Graviel_Job& G) {
-  log_line("> Change patterns colors");
+  log_line(G, "> Change patterns colors");
   G.Calc_Dialogs.same_for_all = false;
   if (nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, "color");
@@ -229,7 +229,7 @@ void move_plot_range(Graviel_Job& G, int id) {
   } else {
     auto_first_grad_Y = auto_last_grad_Y = true;
   }
-  if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status();
+  if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status(G);
   zoom = true;  // the redraw keeps the window set here
   dessin(G);
 }
@@ -239,21 +239,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
     std::vector<std::pair<int, std::function<void(Graviel_Job&)>>> c = {
         {201,
          [](Graviel_Job& G) {
-           log_line("> Focus on plot:");
+           log_line(G, "> Focus on plot:");
            if (Npat >= 1) {
              dialog_box_focus(G);
            } else {
-             warning_no_file();
+             warning_no_file(G);
            }
          }},
         {203,
          [](Graviel_Job& G) {
-           log_line("> Zero shift on 2theta: constant, COS, SIN");
+           log_line(G, "> Zero shift on 2theta: constant, COS, SIN");
            dialog_box_zero_shifts(G);
          }},
         {204,
          [](Graviel_Job& G) {
-           log_line("> Shifts X and Y values with respect to the first pattern");
+           log_line(G, "> Shifts X and Y values with respect to the first pattern");
            dialog_box_shifts(G);
          }},
         {205, [](Graviel_Job& G) { offsets_command(G); }},
@@ -261,7 +261,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          [](Graviel_Job& G) {
            dialog_box_3dlines_step(G);
            if (!click_on_ok) return;
-           log_line(G.Plot_Series.lines_3d ? "> Plot 3d lines: step = " + std::to_string(G.Plot_Series.lines3D_step) : "> Don't plot 3d lines");
+           log_line(G, G.Plot_Series.lines_3d ? "> Plot 3d lines: step = " + std::to_string(G.Plot_Series.lines3D_step) : "> Don't plot 3d lines");
            dessin(G);
          }},
         {209, [](Graviel_Job& G) { toggle(G, hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
@@ -272,15 +272,15 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {212,
          [](Graviel_Job& G) {
-           dialog_box_frame_width();
+           dialog_box_frame_width(G);
            if (click_on_ok) frame_width = frame_width_set;  // the width the next drawing uses
-           log_line("> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
+           log_line(G, "> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
            if (click_on_ok) dessin(G);
          }},
         {213,
          [](Graviel_Job& G) {
            G.View_Commands.trace_sigma = !G.View_Commands.trace_sigma;
-           log_line(G.View_Commands.trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
+           log_line(G, G.View_Commands.trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
            update_menu_item(213, G.View_Commands.trace_sigma ? Item_Checked : 0);
            dessin(G);
          }},
@@ -289,14 +289,14 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {216, [](Graviel_Job& G) { excluded_regions_command(G); }},
         {218,
          [](Graviel_Job& G) {
-           log_line("> Draw an horizontal line (Y constant):");
+           log_line(G, "> Draw an horizontal line (Y constant):");
            click_on_ok = false;
            select_xy_line_value(G, "Y");
            if (click_on_ok) dessin(G);
          }},
         {219,
          [](Graviel_Job& G) {
-           log_line("> Draw a vertical line (X constant):");
+           log_line(G, "> Draw a vertical line (X constant):");
            click_on_ok = false;
            select_xy_line_value(G, "X");
            if (click_on_ok) dessin(G);
@@ -307,7 +307,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {305, [](Graviel_Job& G) { y_scale_case(G, scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
         {306,
          [](Graviel_Job& G) {
-           log_line("> Select number of X and Y graduations");
+           log_line(G, "> Select number of X and Y graduations");
            dialog_box_graduations(G);
          }},
         {307, [](Graviel_Job& G) { grid_command(G); }},
@@ -320,7 +320,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {316,
          [](Graviel_Job& G) {
-           dialog_box_frame_features();
+           dialog_box_frame_features(G);
            if (click_on_ok) dessin(G);
          }},
         {312,
@@ -340,7 +340,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {315, [](Graviel_Job& G) { colour_command(G, "> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
         {702,
          [](Graviel_Job& G) {
-           log_line("> Plot an horizontal line as Yobs-Ycalc = 0");
+           log_line(G, "> Plot an horizontal line as Yobs-Ycalc = 0");
            G.View_Commands.plot_zero_difference = !G.View_Commands.plot_zero_difference;
            dessin(G);
          }},

@@ -234,9 +234,9 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   for (int k = 1; k <= std::min(2, sigY.extent(2)); ++k)
     for (int i = 1; i <= nombre_de_points(k) && i <= sigY.extent(1); ++i)
       sigY(i, k) = 3.0 * std::sqrt(std::max(1.0, Y(i, k)));
-  legend_main.text = "PbSO4, two scans with counting errors";
-  legend_Y.text = "Counts";
-  legend_filename.write = true;
+  G.Text_Fonts.legend_main.text = "PbSO4, two scans with counting errors";
+  G.Text_Fonts.legend_Y.text = "Counts";
+  G.Text_Fonts.legend_filename.write = true;
   rw_control(G, 213);
   platform::qt_process_events();
   const std::string legends = (out / "graviel_legends_error_bars.png").string();

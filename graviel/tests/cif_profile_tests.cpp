@@ -55,7 +55,7 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
   graviel_test::write_file(dir / "p.cif", o.str());
   ASSERT_TRUE(load_cif(G, dir / "p.cif"));
   EXPECT_TRUE(cif_loaded);
-  EXPECT_EQ(data_title, "PbSO4|test");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4|test");
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   ASSERT_EQ(nombre_de_points(1), 50);
   for (int i = 1; i <= 50; ++i) {
@@ -150,7 +150,7 @@ TEST(GravielCIF, ProfileReadAsCifTokens) {
       "0 1.5\n";
   graviel_test::write_file(dir / "tokens.cif", text);
   ASSERT_TRUE(load_cif(G, dir / "tokens.cif"));
-  EXPECT_EQ(data_title, "Pb S O4|two words");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Pb S O4|two words");
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   EXPECT_TRUE(data_2theta);
   ASSERT_EQ(nombre_de_points(1), 3);

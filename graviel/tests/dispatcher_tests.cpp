@@ -56,9 +56,9 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
   const auto dir = graviel_test::scratch("log");
   log_file = true;
   log_file_name = (dir / "graviel.log").string();
-  write_log_file("> Open a data file:");
-  write_log_file("abc");
-  write_log_file("");
+  write_log_file(G, "> Open a data file:");
+  write_log_file(G, "abc");
+  write_log_file(G, "");
   rw_control(G, 301);
   std::ifstream in(log_file_name);
   std::vector<std::string> lines;
@@ -67,9 +67,9 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
                                              "=> WARNING: Command not yet implemented !", " "};
   EXPECT_EQ(lines, expected);
   // The log window holds the same lines.
-  ASSERT_NE(platform::window(log_file_window), nullptr);
-  EXPECT_EQ(platform::window(log_file_window)->title, "Log file:");
-  EXPECT_EQ(platform::window(log_file_window)->text,
+  ASSERT_NE(platform::window(G.Log_Status.log_file_window), nullptr);
+  EXPECT_EQ(platform::window(G.Log_Status.log_file_window)->title, "Log file:");
+  EXPECT_EQ(platform::window(G.Log_Status.log_file_window)->text,
             " \n> Open a data file:\nabc\n \n=> WARNING: Command not yet implemented !\n \n");
   log_file = false;
 }

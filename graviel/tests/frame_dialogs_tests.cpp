@@ -27,16 +27,16 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   s.change(Graduations_Dialog, 102, "7").push(Graduations_Dialog, Cancel);
   graviel_test::start(G, std::move(s));
   frame_width_set = 0.6;
-  dialog_box_frame_width();
+  dialog_box_frame_width(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(frame_width_set, 0.7);  // outside 0.2-0.8
-  dialog_box_frame_width();
+  dialog_box_frame_width(G);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(frame_width_set, 0.7);
-  dialog_box_frame_width();
+  dialog_box_frame_width(G);
   EXPECT_EQ(frame_width_set, 0.45);
   frame_line_thickness = 3;
-  dialog_box_frame_features();
+  dialog_box_frame_features(G);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(frame_line_thickness, 3);
   // The moved bar's position shows at once beside it, in four columns.
@@ -47,7 +47,7 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
     return shown;
   };
   EXPECT_EQ(displays(), std::vector<std::string>{std::to_string(Frame_Features_Dialog) + "/103=   4"});
-  dialog_box_frame_features();
+  dialog_box_frame_features(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(frame_line_thickness, 4);
   EXPECT_EQ(y_minor_length, 9);

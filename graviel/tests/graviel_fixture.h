@@ -132,19 +132,19 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   definition_couleurs();
   file_type = File_Type_Switches{};
   keep_sigmas = false;
-  data_title.clear();
-  x_label.clear();
-  y_label.clear();
+  G.Text_Fonts.legend_main.text.clear();
+  G.Text_Fonts.legend_X.text.clear();
+  G.Text_Fonts.legend_Y.text.clear();
   n_excluded = 0;
   prf_browse = false;
   log_file = false;
-  log_file_window = 0;
+  G.Log_Status.log_file_window = 0;
   platform::Window w;
   w.kind = platform::Window_Kind::Main;
   w.title = "Graviel";
   w.menu = Main_Menu;
   platform::open_window(w);
-  general_status_bar();
+  general_status_bar(G);
   redefinition_menus();
 }
 

@@ -67,6 +67,17 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_TRUE(b->Raw_Readers.seq_mic_file_name.empty());
   EXPECT_EQ(b->Pattern_Readers.gsas_x_kind, 0);
   EXPECT_TRUE(b->Pattern_Readers.cvx_peaks.empty());
+  // The placed texts, the info windows and the log and status bar of one run are not the other's.
+  a->Text_Fonts.legend_main.text = "PbSO4";
+  a->Text_Fonts.legend_X.position_X = 0.3;
+  a->Info_Windows.peaks_window = 7;
+  a->Log_Status.log_file_window = 5;
+  a->Log_Status.status_items.resize(6);
+  EXPECT_TRUE(b->Text_Fonts.legend_main.text.empty());
+  EXPECT_DOUBLE_EQ(b->Text_Fonts.legend_X.position_X, 0.6);
+  EXPECT_EQ(b->Info_Windows.peaks_window, 0);
+  EXPECT_EQ(b->Log_Status.log_file_window, 0);
+  EXPECT_TRUE(b->Log_Status.status_items.empty());
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ struct IndexInputs : ::testing::Test {
     npeak = 0;
     X_space = 1;
     data_2theta = true;
-    data_title = "MnO satellites";
+    G.Text_Fonts.legend_main.text = "MnO satellites";
     peak_search = false;
     G.Index_Inputs.peak_search_jobtyp = 1;
   }

@@ -20,30 +20,30 @@ TEST(GravielInfoWindows, BackgroundAndPeakLists) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50, 10);
-  background_window = peaks_window = 0;
+  G.Info_Windows.background_window = G.Info_Windows.peaks_window = 0;
   background_X = background_Y = ksx::Array<double, 1>(2);
   background_X(1) = 10.5, background_Y(1) = 3.25;
   background_X(2) = 1.0e9, background_Y(2) = 4.0;  // too wide for its field
   peaks_search_on = true;
   BG_num = 0;
-  write_background_window(2);
-  EXPECT_EQ(background_window, 0);  // not shown during a peak search
+  write_background_window(G, 2);
+  EXPECT_EQ(G.Info_Windows.background_window, 0);  // not shown during a peak search
   EXPECT_EQ(BG_num, 0);
   peaks_search_on = false;
-  write_background_window(2);
+  write_background_window(G, 2);
   EXPECT_EQ(BG_num, 2);
-  EXPECT_EQ(platform::window(background_window)->title, "Background points:");
-  EXPECT_EQ(lines_of(background_window),
+  EXPECT_EQ(platform::window(G.Info_Windows.background_window)->title, "Background points:");
+  EXPECT_EQ(lines_of(G.Info_Windows.background_window),
             (std::vector<std::string>{" ", "!         background_position   background_value",
                                       "    1      10.50000       3.25000", "    2  ************       4.00000"}));
 
   position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(1000);
   for (int k = 1; k <= 1000; ++k) position_pic(k) = k, intensite_pic(k) = 2.0 * k, background_pic(k) = 1.0;
-  write_peaks_window(1);
-  write_peaks_window(1000);  // the window keeps both lists
-  const std::vector<std::string> p = lines_of(peaks_window);
+  write_peaks_window(G, 1);
+  write_peaks_window(G, 1000);  // the window keeps both lists
+  const std::vector<std::string> p = lines_of(G.Info_Windows.peaks_window);
   ASSERT_EQ(p.size(), 3u + 1002u);
-  EXPECT_EQ(platform::window(peaks_window)->title, "Automatic peaks search results:");
+  EXPECT_EQ(platform::window(G.Info_Windows.peaks_window)->title, "Automatic peaks search results:");
   EXPECT_EQ(p[2], "    1       1.00000       2.00000       1.00000");
   EXPECT_EQ(p[3], " ");
   EXPECT_EQ(p[4], "! peak    peak_position   peak_intensity   background");
@@ -54,7 +54,7 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50, 10);
-  file_infos_window = 0;
+  G.Info_Windows.file_infos_window = 0;
   Npat = 1;
   data_file(1).name = "/data/a_rather_long_name.dat";
   data_file(1).format = 1;
@@ -65,9 +65,9 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   X_space = 1;
   data_2theta = true;
   rw_control(G, 116);
-  const std::vector<std::string> l = lines_of(file_infos_window);
+  const std::vector<std::string> l = lines_of(G.Info_Windows.file_infos_window);
   ASSERT_EQ(l.size(), 3u);
-  EXPECT_EQ(platform::window(file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
+  EXPECT_EQ(platform::window(G.Info_Windows.file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
   std::string expected = "   1  a_rather_lon  " + fixfmt::pad(trim(adjustl(graviel_data_file(1).type)).substr(0, 22), 22) +
                          "       3";
   for (double v : {1.5, 4.5, 10.0, 30.0, 9.0}) expected += "  " + fixfmt::F(v, 15, 5);

@@ -119,7 +119,7 @@ TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
   EXPECT_EQ(source.line_number(), 3);
   ASSERT_TRUE(source.next(l));
   EXPECT_EQ(source.line_number(), 4);
-  graviel::readers::fail_at(source.line_number(), "Error reading intensities");
+  graviel::readers::fail_at(G, source.line_number(), "Error reading intensities");
   EXPECT_NE(boxes().find("Error reading intensities (line 4)"), std::string::npos) << boxes();
   data_unit.close();
 }

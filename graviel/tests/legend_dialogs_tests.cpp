@@ -19,16 +19,16 @@ TEST(GravielLegendDialogs, TextsStoredOnOk) {
   s.dialog(Legend_Text_Dialog, {{102, "2theta (deg)  "}, {106, ""}}, OK);
   s.dialog(Legend_Text_Dialog, {{102, "lost"}}, Cancel);
   graviel_test::start(G, std::move(s));
-  legend_Y.text = "Intensity";
-  legend_main.text = "old title";
+  G.Text_Fonts.legend_Y.text = "Intensity";
+  G.Text_Fonts.legend_main.text = "old title";
   dialog_box_legende(G);
   EXPECT_TRUE(G.Legend_Dialogs.change_legende);
-  EXPECT_EQ(legend_X.text, "2theta (deg)");
-  EXPECT_EQ(legend_Y.text, "Intensity");
-  EXPECT_EQ(legend_main.text, "");  // an emptied field: a blank title
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "2theta (deg)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Intensity");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "");  // an emptied field: a blank title
   dialog_box_legende(G);
   EXPECT_FALSE(G.Legend_Dialogs.change_legende);
-  EXPECT_EQ(legend_X.text, "2theta (deg)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "2theta (deg)");
 }
 
 // The legend texts are the plot's axis titles: the Text menu's legend command redraws with them.
@@ -42,7 +42,7 @@ TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   Lecture_ok = true;
   ASSERT_TRUE(rw_control(G, 804));
-  EXPECT_EQ(x_label, "Q (1/A)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Q (1/A)");
   std::vector<std::string> texts;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
@@ -81,11 +81,11 @@ TEST(GravielLegendDialogs, PositionsChecked) {
   s.dialog(Legend_Positions_Dialog, {{105, ""}}, OK);
   graviel_test::start(G, std::move(s));
   for (const auto& c : cases) {
-    legend_X = legend_Y = legend_main = Legend_Record{};
-    legend_main.position_X = 0.33;
-    legend_X.font.face = "Face";
+    G.Text_Fonts.legend_X = G.Text_Fonts.legend_Y = G.Text_Fonts.legend_main = Legend_Record{};
+    G.Text_Fonts.legend_main.position_X = 0.33;
+    G.Text_Fonts.legend_X.font.face = "Face";
     const std::size_t boxes = graviel_test::box_texts().size();
-    select_legends_positions();
+    select_legends_positions(G);
     const std::vector<std::string> t = graviel_test::box_texts();
     if (c.message) {
       EXPECT_FALSE(click_on_ok) << c.message;
@@ -93,26 +93,26 @@ TEST(GravielLegendDialogs, PositionsChecked) {
       EXPECT_EQ(t.back(), c.message);
       if (std::string(c.message).find("Rotation value in") != std::string::npos) {
         // The values before the refused one are stored.
-        EXPECT_EQ(legend_X.rotation, 360.0);
-        EXPECT_EQ(legend_Y.position_Y, 0.5);
-        EXPECT_EQ(legend_Y.rotation, 0.0);
+        EXPECT_EQ(G.Text_Fonts.legend_X.rotation, 360.0);
+        EXPECT_EQ(G.Text_Fonts.legend_Y.position_Y, 0.5);
+        EXPECT_EQ(G.Text_Fonts.legend_Y.rotation, 0.0);
       }
     } else {
       EXPECT_TRUE(click_on_ok);
       EXPECT_EQ(t.size(), boxes);
-      EXPECT_EQ(legend_X.rotation, 360.0);
-      EXPECT_EQ(legend_X.font.angle, 360.0);
-      EXPECT_EQ(legend_X.font.face, "Face");
-      EXPECT_EQ(legend_Y.font.angle, 90.0);
-      EXPECT_EQ(legend_main.position_X, -1.0);
+      EXPECT_EQ(G.Text_Fonts.legend_X.rotation, 360.0);
+      EXPECT_EQ(G.Text_Fonts.legend_X.font.angle, 360.0);
+      EXPECT_EQ(G.Text_Fonts.legend_X.font.face, "Face");
+      EXPECT_EQ(G.Text_Fonts.legend_Y.font.angle, 90.0);
+      EXPECT_EQ(G.Text_Fonts.legend_main.position_X, -1.0);
     }
   }
-  EXPECT_EQ(legend_filename.position_X, 0.7);  // stored before its refused Y position
+  EXPECT_EQ(G.Text_Fonts.legend_filename.position_X, 0.7);  // stored before its refused Y position
   // An empty field ends the action silently.
-  legend_X.position_X = 0.4;
-  select_legends_positions();
+  G.Text_Fonts.legend_X.position_X = 0.4;
+  select_legends_positions(G);
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(legend_X.position_X, 0.4);
+  EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 0.4);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ void three_patterns(graviel::Graviel_Job& G) {
   prof_fit_type = Prof_Fit_Switches{};
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = false;
   G.Legends.modif_font = false;
-  legend_filename.write = true;
+  G.Text_Fonts.legend_filename.write = true;
 }
 
 const Primitive* text_of(const std::string& t) {
@@ -60,13 +60,13 @@ TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     three_patterns(G);
-    legend_X.text = c.typed;
+    G.Text_Fonts.legend_X.text = c.typed;
     G.Legends.modif_font = c.own_font;
     dessin(G);
     const Primitive* t = text_of(c.drawn);
     ASSERT_NE(t, nullptr);
-    EXPECT_DOUBLE_EQ(t->points[0].x, legend_X.position_X);
-    EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - legend_X.position_Y);
+    EXPECT_DOUBLE_EQ(t->points[0].x, G.Text_Fonts.legend_X.position_X);
+    EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - G.Text_Fonts.legend_X.position_Y);
   }
   G.Legends.modif_font = false;
 }
@@ -75,11 +75,11 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   three_patterns(G);
-  legend_Y = placed_legend(0.05, 0.5, 90.0);
-  legend_Y.text = "Counts";
-  legend_main = placed_legend(-1.0, 0.05, 0.0);
-  legend_main.text = "PbSO4 at 300 K";
-  legend_main.color = 0xFF;
+  G.Text_Fonts.legend_Y = placed_legend(0.05, 0.5, 90.0);
+  G.Text_Fonts.legend_Y.text = "Counts";
+  G.Text_Fonts.legend_main = placed_legend(-1.0, 0.05, 0.0);
+  G.Text_Fonts.legend_main.text = "PbSO4 at 300 K";
+  G.Text_Fonts.legend_main.color = 0xFF;
   dessin(G);
   const Primitive* y = text_of("Counts");
   ASSERT_NE(y, nullptr);
@@ -94,13 +94,13 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   EXPECT_EQ(title->colour, 0xFF);
   // A centred title wider than the window is drawn smaller, so that it fits.
   const double height = title->char_height;
-  legend_main.text = std::string(150, 'W');
+  G.Text_Fonts.legend_main.text = std::string(150, 'W');
   dessin(G);
-  ASSERT_NE(text_of(legend_main.text), nullptr);
-  EXPECT_LT(text_of(legend_main.text)->char_height, height);
-  EXPECT_LE(0.55 * text_of(legend_main.text)->char_height * 0.8 * 150, 0.96 + 1e-12);
-  legend_main.text = "PbSO4 at 300 K";
-  legend_main.position_X = 0.0;  // at the left edge
+  ASSERT_NE(text_of(G.Text_Fonts.legend_main.text), nullptr);
+  EXPECT_LT(text_of(G.Text_Fonts.legend_main.text)->char_height, height);
+  EXPECT_LE(0.55 * text_of(G.Text_Fonts.legend_main.text)->char_height * 0.8 * 150, 0.96 + 1e-12);
+  G.Text_Fonts.legend_main.text = "PbSO4 at 300 K";
+  G.Text_Fonts.legend_main.position_X = 0.0;  // at the left edge
   dessin(G);
   title = text_of("PbSO4 at 300 K");
   ASSERT_NE(title, nullptr);
@@ -108,7 +108,7 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   EXPECT_DOUBLE_EQ(title->points[0].x, 0.0);
   EXPECT_EQ(text_of("Counts")->angle, 90.0);
   // Blank texts draw nothing; the angle does not leak into the graduations.
-  legend_main.text.clear();
+  G.Text_Fonts.legend_main.text.clear();
   dessin(G);
   for (const Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == Primitive_Kind::Text && p.text != "Counts") {
@@ -121,8 +121,8 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   three_patterns(G);
-  legend_filename = placed_legend(0.7, 0.25, 0.0);
-  legend_filename.write = true;
+  G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
+  G.Text_Fonts.legend_filename.write = true;
   data_file(2).title = "_";  // an empty row: the third name still moves down two rows
   for (int p = 1; p <= 3; ++p) {
     set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, p == 3 ? 2 : 0, 1};
@@ -158,10 +158,10 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   EXPECT_EQ(text_of("run1.xy")->colour, pattern(1).color);
   G.Appearance_Dialogs.modif_pattern_color = false;
   // Switched off: no names.
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   dessin(G);
   EXPECT_EQ(text_of("run1.xy"), nullptr);
-  legend_filename.write = true;
+  G.Text_Fonts.legend_filename.write = true;
 }
 
 TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
@@ -175,9 +175,9 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
     data_file(p).name = "/work/pbso4.prf";
     data_file(p).title = labels[p - 1];
   }
-  legend_filename = placed_legend(0.7, 0.25, 0.0);
-  legend_filename.write = true;
-  legend_main.color = 0x808080;
+  G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
+  G.Text_Fonts.legend_filename.write = true;
+  G.Text_Fonts.legend_main.color = 0x808080;
   dessin(G);
   const Primitive* head = text_of("pbso4.prf:");
   ASSERT_NE(head, nullptr);

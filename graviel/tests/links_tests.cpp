@@ -88,7 +88,7 @@ TEST(CommandLine, WordsAreSplitByTheProgramWithQuotesGrouping) {
 TEST_F(Links, AMissingProgramIsReportedWithItsCommandLine) {
   begin("missing", platform::Script{}.box());
   platform::Scripted.run_processes = true;
-  EXPECT_FALSE(start_command_line("\"/no/such/program\" x", true));
+  EXPECT_FALSE(start_command_line(G, "\"/no/such/program\" x", true));
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Unable to spawn process: \"/no/such/program\" x"}));
 }
 
@@ -788,8 +788,8 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_EQ(sigma(2), 0);
   EXPECT_EQ(sigma(4), 1);
   EXPECT_TRUE(trace_pattern(1) && trace_pattern(4) && !trace_pattern(2));
-  EXPECT_EQ(x_label, "External parameter");  // the blank field takes the button's name
-  EXPECT_EQ(y_label, "");  // two curves shown
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "External parameter");  // the blank field takes the button's name
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "");  // two curves shown
   EXPECT_EQ(G.Sequential_Plot.SEQ_first_datafile, "ab0001.dat");
   EXPECT_EQ(G.Sequential_Plot.SEQ_last_datafile, "ab0003.dat");
 
@@ -890,7 +890,7 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(Y(1, 1), 2.0345);
   EXPECT_DOUBLE_EQ(sigY(1, 1), 0.0012);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
-  EXPECT_EQ(data_title, "dist_(Mn1  - O1_556)");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "dist_(Mn1  - O1_556)");
   EXPECT_EQ(sigma(1), 1);
   // Next on the last distance changes nothing; previous plots the first.
   rw_control(G, 2019);
@@ -940,8 +940,8 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
   EXPECT_DOUBLE_EQ(Y(2, 1), 11.25);
   EXPECT_EQ(sigma(1), 0);  // positions have no error bars
-  EXPECT_EQ(data_title, "(   0   0   0  \\ k#   1)");
-  EXPECT_EQ(y_label, legend_bragg_position);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "(   0   0   0  \\ k#   1)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_bragg_position);
   // Next on the last changes nothing; previous plots the first reflection's positions.
   rw_control(G, 2014);
   EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);

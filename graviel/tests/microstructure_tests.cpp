@@ -60,7 +60,7 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
     EXPECT_DOUBLE_EQ(Y(i, 1), Refls[i - 1].beta);
   }
   EXPECT_EQ(H_ref(4).hkl, "(  2  1 -1)");
-  EXPECT_EQ(x_label, "d* (A-1)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "d* (A-1)");
   EXPECT_EQ(sigma(1), 0);
   // Written as WHP, read back: the same points from the last to the first, the same hkl.
   save_as_mic_file(G);
@@ -73,11 +73,11 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   }
   EXPECT_EQ(H_ref(1).hkl, "(  2  1 -1)");
   // WHP to ASS and back gives the points again.
-  change_from_whp_to_ass();
+  change_from_whp_to_ass(G);
   EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
   EXPECT_NEAR(Y(1, 1), std::pow(0.0031 / 0.25, 2), 1e-12);
-  EXPECT_EQ(x_label, "beta* / d*2 (A)");
-  change_from_ass_to_whp();
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "beta* / d*2 (A)");
+  change_from_ass_to_whp(G);
   for (int i = 1; i <= 4; ++i) {
     EXPECT_NEAR(X(i, 1), Refls[i - 1].s, 1e-12);
     EXPECT_NEAR(Y(i, 1), Refls[i - 1].beta, 1e-12);
@@ -87,7 +87,7 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   G.Menu_State.ASS_plot = true;
   ASSERT_TRUE(load(G, dir / "a.mic", 201));
   EXPECT_NEAR(X(2, 3), 0.0035 / (0.31 * 0.31), 1e-12);
-  EXPECT_EQ(y_label, "(beta* / d*)2 ");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "(beta* / d*)2 ");
   G.Menu_State.ASS_plot = false;
 }
 

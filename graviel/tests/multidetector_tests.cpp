@@ -127,7 +127,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   EXPECT_NEAR(X(1, 1), x1, 1e-9);
   EXPECT_NEAR(X(400, 1), x1 + 399 * 0.2, 1e-9);
   EXPECT_EQ(Y(17, 1), c[16]);
-  EXPECT_EQ(data_title, "PbSO4 K53 title");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 K53 title");
   EXPECT_EQ(sigma(1), 1);
 
   // 9W2: x in hundredths of a degree; sigma 1 for a count of 0, 2 for 4.

@@ -119,7 +119,7 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   ASSERT_EQ(nombre_de_points(1), 3);  // the points after the last comment
   EXPECT_EQ(X(1, 1), 30.0);
   EXPECT_EQ(Y(3, 4), 5.0);
-  EXPECT_EQ(data_title, "my sample");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample");
   EXPECT_EQ(data_file(4).title, "Background_points");
 
   // With its reflection file: three columns and the reflections in slot 4.
@@ -194,7 +194,7 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.cvx_peaks[2].eta, 0.5);
   EXPECT_EQ(data_file(5).title, "Bragg_position");
   EXPECT_EQ(data_file(4).title, "Background_points");
-  EXPECT_EQ(data_title, "fit of quartz");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "fit of quartz");
 
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
   graviel_test::write_file(dir / "n.CVX", "t\nd\nf\nw\nno colon 100\n");
@@ -250,7 +250,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
     for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(X(i, 1), c.x[static_cast<std::size_t>(i - 1)]);
     EXPECT_EQ(X_space, c.x_space);
     EXPECT_EQ(data_file(1).title, c.label1);
-    EXPECT_EQ(x_label, c.x_legend);
+    EXPECT_EQ(G.Text_Fonts.legend_X.text, c.x_legend);
     if (c.slots == 3) {
       EXPECT_EQ(Y(1, 2), 190.0);
       expect_difference(3);
@@ -260,7 +260,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
       EXPECT_EQ(Y(2, 1), 210.0);
       EXPECT_EQ(H_ref(2).hkl, "(  0  0  2)third");
       EXPECT_EQ(H_ref(3).hkl, "(  1  0  0)  first");
-      EXPECT_EQ(y_label, "F2calc");
+      EXPECT_EQ(G.Text_Fonts.legend_Y.text, "F2calc");
     }
   }
   plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = G.Pattern_Readers.sort_by_x = false;

@@ -161,7 +161,7 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
       EXPECT_NEAR(sigY(i, 1), expected, 1.0E-9) << "point " << i;
     }
   }
-  EXPECT_EQ(data_title, "PbSO4 HRPT");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 HRPT");
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 1.0);
   // The title of format 2 is what follows the range; the loads after it kept slot 1 as it was.
   expect_pbso4(1, n);
@@ -387,7 +387,7 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_NEAR(x_step, 0.02, 1.0E-12);  // from the data, not the header
   EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(125.0));
   EXPECT_EQ(Y(2, 2), 130.0);
-  EXPECT_EQ(data_title, "quartz");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "quartz");
 
   graviel_test::write_file(dir / "r.asc",
                            "*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2,3\n*END\n9 9 9\n");
@@ -455,7 +455,7 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   EXPECT_DOUBLE_EQ(sigY(1, 1), 20.0);  // 400 counts
   EXPECT_TRUE(data_tof);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, -1);
-  EXPECT_EQ(x_label, legend_tof);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_tof);
   const std::string f10 = "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n";
   graviel_test::write_file(dir / "t.dat", f10);
   ASSERT_TRUE(load(G, dir / "t.dat", 10));

@@ -127,7 +127,7 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
     ASSERT_TRUE(rw_control(G, c.command));
     EXPECT_EQ(G.Peak_Editing.add_peaks, c.adding);
     EXPECT_EQ(G.Peak_Editing.remove_peaks, !c.adding);
-    const std::vector<std::string> log = lines_of(log_file_window);
+    const std::vector<std::string> log = lines_of(G.Log_Status.log_file_window);
     EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
     log_file = false;
     G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;

@@ -96,12 +96,12 @@ struct Plot_State {
   int excluded_colour;
 };
 
-Plot_State snapshot() {
+Plot_State snapshot(graviel::Graviel_Job& G) {
   return Plot_State{Npat, num_file_on_screen, X_space, scale_Y.LOG, zoom, trace_pattern(2) != 0,
                     zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax, X(5, 1), pattern(1).color, pattern(2).style,
                     pattern(2).pen_width, pattern(1).type, x_nb_grad, frame_line_thickness, pattern(1).size,
-                    frame_width_set, legend_main.text, legend_X.text, legend_main.write, legend_main.color,
-                    legend_main.position_X, legend_Y.rotation, legend_main.font, excluded_region_color};
+                    frame_width_set, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
+                    G.Text_Fonts.legend_main.position_X, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_main.font, excluded_region_color};
 }
 
 void expect_same(const Plot_State& a, const Plot_State& b) {
@@ -152,12 +152,12 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   num_file_on_screen = 1;
   pattern(1) = Curve_Features{255, 3, 1.5, 0, 2};
   pattern(2) = Curve_Features{65280, 0, 0.0, 2, 3};
-  legend_main.text = "PbSO4, run 12";
-  legend_main.write = true;
-  legend_main.color = 16711680;
-  legend_main.position_X = 0.321;
-  legend_Y.rotation = 85.0;
-  legend_main.font = Text_Font{"Courier New", 14, false, false, false, true};
+  G.Text_Fonts.legend_main.text = "PbSO4, run 12";
+  G.Text_Fonts.legend_main.write = true;
+  G.Text_Fonts.legend_main.color = 16711680;
+  G.Text_Fonts.legend_main.position_X = 0.321;
+  G.Text_Fonts.legend_Y.rotation = 85.0;
+  G.Text_Fonts.legend_main.font = Text_Font{"Courier New", 14, false, false, false, true};
   grad_auto_X = false;
   x_nb_grad = 7;
   frame_line_thickness = 5;
@@ -165,7 +165,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   excluded_region_color = 1234567;
   zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
   zoom = true;
-  const Plot_State saved = snapshot();
+  const Plot_State saved = snapshot(G);
   rw_control(G, 126);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "My plot.gvz"));
   EXPECT_TRUE(graviel_test::box_texts().empty());
@@ -174,7 +174,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   begin(G, Script().file((dir / "My plot.gvz").string()));
   rw_control(G, 112);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  expect_same(snapshot(), saved);
+  expect_same(snapshot(G), saved);
   EXPECT_TRUE(G.Plot_Files.fichier_gvz);
   // ... and through a command file's FILE line with the plot-file number.
   graviel_test::write_file(dir / "plot.cmd", "FILE \"" + (dir / "My plot.gvz").string() + "\" -1\n");
@@ -185,7 +185,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   expected.selected = 2;
   expected.zx0 = X(41, 2);  // d falls as 2theta rises
   expected.zx1 = X(1, 2);
-  expect_same(snapshot(), expected);
+  expect_same(snapshot(G), expected);
 }
 
 TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
@@ -354,20 +354,20 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   begin(G, Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
   load_two(G, dir);
   PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
-  legend_X.position_X = 0.444;
+  G.Text_Fonts.legend_X.position_X = 0.444;
   frame_width_set = 0.6;
   rw_control(G, 708);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
   EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
   // Another plot takes the features; its data stay.
   PRF_pattern(1) = Curve_Features{};
-  legend_X.position_X = 0.9;
+  G.Text_Fonts.legend_X.position_X = 0.9;
   frame_width_set = 0.7;
   Y(2, 1) = 555.0;
   rw_control(G, 709);
   EXPECT_EQ(PRF_pattern(1).color, 255);
   EXPECT_EQ(PRF_pattern(1).pen_width, 3);
-  EXPECT_NEAR(legend_X.position_X, 0.444, 1e-9);
+  EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.444, 1e-9);
   EXPECT_NEAR(frame_width_set, 0.6, 1e-9);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(Y(2, 1), 555.0);
@@ -467,8 +467,8 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   shift_calc("Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
   G.Plot_Series.total_shift_y = 10.0;
   G.Plot_Series.total_shift_x = 0.5E-6;  // too small to apply
-  legend_main.text = "two scans";
-  legend_Y.position_X = 0.071;
+  G.Text_Fonts.legend_main.text = "two scans";
+  G.Text_Fonts.legend_Y.position_X = 0.071;
   frame_width_set = 0.65;
   rw_control(G, 125);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
@@ -479,8 +479,8 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_NEAR(Y(3, 1), peak(21.0), 1e-9);
   EXPECT_NEAR(Y(3, 2), slope(21.0) + 10.0, 1e-9);
   EXPECT_NEAR(X(3, 2), 21.0, 1e-12);
-  EXPECT_EQ(legend_main.text, "two scans");
-  EXPECT_NEAR(legend_Y.position_X, 0.071, 1e-9);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "two scans");
+  EXPECT_NEAR(G.Text_Fonts.legend_Y.position_X, 0.071, 1e-9);
   EXPECT_NEAR(frame_width_set, 0.65, 1e-9);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_y, 10.0);
   // A damaged one names its line and leaves the plot.

@@ -294,7 +294,7 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   lecture_rietveld_file(G);
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 3);
-  EXPECT_EQ(data_title, "profile1");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile1");
   ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
   EXPECT_EQ(prf_index, 1);
   EXPECT_EQ(Y(1, 1), 100.0);
@@ -302,7 +302,7 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   for (int k : {2, 3, 3}) {
     ASSERT_TRUE(rw_control(G, 2016));
     EXPECT_EQ(prf_index, k);
-    EXPECT_EQ(data_title, "profile" + std::to_string(k));
+    EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile" + std::to_string(k));
     EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
     EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
   }

@@ -177,9 +177,9 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   load_parabola(G);
-  affichage_coordonnees(frame_left, 0.5);  // on the left edge
-  EXPECT_EQ(status_items[4].text, "X = ");
-  EXPECT_EQ(status_items[5].text, "Y = ");
+  affichage_coordonnees(G, frame_left, 0.5);  // on the left edge
+  EXPECT_EQ(G.Log_Status.status_items[4].text, "X = ");
+  EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = ");
   scale_Y.linear = false;
   scale_Y.LOG = true;
   double fy = 0;
@@ -188,9 +188,9 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   last_y = 1.0;
   coef_gr_Y = (frame_bottom - frame_top) / 2.0;
   get_coord_pixel("Y", 0.0, fy);
-  affichage_coordonnees(0.5, fy);
-  EXPECT_NE(status_items[5].text.find("/ I = "), std::string::npos);
-  EXPECT_NE(status_items[5].text.find("1"), std::string::npos);
+  affichage_coordonnees(G, 0.5, fy);
+  EXPECT_NE(G.Log_Status.status_items[5].text.find("/ I = "), std::string::npos);
+  EXPECT_NE(G.Log_Status.status_items[5].text.find("1"), std::string::npos);
   // Above the frame the Y fraction is the frame's top.
   get_coord_pixel("Y", 5.0, fy);
   EXPECT_EQ(fy, frame_top);
@@ -232,7 +232,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(data_title, "Test title");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Test title");
   EXPECT_EQ(H_ref(1).i_phase, 1);
   EXPECT_EQ(H_ref(2).i_phase, 1);
   EXPECT_EQ(H_ref(3).i_phase, 2);
@@ -245,9 +245,9 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   EXPECT_DOUBLE_EQ(Y(3, 4), lo - 2.0 * range / 20.0);
   // The difference curve lies under both rows: offset lo - (1 x 2 + 1) x range x 0.2.
   EXPECT_DOUBLE_EQ(Y(1, 3), 10.0 - 12.0 + lo - 3.0 * range * 0.2);
-  legend_filename.write = false;  // the file list's samples would add lines of the tick colour
+  G.Text_Fonts.legend_filename.write = false;  // the file list's samples would add lines of the tick colour
   dessin(G);
-  legend_filename.write = true;
+  G.Text_Fonts.legend_filename.write = true;
   // Tick marks are drawn in the colour of the reflection features, one per reflection.
   int ticks = 0;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)

@@ -113,16 +113,16 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
   ASSERT_TRUE(load_prf(G, prf));
   // The title line is kept whole: title, cell and, past column 128, the space group.
   ASSERT_GT(fixfmt::trimmed(L[0]).size(), 128u);
-  EXPECT_EQ(fixfmt::trimmed(data_title), fixfmt::trimmed(L[0]));
-  EXPECT_NE(data_title.find("SPGR: P n m a"), std::string::npos) << data_title;
+  EXPECT_EQ(fixfmt::trimmed(G.Text_Fonts.legend_main.text), fixfmt::trimmed(L[0]));
+  EXPECT_NE(G.Text_Fonts.legend_main.text.find("SPGR: P n m a"), std::string::npos) << G.Text_Fonts.legend_main.text;
   EXPECT_EQ(Npat, 4);
   EXPECT_EQ(data_file(1).title, "Yobs");
   EXPECT_EQ(data_file(2).title, "Ycalc");
   EXPECT_EQ(data_file(3).title, "Yobs-Ycalc");
   EXPECT_EQ(data_file(4).title, "Bragg_position");
   for (int s = 1; s <= 4; ++s) EXPECT_EQ(sigma(s), 0);
-  EXPECT_EQ(x_label, "2 Theta (deg.)");
-  EXPECT_EQ(y_label, "Intensity (arb. units)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Intensity (arb. units)");
   ASSERT_EQ(nombre_de_points(1), npts);
   ASSERT_EQ(nombre_de_points(4), nref);
   EXPECT_GE(MaxPoints, npts);
@@ -222,7 +222,7 @@ TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
   ASSERT_TRUE(load_prf(G, prf));
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
-  EXPECT_EQ(x_label, "t.o.f. (microsec.)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "t.o.f. (microsec.)");
   EXPECT_EQ(p1(1), dtt1);
   EXPECT_EQ(p2(1), dtt2);
   EXPECT_EQ(vecteur_k(2, 1).substr(0, 1), "[");
@@ -274,7 +274,7 @@ TEST(GravielPrf, EnergyDispersiveBlockLayout) {
   ASSERT_TRUE(load_prf(G, prf));
   EXPECT_TRUE(data_energy);
   EXPECT_FALSE(data_2theta);
-  EXPECT_EQ(x_label, "Energy (Kev)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Energy (Kev)");
   const int npts = static_cast<int>(h4[1]);
   ASSERT_EQ(nombre_de_points(1), npts);
   // Energies lowered by the zero of the header only.

@@ -97,7 +97,7 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
     EXPECT_DOUBLE_EQ(longueur_d_onde(Npat), 1.5406);
     EXPECT_DOUBLE_EQ(Moniteur(Npat), 2.0);
     EXPECT_EQ(TV_format(Npat), 9);
-    EXPECT_EQ(data_title, "'PbSO4'");
+    EXPECT_EQ(G.Text_Fonts.legend_main.text, "'PbSO4'");
     if (std::string(k.name) == "semicolon.uxd") { EXPECT_DOUBLE_EQ(temperature(Npat), 295.5); }
   }
   // The library's reader of the same format finds the same points.
@@ -125,7 +125,7 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   EXPECT_EQ(sigY(2, 1), 1.0);
   EXPECT_EQ(X(2, 1), 5.5);
   EXPECT_EQ(X_space, 6);
-  EXPECT_EQ(x_label, legend_omega);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_omega);
   // Counts per second without a step time are refused.
   G.Raw_Readers.step_time = 0.0;
   graviel_test::write_file(dir / "notime.uxd", "_START=5\n_STEPSIZE=0.5\n_COUNTS\n100 0\n");

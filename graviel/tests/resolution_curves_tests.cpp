@@ -56,7 +56,7 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
   EXPECT_EQ(nombre_de_points(1), 141);
   EXPECT_NEAR(Y(141, 1), caglioti(0.01, -0.005, 0.004, 0.001, 150.0), 6e-5);
   EXPECT_TRUE(caglioti_IRF);
-  EXPECT_EQ(y_label, legend_fwhm);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_fwhm);
   EXPECT_EQ(graviel_test::box_texts().at(0),
             "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
 }

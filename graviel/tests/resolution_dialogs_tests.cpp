@@ -19,7 +19,7 @@ TEST_F(Diffractometer, FirstUseOkTakesTheConventionalPreset) {
   begin(std::move(s), "preset1");
   num_file_on_screen = 2;
   fit_parameter(7) = 0.123;
-  dialog_box_diffractometer();
+  dialog_box_diffractometer(G);
   EXPECT_EQ(my_diffracto(2), 1);
   EXPECT_EQ(my_diffracto(1), 0);
   EXPECT_EQ(fit_parameter(4), 0.008);
@@ -35,15 +35,15 @@ TEST_F(Diffractometer, TheNextUseOpensWithTheLastChoiceAndCancelClearsThePattern
   s.dialog(Diffractometer_Dialog, {}, 1);
   s.dialog(Diffractometer_Dialog, {}, 2);
   begin(std::move(s), "kept");
-  dialog_box_diffractometer();
+  dialog_box_diffractometer(G);
   EXPECT_EQ(my_diffracto(1), 5);
   EXPECT_EQ(fit_parameter(4), 0.81);
   fit_parameter(4) = 0.0;
-  dialog_box_diffractometer();
+  dialog_box_diffractometer(G);
   EXPECT_EQ(my_diffracto(1), 5);
   EXPECT_EQ(fit_parameter(4), 0.81);
   fit_parameter(4) = 0.0;
-  dialog_box_diffractometer();  // Cancel: no resolution for the pattern, the set untouched
+  dialog_box_diffractometer(G);  // Cancel: no resolution for the pattern, the set untouched
   EXPECT_EQ(my_diffracto(1), 0);
   EXPECT_EQ(fit_parameter(4), 0.0);
 }
@@ -68,7 +68,7 @@ TEST_F(Diffractometer, UserValues) {
     s.dialog(UVW_Dialog, c.fields, 1);
     begin(std::move(s), "user");
     for (int j = 4; j <= 7; ++j) fit_parameter(j) = 9;
-    dialog_box_diffractometer();
+    dialog_box_diffractometer(G);
     EXPECT_EQ(my_diffracto(1), c.code);
     for (int j = 4; j <= 7; ++j) EXPECT_DOUBLE_EQ(fit_parameter(j), c.entries[static_cast<std::size_t>(j - 4)]) << j;
     if (c.code == 8) {
@@ -87,10 +87,10 @@ TEST_F(Diffractometer, LogLinesOfTheChoice) {
   s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(10), "1"}}, 1);  // QC5, code 7
   begin(std::move(s), "log");
   log_file = true;
-  dialog_box_diffractometer();
+  dialog_box_diffractometer(G);
   log_file = false;
   EXPECT_EQ(my_diffracto(1), 7);
-  const auto log = graviel_test::lines_of(log_file_window);
+  const auto log = graviel_test::lines_of(G.Log_Status.log_file_window);
   ASSERT_GE(log.size(), 5u);
   const std::vector<std::string> tail(log.end() - 5, log.end());
   EXPECT_EQ(tail[0], " => diffractometer:   QC5 (Ostrel) l=1.59A  (U=0.086; V=-0.229; W=0.254)");

@@ -101,7 +101,7 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   nombre_de_points(1) = 1801;
   num_file_on_screen = 1;
   Xmini = 10.0, Xmaxi = 100.0;
-  legend_X.text = legend_2theta;
+  G.Text_Fonts.legend_X.text = legend_2theta;
   std::vector<std::string> expected;
   for (const auto& c : cases) {
     int flag = 7;
@@ -121,7 +121,7 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_step, 0.05);
   EXPECT_EQ(field(Limits_Instrm0_Dialog, 105).text, "Step in 2theta (    0.050000 deg.):");
   // The XY dialog offers the limits left by the INSTRM_0 dialog; an X axis in Q changes its labels.
-  legend_X.text = "Q (A-1)";
+  G.Text_Fonts.legend_X.text = "Q (A-1)";
   dialog_box_2theta_limits_xy(G, header);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(header, 0);

@@ -75,13 +75,13 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_DOUBLE_EQ(sigY(2, 2), 8.0);
   EXPECT_DOUBLE_EQ(X(3, 3), 15.2);
   EXPECT_EQ(sigY(3, 3), 1.0);
-  EXPECT_EQ(y_label, "Neutrons count (a.u.)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Neutrons count (a.u.)");
   // Scan 1 alone on screen, in red.
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_EQ(pattern(1).color, 255);
   EXPECT_TRUE(trace_pattern(1));
   EXPECT_FALSE(trace_pattern(2));
-  EXPECT_EQ(data_title.rfind("FILE", 0), 0u);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text.rfind("FILE", 0), 0u);
   int at_end = -1;
   plot_another_hkl(G, -1, at_end);  // previous on scan 1 stays on it
   EXPECT_EQ(num_file_on_screen, 1);

@@ -33,8 +33,8 @@ void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vect
   }
   trace_pattern(1) = 1;
   Lecture_ok = true;
-  y_label = "Counts";
-  x_label = legend_2theta;
+  G.Text_Fonts.legend_Y.text = "Counts";
+  G.Text_Fonts.legend_X.text = legend_2theta;
   calcul_extrema(G);
 }
 
@@ -62,10 +62,10 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
     X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
     rw_control(G, c.command);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
-    EXPECT_EQ(y_label, c.legend);
+    EXPECT_EQ(G.Text_Fonts.legend_Y.text, c.legend);
     rw_control(G, 302);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), y[i - 1], 1e-9) << c.command << " back " << i;
-    EXPECT_EQ(y_label, "Counts");
+    EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Counts");
     EXPECT_TRUE(scale_Y.linear);
   }
 }
@@ -80,7 +80,7 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
             " >> At least one point has a negative Y value: LOG(Y) can not be calculated !");
   EXPECT_EQ(column_y(3), (std::vector<double>{-1.0, 5.0, 10.0}));
   EXPECT_TRUE(scale_Y.linear);
-  EXPECT_EQ(y_label, "Counts");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Counts");
   // Over a refinement's profile plot the negative values become 0 without a message.
   file_type.RIETVELD = prof_fit_type.Tavrel = true;
   Npat = 4;
@@ -97,12 +97,12 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   EXPECT_EQ(Y(1, 1), 0.0);
   EXPECT_EQ(Y(2, 1), 0.0);
   EXPECT_NEAR(Y(3, 1), std::log(5.0), 1e-12);
-  EXPECT_EQ(y_label, "log[Counts]");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "log[Counts]");
   // Log then square root: the root of the linear values, not of their logarithm.
   rw_control(G, 304);
   EXPECT_NEAR(Y(3, 1), std::sqrt(5.0), 1e-12);
   EXPECT_NEAR(Y(1, 1), 1.0, 1e-12);  // the clamped point came back as e^0
-  EXPECT_EQ(y_label, "SQRT[Counts]");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "SQRT[Counts]");
   // The current scale again changes nothing.
   rw_control(G, 304);
   EXPECT_NEAR(Y(3, 1), std::sqrt(5.0), 1e-12);
@@ -151,25 +151,25 @@ TEST(GravielXSpace, SinThetaOverLambdaThenOneOverDAndBack) {
   const std::vector<double> tt = two_thetas();
   load(G, tt, {1, 2, 3, 4, 5});
   longueur_d_onde(1) = 1.5406;
-  file_infos_window = 0;
+  G.Info_Windows.file_infos_window = 0;
   rw_control(G, 116);  // the table of the patterns, which follows the X space
   rw_control(G, 505);
   EXPECT_EQ(X_space, 4);
-  EXPECT_EQ(platform::window(file_infos_window)->title,
+  EXPECT_EQ(platform::window(G.Info_Windows.file_infos_window)->title,
             "Constant wavelength data: plot in sinTheta/lambda (A-1) space");
-  EXPECT_EQ(x_label, legend_stl);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_stl);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(G, 506);
   EXPECT_EQ(X_space, 5);
-  EXPECT_EQ(x_label, legend_s);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_s);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), 2.0 * stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(G, 505);
   EXPECT_EQ(X_space, 4);
-  EXPECT_EQ(x_label, legend_stl);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_stl);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(G, 502);
   EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(x_label, legend_2theta);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_2theta);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), tt[i - 1], 1e-9) << i;
   // Y is never touched.
   EXPECT_EQ(column_y(5), (std::vector<double>{1, 2, 3, 4, 5}));
@@ -214,17 +214,17 @@ TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
   data_tof = true;
   p1(1) = 5000.0;
   coef_p1 = 1;  // known from the data file
-  x_label = legend_tof;
+  G.Text_Fonts.legend_X.text = legend_tof;
   rw_control(G, 504);
   EXPECT_EQ(X_space, 3);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), tof[i - 1] / 5000.0, 1e-12);
   rw_control(G, 503);
   EXPECT_EQ(X_space, 2);
-  EXPECT_EQ(x_label, legend_q);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_q);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), 2.0 * Pi * 5000.0 / tof[i - 1], 1e-9);
   rw_control(G, 502);
   EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(x_label, legend_tof);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_tof);
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), tof[i - 1], 1e-7);
 }
 
@@ -234,7 +234,7 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   load(G, {20.0, 30.0}, {1, 2});
   data_2theta = false;
   data_energy = true;
-  x_label = legend_energy;
+  G.Text_Fonts.legend_X.text = legend_energy;
   int asked = 0;
   calc_services.coefficient_passage = [&](int) {
     ++asked;
@@ -243,7 +243,7 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   rw_control(G, 503);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(x_label, legend_energy);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_energy);
   EXPECT_EQ(X(1, 1), 20.0);
   EXPECT_EQ(X(2, 1), 30.0);
   // Tokens outside the list, or the same space twice, do nothing.

@@ -54,18 +54,18 @@ TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   EXPECT_EQ(field(New_Select_Files_Dialog, 121).y, field(New_Select_Files_Dialog, 101).y);
 
   Npat = 12;
-  legend_main.text = "old";
+  G.Text_Fonts.legend_main.text = "old";
   new_dialog_box_select_files(G);
   EXPECT_TRUE(G.Sequential_Plot.select_files);
   EXPECT_EQ(nb_pattern_to_plot, 1);
   EXPECT_EQ(num_file_on_screen, 7);
-  EXPECT_EQ(legend_main.text, "p7.dat");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "p7.dat");
   EXPECT_TRUE(trace_pattern(7));
   EXPECT_FALSE(trace_pattern(8));
   new_dialog_box_select_files(G);  // two left: the legend stays
   EXPECT_EQ(nb_pattern_to_plot, 2);
   EXPECT_EQ(num_file_on_screen, 1);
-  EXPECT_EQ(legend_main.text, "p7.dat");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "p7.dat");
 }
 
 TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
@@ -93,18 +93,18 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   s.dialog(Select_Sections_Dialog, {{101, "1"}}, Cancel);
   s.dialog(Select_Detectors_Dialog, {{101, "0"}, {110, "0"}}, OK);
   begin(G, std::move(s), 70);
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   ASSERT_TRUE(rw_control(G, 114));
-  EXPECT_EQ(legend_main.text, "Sections no: 2,6");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Sections no: 2,6");
   EXPECT_EQ(G.Menu_State.nb_section_to_plot, 2);
   for (int p = 1; p <= 70; ++p) EXPECT_EQ(trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
-  EXPECT_FALSE(legend_filename.write);
+  EXPECT_FALSE(G.Text_Fonts.legend_filename.write);
   // The boxes show the last choice; only section 4 left.
   ASSERT_TRUE(rw_control(G, 114));
-  EXPECT_EQ(legend_main.text, "Section no:  4");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Section no:  4");
   EXPECT_EQ(G.Selection_Dialogs.num_section_to_plot, 4);
   EXPECT_EQ(G.Menu_State.nb_section_to_plot, 1);
-  EXPECT_TRUE(legend_filename.write);
+  EXPECT_TRUE(G.Text_Fonts.legend_filename.write);
   // Cancel: nothing drawn changes.
   ASSERT_TRUE(rw_control(G, 114));
   EXPECT_FALSE(trace_pattern(1));

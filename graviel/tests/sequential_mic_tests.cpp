@@ -63,15 +63,15 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
     EXPECT_DOUBLE_EQ(Y(j, 1), size_of(j, 3));
   }
   EXPECT_EQ(data_file(1).title, "(   3   0   1)");
-  EXPECT_EQ(y_label, legend_size);
-  EXPECT_EQ(x_label, "Temperature (K)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_size);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
   // A second load from the same file lists each reflection once; strains of reflection 4.
   lecture_seq_mic(G, "#2");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 12);
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(Y(5, 2), strain_of(5, 4));
-  EXPECT_EQ(y_label, "strain (%% x10000)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "strain (%% x10000)");
   // Cancel gives the slot back.
   lecture_seq_mic(G, "?");
   EXPECT_FALSE(Lecture_ok);
@@ -91,7 +91,7 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   lecture_seq_mic(G, "?");
   ASSERT_TRUE(Lecture_ok);
   EXPECT_EQ(nombre_de_points(1), 1);
-  EXPECT_EQ(x_label, "File order");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "File order");
   // No data files: the box, and the slot given back.
   std::string none = seq_file(1, 2);
   none.replace(none.find(": 1"), 3, ": 0");

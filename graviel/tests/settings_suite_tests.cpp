@@ -33,15 +33,15 @@ struct Settings_Suite : ::testing::Test {
 
 TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   graviel_file_setup.clear();
-  legend_main.color = 77;
+  G.Text_Fonts.legend_main.color = 77;
   read_graviel_set(G, false);
-  EXPECT_EQ(legend_main.color, 0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.color, 0);
   EXPECT_EQ(indices_hkl.color, 0);
-  EXPECT_EQ(legend_Y.rotation, 90.0);
-  EXPECT_EQ(legend_main.position_X, -1.0);
-  EXPECT_EQ(legend_filename.font.face, "Courier");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.rotation, 90.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.position_X, -1.0);
+  EXPECT_EQ(G.Text_Fonts.legend_filename.font.face, "Courier");
   EXPECT_EQ(indices_hkl.font.angle, 90.0);
-  EXPECT_EQ(symbol_font.size, 14);
+  EXPECT_EQ(G.Text_Fonts.symbol_font.size, 14);
   const int numbers[] = {G.Links.num_tavrel, G.Links.num_tv_console, G.Links.num_edit, G.Links.num_dicvol, G.Links.num_nimrax,
                          G.Links.num_treor,  G.Links.num_ito,        G.Links.num_scribon, G.Links.num_gvalsum, G.Links.num_ombrel};
   for (int k = 0; k < 10; ++k) EXPECT_EQ(numbers[k], k + 1);
@@ -66,30 +66,30 @@ TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
        " main title: -1 0.3 45\n file names:\n"
        "[TEXT FONTS]   typeface   size  italic underline strike bold\n" +
        font_line + " X legend     :  Garbage\n");
-  EXPECT_EQ(legend_main.color, 65280);
-  EXPECT_EQ(legend_X.color, 255);
-  EXPECT_EQ(legend_Y.color, 0);  // blank value
+  EXPECT_EQ(G.Text_Fonts.legend_main.color, 65280);
+  EXPECT_EQ(G.Text_Fonts.legend_X.color, 255);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.color, 0);  // blank value
   EXPECT_EQ(grad_X.color, 0);    // neither an integer nor a colour text
   EXPECT_EQ(grad_Y.color, 12);
   EXPECT_EQ(indices_hkl.color, 65536);
-  EXPECT_EQ(legend_X.position_X, 0.5);
-  EXPECT_EQ(legend_X.rotation, 10.0);
-  EXPECT_EQ(legend_Y.position_X, 0.05);  // did not read: defaults
-  EXPECT_EQ(legend_main.position_Y, 0.05);  // negative x with an angle: defaults
-  EXPECT_EQ(legend_main.rotation, 0.0);
-  EXPECT_EQ(legend_filename.position_X, 0.7);
-  EXPECT_EQ(legend_main.font.face, "Arial");
-  EXPECT_EQ(legend_main.font.size, 20);
-  EXPECT_TRUE(legend_main.font.bold);
-  EXPECT_EQ(legend_X.font.face, "Times New Roman");  // a line that does not read keeps the default
-  EXPECT_EQ(legend_X.font.angle, 10.0);
-  EXPECT_EQ(symbol_font.face, "Symbol");
-  EXPECT_EQ(bold_font.size, 12);  // follows the dialog-box font, bold on
-  EXPECT_TRUE(bold_font.bold);
+  EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 0.5);
+  EXPECT_EQ(G.Text_Fonts.legend_X.rotation, 10.0);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.position_X, 0.05);  // did not read: defaults
+  EXPECT_EQ(G.Text_Fonts.legend_main.position_Y, 0.05);  // negative x with an angle: defaults
+  EXPECT_EQ(G.Text_Fonts.legend_main.rotation, 0.0);
+  EXPECT_EQ(G.Text_Fonts.legend_filename.position_X, 0.7);
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.face, "Arial");
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.size, 20);
+  EXPECT_TRUE(G.Text_Fonts.legend_main.font.bold);
+  EXPECT_EQ(G.Text_Fonts.legend_X.font.face, "Times New Roman");  // a line that does not read keeps the default
+  EXPECT_EQ(G.Text_Fonts.legend_X.font.angle, 10.0);
+  EXPECT_EQ(G.Text_Fonts.symbol_font.face, "Symbol");
+  EXPECT_EQ(G.Text_Fonts.bold_font.size, 12);  // follows the dialog-box font, bold on
+  EXPECT_TRUE(G.Text_Fonts.bold_font.bold);
   // A positive x keeps the main title's angle.
   read("[LEGENDS POSITIONS AND ROTATION]\n X:\n Y:\n main title: 0.5 0.1 45\n");
-  EXPECT_EQ(legend_main.rotation, 45.0);
-  EXPECT_EQ(legend_main.font.angle, 45.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.rotation, 45.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.angle, 45.0);
 }
 
 TEST_F(Settings_Suite, ProgramTable) {

@@ -56,11 +56,11 @@ std::string snapshot(graviel::Graviel_Job& G) {
     << default_wavelength << ' ' << lambda2_default << ' ' << lambda_ratio << '\n'
     << resolution_given << ' ' << IRESO << ' ' << my_U << ' ' << my_V << ' ' << my_W << ' ' << my_X << ' ' << my_Y
     << ' ' << my_Z << ' ' << irf_file_name << '\n';
-  for (const Legend_Record* r : {&legend_main, &legend_X, &legend_Y, &legend_filename})
+  for (const Legend_Record* r : {&G.Text_Fonts.legend_main, &G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_filename})
     s << r->color << ' ' << r->position_X << ' ' << r->position_Y << ' ' << r->rotation << ' ' << r->font.face << ' '
       << r->font.size << r->font.italic << r->font.bold << '\n';
   s << grad_X.color << ' ' << grad_Y.color << ' ' << indices_hkl.color << ' ' << grad_X.font.face
-    << indices_hkl.font.size << dialog_box_font.face << '\n';
+    << indices_hkl.font.size << G.Text_Fonts.dialog_box_font.face << '\n';
   s << G.Links.Tavrel << ' ' << G.Links.num_tavrel << ' ' << G.Links.my_editor << ' ' << G.Links.num_edit << ' ' << G.Links.dicvol << ' ' << G.Links.num_dicvol << ' '
     << G.Links.scribon << ' ' << G.Links.num_scribon << ' ' << G.Links.gvalsum << ' ' << G.Links.num_gvalsum << ' ' << G.Settings_Suite.n_user_programs << '\n';
   // The reader upper-cases the program lines, so a default kind text comes back in capitals.

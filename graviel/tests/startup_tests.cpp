@@ -556,7 +556,7 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
   graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
   EXPECT_EQ(run_main(G, dir, {(dir / "runs.buf").string(), "1"}), 0);
   EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(data_title, "Two runs of PbSO4");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Two runs of PbSO4");
   ASSERT_NE(platform::window(0), nullptr);
   int shown = 0;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)

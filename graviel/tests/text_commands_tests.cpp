@@ -31,14 +31,14 @@ TEST(Text_Commands, File_Names_Switch_Follows_On_Profile_Plots) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
-  legend_filename.write = false;
+  G.Text_Fonts.legend_filename.write = false;
   ASSERT_TRUE(rw_control(G, 803));
-  EXPECT_TRUE(legend_filename.write);
-  EXPECT_TRUE(legend_PRF_filename.write);
+  EXPECT_TRUE(G.Text_Fonts.legend_filename.write);
+  EXPECT_TRUE(G.Text_Fonts.legend_PRF_filename.write);
   EXPECT_TRUE(item_checked(803));
   ASSERT_TRUE(rw_control(G, 803));
-  EXPECT_FALSE(legend_filename.write);
-  EXPECT_FALSE(legend_PRF_filename.write);
+  EXPECT_FALSE(G.Text_Fonts.legend_filename.write);
+  EXPECT_FALSE(G.Text_Fonts.legend_PRF_filename.write);
   EXPECT_FALSE(item_checked(803));
 }
 
@@ -54,22 +54,22 @@ TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
   EXPECT_EQ(grad_X.color, 0x00FF00);
   ASSERT_TRUE(rw_control(G, 810));
   EXPECT_EQ(grad_X.color, 0x00FF00);
-  legend_main.font = Text_Font{};
-  legend_main.rotation = 30.0;
+  G.Text_Fonts.legend_main.font = Text_Font{};
+  G.Text_Fonts.legend_main.rotation = 30.0;
   ASSERT_TRUE(rw_control(G, 813));
   // The chosen font is kept as its description, at the title's angle.
-  EXPECT_EQ(legend_main.font.face, "Serif");
-  EXPECT_EQ(legend_main.font.size, 14);
-  EXPECT_EQ(legend_main.font.angle, 30.0);
-  const Text_Font chosen = legend_main.font;
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.face, "Serif");
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.size, 14);
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.angle, 30.0);
+  const Text_Font chosen = G.Text_Fonts.legend_main.font;
   ASSERT_TRUE(rw_control(G, 813));
-  EXPECT_EQ(legend_main.font, chosen);
+  EXPECT_EQ(G.Text_Fonts.legend_main.font, chosen);
   // Drawing gets the kit's handle of that description, the same one each time.
   const int handle = font_handle_of(chosen);
   EXPECT_NE(handle, 0);
   EXPECT_EQ(font_handle_of(chosen), handle);
   EXPECT_EQ(text_font_of(handle).face, "Serif");
-  legend_main.rotation = 0.0;
+  G.Text_Fonts.legend_main.rotation = 0.0;
 }
 
 TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {

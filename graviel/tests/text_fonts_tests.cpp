@@ -26,11 +26,11 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("fonts");
-  legend_main.font = {"Times New Roman", 14, false, false, false, true};
-  legend_X.font = {"Arial", 12, true, false, false, true};
-  legend_Y.font = {"A face longer than twenty characters", 9, false, true, true, false};
+  G.Text_Fonts.legend_main.font = {"Times New Roman", 14, false, false, false, true};
+  G.Text_Fonts.legend_X.font = {"Arial", 12, true, false, false, true};
+  G.Text_Fonts.legend_Y.font = {"A face longer than twenty characters", 9, false, true, true, false};
   indices_hkl.font = {"Courier", 8, false, false, false, false};
-  legend_X.text = "2 Theta";
+  G.Text_Fonts.legend_X.text = "2 Theta";
   G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
   for (const std::string kind : {"set", "gvl", "gvz"}) {
     const std::vector<std::string> l = written(G, dir / ("fonts." + kind), kind);
@@ -38,12 +38,12 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
     ASSERT_EQ(l.size(), first + (kind == "gvz" ? 7u : 8u)) << kind;
     Text_Font f;
     read_font_params(l[first], f);
-    EXPECT_EQ(f, legend_main.font) << kind;
+    EXPECT_EQ(f, G.Text_Fonts.legend_main.font) << kind;
     read_font_params(l[first + 1], f);
     if (kind == "gvz")
       EXPECT_EQ(f.face, "Symbol");  // the standard 2theta legend, recognised by its prefix
     else
-      EXPECT_EQ(f, legend_X.font) << kind;
+      EXPECT_EQ(f, G.Text_Fonts.legend_X.font) << kind;
     read_font_params(l[first + 2], f);
     EXPECT_EQ(f.face, "A face longer than t");
     EXPECT_TRUE(f.underline && f.strikeout && !f.italic && !f.bold);

@@ -151,13 +151,13 @@ TEST(GravielText, ReadErrorsAreReportedWithTheFileName) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box().box());
   ier = -1;
-  gestion_des_erreurs("a.dat", std::string("Error reading X and Y data"));
+  gestion_des_erreurs(G, "a.dat", std::string("Error reading X and Y data"));
   EXPECT_TRUE(Lecture_ok);  // the end of a file is no error
   ier = 5;
-  gestion_des_erreurs("a.dat", std::string("Error reading X and Y data"));
+  gestion_des_erreurs(G, "a.dat", std::string("Error reading X and Y data"));
   EXPECT_FALSE(Lecture_ok);
   ier = 5;
-  gestion_des_erreurs("b.dat");
+  gestion_des_erreurs(G, "b.dat");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.title, "Graviel message: ERROR in file a.dat");

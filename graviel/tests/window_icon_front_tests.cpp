@@ -42,13 +42,13 @@ TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
   run_Graviel_by_command_line = false;
   EXPECT_EQ(platform::window(0)->icon, "graviel_icon");
   log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
-  log_file_window = G.Identification.hkl_info_window = background_window = 0;
-  write_log_file("> a command");
+  G.Log_Status.log_file_window = G.Identification.hkl_info_window = G.Info_Windows.background_window = 0;
+  write_log_file(G, "> a command");
   affichage_info_reflexions(G, "  1  0  0   10.000", 18);
   BG_num = 0;
   peaks_search_on = false;
-  write_background_window(0);
-  for (int h : {log_file_window, G.Identification.hkl_info_window, background_window}) {
+  write_background_window(G, 0);
+  for (int h : {G.Log_Status.log_file_window, G.Identification.hkl_info_window, G.Info_Windows.background_window}) {
     ASSERT_NE(platform::window(h), nullptr);
     EXPECT_EQ(platform::window(h)->icon, "graviel_icon") << h;
     EXPECT_TRUE(has_record("icon", std::to_string(h) + " graviel_icon")) << h;
@@ -60,26 +60,26 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   log_file_name = (graviel_test::scratch("front") / "graviel.log").string();
-  log_file_window = G.Identification.hkl_info_window = file_infos_window = 0;
+  G.Log_Status.log_file_window = G.Identification.hkl_info_window = G.Info_Windows.file_infos_window = 0;
   // Each line of the log brings its window forward, also when the window is made again after
   // the user closed it.
-  write_log_file("first");
-  EXPECT_EQ(last_front(), std::to_string(log_file_window));
-  platform::close_window(log_file_window);
-  write_log_file("second");
-  EXPECT_EQ(last_front(), std::to_string(log_file_window));
+  write_log_file(G, "first");
+  EXPECT_EQ(last_front(), std::to_string(G.Log_Status.log_file_window));
+  platform::close_window(G.Log_Status.log_file_window);
+  write_log_file(G, "second");
+  EXPECT_EQ(last_front(), std::to_string(G.Log_Status.log_file_window));
   // The reflection window, made or kept, after its line.
   affichage_info_reflexions(G, "  1  0  0", 9);
   const int reflections = G.Identification.hkl_info_window;
   EXPECT_EQ(last_front(), std::to_string(reflections));
-  write_log_file("third");
+  write_log_file(G, "third");
   affichage_info_reflexions(G, "  2  0  0", 9);
   EXPECT_EQ(G.Identification.hkl_info_window, reflections);
   EXPECT_EQ(last_front(), std::to_string(reflections));
   // The table of the loaded patterns after its lines.
   Npat = 0;
-  display_file_infos();
-  EXPECT_EQ(last_front(), std::to_string(file_infos_window));
+  display_file_infos(G);
+  EXPECT_EQ(last_front(), std::to_string(G.Info_Windows.file_infos_window));
 }
 
 TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {

@@ -95,7 +95,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   set_pattern(4).color = 0x654321;
   sup = 0;
   G.Appearance_Dialogs.modif_pattern_color = false;
-  legend_filename.write = true;
+  G.Text_Fonts.legend_filename.write = true;
   dessin(G);
   const platform::Primitive* bragg = nullptr;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)

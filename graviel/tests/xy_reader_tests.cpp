@@ -39,7 +39,7 @@ TEST(GravielXY, TwoAndThreeColumnFiles) {
   EXPECT_EQ(sigma(1), 1);
   EXPECT_EQ(data_file(1).title, "a.xy");
   EXPECT_EQ(data_file(1).format, 1);
-  EXPECT_EQ(x_label, "2 Theta (deg.)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), default_wavelength);  // the file gives none
 
   // With sigmas: the file's values, 0 and 1.0E-6 replaced by 1.
@@ -94,7 +94,7 @@ TEST(GravielXY, XYDataAndTitledLayouts) {
   const auto dir = graviel_test::scratch("xy_layouts");
   graviel_test::write_file(dir / "t.xy", "XYDATA\nMy title\nh1\nh2\nh3\nh4\n! c1\n! c2\n5.0 1.0\n6.0 2.0\n");
   ASSERT_TRUE(load(G, dir / "t.xy"));
-  EXPECT_EQ(data_title, "My title");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "My title");
   EXPECT_EQ(nombre_de_points(1), 2);
   EXPECT_EQ(X(1, 1), 5.0);
   graviel_test::write_file(dir / "d.xy", "A title line\n----------\n7.0 3.0\n8.0 4.0\n9.0 5.0\n");
@@ -224,7 +224,7 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   EXPECT_EQ(nb_pattern_to_plot, 3);
   EXPECT_EQ(nombre_de_points(2), 3);
   EXPECT_EQ(Y(1, 3), 6.0);
-  EXPECT_EQ(data_title, "Three runs");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Three runs");
   EXPECT_EQ(data_file(2).name, (dir / "b.xy").string());
   EXPECT_FALSE(fichier_tampon);
   graviel_test::start(G, platform::Script().file((dir / "broken.buf").string()).dialog(3520, {}, 1).box());
@@ -243,7 +243,7 @@ TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
   ASSERT_TRUE(load(G, dir / "t.xy"));
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
-  EXPECT_EQ(x_label, "t.o.f. (microsec.)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "t.o.f. (microsec.)");
 }
 
 TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
@@ -283,7 +283,7 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   graviel_test::start(G, platform::Script());
   const auto dir = graviel_test::scratch("xy_back");
   graviel_test::write_file(dir / "first.xy", "10.0 100 4\n10.5 144 5\n11.0 81 6\n");
-  data_title = "PbSO4 run";
+  G.Text_Fonts.legend_main.text = "PbSO4 run";
   ASSERT_TRUE(load(G, dir / "first.xy"));
   graviel_test::write_file(dir / "second.xy", "30.0 7\n30.5 8\n");
   ASSERT_TRUE(load(G, dir / "second.xy"));
@@ -292,11 +292,11 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   X(1, 1) = 5000.0, Y(1, 1) = 1.0, sigY(1, 1) = 9.0;
   data_2theta = false, data_tof = true;
   data_file(1).name = "fit.cvx", data_file(1).title = "fit.cvx";
-  data_title = "fit";
+  G.Text_Fonts.legend_main.text = "fit";
   X_space = 3;
   Lecture_ok = raw_data_loaded = false;
 
-  harvel_file_features();
+  harvel_file_features(G);
   EXPECT_TRUE(Lecture_ok);
   EXPECT_TRUE(raw_data_loaded);
   EXPECT_EQ(Npat, 1);
@@ -313,7 +313,7 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   EXPECT_EQ(data_file(1).title, "first.xy");
   EXPECT_TRUE(data_2theta);
   EXPECT_FALSE(data_tof);
-  EXPECT_EQ(x_label, "2 Theta (deg.)");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
   EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(data_title, "PbSO4 run");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 run");
 }

@@ -19,19 +19,19 @@
 namespace graviel {
 
 void crystallinity_procedure(Graviel_Job& G) {
-  if (log_file) write_log_file("> Determination of the crystallinity rate of a polymer");
+  if (log_file) write_log_file(G, "> Determination of the crystallinity rate of a polymer");
   select_points = G.Menu_State.corvek_calcul = integration = false;
   G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   G.Crystallinity.calcul_crystallinity_rate = true;
   selected_points_number = 0;
   BG_num = 0;
   create_Background = true;
-  new_status();
+  new_status(G);
   dessin(G);
   peaks_search_on = false;
   background_search = true;
   auto_background_search = false;
-  if (log_file) write_log_file("   . background points selection");
+  if (log_file) write_log_file(G, "   . background points selection");
 }
 
 void crystallinity_rate(Graviel_Job& G) {
