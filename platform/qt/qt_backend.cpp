@@ -821,25 +821,40 @@ bool grab_window(int handle, const std::string& path) {
 // The least room of a window's views below a bar across it (pixels).
 constexpr int Views_Room = 60;
 
-// Keeps a field filling its dialog from the field's place to the dialog's lower right corner.
+// Keeps a field filling its dialog from the field's place to the dialog's lower right corner. In
+// a scroll area narrower or lower than the dialog (a bar wider than its window), the field fills
+// what is shown of the dialog instead, and stays in view while the controls scroll: a drawing
+// is never cut by the edge of the window.
 class Field_Filler : public QObject {
  public:
   Field_Filler(QWidget* dialog, QWidget* field) : QObject(field), dialog_(dialog), field_(field), at_(field->pos()) {
     dialog->installEventFilter(this);
+    if (QWidget* viewport = dialog->parentWidget())
+      if (auto* s = qobject_cast<QScrollArea*>(viewport->parentWidget()); s && s->widget() == dialog) {
+        scroll_ = s;
+        viewport->installEventFilter(this);
+        connect(s->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+        connect(s->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
+      }
     fill();
   }
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == dialog_ && e->type() == QEvent::Resize) fill();
+    if (e->type() == QEvent::Resize && (o == dialog_ || (scroll_ && o == scroll_->viewport()))) fill();
     return false;
   }
 
  private:
   void fill() {
-    field_->setGeometry(at_.x(), at_.y(), std::max(1, dialog_->width() - at_.x()), std::max(1, dialog_->height() - at_.y()));
+    // The part of the dialog shown, in the dialog's own coordinates.
+    QRect shown = dialog_->rect();
+    if (scroll_) shown &= QRect(-dialog_->pos(), scroll_->viewport()->size());
+    const int left = std::max(at_.x(), shown.left()), top = std::max(at_.y(), shown.top());
+    field_->setGeometry(left, top, std::max(1, shown.right() + 1 - left), std::max(1, shown.bottom() + 1 - top));
   }
   QWidget* dialog_;
   QWidget* field_;
   QPoint at_;
+  QScrollArea* scroll_ = nullptr;
 };
 
 // A window's OpenGL view in a field of an open dialog: the view fills the field, the field the

@@ -8,12 +8,14 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/qt/qt_parts.h"
 #include "platform/tests/dialog_fixture.h"
 #include "qt_test_helpers.h"
@@ -353,6 +355,61 @@ TEST(QtDialogs, AMainWindowsEmptyViewTakesNoRoomUnderItsBarUntilItHoldsSomething
   EXPECT_GT(dlg->window()->height(), bar_only);
   EXPECT_EQ(dlg->height(), dlg->minimumHeight());  // the bar kept its height
   WDialogUnload(110);
+}
+
+// A bar across the main window holding the window's drawing in a field, in a window narrower than
+// the bar's controls: the drawing fills what is shown and shows whole wherever the controls are
+// scrolled to, and the controls at the bar's right end can still be scrolled into view.
+TEST(QtDialogs, ADrawingFieldOfABarWiderThanItsWindowShowsWholeWhileTheControlsScroll) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources("dialog 150 \"\" size 400 124\n"
+                              "  label 1001 \"\" at 0 24 size 400 100\n"
+                              "  text 1006 at 174 5 size 200 14\n"
+                              "  check 1208 at 380 4 size 16 16\n"
+                              "end\n",
+                              "bar.res", Resources))
+      << Resource_Error_Text;
+  WindowOpen("Viewer", 900, 700);
+  ASSERT_TRUE(WDialogLoad(150));
+  WDialogSelect(150);
+  WDialogShowInMainWindow();
+  WglSelect(Gl_Dialog_Field, 1001);
+  WglSwapBuffers();
+  qt_process_events();
+  QWidget* dlg = qt_parts::dialog_widget(150);
+  ASSERT_NE(dlg, nullptr);
+  QWidget* field = dlg->findChild<QWidget*>("field_1001");
+  QWidget* check = dlg->findChild<QWidget*>("field_1208");
+  auto* scroll = dlg->parentWidget() ? qobject_cast<QScrollArea*>(dlg->parentWidget()->parentWidget()) : nullptr;
+  ASSERT_TRUE(field && check && scroll);
+  ASSERT_EQ(field->findChildren<QWidget*>().size(), 1u) << "the window's view in the field";
+  QWidget* top = dlg->window();
+  top->resize(dlg->minimumWidth() / 2, top->height());
+  qt_process_events();
+  QScrollBar* across = scroll->horizontalScrollBar();
+  ASSERT_LT(scroll->viewport()->width(), dlg->minimumWidth());
+  ASSERT_GT(across->maximum(), 0);
+  for (const int at : {0, across->maximum() / 2, across->maximum()}) {
+    SCOPED_TRACE(at);
+    across->setValue(at);
+    qt_process_events();
+    EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+    EXPECT_EQ(field->width(), scroll->viewport()->width());
+    EXPECT_EQ(field->mapTo(scroll->viewport(), QPoint(0, 0)).x(), 0);
+    if (at == 0) {
+      EXPECT_TRUE(check->visibleRegion().isEmpty());
+    } else if (at == across->maximum()) {
+      EXPECT_FALSE(check->visibleRegion().isEmpty());
+    }
+  }
+  // As wide as the bar again, the field spans the bar.
+  top->resize(dlg->minimumWidth() + 100, top->height());
+  qt_process_events();
+  EXPECT_EQ(across->maximum(), 0);
+  EXPECT_EQ(field->width(), dlg->width());
+  EXPECT_EQ(field->visibleRegion().boundingRect(), field->rect());
+  WDialogUnload(150);
+  close_window(0);
 }
 
 TEST(QtDialogs, PictureClicksAndTheScreenPositionOfAModelessDialog) {
