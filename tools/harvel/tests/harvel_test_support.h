@@ -32,6 +32,10 @@ inline fs::path scratch(const std::string& name) {
   return scratch_folders::make(fs::temp_directory_path() / ("harvel_" + std::to_string(::getpid()) + "_" + name));
 }
 
+// A folder as a command's value, between double quotes: the command splits at every hyphen
+// outside quotes, and the test folder's path may hold one.
+inline std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
 inline std::string read_file(const fs::path& p) {
   std::ifstream in(p);
   std::stringstream s;

@@ -28,17 +28,18 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
   const fs::path dir = scratch("options");
   fs::create_directories(dir / "my-data");
   fs::create_directories(dir / "my");  // so that the part before the hyphen is a directory
+  fs::current_path(dir);                // the hyphen cases: relative, the test path may hold one
   struct Case {
     std::string command;
     int status;
     std::string message;
   };
-  const std::string d = " -dir " + dir.string();
+  const std::string d = " -dir " + quoted(dir);
   const std::vector<Case> cases = {
-      {"-INS QK5 -NUM 5 -DIR " + dir.string(), 0, ""},
+      {"-INS QK5 -NUM 5 -DIR " + quoted(dir), 0, ""},
       {"-insx QK5 -num 5" + d, 1, " Command line: -insx QK5"},
-      {"-ins QK5 -num 5 -dir " + (dir / "my-data").string(), 1, " Command line: -data"},
-      {"-ins QK5 -num 5 -dir \"" + (dir / "my-data").string() + "\"", 0, ""},
+      {"-ins QK5 -num 5 -dir my-data", 1, " Command line: -data"},
+      {"-ins QK5 -num 5 -dir \"my-data\"", 0, ""},
       {"-ins QK5 -num 1 2 3 4 5" + d, 1, "The number of blocks for Numors are wrong!"},
       {"-ins QK5 -num 0 10" + d, 1, "Numors numbers are not valid!"},
       {"-ins QK5 -num 1 10 0" + d, 1, "Numors numbers are not valid!"},
@@ -83,7 +84,7 @@ TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
   const fs::path dir = scratch("blocks");
   fs::create_directories(dir / "data");
   write_numors(dir / "data", 1001, 1007);
-  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1007 -dir " + (dir / "data").string() +
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1007 -dir " + quoted(dir / "data") +
                                              " -add N 3 -nor 250000 -cod run"));
   // Seven numors in blocks of three: two files; the incomplete block is not written, which is
   // said, and the run fails.
@@ -111,7 +112,7 @@ TEST(HarvelRun, OneFilePerNumorInTheCountsLayoutsAndAFileList) {
   const fs::path dir = scratch("single");
   fs::create_directories(dir / "data");
   write_numors(dir / "data", 2001, 2006);
-  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 2001 2006 -fmt 0 -dir " + (dir / "data").string()));
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 2001 2006 -fmt 0 -dir " + quoted(dir / "data")));
   ASSERT_EQ(r.status, 0) << r.screen;
   // Six files: their names in the file list, named after the instrument as typed.
   const std::string buf = read_file(dir / "QK5.buf");
@@ -131,7 +132,7 @@ TEST(HarvelRun, CompressedNumorsGoThroughTheArchiver) {
   write_numors(dir / "data", 3001, 3001);
   fs::rename(dir / "data" / "003001", dir / "data" / "003001.Z");
   const std::vector<std::string> saved = harvel::Archiver_Command;
-  const auto cmd = split("-ins QK5 -num 3001 -dir " + (dir / "data").string());
+  const auto cmd = split("-ins QK5 -num 3001 -dir " + quoted(dir / "data"));
   harvel::Archiver_Command = {"no-such-archiver-on-this-machine", "e", "-y"};
   Run_Result r = run_harvel(dir, cmd);
   EXPECT_NE(r.status, 0);
@@ -153,7 +154,7 @@ TEST(HarvelRun, InstructionsFileMissingNumorsAndUsage) {
   const fs::path dir = scratch("instructions");
   fs::create_directories(dir / "data");
   write_numors(dir / "data", 4001, 4002);
-  const std::string d = " -dir " + (dir / "data").string();
+  const std::string d = " -dir " + quoted(dir / "data");
   std::ofstream(dir / "jobs.txt") << "-ins QK5 -num 4001 -cod a" << d << "\n-ins QK5 -num 4002 -cod b" << d
                                   << "\n\n-ins QK5 -num 4002 -cod c" << d << "\n";
   Run_Result r = run_harvel(dir, {"-fil", "jobs.txt"});
@@ -182,7 +183,7 @@ TEST(HarvelRun, InstructionsWithLoneCarriageReturnsOrAByteOrderMark) {
   const fs::path dir = scratch("instructions_cr");
   fs::create_directories(dir / "data");
   write_numors(dir / "data", 4001, 4002);
-  const std::string d = " -dir " + (dir / "data").string();
+  const std::string d = " -dir " + quoted(dir / "data");
   for (const char* head : {"", "\xEF\xBB\xBF"}) {
     for (const char* end : {"\r", "\r\n"}) {
       SCOPED_TRACE(testing::PrintToString(std::string(head) + end));
@@ -247,7 +248,7 @@ TEST(HarvelRun, TemperatureWindowsLabelsAndTheInfoFile) {
   write_qk5_at(dir / "data", 5001, 10.2, 10.0);
   write_qk5_at(dir / "data", 5002, 10.4, 10.5);
   write_qk5_at(dir / "data", 5003, 12.6, 12.2);
-  const std::string d = " -dir " + (dir / "data").string();
+  const std::string d = " -dir " + quoted(dir / "data");
   Run_Result r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -add T 1.0 -cod t" + d));
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_NEAR(read_xys(dir / "t_0001.xys").y[0], 20.0, 1e-9);  // 10.0 and 10.5 added
@@ -285,7 +286,7 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneKeepsTheEarlierSum) {
   const fs::path dir = scratch("qb3");
   fs::create_directories(dir / "data");
   for (int n : {102576, 102578, 102580}) write_lines(dir / "data" / numor_name(n), qb3_numor(n));
-  const auto args = split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " + (dir / "data").string());
+  const auto args = split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " + quoted(dir / "data"));
   const Run_Result r = run_harvel(dir, args);
   ASSERT_EQ(r.status, 0) << r.screen;
   const std::string dat = read_file(dir / "b_0001.dat");
@@ -357,7 +358,7 @@ TEST(HarvelRun, OneDetectorOfQD2) {
   fs::create_directories(dir / "data");
   write_lines(dir / "data" / "000321", qd2_numor(321));
   write_lines(dir / "data" / "000322", qd2_numor(322, "QD2X"));
-  const std::string d = " -dir " + (dir / "data").string();
+  const std::string d = " -dir " + quoted(dir / "data");
   // QD2 with detector 5: the name carries the detector and only its bank is added.
   const Run_Result r = run_harvel(dir, split("-ins QD2 -num 321 -det 5 -cod q" + d));
   ASSERT_EQ(r.status, 0) << r.screen;
@@ -387,7 +388,7 @@ using namespace numor_layouts;
 TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   const fs::path dir = scratch("bad_input");
   const fs::path data = dir / "data";
-  const std::string d = " -dir " + data.string();
+  const std::string d = " -dir " + quoted(data);
   auto good_numors = [&] {
     fs::remove_all(data);
     fs::create_directories(data);
@@ -526,7 +527,7 @@ TEST(HarvelRun, DamagedHeadersRefusedBeforeTheirFramesAreAllocated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_lines(data / "000301", c.lines);
-    const tool_tests::Run_Result r = run_exe(dir, split("-ins " + c.ins + " -num 301 -dir " + data.string()), Memory_Mb);
+    const tool_tests::Run_Result r = run_exe(dir, split("-ins " + c.ins + " -num 301 -dir " + quoted(data)), Memory_Mb);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }
@@ -545,7 +546,7 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
   const fs::path dir = scratch("unwritable");
   const fs::path data = dir / "data";
   for (int n = 1001; n <= 1002; ++n) write_lines(data / numor_name(n), qk5_numor(n));
-  const std::string sum = "-ins QK5 -num 1001 1002 -add -dir " + data.string();
+  const std::string sum = "-ins QK5 -num 1001 1002 -add -dir " + quoted(data);
   fs::create_directories(dir / "ro");
   fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
   struct Case {
@@ -583,7 +584,7 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
   qc5.counts.assign(2, std::vector<int>(16384, 5));
   write_sxtal(data, qc5);
   fs::create_directories(dir / "qc5.bin");
-  const Run_Result r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q -dir " + data.string()));
+  const Run_Result r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q -dir " + quoted(data)));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.screen.find(" => Error writing file: qc5.bin ("), std::string::npos) << r.screen;
   EXPECT_TRUE(fs::exists(dir / "q_002001.xys")) << r.screen;
@@ -596,7 +597,7 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
 TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
   const fs::path dir = scratch("no_pause");
   write_lines(dir / "data" / numor_name(1001), qk5_numor(1001));
-  for (const std::string& command : {std::string(), "-ins QK5 -num 1001 -dir " + (dir / "data").string()}) {
+  for (const std::string& command : {std::string(), "-ins QK5 -num 1001 -dir " + quoted(dir / "data")}) {
     SCOPED_TRACE(command);
     const tool_tests::Run_Result r = run_exe(dir, split(command));
     EXPECT_FALSE(r.hung) << r.output;

@@ -44,7 +44,7 @@ std::vector<std::string> qa7_numor(int numor, int monitor, Scale scale) {
 TEST(HarvelQA7, DetectorsOfTwoNumorsMergedWithoutAndWithCalibration) {
   const fs::path dir = scratch("qa7");
   fs::create_directories(dir / "data");
-  const std::string d = " -dir " + (dir / "data").string();
+  const std::string d = " -dir " + quoted(dir / "data");
 
   // Without calibration the counts are merged as measured: the mean of the curves covering an
   // angle, their variance the mean over the number of curves.
@@ -88,7 +88,7 @@ TEST(HarvelQA7, DetectorsOfTwoNumorsMergedWithoutAndWithCalibration) {
   };
   write_lines(dir / "data" / "000301", qa7_numor(301, 5000, measured(1.0)));
   write_lines(dir / "data" / "000302", qa7_numor(302, 10000, measured(2.0)));
-  r = run_harvel(dir, split("-ins QA7 -num 301 302 -add -nor 20000 -cod cal -cal " + (dir / "qa7.cal").string() + d));
+  r = run_harvel(dir, split("-ins QA7 -num 301 302 -add -nor 20000 -cod cal -cal qa7.cal" + d));
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_EQ(r.screen.find("Calibration file:"), std::string::npos);  // QA7 reads it silently
   p = read_xys(dir / "cal_0001.xys");

@@ -49,7 +49,7 @@ TEST(HarvelInfo, HeadersOfSingleCrystalNumorsListed) {
     if (instrument == "QF4") write_sxtal(dir / "data", point);
     const int last = instrument == "QF4" ? 13 : 12;
     const Run_Result r = run_harvel(
-        dir, split("-ins " + typed + " -num 11 " + std::to_string(last) + " -inf -dir " + (dir / "data").string()));
+        dir, split("-ins " + typed + " -num 11 " + std::to_string(last) + " -inf -dir " + quoted(dir / "data")));
     EXPECT_EQ(r.status, instrument == "QF4" ? 1 : 0) << r.screen;
     const std::vector<std::string> inf = lines_of(read_file(dir / ("info_data_" + typed + ".inf")));
     ASSERT_EQ(inf.size(), 4u + (last - 10)) << r.screen;
@@ -199,7 +199,7 @@ TEST(HarvelMap, ReflectionsOfAKnownCrystalLandInTheirCells) {
       s.counts[1][(col - 1) * ins.rows + (row - 1)] = 1000;  // rows fastest
       write_sxtal(dir / "data", s);
     }
-    const Run_Result run = run_harvel(dir, split("-ins " + ins.name + " -num 101 104 -dir " + (dir / "data").string()),
+    const Run_Result run = run_harvel(dir, split("-ins " + ins.name + " -num 101 104 -dir " + quoted(dir / "data")),
                                       "-2.5 -2.5 -2.5\n2.5 2.5 2.5\n100 100 100\n\n");
     ASSERT_EQ(run.status, 0) << run.screen;
     EXPECT_NE(run.screen.find(" => Cell parameters:     4.0000    5.0000    6.0000   90.00   90.00   90.00"),
@@ -253,7 +253,7 @@ TEST(HarvelMap, ALongListOfQJ9NumorsLeavesTheUnitsForTheMap) {
     write_sxtal(dir / "data", s);
   }
   const Run_Result r =
-      run_harvel(dir, split("-ins QJ9 -num 201 260 -dir " + (dir / "data").string()), "-1 -1 -1\n1 1 1\n4 4 4\n\n");
+      run_harvel(dir, split("-ins QJ9 -num 201 260 -dir " + quoted(dir / "data")), "-1 -1 -1\n1 1 1\n4 4 4\n\n");
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_EQ(read_file(dir / "Z_hkl_000201_000260.bin").size(), 112u + 4u * 64u);
   if (!HasFailure()) fs::remove_all(dir);
@@ -280,7 +280,7 @@ TEST(HarvelMap, AnUnreadNumorKeepsTheEarlierMap) {
     s.omegas = {10.0 + 0.1 * (n - 301)};
     write_sxtal(dir / "data", s);
   }
-  const auto args = split("-ins QJ9 -num 301 303 -dir " + (dir / "data").string());
+  const auto args = split("-ins QJ9 -num 301 303 -dir " + quoted(dir / "data"));
   const std::string answers = "-1 -1 -1\n1 1 1\n4 4 4\n\n";
   ASSERT_EQ(run_harvel(dir, args, answers).status, 0);
   const std::string map = read_file(dir / "Z_hkl_000301_000303.bin");
