@@ -51,7 +51,6 @@ inline bool prf_browse = false;
 inline int n_prf_in_folder = 0, prf_index = 0;
 inline std::vector<std::string> prf_file_list;
 inline int n_phases = 0;
-inline int& n_excluded = nombre_de_regions_exclues;  // one count of the excluded regions
 // Zero shift of 2theta data (z1, z2 cos theta, z3 sin 2theta) or the time-of-flight
 // calibration (zero, dtt1, dtt2) of a profile file; one set for the readers and the calculations.
 inline double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
@@ -99,7 +98,7 @@ void lecture_rietveld_file(Graviel_Job& G);
 void dir_prf_files(Graviel_Job& G);
 void info_erroneous_format();
 // The difference curve (slot 3) below the patterns and the tick rows of slot 4.
-void place_difference_and_ticks();
+void place_difference_and_ticks(Graviel_Job& G);
 void lecture_fichier_prf(Graviel_Job& G);
 
 }  // namespace graviel

@@ -109,8 +109,8 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
     code(i) = r.codes[k];
   }
   nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = n;
-  n_excluded = static_cast<int>(r.excluded.size());
-  for (int k = 1; k <= n_excluded; ++k) {
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
+  for (int k = 1; k <= G.Plot_Driver.nombre_de_regions_exclues; ++k) {
     ALOW(k) = r.excluded[static_cast<std::size_t>(k - 1)].low;
     AHIGH(k) = r.excluded[static_cast<std::size_t>(k - 1)].high;
   }
@@ -121,7 +121,7 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
     x_plot_min = X(1, 1);
     x_plot_max = X(n, 1);
   }
-  place_difference_and_ticks();
+  place_difference_and_ticks(G);
   Lecture_ok = true;
 }
 

@@ -23,7 +23,7 @@ namespace pl = KSX_Pattern_Layouts;
 using readers::hkl_label;
 
 // The common end of the three readers.
-void finish_result_plot() {
+void finish_result_plot(Graviel_Job& G) {
   data_2theta = true;
   data_tof = false;
   data_energy = false;
@@ -32,7 +32,7 @@ void finish_result_plot() {
     x_plot_min = X(1, 1);
     x_plot_max = X(n, 1);
   }
-  place_difference_and_ticks();
+  place_difference_and_ticks(G);
   Lecture_ok = true;
 }
 
@@ -82,7 +82,7 @@ std::string rietan_message(const pl::Layout_Failure& f) {
 void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   n_phases = 0;
   nombre_de_points(4) = 0;
-  n_excluded = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   pl::Buffer_Source source = readers::rest_of_data_unit();
   pl::Outside_Result r;
   pl::read_rietan_plot(source, r);
@@ -131,12 +131,12 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
     h.l = ref.indices[2];
   }
   n_phases = r.phase_blocks;
-  n_excluded = static_cast<int>(r.excluded.size());
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
   for (const pl::Excluded_Region& e : r.excluded) {
     ALOW(e.slot) = e.low;
     AHIGH(e.slot) = e.high;
   }
-  finish_result_plot();
+  finish_result_plot(G);
 }
 
 void lecture_fichier_vavude_gra(Graviel_Job& G) {
@@ -165,7 +165,7 @@ void lecture_fichier_vavude_gra(Graviel_Job& G) {
   }
   for (int k = 1; k <= 4; ++k) nombre_de_points(k) = n;
   gra_loaded = true;  // slot 4 holds the fourth column, not ticks
-  finish_result_plot();
+  finish_result_plot(G);
 }
 
 void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
@@ -261,7 +261,7 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   // Ticks with their reflections, or the fourth column in slot 4 (then no tick rows are laid out).
   rietveld_xnd = true;
   XND_hkl_exist = xnd_reflections;
-  finish_result_plot();
+  finish_result_plot(G);
 }
 
 }  // namespace graviel

@@ -101,8 +101,8 @@ std::string cut_title(std::string line) {
   return line;
 }
 
-bool excluded(double x) {
-  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+bool excluded(Graviel_Job& G, double x) {
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
     if (x >= ALOW(r) && x <= AHIGH(r)) return true;
   return false;
 }
@@ -126,13 +126,13 @@ void keep_x_constants(double lambda1) {
 
 // Places the difference curve below the patterns and the tick rows under it, from the
 // observed and calculated points inside the X window and outside the excluded regions.
-void place_difference_and_ticks() {
+void place_difference_and_ticks(Graviel_Job& G) {
   const int n = nombre_de_points(1);
   double lo = 1.0E9, hi = -1.0E9;
   for (int i = 1; i <= n; ++i) {
     const double x = X(i, 1);
     if (!(x > x_plot_min && x < x_plot_max)) continue;
-    if (n_excluded != 0 && excluded(x)) continue;
+    if (G.Plot_Driver.nombre_de_regions_exclues != 0 && excluded(G, x)) continue;
     for (int s = 1; s <= 2; ++s) {
       lo = std::min(lo, Y(i, s));
       hi = std::max(hi, Y(i, s));
@@ -278,8 +278,8 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
     return refuse(G, name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
   }
   keep_vectors(r);
-  n_excluded = static_cast<int>(r.excluded.size());
-  for (int e = 1; e <= n_excluded; ++e) {
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
+  for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
     ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
     AHIGH(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
@@ -353,8 +353,8 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     return refuse(G, name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
   }
   if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
-  n_excluded = static_cast<int>(r.excluded.size());
-  for (int e = 1; e <= n_excluded; ++e) {
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
+  for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
     ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
     AHIGH(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
@@ -378,7 +378,7 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
 // The text waves for IGOR: values as written, the phase of each reflection from its block.
 void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   n_phases = 0;
-  n_excluded = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   nombre_de_points(4) = 0;
   if (r.missing_begin_line != 0) info_erroneous_format();  // the line in its place is dropped
   const pl::Layout_Failure& f = r.failure;
@@ -395,7 +395,7 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
     ALOW(static_cast<int>(e) + 1) = r.excluded[e][0];
     AHIGH(static_cast<int>(e) + 1) = r.excluded[e][1];
   }
-  n_excluded = std::min(r.excluded_declared, ALOW.extent(1));
+  G.Plot_Driver.nombre_de_regions_exclues = std::min(r.excluded_declared, ALOW.extent(1));
   keep_points(r, false);
   for (int j = 1; j <= nrefl; ++j) {
     X(j, 4) = r.reflections[static_cast<std::size_t>(j - 1)].position;
@@ -461,7 +461,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
       x_plot_max = X(nombre_de_points(1), 1);
     }
   }
-  place_difference_and_ticks();
+  place_difference_and_ticks(G);
 }
 
 void lecture_rietveld_file(Graviel_Job& G) {

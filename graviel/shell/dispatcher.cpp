@@ -449,7 +449,7 @@ void reinitialisation(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
-  n_excluded = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   n_phases = 0;
   x_start = x_end = x_step = 0.0;
   prf_loaded = result_file_loaded = raw_data_loaded = false;

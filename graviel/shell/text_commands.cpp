@@ -163,8 +163,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        }},
       {806,
        [](Graviel_Job& G) {
-         write_neg_grad = !write_neg_grad;
-         log_line(G, write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
+         G.Plot_Driver.write_neg_grad = !G.Plot_Driver.write_neg_grad;
+         log_line(G, G.Plot_Driver.write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
          dessin(G);
        }},
       {807,

@@ -79,7 +79,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   // State that the commands of an earlier test leave behind and the start-up below does not set
   // again, back at its first values.
   run_Graviel_by_command_line = run_graviel_by_command_file = fichier_tampon = false;
-  focus = false;
+  G.Plot_Driver.focus = false;
   peak_critere = 0.02;
   shoulder_critere = 2.0;
   background_critere = 0.05;
@@ -117,7 +117,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Plot_Series.lines3D_step = 0;
   // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
   create_Background = select_points = integration = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
-  modif_curseur = false;
+  G.Plot_Driver.modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
   G.Plot_Series.common_color = 0;
   deallocate_arrays();
@@ -135,7 +135,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
-  n_excluded = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   prf_browse = false;
   log_file = false;
   G.Log_Status.log_file_window = 0;

@@ -78,6 +78,11 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Info_Windows.peaks_window, 0);
   EXPECT_EQ(b->Log_Status.log_file_window, 0);
   EXPECT_TRUE(b->Log_Status.status_items.empty());
+  // The frame mapping and excluded-region count of one run's plot are not the other's.
+  a->Plot_Driver.frame_left = 0.2;
+  a->Plot_Driver.nombre_de_regions_exclues = 2;
+  EXPECT_DOUBLE_EQ(b->Plot_Driver.frame_left, 0.15);
+  EXPECT_EQ(b->Plot_Driver.nombre_de_regions_exclues, 0);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(H_ref(3).hkl, "(  0 -1 10)");
   EXPECT_EQ(n_phases, 2);
   EXPECT_LT(Y(3, 4), Y(1, 4));  // the second phase's row lies below the first
-  ASSERT_EQ(n_excluded, 2);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
   EXPECT_EQ(ALOW(1), 10.17);  // given in reverse order
   EXPECT_EQ(AHIGH(1), 10.19);
   EXPECT_EQ(data_file(4).title, "Bragg_position");
@@ -86,7 +86,7 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   ASSERT_TRUE(load_result(G, dir / "nobegin.pat", 103)) << last_box();
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
   EXPECT_EQ(nombre_de_points(1), 2);
-  ASSERT_EQ(n_excluded, 1);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(AHIGH(1), 10.05);
 }
 
@@ -361,7 +361,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   EXPECT_EQ(sigY(2, 1), 1.0);
   expect_difference(6);
   // Runs of flag 0: points 1-2, 4 and 6 (closed by the last point).
-  ASSERT_EQ(n_excluded, 3);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 3);
   EXPECT_EQ(ALOW(1), 30.0);
   EXPECT_EQ(AHIGH(1), 30.1);
   EXPECT_EQ(ALOW(2), 30.3);
@@ -381,7 +381,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   ASSERT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(X(2, 4), 28.0);
   EXPECT_EQ(H_ref(2).hkl, "(  1  1  0)");
-  ASSERT_EQ(n_excluded, 1);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(ALOW(1), 20.1);
   EXPECT_EQ(AHIGH(1), 20.1);
 

@@ -167,7 +167,7 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
     ASSERT_EQ(nombre_de_points(1), npts);
     ASSERT_EQ(nombre_de_points(4), nref);
     EXPECT_TRUE(data_2theta);
-    EXPECT_EQ(n_excluded, nex);
+    EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, nex);
     for (int i = 1; i <= npts; i += 29) {
       const std::vector<double> v = numbers(L[first + static_cast<std::size_t>(i - 1)]);
       ASSERT_NEAR(X(i, 1), two_theta_corrected(v[0], zero, cosc, sinc), 1e-9) << i;
