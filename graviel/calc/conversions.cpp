@@ -90,7 +90,7 @@ bool energy_gate(Graviel_Job& G) {
   for (int p = 1; p <= single_crystal_count(G); ++p) {
     if (!drawn(p) || coef_p1 != 0) continue;
     if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
-    GLB8 = p1(p);
+    G.Data_Import.GLB8 = p1(p);
     if (coef_p1 == 0) return false;
   }
   return true;
@@ -139,12 +139,12 @@ void bragg_get_2theta(double s, double& two_theta) {
   two_theta = 2.0 * std::atan2(s, std::sqrt(1.0 - s * s)) * 180.0 / pi;
 }
 
-void decalage_angulaire(double two_theta, double& shift) {
-  shift = GLB1 + GLB8 * std::cos(two_theta * pi / 360.0) + GLB9 * std::sin(two_theta * pi / 180.0);
+void decalage_angulaire(Graviel_Job& G, double two_theta, double& shift) {
+  shift = G.Data_Import.GLB1 + G.Data_Import.GLB8 * std::cos(two_theta * pi / 360.0) + G.Data_Import.GLB9 * std::sin(two_theta * pi / 180.0);
 }
 
-void calcul_tof(double tof, double& u, double& d) {
-  const double z1 = GLB1, z2 = GLB8, z3 = GLB9;
+void calcul_tof(Graviel_Job& G, double tof, double& u, double& d) {
+  const double z1 = G.Data_Import.GLB1, z2 = G.Data_Import.GLB8, z3 = G.Data_Import.GLB9;
   u = 0.0;
   d = 0.0;
   if (tof < 0.1 || std::fabs(z2) < 1.0E-12) return;  // no calibration slope: no d
@@ -333,7 +333,7 @@ void position_y3y4(Graviel_Job& G) {
     if (ymin > ymax) ymin = ymax = 0.0;
   }
   const double range = ymax - ymin;
-  decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * NPHASE) * range;
+  decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * G.Data_Import.n_phases) * range;
   if (MaxCourbes >= 3)
     for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + decalage_difference;
   if (MaxCourbes < 4) return;

@@ -17,8 +17,8 @@ namespace graviel {
 struct Graviel_Job;
 
 void bragg_get_2theta(double s, double& two_theta);
-void decalage_angulaire(double two_theta, double& shift);
-void calcul_tof(double tof, double& u, double& d);
+void decalage_angulaire(Graviel_Job& G, double two_theta, double& shift);
+void calcul_tof(Graviel_Job& G, double tof, double& u, double& d);
 void multiplication_x(Graviel_Job& G, double f);
 
 void passage_2theta_q(Graviel_Job& G);

@@ -192,9 +192,9 @@ bool start_from_peak_search(Graviel_Job& G) {
 
 // The points of pattern p: abscissae, counts and variances (the squared sigmas when the pattern
 // has them, else the counts themselves).
-void pattern_points(int p, std::vector<double>& x, std::vector<double>& y, std::vector<double>& var) {
+void pattern_points(Graviel_Job& G, int p, std::vector<double>& x, std::vector<double>& y, std::vector<double>& var) {
   const int n = nombre_de_points(p);
-  const int col = keep_sigmas ? p : 1;
+  const int col = G.Data_Import.keep_sigmas ? p : 1;
   const bool sig = p <= sigma.extent(1) && sigma(p) && col <= sigY.extent(2);
   for (int i = 1; i <= n; ++i) {
     x.push_back(X(i, p));
@@ -273,7 +273,7 @@ void show_cvx(Graviel_Job& G, const std::string& name) {
 std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
                          bool batch) {
   std::vector<double> x, y, var;
-  pattern_points(p, x, y, var);
+  pattern_points(G, p, x, y, var);
   if (tof)
     PF::tof_diffraction::Lay_TOF_Vector(G.Corvek.peak_fit), PF::tof_diffraction::Prepare_TOF_Run(G.Corvek.peak_fit);
   else

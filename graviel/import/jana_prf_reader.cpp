@@ -45,7 +45,7 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   data_2theta = true;
   data_tof = false;
   data_energy = false;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
   pl::read_jana_profile(source, r);
   for (int k = 0; k < r.block_lines; ++k)
@@ -96,7 +96,7 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
     max_phase = std::max(max_phase, ref.phase);
   }
   nombre_de_points(4) = j;
-  n_phases = max_phase;
+  G.Data_Import.n_phases = max_phase;
 
   // Profile and excluded regions.
   const int n = static_cast<int>(r.x.size());
@@ -118,8 +118,8 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   if (std::count(r.codes.begin(), r.codes.end(), 1) == 0)
     for (int k = 1; k <= ALOW.extent(1); ++k) ALOW(k) = AHIGH(k) = 0.0;
   if (n >= 1) {
-    x_plot_min = X(1, 1);
-    x_plot_max = X(n, 1);
+    G.Data_Import.x_plot_min = X(1, 1);
+    G.Data_Import.x_plot_max = X(n, 1);
   }
   place_difference_and_ticks(G);
   Lecture_ok = true;

@@ -112,7 +112,7 @@ std::string k_columns(const Reflection_Record& h) {
   return t;
 }
 
-bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
+bool rietveld_prf(Graviel_Job& G) { return file_type.RIETVELD && (prof_fit_type.Tavrel || G.Data_Import.prf_loaded) && Npat >= 4; }
 
 void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length) {
   add_info_line(G.Identification.hkl_info_window, cp1252_to_utf8(trim(reflection_header(G))), line, length);
@@ -369,7 +369,7 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(nombre_de_points(p), H_ref.extent(1));
   const Curve_Features& source = pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
-  if (G.Menu_State.TV_Xtal || single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, p, fx, fy, true)) continue;
@@ -396,19 +396,19 @@ void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int 
 void identification_click(Graviel_Job& G, double fx, double fy) {
   // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile, or of an XND profile
   // with its reflection file.
-  const bool profile = rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+  const bool profile = rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
                                           (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 ||
                                            prof_fit_type.CIF || (rietveld_xnd && XND_hkl_exist)));
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
-  const bool crystal = G.Menu_State.TV_Xtal || single_crystal_prf;
+  const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   if (ticks && !crystal) {
     int count = 0;
     affichage_hkl(G, "click", count, fx, fy);
-  } else if (crystal && (G.Plot_Driver.F2calc_F2obs_plot || plot_f2calc_f2obs)) {
+  } else if (crystal && (G.Plot_Driver.F2calc_F2obs_plot || G.Data_Import.plot_f2calc_f2obs)) {
     single_crystal_points(G, fx, fy, true);
-  } else if (crystal && (plot_intensity_stl || plot_flipping_ratio)) {
+  } else if (crystal && (G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)) {
     single_crystal_points(G, fx, fy, false);
-  } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && cvx_loaded && data_file(1).format == 100) {
+  } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && G.Data_Import.cvx_loaded && data_file(1).format == 100) {
     fitted_peaks(G, fx, fy);
   } else if (nb_pattern_to_plot == 1 && file_type.MIC && G.Raw_Readers.hkl_columns) {
     microstructure_points(G, fx, fy);
@@ -421,20 +421,20 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
   double x = 0;
   get_position_curseur(G, "X", fx, x);
   if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) return;
-  if (!rietveld_prf()) return;
+  if (!rietveld_prf(G)) return;
   // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
   std::error_code time_error;
   const auto t = std::filesystem::last_write_time(trim(data_file(1).name), time_error);
-  if (!time_error && t != prf_file_time) {
-    prf_file_time = t;
+  if (!time_error && t != G.Data_Import.prf_file_time) {
+    G.Data_Import.prf_file_time = t;
     current_file_name = trim(data_file(1).name);
     Num_file_format = 101;
     Npat = 0;
     nb_pattern_to_plot = 0;
-    const bool quiet = refinement_prf_mode;
-    refinement_prf_mode = true;  // no folder listing on a re-read
+    const bool quiet = G.Data_Import.refinement_prf_mode;
+    G.Data_Import.refinement_prf_mode = true;  // no folder listing on a re-read
     lecture_rietveld_file(G);
-    refinement_prf_mode = quiet;
+    G.Data_Import.refinement_prf_mode = quiet;
     if (Lecture_ok) dessin(G);
     return;
   }

@@ -39,7 +39,7 @@ int add_list_pattern() {
   return Npat;
 }
 
-int remove_list_pattern() { return file_type.CVX || rietveld_prf() ? 5 : 2; }
+int remove_list_pattern(Graviel_Job& G) { return file_type.CVX || rietveld_prf(G) ? 5 : 2; }
 
 // Draws the whole picture again in the plot window in force (the window is not recomputed, so
 // that marked points far outside it do not move it).
@@ -187,7 +187,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   const Kind kind = list_kind(G);
-  const int list = remove_list_pattern();
+  const int list = remove_list_pattern(G);
   if (list < 1 || list > MaxCourbes) return;
   if (event == Mouse_Left_Click) {
     const int e = Npat + 1;

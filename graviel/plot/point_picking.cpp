@@ -111,7 +111,7 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
       }
     }
     sup = 0;
-    if (rietveld_prf() && p > 1) longueur_d_onde(p) = longueur_d_onde(p - 1);
+    if (rietveld_prf(G) && p > 1) longueur_d_onde(p) = longueur_d_onde(p - 1);
     draw_point(G, p, n);
   }
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {

@@ -41,7 +41,7 @@ void write_line(Graviel_Job& G, int i, int j) {
 void browse(Graviel_Job& G, bool forward) {
   G.Plot_Driver.click_on_tic = true;
   const int j = 4;
-  if (!(rietveld_prf() && trace_pattern(j) && !G.Menu_State.TV_Xtal)) return;
+  if (!(rietveld_prf(G) && trace_pattern(j) && !G.Menu_State.TV_Xtal)) return;
   const int m = Npat + 1;
   if (sup_file == 0 || m > MaxCourbes) return;
   const int n = nombre_de_points(j);

@@ -96,12 +96,12 @@ std::string phase_label(int i, int j, double lambda) {
 
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   const double lambda = shown_wavelength();
-  const bool prf = rietveld_prf() && !G.Menu_State.reflexion_file;
+  const bool prf = rietveld_prf(G) && !G.Menu_State.reflexion_file;
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
                                                                (prof_fit_type.JANA2000_2006 ||
                                                                 prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
   int j = mic           ? num_file_on_screen
@@ -187,7 +187,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
 
 void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
-  const bool xtal = G.Menu_State.TV_Xtal || single_crystal_prf;
+  const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
   if (Npat < j) return;
   if (!open_list(name)) return;
@@ -202,9 +202,9 @@ void liste_hkl(Graviel_Job& G) {
       put(G, number + v(X(i, j)) + tail + k_columns(h));
     else if (!xtal)
       put(G, number + v(X(i, j)) + tail);
-    else if (plot_flipping_ratio)
+    else if (G.Data_Import.plot_flipping_ratio)
       put(G, fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
-    else if (plot_intensity_stl)
+    else if (G.Data_Import.plot_intensity_stl)
       put(G, number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
     else
       put(G, number + v(X(i, 1)) + v(Y(i, 1)) + tail);
@@ -217,9 +217,9 @@ void liste_hkl(Graviel_Job& G) {
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
   std::string title = header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0];
-  if (xtal && plot_flipping_ratio)
+  if (xtal && G.Data_Import.plot_flipping_ratio)
     title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
-  else if (xtal && plot_intensity_stl)
+  else if (xtal && G.Data_Import.plot_intensity_stl)
     title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
   else if (xtal)
     title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
@@ -228,7 +228,7 @@ void liste_hkl(Graviel_Job& G) {
 
 void display_liste_reflexions(Graviel_Job& G) {
   const std::string name = "reflections_positions.lst";
-  const bool prf = rietveld_prf();
+  const bool prf = rietveld_prf(G);
   const double lambda0 = shown_wavelength();
   if (!open_list(name)) return;
   if (lambda0 < eps)

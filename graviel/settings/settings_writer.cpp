@@ -153,7 +153,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "[OPTIONS]") {
     const std::pair<const char*, bool> items[] = {
         {"write_log_file", log_file},         {"help_file", help_file},
-        {"sigma_arrays", keep_sigmas},        {"skip_exit_message", skip_exit_message},
+        {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", skip_exit_message},
         {"pcr_history", pcr_history},         {"locked_cursor", locked_cursor},
         {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", peak_search_write_d},
         {"peak_search_write_2t", peak_search_write_2t}};

@@ -149,8 +149,8 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                                     : trim(graviel_path_name) + sep + "graviel.log";
     if (platform::file_exists(log_file_name)) platform::delete_file(log_file_name);
   }
-  keep_sigmas = false;
-  if (section(f, in, "SIGMA ARRAYS")) keep_sigmas = flag_line(in);
+  G.Data_Import.keep_sigmas = false;
+  if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
   skip_exit_message = pcr_history = locked_cursor = follow_quorbar_folder = peak_search_write_d = false;
   if (section(f, in, "[OPTIONS]")) {
     while (next(in, line)) {
@@ -163,7 +163,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       };
       if (on("write_log_file")) log_file = true;
       if (on("help_file")) help_file = true;
-      if (on("sigma_arrays")) keep_sigmas = true;
+      if (on("sigma_arrays")) G.Data_Import.keep_sigmas = true;
       if (on("skip_exit_message")) skip_exit_message = true;
       if (on("pcr_history")) pcr_history = true;
       if (on("locked_cursor")) locked_cursor = true;
@@ -173,7 +173,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     }
   }
   // Sigma arrays: one column per pattern only when asked for.
-  allocate_sigma_arrays(keep_sigmas ? MaxCourbes : 1);
+  allocate_sigma_arrays(G.Data_Import.keep_sigmas ? MaxCourbes : 1);
   // Shifts, offsets and the tick rows of profile plots.
   shift_x = shift_y = offset_x = offset_y = 0.0;
   tics_shift = 20.0;

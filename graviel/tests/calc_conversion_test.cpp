@@ -186,7 +186,7 @@ TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
   calc_services.coefficient_passage = [&](int p) { ++asked, p1(p) = 60.0, coef_p1 = 1; };
   passage_energy_d_d_energy(G);  // E = p1/d
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(GLB8, 60.0);
+  EXPECT_EQ(G.Data_Import.GLB8, 60.0);
   EXPECT_NEAR(X(1, 1), 3.0, 1e-12);
   EXPECT_NEAR(zoom_Xmin, 1.5, 1e-12);
   EXPECT_NEAR(zoom_Xmax, 3.0, 1e-12);
@@ -199,11 +199,11 @@ TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
 }
 
 TEST_F(GravielConversions, ZeroShiftAndCalibratedTimeOfFlight) {
-  GLB1 = 0.01;
-  GLB8 = 0.02;
-  GLB9 = -0.03;
+  G.Data_Import.GLB1 = 0.01;
+  G.Data_Import.GLB8 = 0.02;
+  G.Data_Import.GLB9 = -0.03;
   double s = 0;
-  decalage_angulaire(60.0, s);
+  decalage_angulaire(G, 60.0, s);
   EXPECT_NEAR(s, 0.01 + 0.02 * std::cos(30 * pi / 180) - 0.03 * std::sin(60 * pi / 180), 1e-12);
   // Calibrations with a quadratic term that counts (|dtt2/dtt1^2| above 1.0E-4): the d returned
   // gives back the time of flight.
@@ -211,28 +211,28 @@ TEST_F(GravielConversions, ZeroShiftAndCalibratedTimeOfFlight) {
     double z1, z2, z3, tof;
   } cases[] = {{0, 100, 5, 20000}, {10, 50, -0.5, 1000}, {-5, 40, 1, 9000}};
   for (const auto& c : cases) {
-    GLB1 = c.z1, GLB8 = c.z2, GLB9 = c.z3;
+    G.Data_Import.GLB1 = c.z1, G.Data_Import.GLB8 = c.z2, G.Data_Import.GLB9 = c.z3;
     double u = 0, d = 0;
-    calcul_tof(c.tof, u, d);
+    calcul_tof(G, c.tof, u, d);
     EXPECT_NEAR(c.z1 + c.z2 * d + c.z3 * d * d, c.tof, 1e-6) << c.z3;
     EXPECT_NEAR(u, c.z2 * d, 1e-9);
     EXPECT_GT(d, 0.0);
   }
-  GLB1 = 0, GLB8 = 5000, GLB9 = 0;
+  G.Data_Import.GLB1 = 0, G.Data_Import.GLB8 = 5000, G.Data_Import.GLB9 = 0;
   double u = 1, d = 1;
-  calcul_tof(7500, u, d);
+  calcul_tof(G, 7500, u, d);
   EXPECT_NEAR(d, 1.5, 1e-12);
   // A practically linear calibration ignores its small quadratic term.
-  GLB1 = 10, GLB9 = 0.1;
-  calcul_tof(7510, u, d);
+  G.Data_Import.GLB1 = 10, G.Data_Import.GLB9 = 0.1;
+  calcul_tof(G, 7510, u, d);
   EXPECT_NEAR(u, 7500, 1e-9);
   EXPECT_NEAR(d, 1.5, 1e-12);
-  calcul_tof(0.05, u, d);
+  calcul_tof(G, 0.05, u, d);
   EXPECT_EQ(d, 0.0);
   EXPECT_EQ(u, 0.0);
   // No real root (tof below the calibration's turning point): d = 0, not a NaN.
-  GLB1 = 0, GLB8 = 100, GLB9 = -2;
-  calcul_tof(5000, u, d);
+  G.Data_Import.GLB1 = 0, G.Data_Import.GLB8 = 100, G.Data_Import.GLB9 = -2;
+  calcul_tof(G, 5000, u, d);
   EXPECT_EQ(d, 0.0);
 }
 
@@ -269,7 +269,7 @@ TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
   G.Plot_Driver.nombre_de_regions_exclues = 1;
   ALOW(1) = 3.9;
   AHIGH(1) = 4.1;
-  NPHASE = 2;
+  G.Data_Import.n_phases = 2;
   H_ref(1).i_phase = 1;
   H_ref(2).i_phase = 2;
   H_ref(3).i_phase = 3;
@@ -291,7 +291,7 @@ TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
   position_y3y4(G);
   EXPECT_EQ(Y(1, 4), 7.0);
   G.Menu_State.TV_Xtal = false;
-  NPHASE = 0;
+  G.Data_Import.n_phases = 0;
 }
 
 }  // namespace

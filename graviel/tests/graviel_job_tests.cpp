@@ -83,6 +83,15 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   a->Plot_Driver.nombre_de_regions_exclues = 2;
   EXPECT_DOUBLE_EQ(b->Plot_Driver.frame_left, 0.15);
   EXPECT_EQ(b->Plot_Driver.nombre_de_regions_exclues, 0);
+  // The data file being read, its line count and the loaded-result flags are the run's own.
+  ASSERT_TRUE(reopen_data_unit(*a, pik.string()));
+  std::string line;
+  ASSERT_TRUE(read_line(*a, a->Data_Import.data_unit, line));
+  a->Data_Import.prf_loaded = true;
+  EXPECT_EQ(a->Data_Import.data_line, 1);
+  EXPECT_FALSE(b->Data_Import.data_unit.is_open());
+  EXPECT_EQ(b->Data_Import.data_line, 0);
+  EXPECT_FALSE(b->Data_Import.prf_loaded);
 }
 
 }  // namespace

@@ -316,8 +316,8 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   const auto dir = graviel_test::scratch("sc_bragg");
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script(), 6, 50, 10);
-    single_crystal_prf = true;
-    plot_intensity_stl = c.stl, plot_flipping_ratio = c.flipping;
+    G.Data_Import.single_crystal_prf = true;
+    G.Data_Import.plot_intensity_stl = c.stl, G.Data_Import.plot_flipping_ratio = c.flipping;
     Npat = nb_pattern_to_plot = 2;
     const double x[] = {0.1, 0.25, 0.4}, y1[] = {10.5, 20.25, 30.0}, y2[] = {11.0, 19.5, 31.125};
     nombre_de_points(1) = nombre_de_points(2) = 3;
@@ -353,7 +353,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
     }
     EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title, c.title);
   }
-  single_crystal_prf = plot_intensity_stl = plot_flipping_ratio = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }
 
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
@@ -471,7 +471,7 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().popup(0));
   Npat = nb_pattern_to_plot = 1;
-  single_crystal_prf = plot_f2calc_f2obs = true;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
   Lecture_ok = true;
   sup_file = 1;
   nombre_de_points(1) = 3;
@@ -501,7 +501,7 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
-  single_crystal_prf = plot_f2calc_f2obs = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
 }
 
 }  // namespace

@@ -446,7 +446,7 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   const path dir = graviel_test::scratch("cifopen");
   graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
   begin(G, Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
   G.Option_Dialogs.my_PRF_default_format = 105;
   rw_control(G, 103);
   ASSERT_TRUE(Lecture_ok);
@@ -455,7 +455,7 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   rw_control(G, 2016);
   EXPECT_EQ(Y(1, 1), 200.0);
   G.Option_Dialogs.my_PRF_default_format = 101;
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
 }
 
 TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {

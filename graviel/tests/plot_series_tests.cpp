@@ -284,7 +284,7 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   platform::Script s;
   for (int i = 0; i < 6; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
   const auto dir = graviel_test::scratch("cifseries");
   graviel_test::write_file(dir / "m.cif", three_profile_cif());
   current_file_name = (dir / "m.cif").string();
@@ -296,22 +296,22 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 3);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile1");
   ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
-  EXPECT_EQ(prf_index, 1);
+  EXPECT_EQ(G.Data_Import.prf_index, 1);
   EXPECT_EQ(Y(1, 1), 100.0);
   // Forward to the last and one step beyond (nothing), then back.
   for (int k : {2, 3, 3}) {
     ASSERT_TRUE(rw_control(G, 2016));
-    EXPECT_EQ(prf_index, k);
+    EXPECT_EQ(G.Data_Import.prf_index, k);
     EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile" + std::to_string(k));
     EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
     EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
   }
   ASSERT_TRUE(rw_control(G, 2015));
-  EXPECT_EQ(prf_index, 2);
+  EXPECT_EQ(G.Data_Import.prf_index, 2);
   EXPECT_EQ(Y(5, 1), 204.0);
   EXPECT_EQ(Npat, 4);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
 }
 
 TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {

@@ -305,7 +305,7 @@ TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
   ASSERT_TRUE(load_prf(G, prf));
   ASSERT_EQ(nombre_de_points(1), static_cast<int>(points.size()));
   ASSERT_EQ(nombre_de_points(4), static_cast<int>(ticks.size()));
-  EXPECT_EQ(n_phases, 1);
+  EXPECT_EQ(G.Data_Import.n_phases, 1);
   for (std::size_t i = 0; i < points.size(); i += 53) {
     const int k = static_cast<int>(i) + 1;
     EXPECT_EQ(X(k, 1), points[i][0]);

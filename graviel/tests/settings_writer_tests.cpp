@@ -34,7 +34,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
   std::ostringstream s;
   s.precision(12);
   s << G.Startup.window_left << ' ' << G.Startup.window_top << ' ' << G.Startup.window_width << ' ' << G.Startup.window_height << '\n'
-    << log_file << help_file << keep_sigmas << skip_exit_message << pcr_history << locked_cursor
+    << log_file << help_file << G.Data_Import.keep_sigmas << skip_exit_message << pcr_history << locked_cursor
     << follow_quorbar_folder << peak_search_write_d << peak_search_write_2t << '\n'
     << shift_x << ' ' << shift_y << ' ' << offset_x << ' ' << offset_y << ' ' << tics_shift << ' ' << tics_interval
     << ' ' << prf_diff_shift << '\n'

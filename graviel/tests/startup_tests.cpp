@@ -158,7 +158,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(G.Startup.window_width, 0.5);
   EXPECT_DOUBLE_EQ(G.Startup.window_height, 0.8);
   EXPECT_TRUE(log_file);
-  EXPECT_TRUE(keep_sigmas);
+  EXPECT_TRUE(G.Data_Import.keep_sigmas);
   EXPECT_FALSE(help_file);
   EXPECT_EQ(sigY.extent(2), MaxCourbes);
   EXPECT_EQ(pattern(1).color, 16744448);

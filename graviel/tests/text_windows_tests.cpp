@@ -103,8 +103,8 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().popup(0), 6, 400, 100);
-  refinement_prf_mode = false;
-  wavelength_known = false;
+  G.Data_Import.refinement_prf_mode = false;
+  G.Data_Import.wavelength_known = false;
   const fs::path dir = graviel_test::scratch("cif_k");
   std::ostringstream o;
   o << "data_k\n_pd_block_id\n  k|test\n_diffrn_radiation_wavelength 1.5406\n\nloop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
