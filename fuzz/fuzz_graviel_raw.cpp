@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (kind.format >= 201) {
     lecture_mic_file(G);
   } else if (kind.format == 105) {
-    refinement_prf_mode = false;
+    G.Data_Import.refinement_prf_mode = false;
     lecture_rietveld_file(G);
   } else {
     lecture_fichier(G);

@@ -21,10 +21,10 @@ void redraw() {
 }
 
 // The automatic background without its dialogs (also the second half of command 621's choice 1).
-void run_automatic_background() {
+void run_automatic_background(Graviel_Job& G) {
   background_search = true;
   auto_background_search = true;
-  automatic_search();
+  automatic_search(G);
   if (Npat == 2) redraw();
   push_kit::Grey_Menu_Item(415, false);
   calc_log("   . automatic background points selection");
@@ -57,7 +57,7 @@ void background_points_selection(Graviel_Job& G) {
       auto_background_search = false;
       return;
     }
-    run_automatic_background();
+    run_automatic_background(G);
     return;
   }
   select_points = G.Menu_State.corvek_calcul = integration = false;
@@ -71,10 +71,10 @@ void background_points_selection(Graviel_Job& G) {
   calc_log("   . background points selection");
 }
 
-void remove_background_contribution() {
+void remove_background_contribution(Graviel_Job& G) {
   if (BG_num == 0) {
     peaks_search_on = false;
-    run_automatic_background();
+    run_automatic_background(G);
   }
   if (BG_num == 0) {
     calc_message(" You have to select background points before !", "Graviel message:");

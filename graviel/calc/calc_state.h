@@ -33,7 +33,6 @@ inline int coef_p1 = 0;
 inline bool rietveld_gra = false;   // profile file of format 104
 inline bool rietveld_xnd = false;   // profile file of format 106
 inline bool XND_hkl_exist = false;  // that file carries reflections
-inline int& NPHASE = n_phases;     // phases of the loaded profile file
 inline double decalage_difference = 0.0;  // zero line of the difference curve
 
 // ---- Calculated curve ----

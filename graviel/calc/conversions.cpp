@@ -49,8 +49,8 @@ void convert_points(const std::function<double(double x, int p)>& map) {
 
 // Both bounds of every excluded region; a decreasing map takes the new lower bound from the old
 // upper one.
-void convert_regions(const std::function<double(double)>& map, bool decreasing) {
-  for (int j = 1; j <= nombre_de_regions_exclues; ++j) {
+void convert_regions(Graviel_Job& G, const std::function<double(double)>& map, bool decreasing) {
+  for (int j = 1; j <= G.Plot_Driver.nombre_de_regions_exclues; ++j) {
     const double lo = map(ALOW(j)), hi = map(AHIGH(j));
     ALOW(j) = decreasing ? hi : lo;
     AHIGH(j) = decreasing ? lo : hi;
@@ -90,7 +90,7 @@ bool energy_gate(Graviel_Job& G) {
   for (int p = 1; p <= single_crystal_count(G); ++p) {
     if (!drawn(p) || coef_p1 != 0) continue;
     if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
-    GLB8 = p1(p);
+    G.Data_Import.GLB8 = p1(p);
     if (coef_p1 == 0) return false;
   }
   return true;
@@ -112,7 +112,7 @@ double d_to_two_theta(double lambda, double d) {
 
 // Time-of-flight conversion by factor(k) of each pattern's coefficient k; a pattern without one
 // is asked, and a refusal stops (patterns converted before stay converted).
-void tof_conversion(const std::function<double(double k)>& factor) {
+void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& factor) {
   for (int p = 1; p <= pattern_count(); ++p) {
     if (!drawn(p)) continue;
     if (std::fabs(p1(p)) < eps) {
@@ -124,7 +124,7 @@ void tof_conversion(const std::function<double(double k)>& factor) {
     for (int i = 1; i <= nombre_de_points(p); ++i) X(i, p) *= f;
   }
   const double k1 = p1(1), kf = first_drawn(p1);
-  if (std::fabs(k1) >= eps) convert_regions([&](double x) { return x * factor(k1); }, false);
+  if (std::fabs(k1) >= eps) convert_regions(G, [&](double x) { return x * factor(k1); }, false);
   if (std::fabs(kf) >= eps) convert_window([&](double x) { return x * factor(kf); }, false, false);
   end_conversion();
 }
@@ -139,12 +139,12 @@ void bragg_get_2theta(double s, double& two_theta) {
   two_theta = 2.0 * std::atan2(s, std::sqrt(1.0 - s * s)) * 180.0 / pi;
 }
 
-void decalage_angulaire(double two_theta, double& shift) {
-  shift = GLB1 + GLB8 * std::cos(two_theta * pi / 360.0) + GLB9 * std::sin(two_theta * pi / 180.0);
+void decalage_angulaire(Graviel_Job& G, double two_theta, double& shift) {
+  shift = G.Data_Import.GLB1 + G.Data_Import.GLB8 * std::cos(two_theta * pi / 360.0) + G.Data_Import.GLB9 * std::sin(two_theta * pi / 180.0);
 }
 
-void calcul_tof(double tof, double& u, double& d) {
-  const double z1 = GLB1, z2 = GLB8, z3 = GLB9;
+void calcul_tof(Graviel_Job& G, double tof, double& u, double& d) {
+  const double z1 = G.Data_Import.GLB1, z2 = G.Data_Import.GLB8, z3 = G.Data_Import.GLB9;
   u = 0.0;
   d = 0.0;
   if (tof < 0.1 || std::fabs(z2) < 1.0E-12) return;  // no calibration slope: no d
@@ -162,14 +162,14 @@ void calcul_tof(double tof, double& u, double& d) {
   d = u / z2;
 }
 
-void multiplication_x(double f) {
+void multiplication_x(Graviel_Job& G, double f) {
   convert_points([&](double x, int) { return x * f; });
-  convert_regions([&](double x) { return x * f; }, false);
+  convert_regions(G, [&](double x) { return x * f; }, false);
   convert_window([&](double x) { return x * f; }, false, false);
   end_conversion();
 }
 
-void passage_2theta_q() {
+void passage_2theta_q(Graviel_Job& G) {
   if (!wavelength_gate(pattern_count())) return;
   auto q = [](double lambda, double x) {
     return x > eps ? four_pi * std::sin(x * pi / 360.0) / lambda : 0.0;
@@ -177,7 +177,7 @@ void passage_2theta_q() {
   convert_points([&](double x, int p) { return q(longueur_d_onde(p), x); });
   const double lf = first_drawn(longueur_d_onde);
   if (lf >= eps) {
-    convert_regions([&](double x) { return std::max(0.0, q(lf, x)); }, false);
+    convert_regions(G, [&](double x) { return std::max(0.0, q(lf, x)); }, false);
     convert_window([&](double x) { return q(lf, x); }, false, false);
   }
   end_conversion();
@@ -192,12 +192,12 @@ void passage_q_2theta(Graviel_Job& G) {
   };
   convert_points([&](double x, int p) { return t(longueur_d_onde(p), x); });
   const double l1 = longueur_d_onde(1), ls = smallest_wavelength();
-  convert_regions([&](double x) { return t(l1, x); }, false);
+  convert_regions(G, [&](double x) { return t(l1, x); }, false);
   convert_window([&](double x) { return t(ls, x); }, false, false);
   end_conversion();
 }
 
-void passage_2theta_d() {
+void passage_2theta_d(Graviel_Job& G) {
   if (!wavelength_gate(pattern_count())) return;
   convert_points([&](double x, int p) { return two_theta_to_d(longueur_d_onde(p), x); });
   const double l1 = longueur_d_onde(1), lf = first_drawn(longueur_d_onde);
@@ -205,55 +205,55 @@ void passage_2theta_d() {
   auto bound_d = [](double lambda, double x) {
     return lambda / (2.0 * std::sin(std::max(x, 0.1) * pi / 360.0));
   };
-  convert_regions([&](double x) { return bound_d(l1, x); }, true);
+  convert_regions(G, [&](double x) { return bound_d(l1, x); }, true);
   convert_window([&](double x) { return bound_d(lf, x); }, true, true);
   end_conversion();
 }
 
-void passage_d_2theta() {
+void passage_d_2theta(Graviel_Job& G) {
   if (!wavelength_gate(pattern_count())) return;
   convert_points([&](double x, int p) { return d_to_two_theta(longueur_d_onde(p), x); });
   const double l1 = longueur_d_onde(1), ls = smallest_wavelength();
-  convert_regions([&](double x) { return d_to_two_theta(l1, x); }, true);
+  convert_regions(G, [&](double x) { return d_to_two_theta(l1, x); }, true);
   convert_window([&](double x) { return d_to_two_theta(ls, x < eps ? 0.0 : x); }, true, false);
   end_conversion();
 }
 
-void passage_d_q_q_d() {
+void passage_d_q_q_d(Graviel_Job& G) {
   convert_points([&](double x, int) { return reciprocal(two_pi, x); });
-  convert_regions([&](double x) { return reciprocal(two_pi, x); }, true);
+  convert_regions(G, [&](double x) { return reciprocal(two_pi, x); }, true);
   convert_window([&](double x) { return reciprocal(two_pi, x < eps ? 0.0 : x); }, true, true);
   end_conversion();
 }
 
-void passage_q_stl() {
+void passage_q_stl(Graviel_Job& G) {
   convert_points([&](double x, int) { return x * inv_four_pi; });
-  convert_regions([&](double x) { return x * inv_four_pi; }, false);
+  convert_regions(G, [&](double x) { return x * inv_four_pi; }, false);
   convert_window([&](double x) { return x * inv_four_pi; }, false, false);
   end_conversion();
 }
 
-void passage_stl_q() {
+void passage_stl_q(Graviel_Job& G) {
   convert_points([&](double x, int) { return four_pi * x; });
-  convert_regions([&](double x) { return four_pi * x; }, false);
+  convert_regions(G, [&](double x) { return four_pi * x; }, false);
   convert_window([&](double x) { return four_pi * x; }, false, false);
   end_conversion();
 }
 
-void passage_stl_d_d_stl() {
+void passage_stl_d_d_stl(Graviel_Job& G) {
   auto half_inverse = [](double x) { return x != 0.0 ? 1.0 / (2.0 * x) : no_value; };
   convert_points([&](double x, int) { return half_inverse(x); });
-  convert_regions(half_inverse, true);
+  convert_regions(G, half_inverse, true);
   convert_window(half_inverse, true, true);
   end_conversion();
 }
 
-void passage_tof_d() {
-  tof_conversion([](double k) { return 1.0 / k; });
+void passage_tof_d(Graviel_Job& G) {
+  tof_conversion(G, [](double k) { return 1.0 / k; });
 }
 
-void passage_d_tof() {
-  tof_conversion([](double k) { return k; });
+void passage_d_tof(Graviel_Job& G) {
+  tof_conversion(G, [](double k) { return k; });
 }
 
 void passage_energy_q(Graviel_Job& G) {
@@ -263,7 +263,7 @@ void passage_energy_q(Graviel_Job& G) {
   });
   const double k1 = p1(1);
   if (std::fabs(k1) >= eps) {
-    convert_regions([&](double x) { return x * (two_pi / k1); }, false);
+    convert_regions(G, [&](double x) { return x * (two_pi / k1); }, false);
     convert_window([&](double x) { return x * (two_pi / k1); }, false, false);
   }
   end_conversion();
@@ -273,7 +273,7 @@ void passage_q_energy(Graviel_Job& G) {
   if (!energy_gate(G)) return;
   convert_points([&](double x, int p) { return p1(p) * x / two_pi; });
   const double k1 = p1(1);
-  convert_regions([&](double x) { return x * (k1 / two_pi); }, false);
+  convert_regions(G, [&](double x) { return x * (k1 / two_pi); }, false);
   convert_window([&](double x) { return x * (k1 / two_pi); }, false, false);
   end_conversion();
 }
@@ -282,7 +282,7 @@ void passage_energy_d_d_energy(Graviel_Job& G) {
   if (!energy_gate(G)) return;
   convert_points([&](double x, int p) { return x > 0.0 ? p1(p) / x : x; });
   const double k1 = p1(1);
-  convert_regions([&](double x) { return reciprocal(k1, x); }, true);
+  convert_regions(G, [&](double x) { return reciprocal(k1, x); }, true);
   convert_window([&](double x) { return reciprocal(k1, x < eps ? 0.0 : x); }, true, true);
   end_conversion();
 }
@@ -308,8 +308,8 @@ void offset_calc(const std::string& axis, double value, int p) {
 
 namespace {
 
-bool in_excluded_region(double x) {
-  for (int j = 1; j <= nombre_de_regions_exclues; ++j)
+bool in_excluded_region(Graviel_Job& G, double x) {
+  for (int j = 1; j <= G.Plot_Driver.nombre_de_regions_exclues; ++j)
     if (x >= ALOW(j) && x <= AHIGH(j)) return true;
   return false;
 }
@@ -320,7 +320,7 @@ void position_y3y4(Graviel_Job& G) {
   double ymin = 1.0E9, ymax = -1.0E9;
   const int n = nombre_de_points(1);
   for (int i = 1; i <= n; ++i) {
-    if (nombre_de_regions_exclues > 0 && in_excluded_region(X(i, 1))) continue;
+    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded_region(G, X(i, 1))) continue;
     if (!(zoom_Xmin < X(i, 1) && X(i, 1) < zoom_Xmax)) continue;
     ymax = std::max(ymax, Y(i, 1));
     ymin = std::min(ymin, Y(i, 1));
@@ -333,7 +333,7 @@ void position_y3y4(Graviel_Job& G) {
     if (ymin > ymax) ymin = ymax = 0.0;
   }
   const double range = ymax - ymin;
-  decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * NPHASE) * range;
+  decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * G.Data_Import.n_phases) * range;
   if (MaxCourbes >= 3)
     for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + decalage_difference;
   if (MaxCourbes < 4) return;

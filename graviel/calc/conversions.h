@@ -17,20 +17,20 @@ namespace graviel {
 struct Graviel_Job;
 
 void bragg_get_2theta(double s, double& two_theta);
-void decalage_angulaire(double two_theta, double& shift);
-void calcul_tof(double tof, double& u, double& d);
-void multiplication_x(double f);
+void decalage_angulaire(Graviel_Job& G, double two_theta, double& shift);
+void calcul_tof(Graviel_Job& G, double tof, double& u, double& d);
+void multiplication_x(Graviel_Job& G, double f);
 
-void passage_2theta_q();
+void passage_2theta_q(Graviel_Job& G);
 void passage_q_2theta(Graviel_Job& G);
-void passage_2theta_d();
-void passage_d_2theta();
-void passage_d_q_q_d();
-void passage_q_stl();
-void passage_stl_q();
-void passage_stl_d_d_stl();
-void passage_tof_d();
-void passage_d_tof();
+void passage_2theta_d(Graviel_Job& G);
+void passage_d_2theta(Graviel_Job& G);
+void passage_d_q_q_d(Graviel_Job& G);
+void passage_q_stl(Graviel_Job& G);
+void passage_stl_q(Graviel_Job& G);
+void passage_stl_d_d_stl(Graviel_Job& G);
+void passage_tof_d(Graviel_Job& G);
+void passage_d_tof(Graviel_Job& G);
 void passage_energy_q(Graviel_Job& G);
 void passage_q_energy(Graviel_Job& G);
 void passage_energy_d_d_energy(Graviel_Job& G);

@@ -40,7 +40,7 @@ void calcul_centroide(Graviel_Job& G, int context) {
   int i1 = 0, i2 = 0;
   double Ymax = 1.0E-9, Xmax = G.Measurements.previous_Xmax;
   for (int i = 1; i <= nombre_de_points(q); ++i) {
-    if (X(i, q) < first_X || X(i, q) > last_X) continue;
+    if (X(i, q) < G.Plot_Driver.first_X || X(i, q) > G.Plot_Driver.last_X) continue;
     if (i1 == 0) i1 = i;
     i2 = i;
     if (Y(i, q) > Ymax) Ymax = Y(i, q), Xmax = X(i, q);

@@ -7,6 +7,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -337,7 +338,7 @@ void search_doublets(int& nb) {
   compact_peaks(keep, nb);
 }
 
-void automatic_search() {
+void automatic_search(Graviel_Job& G) {
   free_peak_lists();
   free_background_lists();
   const int q = num_file_on_screen;
@@ -346,7 +347,7 @@ void automatic_search() {
   Vec Xdom(n), Ydom(n);
   int n_dom = 0;
   for (int i = 1; i <= n; ++i)
-    if (X(i, q) >= borne_inf_x && X(i, q) <= borne_sup_x) {
+    if (X(i, q) >= G.Plot_Driver.borne_inf_x && X(i, q) <= G.Plot_Driver.borne_sup_x) {
       ++n_dom;
       Xdom(n_dom) = X(i, q);
       Ydom(n_dom) = Y(i, q);

@@ -17,7 +17,7 @@ namespace graviel {
 struct Graviel_Job;
 
 // The whole search; peak mode unless background_search is set.
-void automatic_search();
+void automatic_search(Graviel_Job& G);
 
 // Detection steps on the curves the search prepares (1-based arrays).
 void recherche_du_bruit_de_fond(const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y,
@@ -33,7 +33,7 @@ void search_doublets(int& nb_peaks);
 // Background points of the shown pattern, automatically or with the mouse (command 621).
 void background_points_selection(Graviel_Job& G);
 // The background curve from the points and the data minus it (command 622).
-void remove_background_contribution();
+void remove_background_contribution(Graviel_Job& G);
 // choice 1 linear, 2 spline: the background curve replaces pattern Npat.
 void interpolate_background_points(int choice);
 // The shown pattern minus the background curve, as the calculated pattern.

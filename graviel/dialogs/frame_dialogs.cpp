@@ -53,7 +53,7 @@ void dialog_box_frame_width(Graviel_Job& G) {
   Code_Dialog d(Frame_Width_Dialog, "");
   d.label("Frame width [0.2-0.8]:", true);
   char shown[32];
-  std::snprintf(shown, sizeof shown, "%4.2f", frame_width);
+  std::snprintf(shown, sizeof shown, "%4.2f", G.Plot_Driver.frame_width);
   const int f = d.edit(shown, 4);
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
@@ -62,11 +62,11 @@ void dialog_box_frame_width(Graviel_Job& G) {
   if (ok) {
     double v = 0.0;
     if (!d.read(f, v)) return;
-    frame_width_set = v >= 0.2 && v <= 0.8 ? v : 0.7;
+    G.Plot_Driver.frame_width_set = v >= 0.2 && v <= 0.8 ? v : 0.7;
     click_on_ok = true;
   }
   char line[64];
-  std::snprintf(line, sizeof line, "     . frame width = %6.3f", frame_width_set);
+  std::snprintf(line, sizeof line, "     . frame width = %6.3f", G.Plot_Driver.frame_width_set);
   log_line(G, line);
 }
 
@@ -76,15 +76,15 @@ void dialog_box_frame_features(Graviel_Job& G) {
     const char* log;
     int* value;
   };
-  const Row rows[9] = {{"Frame line thickness:", "Frame line thickness   : ", &frame_line_thickness},
-                       {"Major X tics thickness:", "Major X tics thickness : ", &x_tick_width},
-                       {"Major Y tics thickness:", "Major Y tics thickness : ", &y_tick_width},
-                       {"Minor X tics thickness:", "Minor X tics thickness : ", &x_minor_width},
-                       {"Minor Y tics thickness:", "Minor Y tics thickness : ", &y_minor_width},
-                       {"Major X tics length:", "Major X tics length    : ", &x_tick_length},
-                       {"Major Y tics length:", "Major Y tics length    : ", &y_tick_length},
-                       {"Minor X tics length:", "Minor X tics length    : ", &x_minor_length},
-                       {"Minor Y tics length:", "Minor Y tics length    : ", &y_minor_length}};
+  const Row rows[9] = {{"Frame line thickness:", "Frame line thickness   : ", &G.Plot_Driver.frame_line_thickness},
+                       {"Major X tics thickness:", "Major X tics thickness : ", &G.Plot_Driver.x_tick_width},
+                       {"Major Y tics thickness:", "Major Y tics thickness : ", &G.Plot_Driver.y_tick_width},
+                       {"Minor X tics thickness:", "Minor X tics thickness : ", &G.Plot_Driver.x_minor_width},
+                       {"Minor Y tics thickness:", "Minor Y tics thickness : ", &G.Plot_Driver.y_minor_width},
+                       {"Major X tics length:", "Major X tics length    : ", &G.Plot_Driver.x_tick_length},
+                       {"Major Y tics length:", "Major Y tics length    : ", &G.Plot_Driver.y_tick_length},
+                       {"Minor X tics length:", "Minor X tics length    : ", &G.Plot_Driver.x_minor_length},
+                       {"Minor Y tics length:", "Minor Y tics length    : ", &G.Plot_Driver.y_minor_length}};
   struct Side {
     const char* caption;
     const char* log;
@@ -116,8 +116,8 @@ void dialog_box_frame_features(Graviel_Job& G) {
 
 void dialog_box_graduations(Graviel_Job& G) {
   Code_Dialog d(Graduations_Dialog, "Select numbers of X and Y graduations:");
-  int* fields[4] = {&x_nb_grad, &y_nb_grad, &x_minor_intervals, &Y_tics_number};
-  const int start[4] = {grad_auto_X ? 0 : x_nb_grad, grad_auto_Y ? 0 : y_nb_grad, x_minor_intervals, Y_tics_number};
+  int* fields[4] = {&G.Plot_Driver.x_nb_grad, &G.Plot_Driver.y_nb_grad, &G.Plot_Driver.x_minor_intervals, &G.Plot_Driver.Y_tics_number};
+  const int start[4] = {grad_auto_X ? 0 : G.Plot_Driver.x_nb_grad, grad_auto_Y ? 0 : G.Plot_Driver.y_nb_grad, G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number};
   const char* labels[4] = {"Number of major X intervals:", "Number of major Y intervals:",
                            "Number of minor X intervals:", "Number of minor Y intervals:"};
   int bars[4];
@@ -130,25 +130,25 @@ void dialog_box_graduations(Graviel_Job& G) {
   const bool ok = show_bars(d, bars, 4) == Dialog_OK;
   if (ok) {
     for (int k = 0; k < 4; ++k) *fields[k] = d.value(bars[k]);
-    grad_auto_X = x_nb_grad == 0;
-    grad_auto_Y = y_nb_grad == 0;
+    grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
+    grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
     dessin(G);
   }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%3d%3d", x_nb_grad, y_nb_grad);
+  std::snprintf(buf, sizeof buf, "%3d%3d", G.Plot_Driver.x_nb_grad, G.Plot_Driver.y_nb_grad);
   log_line(G, std::string("> Number of major X and Y intervals: ") + buf);
-  std::snprintf(buf, sizeof buf, "%3d%3d", x_minor_intervals, Y_tics_number);
+  std::snprintf(buf, sizeof buf, "%3d%3d", G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number);
   log_line(G, std::string("> Number of minor X and Y intervals: ") + buf);
 }
 
 void dialog_box_grille(Graviel_Job& G) {
   Code_Dialog d(Grid_Dialog, "- Plot Grid -");
-  const int x = d.check("X Grid", grille_X);
-  const int y = d.check("Y Grid", grille_Y);
+  const int x = d.check("X Grid", G.Plot_Driver.grille_X);
+  const int y = d.check("Y Grid", G.Plot_Driver.grille_Y);
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
-  grille_X = d.checked(x);
-  grille_Y = d.checked(y);
+  G.Plot_Driver.grille_X = d.checked(x);
+  G.Plot_Driver.grille_Y = d.checked(y);
   dessin(G);
 }
 

@@ -52,7 +52,7 @@ void dialog_box_focus(Graviel_Job& G) {
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");
-  focus = ok;
+  G.Plot_Driver.focus = ok;
   if (!ok) return;
   if (!d.read(lo, zoom_Xmin) || !d.read(hi, zoom_Xmax)) return;
   // Limits typed in reverse order are taken in order: a reversed window would hold no point.
@@ -132,7 +132,7 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   int& kept_items = G.Plot_Dialogs.kept_items;
   std::vector<int>& low_fields = G.Plot_Dialogs.low_fields;
   std::vector<int>& high_fields = G.Plot_Dialogs.high_fields;
-  const int regions = std::max(0, std::min(nombre_de_regions_exclues, ALOW.extent(1)));
+  const int regions = std::max(0, std::min(G.Plot_Driver.nombre_de_regions_exclues, ALOW.extent(1)));
   const int nb_item = 3 * regions + 4;
   if (!kept || kept_items != nb_item) {
     kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
@@ -157,12 +157,12 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
     if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], AHIGH(k))) return;
     if (ALOW(k) > AHIGH(k)) AHIGH(k) = ALOW(k);
   }
-  plot_in_excluded_regions = true;
+  G.Plot_Driver.plot_in_excluded_regions = true;
 }
 
 void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   const bool horizontal = axis == "Y";
-  const double low = horizontal ? first_y : first_X, high = horizontal ? last_y : last_X;
+  const double low = horizontal ? G.Plot_Driver.first_y : G.Plot_Driver.first_X, high = horizontal ? G.Plot_Driver.last_y : G.Plot_Driver.last_X;
   double& value = horizontal ? G.Plot_Series.Y_line_value : G.Plot_Series.X_line_value;
   bool& draw = horizontal ? G.Plot_Series.draw_horiz_line : G.Plot_Series.draw_vert_line;
   const std::string which = horizontal ? "horizontal" : "vertical";

@@ -42,7 +42,7 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
   const int n = pattern_count();
   const int columns = std::max(1, (n + 19) / 20);
   const int row = caption_in_box ? 11 : 10;
-  Dialog_In_Code d(id, multi_column ? "Select columns to plot -" : "Select files to plot -",
+  Dialog_In_Code d(id, G.Data_Import.multi_column ? "Select columns to plot -" : "Select files to plot -",
                    (caption_in_box ? 105 : 150) * columns);
   auto box_of = [&](int i) { return caption_in_box ? i : 2 * i - 1; };
   for (int i = 1; i <= n; ++i) {

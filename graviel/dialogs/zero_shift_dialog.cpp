@@ -14,24 +14,24 @@ void dessin(Graviel_Job& G);
 
 void dialog_box_zero_shifts(Graviel_Job& G) {
   Code_Dialog d(Zero_Shift_Dialog, "Enter 2theta zero shift values:");
-  const int f1 = value_row(d, "Constant zero shift (z1):", GLB1);
-  const int f8 = value_row(d, "Cos(Theta) dependent shift (z2):", GLB8);
-  const int f9 = value_row(d, "Sin(Theta) dependent shift (z3):", GLB9);
+  const int f1 = value_row(d, "Constant zero shift (z1):", G.Data_Import.GLB1);
+  const int f8 = value_row(d, "Cos(Theta) dependent shift (z2):", G.Data_Import.GLB8);
+  const int f9 = value_row(d, "Sin(Theta) dependent shift (z3):", G.Data_Import.GLB9);
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
-  if (!d.read(f1, GLB1) || !d.read(f8, GLB8) || !d.read(f9, GLB9)) return;
+  if (!d.read(f1, G.Data_Import.GLB1) || !d.read(f8, G.Data_Import.GLB8) || !d.read(f9, G.Data_Import.GLB9)) return;
   if (data_2theta) {
     for (int i = 1; i <= Npat + sup && i <= X.extent(2); ++i)
       for (int j = 1; j <= nombre_de_points(i); ++j) {
         double s = 0.0;
-        decalage_angulaire(X(j, i), s);
+        decalage_angulaire(G, X(j, i), s);
         X(j, i) -= s;
       }
   }
-  log_values(G, "Constant 2theta zero shift:", GLB1);
-  log_values(G, "Cos(Theta) zero shift:", GLB8);
-  log_values(G, "Sin(Theta) zero shift:", GLB9);
+  log_values(G, "Constant 2theta zero shift:", G.Data_Import.GLB1);
+  log_values(G, "Cos(Theta) zero shift:", G.Data_Import.GLB8);
+  log_values(G, "Sin(Theta) zero shift:", G.Data_Import.GLB9);
   dessin(G);
 }
 

@@ -192,9 +192,9 @@ bool start_from_peak_search(Graviel_Job& G) {
 
 // The points of pattern p: abscissae, counts and variances (the squared sigmas when the pattern
 // has them, else the counts themselves).
-void pattern_points(int p, std::vector<double>& x, std::vector<double>& y, std::vector<double>& var) {
+void pattern_points(Graviel_Job& G, int p, std::vector<double>& x, std::vector<double>& y, std::vector<double>& var) {
   const int n = nombre_de_points(p);
-  const int col = keep_sigmas ? p : 1;
+  const int col = G.Data_Import.keep_sigmas ? p : 1;
   const bool sig = p <= sigma.extent(1) && sigma(p) && col <= sigY.extent(2);
   for (int i = 1; i <= n; ++i) {
     x.push_back(X(i, p));
@@ -273,7 +273,7 @@ void show_cvx(Graviel_Job& G, const std::string& name) {
 std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p,
                          bool batch) {
   std::vector<double> x, y, var;
-  pattern_points(p, x, y, var);
+  pattern_points(G, p, x, y, var);
   if (tof)
     PF::tof_diffraction::Lay_TOF_Vector(G.Corvek.peak_fit), PF::tof_diffraction::Prepare_TOF_Run(G.Corvek.peak_fit);
   else
@@ -423,11 +423,11 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
   }
   if (event != Mouse_Left_Click && event != Mouse_Right_Click) return;
   double x = 0, y = 0;
-  get_position_curseur("X", fx, x);
-  get_position_curseur("Y", fy, y);
+  get_position_curseur(G, "X", fx, x);
+  get_position_curseur(G, "Y", fy, y);
   auto& s = G.Corvek.peak_fit.Fit_Settings;
   if (event == Mouse_Left_Click) {
-    if (x < first_X || x > last_X || y < first_y || y > last_y) return;
+    if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X || y < G.Plot_Driver.first_y || y > G.Plot_Driver.last_y) return;
     if (G.Corvek.corvek_selected_point == 0) {
       PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
       s.background[0] = {x, y, true};
@@ -442,8 +442,8 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
     ++G.Corvek.corvek_selected_point;
     if (platform::Window* w = platform::window(0)) {
       double px = 0, py = 0;
-      get_coord_pixel("X", x, px);
-      get_coord_pixel("Y", y, py);
+      get_coord_pixel(G, "X", x, px);
+      get_coord_pixel(G, "Y", y, py);
       w->drawing.colour = 0xFF;
       w->drawing.move_to(px, 1.0 - py);
       trace_symbole(w->drawing, G.Corvek.corvek_selected_point == 1 ? 5 : 2, 2.5, 0xFF);
@@ -460,7 +460,7 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
     dessin(G);
     return;
   }
-  s.background[1] = {x, std::clamp(y, first_y, last_y), true};
+  s.background[1] = {x, std::clamp(y, G.Plot_Driver.first_y, G.Plot_Driver.last_y), true};
   ++G.Corvek.corvek_selected_point;
   if (tof)
     tof_corvek_procedure(G);

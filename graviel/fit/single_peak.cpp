@@ -98,7 +98,7 @@ std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
   if (Npat < 1 || p > nombre_de_points.extent(1) || nombre_de_points(p) < 1) return "No pattern to fit !";
   if (kind.doublet && !(data_2theta && X_space == 1))
     return "A K-alpha doublet is fitted in 2Theta space only !";
-  double lo = kind.batch ? zoom_Xmin : first_X, hi = kind.batch ? zoom_Xmax : last_X;
+  double lo = kind.batch ? zoom_Xmin : G.Plot_Driver.first_X, hi = kind.batch ? zoom_Xmax : G.Plot_Driver.last_X;
   if (lo > hi) std::swap(lo, hi);
   const std::string range = F(lo, 10, 4) + " -" + F(hi, 10, 4);
   // The points of the range in increasing X (a converted scale may run downwards).

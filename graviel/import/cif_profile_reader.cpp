@@ -39,10 +39,10 @@ std::vector<std::string> whole_file() {
 }
 
 // Leaves the data unit after line n of the file.
-void position_unit(int n) {
-  reopen_data_unit(trim(current_file_name));
+void position_unit(Graviel_Job& G, int n) {
+  reopen_data_unit(G, trim(current_file_name));
   std::string l;
-  for (int k = 0; k < n; ++k) read_line(data_unit, l, 256);
+  for (int k = 0; k < n; ++k) read_line(G, G.Data_Import.data_unit, l, 256);
 }
 
 void error_at(Graviel_Job& G, int line_no, const std::string& message) {
@@ -123,23 +123,23 @@ void refuse_unshown_abscissa(cp::Cif_Profile_Read& r) {
 }  // namespace
 
 void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G) {
-  reopen_data_unit(trim(current_file_name));
+  reopen_data_unit(G, trim(current_file_name));
   G.Raw_Readers.cif_pattern_index = 0;
   const cp::Cif_Diffractogram_List list = cp::read_diffractogram_list(whole_file());
   G.Raw_Readers.n_refinement_prf = list.count;
   if (G.Raw_Readers.n_refinement_prf > 1) {
-    refinement_prf_mode = true;
-    prf_index = 1;
-    position_unit(list.last_line);
+    G.Data_Import.refinement_prf_mode = true;
+    G.Data_Import.prf_index = 1;
+    position_unit(G, list.last_line);
   } else {
-    position_unit(0);
+    position_unit(G, 0);
   }
   Lecture_ok = true;
 }
 
 void lecture_fichier_cif_profile(Graviel_Job& G) {
   const std::vector<std::string> lines = whole_file();
-  const int from = std::clamp(data_line, 0, static_cast<int>(lines.size()));  // lines already read
+  const int from = std::clamp(G.Data_Import.data_line, 0, static_cast<int>(lines.size()));  // lines already read
   cp::Cif_Profile_Read r;
   cp::read_cif_profile(lines, from + 1, r);
   refuse_unshown_abscissa(r);
@@ -147,10 +147,10 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   if (r.title) G.Text_Fonts.legend_main.text = *r.title;
   if (r.wavelength) {
     for (int j = 1; j <= 4 && j <= longueur_d_onde.extent(1); ++j) longueur_d_onde(j) = *r.wavelength;
-    wavelength_known = true;
+    G.Data_Import.wavelength_known = true;
   }
   if (r.x_kind) set_abscissa(G, *r.x_kind);
-  if (refinement_prf_mode) G.Raw_Readers.cif_pattern_index += static_cast<int>(r.profiles.size());
+  if (G.Data_Import.refinement_prf_mode) G.Raw_Readers.cif_pattern_index += static_cast<int>(r.profiles.size());
   for (const cp::Cif_Profile_Loop& p : r.profiles)
     if (!room_for_points(G, static_cast<long long>(p.points.points()))) return;
   if (!r.ok() && r.failed != cp::Cif_Part::Reflections) {
@@ -187,7 +187,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
       h.k_components = {0.0, 0.0, 0.0};  // the reflection loop has no propagation-vector columns
       n_rows = std::max(n_rows, f.phase);
       if (data_2theta) {
-        if (!wavelength_known) {
+        if (!G.Data_Import.wavelength_known) {
           readers::box("Wavelength is missing in the CIF file.", "Graviel message: CIF file:");
           Lecture_ok = false;
           return;
@@ -204,14 +204,14 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
       return;
     }
     nombre_de_points(4) = nref;
-    n_phases = NPHASE = n_rows;
+    G.Data_Import.n_phases = n_rows;
     if (data_tof) {
-      reference_npts = nref;
+      G.Data_Import.reference_npts = nref;
       nombre_de_points(4) = 0;
     }
   }
   const int last = r.last_line;
-  position_unit(last);
+  position_unit(G, last);
   if (!r.title) {
     readers::box("'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
     Lecture_ok = false;
@@ -221,20 +221,20 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
     error_at(G, last, "Error reading X, Yobs and Ycalc data in CIF file");
     return;
   }
-  x_plot_min = X(1, 1);
-  x_plot_max = X(nombre_de_points(1), 1);
+  G.Data_Import.x_plot_min = X(1, 1);
+  G.Data_Import.x_plot_max = X(nombre_de_points(1), 1);
   position_y3y4(G);
-  data_line = last;  // the next profile is read from here
+  G.Data_Import.data_line = last;  // the next profile is read from here
 }
 
-void passage_tof_d_cif() {
+void passage_tof_d_cif(Graviel_Job& G) {
   const int n = nombre_de_points(1);
   for (int i = 1; i <= n; ++i) {
     tmp_Y(i) = X(i, 1);
     X(i, 1) = X(i, 2) = X(i, 3) = tmp_X(i);
     tmp_X(i) = tmp_Y(i);
   }
-  nombre_de_points(4) = reference_npts;
+  nombre_de_points(4) = G.Data_Import.reference_npts;
   nb_pattern_to_plot = Npat = 4;
   data_file(4).title = "Bragg_position";
 }

@@ -22,7 +22,7 @@ using readers::report;
 // A header line that must be there: false after the error box at a read error or the end of the
 // file (a header cut short is a bad file).
 bool header(Graviel_Job& G, std::string& line, const std::string& message, std::size_t max_length = 512) {
-  if (!next_line(line, max_length)) {
+  if (!next_line(G, line, max_length)) {
     fail_at(G, ier > 0 ? message : message + ": the file ends here");
     return false;
   }
@@ -68,19 +68,19 @@ void cpi_header_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
 
 void data_cpi(Graviel_Job& G) {
   const int p = Npat;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Cpi_Header h;
   pl::Layout_Failure failure;
   if (!pl::read_cpi_header(source, pl::Cpi_Part::Range, h, failure)) return cpi_header_failure(G, failure);
-  x_start = h.xmin;
-  x_end = h.xmax;
-  if (x_start >= x_end) {
+  G.Data_Import.x_start = h.xmin;
+  G.Data_Import.x_end = h.xmax;
+  if (G.Data_Import.x_start >= G.Data_Import.x_end) {
     report(G, "! THmin <= THmax !", " => Problem: ! THmin <= THmax !");
     return;
   }
   if (!pl::read_cpi_header(source, pl::Cpi_Part::Step, h, failure)) return cpi_header_failure(G, failure);
-  x_step = h.step;
-  const long count = readers::points_of_range(x_start, x_step, x_end);
+  G.Data_Import.x_step = h.step;
+  const long count = readers::points_of_range(G.Data_Import.x_start, G.Data_Import.x_step, G.Data_Import.x_end);
   if (!room_for_points(G, count)) return;
   if (count < 2) {
     report(G, "! Problem with THmin, step & THmax !", " => ! Problem with THmin, step & THmax !");
@@ -97,7 +97,7 @@ void data_cpi(Graviel_Job& G) {
   }
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    X(i, p) = x_start + (i - 1) * x_step;
+    X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
     sigY(i, 1) = counts_sigma(Y(i, p));
   }
   nombre_de_points(p) = n;
@@ -106,15 +106,15 @@ void data_cpi(Graviel_Job& G) {
 
 void data_rigaku_txt(Graviel_Job& G) {
   const int p = Npat;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Rigaku_Text text;
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_text(source, text, failure);
   bad_header_values(G, text.bad_header_values);
   if (!text.sample.empty()) G.Text_Fonts.legend_main.text = text.sample;
-  if (text.start) x_start = *text.start;
-  if (text.stop) x_end = *text.stop;
-  if (text.step) x_step = *text.step;
+  if (text.start) G.Data_Import.x_start = *text.start;
+  if (text.stop) G.Data_Import.x_end = *text.stop;
+  if (text.step) G.Data_Import.x_step = *text.step;
   if (!read) {
     if (failure.key == "no point") return fail_at(G, failure.line, "Error reading X and Y data: no data point in the file");
     return fail_at(G, failure.line, "Error reading " + failure.key + " data");
@@ -128,15 +128,15 @@ void data_rigaku_txt(Graviel_Job& G) {
   }
   const int n = static_cast<int>(k);
   nombre_de_points(p) = n;
-  x_start = X(1, p);
-  x_end = X(n, p);
-  x_step = n > 1 ? (x_end - x_start) / (n - 1) : 0.0;
+  G.Data_Import.x_start = X(1, p);
+  G.Data_Import.x_end = X(n, p);
+  G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
   Lecture_ok = true;
 }
 
 void data_rigaku_asc(Graviel_Job& G) {
   const int p = Npat;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Rigaku_Asc_Header h;
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_asc_header(source, h, failure);
@@ -147,9 +147,9 @@ void data_rigaku_asc(Graviel_Job& G) {
     longueur_d_onde(p) = default_wavelength;
   }
   if (h.wavelength2) lambda2_default = *h.wavelength2;
-  if (h.start) x_start = *h.start;
-  if (h.stop) x_end = *h.stop;
-  if (h.step) x_step = *h.step;
+  if (h.start) G.Data_Import.x_start = *h.start;
+  if (h.stop) G.Data_Import.x_end = *h.stop;
+  if (h.step) G.Data_Import.x_step = *h.step;
   if (!read) {
     if (failure.key == "no count") return fail_at(G, failure.line, "No \"*COUNT\" line with a point count before the data");
     if (failure.code == pl::Failure_Code::End_Of_File)
@@ -168,7 +168,7 @@ void data_rigaku_asc(Graviel_Job& G) {
   }
   for (int i = 1; i <= n; ++i) {
     Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    X(i, p) = x_start + (i - 1) * x_step;
+    X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
     sigY(i, 1) = counts_sigma(Y(i, p));
   }
   nombre_de_points(p) = n;
@@ -219,7 +219,7 @@ void lecture_fichier_cvx(Graviel_Job& G) {
   static const int wid10[] = {10, 10, 10, 10, 10, 10, 10, 10, 8, 8};
   static const int dec10[] = {4, 2, 2, 2, 2, 4, 2, 2, 4, 4};
   for (int i = 1; i <= n; ++i) {
-    if (!next_line(line)) {
+    if (!next_line(G, line)) {
       fail_at(G, "Error reading data: the file ends before point " + std::to_string(i) + " of " + std::to_string(n));
       return;
     }

@@ -22,45 +22,45 @@ namespace graviel {
 struct Graviel_Job;
 
 // ---- State of the import ----
-inline std::ifstream data_unit;         // the data file being loaded ("unit 1")
-inline int data_line = 0;               // number of the line of data_unit read last
-inline double x_start = 0.0, x_end = 0.0, x_step = 0.0;
-inline bool keep_sigmas = false;        // sigY keeps one column per pattern
-inline bool multi_column = false;       // one file gave several Y columns
-inline bool user_legends = false;       // the axis legends are fixed, not recomputed
-inline bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
-            plot_flipping_ratio = false, fwhm_plot = false, irf_plot = false;
-inline bool raw_data_loaded = false;
-// Room for one more curve after the loaded patterns: the plot state's sup_file, which the
-// searches and calculations read.
-inline int& extra_slot_free = sup_file;
-inline double default_wavelength = 1.540598;  // from the settings file's wavelength section
-inline std::string current_folder;      // folder of the file last chosen
-// Copies kept when pattern 1 is loaded.
-inline int reference_npts = 0;
-inline bool reference_2theta = true, reference_tof = false;
-inline std::string reference_title, reference_name;
-inline int reference_format = 0;
+struct Data_Import_Block {
+  std::ifstream data_unit;         // the data file being loaded ("unit 1")
+  int data_line = 0;               // number of the line of data_unit read last
+  double x_start = 0.0, x_end = 0.0, x_step = 0.0;
+  bool keep_sigmas = false;        // sigY keeps one column per pattern
+  bool multi_column = false;       // one file gave several Y columns
+  bool user_legends = false;       // the axis legends are fixed, not recomputed
+  bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
+       plot_flipping_ratio = false;
+  bool raw_data_loaded = false;
+  std::string current_folder;      // folder of the file last chosen
+  // Copies kept when pattern 1 is loaded.
+  int reference_npts = 0;
+  bool reference_2theta = true, reference_tof = false;
+  std::string reference_title, reference_name;
+  int reference_format = 0;
 
-// ---- Result files ----
-inline bool result_file_loaded = false, prf_loaded = false, fit_profile_loaded = false,
-            cvx_loaded = false, jana_loaded = false, pat_loaded = false, gra_loaded = false,
-            cif_loaded = false, xnd_loaded = false, xnd_reflections = false;
-inline bool refinement_prf_mode = false, keep_x_window = false;
-inline bool prf_browse = false;
-inline int n_prf_in_folder = 0, prf_index = 0;
-inline std::vector<std::string> prf_file_list;
-inline int n_phases = 0;
-inline int& n_excluded = nombre_de_regions_exclues;  // one count of the excluded regions
-// Zero shift of 2theta data (z1, z2 cos theta, z3 sin 2theta) or the time-of-flight
-// calibration (zero, dtt1, dtt2) of a profile file; one set for the readers and the calculations.
-inline double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
-inline bool wavelength_known = false, tof_constants_known = false;
-inline bool exclude_cell_from_title = false;
-inline double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot
-inline double difference_offset = 0.0;
-// Last-write time of the profile file when it was read (the pointer re-reads a rewritten file).
-inline std::filesystem::file_time_type prf_file_time{};
+  // ---- Result files ----
+  bool result_file_loaded = false, prf_loaded = false, fit_profile_loaded = false,
+       cvx_loaded = false, jana_loaded = false, pat_loaded = false, gra_loaded = false,
+       cif_loaded = false, xnd_loaded = false, xnd_reflections = false;
+  bool refinement_prf_mode = false, keep_x_window = false;
+  bool prf_browse = false;
+  int n_prf_in_folder = 0, prf_index = 0;
+  std::vector<std::string> prf_file_list;
+  int n_phases = 0;
+  // Zero shift of 2theta data (z1, z2 cos theta, z3 sin 2theta) or the time-of-flight
+  // calibration (zero, dtt1, dtt2) of a profile file; one set for the readers and the calculations.
+  double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
+  bool wavelength_known = false, tof_constants_known = false;
+  bool exclude_cell_from_title = false;
+  double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot
+  double difference_offset = 0.0;
+  // Last-write time of the profile file when it was read (the pointer re-reads a rewritten file).
+  std::filesystem::file_time_type prf_file_time{};
+};
+
+inline bool fwhm_plot = false, irf_plot = false;  // legend flags of the resolution curves
+inline double default_wavelength = 1.540598;  // from the settings file's wavelength section
 
 // True while the command line or a command file drives the program (no reading box).
 bool silent_mode();
@@ -79,12 +79,12 @@ void definition_legendes(Graviel_Job& G);
 void harvel_file_features(Graviel_Job& G);
 // Reads one line of the unit (its end of line removed); sets ier (0, -1 at the end) and counts
 // the lines of data_unit in data_line.
-bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length = 512);
+bool read_line(Graviel_Job& G, std::ifstream& unit, std::string& line, std::size_t max_length = 512);
 
 // Opens the data unit again at its first line.
-bool reopen_data_unit(const std::string& name);
+bool reopen_data_unit(Graviel_Job& G, const std::string& name);
 // The reader's message for a bad line, with the number of the line.
-std::string at_line(const std::string& message);
+std::string at_line(Graviel_Job& G, const std::string& message);
 
 // Reads the buffer list current_file_name (data-file names relative to its folder, after
 // optional comment, COMMENT and TITLE lines) into the names of data_file 1 to
@@ -99,7 +99,7 @@ void lecture_rietveld_file(Graviel_Job& G);
 void dir_prf_files(Graviel_Job& G);
 void info_erroneous_format();
 // The difference curve (slot 3) below the patterns and the tick rows of slot 4.
-void place_difference_and_ticks();
+void place_difference_and_ticks(Graviel_Job& G);
 void lecture_fichier_prf(Graviel_Job& G);
 
 }  // namespace graviel

@@ -18,8 +18,8 @@ const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_m
 // The box of a range that gives no pattern (its line named when it has one).
 void range_box(Graviel_Job& G, const std::string& text, const std::string& title, const std::string& log, int line) {
   const std::string name = readers::file_name();
-  data_line = line;
-  info_box = push_kit::Message_Box(line > 0 ? at_line(text) : text, title + name, platform::Buttons_OK,
+  G.Data_Import.data_line = line;
+  info_box = push_kit::Message_Box(line > 0 ? at_line(G, text) : text, title + name, platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
     write_log_file(G, log);
@@ -32,7 +32,7 @@ void range_box(Graviel_Job& G, const std::string& text, const std::string& title
 
 void lecture_fichier_instrm0(Graviel_Job& G) {
   const int p = Npat;
-  pl::Buffer_Source in = readers::rest_of_data_unit();
+  pl::Buffer_Source in = readers::rest_of_data_unit(G);
   const pl::Layout_Result r = pl::read_free_format(in);
   const pl::Layout_Failure& f = r.failure;
   // The count the header announces.
@@ -60,9 +60,9 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   const int n = static_cast<int>(r.points());
   if (!room_for_points(G, n)) return;
   if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title;
-  x_start = r.xmin;
-  x_step = r.step;
-  x_end = r.xmax;
+  G.Data_Import.x_start = r.xmin;
+  G.Data_Import.x_step = r.step;
+  G.Data_Import.x_end = r.xmax;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     X(i, p) = r.x[k];

@@ -27,12 +27,12 @@ void gsas_box(Graviel_Job& G, const std::string& text, const std::string& log_te
 
 // The bank's sigmas and record once the next bank takes another slot (the store keeps one
 // sigma column per pattern only when keep_sigmas is set).
-void close_earlier_bank(int p) {
+void close_earlier_bank(Graviel_Job& G, int p) {
   TV_format(p) = 12;
   sigma(p) = 1;
   data_file(p).name = file_name();
   data_file(p).format = Num_file_format;
-  if (keep_sigmas && sigY.extent(2) >= p && p > 1)
+  if (G.Data_Import.keep_sigmas && sigY.extent(2) >= p && p > 1)
     for (int i = 1; i <= nombre_de_points(p); ++i) sigY(i, p) = sigY(i, 1);
 }
 
@@ -80,7 +80,7 @@ void read_gsas(Graviel_Job& G) {
   const std::string name = file_name();
   std::string bare, folder;
   get_name_directory(name, bare, folder);
-  pl::Buffer_Source source = rest_of_data_unit();
+  pl::Buffer_Source source = rest_of_data_unit(G);
   bool first_bank = true;
   for (;;) {
     pl::Gsas_Options options;  // each BANK line of this layout gives its binning and coefficients
@@ -116,7 +116,7 @@ void read_gsas(Graviel_Job& G) {
         fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
         return;
       }
-      close_earlier_bank(Npat);
+      close_earlier_bank(G, Npat);
       ++Npat;
       ++nb_pattern_to_plot;
       data_file(Npat).title.clear();
@@ -133,9 +133,9 @@ void read_gsas(Graviel_Job& G) {
     const int n = static_cast<int>(bank.result.points());
     if (!room_for_points(G, n)) return;
     const pl::Layout_Result& r = bank.result;
-    x_start = r.xmin;
-    x_step = r.step;
-    x_end = r.xmax;
+    G.Data_Import.x_start = r.xmin;
+    G.Data_Import.x_step = r.step;
+    G.Data_Import.x_end = r.xmax;
     const std::string& type = bank.dattyp;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
@@ -159,7 +159,7 @@ void read_gsas(Graviel_Job& G) {
     if ((type == "FXYE" || type == "FXY") && r.bank >= 1 && r.bank <= 99) data_file(p).title = "BANK_" + std::to_string(r.bank);
     Lecture_ok = true;
     raw_sigma(p) = 1;
-    if (x_start > 180.0) {
+    if (G.Data_Import.x_start > 180.0) {
       data_tof = true;
       data_2theta = false;
       data_energy = false;

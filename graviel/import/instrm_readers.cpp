@@ -33,7 +33,7 @@ void set_sig(int i, double s) { sigY(i, 1) = s; }
 // The checks of a start, step and end range; n the number of points.
 bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int& n) {
   const std::string name = file_name();
-  if (check_order && x_end <= x_start) {
+  if (check_order && G.Data_Import.x_end <= G.Data_Import.x_start) {
     const std::string log = fmt == 3 ? " => Problem: THmin <= THmax !"
                             : fmt == 6 ? " => ! THmin <= THmax !"
                                        : " => Problem: ! THmin <= THmax !";
@@ -46,7 +46,7 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
     Lecture_ok = false;
     return false;
   }
-  const long count = readers::points_of_range(x_start, x_step, x_end);
+  const long count = readers::points_of_range(G.Data_Import.x_start, G.Data_Import.x_step, G.Data_Import.x_end);
   // A zero step or a count below 1 has no pattern in any member.
   if ((check_few && count <= 1) || count < 1) {
     info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
@@ -63,8 +63,8 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
   return true;
 }
 
-void set_x_from_range(int p, int n) {
-  for (int i = 1; i <= n; ++i) X(i, p) = x_start + (i - 1) * x_step;
+void set_x_from_range(Graviel_Job& G, int p, int n) {
+  for (int i = 1; i <= n; ++i) X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
 }
 
 // The n counts y as pattern p's intensities, each with its counting sigma.
@@ -83,9 +83,9 @@ bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string&
     fail_at(G, f.line, message);
     return false;
   }
-  x_start = r.xmin;
-  x_step = r.step;
-  x_end = r.xmax;
+  G.Data_Import.x_start = r.xmin;
+  G.Data_Import.x_step = r.step;
+  G.Data_Import.x_end = r.xmax;
   Lecture_ok = true;
   return true;
 }
@@ -131,14 +131,14 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
 
 void lecture_fichier_instrm1(Graviel_Job& G) {
   const int p = Npat;
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_old_qa7(in);
   int n = 0;
   if (!range_of(G, r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(G, 3, true, true, n) ||
       !data_read(G, r, n))
     return;
   counter_sigmas(p, n, r.counters, r.y, &G.Pattern_Readers.mean_counters);
-  set_x_from_range(p, n);
+  set_x_from_range(G, p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
   Lecture_ok = true;
@@ -146,7 +146,7 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
 
 void lecture_fichier_instrm3(Graviel_Job& G) {
   const int p = Npat;
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_qb3(in);
   if (!r.ok()) {
     const auto& f = r.failure;
@@ -159,9 +159,9 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
     if (header > 0 && header < 5) return fail_at(G, f.line, "Error reading line " + std::to_string(header));
   }
   G.Text_Fonts.legend_main.text = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
-  x_start = r.xmin;
-  x_step = r.step;
-  if (x_start > 180.0) {
+  G.Data_Import.x_start = r.xmin;
+  G.Data_Import.x_step = r.step;
+  if (G.Data_Import.x_start > 180.0) {
     report(G, "! Erroneous format: THmin > 180.00 !", " => ! Erroneous format: THmin > 180.00 !");
     return;
   }
@@ -170,8 +170,8 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
   if (!data_read(G, r, n)) return;
   raw_sigma(p) = 1;
   counter_sigmas(p, n, r.counters, r.y, nullptr);
-  set_x_from_range(p, n);
-  x_end = X(n, p);
+  set_x_from_range(G, p, n);
+  G.Data_Import.x_end = X(n, p);
   if (X(n, p) > 180.0) {
     report(G, "! Erroneous format: THmax > 180.00 !", " => ! Erroneous format: THmax > 180.00 !");
     return;
@@ -182,7 +182,7 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
 
 void lecture_fichier_instrm4(Graviel_Job& G) {
   const int p = Npat;
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
   if (!range_of(G, r, Range_Message) || !range_checks(G, 5, false, false, n) || !data_read(G, r, n)) return;
@@ -193,7 +193,7 @@ void lecture_fichier_instrm4(Graviel_Job& G) {
     if (Y(i, p) < 1.0E-5 && i > 1) Y(i, p) = Y(i - 1, p);
     if (sigY(i, 1) < 1.0E-5) set_sig(i, 1.0);
   }
-  set_x_from_range(p, n);
+  set_x_from_range(G, p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
   Lecture_ok = true;
@@ -201,7 +201,7 @@ void lecture_fichier_instrm4(Graviel_Job& G) {
 
 void lecture_fichier_instrm5(Graviel_Job& G) {
   const int p = Npat;
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_k53(in);
   const auto& f = r.failure;
   if (f.key == "the three heading lines")
@@ -224,14 +224,14 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
     const double c = (m1 > 1.0 && m2 > 1.0) ? m1 / m2 : 1.0;
     for (int i = 1; i <= n; ++i) set_sig(i, counts_sigma(c * Y(i, p)));
   }
-  set_x_from_range(p, n);
+  set_x_from_range(G, p, n);
   nombre_de_points(p) = n;
   Lecture_ok = true;
 }
 
 void lecture_fichier_instrm6(Graviel_Job& G) {
   const int p = Npat;
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
   if (f.key == "title") return fail_at(G, f.line, "Error reading line 1");
@@ -243,8 +243,8 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   if (f.code == pl::Failure_Code::End_Of_File) return fail_at(G, f.line, "Error reading data: the file ends before the end line");
   if (!r.ok()) return fail_at(G, f.line, "Error reading data");
   G.Text_Fonts.legend_main.text = r.title;
-  x_step = r.step;
-  x_start = r.xmin;
+  G.Data_Import.x_step = r.step;
+  G.Data_Import.x_start = r.xmin;
   const int n = static_cast<int>(r.points());
   if (!room_for_points(G, n)) return;
   const double m1 = *r.monitor, m2 = r.monitor2;
@@ -259,7 +259,7 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
     Y(i, p) = yi;
     set_sig(i, std::sqrt(std::fabs(yi) * ratio / ci));
   }
-  set_x_from_range(p, n);
+  set_x_from_range(G, p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
   G.Pattern_Readers.mean_counters = sum / n;
@@ -268,7 +268,7 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
 
 void lecture_fichier_instrm8(Graviel_Job& G) {
   const int p = Npat;
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
   if (f.key == "the first heading line") return fail_at(G, f.line, "Error reading line 1");
@@ -289,7 +289,7 @@ void lecture_fichier_instrm8(Graviel_Job& G) {
     const double si = r.esd[static_cast<std::size_t>(i - 1)];
     set_sig(i, si <= 1.0E-5 ? 1.0 : si);
   }
-  set_x_from_range(p, n);
+  set_x_from_range(G, p, n);
   nombre_de_points(p) = n;
   raw_sigma(p) = 1;
   Lecture_ok = true;
@@ -302,7 +302,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
     Lecture_ok = false;
     return;
   }
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_variable_time(in);
   if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
@@ -328,7 +328,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
   } else {
     put_counts(p, n, r.y);
   }
-  set_x_from_range(p, n);
+  set_x_from_range(G, p, n);
   nombre_de_points(p) = n;
   Lecture_ok = true;
 }

@@ -45,7 +45,7 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   data_2theta = true;
   data_tof = false;
   data_energy = false;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
   pl::read_jana_profile(source, r);
   for (int k = 0; k < r.block_lines; ++k)
@@ -96,7 +96,7 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
     max_phase = std::max(max_phase, ref.phase);
   }
   nombre_de_points(4) = j;
-  n_phases = max_phase;
+  G.Data_Import.n_phases = max_phase;
 
   // Profile and excluded regions.
   const int n = static_cast<int>(r.x.size());
@@ -109,8 +109,8 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
     code(i) = r.codes[k];
   }
   nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = n;
-  n_excluded = static_cast<int>(r.excluded.size());
-  for (int k = 1; k <= n_excluded; ++k) {
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
+  for (int k = 1; k <= G.Plot_Driver.nombre_de_regions_exclues; ++k) {
     ALOW(k) = r.excluded[static_cast<std::size_t>(k - 1)].low;
     AHIGH(k) = r.excluded[static_cast<std::size_t>(k - 1)].high;
   }
@@ -118,10 +118,10 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   if (std::count(r.codes.begin(), r.codes.end(), 1) == 0)
     for (int k = 1; k <= ALOW.extent(1); ++k) ALOW(k) = AHIGH(k) = 0.0;
   if (n >= 1) {
-    x_plot_min = X(1, 1);
-    x_plot_max = X(n, 1);
+    G.Data_Import.x_plot_min = X(1, 1);
+    G.Data_Import.x_plot_max = X(n, 1);
   }
-  place_difference_and_ticks();
+  place_difference_and_ticks(G);
   Lecture_ok = true;
 }
 

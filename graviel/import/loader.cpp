@@ -21,18 +21,18 @@ namespace graviel {
 
 bool silent_mode() { return run_Graviel_by_command_line || run_graviel_by_command_file; }
 
-bool reopen_data_unit(const std::string& name) {
-  data_unit.close();
-  data_unit.clear();
-  data_unit.open(name, std::ios::binary);
-  data_line = 0;
-  return data_unit.is_open();
+bool reopen_data_unit(Graviel_Job& G, const std::string& name) {
+  G.Data_Import.data_unit.close();
+  G.Data_Import.data_unit.clear();
+  G.Data_Import.data_unit.open(name, std::ios::binary);
+  G.Data_Import.data_line = 0;
+  return G.Data_Import.data_unit.is_open();
 }
 
-std::string at_line(const std::string& message) { return message + " (line " + std::to_string(data_line) + ")"; }
+std::string at_line(Graviel_Job& G, const std::string& message) { return message + " (line " + std::to_string(G.Data_Import.data_line) + ")"; }
 
-bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length) {
-  if (&unit == &data_unit) ++data_line;
+bool read_line(Graviel_Job& G, std::ifstream& unit, std::string& line, std::size_t max_length) {
+  if (&unit == &G.Data_Import.data_unit) ++G.Data_Import.data_line;
   if (!file_units::get_line(unit, line)) {
     line.clear();
     ier = unit.bad() ? 1 : -1;
@@ -64,7 +64,7 @@ void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std:
   int count = 0;
   std::string line;
   for (;;) {
-    const bool got = read_line(unit, line, 132);
+    const bool got = read_line(G, unit, line, 132);
     gestion_des_erreurs(G, file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
     if (!got) {
@@ -75,15 +75,15 @@ void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std:
     if (!is_comment(line)) break;
     ++count;
   }
-  if (&unit == &data_unit) {
-    reopen_data_unit(trim(file_name));
+  if (&unit == &G.Data_Import.data_unit) {
+    reopen_data_unit(G, trim(file_name));
   } else {
     unit.close();
     unit.clear();
     unit.open(trim(file_name), std::ios::binary);
   }
   for (int k = 0; k < count; ++k) {
-    read_line(unit, line, 132);
+    read_line(G, unit, line, 132);
     gestion_des_erreurs(G, file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
   }
@@ -127,15 +127,15 @@ void lecture_fichier_tampon() {
     data_file(++n).name = file;
   }
   nb_pattern_to_plot = n;
-  extra_slot_free = n != MaxCourbes;
+  sup_file = n != MaxCourbes;
   if (n == 1) num_file_on_screen = 1;
   fichier_tampon = true;
   Lecture_ok = true;
 }
 
 void definition_legendes(Graviel_Job& G) {
-  if (user_legends) return;
-  if (x_start > 180.0) {
+  if (G.Data_Import.user_legends) return;
+  if (G.Data_Import.x_start > 180.0) {
     data_tof = true;
     data_2theta = false;
     data_energy = false;
@@ -144,15 +144,15 @@ void definition_legendes(Graviel_Job& G) {
     G.Text_Fonts.legend_X.text = legend_tof;
   else if (data_energy)
     G.Text_Fonts.legend_X.text = legend_energy;
-  else if (single_crystal_prf && plot_intensity_stl)
+  else if (G.Data_Import.single_crystal_prf && G.Data_Import.plot_intensity_stl)
     G.Text_Fonts.legend_X.text = legend_stl;
-  else if (single_crystal_prf)
+  else if (G.Data_Import.single_crystal_prf)
     G.Text_Fonts.legend_X.text = legend_F2obs;
   else
     G.Text_Fonts.legend_X.text = legend_2theta;
   if (fwhm_plot || irf_plot)
     G.Text_Fonts.legend_Y.text = legend_fwhm;
-  else if (single_crystal_prf && !plot_intensity_stl)
+  else if (G.Data_Import.single_crystal_prf && !G.Data_Import.plot_intensity_stl)
     G.Text_Fonts.legend_Y.text = legend_F2calc;
   else
     G.Text_Fonts.legend_Y.text = legend_intensity;
@@ -161,7 +161,7 @@ void definition_legendes(Graviel_Job& G) {
 void lecture_fichier(Graviel_Job& G) {
   current_file_name = adjustl(current_file_name);
   const std::string name = trim(current_file_name);
-  if (!reopen_data_unit(name)) {
+  if (!reopen_data_unit(G, name)) {
     readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
     Lecture_ok = false;
     return;
@@ -171,17 +171,17 @@ void lecture_fichier(Graviel_Job& G) {
     ++Npat;
     ++nb_pattern_to_plot;
     if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
-    extra_slot_free = Npat + 2 != MaxCourbes;
+    sup_file = Npat + 2 != MaxCourbes;
   }
   const int slot = Npat;
   if (slot < 1 || slot > MaxCourbes) {
     readers::box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     if (!fichier_tampon) give_back_slot();
     Lecture_ok = false;
-    data_unit.close();
+    G.Data_Import.data_unit.close();
     return;
   }
-  multi_column = false;
+  G.Data_Import.multi_column = false;
   if (slot == G.Plot_Files.special_pat) {  // a plot file's pattern with one text per point is overwritten
     G.Plot_Files.fichier_gvz_comm = false;
     G.Plot_Files.special_pat = 0;
@@ -192,10 +192,10 @@ void lecture_fichier(Graviel_Job& G) {
   Lecture_ok = true;
   const Reading_Box reading;
 
-  lecture_lignes_commentaires(G, data_unit, name);
+  lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   if (!Lecture_ok) {
     give_back_slot();
-    data_unit.close();
+    G.Data_Import.data_unit.close();
     return;
   }
   if (raw_sigma.extent(1) >= slot) raw_sigma(slot) = 0;
@@ -209,7 +209,7 @@ void lecture_fichier(Graviel_Job& G) {
     lecture_fichier_format1(G);
     reader_ran = true;
   } else if (const int code = instrm_code_of_format(fmt); code != -1) {
-    if (fmt == file_format.ISIS && !keep_sigmas) {
+    if (fmt == file_format.ISIS && !G.Data_Import.keep_sigmas) {
       // The banks keep their own sigma columns from now on.
       // The flags of the patterns loaded before and pattern 1's sigmas (column 1 holds them
       // again after each load) are kept.
@@ -219,7 +219,7 @@ void lecture_fichier(Graviel_Job& G) {
         kept_sigma[static_cast<std::size_t>(k)] = sigma(k);
         kept_raw[static_cast<std::size_t>(k)] = raw_sigma(k);
       }
-      keep_sigmas = true;
+      G.Data_Import.keep_sigmas = true;
       allocate_sigma_arrays(MaxCourbes);
       for (int k = 1; k < slot; ++k) {
         sigma(k) = kept_sigma[static_cast<std::size_t>(k)];
@@ -239,7 +239,7 @@ void lecture_fichier(Graviel_Job& G) {
         "Graviel message: " + name);
     Lecture_ok = false;
   }
-  data_unit.close();
+  G.Data_Import.data_unit.close();
   if (!Lecture_ok) {
     // A multi-bank file that fails gives back every slot it took.
     while (Npat > first_slot) give_back_slot();
@@ -249,16 +249,16 @@ void lecture_fichier(Graviel_Job& G) {
   const int last = Npat;
   if (reader_ran) {
     // Counters and analysers of multi-detector files carry no sigmas.
-    const bool no_sigma = multi_column || (fmt >= 51 && fmt <= 53);
-    for (int k = (multi_column || !multi_label.empty() ? 1 : last); k <= last; ++k) {
+    const bool no_sigma = G.Data_Import.multi_column || (fmt >= 51 && fmt <= 53);
+    for (int k = (G.Data_Import.multi_column || !multi_label.empty() ? 1 : last); k <= last; ++k) {
       if (sigma.extent(1) >= k) sigma(k) = no_sigma ? 0 : 1;
     }
     if (tv_code >= 0 && fmt != file_format.ISIS) TV_format(last) = tv_code;
     if (fmt == file_format.ISIS) G.Pattern_Readers.tof_loaded = true;
-    raw_data_loaded = fmt != file_format.DIFFAX && !(fmt >= 51 && fmt <= 53);
+    G.Data_Import.raw_data_loaded = fmt != file_format.DIFFAX && !(fmt >= 51 && fmt <= 53);
   }
   // Labels.
-  if (multi_column) {
+  if (G.Data_Import.multi_column) {
     for (int k = 1; k <= last; ++k) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
@@ -286,15 +286,15 @@ void lecture_fichier(Graviel_Job& G) {
       tmp_Y(i) = Y(i, 1);
       tmp_sigY(i) = sigY.extent(1) >= i ? sigY(i, 1) : 0.0;
     }
-    reference_npts = n;
-    reference_2theta = data_2theta;
-    reference_tof = data_tof;
-    reference_title = G.Text_Fonts.legend_main.text;
+    G.Data_Import.reference_npts = n;
+    G.Data_Import.reference_2theta = data_2theta;
+    G.Data_Import.reference_tof = data_tof;
+    G.Data_Import.reference_title = G.Text_Fonts.legend_main.text;
     if (num_file_on_screen != 0) {
-      reference_format = data_file(num_file_on_screen).format;
-      reference_name = data_file(num_file_on_screen).name;
+      G.Data_Import.reference_format = data_file(num_file_on_screen).format;
+      G.Data_Import.reference_name = data_file(num_file_on_screen).name;
     }
-  } else if (fmt != file_format.ISIS && fmt != file_format.SC_9W6 && keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
+  } else if (fmt != file_format.ISIS && fmt != file_format.SC_9W6 && G.Data_Import.keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
     for (int i = 1; i <= nombre_de_points(Npat) && i <= sigY.extent(1); ++i) sigY(i, Npat) = sigY(i, 1);
     for (int i = 1; i <= sigY.extent(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
   }
@@ -305,7 +305,7 @@ void harvel_file_features(Graviel_Job& G) {
   Npat = 1;
   if (!file_type.SC_9W6) num_file_on_screen = 1;
   nb_pattern_to_plot = num_file_on_screen;
-  const int n = std::min(reference_npts, std::min(X.extent(1), tmp_X.extent(1)));
+  const int n = std::min(G.Data_Import.reference_npts, std::min(X.extent(1), tmp_X.extent(1)));
   nombre_de_points(1) = n;
   for (int i = 1; i <= n; ++i) {
     X(i, 1) = tmp_X(i);
@@ -313,16 +313,16 @@ void harvel_file_features(Graviel_Job& G) {
     if (sigY.extent(1) >= i && sigY.extent(2) >= 1) sigY(i, 1) = tmp_sigY(i);
   }
   Lecture_ok = true;
-  data_file(1).name = reference_name;
+  data_file(1).name = G.Data_Import.reference_name;
   std::string bare, folder;
-  get_name_directory(reference_name, bare, folder);
+  get_name_directory(G.Data_Import.reference_name, bare, folder);
   data_file(1).title = bare;
-  data_2theta = reference_2theta;
-  data_tof = reference_tof;
+  data_2theta = G.Data_Import.reference_2theta;
+  data_tof = G.Data_Import.reference_tof;
   X_space = 1;
-  raw_data_loaded = true;
+  G.Data_Import.raw_data_loaded = true;
   definition_legendes(G);
-  G.Text_Fonts.legend_main.text = reference_title;
+  G.Text_Fonts.legend_main.text = G.Data_Import.reference_title;
 }
 
 }  // namespace graviel

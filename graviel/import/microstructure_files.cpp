@@ -63,13 +63,13 @@ bool store_points(Graviel_Job& G, int slot, const pl::Mic_List& list, bool to_as
 void lecture_fichier_whp_ass(Graviel_Job& G) {
   const int slot = Npat;
   renew_h_ref();
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_whp_ass(source, list, failure);
   if (!read && failure.code == pl::Failure_Code::Bad_Layout) {
-    data_line = failure.line;
-    readers::box(at_line("!! Erroneous format !!"), "Graviel message: " + readers::file_name());
+    G.Data_Import.data_line = failure.line;
+    readers::box(at_line(G, "!! Erroneous format !!"), "Graviel message: " + readers::file_name());
     Lecture_ok = false;
     return;
   }
@@ -84,7 +84,7 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
 void lecture_fichier_tvmic(Graviel_Job& G) {
   const int slot = Npat;
   renew_h_ref();
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_tvmic(source, list, failure);
@@ -97,7 +97,7 @@ void lecture_fichier_tvmic(Graviel_Job& G) {
 
 void lecture_fichier_ipc(Graviel_Job& G) {
   const int slot = Npat;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Mic_List list;
   pl::Layout_Failure failure;
   const bool read = pl::read_ipc(source, list, failure);
@@ -111,7 +111,7 @@ void lecture_fichier_ipc(Graviel_Job& G) {
 
 void lecture_mic_file(Graviel_Job& G) {
   const std::string name = readers::file_name();
-  if (!reopen_data_unit(name)) {
+  if (!reopen_data_unit(G, name)) {
     readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
     Lecture_ok = false;
     return;
@@ -121,7 +121,7 @@ void lecture_mic_file(Graviel_Job& G) {
     ++Npat;
     ++nb_pattern_to_plot;
     if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
-    extra_slot_free = Npat != MaxCourbes;
+    sup_file = Npat != MaxCourbes;
   }
   auto give_back = [&]() {
     if (Npat > 0) --Npat;
@@ -132,23 +132,23 @@ void lecture_mic_file(Graviel_Job& G) {
     readers::box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     give_back();
     Lecture_ok = false;
-    data_unit.close();
+    G.Data_Import.data_unit.close();
     return;
   }
   const int fmt = Num_file_format;
   data_file(slot).format = fmt;
   data_file(slot).name = name;
   Lecture_ok = true;
-  lecture_lignes_commentaires(G, data_unit, name);
+  lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   if (Lecture_ok) {
     if (fmt == MIC_format.TVMIC) lecture_fichier_tvmic(G);
     else if (fmt == MIC_format.IPC) lecture_fichier_ipc(G);
     else lecture_fichier_whp_ass(G);
   }
   if (sigma.extent(1) >= slot) sigma(slot) = 0;
-  raw_data_loaded = false;
+  G.Data_Import.raw_data_loaded = false;
   X_space = 0;
-  data_unit.close();
+  G.Data_Import.data_unit.close();
   if (!Lecture_ok) {
     give_back();
     return;
@@ -157,7 +157,7 @@ void lecture_mic_file(Graviel_Job& G) {
   std::string bare, folder;
   get_name_directory(name, bare, folder);
   data_file(slot).title = bare;
-  if (!user_legends) {
+  if (!G.Data_Import.user_legends) {
     if (fmt == MIC_format.WHP || (fmt != MIC_format.ASS && G.Menu_State.WHP_plot)) {
       G.Text_Fonts.legend_X.text = WHP_X_legende;
       G.Text_Fonts.legend_Y.text = WHP_Y_legende;
@@ -198,11 +198,11 @@ void save_as_mic_file(Graviel_Job& G) {
     return;
   }
   const std::optional<std::string> chosen =
-      G.Menu_State.WHP_plot ? push_kit::Save_File_Dialog("Save data as a file for a Williamson Hall plot", "*.WHP", current_folder)
-               : push_kit::Save_File_Dialog("Save data as a file for a Average Size-Strain plot", "*.ASS", current_folder);
+      G.Menu_State.WHP_plot ? push_kit::Save_File_Dialog("Save data as a file for a Williamson Hall plot", "*.WHP", G.Data_Import.current_folder)
+               : push_kit::Save_File_Dialog("Save data as a file for a Average Size-Strain plot", "*.ASS", G.Data_Import.current_folder);
   if (!chosen) return;
   std::string bare;
-  get_name_directory(*chosen, bare, current_folder);
+  get_name_directory(*chosen, bare, G.Data_Import.current_folder);
   const int a = num_file_on_screen;
   if (a < 1 || a > Npat) return;
   if (file_units::open(Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {

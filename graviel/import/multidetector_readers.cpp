@@ -32,8 +32,8 @@ void log2(Graviel_Job& G, const std::string& t) {
 // A line that does not read (or the header line missing): the read error box at that line.
 void read_error_at(Graviel_Job& G, int line) {
   ier = 1;
-  data_line = line;
-  gestion_des_erreurs(G, readers::file_name(), at_line(""));
+  G.Data_Import.data_line = line;
+  gestion_des_erreurs(G, readers::file_name(), at_line(G, ""));
 }
 
 // The first npts points of each pattern into the slots 1, 2, ... of the store.
@@ -52,8 +52,8 @@ void store_patterns(const std::vector<pl::Layout_Result>& patterns, int npts) {
 
 void data_esrf_multi_analysers(Graviel_Job& G) {
   Lecture_ok = false;
-  const int first_line = data_line + 1;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const int first_line = G.Data_Import.data_line + 1;
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Analyser_Scan scan = pl::read_analyser_scan(source);
   const pl::Layout_Failure& f = scan.failure;
   // An empty or blank first line is no scan (no box).
@@ -61,15 +61,15 @@ void data_esrf_multi_analysers(Graviel_Job& G) {
   if (f.key == "analysers") return readers::fail_at(G, f.line, "No analyser column in the \"ESRF multi analysers\" format");
   const int n = scan.columns - 6;
   if (n > MaxCourbes) {
-    data_line = first_line;
-    readers::box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
+    G.Data_Import.data_line = first_line;
+    readers::box(at_line(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
         "Graviel message: " + readers::file_name());
     return;
   }
   const std::size_t points = scan.analysers.front().points();
   if (!room_for_points(G, static_cast<long long>(points))) return;
   if (f) return readers::fail_at(G, f.line, "Error reading \"ESRF multi analysers\" format");
-  data_line = source.line_number();
+  G.Data_Import.data_line = source.line_number();
   store_patterns(scan.analysers, static_cast<int>(points));
   Npat = nb_pattern_to_plot = n;
   Lecture_ok = true;
@@ -83,21 +83,21 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
                                          " line #10: sample owner", " line #11: separator", " line 12: 2Theta_#1"};
   Lecture_ok = false;
   // The scan starts where the unit stands (after the comment lines), its lines counted on from there.
-  const int before = data_line;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  const int before = G.Data_Import.data_line;
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
   if (!scan.ok()) {
     const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
     readers::fail_at(G, scan.failure.line, labels[k - 1]);
     return;
   }
-  data_line = source.line_number();
+  G.Data_Import.data_line = source.line_number();
   const std::optional<double> wavelength = scan.counters.front().wavelength1;
   if (wavelength)
     for (int p = 1; p <= MaxCourbes; ++p) longueur_d_onde(p) = *wavelength;
   n_counters = scan.counter_count;
   if (n_counters > MaxCourbes) {
-    readers::box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
+    readers::box(at_line(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
         "Graviel message: " + readers::file_name());
     return;
   }
@@ -119,24 +119,24 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
 
 void read_mpd(Graviel_Job& G) {
   Lecture_ok = false;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Module_Scan scan = pl::read_module_scan(source);
   if (!scan.ok()) {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "header") return read_error_at(G, f.line);
-    data_line = f.line;
+    G.Data_Import.data_line = f.line;
     if (f.key == "2theta") {
-      readers::box(at_line("! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name());
+      readers::box(at_line(G, "! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name());
       log2(G, " => Problem: ! Erroneous format: 2THETA > 360. !");
       return;
     }
-    readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
+    readers::box(at_line(G, "! Problem !"), "Graviel message: " + readers::file_name());
     log2(G, " => Problem !");
     return;
   }
   // Room for every step of the file (the point arrays grow, or the box says how many it holds).
   if (!room_for_points(G, static_cast<long long>(scan.steps()))) return;
-  data_line = source.line_number();
+  G.Data_Import.data_line = source.line_number();
   store_patterns(scan.counters, static_cast<int>(scan.steps()));
   G.Text_Fonts.legend_filename.write = false;
   Lecture_ok = true;
@@ -147,8 +147,8 @@ void data_k53_k86(Graviel_Job& G) {
   const std::string name = readers::file_name();
   Lecture_ok = false;
   // The header is read from the file's start, whatever the comment lines.
-  reopen_data_unit(name);
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  reopen_data_unit(G, name);
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Cell_Scan scan = pl::read_cell_scan(source);
   const pl::Layout_Failure& f = scan.failure;
   if (f.key == "header") return read_error_at(G, f.line);
@@ -165,7 +165,7 @@ void data_k53_k86(Graviel_Job& G) {
                  "Graviel message: " + name);
     return;
   }
-  data_line = source.line_number();
+  G.Data_Import.data_line = source.line_number();
   const pl::Layout_Result& p = scan.pattern;
   const int n = static_cast<int>(p.points());
   for (int i = 1; i <= n; ++i) {
@@ -173,8 +173,8 @@ void data_k53_k86(Graviel_Job& G) {
     Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
     sigY(i, 1) = readers::counts_sigma(Y(i, slot));
   }
-  x_start = p.xmin;
-  x_step = p.step;
+  G.Data_Import.x_start = p.xmin;
+  G.Data_Import.x_step = p.step;
   nombre_de_points(slot) = n;
   Lecture_ok = true;
 }
@@ -182,7 +182,7 @@ void data_k53_k86(Graviel_Job& G) {
 void read_9w2(Graviel_Job& G) {
   const int slot = Npat;
   Lecture_ok = false;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
   // Room for every step of the file, and one more where a fault follows them so that the fault is
   // reached; the scan stops at MaxPoints steps.
@@ -196,12 +196,12 @@ void read_9w2(Graviel_Job& G) {
       return;
     }
     if (f.key == "header") return read_error_at(G, f.line);
-    data_line = f.line;
-    readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
+    G.Data_Import.data_line = f.line;
+    readers::box(at_line(G, "! Problem !"), "Graviel message: " + readers::file_name());
     log2(G, " => ! Problem !");
     return;
   }
-  data_line = source.line_number();
+  G.Data_Import.data_line = source.line_number();
   const pl::Layout_Result& p = scan.pattern;
   const int n = static_cast<int>(std::min(p.points(), limit));
   for (int i = 1; i <= n; ++i) {
@@ -211,9 +211,9 @@ void read_9w2(Graviel_Job& G) {
   }
   nombre_de_points(slot) = n;
   if (n > 0) {
-    x_start = X(1, slot);
-    x_end = X(n, slot);
-    x_step = n > 1 ? (x_end - x_start) / (n - 1) : 0.0;
+    G.Data_Import.x_start = X(1, slot);
+    G.Data_Import.x_end = X(n, slot);
+    G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
   }
   Lecture_ok = true;
 }

@@ -23,16 +23,16 @@ namespace pl = KSX_Pattern_Layouts;
 using readers::hkl_label;
 
 // The common end of the three readers.
-void finish_result_plot() {
+void finish_result_plot(Graviel_Job& G) {
   data_2theta = true;
   data_tof = false;
   data_energy = false;
   const int n = nombre_de_points(1);
   if (n >= 1) {
-    x_plot_min = X(1, 1);
-    x_plot_max = X(n, 1);
+    G.Data_Import.x_plot_min = X(1, 1);
+    G.Data_Import.x_plot_max = X(n, 1);
   }
-  place_difference_and_ticks();
+  place_difference_and_ticks(G);
   Lecture_ok = true;
 }
 
@@ -80,10 +80,10 @@ std::string rietan_message(const pl::Layout_Failure& f) {
 }  // namespace
 
 void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
-  n_phases = 0;
+  G.Data_Import.n_phases = 0;
   nombre_de_points(4) = 0;
-  n_excluded = 0;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
   pl::read_rietan_plot(source, r);
 
@@ -130,19 +130,19 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
     h.k = ref.indices[1];
     h.l = ref.indices[2];
   }
-  n_phases = r.phase_blocks;
-  n_excluded = static_cast<int>(r.excluded.size());
+  G.Data_Import.n_phases = r.phase_blocks;
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
   for (const pl::Excluded_Region& e : r.excluded) {
     ALOW(e.slot) = e.low;
     AHIGH(e.slot) = e.high;
   }
-  finish_result_plot();
+  finish_result_plot(G);
 }
 
 void lecture_fichier_vavude_gra(Graviel_Job& G) {
-  n_phases = 1;
-  reopen_data_unit(file_name());
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  G.Data_Import.n_phases = 1;
+  reopen_data_unit(G, file_name());
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
   pl::read_vavude_plot(source, r);
   First_Stop stop(r.failure);
@@ -164,26 +164,26 @@ void lecture_fichier_vavude_gra(Graviel_Job& G) {
     Y(i, 4) = r.fourth[k];
   }
   for (int k = 1; k <= 4; ++k) nombre_de_points(k) = n;
-  gra_loaded = true;  // slot 4 holds the fourth column, not ticks
-  finish_result_plot();
+  G.Data_Import.gra_loaded = true;  // slot 4 holds the fourth column, not ticks
+  finish_result_plot(G);
 }
 
 void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
-  data_unit.close();
+  G.Data_Import.data_unit.close();
   const std::string header_message = "Error reading header of XND hkl file !";
-  if (!reopen_data_unit(hkl_name)) {
+  if (!reopen_data_unit(G, hkl_name)) {
     ier = 1;
     gestion_des_erreurs(G, hkl_name, header_message);
     return;
   }
-  pl::Buffer_Source source = readers::rest_of_data_unit();
-  data_unit.close();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  G.Data_Import.data_unit.close();
   pl::Outside_Result r;
   pl::read_xnd_reflections(source, r);
   auto fail = [&](int line, const std::string& message) {
     ier = 1;
-    data_line = line;
-    gestion_des_erreurs(G, hkl_name, at_line(message));
+    G.Data_Import.data_line = line;
+    gestion_des_erreurs(G, hkl_name, at_line(G, message));
   };
   First_Stop stop(r.failure);
   stop.limit(r.reflections.size(), static_cast<long>(store_limit(MaxRefl, MaxPoints)),
@@ -213,26 +213,26 @@ void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
   }
   nombre_de_points(4) = j;
   // A list without reflections still draws one tick row.
-  n_phases = std::max(max_phase, 1);
+  G.Data_Import.n_phases = std::max(max_phase, 1);
   Lecture_ok = true;
 }
 
 void lecture_fichier_xnd(Graviel_Job& G) {
-  n_phases = 1;
-  xnd_reflections = false;
+  G.Data_Import.n_phases = 1;
+  G.Data_Import.xnd_reflections = false;
   const std::string name = file_name();
   std::string hkl_name;
   const std::size_t plg = u_case(name).rfind(".PLG");
   if (plg != std::string::npos) {
     hkl_name = name.substr(0, plg) + ".hkl";
     std::error_code ec;
-    xnd_reflections = std::filesystem::exists(hkl_name, ec);
+    G.Data_Import.xnd_reflections = std::filesystem::exists(hkl_name, ec);
   }
-  reopen_data_unit(name);
-  pl::Buffer_Source source = readers::rest_of_data_unit();
-  data_unit.close();
+  reopen_data_unit(G, name);
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  G.Data_Import.data_unit.close();
   pl::Outside_Result r;
-  pl::read_xnd_profile(source, !xnd_reflections, r);
+  pl::read_xnd_profile(source, !G.Data_Import.xnd_reflections, r);
   if (!r.title.empty()) G.Text_Fonts.legend_main.text = r.title;
   First_Stop stop(r.failure);
   enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
@@ -245,23 +245,23 @@ void lecture_fichier_xnd(Graviel_Job& G) {
     X(i, 1) = X(i, 2) = X(i, 3) = r.x[k];
     Y(i, 1) = r.yobs[k];
     Y(i, 2) = r.ycalc[k];
-    if (!xnd_reflections) {
+    if (!G.Data_Import.xnd_reflections) {
       X(i, 4) = r.x[k];
       Y(i, 4) = r.fourth[k];
     }
   }
   nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = count;
-  if (!xnd_reflections) {
+  if (!G.Data_Import.xnd_reflections) {
     nombre_de_points(4) = count;
   } else {
     read_xnd_hkl(G, hkl_name);
     if (!Lecture_ok) return;
   }
-  xnd_loaded = true;
+  G.Data_Import.xnd_loaded = true;
   // Ticks with their reflections, or the fourth column in slot 4 (then no tick rows are laid out).
   rietveld_xnd = true;
-  XND_hkl_exist = xnd_reflections;
-  finish_result_plot();
+  XND_hkl_exist = G.Data_Import.xnd_reflections;
+  finish_result_plot(G);
 }
 
 }  // namespace graviel
@@ -273,26 +273,26 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
   switch (fmt) {
     case 100:
       lecture_fichier_cvx(G);
-      fit_profile_loaded = cvx_loaded = true;
+      G.Data_Import.fit_profile_loaded = G.Data_Import.cvx_loaded = true;
       after = 4;
       break;
     case 102:
-      if (!silent_mode() && !refinement_prf_mode) dir_prf_files(G);
+      if (!silent_mode() && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
       lecture_fichier_jana2000_2006_prf(G);
-      jana_loaded = true;
+      G.Data_Import.jana_loaded = true;
       break;
     case 103:
       lecture_fichier_rietan2000_pat(G);
-      pat_loaded = true;
+      G.Data_Import.pat_loaded = true;
       break;
     case 104:
       rietveld_gra = true;
       lecture_fichier_vavude_gra(G);
-      gra_loaded = true;
+      G.Data_Import.gra_loaded = true;
       break;
     case 106:
       lecture_fichier_xnd(G);
-      xnd_loaded = true;
+      G.Data_Import.xnd_loaded = true;
       break;
     default: return;
   }
@@ -308,7 +308,7 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
   }
 }
 
-bool result_labels(int n) {
+bool result_labels(Graviel_Job& G, int n) {
   const std::string name = file_name();
   auto put = [&](std::initializer_list<const char*> labels) {
     int k = 0;
@@ -320,11 +320,11 @@ bool result_labels(int n) {
     }
   };
   const int fmt = Num_file_format;
-  if (fmt == 101 && single_crystal_prf) {
-    if (plot_intensity_stl) {
+  if (fmt == 101 && G.Data_Import.single_crystal_prf) {
+    if (G.Data_Import.plot_intensity_stl) {
       put({"F2obs", "F2calc", "F2obs-F2calc"});
       X_space = 4;
-    } else if (plot_flipping_ratio) {
+    } else if (G.Data_Import.plot_flipping_ratio) {
       put({"R+/-_obs", "R+/-_calc", "R+/-_obs - R+/-_calc"});
       X_space = -2;
     } else {
@@ -337,7 +337,7 @@ bool result_labels(int n) {
     put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"});
     return true;
   }
-  if ((fmt == 104 || (fmt == 106 && !xnd_reflections)) && n == 4) {
+  if ((fmt == 104 || (fmt == 106 && !G.Data_Import.xnd_reflections)) && n == 4) {
     put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
     return true;
   }

@@ -61,9 +61,9 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
   if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
   if (r.ratio21) lambda_ratio = *r.ratio21;
   // The range as the header gives it (a headerless CSV file: its first and last points).
-  if (r.first_x || r.headerless) x_start = r.xmin;
-  if (r.last_x || r.headerless) x_end = r.xmax;
-  if (r.step_size || r.headerless) x_step = r.step;
+  if (r.first_x || r.headerless) G.Data_Import.x_start = r.xmin;
+  if (r.last_x || r.headerless) G.Data_Import.x_end = r.xmax;
+  if (r.step_size || r.headerless) G.Data_Import.x_step = r.step;
   if (!set_point_count(G, slot, static_cast<double>(r.points()))) {
     Lecture_ok = false;
     return false;
@@ -109,26 +109,26 @@ std::string csv_text(const pl::Layout_Failure& f) {
 }  // namespace
 
 void data_panalytical_udf(Graviel_Job& G) {
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   keep_scan(G, pl::parse_udf(in), Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
   // The reader sees the file from its first line (the loader passed its "##" lines as comments).
-  reopen_data_unit(readers::file_name());
-  auto in = readers::rest_of_data_unit();
+  reopen_data_unit(G, readers::file_name());
+  auto in = readers::rest_of_data_unit(G);
   keep_scan(G, pl::parse_jcp(in), Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv(Graviel_Job& G) {
-  auto in = readers::rest_of_data_unit();
+  auto in = readers::rest_of_data_unit(G);
   keep_scan(G, pl::parse_csv(in), Npat, csv_text, "Title 1");
 }
 
 void data_old_philips(Graviel_Job& G) {
   const int first = Npat;
   Lecture_ok = false;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Old_Philips_File file = pl::parse_old_philips(source);
   // A fault in the counts lies in the last scan listed: that scan is checked but not stored.
   const bool counts_fault = !file.ok() && file.failure.key == "counts";
@@ -147,9 +147,9 @@ void data_old_philips(Graviel_Job& G) {
       return;
     }
     if (!room_for_points(G, m + 1 <= 2.0E9 ? static_cast<long long>(m) + 1 : 2000000000LL)) return;
-    x_start = r.xmin;
-    x_end = r.xmax;
-    x_step = r.step;
+    G.Data_Import.x_start = r.xmin;
+    G.Data_Import.x_end = r.xmax;
+    G.Data_Import.x_step = r.step;
     if (counts_fault && k + 1 == file.scans.size()) break;
     const int slot = first + static_cast<int>(s) - 1;
     const int npts = static_cast<int>(r.points());
@@ -166,8 +166,8 @@ void data_old_philips(Graviel_Job& G) {
   }
   if (!file.ok()) return readers::fail_at(G, file.failure.line, "Error reading the " + file.failure.key);
   if (last_scan == 0) {
-    data_line = source.line_number() + 1;  // the read that met the end of the file
-    readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
+    G.Data_Import.data_line = source.line_number() + 1;  // the read that met the end of the file
+    readers::box(at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name());
     return;
   }
   G.Raw_Readers.philips_multiscan = last_scan != 1;

@@ -93,7 +93,7 @@ void single_crystal_legends(Graviel_Job& G);
 // the file takes after the first), and the labels of their slots (false when the labels of the
 // refinement program's profile files apply).
 void read_outside_result_file(Graviel_Job& G, int fmt, int& after);
-bool result_labels(int n);
+bool result_labels(Graviel_Job& G, int n);
 
 // The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when
 // cancelled) and the GSAS dialog (sets data_tof; false when it would mix the two kinds).

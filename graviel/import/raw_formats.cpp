@@ -25,12 +25,12 @@ struct Store_Copy {
   bool keep = false;
 };
 
-Store_Copy keep_store() {
+Store_Copy keep_store(Graviel_Job& G) {
   return {X, Y, sigY, nombre_de_points, data_file, longueur_d_onde, Moniteur, step_size,
-          Xmin, Xmax, Ymin, Ymax, Npat, nb_pattern_to_plot, sigma, raw_sigma, keep_sigmas};
+          Xmin, Xmax, Ymin, Ymax, Npat, nb_pattern_to_plot, sigma, raw_sigma, G.Data_Import.keep_sigmas};
 }
 
-void put_back(Store_Copy& c) {
+void put_back(Graviel_Job& G, Store_Copy& c) {
   X = c.x;
   Y = c.y;
   sigY = c.sig;
@@ -45,7 +45,7 @@ void put_back(Store_Copy& c) {
   Ymax = c.ymax;
   sigma = c.sig_flag;
   raw_sigma = c.raw_flag;
-  keep_sigmas = c.keep;
+  G.Data_Import.keep_sigmas = c.keep;
   // The counts as the loader left them; it gives the slot back after a failure.
   Npat = c.npat;
   nb_pattern_to_plot = c.to_plot;
@@ -133,7 +133,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     return true;
   }
   if (format == file_format.UXD_multi || format == file_format.XRDML_multi) {
-    Store_Copy kept = keep_store();
+    Store_Copy kept = keep_store(G);
     const bool uxd = format == file_format.UXD_multi;
     if (uxd) {
       file_type.UXD = true;
@@ -147,7 +147,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       Lecture_ok = false;
       file_type.UXD = false;
       PAN_file.XRDML = false;
-      put_back(kept);
+      put_back(G, kept);
       return true;
     }
     for (int k = 1; k <= Npat; ++k) {
@@ -160,7 +160,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
   }
   if (format == file_format.SC_9W6) {
     reader_ran = true;
-    Store_Copy before = keep_store();
+    Store_Copy before = keep_store(G);
     const int old_patterns = MaxCourbes, old_points = MaxPoints;
     file_type.SC_9W6 = true;
     G.Raw_Readers.reuse_slot = false;
@@ -169,11 +169,11 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       file_type.SC_9W6 = G.Raw_Readers.reuse_slot = false;
       if (MaxCourbes != old_patterns || MaxPoints != old_points) redimension_store(G, old_patterns, old_points);
       allocate_sigma_arrays(before.sig.extent(2));
-      put_back(before);
+      put_back(G, before);
       return true;
     }
     data_single_crystal = true;
-    user_legends = true;
+    G.Data_Import.user_legends = true;
     return true;
   }
   if (format >= 51 && format <= 55) {
@@ -196,10 +196,10 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     std::optional<Store_Copy> before;
     const int old_patterns = MaxCourbes, old_points = MaxPoints;
     if (format != 51 && MaxCourbes < (format == 52 ? 50 : 70)) {
-      before = keep_store();
+      before = keep_store(G);
       redimension_store(G, format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
     }
-    Store_Copy kept = keep_store();
+    Store_Copy kept = keep_store(G);
     int count = 70;
     if (format == 51) {
       data_esrf_multi_analysers(G);
@@ -219,9 +219,9 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       if (before) {
         redimension_store(G, old_patterns, old_points);
         allocate_sigma_arrays(before->sig.extent(2));
-        put_back(*before);
+        put_back(G, *before);
       } else {
-        put_back(kept);
+        put_back(G, kept);
       }
       multi_label.clear();
       return true;

@@ -96,7 +96,7 @@ void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G);
 // Reads observed and calculated profiles, wavelength, title and the first reflection loop.
 void lecture_fichier_cif_profile(Graviel_Job& G);
 // Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
-void passage_tof_d_cif();
+void passage_tof_d_cif(Graviel_Job& G);
 void passage_d_tof_cif();
 
 }  // namespace graviel

@@ -31,20 +31,20 @@ inline std::string file_name() { return trim(current_file_name); }
 // A read error of the line read last: the error box naming the file and the line.
 inline void fail_at(Graviel_Job& G, const std::string& message) {
   ier = 1;
-  gestion_des_erreurs(G, file_name(), at_line(message));
+  gestion_des_erreurs(G, file_name(), at_line(G, message));
 }
 
 // A read error found by a shared layout parser at a line of the file: the same box as fail_at.
 inline void fail_at(Graviel_Job& G, int line, const std::string& message) {
-  data_line = line;
+  G.Data_Import.data_line = line;
   fail_at(G, message);
 }
 
 // The rest of the data file, from the line after the one read last, as a source for the shared
 // layout parsers; its lines are counted on from data_line, so that their numbers are the file's.
-inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit() {
-  std::string text((std::istreambuf_iterator<char>(data_unit)), std::istreambuf_iterator<char>());
-  return KSX_Pattern_Layouts::Buffer_Source(std::move(text), file_name(), data_line);
+inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit(Graviel_Job& G) {
+  std::string text((std::istreambuf_iterator<char>(G.Data_Import.data_unit)), std::istreambuf_iterator<char>());
+  return KSX_Pattern_Layouts::Buffer_Source(std::move(text), file_name(), G.Data_Import.data_line);
 }
 
 // A file holds more scans than the store has patterns: the warning box, its log lines, and no
@@ -86,10 +86,10 @@ inline void report(Graviel_Job& G, const std::string& text, const std::string& l
 }
 
 // The file is not in the format chosen: the box naming the file and the line, and its log lines.
-inline void erroneous_format(Graviel_Job& G) { report(G, at_line("! Erroneous format !"), " => ! Erroneous format !"); }
+inline void erroneous_format(Graviel_Job& G) { report(G, at_line(G, "! Erroneous format !"), " => ! Erroneous format !"); }
 
-inline bool next_line(std::string& line, std::size_t max_length = 512) {
-  return read_line(data_unit, line, max_length);
+inline bool next_line(Graviel_Job& G, std::string& line, std::size_t max_length = 512) {
+  return read_line(G, G.Data_Import.data_unit, line, max_length);
 }
 
 // A fixed field (1-based column, width, implied decimals): a blank field or one past the end of
@@ -120,7 +120,7 @@ inline bool fixed_groups(Graviel_Job& G, int n, int per_line, const std::vector<
   out.assign(m, std::vector<double>(static_cast<std::size_t>(n), 0.0));
   std::string line;
   for (int i = 0; i < n; i += per_line) {
-    if (!next_line(line)) {
+    if (!next_line(G, line)) {
       fail_at(G, "Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
       return false;
     }
@@ -145,10 +145,10 @@ class Free_Numbers {
  public:
   // The next number; false at the end of the file (end_of_file) or at an item that is not a
   // number (bad).
-  bool next(double& v) {
+  bool next(Graviel_Job& G, double& v) {
     while (pos_ >= items_.size()) {
       std::string line;
-      if (!next_line(line)) {
+      if (!next_line(G, line)) {
         end_of_file = true;
         return false;
       }
@@ -167,7 +167,7 @@ class Free_Numbers {
   bool read(Graviel_Job& G, int n, std::vector<double>& out, const std::string& message) {
     out.assign(static_cast<std::size_t>(n), 0.0);
     for (int k = 0; k < n; ++k) {
-      if (!next(out[static_cast<std::size_t>(k)])) {
+      if (!next(G, out[static_cast<std::size_t>(k)])) {
         fail_at(G, end_of_file ? message + ": the file ends before value " + std::to_string(k + 1) + " of " +
                                   std::to_string(n)
                             : message);

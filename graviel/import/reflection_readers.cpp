@@ -36,17 +36,17 @@ void read_reflections_file(Graviel_Job& G) {
     Lecture_ok = false;
     return;
   }
-  if (!reopen_data_unit(name)) {
+  if (!reopen_data_unit(G, name)) {
     info_box = push_kit::Message_Box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     Lecture_ok = false;
     return;
   }
   Lecture_ok = true;
-  lecture_lignes_commentaires(G, data_unit, name);
+  lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   int i = 0;
   if (Lecture_ok) {
-    pl::Buffer_Source source = readers::rest_of_data_unit();
+    pl::Buffer_Source source = readers::rest_of_data_unit(G);
     pl::Reflection_List list;
     pl::Layout_Failure failure;
     const bool read = pl::read_reflection_list(source, list, failure);
@@ -59,20 +59,20 @@ void read_reflections_file(Graviel_Job& G) {
     }
     if (list.position.size() > room) {
       readers::fail_at(G, list.line[room], "More reflections than Max_Points or Max_Refl in Graviel.set");
-      data_unit.close();
+      G.Data_Import.data_unit.close();
       return;
     }
     if (!read) {
       readers::fail_at(G, failure.line, "Error reading the reflection position");
-      data_unit.close();
+      G.Data_Import.data_unit.close();
       return;
     }
   } else if (ier > 0) {
-    data_unit.close();
+    G.Data_Import.data_unit.close();
     return;  // a read error in the comment lines
   }
   // A file of comments alone gives an empty list (its message is shown already).
-  data_unit.close();
+  G.Data_Import.data_unit.close();
   nombre_de_points(s) = i;
   G.Pattern_Readers.reflection_texts_on = true;
   G.Pattern_Readers.write_2t = false;

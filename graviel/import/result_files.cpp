@@ -60,25 +60,25 @@ bool room_in_file(Graviel_Job& G, const std::string& name, long long npts, int m
   const auto size = std::filesystem::file_size(name, ec);
   if (ec || npts * min_bytes <= static_cast<long long>(size)) return true;
   ier = 1;
-  gestion_des_erreurs(G, name, at_line("The file is too short for its " + std::to_string(npts) + " points"));
+  gestion_des_erreurs(G, name, at_line(G, "The file is too short for its " + std::to_string(npts) + " points"));
   return false;
 }
 
 // The abscissa of the file brought to the plotted scale with the instrument constants: the
 // time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1 (solved whenever the quadratic
 // term is not zero, so that dtt2 counts), the energy less its zero, or 2theta less its shift.
-double corrected_x(double x) {
+double corrected_x(Graviel_Job& G, double x) {
   if (data_tof) {
     if (x < 0.1) return 0.0;
-    const double t = x - GLB1;
-    const double a = std::fabs(GLB8) > 0.0 ? GLB9 / (GLB8 * GLB8) : 0.0;
+    const double t = x - G.Data_Import.GLB1;
+    const double a = std::fabs(G.Data_Import.GLB8) > 0.0 ? G.Data_Import.GLB9 / (G.Data_Import.GLB8 * G.Data_Import.GLB8) : 0.0;
     if (std::fabs(a) < 1.0E-12) return t;
     const double disc = 1.0 + 4.0 * a * t;
     return disc < 0.0 ? t : (-1.0 + std::sqrt(disc)) / (2.0 * a);
   }
-  if (data_energy) return x - GLB1;
+  if (data_energy) return x - G.Data_Import.GLB1;
   double shift = 0.0;
-  decalage_angulaire(x, shift);
+  decalage_angulaire(G, x, shift);
   return x - shift;
 }
 
@@ -92,33 +92,33 @@ std::string hkl_text(int h, int k, int l) {
 // title, the cell and the space group on it, which together pass 128 characters.
 constexpr std::size_t Title_Length = 256;
 
-std::string cut_title(std::string line) {
+std::string cut_title(Graviel_Job& G, std::string line) {
   if (line.size() > Title_Length) line.resize(Title_Length);
-  if (exclude_cell_from_title) {
+  if (G.Data_Import.exclude_cell_from_title) {
     const std::size_t c = line.find("CELL");
     if (c != std::string::npos) line.resize(c);
   }
   return line;
 }
 
-bool excluded(double x) {
-  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+bool excluded(Graviel_Job& G, double x) {
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
     if (x >= ALOW(r) && x <= AHIGH(r)) return true;
   return false;
 }
 
 // Keeps what a profile file gives of its x axis: the wavelength lambda1 of angle data, else the
 // time-of-flight constants GLB8 and GLB9.
-void keep_x_constants(double lambda1) {
+void keep_x_constants(Graviel_Job& G, double lambda1) {
   if (data_2theta) {
     for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
-    wavelength_known = true;
+    G.Data_Import.wavelength_known = true;
   } else {
     for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
-      p1(k) = GLB8;
-      p2(k) = GLB9;
+      p1(k) = G.Data_Import.GLB8;
+      p2(k) = G.Data_Import.GLB9;
     }
-    tof_constants_known = true;
+    G.Data_Import.tof_constants_known = true;
   }
 }
 
@@ -126,13 +126,13 @@ void keep_x_constants(double lambda1) {
 
 // Places the difference curve below the patterns and the tick rows under it, from the
 // observed and calculated points inside the X window and outside the excluded regions.
-void place_difference_and_ticks() {
+void place_difference_and_ticks(Graviel_Job& G) {
   const int n = nombre_de_points(1);
   double lo = 1.0E9, hi = -1.0E9;
   for (int i = 1; i <= n; ++i) {
     const double x = X(i, 1);
-    if (!(x > x_plot_min && x < x_plot_max)) continue;
-    if (n_excluded != 0 && excluded(x)) continue;
+    if (!(x > G.Data_Import.x_plot_min && x < G.Data_Import.x_plot_max)) continue;
+    if (G.Plot_Driver.nombre_de_regions_exclues != 0 && excluded(G, x)) continue;
     for (int s = 1; s <= 2; ++s) {
       lo = std::min(lo, Y(i, s));
       hi = std::max(hi, Y(i, s));
@@ -146,10 +146,10 @@ void place_difference_and_ticks() {
       }
   }
   const double range = hi - lo;
-  difference_offset = lo - (tics_interval * n_phases + 1.0) * range * 0.2;
-  for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + difference_offset;
+  G.Data_Import.difference_offset = lo - (tics_interval * G.Data_Import.n_phases + 1.0) * range * 0.2;
+  for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + G.Data_Import.difference_offset;
   // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
-  if ((xnd_loaded && xnd_reflections) || (!single_crystal_prf && !gra_loaded && !xnd_loaded)) {
+  if ((G.Data_Import.xnd_loaded && G.Data_Import.xnd_reflections) || (!G.Data_Import.single_crystal_prf && !G.Data_Import.gra_loaded && !G.Data_Import.xnd_loaded)) {
     for (int j = 1; j <= nombre_de_points(4); ++j) {
       const int row = H_ref(j).i_phase;
       Y(j, 4) = row == 1 ? lo - range / tics_shift : lo - tics_interval * row * range / tics_shift;
@@ -174,16 +174,16 @@ void dir_prf_files(Graviel_Job& G) {
     if (f.size() > 4 && l_case(f.substr(f.size() - 4)) == ".prf") list.push_back(f);
   }
   std::sort(list.begin(), list.end());
-  prf_file_list = list;
-  n_prf_in_folder = static_cast<int>(list.size());
-  if (n_prf_in_folder < 2) return;
-  prf_index = 0;
-  for (int k = 0; k < n_prf_in_folder; ++k)
+  G.Data_Import.prf_file_list = list;
+  G.Data_Import.n_prf_in_folder = static_cast<int>(list.size());
+  if (G.Data_Import.n_prf_in_folder < 2) return;
+  G.Data_Import.prf_index = 0;
+  for (int k = 0; k < G.Data_Import.n_prf_in_folder; ++k)
     if (trim(list[static_cast<std::size_t>(k)]) == trim(bare)) {
-      prf_index = k + 1;
+      G.Data_Import.prf_index = k + 1;
       break;
     }
-  prf_browse = true;
+  G.Data_Import.prf_browse = true;
   PRF_buttons = false;
   modif_toolbar(G, "prf");
 }
@@ -195,8 +195,8 @@ namespace pl = KSX_Pattern_Layouts;
 // A refusal of the file at the line where the parser stopped.
 void refuse(Graviel_Job& G, const std::string& name, int line, const std::string& text) {
   ier = 1;
-  data_line = line;
-  gestion_des_erreurs(G, name, at_line(text));
+  G.Data_Import.data_line = line;
+  gestion_des_erreurs(G, name, at_line(G, text));
 }
 
 void set_x_kind(pl::X_Kind kind) {
@@ -228,11 +228,11 @@ void keep_vectors(const pl::Profile_Result& r) {
         vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
 }
 
-void keep_points(const pl::Profile_Result& r, bool correct) {
+void keep_points(Graviel_Job& G, const pl::Profile_Result& r, bool correct) {
   const int npts = static_cast<int>(r.x.size());
   for (int i = 1; i <= npts; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
-    const double x = correct ? corrected_x(r.x[u]) : r.x[u];
+    const double x = correct ? corrected_x(G, r.x[u]) : r.x[u];
     X(i, 1) = X(i, 2) = X(i, 3) = x;
     Y(i, 1) = r.yobs[u];
     Y(i, 2) = r.ycalc[u];
@@ -256,11 +256,11 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
     return refuse(G, name, f.line, header_text);
   }
   if (f.key == "npts" || f.key == "phases") return refuse(G, name, f.line, header_text);
-  GLB1 = r.zero, GLB8 = r.c1, GLB9 = r.c2;
+  G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
   set_x_kind(r.x_kind);
   // A file that ends inside its lists and is far too short for what its header announces is
   // refused at the header (before any room is made); other faults at their own line.
-  data_line = 2;
+  G.Data_Import.data_line = 2;
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 40)) return;
   if (f.key == "counts") return refuse(G, name, f.line, count_err);
   if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, 3, count_err);
@@ -268,8 +268,8 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   // Slot 4 holds one point per reflection: X and Y must have room for them too.
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
   if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
-  n_phases = r.nphases;
-  keep_x_constants(r.lambda1);
+  G.Data_Import.n_phases = r.nphases;
+  keep_x_constants(G, r.lambda1);
   if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
   if (f.key == "excluded") return refuse(G, name, f.line, "Error reading excluded regions");
   if (f.key == "heading") return refuse(G, name, f.line, "Error reading comment line !");
@@ -278,18 +278,18 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
     return refuse(G, name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
   }
   keep_vectors(r);
-  n_excluded = static_cast<int>(r.excluded.size());
-  for (int e = 1; e <= n_excluded; ++e) {
-    ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
-    AHIGH(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][1]);
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
+  for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
+    ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
+    AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
-  keep_points(r, true);
+  keep_points(G, r, true);
   const bool plus3 = r.layout == pl::Prf_Layout::Columns_Plus3;
   const int nrefl = static_cast<int>(r.reflections.size());
   for (int j = 1; j <= nrefl; ++j) {
     const pl::Prf_Reflection& g = r.reflections[static_cast<std::size_t>(j - 1)];
     Reflection_Record& h = H_ref(j);
-    X(j, 4) = corrected_x(g.position);
+    X(j, 4) = corrected_x(G, g.position);
     h.hkl = hkl_text(g.h, g.k, g.l);
     h.i_vk = g.vk;
     if (plus3) {
@@ -328,21 +328,21 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
 void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "header") return refuse(G, name, f.line, "Error reading: THMAX,THMIN,STEP,IVERS");
-  x_end = r.thmax, x_start = r.thmin, x_step = r.step;
+  G.Data_Import.x_end = r.thmax, G.Data_Import.x_start = r.thmin, G.Data_Import.x_step = r.step;
   if (f.key == "line 2" || f.key == "phases" || f.key == "npts")
     return refuse(G, name, f.line, "Error reading: Nphase, NPTS, Lambda1, ....");
-  GLB1 = r.zero, GLB8 = r.c1, GLB9 = r.c2;
+  G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
   data_2theta = r.x_kind != pl::X_Kind::Time_Of_Flight && r.x_kind != pl::X_Kind::Energy;
   data_tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
   data_energy = r.x_kind == pl::X_Kind::Energy;
-  data_line = 4;  // the line that announces the points
+  G.Data_Import.data_line = 4;  // the line that announces the points
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 16)) return;
   if (f.key == "counts") return refuse(G, name, f.line, "Error reading reflexions and K numbers for each phase");
   const int nreft = total_reflections(r);
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft, 16)) return;
   if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
-  n_phases = r.nphases;
-  keep_x_constants(r.lambda1);
+  G.Data_Import.n_phases = r.nphases;
+  keep_x_constants(G, r.lambda1);
   if (f) {
     if (f.key == "observed") return refuse(G, name, f.line, "Error reading observed pattern: scale factor problem ?");
     if (f.key == "calculated") return refuse(G, name, f.line, "Error reading calculated pattern: scale factor problem ?");
@@ -353,10 +353,10 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     return refuse(G, name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
   }
   if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
-  n_excluded = static_cast<int>(r.excluded.size());
-  for (int e = 1; e <= n_excluded; ++e) {
-    ALOW(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][0]);
-    AHIGH(e) = corrected_x(r.excluded[static_cast<std::size_t>(e - 1)][1]);
+  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
+  for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
+    ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
+    AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
   const int nrefl = static_cast<int>(r.reflections.size());
   for (int j = 1; j <= nrefl; ++j) {
@@ -372,13 +372,13 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     X(j, 4) = g.position;
   }
   keep_vectors(r);
-  keep_points(r, true);
+  keep_points(G, r, true);
 }
 
 // The text waves for IGOR: values as written, the phase of each reflection from its block.
 void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
-  n_phases = 0;
-  n_excluded = 0;
+  G.Data_Import.n_phases = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   nombre_de_points(4) = 0;
   if (r.missing_begin_line != 0) info_erroneous_format();  // the line in its place is dropped
   const pl::Layout_Failure& f = r.failure;
@@ -390,13 +390,13 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
   if (f) return refuse(G, name, f.line, "Error reading \"" + f.key + "\" line !");
   const int npts = static_cast<int>(r.x.size()), nrefl = static_cast<int>(r.reflections.size());
   if (!make_room(G, std::max(npts, nrefl), nrefl)) return;
-  n_phases = r.nphases;
+  G.Data_Import.n_phases = r.nphases;
   for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < ALOW.extent(1); ++e) {
     ALOW(static_cast<int>(e) + 1) = r.excluded[e][0];
     AHIGH(static_cast<int>(e) + 1) = r.excluded[e][1];
   }
-  n_excluded = std::min(r.excluded_declared, ALOW.extent(1));
-  keep_points(r, false);
+  G.Plot_Driver.nombre_de_regions_exclues = std::min(r.excluded_declared, ALOW.extent(1));
+  keep_points(G, r, false);
   for (int j = 1; j <= nrefl; ++j) {
     X(j, 4) = r.reflections[static_cast<std::size_t>(j - 1)].position;
     H_ref(j).i_phase = r.reflections[static_cast<std::size_t>(j - 1)].phase;
@@ -420,8 +420,8 @@ void lecture_fichier_prf(Graviel_Job& G) {
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
     ier = 1;
-    data_line = 1;
-    gestion_des_erreurs(G, name, at_line("Error reading first line !"));
+    G.Data_Import.data_line = 1;
+    gestion_des_erreurs(G, name, at_line(G, "Error reading first line !"));
     return;
   }
   const pl::Profile_Result r = pl::read_profile_result(source);
@@ -433,14 +433,14 @@ void lecture_fichier_prf(Graviel_Job& G) {
     igor_into_store(G, name, r);
     if (!Lecture_ok) return;
   } else {
-    G.Text_Fonts.legend_main.text = cut_title(r.title);
+    G.Text_Fonts.legend_main.text = cut_title(G, r.title);
     if (r.failure.key == "line 2" && r.failure.code == pl::Failure_Code::End_Of_File)
       return refuse(G, name, r.failure.line, "Error reading second line !");
     if (r.layout == pl::Prf_Layout::Blocks) {
       blocks_into_store(G, name, r);
       failure = "PRF file (IPL2 = 1)";
     } else if (r.layout == pl::Prf_Layout::Single_Crystal) {
-      single_crystal_prf = true;
+      G.Data_Import.single_crystal_prf = true;
       lecture_fichier_prf_cristal(G);
       if (!G.Pattern_Readers.dialog_ok) return;  // the plot type was not chosen: no message
       failure = "PRF file (crystal DATA)";
@@ -453,27 +453,27 @@ void lecture_fichier_prf(Graviel_Job& G) {
       return;
     }
   }
-  if (!keep_x_window && !fichier_tampon && nombre_de_points(1) >= 1) {
+  if (!G.Data_Import.keep_x_window && !fichier_tampon && nombre_de_points(1) >= 1) {
     bool reset = true;
-    if (prf_browse) reset = prf_index <= n_prf_in_folder;
+    if (G.Data_Import.prf_browse) reset = G.Data_Import.prf_index <= G.Data_Import.n_prf_in_folder;
     if (reset) {
-      x_plot_min = X(1, 1);
-      x_plot_max = X(nombre_de_points(1), 1);
+      G.Data_Import.x_plot_min = X(1, 1);
+      G.Data_Import.x_plot_max = X(nombre_de_points(1), 1);
     }
   }
-  place_difference_and_ticks();
+  place_difference_and_ticks(G);
 }
 
 void lecture_rietveld_file(Graviel_Job& G) {
   const std::string name = trim(current_file_name);
-  if (!reopen_data_unit(name)) {
+  if (!reopen_data_unit(G, name)) {
     readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
     Lecture_ok = false;
     return;
   }
   const Reading_Box reading;
   // The kind of the file read before does not carry over to this one.
-  gra_loaded = xnd_loaded = xnd_reflections = false;
+  G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   rietveld_gra = rietveld_xnd = XND_hkl_exist = false;
   int advanced = 0;
   if (!fichier_tampon) {
@@ -481,37 +481,37 @@ void lecture_rietveld_file(Graviel_Job& G) {
     ++Npat;
     advanced = 1;
     if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
-    extra_slot_free = Npat + 2 != MaxCourbes;
+    sup_file = Npat + 2 != MaxCourbes;
   }
   if (Npat < 1 || Npat > MaxCourbes) {
     Npat -= advanced;
     nb_pattern_to_plot -= advanced;
     Lecture_ok = false;
-    data_unit.close();
+    G.Data_Import.data_unit.close();
     return;
   }
   data_file(Npat).name = name;
   data_file(Npat).format = Num_file_format;
   Lecture_ok = true;
-  single_crystal_prf = false;
+  G.Data_Import.single_crystal_prf = false;
   G.Pattern_Readers.dialog_ok = true;
   bool reader = false;
   int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
-    if (!silent_mode() && !refinement_prf_mode) dir_prf_files(G);
+    if (!silent_mode() && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
     std::error_code time_error;
-    prf_file_time = std::filesystem::last_write_time(name, time_error);
+    G.Data_Import.prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf(G);
-    if (single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
-      single_crystal_prf = false;
+    if (G.Data_Import.single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
+      G.Data_Import.single_crystal_prf = false;
       Lecture_ok = false;
-      data_unit.close();
+      G.Data_Import.data_unit.close();
       Npat = 0;
       nb_pattern_to_plot = 0;
       return;
     }
-    if (single_crystal_prf) after = plot_intensity_stl || plot_flipping_ratio ? 2 : 0;
-    prf_loaded = true;
+    if (G.Data_Import.single_crystal_prf) after = G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio ? 2 : 0;
+    G.Data_Import.prf_loaded = true;
     reader = true;
   } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
     read_outside_result_file(G, Num_file_format, after);
@@ -519,7 +519,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
   } else if (Num_file_format == 105) {
     lecture_fichier_cif_profile_nb_pattern(G);
     if (Lecture_ok) lecture_fichier_cif_profile(G);
-    cif_loaded = Lecture_ok;
+    G.Data_Import.cif_loaded = Lecture_ok;
     reader = true;
   } else {
     readers::box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
@@ -527,8 +527,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
     Lecture_ok = false;
   }
   if (reader) {
-    raw_data_loaded = false;
-    result_file_loaded = true;
+    G.Data_Import.raw_data_loaded = false;
+    G.Data_Import.result_file_loaded = true;
     data_file(Npat).format = Num_file_format;
     if (!fichier_tampon || Num_file_format != 101) {
       Npat += after;
@@ -537,20 +537,20 @@ void lecture_rietveld_file(Graviel_Job& G) {
     }
     for (int i = 1; i <= Npat && i <= sigma.extent(1); ++i) sigma(i) = 0;
   }
-  data_unit.close();
+  G.Data_Import.data_unit.close();
   if (!Lecture_ok) {
     Npat -= advanced;
     nb_pattern_to_plot -= advanced;
     if (Npat < 0) Npat = 0;
     if (nb_pattern_to_plot < 0) nb_pattern_to_plot = 0;
-    if (!cvx_loaded && !cif_loaded) prf_loaded = false;
+    if (!G.Data_Import.cvx_loaded && !G.Data_Import.cif_loaded) G.Data_Import.prf_loaded = false;
     if (reader)
       readers::box("Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
   std::string bare;
-  get_name_directory(data_file(1).name, bare, current_folder);
-  if (result_labels(Npat)) {
+  get_name_directory(data_file(1).name, bare, G.Data_Import.current_folder);
+  if (result_labels(G, Npat)) {
     // labelled by the result file's kind
   } else if (Npat == 4 || Npat == 3) {
     const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
@@ -562,10 +562,10 @@ void lecture_rietveld_file(Graviel_Job& G) {
   } else {
     data_file(Npat).title = bare;
   }
-  if (!user_legends) {
+  if (!G.Data_Import.user_legends) {
     G.Text_Fonts.legend_X.text = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
     G.Text_Fonts.legend_Y.text = legend_intensity;
-    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends(G);
+    if (G.Data_Import.single_crystal_prf && !data_tof && !data_energy) single_crystal_legends(G);
   }
   file_type.RIETVELD = true;
 }

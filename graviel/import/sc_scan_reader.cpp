@@ -35,20 +35,20 @@ void log2(Graviel_Job& G, const std::string& t) {
 }
 
 void erroneous(Graviel_Job& G) {
-  readers::box(at_line("=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name());
+  readers::box(at_line(G, "=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name());
   log2(G, " => Erroneous format !");
   Lecture_ok = false;
 }
 
 void problem(Graviel_Job& G) {
-  readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
+  readers::box(at_line(G, "! Problem !"), "Graviel message: " + readers::file_name());
   log2(G, " => ! Problem !");
   Lecture_ok = false;
 }
 
 // The box of a fault the scan parser found, at its line.
 void parser_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
-  data_line = failure.line;
+  G.Data_Import.data_line = failure.line;
   if (failure.key == "hkl" || failure.key == "record") return problem(G);
   erroneous(G);
 }
@@ -68,10 +68,10 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
     double sum = 0.0;
     for (int i = 1; i <= n; ++i) {
       const pl::Sc_Scan_Record& r = scan.records[static_cast<std::size_t>(i - 1)];
-      data_line = r.line;
+      G.Data_Import.data_line = r.line;
       const double count = r.v[3], monitor = r.v[4];
       if (monitor < 0.01) {
-        readers::box(at_line("! Problem with monitor value !"), "Graviel message:" + readers::file_name());
+        readers::box(at_line(G, "! Problem with monitor value !"), "Graviel message:" + readers::file_name());
         log2(G, " => ! Problem with monitor value!");
         Lecture_ok = false;
         return;
@@ -81,7 +81,7 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
         for (int j = 0; j < 3; ++j) delta[j] = std::fabs(scan.hkl[static_cast<std::size_t>(j)] - hkl[j]);
         axis = delta[0] > 0.01 ? 1 : delta[1] > 0.01 ? 2 : delta[2] > 0.01 ? 3 : 4;
         if (axis == 4) {
-          readers::box(at_line("! Problem with Q scan"), "Graviel message: " + readers::file_name());
+          readers::box(at_line(G, "! Problem with Q scan"), "Graviel message: " + readers::file_name());
           log2(G, " => ! Problem !");
           Lecture_ok = false;
           return;
@@ -130,7 +130,7 @@ void read_9w6(Graviel_Job& G) {
   pl::Buffer_Source source;
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
-    data_line = 1;
+    G.Data_Import.data_line = 1;
     return erroneous(G);
   }
   // First the scans and their largest point count, so that a bad count anywhere in the file
@@ -157,13 +157,13 @@ void read_9w6(Graviel_Job& G) {
   if (G.Raw_Readers.reuse_slot) {
     // Room for the records the file holds: a count beyond them (a file cut short) asks for none.
     redimension_store(G, 2 * count, 2 * std::max(1, stored));
-    extra_slot_free = true;
+    sup_file = true;
     std::string bare;
-    get_name_directory(name, bare, current_folder);
+    get_name_directory(name, bare, G.Data_Import.current_folder);
   } else if (!room_for_points(G, static_cast<long long>(records))) {
     return;
   }
-  keep_sigmas = true;
+  G.Data_Import.keep_sigmas = true;
   allocate_sigma_arrays(MaxCourbes);
   sigY.fill(0.0);
   sigma.fill(0);
@@ -207,20 +207,20 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text = data_file(a).comment;
   const int n = nombre_de_points(a);
   if (n < 1) return;
-  x_start = X(1, a);
-  x_end = X(n, a);
-  x_step = n > 1 ? (x_end - x_start) / (n - 1) : 0.0;
+  G.Data_Import.x_start = X(1, a);
+  G.Data_Import.x_end = X(n, a);
+  G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
   for (int i = 1; i <= n && i <= tmp_X.extent(1); ++i) {
     tmp_X(i) = X(i, a);
     tmp_Y(i) = Y(i, a);
     tmp_sigY(i) = sigY(i, sigY.extent(2) >= a ? a : 1);
   }
-  reference_npts = n;
-  reference_2theta = data_2theta;
-  reference_tof = data_tof;
-  reference_title = G.Text_Fonts.legend_main.text;
-  reference_format = data_file(a).format;
-  reference_name = data_file(a).name;
+  G.Data_Import.reference_npts = n;
+  G.Data_Import.reference_2theta = data_2theta;
+  G.Data_Import.reference_tof = data_tof;
+  G.Data_Import.reference_title = G.Text_Fonts.legend_main.text;
+  G.Data_Import.reference_format = data_file(a).format;
+  G.Data_Import.reference_name = data_file(a).name;
 }
 
 void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {

@@ -38,14 +38,14 @@ void give_back() {
 void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   ++Npat;
   if (Npat == 1) {
-    const std::string legend = G.Text_Fonts.legend_X.text, folder = current_folder;
+    const std::string legend = G.Text_Fonts.legend_X.text, folder = G.Data_Import.current_folder;
     redimension_store(G, 1000, 1000);
     G.Text_Fonts.legend_X.text = legend;
-    current_folder = folder;
+    G.Data_Import.current_folder = folder;
   }
   current_file_name = G.Raw_Readers.seq_mic_file_name;
-  if (!keep_sigmas) {
-    keep_sigmas = true;
+  if (!G.Data_Import.keep_sigmas) {
+    G.Data_Import.keep_sigmas = true;
     allocate_sigma_arrays(MaxCourbes);
     sigma.fill(0);
     raw_sigma.fill(0);

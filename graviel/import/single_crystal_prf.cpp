@@ -30,9 +30,9 @@ void select_plot_type(Graviel_Job& G) {
     pull_kit::WDialogGetCheckBox(104, sort);
     G.Pattern_Readers.dialog_ok = true;
     G.Pattern_Readers.sort_by_x = sort != 0;
-    plot_f2calc_f2obs = place == 1;
-    plot_intensity_stl = place == 2;
-    plot_flipping_ratio = place == 3;
+    G.Data_Import.plot_f2calc_f2obs = place == 1;
+    G.Data_Import.plot_intensity_stl = place == 2;
+    G.Data_Import.plot_flipping_ratio = place == 3;
   }
   pull_kit::WDialogUnload(Plot_Type_Dialog);
 }
@@ -48,8 +48,8 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   } else {
     G.Pattern_Readers.dialog_ok = true;
   }
-  n_phases = 1;
-  const bool three_slots = plot_intensity_stl || plot_flipping_ratio;
+  G.Data_Import.n_phases = 1;
+  const bool three_slots = G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio;
   namespace pl = KSX_Pattern_Layouts;
   pl::Buffer_Source source;
   std::string reason;
@@ -57,11 +57,11 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   if (!pl::load_file(trim(current_file_name), source, reason) ||
       (r = pl::read_profile_result(source)).layout != pl::Prf_Layout::Single_Crystal || !r.ok()) {
     ier = 1;
-    data_line = r.failure.line;
+    G.Data_Import.data_line = r.failure.line;
     info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (log_file) {
-      write_log_file(G, " => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
+      write_log_file(G, " => Problem to read PRF file for single crystal data (line " + std::to_string(G.Data_Import.data_line) + ")");
       write_log_file(G, " ");
     }
     Lecture_ok = false;
@@ -71,11 +71,11 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
     const pl::Prf_Reflection& f = r.reflections[u];
-    if (plot_intensity_stl) {
+    if (G.Data_Import.plot_intensity_stl) {
       X(i, 1) = r.x[u];
       Y(i, 1) = r.yobs[u];
       Y(i, 2) = r.ycalc[u];
-    } else if (plot_flipping_ratio) {
+    } else if (G.Data_Import.plot_flipping_ratio) {
       X(i, 1) = i;
       Y(i, 1) = r.yobs[u];
       Y(i, 2) = r.ycalc[u];
@@ -129,10 +129,10 @@ void sort_single_crystal_data() {
 namespace graviel {
 
 void single_crystal_legends(Graviel_Job& G) {
-  if (plot_intensity_stl) {
+  if (G.Data_Import.plot_intensity_stl) {
     G.Text_Fonts.legend_X.text = legend_stl;
     G.Text_Fonts.legend_Y.text = legend_intensity;
-  } else if (plot_flipping_ratio) {
+  } else if (G.Data_Import.plot_flipping_ratio) {
     G.Text_Fonts.legend_X.text = legend_ref_numor;
     G.Text_Fonts.legend_Y.text = legend_flipping_ratio;
   } else {

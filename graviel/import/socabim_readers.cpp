@@ -34,7 +34,7 @@ void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   switch (f.code) {
     case C::End_Of_File:
       if (f.key == "data") return readers::fail_at(G, f.line, "");
-      data_line = f.line;
+      G.Data_Import.data_line = f.line;
       return readers::erroneous_format(G);
     case C::Bad_Value:
     case C::Bad_Step:
@@ -67,21 +67,21 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
       G.Text_Fonts.legend_X.text = legend_phi;
       X_space = 8;
       data_2theta = false;
-      user_legends = true;
+      G.Data_Import.user_legends = true;
       data_single_crystal = true;
     } else if (v.rfind("OMEGA", 0) == 0) {
       G.Text_Fonts.legend_X.text = legend_omega;
       X_space = 6;
       data_2theta = false;
-      user_legends = true;
+      G.Data_Import.user_legends = true;
       data_single_crystal = true;
     }
   }
   if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
   if (scan.has_title) G.Text_Fonts.legend_main.text = r.title;
   // Start, step and step time keep their values from an earlier scan or file that gave them.
-  if (scan.has_start) x_start = r.xmin;
-  if (scan.has_step) step_size(slot) = x_step = r.step;
+  if (scan.has_start) G.Data_Import.x_start = r.xmin;
+  if (scan.has_step) step_size(slot) = G.Data_Import.x_step = r.step;
   if (r.count_time) Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;
   if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
   if (r.t_sample) temperature(slot) = *r.t_sample;
@@ -124,7 +124,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   double xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   double x = 0.0;
   for (int i = 1; i <= n; ++i, x += 1.0) {
-    X(i, slot) = x_start + x * x_step;
+    X(i, slot) = G.Data_Import.x_start + x * G.Data_Import.x_step;
     double& y = Y(i, slot);
     y = r.y[static_cast<std::size_t>(i - 1)];
     double s;
@@ -156,7 +156,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
 void data_socabim(Graviel_Job& G, const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   Lecture_ok = true;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Uxd_Scans scans(source);
   pl::Uxd_Scan scan;
   if (!multi) {
@@ -186,7 +186,7 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
 void data_baxs_dql(Graviel_Job& G) {
   const int slot = Npat;
   Lecture_ok = false;
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Layout_Result r;
   pl::read_dql(source, r, pl::Dql_Options{256});
   if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;

@@ -22,7 +22,7 @@ void lecture_fichier_instrm14(Graviel_Job& G) {
   const std::string name = file_name();
   std::string bare, folder;
   get_name_directory(name, bare, folder);
-  pl::Buffer_Source source = rest_of_data_unit();
+  pl::Buffer_Source source = rest_of_data_unit(G);
   const int before = source.line_number();
   pl::Tof_Multibank_Heading heading;
   if (!pl::read_tof_multibank_heading(source, heading)) {

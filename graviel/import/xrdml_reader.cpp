@@ -21,21 +21,21 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
   if (multi) Npat = 0;
   Lecture_ok = false;
   // The rest of the file from where the comment lines end; lines count on from them.
-  pl::Buffer_Source source = readers::rest_of_data_unit();
+  pl::Buffer_Source source = readers::rest_of_data_unit(G);
   std::vector<pl::Xrdml_Scan> scans;
   if (multi) scans = pl::read_xrdml_scans(source);
   else scans.push_back(pl::read_xrdml(source));
-  data_line = source.line_number();
+  G.Data_Import.data_line = source.line_number();
 
   for (const pl::Xrdml_Scan& scan : scans) {
     const pl::Layout_Result& r = scan.result;
     if (!r.ok()) {
-      data_line = r.failure.line;  // the line the messages name
+      G.Data_Import.data_line = r.failure.line;  // the line the messages name
       const std::string& key = r.failure.key;
       switch (r.failure.code) {
         case pl::Failure_Code::Bad_Layout:
         case pl::Failure_Code::Too_Few_Points:
-          readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
+          readers::box(at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name());
           break;
         case pl::Failure_Code::Missing_Key:
           readers::fail_at(G, key == "intensities" ? " \"<intensities unit=\"counts\">\" string has not been found "
@@ -62,13 +62,13 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
     const int slot = Npat;
     const int count = static_cast<int>(r.points());
     if (!room_for_points(G, count)) return;
-    x_start = r.xmin;
-    x_end = r.xmax;
-    x_step = r.step;
+    G.Data_Import.x_start = r.xmin;
+    G.Data_Import.x_end = r.xmax;
+    G.Data_Import.x_step = r.step;
     nombre_de_points(slot) = count;
-    step_size(slot) = x_step;
-    Xmin(slot) = x_start;
-    Xmax(slot) = x_end;
+    step_size(slot) = G.Data_Import.x_step;
+    Xmin(slot) = G.Data_Import.x_start;
+    Xmax(slot) = G.Data_Import.x_end;
     for (int i = 1; i <= count; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
       X(i, slot) = r.x[k];

@@ -34,14 +34,14 @@ std::string extension_of(const std::string& name) {
 }
 
 // Reads the next line, replacing tabs by blanks; false at the end of the file.
-bool next_line(std::string& line) {
-  const bool got = read_line(data_unit, line, 512);
+bool next_line(Graviel_Job& G, std::string& line) {
+  const bool got = read_line(G, G.Data_Import.data_unit, line, 512);
   for (char& c : line)
     if (c == '\t') c = ' ';
   return got;
 }
 
-bool reopen(const std::string& name) { return reopen_data_unit(name); }
+bool reopen(Graviel_Job& G, const std::string& name) { return reopen_data_unit(G, name); }
 
 // The last line of a resolution curve that stopped at a negative squared width: "2theta problem".
 bool curve_end(const std::string& line) {
@@ -53,16 +53,16 @@ namespace pl = KSX_Pattern_Layouts;
 
 // The rows of the data file from the line read last (line) on, by the shared column parser; the
 // lines keep the file's numbers.
-pl::Column_Result read_rows(const std::string& line, const pl::Column_Options& options) {
-  const int at = data_line;
-  const pl::Buffer_Source rest = readers::rest_of_data_unit();
+pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::Column_Options& options) {
+  const int at = G.Data_Import.data_line;
+  const pl::Buffer_Source rest = readers::rest_of_data_unit(G);
   pl::Buffer_Source in(line + "\n" + rest.text(), rest.file(), at - 1);
   return pl::read_columns(in, options);
 }
 
-void skip_lines(int n) {
+void skip_lines(Graviel_Job& G, int n) {
   std::string l;
-  for (int k = 0; k < n; ++k) read_line(data_unit, l, 512);
+  for (int k = 0; k < n; ++k) read_line(G, G.Data_Import.data_unit, l, 512);
 }
 
 // The time-of-flight check on the first X of the last slot filled.
@@ -72,7 +72,7 @@ void tof_check(Graviel_Job& G, const std::string& name) {
   const double x1 = X(1, slot);
   bool fail = false;
   if (x1 > 180.0) {
-    if (multi_column || slot == 1 || data_tof) {
+    if (G.Data_Import.multi_column || slot == 1 || data_tof) {
       data_tof = true;
       data_2theta = false;
       data_energy = false;
@@ -97,12 +97,12 @@ void tof_check(Graviel_Job& G, const std::string& name) {
 // first line: the INTER factors applied, blank and comment lines passed over, a repeated x
 // dropped, sigma not above 1.0E-5 taken as 1.
 void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
-  if (!reopen(name)) {
+  if (!reopen(G, name)) {
     ier = 1;
     gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     return;
   }
-  pl::Buffer_Source in = readers::rest_of_data_unit();
+  pl::Buffer_Source in = readers::rest_of_data_unit(G);
   const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});
   const pl::Layout_Failure& f = r.data.failure;
   if (f.code == pl::Failure_Code::Too_Few_Points || f.code == pl::Failure_Code::End_Of_File) {
@@ -143,12 +143,12 @@ void lecture_fichier_format1(Graviel_Job& G) {
   std::string line;
 
   // Layout from the first lines.
-  if (!reopen(name)) {
+  if (!reopen(G, name)) {
     ier = 1;
     gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     return;
   }
-  read_line(data_unit, line, 512);
+  read_line(G, G.Data_Import.data_unit, line, 512);
   gestion_des_erreurs(G, name, std::string("Error reading line 1"));
   if (!Lecture_ok) return;
   const std::string first = line;
@@ -158,11 +158,11 @@ void lecture_fichier_format1(Graviel_Job& G) {
     return;
   } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
     // data from line 2 on (line 1 read already)
-    skip_lines(1);
+    skip_lines(G, 1);
   } else if (igor) {
     // IGOR text: two more heading lines, then pairs up to the END line.
-    skip_lines(2);
-    pl::Buffer_Source in = readers::rest_of_data_unit();
+    skip_lines(G, 2);
+    pl::Buffer_Source in = readers::rest_of_data_unit(G);
     const pl::Column_Result r =
         pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
@@ -175,7 +175,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
       set_sigma(n, readers::counts_sigma(r.at(k, 1)));
     }
     if (r.failure) {
-      data_line = r.failure.line;
+      G.Data_Import.data_line = r.failure.line;
       ier = 1;
       gestion_des_erreurs(G, name, std::string(""));
       return;
@@ -183,18 +183,18 @@ void lecture_fichier_format1(Graviel_Job& G) {
     nombre_de_points(slot) = n;
     return;
   } else {
-    const bool got2 = read_line(data_unit, line, 512);
+    const bool got2 = read_line(G, G.Data_Import.data_unit, line, 512);
     gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     if (!Lecture_ok) return;
     if (!(got2 && line.rfind("----------", 0) == 0)) {
-      reopen(name);
-      lecture_lignes_commentaires(G, data_unit, name);
+      reopen(G, name);
+      lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
       if (!Lecture_ok) return;
     }
   }
 
   // First data line.
-  if (!next_line(line) || curve_end(line)) {
+  if (!next_line(G, line) || curve_end(line)) {
     // Nothing after the header: reported as an empty file.
     info_box = push_kit::Message_Box(name + " file contains no data !!", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
@@ -212,8 +212,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
 
   if (ext.rfind(".chi", 0) == 0) {
     // Two more heading lines, the point count on the next, then that many pairs.
-    skip_lines(2);
-    pl::Buffer_Source in = readers::rest_of_data_unit();
+    skip_lines(G, 2);
+    pl::Buffer_Source in = readers::rest_of_data_unit(G);
     int n = 0;
     pl::Layout_Failure f;
     if (!pl::read_count_line(in, n, f)) {
@@ -250,11 +250,11 @@ void lecture_fichier_format1(Graviel_Job& G) {
     read_xy_sigma_file(G, name, slot);
     return;
   }
-  const int first_row = data_line;
+  const int first_row = G.Data_Import.data_line;
   int n = 0;
 
   if (ncol == 1) {  // Y only, X the point number; blank lines passed over
-    const pl::Column_Result r = read_rows(line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
+    const pl::Column_Result r = read_rows(G, line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       ++n;
@@ -275,7 +275,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
     // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column); the data end
     // at the first blank line or at the end line of a resolution curve.
     const std::size_t yc = ncol == 2 ? 1 : 2;
-    const pl::Column_Result r = read_rows(
+    const pl::Column_Result r = read_rows(G, 
         line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
@@ -300,9 +300,9 @@ void lecture_fichier_format1(Graviel_Job& G) {
   // Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
   // slots are written only once the whole file has been read, so that a refused file leaves the
   // patterns already loaded as they were.
-  multi_column = true;
+  G.Data_Import.multi_column = true;
   const int m = ncol > MaxCourbes ? MaxCourbes : ncol - 1;
-  const pl::Column_Result r = read_rows(line, {.columns = static_cast<std::size_t>(m) + 1});
+  const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1});
   std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
   for (std::size_t k = 0; k < r.rows(); ++k)
     if (kept.empty() || std::fabs(r.at(k, 0) - r.at(kept.back(), 0)) >= X_Tolerance) kept.push_back(k);

@@ -98,7 +98,7 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   Num_file_format = format;
   G.Raw_Readers.error_bars = bars;
   if (G.Raw_Readers.error_bars && !silent_mode()) push_kit::Check_Menu_Item(Error_Bars_Item, true);
-  keep_sigmas = true;
+  G.Data_Import.keep_sigmas = true;
   allocate_sigma_arrays(MaxCourbes);
   sigma.fill(0);
   raw_sigma.fill(0);
@@ -123,7 +123,7 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   num_file_on_screen = 1;
   file_type.XYY = true;
   G.Text_Fonts.legend_X.text = titles[0];
-  user_legends = true;
+  G.Data_Import.user_legends = true;
   Lecture_ok = true;
 }
 

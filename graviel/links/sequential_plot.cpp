@@ -234,7 +234,7 @@ void lecture_seq_file(Graviel_Job& G) {
         for (int r = 0; r < 3; ++r)
           if (++li >= lines.size() || !read_four(lines[li], label[r], a[r], b[r]))
             return bad("Invalid phase line " + std::to_string(li + 1) + " in " + path);
-        const bool own = i >= 100 || n_phases == 1;
+        const bool own = i >= 100 || G.Data_Import.n_phases == 1;
         const std::string d = phase_digits(i);
         put(2 + 4 * (i - 1), own ? adjustl(label[0]) : "RB_" + d + " (%)", a[0], 0.0);
         put(3 + 4 * (i - 1), own ? std::string("RF (%):") : "RF_" + d + " (%)", b[0], 0.0);

@@ -140,7 +140,7 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
     lecture_rietveld_file(G);
     sup_file = Npat + 1 != MaxCourbes;
     if (Lecture_ok) {
-      zoom = focus = false;
+      zoom = G.Plot_Driver.focus = false;
       G.Menu_State.powder_toolbar_enabled = true;
       if (G.Links.multi_NPAT > 1) {
         PRF_buttons = false;

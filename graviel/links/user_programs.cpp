@@ -42,7 +42,7 @@ void load_result(Graviel_Job& G, const std::string& file, int format, bool menus
   lecture_fichier(G);
   if (menus) modification_menus(G);
   if (Lecture_ok) {
-    zoom = focus = false;
+    zoom = G.Plot_Driver.focus = false;
     G.Menu_State.powder_toolbar_enabled = true;
     dessin(G);
   }

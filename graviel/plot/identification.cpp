@@ -28,8 +28,8 @@ namespace {
 
 constexpr int Red = 0xFF, Blue = 0xFF0000;
 
-bool in_excluded(double x) {
-  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+bool in_excluded(Graviel_Job& G, double x) {
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
     if (x >= ALOW(r) && x <= AHIGH(r)) return true;
   return false;
 }
@@ -85,10 +85,10 @@ double pixels(bool across) {
 }
 
 // Window fractions (from the top) to the main window's drawing units (y upwards).
-void marker(platform::Drawing& d, double x, double y, int colour) {
+void marker(Graviel_Job& G, platform::Drawing& d, double x, double y, int colour) {
   double fx = 0, fy = 0;
-  get_coord_pixel("X", x, fx);
-  get_coord_pixel("Y", y, fy);
+  get_coord_pixel(G, "X", x, fx);
+  get_coord_pixel(G, "Y", y, fy);
   d.colour = colour;
   d.move_to(fx, 1.0 - fy);
   trace_symbole(d, PRF_pattern(4).type, PRF_pattern(4).size, colour);
@@ -112,7 +112,7 @@ std::string k_columns(const Reflection_Record& h) {
   return t;
 }
 
-bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
+bool rietveld_prf(Graviel_Job& G) { return file_type.RIETVELD && (prof_fit_type.Tavrel || G.Data_Import.prf_loaded) && Npat >= 4; }
 
 void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length) {
   add_info_line(G.Identification.hkl_info_window, cp1252_to_utf8(trim(reflection_header(G))), line, length);
@@ -143,11 +143,11 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
   count = 0;
   int first_phase = 0;
   for (int k = 1; k <= nombre_de_points(4); ++k) {
-    if (n_excluded > 0 && in_excluded(X(k, 4))) continue;
+    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, X(k, 4))) continue;
     double px = 0, py = 0;
-    get_coord_pixel("X", X(k, 4), px);
-    get_coord_pixel("Y", Y(k, 4), py);
-    if (std::fabs(fx - px) > Critere_x || std::fabs(fy - py) > critere_y) continue;
+    get_coord_pixel(G, "X", X(k, 4), px);
+    get_coord_pixel(G, "Y", Y(k, 4), py);
+    if (std::fabs(fx - px) > G.Plot_Driver.Critere_x || std::fabs(fy - py) > G.Plot_Driver.critere_y) continue;
     ++count;
     const Reflection_Record& h = k <= H_ref.extent(1) ? H_ref(k) : Reflection_Record{};
     if (count == 1) first_phase = h.i_phase;
@@ -186,7 +186,7 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
-  const int phase_colour = colored_tics && first_phase >= 1 && first_phase <= pattern.extent(1)
+  const int phase_colour = G.Plot_Driver.colored_tics && first_phase >= 1 && first_phase <= pattern.extent(1)
                                ? pattern(first_phase).color
                                : tick_colour();
   // Erase the markers highlighted last, then restore them in the tick colour.
@@ -194,12 +194,12 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
     const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
     for (int pass = 0; pass < 2; ++pass)
       for (int i = 1; i <= G.Identification.tmp_integer && i <= tmp_X.extent(1); ++i) {
-        if (n_excluded > 0 && in_excluded(tmp_X(i))) continue;
-        marker(d, tmp_X(i), tmp_Y(i), pass == 0 ? back : phase_colour);
+        if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, tmp_X(i))) continue;
+        marker(G, d, tmp_X(i), tmp_Y(i), pass == 0 ? back : phase_colour);
       }
   }
-  const int highlight = colored_tics ? phase_colour : pattern(derived).color;
-  for (int i = 1; i <= count; ++i) marker(d, X(i, derived), Y(i, derived), highlight);
+  const int highlight = G.Plot_Driver.colored_tics ? phase_colour : pattern(derived).color;
+  for (int i = 1; i <= count; ++i) marker(G, d, X(i, derived), Y(i, derived), highlight);
   for (int i = 1; i <= count && i <= tmp_X.extent(1); ++i) {
     tmp_X(i) = X(i, derived);
     tmp_Y(i) = Y(i, derived);
@@ -211,11 +211,11 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
 
 namespace {
 
-bool under(int i, int p, double fx, double fy, bool both_axes) {
+bool under(Graviel_Job& G, int i, int p, double fx, double fy, bool both_axes) {
   double px = 0, py = 0;
-  get_coord_pixel("X", X(i, p), px);
-  get_coord_pixel("Y", Y(i, p), py);
-  return std::fabs(fx - px) < Critere_x && (!both_axes || std::fabs(fy - py) < critere_y);
+  get_coord_pixel(G, "X", X(i, p), px);
+  get_coord_pixel(G, "Y", Y(i, p), py);
+  return std::fabs(fx - px) < G.Plot_Driver.Critere_x && (!both_axes || std::fabs(fy - py) < G.Plot_Driver.critere_y);
 }
 
 void popup_entry(Graviel_Job& G, int count, const std::string& line) {
@@ -257,7 +257,7 @@ void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
   int count = 0;
   const Curve_Features style{Red, 5, PRF_pattern(1).size, 0, 1};
   for (int i = 1; i <= nombre_de_points(1); ++i) {
-    if (!under(i, 1, fx, fy, square)) continue;
+    if (!under(G, i, 1, fx, fy, square)) continue;
     ++count;
     const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
     std::string line = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, 1), 12, 4) + fixfmt::X(1) +
@@ -294,7 +294,7 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
     derived_point(++derived, X(j, p), Y(j, p), style);
   };
   for (int k = 1; k <= n; ++k) {
-    if (!under(k, p, fx, fy, false)) continue;
+    if (!under(G, k, p, fx, fy, false)) continue;
     ++count;
     const std::string line = line_of(k, "");
     affichage_info_reflexions(G, line, 128);
@@ -337,7 +337,7 @@ void fitted_peaks(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(nombre_de_points(5), static_cast<int>(G.Pattern_Readers.cvx_peaks.size()));
   int count = 0;
   for (int k = 1; k <= n; ++k) {
-    if (!under(k, 5, fx, fy, true)) continue;
+    if (!under(G, k, 5, fx, fy, true)) continue;
     ++count;
     const Cvx_Peak& peak = G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(k - 1)];
     const double H = peak.fwhm, eta = peak.eta;
@@ -369,10 +369,10 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(nombre_de_points(p), H_ref.extent(1));
   const Curve_Features& source = pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
-  if (G.Menu_State.TV_Xtal || single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
   for (int k = 1; k <= n; ++k) {
-    if (!under(k, p, fx, fy, true)) continue;
+    if (!under(G, k, p, fx, fy, true)) continue;
     ++count;
     const std::string line =
         fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, p), 12, 4) + fixfmt::X(3) + trim(H_ref(k).hkl);
@@ -396,19 +396,19 @@ void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int 
 void identification_click(Graviel_Job& G, double fx, double fy) {
   // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile, or of an XND profile
   // with its reflection file.
-  const bool profile = rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+  const bool profile = rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
                                           (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 ||
                                            prof_fit_type.CIF || (rietveld_xnd && XND_hkl_exist)));
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
-  const bool crystal = G.Menu_State.TV_Xtal || single_crystal_prf;
+  const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   if (ticks && !crystal) {
     int count = 0;
     affichage_hkl(G, "click", count, fx, fy);
-  } else if (crystal && (F2calc_F2obs_plot || plot_f2calc_f2obs)) {
+  } else if (crystal && (G.Plot_Driver.F2calc_F2obs_plot || G.Data_Import.plot_f2calc_f2obs)) {
     single_crystal_points(G, fx, fy, true);
-  } else if (crystal && (plot_intensity_stl || plot_flipping_ratio)) {
+  } else if (crystal && (G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)) {
     single_crystal_points(G, fx, fy, false);
-  } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && cvx_loaded && data_file(1).format == 100) {
+  } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && G.Data_Import.cvx_loaded && data_file(1).format == 100) {
     fitted_peaks(G, fx, fy);
   } else if (nb_pattern_to_plot == 1 && file_type.MIC && G.Raw_Readers.hkl_columns) {
     microstructure_points(G, fx, fy);
@@ -419,22 +419,22 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
 
 void identification_move(Graviel_Job& G, double fx, double fy) {
   double x = 0;
-  get_position_curseur("X", fx, x);
-  if (x < first_X || x > last_X) return;
-  if (!rietveld_prf()) return;
+  get_position_curseur(G, "X", fx, x);
+  if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) return;
+  if (!rietveld_prf(G)) return;
   // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
   std::error_code time_error;
   const auto t = std::filesystem::last_write_time(trim(data_file(1).name), time_error);
-  if (!time_error && t != prf_file_time) {
-    prf_file_time = t;
+  if (!time_error && t != G.Data_Import.prf_file_time) {
+    G.Data_Import.prf_file_time = t;
     current_file_name = trim(data_file(1).name);
     Num_file_format = 101;
     Npat = 0;
     nb_pattern_to_plot = 0;
-    const bool quiet = refinement_prf_mode;
-    refinement_prf_mode = true;  // no folder listing on a re-read
+    const bool quiet = G.Data_Import.refinement_prf_mode;
+    G.Data_Import.refinement_prf_mode = true;  // no folder listing on a re-read
     lecture_rietveld_file(G);
-    refinement_prf_mode = quiet;
+    G.Data_Import.refinement_prf_mode = quiet;
     if (Lecture_ok) dessin(G);
     return;
   }

@@ -17,7 +17,7 @@ struct Reflection_Record;
 std::string k_columns(const Reflection_Record& h);
 
 // A refinement's profile plot is shown (observed, calculated, difference, reflection ticks).
-bool rietveld_prf();
+bool rietveld_prf(Graviel_Job& G);
 
 // Appends the first length characters of line to the reflection window, creating it with the
 // column header of the data shown when it does not exist, and brings it to the front.

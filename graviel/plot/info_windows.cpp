@@ -110,7 +110,7 @@ void display_file_infos(Graviel_Job& G) {
                "Xmin" + sp(13) + "Xmax",
            256);
   add_line(G.Info_Windows.file_infos_window, "   ", 256);
-  const bool ordinary = !prf_loaded && !file_type.MIC && !raw_data_loaded;
+  const bool ordinary = !G.Data_Import.prf_loaded && !file_type.MIC && !G.Data_Import.raw_data_loaded;
   for (int p = 1; p <= Npat && p <= data_file.extent(1); ++p) {
     std::string name, folder;
     get_name_directory(data_file(p).name, name, folder);
@@ -119,11 +119,11 @@ void display_file_infos(Graviel_Job& G) {
     auto pick = [&](const ksx::Array<File_Type_Entry, 1>& table, int index) {
       if (index >= 1 && index <= table.extent(1)) e = &table(index);
     };
-    if (prf_loaded)
+    if (G.Data_Import.prf_loaded)
       pick(prof_fit_file, f - 100 + 1);
     else if (file_type.MIC)
       pick(MIC_file, f - 201 + 1);
-    else if (raw_data_loaded)
+    else if (G.Data_Import.raw_data_loaded)
       pick(graviel_raw_data_file, f - 51 + 1);
     else
       pick(graviel_data_file, f);

@@ -118,7 +118,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
   }
   int k = -1;
   const int n_all = std::min(Npat + sup, MaxCourbes);
-  for (int p = first_file; p >= 1 && p <= n_all; p += step_file) {
+  for (int p = G.Plot_Driver.first_file; p >= 1 && p <= n_all; p += G.Plot_Driver.step_file) {
     if (p > trace_pattern.extent(1) || !trace_pattern(p)) continue;
     ++k;
     const double x = lab.position_X, y = lab.position_Y + 0.035 * k;

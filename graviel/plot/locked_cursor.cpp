@@ -28,10 +28,10 @@ std::string number(const std::string& field) {
   return field.substr(a, field.find_last_not_of(' ') - a + 1);
 }
 
-void marker_at(platform::Drawing& d, double x, double y, int type, double size, int colour) {
+void marker_at(Graviel_Job& G, platform::Drawing& d, double x, double y, int type, double size, int colour) {
   double fx = 0, fy = 0;
-  get_coord_pixel("X", x, fx);
-  get_coord_pixel("Y", y, fy);
+  get_coord_pixel(G, "X", x, fx);
+  get_coord_pixel(G, "Y", y, fy);
   d.colour = colour;
   d.move_to(fx, 1.0 - fy);
   trace_symbole(d, type, size, colour);
@@ -51,8 +51,8 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   double lx = 0, ly = 0;
   for (int i = 1; i <= nombre_de_points(cur); ++i) {
     double px = 0;
-    get_coord_pixel("X", X(i, cur), px);
-    if (std::fabs(fx - px) > 0.25 * Critere_x) continue;
+    get_coord_pixel(G, "X", X(i, cur), px);
+    if (std::fabs(fx - px) > 0.25 * G.Plot_Driver.Critere_x) continue;
     G.Locked_Cursor.npts = 1;  // the last point in index order wins
     lx = X(i, cur);
     ly = Y(i, cur);
@@ -80,11 +80,11 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
       const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
       for (int pass = 0; pass < 2; ++pass)
         for (int i = 1; i <= G.Identification.tmp_integer && i <= tmp_X.extent(1); ++i)
-          marker_at(d, tmp_X(i), tmp_Y(i), f.type, f.size, pass == 0 ? back : pattern(Npat).color);
-      marker_at(d, lx, ly, f.type, f.size, f.color);
+          marker_at(G, d, tmp_X(i), tmp_Y(i), f.type, f.size, pass == 0 ? back : pattern(Npat).color);
+      marker_at(G, d, lx, ly, f.type, f.size, f.color);
       double px = 0, py = 0;
-      get_coord_pixel("X", lx, px);
-      get_coord_pixel("Y", ly, py);
+      get_coord_pixel(G, "X", lx, px);
+      get_coord_pixel(G, "Y", ly, py);
       affichage_coordonnees_point(G, px, py);
       platform::changed(0, platform::Change::Drawing);
     }
@@ -96,10 +96,10 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
 
 void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   double x = 0, y = 0;
-  get_position_curseur("X", fx, x);
-  get_position_curseur("Y", fy, y);
+  get_position_curseur(G, "X", fx, x);
+  get_position_curseur(G, "Y", fy, y);
   std::string tx = "X = ";
-  if (x <= first_X || x >= last_X || y <= first_y || y >= last_y) {
+  if (x <= G.Plot_Driver.first_X || x >= G.Plot_Driver.last_X || y <= G.Plot_Driver.first_y || y >= G.Plot_Driver.last_y) {
     G.Locked_Cursor.y_text = "Y = ";
   } else {
     tx = "X = " + number(fixfmt::F(x, 12, 5));
@@ -123,8 +123,8 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   if (!w) return;
   platform::Drawing& d = w->drawing;
   d.colour = back_text_color < 0 ? 0 : back_text_color;
-  d.text(frame_left + 0.025, 1.0 - (frame_top + 0.025), tx);
-  d.text(frame_left + 0.025, 1.0 - (frame_top + 0.045), scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.025), tx);
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045), scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
 }
 
 }  // namespace graviel

@@ -39,7 +39,7 @@ int add_list_pattern() {
   return Npat;
 }
 
-int remove_list_pattern() { return file_type.CVX || rietveld_prf() ? 5 : 2; }
+int remove_list_pattern(Graviel_Job& G) { return file_type.CVX || rietveld_prf(G) ? 5 : 2; }
 
 // Draws the whole picture again in the plot window in force (the window is not recomputed, so
 // that marked points far outside it do not move it).
@@ -50,10 +50,10 @@ void redraw_in_window(Graviel_Job& G) {
   zoom = z;
 }
 
-bool inside_frame(double fx, double fy, double& x, double& y) {
-  get_position_curseur("X", fx, x);
-  get_position_curseur("Y", fy, y);
-  return x >= first_X && x <= last_X && y >= first_y && y <= last_y;
+bool inside_frame(Graviel_Job& G, double fx, double fy, double& x, double& y) {
+  get_position_curseur(G, "X", fx, x);
+  get_position_curseur(G, "Y", fy, y);
+  return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X && y >= G.Plot_Driver.first_y && y <= G.Plot_Driver.last_y;
 }
 
 // The point list of the kind from the list pattern's points (x, y and, for peaks, the
@@ -117,7 +117,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   const int list = add_list_pattern();
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
-    if (!inside_frame(fx, fy, x, y)) return;
+    if (!inside_frame(G, fx, fy, x, y)) return;
     const int e = Npat + 1;
     if (sup_file != 0 && e <= MaxCourbes && list >= 1 && list <= MaxCourbes &&
         G.Peak_Editing.edited_points_count < X.extent(1)) {
@@ -187,7 +187,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   const Kind kind = list_kind(G);
-  const int list = remove_list_pattern();
+  const int list = remove_list_pattern(G);
   if (list < 1 || list > MaxCourbes) return;
   if (event == Mouse_Left_Click) {
     const int e = Npat + 1;
@@ -195,8 +195,8 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     bool marked = false;
     for (int j = 1; j <= nombre_de_points(list); ++j) {
       double px = 0;
-      get_coord_pixel("X", X(j, list), px);
-      if (std::fabs(fx - px) >= Critere_x || G.Peak_Editing.edited_points_count >= X.extent(1)) continue;
+      get_coord_pixel(G, "X", X(j, list), px);
+      if (std::fabs(fx - px) >= G.Plot_Driver.Critere_x || G.Peak_Editing.edited_points_count >= X.extent(1)) continue;
       sup = 1;
       const int r = ++G.Peak_Editing.edited_points_count;
       X(r, e) = X(j, list);

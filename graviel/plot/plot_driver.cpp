@@ -33,15 +33,15 @@ constexpr double Char_Height = 0.022;  // texts: a fraction of the window's heig
 
 bool rietveld_plot() { return file_type.RIETVELD && Npat >= 3; }
 
-bool in_excluded(int i, int p) {
-  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+bool in_excluded(Graviel_Job& G, int i, int p) {
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
     if (X(i, p) >= ALOW(r) && X(i, p) <= AHIGH(r)) return true;
   return false;
 }
 
 // Data to drawing units (y upwards); fractions from the top are 1 - y.
-double ux(double x) { return (x - first_X) * coef_gr_X + frame_left; }
-double uy(double y) { return 1.0 - (frame_bottom - (y - first_y) * coef_gr_Y); }
+double ux(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left; }
+double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
 void text_centred(platform::Drawing& d, double x, double y, const std::string& t) {
   const double w = 0.55 * Char_Height * 0.75 * static_cast<double>(t.size());
@@ -53,21 +53,21 @@ void set_text_style(platform::Drawing& d, int colour) {
   d.char_height = Char_Height;
 }
 
-bool x_inside(double x) { return x >= first_X && x <= last_X; }
+bool x_inside(Graviel_Job& G, double x) { return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X; }
 
 // The visible points of pattern p closed down to the frame bottom, as one polygon: filled with
 // the pattern colour for style 5, else in the background colour (what lies behind the curve is
 // erased, the hidden-line look of a pseudo-3D stack).
-void gestion_parties_cachees(platform::Drawing& d, int p, int colour, bool fill_curve) {
+void gestion_parties_cachees(Graviel_Job& G, platform::Drawing& d, int p, int colour, bool fill_curve) {
   std::vector<platform::Point> poly;
   for (int i = 1; i <= nombre_de_points(p); ++i) {
-    if (!x_inside(X(i, p)) || (!plot_in_excluded_regions && n_excluded > 0 && in_excluded(i, p))) continue;
-    poly.push_back({ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y))});
+    if (!x_inside(G, X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
+    poly.push_back({ux(G, X(i, p)), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y))});
   }
   if (poly.empty()) return;
   const platform::Point first = poly.front();
-  poly.push_back({poly.back().x, 1.0 - frame_bottom});
-  poly.push_back({first.x, 1.0 - frame_bottom});
+  poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.frame_bottom});
+  poly.push_back({first.x, 1.0 - G.Plot_Driver.frame_bottom});
   poly.push_back(first);
   d.colour = fill_curve ? colour : (back_plot_color < 0 ? 0xFFFFFF : back_plot_color);
   d.filled = true;
@@ -83,29 +83,29 @@ void plot_error_bar(platform::Drawing& d, double h) {
   d.line(x - 0.005, y - h, x + 0.005, y - h);
 }
 
-bool order_has(int p) { return step_file > 0 ? p <= last_file : p >= last_file; }
+bool order_has(Graviel_Job& G, int p) { return G.Plot_Driver.step_file > 0 ? p <= G.Plot_Driver.last_file : p >= G.Plot_Driver.last_file; }
 
 // Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
 // pattern of the order gets bars, from the sigmas stored for pattern 1.
-void trace_error_bars(platform::Drawing& d) {
+void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
   if (sigY.empty() || sigma.empty()) return;
   const bool per_pattern = sigY.extent(2) > 1;
   const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
-  for (int p = first_file; order_has(p); p += step_file) {
+  for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
-    if (!per_pattern && p != last_file) continue;
+    if (!per_pattern && p != G.Plot_Driver.last_file) continue;
     const int column = per_pattern ? p : 1;
     if (column > sigY.extent(2) || !sigma(column)) continue;
     const int colour = pattern(p).color < 0 ? 0 : pattern(p).color;
     d.line_width = std::max(1, pattern(p).pen_width);
     const int n = std::min(nombre_de_points(p), sigY.extent(1));
     for (int i = 1; i <= n; ++i) {
-      if (!x_inside(X(i, p))) continue;
+      if (!x_inside(G, X(i, p))) continue;
       // The pen follows this point alone (as the markers do), so the bar of the first point
       // after an excluded region is drawn.
-      d.colour = n_excluded > 0 && in_excluded(i, p) ? (plot_in_excluded_regions ? excluded_region_color : back) : colour;
-      d.move_to(ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y)));
-      plot_error_bar(d, coef_gr_Y * sigY(i, column));
+      d.colour = G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p) ? (G.Plot_Driver.plot_in_excluded_regions ? excluded_region_color : back) : colour;
+      d.move_to(ux(G, X(i, p)), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
+      plot_error_bar(d, G.Plot_Driver.coef_gr_Y * sigY(i, column));
     }
   }
   d.line_width = 1;
@@ -113,17 +113,17 @@ void trace_error_bars(platform::Drawing& d) {
 
 // Lines joining point i of successive patterns, every lines3D_step points.
 void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
-  if (last_file < 1 || last_file > MaxCourbes) return;
+  if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > MaxCourbes) return;
   d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
   d.line_width = std::max(1, common_pen_width);
   const int step = std::max(1, G.Plot_Series.lines3D_step);
-  for (int i = 1; i <= nombre_de_points(last_file); i += step) {
+  for (int i = 1; i <= nombre_de_points(G.Plot_Driver.last_file); i += step) {
     bool have = false;
     double px = 0, py = 0;
-    for (int p = first_file; order_has(p); p += step_file) {
+    for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
       if (p < 1 || p > MaxCourbes || !trace_pattern(p) || i > nombre_de_points(p)) continue;
-      if (!x_inside(X(i, p)) || (!plot_in_excluded_regions && n_excluded > 0 && in_excluded(i, p))) continue;
-      const double x = ux(X(i, p)), y = uy(std::clamp(Y(i, p), first_y, last_y));
+      if (!x_inside(G, X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
+      const double x = ux(G, X(i, p)), y = uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y));
       if (have) d.line(px, py, x, y);
       have = true;
       px = x;
@@ -136,58 +136,58 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 // The zero line of the difference curve between its first and last drawn points, and the
 // user's horizontal and vertical lines.
 void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
-  if (G.View_Commands.plot_zero_difference && rietveld_plot() && premier_point >= 1 && dernier_point >= premier_point &&
-      dernier_point <= nombre_de_points(3)) {
+  if (G.View_Commands.plot_zero_difference && rietveld_plot() && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
+      G.Plot_Driver.dernier_point <= nombre_de_points(3)) {
     d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
-    const double y = uy(decalage_difference);
-    d.line(ux(X(premier_point, 3)), y, ux(X(dernier_point, 3)), y);
+    const double y = uy(G, decalage_difference);
+    d.line(ux(G, X(G.Plot_Driver.premier_point, 3)), y, ux(G, X(G.Plot_Driver.dernier_point, 3)), y);
   }
   d.colour = 0;
-  if (G.Plot_Series.draw_horiz_line) d.line(frame_left, uy(G.Plot_Series.Y_line_value), ux(last_X), uy(G.Plot_Series.Y_line_value));
-  if (G.Plot_Series.draw_vert_line) d.line(ux(G.Plot_Series.X_line_value), 1.0 - frame_bottom, ux(G.Plot_Series.X_line_value), uy(last_y));
+  if (G.Plot_Series.draw_horiz_line) d.line(G.Plot_Driver.frame_left, uy(G, G.Plot_Series.Y_line_value), ux(G, G.Plot_Driver.last_X), uy(G, G.Plot_Series.Y_line_value));
+  if (G.Plot_Series.draw_vert_line) d.line(ux(G, G.Plot_Series.X_line_value), 1.0 - G.Plot_Driver.frame_bottom, ux(G, G.Plot_Series.X_line_value), uy(G, G.Plot_Driver.last_y));
 }
 
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
 // 0 none) and the markers. Points left or right of the frame are left out; Y is clipped into
 // the frame. In excluded regions the segments and markers take the background pen.
-void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
+void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curve_Features& f) {
   const int colour = f.color < 0 ? 0 : f.color;
   const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
   const int n = nombre_de_points(p);
-  const bool regions = n_excluded > 0;
-  auto excluded = [&](int i) { return regions && in_excluded(i, p); };
+  const bool regions = G.Plot_Driver.nombre_de_regions_exclues > 0;
+  auto excluded = [&](int i) { return regions && in_excluded(G, i, p); };
   auto line_style = [&](int st) {
     if (!d.primitives.empty()) d.primitives.back().line_style = st == 2 ? 1 : st == 3 ? 2 : 0;
   };
   d.line_width = std::max(1, f.pen_width);
-  if (!hidden_part) gestion_parties_cachees(d, p, colour, false);
-  if (f.style == 5) gestion_parties_cachees(d, p, colour, true);
+  if (!hidden_part) gestion_parties_cachees(G, d, p, colour, false);
+  if (f.style == 5) gestion_parties_cachees(G, d, p, colour, true);
   if (f.style >= 1 && f.style <= 4) {
     bool have_prev = false;
     double px = 0, py = 0;
     int pen = colour;
     for (int i = 1; i <= n; ++i) {
       const double x = X(i, p);
-      if (!x_inside(x)) continue;
-      const double y = std::clamp(Y(i, p), first_y, last_y);
+      if (!x_inside(G, x)) continue;
+      const double y = std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y);
       if (regions && i > 1 && !excluded(i - 1)) {
         if (!excluded(i))
           pen = colour;
         else
-          pen = plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
+          pen = G.Plot_Driver.plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
       if (p == 3 && rietveld_plot() && f.style != 4) {
-        if (premier_point == 0) premier_point = i;
-        dernier_point = i;
+        if (G.Plot_Driver.premier_point == 0) G.Plot_Driver.premier_point = i;
+        G.Plot_Driver.dernier_point = i;
       }
       if (f.style == 4) {
-        d.line(ux(x), 1.0 - frame_bottom, ux(x), uy(y));
+        d.line(ux(G, x), 1.0 - G.Plot_Driver.frame_bottom, ux(G, x), uy(G, y));
       } else if (have_prev) {
-        d.line(ux(px), uy(py), ux(x), uy(y));
+        d.line(ux(G, px), uy(G, py), ux(G, x), uy(G, y));
         line_style(f.style);
       } else {
-        d.line(ux(x), uy(y), ux(x), uy(y));
+        d.line(ux(G, x), uy(G, y), ux(G, x), uy(G, y));
       }
       have_prev = true;
       px = x;
@@ -197,13 +197,13 @@ void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
   if (std::fabs(f.size) > 1.0e-5) {
     for (int i = 1; i <= n; ++i) {
       const double x = X(i, p);
-      if (!x_inside(x)) continue;
+      if (!x_inside(G, x)) continue;
       int pen = colour;
-      if (regions && excluded(i)) pen = plot_in_excluded_regions ? excluded_region_color : back;
-      if (p == 4 && rietveld_plot() && colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
+      if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? excluded_region_color : back;
+      if (p == 4 && rietveld_plot() && G.Plot_Driver.colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
         pen = pattern(H_ref(i).i_phase).color;
       d.colour = pen;
-      d.move_to(ux(x), uy(std::clamp(Y(i, p), first_y, last_y)));
+      d.move_to(ux(G, x), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
       trace_symbole(d, f.type, f.size, pen);
     }
   }
@@ -232,12 +232,12 @@ std::string label_text(double v, int ndec) {
   return buf;
 }
 
-void draw_frame_and_graduations(platform::Drawing& d) {
+void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
   const int pen = frame_color < 0 ? 0 : frame_color;
   d.colour = pen;
-  const double l = frame_left, r = frame_right, t = 1.0 - frame_top, b = 1.0 - frame_bottom;
-  if (frame_line_thickness != 0) {
-    d.line_width = frame_line_thickness * 0.67;
+  const double l = G.Plot_Driver.frame_left, r = G.Plot_Driver.frame_right, t = 1.0 - G.Plot_Driver.frame_top, b = 1.0 - G.Plot_Driver.frame_bottom;
+  if (G.Plot_Driver.frame_line_thickness != 0) {
+    d.line_width = G.Plot_Driver.frame_line_thickness * 0.67;
     if (X_line_up) d.line(l, t, r, t);
     if (Y_line_right) d.line(r, b, r, t);
     if (X_line_down) d.line(l, b, r, b);
@@ -246,60 +246,60 @@ void draw_frame_and_graduations(platform::Drawing& d) {
   const bool even_x = auto_first_grad_X && auto_last_grad_X;
   const bool even_y = auto_first_grad_Y && auto_last_grad_Y;
   set_text_style(d, pen);
-  const int nx = label_decimals(borne_inf_x, div_x, x_nb_grad);
+  const int nx = label_decimals(G.Plot_Driver.borne_inf_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
   double du = 0.0;
-  for (int j = 0; j <= x_nb_grad; ++j) {
-    const double v = borne_inf_x + j * div_x;
-    const double u = even_x ? j * frame_width / x_nb_grad : (v - zoom_Xmin) / delta_x * frame_width;
-    if (j == 1) du = u - (even_x ? 0.0 : (borne_inf_x - zoom_Xmin) / delta_x * frame_width);
-    const double x = frame_left + u;
-    if (x_tick_width != 0) {
-      d.line_width = std::max(1.0, x_tick_width * 0.5);
-      const double len = 0.0025 * x_tick_length;
-      if (grille_X) {
+  for (int j = 0; j <= G.Plot_Driver.x_nb_grad; ++j) {
+    const double v = G.Plot_Driver.borne_inf_x + j * G.Plot_Driver.div_x;
+    const double u = even_x ? j * G.Plot_Driver.frame_width / G.Plot_Driver.x_nb_grad : (v - zoom_Xmin) / delta_x * G.Plot_Driver.frame_width;
+    if (j == 1) du = u - (even_x ? 0.0 : (G.Plot_Driver.borne_inf_x - zoom_Xmin) / delta_x * G.Plot_Driver.frame_width);
+    const double x = G.Plot_Driver.frame_left + u;
+    if (G.Plot_Driver.x_tick_width != 0) {
+      d.line_width = std::max(1.0, G.Plot_Driver.x_tick_width * 0.5);
+      const double len = 0.0025 * G.Plot_Driver.x_tick_length;
+      if (G.Plot_Driver.grille_X) {
         d.line(x, b, x, t);
       } else {
         if (X_line_down) d.line(x, b + len, x, b);
         if (X_line_up) d.line(x, t - len, x, t);
       }
     }
-    if (j >= 1 && x_minor_intervals != 1 && x_minor_width != 0) {
-      d.line_width = std::max(1, x_minor_width);
-      const double len = 0.0025 * x_minor_length;
-      for (int m = 1; m < x_minor_intervals; ++m) {
-        const double xm = frame_left + u - m * du / x_minor_intervals;
+    if (j >= 1 && G.Plot_Driver.x_minor_intervals != 1 && G.Plot_Driver.x_minor_width != 0) {
+      d.line_width = std::max(1, G.Plot_Driver.x_minor_width);
+      const double len = 0.0025 * G.Plot_Driver.x_minor_length;
+      for (int m = 1; m < G.Plot_Driver.x_minor_intervals; ++m) {
+        const double xm = G.Plot_Driver.frame_left + u - m * du / G.Plot_Driver.x_minor_intervals;
         if (X_line_down) d.line(xm, b + len, xm, b);
         if (X_line_up) d.line(xm, t - len, xm, t);
       }
     }
     if (grad_X.write) text_centred(d, x, b - 0.035, label_text(v, nx));
   }
-  const int ny = label_decimals(borne_inf_y, div_y, y_nb_grad);
+  const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
-  for (int j = 0; j <= y_nb_grad; ++j) {
-    const double v = borne_inf_y + j * div_y;
-    const double pos = even_y ? j * frame_height / y_nb_grad : (v - zoom_Ymin) / delta_y * frame_height;
-    if (j == 1) dv = pos - (even_y ? 0.0 : (borne_inf_y - zoom_Ymin) / delta_y * frame_height);
-    const double y = 1.0 - (frame_bottom - pos);
-    if (grad_Y.write && (v >= 0.0 || write_neg_grad)) {
+  for (int j = 0; j <= G.Plot_Driver.y_nb_grad; ++j) {
+    const double v = G.Plot_Driver.borne_inf_y + j * G.Plot_Driver.div_y;
+    const double pos = even_y ? j * G.Plot_Driver.frame_height / G.Plot_Driver.y_nb_grad : (v - zoom_Ymin) / delta_y * G.Plot_Driver.frame_height;
+    if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - zoom_Ymin) / delta_y * G.Plot_Driver.frame_height);
+    const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
+    if (grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
       const std::string s = label_text(v, ny);
       d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
     }
-    if (y_tick_width != 0) {
-      d.line_width = std::max(1.0, y_tick_width * 0.5);
-      const double len = 0.0025 * y_tick_length;
-      if (grille_Y) {
+    if (G.Plot_Driver.y_tick_width != 0) {
+      d.line_width = std::max(1.0, G.Plot_Driver.y_tick_width * 0.5);
+      const double len = 0.0025 * G.Plot_Driver.y_tick_length;
+      if (G.Plot_Driver.grille_Y) {
         d.line(l, y, r, y);
       } else {
         if (Y_line_left) d.line(l + len, y, l, y);
         if (Y_line_right) d.line(r - len, y, r, y);
       }
     }
-    if (j >= 1 && Y_tics_number != 1 && y_minor_width != 0) {
-      d.line_width = std::max(1, y_minor_width);
-      const double len = 0.0025 * y_minor_length;
-      for (int m = 1; m < Y_tics_number; ++m) {
-        const double ym = 1.0 - (frame_bottom - (pos - m * dv / Y_tics_number));
+    if (j >= 1 && G.Plot_Driver.Y_tics_number != 1 && G.Plot_Driver.y_minor_width != 0) {
+      d.line_width = std::max(1, G.Plot_Driver.y_minor_width);
+      const double len = 0.0025 * G.Plot_Driver.y_minor_length;
+      for (int m = 1; m < G.Plot_Driver.Y_tics_number; ++m) {
+        const double ym = 1.0 - (G.Plot_Driver.frame_bottom - (pos - m * dv / G.Plot_Driver.Y_tics_number));
         if (Y_line_left) d.line(l + len, ym, l, ym);
         if (Y_line_right) d.line(r - len, ym, r, ym);
       }
@@ -362,7 +362,7 @@ void calcul_extrema(Graviel_Job& G) {
     Xmax(p) = Ymax(p) = -1.0e9;
     if (!trace_pattern(p) || nombre_de_points(p) < 1) continue;
     for (int i = 1; i <= nombre_de_points(p); ++i) {
-      if (n_excluded > 0 && !plot_in_excluded_regions && rietveld_plot() && p <= 3 && in_excluded(i, p)) continue;
+      if (G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions && rietveld_plot() && p <= 3 && in_excluded(G, i, p)) continue;
       Xmin(p) = std::min(Xmin(p), X(i, p));
       Xmax(p) = std::max(Xmax(p), X(i, p));
       Ymin(p) = std::min(Ymin(p), Y(i, p));
@@ -410,15 +410,15 @@ void calcul_extrema(Graviel_Job& G) {
   }
 }
 
-void test_zone_exclue(int i, int p, int& result) {
-  if (n_excluded <= 0) return;
-  result = in_excluded(i, p) ? 1 : 0;
+void test_zone_exclue(Graviel_Job& G, int i, int p, int& result) {
+  if (G.Plot_Driver.nombre_de_regions_exclues <= 0) return;
+  result = in_excluded(G, i, p) ? 1 : 0;
 }
 
 void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   const bool negative = trim(sign) == "-";
-  if (!G.Plot_Series.shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
-  if (!G.Plot_Series.shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
+  if (!G.Plot_Series.shift_X_input) shift_x = (negative ? -0.01 : 0.01) * G.Plot_Driver.X_range;
+  if (!G.Plot_Series.shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * G.Plot_Driver.Y_range;
   G.Plot_Series.total_shift_x += shift_x;
   G.Plot_Series.total_shift_y += shift_y;
   for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
@@ -454,7 +454,7 @@ void calcul_yextrema_range() {
 
 void init_grad(Graviel_Job& G) {
   zoom = false;
-  focus = false;
+  G.Plot_Driver.focus = false;
   calcul_extrema(G);
 }
 
@@ -492,7 +492,7 @@ void graduations_automatiques(double xmin, double xmax, double& step, int& n, do
   }
 }
 
-void new_graduations() {
+void new_graduations(Graviel_Job& G) {
   auto axis = [](bool automatic, bool auto_first, bool auto_last, double zmin, double zmax, double user_first,
                  double user_last, double& lo, double& hi, double& div, int& n) {
     if (automatic) {
@@ -515,57 +515,57 @@ void new_graduations() {
       hi = b;
     }
   };
-  axis(grad_auto_X, auto_first_grad_X, auto_last_grad_X, zoom_Xmin, zoom_Xmax, first_grad_X, last_grad_X,
-       borne_inf_x, borne_sup_x, div_x, x_nb_grad);
-  axis(grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, zoom_Ymin, zoom_Ymax, first_grad_Y, last_grad_Y,
-       borne_inf_y, borne_sup_y, div_y, y_nb_grad);
-  first_X = auto_first_grad_X ? borne_inf_x : zoom_Xmin;
-  last_X = auto_last_grad_X ? borne_sup_x : zoom_Xmax;
-  first_y = auto_first_grad_Y ? borne_inf_y : zoom_Ymin;
-  last_y = auto_last_grad_Y ? borne_sup_y : zoom_Ymax;
-  coef_gr_X = frame_width / (last_X - first_X);
-  coef_gr_Y = frame_height / (last_y - first_y);
+  axis(grad_auto_X, auto_first_grad_X, auto_last_grad_X, zoom_Xmin, zoom_Xmax, G.Plot_Driver.first_grad_X, G.Plot_Driver.last_grad_X,
+       G.Plot_Driver.borne_inf_x, G.Plot_Driver.borne_sup_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
+  axis(grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, zoom_Ymin, zoom_Ymax, G.Plot_Driver.first_grad_Y, G.Plot_Driver.last_grad_Y,
+       G.Plot_Driver.borne_inf_y, G.Plot_Driver.borne_sup_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
+  G.Plot_Driver.first_X = auto_first_grad_X ? G.Plot_Driver.borne_inf_x : zoom_Xmin;
+  G.Plot_Driver.last_X = auto_last_grad_X ? G.Plot_Driver.borne_sup_x : zoom_Xmax;
+  G.Plot_Driver.first_y = auto_first_grad_Y ? G.Plot_Driver.borne_inf_y : zoom_Ymin;
+  G.Plot_Driver.last_y = auto_last_grad_Y ? G.Plot_Driver.borne_sup_y : zoom_Ymax;
+  G.Plot_Driver.coef_gr_X = G.Plot_Driver.frame_width / (G.Plot_Driver.last_X - G.Plot_Driver.first_X);
+  G.Plot_Driver.coef_gr_Y = G.Plot_Driver.frame_height / (G.Plot_Driver.last_y - G.Plot_Driver.first_y);
 }
 
-void get_coord_pixel(const std::string& axis, double value, double& result, int length) {
+void get_coord_pixel(Graviel_Job& G, const std::string& axis, double value, double& result, int length) {
   const std::string a = axis.substr(0, static_cast<std::size_t>(std::max(1, length)));
   if (a == "X") {
-    result = (value - first_X) * coef_gr_X + frame_left;
+    result = (value - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
   } else if (a == "Y") {
-    const double t = frame_bottom - (value - first_y) * coef_gr_Y;
-    result = std::clamp(t, frame_top, frame_bottom);
+    const double t = G.Plot_Driver.frame_bottom - (value - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+    result = std::clamp(t, G.Plot_Driver.frame_top, G.Plot_Driver.frame_bottom);
   }
 }
 
-void get_position_curseur(const std::string& axis, double fraction, double& result, int length) {
+void get_position_curseur(Graviel_Job& G, const std::string& axis, double fraction, double& result, int length) {
   (void)length;
   if (axis.empty()) return;
   if (axis[0] == 'X')
-    result = (fraction - frame_left) / coef_gr_X + first_X;
+    result = (fraction - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
   else if (axis[0] == 'Y')
-    result = (frame_bottom - fraction) / coef_gr_Y + first_y;
+    result = (G.Plot_Driver.frame_bottom - fraction) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
 }
 
-void modif_curseur_type(double fx, double fy) {
-  if (std::fabs(fx - frame_left) < Critere_x || std::fabs(fx - frame_right) < Critere_x) {
-    if (!modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
-    modif_curseur = true;
-  } else if (std::fabs(fy - frame_top) < critere_y || std::fabs(fy - frame_bottom) < critere_y) {
-    if (!modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
-    modif_curseur = true;
-  } else if (modif_curseur) {
+void modif_curseur_type(Graviel_Job& G, double fx, double fy) {
+  if (std::fabs(fx - G.Plot_Driver.frame_left) < G.Plot_Driver.Critere_x || std::fabs(fx - G.Plot_Driver.frame_right) < G.Plot_Driver.Critere_x) {
+    if (!G.Plot_Driver.modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
+    G.Plot_Driver.modif_curseur = true;
+  } else if (std::fabs(fy - G.Plot_Driver.frame_top) < G.Plot_Driver.critere_y || std::fabs(fy - G.Plot_Driver.frame_bottom) < G.Plot_Driver.critere_y) {
+    if (!G.Plot_Driver.modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
+    G.Plot_Driver.modif_curseur = true;
+  } else if (G.Plot_Driver.modif_curseur) {
     push_kit::Set_Cursor(push_kit::Cursor::Arrow);
-    modif_curseur = false;
+    G.Plot_Driver.modif_curseur = false;
   }
 }
 
 void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
   double x = 0, y = 0;
-  get_position_curseur("X", fx, x);
-  get_position_curseur("Y", fy, y);
+  get_position_curseur(G, "X", fx, x);
+  get_position_curseur(G, "Y", fy, y);
   std::string tx = "X = ", ty = "Y = ";
   bool keep_y = false;
-  if (first_X < x && x < last_X && first_y < y && y < last_y) {
+  if (G.Plot_Driver.first_X < x && x < G.Plot_Driver.last_X && G.Plot_Driver.first_y < y && y < G.Plot_Driver.last_y) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "X = %12.5f", x);
     tx = buf;
@@ -600,11 +600,11 @@ void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
 void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   switch (event) {
     case Mouse_Drag_End:
-      zoom_Xmin = (left - frame_left) / coef_gr_X + first_X;
-      zoom_Xmax = (right - frame_left) / coef_gr_X + first_X;
-      zoom_Ymin = (frame_bottom - bottom) / coef_gr_Y + first_y;
-      zoom_Ymax = (frame_bottom - top) / coef_gr_Y + first_y;
-      if (G.Menu_State.TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
+      zoom_Xmin = (left - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+      zoom_Xmax = (right - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+      zoom_Ymin = (G.Plot_Driver.frame_bottom - bottom) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+      zoom_Ymax = (G.Plot_Driver.frame_bottom - top) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+      if (G.Menu_State.TV_Xtal && G.Plot_Driver.F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
         zoom_Xmin = zoom_Ymin = std::min(zoom_Xmin, zoom_Ymin);
         zoom_Xmax = zoom_Ymax = std::max(zoom_Xmax, zoom_Ymax);
         delta_x = zoom_Xmax - zoom_Xmin;
@@ -615,7 +615,7 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       dessin(G);
       break;
     case Mouse_Right_Click:
-      click_on_tic = false;
+      G.Plot_Driver.click_on_tic = false;
       G.Identification.popup_item_count = 0;
       G.Identification.plot_popup_menu.clear();
       init_grad(G);
@@ -626,12 +626,12 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       if (!cursor_locked()) affichage_coordonnees(G, fx, fy);
       identification_move(G, fx, fy);
       double x = 0;
-      get_position_curseur("X", fx, x);
-      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(G, fx, fy);
+      get_position_curseur(G, "X", fx, x);
+      if (cursor_locked() && x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X) locked_cursor_routine(G, fx, fy);
       break;
     }
     case Mouse_Left_Click:
-      click_on_tic = true;
+      G.Plot_Driver.click_on_tic = true;
       identification_click(G, fx, fy);
       break;
     default:
@@ -705,10 +705,10 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
 
 void dessin(Graviel_Job& G) {
   const int n_all = std::min(Npat + sup, MaxCourbes);
-  first_file = plot_in_positive_order ? 1 : n_all;
-  last_file = plot_in_positive_order ? n_all : 1;
-  step_file = plot_in_positive_order ? 1 : -1;
-  if (!zoom && !focus) {
+  G.Plot_Driver.first_file = plot_in_positive_order ? 1 : n_all;
+  G.Plot_Driver.last_file = plot_in_positive_order ? n_all : 1;
+  G.Plot_Driver.step_file = plot_in_positive_order ? 1 : -1;
+  if (!zoom && !G.Plot_Driver.focus) {
     calcul_extrema(G);
     if (!Lecture_ok && Npat > 0) return;
     // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
@@ -722,20 +722,20 @@ void dessin(Graviel_Job& G) {
       user_zoom_ymax = zoom_Ymax;
     }
   }
-  frame_width = frame_width_set;
-  frame_left = 0.5 - 0.5 * frame_width;
-  frame_right = 0.5 + 0.5 * frame_width;
-  frame_top = 0.1;
-  frame_bottom = 0.86;
-  frame_height = frame_bottom - frame_top;
-  Critere_x = 0.005 * frame_width;
-  critere_y = 0.01 * frame_height;
-  new_graduations();
+  G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;
+  G.Plot_Driver.frame_left = 0.5 - 0.5 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.frame_right = 0.5 + 0.5 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.frame_top = 0.1;
+  G.Plot_Driver.frame_bottom = 0.86;
+  G.Plot_Driver.frame_height = G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top;
+  G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.frame_height;
+  new_graduations(G);
   delta_x = zoom_Xmax - zoom_Xmin;
   delta_y = zoom_Ymax - zoom_Ymin;
-  if (X_range < 0.0) X_range = delta_x;
-  if (Y_range < 0.0) Y_range = delta_y;
-  click_on_tic = false;
+  if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = delta_x;
+  if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = delta_y;
+  G.Plot_Driver.click_on_tic = false;
 
   platform::Window* w = platform::window(0);
   if (!w) return;
@@ -749,12 +749,12 @@ void dessin(Graviel_Job& G) {
   d.xor_mode = false;
   d.filled = true;
   d.colour = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
-  d.rectangle(frame_left, 1.0 - frame_bottom, frame_right, 1.0 - frame_top);
+  d.rectangle(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   d.filled = false;
 
   if (Npat >= 1) {
-    premier_point = dernier_point = 0;
-    for (int p = first_file; order_has(p); p += step_file) {
+    G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
+    for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
       if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
       // The features of the plot's kind, as its legend shows them: a peak-fitting plot's five
       // curves, a Rietveld plot's observed, calculated, difference and ticks, a microstructure
@@ -763,13 +763,13 @@ void dessin(Graviel_Job& G) {
                                 : rietveld_plot() && p <= 4 ? PRF_pattern(p)
                                 : file_type.MIC             ? MIC_pattern(p)
                                                             : pattern(p);
-      trace_pattern_curve(d, p, f);
+      trace_pattern_curve(G, d, p, f);
     }
     if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
-    if (G.View_Commands.trace_sigma) trace_error_bars(d);
+    if (G.View_Commands.trace_sigma) trace_error_bars(G, d);
   }
   if (Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
-  draw_frame_and_graduations(d);
+  draw_frame_and_graduations(G, d);
   if (Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);

@@ -32,48 +32,48 @@ struct Plot_Driver_Block {
   // The rubber rectangle of a drag is one primitive of the window's drawing, moved with the
   // pointer and removed at the release (so that a long drag adds nothing to the picture).
   std::size_t rubber_index = 0;
+  // ---- Frame mapping (set by the redraw) ----
+  double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;
+  double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.75;
+  double first_X = 0.0, last_X = 1.0, first_y = 0.0, last_y = 1.0;
+  double coef_gr_X = 1.0, coef_gr_Y = 1.0;
+  double Critere_x = 0.0035, critere_y = 0.0075;
+  bool click_on_tic = false;
+  bool focus = false;
+  int nombre_de_regions_exclues = 0;
+  bool plot_in_excluded_regions = false;
+  // Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad.
+  double borne_inf_x = 0.0, borne_sup_x = 1.0, div_x = 0.1;
+  double borne_inf_y = 0.0, borne_sup_y = 1.0, div_y = 0.1;
+  int x_nb_grad = 10, y_nb_grad = 10;
+  double first_grad_X = 0.0, last_grad_X = 0.0, first_grad_Y = 0.0, last_grad_Y = 0.0;
+  // Frame features: widths in thousandths and lengths in 0.0025 of the window.
+  int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
+  int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
+  int x_minor_intervals = 5, Y_tics_number = 5;
+  bool grille_X = false, grille_Y = false, write_neg_grad = true;
+  bool colored_tics = false;       // each reflection tick in the colour of its phase
+  bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot
+
+  // ---- Drawing order, pseudo-3D stacks and auxiliary lines ----
+  // Pattern loops of the drawing run first_file..last_file by step_file (set by the redraw).
+  int first_file = 1, last_file = 1, step_file = 1;
+  // Reference ranges of the pseudo-3D offsets (negative: taken by the next redraw).
+  double X_range = -1.0, Y_range = -1.0;
+  int premier_point = 0, dernier_point = 0;  // first and last drawn point of the difference
+  bool modif_curseur = false;  // a resize cursor is shown
 };
-
-// ---- Frame mapping (set by the redraw) ----
-inline double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;
-inline double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.75;
-inline double first_X = 0.0, last_X = 1.0, first_y = 0.0, last_y = 1.0;
-inline double coef_gr_X = 1.0, coef_gr_Y = 1.0;
-inline double Critere_x = 0.0035, critere_y = 0.0075;
-inline bool click_on_tic = false;
-inline bool focus = false;
-inline int nombre_de_regions_exclues = 0;
-inline bool plot_in_excluded_regions = false;
-// Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad.
-inline double borne_inf_x = 0.0, borne_sup_x = 1.0, div_x = 0.1;
-inline double borne_inf_y = 0.0, borne_sup_y = 1.0, div_y = 0.1;
-inline int x_nb_grad = 10, y_nb_grad = 10;
-inline double first_grad_X = 0.0, last_grad_X = 0.0, first_grad_Y = 0.0, last_grad_Y = 0.0;
-// Frame features: widths in thousandths and lengths in 0.0025 of the window.
-inline int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
-inline int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
-inline int x_minor_intervals = 5, Y_tics_number = 5;
-inline bool grille_X = false, grille_Y = false, write_neg_grad = true;
-inline bool colored_tics = false;
-inline bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot  // each reflection tick in the colour of its phase
-
-// ---- Drawing order, pseudo-3D stacks and auxiliary lines ----
-// Pattern loops of the drawing run first_file..last_file by step_file (set by the redraw).
-inline int first_file = 1, last_file = 1, step_file = 1;
-// Reference ranges of the pseudo-3D offsets (negative: taken by the next redraw).
-inline double X_range = -1.0, Y_range = -1.0;
-inline int premier_point = 0, dernier_point = 0;  // first and last drawn point of the difference
 
 // Sets up a pseudo-3D stack: "-" for negative offsets (hidden parts masked), else positive.
 void plot_3d_options(Graviel_Job& G, const std::string& sign);
 // result = 1 when X(i,p) lies in an excluded region, 0 otherwise (untouched without regions).
-void test_zone_exclue(int i, int p, int& result);
+void test_zone_exclue(Graviel_Job& G, int i, int p, int& result);
 
 // The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
 // first and last graduation.
 void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last);
 // The axis mappings of the plot window (graduations, first and last values, scale factors).
-void new_graduations();
+void new_graduations(Graviel_Job& G);
 
 // Mouse event codes of the plot handlers.
 inline constexpr int Mouse_Left_Click = 0x200;
@@ -89,14 +89,13 @@ void calcul_extrema(Graviel_Job& G);
 void calcul_yextrema_range();
 // Back to the data extrema (un-zoom).
 void init_grad(Graviel_Job& G);
-void get_coord_pixel(const std::string& axis, double value, double& result, int length = 1);
-void get_position_curseur(const std::string& axis, double fraction, double& result, int length = 1);
+void get_coord_pixel(Graviel_Job& G, const std::string& axis, double value, double& result, int length = 1);
+void get_position_curseur(Graviel_Job& G, const std::string& axis, double fraction, double& result, int length = 1);
 void affichage_coordonnees(Graviel_Job& G, double fx, double fy);
 // Frame-edge cursor feedback (fx, fy in window fractions): the west-east resize cursor within
 // Critere_x of the left or right edge, else the north-south one within critere_y of the top or
 // bottom edge, else the arrow again when a resize cursor was shown (modif_curseur).
-inline bool modif_curseur = false;
-void modif_curseur_type(double fx, double fy);
+void modif_curseur_type(Graviel_Job& G, double fx, double fy);
 // The default pointer: event code, pointer (fractions) and, for a drag, its rectangle in
 // fractions (left <= right, top <= bottom).
 void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left = 0, double top = 0, double right = 0,

@@ -28,10 +28,10 @@ namespace {
 constexpr int Green = 0x8000, Red = 0xFF;
 
 // The pointer in data units when it lies inside the frame, edges included.
-bool inside_frame(double fx, double fy, double& x, double& y) {
-  get_position_curseur("X", fx, x);
-  get_position_curseur("Y", fy, y);
-  return x >= first_X && x <= last_X && y >= first_y && y <= last_y;
+bool inside_frame(Graviel_Job& G, double fx, double fy, double& x, double& y) {
+  get_position_curseur(G, "X", fx, x);
+  get_position_curseur(G, "Y", fy, y);
+  return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X && y >= G.Plot_Driver.first_y && y <= G.Plot_Driver.last_y;
 }
 
 // The point lists stand at the right edge of the screen, the selected points' a little lower.
@@ -47,15 +47,15 @@ void append_line(int& handle, const std::string& title, const std::string& line)
 
 // The new point of the list pattern p, drawn straight into the main window with the segment
 // from the point before.
-void draw_point(int p, int n) {
+void draw_point(Graviel_Job& G, int p, int n) {
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
   const Curve_Features& f = pattern(p);
   auto at = [&](int i) {
     double fx = 0, fy = 0;
-    get_coord_pixel("X", X(i, p), fx);
-    get_coord_pixel("Y", Y(i, p), fy);
+    get_coord_pixel(G, "X", X(i, p), fx);
+    get_coord_pixel(G, "Y", Y(i, p), fy);
     return platform::Point{fx, 1.0 - fy};
   };
   d.colour = f.color;
@@ -80,7 +80,7 @@ struct List_Kind {
 
 void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   double x = 0, y = 0;
-  if (!inside_frame(fx, fy, x, y)) return;
+  if (!inside_frame(G, fx, fy, x, y)) return;
   const int n = k.count + 1;
   // The list pattern needs a free slot: without one the click is counted, nothing is stored.
   bool room = sup_file != 0;
@@ -111,8 +111,8 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
       }
     }
     sup = 0;
-    if (rietveld_prf() && p > 1) longueur_d_onde(p) = longueur_d_onde(p - 1);
-    draw_point(p, n);
+    if (rietveld_prf(G) && p > 1) longueur_d_onde(p) = longueur_d_onde(p - 1);
+    draw_point(G, p, n);
   }
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
     platform::close_window(k.window);
@@ -152,7 +152,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_background_point = false;
     create_Background = false;
-    focus = false;
+    G.Plot_Driver.focus = false;
     hand_over(BG_num, background_X, background_Y, "background_points");
     general_status_bar(G);
     init_grad(G);
@@ -190,7 +190,7 @@ void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
 void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
-    if (!inside_frame(fx, fy, x, y)) return;
+    if (!inside_frame(G, fx, fy, x, y)) return;
     const int k = ++selected_points_number;
     const int cur = num_file_on_screen >= 1 ? num_file_on_screen : 1;
     const int derived = Npat + 1;

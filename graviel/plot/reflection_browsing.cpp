@@ -20,8 +20,8 @@ namespace {
 constexpr int Red = 255;
 const std::string Marker_Name = "selected_(hkl) ";
 
-bool excluded(double x) {
-  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+bool excluded(Graviel_Job& G, double x) {
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
     if (x >= ALOW(r) && x <= AHIGH(r)) return true;
   return false;
 }
@@ -39,9 +39,9 @@ void write_line(Graviel_Job& G, int i, int j) {
 
 // One step: forward true for the next reflection (in the order of 2theta; reversed in d).
 void browse(Graviel_Job& G, bool forward) {
-  click_on_tic = true;
+  G.Plot_Driver.click_on_tic = true;
   const int j = 4;
-  if (!(rietveld_prf() && trace_pattern(j) && !G.Menu_State.TV_Xtal)) return;
+  if (!(rietveld_prf(G) && trace_pattern(j) && !G.Menu_State.TV_Xtal)) return;
   const int m = Npat + 1;
   if (sup_file == 0 || m > MaxCourbes) return;
   const int n = nombre_de_points(j);
@@ -50,13 +50,13 @@ void browse(Graviel_Job& G, bool forward) {
   const bool upward = forward != d_space;  // towards larger X
   double x0 = upward ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
   if (nombre_de_points(m) >= 1 && trim(data_file(m).name) == trim(Marker_Name)) x0 = X(nombre_de_points(m), m);
-  const bool test_regions = n_excluded > 0 && !plot_in_excluded_regions;
+  const bool test_regions = G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions;
   int cur = 0;
   for (int t = 0; t < n && cur == 0; ++t) {
     const int i = forward ? t + 1 : n - t;
     const double x = X(i, j);
-    if (test_regions && excluded(x)) continue;
-    if (x < first_X || x > last_X) continue;
+    if (test_regions && excluded(G, x)) continue;
+    if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) continue;
     if (upward ? x >= x0 + eps : x <= x0 - eps) cur = i;
   }
   if (cur == 0) {

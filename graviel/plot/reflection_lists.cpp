@@ -34,13 +34,13 @@ void message(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-bool excluded(double x) {
-  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+bool excluded(Graviel_Job& G, double x) {
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
     if (x >= ALOW(r) && x <= AHIGH(r)) return true;
   return false;
 }
 
-bool listed(double x) { return x >= first_X && x <= last_X && !(n_excluded > 0 && excluded(x)); }
+bool listed(Graviel_Job& G, double x) { return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X && !(G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, x)); }
 
 std::string k_text(const Reflection_Record& h) {
   if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= vecteur_k.extent(1) && h.i_vk <= vecteur_k.extent(2))
@@ -96,12 +96,12 @@ std::string phase_label(int i, int j, double lambda) {
 
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   const double lambda = shown_wavelength();
-  const bool prf = rietveld_prf() && !G.Menu_State.reflexion_file;
+  const bool prf = rietveld_prf(G) && !G.Menu_State.reflexion_file;
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf() || (file_type.RIETVELD && Npat >= 4 &&
+  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
                                                                (prof_fit_type.JANA2000_2006 ||
                                                                 prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
   int j = mic           ? num_file_on_screen
@@ -127,10 +127,10 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       --skip;
       continue;
     }
-    if (n_excluded > 0 && excluded(X(i, j))) continue;
-    const double x = (X(i, j) - first_X) * coef_gr_X + frame_left;
-    if (x < frame_left || x > frame_right) continue;
-    double y = frame_bottom - (Y(i, j) - first_y) * coef_gr_Y;
+    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, X(i, j))) continue;
+    const double x = (X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
+    if (x < G.Plot_Driver.frame_left || x > G.Plot_Driver.frame_right) continue;
+    double y = G.Plot_Driver.frame_bottom - (Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
     if (!mic && !labelled) {
       int m = n1 + 1;
       for (int k = 2; k <= n1; ++k)
@@ -148,8 +148,8 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
       if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) Y(i, j) = top;
-      y = frame_bottom - (top - first_y) * coef_gr_Y;
-      if (y < frame_top) y = 1.2 * frame_top;
+      y = G.Plot_Driver.frame_bottom - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+      if (y < G.Plot_Driver.frame_top) y = 1.2 * G.Plot_Driver.frame_top;
     }
     std::string label;
     const bool raw_space = lambda >= eps && X_space == 1;
@@ -187,13 +187,13 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
 
 void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
-  const bool xtal = G.Menu_State.TV_Xtal || single_crystal_prf;
+  const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
   if (Npat < j) return;
   if (!open_list(name)) return;
   auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };
   for (int i = 1; i <= nombre_de_points(j); ++i) {
-    if (!listed(X(i, j))) continue;
+    if (!listed(G, X(i, j))) continue;
     const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
     const std::string tail =
         fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h);
@@ -202,9 +202,9 @@ void liste_hkl(Graviel_Job& G) {
       put(G, number + v(X(i, j)) + tail + k_columns(h));
     else if (!xtal)
       put(G, number + v(X(i, j)) + tail);
-    else if (plot_flipping_ratio)
+    else if (G.Data_Import.plot_flipping_ratio)
       put(G, fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
-    else if (plot_intensity_stl)
+    else if (G.Data_Import.plot_intensity_stl)
       put(G, number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
     else
       put(G, number + v(X(i, 1)) + v(Y(i, 1)) + tail);
@@ -217,9 +217,9 @@ void liste_hkl(Graviel_Job& G) {
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
   std::string title = header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0];
-  if (xtal && plot_flipping_ratio)
+  if (xtal && G.Data_Import.plot_flipping_ratio)
     title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
-  else if (xtal && plot_intensity_stl)
+  else if (xtal && G.Data_Import.plot_intensity_stl)
     title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
   else if (xtal)
     title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
@@ -228,7 +228,7 @@ void liste_hkl(Graviel_Job& G) {
 
 void display_liste_reflexions(Graviel_Job& G) {
   const std::string name = "reflections_positions.lst";
-  const bool prf = rietveld_prf();
+  const bool prf = rietveld_prf(G);
   const double lambda0 = shown_wavelength();
   if (!open_list(name)) return;
   if (lambda0 < eps)
@@ -261,7 +261,7 @@ void display_liste_reflexions(Graviel_Job& G) {
   if (j >= 1 && j <= Npat + sup && j <= MaxCourbes) {
     for (int i = 1; i <= nombre_de_points(j); ++i) {
       const double x = X(i, j);
-      if (!listed(x)) continue;
+      if (!listed(G, x)) continue;
       const double intensity = Y(i, j);
       const double lambda = prf && i <= H_ref.extent(1) ? H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);

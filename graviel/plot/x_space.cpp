@@ -76,7 +76,8 @@ bool run_chain(Graviel_Job& G, const std::vector<Step>& chain, int kind) {
 }
 
 const Step To_Q_From_D{passage_d_q_q_d}, Q_To_Stl{passage_q_stl}, Stl_To_Q{passage_stl_q},
-    Stl_D{passage_stl_d_d_stl}, Double{[] { multiplication_x(2.0); }}, Halve{[] { multiplication_x(0.5); }};
+    Stl_D{passage_stl_d_d_stl}, Double{[](Graviel_Job& G) { multiplication_x(G, 2.0); }},
+    Halve{[](Graviel_Job& G) { multiplication_x(G, 0.5); }};
 
 std::vector<Step> raw_to_q(int kind) {
   if (kind == 1) return {{passage_2theta_q, true}};

@@ -46,7 +46,7 @@ void undo_current(Graviel_Job& G) {
 }
 
 void finish(Graviel_Job& G, const std::string& mode) {
-  if (rietveld_prf()) position_y3y4(G);
+  if (rietveld_prf(G)) position_y3y4(G);
   get_ymin_ymax();
   if (mode.compare(0, 4, "plot") == 0) dessin(G);
 }
@@ -85,7 +85,7 @@ void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
 }
 
 void log_y_scale(Graviel_Job& G, const std::string& mode) {
-  if (Ymini < 0.0 && !rietveld_prf()) {
+  if (Ymini < 0.0 && !rietveld_prf(G)) {
     info_box = push_kit::Message_Box(" >> At least one point has a negative Y value: LOG(Y) can not be calculated !",
                                      "Graviel message: From linear to LOG scale:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);

@@ -153,10 +153,10 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   pull_kit::WDialogPutString(label_of(2), limit_label("Xmax", Xmaxi));
   pull_kit::WDialogPutString(label_of(6), limit_label("Ymin", Ymini));
   pull_kit::WDialogPutString(label_of(7), limit_label("Ymax", Ymaxi));
-  const std::string texts[12] = {initial[0], initial[1], std::to_string(x_nb_grad), formatted(first_grad_X),
-                                 formatted(last_grad_X), initial[2], initial[3], std::to_string(y_nb_grad),
-                                 formatted(first_grad_Y), formatted(last_grad_Y), std::to_string(x_minor_intervals),
-                                 std::to_string(Y_tics_number)};
+  const std::string texts[12] = {initial[0], initial[1], std::to_string(G.Plot_Driver.x_nb_grad), formatted(G.Plot_Driver.first_grad_X),
+                                 formatted(G.Plot_Driver.last_grad_X), initial[2], initial[3], std::to_string(G.Plot_Driver.y_nb_grad),
+                                 formatted(G.Plot_Driver.first_grad_Y), formatted(G.Plot_Driver.last_grad_Y), std::to_string(G.Plot_Driver.x_minor_intervals),
+                                 std::to_string(G.Plot_Driver.Y_tics_number)};
   for (int r = 1; r <= 12; ++r) pull_kit::WDialogPutString(text_of(r), texts[r - 1]);
   const bool boxes[10] = {auto_Xmin, auto_Xmax, grad_auto_X, auto_first_grad_X, auto_last_grad_X,
                           auto_Ymin, auto_Ymax, grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y};
@@ -166,23 +166,23 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
   auto done = [] { pull_kit::WDialogUnload(Zoom_Dialog); };
   if (!ok) return done();
-  const Axis x{'X', 1, zoom_Xmin, zoom_Xmax, user_zoom_xmin, user_zoom_xmax, auto_Xmin, auto_Xmax, x_nb_grad,
-               grad_auto_X, auto_first_grad_X, auto_last_grad_X, first_grad_X, last_grad_X, 0.01};
+  const Axis x{'X', 1, zoom_Xmin, zoom_Xmax, user_zoom_xmin, user_zoom_xmax, auto_Xmin, auto_Xmax, G.Plot_Driver.x_nb_grad,
+               grad_auto_X, auto_first_grad_X, auto_last_grad_X, G.Plot_Driver.first_grad_X, G.Plot_Driver.last_grad_X, 0.01};
   if (!read_axis(x, initial[0], initial[1])) return done();
-  const Axis y{'Y', 6, zoom_Ymin, zoom_Ymax, user_zoom_ymin, user_zoom_ymax, auto_Ymin, auto_Ymax, y_nb_grad,
-               grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, first_grad_Y, last_grad_Y, 1.0e-4};
+  const Axis y{'Y', 6, zoom_Ymin, zoom_Ymax, user_zoom_ymin, user_zoom_ymax, auto_Ymin, auto_Ymax, G.Plot_Driver.y_nb_grad,
+               grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, G.Plot_Driver.first_grad_Y, G.Plot_Driver.last_grad_Y, 1.0e-4};
   if (!read_axis(y, initial[2], initial[3])) return done();
-  x_minor_intervals = minor_of(11);
-  Y_tics_number = minor_of(12);
+  G.Plot_Driver.x_minor_intervals = minor_of(11);
+  G.Plot_Driver.Y_tics_number = minor_of(12);
   done();
   if (log_file) {
     const std::string pad(10, ' ');
     write_log_file(G, pad + "X:" + fixfmt::F(zoom_Xmin, 10, 4) + fixfmt::F(zoom_Xmax, 10, 4));
     write_log_file(G, pad + "Y:" + fixfmt::F(zoom_Ymin, 10, 4) + fixfmt::F(zoom_Ymax, 10, 4));
-    write_log_file(G, pad + ". Number of X major intervals:" + fixfmt::I(x_nb_grad, 4));
-    write_log_file(G, pad + ". Number of Y major intervals:" + fixfmt::I(y_nb_grad, 4));
-    write_log_file(G, pad + ". Number of X minor intervals:" + fixfmt::I(x_minor_intervals, 4));
-    write_log_file(G, pad + ". Number of Y minor intervals:" + fixfmt::I(Y_tics_number, 4));
+    write_log_file(G, pad + ". Number of X major intervals:" + fixfmt::I(G.Plot_Driver.x_nb_grad, 4));
+    write_log_file(G, pad + ". Number of Y major intervals:" + fixfmt::I(G.Plot_Driver.y_nb_grad, 4));
+    write_log_file(G, pad + ". Number of X minor intervals:" + fixfmt::I(G.Plot_Driver.x_minor_intervals, 4));
+    write_log_file(G, pad + ". Number of Y minor intervals:" + fixfmt::I(G.Plot_Driver.Y_tics_number, 4));
   }
   zoom = true;
   dessin(G);

@@ -463,19 +463,19 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
     }
   }
   if (g.graduations) {
-    x_nb_grad = (*g.graduations)[0];
-    y_nb_grad = (*g.graduations)[1];
-    x_minor_intervals = (*g.graduations)[2];
-    Y_tics_number = (*g.graduations)[3];
+    G.Plot_Driver.x_nb_grad = (*g.graduations)[0];
+    G.Plot_Driver.y_nb_grad = (*g.graduations)[1];
+    G.Plot_Driver.x_minor_intervals = (*g.graduations)[2];
+    G.Plot_Driver.Y_tics_number = (*g.graduations)[3];
   }
   if (g.has_auto_graduations) {
     grad_auto_X = g.auto_graduations[0];
     grad_auto_Y = g.auto_graduations[1];
   }
   if (g.frame) {
-    frame_width_set = *g.frame;
-    int* fe[9] = {&frame_line_thickness, &x_tick_width, &y_tick_width, &x_minor_width, &y_minor_width,
-                  &x_tick_length, &y_tick_length, &x_minor_length, &y_minor_length};
+    G.Plot_Driver.frame_width_set = *g.frame;
+    int* fe[9] = {&G.Plot_Driver.frame_line_thickness, &G.Plot_Driver.x_tick_width, &G.Plot_Driver.y_tick_width, &G.Plot_Driver.x_minor_width, &G.Plot_Driver.y_minor_width,
+                  &G.Plot_Driver.x_tick_length, &G.Plot_Driver.y_tick_length, &G.Plot_Driver.x_minor_length, &G.Plot_Driver.y_minor_length};
     for (int k = 0; k < 9; ++k) *fe[k] = g.frame_features[static_cast<std::size_t>(k)];
   }
   Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font, &G.Text_Fonts.legend_Y.font, &grad_X.font,
@@ -523,12 +523,12 @@ void write_style_lines(Graviel_Job& G) {
     line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
          fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
   }
-  line(Graduations_Label + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
-       fixfmt::I(Y_tics_number, 3));
+  line(Graduations_Label + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) +
+       fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
   line("AUTO_GRADUATIONS " + yn(grad_auto_X) + " " + yn(grad_auto_Y));
-  std::string frame = Frame_Label + fixfmt::F(frame_width_set, 5, 2);
-  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
-                y_tick_length, x_minor_length, y_minor_length})
+  std::string frame = Frame_Label + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2);
+  for (int v : {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width, G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,
+                G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length})
     frame += "  " + fixfmt::I(v, 3);
   line(frame);
   write_text_fonts(G, "gvz", Gvz_Unit);
@@ -595,7 +595,7 @@ bool write_gvz_file(Graviel_Job& G, const std::string& path) {
   line("SELECTED " + std::to_string(num_file_on_screen));
   line("X_SPACE " + std::to_string(X_space));
   line(std::string("Y_SCALE ") + (scale_Y.LOG ? "LOG" : scale_Y.SQRT ? "SQRT" : scale_Y.Y_Q2 ? "Y_Q2" : "LINEAR"));
-  line("ZOOM " + yn(zoom || focus) + " " + real_text(zoom_Xmin) + " " + real_text(zoom_Xmax) + " " +
+  line("ZOOM " + yn(zoom || G.Plot_Driver.focus) + " " + real_text(zoom_Xmin) + " " + real_text(zoom_Xmax) + " " +
        real_text(zoom_Ymin) + " " + real_text(zoom_Ymax));
   for (int k = 0; k < 4; ++k) {
     const Legend_Record& r = *legend_of(G, k);
@@ -832,11 +832,11 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
   line("[Legend]: " + G.Text_Fonts.legend_main.text);
   line("[Colors]: " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
        std::to_string(back_plot_color) + " " + std::to_string(frame_color));
-  line(Gvl_Graduations + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
-       fixfmt::I(Y_tics_number, 3));
-  std::string frame = Gvl_Frame + fixfmt::F(frame_width_set, 5, 2);
-  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
-                y_tick_length, x_minor_length, y_minor_length})
+  line(Gvl_Graduations + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) +
+       fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
+  std::string frame = Gvl_Frame + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2);
+  for (int v : {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width, G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,
+                G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length})
     frame += "  " + fixfmt::I(v, 3);
   line(frame);
   for (int k = 0; k < 4; ++k) {

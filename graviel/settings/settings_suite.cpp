@@ -251,8 +251,8 @@ void read_dir_file(Graviel_Job& G) {
   std::string line;
   if (!file_units::get_line(in, line)) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  current_folder = clean(line);
-  if (!current_folder.empty() && current_folder.back() != path_separator()) current_folder += path_separator();
+  G.Data_Import.current_folder = clean(line);
+  if (!G.Data_Import.current_folder.empty() && G.Data_Import.current_folder.back() != path_separator()) G.Data_Import.current_folder += path_separator();
   if (!file_units::get_line(in, line)) return;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (trim(line).empty()) return;

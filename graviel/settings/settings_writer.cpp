@@ -153,7 +153,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "[OPTIONS]") {
     const std::pair<const char*, bool> items[] = {
         {"write_log_file", log_file},         {"help_file", help_file},
-        {"sigma_arrays", keep_sigmas},        {"skip_exit_message", skip_exit_message},
+        {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", skip_exit_message},
         {"pcr_history", pcr_history},         {"locked_cursor", locked_cursor},
         {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", peak_search_write_d},
         {"peak_search_write_2t", peak_search_write_2t}};
@@ -221,10 +221,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "CVX PLOT OPTIONS") {
     curve_entries(o, set_CVX_pattern, 5);
   } else if (key == "[GRID") {
-    o.push_back("  " + num(grille_X ? 1 : 0) + "  " + num(grille_Y ? 1 : 0));
+    o.push_back("  " + num(G.Plot_Driver.grille_X ? 1 : 0) + "  " + num(G.Plot_Driver.grille_Y ? 1 : 0));
   } else if (key == "GRADUATIONS") {
-    o.push_back("  " + num(x_nb_grad) + "  " + num(y_nb_grad) + "  " + num(x_minor_intervals) + "  " +
-                num(Y_tics_number));
+    o.push_back("  " + num(G.Plot_Driver.x_nb_grad) + "  " + num(G.Plot_Driver.y_nb_grad) + "  " + num(G.Plot_Driver.x_minor_intervals) + "  " +
+                num(G.Plot_Driver.Y_tics_number));
   } else if (key == "TEXT COLORS") {
     const std::pair<const char*, int> c[] = {{" main title   : ", G.Text_Fonts.legend_main.color}, {" X legend     : ", G.Text_Fonts.legend_X.color},
                                              {" Y legend     : ", G.Text_Fonts.legend_Y.color},    {" X graduations: ", grad_X.color},
@@ -240,10 +240,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (const auto& [label, r] : p)
       o.push_back(label + num(r->position_X) + "  " + num(r->position_Y) + "  " + num(r->rotation));
   } else if (key == "FRAME WIDTH") {
-    o.push_back("  " + num(frame_width_set));
+    o.push_back("  " + num(G.Plot_Driver.frame_width_set));
   } else if (key == "FRAME FEATURES") {
-    const int v[9] = {frame_line_thickness, x_tick_width,  y_tick_width,   x_minor_width, y_minor_width,
-                      x_tick_length,        y_tick_length, x_minor_length, y_minor_length};
+    const int v[9] = {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width,  G.Plot_Driver.y_tick_width,   G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width,
+                      G.Plot_Driver.x_tick_length,        G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length};
     std::string l;
     for (int x : v) l += "  " + num(x);
     o.push_back(l);

@@ -196,25 +196,25 @@ int show_file_window(const std::string& title, const std::string& path, double l
 }
 
 // ---- Drawing on the plot, in the data units of the last redraw ----
-double plot_x(double x) { return (x - first_X) * coef_gr_X + frame_left; }
-double plot_y(double y) { return 1.0 - (frame_bottom - (y - first_y) * coef_gr_Y); }
+double plot_x(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left; }
+double plot_y(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
-void draw_data_line(int, double x1, double y1, double x2, double y2, int rgb) {
+void draw_data_line(Graviel_Job& G, int, double x1, double y1, double x2, double y2, int rgb) {
   platform::Window* w = platform::window(0);
   if (!w) return;
   w->drawing.colour = rgb;
-  w->drawing.line(plot_x(x1), plot_y(y1), plot_x(x2), plot_y(y2));
+  w->drawing.line(plot_x(G, x1), plot_y(G, y1), plot_x(G, x2), plot_y(G, y2));
   platform::changed(0, platform::Change::Drawing);
 }
 
 // The area under pattern p between points i1 and i2, down to the frame's bottom.
-void filled_polygone(int p, int, int i1, int i2) {
+void filled_polygone(Graviel_Job& G, int p, int, int i1, int i2) {
   platform::Window* w = platform::window(0);
   if (!w || p < 1 || p > MaxCourbes || i1 < 1 || i2 < i1 || i2 > nombre_de_points(p)) return;
   std::vector<platform::Point> poly;
-  for (int i = i1; i <= i2; ++i) poly.push_back({plot_x(X(i, p)), plot_y(Y(i, p))});
-  poly.push_back({poly.back().x, 1.0 - frame_bottom});
-  poly.push_back({poly.front().x, 1.0 - frame_bottom});
+  for (int i = i1; i <= i2; ++i) poly.push_back({plot_x(G, X(i, p)), plot_y(G, Y(i, p))});
+  poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.frame_bottom});
+  poly.push_back({poly.front().x, 1.0 - G.Plot_Driver.frame_bottom});
   const bool filled = w->drawing.filled;
   w->drawing.filled = true;
   w->drawing.polygon(poly);
@@ -246,10 +246,10 @@ void reload_data_file(Graviel_Job& G) {
     format = Num_file_format;
   }
   const bool raw_9w6 = file_type.SC_9W6, isis = Num_file_format == file_format.ISIS;
-  const int regions = nombre_de_regions_exclues;
+  const int regions = G.Plot_Driver.nombre_de_regions_exclues;
   std::vector<std::pair<double, double>> limits;
   for (int i = 1; i <= regions && i <= ALOW.extent(1); ++i) limits.push_back({ALOW(i), AHIGH(i)});
-  const bool in_regions = plot_in_excluded_regions;
+  const bool in_regions = G.Plot_Driver.plot_in_excluded_regions;
   const int on_screen = num_file_on_screen;
   // The wavelengths, the resolution kind and file are kept across the reset.
   const double wave1 = alpha1, wave2 = alpha2, ratio = ratio_I;
@@ -264,15 +264,15 @@ void reload_data_file(Graviel_Job& G) {
   G.Calc_Commands.fit_file_name = name;
   G.Calc_Commands.fit_file_format = format;
   if (raw_9w6 || isis) {  // these data bring their own ranges
-    plot_in_excluded_regions = false;
-    nombre_de_regions_exclues = 0;
+    G.Plot_Driver.plot_in_excluded_regions = false;
+    G.Plot_Driver.nombre_de_regions_exclues = 0;
   } else {
-    nombre_de_regions_exclues = static_cast<int>(limits.size());
+    G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(limits.size());
     for (size_t i = 0; i < limits.size(); ++i) {
       ALOW(static_cast<int>(i) + 1) = limits[i].first;
       AHIGH(static_cast<int>(i) + 1) = limits[i].second;
     }
-    plot_in_excluded_regions = in_regions;
+    G.Plot_Driver.plot_in_excluded_regions = in_regions;
   }
   log_line(G, "format   :" + fixfmt::I(format, 4));
   log_line(G, "file name:" + trim(name));
@@ -317,8 +317,10 @@ void install_calc_services(Graviel_Job& G) {
   s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
   s.open_text_window = open_text_window;
   s.write_text_window = write_text_window;
-  s.draw_data_line = draw_data_line;
-  s.filled_polygone = filled_polygone;
+  s.draw_data_line = [](int context, double x1, double y1, double x2, double y2, int rgb) {
+    draw_data_line(*Current_Graviel, context, x1, y1, x2, y2, rgb);
+  };
+  s.filled_polygone = [](int p, int n, int i1, int i2) { filled_polygone(*Current_Graviel, p, n, i1, i2); };
   s.fit_all_points_dialog_box = [] {
     int all = 0;
     fit_all_points_dialog_box(all);
@@ -362,7 +364,7 @@ void automatic_peak_search(Graviel_Job& G) {
     peak_search = peaks_search_on = false;
     return;
   }
-  automatic_search();
+  automatic_search(G);
   if (!peak_search) return;
   if (Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417, 801}) update_menu_item(item, 0);
@@ -380,7 +382,7 @@ void automatic_background(Graviel_Job& G) {
     return;
   }
   background_search = true;
-  automatic_search();
+  automatic_search(G);
   if (Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 0);
   auto_background_search = true;
@@ -510,7 +512,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
       {622,
        [](Graviel_Job& G) {
          log_line(G, "> Remove background contribution:");
-         remove_background_contribution();
+         remove_background_contribution(G);
        }},
       {623, [](Graviel_Job& G) { log_line(G, "> FWHM calculation (Caglioti formula)"); fwhm_calculation(G); }},
       {624, [](Graviel_Job& G) { log_line(G, "> IRF calculation"); IRESO = 1; irf_calculation(G); }},

@@ -218,7 +218,7 @@ const std::map<std::string, Action>& keywords() {
         calcul_extrema(G);
         zoom_Xmin = lo;
         zoom_Xmax = hi;
-        focus = true;
+        G.Plot_Driver.focus = true;
       }
       plot_from_cmd(G, run.loaded);
     };

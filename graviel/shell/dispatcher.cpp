@@ -449,10 +449,10 @@ void reinitialisation(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
-  n_excluded = 0;
-  n_phases = 0;
-  x_start = x_end = x_step = 0.0;
-  prf_loaded = result_file_loaded = raw_data_loaded = false;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  G.Data_Import.n_phases = 0;
+  G.Data_Import.x_start = G.Data_Import.x_end = G.Data_Import.x_step = 0.0;
+  G.Data_Import.prf_loaded = G.Data_Import.result_file_loaded = G.Data_Import.raw_data_loaded = false;
   redefinition_menus();
   effacer_ecran(G);
 }
@@ -523,7 +523,7 @@ void open_pattern_file(Graviel_Job& G) {
     return;
   }
   file_type.RIETVELD = false;
-  if (multi_column && Npat <= 80) dialog_box_select_files(G);  // the columns to draw
+  if (G.Data_Import.multi_column && Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   sup = 0;

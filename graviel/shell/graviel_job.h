@@ -59,6 +59,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/import/data_import.h"
 
 namespace graviel {
 
@@ -119,6 +120,7 @@ struct Graviel_Job {
   Log_Status_Block Log_Status;
   Info_Windows_Block Info_Windows;
   Text_Fonts_Block Text_Fonts;
+  Data_Import_Block Data_Import;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

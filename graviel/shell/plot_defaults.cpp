@@ -115,7 +115,7 @@ void init_param(Graviel_Job& G) {
   Xmini = Ymini = zoom_Xmin = zoom_Ymin = user_zoom_xmin = user_zoom_ymin = 1.0E9;
   Xmaxi = Ymaxi = zoom_Xmax = zoom_Ymax = user_zoom_xmax = user_zoom_ymax = max_sigY = -1.0E9;
   delta_x = delta_y = delta_x_zoom = delta_y_zoom = -1.0;
-  X_range = Y_range = -1.0;  // the first redraw takes the pseudo-3D reference ranges
+  G.Plot_Driver.X_range = G.Plot_Driver.Y_range = -1.0;  // the first redraw takes the pseudo-3D reference ranges
   zoom = false;
   prf_diff_shift = 0.1875;
   tics_shift = 20.0;

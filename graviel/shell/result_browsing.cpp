@@ -44,7 +44,7 @@ void read_cif_profile(Graviel_Job& G, int target) {
     file_type.RIETVELD = false;
     return;
   }
-  prf_index = target;
+  G.Data_Import.prf_index = target;
   dessin(G);
   modification_menus(G);
 }
@@ -61,8 +61,8 @@ std::string numbered_name(const std::string& first, int index) {
 
 void load_previous_next_prf(Graviel_Job& G, int step) {
   const char* line = step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
-  if (prof_fit_type.CIF && cif_loaded && refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
-    const int target = prf_index + step;
+  if (prof_fit_type.CIF && G.Data_Import.cif_loaded && G.Data_Import.refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
+    const int target = G.Data_Import.prf_index + step;
     if (target < 1 || target > G.Raw_Readers.n_refinement_prf) return;
     log_line(G, line);
     read_cif_profile(G, target);
@@ -81,23 +81,23 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     multi_pattern = true;
     Num_file_format = 101;
     prof_fit_type.Tavrel = true;
-  } else if (prf_browse && n_prf_in_folder > 1) {
-    const int target = prf_index + step;
-    if (target < 1 || target > n_prf_in_folder || target > static_cast<int>(prf_file_list.size())) return;
+  } else if (G.Data_Import.prf_browse && G.Data_Import.n_prf_in_folder > 1) {
+    const int target = G.Data_Import.prf_index + step;
+    if (target < 1 || target > G.Data_Import.n_prf_in_folder || target > static_cast<int>(G.Data_Import.prf_file_list.size())) return;
     log_line(G, line);
     std::string bare, folder;
     get_name_directory(trim(data_file(1).name), bare, folder);
-    name = folder + prf_file_list[static_cast<std::size_t>(target - 1)];
-    const std::vector<std::string> keep_list = prf_file_list;
-    const int keep_n = n_prf_in_folder;
+    name = folder + G.Data_Import.prf_file_list[static_cast<std::size_t>(target - 1)];
+    const std::vector<std::string> keep_list = G.Data_Import.prf_file_list;
+    const int keep_n = G.Data_Import.n_prf_in_folder;
     // Both directions read the folder's files in the profile format in force (previous ones
     // too: a Jana series is not read back as the refinement program's layout).
     const int format = my_cmd_line_default_format_prf == 102 ? 102 : 101;
     reinitialisation(G);
-    prf_index = target;
-    n_prf_in_folder = keep_n;
-    prf_file_list = keep_list;
-    prf_browse = true;
+    G.Data_Import.prf_index = target;
+    G.Data_Import.n_prf_in_folder = keep_n;
+    G.Data_Import.prf_file_list = keep_list;
+    G.Data_Import.prf_browse = true;
     Num_file_format = format;
     (format == 102 ? prof_fit_type.JANA2000_2006 : prof_fit_type.Tavrel) = true;
   } else {

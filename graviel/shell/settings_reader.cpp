@@ -149,8 +149,8 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                                     : trim(graviel_path_name) + sep + "graviel.log";
     if (platform::file_exists(log_file_name)) platform::delete_file(log_file_name);
   }
-  keep_sigmas = false;
-  if (section(f, in, "SIGMA ARRAYS")) keep_sigmas = flag_line(in);
+  G.Data_Import.keep_sigmas = false;
+  if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
   skip_exit_message = pcr_history = locked_cursor = follow_quorbar_folder = peak_search_write_d = false;
   if (section(f, in, "[OPTIONS]")) {
     while (next(in, line)) {
@@ -163,7 +163,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       };
       if (on("write_log_file")) log_file = true;
       if (on("help_file")) help_file = true;
-      if (on("sigma_arrays")) keep_sigmas = true;
+      if (on("sigma_arrays")) G.Data_Import.keep_sigmas = true;
       if (on("skip_exit_message")) skip_exit_message = true;
       if (on("pcr_history")) pcr_history = true;
       if (on("locked_cursor")) locked_cursor = true;
@@ -173,7 +173,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     }
   }
   // Sigma arrays: one column per pattern only when asked for.
-  allocate_sigma_arrays(keep_sigmas ? MaxCourbes : 1);
+  allocate_sigma_arrays(G.Data_Import.keep_sigmas ? MaxCourbes : 1);
   // Shifts, offsets and the tick rows of profile plots.
   shift_x = shift_y = offset_x = offset_y = 0.0;
   tics_shift = 20.0;
@@ -338,12 +338,12 @@ void read_graviel_set(Graviel_Job& G, bool report) {
   }
   // Frame width, frame features, graduations and grid.
   {
-    frame_width_set = 0.7;
+    G.Plot_Driver.frame_width_set = 0.7;
     std::vector<double> v;
     // The writer's title has round brackets, older files square ones.
     if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
         v[0] <= 0.8)
-      frame_width_set = v[0];
+      G.Plot_Driver.frame_width_set = v[0];
     int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
     if (section(f, in, "FRAME FEATURES") && next(in, line)) {
       const int n = count_values(line);
@@ -362,34 +362,34 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       for (int k = 0; ok && k < 9; ++k) ok = got[k] >= 0 && got[k] <= 9;
       if (ok) std::copy(got, got + 9, fe);
     }
-    frame_line_thickness = fe[0];
-    x_tick_width = fe[1];
-    y_tick_width = fe[2];
-    x_minor_width = fe[3];
-    y_minor_width = fe[4];
-    x_tick_length = fe[5];
-    y_tick_length = fe[6];
-    x_minor_length = fe[7];
-    y_minor_length = fe[8];
-    x_nb_grad = y_nb_grad = 0;
-    x_minor_intervals = Y_tics_number = 5;
+    G.Plot_Driver.frame_line_thickness = fe[0];
+    G.Plot_Driver.x_tick_width = fe[1];
+    G.Plot_Driver.y_tick_width = fe[2];
+    G.Plot_Driver.x_minor_width = fe[3];
+    G.Plot_Driver.y_minor_width = fe[4];
+    G.Plot_Driver.x_tick_length = fe[5];
+    G.Plot_Driver.y_tick_length = fe[6];
+    G.Plot_Driver.x_minor_length = fe[7];
+    G.Plot_Driver.y_minor_length = fe[8];
+    G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 0;
+    G.Plot_Driver.x_minor_intervals = G.Plot_Driver.Y_tics_number = 5;
     if (section(f, in, "GRADUATIONS") && next(in, line)) {
       const int n = count_values(line);
       if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
-        x_nb_grad = static_cast<int>(v[0]);
-        y_nb_grad = static_cast<int>(v[1]);
+        G.Plot_Driver.x_nb_grad = static_cast<int>(v[0]);
+        G.Plot_Driver.y_nb_grad = static_cast<int>(v[1]);
         if (n == 4) {
-          x_minor_intervals = static_cast<int>(v[2]);
-          Y_tics_number = static_cast<int>(v[3]);
+          G.Plot_Driver.x_minor_intervals = static_cast<int>(v[2]);
+          G.Plot_Driver.Y_tics_number = static_cast<int>(v[3]);
         }
       }
     }
-    grad_auto_X = x_nb_grad == 0;
-    grad_auto_Y = y_nb_grad == 0;
-    grille_X = grille_Y = false;
+    grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
+    grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
+    G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
     if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
-      grille_X = static_cast<int>(v[0]) == 1;
-      grille_Y = static_cast<int>(v[1]) == 1;
+      G.Plot_Driver.grille_X = static_cast<int>(v[0]) == 1;
+      G.Plot_Driver.grille_Y = static_cast<int>(v[1]) == 1;
     }
   }
   // Default wavelengths.

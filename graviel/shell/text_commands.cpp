@@ -71,7 +71,7 @@ void reflexion_text_command(Graviel_Job& G) {
       reflexion_text_dialog_box1(G);
     }
   } else if (file_type.RIETVELD) {
-    reflexion_text_dialog_box3(G, 4 * NPHASE + 3);
+    reflexion_text_dialog_box3(G, 4 * G.Data_Import.n_phases + 3);
   } else if (file_type.MIC) {
     reflexion_text_dialog_box1(G);
   }
@@ -163,8 +163,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        }},
       {806,
        [](Graviel_Job& G) {
-         write_neg_grad = !write_neg_grad;
-         log_line(G, write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
+         G.Plot_Driver.write_neg_grad = !G.Plot_Driver.write_neg_grad;
+         log_line(G, G.Plot_Driver.write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
          dessin(G);
        }},
       {807,

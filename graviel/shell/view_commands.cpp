@@ -48,7 +48,7 @@ void toggle(Graviel_Job& G, bool& flag, const char* on_line, const char* off_lin
 }
 
 void frame_step(Graviel_Job& G, double delta) {
-  frame_width = std::clamp(frame_width + delta, 0.2, 0.8);
+  G.Plot_Driver.frame_width = std::clamp(G.Plot_Driver.frame_width + delta, 0.2, 0.8);
   if (Npat >= 1 && nb_pattern_to_plot >= 1) {
     dessin(G);
   } else {
@@ -57,19 +57,19 @@ void frame_step(Graviel_Job& G, double delta) {
 }
 
 void excluded_regions_command(Graviel_Job& G) {
-  dialog_box_enter_integer(nombre_de_regions_exclues, "excluded regions", 10);
-  plot_in_excluded_regions = true;
+  dialog_box_enter_integer(G.Plot_Driver.nombre_de_regions_exclues, "excluded regions", 10);
+  G.Plot_Driver.plot_in_excluded_regions = true;
   if (!click_on_ok) return;
-  plot_in_excluded_regions = false;
-  if (nombre_de_regions_exclues != 0) {
+  G.Plot_Driver.plot_in_excluded_regions = false;
+  if (G.Plot_Driver.nombre_de_regions_exclues != 0) {
     dialog_box_excluded_regions(G);
     if (click_on_ok) dessin(G);
   } else {
     dessin(G);
   }
   if (log_file) {
-    write_log_file(G, "> Excluded regions:" + fixfmt::I(nombre_de_regions_exclues, 3));
-    for (int i = 1; i <= nombre_de_regions_exclues; ++i)
+    write_log_file(G, "> Excluded regions:" + fixfmt::I(G.Plot_Driver.nombre_de_regions_exclues, 3));
+    for (int i = 1; i <= G.Plot_Driver.nombre_de_regions_exclues; ++i)
       write_log_file(G, fixfmt::F(ALOW(i), 12, 4) + fixfmt::F(AHIGH(i), 12, 4));
   }
 }
@@ -87,8 +87,8 @@ void y_scale_case(Graviel_Job& G, bool current, const char* line, void (*apply)(
 void grid_command(Graviel_Job& G) {
   log_line(G, "> Grid: ");
   dialog_box_grille(G);
-  log_line(G, grille_X ? "        grid on X axis" : "        no grid on X axis");
-  log_line(G, grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
+  log_line(G, G.Plot_Driver.grille_X ? "        grid on X axis" : "        no grid on X axis");
+  log_line(G, G.Plot_Driver.grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
 }
 
 // A colour from the kit's dialog into target; a cancel keeps the old colour.
@@ -273,8 +273,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {212,
          [](Graviel_Job& G) {
            dialog_box_frame_width(G);
-           if (click_on_ok) frame_width = frame_width_set;  // the width the next drawing uses
-           log_line(G, "> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
+           if (click_on_ok) G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;  // the width the next drawing uses
+           log_line(G, "> Enter frame width:" + fixfmt::F(G.Plot_Driver.frame_width, 6, 2));  // logged after a cancel too
            if (click_on_ok) dessin(G);
          }},
         {213,
@@ -347,10 +347,10 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {703, [](Graviel_Job& G) { reload_rietveld(G); }},
         {704,
          [](Graviel_Job& G) {
-           toggle(G, plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
+           toggle(G, G.Plot_Driver.plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
          }},
         {705, [](Graviel_Job& G) { dialog_box_tics_positions(G); }},
-        {706, [](Graviel_Job& G) { toggle(G, colored_tics, nullptr, nullptr); }},
+        {706, [](Graviel_Job& G) { toggle(G, G.Plot_Driver.colored_tics, nullptr, nullptr); }},
         {707, [](Graviel_Job& G) { toggle(G, plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };
     c.push_back({2017, [](Graviel_Job& G) { open_profile_file(G); }});

@@ -105,17 +105,17 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
   };
   ok = check((out / (name + "_rietveld.png")).string()) && ok;
   // A box over the first sixth of the pattern, from just above the ticks to the top.
-  const double f0 = frame_left + 0.05 * (frame_right - frame_left);
-  const double f1 = frame_left + 0.22 * (frame_right - frame_left);
-  mouse_zoom(G, Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
+  const double f0 = G.Plot_Driver.frame_left + 0.05 * (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left);
+  const double f1 = G.Plot_Driver.frame_left + 0.22 * (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left);
+  mouse_zoom(G, Mouse_Drag_End, 0, 0, f0, G.Plot_Driver.frame_top, f1, G.Plot_Driver.frame_bottom);
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
   // A click on the first reflection tick of the zoom names it and highlights it.
   for (int k = 1; k <= nombre_de_points(4); ++k) {
-    if (X(k, 4) < first_X || X(k, 4) > last_X) continue;
+    if (X(k, 4) < G.Plot_Driver.first_X || X(k, 4) > G.Plot_Driver.last_X) continue;
     double fx = 0, fy = 0;
-    get_coord_pixel("X", X(k, 4), fx);
-    get_coord_pixel("Y", Y(k, 4), fy);
+    get_coord_pixel(G, "X", X(k, 4), fx);
+    get_coord_pixel(G, "Y", Y(k, 4), fy);
     sup_file = 1;
     // The click opens the pop-up list of what it names: pictured, then closed.
     platform::qt_close_next_popup((out / (name + "_reflection_popup.png")).string());

@@ -436,20 +436,20 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   ASSERT_TRUE(Lecture_ok);
   ASSERT_EQ(Npat, 1);
   num_file_on_screen = 1;
-  nombre_de_regions_exclues = 1;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
   ALOW(1) = 10.5;
   AHIGH(1) = 11.5;
-  plot_in_excluded_regions = true;
+  G.Plot_Driver.plot_in_excluded_regions = true;
   Y(2, 1) = 99.0;
   ASSERT_TRUE(rw_control(G, 613));
   ASSERT_EQ(Npat, 1);
   EXPECT_DOUBLE_EQ(Y(2, 1), 2.0);
-  EXPECT_EQ(nombre_de_regions_exclues, 1);
+  EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_DOUBLE_EQ(ALOW(1), 10.5);
   EXPECT_DOUBLE_EQ(AHIGH(1), 11.5);
-  EXPECT_TRUE(plot_in_excluded_regions);
-  nombre_de_regions_exclues = 0;
-  plot_in_excluded_regions = false;
+  EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  G.Plot_Driver.plot_in_excluded_regions = false;
 }
 
 TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {

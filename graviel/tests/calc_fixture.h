@@ -27,8 +27,8 @@ struct Store : ::testing::Test {
     graviel::init_param(G);
     graviel::calc_services = {};
     graviel::wl = graviel::coef_p1 = 0;
-    graviel::nombre_de_regions_exclues = 0;
-    graviel::GLB1 = graviel::GLB8 = graviel::GLB9 = 0.0;
+    G.Plot_Driver.nombre_de_regions_exclues = 0;
+    G.Data_Import.GLB1 = G.Data_Import.GLB8 = G.Data_Import.GLB9 = 0.0;
     graviel::sup = 0;
     graviel::sup_file = 1;
     graviel::sup_comment.clear();

@@ -58,8 +58,8 @@ TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
     if (in_d)  // the same curve listed with X running downwards
       for (int i = 1; i <= 401; ++i) X(i, 1) = 32.0 - (i - 1) * 0.01;
     num_file_on_screen = 1;
-    first_X = 28.0;
-    last_X = 32.0;
+    G.Plot_Driver.first_X = 28.0;
+    G.Plot_Driver.last_X = 32.0;
     calcul_centroide(G, 0);
     EXPECT_NEAR(G.Measurements.centroid_result.Xc, in_d ? 32.0 - (x0 - 28.0) : x0, 1e-6);
     EXPECT_NEAR(G.Measurements.centroid_result.FWHM, fwhm, 1e-3);

@@ -71,8 +71,8 @@ struct GravielPeakSearch : Store {
            "C:\\data\\sim.dat");
     data_file(1).format = 1;
     num_file_on_screen = 1;
-    borne_inf_x = 10.0;
-    borne_sup_x = 70.0;
+    G.Plot_Driver.borne_inf_x = 10.0;
+    G.Plot_Driver.borne_sup_x = 70.0;
   }
   static std::vector<std::vector<double>> read_table(const std::string& file, int& comments) {
     std::ifstream in(file);
@@ -100,7 +100,7 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   platform::use_scripted_backend(platform::Script().box());
   peaks_search_on = true;
   background_search = false;
-  automatic_search();
+  automatic_search(G);
   ASSERT_EQ(nb_peaks, 3);
   EXPECT_TRUE(peaks_search_on);
   EXPECT_EQ(selected_points_number, 3);
@@ -150,7 +150,7 @@ TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
   peaks_search_on = true;
   int closed = 0;
   calc_services.close_peaks_window = [&] { ++closed; };
-  automatic_search();
+  automatic_search(G);
   EXPECT_EQ(nb_peaks, 0);
   EXPECT_FALSE(peaks_search_on);
   EXPECT_EQ(selected_points_number, 0);
@@ -168,12 +168,12 @@ TEST_F(GravielPeakSearch, InDSpacingTheListComesOutIncreasing) {
   simulate(peaks, 0.5);
   for (int i = 1; i <= nombre_de_points(1); ++i)
     X(i, 1) = lambda / (2 * std::sin(X(i, 1) * M_PI / 360));
-  borne_inf_x = X(3001, 1);
-  borne_sup_x = X(1, 1);
+  G.Plot_Driver.borne_inf_x = X(3001, 1);
+  G.Plot_Driver.borne_sup_x = X(1, 1);
   X_space = 3;
   platform::use_scripted_backend(platform::Script().box());
   peaks_search_on = true;
-  automatic_search();
+  automatic_search(G);
   ASSERT_EQ(nb_peaks, 2);
   EXPECT_NEAR(position_pic(1), lambda / (2 * std::sin(35.0 * M_PI / 360)), 2e-3);
   EXPECT_NEAR(position_pic(2), lambda / (2 * std::sin(20.0 * M_PI / 360)), 2e-3);
@@ -182,11 +182,11 @@ TEST_F(GravielPeakSearch, InDSpacingTheListComesOutIncreasing) {
 TEST_F(GravielPeakSearch, TooFewPointsAreReportedAsTooFewBackgroundPoints) {
   sample(1, 4, 10, 1, [](double x) { return x; });
   num_file_on_screen = 1;
-  borne_inf_x = 0;
-  borne_sup_x = 100;
+  G.Plot_Driver.borne_inf_x = 0;
+  G.Plot_Driver.borne_sup_x = 100;
   platform::use_scripted_backend(platform::Script().box());
   peaks_search_on = true;
-  automatic_search();
+  automatic_search(G);
   EXPECT_FALSE(peaks_search_on);
   EXPECT_EQ(Npat, 1);
   const auto boxes = platform::Scripted.of("box");
@@ -265,7 +265,7 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
       EXPECT_EQ(c[choice - 1], choice == 1 ? "Linear interpolation" : "Spline interpolation");
       return std::optional<int>(choice);
     };
-    remove_background_contribution();
+    remove_background_contribution(G);
     // Pattern 2 is the background curve on the data's X, pattern 3 the data minus it.
     ASSERT_EQ(Npat, 2);
     ASSERT_EQ(sup, 1);
@@ -338,8 +338,8 @@ TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
   BG_num = 0;
   create_Background = false;
   platform::use_scripted_backend(platform::Script().box().box());
-  borne_inf_x = 0, borne_sup_x = 8;
-  remove_background_contribution();
+  G.Plot_Driver.borne_inf_x = 0, G.Plot_Driver.borne_sup_x = 8;
+  remove_background_contribution(G);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.title, "Graviel message: Background points search procedure");

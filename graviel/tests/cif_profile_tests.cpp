@@ -30,8 +30,8 @@ void start(graviel::Graviel_Job& G) {
   platform::Script s;
   for (int i = 0; i < 20; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 400, 100);
-  refinement_prf_mode = false;
-  wavelength_known = false;
+  G.Data_Import.refinement_prf_mode = false;
+  G.Data_Import.wavelength_known = false;
 }
 
 TEST(GravielCIF, TwoThetaProfileWithReflections) {
@@ -54,7 +54,7 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
     << "1 0 1 100.5 99.0 0.0 2.0\n-2 1 0 50.0 51.0 180.0 1.5\n\n";
   graviel_test::write_file(dir / "p.cif", o.str());
   ASSERT_TRUE(load_cif(G, dir / "p.cif"));
-  EXPECT_TRUE(cif_loaded);
+  EXPECT_TRUE(G.Data_Import.cif_loaded);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4|test");
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
   ASSERT_EQ(nombre_de_points(1), 50);
@@ -74,11 +74,11 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
   EXPECT_EQ(H_ref(2).F2_calc, 51.0);
   EXPECT_EQ(H_ref(2).F_phase, 180.0);
   EXPECT_EQ(H_ref(1).i_phase, 1);  // no phase column: all in row 1
-  EXPECT_EQ(n_phases, 1);
+  EXPECT_EQ(G.Data_Import.n_phases, 1);
   EXPECT_EQ(Npat, 4);
-  EXPECT_EQ(x_plot_min, 10.0);
-  EXPECT_NEAR(x_plot_max, 10.0 + 0.025 * 49, 1e-9);
-  EXPECT_FALSE(refinement_prf_mode);  // one diffractogram
+  EXPECT_EQ(G.Data_Import.x_plot_min, 10.0);
+  EXPECT_NEAR(G.Data_Import.x_plot_max, 10.0 + 0.025 * 49, 1e-9);
+  EXPECT_FALSE(G.Data_Import.refinement_prf_mode);  // one diffractogram
 }
 
 TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
@@ -96,23 +96,23 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   graviel_test::write_file(dir / "t.cif", o.str());
   ASSERT_TRUE(load_cif(G, dir / "t.cif"));
   EXPECT_EQ(G.Raw_Readers.n_refinement_prf, 3);
-  EXPECT_TRUE(refinement_prf_mode);
-  EXPECT_EQ(prf_index, 1);
+  EXPECT_TRUE(G.Data_Import.refinement_prf_mode);
+  EXPECT_EQ(G.Data_Import.prf_index, 1);
   EXPECT_EQ(G.Raw_Readers.cif_pattern_index, 1);
   EXPECT_TRUE(data_tof);
   EXPECT_EQ(nombre_de_points(4), 0);  // reflections shown in d only
-  EXPECT_EQ(reference_npts, 2);
-  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(G.Data_Import.reference_npts, 2);
+  EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_EQ(H_ref(2).hkl, "(   2.00   0.50   0.00");
   EXPECT_EQ(X(2, 4), 1.02);
-  passage_tof_d_cif();
+  passage_tof_d_cif(G);
   EXPECT_DOUBLE_EQ(X(3, 1), 1.04);
   EXPECT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(data_file(4).title, "Bragg_position");
   passage_d_tof_cif();
   EXPECT_EQ(X(3, 1), 5200.0);
   EXPECT_EQ(nombre_de_points(4), 0);
-  passage_tof_d_cif();
+  passage_tof_d_cif(G);
   passage_d_tof_cif();
   EXPECT_EQ(X(5, 2), 5400.0);
   EXPECT_DOUBLE_EQ(tmp_X(5), 1.08);

@@ -246,8 +246,8 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   Lecture_ok = true;
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
-  auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
-  auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   graviel_test::button(G, 1, fx_of(19810.0), fy_of(20.0));
   graviel_test::button(G, 1, fx_of(20005.0), fy_of(1200.0));
   graviel_test::button(G, 3, fx_of(20290.0), fy_of(20.0));
@@ -323,8 +323,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
   ASSERT_TRUE(G.Menu_State.corvek_calcul);
-  auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
-  auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   graviel_test::button(G, 1, fx_of(29.4), fy_of(40.0));
   graviel_test::button(G, 1, fx_of(30.0), fy_of(2500.0));
   EXPECT_EQ(G.Corvek.corvek_selected_point, 2);
@@ -343,8 +343,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   // A click on the fitted peak lists it with the decomposition of its width: HG and HL give the
   // total width back by the Thompson-Cox-Hastings relation, and the breadths follow from them.
   double px = 0, py = 0;
-  get_coord_pixel("X", X(1, 5), px);
-  get_coord_pixel("Y", Y(1, 5), py);
+  get_coord_pixel(G, "X", X(1, 5), px);
+  get_coord_pixel(G, "Y", Y(1, 5), py);
   identification_click(G, px, py);
   const std::vector<std::string> lines = graviel_test::lines_of(G.Identification.cvx_info_window);
   ASSERT_EQ(lines.size(), 1u);
@@ -384,11 +384,11 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
   }
   show_pattern(pts, "search.dat");
   doublet_type = 1;
-  borne_inf_x = 17.0;
-  borne_sup_x = 27.0;
+  G.Plot_Driver.borne_inf_x = 17.0;
+  G.Plot_Driver.borne_sup_x = 27.0;
   peak_critere = 0.05;  // well above the counting noise of the background
   peaks_search_on = true;
-  automatic_search();
+  automatic_search(G);
   ASSERT_EQ(nb_peaks, 2);
   peak_search = true;
   num_file_on_screen = 1;

@@ -29,7 +29,7 @@ std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<doubl
   rw_control(G, 627);
   EXPECT_TRUE(create_Background);
   for (const auto& [x, y] : clicks)
-    button(G, 1, frame_left + (x - first_X) * coef_gr_X, frame_bottom - (y - first_y) * coef_gr_Y);
+    button(G, 1, G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X, G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Crystallinity.calcul_crystallinity_rate);
   EXPECT_FALSE(create_Background);

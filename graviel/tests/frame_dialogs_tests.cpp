@@ -26,19 +26,19 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   s.push(Graduations_Dialog, OK);
   s.change(Graduations_Dialog, 102, "7").push(Graduations_Dialog, Cancel);
   graviel_test::start(G, std::move(s));
-  frame_width_set = 0.6;
+  G.Plot_Driver.frame_width_set = 0.6;
   dialog_box_frame_width(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_EQ(frame_width_set, 0.7);  // outside 0.2-0.8
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);  // outside 0.2-0.8
   dialog_box_frame_width(G);
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(frame_width_set, 0.7);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);
   dialog_box_frame_width(G);
-  EXPECT_EQ(frame_width_set, 0.45);
-  frame_line_thickness = 3;
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.45);
+  G.Plot_Driver.frame_line_thickness = 3;
   dialog_box_frame_features(G);
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(frame_line_thickness, 3);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
   // The moved bar's position shows at once beside it, in four columns.
   auto displays = [] {
     std::vector<std::string> shown;
@@ -49,20 +49,20 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   EXPECT_EQ(displays(), std::vector<std::string>{std::to_string(Frame_Features_Dialog) + "/103=   4"});
   dialog_box_frame_features(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_EQ(frame_line_thickness, 4);
-  EXPECT_EQ(y_minor_length, 9);
-  EXPECT_EQ(x_tick_width, 3);  // untouched bars keep their value
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 4);
+  EXPECT_EQ(G.Plot_Driver.y_minor_length, 9);
+  EXPECT_EQ(G.Plot_Driver.x_tick_width, 3);  // untouched bars keep their value
   EXPECT_FALSE(X_line_down || X_line_up || Y_line_left || Y_line_right);
-  x_nb_grad = 4;
+  G.Plot_Driver.x_nb_grad = 4;
   grad_auto_X = false;
   dialog_box_graduations(G);
   EXPECT_TRUE(grad_auto_X);  // 0 major intervals: automatic
-  EXPECT_EQ(y_nb_grad, 5);
+  EXPECT_EQ(G.Plot_Driver.y_nb_grad, 5);
   EXPECT_FALSE(grad_auto_Y);
-  EXPECT_EQ(x_minor_intervals, 2);
-  const int automatic = x_nb_grad;  // the redraw counted the automatic intervals
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
+  const int automatic = G.Plot_Driver.x_nb_grad;  // the redraw counted the automatic intervals
   dialog_box_graduations(G);
-  EXPECT_EQ(x_nb_grad, automatic);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, automatic);
 }
 
 TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
@@ -78,10 +78,10 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   s.dialog(Orientation_Dialog, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Orientation_Dialog, {}, OK);
   graviel_test::start(G, std::move(s));
-  grille_X = grille_Y = false;
+  G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
   dialog_box_grille(G);
-  EXPECT_TRUE(grille_X);
-  EXPECT_FALSE(grille_Y);
+  EXPECT_TRUE(G.Plot_Driver.grille_X);
+  EXPECT_FALSE(G.Plot_Driver.grille_Y);
   dialog_box_write_grad(G);
   EXPECT_TRUE(grad_X.write);
   EXPECT_FALSE(grad_Y.write);

@@ -79,7 +79,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   // State that the commands of an earlier test leave behind and the start-up below does not set
   // again, back at its first values.
   run_Graviel_by_command_line = run_graviel_by_command_file = fichier_tampon = false;
-  focus = false;
+  G.Plot_Driver.focus = false;
   peak_critere = 0.02;
   shoulder_critere = 2.0;
   background_critere = 0.05;
@@ -94,19 +94,19 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Calc_Commands.fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
   G.Calc_Commands.fit_file_format = 0;
   G.Saving_Dialogs.nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
-  raw_data_loaded = multi_column = user_legends = false;
-  single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;
-  result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
-      cif_loaded = xnd_loaded = xnd_reflections = false;
-  refinement_prf_mode = keep_x_window = false;
+  G.Data_Import.raw_data_loaded = G.Data_Import.multi_column = G.Data_Import.user_legends = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_flipping_ratio = fwhm_plot = irf_plot = false;
+  G.Data_Import.result_file_loaded = G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = G.Data_Import.cvx_loaded = G.Data_Import.jana_loaded = G.Data_Import.pat_loaded = G.Data_Import.gra_loaded =
+      G.Data_Import.cif_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
+  G.Data_Import.refinement_prf_mode = G.Data_Import.keep_x_window = false;
   G.Menu_State.reflexion_file = false;
   G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = G.Reflection_Lists.show_peak_d = false;
   G.Raw_Readers.step_time = 0.0;
   G.Sequential_Hkl.TVSEQ_list = {};
   G.Sequential_Hkl.TVSEQ_hkl_shown = G.Sequential_Hkl.TVSEQ_mic_shown = false;
   // The step scan of the last reader: a start above 180 would make the next load time of flight.
-  x_start = x_end = x_step = 0.0;
-  n_phases = 0;
+  G.Data_Import.x_start = G.Data_Import.x_end = G.Data_Import.x_step = 0.0;
+  G.Data_Import.n_phases = 0;
   G.Raw_Readers.mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
   G.Plot_Series.total_shift_x = G.Plot_Series.total_shift_y = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
@@ -117,7 +117,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Plot_Series.lines3D_step = 0;
   // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
   create_Background = select_points = integration = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
-  modif_curseur = false;
+  G.Plot_Driver.modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
   G.Plot_Series.common_color = 0;
   deallocate_arrays();
@@ -131,12 +131,12 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   read_graviel_set(G, false);
   definition_couleurs();
   file_type = File_Type_Switches{};
-  keep_sigmas = false;
+  G.Data_Import.keep_sigmas = false;
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
-  n_excluded = 0;
-  prf_browse = false;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  G.Data_Import.prf_browse = false;
   log_file = false;
   G.Log_Status.log_file_window = 0;
   platform::Window w;

@@ -78,6 +78,20 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Info_Windows.peaks_window, 0);
   EXPECT_EQ(b->Log_Status.log_file_window, 0);
   EXPECT_TRUE(b->Log_Status.status_items.empty());
+  // The frame mapping and excluded-region count of one run's plot are not the other's.
+  a->Plot_Driver.frame_left = 0.2;
+  a->Plot_Driver.nombre_de_regions_exclues = 2;
+  EXPECT_DOUBLE_EQ(b->Plot_Driver.frame_left, 0.15);
+  EXPECT_EQ(b->Plot_Driver.nombre_de_regions_exclues, 0);
+  // The data file being read, its line count and the loaded-result flags are the run's own.
+  ASSERT_TRUE(reopen_data_unit(*a, pik.string()));
+  std::string line;
+  ASSERT_TRUE(read_line(*a, a->Data_Import.data_unit, line));
+  a->Data_Import.prf_loaded = true;
+  EXPECT_EQ(a->Data_Import.data_line, 1);
+  EXPECT_FALSE(b->Data_Import.data_unit.is_open());
+  EXPECT_EQ(b->Data_Import.data_line, 0);
+  EXPECT_FALSE(b->Data_Import.prf_loaded);
 }
 
 }  // namespace

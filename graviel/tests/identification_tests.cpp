@@ -88,9 +88,9 @@ using graviel_test::mouse;
 using graviel_test::window_lines;
 
 // The first tick (from 1) inside the frame with no other within twice the tolerance, 0 when none.
-int lone_tick(const std::vector<Reflection>& refl, double tol) {
-  for (std::size_t k = 0; k + 1 < refl.size() && refl[k].x < last_X - 2 * tol; ++k)
-    if (refl[k].x > first_X + 2 * tol && (k == 0 || refl[k].x - refl[k - 1].x > 2 * tol) &&
+int lone_tick(graviel::Graviel_Job& G, const std::vector<Reflection>& refl, double tol) {
+  for (std::size_t k = 0; k + 1 < refl.size() && refl[k].x < G.Plot_Driver.last_X - 2 * tol; ++k)
+    if (refl[k].x > G.Plot_Driver.first_X + 2 * tol && (k == 0 || refl[k].x - refl[k - 1].x > 2 * tol) &&
         refl[k + 1].x - refl[k].x > 2 * tol)
       return static_cast<int>(k) + 1;
   return 0;
@@ -113,11 +113,11 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   // Each click that names ticks opens the pop-up list of them (the first entry is chosen once).
   show(G, prf, refl[0].x - 0.5, 1.5, platform::Script().popup(Plot_Popup_Menu + 1).popup(0));
   ASSERT_EQ(nombre_de_points(4), static_cast<int>(refl.size()));
-  const int alone = lone_tick(refl, Critere_x / coef_gr_X);
+  const int alone = lone_tick(G, refl, G.Plot_Driver.Critere_x / G.Plot_Driver.coef_gr_X);
   ASSERT_GT(alone, 0);
-  const double tick_y = frac_y(Y(1, 4));
+  const double tick_y = frac_y(G, Y(1, 4));
 
-  click(G, frac_x(refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
+  click(G, frac_x(G, refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
   std::vector<std::string> lines = window_lines(G);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(alone, refl[static_cast<std::size_t>(alone - 1)]));
@@ -135,12 +135,12 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
 
   // Wider, where the first doublet lies within the tolerance of one click: both, in index order.
   zoom_to(G, refl[0].x - 1.0, 30.0);
-  const double tol = Critere_x / coef_gr_X;  // the pick tolerance in degrees
+  const double tol = G.Plot_Driver.Critere_x / G.Plot_Driver.coef_gr_X;  // the pick tolerance in degrees
   ASSERT_LT(refl[1].x - refl[0].x, 0.5 * tol);
   ASSERT_GT(refl[2].x - refl[1].x, 2.0 * tol);
   const int pair = 1;
   const double mid = 0.5 * (refl[static_cast<std::size_t>(pair - 1)].x + refl[static_cast<std::size_t>(pair)].x);
-  click(G, frac_x(mid), tick_y);
+  click(G, frac_x(G, mid), tick_y);
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1], expected_line(pair, refl[static_cast<std::size_t>(pair - 1)]));
@@ -158,7 +158,7 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
     double x = 0, y = 0;
     char comma = 0;
     at >> x >> comma >> y;
-    EXPECT_NEAR(x, frac_x(mid), 1e-5);  // as the record prints it
+    EXPECT_NEAR(x, frac_x(G, mid), 1e-5);  // as the record prints it
     EXPECT_NEAR(y, 1.0 - tick_y - 60.0 / 600.0, 1e-5);
   }
   // A chosen entry only shows what was named: the dispatcher passes over it.
@@ -167,17 +167,17 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   EXPECT_EQ(graviel_test::box_texts().size(), boxes);
 
   // Above the tick row nothing is named; the window keeps its lines.
-  click(G, frac_x(mid), tick_y - 3 * critere_y);
+  click(G, frac_x(G, mid), tick_y - 3 * G.Plot_Driver.critere_y);
   EXPECT_EQ(window_lines(G).size(), 3u);
   EXPECT_EQ(G.Identification.popup_item_count, 0);
 
   // A reflection in an excluded region is never named.
-  n_excluded = 1;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
   ALOW(1) = mid - tol;
   AHIGH(1) = mid + tol;
-  click(G, frac_x(mid), tick_y);
+  click(G, frac_x(G, mid), tick_y);
   EXPECT_EQ(window_lines(G).size(), 3u);
-  n_excluded = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
 }
 
 TEST(GravielIdentification, MovingOverATickHighlightsIt) {
@@ -187,7 +187,7 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   show(G, prf, refl[0].x - 0.5, 1.5);
-  const double tick_y = frac_y(Y(1, 4));
+  const double tick_y = frac_y(G, Y(1, 4));
   platform::Drawing& d = platform::window(0)->drawing;
   const int derived = PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF;
   auto highlighted = [&](std::size_t from) {
@@ -197,17 +197,17 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
     return xs;
   };
   const std::size_t before = d.primitives.size();
-  const int k = lone_tick(refl, Critere_x / coef_gr_X);
+  const int k = lone_tick(G, refl, G.Plot_Driver.Critere_x / G.Plot_Driver.coef_gr_X);
   ASSERT_GT(k, 0);
   const Reflection& r = refl[static_cast<std::size_t>(k - 1)];
-  mouse(G, platform::Event_Mouse_Move, frac_x(r.x), tick_y);
+  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), tick_y);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_FALSE(highlighted(before).empty());
   EXPECT_TRUE(window_lines(G).empty());  // a move lists nothing
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   // Away from every tick nothing is drawn and the record stays.
   const std::size_t after = d.primitives.size();
-  mouse(G, platform::Event_Mouse_Move, frac_x(r.x), frame_top + 0.01);
+  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), G.Plot_Driver.frame_top + 0.01);
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), r.x);
@@ -225,7 +225,7 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(1, 1), -777.0);  // the file did not change
   fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
-  mouse(G, platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
+  mouse(G, platform::Event_Mouse_Move, G.Plot_Driver.frame_left - 0.05, 0.5);  // left of the frame: no check
   EXPECT_EQ(Y(1, 1), -777.0);
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(1, 1), y1);
@@ -257,7 +257,7 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
   fs::current_path(here);
   std::vector<int> inside;
   for (std::size_t k = 0; k < refl.size(); ++k)
-    if (refl[k].x >= first_X && refl[k].x <= last_X) inside.push_back(static_cast<int>(k) + 1);
+    if (refl[k].x >= G.Plot_Driver.first_X && refl[k].x <= G.Plot_Driver.last_X) inside.push_back(static_cast<int>(k) + 1);
   ASSERT_FALSE(inside.empty());
 
   const std::vector<std::string> hkl = file_lines(prf.parent_path() / "bragg.hkl");
@@ -316,8 +316,8 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   const auto dir = graviel_test::scratch("sc_bragg");
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script(), 6, 50, 10);
-    single_crystal_prf = true;
-    plot_intensity_stl = c.stl, plot_flipping_ratio = c.flipping;
+    G.Data_Import.single_crystal_prf = true;
+    G.Data_Import.plot_intensity_stl = c.stl, G.Data_Import.plot_flipping_ratio = c.flipping;
     Npat = nb_pattern_to_plot = 2;
     const double x[] = {0.1, 0.25, 0.4}, y1[] = {10.5, 20.25, 30.0}, y2[] = {11.0, 19.5, 31.125};
     nombre_de_points(1) = nombre_de_points(2) = 3;
@@ -326,7 +326,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
       H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
       H_ref(i).i_phase = 1;
     }
-    first_X = 0.2, last_X = 0.5;  // the first reflection lies outside
+    G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;  // the first reflection lies outside
     const fs::path here = fs::current_path();
     fs::current_path(dir);
     liste_hkl(G);
@@ -353,7 +353,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
     }
     EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title, c.title);
   }
-  single_crystal_prf = plot_intensity_stl = plot_flipping_ratio = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }
 
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
@@ -370,8 +370,8 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   X(1, 2) = 0.3, X(2, 2) = 0.7, Y(1, 2) = 1.0, Y(2, 2) = 3.0;
   G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
   X_space = 2;
-  first_X = 0.0, coef_gr_X = 1.0, frame_left = 0.1, frame_right = 0.9;
-  first_y = 0.0, coef_gr_Y = 0.2, frame_bottom = 0.85, frame_top = 0.1;
+  G.Plot_Driver.first_X = 0.0, G.Plot_Driver.coef_gr_X = 1.0, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
+  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = 0.2, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
   platform::Drawing d;
   display_reflexion_text(G, d);
   std::vector<const platform::Primitive*> texts;
@@ -429,8 +429,8 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   dessin(G);
   G.Identification.hkl_info_window = 0;
   double fx = 0, fy = 0;
-  get_coord_pixel("X", X(2, 1), fx);
-  get_coord_pixel("Y", 0.9, fy);  // X alone decides
+  get_coord_pixel(G, "X", X(2, 1), fx);
+  get_coord_pixel(G, "Y", 0.9, fy);  // X alone decides
   identification_click(G, fx, fy);
   const std::vector<std::string> lines = info_lines(G);
   ASSERT_EQ(lines.size(), 4u);
@@ -471,7 +471,7 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().popup(0));
   Npat = nb_pattern_to_plot = 1;
-  single_crystal_prf = plot_f2calc_f2obs = true;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
   Lecture_ok = true;
   sup_file = 1;
   nombre_de_points(1) = 3;
@@ -486,8 +486,8 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   dessin(G);
   G.Identification.hkl_info_window = 0;
   double fx = 0, fy = 0;
-  get_coord_pixel("X", 50.05, fx);
-  get_coord_pixel("Y", 51.05, fy);
+  get_coord_pixel(G, "X", 50.05, fx);
+  get_coord_pixel(G, "Y", 51.05, fy);
   identification_click(G, fx, fy);
   EXPECT_EQ(G.Identification.popup_item_count, 2);  // the two close points, in index order
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 2u);
@@ -495,13 +495,13 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
   EXPECT_EQ(nombre_de_points(2), 2);
   EXPECT_EQ(G.Identification.selected_tics_file, 2);
-  get_coord_pixel("X", 30.0, fx);
-  get_coord_pixel("Y", 30.0, fy);
+  get_coord_pixel(G, "X", 30.0, fx);
+  get_coord_pixel(G, "Y", 30.0, fy);
   identification_click(G, fx, fy);
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
-  single_crystal_prf = plot_f2calc_f2obs = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
 }
 
 }  // namespace
@@ -525,18 +525,18 @@ TEST(GravielPointer, FrameEdgesShowResizeCursors) {
   Y(1, 1) = 1.0;
   Y(2, 1) = 2.0;
   dessin(G);
-  modif_curseur = false;
-  const double mid_x = 0.5 * (frame_left + frame_right), mid_y = 0.5 * (frame_top + frame_bottom);
-  modif_curseur_type(frame_left + 0.9 * Critere_x, mid_y);
-  modif_curseur_type(frame_right, frame_top);  // still on an edge: no new cursor
-  modif_curseur_type(mid_x, mid_y);
-  modif_curseur_type(mid_x, mid_y);  // the arrow once
-  modif_curseur_type(mid_x, frame_bottom - 0.9 * critere_y);
-  modif_curseur_type(frame_left + 1.1 * Critere_x, frame_top + 1.1 * critere_y);
+  G.Plot_Driver.modif_curseur = false;
+  const double mid_x = 0.5 * (G.Plot_Driver.frame_left + G.Plot_Driver.frame_right), mid_y = 0.5 * (G.Plot_Driver.frame_top + G.Plot_Driver.frame_bottom);
+  modif_curseur_type(G, G.Plot_Driver.frame_left + 0.9 * G.Plot_Driver.Critere_x, mid_y);
+  modif_curseur_type(G, G.Plot_Driver.frame_right, G.Plot_Driver.frame_top);  // still on an edge: no new cursor
+  modif_curseur_type(G, mid_x, mid_y);
+  modif_curseur_type(G, mid_x, mid_y);  // the arrow once
+  modif_curseur_type(G, mid_x, G.Plot_Driver.frame_bottom - 0.9 * G.Plot_Driver.critere_y);
+  modif_curseur_type(G, G.Plot_Driver.frame_left + 1.1 * G.Plot_Driver.Critere_x, G.Plot_Driver.frame_top + 1.1 * G.Plot_Driver.critere_y);
   std::vector<std::string> shapes;
   for (const platform::Record& r : platform::Scripted.of("cursor")) shapes.push_back(r.detail);
   EXPECT_EQ(shapes, (std::vector<std::string>{"9", "0", "10", "0"}));
-  EXPECT_FALSE(modif_curseur);
+  EXPECT_FALSE(G.Plot_Driver.modif_curseur);
 }
 
 }  // namespace

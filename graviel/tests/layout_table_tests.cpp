@@ -107,11 +107,11 @@ TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
   const auto dir = graviel_test::scratch("layout_source");
   graviel_test::write_file(dir / "rest.dat", "! comment\n\n10 0.1 11\n1 2 3\n");
   current_file_name = (dir / "rest.dat").string();
-  ASSERT_TRUE(graviel::reopen_data_unit(current_file_name));
+  ASSERT_TRUE(graviel::reopen_data_unit(G, current_file_name));
   std::string line;
-  ASSERT_TRUE(graviel::read_line(data_unit, line));
-  ASSERT_TRUE(graviel::read_line(data_unit, line));
-  auto source = graviel::readers::rest_of_data_unit();
+  ASSERT_TRUE(graviel::read_line(G, G.Data_Import.data_unit, line));
+  ASSERT_TRUE(graviel::read_line(G, G.Data_Import.data_unit, line));
+  auto source = graviel::readers::rest_of_data_unit(G);
   EXPECT_EQ(source.file(), current_file_name);
   std::string_view l;
   ASSERT_TRUE(source.next(l));
@@ -121,7 +121,7 @@ TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
   EXPECT_EQ(source.line_number(), 4);
   graviel::readers::fail_at(G, source.line_number(), "Error reading intensities");
   EXPECT_NE(boxes().find("Error reading intensities (line 4)"), std::string::npos) << boxes();
-  data_unit.close();
+  G.Data_Import.data_unit.close();
 }
 
 }  // namespace

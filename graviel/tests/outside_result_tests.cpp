@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 bool load_result(graviel::Graviel_Job& G, const fs::path& p, int format) {
   Npat = 0;
   nb_pattern_to_plot = 0;
-  cvx_loaded = fit_profile_loaded = pat_loaded = gra_loaded = xnd_loaded = prf_loaded = false;
+  G.Data_Import.cvx_loaded = G.Data_Import.fit_profile_loaded = G.Data_Import.pat_loaded = G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.prf_loaded = false;
   current_file_name = p.string();
   Num_file_format = format;
   run_Graviel_by_command_line = true;
@@ -59,13 +59,13 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(H_ref(3).i_phase, 2);
   EXPECT_EQ(H_ref(1).hkl, "(  1  1  1)");
   EXPECT_EQ(H_ref(3).hkl, "(  0 -1 10)");
-  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_LT(Y(3, 4), Y(1, 4));  // the second phase's row lies below the first
-  ASSERT_EQ(n_excluded, 2);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
   EXPECT_EQ(ALOW(1), 10.17);  // given in reverse order
   EXPECT_EQ(AHIGH(1), 10.19);
   EXPECT_EQ(data_file(4).title, "Bragg_position");
-  EXPECT_TRUE(pat_loaded);
+  EXPECT_TRUE(G.Data_Import.pat_loaded);
 
   // A bad profile line: the file and the line named, nothing loaded.
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
@@ -86,7 +86,7 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   ASSERT_TRUE(load_result(G, dir / "nobegin.pat", 103)) << last_box();
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
   EXPECT_EQ(nombre_de_points(1), 2);
-  ASSERT_EQ(n_excluded, 1);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(AHIGH(1), 10.05);
 }
 
@@ -115,7 +115,7 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   // XND without a reflection file: four columns, the fourth is slot 4.
   graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");
   ASSERT_TRUE(load_result(G, dir / "x.PLG", 106)) << last_box();
-  EXPECT_FALSE(xnd_reflections);
+  EXPECT_FALSE(G.Data_Import.xnd_reflections);
   ASSERT_EQ(nombre_de_points(1), 3);  // the points after the last comment
   EXPECT_EQ(X(1, 1), 30.0);
   EXPECT_EQ(Y(3, 4), 5.0);
@@ -131,14 +131,14 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   };
   graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05) + hkl_line(1, 2, 0, 0, 2, 20.15));
   ASSERT_TRUE(load_result(G, dir / "y.PLG", 106)) << last_box();
-  EXPECT_TRUE(xnd_reflections);
+  EXPECT_TRUE(G.Data_Import.xnd_reflections);
   ASSERT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(X(2, 4), 20.15);
   EXPECT_EQ(H_ref(1).i_phase, 1);  // phase index 0
   EXPECT_EQ(H_ref(2).i_phase, 2);
   EXPECT_EQ(H_ref(2).i_wave, 2);
   EXPECT_EQ(H_ref(2).hkl, "(  2  0  0)");
-  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_EQ(data_file(4).title, "Bragg_position");
 }
 
@@ -239,12 +239,12 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label1);
     graviel_test::start(G, platform::Script(), 6, 50, 20);
-    plot_intensity_stl = c.stl;
-    plot_flipping_ratio = c.flip;
-    plot_f2calc_f2obs = !c.stl && !c.flip;
+    G.Data_Import.plot_intensity_stl = c.stl;
+    G.Data_Import.plot_flipping_ratio = c.flip;
+    G.Data_Import.plot_f2calc_f2obs = !c.stl && !c.flip;
     G.Pattern_Readers.sort_by_x = c.sort;
     ASSERT_TRUE(load_result(G, dir / "x.prf", 101)) << last_box();
-    EXPECT_TRUE(single_crystal_prf);
+    EXPECT_TRUE(G.Data_Import.single_crystal_prf);
     EXPECT_EQ(Npat, c.slots);
     ASSERT_EQ(nombre_de_points(1), 3);
     for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(X(i, 1), c.x[static_cast<std::size_t>(i - 1)]);
@@ -263,7 +263,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
       EXPECT_EQ(G.Text_Fonts.legend_Y.text, "F2calc");
     }
   }
-  plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = G.Pattern_Readers.sort_by_x = false;
+  G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = G.Data_Import.plot_f2calc_f2obs = G.Pattern_Readers.sort_by_x = false;
 
   // The plot-type dialog when the program is not driven by a command file; Cancel loads nothing
   // and shows no message.
@@ -274,16 +274,16 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   Npat = nb_pattern_to_plot = 0;
   lecture_rietveld_file(G);
   ASSERT_TRUE(Lecture_ok) << last_box();
-  EXPECT_TRUE(plot_intensity_stl);
+  EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
   EXPECT_TRUE(G.Pattern_Readers.sort_by_x);
   EXPECT_DOUBLE_EQ(X(1, 1), 0.10);  // sorted
   EXPECT_EQ(Npat, 3);
   lecture_rietveld_file(G);
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(Npat, 0);
-  EXPECT_FALSE(single_crystal_prf);
+  EXPECT_FALSE(G.Data_Import.single_crystal_prf);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  plot_intensity_stl = G.Pattern_Readers.sort_by_x = false;
+  G.Data_Import.plot_intensity_stl = G.Pattern_Readers.sort_by_x = false;
 
   // A bad reflection line is refused.
   graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
@@ -352,7 +352,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   EXPECT_EQ(H_ref(2).i_wave, 2);
   EXPECT_EQ(H_ref(3).i_phase, 2);
   EXPECT_EQ(H_ref(2).hkl, "(  1  1  1  0)");
-  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
   EXPECT_EQ(X_space, 3);
@@ -361,7 +361,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   EXPECT_EQ(sigY(2, 1), 1.0);
   expect_difference(6);
   // Runs of flag 0: points 1-2, 4 and 6 (closed by the last point).
-  ASSERT_EQ(n_excluded, 3);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 3);
   EXPECT_EQ(ALOW(1), 30.0);
   EXPECT_EQ(AHIGH(1), 30.1);
   EXPECT_EQ(ALOW(2), 30.3);
@@ -381,7 +381,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   ASSERT_EQ(nombre_de_points(4), 2);
   EXPECT_EQ(X(2, 4), 28.0);
   EXPECT_EQ(H_ref(2).hkl, "(  1  1  0)");
-  ASSERT_EQ(n_excluded, 1);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(ALOW(1), 20.1);
   EXPECT_EQ(AHIGH(1), 20.1);
 

@@ -384,7 +384,7 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   graviel_test::write_file(dir / "r.txt", "Sample\tquartz\nStart\t5\nStep\t9\n10.00\t125\n1.0E+02\t5\n# c\n10.02,130\n");
   ASSERT_TRUE(load(G, dir / "r.txt", 15)) << last_box();
   ASSERT_EQ(nombre_de_points(2), 2);
-  EXPECT_NEAR(x_step, 0.02, 1.0E-12);  // from the data, not the header
+  EXPECT_NEAR(G.Data_Import.x_step, 0.02, 1.0E-12);  // from the data, not the header
   EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(125.0));
   EXPECT_EQ(Y(2, 2), 130.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "quartz");

@@ -43,8 +43,8 @@ void load_peaks(graviel::Graviel_Job& G) {
   dessin(G);
 }
 
-double fx_of(double x) { return frame_left + (x - first_X) * coef_gr_X; }
-double fy_of(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
+double fx_of(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; }
+double fy_of(graviel::Graviel_Job& G, double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; }
 
 using graviel_test::button;
 using graviel_test::lines_of;
@@ -56,8 +56,8 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   int window_refreshed = 0;
   calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
   rw_control(G, 415);
-  button(G, 1, fx_of(15.0), fy_of(70.0));
-  button(G, 1, fx_of(12.0), fy_of(60.0));
+  button(G, 1, fx_of(G, 15.0), fy_of(G, 70.0));
+  button(G, 1, fx_of(G, 12.0), fy_of(G, 60.0));
   button(G, 1, 0.02, 0.5);  // outside the frame: ignored
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   EXPECT_EQ(nombre_de_points(3), 2);
@@ -86,11 +86,11 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   graviel::Graviel_Job& G = test_job.G;
   load_peaks(G);
   rw_control(G, 416);
-  button(G, 1, fx_of(30.02), 0.5);
+  button(G, 1, fx_of(G, 30.02), 0.5);
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
-  button(G, 1, fx_of(30.02), 0.5);  // the marked points are far away now
+  button(G, 1, fx_of(G, 30.02), 0.5);  // the marked points are far away now
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
-  button(G, 1, fx_of(35.0), 0.5);  // no peak there
+  button(G, 1, fx_of(G, 35.0), 0.5);  // no peak there
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Peak_Editing.remove_peaks);
@@ -102,8 +102,8 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(Npat, 2);
 
   rw_control(G, 416);
-  button(G, 1, fx_of(20.0), 0.5);
-  button(G, 1, fx_of(40.0), 0.5);
+  button(G, 1, fx_of(G, 20.0), 0.5);
+  button(G, 1, fx_of(G, 40.0), 0.5);
   button(G, 3, 0.5, 0.5);
   EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
   EXPECT_EQ(selected_points_number, 0);

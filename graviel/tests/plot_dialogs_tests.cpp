@@ -57,7 +57,7 @@ TEST_F(Plot_Dialogs, FocusLimits) {
   for (const auto& c : cases) {
     const double before = zoom_Xmax;
     dialog_box_focus(G);
-    EXPECT_EQ(focus, c.focus) << c.low << " " << c.high;
+    EXPECT_EQ(G.Plot_Driver.focus, c.focus) << c.low << " " << c.high;
     EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.low << " " << c.high;
     EXPECT_NEAR(zoom_Xmax, std::string(c.high) == "x" || c.button == Cancel ? before : c.xmax, 1e-9)
         << c.low << " " << c.high;
@@ -148,21 +148,21 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   s.dialog(Line_Value_Dialog, {{102, "50"}, {103, "1"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "100"}, {103, "1"}}, OK);
   begin(std::move(s));
-  nombre_de_regions_exclues = 2;
-  plot_in_excluded_regions = false;
+  G.Plot_Driver.nombre_de_regions_exclues = 2;
+  G.Plot_Driver.plot_in_excluded_regions = false;
   dialog_box_excluded_regions(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(ALOW(1), 40.0);
   EXPECT_EQ(AHIGH(1), 40.0);  // lower above upper: an empty region
   EXPECT_EQ(ALOW(2), 0.0);
   EXPECT_EQ(AHIGH(2), 12.0);
-  EXPECT_TRUE(plot_in_excluded_regions);
+  EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
   ALOW(2) = 99.0;
   dialog_box_excluded_regions(G);
   EXPECT_EQ(ALOW(2), 0.0);
   // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
-  first_y = 10.0;
-  last_y = 100.0;
+  G.Plot_Driver.first_y = 10.0;
+  G.Plot_Driver.last_y = 100.0;
   G.Plot_Series.draw_horiz_line = false;
   click_on_ok = false;
   select_xy_line_value(G, "Y");

@@ -58,7 +58,7 @@ void begin(graviel::Graviel_Job& G, Script s) {
   BG_num = selected_points_number = nb_peaks = 0;
   peak_search = false;
   skip_exit_message = true;
-  zoom = focus = false;
+  zoom = G.Plot_Driver.focus = false;
 }
 
 // The file read by the reader of format into a fresh state; true when it was read.
@@ -99,8 +99,8 @@ struct Plot_State {
 Plot_State snapshot(graviel::Graviel_Job& G) {
   return Plot_State{Npat, num_file_on_screen, X_space, scale_Y.LOG, zoom, trace_pattern(2) != 0,
                     zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax, X(5, 1), pattern(1).color, pattern(2).style,
-                    pattern(2).pen_width, pattern(1).type, x_nb_grad, frame_line_thickness, pattern(1).size,
-                    frame_width_set, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
+                    pattern(2).pen_width, pattern(1).type, G.Plot_Driver.x_nb_grad, G.Plot_Driver.frame_line_thickness, pattern(1).size,
+                    G.Plot_Driver.frame_width_set, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
                     G.Text_Fonts.legend_main.position_X, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_main.font, excluded_region_color};
 }
 
@@ -159,9 +159,9 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   G.Text_Fonts.legend_Y.rotation = 85.0;
   G.Text_Fonts.legend_main.font = Text_Font{"Courier New", 14, false, false, false, true};
   grad_auto_X = false;
-  x_nb_grad = 7;
-  frame_line_thickness = 5;
-  frame_width_set = 0.55;
+  G.Plot_Driver.x_nb_grad = 7;
+  G.Plot_Driver.frame_line_thickness = 5;
+  G.Plot_Driver.frame_width_set = 0.55;
   excluded_region_color = 1234567;
   zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
   zoom = true;
@@ -355,20 +355,20 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   load_two(G, dir);
   PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
   G.Text_Fonts.legend_X.position_X = 0.444;
-  frame_width_set = 0.6;
+  G.Plot_Driver.frame_width_set = 0.6;
   rw_control(G, 708);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
   EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
   // Another plot takes the features; its data stay.
   PRF_pattern(1) = Curve_Features{};
   G.Text_Fonts.legend_X.position_X = 0.9;
-  frame_width_set = 0.7;
+  G.Plot_Driver.frame_width_set = 0.7;
   Y(2, 1) = 555.0;
   rw_control(G, 709);
   EXPECT_EQ(PRF_pattern(1).color, 255);
   EXPECT_EQ(PRF_pattern(1).pen_width, 3);
   EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.444, 1e-9);
-  EXPECT_NEAR(frame_width_set, 0.6, 1e-9);
+  EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.6, 1e-9);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(Y(2, 1), 555.0);
   // A plot file is no template, and a template names no data file.
@@ -446,7 +446,7 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   const path dir = graviel_test::scratch("cifopen");
   graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
   begin(G, Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
   G.Option_Dialogs.my_PRF_default_format = 105;
   rw_control(G, 103);
   ASSERT_TRUE(Lecture_ok);
@@ -455,7 +455,7 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   rw_control(G, 2016);
   EXPECT_EQ(Y(1, 1), 200.0);
   G.Option_Dialogs.my_PRF_default_format = 101;
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
 }
 
 TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
@@ -469,7 +469,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   G.Plot_Series.total_shift_x = 0.5E-6;  // too small to apply
   G.Text_Fonts.legend_main.text = "two scans";
   G.Text_Fonts.legend_Y.position_X = 0.071;
-  frame_width_set = 0.65;
+  G.Plot_Driver.frame_width_set = 0.65;
   rw_control(G, 125);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
   begin(G, Script().file((dir / "state.gvl").string()));
@@ -481,7 +481,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_NEAR(X(3, 2), 21.0, 1e-12);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "two scans");
   EXPECT_NEAR(G.Text_Fonts.legend_Y.position_X, 0.071, 1e-9);
-  EXPECT_NEAR(frame_width_set, 0.65, 1e-9);
+  EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.65, 1e-9);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_y, 10.0);
   // A damaged one names its line and leaves the plot.
   std::string text = text_of(dir / "state.gvl");

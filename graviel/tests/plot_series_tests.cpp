@@ -25,9 +25,9 @@ void load_xy(graviel::Graviel_Job& G, const fs::path& file, const std::string& t
 }
 
 // Window position (drawing units, y upwards) of a data point, from the frame of the last redraw.
-double wx(double x) { return frame_left + (x - first_X) * (frame_right - frame_left) / (last_X - first_X); }
-double wy(double y) { return 1.0 - (frame_bottom - (y - first_y) * (frame_bottom - frame_top) / (last_y - first_y)); }
-double wh(double h) { return h * (frame_bottom - frame_top) / (last_y - first_y); }
+double wx(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left) / (G.Plot_Driver.last_X - G.Plot_Driver.first_X); }
+double wy(graviel::Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / (G.Plot_Driver.last_y - G.Plot_Driver.first_y)); }
+double wh(graviel::Graviel_Job& G, double h) { return h * (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / (G.Plot_Driver.last_y - G.Plot_Driver.first_y); }
 
 const std::vector<platform::Primitive>& drawn() { return platform::window(0)->drawing.primitives; }
 
@@ -68,10 +68,10 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   sigma(1) = 1;
   for (int i = 1; i <= 21; ++i) sigY(i, 1) = 2.0 + i;  // largest 23
   // Region 15..20 excluded, drawn in the background colour.
-  n_excluded = 1;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
   ALOW(1) = 15.0;
   AHIGH(1) = 20.0;
-  plot_in_excluded_regions = false;
+  G.Plot_Driver.plot_in_excluded_regions = false;
   ASSERT_TRUE(rw_control(G, 213));
   ASSERT_TRUE(G.View_Commands.trace_sigma);
   // The Y window: the data 100..300 widened by the largest sigma, then by 10 % twice over.
@@ -83,7 +83,7 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   const int colour = pattern(1).color < 0 ? 0 : pattern(1).color;
   const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
   for (int i = 1; i <= 21; ++i) {
-    const double x = wx(X(i, 1)), y = wy(Y(i, 1)), h = wh(sigY(i, 1));
+    const double x = wx(G, X(i, 1)), y = wy(G, Y(i, 1)), h = wh(G, sigY(i, 1));
     const int expected = X(i, 1) >= 15.0 && X(i, 1) <= 20.0 ? back : colour;
     EXPECT_EQ(vertical_line_colour(x, y + h, y - h), expected) << "point " << i;
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y + h)) << "point " << i;
@@ -91,9 +91,9 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   }
   // Off again: no bar, and the window is the bare data range.
   ASSERT_TRUE(rw_control(G, 213));
-  EXPECT_EQ(vertical_line_colour(wx(X(1, 1)), wy(Y(1, 1)) + wh(3.0), wy(Y(1, 1)) - wh(3.0)), -1);
+  EXPECT_EQ(vertical_line_colour(wx(G, X(1, 1)), wy(G, Y(1, 1)) + wh(G, 3.0), wy(G, Y(1, 1)) - wh(G, 3.0)), -1);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
-  n_excluded = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
 }
 
 // Three patterns X 0..100, Y 0..1000 (Y = 10 X, plus 1 for pattern 2 and 2 for pattern 3).
@@ -126,8 +126,8 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   load_three(G, dir);
   init_grad(G);
   dessin(G);
-  EXPECT_DOUBLE_EQ(X_range, 100.0);
-  EXPECT_DOUBLE_EQ(Y_range, 1002.0);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.X_range, 100.0);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.Y_range, 1002.0);
   EXPECT_TRUE(masks().empty());  // hidden parts drawn
 
   // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve.
@@ -147,21 +147,21 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   // every visible point is a vertex, closed at the frame bottom.
   for (int p = 1; p <= 3; ++p) {
     int visible = 0;
-    for (int i = 1; i <= nombre_de_points(p); ++i) visible += X(i, p) >= first_X && X(i, p) <= last_X;
+    for (int i = 1; i <= nombre_de_points(p); ++i) visible += X(i, p) >= G.Plot_Driver.first_X && X(i, p) <= G.Plot_Driver.last_X;
     const platform::Primitive& poly = drawn()[m[p - 1].first];
     EXPECT_EQ(static_cast<int>(poly.points.size()), visible + 3) << "pattern " << p;
-    EXPECT_NEAR(poly.points[visible].y, 1.0 - frame_bottom, 1e-12);
+    EXPECT_NEAR(poly.points[visible].y, 1.0 - G.Plot_Driver.frame_bottom, 1e-12);
   }
-  ASSERT_GE(X(1, 3), first_X);
-  for (int p = 1; p <= 3; ++p) EXPECT_NEAR(m[p - 1].second.x, wx(X(1, p)), 1e-9);
+  ASSERT_GE(X(1, 3), G.Plot_Driver.first_X);
+  for (int p = 1; p <= 3; ++p) EXPECT_NEAR(m[p - 1].second.x, wx(G, X(1, p)), 1e-9);
   // Reversed order: pattern 3 masked and drawn first.
   plot_in_positive_order = false;
   zoom = true;  // keep the window: the vertices compare in the same frame
   dessin(G);
   m = masks();
   ASSERT_EQ(m.size(), 3u);
-  EXPECT_NEAR(m[0].second.x, wx(X(1, 3)), 1e-9);
-  EXPECT_NEAR(m[2].second.x, wx(X(1, 1)), 1e-9);
+  EXPECT_NEAR(m[0].second.x, wx(G, X(1, 3)), 1e-9);
+  EXPECT_NEAR(m[2].second.x, wx(G, X(1, 1)), 1e-9);
   plot_in_positive_order = true;
 
   // Joining lines every 5 points from pattern to pattern, in the common colour.
@@ -176,7 +176,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
       bool matched = false;
       for (int i : {1, 6, 11})
         for (int q = 1; q <= 2; ++q)
-          matched = matched || (near(p.points[0], wx(X(i, q)), wy(Y(i, q))) && near(p.points[1], wx(X(i, q + 1)), wy(Y(i, q + 1))));
+          matched = matched || (near(p.points[0], wx(G, X(i, q)), wy(G, Y(i, q))) && near(p.points[1], wx(G, X(i, q + 1)), wy(G, Y(i, q + 1))));
       EXPECT_TRUE(matched);
     }
   EXPECT_EQ(joins, 6);
@@ -269,11 +269,11 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   G.Plot_Series.Y_line_value = 150.0;
   G.Plot_Series.X_line_value = 25.0;
   dessin(G);
-  EXPECT_EQ(premier_point, 1);
-  EXPECT_EQ(dernier_point, 11);
-  EXPECT_TRUE(horizontal_line(wx(21.0), wx(31.0), wy(-50.0)));
-  EXPECT_TRUE(horizontal_line(frame_left, wx(last_X), wy(150.0)));
-  EXPECT_EQ(vertical_line_colour(wx(25.0), 1.0 - frame_bottom, wy(last_y)), 0);
+  EXPECT_EQ(G.Plot_Driver.premier_point, 1);
+  EXPECT_EQ(G.Plot_Driver.dernier_point, 11);
+  EXPECT_TRUE(horizontal_line(wx(G, 21.0), wx(G, 31.0), wy(G, -50.0)));
+  EXPECT_TRUE(horizontal_line(G.Plot_Driver.frame_left, wx(G, G.Plot_Driver.last_X), wy(G, 150.0)));
+  EXPECT_EQ(vertical_line_colour(wx(G, 25.0), 1.0 - G.Plot_Driver.frame_bottom, wy(G, G.Plot_Driver.last_y)), 0);
   G.View_Commands.plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
   file_type.RIETVELD = false;
 }
@@ -284,7 +284,7 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   platform::Script s;
   for (int i = 0; i < 6; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
   const auto dir = graviel_test::scratch("cifseries");
   graviel_test::write_file(dir / "m.cif", three_profile_cif());
   current_file_name = (dir / "m.cif").string();
@@ -296,22 +296,22 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 3);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile1");
   ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
-  EXPECT_EQ(prf_index, 1);
+  EXPECT_EQ(G.Data_Import.prf_index, 1);
   EXPECT_EQ(Y(1, 1), 100.0);
   // Forward to the last and one step beyond (nothing), then back.
   for (int k : {2, 3, 3}) {
     ASSERT_TRUE(rw_control(G, 2016));
-    EXPECT_EQ(prf_index, k);
+    EXPECT_EQ(G.Data_Import.prf_index, k);
     EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile" + std::to_string(k));
     EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
     EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
   }
   ASSERT_TRUE(rw_control(G, 2015));
-  EXPECT_EQ(prf_index, 2);
+  EXPECT_EQ(G.Data_Import.prf_index, 2);
   EXPECT_EQ(Y(5, 1), 204.0);
   EXPECT_EQ(Npat, 4);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  refinement_prf_mode = false;
+  G.Data_Import.refinement_prf_mode = false;
 }
 
 TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {

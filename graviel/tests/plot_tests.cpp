@@ -45,18 +45,18 @@ void run_loop(graviel::Graviel_Job& G) {
 }
 
 // The data value at a window fraction, from the frame of the last redraw.
-double x_at(double f) { return first_X + (f - frame_left) * (last_X - first_X) / (frame_right - frame_left); }
-double y_at(double f) { return first_y + (frame_bottom - f) * (last_y - first_y) / (frame_bottom - frame_top); }
+double x_at(graviel::Graviel_Job& G, double f) { return G.Plot_Driver.first_X + (f - G.Plot_Driver.frame_left) * (G.Plot_Driver.last_X - G.Plot_Driver.first_X) / (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left); }
+double y_at(graviel::Graviel_Job& G, double f) { return G.Plot_Driver.first_y + (G.Plot_Driver.frame_bottom - f) * (G.Plot_Driver.last_y - G.Plot_Driver.first_y) / (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top); }
 
 TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   load_parabola(G);
-  EXPECT_EQ(first_X, 10.0);
-  EXPECT_EQ(last_X, 30.0);
-  EXPECT_EQ(first_y, 0.0);
-  EXPECT_EQ(last_y, 400.0);
+  EXPECT_EQ(G.Plot_Driver.first_X, 10.0);
+  EXPECT_EQ(G.Plot_Driver.last_X, 30.0);
+  EXPECT_EQ(G.Plot_Driver.first_y, 0.0);
+  EXPECT_EQ(G.Plot_Driver.last_y, 400.0);
   // Every segment of the curve lies inside the frame, and the frame's graduation labels run
   // from the first to the last X.
   const platform::Drawing& d = platform::window(0)->drawing;
@@ -66,8 +66,8 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
     if (p.kind == platform::Primitive_Kind::Line && p.colour == pattern(1).color) {
       ++segments;
       for (const platform::Point& q : p.points) {
-        EXPECT_GE(q.x, frame_left - 0.003);  // a marker may reach over the edge
-        EXPECT_LE(q.x, frame_right + 0.003);
+        EXPECT_GE(q.x, G.Plot_Driver.frame_left - 0.003);  // a marker may reach over the edge
+        EXPECT_LE(q.x, G.Plot_Driver.frame_right + 0.003);
       }
     }
     if (p.kind == platform::Primitive_Kind::Text) labels.push_back(p.text);
@@ -85,7 +85,7 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   graviel_test::start(G, platform::Script());
   load_parabola(G);
   const double fx0 = 0.3, fy0 = 0.2, fx1 = 0.6, fy1 = 0.5;
-  const double x0 = x_at(fx0), x1 = x_at(fx1), ytop = y_at(fy0), ybottom = y_at(fy1);
+  const double x0 = x_at(G, fx0), x1 = x_at(G, fx1), ytop = y_at(G, fy0), ybottom = y_at(G, fy1);
   const double rx = 0.45, ry = 0.4;
   s.event(mouse(platform::Event_Mouse_Move, rx, ry, 0))
       .event(mouse(platform::Event_Mouse_Down, fx0, fy0))
@@ -97,9 +97,9 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::open_window(saved);
   // The read-out of the first move, in the frame of the whole pattern.
   char expect_x[64];
-  std::snprintf(expect_x, sizeof expect_x, "X = %12.5f", x_at(rx));
+  std::snprintf(expect_x, sizeof expect_x, "X = %12.5f", x_at(G, rx));
   char expect_y[64];
-  std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(ry));
+  std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(G, ry));
   run_loop(G);
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
@@ -109,10 +109,10 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   EXPECT_NEAR(zoom_Ymin, ybottom, 1e-9);
   EXPECT_NEAR(zoom_Ymax, ytop, 1e-9);
   // The redraw keeps the boxed window, its axes running from graduation to graduation.
-  EXPECT_LE(first_X, x0);
-  EXPECT_GT(first_X, x0 - div_x);
-  EXPECT_GE(last_y, ytop);
-  EXPECT_LT(last_y, ytop + div_y);
+  EXPECT_LE(G.Plot_Driver.first_X, x0);
+  EXPECT_GT(G.Plot_Driver.first_X, x0 - G.Plot_Driver.div_x);
+  EXPECT_GE(G.Plot_Driver.last_y, ytop);
+  EXPECT_LT(G.Plot_Driver.last_y, ytop + G.Plot_Driver.div_y);
   const auto statuses = platform::Scripted.of("status");
   bool seen = false;
   for (const auto& r : statuses)
@@ -146,8 +146,8 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::open_window(w3);
   run_loop(G);
   EXPECT_FALSE(zoom);
-  EXPECT_EQ(first_X, 10.0);
-  EXPECT_EQ(last_X, 30.0);
+  EXPECT_EQ(G.Plot_Driver.first_X, 10.0);
+  EXPECT_EQ(G.Plot_Driver.last_X, 30.0);
 }
 
 TEST(GravielPlot, RoundGraduationSteps) {
@@ -177,26 +177,26 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   load_parabola(G);
-  affichage_coordonnees(G, frame_left, 0.5);  // on the left edge
+  affichage_coordonnees(G, G.Plot_Driver.frame_left, 0.5);  // on the left edge
   EXPECT_EQ(G.Log_Status.status_items[4].text, "X = ");
   EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = ");
   scale_Y.linear = false;
   scale_Y.LOG = true;
   double fy = 0;
-  get_coord_pixel("Y", 0.0, fy);  // ln I = 0 lies inside only when the frame holds it
-  first_y = -1.0;
-  last_y = 1.0;
-  coef_gr_Y = (frame_bottom - frame_top) / 2.0;
-  get_coord_pixel("Y", 0.0, fy);
+  get_coord_pixel(G, "Y", 0.0, fy);  // ln I = 0 lies inside only when the frame holds it
+  G.Plot_Driver.first_y = -1.0;
+  G.Plot_Driver.last_y = 1.0;
+  G.Plot_Driver.coef_gr_Y = (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / 2.0;
+  get_coord_pixel(G, "Y", 0.0, fy);
   affichage_coordonnees(G, 0.5, fy);
   EXPECT_NE(G.Log_Status.status_items[5].text.find("/ I = "), std::string::npos);
   EXPECT_NE(G.Log_Status.status_items[5].text.find("1"), std::string::npos);
   // Above the frame the Y fraction is the frame's top.
-  get_coord_pixel("Y", 5.0, fy);
-  EXPECT_EQ(fy, frame_top);
+  get_coord_pixel(G, "Y", 5.0, fy);
+  EXPECT_EQ(fy, G.Plot_Driver.frame_top);
   double fx = 0;
-  get_coord_pixel("X", first_X - 1.0, fx);
-  EXPECT_LT(fx, frame_left);
+  get_coord_pixel(G, "X", G.Plot_Driver.first_X - 1.0, fx);
+  EXPECT_LT(fx, G.Plot_Driver.frame_left);
 }
 
 TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
@@ -296,7 +296,7 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
   mouse_zoom(G, Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(Y(2, 1), 500.0);
   EXPECT_EQ(Npat, 4);
-  EXPECT_GE(last_y, 500.0);  // redrawn with the new range
+  EXPECT_GE(G.Plot_Driver.last_y, 500.0);  // redrawn with the new range
 }
 
 }  // namespace

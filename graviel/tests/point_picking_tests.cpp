@@ -40,8 +40,8 @@ void load_peak(graviel::Graviel_Job& G) {
 }
 
 // Data coordinates of a window position, by the frame's mapping.
-double data_x(double fx) { return (fx - frame_left) / coef_gr_X + first_X; }
-double data_y(double fy) { return (frame_bottom - fy) / coef_gr_Y + first_y; }
+double data_x(graviel::Graviel_Job& G, double fx) { return (fx - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X; }
+double data_y(graviel::Graviel_Job& G, double fy) { return (G.Plot_Driver.frame_bottom - fy) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y; }
 
 using graviel_test::button;
 
@@ -54,7 +54,7 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   rw_control(G, 405);
   EXPECT_TRUE(create_Background);
   // Right to left, the last one exactly on the bottom-left corner of the frame; one outside.
-  const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {frame_left, frame_bottom}};
+  const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {G.Plot_Driver.frame_left, G.Plot_Driver.frame_bottom}};
   for (const auto& [fx, fy] : at) button(G, 1, fx, fy);
   EXPECT_EQ(BG_num, 3);
   EXPECT_EQ(Npat, 2);
@@ -65,18 +65,18 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(platform::window(G.Point_Picking.background_points_window)->title, "Selected background points");
   char expected[80];
-  std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, data_x(0.7), data_y(0.6));
+  std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, data_x(G, 0.7), data_y(G, 0.6));
   EXPECT_EQ(lines[0], expected);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(create_Background);
   ASSERT_EQ(background_X.extent(1), 3);
   const int taken[] = {0, 1, 3};
   for (int j = 1; j <= 3; ++j) {
-    EXPECT_NEAR(background_X(j), data_x(at[static_cast<std::size_t>(taken[j - 1])].first), 1e-9) << j;
-    EXPECT_NEAR(background_Y(j), data_y(at[static_cast<std::size_t>(taken[j - 1])].second), 1e-9) << j;
+    EXPECT_NEAR(background_X(j), data_x(G, at[static_cast<std::size_t>(taken[j - 1])].first), 1e-9) << j;
+    EXPECT_NEAR(background_Y(j), data_y(G, at[static_cast<std::size_t>(taken[j - 1])].second), 1e-9) << j;
   }
-  EXPECT_EQ(background_X(3), first_X);
-  EXPECT_EQ(background_Y(3), first_y);
+  EXPECT_EQ(background_X(3), G.Plot_Driver.first_X);
+  EXPECT_EQ(background_Y(3), G.Plot_Driver.first_y);
 
   // A new selection starts a new list and a new window.
   create_Background = true;
@@ -97,7 +97,7 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   zoom_Xmin = 15.0;
   zoom_Xmax = 25.0;
   dessin(G);
-  const double lo = first_X, hi = last_X;
+  const double lo = G.Plot_Driver.first_X, hi = G.Plot_Driver.last_X;
   rw_control(G, 407);
   EXPECT_TRUE(select_points);
   button(G, 1, 0.3, 0.5);
@@ -105,16 +105,16 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(select_points);
   ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 2);
-  EXPECT_NEAR(G.Point_Picking.select_point_X(2), data_x(0.6), 1e-9);
+  EXPECT_NEAR(G.Point_Picking.select_point_X(2), data_x(G, 0.6), 1e-9);
   EXPECT_EQ(data_file(2).name, "selected_points");
   const std::vector<std::string> lines = lines_of(G.Point_Picking.selected_points_window);
   ASSERT_EQ(lines.size(), 2u);
   char expected[80];
-  std::snprintf(expected, sizeof expected, "  %12.5f  %12.5f", data_x(0.3), data_y(0.5));
+  std::snprintf(expected, sizeof expected, "  %12.5f  %12.5f", data_x(G, 0.3), data_y(G, 0.5));
   EXPECT_EQ(lines[0], expected);
   EXPECT_TRUE(zoom);  // the zoom stays
-  EXPECT_EQ(first_X, lo);
-  EXPECT_EQ(last_X, hi);
+  EXPECT_EQ(G.Plot_Driver.first_X, lo);
+  EXPECT_EQ(G.Plot_Driver.last_X, hi);
 }
 
 TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
@@ -125,8 +125,8 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   fs::current_path(dir);
   rw_control(G, 611);
   EXPECT_TRUE(integration);
-  auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
-  auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   G.Measurements.integration_result = Integration_Result{};
   button(G, 1, fx_of(14.2), fy_of(10.0));
   EXPECT_EQ(G.Point_Picking.integration_first, 9);  // X 14.0: the point before the first one past 14.2
@@ -180,7 +180,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   load_peak(G);
   locked_cursor = true;
   G.Identification.tmp_integer = 0;
-  auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
   const platform::Drawing& d = platform::window(0)->drawing;
   // The first point found is only recorded.
   std::size_t before = d.primitives.size();
@@ -191,7 +191,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   EXPECT_TRUE(texts_from(before).empty());
   // The next one is marked and its exact coordinates written, whatever the pointer's height.
   before = d.primitives.size();
-  move(G, fx_of(22.0) + 0.2 * Critere_x, 0.3);
+  move(G, fx_of(22.0) + 0.2 * G.Plot_Driver.Critere_x, 0.3);
   EXPECT_EQ(tmp_X(1), 22.0);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = 22.00000", "Y = 70.000"}));
   EXPECT_EQ(X(1, 2), 22.0);
@@ -221,10 +221,10 @@ TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   load_peak(G);
   locked_cursor = true;
   G.Identification.tmp_integer = 1;
-  const double right = last_X;
+  const double right = G.Plot_Driver.last_X;
   ASSERT_EQ(right, X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();
-  move(G, frame_right, 0.5);
+  move(G, G.Plot_Driver.frame_right, 0.5);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = ", "Y = "}));
   locked_cursor = false;
 }

@@ -16,8 +16,8 @@ bool load(graviel::Graviel_Job& G, const fs::path& p) {
   current_file_name = p.string();
   Num_file_format = 101;
   run_Graviel_by_command_line = true;  // no folder listing, no plot-type dialog
-  plot_intensity_stl = true;           // single crystal: intensities against sin(theta)/lambda
-  plot_f2calc_f2obs = plot_flipping_ratio = G.Pattern_Readers.sort_by_x = false;
+  G.Data_Import.plot_intensity_stl = true;           // single crystal: intensities against sin(theta)/lambda
+  G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_flipping_ratio = G.Pattern_Readers.sort_by_x = false;
   lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   return Lecture_ok;
@@ -34,7 +34,7 @@ TEST(GravielPrfLayouts, EveryLayoutGivesTheCaseResult) {
     ASSERT_TRUE(load(G, dir / "case.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
     ASSERT_EQ(nombre_de_points(1), c.npts);
     EXPECT_EQ(nombre_de_points(4), c.nrefl);
-    EXPECT_EQ(n_phases, std::max(c.nphases, c.name == "single crystal" ? 1 : 0));
+    EXPECT_EQ(G.Data_Import.n_phases, std::max(c.nphases, c.name == "single crystal" ? 1 : 0));
     EXPECT_EQ(data_tof, c.axis == prf_cases::Axis::Time_Of_Flight);
     EXPECT_EQ(data_energy, c.axis == prf_cases::Axis::Energy);
     if (c.lambda1 != 0.0) {
@@ -68,7 +68,7 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
       graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
       EXPECT_FALSE(load(G, dir / "broken.prf"));
       EXPECT_EQ(Npat, 0);
-      EXPECT_EQ(data_line, d.line);
+      EXPECT_EQ(G.Data_Import.data_line, d.line);
       const auto boxes = platform::Scripted.of("box");
       ASSERT_FALSE(boxes.empty());
       EXPECT_NE(boxes.front().box.title.find("broken.prf"), std::string::npos) << boxes.front().box.title;

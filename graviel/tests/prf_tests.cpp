@@ -167,7 +167,7 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
     ASSERT_EQ(nombre_de_points(1), npts);
     ASSERT_EQ(nombre_de_points(4), nref);
     EXPECT_TRUE(data_2theta);
-    EXPECT_EQ(n_excluded, nex);
+    EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, nex);
     for (int i = 1; i <= npts; i += 29) {
       const std::vector<double> v = numbers(L[first + static_cast<std::size_t>(i - 1)]);
       ASSERT_NEAR(X(i, 1), two_theta_corrected(v[0], zero, cosc, sinc), 1e-9) << i;
@@ -305,7 +305,7 @@ TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
   ASSERT_TRUE(load_prf(G, prf));
   ASSERT_EQ(nombre_de_points(1), static_cast<int>(points.size()));
   ASSERT_EQ(nombre_de_points(4), static_cast<int>(ticks.size()));
-  EXPECT_EQ(n_phases, 1);
+  EXPECT_EQ(G.Data_Import.n_phases, 1);
   for (std::size_t i = 0; i < points.size(); i += 53) {
     const int k = static_cast<int>(i) + 1;
     EXPECT_EQ(X(k, 1), points[i][0]);

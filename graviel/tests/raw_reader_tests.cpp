@@ -270,10 +270,10 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   EXPECT_EQ(nombre_de_points(1), 3501);
   EXPECT_NEAR(X(3501, 1), 80.0, 1e-9);
   // "## LASTX=" without its blank is not the keyword: x_end keeps its value.
-  x_end = -1.0;
+  G.Data_Import.x_end = -1.0;
   graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
   ASSERT_TRUE(load(G, dir / "b.jcp", 13));
-  EXPECT_EQ(x_end, -1.0);
+  EXPECT_EQ(G.Data_Import.x_end, -1.0);
   // A CSV zero count has sigma 1.
   graviel_test::write_file(dir / "z.csv", csv({4.0, 0.0, 9.0}));
   ASSERT_TRUE(load(G, dir / "z.csv", 13));

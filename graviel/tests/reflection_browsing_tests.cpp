@@ -41,8 +41,8 @@ void load_profile(graviel::Graviel_Job& G) {
   sup = 0;
   sup_file = 1;
   G.Identification.hkl_info_window = 0;
-  n_excluded = 0;
-  plot_in_excluded_regions = false;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  G.Plot_Driver.plot_in_excluded_regions = false;
   nombre_de_points(5) = 0;
   dessin(G);
   zoom = true;
@@ -64,7 +64,7 @@ TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
-  ASSERT_EQ(last_X, 40.0);
+  ASSERT_EQ(G.Plot_Driver.last_X, 40.0);
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{1}));
   EXPECT_EQ(X(1, 5), 12.0);
@@ -86,20 +86,20 @@ TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
-  n_excluded = 1;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
   ALOW(1) = 11.0;
   AHIGH(1) = 13.0;
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{2, 3}));
   load_profile(G);
-  n_excluded = 1;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
   ALOW(1) = 11.0;
   AHIGH(1) = 13.0;
-  plot_in_excluded_regions = true;
+  G.Plot_Driver.plot_in_excluded_regions = true;
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{1}));
-  n_excluded = 0;
-  plot_in_excluded_regions = false;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  G.Plot_Driver.plot_in_excluded_regions = false;
 }
 
 TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
@@ -137,7 +137,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   auto l = labels();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0].second, "(  1  0  0)");
-  EXPECT_NEAR(l[0].first, frame_left + (12.0 - first_X) * coef_gr_X - 0.01, 1e-12);
+  EXPECT_NEAR(l[0].first, G.Plot_Driver.frame_left + (12.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X - 0.01, 1e-12);
   EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
   // The tick heights follow the labels: the highest observed or calculated value around them.
   EXPECT_EQ(Y(1, 4), 100.0);

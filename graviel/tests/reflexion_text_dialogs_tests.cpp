@@ -77,13 +77,13 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   ASSERT_TRUE(rw_control(G, 801));
   peak_search = false;
   file_type.RIETVELD = true;
-  n_phases = 2;
+  G.Data_Import.n_phases = 2;
   ASSERT_TRUE(rw_control(G, 801));
   file_type.RIETVELD = false;
   ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   X_space = 1;
-  n_phases = 0;
+  G.Data_Import.n_phases = 0;
 }
 
 }  // namespace

@@ -89,8 +89,8 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_EQ(num_file_on_screen, 3);
   EXPECT_TRUE(trace_pattern(3));
   EXPECT_FALSE(trace_pattern(1));
-  EXPECT_EQ(x_start, 15.0);
-  EXPECT_EQ(reference_npts, 3);
+  EXPECT_EQ(G.Data_Import.x_start, 15.0);
+  EXPECT_EQ(G.Data_Import.reference_npts, 3);
   EXPECT_EQ(at_end, -1);  // not written with the scans in the store
   // Picking scan #2 from the list shows it.
   select_hkl_reflexion(G);

@@ -72,9 +72,9 @@ TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}}, OK), 2);
-  multi_column = true;
+  G.Data_Import.multi_column = true;
   dialog_box_select_files(G);
-  multi_column = false;
+  G.Data_Import.multi_column = false;
   EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
   EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- p1.dat");
   EXPECT_TRUE(field(Select_Files_Dialog, 101).text.empty());

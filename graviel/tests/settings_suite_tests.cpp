@@ -212,7 +212,7 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     G.Settings_Suite.last_pattern_file = G.Settings_Suite.last_raw_file = G.Settings_Suite.last_profile_file = G.Settings_Suite.last_gvz_file = "old";
     graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");
     read("");
-    EXPECT_EQ(current_folder, "/data/work" + sep) << c.format;
+    EXPECT_EQ(G.Data_Import.current_folder, "/data/work" + sep) << c.format;
     EXPECT_EQ(*c.target_name, "run1.dat") << c.format;
     if (c.target_format) {
       EXPECT_EQ(*c.target_format, std::stoi(c.format)) << c.format;
@@ -225,7 +225,7 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
   graviel_test::write_file(dir / "graviel.dir", "/only/" + std::string("\n"));
   G.Settings_Suite.last_pattern_file = "kept";
   read("");
-  EXPECT_EQ(current_folder, "/only/");
+  EXPECT_EQ(G.Data_Import.current_folder, "/only/");
   EXPECT_EQ(G.Settings_Suite.last_pattern_file, "kept");
 }
 

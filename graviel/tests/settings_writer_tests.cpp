@@ -34,7 +34,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
   std::ostringstream s;
   s.precision(12);
   s << G.Startup.window_left << ' ' << G.Startup.window_top << ' ' << G.Startup.window_width << ' ' << G.Startup.window_height << '\n'
-    << log_file << help_file << keep_sigmas << skip_exit_message << pcr_history << locked_cursor
+    << log_file << help_file << G.Data_Import.keep_sigmas << skip_exit_message << pcr_history << locked_cursor
     << follow_quorbar_folder << peak_search_write_d << peak_search_write_2t << '\n'
     << shift_x << ' ' << shift_y << ' ' << offset_x << ' ' << offset_y << ' ' << tics_shift << ' ' << tics_interval
     << ' ' << prf_diff_shift << '\n'
@@ -50,9 +50,9 @@ std::string snapshot(graviel::Graviel_Job& G) {
   s << my_cmd_line_default_format_dat << ' ' << my_cmd_line_default_format_uxd << ' '
     << my_cmd_line_default_format_prf << '\n'
     << back_screen_color << ' ' << back_text_color << ' ' << back_plot_color << ' ' << frame_color << '\n'
-    << frame_width_set << ' ' << frame_line_thickness << x_tick_width << y_tick_width << x_minor_width << y_minor_width
-    << x_tick_length << y_tick_length << x_minor_length << y_minor_length << ' ' << x_nb_grad << ' ' << y_nb_grad
-    << ' ' << x_minor_intervals << ' ' << Y_tics_number << ' ' << grille_X << grille_Y << '\n'
+    << G.Plot_Driver.frame_width_set << ' ' << G.Plot_Driver.frame_line_thickness << G.Plot_Driver.x_tick_width << G.Plot_Driver.y_tick_width << G.Plot_Driver.x_minor_width << G.Plot_Driver.y_minor_width
+    << G.Plot_Driver.x_tick_length << G.Plot_Driver.y_tick_length << G.Plot_Driver.x_minor_length << G.Plot_Driver.y_minor_length << ' ' << G.Plot_Driver.x_nb_grad << ' ' << G.Plot_Driver.y_nb_grad
+    << ' ' << G.Plot_Driver.x_minor_intervals << ' ' << G.Plot_Driver.Y_tics_number << ' ' << G.Plot_Driver.grille_X << G.Plot_Driver.grille_Y << '\n'
     << default_wavelength << ' ' << lambda2_default << ' ' << lambda_ratio << '\n'
     << resolution_given << ' ' << IRESO << ' ' << my_U << ' ' << my_V << ' ' << my_W << ' ' << my_X << ' ' << my_Y
     << ' ' << my_Z << ' ' << irf_file_name << '\n';
@@ -140,7 +140,7 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_DOUBLE_EQ(peak_critere, 0.035);
   ASSERT_DOUBLE_EQ(shoulder_critere, 1.5);
   ASSERT_DOUBLE_EQ(background_critere, 0.08);
-  ASSERT_DOUBLE_EQ(frame_width_set, 0.55);
+  ASSERT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.55);
   ASSERT_DOUBLE_EQ(default_wavelength, 0.70926);
   ASSERT_EQ(IRESO, 1);
   ASSERT_EQ(set_CVX_pattern(1).color, platform::rgb(9, 8, 7));

@@ -158,7 +158,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(G.Startup.window_width, 0.5);
   EXPECT_DOUBLE_EQ(G.Startup.window_height, 0.8);
   EXPECT_TRUE(log_file);
-  EXPECT_TRUE(keep_sigmas);
+  EXPECT_TRUE(G.Data_Import.keep_sigmas);
   EXPECT_FALSE(help_file);
   EXPECT_EQ(sigY.extent(2), MaxCourbes);
   EXPECT_EQ(pattern(1).color, 16744448);
@@ -174,14 +174,14 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
                                                 "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
   read_graviel_set(G, false);
-  EXPECT_EQ(frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
-  EXPECT_EQ(frame_line_thickness, 3);  // a value of 10: all the defaults
-  EXPECT_EQ(x_tick_length, 4);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);  // a value of 10: all the defaults
+  EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);
   EXPECT_FALSE(grad_auto_X);
-  EXPECT_EQ(x_nb_grad, 4);
-  EXPECT_EQ(y_nb_grad, 6);
-  EXPECT_FALSE(grille_X);
-  EXPECT_TRUE(grille_Y);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
+  EXPECT_EQ(G.Plot_Driver.y_nb_grad, 6);
+  EXPECT_FALSE(G.Plot_Driver.grille_X);
+  EXPECT_TRUE(G.Plot_Driver.grille_Y);
   // Peak-fitting-plot styles under the older title; one bad entry gives all five their defaults.
   const std::string cvx = "[CVX FILE OPTIONS]\n! n color marker size style pen\n 1 RGB(1,2,3) 2 1.0 1 1\n 2 0 1 0 1 1\n";
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n 4 0 1 0 1 1\n 5 255 3 2.0 0 2\n");
@@ -198,7 +198,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel_file_setup.clear();
   read_graviel_set(G, false);
   EXPECT_TRUE(grad_auto_X);
-  EXPECT_FALSE(grille_Y);
+  EXPECT_FALSE(G.Plot_Driver.grille_Y);
   graviel_file_setup = (dir / "graviel.set").string();
   // A commented copy of a title above the real one makes the section absent.
   graviel_test::write_file(dir / "graviel.set", "! [OPTIONS]\n[OPTIONS]\nwrite_log_file=y\n\n[MY COMMAND LINE DEFAULT FORMATS]\n1 104\n");

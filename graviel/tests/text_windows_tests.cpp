@@ -103,8 +103,8 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().popup(0), 6, 400, 100);
-  refinement_prf_mode = false;
-  wavelength_known = false;
+  G.Data_Import.refinement_prf_mode = false;
+  G.Data_Import.wavelength_known = false;
   const fs::path dir = graviel_test::scratch("cif_k");
   std::ostringstream o;
   o << "data_k\n_pd_block_id\n  k|test\n_diffrn_radiation_wavelength 1.5406\n\nloop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
@@ -140,8 +140,8 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   sup_file = 1;
   G.Identification.hkl_info_window = 0;
   dessin(G);
-  const double fx = frame_left + (X(2, 4) - first_X) * coef_gr_X;
-  const double fy = frame_bottom - (Y(2, 4) - first_y) * coef_gr_Y;
+  const double fx = G.Plot_Driver.frame_left + (X(2, 4) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  const double fy = G.Plot_Driver.frame_bottom - (Y(2, 4) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
   graviel_test::button(G, 1, fx, fy);
   const std::vector<std::string> shown = lines_of(G.Identification.hkl_info_window);
   ASSERT_EQ(shown.size(), 1u);
@@ -185,8 +185,8 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   G.Identification.hkl_info_window = 0;
   G.Identification.plot_popup_menu.clear();
   dessin(G);
-  const double fx = frame_left + (20.0 - first_X) * coef_gr_X;
-  const double fy = frame_bottom - (400.0 - first_y) * coef_gr_Y;
+  const double fx = G.Plot_Driver.frame_left + (20.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  const double fy = G.Plot_Driver.frame_bottom - (400.0 - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
   graviel_test::button(G, 1, fx, fy);
   EXPECT_EQ(lines_of(G.Identification.hkl_info_window), (std::vector<std::string>{"      2      20.0000   second one"}));
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title, " number    Bragg_position   comment");
@@ -226,7 +226,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
     if (p.kind == platform::Primitive_Kind::Text) {
       labels.push_back(p.text);
       if (p.text == "second one") {
-        EXPECT_NEAR(p.points[0].y, 1.0 - (frame_bottom - (400.0 - first_y) * coef_gr_Y - 0.025), 1e-9);
+        EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_bottom - (400.0 - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y - 0.025), 1e-9);
       }
     }
   EXPECT_EQ(labels, (std::vector<std::string>{"first peak", "second one", "third"}));

@@ -24,7 +24,7 @@ void start_uxd(graviel::Graviel_Job& G) {
   G.Raw_Readers.cps_asked = true;
   G.Raw_Readers.cps_display = false;
   G.Raw_Readers.step_time = 0.0;
-  x_start = x_step = 0.0;
+  G.Data_Import.x_start = G.Data_Import.x_step = 0.0;
 }
 
 TEST(GravielUxdLayout, StartKeysRangesAndDamage) {

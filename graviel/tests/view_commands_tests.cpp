@@ -28,7 +28,7 @@ void begin(graviel::Graviel_Job& G, Script s) {
   Npat = nb_pattern_to_plot = num_file_on_screen = 1;
   sup = 0;
   X_space = 1;
-  nombre_de_regions_exclues = 0;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   log_file = false;
 }
 
@@ -46,8 +46,8 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
     bool* flag;
   };
   for (const Case c : {Case{209, &hidden_part}, Case{211, &plot_in_positive_order}, Case{213, &G.View_Commands.trace_sigma},
-                       Case{702, &G.View_Commands.plot_zero_difference}, Case{704, &plot_in_excluded_regions},
-                       Case{706, &colored_tics}, Case{707, &plot_equiF2_line}}) {
+                       Case{702, &G.View_Commands.plot_zero_difference}, Case{704, &G.Plot_Driver.plot_in_excluded_regions},
+                       Case{706, &G.Plot_Driver.colored_tics}, Case{707, &plot_equiF2_line}}) {
     const bool before = *c.flag;
     ASSERT_TRUE(rw_control(G, c.id));
     EXPECT_NE(*c.flag, before) << c.id;
@@ -63,12 +63,12 @@ TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().box());
-  frame_width = 0.795;
+  G.Plot_Driver.frame_width = 0.795;
   ASSERT_TRUE(rw_control(G, 214));
-  EXPECT_DOUBLE_EQ(frame_width, 0.8);
-  frame_width = 0.205;
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.8);
+  G.Plot_Driver.frame_width = 0.205;
   ASSERT_TRUE(rw_control(G, 215));
-  EXPECT_DOUBLE_EQ(frame_width, 0.2);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.2);
   Npat = 0;
   ASSERT_TRUE(rw_control(G, 214));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No data on screen!"});
@@ -82,16 +82,16 @@ TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
             .dialog(Excluded_Regions_Dialog, {{104, "12"}, {105, "11"}, {107, "25"}, {108, "27.5"}}, 1)
             .dialog(3622, {{102, "12"}}, 2));
   ASSERT_TRUE(rw_control(G, 216));
-  ASSERT_EQ(nombre_de_regions_exclues, 2);
-  EXPECT_TRUE(plot_in_excluded_regions);
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
+  EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
   EXPECT_DOUBLE_EQ(ALOW(1), 12.0);  // an upper limit below the lower one is raised to it
   EXPECT_DOUBLE_EQ(AHIGH(1), 12.0);
   EXPECT_DOUBLE_EQ(ALOW(2), 25.0);
   EXPECT_DOUBLE_EQ(AHIGH(2), 27.5);
   // Cancelled count: the regions stay and their points are drawn.
   ASSERT_TRUE(rw_control(G, 216));
-  EXPECT_EQ(nombre_de_regions_exclues, 2);
-  EXPECT_TRUE(plot_in_excluded_regions);
+  EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
+  EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
 }
 
 TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
@@ -121,23 +121,23 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
             .cancel_colour()
             .change(Frame_Features_Dialog, 129, "0")
             .push(Frame_Features_Dialog, 1));
-  grille_X = grille_Y = false;
+  G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
   ASSERT_TRUE(rw_control(G, 307));
-  EXPECT_TRUE(grille_X);
-  EXPECT_FALSE(grille_Y);
+  EXPECT_TRUE(G.Plot_Driver.grille_X);
+  EXPECT_FALSE(G.Plot_Driver.grille_Y);
   back_plot_color = 7;
   ASSERT_TRUE(rw_control(G, 314));
   EXPECT_EQ(back_plot_color, 0x123456);
   ASSERT_TRUE(rw_control(G, 314));  // cancelled: the colour stays
   EXPECT_EQ(back_plot_color, 0x123456);
   X_line_down = X_line_up = Y_line_left = Y_line_right = true;
-  frame_line_thickness = 3;
+  G.Plot_Driver.frame_line_thickness = 3;
   // The long horizontal lines at the frame's top.
-  auto top_lines = [] {
+  auto top_lines = [&] {
     int n = 0;
     for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
       if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 &&
-          std::abs(p.points[0].y - p.points[1].y) < 1e-12 && std::abs(p.points[0].y - (1.0 - frame_top)) < 1e-9 &&
+          std::abs(p.points[0].y - p.points[1].y) < 1e-12 && std::abs(p.points[0].y - (1.0 - G.Plot_Driver.frame_top)) < 1e-9 &&
           std::abs(p.points[1].x - p.points[0].x) > 0.5)
         ++n;
     return n;
@@ -148,7 +148,7 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
   ASSERT_TRUE(rw_control(G, 316));
   EXPECT_FALSE(X_line_up);
   EXPECT_TRUE(X_line_down && Y_line_left && Y_line_right);
-  EXPECT_EQ(frame_line_thickness, 3);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
   EXPECT_EQ(top_lines(), 0);
   X_line_up = true;
 }
@@ -268,14 +268,14 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
             .push(Graduations_Dialog, 1));
   Lecture_ok = true;
   ASSERT_TRUE(rw_control(G, 306));
-  EXPECT_EQ(x_nb_grad, 4);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
   EXPECT_FALSE(grad_auto_X);  // no major Y interval: automatic Y graduations
   EXPECT_TRUE(grad_auto_Y);
-  EXPECT_EQ(x_minor_intervals, 2);
-  EXPECT_NEAR(div_x, (borne_sup_x - borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
+  EXPECT_NEAR(G.Plot_Driver.div_x, (G.Plot_Driver.borne_sup_x - G.Plot_Driver.borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
   grad_auto_X = grad_auto_Y = true;
-  x_nb_grad = y_nb_grad = 10;
-  x_minor_intervals = 5;
+  G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 10;
+  G.Plot_Driver.x_minor_intervals = 5;
 }
 
 TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
@@ -289,7 +289,7 @@ TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
   EXPECT_DOUBLE_EQ(zoom_Xmax, 25.0);
   EXPECT_DOUBLE_EQ(zoom_Ymin, 2.0);  // the one point inside, at x = 20
   EXPECT_DOUBLE_EQ(zoom_Ymax, 2.0);
-  focus = false;
+  G.Plot_Driver.focus = false;
 }
 
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {

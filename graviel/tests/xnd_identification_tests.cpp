@@ -104,7 +104,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   EXPECT_EQ(bragg->colour, 0x123456);
 
   // The lone tick of phase 1.
-  click(G, frac_x(32.5), frac_y(Y(3, 4)));
+  click(G, frac_x(G, 32.5), frac_y(G, Y(3, 4)));
   std::vector<std::string> lines = window_lines(G);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(3));
@@ -118,11 +118,11 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
 
   // Two phases' reflections at one position, each in its phase's row: a click on a row names the
   // reflection of that row only.
-  click(G, frac_x(25.0), frac_y(Y(2, 4)));
+  click(G, frac_x(G, 25.0), frac_y(G, Y(2, 4)));
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], expected_line(2));
-  click(G, frac_x(25.0), frac_y(Y(1, 4)));
+  click(G, frac_x(G, 25.0), frac_y(G, Y(1, 4)));
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], expected_line(1));
@@ -132,7 +132,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   // A reflection window opened in d space carries the d header.
   platform::close_window(G.Identification.hkl_info_window);
   X_space = 3;
-  click(G, frac_x(32.5), frac_y(Y(3, 4)));
+  click(G, frac_x(G, 32.5), frac_y(G, Y(3, 4)));
   X_space = 1;
   ASSERT_NE(platform::window(G.Identification.hkl_info_window), nullptr);
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
@@ -152,7 +152,7 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);  // the fourth column, not tick heights
   position_y3y4(G);                   // as the tick-shift dialog lays the plot out again
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);
-  click(G, frac_x(X(51, 4)), frac_y(Y(51, 4)));
+  click(G, frac_x(G, X(51, 4)), frac_y(G, Y(51, 4)));
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(G.Identification.hkl_info_window, 0);  // no reflection window was opened
 

@@ -134,7 +134,7 @@ TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  keep_sigmas = true;
+  G.Data_Import.keep_sigmas = true;
   allocate_sigma_arrays(MaxCourbes);
   const auto dir = graviel_test::scratch("xy_sig");
   graviel_test::write_file(dir / "a.xy", "1 1 0.5\n2 2 0.6\n");
@@ -145,7 +145,7 @@ TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
   EXPECT_EQ(sigY(2, 2), 8.5);
   EXPECT_EQ(sigY(1, 1), 0.5);  // column 1 holds pattern 1's again
   EXPECT_EQ(sigY(2, 1), 0.6);
-  keep_sigmas = false;
+  G.Data_Import.keep_sigmas = false;
 }
 
 TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
@@ -294,11 +294,11 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   data_file(1).name = "fit.cvx", data_file(1).title = "fit.cvx";
   G.Text_Fonts.legend_main.text = "fit";
   X_space = 3;
-  Lecture_ok = raw_data_loaded = false;
+  Lecture_ok = G.Data_Import.raw_data_loaded = false;
 
   harvel_file_features(G);
   EXPECT_TRUE(Lecture_ok);
-  EXPECT_TRUE(raw_data_loaded);
+  EXPECT_TRUE(G.Data_Import.raw_data_loaded);
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(num_file_on_screen, 1);
   EXPECT_EQ(nb_pattern_to_plot, 1);

@@ -58,7 +58,7 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   EXPECT_EQ(data_file(1).title, "PbSO4 a");
   EXPECT_EQ(data_file(2).title, "PbSO4 b");
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2Theta");
-  EXPECT_TRUE(user_legends);
+  EXPECT_TRUE(G.Data_Import.user_legends);
   EXPECT_TRUE(G.Raw_Readers.error_bars);
 
   // "sigma..." is an intensity column, not a sigma column.

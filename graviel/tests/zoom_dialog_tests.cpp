@@ -39,9 +39,9 @@ TEST(GravielZoomDialog, LimitsAndAutomaticGraduations) {
   // Every Auto box ticked: the automatic step rule (whose count the redraw then sets).
   EXPECT_TRUE(grad_auto_X);
   // The redraw kept the typed window.
-  EXPECT_LE(first_X, 5.0);
-  EXPECT_GE(last_X, 50.0);
-  EXPECT_LT(last_X, 60.0);
+  EXPECT_LE(G.Plot_Driver.first_X, 5.0);
+  EXPECT_GE(G.Plot_Driver.last_X, 50.0);
+  EXPECT_LT(G.Plot_Driver.last_X, 60.0);
 }
 
 TEST(GravielZoomDialog, AUserFirstGraduationWidensTheWindowAndFixesTheIntervals) {
@@ -51,8 +51,8 @@ TEST(GravielZoomDialog, AUserFirstGraduationWidensTheWindowAndFixesTheIntervals)
   EXPECT_EQ(zoom_Xmin, 2.0);
   EXPECT_EQ(user_zoom_xmin, 5.0);
   EXPECT_FALSE(auto_first_grad_X);
-  EXPECT_EQ(first_grad_X, 2.0);
-  EXPECT_EQ(x_nb_grad, 5);  // the field's count, 5 for 0, although its Auto box is ticked
+  EXPECT_EQ(G.Plot_Driver.first_grad_X, 2.0);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 5);  // the field's count, 5 for 0, although its Auto box is ticked
   EXPECT_FALSE(grad_auto_X);
   EXPECT_TRUE(zoom);
 }
@@ -93,10 +93,10 @@ TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRound
             1);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_TRUE(zoom);
-  EXPECT_EQ(x_minor_intervals, 3);
-  EXPECT_EQ(Y_tics_number, 1);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 3);
+  EXPECT_EQ(G.Plot_Driver.Y_tics_number, 1);
   open_with(G, {{text(11), "x"}}, 1);
-  EXPECT_EQ(x_minor_intervals, 1);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 1);
 }
 
 TEST(GravielZoomDialog, CancelChangesNothing) {
