@@ -66,27 +66,27 @@ void dialog_box_focus(Graviel_Job& G) {
 
 void dialog_box_shifts(Graviel_Job& G) {
   Code_Dialog d(Shift_Dialog, "Enter X and Y shift values:");
-  const int fx = value_row(d, "X shift:", shift_x);
-  const int fy = value_row(d, "Y shift:", shift_y);
+  const int fx = value_row(d, "X shift:", G.Settings.shift_x);
+  const int fy = value_row(d, "Y shift:", G.Settings.shift_y);
   d.ok_cancel();
   if (d.show() != Dialog_OK) {
     G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
     return;
   }
   d.fill_empty("0.0");
-  if (!d.read(fx, shift_x) || !d.read(fy, shift_y)) return;
-  G.Plot_Series.total_shift_x += shift_x;
-  G.Plot_Series.total_shift_y += shift_y;
-  if (std::abs(shift_x) > Tiny) {
-    shift_calc("X", shift_x);
+  if (!d.read(fx, G.Settings.shift_x) || !d.read(fy, G.Settings.shift_y)) return;
+  G.Plot_Series.total_shift_x += G.Settings.shift_x;
+  G.Plot_Series.total_shift_y += G.Settings.shift_y;
+  if (std::abs(G.Settings.shift_x) > Tiny) {
+    shift_calc("X", G.Settings.shift_x);
     G.Plot_Series.shift_X_input = true;
   }
-  if (std::abs(shift_y) > Tiny) {
-    shift_calc("Y", shift_y);
+  if (std::abs(G.Settings.shift_y) > Tiny) {
+    shift_calc("Y", G.Settings.shift_y);
     G.Plot_Series.shift_Y_input = true;
   }
-  log_values(G, "X:", shift_x);
-  log_values(G, "Y:", shift_y);
+  log_values(G, "X:", G.Settings.shift_x);
+  log_values(G, "Y:", G.Settings.shift_y);
   dessin(G);
 }
 
@@ -99,17 +99,17 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
     title = std::string(buf) + "- " + name;
   }
   Code_Dialog d(Offset_Dialog, title);
-  const int fx = value_row(d, "X offset: ", offset_x);
-  const int fy = value_row(d, "Y offset: ", offset_y);
+  const int fx = value_row(d, "X offset: ", G.Settings.offset_x);
+  const int fy = value_row(d, "Y offset: ", G.Settings.offset_y);
   d.ok_cancel();
   click_on_ok = false;
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
-  if (!d.read(fx, offset_x) || !d.read(fy, offset_y)) return;
-  G.Plot_Series.total_offset_x += offset_x;
-  G.Plot_Series.total_offset_y += offset_y;
+  if (!d.read(fx, G.Settings.offset_x) || !d.read(fy, G.Settings.offset_y)) return;
+  G.Plot_Series.total_offset_x += G.Settings.offset_x;
+  G.Plot_Series.total_offset_y += G.Settings.offset_y;
   const char* axes[2] = {"X", "Y"};
-  const double values[2] = {offset_x, offset_y};
+  const double values[2] = {G.Settings.offset_x, G.Settings.offset_y};
   for (int a = 0; a < 2; ++a) {
     if (std::abs(values[a]) <= Tiny) continue;
     if (G.Calc_Dialogs.same_for_all) {
@@ -120,8 +120,8 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
     }
   }
   if (!G.Calc_Dialogs.same_for_all && log_file) write_log_file(G, "     . " + trim(title));
-  log_values(G, "X:", offset_x);
-  log_values(G, "Y:", offset_y);
+  log_values(G, "X:", G.Settings.offset_x);
+  log_values(G, "Y:", G.Settings.offset_y);
   click_on_ok = true;
 }
 

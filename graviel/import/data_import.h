@@ -34,7 +34,6 @@ inline bool raw_data_loaded = false;
 // Room for one more curve after the loaded patterns: the plot state's sup_file, which the
 // searches and calculations read.
 inline int& extra_slot_free = sup_file;
-inline double default_wavelength = 1.540598;  // from the settings file's wavelength section
 inline std::string current_folder;      // folder of the file last chosen
 // Copies kept when pattern 1 is loaded.
 inline int reference_npts = 0;

@@ -87,7 +87,7 @@ bool order_has(int p) { return step_file > 0 ? p <= last_file : p >= last_file; 
 
 // Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
 // pattern of the order gets bars, from the sigmas stored for pattern 1.
-void trace_error_bars(platform::Drawing& d) {
+void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
   if (sigY.empty() || sigma.empty()) return;
   const bool per_pattern = sigY.extent(2) > 1;
   const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
@@ -103,7 +103,7 @@ void trace_error_bars(platform::Drawing& d) {
       if (!x_inside(X(i, p))) continue;
       // The pen follows this point alone (as the markers do), so the bar of the first point
       // after an excluded region is drawn.
-      d.colour = n_excluded > 0 && in_excluded(i, p) ? (plot_in_excluded_regions ? excluded_region_color : back) : colour;
+      d.colour = n_excluded > 0 && in_excluded(i, p) ? (plot_in_excluded_regions ? G.Settings.excluded_region_color : back) : colour;
       d.move_to(ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y)));
       plot_error_bar(d, coef_gr_Y * sigY(i, column));
     }
@@ -150,7 +150,7 @@ void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
 // 0 none) and the markers. Points left or right of the frame are left out; Y is clipped into
 // the frame. In excluded regions the segments and markers take the background pen.
-void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
+void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curve_Features& f) {
   const int colour = f.color < 0 ? 0 : f.color;
   const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
   const int n = nombre_de_points(p);
@@ -174,7 +174,7 @@ void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
         if (!excluded(i))
           pen = colour;
         else
-          pen = plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
+          pen = plot_in_excluded_regions && !rietveld_plot() ? G.Settings.excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
       if (p == 3 && rietveld_plot() && f.style != 4) {
@@ -199,7 +199,7 @@ void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
       const double x = X(i, p);
       if (!x_inside(x)) continue;
       int pen = colour;
-      if (regions && excluded(i)) pen = plot_in_excluded_regions ? excluded_region_color : back;
+      if (regions && excluded(i)) pen = plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
       if (p == 4 && rietveld_plot() && colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
         pen = pattern(H_ref(i).i_phase).color;
       d.colour = pen;
@@ -417,18 +417,18 @@ void test_zone_exclue(int i, int p, int& result) {
 
 void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   const bool negative = trim(sign) == "-";
-  if (!G.Plot_Series.shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
-  if (!G.Plot_Series.shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
-  G.Plot_Series.total_shift_x += shift_x;
-  G.Plot_Series.total_shift_y += shift_y;
+  if (!G.Plot_Series.shift_X_input) G.Settings.shift_x = (negative ? -0.01 : 0.01) * X_range;
+  if (!G.Plot_Series.shift_Y_input) G.Settings.shift_y = (negative ? -0.02 : 0.02) * Y_range;
+  G.Plot_Series.total_shift_x += G.Settings.shift_x;
+  G.Plot_Series.total_shift_y += G.Settings.shift_y;
   for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
     pattern(p).color = 255;
     pattern(p).type = 1;
     pattern(p).size = 0.0;
     pattern(p).pen_width = 2;
   }
-  if (std::fabs(shift_x) >= 1.0e-5) shift_calc("X", shift_x);
-  if (std::fabs(shift_y) >= 1.0e-5) shift_calc("Y", shift_y);
+  if (std::fabs(G.Settings.shift_x) >= 1.0e-5) shift_calc("X", G.Settings.shift_x);
+  if (std::fabs(G.Settings.shift_y) >= 1.0e-5) shift_calc("Y", G.Settings.shift_y);
   G.Plot_Series.common_color = 255;
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = true;
   hidden_part = !negative;
@@ -623,11 +623,11 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       dessin(G);
       break;
     case Mouse_Move: {
-      if (!cursor_locked()) affichage_coordonnees(G, fx, fy);
+      if (!cursor_locked(G)) affichage_coordonnees(G, fx, fy);
       identification_move(G, fx, fy);
       double x = 0;
       get_position_curseur("X", fx, x);
-      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(G, fx, fy);
+      if (cursor_locked(G) && x >= first_X && x <= last_X) locked_cursor_routine(G, fx, fy);
       break;
     }
     case Mouse_Left_Click:
@@ -763,10 +763,10 @@ void dessin(Graviel_Job& G) {
                                 : rietveld_plot() && p <= 4 ? PRF_pattern(p)
                                 : file_type.MIC             ? MIC_pattern(p)
                                                             : pattern(p);
-      trace_pattern_curve(d, p, f);
+      trace_pattern_curve(G, d, p, f);
     }
     if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
-    if (G.View_Commands.trace_sigma) trace_error_bars(d);
+    if (G.View_Commands.trace_sigma) trace_error_bars(G, d);
   }
   if (Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(d);

@@ -152,17 +152,17 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("Max_Refl     = " + num(MaxRefl) + "   ! maximum number of reflections");
   } else if (key == "[OPTIONS]") {
     const std::pair<const char*, bool> items[] = {
-        {"write_log_file", log_file},         {"help_file", help_file},
+        {"write_log_file", log_file},         {"help_file", G.Settings.help_file},
         {"sigma_arrays", keep_sigmas},        {"skip_exit_message", skip_exit_message},
-        {"pcr_history", pcr_history},         {"locked_cursor", locked_cursor},
-        {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", peak_search_write_d},
-        {"peak_search_write_2t", peak_search_write_2t}};
+        {"pcr_history", G.Settings.pcr_history},         {"locked_cursor", G.Settings.locked_cursor},
+        {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", G.Settings.peak_search_write_d},
+        {"peak_search_write_2t", G.Settings.peak_search_write_2t}};
     for (const auto& [name, on] : items) o.push_back(std::string(name) + " = " + yes_no(on));
   } else if (key == "SHIFT AND OFFSET") {
-    o.push_back("shift_x = " + num(shift_x));
-    o.push_back("shift_y = " + num(shift_y));
-    o.push_back("offset_x = " + num(offset_x));
-    o.push_back("offset_y = " + num(offset_y));
+    o.push_back("shift_x = " + num(G.Settings.shift_x));
+    o.push_back("shift_y = " + num(G.Settings.shift_y));
+    o.push_back("offset_x = " + num(G.Settings.offset_x));
+    o.push_back("offset_y = " + num(G.Settings.offset_y));
     o.push_back("prf_tics = " + num(tics_shift) + "  " + num(tics_interval));
     o.push_back("shift_prf_diff = " + num(prf_diff_shift));
   } else if (key == "PEAK SEARCH DETECTION THRESHOLDS") {
@@ -248,18 +248,18 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (int x : v) l += "  " + num(x);
     o.push_back(l);
   } else if (key == "MY WAVELENGTHS") {
-    o.push_back("  " + num(default_wavelength) + "  " + num(lambda2_default) + "  " + num(lambda_ratio));
+    o.push_back("  " + num(G.Settings.default_wavelength) + "  " + num(G.Settings.lambda2_default) + "  " + num(G.Settings.lambda_ratio));
   } else if (key == "MY RESOLUTION PARAMETERS") {
     // Four values give IRESO -2 on reading, six IRESO 1; a resolution file read after them sets
     // IRESO itself.
-    if (resolution_given) {
-      const bool four = irf_file_name.empty() ? IRESO == -2 : my_X == 0.0 && my_Y == 0.0;
-      std::string l = "  " + num(my_U) + "  " + num(my_V) + "  " + num(my_W);
-      l += four ? "  " + num(my_Z) : "  " + num(my_X) + "  " + num(my_Y) + "  " + num(my_Z);
+    if (G.Resolution.resolution_given) {
+      const bool four = G.Resolution_File.irf_file_name.empty() ? G.Resolution.IRESO == -2 : G.Resolution.my_X == 0.0 && G.Resolution.my_Y == 0.0;
+      std::string l = "  " + num(G.Resolution.my_U) + "  " + num(G.Resolution.my_V) + "  " + num(G.Resolution.my_W);
+      l += four ? "  " + num(G.Resolution.my_Z) : "  " + num(G.Resolution.my_X) + "  " + num(G.Resolution.my_Y) + "  " + num(G.Resolution.my_Z);
       o.push_back(l);
     }
   } else if (key == "MY IRF FILE") {
-    if (!trim(irf_file_name).empty()) o.push_back("  " + num(IRESO) + "  " + trim(irf_file_name));
+    if (!trim(G.Resolution_File.irf_file_name).empty()) o.push_back("  " + num(G.Resolution.IRESO) + "  " + trim(G.Resolution_File.irf_file_name));
   } else if (key == "COMMAND LINE DEFAULT FORMATS") {
     o.push_back("  " + num(my_cmd_line_default_format_dat) + "  " + num(my_cmd_line_default_format_uxd) + "  " +
                 num(my_cmd_line_default_format_prf));
@@ -269,7 +269,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back(" plot        : " + colour_text(back_plot_color));
     o.push_back(" frame       : " + colour_text(frame_color));
   } else if (key == "EXCLUDED REGION COLOR") {
-    o.push_back(colour_text(excluded_region_color));
+    o.push_back(colour_text(G.Settings.excluded_region_color));
   }
   return o;
 }

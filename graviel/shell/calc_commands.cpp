@@ -252,13 +252,13 @@ void reload_data_file(Graviel_Job& G) {
   const bool in_regions = plot_in_excluded_regions;
   const int on_screen = num_file_on_screen;
   // The wavelengths, the resolution kind and file are kept across the reset.
-  const double wave1 = alpha1, wave2 = alpha2, ratio = ratio_I;
-  const int ireso = IRESO;
-  const std::string irf = irf_file_name;
+  const double wave1 = G.Settings.default_wavelength, wave2 = G.Settings.lambda2_default, ratio = G.Settings.lambda_ratio;
+  const int ireso = G.Resolution.IRESO;
+  const std::string irf = G.Resolution_File.irf_file_name;
   reinitialisation(G);
-  alpha1 = wave1, alpha2 = wave2, ratio_I = ratio;
-  IRESO = ireso;
-  irf_file_name = irf;
+  G.Settings.default_wavelength = wave1, G.Settings.lambda2_default = wave2, G.Settings.lambda_ratio = ratio;
+  G.Resolution.IRESO = ireso;
+  G.Resolution_File.irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
   G.Calc_Commands.fit_file_name = name;
@@ -280,7 +280,7 @@ void reload_data_file(Graviel_Job& G) {
   num_file_on_screen = on_screen;
   lecture_fichier(G);
   if (!Lecture_ok) return;
-  if (!trim(irf_file_name).empty()) read_irf_file(G, "no");
+  if (!trim(G.Resolution_File.irf_file_name).empty()) read_irf_file(G, "no");
   sup_file = Npat + 1 < MaxCourbes;
   dessin(G);
   modification_menus(G);
@@ -513,7 +513,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          remove_background_contribution();
        }},
       {623, [](Graviel_Job& G) { log_line(G, "> FWHM calculation (Caglioti formula)"); fwhm_calculation(G); }},
-      {624, [](Graviel_Job& G) { log_line(G, "> IRF calculation"); IRESO = 1; irf_calculation(G); }},
+      {624, [](Graviel_Job& G) { log_line(G, "> IRF calculation"); G.Resolution.IRESO = 1; irf_calculation(G); }},
       {625, [](Graviel_Job& G) { log_line(G, "> Select and read IRF file"); select_irf_file(G, "calc"); }},
       {626,
        [](Graviel_Job& G) {

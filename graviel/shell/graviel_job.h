@@ -59,6 +59,8 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/shell/settings.h"
+#include "graviel/calc/resolution.h"
 
 namespace graviel {
 
@@ -119,6 +121,8 @@ struct Graviel_Job {
   Log_Status_Block Log_Status;
   Info_Windows_Block Info_Windows;
   Text_Fonts_Block Text_Fonts;
+  Settings_Block Settings;
+  Resolution_Block Resolution;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.
