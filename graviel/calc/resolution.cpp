@@ -126,15 +126,16 @@ double caglioti_formula(double two_theta) {
 }
 
 void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
+  Resolution_Block& R = G.Resolution;
   const double th = theta_of(two_theta);
   const double t = std::tan(th);
-  if (G.Resolution.IRESO == -2 || G.Resolution.IRESO == 1) {
-    double hg2 = G.Resolution.my_U * t * t + G.Resolution.my_V * t + G.Resolution.my_W;
-    if (G.Resolution.IRESO == -2) {
-      hg2 += G.Resolution.my_Z / std::cos(th);
+  if (R.IRESO == -2 || R.IRESO == 1) {
+    double hg2 = R.my_U * t * t + R.my_V * t + R.my_W;
+    if (R.IRESO == -2) {
+      hg2 += R.my_Z / std::cos(th);
       hl = 0.0;
     } else {
-      hl = G.Resolution.my_X * t + G.Resolution.my_Y / std::cos(th) + G.Resolution.my_Z;
+      hl = R.my_X * t + R.my_Y / std::cos(th) + R.my_Z;
     }
     if (hg2 < 0.0) {
       message("! Square of HG negative: check U,V,W parameters !");
@@ -144,8 +145,8 @@ void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
     }
     return;
   }
-  if (G.Resolution.IRESO != -1) return;
-  const double h2 = G.Resolution.my_U * t * t + G.Resolution.my_V * t + G.Resolution.my_W;
+  if (R.IRESO != -1) return;
+  const double h2 = R.my_U * t * t + R.my_V * t + R.my_W;
   if (h2 < 0.0) {
     message("! Square of H negative: check your U,V,W parameters !");
     hg = -0.1;
@@ -174,19 +175,20 @@ double calcul_beta(double beta_g, double beta_l) {
 }
 
 void fwhm_calculation(Graviel_Job& G) {
+  Resolution_Block& R = G.Resolution;
   if (!preset_diffractometer()) {
-    G.Resolution.fwhm_tth_min = 10.0;
-    G.Resolution.fwhm_tth_max = 150.0;
-    dialog_box_caglioti_params(G, G.Resolution.fwhm_tth_min, G.Resolution.fwhm_tth_max);
+    R.fwhm_tth_min = 10.0;
+    R.fwhm_tth_max = 150.0;
+    dialog_box_caglioti_params(G, R.fwhm_tth_min, R.fwhm_tth_max);
     if (!click_on_ok) return;
   }
   Curve_File out(Caglioti_Unit, "caglioti.xy");
   if (!out.ok) return;
-  out.line("! Instrumental resolution fonction: U = " + fx::F(G.Resolution.my_U, 7, 4) + " V = " + fx::F(G.Resolution.my_V, 7, 4) +
-           " W = " + fx::F(G.Resolution.my_W, 7, 4) + " Z = " + fx::F(G.Resolution.my_Z, 7, 4));
+  out.line("! Instrumental resolution fonction: U = " + fx::F(R.my_U, 7, 4) + " V = " + fx::F(R.my_V, 7, 4) +
+           " W = " + fx::F(R.my_W, 7, 4) + " Z = " + fx::F(R.my_Z, 7, 4));
   out.line("! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)");
-  out.line(range_line(G.Resolution.fwhm_tth_min, G.Resolution.fwhm_tth_max));
-  const int first = static_cast<int>(G.Resolution.fwhm_tth_min), last = static_cast<int>(G.Resolution.fwhm_tth_max);
+  out.line(range_line(R.fwhm_tth_min, R.fwhm_tth_max));
+  const int first = static_cast<int>(R.fwhm_tth_min), last = static_cast<int>(R.fwhm_tth_max);
   for (int tt = first; tt <= last; ++tt) {
     const double fwhm = caglioti_formula(tt);
     if (fwhm < 0.0) {

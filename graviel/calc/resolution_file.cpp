@@ -74,12 +74,14 @@ void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
 int bank_shown() { return data_tof && Npat > 1 ? num_file_on_screen : 0; }
 
 void read_cw(Graviel_Job& G, Irf_Input& f) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
   std::string line;
   while (f.next(line)) {
     const std::string a = adjustl(line);
     if (comment(a)) continue;
     // Keywords whose text from column 5 is kept.
-    Irf_Values& r = G.Resolution_File.irf_values;
+    Irf_Values& r = RF.irf_values;
     const std::pair<const char*, Irf_Text*> texts[] = {{"JOBT", &r.JOBT}, {"THRG", &r.THRG}, {"CTHM", &r.CTHM},
                                                        {"GEOM", &r.GEOM}, {"PROF", &r.PROF}, {"RKK", &r.RKK}};
     bool kept = false;
@@ -91,15 +93,15 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
     if (kept) continue;
     if (starts(a, "ASYM")) {
       double v[2];
-      if (numbers(from_column(a, 6), 2, v)) G.Resolution_File.irf_values.S_L = v[0], G.Resolution_File.irf_values.D_L = v[1];
-      G.Resolution_File.irf_values.ASYM_read = true;
-      fit_parameter(2) = G.Resolution_File.irf_values.S_L;
-      fit_parameter(3) = G.Resolution_File.irf_values.D_L;
+      if (numbers(from_column(a, 6), 2, v)) r.S_L = v[0], r.D_L = v[1];
+      r.ASYM_read = true;
+      fit_parameter(2) = r.S_L;
+      fit_parameter(3) = r.D_L;
       continue;
     }
     if (starts(a, "WAVE")) {
       read_wave(G, from_column(a, 5));
-      if (!G.Resolution_File.irf_ok) return;
+      if (!RF.irf_ok) return;
       continue;
     }
     // The parameter line.
@@ -108,8 +110,8 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
       fail(G, "Problem reading " + name(G) + " file", f);
       return;
     }
-    G.Resolution.my_U = v[0], G.Resolution.my_V = v[1], G.Resolution.my_W = v[2], G.Resolution.my_X = v[3], G.Resolution.my_Y = v[4], G.Resolution.my_Z = v[5];
-    fit_parameter(4) = G.Resolution.my_U, fit_parameter(5) = G.Resolution.my_V, fit_parameter(6) = G.Resolution.my_W;
+    R.my_U = v[0], R.my_V = v[1], R.my_W = v[2], R.my_X = v[3], R.my_Y = v[4], R.my_Z = v[5];
+    fit_parameter(4) = R.my_U, fit_parameter(5) = R.my_V, fit_parameter(6) = R.my_W;
     // The two shape parameters of every fitted peak start again from 0.
     std::vector<double>& p = fit_start.fit_param;
     for (int k = 1; k <= npeak; ++k) {
@@ -117,13 +119,15 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
       for (std::size_t s = j + 2; s <= j + 3; ++s)
         if (s < p.size()) p[s] = 0.0;
     }
-    if (G.Resolution.IRESO == -1) fit_parameter(8) = G.Resolution.my_X, fit_parameter(9) = G.Resolution.my_Y;
-    G.Resolution.IRF_known = true;
+    if (R.IRESO == -1) fit_parameter(8) = R.my_X, fit_parameter(9) = R.my_Y;
+    R.IRF_known = true;
     return;
   }
 }
 
 void read_tof(Graviel_Job& G, Irf_Input& f) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Irf_Values& r = RF.irf_values;
   const int bank = bank_shown();
   int banks = 0;
   std::string line;
@@ -135,39 +139,39 @@ void read_tof(Graviel_Job& G, Irf_Input& f) {
       continue;
     }
     if (starts(a, "JOBT")) {
-      keep_text(G.Resolution_File.irf_values.JOBT, a, 5);
+      keep_text(r.JOBT, a, 5);
     } else if (starts(a, "TOFRG")) {
-      keep_text(G.Resolution_File.irf_values.TOFRG, a, 6);
+      keep_text(r.TOFRG, a, 6);
     } else if (starts(a, "TWOTH")) {
-      keep_text(G.Resolution_File.irf_values.TWOTH, a, 6);
+      keep_text(r.TWOTH, a, 6);
     } else if (starts(a, "D2TOF")) {
       double v;
       if (numbers(from_column(a, 6), 1, &v)) {
-        G.Resolution_File.irf_values.Dtt1 = G.Resolution_File.irf_tof_fit.Dtt1 = v;
-        keep_text(G.Resolution_File.irf_values.D2TOF, a, 6);
+        r.Dtt1 = RF.irf_tof_fit.Dtt1 = v;
+        keep_text(r.D2TOF, a, 6);
       }
     } else if (starts(a, "SIGMA")) {
       double v[3];
-      if (numbers(from_column(a, 6), 3, v)) G.Resolution_File.irf_values.Sig2 = v[0], G.Resolution_File.irf_values.Sig1 = v[1], G.Resolution_File.irf_values.Sig0 = v[2];
+      if (numbers(from_column(a, 6), 3, v)) r.Sig2 = v[0], r.Sig1 = v[1], r.Sig0 = v[2];
       ++banks;
-      G.Resolution_File.irf_tof_fit.Sig2 = G.Resolution_File.irf_values.Sig2, G.Resolution_File.irf_tof_fit.Sig1 = G.Resolution_File.irf_values.Sig1, G.Resolution_File.irf_tof_fit.Sig0 = G.Resolution_File.irf_values.Sig0;
+      RF.irf_tof_fit.Sig2 = r.Sig2, RF.irf_tof_fit.Sig1 = r.Sig1, RF.irf_tof_fit.Sig0 = r.Sig0;
     } else if (starts(a, "GAMMA")) {
       double v[3];
       if (numbers(from_column(a, 6), 3, v))
-        G.Resolution_File.irf_values.Gamma2 = v[0], G.Resolution_File.irf_values.Gamma1 = v[1], G.Resolution_File.irf_values.Gamma0 = v[2];
+        r.Gamma2 = v[0], r.Gamma1 = v[1], r.Gamma0 = v[2];
     } else if (starts(a, "ALFBE")) {
       double v[4];
       if (numbers(from_column(a, 6), 4, v))
-        G.Resolution_File.irf_values.Alpha0 = v[0], G.Resolution_File.irf_values.Beta0 = v[1], G.Resolution_File.irf_values.Alpha1 = v[2], G.Resolution_File.irf_values.Beta1 = v[3];
+        r.Alpha0 = v[0], r.Beta0 = v[1], r.Alpha1 = v[2], r.Beta1 = v[3];
     } else if (starts(a, "ALFBT")) {
       double v[4];
       if (numbers(from_column(a, 6), 4, v))
-        for (int k = 0; k < 4; ++k) G.Resolution_File.irf_values.ALFBT[k] = v[k];
+        for (int k = 0; k < 4; ++k) r.ALFBT[k] = v[k];
     }
   }
   if (bank != 0 && banks < bank) {
     message("! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name(G) + " IRF file !");
-    G.Resolution_File.irf_ok = false;
+    RF.irf_ok = false;
   }
 }
 
@@ -212,38 +216,42 @@ std::string line_of(const std::string& s) { return std::string(fx::trim_right(s)
 }  // namespace
 
 void read_wave(Graviel_Job& G, const std::string& text) {
-  G.Resolution_File.irf_ok = false;
+  Resolution_File_Block& RF = G.Resolution_File;
+  Settings_Block& S = G.Settings;
+  RF.irf_ok = false;
   int n = 0;
   nombre_de_colonnes(text, n);
   if (n < 1 || !Lecture_ok) return;
   if (n > 3) {  // four numbers or more change nothing
-    G.Resolution_File.irf_ok = true;
+    RF.irf_ok = true;
     return;
   }
   double v[3];
   if (!numbers(text, n, v)) return;
   if (n == 1) {
-    G.Settings.default_wavelength = G.Settings.lambda2_default = v[0];
-    G.Settings.lambda_ratio = 1.0;
+    S.default_wavelength = S.lambda2_default = v[0];
+    S.lambda_ratio = 1.0;
   } else if (n == 2) {
-    G.Settings.default_wavelength = v[0], G.Settings.lambda2_default = v[1];
-    if (std::fabs(G.Settings.lambda2_default - G.Settings.default_wavelength) < 1.0e-6) {
-      G.Settings.lambda2_default = G.Settings.default_wavelength;
-      G.Settings.lambda_ratio = 1.0;
+    S.default_wavelength = v[0], S.lambda2_default = v[1];
+    if (std::fabs(S.lambda2_default - S.default_wavelength) < 1.0e-6) {
+      S.lambda2_default = S.default_wavelength;
+      S.lambda_ratio = 1.0;
     } else {
-      G.Settings.lambda_ratio = 0.5;
+      S.lambda_ratio = 0.5;
     }
   } else {
-    G.Settings.default_wavelength = v[0], G.Settings.lambda2_default = v[1], G.Settings.lambda_ratio = v[2];
+    S.default_wavelength = v[0], S.lambda2_default = v[1], S.lambda_ratio = v[2];
   }
-  G.Resolution_File.irf_values.WAVE_read = true;
-  G.Resolution_File.irf_ok = true;
+  RF.irf_values.WAVE_read = true;
+  RF.irf_ok = true;
 }
 
 void read_irf_file(Graviel_Job& G, const std::string& show) {
-  if (show == "yes") G.Resolution_File.show_window = true;
-  if (show == "no") G.Resolution_File.show_window = false;
-  Irf_Values& r = G.Resolution_File.irf_values;
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
+  if (show == "yes") RF.show_window = true;
+  if (show == "no") RF.show_window = false;
+  Irf_Values& r = RF.irf_values;
   for (Irf_Text* t : {&r.JOBT, &r.THRG, &r.CTHM, &r.RKK, &r.GEOM, &r.PROF}) t->read = false;
   r.ASYM_read = false;
   Irf_Input f;
@@ -251,39 +259,44 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   std::string title;
   if (!f.in) {
     message("! ERROR OPENING THE " + name(G) + " FILE !");
-    G.Resolution_File.irf_ok = false;
+    RF.irf_ok = false;
     return;
   }
   if (!f.next(title)) {
     f.line_number = 1;
     return fail(G, "Problem reading " + name(G) + " file", f);
   }
-  G.Resolution_File.irf_ok = true;
-  if (G.Resolution.IRESO == 4 || G.Resolution.IRESO == 8) {
+  RF.irf_ok = true;
+  if (R.IRESO == 4 || R.IRESO == 8) {
     read_table(G, f);
-  } else if (G.Resolution.IRESO != 0 && data_tof) {
+  } else if (R.IRESO != 0 && data_tof) {
     read_tof(G, f);
-  } else if (G.Resolution.IRESO != 0 && data_2theta) {
+  } else if (R.IRESO != 0 && data_2theta) {
     read_cw(G, f);
   }
-  if (!G.Resolution_File.irf_ok) return;
-  if (G.Resolution.IRESO != 0 && G.Resolution.IRESO != 4 && G.Resolution.IRESO != 8) {
+  if (!RF.irf_ok) return;
+  if (R.IRESO != 0 && R.IRESO != 4 && R.IRESO != 8) {
     // The values read stay fixed in the fits.
     for (int j = 1; j <= 9; ++j) fit_parameter_code(j) = 0;
   }
-  if (G.Resolution.IRESO == 0) return;
-  G.Resolution.IRF_known = true;
-  if (G.Resolution_File.show_window) write_irf_info(G);
+  if (R.IRESO == 0) return;
+  R.IRF_known = true;
+  if (RF.show_window) write_irf_info(G);
 }
 
 void write_irf_info(Graviel_Job& G) {
-  if (G.Resolution_File.IRF_IRESO_window != 0 && platform::window(G.Resolution_File.IRF_IRESO_window)) platform::close_window(G.Resolution_File.IRF_IRESO_window);
-  G.Resolution_File.IRF_IRESO_window = 0;
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
+  Settings_Block& S = G.Settings;
+  if (RF.IRF_IRESO_window != 0 && platform::window(RF.IRF_IRESO_window)) platform::close_window(RF.IRF_IRESO_window);
+  RF.IRF_IRESO_window = 0;
   std::vector<std::string> l;
-  const Irf_Values& r = G.Resolution_File.irf_values;
+  const Irf_Values& r = RF.irf_values;
   l.push_back(" => Instrumental Resolution read from file: " + name(G));
   l.push_back("");
-  if (r.WAVE_read) l.push_back(" WAVE " + fx::F(G.Settings.default_wavelength, 10, 5) + fx::F(G.Settings.lambda2_default, 10, 5) + fx::F(G.Settings.lambda_ratio, 10, 5));
+  if (r.WAVE_read)
+    l.push_back(" WAVE " + fx::F(S.default_wavelength, 10, 5) + fx::F(S.lambda2_default, 10, 5) +
+                fx::F(S.lambda_ratio, 10, 5));
   const std::pair<const char*, const Irf_Text*> texts1[] = {{" JOBT ", &r.JOBT}, {" THRG ", &r.THRG},
                                                             {" CTHM ", &r.CTHM}, {" RKK  ", &r.RKK},
                                                             {" GEOM ", &r.GEOM}, {" PROF ", &r.PROF}};
@@ -295,17 +308,17 @@ void write_irf_info(Graviel_Job& G) {
   for (const auto& [label, t] : texts2)
     if (t->read) l.push_back(label + t->text);
   l.push_back("");
-  l.push_back(" => The resolution function is IRESOL:" + fx::I(G.Resolution.IRESO, 4));
+  l.push_back(" => The resolution function is IRESOL:" + fx::I(R.IRESO, 4));
   l.push_back("    Input resolution parameters:");
-  if (G.Resolution.IRESO == 4 || G.Resolution.IRESO == 8) {
+  if (R.IRESO == 4 || R.IRESO == 8) {
     l.push_back("");
     l.push_back("    2-Theta    Gaussian-HW   Lorentzian-HW");
     l.push_back("");
-    for (int i = 1; i <= G.Resolution.npts_IRF; ++i)
+    for (int i = 1; i <= R.npts_IRF; ++i)
       l.push_back(fx::F(X_IRESO_4(i), 12, 4) + "  " + fx::F(HG_IRESO_4(i), 12, 6) + "   " +
                   fx::F(HL_IRESO_4(i), 12, 6));
     l.push_back("");
-  } else if (data_tof && G.Resolution.IRESO == 5) {
+  } else if (data_tof && R.IRESO == 5) {
     auto row = [](std::initializer_list<double> v) {
       std::string s;
       for (double x : v) s += fx::F(x, 14, 5);
@@ -325,7 +338,7 @@ void write_irf_info(Graviel_Job& G) {
     l.push_back(row({r.Alpha0, r.Beta0, r.Alpha1, r.Beta1}));
     l.push_back("");
   } else if (data_2theta) {
-    switch (G.Resolution.IRESO) {
+    switch (R.IRESO) {
       case -1:
         l.push_back("   H**2 = (UINS tan(q)+VINS)*tan(q)+WINS");
         l.push_back("   ETA  = XINS +YINS *q +ZINS *q*q");
@@ -350,30 +363,32 @@ void write_irf_info(Graviel_Job& G) {
     l.push_back("   U-inst    V-inst     W-inst     X-inst     Y-inst     Z-inst");
     l.push_back("");
     std::string s;
-    for (double x : {G.Resolution.my_U, G.Resolution.my_V, G.Resolution.my_W, G.Resolution.my_X, G.Resolution.my_Y, G.Resolution.my_Z}) s += fx::F(x, 11, 5);
+    for (double x : {R.my_U, R.my_V, R.my_W, R.my_X, R.my_Y, R.my_Z}) s += fx::F(x, 11, 5);
     l.push_back(s);
   }
   std::string text;
   for (const std::string& s : l) text += cp1252_to_utf8(line_of(s)) + "\n";
-  G.Resolution_File.IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
+  RF.IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
 }
 
 void select_irf_file(Graviel_Job& G, const std::string& tag) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
   // The time-of-flight fit asks for its resolution file of kind 5 without the kind dialog.
   const bool tof_fit = trim(tag) == "fit" && data_tof;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-      tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(G.Resolution_File.irf_file_name));
+      tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(RF.irf_file_name));
   if (!chosen || trim(*chosen).empty()) return;
-  G.Resolution_File.irf_file_name = *chosen;
+  RF.irf_file_name = *chosen;
   if (tof_fit) {
-    G.Resolution.IRESO = 5;
+    R.IRESO = 5;
   } else {
     select_ireso_value(G);
     if (!click_on_ok) return;
   }
   read_irf_file(G, "yes");
-  if (!G.Resolution_File.irf_ok) return;
-  if ((G.Resolution.IRESO == 1 || G.Resolution.IRESO == -1 || G.Resolution.IRESO == 4 || G.Resolution.IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
+  if (!RF.irf_ok) return;
+  if ((R.IRESO == 1 || R.IRESO == -1 || R.IRESO == 4 || R.IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
 }
 
 }  // namespace graviel

@@ -148,11 +148,13 @@ void tof_start_values(Graviel_Job& G) {
 // The wavelengths of a constant-wavelength fit: the program's two lines and their ratio, a
 // single line when they are equal.
 void cw_wavelengths(Graviel_Job& G) {
+  Settings_Block& S = G.Settings;
   auto& s = G.Corvek.peak_fit.Fit_Settings;
-  s.lambda1 = G.Settings.default_wavelength > 0.0 ? G.Settings.default_wavelength : longueur_d_onde(current_pattern());
-  const bool doublet = G.Settings.lambda2_default > 0.0 && std::abs(G.Settings.lambda2_default - G.Settings.default_wavelength) > 1e-6 && G.Settings.lambda_ratio > 0.0;
-  s.lambda2 = doublet ? G.Settings.lambda2_default : s.lambda1;
-  s.ratio = doublet ? G.Settings.lambda_ratio : 0.0;
+  s.lambda1 = S.default_wavelength > 0.0 ? S.default_wavelength : longueur_d_onde(current_pattern());
+  const bool doublet =
+      S.lambda2_default > 0.0 && std::abs(S.lambda2_default - S.default_wavelength) > 1e-6 && S.lambda_ratio > 0.0;
+  s.lambda2 = doublet ? S.lambda2_default : s.lambda1;
+  s.ratio = doublet ? S.lambda_ratio : 0.0;
   s.ratio_flag = 0;
 }
 

@@ -225,6 +225,8 @@ void filled_polygone(int p, int, int i1, int i2) {
 }  // namespace
 
 void reload_data_file(Graviel_Job& G) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Settings_Block& S = G.Settings;
   log_line(G, "> Reload data file");
   std::string name = G.Calc_Commands.fit_file_name;
   int format = G.Calc_Commands.fit_file_format;
@@ -252,13 +254,13 @@ void reload_data_file(Graviel_Job& G) {
   const bool in_regions = plot_in_excluded_regions;
   const int on_screen = num_file_on_screen;
   // The wavelengths, the resolution kind and file are kept across the reset.
-  const double wave1 = G.Settings.default_wavelength, wave2 = G.Settings.lambda2_default, ratio = G.Settings.lambda_ratio;
+  const double wave1 = S.default_wavelength, wave2 = S.lambda2_default, ratio = S.lambda_ratio;
   const int ireso = G.Resolution.IRESO;
-  const std::string irf = G.Resolution_File.irf_file_name;
+  const std::string irf = RF.irf_file_name;
   reinitialisation(G);
-  G.Settings.default_wavelength = wave1, G.Settings.lambda2_default = wave2, G.Settings.lambda_ratio = ratio;
+  S.default_wavelength = wave1, S.lambda2_default = wave2, S.lambda_ratio = ratio;
   G.Resolution.IRESO = ireso;
-  G.Resolution_File.irf_file_name = irf;
+  RF.irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
   G.Calc_Commands.fit_file_name = name;
@@ -280,7 +282,7 @@ void reload_data_file(Graviel_Job& G) {
   num_file_on_screen = on_screen;
   lecture_fichier(G);
   if (!Lecture_ok) return;
-  if (!trim(G.Resolution_File.irf_file_name).empty()) read_irf_file(G, "no");
+  if (!trim(RF.irf_file_name).empty()) read_irf_file(G, "no");
   sup_file = Npat + 1 < MaxCourbes;
   dessin(G);
   modification_menus(G);
