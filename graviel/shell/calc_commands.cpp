@@ -136,14 +136,9 @@ void profile_fitting_command(Graviel_Job& G) {
 }
 
 // ---- Result text windows by name ----
-std::map<std::string, int>& text_windows() {
-  static std::map<std::string, int> w;
-  return w;
-}
-
-void open_text_window(const std::string& name, const std::string& title, double left, double top, double width,
+void open_text_window(Graviel_Job& G, const std::string& name, const std::string& title, double left, double top, double width,
                       double height, bool replace, bool monospaced) {
-  auto& w = text_windows();
+  auto& w = G.Calc_Commands.text_windows;
   const auto it = w.find(name);
   if (it != w.end() && platform::window(it->second)) {
     if (!replace) return;
@@ -154,9 +149,9 @@ void open_text_window(const std::string& name, const std::string& title, double 
   w[name] = text_window(cp1252_to_utf8(title), "", place, monospaced);
 }
 
-void write_text_window(const std::string& name, const std::string& line, int) {
-  auto& w = text_windows();
-  if (!w.count(name) || !platform::window(w[name])) open_text_window(name, name, 0, 0, 0, 0, false, false);
+void write_text_window(Graviel_Job& G, const std::string& name, const std::string& line, int) {
+  auto& w = G.Calc_Commands.text_windows;
+  if (!w.count(name) || !platform::window(w[name])) open_text_window(G, name, name, 0, 0, 0, 0, false, false);
   const int h = w[name];
   if (platform::Window* win = platform::window(h)) {
     win->text += cp1252_to_utf8(line) + "\n";
@@ -166,24 +161,24 @@ void write_text_window(const std::string& name, const std::string& line, int) {
 
 const char* Results_Window = "search results";
 
-void write_results_line(const std::string& line) { write_text_window(Results_Window, line, 0); }
+void write_results_line(Graviel_Job& G, const std::string& line) { write_text_window(G, Results_Window, line, 0); }
 
-void write_background_window(int nb_bg) {
-  open_text_window(Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
-  write_results_line("    X              Y");
+void write_background_results(Graviel_Job& G, int nb_bg) {
+  open_text_window(G, Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
+  write_results_line(G, "    X              Y");
   for (int i = 1; i <= nb_bg && i <= background_X.extent(1); ++i)
-    write_results_line(fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
+    write_results_line(G, fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
 }
 
-void write_peaks_window(int nb) {
-  open_text_window(Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
-  write_results_line("    Position       Intensity");
+void write_peaks_results(Graviel_Job& G, int nb) {
+  open_text_window(G, Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
+  write_results_line(G, "    Position       Intensity");
   for (int i = 1; i <= nb && i <= position_pic.extent(1); ++i)
-    write_results_line(fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));
+    write_results_line(G, fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));
 }
 
-void close_results_window() {
-  auto& w = text_windows();
+void close_results_window(Graviel_Job& G) {
+  auto& w = G.Calc_Commands.text_windows;
   const auto it = w.find(Results_Window);
   if (it == w.end()) return;
   if (platform::window(it->second)) platform::close_window(it->second);
@@ -288,10 +283,10 @@ void reload_data_file(Graviel_Job& G) {
   modification_menus(G);
 }
 
-void close_result_windows() {
-  for (const auto& [name, handle] : text_windows())
+void close_result_windows(Graviel_Job& G) {
+  for (const auto& [name, handle] : G.Calc_Commands.text_windows)
     if (platform::window(handle)) platform::close_window(handle);
-  text_windows().clear();
+  G.Calc_Commands.text_windows.clear();
 }
 
 void install_calc_services(Graviel_Job& G) {
@@ -308,17 +303,22 @@ void install_calc_services(Graviel_Job& G) {
     return click_on_ok;
   };
   s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
-  s.write_results_line = write_results_line;
-  s.write_background_window = [](int n) { write_background_window(n); };
-  s.write_peaks_window = [](int n) { write_peaks_window(n); };
-  s.close_peaks_window = close_results_window;
+  s.write_results_line = [](const std::string& line) { write_results_line(*Current_Graviel, line); };
+  s.write_background_window = [](int n) { write_background_results(*Current_Graviel, n); };
+  s.write_peaks_window = [](int n) { write_peaks_results(*Current_Graviel, n); };
+  s.close_peaks_window = [] { close_results_window(*Current_Graviel); };
   s.general_status_bar = [] { general_status_bar(*Current_Graviel); };
   s.new_status = [] { new_status(*Current_Graviel); };
   s.dessin = [] { dessin(*Current_Graviel); };
   s.modification_menus = [] { modification_menus(*Current_Graviel); };
   s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
-  s.open_text_window = open_text_window;
-  s.write_text_window = write_text_window;
+  s.open_text_window = [](const std::string& name, const std::string& title, double left, double top, double width,
+                          double height, bool replace, bool monospaced) {
+    open_text_window(*Current_Graviel, name, title, left, top, width, height, replace, monospaced);
+  };
+  s.write_text_window = [](const std::string& name, const std::string& line, int colour) {
+    write_text_window(*Current_Graviel, name, line, colour);
+  };
   s.draw_data_line = draw_data_line;
   s.filled_polygone = filled_polygone;
   s.fit_all_points_dialog_box = [] {
