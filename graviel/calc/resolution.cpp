@@ -125,16 +125,17 @@ double caglioti_formula(double two_theta) {
   return std::sqrt(s);
 }
 
-void calcul_hg_hl(double two_theta, double& hg, double& hl) {
+void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
+  Resolution_Block& R = G.Resolution;
   const double th = theta_of(two_theta);
   const double t = std::tan(th);
-  if (IRESO == -2 || IRESO == 1) {
-    double hg2 = my_U * t * t + my_V * t + my_W;
-    if (IRESO == -2) {
-      hg2 += my_Z / std::cos(th);
+  if (R.IRESO == -2 || R.IRESO == 1) {
+    double hg2 = R.my_U * t * t + R.my_V * t + R.my_W;
+    if (R.IRESO == -2) {
+      hg2 += R.my_Z / std::cos(th);
       hl = 0.0;
     } else {
-      hl = my_X * t + my_Y / std::cos(th) + my_Z;
+      hl = R.my_X * t + R.my_Y / std::cos(th) + R.my_Z;
     }
     if (hg2 < 0.0) {
       message("! Square of HG negative: check U,V,W parameters !");
@@ -144,8 +145,8 @@ void calcul_hg_hl(double two_theta, double& hg, double& hl) {
     }
     return;
   }
-  if (IRESO != -1) return;
-  const double h2 = my_U * t * t + my_V * t + my_W;
+  if (R.IRESO != -1) return;
+  const double h2 = R.my_U * t * t + R.my_V * t + R.my_W;
   if (h2 < 0.0) {
     message("! Square of H negative: check your U,V,W parameters !");
     hg = -0.1;
@@ -174,19 +175,20 @@ double calcul_beta(double beta_g, double beta_l) {
 }
 
 void fwhm_calculation(Graviel_Job& G) {
+  Resolution_Block& R = G.Resolution;
   if (!preset_diffractometer()) {
-    fwhm_tth_min = 10.0;
-    fwhm_tth_max = 150.0;
-    dialog_box_caglioti_params(fwhm_tth_min, fwhm_tth_max);
+    R.fwhm_tth_min = 10.0;
+    R.fwhm_tth_max = 150.0;
+    dialog_box_caglioti_params(G, R.fwhm_tth_min, R.fwhm_tth_max);
     if (!click_on_ok) return;
   }
   Curve_File out(Caglioti_Unit, "caglioti.xy");
   if (!out.ok) return;
-  out.line("! Instrumental resolution fonction: U = " + fx::F(my_U, 7, 4) + " V = " + fx::F(my_V, 7, 4) +
-           " W = " + fx::F(my_W, 7, 4) + " Z = " + fx::F(my_Z, 7, 4));
+  out.line("! Instrumental resolution fonction: U = " + fx::F(R.my_U, 7, 4) + " V = " + fx::F(R.my_V, 7, 4) +
+           " W = " + fx::F(R.my_W, 7, 4) + " Z = " + fx::F(R.my_Z, 7, 4));
   out.line("! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)");
-  out.line(range_line(fwhm_tth_min, fwhm_tth_max));
-  const int first = static_cast<int>(fwhm_tth_min), last = static_cast<int>(fwhm_tth_max);
+  out.line(range_line(R.fwhm_tth_min, R.fwhm_tth_max));
+  const int first = static_cast<int>(R.fwhm_tth_min), last = static_cast<int>(R.fwhm_tth_max);
   for (int tt = first; tt <= last; ++tt) {
     const double fwhm = caglioti_formula(tt);
     if (fwhm < 0.0) {
@@ -197,22 +199,22 @@ void fwhm_calculation(Graviel_Job& G) {
   }
   if (!out.close()) return;
   message("Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
-  caglioti_IRF = true;
+  fwhm_plot = true;
   if (!load_curve(G, "caglioti.xy")) return;
   dessin(G);
   modification_menus(G);
 }
 
 void irf_calculation(Graviel_Job& G) {
-  if (IRESO != 1 && IRESO != -1 && IRESO != 4 && IRESO != 8) return;
-  const bool table = IRESO == 4 || IRESO == 8;
+  if (G.Resolution.IRESO != 1 && G.Resolution.IRESO != -1 && G.Resolution.IRESO != 4 && G.Resolution.IRESO != 8) return;
+  const bool table = G.Resolution.IRESO == 4 || G.Resolution.IRESO == 8;
   if (!preset_diffractometer()) {
-    irf_tth_min = 10.0;
-    irf_tth_max = 150.0;
+    G.Resolution.irf_tth_min = 10.0;
+    G.Resolution.irf_tth_max = 150.0;
     if (table)
-      dialog_box_irf_ireso_4(irf_tth_min, irf_tth_max);
+      dialog_box_irf_ireso_4(G.Resolution.irf_tth_min, G.Resolution.irf_tth_max);
     else
-      dialog_box_irf_hg_hl(irf_tth_min, irf_tth_max, IRESO);
+      dialog_box_irf_hg_hl(G, G.Resolution.irf_tth_min, G.Resolution.irf_tth_max, G.Resolution.IRESO);
     if (!click_on_ok) return;
   }
   Curve_File hg_file(HG_Unit, "IRF_HG.xy"), hl_file(HL_Unit, "IRF_HL.xy"), h_file(Hpv_Unit, "IRF_Hpv.xy");
@@ -223,7 +225,7 @@ void irf_calculation(Graviel_Job& G) {
   }
   const std::string hyphens = "!  " + std::string(65, '-');
   const std::string heading = "!  Instrumental resolution fonction:";
-  const bool m1 = IRESO == 1;
+  const bool m1 = G.Resolution.IRESO == 1;
   hg_file.line("!  GAUSSIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
   hl_file.line("!  LORENTZIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
   h_file.line("!  VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
@@ -238,18 +240,18 @@ void irf_calculation(Graviel_Job& G) {
                              : "ETA     = Eta_0 + X.2theta  + Y.2theta**2";
     hg_file.line("!   " + g);
     hg_file.line("!   (" + l + ")");
-    hg_file.line("!      U = " + fx::F(my_U, 7, 4) + ";  V = " + fx::F(my_V, 7, 4) + ";  W = " + fx::F(my_W, 7, 4));
+    hg_file.line("!      U = " + fx::F(G.Resolution.my_U, 7, 4) + ";  V = " + fx::F(G.Resolution.my_V, 7, 4) + ";  W = " + fx::F(G.Resolution.my_W, 7, 4));
     hl_file.line("!   (" + g + ")");
     hl_file.line("!   " + l);
     h_file.line("!   " + g);
     h_file.line("!   " + l);
     h_file.line("!   T.C.H.: H = f(HG; HL)");
   }
-  hl_file.line("!      X = " + fx::F(my_X, 7, 4) + ";  Y = " + fx::F(my_Y, 7, 4) + ";  Z = " + fx::F(my_Z, 7, 4));
-  for (Curve_File* f : {&hg_file, &hl_file, &h_file}) f->line(range_line(irf_tth_min, irf_tth_max));
+  hl_file.line("!      X = " + fx::F(G.Resolution.my_X, 7, 4) + ";  Y = " + fx::F(G.Resolution.my_Y, 7, 4) + ";  Z = " + fx::F(G.Resolution.my_Z, 7, 4));
+  for (Curve_File* f : {&hg_file, &hl_file, &h_file}) f->line(range_line(G.Resolution.irf_tth_min, G.Resolution.irf_tth_max));
 
-  const int first = static_cast<int>(irf_tth_min), last = static_cast<int>(irf_tth_max);
-  const int n = std::min(npts_IRF, static_cast<int>(X_IRESO_4.extent(1)));
+  const int first = static_cast<int>(G.Resolution.irf_tth_min), last = static_cast<int>(G.Resolution.irf_tth_max);
+  const int n = std::min(G.Resolution.npts_IRF, static_cast<int>(X_IRESO_4.extent(1)));
   for (int tt = first; tt <= last; ++tt) {
     double hg = 0.0, hl = 0.0;
     if (table) {
@@ -258,8 +260,8 @@ void irf_calculation(Graviel_Job& G) {
         interpolation_cubic_spline(&X_IRESO_4(1), &HL_IRESO_4(1), n, tt, hl);
       }
     } else {
-      if (IRESO == -1) pv_cells.eta = my_X + my_Y * tt + my_Z * static_cast<double>(tt * tt);
-      calcul_hg_hl(tt, hg, hl);
+      if (G.Resolution.IRESO == -1) pv_cells.eta = G.Resolution.my_X + G.Resolution.my_Y * tt + G.Resolution.my_Z * static_cast<double>(tt * tt);
+      calcul_hg_hl(G, tt, hg, hl);
       if (hg < 0.0) {
         hg_file.line(problem_line(tt));
         break;
@@ -273,8 +275,8 @@ void irf_calculation(Graviel_Job& G) {
   const bool written = hg_file.close() & hl_file.close() & h_file.close();
   if (!written) return;
   message("\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
-  NPROF7_IRF = true;
-  IRF_known = true;
+  irf_plot = true;
+  G.Resolution.IRF_known = true;
   bool loaded = false;
   for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) loaded = load_curve(G, name);
   if (!loaded) return;

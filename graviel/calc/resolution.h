@@ -20,18 +20,17 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// ---- Resolution parameters (kept for the life of the program) ----
-inline int IRESO = 0;
-inline double my_U = 0.0, my_V = 0.0, my_W = 0.0, my_X = 0.0, my_Y = 0.0, my_Z = 0.0;
-inline int npts_IRF = 0;  // points of X_IRESO_4, HG_IRESO_4, HL_IRESO_4 (graviel_params.h)
-inline bool IRF_known = false;
-inline bool resolution_given = false;  // the settings gave the user's resolution parameters
-// Legend flags of the loaded curves (the loader names the Y axis after them).
-inline bool& caglioti_IRF = fwhm_plot;
-inline bool& NPROF7_IRF = irf_plot;
-// The 2theta ranges of the two commands, kept between calls.
-inline double fwhm_tth_min = 0.0, fwhm_tth_max = 0.0;
-inline double irf_tth_min = 0.0, irf_tth_max = 0.0;
+// The resolution parameters (kept for the life of the program) and the 2theta ranges of the two
+// commands, kept between calls.
+struct Resolution_Block {
+  int IRESO = 0;
+  double my_U = 0.0, my_V = 0.0, my_W = 0.0, my_X = 0.0, my_Y = 0.0, my_Z = 0.0;
+  int npts_IRF = 0;  // points of X_IRESO_4, HG_IRESO_4, HL_IRESO_4 (graviel_params.h)
+  bool IRF_known = false;
+  bool resolution_given = false;  // the settings gave the user's resolution parameters
+  double fwhm_tth_min = 0.0, fwhm_tth_max = 0.0;
+  double irf_tth_min = 0.0, irf_tth_max = 0.0;
+};
 
 // Shared cells of the pseudo-Voigt relations: the total width H, the Lorentzian width HL and the
 // mixing parameter eta, read by feta and fgau.
@@ -61,7 +60,7 @@ double zbrent(double (*f)(double), double x1, double x2, double tol);
 double caglioti_formula(double two_theta);
 // Gaussian and Lorentzian widths at two_theta for IRESO -2, -1 (pv_cells.eta set by the caller)
 // or 1; hg = -0.1 after a reported failure.
-void calcul_hg_hl(double two_theta, double& hg, double& hl);
+void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl);
 // Integral breadth of the Voigt convolution of Gaussian and Lorentzian breadths.
 double calcul_beta(double beta_g, double beta_l);
 

@@ -45,12 +45,12 @@ void message(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-std::string name() { return trim(irf_file_name); }
+std::string name(Graviel_Job& G) { return trim(G.Resolution_File.irf_file_name); }
 
 // A reading failure: the message with the line, irf_ok cleared.
-void fail(const std::string& text, const Irf_Input& f) {
+void fail(Graviel_Job& G, const std::string& text, const Irf_Input& f) {
   message(text + " (line " + std::to_string(f.line_number) + ")");
-  irf_ok = false;
+  G.Resolution_File.irf_ok = false;
 }
 
 bool starts(const std::string& a, const char* key) { return a.rfind(key, 0) == 0; }
@@ -73,13 +73,15 @@ void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
 // The multi-bank time-of-flight data shown: its bank (the pattern on screen), or 0.
 int bank_shown() { return data_tof && Npat > 1 ? num_file_on_screen : 0; }
 
-void read_cw(Irf_Input& f) {
+void read_cw(Graviel_Job& G, Irf_Input& f) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
   std::string line;
   while (f.next(line)) {
     const std::string a = adjustl(line);
     if (comment(a)) continue;
     // Keywords whose text from column 5 is kept.
-    Irf_Values& r = irf_values;
+    Irf_Values& r = RF.irf_values;
     const std::pair<const char*, Irf_Text*> texts[] = {{"JOBT", &r.JOBT}, {"THRG", &r.THRG}, {"CTHM", &r.CTHM},
                                                        {"GEOM", &r.GEOM}, {"PROF", &r.PROF}, {"RKK", &r.RKK}};
     bool kept = false;
@@ -91,25 +93,25 @@ void read_cw(Irf_Input& f) {
     if (kept) continue;
     if (starts(a, "ASYM")) {
       double v[2];
-      if (numbers(from_column(a, 6), 2, v)) irf_values.S_L = v[0], irf_values.D_L = v[1];
-      irf_values.ASYM_read = true;
-      fit_parameter(2) = irf_values.S_L;
-      fit_parameter(3) = irf_values.D_L;
+      if (numbers(from_column(a, 6), 2, v)) r.S_L = v[0], r.D_L = v[1];
+      r.ASYM_read = true;
+      fit_parameter(2) = r.S_L;
+      fit_parameter(3) = r.D_L;
       continue;
     }
     if (starts(a, "WAVE")) {
-      read_wave(from_column(a, 5));
-      if (!irf_ok) return;
+      read_wave(G, from_column(a, 5));
+      if (!RF.irf_ok) return;
       continue;
     }
     // The parameter line.
     double v[6];
     if (!numbers(a, 6, v)) {
-      fail("Problem reading " + name() + " file", f);
+      fail(G, "Problem reading " + name(G) + " file", f);
       return;
     }
-    my_U = v[0], my_V = v[1], my_W = v[2], my_X = v[3], my_Y = v[4], my_Z = v[5];
-    fit_parameter(4) = my_U, fit_parameter(5) = my_V, fit_parameter(6) = my_W;
+    R.my_U = v[0], R.my_V = v[1], R.my_W = v[2], R.my_X = v[3], R.my_Y = v[4], R.my_Z = v[5];
+    fit_parameter(4) = R.my_U, fit_parameter(5) = R.my_V, fit_parameter(6) = R.my_W;
     // The two shape parameters of every fitted peak start again from 0.
     std::vector<double>& p = fit_start.fit_param;
     for (int k = 1; k <= npeak; ++k) {
@@ -117,13 +119,15 @@ void read_cw(Irf_Input& f) {
       for (std::size_t s = j + 2; s <= j + 3; ++s)
         if (s < p.size()) p[s] = 0.0;
     }
-    if (IRESO == -1) fit_parameter(8) = my_X, fit_parameter(9) = my_Y;
-    IRF_known = true;
+    if (R.IRESO == -1) fit_parameter(8) = R.my_X, fit_parameter(9) = R.my_Y;
+    R.IRF_known = true;
     return;
   }
 }
 
-void read_tof(Irf_Input& f) {
+void read_tof(Graviel_Job& G, Irf_Input& f) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Irf_Values& r = RF.irf_values;
   const int bank = bank_shown();
   int banks = 0;
   std::string line;
@@ -135,75 +139,75 @@ void read_tof(Irf_Input& f) {
       continue;
     }
     if (starts(a, "JOBT")) {
-      keep_text(irf_values.JOBT, a, 5);
+      keep_text(r.JOBT, a, 5);
     } else if (starts(a, "TOFRG")) {
-      keep_text(irf_values.TOFRG, a, 6);
+      keep_text(r.TOFRG, a, 6);
     } else if (starts(a, "TWOTH")) {
-      keep_text(irf_values.TWOTH, a, 6);
+      keep_text(r.TWOTH, a, 6);
     } else if (starts(a, "D2TOF")) {
       double v;
       if (numbers(from_column(a, 6), 1, &v)) {
-        irf_values.Dtt1 = irf_tof_fit.Dtt1 = v;
-        keep_text(irf_values.D2TOF, a, 6);
+        r.Dtt1 = RF.irf_tof_fit.Dtt1 = v;
+        keep_text(r.D2TOF, a, 6);
       }
     } else if (starts(a, "SIGMA")) {
       double v[3];
-      if (numbers(from_column(a, 6), 3, v)) irf_values.Sig2 = v[0], irf_values.Sig1 = v[1], irf_values.Sig0 = v[2];
+      if (numbers(from_column(a, 6), 3, v)) r.Sig2 = v[0], r.Sig1 = v[1], r.Sig0 = v[2];
       ++banks;
-      irf_tof_fit.Sig2 = irf_values.Sig2, irf_tof_fit.Sig1 = irf_values.Sig1, irf_tof_fit.Sig0 = irf_values.Sig0;
+      RF.irf_tof_fit.Sig2 = r.Sig2, RF.irf_tof_fit.Sig1 = r.Sig1, RF.irf_tof_fit.Sig0 = r.Sig0;
     } else if (starts(a, "GAMMA")) {
       double v[3];
       if (numbers(from_column(a, 6), 3, v))
-        irf_values.Gamma2 = v[0], irf_values.Gamma1 = v[1], irf_values.Gamma0 = v[2];
+        r.Gamma2 = v[0], r.Gamma1 = v[1], r.Gamma0 = v[2];
     } else if (starts(a, "ALFBE")) {
       double v[4];
       if (numbers(from_column(a, 6), 4, v))
-        irf_values.Alpha0 = v[0], irf_values.Beta0 = v[1], irf_values.Alpha1 = v[2], irf_values.Beta1 = v[3];
+        r.Alpha0 = v[0], r.Beta0 = v[1], r.Alpha1 = v[2], r.Beta1 = v[3];
     } else if (starts(a, "ALFBT")) {
       double v[4];
       if (numbers(from_column(a, 6), 4, v))
-        for (int k = 0; k < 4; ++k) irf_values.ALFBT[k] = v[k];
+        for (int k = 0; k < 4; ++k) r.ALFBT[k] = v[k];
     }
   }
   if (bank != 0 && banks < bank) {
-    message("! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name() + " IRF file !");
-    irf_ok = false;
+    message("! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name(G) + " IRF file !");
+    RF.irf_ok = false;
   }
 }
 
-void read_table(Irf_Input& f) {
+void read_table(Graviel_Job& G, Irf_Input& f) {
   for (auto* a : {&X_IRESO_4, &HG_IRESO_4, &HL_IRESO_4})
     if (a->extent(1) < Table_Size) *a = ksx::Array<double, 1>(Table_Size);
   std::string line, a;
   do {
-    if (!f.next(line)) return fail("Problem reading " + name() + " file", f);
+    if (!f.next(line)) return fail(G, "Problem reading " + name(G) + " file", f);
     a = adjustl(line);
   } while (comment(a));
   if (starts(a, "WAVE")) {
-    read_wave(from_column(a, 5));
-    if (!f.next(line)) return fail("Problem reading number of points in " + name() + " file", f);
+    read_wave(G, from_column(a, 5));
+    if (!f.next(line)) return fail(G, "Problem reading number of points in " + name(G) + " file", f);
     a = adjustl(line);
   }
   const std::vector<std::string> items = free_items(a);
   const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
   // The table holds at most 100 points.
   if (!count || *count < 0 || *count > Table_Size)
-    return fail("Problem reading number of points in " + name() + " file", f);
-  npts_IRF = 0;
+    return fail(G, "Problem reading number of points in " + name(G) + " file", f);
+  G.Resolution.npts_IRF = 0;
   for (int i = 1; i <= *count; ++i) {
     // 2theta, HG, HL: over as many lines as they need; the rest of the last line is passed over.
     std::vector<double> v;
     while (v.size() < 3) {
-      if (!f.next(line)) return fail("Problem reading values of HG,HL in " + name() + " file", f);
+      if (!f.next(line)) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file", f);
       for (const std::string& item : free_items(line)) {
         if (v.size() == 3) break;
         const std::optional<double> x = read_real(item);
-        if (!x) return fail("Problem reading values of HG,HL in " + name() + " file", f);
+        if (!x) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file", f);
         v.push_back(*x);
       }
     }
     X_IRESO_4(i) = v[0], HG_IRESO_4(i) = v[1], HL_IRESO_4(i) = v[2];
-    npts_IRF = i;
+    G.Resolution.npts_IRF = i;
   }
 }
 
@@ -211,79 +215,88 @@ std::string line_of(const std::string& s) { return std::string(fx::trim_right(s)
 
 }  // namespace
 
-void read_wave(const std::string& text) {
-  irf_ok = false;
+void read_wave(Graviel_Job& G, const std::string& text) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Settings_Block& S = G.Settings;
+  RF.irf_ok = false;
   int n = 0;
   nombre_de_colonnes(text, n);
   if (n < 1 || !Lecture_ok) return;
   if (n > 3) {  // four numbers or more change nothing
-    irf_ok = true;
+    RF.irf_ok = true;
     return;
   }
   double v[3];
   if (!numbers(text, n, v)) return;
   if (n == 1) {
-    alpha1 = alpha2 = v[0];
-    ratio_I = 1.0;
+    S.default_wavelength = S.lambda2_default = v[0];
+    S.lambda_ratio = 1.0;
   } else if (n == 2) {
-    alpha1 = v[0], alpha2 = v[1];
-    if (std::fabs(alpha2 - alpha1) < 1.0e-6) {
-      alpha2 = alpha1;
-      ratio_I = 1.0;
+    S.default_wavelength = v[0], S.lambda2_default = v[1];
+    if (std::fabs(S.lambda2_default - S.default_wavelength) < 1.0e-6) {
+      S.lambda2_default = S.default_wavelength;
+      S.lambda_ratio = 1.0;
     } else {
-      ratio_I = 0.5;
+      S.lambda_ratio = 0.5;
     }
   } else {
-    alpha1 = v[0], alpha2 = v[1], ratio_I = v[2];
+    S.default_wavelength = v[0], S.lambda2_default = v[1], S.lambda_ratio = v[2];
   }
-  irf_values.WAVE_read = true;
-  irf_ok = true;
+  RF.irf_values.WAVE_read = true;
+  RF.irf_ok = true;
 }
 
 void read_irf_file(Graviel_Job& G, const std::string& show) {
-  if (show == "yes") G.Resolution_File.show_window = true;
-  if (show == "no") G.Resolution_File.show_window = false;
-  Irf_Values& r = irf_values;
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
+  if (show == "yes") RF.show_window = true;
+  if (show == "no") RF.show_window = false;
+  Irf_Values& r = RF.irf_values;
   for (Irf_Text* t : {&r.JOBT, &r.THRG, &r.CTHM, &r.RKK, &r.GEOM, &r.PROF}) t->read = false;
   r.ASYM_read = false;
   Irf_Input f;
-  f.in.open(name(), std::ios::binary);
+  f.in.open(name(G), std::ios::binary);
   std::string title;
   if (!f.in) {
-    message("! ERROR OPENING THE " + name() + " FILE !");
-    irf_ok = false;
+    message("! ERROR OPENING THE " + name(G) + " FILE !");
+    RF.irf_ok = false;
     return;
   }
   if (!f.next(title)) {
     f.line_number = 1;
-    return fail("Problem reading " + name() + " file", f);
+    return fail(G, "Problem reading " + name(G) + " file", f);
   }
-  irf_ok = true;
-  if (IRESO == 4 || IRESO == 8) {
-    read_table(f);
-  } else if (IRESO != 0 && data_tof) {
-    read_tof(f);
-  } else if (IRESO != 0 && data_2theta) {
-    read_cw(f);
+  RF.irf_ok = true;
+  if (R.IRESO == 4 || R.IRESO == 8) {
+    read_table(G, f);
+  } else if (R.IRESO != 0 && data_tof) {
+    read_tof(G, f);
+  } else if (R.IRESO != 0 && data_2theta) {
+    read_cw(G, f);
   }
-  if (!irf_ok) return;
-  if (IRESO != 0 && IRESO != 4 && IRESO != 8) {
+  if (!RF.irf_ok) return;
+  if (R.IRESO != 0 && R.IRESO != 4 && R.IRESO != 8) {
     // The values read stay fixed in the fits.
     for (int j = 1; j <= 9; ++j) fit_parameter_code(j) = 0;
   }
-  if (IRESO == 0) return;
-  IRF_known = true;
-  if (G.Resolution_File.show_window) write_irf_info();
+  if (R.IRESO == 0) return;
+  R.IRF_known = true;
+  if (RF.show_window) write_irf_info(G);
 }
 
-void write_irf_info() {
-  if (IRF_IRESO_window != 0 && platform::window(IRF_IRESO_window)) platform::close_window(IRF_IRESO_window);
-  IRF_IRESO_window = 0;
+void write_irf_info(Graviel_Job& G) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
+  Settings_Block& S = G.Settings;
+  if (RF.IRF_IRESO_window != 0 && platform::window(RF.IRF_IRESO_window)) platform::close_window(RF.IRF_IRESO_window);
+  RF.IRF_IRESO_window = 0;
   std::vector<std::string> l;
-  const Irf_Values& r = irf_values;
-  l.push_back(" => Instrumental Resolution read from file: " + name());
+  const Irf_Values& r = RF.irf_values;
+  l.push_back(" => Instrumental Resolution read from file: " + name(G));
   l.push_back("");
-  if (r.WAVE_read) l.push_back(" WAVE " + fx::F(alpha1, 10, 5) + fx::F(alpha2, 10, 5) + fx::F(ratio_I, 10, 5));
+  if (r.WAVE_read)
+    l.push_back(" WAVE " + fx::F(S.default_wavelength, 10, 5) + fx::F(S.lambda2_default, 10, 5) +
+                fx::F(S.lambda_ratio, 10, 5));
   const std::pair<const char*, const Irf_Text*> texts1[] = {{" JOBT ", &r.JOBT}, {" THRG ", &r.THRG},
                                                             {" CTHM ", &r.CTHM}, {" RKK  ", &r.RKK},
                                                             {" GEOM ", &r.GEOM}, {" PROF ", &r.PROF}};
@@ -295,17 +308,17 @@ void write_irf_info() {
   for (const auto& [label, t] : texts2)
     if (t->read) l.push_back(label + t->text);
   l.push_back("");
-  l.push_back(" => The resolution function is IRESOL:" + fx::I(IRESO, 4));
+  l.push_back(" => The resolution function is IRESOL:" + fx::I(R.IRESO, 4));
   l.push_back("    Input resolution parameters:");
-  if (IRESO == 4 || IRESO == 8) {
+  if (R.IRESO == 4 || R.IRESO == 8) {
     l.push_back("");
     l.push_back("    2-Theta    Gaussian-HW   Lorentzian-HW");
     l.push_back("");
-    for (int i = 1; i <= npts_IRF; ++i)
+    for (int i = 1; i <= R.npts_IRF; ++i)
       l.push_back(fx::F(X_IRESO_4(i), 12, 4) + "  " + fx::F(HG_IRESO_4(i), 12, 6) + "   " +
                   fx::F(HL_IRESO_4(i), 12, 6));
     l.push_back("");
-  } else if (data_tof && IRESO == 5) {
+  } else if (data_tof && R.IRESO == 5) {
     auto row = [](std::initializer_list<double> v) {
       std::string s;
       for (double x : v) s += fx::F(x, 14, 5);
@@ -325,7 +338,7 @@ void write_irf_info() {
     l.push_back(row({r.Alpha0, r.Beta0, r.Alpha1, r.Beta1}));
     l.push_back("");
   } else if (data_2theta) {
-    switch (IRESO) {
+    switch (R.IRESO) {
       case -1:
         l.push_back("   H**2 = (UINS tan(q)+VINS)*tan(q)+WINS");
         l.push_back("   ETA  = XINS +YINS *q +ZINS *q*q");
@@ -350,30 +363,32 @@ void write_irf_info() {
     l.push_back("   U-inst    V-inst     W-inst     X-inst     Y-inst     Z-inst");
     l.push_back("");
     std::string s;
-    for (double x : {my_U, my_V, my_W, my_X, my_Y, my_Z}) s += fx::F(x, 11, 5);
+    for (double x : {R.my_U, R.my_V, R.my_W, R.my_X, R.my_Y, R.my_Z}) s += fx::F(x, 11, 5);
     l.push_back(s);
   }
   std::string text;
   for (const std::string& s : l) text += cp1252_to_utf8(line_of(s)) + "\n";
-  IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
+  RF.IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
 }
 
 void select_irf_file(Graviel_Job& G, const std::string& tag) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
   // The time-of-flight fit asks for its resolution file of kind 5 without the kind dialog.
   const bool tof_fit = trim(tag) == "fit" && data_tof;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-      tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(irf_file_name));
+      tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(RF.irf_file_name));
   if (!chosen || trim(*chosen).empty()) return;
-  irf_file_name = *chosen;
+  RF.irf_file_name = *chosen;
   if (tof_fit) {
-    IRESO = 5;
+    R.IRESO = 5;
   } else {
-    select_ireso_value();
+    select_ireso_value(G);
     if (!click_on_ok) return;
   }
   read_irf_file(G, "yes");
-  if (!irf_ok) return;
-  if ((IRESO == 1 || IRESO == -1 || IRESO == 4 || IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
+  if (!RF.irf_ok) return;
+  if ((R.IRESO == 1 || R.IRESO == -1 || R.IRESO == 4 || R.IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
 }
 
 }  // namespace graviel

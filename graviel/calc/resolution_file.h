@@ -35,35 +35,31 @@ struct Irf_Values {
   double ALFBT[4] = {0.0, 0.0, 0.0, 0.0};
   bool WAVE_read = false;
 };
-inline Irf_Values irf_values;
-
-inline std::string irf_file_name;  // the resolution file chosen last
-inline bool irf_ok = false;        // the last read (or read_wave) succeeded
-inline int IRF_IRESO_window = 0;   // the information window (0 when none)
-// The wavelengths and their ratio (the settings' default wavelengths, which a WAVE line sets).
-inline double& alpha1 = default_wavelength;
-inline double& alpha2 = lambda2_default;
-inline double& ratio_I = lambda_ratio;
 // The fit's time-of-flight start values taken from the file.
 struct Irf_Tof_Fit {
   double Dtt1 = 0.0, Sig2 = 0.0, Sig1 = 0.0, Sig0 = 0.0;
 };
-inline Irf_Tof_Fit irf_tof_fit;
+
+// The resolution file chosen, what its last read found and the reader's choices kept between reads.
+struct Resolution_File_Block {
+  Irf_Values irf_values;
+  std::string irf_file_name;  // the resolution file chosen last
+  bool irf_ok = false;        // the last read (or read_wave) succeeded
+  int IRF_IRESO_window = 0;   // the information window (0 when none)
+  Irf_Tof_Fit irf_tof_fit;
+  bool show_window = false;  // the caller's last "yes" / "no"
+};
 
 // Commands 625 (tag "calc": the resolution curves follow for IRESO 1, -1, 4, 8) and the fit
 // dialogs (tag "fit"): file, kind, read with its window.
 void select_irf_file(Graviel_Job& G, const std::string& tag);
-// The resolution-file reader's choice kept between reads.
-struct Resolution_File_Block {
-  bool show_window = false;  // the caller's last "yes" / "no"
-};
-
 // Reads irf_file_name for the current IRESO; show "yes" / "no" (any other text keeps the last
 // choice) tells whether the window is shown at the end.
 void read_irf_file(Graviel_Job& G, const std::string& show);
-// One to three numbers: alpha1, alpha2 and the ratio; sets irf_ok.
-void read_wave(const std::string& text);
+// One to three numbers: the two wavelengths and their ratio (the settings' default_wavelength,
+// lambda2_default, lambda_ratio); sets irf_ok.
+void read_wave(Graviel_Job& G, const std::string& text);
 // The information window of the last read.
-void write_irf_info();
+void write_irf_info(Graviel_Job& G);
 
 }  // namespace graviel

@@ -133,7 +133,7 @@ bool dialog_box_2theta_tof(Graviel_Job& G) {
 void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {
   int& last = G.Format_Dialogs.raw_format_last;  // the default at the first call, then the last OK
   const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
-  if (last == 0) last = default_raw_format >= 51 && default_raw_format <= 50 + count ? default_raw_format - 50 : 6;
+  if (last == 0) last = G.Settings.default_raw_format >= 51 && G.Settings.default_raw_format <= 50 + count ? G.Settings.default_raw_format - 50 : 6;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
   const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
                             graviel_raw_data_file, count, last);

@@ -65,32 +65,34 @@ void dialog_box_focus(Graviel_Job& G) {
 }
 
 void dialog_box_shifts(Graviel_Job& G) {
+  Settings_Block& S = G.Settings;
   Code_Dialog d(Shift_Dialog, "Enter X and Y shift values:");
-  const int fx = value_row(d, "X shift:", shift_x);
-  const int fy = value_row(d, "Y shift:", shift_y);
+  const int fx = value_row(d, "X shift:", S.shift_x);
+  const int fy = value_row(d, "Y shift:", S.shift_y);
   d.ok_cancel();
   if (d.show() != Dialog_OK) {
     G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
     return;
   }
   d.fill_empty("0.0");
-  if (!d.read(fx, shift_x) || !d.read(fy, shift_y)) return;
-  G.Plot_Series.total_shift_x += shift_x;
-  G.Plot_Series.total_shift_y += shift_y;
-  if (std::abs(shift_x) > Tiny) {
-    shift_calc("X", shift_x);
+  if (!d.read(fx, S.shift_x) || !d.read(fy, S.shift_y)) return;
+  G.Plot_Series.total_shift_x += S.shift_x;
+  G.Plot_Series.total_shift_y += S.shift_y;
+  if (std::abs(S.shift_x) > Tiny) {
+    shift_calc("X", S.shift_x);
     G.Plot_Series.shift_X_input = true;
   }
-  if (std::abs(shift_y) > Tiny) {
-    shift_calc("Y", shift_y);
+  if (std::abs(S.shift_y) > Tiny) {
+    shift_calc("Y", S.shift_y);
     G.Plot_Series.shift_Y_input = true;
   }
-  log_values(G, "X:", shift_x);
-  log_values(G, "Y:", shift_y);
+  log_values(G, "X:", S.shift_x);
+  log_values(G, "Y:", S.shift_y);
   dessin(G);
 }
 
 void dialog_box_offsets(Graviel_Job& G, int n) {
+  Settings_Block& S = G.Settings;
   std::string title = "Same offset values for all curves:";
   if (!G.Calc_Dialogs.same_for_all) {
     char buf[16];
@@ -99,17 +101,17 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
     title = std::string(buf) + "- " + name;
   }
   Code_Dialog d(Offset_Dialog, title);
-  const int fx = value_row(d, "X offset: ", offset_x);
-  const int fy = value_row(d, "Y offset: ", offset_y);
+  const int fx = value_row(d, "X offset: ", S.offset_x);
+  const int fy = value_row(d, "Y offset: ", S.offset_y);
   d.ok_cancel();
   click_on_ok = false;
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
-  if (!d.read(fx, offset_x) || !d.read(fy, offset_y)) return;
-  G.Plot_Series.total_offset_x += offset_x;
-  G.Plot_Series.total_offset_y += offset_y;
+  if (!d.read(fx, S.offset_x) || !d.read(fy, S.offset_y)) return;
+  G.Plot_Series.total_offset_x += S.offset_x;
+  G.Plot_Series.total_offset_y += S.offset_y;
   const char* axes[2] = {"X", "Y"};
-  const double values[2] = {offset_x, offset_y};
+  const double values[2] = {S.offset_x, S.offset_y};
   for (int a = 0; a < 2; ++a) {
     if (std::abs(values[a]) <= Tiny) continue;
     if (G.Calc_Dialogs.same_for_all) {
@@ -120,8 +122,8 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
     }
   }
   if (!G.Calc_Dialogs.same_for_all && log_file) write_log_file(G, "     . " + trim(title));
-  log_values(G, "X:", offset_x);
-  log_values(G, "Y:", offset_y);
+  log_values(G, "X:", S.offset_x);
+  log_values(G, "Y:", S.offset_y);
   click_on_ok = true;
 }
 

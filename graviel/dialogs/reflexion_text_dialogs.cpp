@@ -51,13 +51,13 @@ void reflexion_text_dialog_box_2t_d(Graviel_Job& G) {
   if (!d) {
     d.emplace(Reflexion_Text_Dialog_2t_d, "- Reflexion text -");
     pos = d->check("Write reflexions position", G.Reflection_Lists.write_position);
-    dd = d->check("Write reflexions d_hkl", G.Reflection_Lists.write_position || peak_search_write_d);
+    dd = d->check("Write reflexions d_hkl", G.Reflection_Lists.write_position || G.Settings.peak_search_write_d);
     d->ok_cancel();
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;
   G.Reflection_Lists.write_position = shown.checked(pos);
-  peak_search_write_d = shown.checked(dd);
+  G.Settings.peak_search_write_d = shown.checked(dd);
   dessin(G);
 }
 

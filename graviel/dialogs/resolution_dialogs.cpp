@@ -6,6 +6,7 @@
 
 #include "graviel/calc/resolution.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -117,26 +118,28 @@ constexpr int UVWZ_Fields[] = {4, 6, 8, 10};
 
 // Reads U, V, W and Z from their fields into fit parameters 4 to 7 and my_U..my_Z; at the first
 // field that does not read, ier = 1 and false.
-bool read_uvwz() {
+bool read_uvwz(Graviel_Job& G) {
+  Resolution_Block& R = G.Resolution;
   for (int k = 0; k < 4; ++k) {
     const std::optional<double> v = first_real(get_text(UVWZ_Fields[k]));
     ier = v ? 0 : 1;
     if (!v) return false;
     fit_parameter(4 + k) = *v;
   }
-  my_U = fit_parameter(4), my_V = fit_parameter(5), my_W = fit_parameter(6), my_Z = fit_parameter(7);
+  R.my_U = fit_parameter(4), R.my_V = fit_parameter(5), R.my_W = fit_parameter(6), R.my_Z = fit_parameter(7);
   return true;
 }
 
 }  // namespace
 
-void dialog_box_u_v_w() {
-  const bool loaded = first_use(UVW_Dialog, [] {
+void dialog_box_u_v_w(Graviel_Job& G) {
+  Resolution_Block& R = G.Resolution;
+  const bool loaded = first_use(UVW_Dialog, [&] {
     Dialog_In_Code d(UVW_Dialog, "Instrumental resolutions:", 200);
     heading(d, 1, "Enter U,V,W,Z instrumental parameters:", 5, 5, 200);
     d.add(2, Field_Kind::Label, "(Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W  + Z/cos(q))", 5, 17,
           200);
-    const double values[] = {my_U, my_V, my_W, my_Z};
+    const double values[] = {R.my_U, R.my_V, R.my_W, R.my_Z};
     uvwz_rows(d, values);
     d.finish(82);
   });
@@ -146,7 +149,7 @@ void dialog_box_u_v_w() {
   const int button = exit_button();
   default_parameters(UVWZ_Fields, 4);
   if (button != OK) return;
-  if (!read_uvwz()) return;
+  if (!read_uvwz(G)) return;
   click_on_ok = true;
 }
 
@@ -181,7 +184,7 @@ void dialog_box_diffractometer(Graviel_Job& G) {
     const Diffractometer_Preset& row = Diffractometer_Table[code - 1];
     fit_parameter(4) = row.U, fit_parameter(5) = row.V, fit_parameter(6) = row.W;
   } else if (code == 8) {
-    dialog_box_u_v_w();
+    dialog_box_u_v_w(G);
     code = click_on_ok ? 8 : 0;
     pull_kit::WDialogSelect(Diffractometer_Dialog);
   } else {
@@ -196,12 +199,13 @@ void dialog_box_diffractometer(Graviel_Job& G) {
   log_line(G, "                 W:" + fixfmt::F(fit_parameter(6), 10, 5));
 }
 
-void dialog_box_caglioti_params(double& tth_min, double& tth_max) {
+void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max) {
+  Resolution_Block& R = G.Resolution;
   const bool loaded = first_use(Caglioti_Dialog, [&] {
     bool from_fit = true;
     for (int j = 4; j <= 7; ++j) from_fit = from_fit && fit_parameter_code(j) != 0;
-    const double values[] = {from_fit ? fit_parameter(4) : my_U, from_fit ? fit_parameter(5) : my_V,
-                             from_fit ? fit_parameter(6) : my_W, from_fit ? fit_parameter(7) : my_Z};
+    const double values[] = {from_fit ? fit_parameter(4) : R.my_U, from_fit ? fit_parameter(5) : R.my_V,
+                             from_fit ? fit_parameter(6) : R.my_W, from_fit ? fit_parameter(7) : R.my_Z};
     Dialog_In_Code d(Caglioti_Dialog, "Instrumental resolutions:", 250);
     heading(d, 1, "Enter U,V,W,Z  instrumental parameters:", 5, 5, 250);
     d.add(2, Field_Kind::Label, "[Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W +Z/cos(q)]", 5, 17,
@@ -217,12 +221,13 @@ void dialog_box_caglioti_params(double& tth_min, double& tth_max) {
   default_parameters(UVWZ_Fields, 4);
   default_range(12, 14);
   if (button != OK) return;
-  if (!read_uvwz()) return;
+  if (!read_uvwz(G)) return;
   if (!read_range(12, 14, tth_min, tth_max)) return;
   click_on_ok = true;
 }
 
-void dialog_box_irf_hg_hl(double& tth_min, double& tth_max, int mode) {
+void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int mode) {
+  Resolution_Block& R = G.Resolution;
   const bool loaded = first_use(IRF_HG_HL_Dialog, [&] {
     const bool m1 = mode != -1;
     Dialog_In_Code d(IRF_HG_HL_Dialog, "Instrumental resolution:", 250);
@@ -234,7 +239,7 @@ void dialog_box_irf_hg_hl(double& tth_min, double& tth_max, int mode) {
           m1 ? "  HL    = X.tan(theta) + Y/cos(theta) + Z" : "  ETA    = Eta0 + X.2theta + Y.2theta**", 5, 32, 250);
     const char* labels1[] = {"U:", "V:", "W:", "X:", "Y:", "Z:"};
     const char* labels2[] = {"U:", "V:", "W:", "Eta0:", "X:", "Y:"};
-    const double values[] = {my_U, my_V, my_W, my_X, my_Y, my_Z};
+    const double values[] = {R.my_U, R.my_V, R.my_W, R.my_X, R.my_Y, R.my_Z};
     for (int k = 0; k < 6; ++k) {
       const int x = 10 + 70 * (k % 3), y = k < 3 ? 58 : 70;
       d.add(4 + 2 * k, Field_Kind::Label, m1 ? labels1[k] : labels2[k], x, y, 15);
@@ -251,7 +256,7 @@ void dialog_box_irf_hg_hl(double& tth_min, double& tth_max, int mode) {
   default_parameters(fields, 6);
   default_range(17, 19);
   if (button != OK) return;
-  double* targets[] = {&my_U, &my_V, &my_W, &my_X, &my_Y, &my_Z};
+  double* targets[] = {&R.my_U, &R.my_V, &R.my_W, &R.my_X, &R.my_Y, &R.my_Z};
   for (int k = 0; k < 6; ++k) {
     const std::optional<double> v = first_real(get_text(fields[k]));
     ier = v ? 0 : 1;
@@ -279,7 +284,8 @@ void dialog_box_irf_ireso_4(double& tth_min, double& tth_max) {
   click_on_ok = true;
 }
 
-void select_ireso_value() {
+void select_ireso_value(Graviel_Job& G) {
+  Resolution_Block& R = G.Resolution;
   static const int values[] = {-1, 1, 2, 3, 4, 5, 8};
   static const char* labels[] = {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
                                  "IRESO =  5 (TOF data)", "IRESO =  8 (idem IRESO=4 with S_L, D_L)"};
@@ -289,7 +295,7 @@ void select_ireso_value() {
     d.add(1 + k, Field_Kind::Radio, labels[k], 10, 5 + 12 * k, 180, 1).int_value = k + 1 == preselected;
   d.finish(95);
   click_on_ok = false;
-  IRESO = 0;
+  R.IRESO = 0;
   if (!pull_kit::WDialogLoad(IRESO_Dialog)) return;
   pull_kit::WDialogSelect(IRESO_Dialog);
   show();
@@ -298,8 +304,8 @@ void select_ireso_value() {
   if (ok) pull_kit::WDialogGetRadioButton(item(1), choice);
   pull_kit::WDialogUnload(IRESO_Dialog);
   if (!ok || choice < 1 || choice > 7) return;
-  IRESO = values[choice - 1];
-  data_tof = IRESO == 5;
+  R.IRESO = values[choice - 1];
+  data_tof = R.IRESO == 5;
   data_2theta = !data_tof;
   click_on_ok = true;
 }

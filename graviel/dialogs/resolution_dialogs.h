@@ -34,17 +34,17 @@ extern const Diffractometer_Preset Diffractometer_Table[8];
 // or 0 when none was chosen; entries 4-6 (4-7 for the user's) of the profile-fit set.
 void dialog_box_diffractometer(Graviel_Job& G);
 // The user's U, V, W, Z: entries 4-7, my_U..my_Z and click_on_ok.
-void dialog_box_u_v_w();
+void dialog_box_u_v_w(Graviel_Job& G);
 
 // U, V, W, Z of the modified Caglioti law and the 2theta range: entries 4-7, my_U..my_Z.
-void dialog_box_caglioti_params(double& tth_min, double& tth_max);
+void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max);
 // The six parameters of the resolution function in the form of mode 1 or -1 and the range.
-void dialog_box_irf_hg_hl(double& tth_min, double& tth_max, int mode);
+void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int mode);
 // The 2theta range of a tabulated resolution.
 void dialog_box_irf_ireso_4(double& tth_min, double& tth_max);
 
 // The kind of a resolution file: IRESO, data_tof / data_2theta and click_on_ok (Cancel: IRESO 0).
-void select_ireso_value();
+void select_ireso_value(Graviel_Job& G);
 
 // Forgets the dialogs built (the next use builds them again): the program's start.
 void reset_resolution_dialogs();

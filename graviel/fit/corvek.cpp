@@ -129,8 +129,8 @@ void cw_start_values(Graviel_Job& G, int p) {
 
 void tof_start_values(Graviel_Job& G) {
   auto& s = G.Corvek.peak_fit.Fit_Settings;
-  const Irf_Values& v = irf_values;
-  const Irf_Tof_Fit& t = irf_tof_fit;
+  const Irf_Values& v = G.Resolution_File.irf_values;
+  const Irf_Tof_Fit& t = G.Resolution_File.irf_tof_fit;
   s.d_to_tof = t.Dtt1;
   s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, t.Sig2, t.Sig1, t.Sig0, 0.0};
   hold_profile_refine_background(s);
@@ -148,11 +148,13 @@ void tof_start_values(Graviel_Job& G) {
 // The wavelengths of a constant-wavelength fit: the program's two lines and their ratio, a
 // single line when they are equal.
 void cw_wavelengths(Graviel_Job& G) {
+  Settings_Block& S = G.Settings;
   auto& s = G.Corvek.peak_fit.Fit_Settings;
-  s.lambda1 = alpha1 > 0.0 ? alpha1 : longueur_d_onde(current_pattern());
-  const bool doublet = alpha2 > 0.0 && std::abs(alpha2 - alpha1) > 1e-6 && ratio_I > 0.0;
-  s.lambda2 = doublet ? alpha2 : s.lambda1;
-  s.ratio = doublet ? ratio_I : 0.0;
+  s.lambda1 = S.default_wavelength > 0.0 ? S.default_wavelength : longueur_d_onde(current_pattern());
+  const bool doublet =
+      S.lambda2_default > 0.0 && std::abs(S.lambda2_default - S.default_wavelength) > 1e-6 && S.lambda_ratio > 0.0;
+  s.lambda2 = doublet ? S.lambda2_default : s.lambda1;
+  s.ratio = doublet ? S.lambda_ratio : 0.0;
   s.ratio_flag = 0;
 }
 
@@ -402,7 +404,7 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
       }
       if (!resolution_chosen(G)) return;
       if (tof) {
-        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file(G, "fit");
+        if (G.Resolution_File.irf_tof_fit.Dtt1 == 0.0) select_irf_file(G, "fit");
         tof_start_values(G);
       } else {
         if (!peak_search) cw_wavelengths(G);

@@ -60,7 +60,6 @@ struct Data_Import_Block {
 };
 
 inline bool fwhm_plot = false, irf_plot = false;  // legend flags of the resolution curves
-inline double default_wavelength = 1.540598;  // from the settings file's wavelength section
 
 // True while the command line or a command file drives the program (no reading box).
 bool silent_mode();

@@ -278,7 +278,7 @@ void lecture_fichier(Graviel_Job& G) {
     }
   }
   definition_legendes(G);
-  if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = default_wavelength;
+  if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = G.Settings.default_wavelength;
   if (Npat == 1 && fmt != file_format.SC_9W6) {
     const int n = nombre_de_points(1);
     for (int i = 1; i <= n && i <= tmp_X.extent(1); ++i) {

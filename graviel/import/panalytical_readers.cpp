@@ -9,6 +9,7 @@
 #include "patterns/ksx_layout_panalytical.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -59,7 +60,7 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
     if (l.compare(0, title_key.size(), title_key) == 0) G.Text_Fonts.legend_main.text = r.title;
   if (r.wavelength1) longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
   if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
-  if (r.ratio21) lambda_ratio = *r.ratio21;
+  if (r.ratio21) G.Settings.lambda_ratio = *r.ratio21;
   // The range as the header gives it (a headerless CSV file: its first and last points).
   if (r.first_x || r.headerless) G.Data_Import.x_start = r.xmin;
   if (r.last_x || r.headerless) G.Data_Import.x_end = r.xmax;

@@ -239,9 +239,9 @@ namespace {
 
 constexpr double Cu_Ka1 = 1.540598;
 
-double& current_wave() {
-  static double none = 0.0;
-  return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? longueur_d_onde(num_file_on_screen) : none;
+double& current_wave(Graviel_Job& G) {
+  return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? longueur_d_onde(num_file_on_screen)
+                                                                      : G.Index_Inputs.no_wave;
 }
 
 bool show_dialog(int id) {
@@ -266,7 +266,7 @@ void title_wave_zero_dialog(Graviel_Job& G, int id, const std::string& caption, 
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 40);
   d.add(2, Field_Kind::Text, main_title(G), 50, 5, 195).max_length = 64;
   d.add(3, Field_Kind::Label, "* EXPERIMENTAL PARAMETERS:", 5, 20, 120);
-  pair(d, 4, "Wavelength (\xC5):", current_wave(), 5, 32);
+  pair(d, 4, "Wavelength (\xC5):", current_wave(G), 5, 32);
   pair(d, 6, "zero_shift:", zero, 125, 32);
   d.finish(55);
 }
@@ -309,7 +309,7 @@ bool refuse(const std::string& text) {
 }  // namespace
 
 void dialog_box_treor(Graviel_Job& G) {
-  if (current_wave() < 0.01) current_wave() = Cu_Ka1;
+  if (current_wave(G) < 0.01) current_wave(G) = Cu_Ka1;
   double VOL = 1500.0, MONO = 125.0, CEM = 20.0, zero = 0.0, MERIT = 10.0;
   Dialog_In_Code d(Treor_Dialog, "Input parameters for TREOR", 300);
   d.add(1, Field_Kind::Label, "* Title:", 5, 5, 40);
@@ -325,7 +325,7 @@ void dialog_box_treor(Graviel_Job& G) {
   pair(d, 10, "BETAmax (\xB0)      :", MONO, 150, 84, 70);
   pair(d, 12, "Cell edge max (A):", CEM, 5, 98, 70);
   d.add(14, Field_Kind::Label, "* Experimental parameters:", 5, 113, 120);
-  pair(d, 15, "Wavelength (\xC5):", current_wave(), 5, 125, 70);
+  pair(d, 15, "Wavelength (\xC5):", current_wave(G), 5, 125, 70);
   pair(d, 17, "zero_shift:", zero, 150, 125, 70);
   d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
   pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
@@ -345,7 +345,7 @@ void dialog_box_treor(Graviel_Job& G) {
   }
   const std::optional<double> w = first_real(get_text(16));
   if (!w) return;
-  current_wave() = *w < eps ? Cu_Ka1 : *w;
+  current_wave(G) = *w < eps ? Cu_Ka1 : *w;
   const std::optional<double> z = first_real(get_text(18));
   if (!z) return;
   zero = *z;
@@ -353,12 +353,12 @@ void dialog_box_treor(Graviel_Job& G) {
   if (!m) return;
   MERIT = *m;
 
-  std::string text = index_comment_lines(G, current_wave());
+  std::string text = index_comment_lines(G, current_wave(G));
   text += " " + title + "\n";
   text += index_point_lines(G);
   text += " \n";
   text += "  CHOICE=" + fx::I(G.Index_Inputs.treor_choice, 1) + ",\n";
-  text += "  WAVE=" + fx::F(current_wave(), 8, 5) + ",\n";
+  text += "  WAVE=" + fx::F(current_wave(G), 8, 5) + ",\n";
   if (MONO > 0) text += "  MONO=" + fx::F(MONO, 6, 2) + ",\n";
   text += "  VOL=" + fx::F(VOL, 7, 0) + ",\n";
   text += "  CEM=" + fx::F(CEM > 0 ? CEM : 20.0, 5, 0) + ",\n";
@@ -377,16 +377,16 @@ void dialog_box_ito(Graviel_Job& G) {
   const std::string title = title_of(2, " ITO input parameters: ");
   const std::optional<double> w = first_real(get_text(5));
   if (!w) return;
-  current_wave() = *w;
+  current_wave(G) = *w;
   const std::optional<double> z = first_real(get_text(7));
   if (!z) return;
   G.Index_Inputs.ito_zero = *z;
   std::string text = "NAME= " + title + "\n";
-  if (current_wave() < 0.001) {
+  if (current_wave(G) < 0.001) {
     text += "9\n";
   } else {
     text += fx::I(0, 1) + "0" + " " + fx::I(4, 1) + fx::I(0, 2) + fx::I(0, 2) + fx::I(0, 2) + fx::F(3.0, 5, 2) +
-            fx::F(4.5, 5, 2) + fx::F(current_wave(), 10, 5) + fx::I(0, 2) + fx::I(0, 1) + fx::I(0, 1) + fx::I(3, 2) +
+            fx::F(4.5, 5, 2) + fx::F(current_wave(G), 10, 5) + fx::I(0, 2) + fx::I(0, 1) + fx::I(0, 1) + fx::I(3, 2) +
             fx::I(6, 2) + fx::I(6, 2) + fx::I(6, 2) + fx::I(0, 2) + "\n";
   }
   text += fx::F(G.Index_Inputs.ito_zero, 10, 5) + fx::F(4.0, 10, 5) + fx::F(14.0, 10, 5) + fx::F(0.0, 10, 5) + "\n";
@@ -406,14 +406,14 @@ void dialog_box_mcmaille(Graviel_Job& G) {
   const std::string title = title_of(2, " McMaille input parameters: ");
   const std::optional<double> w = first_real(get_text(5));
   if (!w) return;
-  current_wave() = *w;
+  current_wave(G) = *w;
   const std::optional<double> z = first_real(get_text(7));
   if (!z) return;
   G.Index_Inputs.mcmaille_zero = *z;
-  if (current_wave() < 0.001) current_wave() = Cu_Ka1;
+  if (current_wave(G) < 0.001) current_wave(G) = Cu_Ka1;
   std::string text = title + "\n";
   text += "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)\n";
-  text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(G.Index_Inputs.mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
+  text += fx::F(current_wave(G), 10, 6) + fx::X(2) + fx::F(G.Index_Inputs.mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
   text += "! List of 2theta positions, intensity (min.=20)\n";
   const bool shown = index_point_code(G) != 0;
   for (const auto& [x, y] : point_pairs(G))

@@ -288,7 +288,7 @@ void run_tavrel(Graviel_Job& G) {
   }
 
   // 9. History.
-  if (pcr_history) append_history(G, code, G.Links.file_name.PCR);
+  if (G.Settings.pcr_history) append_history(G, code, G.Links.file_name.PCR);
 
   // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
   std::string line = in_quotes(G.Links.Tavrel) + " " + in_quotes(code);

@@ -39,7 +39,7 @@ void marker_at(Graviel_Job& G, platform::Drawing& d, double x, double y, int typ
 
 }  // namespace
 
-bool cursor_locked() { return nb_pattern_to_plot == 1 && locked_cursor; }
+bool cursor_locked(Graviel_Job& G) { return nb_pattern_to_plot == 1 && G.Settings.locked_cursor; }
 
 void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   (void)fy;

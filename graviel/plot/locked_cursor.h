@@ -16,7 +16,7 @@ struct Locked_Cursor_Block {
 };
 
 // True while the lock replaces the free read-out.
-bool cursor_locked();
+bool cursor_locked(Graviel_Job& G);
 void locked_cursor_routine(Graviel_Job& G, double fx, double fy);
 // The coordinates of the locked point at window fractions (fx, fy).
 void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy);

@@ -103,7 +103,7 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
       if (!x_inside(G, X(i, p))) continue;
       // The pen follows this point alone (as the markers do), so the bar of the first point
       // after an excluded region is drawn.
-      d.colour = G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p) ? (G.Plot_Driver.plot_in_excluded_regions ? excluded_region_color : back) : colour;
+      d.colour = G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p) ? (G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back) : colour;
       d.move_to(ux(G, X(i, p)), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
       plot_error_bar(d, G.Plot_Driver.coef_gr_Y * sigY(i, column));
     }
@@ -174,7 +174,7 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
         if (!excluded(i))
           pen = colour;
         else
-          pen = G.Plot_Driver.plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
+          pen = G.Plot_Driver.plot_in_excluded_regions && !rietveld_plot() ? G.Settings.excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
       if (p == 3 && rietveld_plot() && f.style != 4) {
@@ -199,7 +199,7 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
       const double x = X(i, p);
       if (!x_inside(G, x)) continue;
       int pen = colour;
-      if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? excluded_region_color : back;
+      if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
       if (p == 4 && rietveld_plot() && G.Plot_Driver.colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
         pen = pattern(H_ref(i).i_phase).color;
       d.colour = pen;
@@ -417,18 +417,18 @@ void test_zone_exclue(Graviel_Job& G, int i, int p, int& result) {
 
 void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   const bool negative = trim(sign) == "-";
-  if (!G.Plot_Series.shift_X_input) shift_x = (negative ? -0.01 : 0.01) * G.Plot_Driver.X_range;
-  if (!G.Plot_Series.shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * G.Plot_Driver.Y_range;
-  G.Plot_Series.total_shift_x += shift_x;
-  G.Plot_Series.total_shift_y += shift_y;
+  if (!G.Plot_Series.shift_X_input) G.Settings.shift_x = (negative ? -0.01 : 0.01) * G.Plot_Driver.X_range;
+  if (!G.Plot_Series.shift_Y_input) G.Settings.shift_y = (negative ? -0.02 : 0.02) * G.Plot_Driver.Y_range;
+  G.Plot_Series.total_shift_x += G.Settings.shift_x;
+  G.Plot_Series.total_shift_y += G.Settings.shift_y;
   for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
     pattern(p).color = 255;
     pattern(p).type = 1;
     pattern(p).size = 0.0;
     pattern(p).pen_width = 2;
   }
-  if (std::fabs(shift_x) >= 1.0e-5) shift_calc("X", shift_x);
-  if (std::fabs(shift_y) >= 1.0e-5) shift_calc("Y", shift_y);
+  if (std::fabs(G.Settings.shift_x) >= 1.0e-5) shift_calc("X", G.Settings.shift_x);
+  if (std::fabs(G.Settings.shift_y) >= 1.0e-5) shift_calc("Y", G.Settings.shift_y);
   G.Plot_Series.common_color = 255;
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = true;
   hidden_part = !negative;
@@ -623,11 +623,11 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       dessin(G);
       break;
     case Mouse_Move: {
-      if (!cursor_locked()) affichage_coordonnees(G, fx, fy);
+      if (!cursor_locked(G)) affichage_coordonnees(G, fx, fy);
       identification_move(G, fx, fy);
       double x = 0;
       get_position_curseur(G, "X", fx, x);
-      if (cursor_locked() && x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X) locked_cursor_routine(G, fx, fy);
+      if (cursor_locked(G) && x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X) locked_cursor_routine(G, fx, fy);
       break;
     }
     case Mouse_Left_Click:

@@ -120,9 +120,9 @@ void save_sup_command(Graviel_Job& G) {
 
 void excluded_colour_command(Graviel_Job& G) {
   log_line(G, "> Select color for the excluded regions:");
-  const int c = push_kit::choose_color("Select color for excluded regions:", excluded_region_color);
+  const int c = push_kit::choose_color("Select color for excluded regions:", G.Settings.excluded_region_color);
   if (c < 0) return;
-  excluded_region_color = c;
+  G.Settings.excluded_region_color = c;
   if (Npat > 0) dessin(G);
 }
 

@@ -496,7 +496,7 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
     back_text_color = (*g.colors)[1];
     back_plot_color = (*g.colors)[2];
     frame_color = (*g.colors)[3];
-    excluded_region_color = (*g.colors)[4];
+    G.Settings.excluded_region_color = (*g.colors)[4];
   }
 }
 
@@ -534,7 +534,7 @@ void write_style_lines(Graviel_Job& G) {
   write_text_fonts(G, "gvz", Gvz_Unit);
   line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
        std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
-       std::to_string(excluded_region_color));
+       std::to_string(G.Settings.excluded_region_color));
   line("END");
 }
 

@@ -141,6 +141,9 @@ void curve_entries(std::vector<std::string>& out, const ksx::Array<Curve_Feature
 
 // The body of made section id (without its title).
 std::vector<std::string> made_body(Graviel_Job& G, int id) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
+  Settings_Block& S = G.Settings;
   std::vector<std::string> o;
   const std::string key = Sections[id].key;
   if (key == "MAIN WINDOW POSITION AND SIZE") {
@@ -152,17 +155,17 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("Max_Refl     = " + num(MaxRefl) + "   ! maximum number of reflections");
   } else if (key == "[OPTIONS]") {
     const std::pair<const char*, bool> items[] = {
-        {"write_log_file", log_file},         {"help_file", help_file},
+        {"write_log_file", log_file},         {"help_file", S.help_file},
         {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", skip_exit_message},
-        {"pcr_history", pcr_history},         {"locked_cursor", locked_cursor},
-        {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", peak_search_write_d},
-        {"peak_search_write_2t", peak_search_write_2t}};
+        {"pcr_history", S.pcr_history},         {"locked_cursor", S.locked_cursor},
+        {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", S.peak_search_write_d},
+        {"peak_search_write_2t", S.peak_search_write_2t}};
     for (const auto& [name, on] : items) o.push_back(std::string(name) + " = " + yes_no(on));
   } else if (key == "SHIFT AND OFFSET") {
-    o.push_back("shift_x = " + num(shift_x));
-    o.push_back("shift_y = " + num(shift_y));
-    o.push_back("offset_x = " + num(offset_x));
-    o.push_back("offset_y = " + num(offset_y));
+    o.push_back("shift_x = " + num(S.shift_x));
+    o.push_back("shift_y = " + num(S.shift_y));
+    o.push_back("offset_x = " + num(S.offset_x));
+    o.push_back("offset_y = " + num(S.offset_y));
     o.push_back("prf_tics = " + num(tics_shift) + "  " + num(tics_interval));
     o.push_back("shift_prf_diff = " + num(prf_diff_shift));
   } else if (key == "PEAK SEARCH DETECTION THRESHOLDS") {
@@ -248,18 +251,18 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (int x : v) l += "  " + num(x);
     o.push_back(l);
   } else if (key == "MY WAVELENGTHS") {
-    o.push_back("  " + num(default_wavelength) + "  " + num(lambda2_default) + "  " + num(lambda_ratio));
+    o.push_back("  " + num(S.default_wavelength) + "  " + num(S.lambda2_default) + "  " + num(S.lambda_ratio));
   } else if (key == "MY RESOLUTION PARAMETERS") {
     // Four values give IRESO -2 on reading, six IRESO 1; a resolution file read after them sets
     // IRESO itself.
-    if (resolution_given) {
-      const bool four = irf_file_name.empty() ? IRESO == -2 : my_X == 0.0 && my_Y == 0.0;
-      std::string l = "  " + num(my_U) + "  " + num(my_V) + "  " + num(my_W);
-      l += four ? "  " + num(my_Z) : "  " + num(my_X) + "  " + num(my_Y) + "  " + num(my_Z);
+    if (R.resolution_given) {
+      const bool four = RF.irf_file_name.empty() ? R.IRESO == -2 : R.my_X == 0.0 && R.my_Y == 0.0;
+      std::string l = "  " + num(R.my_U) + "  " + num(R.my_V) + "  " + num(R.my_W);
+      l += four ? "  " + num(R.my_Z) : "  " + num(R.my_X) + "  " + num(R.my_Y) + "  " + num(R.my_Z);
       o.push_back(l);
     }
   } else if (key == "MY IRF FILE") {
-    if (!trim(irf_file_name).empty()) o.push_back("  " + num(IRESO) + "  " + trim(irf_file_name));
+    if (!trim(RF.irf_file_name).empty()) o.push_back("  " + num(R.IRESO) + "  " + trim(RF.irf_file_name));
   } else if (key == "COMMAND LINE DEFAULT FORMATS") {
     o.push_back("  " + num(my_cmd_line_default_format_dat) + "  " + num(my_cmd_line_default_format_uxd) + "  " +
                 num(my_cmd_line_default_format_prf));
@@ -269,7 +272,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back(" plot        : " + colour_text(back_plot_color));
     o.push_back(" frame       : " + colour_text(frame_color));
   } else if (key == "EXCLUDED REGION COLOR") {
-    o.push_back(colour_text(excluded_region_color));
+    o.push_back(colour_text(S.excluded_region_color));
   }
   return o;
 }

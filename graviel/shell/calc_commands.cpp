@@ -136,14 +136,9 @@ void profile_fitting_command(Graviel_Job& G) {
 }
 
 // ---- Result text windows by name ----
-std::map<std::string, int>& text_windows() {
-  static std::map<std::string, int> w;
-  return w;
-}
-
-void open_text_window(const std::string& name, const std::string& title, double left, double top, double width,
+void open_text_window(Graviel_Job& G, const std::string& name, const std::string& title, double left, double top, double width,
                       double height, bool replace, bool monospaced) {
-  auto& w = text_windows();
+  auto& w = G.Calc_Commands.text_windows;
   const auto it = w.find(name);
   if (it != w.end() && platform::window(it->second)) {
     if (!replace) return;
@@ -154,9 +149,9 @@ void open_text_window(const std::string& name, const std::string& title, double 
   w[name] = text_window(cp1252_to_utf8(title), "", place, monospaced);
 }
 
-void write_text_window(const std::string& name, const std::string& line, int) {
-  auto& w = text_windows();
-  if (!w.count(name) || !platform::window(w[name])) open_text_window(name, name, 0, 0, 0, 0, false, false);
+void write_text_window(Graviel_Job& G, const std::string& name, const std::string& line, int) {
+  auto& w = G.Calc_Commands.text_windows;
+  if (!w.count(name) || !platform::window(w[name])) open_text_window(G, name, name, 0, 0, 0, 0, false, false);
   const int h = w[name];
   if (platform::Window* win = platform::window(h)) {
     win->text += cp1252_to_utf8(line) + "\n";
@@ -166,24 +161,24 @@ void write_text_window(const std::string& name, const std::string& line, int) {
 
 const char* Results_Window = "search results";
 
-void write_results_line(const std::string& line) { write_text_window(Results_Window, line, 0); }
+void write_results_line(Graviel_Job& G, const std::string& line) { write_text_window(G, Results_Window, line, 0); }
 
-void write_background_window(int nb_bg) {
-  open_text_window(Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
-  write_results_line("    X              Y");
+void write_background_results(Graviel_Job& G, int nb_bg) {
+  open_text_window(G, Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
+  write_results_line(G, "    X              Y");
   for (int i = 1; i <= nb_bg && i <= background_X.extent(1); ++i)
-    write_results_line(fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
+    write_results_line(G, fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
 }
 
-void write_peaks_window(int nb) {
-  open_text_window(Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
-  write_results_line("    Position       Intensity");
+void write_peaks_results(Graviel_Job& G, int nb) {
+  open_text_window(G, Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
+  write_results_line(G, "    Position       Intensity");
   for (int i = 1; i <= nb && i <= position_pic.extent(1); ++i)
-    write_results_line(fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));
+    write_results_line(G, fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));
 }
 
-void close_results_window() {
-  auto& w = text_windows();
+void close_results_window(Graviel_Job& G) {
+  auto& w = G.Calc_Commands.text_windows;
   const auto it = w.find(Results_Window);
   if (it == w.end()) return;
   if (platform::window(it->second)) platform::close_window(it->second);
@@ -225,6 +220,8 @@ void filled_polygone(Graviel_Job& G, int p, int, int i1, int i2) {
 }  // namespace
 
 void reload_data_file(Graviel_Job& G) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Settings_Block& S = G.Settings;
   log_line(G, "> Reload data file");
   std::string name = G.Calc_Commands.fit_file_name;
   int format = G.Calc_Commands.fit_file_format;
@@ -252,13 +249,13 @@ void reload_data_file(Graviel_Job& G) {
   const bool in_regions = G.Plot_Driver.plot_in_excluded_regions;
   const int on_screen = num_file_on_screen;
   // The wavelengths, the resolution kind and file are kept across the reset.
-  const double wave1 = alpha1, wave2 = alpha2, ratio = ratio_I;
-  const int ireso = IRESO;
-  const std::string irf = irf_file_name;
+  const double wave1 = S.default_wavelength, wave2 = S.lambda2_default, ratio = S.lambda_ratio;
+  const int ireso = G.Resolution.IRESO;
+  const std::string irf = RF.irf_file_name;
   reinitialisation(G);
-  alpha1 = wave1, alpha2 = wave2, ratio_I = ratio;
-  IRESO = ireso;
-  irf_file_name = irf;
+  S.default_wavelength = wave1, S.lambda2_default = wave2, S.lambda_ratio = ratio;
+  G.Resolution.IRESO = ireso;
+  RF.irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
   G.Calc_Commands.fit_file_name = name;
@@ -280,16 +277,16 @@ void reload_data_file(Graviel_Job& G) {
   num_file_on_screen = on_screen;
   lecture_fichier(G);
   if (!Lecture_ok) return;
-  if (!trim(irf_file_name).empty()) read_irf_file(G, "no");
+  if (!trim(RF.irf_file_name).empty()) read_irf_file(G, "no");
   sup_file = Npat + 1 < MaxCourbes;
   dessin(G);
   modification_menus(G);
 }
 
-void close_result_windows() {
-  for (const auto& [name, handle] : text_windows())
+void close_result_windows(Graviel_Job& G) {
+  for (const auto& [name, handle] : G.Calc_Commands.text_windows)
     if (platform::window(handle)) platform::close_window(handle);
-  text_windows().clear();
+  G.Calc_Commands.text_windows.clear();
 }
 
 void install_calc_services(Graviel_Job& G) {
@@ -306,17 +303,22 @@ void install_calc_services(Graviel_Job& G) {
     return click_on_ok;
   };
   s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
-  s.write_results_line = write_results_line;
-  s.write_background_window = [](int n) { write_background_window(n); };
-  s.write_peaks_window = [](int n) { write_peaks_window(n); };
-  s.close_peaks_window = close_results_window;
+  s.write_results_line = [](const std::string& line) { write_results_line(*Current_Graviel, line); };
+  s.write_background_window = [](int n) { write_background_results(*Current_Graviel, n); };
+  s.write_peaks_window = [](int n) { write_peaks_results(*Current_Graviel, n); };
+  s.close_peaks_window = [] { close_results_window(*Current_Graviel); };
   s.general_status_bar = [] { general_status_bar(*Current_Graviel); };
   s.new_status = [] { new_status(*Current_Graviel); };
   s.dessin = [] { dessin(*Current_Graviel); };
   s.modification_menus = [] { modification_menus(*Current_Graviel); };
   s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
-  s.open_text_window = open_text_window;
-  s.write_text_window = write_text_window;
+  s.open_text_window = [](const std::string& name, const std::string& title, double left, double top, double width,
+                          double height, bool replace, bool monospaced) {
+    open_text_window(*Current_Graviel, name, title, left, top, width, height, replace, monospaced);
+  };
+  s.write_text_window = [](const std::string& name, const std::string& line, int colour) {
+    write_text_window(*Current_Graviel, name, line, colour);
+  };
   s.draw_data_line = [](int context, double x1, double y1, double x2, double y2, int rgb) {
     draw_data_line(*Current_Graviel, context, x1, y1, x2, y2, rgb);
   };
@@ -515,7 +517,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          remove_background_contribution(G);
        }},
       {623, [](Graviel_Job& G) { log_line(G, "> FWHM calculation (Caglioti formula)"); fwhm_calculation(G); }},
-      {624, [](Graviel_Job& G) { log_line(G, "> IRF calculation"); IRESO = 1; irf_calculation(G); }},
+      {624, [](Graviel_Job& G) { log_line(G, "> IRF calculation"); G.Resolution.IRESO = 1; irf_calculation(G); }},
       {625, [](Graviel_Job& G) { log_line(G, "> Select and read IRF file"); select_irf_file(G, "calc"); }},
       {626,
        [](Graviel_Job& G) {

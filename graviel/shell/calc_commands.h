@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@ struct Calc_Commands_Block {
   // The data file and format a profile fit works on (set by the fit command, read by the reload).
   std::string fit_file_name;
   int fit_file_format = 0;
+  std::map<std::string, int> text_windows;  // the result text windows by name: their handles
 };
 
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
@@ -23,7 +25,7 @@ void install_calc_services(Graviel_Job& G);
 // Reads the current data file again, keeping the excluded regions and the current pattern.
 void reload_data_file(Graviel_Job& G);
 // Closes the result text windows of the calculations (the reset does).
-void close_result_windows();
+void close_result_windows(Graviel_Job& G);
 // The dispatcher cases of these menus: command number and routine.
 const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculation_cases();
 

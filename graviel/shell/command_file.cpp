@@ -232,13 +232,13 @@ const std::map<std::string, Action>& keywords() {
       t[k] = [](Graviel_Job& G, Run& run, const Command&) {
         if (needs_file()) export_picture(G, run, platform::Hardcopy_Format::PostScript, ".eps");
       };
-    t["SHIFT_X"] = [](Graviel_Job&, Run&, const Command& c) { shift_or_offset(c, shift_x, [](double v) { shift_calc("X", v); }); };
-    t["SHIFT_Y"] = [](Graviel_Job&, Run&, const Command& c) { shift_or_offset(c, shift_y, [](double v) { shift_calc("Y", v); }); };
-    t["OFFSET_X"] = [](Graviel_Job&, Run&, const Command& c) {
-      shift_or_offset(c, offset_x, [](double v) { offset_calc("X", v, 1); });
+    t["SHIFT_X"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_x, [](double v) { shift_calc("X", v); }); };
+    t["SHIFT_Y"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_y, [](double v) { shift_calc("Y", v); }); };
+    t["OFFSET_X"] = [](Graviel_Job& G, Run&, const Command& c) {
+      shift_or_offset(c, G.Settings.offset_x, [](double v) { offset_calc("X", v, 1); });
     };
-    t["OFFSET_Y"] = [](Graviel_Job&, Run&, const Command& c) {
-      shift_or_offset(c, offset_y, [](double v) { offset_calc("Y", v, 1); });
+    t["OFFSET_Y"] = [](Graviel_Job& G, Run&, const Command& c) {
+      shift_or_offset(c, G.Settings.offset_y, [](double v) { offset_calc("Y", v, 1); });
     };
     t["MULTIPLY_X"] = [](Graviel_Job&, Run&, const Command& c) { multiply(c, true); };
     t["MULTIPLY_Y"] = [](Graviel_Job&, Run&, const Command& c) { multiply(c, false); };

@@ -434,7 +434,7 @@ void shutdown_check(Graviel_Job& G) {
 }
 
 void reinitialisation(Graviel_Job& G) {
-  close_result_windows();
+  close_result_windows(G);
   close_molecular_weight_window(G);
   G.Sequential_Hkl.TVSEQ_mic_shown = false;
   fwhm_plot = irf_plot = false;  // no resolution curve is shown any more

@@ -60,6 +60,8 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/import/data_import.h"
+#include "graviel/shell/settings.h"
+#include "graviel/calc/resolution.h"
 
 namespace graviel {
 
@@ -121,6 +123,8 @@ struct Graviel_Job {
   Info_Windows_Block Info_Windows;
   Text_Fonts_Block Text_Fonts;
   Data_Import_Block Data_Import;
+  Settings_Block Settings;
+  Resolution_Block Resolution;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -107,6 +107,9 @@ void read_styles(const Settings_File& f, std::istringstream& in, const std::stri
 }  // namespace
 
 void read_graviel_set(Graviel_Job& G, bool report) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  Resolution_Block& R = G.Resolution;
+  Settings_Block& S = G.Settings;
   Settings_File f;
   const std::string name = trim(graviel_file_setup);
   f.found = !name.empty() && platform::file_exists(name);
@@ -151,7 +154,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
   }
   G.Data_Import.keep_sigmas = false;
   if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
-  skip_exit_message = pcr_history = locked_cursor = follow_quorbar_folder = peak_search_write_d = false;
+  skip_exit_message = S.pcr_history = S.locked_cursor = follow_quorbar_folder = S.peak_search_write_d = false;
   if (section(f, in, "[OPTIONS]")) {
     while (next(in, line)) {
       std::string l = adjustl(line);
@@ -162,20 +165,20 @@ void read_graviel_set(Graviel_Job& G, bool report) {
         return l.rfind(key + "=y", 0) == 0 || l.rfind(key + "=1", 0) == 0;
       };
       if (on("write_log_file")) log_file = true;
-      if (on("help_file")) help_file = true;
+      if (on("help_file")) S.help_file = true;
       if (on("sigma_arrays")) G.Data_Import.keep_sigmas = true;
       if (on("skip_exit_message")) skip_exit_message = true;
-      if (on("pcr_history")) pcr_history = true;
-      if (on("locked_cursor")) locked_cursor = true;
+      if (on("pcr_history")) S.pcr_history = true;
+      if (on("locked_cursor")) S.locked_cursor = true;
       if (on("follow_quorbar_folder")) follow_quorbar_folder = true;
-      if (on("peak_search_write_d")) peak_search_write_d = true;
-      if (on("peak_search_write_2t")) peak_search_write_2t = true;
+      if (on("peak_search_write_d")) S.peak_search_write_d = true;
+      if (on("peak_search_write_2t")) S.peak_search_write_2t = true;
     }
   }
   // Sigma arrays: one column per pattern only when asked for.
   allocate_sigma_arrays(G.Data_Import.keep_sigmas ? MaxCourbes : 1);
   // Shifts, offsets and the tick rows of profile plots.
-  shift_x = shift_y = offset_x = offset_y = 0.0;
+  S.shift_x = S.shift_y = S.offset_x = S.offset_y = 0.0;
   tics_shift = 20.0;
   tics_interval = 1.0;
   prf_diff_shift = 0.1875;
@@ -188,10 +191,10 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       std::vector<double> v;
       const std::string rest = l.substr(eq + 1);
       auto starts = [&](const char* a, const char* b) { return l.rfind(a, 0) == 0 || l.rfind(b, 0) == 0; };
-      if (starts("shift_x", "x_shift") && read_numbers(rest, 1, v)) shift_x = v[0];
-      else if (starts("shift_y", "y_shift") && read_numbers(rest, 1, v)) shift_y = v[0];
-      else if (starts("offset_x", "x_offset") && read_numbers(rest, 1, v)) offset_x = v[0];
-      else if (starts("offset_y", "y_offset") && read_numbers(rest, 1, v)) offset_y = v[0];
+      if (starts("shift_x", "x_shift") && read_numbers(rest, 1, v)) S.shift_x = v[0];
+      else if (starts("shift_y", "y_shift") && read_numbers(rest, 1, v)) S.shift_y = v[0];
+      else if (starts("offset_x", "x_offset") && read_numbers(rest, 1, v)) S.offset_x = v[0];
+      else if (starts("offset_y", "y_offset") && read_numbers(rest, 1, v)) S.offset_y = v[0];
       else if (starts("prf_tics", "tics_prf") && read_numbers(rest, 2, v)) {
         tics_shift = v[0];
         tics_interval = v[1];
@@ -403,51 +406,51 @@ void read_graviel_set(Graviel_Job& G, bool report) {
         set = true;  // an empty line keeps the wavelengths
       } else if (n <= 4 && read_numbers(line, n, v)) {
         set = true;
-        default_wavelength = v[0];
-        lambda2_default = n >= 2 ? v[1] : v[0];
-        lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= eps ? 0.5 : 1.0);
+        S.default_wavelength = v[0];
+        S.lambda2_default = n >= 2 ? v[1] : v[0];
+        S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= eps ? 0.5 : 1.0);
       }
     }
     if (!set) {
-      default_wavelength = 1.540598;
-      lambda2_default = 1.54439;
-      lambda_ratio = 0.5;
+      S.default_wavelength = 1.540598;
+      S.lambda2_default = 1.54439;
+      S.lambda_ratio = 0.5;
     }
   }
   // The user's resolution parameters: three or four values give IRESO -2 (with Z as the fourth),
   // five or more IRESO 1.
   {
-    my_U = my_V = my_W = my_X = my_Y = my_Z = 0.0;
-    resolution_given = false;
+    R.my_U = R.my_V = R.my_W = R.my_X = R.my_Y = R.my_Z = 0.0;
+    R.resolution_given = false;
     bool got = false;
     if (section(f, in, "MY RESOLUTION PARAMETERS"))
       while (!got && next(in, line)) got = line.empty() || line[0] != '!';
     if (got) {
       const int n = static_cast<int>(free_items(line).size());
       std::vector<double> v;
-      if (n >= 3) IRESO = n <= 4 ? -2 : 1;
+      if (n >= 3) R.IRESO = n <= 4 ? -2 : 1;
       if (n >= 3 && read_numbers(line, std::min(n, 6), v)) {
-        my_U = v[0], my_V = v[1], my_W = v[2];
-        if (n == 4) my_Z = v[3];
-        if (n >= 5) my_X = v[3], my_Y = v[4];
-        if (n >= 6) my_Z = v[5];
-        resolution_given = true;
+        R.my_U = v[0], R.my_V = v[1], R.my_W = v[2];
+        if (n == 4) R.my_Z = v[3];
+        if (n >= 5) R.my_X = v[3], R.my_Y = v[4];
+        if (n >= 6) R.my_Z = v[5];
+        R.resolution_given = true;
       }
     }
   }
   // The resolution file: IRESO and the file name.
-  irf_file_name.clear();
+  RF.irf_file_name.clear();
   if (section(f, in, "MY IRF FILE") && next(in, line)) {
     const std::vector<std::string> items = free_items(line);
     const std::optional<int> kind = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
     if (kind) {
-      irf_file_name = trim(adjustl(items[1]));
-      if (!irf_file_name.empty() && !platform::file_exists(irf_file_name) && report) {
-        push_kit::Message_Box(irf_file_name + " Erroneous IRF file defined in Graviel.set !", "Graviel message:",
+      RF.irf_file_name = trim(adjustl(items[1]));
+      if (!RF.irf_file_name.empty() && !platform::file_exists(RF.irf_file_name) && report) {
+        push_kit::Message_Box(RF.irf_file_name + " Erroneous IRF file defined in Graviel.set !", "Graviel message:",
                               platform::Buttons_OK, platform::Icon_Exclamation);
-        irf_file_name.clear();
+        RF.irf_file_name.clear();
       }
-      IRESO = *kind;
+      R.IRESO = *kind;
     }
   }
   read_graviel_set_suite(G, f.found);

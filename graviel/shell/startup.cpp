@@ -221,14 +221,14 @@ void settings_menu_texts(Graviel_Job& G) {
     for (int k = 1; k <= 5; ++k)
       set(1132 + k, setting_text(web_site_name, k), "Link to the " + setting_text(web_site_comment, k));
     if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(G.Links.Tavrel) + " Rietveld program";
-    if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = help_file;
+    if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = G.Settings.help_file;
   }
   auto bar = platform::Resources.toolbars.find(Powder_Toolbar);
   if (bar == platform::Resources.toolbars.end()) return;
   // The profile-file tips follow the default profile format when the bar is defined.
   std::string open_prf, previous_prf, next_prf;
-  if (default_profile_format == 101 || default_profile_format == 102) {
-    const std::string kind = default_profile_format == 101 ? "Tavrel" : "Jana2000/Jana2006";
+  if (G.Settings.default_profile_format == 101 || G.Settings.default_profile_format == 102) {
+    const std::string kind = G.Settings.default_profile_format == 101 ? "Tavrel" : "Jana2000/Jana2006";
     open_prf = "Open a " + kind + " .PRF file";
     previous_prf = "Display previous " + kind + " .PRF file present in folder";
     next_prf = "Display next " + kind + " .PRF file present in folder";

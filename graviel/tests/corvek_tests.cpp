@@ -38,7 +38,7 @@ struct Corvek : ::testing::Test {
     graviel_test::start(G, std::move(s), 8, 2000, 10);
     reset_resolution_dialogs();
     fit_start = Fit_Start_Values{};
-    irf_values = Irf_Values{};
+    G.Resolution_File.irf_values = Irf_Values{};
     G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = G.Corvek.corvek_again = false;
     G.Menu_State.corvek_calcul = peak_search = false;
     G.Corvek.corvek_selected_point = 0;
@@ -252,7 +252,7 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   graviel_test::button(G, 1, fx_of(20005.0), fy_of(1200.0));
   graviel_test::button(G, 3, fx_of(20290.0), fy_of(20.0));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-  EXPECT_EQ(IRESO, 5);
+  EXPECT_EQ(G.Resolution.IRESO, 5);
   EXPECT_DOUBLE_EQ(G.Corvek.peak_fit.Fit_Settings.d_to_tof, 5000.0);
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   const auto& s = G.Corvek.peak_fit.Fit_State.spv;
@@ -318,7 +318,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   }
   show_pattern(pts, "sample.dat");
   data_file(1).title = "sample.dat";
-  alpha1 = L1, alpha2 = L2, ratio_I = 0.5;
+  G.Settings.default_wavelength = L1, G.Settings.lambda2_default = L2, G.Settings.lambda_ratio = 0.5;
   Lecture_ok = true;
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));

@@ -24,7 +24,7 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
   s.dialog(Raw_Format_Dialog, {{108, "0"}, {110, "1"}}, OK);  // 58
   s.dialog(Raw_Format_Dialog, {}, Cancel);
   graviel_test::start(G, std::move(s));
-  EXPECT_EQ(default_raw_format, 56);
+  EXPECT_EQ(G.Settings.default_raw_format, 56);
   std::string filter = "kept";
   dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 108).text, "56. UXD multiscans (Socabim)");

@@ -90,7 +90,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Pattern_Readers.mean_counters = 1.0;
   G.Pattern_Readers.cvx_peaks.clear();
   G.Pattern_Readers.tof_loaded = false;
-  irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
+  G.Resolution_File.irf_tof_fit = Irf_Tof_Fit{};  // no resolution file read yet: a time-of-flight fit asks for one
   G.Calc_Commands.fit_file_name.clear();  // no fit yet: the reload reads the current pattern's file
   G.Calc_Commands.fit_file_format = 0;
   G.Saving_Dialogs.nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns

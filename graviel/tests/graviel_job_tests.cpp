@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "graviel/calc/hkl_generation.h"
+#include "graviel/calc/resolution_file.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
@@ -92,6 +93,26 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_FALSE(b->Data_Import.data_unit.is_open());
   EXPECT_EQ(b->Data_Import.data_line, 0);
   EXPECT_FALSE(b->Data_Import.prf_loaded);
+  // A resolution file's WAVE line sets its own run's wavelengths.
+  read_wave(*a, "1.2 1.3 0.4");
+  EXPECT_EQ(a->Settings.default_wavelength, 1.2);
+  EXPECT_EQ(b->Settings.default_wavelength, 1.540598);
+  EXPECT_EQ(b->Settings.lambda2_default, 1.54439);
+  EXPECT_EQ(b->Settings.lambda_ratio, 0.5);
+  EXPECT_TRUE(a->Resolution_File.irf_ok);
+  EXPECT_FALSE(b->Resolution_File.irf_ok);
+  EXPECT_FALSE(b->Resolution_File.irf_values.WAVE_read);
+  a->Resolution.IRESO = 1;
+  a->Resolution.my_U = 0.01;
+  a->Resolution.irf_tth_max = 150.0;
+  EXPECT_EQ(b->Resolution.IRESO, 0);
+  EXPECT_EQ(b->Resolution.my_U, 0.0);
+  EXPECT_EQ(b->Resolution.irf_tth_max, 0.0);
+  // The result windows by name, and the wavelength the indexing dialogs keep with no pattern shown.
+  a->Calc_Commands.text_windows["search results"] = 4;
+  a->Index_Inputs.no_wave = 1.54;
+  EXPECT_TRUE(b->Calc_Commands.text_windows.empty());
+  EXPECT_EQ(b->Index_Inputs.no_wave, 0.0);
 }
 
 }  // namespace

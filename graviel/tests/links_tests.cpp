@@ -56,7 +56,7 @@ struct Links : ::testing::Test {
     G.Links.Tavrel = "tavrelw";
     G.Links.plot_prf = true;
     G.Links.edit_pcr = G.Links.edit_new = G.Links.edit_scribon = G.Links.draw_vzm = false;
-    pcr_history = false;
+    G.Settings.pcr_history = false;
     G.Links.system_browser = G.Links.system_PS_viewer = G.Links.system_PDF_reader = G.Links.system_BMP_viewer = G.Links.system_HGL_viewer =
         G.Links.system_CIF_viewer = "";
   }
@@ -222,7 +222,7 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   platform::Scripted.next = 0;
   with_tavrel();
   G.Links.Tavrel = TAVREL_EXE;
-  pcr_history = true;
+  G.Settings.pcr_history = true;
   platform::Scripted.run_processes = true;
   run_tavrel(G);
 

@@ -132,7 +132,7 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   G.Calc_Dialogs.same_for_all = false;
   dialog_box_offsets(G, 2);
   EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(offset_x, 3.0);
+  EXPECT_EQ(G.Settings.offset_x, 3.0);
   EXPECT_EQ(X(1, 2), 20.0);
   EXPECT_EQ(platform::Scripted.of("dialog").back().detail, std::to_string(Offset_Dialog) + "   2- run2.dat");
   dialog_box_offsets(G, 2);

@@ -101,7 +101,7 @@ Plot_State snapshot(graviel::Graviel_Job& G) {
                     zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax, X(5, 1), pattern(1).color, pattern(2).style,
                     pattern(2).pen_width, pattern(1).type, G.Plot_Driver.x_nb_grad, G.Plot_Driver.frame_line_thickness, pattern(1).size,
                     G.Plot_Driver.frame_width_set, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
-                    G.Text_Fonts.legend_main.position_X, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_main.font, excluded_region_color};
+                    G.Text_Fonts.legend_main.position_X, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_main.font, G.Settings.excluded_region_color};
 }
 
 void expect_same(const Plot_State& a, const Plot_State& b) {
@@ -162,7 +162,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   G.Plot_Driver.x_nb_grad = 7;
   G.Plot_Driver.frame_line_thickness = 5;
   G.Plot_Driver.frame_width_set = 0.55;
-  excluded_region_color = 1234567;
+  G.Settings.excluded_region_color = 1234567;
   zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
   zoom = true;
   const Plot_State saved = snapshot(G);
@@ -717,9 +717,9 @@ TEST(File_Writers, Excluded_Region_Colour_Is_Chosen) {
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().colour(4567).cancel_colour());
   rw_control(G, 217);
-  EXPECT_EQ(excluded_region_color, 4567);
+  EXPECT_EQ(G.Settings.excluded_region_color, 4567);
   rw_control(G, 217);
-  EXPECT_EQ(excluded_region_color, 4567);
+  EXPECT_EQ(G.Settings.excluded_region_color, 4567);
 }
 
 }  // namespace

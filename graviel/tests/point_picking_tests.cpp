@@ -178,7 +178,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_peak(G);
-  locked_cursor = true;
+  G.Settings.locked_cursor = true;
   G.Identification.tmp_integer = 0;
   auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
   const platform::Drawing& d = platform::window(0)->drawing;
@@ -212,21 +212,21 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   ASSERT_EQ(t.size(), 4u);
   EXPECT_EQ(t[2], "X = 20.00000");
   EXPECT_EQ(fixfmt::trimmed(t[3]), "Y = 10.488 / I = 110.00");
-  locked_cursor = false;
+  G.Settings.locked_cursor = false;
 }
 
 TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_peak(G);
-  locked_cursor = true;
+  G.Settings.locked_cursor = true;
   G.Identification.tmp_integer = 1;
   const double right = G.Plot_Driver.last_X;
   ASSERT_EQ(right, X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();
   move(G, G.Plot_Driver.frame_right, 0.5);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = ", "Y = "}));
-  locked_cursor = false;
+  G.Settings.locked_cursor = false;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
   G.Menu_State.reflexion_file = false;
   reflexion_text_dialog_box_2t_d(G);
   EXPECT_FALSE(G.Reflection_Lists.write_position);
-  EXPECT_TRUE(peak_search_write_d);
+  EXPECT_TRUE(G.Settings.peak_search_write_d);
 
   for (int p = 1; p <= 3; ++p) write_indices_reflexion(p) = write_position_reflexion(p) = 1;
   reflexion_text_dialog_box3(G, 15);

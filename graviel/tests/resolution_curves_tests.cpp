@@ -30,8 +30,6 @@ double caglioti(double U, double V, double W, double Z, double tt) {
 }
 
 TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog,
            {{F(4), "0.01"}, {F(6), "-0.005"}, {F(8), "0.004"}, {F(10), "0.001"}, {F(12), "10"}, {F(14), "150"}}, 1);
@@ -50,20 +48,18 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
   }
   // The accepted values are the profile-fit entries and the saved parameters.
   EXPECT_DOUBLE_EQ(fit_parameter(5), -0.005);
-  EXPECT_DOUBLE_EQ(my_Z, 0.001);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_Z, 0.001);
   // Loaded as a pattern with the width legend.
   ASSERT_EQ(Npat, 1);
   EXPECT_EQ(nombre_de_points(1), 141);
   EXPECT_NEAR(Y(141, 1), caglioti(0.01, -0.005, 0.004, 0.001, 150.0), 6e-5);
-  EXPECT_TRUE(caglioti_IRF);
+  EXPECT_TRUE(fwhm_plot);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_fwhm);
   EXPECT_EQ(graviel_test::box_texts().at(0),
             "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
 }
 
 TEST_F(Resolution_Curves, FractionalRangeWholeDegreesAndConstantWidth) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "0"}, {F(8), "0.0004"}, {F(10), "0"}, {F(12), "10.7"}, {F(14), "20.2"}},
            1);
@@ -78,8 +74,6 @@ TEST_F(Resolution_Curves, FractionalRangeWholeDegreesAndConstantWidth) {
 }
 
 TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-1"}, {F(8), "0"}, {F(10), "0"}}, 1);
   for (int k = 0; k < 4; ++k) s.box();
@@ -94,8 +88,6 @@ TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
 }
 
 TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   // U = 0, V = -0.01, W = 0.004: the square turns negative once tan(theta) exceeds 0.4.
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-0.01"}, {F(8), "0.004"}, {F(10), "0"}}, 1);
@@ -114,8 +106,6 @@ TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
 }
 
 TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box().box();
   begin(std::move(s), "unwritable");
@@ -131,8 +121,6 @@ TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) 
 }
 
 TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box();
   begin(std::move(s), "preset");
@@ -147,8 +135,6 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
 }
 
 TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.box();                        // the curve stored
   s.dialog(3520, {}, 1);          // a data format chosen: refused while the curve is shown
@@ -163,12 +149,10 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   EXPECT_EQ(Npat, 1);
   // The reset ends the curves: the loader names the Y axis for data again.
   reinitialisation(G);
-  EXPECT_FALSE(caglioti_IRF);
+  EXPECT_FALSE(fwhm_plot);
 }
 
 TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::Script s;
   s.dialog(IRF_HG_HL_Dialog,
            {{F(5), "0.004"}, {F(7), "-0.002"}, {F(9), "0.003"}, {F(11), "0.01"}, {F(13), "0.02"}, {F(15), "0.005"},
@@ -177,7 +161,7 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
   s.box();
   begin(std::move(s), "ireso1");
   rw_control(G, 624);
-  EXPECT_EQ(IRESO, 1);
+  EXPECT_EQ(G.Resolution.IRESO, 1);
   const auto hg = read_curve(dir / "IRF_HG.xy"), hl = read_curve(dir / "IRF_HL.xy"), h = read_curve(dir / "IRF_Hpv.xy");
   ASSERT_EQ(hg.lines.size(), 41u);
   ASSERT_EQ(hl.lines.size(), 41u);
@@ -196,8 +180,8 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
   }
   // Three patterns in the order HG, HL, H.
   ASSERT_EQ(Npat, 3);
-  EXPECT_TRUE(NPROF7_IRF);
-  EXPECT_TRUE(IRF_known);
+  EXPECT_TRUE(irf_plot);
+  EXPECT_TRUE(G.Resolution.IRF_known);
   EXPECT_NEAR(Y(1, 3), tch(std::sqrt(0.004 * std::pow(std::tan(theta_rad(20)), 2) - 0.002 * std::tan(theta_rad(20)) + 0.003),
                            0.01 * std::tan(theta_rad(20)) + 0.02 / std::cos(theta_rad(20)) + 0.005),
               6e-5);
@@ -205,12 +189,12 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
 
 TEST_F(Resolution_Curves, PseudoVoigtSolverSatisfiesBothRelations) {
   begin(platform::Script{}, "solver");
-  IRESO = -1;
-  my_U = 0.004, my_V = -0.002, my_W = 0.003;
+  G.Resolution.IRESO = -1;
+  G.Resolution.my_U = 0.004, G.Resolution.my_V = -0.002, G.Resolution.my_W = 0.003;
   for (double eta : {0.05, 0.4, 0.9}) {
     pv_cells.eta = eta;
     double hg = 0.0, hl = 0.0;
-    calcul_hg_hl(60.0, hg, hl);
+    calcul_hg_hl(G, 60.0, hg, hl);
     const double t = std::tan(theta_rad(60.0));
     const double H = std::sqrt(0.004 * t * t - 0.002 * t + 0.003);
     const double q = hl / H;
@@ -223,7 +207,7 @@ TEST_F(Resolution_Curves, PseudoVoigtSolverSatisfiesBothRelations) {
   platform::use_scripted_backend(std::move(s));
   pv_cells.eta = 1.5;
   double hg = 0.0, hl = 0.0;
-  calcul_hg_hl(60.0, hg, hl);
+  calcul_hg_hl(G, 60.0, hg, hl);
   EXPECT_EQ(hg, -0.1);
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{" Wrong values to apply T.C.H. formulae !!", "! Problem to solve the TCH equations !"}));
@@ -269,21 +253,21 @@ TEST_F(Resolution_Curves, EmptyAndZeroParametersGiveWOf005AndABadFieldStops) {
   s.dialog(IRF_HG_HL_Dialog, {{F(5), "0.3"}, {F(7), "0.2"}, {F(9), "abc"}}, 1);
   begin(std::move(s), "params");
   double lo = 10, hi = 150;
-  dialog_box_caglioti_params(lo, hi);
+  dialog_box_caglioti_params(G, lo, hi);
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(platform::loaded_dialog(Caglioti_Dialog)->field(F(8))->text, "0.05");
   EXPECT_DOUBLE_EQ(fit_parameter(6), 0.05);
-  EXPECT_DOUBLE_EQ(my_W, 0.05);
-  EXPECT_DOUBLE_EQ(my_U, 0.0);
-  dialog_box_irf_hg_hl(lo, hi, 1);  // only the first four fields are tested
+  EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_U, 0.0);
+  dialog_box_irf_hg_hl(G, lo, hi, 1);  // only the first four fields are tested
   EXPECT_TRUE(click_on_ok);
-  EXPECT_DOUBLE_EQ(my_W, 0.05);
-  EXPECT_DOUBLE_EQ(my_Y, 0.1);
-  dialog_box_irf_hg_hl(lo, hi, 1);  // W unreadable: U and V stay stored
+  EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_Y, 0.1);
+  dialog_box_irf_hg_hl(G, lo, hi, 1);  // W unreadable: U and V stay stored
   EXPECT_FALSE(click_on_ok);
-  EXPECT_DOUBLE_EQ(my_U, 0.3);
-  EXPECT_DOUBLE_EQ(my_V, 0.2);
-  EXPECT_DOUBLE_EQ(my_W, 0.05);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_U, 0.3);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_V, 0.2);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
 }
 
 TEST_F(Resolution_Curves, CagliotiDialogStartsFromTheFitEntriesOnlyWhenAllFourAreRefined) {
@@ -291,13 +275,13 @@ TEST_F(Resolution_Curves, CagliotiDialogStartsFromTheFitEntriesOnlyWhenAllFourAr
     platform::Script s;
     s.dialog(Caglioti_Dialog, {}, 2);
     begin(std::move(s), "start");
-    my_U = 0.5, my_V = 0.25, my_W = 0.125, my_Z = 0.0625;
+    G.Resolution.my_U = 0.5, G.Resolution.my_V = 0.25, G.Resolution.my_W = 0.125, G.Resolution.my_Z = 0.0625;
     for (int j = 4; j <= 7; ++j) {
       fit_parameter(j) = 0.75;
       fit_parameter_code(j) = j - 4 < refined ? 1 : 0;
     }
     double lo = 10, hi = 150;
-    dialog_box_caglioti_params(lo, hi);
+    dialog_box_caglioti_params(G, lo, hi);
     const platform::Dialog_Store* d = platform::loaded_dialog(Caglioti_Dialog);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->field(F(4))->text, refined == 4 ? "0.75" : "0.5") << refined;
@@ -311,9 +295,9 @@ TEST_F(Resolution_Curves, ASecondUseShowsWhatTheCancelledOneLeft) {
   s.dialog(IRF_HG_HL_Dialog, {{F(5), ""}, {F(17), ""}}, 2);
   s.dialog(IRF_HG_HL_Dialog, {}, 1);
   begin(std::move(s), "second");
-  my_V = 0.25;
+  G.Resolution.my_V = 0.25;
   double lo = 10, hi = 150;
-  dialog_box_irf_hg_hl(lo, hi, -1);
+  dialog_box_irf_hg_hl(G, lo, hi, -1);
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(lo, 10.0);
   const platform::Dialog_Store* d = platform::loaded_dialog(IRF_HG_HL_Dialog);
@@ -321,11 +305,11 @@ TEST_F(Resolution_Curves, ASecondUseShowsWhatTheCancelledOneLeft) {
   EXPECT_EQ(d->field(F(5))->text, "0.0");
   EXPECT_EQ(d->field(F(17))->text, "0.0");
   EXPECT_EQ(d->field(F(10))->text, "Eta0:");  // the form of mode -1
-  my_V = 0.5;  // not shown: the dialog keeps its texts
+  G.Resolution.my_V = 0.5;  // not shown: the dialog keeps its texts
   lo = 10, hi = 150;
-  dialog_box_irf_hg_hl(lo, hi, 1);
+  dialog_box_irf_hg_hl(G, lo, hi, 1);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_DOUBLE_EQ(my_V, 0.25);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_V, 0.25);
   EXPECT_EQ(lo, 0.0);
   EXPECT_EQ(hi, 150.0);
   EXPECT_EQ(d->field(F(10))->text, "Eta0:");

@@ -26,7 +26,7 @@ TEST_F(Diffractometer, FirstUseOkTakesTheConventionalPreset) {
   EXPECT_EQ(fit_parameter(5), -0.008);
   EXPECT_EQ(fit_parameter(6), 0.009);
   EXPECT_EQ(fit_parameter(7), 0.123);  // Z kept
-  EXPECT_EQ(my_U, 0.0);
+  EXPECT_EQ(G.Resolution.my_U, 0.0);
 }
 
 TEST_F(Diffractometer, TheNextUseOpensWithTheLastChoiceAndCancelClearsThePattern) {
@@ -72,10 +72,10 @@ TEST_F(Diffractometer, UserValues) {
     EXPECT_EQ(my_diffracto(1), c.code);
     for (int j = 4; j <= 7; ++j) EXPECT_DOUBLE_EQ(fit_parameter(j), c.entries[static_cast<std::size_t>(j - 4)]) << j;
     if (c.code == 8) {
-      EXPECT_EQ(my_U, c.entries[0]);
-      EXPECT_EQ(my_W, c.entries[2]);
+      EXPECT_EQ(G.Resolution.my_U, c.entries[0]);
+      EXPECT_EQ(G.Resolution.my_W, c.entries[2]);
     } else {
-      EXPECT_EQ(my_U, 0.0);  // the saved parameters change only when all four were read
+      EXPECT_EQ(G.Resolution.my_U, 0.0);  // the saved parameters change only when all four were read
     }
     const platform::Dialog_Store* d = platform::loaded_dialog(UVW_Dialog);
     for (std::size_t k = 0; k < c.texts.size(); ++k) EXPECT_EQ(d->field(F(4 + 2 * static_cast<int>(k)))->text, c.texts[k]);

@@ -23,23 +23,21 @@ struct Resolution_File : resolution_test::Resolution_Test {
   void read(const std::string& name, const std::string& text, int ireso, const std::string& show = "no",
             bool tof = false) {
     graviel_test::write_file(dir / name, text);
-    irf_file_name = (dir / name).string();
-    IRESO = ireso;
+    G.Resolution_File.irf_file_name = (dir / name).string();
+    G.Resolution.IRESO = ireso;
     data_tof = tof;
     data_2theta = !tof;
     read_irf_file(G, show);
   }
-  std::vector<std::string> window_lines() const { return graviel_test::lines_of(IRF_IRESO_window); }
+  std::vector<std::string> window_lines() const { return graviel_test::lines_of(G.Resolution_File.IRF_IRESO_window); }
 };
 
 TEST_F(Resolution_File, ParameterLineGivesTheSixParametersAndTheWindowShowsThem) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "cw");
   read("cw.irf", "Title of the instrument\n0.004 -0.002 0.003 0.01 0 0\n", 1, "yes");
-  EXPECT_TRUE(irf_ok);
-  EXPECT_TRUE(IRF_known);
-  EXPECT_EQ(std::vector<double>({my_U, my_V, my_W, my_X, my_Y, my_Z}),
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_TRUE(G.Resolution.IRF_known);
+  EXPECT_EQ(std::vector<double>({G.Resolution.my_U, G.Resolution.my_V, G.Resolution.my_W, G.Resolution.my_X, G.Resolution.my_Y, G.Resolution.my_Z}),
             std::vector<double>({0.004, -0.002, 0.003, 0.01, 0.0, 0.0}));
   EXPECT_EQ(fit_parameter(4), 0.004);
   EXPECT_EQ(fit_parameter(6), 0.003);
@@ -51,8 +49,6 @@ TEST_F(Resolution_File, ParameterLineGivesTheSixParametersAndTheWindowShowsThem)
 }
 
 TEST_F(Resolution_File, KeywordsAreKeptAndTheParameterLineOfIresoMinus1FeedsTheFit) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "keywords");
   read("kw.irf",
        "Title\n"
@@ -64,12 +60,12 @@ TEST_F(Resolution_File, KeywordsAreKeptAndTheParameterLineOfIresoMinus1FeedsTheF
        "0.01 -0.005 0.004 0.3 0.001 0.0\n"
        "THRG ignored after the parameter line\n",
        -1, "yes");
-  EXPECT_TRUE(irf_ok);
-  EXPECT_EQ(irf_values.JOBT.text, " xray");  // from column 5
-  EXPECT_EQ(irf_values.GEOM.text, " BRAGG");
-  EXPECT_FALSE(irf_values.THRG.read);
-  EXPECT_EQ(alpha1, 1.5406);
-  EXPECT_EQ(ratio_I, 0.5);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution_File.irf_values.JOBT.text, " xray");  // from column 5
+  EXPECT_EQ(G.Resolution_File.irf_values.GEOM.text, " BRAGG");
+  EXPECT_FALSE(G.Resolution_File.irf_values.THRG.read);
+  EXPECT_EQ(G.Settings.default_wavelength, 1.5406);
+  EXPECT_EQ(G.Settings.lambda_ratio, 0.5);
   EXPECT_EQ(fit_parameter(2), 0.02);
   EXPECT_EQ(fit_parameter(3), 0.03);
   EXPECT_EQ(fit_parameter(8), 0.3);    // Eta0
@@ -91,16 +87,16 @@ TEST_F(Resolution_File, WaveLines) {
                         {"1.5406 1.5444 0.48", 1.5406, 1.5444, 0.48}};
   begin(platform::Script{}, "wave");
   for (const Case& c : cases) {
-    read_wave(c.text);
-    EXPECT_TRUE(irf_ok) << c.text;
-    EXPECT_EQ(alpha1, c.a1) << c.text;
-    EXPECT_EQ(alpha2, c.a2) << c.text;
-    EXPECT_EQ(ratio_I, c.ratio) << c.text;
+    read_wave(G, c.text);
+    EXPECT_TRUE(G.Resolution_File.irf_ok) << c.text;
+    EXPECT_EQ(G.Settings.default_wavelength, c.a1) << c.text;
+    EXPECT_EQ(G.Settings.lambda2_default, c.a2) << c.text;
+    EXPECT_EQ(G.Settings.lambda_ratio, c.ratio) << c.text;
   }
-  read_wave("1.0 2.0 3.0 4.0");  // four numbers change nothing
-  EXPECT_EQ(alpha1, 1.5406);
-  read_wave("1.5 abc");
-  EXPECT_FALSE(irf_ok);
+  read_wave(G, "1.0 2.0 3.0 4.0");  // four numbers change nothing
+  EXPECT_EQ(G.Settings.default_wavelength, 1.5406);
+  read_wave(G, "1.5 abc");
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
 }
 
 TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
@@ -126,35 +122,33 @@ TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
     s.box();
     begin(std::move(s), "badcw");
     read("bad.irf", c.text, 1);
-    EXPECT_EQ(irf_ok, c.ok) << c.text;
+    EXPECT_EQ(G.Resolution_File.irf_ok, c.ok) << c.text;
     std::string want = c.message;
     if (const auto at = want.find("{}"); at != std::string::npos) want.replace(at, 2, (dir / "bad.irf").string());
     const auto boxes = graviel_test::box_texts();
     EXPECT_EQ(boxes.empty() ? std::string() : boxes[0], want) << c.text;
-    EXPECT_EQ(my_U, 0.0);
+    EXPECT_EQ(G.Resolution.my_U, 0.0);
   }
   platform::Script s;
   s.box();
   platform::use_scripted_backend(std::move(s));
-  irf_file_name = (dir / "absent.irf").string();
+  G.Resolution_File.irf_file_name = (dir / "absent.irf").string();
   read_irf_file(G, "yes");
-  EXPECT_FALSE(irf_ok);
-  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! ERROR OPENING THE " + irf_file_name + " FILE !"});
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! ERROR OPENING THE " + G.Resolution_File.irf_file_name + " FILE !"});
 }
 
 TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "table8");
   read("t.irf",
        "Table\n! 2theta HG HL SL DL\nWAVE 1.2\n3\n10 0.1 0.2 0.5 0.6\n20 0.15 0.25 0.5 0.6\n30 0.2\n 0.3 9 9\n", 8,
        "yes");
-  EXPECT_TRUE(irf_ok);
-  ASSERT_EQ(npts_IRF, 3);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  ASSERT_EQ(G.Resolution.npts_IRF, 3);
   EXPECT_EQ(X_IRESO_4(2), 20.0);
   EXPECT_EQ(HG_IRESO_4(2), 0.15);
   EXPECT_EQ(HL_IRESO_4(3), 0.3);  // the third point runs over two lines
-  EXPECT_EQ(alpha1, 1.2);
+  EXPECT_EQ(G.Settings.default_wavelength, 1.2);
   const auto w = window_lines();
   EXPECT_NE(std::find(w.begin(), w.end(), "     20.0000      0.150000       0.250000"), w.end());
 }
@@ -177,18 +171,16 @@ TEST_F(Resolution_File, BadTablesKeepThePointsBefore) {
     s.box();
     begin(std::move(s), "badtable");
     read("bad.irf", c.text, 4, "yes");
-    EXPECT_FALSE(irf_ok) << c.text;
+    EXPECT_FALSE(G.Resolution_File.irf_ok) << c.text;
     std::string want = c.message;
     want.replace(want.find("{}"), 2, (dir / "bad.irf").string());
     EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{want}) << c.text;
-    EXPECT_EQ(npts_IRF, c.stored) << c.text;
-    EXPECT_EQ(IRF_IRESO_window == 0 || !platform::window(IRF_IRESO_window), true) << c.text;
+    EXPECT_EQ(G.Resolution.npts_IRF, c.stored) << c.text;
+    EXPECT_EQ(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window), true) << c.text;
   }
 }
 
 TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   const std::string tof =
       "TOF instrument\n"
       "! bank 1\n"
@@ -202,12 +194,12 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
       "END\n";
   begin(platform::Script{}, "tof");
   read("tof.irf", tof, 5, "yes", true);
-  EXPECT_TRUE(irf_ok);
-  EXPECT_EQ(irf_values.Dtt1, 7476.91);
-  EXPECT_EQ(irf_tof_fit.Sig2, 20.0);  // single-bank data end at the first END
-  EXPECT_EQ(irf_values.Gamma1, 3.0);
-  EXPECT_EQ(irf_values.Beta1, 0.04);
-  EXPECT_EQ(irf_values.TWOTH.text, " 145.0");  // from column 6
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution_File.irf_values.Dtt1, 7476.91);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 20.0);  // single-bank data end at the first END
+  EXPECT_EQ(G.Resolution_File.irf_values.Gamma1, 3.0);
+  EXPECT_EQ(G.Resolution_File.irf_values.Beta1, 0.04);
+  EXPECT_EQ(G.Resolution_File.irf_values.TWOTH.text, " 145.0");  // from column 6
   const auto w = window_lines();
   EXPECT_NE(std::find(w.begin(), w.end(), "    7476.91000"), w.end());
   EXPECT_NE(std::find(w.begin(), w.end(), "      20.00000      10.00000       1.00000"), w.end());
@@ -216,8 +208,8 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   Npat = 2;
   num_file_on_screen = 2;
   read("tof.irf", tof, 5, "no", true);
-  EXPECT_TRUE(irf_ok);
-  EXPECT_EQ(irf_tof_fit.Sig2, 40.0);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 40.0);
 
   // Bank 3: no such bank in the file.
   platform::Script s;
@@ -226,7 +218,7 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   num_file_on_screen = 3;
   Npat = 3;
   read("tof.irf", tof, 5, "no", true);
-  EXPECT_FALSE(irf_ok);
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! NO IRF defined for the BANK #3 in the " +
                                                                 (dir / "tof.irf").string() + " IRF file !"});
   // Banks from 10 on fill the one-digit field with an asterisk.
@@ -245,26 +237,24 @@ TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
   s.dialog(IRESO_Dialog, {{F(5), "0"}, {F(6), "1"}}, 1);     // 5: time of flight
   s.dialog(IRESO_Dialog, {}, 2);
   begin(std::move(s), "choice");
-  select_ireso_value();
-  EXPECT_EQ(IRESO, 4);
+  select_ireso_value(G);
+  EXPECT_EQ(G.Resolution.IRESO, 4);
   EXPECT_TRUE(data_2theta);
-  select_ireso_value();
-  EXPECT_EQ(IRESO, 5);
+  select_ireso_value(G);
+  EXPECT_EQ(G.Resolution.IRESO, 5);
   EXPECT_TRUE(data_tof);
   EXPECT_FALSE(data_2theta);
-  select_ireso_value();
-  EXPECT_EQ(IRESO, 0);
+  select_ireso_value(G);
+  EXPECT_EQ(G.Resolution.IRESO, 0);
   EXPECT_FALSE(click_on_ok);
   // With IRESO 0 the read takes the title only and shows no window.
   read("cw.irf", "T\n0.1 0.2 0.3 0.4 0.5 0.6\n", 0, "yes");
-  EXPECT_EQ(my_U, 0.0);
-  EXPECT_FALSE(IRF_known);
-  EXPECT_TRUE(IRF_IRESO_window == 0 || !platform::window(IRF_IRESO_window));
+  EXPECT_EQ(G.Resolution.my_U, 0.0);
+  EXPECT_FALSE(G.Resolution.IRF_known);
+  EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window));
 }
 
 TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   // HG and HL linear in 2theta: the spline through the table gives the line back exactly.
   std::string table = "Linear table\n4\n";
   for (double tt : {10.0, 30.0, 50.0, 70.0})
@@ -278,8 +268,8 @@ TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
   s.box();
   begin(std::move(s), "spline");
   rw_control(G, 625);
-  EXPECT_EQ(irf_file_name, file.string());
-  ASSERT_EQ(npts_IRF, 4);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, file.string());
+  ASSERT_EQ(G.Resolution.npts_IRF, 4);
   const auto hg = read_curve(dir / "IRF_HG.xy"), hl = read_curve(dir / "IRF_HL.xy");
   ASSERT_EQ(hg.lines.size(), 21u);
   EXPECT_EQ(hg.header.size(), 4u);  // title, hyphens, heading, range
@@ -301,8 +291,6 @@ using namespace graviel;
 struct Resolution_Settings : resolution_test::Resolution_Test {};
 
 TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   struct Case {
     const char* line;
     int ireso;  // 0: unchanged
@@ -323,12 +311,12 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
     graviel_test::write_file(graviel_file_setup, std::string("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n") +
                                                      "! HG**2= U.tan**2(theta) + V.tan(theta) + W\n" +
                                                      "! HL   = X.tan(theta) + Y/cos(theta) + Z\n" + c.line + "\n");
-    IRESO = 7;
-    my_U = 9;
+    G.Resolution.IRESO = 7;
+    G.Resolution.my_U = 9;
     read_graviel_set(G, true);
-    EXPECT_EQ(IRESO, c.ireso) << c.line;
-    EXPECT_EQ(std::vector<double>({my_U, my_V, my_W, my_X, my_Y, my_Z}), c.uvwxyz) << c.line;
-    EXPECT_EQ(resolution_given, c.given) << c.line;
+    EXPECT_EQ(G.Resolution.IRESO, c.ireso) << c.line;
+    EXPECT_EQ(std::vector<double>({G.Resolution.my_U, G.Resolution.my_V, G.Resolution.my_W, G.Resolution.my_X, G.Resolution.my_Y, G.Resolution.my_Z}), c.uvwxyz) << c.line;
+    EXPECT_EQ(G.Resolution.resolution_given, c.given) << c.line;
   }
   // The file: its kind replaces the parameters' one; a missing file is reported and dropped.
   graviel_test::write_file(dir / "inst.irf", "T\n");
@@ -336,25 +324,23 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
                                                "[MY IRF FILE (IRESO  IRF file name)]\n 4 " +
                                                    (dir / "inst.irf").string() + "\n");
   read_graviel_set(G, true);
-  EXPECT_EQ(IRESO, 4);
-  EXPECT_EQ(irf_file_name, (dir / "inst.irf").string());
+  EXPECT_EQ(G.Resolution.IRESO, 4);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, (dir / "inst.irf").string());
   platform::Script s;
   s.box();
   platform::use_scripted_backend(std::move(s));
   graviel_test::write_file(graviel_file_setup, "[MY IRF FILE (IRESO  IRF file name)]\n 8 absent.irf\n");
   read_graviel_set(G, true);
-  EXPECT_EQ(irf_file_name, "");
-  EXPECT_EQ(IRESO, 8);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, "");
+  EXPECT_EQ(G.Resolution.IRESO, 8);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{"absent.irf Erroneous IRF file defined in Graviel.set !"});
   read_graviel_set(G, false);  // without the report the name stays
-  EXPECT_EQ(irf_file_name, "absent.irf");
+  EXPECT_EQ(G.Resolution_File.irf_file_name, "absent.irf");
   graviel_file_setup.clear();
 }
 
 TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   begin(platform::Script{}, "reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n");
   graviel_test::write_file(dir / "cw.irf", "T\nWAVE 1.2345\n0.1 0.2 0.3 0.4 0.5 0.6\n");
@@ -362,16 +348,16 @@ TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
   current_file_name = (dir / "r.xy").string();
   lecture_fichier(G);
   ASSERT_TRUE(Lecture_ok);
-  irf_file_name = (dir / "cw.irf").string();
-  IRESO = 1;
-  alpha1 = 1.1;
+  G.Resolution_File.irf_file_name = (dir / "cw.irf").string();
+  G.Resolution.IRESO = 1;
+  G.Settings.default_wavelength = 1.1;
   ASSERT_TRUE(rw_control(G, 613));
   EXPECT_EQ(Npat, 1);
-  EXPECT_EQ(IRESO, 1);
-  EXPECT_EQ(irf_file_name, (dir / "cw.irf").string());
-  EXPECT_EQ(my_W, 0.3);        // read again after the reset
-  EXPECT_EQ(alpha1, 1.2345);   // from the file's WAVE line
-  EXPECT_TRUE(IRF_IRESO_window == 0 || !platform::window(IRF_IRESO_window));  // read silently
+  EXPECT_EQ(G.Resolution.IRESO, 1);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, (dir / "cw.irf").string());
+  EXPECT_EQ(G.Resolution.my_W, 0.3);        // read again after the reset
+  EXPECT_EQ(G.Settings.default_wavelength, 1.2345);   // from the file's WAVE line
+  EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window));  // read silently
 }
 
 }  // namespace

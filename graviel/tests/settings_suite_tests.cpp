@@ -204,10 +204,10 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     const char* format;
     int* target_format;
     std::string* target_name;
-  } cases[] = {{"56", &default_raw_format, &G.Settings_Suite.last_raw_file},
-               {"104", &default_profile_format, &G.Settings_Suite.last_profile_file},
+  } cases[] = {{"56", &G.Settings.default_raw_format, &G.Settings_Suite.last_raw_file},
+               {"104", &G.Settings.default_profile_format, &G.Settings_Suite.last_profile_file},
                {"-1", nullptr, &G.Settings_Suite.last_gvz_file},
-               {"9", &default_pattern_format, &G.Settings_Suite.last_pattern_file}};
+               {"9", &G.Settings.default_pattern_format, &G.Settings_Suite.last_pattern_file}};
   for (const auto& c : cases) {
     G.Settings_Suite.last_pattern_file = G.Settings_Suite.last_raw_file = G.Settings_Suite.last_profile_file = G.Settings_Suite.last_gvz_file = "old";
     graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");

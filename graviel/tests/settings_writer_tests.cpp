@@ -34,9 +34,9 @@ std::string snapshot(graviel::Graviel_Job& G) {
   std::ostringstream s;
   s.precision(12);
   s << G.Startup.window_left << ' ' << G.Startup.window_top << ' ' << G.Startup.window_width << ' ' << G.Startup.window_height << '\n'
-    << log_file << help_file << G.Data_Import.keep_sigmas << skip_exit_message << pcr_history << locked_cursor
-    << follow_quorbar_folder << peak_search_write_d << peak_search_write_2t << '\n'
-    << shift_x << ' ' << shift_y << ' ' << offset_x << ' ' << offset_y << ' ' << tics_shift << ' ' << tics_interval
+    << log_file << G.Settings.help_file << G.Data_Import.keep_sigmas << skip_exit_message << G.Settings.pcr_history << G.Settings.locked_cursor
+    << follow_quorbar_folder << G.Settings.peak_search_write_d << G.Settings.peak_search_write_2t << '\n'
+    << G.Settings.shift_x << ' ' << G.Settings.shift_y << ' ' << G.Settings.offset_x << ' ' << G.Settings.offset_y << ' ' << tics_shift << ' ' << tics_interval
     << ' ' << prf_diff_shift << '\n'
     << peak_critere << ' ' << shoulder_critere << ' ' << background_critere << '\n';
   auto curves = [&](const ksx::Array<Curve_Features, 1>& a) {
@@ -53,9 +53,9 @@ std::string snapshot(graviel::Graviel_Job& G) {
     << G.Plot_Driver.frame_width_set << ' ' << G.Plot_Driver.frame_line_thickness << G.Plot_Driver.x_tick_width << G.Plot_Driver.y_tick_width << G.Plot_Driver.x_minor_width << G.Plot_Driver.y_minor_width
     << G.Plot_Driver.x_tick_length << G.Plot_Driver.y_tick_length << G.Plot_Driver.x_minor_length << G.Plot_Driver.y_minor_length << ' ' << G.Plot_Driver.x_nb_grad << ' ' << G.Plot_Driver.y_nb_grad
     << ' ' << G.Plot_Driver.x_minor_intervals << ' ' << G.Plot_Driver.Y_tics_number << ' ' << G.Plot_Driver.grille_X << G.Plot_Driver.grille_Y << '\n'
-    << default_wavelength << ' ' << lambda2_default << ' ' << lambda_ratio << '\n'
-    << resolution_given << ' ' << IRESO << ' ' << my_U << ' ' << my_V << ' ' << my_W << ' ' << my_X << ' ' << my_Y
-    << ' ' << my_Z << ' ' << irf_file_name << '\n';
+    << G.Settings.default_wavelength << ' ' << G.Settings.lambda2_default << ' ' << G.Settings.lambda_ratio << '\n'
+    << G.Resolution.resolution_given << ' ' << G.Resolution.IRESO << ' ' << G.Resolution.my_U << ' ' << G.Resolution.my_V << ' ' << G.Resolution.my_W << ' ' << G.Resolution.my_X << ' ' << G.Resolution.my_Y
+    << ' ' << G.Resolution.my_Z << ' ' << G.Resolution_File.irf_file_name << '\n';
   for (const Legend_Record* r : {&G.Text_Fonts.legend_main, &G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_filename})
     s << r->color << ' ' << r->position_X << ' ' << r->position_Y << ' ' << r->rotation << ' ' << r->font.face << ' '
       << r->font.size << r->font.italic << r->font.bold << '\n';
@@ -136,13 +136,13 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   graviel_test::write_file(dir / "graviel.set", User_File);
   read_graviel_set(G, false);
   // Checks that the file's values were taken, so that the round trip is not one of defaults.
-  ASSERT_DOUBLE_EQ(shift_y, 12.25);
+  ASSERT_DOUBLE_EQ(G.Settings.shift_y, 12.25);
   ASSERT_DOUBLE_EQ(peak_critere, 0.035);
   ASSERT_DOUBLE_EQ(shoulder_critere, 1.5);
   ASSERT_DOUBLE_EQ(background_critere, 0.08);
   ASSERT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.55);
-  ASSERT_DOUBLE_EQ(default_wavelength, 0.70926);
-  ASSERT_EQ(IRESO, 1);
+  ASSERT_DOUBLE_EQ(G.Settings.default_wavelength, 0.70926);
+  ASSERT_EQ(G.Resolution.IRESO, 1);
   ASSERT_EQ(set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
   ASSERT_DOUBLE_EQ(set_CVX_pattern(5).size, 2.0);
   ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
@@ -181,8 +181,8 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
   graviel_test::write_file(dir / "graviel.set",
                            "[MY RESOLUTION PARAMETERS]\n 0.1 0.2 0.3 0.04\n\n[MY IRF FILE]\n 4 " + irf.string() + "\n");
   read_graviel_set(G, false);
-  ASSERT_EQ(IRESO, 4);
-  ASSERT_DOUBLE_EQ(my_Z, 0.04);
+  ASSERT_EQ(G.Resolution.IRESO, 4);
+  ASSERT_DOUBLE_EQ(G.Resolution.my_Z, 0.04);
   const std::string before = snapshot(G);
   MaxCourbes = 9;
   MaxPoints = 1234;

@@ -159,7 +159,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_DOUBLE_EQ(G.Startup.window_height, 0.8);
   EXPECT_TRUE(log_file);
   EXPECT_TRUE(G.Data_Import.keep_sigmas);
-  EXPECT_FALSE(help_file);
+  EXPECT_FALSE(G.Settings.help_file);
   EXPECT_EQ(sigY.extent(2), MaxCourbes);
   EXPECT_EQ(pattern(1).color, 16744448);
   EXPECT_EQ(pattern(1).pen_width, 3);
@@ -230,8 +230,8 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
     user_progr_name(2) = "MyProg  ", user_progr_help(2) = "Runs my program  ";
     web_site_name(5) = "Site ", web_site_comment(5) = "site of the suite  ";
     G.Links.Tavrel = "tavrelw  ";
-    help_file = true;
-    default_profile_format = c.format;
+    G.Settings.help_file = true;
+    G.Settings.default_profile_format = c.format;
     settings_menu_texts(G);
     platform::Menu& m = platform::Resources.menus.at(Main_Menu);
     EXPECT_EQ(m.item(910)->text, "PCR");
@@ -249,8 +249,8 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
     EXPECT_EQ(bar.button(2015)->tip, c.previous) << c.format;
     EXPECT_EQ(bar.button(2016)->tip, c.next) << c.format;
   }
-  help_file = false;
-  default_profile_format = 101;
+  G.Settings.help_file = false;
+  G.Settings.default_profile_format = 101;
   G.Links.Tavrel = "tavrelw";
 }
 
