@@ -391,10 +391,13 @@ void Draw_Map_Contours() {
     pk::IPgYScale("T");
   } else if ((kind == 1 || kind == 2) && oblique) {
     Draw_Oblique_Frame(g, (x1 - x0) / (2 * hw * W), (y1 - y0) / (2 * hh * H));
+    pk::IPgAxisTextSize(0.65, 0.45);
     pk::IPgXLabel(Titles[dir][0]);
     pk::IPgYLabel(Titles[dir][1]);
   } else if (kind == 1 || kind == 2) {
     pk::IPgBorder();
+    // The sizes of the axis texts go first: the layer writes the numbers as the scales come.
+    pk::IPgAxisTextSize(0.65, 0.45);
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");
     pk::IPgXLabel(Titles[dir][0]);
@@ -410,6 +413,7 @@ void Draw_Map_Contours() {
     if (!plane) {
       pk::IPgXUserScale(graduations(y0, y1));
       pk::IPgYUserScale(graduations(x0, x1));
+      pk::IPgAxisTextSize(0.3, 0.3, 0.7);
     }
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");

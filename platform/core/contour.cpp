@@ -458,7 +458,7 @@ std::vector<double> round_graduations(double lo, double hi, int about) {
 }
 
 std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks, bool numbers,
-                                        const std::vector<double>& values) {
+                                        const std::vector<double>& values, double char_height) {
   std::vector<Primitive> out;
   if (hi == lo) return out;
   const std::vector<double> at = values.empty() ? round_graduations(lo, hi) : values;
@@ -482,7 +482,14 @@ std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi
       t.kind = Primitive_Kind::Text;
       t.text = buf;
       const double chars = static_cast<double>(t.text.size());
-      t.points = {x_axis ? Point{base.x - 0.008 * w * chars, box.y0 - 0.07 * h} : Point{box.x0 - 0.02 * w * (chars + 1), base.y - 0.01 * h}};
+      if (char_height > 0) {
+        // The height along each axis of the box, signed as the box runs.
+        const double cx = w < 0 ? -char_height : char_height, cy = h < 0 ? -char_height : char_height;
+        t.points = {x_axis ? Point{base.x, box.y0 - 1.4 * cy} : Point{box.x0 - 0.5 * cx, base.y - 0.35 * cy}};
+        t.justify = x_axis ? 1 : 2;
+      } else {
+        t.points = {x_axis ? Point{base.x - 0.008 * w * chars, box.y0 - 0.07 * h} : Point{box.x0 - 0.02 * w * (chars + 1), base.y - 0.01 * h}};
+      }
       out.push_back(t);
     }
   }

@@ -176,9 +176,12 @@ Surface_Fit surface_fit(const Map_Plot& map);
 
 // A numbered scale along the lower edge (x_axis) or the left edge of box for data values lo..hi
 // across it: ticks pointing into the box and the values outside it, at the given values (empty:
-// round graduations); a value that is an integer is written without decimals.
+// round graduations); a value that is an integer is written without decimals. char_height, the
+// numbers' height in the box's units, places them: centred under their ticks, or right-aligned
+// left of them with their middle on the tick (0: where texts of the backend's default size go).
 std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks,
-                                        bool numbers, const std::vector<double>& values = {});
+                                        bool numbers, const std::vector<double>& values = {},
+                                        double char_height = 0);
 
 // A key of the map's levels in box (drawing units): one row per level from the top, a sample
 // (a filled swatch, or a short line in the level's style) and its label beside it; labels

@@ -43,6 +43,9 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
   s += "%%EndComments\n%%Page: 1 1\ngsave\n";
   if (box.landscape) s += "595 0 translate 90 rotate\n";
   s += "/Helvetica findfont 10 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
+  // A text of its own height (a fraction of the picture's height) sets the font's size; the
+  // others take the 10 points of the page.
+  std::string font = num(10);
   for (const Primitive& p : d.primitives) {
     // Exclusive-or drawing is for rubber bands on the screen; it has no place on paper.
     if (p.xor_mode) continue;
@@ -71,6 +74,10 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         s += "newpath " + px(p.points[0].x) + " " + py(p.points[0].y) + " " + num(p.radius * sx) + " 0 360 arc " + paint;
         break;
       case Primitive_Kind::Text:
+        if (const std::string size = num(p.char_height > 0 ? p.char_height * box.height : 10); size != font) {
+          s += "/Helvetica findfont " + size + " scalefont setfont\n";
+          font = size;
+        }
         // A centred or right-aligned text moves back by half or all of its width; a turned one
         // is written in axes turned about its anchor.
         s += (p.angle != 0 ? "gsave " + px(p.points[0].x) + " " + py(p.points[0].y) + " translate " + num(p.angle) +

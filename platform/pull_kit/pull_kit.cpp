@@ -626,6 +626,8 @@ struct Map_State {
   // (IPgContourLabels); a new plot clears them.
   std::vector<std::string> labels;
   Contour_Label_Style label_style;
+  // Factors of the x, y and z axis texts (IPgAxisTextSize; 0 the backend's default size).
+  std::array<double, 3> axis_text{};
 };
 
 struct Hardcopy_State {
@@ -814,6 +816,12 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.surface_scales = false;
   maps.labels.clear();
   maps.label_style = Contour_Label_Style{};
+  maps.axis_text = {};
+}
+
+void IPgAxisTextSize(double x, double y, double z) {
+  auto factor = [](double f) { return std::isfinite(f) && f > 0 ? f : 0.0; };
+  maps.axis_text = {factor(x), factor(y), factor(z)};
 }
 
 void IPgContourLabels(const std::vector<std::string>& labels, const platform::Contour_Label_Style& style) {
@@ -867,16 +875,30 @@ bool after_surface() {
   return maps.surface_scales && maps.last && maps.chart == 0 && maps.last->kind == Map_Kind::Surface;
 }
 bool has(const std::string& options, const char* letters) { return options.find_first_of(letters) != std::string::npos; }
+// The height of the texts of an axis as IPgAxisTextSize asks it, a fraction of the pane's height
+// (0: the backend's default size), and the same in the pane's units.
+double axis_text_fraction(const Drawing& d, int axis) {
+  const double f = maps.axis_text[static_cast<std::size_t>(axis)];
+  return f > 0 ? f * Axis_Text_Height * std::abs(d.area_high.y - d.area_low.y) : 0.0;
+}
+double axis_text_units(const Drawing& d, int axis) { return axis_text_fraction(d, axis) * std::abs(d.y1 - d.y0); }
+// Adds an axis's primitives in the current colour, its texts at the axis's size.
+void add_axis_texts(int axis, std::vector<Primitive> prims) {
+  const double fraction = axis_text_fraction(target(), axis);
+  for (Primitive& p : prims)
+    if (p.kind == Primitive_Kind::Text) p.char_height = fraction;
+  add_in_colour(std::move(prims));
+}
 // The scale and the title of an axis along the last surface's cube, with its edge (a surface
 // has no frame of its own), by the 3-D frame's primitives.
 void surface_scale(int axis, bool ticks, bool numbers, const std::vector<double>& values) {
   const Map_Plot& m = *maps.last;
-  add_in_colour(scale3d_primitives(m.box, surface_range(m), m.view, axis, ticks, numbers, values, true,
-                                   maps.scale_angles[static_cast<std::size_t>(axis)]));
+  add_axis_texts(axis, scale3d_primitives(m.box, surface_range(m), m.view, axis, ticks, numbers, values, true,
+                                          maps.scale_angles[static_cast<std::size_t>(axis)], axis_text_units(target(), axis)));
 }
 void surface_title(int axis, const std::string& text, const std::vector<double>& values) {
   const Map_Plot& m = *maps.last;
-  add_in_colour(label3d_primitives(m.box, surface_range(m), m.view, axis, text, false, 0, values));
+  add_axis_texts(axis, label3d_primitives(m.box, surface_range(m), m.view, axis, text, false, axis_text_units(target(), axis), values));
 }
 }  // namespace
 
@@ -886,13 +908,15 @@ void IPgYUserScale(const std::vector<double>& values) { maps.y_values = values; 
 void IPgXScale(const std::string& options) {
   const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
   if (after_surface()) surface_scale(0, ticks, numbers, maps.x_values);
-  else add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers, maps.x_values));
+  else add_axis_texts(0, scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers, maps.x_values,
+                                          axis_text_units(target(), 0)));
 }
 
 void IPgYScale(const std::string& options) {
   const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
   if (after_surface()) surface_scale(1, ticks, numbers, maps.y_values);
-  else add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers, maps.y_values));
+  else add_axis_texts(1, scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers, maps.y_values,
+                                          axis_text_units(target(), 1)));
 }
 
 void IPgZScale(const std::string& options) {
@@ -910,6 +934,13 @@ void IPgXLabel(const std::string& text) {
   }
   const Map_Box b = plot_box(target());
   const double w = b.x1 - b.x0, h = b.y1 - b.y0;
+  if (const double c = axis_text_units(target(), 0); c > 0) {
+    // Centred under the numbers of its size.
+    Primitive t = text_at(b.x0 + 0.5 * w, b.y0 - (h < 0 ? -2.9 : 2.9) * c, text);
+    t.justify = 1;
+    add_axis_texts(0, {t});
+    return;
+  }
   add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
 }
 
@@ -919,6 +950,11 @@ void IPgYLabel(const std::string& text) {
     return;
   }
   const Map_Box b = plot_box(target());
+  if (const double c = axis_text_units(target(), 1); c > 0) {
+    // Above the top number of its size.
+    add_axis_texts(1, {text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + (b.y1 < b.y0 ? -1.2 : 1.2) * c, text)});
+    return;
+  }
   add_in_colour({text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + 0.03 * (b.y1 - b.y0), text)});
 }
 

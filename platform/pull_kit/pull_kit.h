@@ -249,6 +249,13 @@ void IPgYUserScale(const std::vector<double>& values);
 void IPgZScale(const std::string& options);
 void IPgZLabel(const std::string& text);
 void IPgTitle(const std::string& text, const std::string& position = "C");
+// Sizes of the axis texts of the plots that follow, until the next IPgNewPlot: the numbers and
+// the title of the x, y and z axes (IPgXScale and IPgXLabel, and so on, flat or along a
+// surface's cube) are written factor x Axis_Text_Height of the graphics area's height high,
+// and placed by that height. A factor not above 0 leaves the axis at the backend's default
+// text size, which is also what every axis takes before the call.
+inline constexpr double Axis_Text_Height = 0.08;
+void IPgAxisTextSize(double x, double y, double z = 0);
 // Without levels, a contour plot takes one level per set evenly inside the grid's range, and a
 // filled one 16 bands from the grid's lowest value up, coloured from set 1 to the last set.
 // A key of the levels of the last map drawn, in the box x0..x1, y0..y1 of the drawing units:

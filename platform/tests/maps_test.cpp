@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/core/contour.h"
+#include "platform/core/postscript.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 
@@ -464,6 +465,56 @@ TEST(Maps, GraduationsAndScalesOfThePlotArea) {
   // A map lies in the plot area.
   pull_kit::IPgContourPlot({0, 1, 2, 3, 0, 1, 2, 3}, 4, 2, {1.5});
   EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180 + 2 * 210);  // i = 1.5 of 0..3 is x = 2 of 0..4
+}
+
+TEST(Maps, AxisTextSizesHoldUntilANewPlotAndReachThePostScriptPage) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrArea(0.25, 0.25, 0.75, 0.75);  // half the window high
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IPgArea(0, 0, 4, 1);
+  pull_kit::IPgAxisTextSize(0.5, 0.25);
+  pull_kit::IPgXScale("TN");
+  pull_kit::IPgXLabel("across");
+  pull_kit::IPgYScale("TN");
+  pull_kit::IPgYLabel("up");
+  const Drawing& d = Windows.at(0).drawing;
+  double bx0, by0, bx1, by1;
+  d.area_in_pane(bx0, by0, bx1, by1);
+  const double pane = std::abs(d.y1 - d.y0), x_height = 0.5 * 0.08 * 0.5, y_height = 0.25 * 0.08 * 0.5;
+  std::vector<std::string> x_texts, y_texts;
+  for (const Primitive& p : d.primitives) {
+    if (p.kind != Primitive_Kind::Text) continue;
+    const Point a = p.points[0];
+    if (std::abs(p.char_height - x_height) < 1e-12) {
+      x_texts.push_back(p.text);
+      // Centred under the frame, the title under the numbers, both clear of the frame.
+      EXPECT_EQ(p.justify, 1) << p.text;
+      EXPECT_LT(a.y + x_height * pane, by0) << p.text;
+    } else if (std::abs(p.char_height - y_height) < 1e-12) {
+      y_texts.push_back(p.text);
+      if (p.text != "up") {
+        EXPECT_EQ(p.justify, 2) << p.text;
+        EXPECT_LT(a.x, bx0) << p.text;
+      } else {
+        EXPECT_GT(a.y, by1);
+      }
+    } else {
+      ADD_FAILURE() << p.text << " at " << p.char_height;
+    }
+  }
+  EXPECT_EQ(x_texts, (std::vector<std::string>{"0", "1", "2", "3", "4", "across"}));
+  EXPECT_EQ(y_texts.size(), 7u);
+  // The PostScript page writes each text at its height of the page (540 points high).
+  const std::string ps = postscript_text(d);
+  EXPECT_NE(ps.find("/Helvetica findfont 10.800 scalefont setfont"), std::string::npos);
+  EXPECT_NE(ps.find("/Helvetica findfont 5.400 scalefont setfont"), std::string::npos);
+  // A new plot takes the default size again.
+  pull_kit::IPgNewPlot(1, 1, 4);
+  pull_kit::IPgXScale("N");
+  EXPECT_EQ(d.primitives.back().kind, Primitive_Kind::Text);
+  EXPECT_EQ(d.primitives.back().char_height, 0);
 }
 
 TEST(Maps, SurfaceScalesRunAlongTheFrontEdgesOfItsCube) {

@@ -621,6 +621,47 @@ TEST_F(Plot_Test, ContourSurfaceIsGraduatedAlongItsCubeWithTitlesAndDensity) {
   EXPECT_EQ(colours.back(), Colours.palette[120]);
 }
 
+TEST_F(Plot_Test, AxisTextsOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Open_Plot_Window();
+  // The heights asked: factor x the layer's axis-text height of the graphics area (the frame of
+  // the section; the surface is drawn over the same area), as fractions of the window's height.
+  const platform::Drawing& d = platform::Windows.at(0).drawing;
+  const Frame fr = find_frame(d.primitives);
+  const double area = (fr.y1 - fr.y0) / std::abs(d.y1 - d.y0);
+  ASSERT_GT(area, 0.1);
+  auto height = [&](double factor) { return factor * pull_kit::Axis_Text_Height * area; };
+  // Section: the numbers under the frame and "x/a" at 0.65, those left of it and "y/b" at 0.45.
+  int below = 0, left = 0;
+  for (const auto& p : d.primitives) {
+    if (p.kind != platform::Primitive_Kind::Text) continue;
+    const double x = p.points[0].x, y = p.points[0].y;
+    if (p.text == "x/a" || (y < fr.y0 && x >= fr.x0 - 1e-9)) {
+      EXPECT_NEAR(p.char_height, height(0.65), 1e-9) << p.text;
+      ++below;
+    } else if (p.text == "y/b" || x < fr.x0) {
+      EXPECT_NEAR(p.char_height, height(0.45), 1e-9) << p.text;
+      ++left;
+    }
+  }
+  EXPECT_GE(below, 4);
+  EXPECT_GE(left, 4);
+  // Surface: eleven numbers of each floor axis and their titles at 0.3, the vertical axis's
+  // numbers and "Density" at 0.7.
+  Set_Plot_Kind(3);
+  std::vector<const platform::Primitive*> texts;
+  for (const auto& p : d.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  ASSERT_GT(texts.size(), 25u);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const bool vertical = (k >= 22 && k + 3 < texts.size()) || k + 1 == texts.size();
+    EXPECT_NEAR(texts[k]->char_height, height(vertical ? 0.7 : 0.3), 1e-9) << k << " " << texts[k]->text;
+  }
+  EXPECT_EQ(texts.back()->text, "Density");
+}
+
 TEST_F(Plot_Test, SwatchClicksEditTheUserColourSet) {
   const int first = 10 + 256 * 20 + 65536 * 30, second = 200 + 256 * 100 + 65536 * 50;
   begin(platform::Script{}
