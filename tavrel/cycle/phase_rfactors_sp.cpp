@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_window_sp.h"
@@ -28,20 +29,11 @@ typedef float v4f __attribute__((vector_size(16)));
   z = __builtin_shufflevector(za, zb, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Eight doubles as floats.
-[[gnu::always_inline]] inline void narrow8(const double* x, v8f& z) {
-  v4d a, b;
-  __builtin_memcpy(&a, x, sizeof a);
-  __builtin_memcpy(&b, x + 4, sizeof b);
-  const v4f za = __builtin_convertvector(a, v4f);
-  const v4f zb = __builtin_convertvector(b, v4f);
-  z = __builtin_shufflevector(za, zb, 0, 1, 2, 3, 4, 5, 6, 7);
-}
 
 }  // namespace
 
 __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
-    const double* tw, const double* steps, const unsigned char* counts, const double* weight, std::size_t m,
+    const double* tw, const float* steps, const unsigned char* counts, const float* weight, std::size_t m,
     double Pp, double inv_H, double W2, double g_val, double l_val, bool asym, double a_fa, double a_fb,
     double& Sc, double& So, std::size_t& last) {
   using namespace pv_shape;
@@ -66,20 +58,18 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
   // ascend): the points of b0..b1 within a cut are one run, found by bisection.
   const std::size_t peak = static_cast<std::size_t>(std::lower_bound(tw + b0, tw + b1, Pp) - tw);
   const auto within = [&](double cut, std::size_t& c0, std::size_t& c1) {
-    const auto index = [](std::size_t lo, std::size_t hi, auto&& pred) {
-      while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (pred(mid)) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      return lo;
+    const auto outside = [&](std::size_t q) { return x2_of(q) > cut; };
+    const auto inside = [&](std::size_t q) { return !outside(q); };
+    // The first point of lo..hi where pred fails (pred holds at the points before it).
+    const auto first_not = [](std::size_t lo, std::size_t hi, const auto& pred) {
+      const auto points = std::views::iota(lo, hi);
+      return lo + static_cast<std::size_t>(std::ranges::partition_point(points, pred) - points.begin());
     };
-    c0 = index(b0, peak, [&](std::size_t q) { return x2_of(q) > cut; });
-    if (c0 == peak && !(peak < b1 && !(x2_of(peak) > cut))) c0 = b1;
-    c1 = c0 == b1 ? b1 : index(std::max(c0, peak), b1, [&](std::size_t q) { return !(x2_of(q) > cut); });
+    // The run ends at the first point from the peak on outside the cut and begins at the first
+    // point before the peak inside it, or at the peak when there is none.
+    c0 = first_not(b0, peak, outside);
+    c1 = first_not(peak, b1, inside);
+    if (c0 == c1) c0 = c1 = b1;  // no point inside
   };
   const double cut = profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2));
   std::size_t a0 = b0, a1 = b1;
@@ -110,15 +100,16 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
     v8f z, st, wt;
     if (q + 8 <= m) {
       distances8(tw + q, Pp, inv_H, z);
-      narrow8(steps + q, st);
-      narrow8(weight + q, wt);
+      __builtin_memcpy(&st, steps + q, sizeof st);
+      __builtin_memcpy(&wt, weight + q, sizeof wt);
     } else {
       // A window of fewer than eight points.
-      double x[8] = {}, s8[8] = {}, w8[8] = {};
+      double x[8] = {};
+      float s8[8] = {}, w8[8] = {};
       for (std::size_t u = 0; u < m; ++u) x[u] = tw[u], s8[u] = steps[u], w8[u] = weight[u];
       distances8(x, Pp, inv_H, z);
-      narrow8(s8, st);
-      narrow8(w8, wt);
+      __builtin_memcpy(&st, s8, sizeof st);
+      __builtin_memcpy(&wt, w8, sizeof wt);
     }
     // Each point once: a vector moved back over points already taken leaves them out.
     const v8i take = (idx >= static_cast<int>(q0)) & (idx >= ib0) & (idx < ib1);
