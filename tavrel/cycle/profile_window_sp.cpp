@@ -145,10 +145,9 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
   const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
   const int ia0 = static_cast<int>(a0), ia1 = static_cast<int>(a1), iL = static_cast<int>(L);
   for (std::size_t a = 0; a < L8; a += 8) {
-    v8f z, x2, g = {}, e = {}, d;
+    v8f z, x2, g = {}, e = {};
     load8_narrow(z, w.z.data() + a);
     load8_narrow(x2, w.x2.data() + a);
-    load8_narrow(d, w.dl.data() + a);
     // The Gaussian factors inside the cut, zeros outside, ones on the padding (x^2 = 0).
     const v8i idx = iota + static_cast<int>(a);
     if (a + 8 > a0 && a < a1) {
@@ -158,7 +157,8 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
     if (a + 8 > L) g = idx >= iL ? v8f{} + 1.0f : g;
     if (r.asym) exp8_sp(-x2, e);
     PV_Window_Terms<v8f> t;
-    pv_window_terms<v8f, v8i, float>(z, x2, g, e, d, pc, t);
+    // z = Delta / H has the sign of Delta (in floats too, to the zeros).
+    pv_window_terms<v8f, v8i, float>(z, x2, g, e, z, pc, t);
     store8(w.f_V.data() + a, t.value);
     store8(w.f_width2.data() + a, t.width2);
     store8(w.f_pos.data() + a, t.pos);
