@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
+#include <cstdint>
+#include <limits>
 
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_window_sp.h"
@@ -44,8 +45,7 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
       last = q - 1;
       break;
     }
-  // The points that the width reaches (x^2 <= W2, in double precision) lie in one run b0..b1,
-  // those where the Gaussian is not negligible beside the Lorentzian in a0..a1 within it.
+  // The points that the width reaches (x^2 <= W2, in double precision) lie in one run b0..b1.
   const auto x2_of = [&](std::size_t q) {
     const double z = (tw[q] - Pp) * inv_H;
     return z * z;
@@ -54,42 +54,28 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
   while (b0 < m && x2_of(b0) > W2) ++b0;
   while (b1 > b0 && x2_of(b1 - 1) > W2) --b1;
   if (b0 == b1) return;
-  // x^2 falls up to the first point at or beyond the peak and rises from it on (the abscissae
-  // ascend): the points of b0..b1 within a cut are one run, found by bisection.
-  const std::size_t peak = static_cast<std::size_t>(std::lower_bound(tw + b0, tw + b1, Pp) - tw);
-  const auto within = [&](double cut, std::size_t& c0, std::size_t& c1) {
-    const auto outside = [&](std::size_t q) { return x2_of(q) > cut; };
-    const auto inside = [&](std::size_t q) { return !outside(q); };
-    // The first point of lo..hi where pred fails (pred holds at the points before it).
-    const auto first_not = [](std::size_t lo, std::size_t hi, const auto& pred) {
-      const auto points = std::views::iota(lo, hi);
-      return lo + static_cast<std::size_t>(std::ranges::partition_point(points, pred) - points.begin());
-    };
-    // The run ends at the first point from the peak on outside the cut and begins at the first
-    // point before the peak inside it, or at the peak when there is none.
-    c0 = first_not(b0, peak, outside);
-    c1 = first_not(peak, b1, inside);
-    if (c0 == c1) c0 = c1 = b1;  // no point inside
-  };
-  const double cut = profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2));
-  std::size_t a0 = b0, a1 = b1;
-  within(cut, a0, a1);
-  // Beyond x^2 = asym_x2 the asymmetry factor A_f rounds to 1 in single precision: there
+  // The Gaussian is taken where x^2 is within the cut where it can change a float sum, the
+  // asymmetry factor where x^2 <= asym_x2: beyond it A_f rounds to 1 in single precision, as
   // |Fa a_fa + Fb a_fb| <= 2 sqrt(x^2) exp(-x^2) (|a_fa| + 4 x^2 |a_fb|) stays below 2^-27,
   // well inside the half unit of 1. Where the asymmetry sums are too large for that bound,
-  // every point takes the factor.
+  // every point takes the factor. Each of the two is worked out for the vectors of points that
+  // hold a point within its bound.
+  const float cut = static_cast<float>(profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2)));
   constexpr double asym_x2 = 32.0;
-  std::size_t e0 = b0, e1 = b1;
-  if (asym && 2.0 * std::sqrt(asym_x2) * std::exp(-asym_x2) * (std::abs(a_fa) + 4.0 * asym_x2 * std::abs(a_fb)) <=
-                  0x1p-27)
-    within(asym_x2, e0, e1);
+  const bool asym_near =
+      2.0 * std::sqrt(asym_x2) * std::exp(-asym_x2) * (std::abs(a_fa) + 4.0 * asym_x2 * std::abs(a_fb)) <= 0x1p-27;
+  const float asym_cut = asym_near ? static_cast<float>(asym_x2) : std::numeric_limits<float>::infinity();
+  // Whether a lane of a comparison holds.
+  const auto any = [](const v8i& mask) __attribute__((always_inline)) {
+    std::uint64_t h[4];
+    __builtin_memcpy(h, &mask, sizeof h);
+    return (h[0] | h[1] | h[2] | h[3]) != 0;
+  };
   const float gv = static_cast<float>(g_val), lv = static_cast<float>(l_val);
   const float fa = static_cast<float>(a_fa), fb = static_cast<float>(a_fb);
   const float c_g = -static_cast<float>(four_ln2);
   const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
-  const int ib0 = static_cast<int>(b0), ib1 = static_cast<int>(b1);
-  const int ia0 = static_cast<int>(a0), ia1 = static_cast<int>(a1);
-  const int ie0 = static_cast<int>(e0), ie1 = static_cast<int>(e1);
+  const int ib1 = static_cast<int>(b1);
   v8f sc = {}, so = {};
   // Whole vectors from b0 on, the last filled up from the points before it (those outside the
   // run do not count).
@@ -111,16 +97,18 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
       __builtin_memcpy(&st, s8, sizeof st);
       __builtin_memcpy(&wt, w8, sizeof wt);
     }
-    // Each point once: a vector moved back over points already taken leaves them out.
-    const v8i take = (idx >= static_cast<int>(q0)) & (idx >= ib0) & (idx < ib1);
+    // Each point once: a vector moved back over points already taken leaves them out (q0 is
+    // at or beyond b0).
+    const v8i take = (idx >= static_cast<int>(q0)) & (idx < ib1);
     const v8f x2 = z * z;
     v8f g = {};
-    if (static_cast<int>(q) + 8 > ia0 && static_cast<int>(q) < ia1) {
+    const v8i gauss = x2 <= cut;
+    if (any(gauss)) {
       profile_cw::exp8_sp(c_g * x2, g);
-      g = ((idx >= ia0) & (idx < ia1)) ? g : v8f{};
+      g = gauss ? g : v8f{};
     }
     v8f Om = gv * g + lv / (1.0f + 4.0f * x2);
-    if (asym && static_cast<int>(q) + 8 > ie0 && static_cast<int>(q) < ie1) {
+    if (asym && any(x2 <= asym_cut)) {
       v8f e;
       profile_cw::exp8_sp(-x2, e);
       const v8f Fa = 2.0f * z * e;
