@@ -164,8 +164,10 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
     store8(w.f_pos.data() + a, t.pos);
     store8(w.f_cell.data() + a, t.cell);
     store8(w.f_eta.data() + a, t.eta_f);
-    store8(w.f_asa.data() + a, t.asa);
-    store8(w.f_asb.data() + a, t.asb);
+    if (r.asym) {  // without the asymmetry its classes take zeros
+      store8(w.f_asa.data() + a, t.asa);
+      store8(w.f_asb.data() + a, t.asb);
+    }
   }
 }
 
