@@ -119,6 +119,13 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     if (share[j]) net[j] = y0[j] - Get_Background(J, i, n);
     weight[j] = share[j] ? net[j] / yc0[j] : 1.0;
   }
+  // In the fast modes the pseudo-Voigt's windows take the steps and weights as floats.
+  const bool sp_windows = code == Npr_Pseudo_Voigt && Single_Precision_Mode(J, n);
+  std::vector<float> steps_f, weight_f;
+  if (sp_windows) {
+    steps_f.assign(steps.begin(), steps.end());
+    weight_f.assign(weight.begin(), weight.end());
+  }
   std::vector<double> gauss, asym_e, sq, zs;  // per point of a reflection's window
   std::vector<double> win_x, win_v;             // points reached and their profiles (codes 7, 12)
   std::vector<std::size_t> win_j;
@@ -193,7 +200,7 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
         So += p;
       }
     };
-    if (code == Npr_Pseudo_Voigt && i2 >= i1 && Single_Precision_Mode(J, n)) {
+    if (sp_windows && i2 >= i1) {
       // In the fast modes, the pseudo-Voigt's window in single precision.
       const std::size_t m = static_cast<std::size_t>(i2 - i1 + 1);
       const std::size_t j0 = static_cast<std::size_t>(i1 - 1);
@@ -202,7 +209,7 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
       const double g_val = (1.0 - eta) * gauss_norm * inv_H, l_val = eta * two_over_pi * inv_H;
       const double a_fa = asy1 / tanth + asy3 / tan2th, a_fb = asy2 / tanth + asy4 / tan2th;
       std::size_t last = m;
-      pv_window_sums_sp(tx0 + j0, steps.data() + j0, counts.data() + j0, weight.data() + j0, m, Pp, inv_H, W * W,
+      pv_window_sums_sp(tx0 + j0, steps_f.data() + j0, counts.data() + j0, weight_f.data() + j0, m, Pp, inv_H, W * W,
                         g_val, l_val, c.Asym_On, a_fa, a_fb, Sc, So, last);
       if (last < m) {
         c.Delta = tx0[j0 + last] - Pp;

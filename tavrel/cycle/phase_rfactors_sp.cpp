@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_window_sp.h"
@@ -28,20 +30,11 @@ typedef float v4f __attribute__((vector_size(16)));
   z = __builtin_shufflevector(za, zb, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
-// Eight doubles as floats.
-[[gnu::always_inline]] inline void narrow8(const double* x, v8f& z) {
-  v4d a, b;
-  __builtin_memcpy(&a, x, sizeof a);
-  __builtin_memcpy(&b, x + 4, sizeof b);
-  const v4f za = __builtin_convertvector(a, v4f);
-  const v4f zb = __builtin_convertvector(b, v4f);
-  z = __builtin_shufflevector(za, zb, 0, 1, 2, 3, 4, 5, 6, 7);
-}
 
 }  // namespace
 
 __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
-    const double* tw, const double* steps, const unsigned char* counts, const double* weight, std::size_t m,
+    const double* tw, const float* steps, const unsigned char* counts, const float* weight, std::size_t m,
     double Pp, double inv_H, double W2, double g_val, double l_val, bool asym, double a_fa, double a_fb,
     double& Sc, double& So, std::size_t& last) {
   using namespace pv_shape;
@@ -52,8 +45,7 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
       last = q - 1;
       break;
     }
-  // The points that the width reaches (x^2 <= W2, in double precision) lie in one run b0..b1,
-  // those where the Gaussian is not negligible beside the Lorentzian in a0..a1 within it.
+  // The points that the width reaches (x^2 <= W2, in double precision) lie in one run b0..b1.
   const auto x2_of = [&](std::size_t q) {
     const double z = (tw[q] - Pp) * inv_H;
     return z * z;
@@ -62,44 +54,28 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
   while (b0 < m && x2_of(b0) > W2) ++b0;
   while (b1 > b0 && x2_of(b1 - 1) > W2) --b1;
   if (b0 == b1) return;
-  // x^2 falls up to the first point at or beyond the peak and rises from it on (the abscissae
-  // ascend): the points of b0..b1 within a cut are one run, found by bisection.
-  const std::size_t peak = static_cast<std::size_t>(std::lower_bound(tw + b0, tw + b1, Pp) - tw);
-  const auto within = [&](double cut, std::size_t& c0, std::size_t& c1) {
-    const auto index = [](std::size_t lo, std::size_t hi, auto&& pred) {
-      while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (pred(mid)) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      return lo;
-    };
-    c0 = index(b0, peak, [&](std::size_t q) { return x2_of(q) > cut; });
-    if (c0 == peak && !(peak < b1 && !(x2_of(peak) > cut))) c0 = b1;
-    c1 = c0 == b1 ? b1 : index(std::max(c0, peak), b1, [&](std::size_t q) { return !(x2_of(q) > cut); });
-  };
-  const double cut = profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2));
-  std::size_t a0 = b0, a1 = b1;
-  within(cut, a0, a1);
-  // Beyond x^2 = asym_x2 the asymmetry factor A_f rounds to 1 in single precision: there
+  // The Gaussian is taken where x^2 is within the cut where it can change a float sum, the
+  // asymmetry factor where x^2 <= asym_x2: beyond it A_f rounds to 1 in single precision, as
   // |Fa a_fa + Fb a_fb| <= 2 sqrt(x^2) exp(-x^2) (|a_fa| + 4 x^2 |a_fb|) stays below 2^-27,
   // well inside the half unit of 1. Where the asymmetry sums are too large for that bound,
-  // every point takes the factor.
+  // every point takes the factor. Each of the two is worked out for the vectors of points that
+  // hold a point within its bound.
+  const float cut = static_cast<float>(profile_cw::single_precision_cut(negligible_gauss_x2(g_val, l_val, 1, W2)));
   constexpr double asym_x2 = 32.0;
-  std::size_t e0 = b0, e1 = b1;
-  if (asym && 2.0 * std::sqrt(asym_x2) * std::exp(-asym_x2) * (std::abs(a_fa) + 4.0 * asym_x2 * std::abs(a_fb)) <=
-                  0x1p-27)
-    within(asym_x2, e0, e1);
+  const bool asym_near =
+      2.0 * std::sqrt(asym_x2) * std::exp(-asym_x2) * (std::abs(a_fa) + 4.0 * asym_x2 * std::abs(a_fb)) <= 0x1p-27;
+  const float asym_cut = asym_near ? static_cast<float>(asym_x2) : std::numeric_limits<float>::infinity();
+  // Whether a lane of a comparison holds.
+  const auto any = [](const v8i& mask) __attribute__((always_inline)) {
+    std::uint64_t h[4];
+    __builtin_memcpy(h, &mask, sizeof h);
+    return (h[0] | h[1] | h[2] | h[3]) != 0;
+  };
   const float gv = static_cast<float>(g_val), lv = static_cast<float>(l_val);
   const float fa = static_cast<float>(a_fa), fb = static_cast<float>(a_fb);
   const float c_g = -static_cast<float>(four_ln2);
   const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
-  const int ib0 = static_cast<int>(b0), ib1 = static_cast<int>(b1);
-  const int ia0 = static_cast<int>(a0), ia1 = static_cast<int>(a1);
-  const int ie0 = static_cast<int>(e0), ie1 = static_cast<int>(e1);
+  const int ib1 = static_cast<int>(b1);
   v8f sc = {}, so = {};
   // Whole vectors from b0 on, the last filled up from the points before it (those outside the
   // run do not count).
@@ -110,26 +86,29 @@ __attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
     v8f z, st, wt;
     if (q + 8 <= m) {
       distances8(tw + q, Pp, inv_H, z);
-      narrow8(steps + q, st);
-      narrow8(weight + q, wt);
+      __builtin_memcpy(&st, steps + q, sizeof st);
+      __builtin_memcpy(&wt, weight + q, sizeof wt);
     } else {
       // A window of fewer than eight points.
-      double x[8] = {}, s8[8] = {}, w8[8] = {};
+      double x[8] = {};
+      float s8[8] = {}, w8[8] = {};
       for (std::size_t u = 0; u < m; ++u) x[u] = tw[u], s8[u] = steps[u], w8[u] = weight[u];
       distances8(x, Pp, inv_H, z);
-      narrow8(s8, st);
-      narrow8(w8, wt);
+      __builtin_memcpy(&st, s8, sizeof st);
+      __builtin_memcpy(&wt, w8, sizeof wt);
     }
-    // Each point once: a vector moved back over points already taken leaves them out.
-    const v8i take = (idx >= static_cast<int>(q0)) & (idx >= ib0) & (idx < ib1);
+    // Each point once: a vector moved back over points already taken leaves them out (q0 is
+    // at or beyond b0).
+    const v8i take = (idx >= static_cast<int>(q0)) & (idx < ib1);
     const v8f x2 = z * z;
     v8f g = {};
-    if (static_cast<int>(q) + 8 > ia0 && static_cast<int>(q) < ia1) {
+    const v8i gauss = x2 <= cut;
+    if (any(gauss)) {
       profile_cw::exp8_sp(c_g * x2, g);
-      g = ((idx >= ia0) & (idx < ia1)) ? g : v8f{};
+      g = gauss ? g : v8f{};
     }
     v8f Om = gv * g + lv / (1.0f + 4.0f * x2);
-    if (asym && static_cast<int>(q) + 8 > ie0 && static_cast<int>(q) < ie1) {
+    if (asym && any(x2 <= asym_cut)) {
       v8f e;
       profile_cw::exp8_sp(-x2, e);
       const v8f Fa = 2.0f * z * e;

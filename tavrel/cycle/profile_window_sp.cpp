@@ -137,51 +137,37 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
   for (auto* v : {&w.dl, &w.z, &w.x2})
     if (v->size() < L8) v->resize(L8);
   for (std::size_t a = L; a < L8; ++a) w.dl[a] = w.z[a] = w.x2[a] = 0.0;
-  for (auto* v : {&w.f_ga, &w.f_ea, &w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta})
-    fit(*v, L8);
+  for (auto* v : {&w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta}) fit(*v, L8);
   if (w.f_ones.size() < L8) w.f_ones.assign(L8, 1.0f), w.f_zeros.assign(L8, 0.0f);
-  // The Gaussian factors inside the cut (whole vectors, the ends then set), zeros outside, ones
-  // on the padding (x^2 = 0).
-  {
-    float* const g = w.f_ga.data();
-    const double* const x2 = w.x2.data();
-    const std::size_t b1 = std::min(L8, (a1 + 7) & ~std::size_t{7});
-    const float c = -static_cast<float>(four_ln2);
-    for (std::size_t a = a0 & ~std::size_t{7}; a < b1; a += 8) {
-      v8f x, e;
-      load8_narrow(x, x2 + a);
-      exp8_sp(c * x, e);
-      store8(g + a, e);
-    }
-    std::fill(g, g + a0, 0.0f);
-    std::fill(g + a1, g + L, 0.0f);
-    std::fill(g + L, g + L8, 1.0f);
-  }
-  if (r.asym) {
-    for (std::size_t a = 0; a < L8; a += 8) {
-      v8f x, e;
-      load8_narrow(x, w.x2.data() + a);
-      exp8_sp(-x, e);
-      store8(w.f_ea.data() + a, e);
-    }
-  }
+  // One pass over the window: the exponentials of eight points, then their terms.
   const PV_Window_Consts<float> pc = pv_window_consts<float>(r);
+  const float c_g = -static_cast<float>(four_ln2);
+  const v8i iota = {0, 1, 2, 3, 4, 5, 6, 7};
+  const int ia0 = static_cast<int>(a0), ia1 = static_cast<int>(a1), iL = static_cast<int>(L);
   for (std::size_t a = 0; a < L8; a += 8) {
-    v8f z, x2, g, e = {}, d;
+    v8f z, x2, g = {}, e = {};
     load8_narrow(z, w.z.data() + a);
     load8_narrow(x2, w.x2.data() + a);
-    load8(g, w.f_ga.data() + a);
-    if (r.asym) load8(e, w.f_ea.data() + a);
-    load8_narrow(d, w.dl.data() + a);
+    // The Gaussian factors inside the cut, zeros outside, ones on the padding (x^2 = 0).
+    const v8i idx = iota + static_cast<int>(a);
+    if (a + 8 > a0 && a < a1) {
+      exp8_sp(c_g * x2, g);
+      g = ((idx >= ia0) & (idx < ia1)) ? g : v8f{};
+    }
+    if (a + 8 > L) g = idx >= iL ? v8f{} + 1.0f : g;
+    if (r.asym) exp8_sp(-x2, e);
     PV_Window_Terms<v8f> t;
-    pv_window_terms<v8f, v8i, float>(z, x2, g, e, d, pc, t);
+    // z = Delta / H has the sign of Delta (in floats too, to the zeros).
+    pv_window_terms<v8f, v8i, float>(z, x2, g, e, z, pc, t);
     store8(w.f_V.data() + a, t.value);
     store8(w.f_width2.data() + a, t.width2);
     store8(w.f_pos.data() + a, t.pos);
     store8(w.f_cell.data() + a, t.cell);
     store8(w.f_eta.data() + a, t.eta_f);
-    store8(w.f_asa.data() + a, t.asa);
-    store8(w.f_asb.data() + a, t.asb);
+    if (r.asym) {  // without the asymmetry its classes take zeros
+      store8(w.f_asa.data() + a, t.asa);
+      store8(w.f_asb.data() + a, t.asb);
+    }
   }
 }
 

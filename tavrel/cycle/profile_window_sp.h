@@ -29,9 +29,9 @@ typedef int Int8 __attribute__((vector_size(32)));
 inline double single_precision_cut(double cut) { return cut - 9.5; }
 
 // The values of reflection r over the L points of its window (w.dl, w.z, w.x2 from the first
-// point on, w.ga the Gaussian exponents with zeros where the Gaussian is negligible, cut
-// positions a0..a1): w.f_V and the class factors w.f_width2, w.f_pos, w.f_cell, w.f_eta,
-// w.f_asa, w.f_asb, padded to a multiple of eight.
+// point on; the Gaussian taken at the points a0..a1 only, zero where it is negligible):
+// w.f_V and the class factors w.f_width2, w.f_pos, w.f_cell, w.f_eta,
+// w.f_asa, w.f_asb (these two with the asymmetry only), padded to a multiple of eight.
 void window_values_sp(Window_Pass& w, const Refl_Consts& r, std::size_t L, std::size_t a0, std::size_t a1);
 
 // Adds the Bragg term (w.f_V times ffc) and the derivative row of the reflection times its

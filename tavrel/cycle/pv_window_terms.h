@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/model/profile_state_types.h"
@@ -105,7 +106,25 @@ template <class T, class Ops>
     int* const tag = w.tag.data() + c0;
     const unsigned char* const in = w.inc.data() + a;
     const std::size_t max_len = std::min(L - a, R - c0);
-    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
+    // Eight points at a time while all of them are included and their columns are theirs.
+    {
+      typedef int Tag8 __attribute__((vector_size(32)));
+      constexpr std::uint64_t all_in = 0x0101010101010101;
+      const Tag8 iota = {0, 1, 2, 3, 4, 5, 6, 7};
+      const int p0 = pa + static_cast<int>(a);
+      for (; len + 8 <= max_len; len += 8) {
+        std::uint64_t in8;
+        __builtin_memcpy(&in8, in + len, sizeof in8);
+        if (in8 != all_in) break;
+        Tag8 t8;
+        __builtin_memcpy(&t8, tag + len, sizeof t8);
+        const Tag8 other = t8 != iota + (p0 + static_cast<int>(len));
+        std::uint64_t o[4];
+        __builtin_memcpy(o, &other, sizeof o);
+        if ((o[0] | o[1] | o[2] | o[3]) != 0) break;
+      }
+    }
+    for (int p = pa + static_cast<int>(a + len); len < max_len && in[len]; ++len, ++p) {
       int& t = tag[len];
       if (t == p) continue;
       if (t != 0)

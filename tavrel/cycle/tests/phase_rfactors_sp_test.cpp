@@ -80,7 +80,8 @@ TEST(PhaseRfactorsSinglePrecision, WindowSumsAgreeWithThePointByPointSums) {
     const double g_val = (1.0 - c.eta) * gauss_norm * inv_H, l_val = c.eta * two_over_pi * inv_H;
     double Sc = -1.0, So = -1.0;
     std::size_t last = 0;
-    pv_window_sums_sp(tw.data(), steps.data(), counts.data(), weight.data(), c.m, c.Pp, inv_H, W2, g_val, l_val,
+    const std::vector<float> steps_f(steps.begin(), steps.end()), weight_f(weight.begin(), weight.end());
+    pv_window_sums_sp(tw.data(), steps_f.data(), counts.data(), weight_f.data(), c.m, c.Pp, inv_H, W2, g_val, l_val,
                       c.asym, c.a_fa, c.a_fb, Sc, So, last);
     double rc = 0.0, ro = 0.0;
     reference_sums(tw, steps, weight, c.Pp, c.H, W2, c.eta, c.asym, c.a_fa, c.a_fb, rc, ro);
