@@ -160,7 +160,7 @@ struct Window_Pass {
   std::vector<unsigned char> inc;
   std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
   // The same in single precision, for Df.
-  std::vector<float> f_ga, f_ea, f_V, f_width2, f_pos, f_cell, f_asa, f_asb, f_eta, f_ones, f_zeros;
+  std::vector<float> f_V, f_width2, f_pos, f_cell, f_asa, f_asb, f_eta, f_ones, f_zeros;
 };
 
 }  // namespace profile_cw
