@@ -73,7 +73,7 @@ void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
 // The multi-bank time-of-flight data shown: its bank (the pattern on screen), or 0.
 int bank_shown() { return data_tof && Npat > 1 ? num_file_on_screen : 0; }
 
-void read_cw(Irf_Input& f) {
+void read_cw(Graviel_Job& G, Irf_Input& f) {
   std::string line;
   while (f.next(line)) {
     const std::string a = adjustl(line);
@@ -112,7 +112,7 @@ void read_cw(Irf_Input& f) {
     fit_parameter(4) = my_U, fit_parameter(5) = my_V, fit_parameter(6) = my_W;
     // The two shape parameters of every fitted peak start again from 0.
     std::vector<double>& p = fit_start.fit_param;
-    for (int k = 1; k <= npeak; ++k) {
+    for (int k = 1; k <= G.Calc_State.npeak; ++k) {
       const std::size_t j = static_cast<std::size_t>(9 + fit_start.fit_nb_background + 4 * (k - 1));
       for (std::size_t s = j + 2; s <= j + 3; ++s)
         if (s < p.size()) p[s] = 0.0;
@@ -264,7 +264,7 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   } else if (IRESO != 0 && data_tof) {
     read_tof(f);
   } else if (IRESO != 0 && data_2theta) {
-    read_cw(f);
+    read_cw(G, f);
   }
   if (!irf_ok) return;
   if (IRESO != 0 && IRESO != 4 && IRESO != 8) {

@@ -204,7 +204,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
       return;
     }
     nombre_de_points(4) = nref;
-    n_phases = NPHASE = n_rows;
+    n_phases = n_rows;
     if (data_tof) {
       reference_npts = nref;
       nombre_de_points(4) = 0;

@@ -59,6 +59,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/text_fonts.h"
+#include "graviel/calc/calc_state.h"
 
 namespace graviel {
 
@@ -119,6 +120,7 @@ struct Graviel_Job {
   Log_Status_Block Log_Status;
   Info_Windows_Block Info_Windows;
   Text_Fonts_Block Text_Fonts;
+  Calc_State_Block Calc_State;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

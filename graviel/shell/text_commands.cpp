@@ -71,7 +71,7 @@ void reflexion_text_command(Graviel_Job& G) {
       reflexion_text_dialog_box1(G);
     }
   } else if (file_type.RIETVELD) {
-    reflexion_text_dialog_box3(G, 4 * NPHASE + 3);
+    reflexion_text_dialog_box3(G, 4 * n_phases + 3);
   } else if (file_type.MIC) {
     reflexion_text_dialog_box1(G);
   }
