@@ -23,7 +23,7 @@ void redraw() {
 // The automatic background without its dialogs (also the second half of command 621's choice 1).
 void run_automatic_background(Graviel_Job& G) {
   background_search = true;
-  auto_background_search = true;
+  G.Calc_State.auto_background_search = true;
   automatic_search(G);
   if (Npat == 2) redraw();
   push_kit::Grey_Menu_Item(415, false);
@@ -42,7 +42,7 @@ void set_features(int p, int colour, int type, double size, int style) {
 }  // namespace
 
 void background_points_selection(Graviel_Job& G) {
-  if (BG_num != 0) return;
+  if (G.Calc_State.BG_num != 0) return;
   std::optional<int> choice;
   if (calc_services.radio_dialog)
     choice = calc_services.radio_dialog("Select your background selection:",
@@ -50,47 +50,47 @@ void background_points_selection(Graviel_Job& G) {
   click_on_ok = choice.has_value();
   if (!choice) return;
   if (*choice == 1) {
-    peaks_search_on = false;
+    G.Calc_State.peaks_search_on = false;
     const bool ok = calc_services.background_threshold_dialog && calc_services.background_threshold_dialog();
     if (!ok) {
       background_search = false;
-      auto_background_search = false;
+      G.Calc_State.auto_background_search = false;
       return;
     }
     run_automatic_background(G);
     return;
   }
-  select_points = G.Menu_State.corvek_calcul = integration = false;
-  selected_points_number = 0;
-  create_Background = true;
+  G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
+  G.Calc_State.selected_points_number = 0;
+  G.Calc_State.create_Background = true;
   if (calc_services.new_status) calc_services.new_status();
   redraw();
-  peaks_search_on = false;
+  G.Calc_State.peaks_search_on = false;
   background_search = true;
-  auto_background_search = false;
+  G.Calc_State.auto_background_search = false;
   calc_log("   . background points selection");
 }
 
 void remove_background_contribution(Graviel_Job& G) {
-  if (BG_num == 0) {
-    peaks_search_on = false;
+  if (G.Calc_State.BG_num == 0) {
+    G.Calc_State.peaks_search_on = false;
     run_automatic_background(G);
   }
-  if (BG_num == 0) {
+  if (G.Calc_State.BG_num == 0) {
     calc_message(" You have to select background points before !", "Graviel message:");
     return;
   }
-  if (!auto_background_search) {
+  if (!G.Calc_State.auto_background_search) {
     // The points clicked with the mouse are the last pattern.
-    background_X = ksx::Array<double, 1>(BG_num);
-    background_Y = ksx::Array<double, 1>(BG_num);
-    for (int j = 1; j <= BG_num; ++j) background_X(j) = X(j, Npat), background_Y(j) = Y(j, Npat);
+    G.Calc_State.background_X = ksx::Array<double, 1>(G.Calc_State.BG_num);
+    G.Calc_State.background_Y = ksx::Array<double, 1>(G.Calc_State.BG_num);
+    for (int j = 1; j <= G.Calc_State.BG_num; ++j) G.Calc_State.background_X(j) = X(j, Npat), G.Calc_State.background_Y(j) = Y(j, Npat);
     zoom_Xmin = Xmini;
     zoom_Xmax = Xmaxi;
     zoom_Ymin = Ymini;
     zoom_Ymax = Ymaxi;
     zoom = false;
-    create_Background = false;
+    G.Calc_State.create_Background = false;
     if (calc_services.general_status_bar) calc_services.general_status_bar();
   }
   std::optional<int> choice;
@@ -99,21 +99,21 @@ void remove_background_contribution(Graviel_Job& G) {
                                         {"Linear interpolation", "Spline interpolation"});
   click_on_ok = choice.has_value();
   if (!choice) return;
-  interpolate_background_points(*choice);
-  data_moins_background();
+  interpolate_background_points(G, *choice);
+  data_moins_background(G);
   redraw();
   if (calc_services.modification_menus) calc_services.modification_menus();
 }
 
-void interpolate_background_points(int choice) {
+void interpolate_background_points(Graviel_Job& G, int choice) {
   const int a = num_file_on_screen, g = Npat, n = nombre_de_points(a);
   // The points in increasing X; a later point at the X of an earlier one is left out, as two
   // points at one X define no curve.
   std::vector<double> xb, yb;
-  for (int j = 1; j <= BG_num; ++j) {
-    if (!xb.empty() && background_X(j) <= xb.back()) continue;
-    xb.push_back(background_X(j));
-    yb.push_back(background_Y(j));
+  for (int j = 1; j <= G.Calc_State.BG_num; ++j) {
+    if (!xb.empty() && G.Calc_State.background_X(j) <= xb.back()) continue;
+    xb.push_back(G.Calc_State.background_X(j));
+    yb.push_back(G.Calc_State.background_Y(j));
   }
   const int N = static_cast<int>(xb.size());
   if (N == 0) return;
@@ -147,10 +147,10 @@ void interpolate_background_points(int choice) {
   trace_pattern(g) = 1;
   set_features(g, 32768, 5, 0.0, 1);
   data_file(g).format = 1;
-  BG_num = 0;
+  G.Calc_State.BG_num = 0;
 }
 
-void data_moins_background() {
+void data_moins_background(Graviel_Job& G) {
   const int a = num_file_on_screen, g = Npat, r = Npat + 1;
   if (r > MaxCourbes) return;
   sup = 1;
@@ -164,7 +164,7 @@ void data_moins_background() {
   trace_pattern(r) = 1;
   data_file(r).format = 1;
   set_features(r, 8388608, 5, 0.0, 1);
-  sup_comment = "! data - background";
+  G.Calc_State.sup_comment = "! data - background";
   calc_log("   . data - background calculation");
 }
 

@@ -1,7 +1,6 @@
-// State of the calculations of the plotting program that the shell's blocks do not hold yet:
-// zero-shift and calibration coefficients, the conversion gates, the profile-plot layout, the
-// calculated-curve title, the peak-search thresholds and lists, and the services the
-// calculations ask of the shell (dialogs of the option unit, the log).
+// State of the calculations of the plotting program, one block per run: the conversion gates,
+// the profile-plot layout, the calculated-curve title, the peak-search thresholds and lists; and
+// the services the calculations ask of the shell (dialogs of the option unit, the log).
 //
 // The services are function slots that the shell fills at start-up; an empty slot answers as a
 // cancelled dialog (nothing is asked, nothing changes), so the calculations never call into a
@@ -22,47 +21,8 @@
 
 namespace graviel {
 
-// The zero shift and time-of-flight calibration GLB1, GLB8, GLB9 are in data_import.h.
-// A usable wavelength / conversion coefficient was obtained by the last gate.
-inline int wl = 0;
-inline int coef_p1 = 0;
+struct Graviel_Job;
 
-// Excluded regions in force: nombre_de_regions_exclues (plot_driver.h), bounds in ALOW, AHIGH.
-
-// ---- Profile plots ----
-inline bool rietveld_gra = false;   // profile file of format 104
-inline bool rietveld_xnd = false;   // profile file of format 106
-inline bool XND_hkl_exist = false;  // that file carries reflections
-inline double decalage_difference = 0.0;  // zero line of the difference curve
-
-// ---- Calculated curve ----
-inline std::string sup_comment;   // 128: title of the calculated curve, beginning "! "
-inline bool sigma_arrays = false; // one sigY column per pattern (settings option)
-inline std::string info_text;     // 256: text of the next message box
-inline bool centroide = false;
-inline bool change_wl = false;
-inline int fourier_window = 0;    // points of the Fourier filter window, kept between calls
-
-// ---- Centroid, integration and linear fit ----
-inline bool sigY_available = false;          // the loaded data carry standard deviations
-inline bool plot_linear_fit = false;         // a fitted line is the calculated curve
-inline constexpr int Integration_Unit = 73;  // gvl_integration.int while the mode lasts
-inline bool integration_file_open = false;
-
-// ---- Peak and background search ----
-inline double peak_critere = 0.02;
-inline double shoulder_critere = 2.0;
-inline double background_critere = 0.05;
-inline int& doublet_type = peak_search_job;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
-inline bool peaks_search_on = false;
-inline bool auto_background_search = false;
-inline bool create_Background = false, select_points = false, integration = false;
-inline int selected_points_number = 0;
-inline int nb_peaks = 0;
-inline int npeak = 0;
-inline double step = 0.0;           // mean X step of the searched data
-inline ksx::Array<double, 1> background_X, background_Y;
-inline int BG_num = 0;
 // Start values handed to the constant-wavelength profile fit by the peak search.
 struct Fit_Start_Values {
   double fit_x_min = 0.0, fit_x_max = 0.0;
@@ -76,9 +36,54 @@ struct Fit_Start_Values {
   int fit_setting_1 = 0, fit_setting_2 = 0;        // the two further settings reset to 0
 };
 inline Fit_Start_Values fit_start;
-// The K-alpha1/K-alpha2 pairs by doublet_type (1 unused).
+// The K-alpha1/K-alpha2 pairs by peak_search_job (1 unused).
 inline constexpr double Kalpha_lambda1[6] = {0.0, 0.0, 1.540598, 0.709260, 1.788920, 1.936080};
 inline constexpr double Kalpha_lambda2[6] = {0.0, 0.0, 1.544390, 0.713540, 1.792850, 1.940020};
+inline constexpr int Integration_Unit = 73;  // gvl_integration.int while the mode lasts
+
+// The calculations' state of one run.
+struct Calc_State_Block {
+  // The zero shift and time-of-flight calibration GLB1, GLB8, GLB9 are in data_import.h.
+  // A usable wavelength / conversion coefficient was obtained by the last gate.
+  int wl = 0;
+  int coef_p1 = 0;
+
+  // Excluded regions in force: nombre_de_regions_exclues (plot_driver.h), bounds in ALOW, AHIGH.
+
+  // ---- Profile plots ----
+  bool rietveld_gra = false;   // profile file of format 104
+  bool rietveld_xnd = false;   // profile file of format 106
+  bool XND_hkl_exist = false;  // that file carries reflections
+  double decalage_difference = 0.0;  // zero line of the difference curve
+
+  // ---- Calculated curve ----
+  std::string sup_comment;   // 128: title of the calculated curve, beginning "! "
+  bool sigma_arrays = false; // one sigY column per pattern (settings option)
+  std::string info_text;     // 256: text of the next message box
+  bool centroide = false;
+  bool change_wl = false;
+  int fourier_window = 0;    // points of the Fourier filter window, kept between calls
+
+  // ---- Centroid, integration and linear fit ----
+  bool sigY_available = false;   // the loaded data carry standard deviations
+  bool plot_linear_fit = false;  // a fitted line is the calculated curve
+  bool integration_file_open = false;
+
+  // ---- Peak and background search ----
+  // The doublet kind (1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe) is peak_search_job (plot_state.h).
+  double peak_critere = 0.02;
+  double shoulder_critere = 2.0;
+  double background_critere = 0.05;
+  bool peaks_search_on = false;
+  bool auto_background_search = false;
+  bool create_Background = false, select_points = false, integration = false;
+  int selected_points_number = 0;
+  int nb_peaks = 0;
+  int npeak = 0;
+  double step = 0.0;           // mean X step of the searched data
+  ksx::Array<double, 1> background_X, background_Y;
+  int BG_num = 0;
+};
 
 // ---- Services asked of the shell ----
 struct Calc_Services {

@@ -70,14 +70,14 @@ void end_conversion() {
 }
 
 // Every drawn pattern among 1..count needs a wavelength; false when one stays missing.
-bool wavelength_gate(int count) {
+bool wavelength_gate(Graviel_Job& G, int count) {
   for (int p = 1; p <= count; ++p) {
     if (!drawn(p)) continue;
     if (longueur_d_onde(p) < eps) {
       if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(p);
-      if (wl == 0) return false;
+      if (G.Calc_State.wl == 0) return false;
     } else {
-      wl = 1;
+      G.Calc_State.wl = 1;
     }
   }
   return true;
@@ -88,10 +88,10 @@ int single_crystal_count(Graviel_Job& G) { return (G.Menu_State.TV_Xtal ? 1 : Np
 // The energy gate: the first drawn pattern is asked its coefficient once, which becomes GLB8.
 bool energy_gate(Graviel_Job& G) {
   for (int p = 1; p <= single_crystal_count(G); ++p) {
-    if (!drawn(p) || coef_p1 != 0) continue;
+    if (!drawn(p) || G.Calc_State.coef_p1 != 0) continue;
     if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
     G.Data_Import.GLB8 = p1(p);
-    if (coef_p1 == 0) return false;
+    if (G.Calc_State.coef_p1 == 0) return false;
   }
   return true;
 }
@@ -117,9 +117,9 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
     if (!drawn(p)) continue;
     if (std::fabs(p1(p)) < eps) {
       if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
-      if (coef_p1 == 0 || std::fabs(p1(p)) < eps) return;
+      if (G.Calc_State.coef_p1 == 0 || std::fabs(p1(p)) < eps) return;
     }
-    coef_p1 = 1;  // the coefficient is known, as wl after the wavelength gate
+    G.Calc_State.coef_p1 = 1;  // the coefficient is known, as wl after the wavelength gate
     const double f = factor(p1(p));
     for (int i = 1; i <= nombre_de_points(p); ++i) X(i, p) *= f;
   }
@@ -170,7 +170,7 @@ void multiplication_x(Graviel_Job& G, double f) {
 }
 
 void passage_2theta_q(Graviel_Job& G) {
-  if (!wavelength_gate(pattern_count())) return;
+  if (!wavelength_gate(G, pattern_count())) return;
   auto q = [](double lambda, double x) {
     return x > eps ? four_pi * std::sin(x * pi / 360.0) / lambda : 0.0;
   };
@@ -184,7 +184,7 @@ void passage_2theta_q(Graviel_Job& G) {
 }
 
 void passage_q_2theta(Graviel_Job& G) {
-  if (!wavelength_gate(single_crystal_count(G))) return;
+  if (!wavelength_gate(G, single_crystal_count(G))) return;
   auto t = [](double lambda, double x) {
     double r = 0.0;
     bragg_get_2theta(lambda * x / four_pi, r);
@@ -198,7 +198,7 @@ void passage_q_2theta(Graviel_Job& G) {
 }
 
 void passage_2theta_d(Graviel_Job& G) {
-  if (!wavelength_gate(pattern_count())) return;
+  if (!wavelength_gate(G, pattern_count())) return;
   convert_points([&](double x, int p) { return two_theta_to_d(longueur_d_onde(p), x); });
   const double l1 = longueur_d_onde(1), lf = first_drawn(longueur_d_onde);
   // Bounds and limits below 0.1 degree are raised to it first.
@@ -211,7 +211,7 @@ void passage_2theta_d(Graviel_Job& G) {
 }
 
 void passage_d_2theta(Graviel_Job& G) {
-  if (!wavelength_gate(pattern_count())) return;
+  if (!wavelength_gate(G, pattern_count())) return;
   convert_points([&](double x, int p) { return d_to_two_theta(longueur_d_onde(p), x); });
   const double l1 = longueur_d_onde(1), ls = smallest_wavelength();
   convert_regions(G, [&](double x) { return d_to_two_theta(l1, x); }, true);
@@ -333,12 +333,12 @@ void position_y3y4(Graviel_Job& G) {
     if (ymin > ymax) ymin = ymax = 0.0;
   }
   const double range = ymax - ymin;
-  decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * G.Data_Import.n_phases) * range;
+  G.Calc_State.decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * G.Data_Import.n_phases) * range;
   if (MaxCourbes >= 3)
-    for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + decalage_difference;
+    for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + G.Calc_State.decalage_difference;
   if (MaxCourbes < 4) return;
   // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
-  if ((!G.Menu_State.TV_Xtal && !rietveld_gra && !rietveld_xnd) || (rietveld_xnd && XND_hkl_exist)) {
+  if ((!G.Menu_State.TV_Xtal && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
     for (int k = 1; k <= nombre_de_points(4) && k <= H_ref.extent(1); ++k) {
       const int ph = H_ref(k).i_phase;
       Y(k, 4) = ph == 1 ? ymin - range / tics_shift : ymin - tics_interval * ph * range / tics_shift;

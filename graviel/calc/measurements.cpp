@@ -101,19 +101,19 @@ void calcul_centroide(Graviel_Job& G, int context) {
   }
 }
 
-void open_integration_file(const std::string& name) {
+void open_integration_file(Graviel_Job& G, const std::string& name) {
   ier = file_units::open(Integration_Unit, name, file_units::Mode::Append);
-  integration_file_open = ier == file_units::IO_OK;
-  if (!integration_file_open) return;
+  G.Calc_State.integration_file_open = ier == file_units::IO_OK;
+  if (!G.Calc_State.integration_file_open) return;
   const std::string header =
       "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
   file_units::write_line(Integration_Unit, header);
   calc_log(header);
 }
 
-void close_integration_file() {
-  if (integration_file_open) file_units::close(Integration_Unit);
-  integration_file_open = false;
+void close_integration_file(Graviel_Job& G) {
+  if (G.Calc_State.integration_file_open) file_units::close(Integration_Unit);
+  G.Calc_State.integration_file_open = false;
 }
 
 void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
@@ -133,7 +133,7 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
   auto bg = [&](double x) { return b0 + s * x; };
   // Standard deviations of the shown pattern's own column when the store keeps one per pattern.
   const int sc = !sigY.empty() && sigY.extent(2) >= p ? p : 1;
-  const bool with_sigma = sigY_available && !sigY.empty();
+  const bool with_sigma = G.Calc_State.sigY_available && !sigY.empty();
   auto sig2 = [&](int i) { return sigY(i, sc) * sigY(i, sc); };
   auto v = [&](double x) {
     return sig2(i1) + (sig2(i2) - sig2(i1)) * (x - X(i1, p)) / (X(i2, p) - X(i1, p));
@@ -168,7 +168,7 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
                                  "   . left background      = " + fixfmt::F(r.left_background, 12, 4),
                                  "   . right background     = " + fixfmt::F(r.right_background, 12, 4),
                                  "   . integrated intensity = " + fixfmt::F(r.I, 12, 2)};
-  if (sigY_available) lines.push_back("                        +/-" + fixfmt::F(r.sigma_I, 12, 2));
+  if (G.Calc_State.sigY_available) lines.push_back("                        +/-" + fixfmt::F(r.sigma_I, 12, 2));
   for (const std::string& l :
        {"   . positive part        = " + fixfmt::F(r.P, 12, 2),
         "   . negative part        = " + fixfmt::F(r.N, 12, 2), std::string(),
@@ -182,7 +182,7 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
     r.lines.push_back(fixfmt::pad(l, 80));
     window_line("integration", r.lines.back(), black);
   }
-  if (integration_file_open)
+  if (G.Calc_State.integration_file_open)
     file_units::write_line(Integration_Unit,
                            fixfmt::F(X(i1, p), 10, 2) + fixfmt::F(X(i2, p), 10, 2) +
                                fixfmt::F(r.centroid, 10, 2) + fixfmt::F(r.left_background, 10, 2) +
@@ -300,7 +300,7 @@ void linear_fit(Graviel_Job& G) {
   pattern(q) = MIC_pattern(q);
   trace_pattern(N) = 1;
   sup = 1;
-  plot_linear_fit = true;
+  G.Calc_State.plot_linear_fit = true;
   if (calc_services.dessin) calc_services.dessin();
 }
 

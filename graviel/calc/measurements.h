@@ -36,8 +36,8 @@ void calcul_centroide(Graviel_Job& G, int context);
 // through the two levels clicked (points 1 and 2 of pattern Npat + 1).
 void calcul_integration(Graviel_Job& G, int& i1, int& i2);
 // Opens gvl_integration.int for appending with its header (the integration command), closes it.
-void open_integration_file(const std::string& name = "gvl_integration.int");
-void close_integration_file();
+void open_integration_file(Graviel_Job& G, const std::string& name = "gvl_integration.int");
+void close_integration_file(Graviel_Job& G);
 
 // Command 626: the line through the chosen points of the shown pattern.
 void linear_fit(Graviel_Job& G);

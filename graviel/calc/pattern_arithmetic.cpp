@@ -124,9 +124,9 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
     if (!choice) return;
     if (*choice == 2) {
       std::swap(a, b);
-      sup_comment = "! " + std::string(fixfmt::trim_right(t2));
+      G.Calc_State.sup_comment = "! " + std::string(fixfmt::trim_right(t2));
     } else {
-      sup_comment = "! " + std::string(fixfmt::trim_right(t1));
+      G.Calc_State.sup_comment = "! " + std::string(fixfmt::trim_right(t1));
     }
     sup = 1;
   }
@@ -159,7 +159,7 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
     nombre_de_points(N) = k;
     data_file(N).name = "difference_curve";
   }
-  calc_log(ten_blanks + std::string(fixfmt::trim_right(sup_comment)));
+  calc_log(ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
 }
 
 void moyenne(Graviel_Job& G) {
@@ -180,17 +180,17 @@ void moyenne(Graviel_Job& G) {
   sup = 1;
   std::string listed;
   for (const auto& nm : names) listed += nm + " \\ ";
-  sup_comment = "! Average curve: " + listed.substr(0, 111);
+  G.Calc_State.sup_comment = "! Average curve: " + listed.substr(0, 111);
   nombre_de_points(N) = n;
   for (int i = 1; i <= n; ++i) {
     X(i, N) = X(i, r);
     Y(i, N) = Y(i, N) * (1.0 / count);
   }
   data_file(N).name = "averaged_curve";
-  calc_log(ten_blanks + std::string(fixfmt::trim_right(sup_comment)));
+  calc_log(ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
 }
 
-void enter_coef(int p) {
+void enter_coef(Graviel_Job& G, int p) {
   double fx = 1.0, fy = 1.0;
   const std::string title = fixfmt::I(p, 3) + "- " + name_of(p);
   std::optional<std::vector<std::string>> texts;
@@ -211,7 +211,7 @@ void enter_coef(int p) {
   }
   if (fx < eps) fx = 1.0;
   if (fy < eps) fy = 1.0;
-  const bool scale_sigma = sigma_arrays && !sigma.empty() && sigma(p) && !sigY.empty();
+  const bool scale_sigma = G.Calc_State.sigma_arrays && !sigma.empty() && sigma(p) && !sigY.empty();
   for (int i = 1; i <= nombre_de_points(p); ++i) {
     X(i, p) *= fx;
     Y(i, p) *= fy;

@@ -21,16 +21,16 @@ void addition(Graviel_Job& G);
 // mode "CMD": from a command file (no dialog, first minus second selected pattern).
 void soustraction(Graviel_Job& G, const std::string& mode);
 void moyenne(Graviel_Job& G);
-void enter_coef(int p);
+void enter_coef(Graviel_Job& G, int p);
 
-void calcul_derivative();
-void calcul_smoothing();
-void calcul_fourier_filtering();
+void calcul_derivative(Graviel_Job& G);
+void calcul_smoothing(Graviel_Job& G);
+void calcul_fourier_filtering(Graviel_Job& G);
 // Low-pass Fourier filter of y(1..n) with a window of pts points; y has room for nmax values.
 void smooft(double* y, int n, double pts, int nmax);
 
-void change_wave_length();
-void data_normalization();
+void change_wave_length(Graviel_Job& G);
+void data_normalization(Graviel_Job& G);
 
 // The text of a value for a dialog field: an integer edit of a whole value, else fixed point
 // (the calculations' own copy of the shell's field formatting).

@@ -8,6 +8,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
@@ -34,7 +35,7 @@ bool shown_and_slot(int& q, int& N) {
 
 }  // namespace
 
-void calcul_derivative() {
+void calcul_derivative(Graviel_Job& G) {
   int q = 0, N = 0;
   if (!shown_and_slot(q, N)) return;
   const int n = nombre_de_points(q);
@@ -47,11 +48,11 @@ void calcul_derivative() {
   for (int i = 1; i <= m; ++i) X(i, N) = x[i - 1], Y(i, N) = d[i - 1];
   nombre_de_points(N) = m;
   data_file(N).name = "derivative_curve";
-  sup_comment = "! " + name_of(q) + " derivative_curve";
+  G.Calc_State.sup_comment = "! " + name_of(q) + " derivative_curve";
   sup = 1;
 }
 
-void calcul_smoothing() {
+void calcul_smoothing(Graviel_Job& G) {
   int q = 0, N = 0;
   if (!shown_and_slot(q, N)) return;
   click_on_ok = false;
@@ -67,29 +68,29 @@ void calcul_smoothing() {
   for (int i = 1; i <= n; ++i) X(i, N) = X(i, q), Y(i, N) = y[i - 1];
   nombre_de_points(N) = n;
   data_file(N).name = "smoothed_curve";
-  sup_comment = "! " + name_of(q) + " smoothed_curve with " + fixfmt::I(nb_iter, 2) + " iterations:";
-  calc_log(ten_blanks + sup_comment);
+  G.Calc_State.sup_comment = "! " + name_of(q) + " smoothed_curve with " + fixfmt::I(nb_iter, 2) + " iterations:";
+  calc_log(ten_blanks + G.Calc_State.sup_comment);
 }
 
-void calcul_fourier_filtering() {
+void calcul_fourier_filtering(Graviel_Job& G) {
   int q = 0, N = 0;
   if (!shown_and_slot(q, N)) return;
   click_on_ok = false;
   if (calc_services.dialog_box_enter_integer)
-    calc_services.dialog_box_enter_integer(fourier_window, "points in window", 1000);
-  fourier_window = std::min(fourier_window, 1000);
-  if (!click_on_ok || fourier_window == 0) return;
+    calc_services.dialog_box_enter_integer(G.Calc_State.fourier_window, "points in window", 1000);
+  G.Calc_State.fourier_window = std::min(G.Calc_State.fourier_window, 1000);
+  if (!click_on_ok || G.Calc_State.fourier_window == 0) return;
   const int n = nombre_de_points(q);
   std::vector<double> work(4 * static_cast<std::size_t>(n), 0.0);
   for (int i = 1; i <= n; ++i) work[i - 1] = Y(i, q);
-  smooft(work.data(), 2 * n, static_cast<double>(fourier_window), 4 * n);
+  smooft(work.data(), 2 * n, static_cast<double>(G.Calc_State.fourier_window), 4 * n);
   sup = 1;
   for (int i = 1; i <= n; ++i) X(i, N) = X(i, q), Y(i, N) = 2.0 * work[i - 1];
   nombre_de_points(N) = n;
   data_file(N).name = "Fourier_smoothed_curve";
-  sup_comment = "! " + name_of(q) + " smoothed_curve with a window of " +
-                fixfmt::I(fourier_window, 2) + " points";
-  calc_log(ten_blanks + sup_comment);
+  G.Calc_State.sup_comment = "! " + name_of(q) + " smoothed_curve with a window of " +
+                fixfmt::I(G.Calc_State.fourier_window, 2) + " points";
+  calc_log(ten_blanks + G.Calc_State.sup_comment);
 }
 
 void smooft(double* y, int n, double pts, int nmax) {
@@ -124,7 +125,7 @@ void smooft(double* y, int n, double pts, int nmax) {
   KSX_Math_FFT::realft(y, m2, -1);
 }
 
-void change_wave_length() {
+void change_wave_length(Graviel_Job& G) {
   const int q = num_file_on_screen;
   if (q < 1 || q > MaxCourbes) return;
   if (longueur_d_onde(q) < 0.1) {
@@ -175,11 +176,11 @@ void change_wave_length() {
                  "Graviel message: ");
     return;
   }
-  info_text = file + " has been created ";
-  calc_message(std::string(fixfmt::trim_right(info_text)), "Graviel message: ");
+  G.Calc_State.info_text = file + " has been created ";
+  calc_message(std::string(fixfmt::trim_right(G.Calc_State.info_text)), "Graviel message: ");
 }
 
-void data_normalization() {
+void data_normalization(Graviel_Job& G) {
   double rate = 100.0;
   std::optional<std::vector<std::string>> texts;
   if (calc_services.fields_dialog)
@@ -201,7 +202,7 @@ void data_normalization() {
       for (int i = 2; i <= nombre_de_points(k); ++i) ymax = std::max(ymax, Y(i, k));
       if (ymax == 0.0) continue;  // nothing to scale a flat zero pattern to
       const double f = rate / ymax;
-      const bool scale_sigma = sigma_arrays && !sigma.empty() && sigma(k) && !sigY.empty();
+      const bool scale_sigma = G.Calc_State.sigma_arrays && !sigma.empty() && sigma(k) && !sigY.empty();
       for (int i = 1; i <= nombre_de_points(k); ++i) {
         Y(i, k) *= f;
         if (scale_sigma) sigY(i, k) *= f;

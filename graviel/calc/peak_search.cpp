@@ -6,6 +6,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
+#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/plot_state.h"
@@ -23,10 +24,10 @@ constexpr int Search_Unit = 72;  // unit of the result files of the search
 const std::string procedure_title = "Graviel message: Automatic peaks search procedure:";
 const std::string results_title = "Graviel message: Automatic peaks search results:";
 
-void free_background_lists() {
-  background_X = Vec();
-  background_Y = Vec();
-  BG_num = 0;  // the count never outlives the lists
+void free_background_lists(Graviel_Job& G) {
+  G.Calc_State.background_X = Vec();
+  G.Calc_State.background_Y = Vec();
+  G.Calc_State.BG_num = 0;  // the count never outlives the lists
 }
 
 void free_peak_lists() {
@@ -48,8 +49,8 @@ void compact_peaks(const std::vector<bool>& keep, int& nb) {
   nb = kept;
 }
 
-void not_enough_background_points() {
-  const std::string title = peaks_search_on ? "Graviel message: Peak search procedure:"
+void not_enough_background_points(Graviel_Job& G) {
+  const std::string title = G.Calc_State.peaks_search_on ? "Graviel message: Peak search procedure:"
                                             : "Graviel message: Background points search procedure";
   calc_message(
       "! Not enough data points to determine correctly background points !\n"
@@ -80,7 +81,7 @@ bool add_result_pattern(const Vec& xs, const Vec& ys, int n) {
 }
 
 // Start values of the constant-wavelength profile fit from the peaks and the background points.
-void prepare_fit(const Vec& Xdom, int n_dom, int nb_bg) {
+void prepare_fit(Graviel_Job& G, const Vec& Xdom, int n_dom, int nb_bg) {
   Fit_Start_Values& f = fit_start;
   f = Fit_Start_Values();
   f.fit_x_min = Xdom(1);
@@ -90,15 +91,15 @@ void prepare_fit(const Vec& Xdom, int n_dom, int nb_bg) {
     for (int g = 0; g < nb_bg / 5 && points.size() < 100; ++g) {
       int best = 5 * g + 1;
       for (int i = 5 * g + 2; i <= 5 * g + 5; ++i)
-        if (background_Y(i) < background_Y(best)) best = i;
-      points.emplace_back(background_X(best), background_Y(best));
+        if (G.Calc_State.background_Y(i) < G.Calc_State.background_Y(best)) best = i;
+      points.emplace_back(G.Calc_State.background_X(best), G.Calc_State.background_Y(best));
     }
   } else {
-    points.emplace_back(background_X(1), background_Y(1));
-    points.emplace_back(background_X(nb_bg), background_Y(nb_bg));
+    points.emplace_back(G.Calc_State.background_X(1), G.Calc_State.background_Y(1));
+    points.emplace_back(G.Calc_State.background_X(nb_bg), G.Calc_State.background_Y(nb_bg));
   }
   f.fit_nb_background = static_cast<int>(points.size());
-  const int total = 9 + f.fit_nb_background + 4 * nb_peaks;
+  const int total = 9 + f.fit_nb_background + 4 * G.Calc_State.nb_peaks;
   f.fit_param.assign(total, 0.0);
   f.fit_code.assign(total, 0);
   f.fit_param_name = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
@@ -109,26 +110,26 @@ void prepare_fit(const Vec& Xdom, int n_dom, int nb_bg) {
     f.fit_background_x.push_back(points[i - 1].first);
     f.fit_param[9 + i - 1] = points[i - 1].second;
   }
-  for (int k = 1; k <= nb_peaks; ++k) {
+  for (int k = 1; k <= G.Calc_State.nb_peaks; ++k) {
     const int j = 10 + f.fit_nb_background + 4 * (k - 1);
     f.fit_param[j - 1] = position_pic(k);
     f.fit_param[j] = intensite_pic(k) - background_pic(k);
     f.fit_code[j] = 1;
   }
-  npeak = nb_peaks;
-  if (doublet_type == 1) {
+  G.Calc_State.npeak = G.Calc_State.nb_peaks;
+  if (peak_search_job == 1) {
     f.fit_mode = 2;
     f.fit_lambda_ratio = 1.0;
   } else {
     f.fit_param[0] = 0.5;
     f.fit_mode = 1;
-    f.fit_lambda1 = Kalpha_lambda1[doublet_type];
-    f.fit_lambda2 = Kalpha_lambda2[doublet_type];
+    f.fit_lambda1 = Kalpha_lambda1[peak_search_job];
+    f.fit_lambda2 = Kalpha_lambda2[peak_search_job];
     f.fit_lambda_ratio = f.fit_lambda2 / f.fit_lambda1;
   }
 }
 
-bool write_background_file(int nb_bg, int q) {
+bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
   if (file_units::open(Search_Unit, "background.xy", file_units::Mode::Replace) != file_units::IO_OK) {
     calc_message(" Problem opening the 'background.xy' file: please check file properties.",
                  procedure_title);
@@ -145,7 +146,7 @@ bool write_background_file(int nb_bg, int q) {
   }
   file_units::write_line(Search_Unit, "! position      background_value");
   for (int j = 1; j <= nb_bg; ++j)
-    file_units::write_line(Search_Unit, fixfmt::F(background_X(j), 15, 5) + fixfmt::F(background_Y(j), 15, 5));
+    file_units::write_line(Search_Unit, fixfmt::F(G.Calc_State.background_X(j), 15, 5) + fixfmt::F(G.Calc_State.background_Y(j), 15, 5));
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
     calc_message(" Problem writing in the 'background.xy' file: please check file properties ! ",
                  procedure_title);
@@ -154,7 +155,7 @@ bool write_background_file(int nb_bg, int q) {
   return true;
 }
 
-bool write_peak_file(int q) {
+bool write_peak_file(Graviel_Job& G, int q) {
   if (file_units::open(Search_Unit, "peak.aps", file_units::Mode::Replace) != file_units::IO_OK) {
     calc_message(" Problem opening the 'peak.aps' file: please check the file properties.",
                  "Graviel messga: Automatic peaks search procedure:");
@@ -168,7 +169,7 @@ bool write_peak_file(int q) {
                  procedure_title);
     return false;
   }
-  for (int k = 1; k <= nb_peaks; ++k)
+  for (int k = 1; k <= G.Calc_State.nb_peaks; ++k)
     file_units::write_line(Search_Unit, fixfmt::F(position_pic(k), 15, 5) +
                                             fixfmt::F(intensite_pic(k), 15, 5) +
                                             fixfmt::F(background_pic(k), 15, 5));
@@ -180,18 +181,18 @@ bool write_peak_file(int q) {
   return true;
 }
 
-void no_peak_ending() {
+void no_peak_ending(Graviel_Job& G) {
   calc_message(" ! No peak detected !", results_title);
   sup = 0;
-  peaks_search_on = false;
+  G.Calc_State.peaks_search_on = false;
   if (calc_services.close_peaks_window) calc_services.close_peaks_window();
-  free_background_lists();
-  selected_points_number = nb_peaks = 0;
+  free_background_lists(G);
+  G.Calc_State.selected_points_number = G.Calc_State.nb_peaks = 0;
 }
 
 }  // namespace
 
-void recherche_du_bruit_de_fond(const Vec& X, const Vec& Y, int n_dom, const Vec& D1, int m,
+void recherche_du_bruit_de_fond(Graviel_Job& G, const Vec& X, const Vec& Y, int n_dom, const Vec& D1, int m,
                                 int& nb_bg) {
   const int slots = nb_bg;
   double S = 0.0;
@@ -209,17 +210,17 @@ void recherche_du_bruit_de_fond(const Vec& X, const Vec& Y, int n_dom, const Vec
     if (i_min == 0) continue;
     const double a = D1(2 * i_min - 2), b = D1(2 * i_min - 1), c = D1(2 * i_min);
     const double spread = std::max({a, b, c}) - std::min({a, b, c});
-    if (spread < S * background_critere && found < background_X.extent(1)) {
+    if (spread < S * G.Calc_State.background_critere && found < G.Calc_State.background_X.extent(1)) {
       ++found;
-      background_X(found) = X(i_min);
-      background_Y(found) = (Y(i_min - 1) + Y(i_min) + Y(i_min + 1)) * (1.0 / 3.0);
+      G.Calc_State.background_X(found) = X(i_min);
+      G.Calc_State.background_Y(found) = (Y(i_min - 1) + Y(i_min) + Y(i_min + 1)) * (1.0 / 3.0);
     }
   }
   nb_bg = found;
-  if (nb_bg < 2) not_enough_background_points();
+  if (nb_bg < 2) not_enough_background_points(G);
 }
 
-void new_recherche_de_pics(const Vec& X, const Vec& Y, const Vec& D1, const Vec& D2, int m,
+void new_recherche_de_pics(Graviel_Job& G, const Vec& X, const Vec& Y, const Vec& D1, const Vec& D2, int m,
                            int& nb, int nb_bg) {
   auto swing = [&](int i) {
     int a = i;
@@ -234,7 +235,7 @@ void new_recherche_de_pics(const Vec& X, const Vec& Y, const Vec& D1, const Vec&
     if (is_maximum(i)) R_peak = std::max(R_peak, swing(i));
   std::vector<double> pos, inten;
   for (int i = 2; i <= m - 2; ++i) {
-    if (!is_maximum(i) || !(swing(i) > R_peak * peak_critere)) continue;
+    if (!is_maximum(i) || !(swing(i) > R_peak * G.Calc_State.peak_critere)) continue;
     const double x0 = X(i) - D1(i) * (X(i + 1) - X(i)) / (D1(i + 1) - D1(i));
     pos.push_back(x0);
     inten.push_back(Y(i) + (Y(i + 1) - Y(i)) * (x0 - X(i)) / (X(i + 1) - X(i)));
@@ -243,7 +244,7 @@ void new_recherche_de_pics(const Vec& X, const Vec& Y, const Vec& D1, const Vec&
   for (int j = 1; j <= nb_bg; ++j) {
     int k = m - 3;
     for (int t = 4; t <= m - 3; ++t)
-      if (X(t) > background_X(j)) {
+      if (X(t) > G.Calc_State.background_X(j)) {
         k = t;
         break;
       }
@@ -258,7 +259,7 @@ void new_recherche_de_pics(const Vec& X, const Vec& Y, const Vec& D1, const Vec&
       continue;
     int k = i;
     while (k + 1 <= m - 2 && D1(k + 1) <= D1(k)) ++k;
-    if (!(std::fabs(D1(k) - D1(i)) > R_noise * shoulder_critere)) continue;
+    if (!(std::fabs(D1(k) - D1(i)) > R_noise * G.Calc_State.shoulder_critere)) continue;
     int s = i;
     while (s + 1 <= m - 2 && D2(s + 1) <= D2(s)) ++s;
     pos.push_back(X(s));
@@ -271,7 +272,7 @@ void new_recherche_de_pics(const Vec& X, const Vec& Y, const Vec& D1, const Vec&
       continue;
     int k = i;
     while (k - 1 >= 3 && D1(k - 1) >= D1(k)) --k;
-    if (!(std::fabs(D1(k) - D1(i)) > R_noise * shoulder_critere)) continue;
+    if (!(std::fabs(D1(k) - D1(i)) > R_noise * G.Calc_State.shoulder_critere)) continue;
     int s = i;
     while (s - 1 >= 3 && D2(s - 1) <= D2(s)) --s;
     pos.push_back(X(s));
@@ -284,21 +285,21 @@ void new_recherche_de_pics(const Vec& X, const Vec& Y, const Vec& D1, const Vec&
   for (int k = 1; k <= nb; ++k) position_pic(k) = pos[k - 1], intensite_pic(k) = inten[k - 1];
 }
 
-void bruit_de_fond_pic(int nb, int nb_bg) {
+void bruit_de_fond_pic(Graviel_Job& G, int nb, int nb_bg) {
   std::vector<double> y2(nb_bg);
-  derivee_seconde(background_X.data(), background_Y.data(), nb_bg, y2.data());
+  derivee_seconde(G.Calc_State.background_X.data(), G.Calc_State.background_Y.data(), nb_bg, y2.data());
   for (int k = 1; k <= nb; ++k) {
-    if (position_pic(k) <= background_X(1)) {
+    if (position_pic(k) <= G.Calc_State.background_X(1)) {
       background_pic(k) = -1.0;
       continue;
     }
     double v = 0.0;
-    splint(background_X.data(), background_Y.data(), nb_bg, y2.data(), position_pic(k), v);
+    splint(G.Calc_State.background_X.data(), G.Calc_State.background_Y.data(), nb_bg, y2.data(), position_pic(k), v);
     background_pic(k) = v;
   }
 }
 
-void verif_intensite(const Vec& X, const Vec& Y, int m, int& nb) {
+void verif_intensite(Graviel_Job& G, const Vec& X, const Vec& Y, int m, int& nb) {
   std::vector<bool> keep(nb, false);
   for (int k = 1; k <= nb; ++k) {
     if (background_pic(k) < 0.0) {
@@ -314,7 +315,7 @@ void verif_intensite(const Vec& X, const Vec& Y, int m, int& nb) {
         break;
       }
     const int j = i - 1;
-    const double floor = (peak_critere + 1.0) * background_pic(k);
+    const double floor = (G.Calc_State.peak_critere + 1.0) * background_pic(k);
     bool stands_out = true;
     for (int t = j - 2; t <= j + 2; ++t) stands_out = stands_out && Y(t) > floor;
     keep[k - 1] = stands_out;
@@ -325,7 +326,7 @@ void verif_intensite(const Vec& X, const Vec& Y, int m, int& nb) {
 void search_doublets(int& nb) {
   if (nb < 2) return;
   const double ratio[6] = {0.0, 1.0, 1.0025, 1.006, 1.0022, 1.0022};
-  const double r = ratio[std::clamp(doublet_type, 1, 5)];
+  const double r = ratio[std::clamp(peak_search_job, 1, 5)];
   std::vector<bool> keep(nb, true);
   for (int k = 2; k <= nb; ++k) {
     const double sin_ratio =
@@ -340,7 +341,7 @@ void search_doublets(int& nb) {
 
 void automatic_search(Graviel_Job& G) {
   free_peak_lists();
-  free_background_lists();
+  free_background_lists(G);
   const int q = num_file_on_screen;
   if (q < 1 || q > MaxCourbes) return;
   const int n = std::max(0, nombre_de_points(q));
@@ -355,23 +356,23 @@ void automatic_search(Graviel_Job& G) {
   position_pic = Vec(n_dom);
   intensite_pic = Vec(n_dom);
   const int slots = static_cast<int>(std::sqrt(static_cast<double>(n_dom)));
-  background_X = Vec(slots);
-  background_Y = Vec(slots);
+  G.Calc_State.background_X = Vec(slots);
+  G.Calc_State.background_Y = Vec(slots);
   if (n_dom < 5 || Xdom(n_dom) == Xdom(1)) {  // too few points for the derivative windows
-    not_enough_background_points();
-    free_background_lists();
-    nb_peaks = 0;
-    peaks_search_on = false;
+    not_enough_background_points(G);
+    free_background_lists(G);
+    G.Calc_State.nb_peaks = 0;
+    G.Calc_State.peaks_search_on = false;
     return;
   }
   if (X_space == 3) classement_par_ordre_croissant(Xdom.data(), Ydom.data(), n_dom);
   Vec Y2(n_dom);
   derivee_seconde(Xdom.data(), Ydom.data(), n_dom, Y2.data());
-  step = 0.5 * (Xdom(n_dom) - Xdom(1)) / (n_dom - 1);
+  G.Calc_State.step = 0.5 * (Xdom(n_dom) - Xdom(1)) / (n_dom - 1);
   const int n_inter = 2 * n_dom - 1;
   Vec X_inter(n_inter), Y_inter(n_inter);
   for (int i = 1; i <= n_inter - 1; ++i) {
-    X_inter(i) = Xdom(1) + (i - 1) * step;
+    X_inter(i) = Xdom(1) + (i - 1) * G.Calc_State.step;
     splint(Xdom.data(), Ydom.data(), n_dom, Y2.data(), X_inter(i), Y_inter(i));
   }
   X_inter(n_inter) = Xdom(n_dom);
@@ -384,59 +385,59 @@ void automatic_search(Graviel_Job& G) {
   smoothing_proc(Y1.data(), m, nb_iter);
 
   int nb_bg = slots;
-  recherche_du_bruit_de_fond(Xdom, Ydom, n_dom, Y1, m, nb_bg);
+  recherche_du_bruit_de_fond(G, Xdom, Ydom, n_dom, Y1, m, nb_bg);
   if (nb_bg < 2) {
-    free_background_lists();
-    nb_peaks = 0;
-    peaks_search_on = false;
+    free_background_lists(G);
+    G.Calc_State.nb_peaks = 0;
+    G.Calc_State.peaks_search_on = false;
     return;
   }
-  if (!write_background_file(nb_bg, q)) {
-    peaks_search_on = background_search = false;
-    free_background_lists();
+  if (!write_background_file(G, nb_bg, q)) {
+    G.Calc_State.peaks_search_on = background_search = false;
+    free_background_lists(G);
     return;
   }
   if (calc_services.write_background_window) calc_services.write_background_window(nb_bg);
 
   if (background_search) {
-    if (add_result_pattern(background_X, background_Y, nb_bg)) {
+    if (add_result_pattern(G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
       data_file(Npat).name = "background";
       set_features(Npat, 32768, 5, 3.0, 1);
     }
-    BG_num = nb_bg;
+    G.Calc_State.BG_num = nb_bg;
     return;
   }
 
   smoothing_proc(Y2.data(), m, nb_iter);
-  new_recherche_de_pics(X_inter, Y_inter, Y1, Y2, m, nb_peaks, nb_bg);
-  if (nb_peaks == 0) return no_peak_ending();
-  background_pic = Vec(nb_peaks);
-  bruit_de_fond_pic(nb_peaks, nb_bg);
-  verif_intensite(X_inter, Y_inter, m, nb_peaks);
-  if (doublet_type != 1) search_doublets(nb_peaks);
-  if (nb_peaks == 0) return no_peak_ending();
+  new_recherche_de_pics(G, X_inter, Y_inter, Y1, Y2, m, G.Calc_State.nb_peaks, nb_bg);
+  if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
+  background_pic = Vec(G.Calc_State.nb_peaks);
+  bruit_de_fond_pic(G, G.Calc_State.nb_peaks, nb_bg);
+  verif_intensite(G, X_inter, Y_inter, m, G.Calc_State.nb_peaks);
+  if (peak_search_job != 1) search_doublets(G.Calc_State.nb_peaks);
+  if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
 
-  if (!write_peak_file(q)) {
-    peaks_search_on = background_search = false;
-    free_background_lists();
+  if (!write_peak_file(G, q)) {
+    G.Calc_State.peaks_search_on = background_search = false;
+    free_background_lists(G);
     return;
   }
-  if (add_result_pattern(position_pic, intensite_pic, nb_peaks)) {
+  if (add_result_pattern(position_pic, intensite_pic, G.Calc_State.nb_peaks)) {
     data_file(Npat).name =
         (std::string(fixfmt::trim_right(data_directory)) + "peak.aps").substr(0, 256);
     set_features(Npat, 32768, 1, 0.0, 4);
   }
-  if (calc_services.write_peaks_window) calc_services.write_peaks_window(nb_peaks);
-  calc_message(fixfmt::I(nb_peaks, 3) + " peaks have been found", results_title);
-  if (nb_peaks > 100) {
+  if (calc_services.write_peaks_window) calc_services.write_peaks_window(G.Calc_State.nb_peaks);
+  calc_message(fixfmt::I(G.Calc_State.nb_peaks, 3) + " peaks have been found", results_title);
+  if (G.Calc_State.nb_peaks > 100) {
     calc_message("! Number of peaks is greater than 100: automatic fit will not be allowed !",
                  "Graviel Warning !");
     push_kit::Grey_Menu_Item(612, true);
     return;
   }
-  prepare_fit(Xdom, n_dom, nb_bg);
-  free_background_lists();
-  selected_points_number = nb_peaks;
+  prepare_fit(G, Xdom, n_dom, nb_bg);
+  free_background_lists(G);
+  G.Calc_State.selected_points_number = G.Calc_State.nb_peaks;
 }
 
 }  // namespace graviel

@@ -20,13 +20,13 @@ struct Graviel_Job;
 void automatic_search(Graviel_Job& G);
 
 // Detection steps on the curves the search prepares (1-based arrays).
-void recherche_du_bruit_de_fond(const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y,
+void recherche_du_bruit_de_fond(Graviel_Job& G, const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y,
                                 int n_dom, const ksx::Array<double, 1>& D1, int m, int& nb_bg);
-void new_recherche_de_pics(const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y,
+void new_recherche_de_pics(Graviel_Job& G, const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y,
                            const ksx::Array<double, 1>& D1, const ksx::Array<double, 1>& D2, int m,
                            int& nb_peaks, int nb_bg);
-void bruit_de_fond_pic(int nb_peaks, int nb_bg);
-void verif_intensite(const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y, int m,
+void bruit_de_fond_pic(Graviel_Job& G, int nb_peaks, int nb_bg);
+void verif_intensite(Graviel_Job& G, const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y, int m,
                      int& nb_peaks);
 void search_doublets(int& nb_peaks);
 
@@ -35,8 +35,8 @@ void background_points_selection(Graviel_Job& G);
 // The background curve from the points and the data minus it (command 622).
 void remove_background_contribution(Graviel_Job& G);
 // choice 1 linear, 2 spline: the background curve replaces pattern Npat.
-void interpolate_background_points(int choice);
+void interpolate_background_points(Graviel_Job& G, int choice);
 // The shown pattern minus the background curve, as the calculated pattern.
-void data_moins_background();
+void data_moins_background(Graviel_Job& G);
 
 }  // namespace graviel

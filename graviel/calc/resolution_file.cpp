@@ -114,7 +114,7 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
     fit_parameter(4) = R.my_U, fit_parameter(5) = R.my_V, fit_parameter(6) = R.my_W;
     // The two shape parameters of every fitted peak start again from 0.
     std::vector<double>& p = fit_start.fit_param;
-    for (int k = 1; k <= npeak; ++k) {
+    for (int k = 1; k <= G.Calc_State.npeak; ++k) {
       const std::size_t j = static_cast<std::size_t>(9 + fit_start.fit_nb_background + 4 * (k - 1));
       for (std::size_t s = j + 2; s <= j + 3; ++s)
         if (s < p.size()) p[s] = 0.0;

@@ -29,7 +29,7 @@ inline constexpr int Reflexion_Text_Dialog_1 = 3731, Reflexion_Text_Dialog_2t_d 
 
 void reflexion_text_dialog_box1(Graviel_Job& G);
 void reflexion_text_dialog_box_2t_d(Graviel_Job& G);
-// One row per phase: nb_item is 4 NPHASE + 3; a new count builds the items anew.
+// One row per phase: nb_item is 4 n_phases + 3; a new count builds the items anew.
 void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item);
 
 }  // namespace graviel

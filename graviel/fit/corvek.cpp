@@ -161,7 +161,7 @@ void cw_wavelengths(Graviel_Job& G) {
 // The peaks of the automatic search and its range (two background points at its ends).
 bool start_from_peak_search(Graviel_Job& G) {
   const Fit_Start_Values& f = fit_start;
-  if (npeak < 1 || f.fit_nb_background < 1 || f.fit_x_max <= f.fit_x_min) {
+  if (G.Calc_State.npeak < 1 || f.fit_nb_background < 1 || f.fit_x_max <= f.fit_x_min) {
     message("No peak to fit: run the peak search first !");
     return false;
   }
@@ -173,7 +173,7 @@ bool start_from_peak_search(Graviel_Job& G) {
   auto line = [&](double x) { return bx2 != bx1 ? by1 + (x - bx1) * (by2 - by1) / (bx2 - bx1) : by1; };
   s.background[0] = {f.fit_x_min, line(f.fit_x_min), true};
   s.background[1] = {f.fit_x_max, line(f.fit_x_max), true};
-  const int n = std::min(npeak, PF::Max_Fit_Peaks);
+  const int n = std::min(G.Calc_State.npeak, PF::Max_Fit_Peaks);
   for (int k = 0; k < n; ++k) {
     const std::size_t j = static_cast<std::size_t>(9 + nb + 4 * k);
     if (j + 1 >= f.fit_param.size()) break;
@@ -484,8 +484,8 @@ std::string write_fit_file(const std::string& name, const std::vector<std::strin
 }
 
 void start_mouse_selection(Graviel_Job& G) {
-  create_Background = integration = select_points = false;
-  selected_points_number = BG_num = npeak = 0;
+  G.Calc_State.create_Background = G.Calc_State.integration = G.Calc_State.select_points = false;
+  G.Calc_State.selected_points_number = G.Calc_State.BG_num = G.Calc_State.npeak = 0;
   G.Menu_State.corvek_calcul = true;
   G.Corvek.corvek_selected_point = 0;
   new_status(G);

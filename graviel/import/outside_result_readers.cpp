@@ -259,8 +259,8 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   }
   G.Data_Import.xnd_loaded = true;
   // Ticks with their reflections, or the fourth column in slot 4 (then no tick rows are laid out).
-  rietveld_xnd = true;
-  XND_hkl_exist = G.Data_Import.xnd_reflections;
+  G.Calc_State.rietveld_xnd = true;
+  G.Calc_State.XND_hkl_exist = G.Data_Import.xnd_reflections;
   finish_result_plot(G);
 }
 
@@ -286,7 +286,7 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
       G.Data_Import.pat_loaded = true;
       break;
     case 104:
-      rietveld_gra = true;
+      G.Calc_State.rietveld_gra = true;
       lecture_fichier_vavude_gra(G);
       G.Data_Import.gra_loaded = true;
       break;

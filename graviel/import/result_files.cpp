@@ -474,7 +474,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
   const Reading_Box reading;
   // The kind of the file read before does not carry over to this one.
   G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
-  rietveld_gra = rietveld_xnd = XND_hkl_exist = false;
+  G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
   int advanced = 0;
   if (!fichier_tampon) {
     ++nb_pattern_to_plot;

@@ -124,7 +124,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 60);
   d.add(2, Field_Kind::Text, main_title(G), 70, 5, 300).max_length = 64;
   d.add(3, Field_Kind::Label, "* NUMBER OF LINES USED:", 5, 20, 100);
-  d.add(4, Field_Kind::Text, number_text(std::min(selected_points_number, 20)), 110, 20, 30);
+  d.add(4, Field_Kind::Text, number_text(std::min(G.Calc_State.selected_points_number, 20)), 110, 20, 30);
   d.add(5, Field_Kind::Label, "* SPACING DATA TYPE:", 5, 35, 100);
   static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
                                 "3:  d-spacing in angstroms", "4:  Q specified in Q-units as E+04/d**2"};
@@ -171,7 +171,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   if (title.empty()) title = trim(" DICVOL input parameters: ");
   const std::optional<int> n = first_int(get_text(4));
   if (!n) return;
-  v.N = std::min(*n, selected_points_number);
+  v.N = std::min(*n, G.Calc_State.selected_points_number);
   int which = 0;
   pull_kit::WDialogGetRadioButton(item(6), which);
   if (which != 0) v.ITYPE = which;
@@ -423,25 +423,25 @@ void dialog_box_mcmaille(Graviel_Job& G) {
 }
 
 void save_points_for_treor(Graviel_Job& G) {
-  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse("!No selected peaks !")) return;
   dialog_box_treor(G);
 }
 
 void save_points_for_ito(Graviel_Job& G) {
-  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
-  if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run ITO!")) return;
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse("!20 selected peaks are necessary to run ITO!")) return;
   dialog_box_ito(G);
 }
 
 void save_points_for_mcmaille(Graviel_Job& G) {
-  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse("!No selected peaks !")) return;
   if (X_space != 1 && refuse("! Data have to be displayed in 2theta!")) return;
-  if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run McMaille!")) return;
+  if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse("!20 selected peaks are necessary to run McMaille!")) return;
   dialog_box_mcmaille(G);
 }
 
 void save_points_for_dicvol(Graviel_Job& G) {
-  if (npeak == 0 && selected_points_number == 0) {
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
     info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;

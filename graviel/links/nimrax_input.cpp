@@ -78,7 +78,7 @@ void dialog_box_nimrax(Graviel_Job& G) {
   d.add(2, Field_Kind::Text, main_title, 5, 17, 290);
   d.add(3, Field_Kind::Label, "* line_2:", 5, 32, 100).font_bold = true;
   d.add(4, Field_Kind::Label, "NOBS:", 5, 45, 25);
-  d.add(5, Field_Kind::Text, number_text(selected_points_number), 32, 45, 40);
+  d.add(5, Field_Kind::Text, number_text(G.Calc_State.selected_points_number), 32, 45, 40);
   d.add(6, Field_Kind::Label, "TOL:", 100, 45, 25);
   d.add(7, Field_Kind::Text, number_text(m.TOL), 127, 45, 40);
   d.add(8, Field_Kind::Label, "NSOL:", 195, 45, 25);
@@ -331,7 +331,7 @@ void save_as_nimrax_file(Graviel_Job& G) {
 namespace graviel {
 
 void save_points_for_nimrax(Graviel_Job& G) {
-  if (npeak == 0 && selected_points_number == 0) {
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
     info_box = push_kit::Message_Box("!No selected points !", "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;

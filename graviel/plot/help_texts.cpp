@@ -146,7 +146,7 @@ void graviel_set(Graviel_Job& G) {
       " Max_Patterns = " + fixfmt::I(MaxCourbes, 6) + "! max. number of patterns",
       " Max_Points   = " + fixfmt::I(MaxPoints, 6) + "! max. number of data points",
       " Max_Refl     = " + fixfmt::I(MaxRefl, 6) + "! max. number of Bragg reflexions",
-      std::string("! Sigma arrays: ") + (sigma_arrays ? "Y" : "N"),
+      std::string("! Sigma arrays: ") + (G.Calc_State.sigma_arrays ? "Y" : "N"),
       "!"};
   platform::Window w;
   w.kind = platform::Window_Kind::Child;

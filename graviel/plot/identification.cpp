@@ -37,7 +37,7 @@ bool in_excluded(Graviel_Job& G, double x) {
 std::string reflection_header(Graviel_Job& G) {
   if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1) return " number    Bragg_position   comment";
   // XND profiles with reflections: phase and wavelength component.
-  if (rietveld_xnd && XND_hkl_exist) {
+  if (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist) {
     static const char* const header[] = {" number  Bragg position     (h k l)       phase      wave_id",
                                          " number  Q (\xC5-1)            (h k l)       phase      wave_id",
                                          " number  d (\xC5)              (h k l)       phase      wave_id",
@@ -157,7 +157,7 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
       const std::string head = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 4), 12, 4) +
                                fixfmt::X(3) + trim(h.hkl);
       const std::string line =
-          rietveld_xnd && XND_hkl_exist
+          G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist
               ? head + fixfmt::X(2) + fixfmt::I(h.i_phase, 3) + fixfmt::X(2) + fixfmt::I(h.i_wave, 3)
               : head + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h) +
                     (prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
@@ -280,7 +280,7 @@ bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) 
 // A microstructure plot whose points are reflections: the clicked reflections (X only), their
 // multiples and the fundamental with its other multiples.
 void microstructure_points(Graviel_Job& G, double fx, double fy) {
-  plot_linear_fit = false;
+  G.Calc_State.plot_linear_fit = false;
   const int p = std::clamp(num_file_on_screen, 1, std::max(1, Npat));
   const int n = std::min(nombre_de_points(p), H_ref.extent(1));
   const Curve_Features style{Red, MIC_pattern(p).type, MIC_pattern(p).size, 0, 1};
@@ -398,7 +398,7 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
   // with its reflection file.
   const bool profile = rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
                                           (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 ||
-                                           prof_fit_type.CIF || (rietveld_xnd && XND_hkl_exist)));
+                                           prof_fit_type.CIF || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)));
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
   const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   if (ticks && !crystal) {

@@ -44,15 +44,15 @@ std::string sp(int n) { return fixfmt::X(n); }
 }  // namespace
 
 void write_background_window(Graviel_Job& G, int n) {
-  if (peaks_search_on) return;
+  if (G.Calc_State.peaks_search_on) return;
   close_if_open(G.Info_Windows.background_window);
   G.Info_Windows.background_window = create("Background points:");
   add_line(G.Info_Windows.background_window, " ", 128);
   add_line(G.Info_Windows.background_window, "!         background_position   background_value", 128);
-  for (int j = 1; j <= n && j <= background_X.extent(1); ++j)
-    add_line(G.Info_Windows.background_window, sp(2) + I(j, 3) + sp(2) + F(background_X(j), 12, 5) + sp(2) + F(background_Y(j), 12, 5),
+  for (int j = 1; j <= n && j <= G.Calc_State.background_X.extent(1); ++j)
+    add_line(G.Info_Windows.background_window, sp(2) + I(j, 3) + sp(2) + F(G.Calc_State.background_X(j), 12, 5) + sp(2) + F(G.Calc_State.background_Y(j), 12, 5),
              128);
-  BG_num = n;
+  G.Calc_State.BG_num = n;
 }
 
 void write_peaks_window(Graviel_Job& G, int n) {

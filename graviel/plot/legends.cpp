@@ -59,10 +59,10 @@ std::vector<std::pair<std::string, bool>> x_legend_pieces(const std::string& tex
 }
 
 // The Rietveld formats whose first four patterns take the profile features.
-bool profile_features(int p) {
+bool profile_features(Graviel_Job& G, int p) {
   const auto& t = prof_fit_type;
-  return (p <= 4 && (t.Tavrel || t.JANA2000_2006 || t.Rietan2000 || t.CIF || (t.XND && XND_hkl_exist))) ||
-         (p <= 4 && t.Vavude) || (p <= 3 && t.XND && !XND_hkl_exist);
+  return (p <= 4 && (t.Tavrel || t.JANA2000_2006 || t.Rietan2000 || t.CIF || (t.XND && G.Calc_State.XND_hkl_exist))) ||
+         (p <= 4 && t.Vavude) || (p <= 3 && t.XND && !G.Calc_State.XND_hkl_exist);
 }
 
 bool rietveld_shown() { return file_type.RIETVELD; }
@@ -130,7 +130,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     if (trim(name) == "_" || trim(name).empty()) continue;  // an empty row: the next name still moves down
     // The colour of the name.
     const Curve_Features* colour_from = nullptr;
-    if (rietveld_shown() && profile_features(p)) colour_from = &PRF_pattern(p);
+    if (rietveld_shown() && profile_features(G, p)) colour_from = &PRF_pattern(p);
     else if (p <= 5 && cvx_shown()) colour_from = &CVX_pattern(p);
     else if (file_type.MIC) colour_from = &MIC_pattern(p);
     else if (sup != 0 || G.Appearance_Dialogs.modif_pattern_color) colour_from = &pattern(p);
@@ -142,7 +142,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     Curve_Features r;
     if (p <= 5 && cvx_shown()) {
       r = CVX_pattern(p);
-    } else if (rietveld_shown() && profile_features(p)) {
+    } else if (rietveld_shown() && profile_features(G, p)) {
       r = PRF_pattern(p);
     } else if (file_type.MIC) {
       r = MIC_pattern(p);

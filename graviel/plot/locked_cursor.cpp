@@ -67,11 +67,11 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
     longueur_d_onde(derived) = longueur_d_onde(1);
     if (data_2theta) {
       longueur_d_onde(derived) = longueur_d_onde(Npat);
-      wl = 1;
+      G.Calc_State.wl = 1;
     } else {
       p1(derived) = p1(cur);
       p2(derived) = p2(cur);
-      coef_p1 = 1;
+      G.Calc_State.coef_p1 = 1;
     }
   }
   if (G.Identification.tmp_integer > 0) {

@@ -28,14 +28,14 @@ constexpr double Removed = -2.0e20, Removed_Below = -1.9e20;
 enum class Kind { None, Peaks, Points, Background };
 
 Kind list_kind(Graviel_Job& G) {
-  if (peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
+  if (G.Calc_State.peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
   if (background_search) return Kind::Background;
   return Kind::None;
 }
 
-int add_list_pattern() {
+int add_list_pattern(Graviel_Job& G) {
   if (file_type.CVX) return 5;
-  if (auto_background_search) return 2;
+  if (G.Calc_State.auto_background_search) return 2;
   return Npat;
 }
 
@@ -82,9 +82,9 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       write_selected_points_window(G, n);
       break;
     case Kind::Background:
-      fill(background_X, x);
-      fill(background_Y, y);
-      BG_num = n;
+      fill(G.Calc_State.background_X, x);
+      fill(G.Calc_State.background_Y, y);
+      G.Calc_State.BG_num = n;
       if (calc_services.write_background_window)
         calc_services.write_background_window(n);
       else
@@ -114,7 +114,7 @@ void set_list_menu(int state) {
 
 void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   const Kind kind = list_kind(G);
-  const int list = add_list_pattern();
+  const int list = add_list_pattern(G);
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
@@ -141,7 +141,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
         platform::changed(G.Point_Picking.background_points_window, platform::Change::Text);
       }
     }
-    ++npeak;
+    ++G.Calc_State.npeak;
   } else if (event == Mouse_Right_Click) {
     const int m = G.Peak_Editing.edited_points_count, e = Npat + 1;
     if (m > 0 && list >= 1 && list <= MaxCourbes && e <= MaxCourbes) {
@@ -171,12 +171,12 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
           Y(i, list) = sy[static_cast<std::size_t>(i - 1)];
         }
         nombre_de_points(list) = n + m;
-        npeak = n + m;
+        G.Calc_State.npeak = n + m;
       }
     }
     general_status_bar(G);
     G.Peak_Editing.add_peaks = false;
-    selected_points_number = nombre_de_points(Npat);
+    G.Calc_State.selected_points_number = nombre_de_points(Npat);
     sup = 0;
     G.Peak_Editing.edited_points_count = 0;
     dessin(G);
@@ -238,7 +238,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
         X(i, list) = x[static_cast<std::size_t>(i - 1)];
         Y(i, list) = file_type.CVX ? 0.0 : y[static_cast<std::size_t>(i - 1)];
       }
-      npeak = k;
+      G.Calc_State.npeak = k;
       nombre_de_points(list) = k;
       trace_pattern(list) = 1;
       if (kind == Kind::Peaks) {
@@ -254,12 +254,12 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     G.Peak_Editing.remove_peaks = false;
     sup = 0;
     if (k == 0) {
-      selected_points_number = 0;
+      G.Calc_State.selected_points_number = 0;
       set_list_menu(Item_Greyed);
       if (Npat > 0) --Npat;  // the empty list pattern is dropped
       set_list(G, kind, {}, {}, {});
     }
-    selected_points_number = k;
+    G.Calc_State.selected_points_number = k;
     G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {

@@ -139,7 +139,7 @@ void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
   if (G.View_Commands.plot_zero_difference && rietveld_plot() && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
       G.Plot_Driver.dernier_point <= nombre_de_points(3)) {
     d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
-    const double y = uy(G, decalage_difference);
+    const double y = uy(G, G.Calc_State.decalage_difference);
     d.line(ux(G, X(G.Plot_Driver.premier_point, 3)), y, ux(G, X(G.Plot_Driver.dernier_point, 3)), y);
   }
   d.colour = 0;
@@ -774,7 +774,7 @@ void dessin(Graviel_Job& G) {
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
   if (Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
-  if (centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
+  if (G.Calc_State.centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part
 }

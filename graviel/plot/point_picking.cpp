@@ -148,17 +148,17 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
   delta_y = zoom_Ymax - zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_background_point = true;
-    take_point(G, {BG_num, "background_points", G.Point_Picking.background_points_window, "Selected background points", true}, fx, fy);
+    take_point(G, {G.Calc_State.BG_num, "background_points", G.Point_Picking.background_points_window, "Selected background points", true}, fx, fy);
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_background_point = false;
-    create_Background = false;
+    G.Calc_State.create_Background = false;
     G.Plot_Driver.focus = false;
-    hand_over(BG_num, background_X, background_Y, "background_points");
+    hand_over(G.Calc_State.BG_num, G.Calc_State.background_X, G.Calc_State.background_Y, "background_points");
     general_status_bar(G);
     init_grad(G);
     enable_list_entries();
     if (G.Crystallinity.calcul_crystallinity_rate) {
-      if (BG_num > 0) classement_par_ordre_croissant(&background_X(1), &background_Y(1), BG_num);
+      if (G.Calc_State.BG_num > 0) classement_par_ordre_croissant(&G.Calc_State.background_X(1), &G.Calc_State.background_Y(1), G.Calc_State.BG_num);
       crystallinity_rate(G);
     }
     dessin(G);
@@ -172,12 +172,12 @@ void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
   delta_y = zoom_Ymax - zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_point = true;
-    take_point(G, {selected_points_number, "selected_points", G.Point_Picking.selected_points_window, "Selected points:", false}, fx,
+    take_point(G, {G.Calc_State.selected_points_number, "selected_points", G.Point_Picking.selected_points_window, "Selected points:", false}, fx,
                fy);
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_point = false;
-    select_points = false;
-    hand_over(selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
+    G.Calc_State.select_points = false;
+    hand_over(G.Calc_State.selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
     general_status_bar(G);
     enable_list_entries();
     update_menu_item(801, Item_Enabled);
@@ -191,7 +191,7 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
-    const int k = ++selected_points_number;
+    const int k = ++G.Calc_State.selected_points_number;
     const int cur = num_file_on_screen >= 1 ? num_file_on_screen : 1;
     const int derived = Npat + 1;
     if (sup_file == 0 || derived > MaxCourbes || nombre_de_points(cur) < 1) return;
@@ -219,13 +219,13 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     dessin(G);
     if (k == 2) {
       calcul_integration(G, G.Point_Picking.integration_first, G.Point_Picking.integration_second);
-      selected_points_number = 0;
+      G.Calc_State.selected_points_number = 0;
     }
   } else if (event == Mouse_Right_Click) {
     init_grad(G);
     sup = 0;
-    integration = false;
-    close_integration_file();
+    G.Calc_State.integration = false;
+    close_integration_file(G);
     general_status_bar(G);
     dessin(G);
   } else if (event == Mouse_Move) {
@@ -234,11 +234,11 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
 }
 
 void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
-  if (create_Background)
+  if (G.Calc_State.create_Background)
     mouse_background(G, event, fx, fy);
-  else if (select_points)
+  else if (G.Calc_State.select_points)
     selected_points_proc(G, event, fx, fy);
-  else if (integration)
+  else if (G.Calc_State.integration)
     integration_proc(G, event, fx, fy);
   else if (G.Menu_State.corvek_calcul && (data_2theta || data_single_crystal))
     cwl_corvek_proc(G, event, fx, fy);

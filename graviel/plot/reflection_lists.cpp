@@ -106,7 +106,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
                                                                 prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
   int j = mic           ? num_file_on_screen
           : profile     ? 4
-          : peaks_search_on ? Npat
+          : G.Calc_State.peaks_search_on ? Npat
           : file_type.CVX   ? 5
           : labelled        ? G.Plot_Files.special_pat
                             : nb_pattern_to_plot + 1;
@@ -155,10 +155,10 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
     const bool raw_space = lambda >= eps && X_space == 1;
     if (!G.Reflection_Lists.show_hkl) {
       if (!G.Reflection_Lists.write_position) {
-        if (peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
+        if (G.Calc_State.peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
       } else if (!raw_space) {
         label = fixfmt::F(X(i, j), 12, 4);
-      } else if (peaks_search_on && !prf) {
+      } else if (G.Calc_State.peaks_search_on && !prf) {
         label = fixfmt::F(X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(X(i, j), lambda) : "");
       } else {
         label = phase_label(i, j, lambda);
@@ -255,7 +255,7 @@ void display_liste_reflexions(Graviel_Job& G) {
     j = 4;
   else if (file_type.CVX)
     j = 5;
-  else if (peaks_search_on)
+  else if (G.Calc_State.peaks_search_on)
     j = 2;
   G.Reflection_Lists.previous_list_pattern = j;
   if (j >= 1 && j <= Npat + sup && j <= MaxCourbes) {

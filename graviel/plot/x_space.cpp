@@ -36,7 +36,7 @@ Space space_of(const std::string& token) {
 int raw_kind() { return data_2theta ? 1 : data_tof ? 2 : data_energy ? 3 : 0; }
 
 // The flag of the gate of the raw kind: 0 after a conversion that stopped at it.
-bool gate_open(int kind) { return kind == 1 ? wl != 0 : coef_p1 != 0; }
+bool gate_open(Graviel_Job& G, int kind) { return kind == 1 ? G.Calc_State.wl != 0 : G.Calc_State.coef_p1 != 0; }
 
 const std::string& legend_of(Space s, int kind) {
   switch (s) {
@@ -64,7 +64,7 @@ bool run_chain(Graviel_Job& G, const std::vector<Step>& chain, int kind) {
   const double window[] = {zoom_Xmin, zoom_Xmax, Xmini, Xmaxi};
   for (const Step& s : chain) {
     s.run(G);
-    if (s.gated && !gate_open(kind)) {
+    if (s.gated && !gate_open(G, kind)) {
       X = x;
       ALOW = low;
       AHIGH = high;
@@ -121,10 +121,10 @@ bool profile_wavelength(Graviel_Job& G) {
   if (!(rietveld_prf && G.Menu_State.TV_Xtal)) return true;
   if (longueur_d_onde(1) < 0.1) {
     if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(1);
-    if (wl == 0) return false;
+    if (G.Calc_State.wl == 0) return false;
   }
   for (int p = 2; p <= 3 && p <= longueur_d_onde.extent(1); ++p) longueur_d_onde(p) = longueur_d_onde(1);
-  return wl != 0;
+  return G.Calc_State.wl != 0;
 }
 
 // The table of the loaded patterns follows the X space while it is shown.
@@ -206,7 +206,7 @@ void x_space_command(Graviel_Job& G, int id) {
     } else if (raw_kind() == 0) {
       dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
-    const bool peaks = nb_peaks > 0 || peaks_search_on;
+    const bool peaks = G.Calc_State.nb_peaks > 0 || G.Calc_State.peaks_search_on;
     update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
     dessin(G);
     refresh_file_infos(G);
@@ -216,7 +216,7 @@ void x_space_command(Graviel_Job& G, int id) {
   if (raw_kind() == 0) data_2theta = true;
   if (X_space == target) return;
   transf_x_space(G, x_space_name(X_space), x_space_name(target));
-  if (wl != 0 || coef_p1 != 0 || G.Menu_State.TV_Xtal || prof_fit_type.CIF) {
+  if (G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Menu_State.TV_Xtal || prof_fit_type.CIF) {
     X_space = target;
     dessin(G);
     update_menu_item(802, Item_Greyed);

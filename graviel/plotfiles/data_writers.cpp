@@ -195,7 +195,7 @@ void save_as_sup_file(Graviel_Job& G, int p) {
   const std::optional<std::string> name = ask_name("Save the calculated pattern", "XY file|*.xy", ".xy");
   if (!name) return;
   write_file(G, *name, [&](int unit) {
-    std::string title = trim(sup_comment);
+    std::string title = trim(G.Calc_State.sup_comment);
     if (title.empty()) title = "! " + trim(data_file(p).name);
     file_units::write_line(unit, title.substr(0, 256));
     for (int i = 1; i <= nombre_de_points(p); ++i)
@@ -292,14 +292,14 @@ void save_as_xyy_file(Graviel_Job& G) {
   });
 }
 
-void save_background_points(Graviel_Job& G) { offer_points(G, "background", background_X, background_Y, BG_num, ".bgr"); }
+void save_background_points(Graviel_Job& G) { offer_points(G, "background", G.Calc_State.background_X, G.Calc_State.background_Y, G.Calc_State.BG_num, ".bgr"); }
 
 void save_selected_points(Graviel_Job& G) {
-  offer_points(G, "selected", G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, selected_points_number, ".sel");
+  offer_points(G, "selected", G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, G.Calc_State.selected_points_number, ".sel");
 }
 
 void save_peak_search_results(Graviel_Job& G) {
-  const int n = std::min({nb_peaks, position_pic.extent(1), intensite_pic.extent(1)});
+  const int n = std::min({G.Calc_State.nb_peaks, position_pic.extent(1), intensite_pic.extent(1)});
   if (n <= 0) return;
   const std::optional<std::string> name = G.Data_Writers.save_as_PRN ? ask_name("Save peaks as .PRN file", "PRN file|*.prn", ".prn")
                                                       : ask_name("Save peaks", "Peaks file|*.pks", ".pks");

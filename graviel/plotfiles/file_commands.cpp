@@ -260,13 +260,13 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {406,
        [](Graviel_Job& G) {
          log_line(G, "> Save background points");
-         if (BG_num == 0) box("!No selected background points !");
+         if (G.Calc_State.BG_num == 0) box("!No selected background points !");
          else save_background_points(G);
        }},
       {408,
        [](Graviel_Job& G) {
          log_line(G, "> Save selected points");
-         if (selected_points_number == 0) box("!No selected points !");
+         if (G.Calc_State.selected_points_number == 0) box("!No selected points !");
          else save_selected_points(G);
        }},
   };

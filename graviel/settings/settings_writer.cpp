@@ -169,9 +169,9 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("prf_tics = " + num(tics_shift) + "  " + num(tics_interval));
     o.push_back("shift_prf_diff = " + num(prf_diff_shift));
   } else if (key == "PEAK SEARCH DETECTION THRESHOLDS") {
-    o.push_back("  " + num(peak_critere) + "  " + num(shoulder_critere));
+    o.push_back("  " + num(G.Calc_State.peak_critere) + "  " + num(G.Calc_State.shoulder_critere));
   } else if (key == "BACKGROUND THRESHOLD") {
-    o.push_back("  " + num(background_critere));
+    o.push_back("  " + num(G.Calc_State.background_critere));
   } else if (key == "RUN PROGRAMS") {
     // The standard programs in the order of their numbers, so that the numbers read back alike.
     struct Entry {

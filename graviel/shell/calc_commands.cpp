@@ -66,7 +66,7 @@ void multiply_patterns(Graviel_Job& G) {
   click_on_ok = false;
   for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p) {
     if (!trace_pattern(p)) continue;
-    enter_coef(p);
+    enter_coef(G, p);
     if (!click_on_ok) break;  // a cancelled dialog ends the loop: later curves stay as they are
   }
   if (click_on_ok) dessin(G);
@@ -89,13 +89,13 @@ std::string integration_file_name() {
 
 void integration_command(Graviel_Job& G) {
   log_line(G, "> Integration calculation");
-  create_Background = G.Menu_State.corvek_calcul = select_points = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
-  selected_points_number = 0;
-  BG_num = 0;
+  G.Calc_State.create_Background = G.Menu_State.corvek_calcul = G.Calc_State.select_points = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
+  G.Calc_State.selected_points_number = 0;
+  G.Calc_State.BG_num = 0;
   new_status(G);
-  integration = true;
-  selected_points_number = 0;
-  open_integration_file(integration_file_name());
+  G.Calc_State.integration = true;
+  G.Calc_State.selected_points_number = 0;
+  open_integration_file(G, integration_file_name());
   dessin(G);
 }
 
@@ -166,8 +166,8 @@ void write_results_line(Graviel_Job& G, const std::string& line) { write_text_wi
 void write_background_results(Graviel_Job& G, int nb_bg) {
   open_text_window(G, Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
   write_results_line(G, "    X              Y");
-  for (int i = 1; i <= nb_bg && i <= background_X.extent(1); ++i)
-    write_results_line(G, fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
+  for (int i = 1; i <= nb_bg && i <= G.Calc_State.background_X.extent(1); ++i)
+    write_results_line(G, fixfmt::F(G.Calc_State.background_X(i), 14, 4) + " " + fixfmt::F(G.Calc_State.background_Y(i), 14, 2));
 }
 
 void write_peaks_results(Graviel_Job& G, int nb) {
@@ -294,12 +294,12 @@ void install_calc_services(Graviel_Job& G) {
   Current_Graviel = &G;
   Calc_Services& s = calc_services;
   s.select_longueurdonde = [](int p) { select_longueurdonde(*Current_Graviel, p); };
-  s.coefficient_passage = coefficient_passage;
+  s.coefficient_passage = [](int p) { coefficient_passage(*Current_Graviel, p); };
   s.dialog_box_enter_integer = dialog_box_enter_integer;
   s.radio_dialog = radio_dialog;
   s.fields_dialog = fields_dialog;
   s.background_threshold_dialog = [] {
-    dialog_box_background_threshold();
+    dialog_box_background_threshold(*Current_Graviel);
     return click_on_ok;
   };
   s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
@@ -346,7 +346,7 @@ void enter_wavelength(Graviel_Job& G) {
     if (!trace_pattern(p)) continue;
     select_longueurdonde(G, p);
     if (G.Calc_Dialogs.same_for_all) {
-      if (wl != 0)
+      if (G.Calc_State.wl != 0)
         for (int q = p + 1; q <= n; ++q)
           if (trace_pattern(q)) longueur_d_onde(q) = longueur_d_onde(p);
       break;
@@ -359,11 +359,11 @@ void automatic_peak_search(Graviel_Job& G) {
   if (peak_search || background_search) --Npat;  // the previous results go
   peak_search = background_search = false;
   if (!one_drawn_with_room()) return;
-  peak_search = peaks_search_on = true;
+  peak_search = G.Calc_State.peaks_search_on = true;
   click_on_ok = false;
   dialog_box_peak_thresholds(G);
   if (!click_on_ok) {
-    peak_search = peaks_search_on = false;
+    peak_search = G.Calc_State.peaks_search_on = false;
     return;
   }
   automatic_search(G);
@@ -378,41 +378,41 @@ void automatic_background(Graviel_Job& G) {
   if (peak_search || background_search) --Npat;
   peak_search = false;
   click_on_ok = false;
-  dialog_box_background_threshold();
+  dialog_box_background_threshold(G);
   if (!click_on_ok) {
-    background_search = auto_background_search = false;
+    background_search = G.Calc_State.auto_background_search = false;
     return;
   }
   background_search = true;
   automatic_search(G);
   if (Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 0);
-  auto_background_search = true;
+  G.Calc_State.auto_background_search = true;
 }
 
 // Background points (405) or peaks (407) picked with the mouse from now on.
 void select_points_mode(Graviel_Job& G, bool background) {
   log_line(G, background ? "> Select background points" : "> Select points");
-  select_points = G.Menu_State.corvek_calcul = integration = create_Background = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
+  G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = G.Calc_State.create_Background = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   if (background) {
-    selected_points_number = 0;
+    G.Calc_State.selected_points_number = 0;
   } else {
-    BG_num = 0;
+    G.Calc_State.BG_num = 0;
   }
-  (background ? create_Background : select_points) = true;
+  (background ? G.Calc_State.create_Background : G.Calc_State.select_points) = true;
   G.Peak_Editing.peaks_from_search = false;
   new_status(G);
   dessin(G);
   peak_search = !background;
-  peaks_search_on = false;
+  G.Calc_State.peaks_search_on = false;
   background_search = background;
-  auto_background_search = false;
+  G.Calc_State.auto_background_search = false;
 }
 
 void cancel_peak_display(Graviel_Job& G) {
   log_line(G, "> Cancel display of peak/background points");
-  sup = selected_points_number = BG_num = G.Peak_Editing.edited_points_count = 0;
-  select_points = create_Background = false;
+  sup = G.Calc_State.selected_points_number = G.Calc_State.BG_num = G.Peak_Editing.edited_points_count = 0;
+  G.Calc_State.select_points = G.Calc_State.create_Background = false;
   if (Npat <= 1) return;
   --Npat;
   if (Npat == 1) num_file_on_screen = 1;
@@ -437,9 +437,9 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
       {507, [](Graviel_Job& G) { change_x_space_from_x1_to_x2(G); }},
       {512,
        [](Graviel_Job& G) {
-         change_wl = true;
-         change_wave_length();
-         change_wl = false;
+         G.Calc_State.change_wl = true;
+         change_wave_length(G);
+         G.Calc_State.change_wl = false;
          if (click_on_ok) dessin(G);
        }},
       {601,
@@ -468,35 +468,35 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
        [](Graviel_Job& G) {
          log_line(G, "> Plot derivatived curve");
          if (!one_drawn_with_room()) return;
-         calcul_derivative();
+         calcul_derivative(G);
          result_step_drawn(G);
        }},
       {606,
        [](Graviel_Job& G) {
          log_line(G, "> Plot smoothed curve");
          if (!one_drawn_with_room()) return;
-         calcul_smoothing();
+         calcul_smoothing(G);
          if (click_on_ok) result_step_drawn(G);
        }},
       {607,
        [](Graviel_Job& G) {
          log_line(G, "> Plot Fourier filtered curve");
          if (!one_drawn_with_room()) return;
-         calcul_fourier_filtering();
+         calcul_fourier_filtering(G);
          if (click_on_ok) result_step_drawn(G);
        }},
       {608,
        [](Graviel_Job& G) {
          log_line(G, "> Normalization of data");
-         data_normalization();
+         data_normalization(G);
          if (click_on_ok) dessin(G);
        }},
       {610,
        [](Graviel_Job& G) {
          log_line(G, "> Centroid calculation");
-         centroide = true;
+         G.Calc_State.centroide = true;
          dessin(G);
-         centroide = false;
+         G.Calc_State.centroide = false;
        }},
       {611, [](Graviel_Job& G) { integration_command(G); }},
       {612, [](Graviel_Job& G) { profile_fitting_command(G); }},

@@ -112,7 +112,7 @@ void dialog_box_x_space(Graviel_Job& G) {
 void select_longueurdonde(Graviel_Job& G, int n) {
   if (!pull_kit::WDialogLoad(Wavelength_Dialog)) return;
   pull_kit::WDialogSelect(Wavelength_Dialog);
-  pull_kit::WDialogTitle(n != num_file_on_screen && change_wl ? " Enter new wavelength (\xC5): "
+  pull_kit::WDialogTitle(n != num_file_on_screen && G.Calc_State.change_wl ? " Enter new wavelength (\xC5): "
                                                               : " Enter wavelength (\xC5): ");
   const std::string label =
       prof_fit_type.Tavrel && G.Menu_State.TV_Xtal ? trim(data_file(n).name) : pattern_label(n);
@@ -122,19 +122,19 @@ void select_longueurdonde(Graviel_Job& G, int n) {
   const int button = exit_button();
   const std::string text = field_text(102);
   pull_kit::WDialogUnload(Wavelength_Dialog);
-  wl = 0;
+  G.Calc_State.wl = 0;
   click_on_ok = false;
   if (blank(text) || button != OK) return;
   double v = 0.0;
   if (!read_real_field(text, v)) return;
   if (v > 0.1) {  // a smaller value is refused without message
     longueur_d_onde(n) = v;
-    wl = 1;
+    G.Calc_State.wl = 1;
     click_on_ok = true;
   }
 }
 
-void coefficient_passage(int n) {
+void coefficient_passage(Graviel_Job& G, int n) {
   if (!pull_kit::WDialogLoad(Coefficient_Dialog)) return;
   pull_kit::WDialogSelect(Coefficient_Dialog);
   if (data_tof) pull_kit::WDialogTitle("Enter p1 coefficient: t.o.f. = p1 . d(\xC5):");
@@ -145,12 +145,12 @@ void coefficient_passage(int n) {
   const int button = exit_button();
   const std::string text = field_text(102);
   pull_kit::WDialogUnload(Coefficient_Dialog);
-  coef_p1 = 0;
+  G.Calc_State.coef_p1 = 0;
   if (blank(text) || button != OK) return;
   double v = 0.0;
   if (!read_real_field(text, v)) return;
   p1(n) = v;  // kept even when refused
-  if (v > eps) coef_p1 = 1;
+  if (v > eps) G.Calc_State.coef_p1 = 1;
 }
 
 void change_x_space_from_x1_to_x2(Graviel_Job& G) {
@@ -176,9 +176,9 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   if (!platform::loaded_dialog(Peak_Dialog)) {
     if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
     pull_kit::WDialogSelect(Peak_Dialog);
-    pull_kit::WDialogPutString(102, number_text(peak_critere));
-    pull_kit::WDialogPutString(104, number_text(shoulder_critere));
-    pull_kit::WDialogPutString(106, number_text(background_critere));
+    pull_kit::WDialogPutString(102, number_text(G.Calc_State.peak_critere));
+    pull_kit::WDialogPutString(104, number_text(G.Calc_State.shoulder_critere));
+    pull_kit::WDialogPutString(106, number_text(G.Calc_State.background_critere));
     pull_kit::WDialogPutRadioButton(106 + std::clamp(peak_search_job, 1, 5));
     pull_kit::WDialogPutString(113, "3");
     nb_iter = 3;
@@ -191,7 +191,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
     if (blank(field_text(field))) pull_kit::WDialogPutString(field, text);
   click_on_ok = false;
   if (button != OK) return;
-  double* targets[] = {&peak_critere, &shoulder_critere, &background_critere};
+  double* targets[] = {&G.Calc_State.peak_critere, &G.Calc_State.shoulder_critere, &G.Calc_State.background_critere};
   for (int k = 0; k < 3; ++k)
     if (!read_real_field(field_text(defaults[k].first), *targets[k])) return;
   int kind = 1;
@@ -210,10 +210,10 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   click_on_ok = true;
 }
 
-void dialog_box_background_threshold() {
+void dialog_box_background_threshold(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Background_Dialog)) return;
   pull_kit::WDialogSelect(Background_Dialog);
-  pull_kit::WDialogPutString(102, number_text(background_critere));
+  pull_kit::WDialogPutString(102, number_text(G.Calc_State.background_critere));
   pull_kit::WDialogPutString(104, "3");
   nb_iter = 3;
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -224,7 +224,7 @@ void dialog_box_background_threshold() {
   if (blank(threshold)) threshold = "0.05";
   click_on_ok = false;
   if (button != OK) return;
-  if (!read_real_field(threshold, background_critere)) return;
+  if (!read_real_field(threshold, G.Calc_State.background_critere)) return;
   int n = 0;
   if (!read_int_field(iterations, n)) return;
   nb_iter = n < 0 || n > 10 ? 3 : n;

@@ -26,14 +26,14 @@ void dialog_box_x_space(Graviel_Job& G);
 // Asks the wavelength of pattern n: longueur_d_onde(n), wl and click_on_ok.
 void select_longueurdonde(Graviel_Job& G, int n);
 // Asks the conversion constant p1 of pattern n: p1(n) and coef_p1.
-void coefficient_passage(int n);
+void coefficient_passage(Graviel_Job& G, int n);
 // Asks two X spaces and converts every pattern from the first to the second.
 void change_x_space_from_x1_to_x2(Graviel_Job& G);
 
 // The peak-search thresholds (the dialog keeps what was typed between calls) and the
 // background threshold; both set click_on_ok.
 void dialog_box_peak_thresholds(Graviel_Job& G);
-void dialog_box_background_threshold();
+void dialog_box_background_threshold(Graviel_Job& G);
 // "Number of " + what: value in and out, cut to the use's maximum after the dialog.
 void dialog_box_enter_integer(int& value, const std::string& what, int max);
 // Whether one value serves every drawn pattern: same_for_all and click_on_ok.

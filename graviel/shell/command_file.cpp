@@ -154,7 +154,7 @@ void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
   soustraction(G, "CMD");
   num_file_on_screen = Npat + 1;
   data_file(Npat + 1).name = data_file(first).name;
-  save_as_xy_file("CMD", "SUBSTRACT", *factor);
+  save_as_xy_file(G, "CMD", "SUBSTRACT", *factor);
   Npat = 0;
 }
 
@@ -198,8 +198,8 @@ const std::map<std::string, Action>& keywords() {
     std::map<std::string, Action> t;
     t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
     t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
-    t["SAVE_AS_XY"] = [](Graviel_Job&, Run& run, const Command&) {
-      if (needs_file() && save_as_xy_file("CMD", "", 1.0).empty()) run.stop = true;
+    t["SAVE_AS_XY"] = [](Graviel_Job& G, Run& run, const Command&) {
+      if (needs_file() && save_as_xy_file(G, "CMD", "", 1.0).empty()) run.stop = true;
     };
     t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {
       if (needs_file() && !save_as_instrm_0_file(G, "CMD")) run.stop = true;
@@ -296,7 +296,7 @@ std::string command_output_name(const std::string& ending) {
   return strip_extension(base) + ending;
 }
 
-std::string save_as_xy_file(const std::string& mode, const std::string& tag, double factor) {
+std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::string& tag, double factor) {
   if (trim(mode) != "CMD") return "";
   const int q = current_pattern();
   if (q < 1 || q > MaxCourbes) return "";
@@ -306,7 +306,7 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
     message(" => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
   }
-  std::string title = trim(tag) == "SUBSTRACT" && !trim(sup_comment).empty() ? trim(sup_comment) : "";
+  std::string title = trim(tag) == "SUBSTRACT" && !trim(G.Calc_State.sup_comment).empty() ? trim(G.Calc_State.sup_comment) : "";
   if (title.empty()) title = "! " + trim(data_file(q).name);
   file_units::write_line(Xy_Unit, title.substr(0, 256));
   for (int i = 1; i <= nombre_de_points(q); ++i)

@@ -21,7 +21,7 @@ void permut_real(double& a, double& b);
 // Writes the current pattern (num_file_on_screen) as X, Y columns beside its data file without
 // asking ("CMD" mode), Y times factor; tag marks the kind ("SUBSTRACT": a difference curve).
 // The file written, blank when nothing was written.
-std::string save_as_xy_file(const std::string& mode, const std::string& tag, double factor);
+std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::string& tag, double factor);
 // The file the command-mode writers use for the current pattern: its data file's name without
 // the extension, followed by ending.
 std::string command_output_name(const std::string& ending);

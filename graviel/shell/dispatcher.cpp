@@ -126,7 +126,7 @@ void open_mic_kind(Graviel_Job& G, int kind) {
   const std::string filter = MIC_file.extent(1) >= kind
                                  ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
                                  : k.filter;
-  if (!ass) plot_linear_fit = false;
+  if (!ass) G.Calc_State.plot_linear_fit = false;
   std::string& seed = kind == 1 ? scroll_name.mic : whp ? scroll_name.WHP : ass ? scroll_name.ASS : scroll_name.IPC;
   const std::optional<std::string> chosen = choose_data_file(k.title, filter);
   if (!chosen) return;
@@ -426,8 +426,8 @@ void shutdown_check(Graviel_Job& G) {
     }
   }
   // Pending points are offered before they are lost; the plot is kept as last.gvz.
-  if (BG_num != 0) save_background_points(G);
-  if (selected_points_number != 0) save_selected_points(G);
+  if (G.Calc_State.BG_num != 0) save_background_points(G);
+  if (G.Calc_State.selected_points_number != 0) save_selected_points(G);
   quit_housekeeping(G);
   if (Npat != 0) save_as_gvz(G, "last");
   push_kit::Quit_Loop();

@@ -62,6 +62,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/shell/settings.h"
 #include "graviel/calc/resolution.h"
+#include "graviel/calc/calc_state.h"
 
 namespace graviel {
 
@@ -125,6 +126,7 @@ struct Graviel_Job {
   Data_Import_Block Data_Import;
   Settings_Block Settings;
   Resolution_Block Resolution;
+  Calc_State_Block Calc_State;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

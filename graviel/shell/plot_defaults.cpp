@@ -111,7 +111,7 @@ void init_param(Graviel_Job& G) {
   nb_iter = common_pen_width = peak_search_job = 1;
   peak_search = background_search = false;
   // No points picked and no peaks found yet: the quit check and the save commands offer none.
-  selected_points_number = BG_num = npeak = 0;
+  G.Calc_State.selected_points_number = G.Calc_State.BG_num = G.Calc_State.npeak = 0;
   Xmini = Ymini = zoom_Xmin = zoom_Ymin = user_zoom_xmin = user_zoom_ymin = 1.0E9;
   Xmaxi = Ymaxi = zoom_Xmax = zoom_Ymax = user_zoom_xmax = user_zoom_ymax = max_sigY = -1.0E9;
   delta_x = delta_y = delta_x_zoom = delta_y_zoom = -1.0;

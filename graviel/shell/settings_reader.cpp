@@ -221,11 +221,11 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       return true;
     };
     std::vector<double> v;
-    peak_critere = 0.02;
-    shoulder_critere = 2.0;
-    if (reals("PEAK SEARCH DETECTION THRESHOLDS", 2, v)) peak_critere = v[0], shoulder_critere = v[1];
-    background_critere = 0.05;
-    if (reals("BACKGROUND THRESHOLD", 1, v)) background_critere = v[0];
+    G.Calc_State.peak_critere = 0.02;
+    G.Calc_State.shoulder_critere = 2.0;
+    if (reals("PEAK SEARCH DETECTION THRESHOLDS", 2, v)) G.Calc_State.peak_critere = v[0], G.Calc_State.shoulder_critere = v[1];
+    G.Calc_State.background_critere = 0.05;
+    if (reals("BACKGROUND THRESHOLD", 1, v)) G.Calc_State.background_critere = v[0];
   }
   // Pattern curve styles.
   {

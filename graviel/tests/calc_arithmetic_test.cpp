@@ -68,8 +68,8 @@ TEST_F(GravielArithmetic, AverageOfThreeIdenticalPatternsIsEachOfThem) {
   moyenne(G);
   ASSERT_EQ(sup, 1);
   for (int i = 1; i <= 20; ++i) EXPECT_NEAR(Y(i, 4), Y(i, 1), 1e-12);
-  EXPECT_EQ(sup_comment.rfind("! Average curve: ", 0), 0u);
-  EXPECT_LE(sup_comment.size(), 128u);
+  EXPECT_EQ(G.Calc_State.sup_comment.rfind("! Average curve: ", 0), 0u);
+  EXPECT_LE(G.Calc_State.sup_comment.size(), 128u);
   EXPECT_EQ(short_file_name(4), "averaged_curve");
 }
 
@@ -101,7 +101,7 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[0], "first.dat - second.dat");
   EXPECT_EQ(offered[1], "second.dat - first.dat");
-  EXPECT_EQ(sup_comment, "! second.dat - first.dat");
+  EXPECT_EQ(G.Calc_State.sup_comment, "! second.dat - first.dat");
   EXPECT_NEAR(Y(10, 3), -4 * X(10, 1), 1e-9);
   EXPECT_EQ(short_file_name(3), "difference_curve");
   calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
@@ -112,7 +112,7 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
 }
 
 TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
-  sigma_arrays = true;
+  G.Calc_State.sigma_arrays = true;
   sample(2, 3, 1, 1, [](double x) { return 10 * x; }, "sample.dat");
   sigma(2) = 1;
   sigY(1, 2) = 2.0;
@@ -127,22 +127,22 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
     const auto& a = answers[call++];
     return std::optional<std::vector<std::string>>({a.first, a.second});
   };
-  enter_coef(2);
+  enter_coef(G, 2);
   EXPECT_EQ(title, "  2- sample.dat");
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(X(3, 2), 6.0);
   EXPECT_EQ(Y(3, 2), 90.0);
   EXPECT_EQ(sigY(1, 2), 6.0);
-  enter_coef(2);  // a negative factor becomes 1
+  enter_coef(G, 2);  // a negative factor becomes 1
   EXPECT_EQ(X(3, 2), 3.0);
   EXPECT_EQ(Y(3, 2), 90.0);
-  enter_coef(2);  // letters: nothing changes, the dialog was still confirmed
+  enter_coef(G, 2);  // letters: nothing changes, the dialog was still confirmed
   EXPECT_EQ(X(3, 2), 3.0);
   EXPECT_TRUE(click_on_ok);
   calc_services.fields_dialog = nullptr;  // cancelled
-  enter_coef(2);
+  enter_coef(G, 2);
   EXPECT_FALSE(click_on_ok);
-  sigma_arrays = false;
+  G.Calc_State.sigma_arrays = false;
 }
 
 using GravielFilters = Store;
@@ -150,12 +150,12 @@ using GravielFilters = Store;
 TEST_F(GravielFilters, DerivativeOfALineAndOfASine) {
   sample(1, 40, 2, 0.5, [](double x) { return 7 * x - 3; }, "line.dat");
   num_file_on_screen = 1;
-  calcul_derivative();
+  calcul_derivative(G);
   ASSERT_EQ(sup, 1);
   EXPECT_EQ(nombre_de_points(2), 39);
   for (int i = 1; i <= 39; ++i) EXPECT_NEAR(Y(i, 2), 7.0, 1e-9);
   sample(1, 300, 0, 0.02, [](double x) { return std::sin(x); });
-  calcul_derivative();
+  calcul_derivative(G);
   for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(Y(i, 2), std::cos(X(i, 2)), 1e-4);
 }
 
@@ -171,20 +171,20 @@ TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
     v = answer;
     click_on_ok = true;
   };
-  calcul_smoothing();
+  calcul_smoothing(G);
   ASSERT_EQ(sup, 1);
   EXPECT_EQ(Y(8, 2), 0.0);
   EXPECT_EQ(Y(9, 2), 20.0);
   EXPECT_EQ(Y(10, 2), 10.0);
   EXPECT_EQ(Y(11, 2), 2.0);
-  EXPECT_EQ(sup_comment, "! spike.dat smoothed_curve with  1 iterations:");
+  EXPECT_EQ(G.Calc_State.sup_comment, "! spike.dat smoothed_curve with  1 iterations:");
   answer = 250;  // capped at 100, which does not fit two columns
-  calcul_smoothing();
+  calcul_smoothing(G);
   EXPECT_EQ(nb_iter, 100);
-  EXPECT_EQ(sup_comment, "! spike.dat smoothed_curve with ** iterations:");
+  EXPECT_EQ(G.Calc_State.sup_comment, "! spike.dat smoothed_curve with ** iterations:");
   sup = 0;
   answer = 0;
-  calcul_smoothing();
+  calcul_smoothing(G);
   EXPECT_EQ(sup, 0);
 }
 
@@ -227,11 +227,11 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
     v = 7;
     click_on_ok = true;
   };
-  calcul_fourier_filtering();
+  calcul_fourier_filtering(G);
   ASSERT_EQ(sup, 1);
   for (int i = 1; i <= n; ++i) EXPECT_NEAR(Y(i, 2), 2 * want[i - 1], 1e-9);
-  EXPECT_EQ(sup_comment, "! p.dat smoothed_curve with a window of  7 points");
-  EXPECT_EQ(fourier_window, 7);
+  EXPECT_EQ(G.Calc_State.sup_comment, "! p.dat smoothed_curve with a window of  7 points");
+  EXPECT_EQ(G.Calc_State.fourier_window, 7);
 }
 
 TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
@@ -265,7 +265,7 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
       click_on_ok = true;
     };
     platform::use_scripted_backend(platform::Script().box());
-    change_wave_length();
+    change_wave_length(G);
     ASSERT_EQ(Npat, 2);
     // Every kept point obeys sin(theta') = sin(theta) l1 / l0; a point beyond it is dropped.
     int expected = 0;
@@ -308,13 +308,13 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
   // A refused new wavelength changes nothing.
   calc_services.select_longueurdonde = [](int) { click_on_ok = false; };
   Npat = 1;
-  change_wave_length();
+  change_wave_length(G);
   EXPECT_EQ(Npat, 1);
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
-  sigma_arrays = true;
+  G.Calc_State.sigma_arrays = true;
   sample(1, 5, 0, 1, [](double x) { return 500 * x + 500; });  // maximum 2500
   sigma(1) = 1;
   sigY(3, 1) = 50.0;
@@ -327,7 +327,7 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
     return std::optional<std::vector<std::string>>({typed});
   };
   zoom_Ymax = 77.0;
-  data_normalization();
+  data_normalization(G);
   EXPECT_TRUE(click_on_ok);
   EXPECT_NEAR(Y(5, 1), 100.0, 1e-12);
   EXPECT_NEAR(Y(1, 1), 20.0, 1e-12);
@@ -335,12 +335,12 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   EXPECT_NEAR(Y(3, 2), 100.0, 1e-12);
   EXPECT_EQ(user_zoom_ymax, 77.0);
   typed = "";  // an empty field means rate 1
-  data_normalization();
+  data_normalization(G);
   EXPECT_NEAR(Y(5, 1), 1.0, 1e-12);
   typed = "x";
-  data_normalization();
+  data_normalization(G);
   EXPECT_NEAR(Y(5, 1), 1.0, 1e-12);
-  sigma_arrays = false;
+  G.Calc_State.sigma_arrays = false;
 }
 
 }  // namespace

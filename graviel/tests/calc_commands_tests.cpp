@@ -46,8 +46,8 @@ void begin(graviel::Graviel_Job& G, Script s, int max_patterns = 6) {
   X_space = 1;
   data_2theta = true;
   data_tof = data_energy = false;
-  wl = coef_p1 = 0;
-  change_wl = false;
+  G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
+  G.Calc_State.change_wl = false;
   Npat = 0;
   platform::unload_dialog(3620);
 }
@@ -74,7 +74,7 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
     load(1, {10, 20}, {1, 2}, "run.dat");
     longueur_d_onde(1) = 0.7;
     select_longueurdonde(G, 1);
-    EXPECT_EQ(wl != 0, c.taken) << c.typed;
+    EXPECT_EQ(G.Calc_State.wl != 0, c.taken) << c.typed;
     EXPECT_EQ(click_on_ok, c.taken) << c.typed;
     EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.taken ? std::stod(c.typed) : 0.7) << c.typed;
   }
@@ -227,14 +227,13 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
   // Cleared fields take the defaults; the Co doublet sets the wavelength on screen.
   begin(G, Script().dialog(3620, {{102, ""}, {104, ""}, {106, ""}, {107, "0"}, {110, "1"}, {113, "11"}}, 1));
   load(1, {1, 2}, {1, 2});
-  peak_critere = shoulder_critere = background_critere = 9.0;
+  G.Calc_State.peak_critere = G.Calc_State.shoulder_critere = G.Calc_State.background_critere = 9.0;
   dialog_box_peak_thresholds(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_DOUBLE_EQ(peak_critere, 0.02);
-  EXPECT_DOUBLE_EQ(shoulder_critere, 2.0);
-  EXPECT_DOUBLE_EQ(background_critere, 0.05);
+  EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.02);
+  EXPECT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 2.0);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.05);
   EXPECT_EQ(peak_search_job, 4);
-  EXPECT_EQ(doublet_type, 4);  // one global under both names
   EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.79278);
   EXPECT_EQ(nb_iter, 3);  // 11 is out of 0..10
 }
@@ -247,7 +246,7 @@ TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {
   dialog_box_peak_thresholds(G);
   EXPECT_FALSE(click_on_ok);
   dialog_box_peak_thresholds(G);
-  EXPECT_DOUBLE_EQ(peak_critere, 0.5);  // the field kept its text from the first showing
+  EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.5);  // the field kept its text from the first showing
   EXPECT_FALSE(click_on_ok);           // the empty iteration field ends the reading
 }
 
@@ -258,10 +257,10 @@ TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
             .dialog(3621, {{102, ""}, {104, "7"}}, 1)
             .dialog(3622, {{102, "150"}}, 1)
             .dialog(3622, {}, 2));
-  background_critere = 0.3;
-  dialog_box_background_threshold();
+  G.Calc_State.background_critere = 0.3;
+  dialog_box_background_threshold(G);
   EXPECT_TRUE(click_on_ok);
-  EXPECT_DOUBLE_EQ(background_critere, 0.05);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.05);
   EXPECT_EQ(nb_iter, 7);
   int iterations = 2;
   dialog_box_enter_integer(iterations, "iterations", 100);
@@ -335,7 +334,7 @@ TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
   nb_pattern_to_plot = 1;
   ASSERT_TRUE(rw_control(G, 401));
   EXPECT_FALSE(peak_search);
-  EXPECT_FALSE(peaks_search_on);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
   EXPECT_EQ(Npat, 2);
 }
 
@@ -344,22 +343,22 @@ TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
   load(1, {1, 2}, {1, 2});
-  integration = G.Menu_State.corvek_calcul = true;
-  selected_points_number = 3;
+  G.Calc_State.integration = G.Menu_State.corvek_calcul = true;
+  G.Calc_State.selected_points_number = 3;
   ASSERT_TRUE(rw_control(G, 405));
-  EXPECT_TRUE(create_Background);
-  EXPECT_FALSE(select_points || integration || G.Menu_State.corvek_calcul);
-  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_TRUE(G.Calc_State.create_Background);
+  EXPECT_FALSE(G.Calc_State.select_points || G.Calc_State.integration || G.Menu_State.corvek_calcul);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   EXPECT_TRUE(background_search);
   EXPECT_FALSE(peak_search);
-  BG_num = 4;
+  G.Calc_State.BG_num = 4;
   ASSERT_TRUE(rw_control(G, 407));
-  EXPECT_TRUE(select_points);
-  EXPECT_FALSE(create_Background);
-  EXPECT_EQ(BG_num, 0);
+  EXPECT_TRUE(G.Calc_State.select_points);
+  EXPECT_FALSE(G.Calc_State.create_Background);
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
   EXPECT_TRUE(peak_search);
   EXPECT_FALSE(background_search);
-  select_points = peak_search = false;
+  G.Calc_State.select_points = peak_search = false;
 }
 
 TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
@@ -367,14 +366,14 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
   load(1, {1, 2}, {1, 2});
-  selected_points_number = 4;
-  BG_num = 3;
-  select_points = true;
+  G.Calc_State.selected_points_number = 4;
+  G.Calc_State.BG_num = 3;
+  G.Calc_State.select_points = true;
   peak_search = true;
   ASSERT_TRUE(rw_control(G, 417));
-  EXPECT_EQ(selected_points_number, 0);
-  EXPECT_EQ(BG_num, 0);
-  EXPECT_FALSE(select_points);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
+  EXPECT_FALSE(G.Calc_State.select_points);
   EXPECT_EQ(Npat, 1);
   EXPECT_TRUE(peak_search);
 }
@@ -395,8 +394,8 @@ TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
       begin(G, Script());
       load(1, {1, 2, 3}, {1, 2, 3}, c.title);
       ASSERT_TRUE(rw_control(G, 611));
-      EXPECT_TRUE(integration);
-      close_integration_file();
+      EXPECT_TRUE(G.Calc_State.integration);
+      close_integration_file(G);
     }
     std::ifstream in(dir / c.file);
     std::vector<std::string> lines;
@@ -481,7 +480,7 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   ASSERT_TRUE(rw_control(G, 401));
   EXPECT_TRUE(click_on_ok);
   EXPECT_TRUE(peak_search);
-  ASSERT_EQ(nb_peaks, 2);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 2);
   for (int k = 1; k <= 2; ++k) EXPECT_NEAR(position_pic(k), centres[k - 1], 0.01) << k;
   EXPECT_EQ(Npat, 2);  // the peaks are the result pattern
   graviel_test::fs::current_path(here);

@@ -30,7 +30,7 @@ TEST_F(GravielConversions, TwoThetaToQAndDAndBack) {
   zoom_Xmin = 0.0;
   zoom_Xmax = 150.0;
   passage_2theta_q(G);
-  EXPECT_EQ(wl, 1);
+  EXPECT_EQ(G.Calc_State.wl, 1);
   EXPECT_EQ(X(1, 1), 0.0);  // a 2theta of 0 gives Q = 0
   for (int i = 2; i <= 5; ++i) EXPECT_NEAR(X(i, 1), 2 * pi / bragg_d(1.5406, std::vector<double>{0, 0.05, 30, 90, 150}[i - 1]), 1e-9);
   EXPECT_NEAR(X(4, 1), 5.7677, 1e-4);
@@ -112,13 +112,13 @@ TEST_F(GravielConversions, MissingWavelengthIsAskedAndARefusalConvertsNothing) {
   calc_services.select_longueurdonde = [&](int p) {
     ++asked;
     EXPECT_EQ(p, 2);
-    wl = 0;  // cancelled
+    G.Calc_State.wl = 0;  // cancelled
   };
   passage_2theta_q(G);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(X(1, 1), 30.0);  // every pattern passes the gate before any is converted
   EXPECT_EQ(X(1, 2), 40.0);
-  calc_services.select_longueurdonde = [&](int p) { longueur_d_onde(p) = 0.7093, wl = 1; };
+  calc_services.select_longueurdonde = [&](int p) { longueur_d_onde(p) = 0.7093, G.Calc_State.wl = 1; };
   passage_2theta_q(G);
   EXPECT_NEAR(X(1, 2), 4 * pi * std::sin(20.0 * pi / 180) / 0.7093, 1e-9);
 }
@@ -161,13 +161,13 @@ TEST_F(GravielConversions, TimeOfFlightStopsAtTheFirstRefusal) {
   AHIGH(1) = 6000.0;
   zoom_Xmin = 5000.0;
   zoom_Xmax = 10000.0;
-  calc_services.coefficient_passage = [](int) { coef_p1 = 0; };
+  calc_services.coefficient_passage = [this](int) { G.Calc_State.coef_p1 = 0; };
   passage_tof_d(G);
   EXPECT_NEAR(X(2, 1), 2.0, 1e-12);  // pattern 1 in d
   EXPECT_EQ(X(1, 2), 6000.0);        // pattern 2 still in time of flight
   EXPECT_EQ(ALOW(1), 5000.0);
   EXPECT_EQ(zoom_Xmax, 10000.0);
-  calc_services.coefficient_passage = [](int p) { p1(p) = 3000.0, coef_p1 = 1; };
+  calc_services.coefficient_passage = [this](int p) { p1(p) = 3000.0, G.Calc_State.coef_p1 = 1; };
   passage_tof_d(G);
   EXPECT_NEAR(X(1, 2), 2.0, 1e-12);
   EXPECT_NEAR(ALOW(1), 1.0, 1e-12);
@@ -183,7 +183,7 @@ TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
   zoom_Xmin = 20.0;
   zoom_Xmax = 40.0;
   int asked = 0;
-  calc_services.coefficient_passage = [&](int p) { ++asked, p1(p) = 60.0, coef_p1 = 1; };
+  calc_services.coefficient_passage = [&](int p) { ++asked, p1(p) = 60.0, G.Calc_State.coef_p1 = 1; };
   passage_energy_d_d_energy(G);  // E = p1/d
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(G.Data_Import.GLB8, 60.0);
@@ -274,7 +274,7 @@ TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
   H_ref(2).i_phase = 2;
   H_ref(3).i_phase = 3;
   position_y3y4(G);
-  EXPECT_NEAR(decalage_difference, -275.0, 1e-9);
+  EXPECT_NEAR(G.Calc_State.decalage_difference, -275.0, 1e-9);
   EXPECT_NEAR(Y(3, 3), 1000 - 900 - 275.0, 1e-9);
   EXPECT_NEAR(Y(1, 3), -500 - 0 - 275.0, 1e-9);
   EXPECT_NEAR(Y(1, 4), -50.0, 1e-9);

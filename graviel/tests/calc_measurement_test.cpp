@@ -121,14 +121,14 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   load(1, {0, 0.5, 1.0, 1.5}, {10, 30, 50, 10}, "s.dat");
   num_file_on_screen = 1;
   for (int i = 1; i <= 4; ++i) sigY(i, 1) = std::sqrt(Y(i, 1));
-  sigY_available = true;
+  G.Calc_State.sigY_available = true;
   X(1, 2) = 0, Y(1, 2) = 10;
   X(2, 2) = 1.5, Y(2, 2) = 10;
-  open_integration_file();
-  ASSERT_TRUE(integration_file_open);
+  open_integration_file(G);
+  ASSERT_TRUE(G.Calc_State.integration_file_open);
   int i1 = 1, i2 = 4;
   calcul_integration(G, i1, i2);
-  close_integration_file();
+  close_integration_file(G);
   // Direct sums: trapezoids above 10, and the linear sum of the interval deviations.
   const double I = 0.5 * (10 + 30 - 20) * 0.5 + 0.5 * (30 + 50 - 20) * 0.5 + 0.5 * (50 + 10 - 20) * 0.5;
   double sI = 0;
@@ -138,7 +138,7 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   EXPECT_NEAR(G.Measurements.integration_result.I, I, 1e-12);
   EXPECT_NEAR(G.Measurements.integration_result.sigma_I, sI, 1e-12);
   EXPECT_EQ(line("integration", 8).substr(0, 27), "                        +/-");
-  sigY_available = false;
+  G.Calc_State.sigY_available = false;
   std::ifstream in("gvl_integration.int");
   std::string header, record;
   std::getline(in, header);

@@ -60,9 +60,9 @@ struct GravielPeakSearch : Store {
     free_lists();
     Store::TearDown();
   }
-  static void free_lists() {
+  void free_lists() {
     position_pic = intensite_pic = background_pic = ksx::Array<double, 1>();
-    background_X = background_Y = ksx::Array<double, 1>();
+    G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>();
   }
   // Pattern 1 from 10 to 70 deg in steps of 0.02, shown, the frame over all of it.
   void simulate(const std::vector<Peak>& peaks, double noise) {
@@ -98,12 +98,12 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   const std::vector<Peak> peaks{{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}, {52.3, 120.0, 0.3}};
   simulate(peaks, 1.0);
   platform::use_scripted_backend(platform::Script().box());
-  peaks_search_on = true;
+  G.Calc_State.peaks_search_on = true;
   background_search = false;
   automatic_search(G);
-  ASSERT_EQ(nb_peaks, 3);
-  EXPECT_TRUE(peaks_search_on);
-  EXPECT_EQ(selected_points_number, 3);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 3);
+  EXPECT_TRUE(G.Calc_State.peaks_search_on);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 3);
   for (int k = 1; k <= 3; ++k) {
     EXPECT_NEAR(position_pic(k), peaks[k - 1].position, 0.01) << k;
     EXPECT_NEAR(intensite_pic(k), background_at(peaks[k - 1].position) + peaks[k - 1].height,
@@ -134,26 +134,26 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   ASSERT_GE(bg.size(), 10u);
   for (const auto& r : bg) EXPECT_NEAR(r[1], background_at(r[0]), 2.0) << r[0];
   // Start values of the profile fit: one refined intensity per peak above its background.
-  EXPECT_EQ(npeak, 3);
+  EXPECT_EQ(G.Calc_State.npeak, 3);
   EXPECT_EQ(fit_start.fit_mode, 2);
   const int j = 10 + fit_start.fit_nb_background;
   EXPECT_EQ(fit_start.fit_param[j - 1], position_pic(1));
   EXPECT_EQ(fit_start.fit_code[j], 1);
   EXPECT_NEAR(fit_start.fit_param[j], intensite_pic(1) - background_pic(1), 1e-12);
-  EXPECT_EQ(BG_num, 0);  // the background lists are freed after a peak search
-  EXPECT_TRUE(background_X.empty());
+  EXPECT_EQ(G.Calc_State.BG_num, 0);  // the background lists are freed after a peak search
+  EXPECT_TRUE(G.Calc_State.background_X.empty());
 }
 
 TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
   simulate({}, 1.0);
   platform::use_scripted_backend(platform::Script().box());
-  peaks_search_on = true;
+  G.Calc_State.peaks_search_on = true;
   int closed = 0;
   calc_services.close_peaks_window = [&] { ++closed; };
   automatic_search(G);
-  EXPECT_EQ(nb_peaks, 0);
-  EXPECT_FALSE(peaks_search_on);
-  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(G.Calc_State.nb_peaks, 0);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(closed, 1);
   const auto boxes = platform::Scripted.of("box");
@@ -172,9 +172,9 @@ TEST_F(GravielPeakSearch, InDSpacingTheListComesOutIncreasing) {
   G.Plot_Driver.borne_sup_x = X(1, 1);
   X_space = 3;
   platform::use_scripted_backend(platform::Script().box());
-  peaks_search_on = true;
+  G.Calc_State.peaks_search_on = true;
   automatic_search(G);
-  ASSERT_EQ(nb_peaks, 2);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 2);
   EXPECT_NEAR(position_pic(1), lambda / (2 * std::sin(35.0 * M_PI / 360)), 2e-3);
   EXPECT_NEAR(position_pic(2), lambda / (2 * std::sin(20.0 * M_PI / 360)), 2e-3);
 }
@@ -185,9 +185,9 @@ TEST_F(GravielPeakSearch, TooFewPointsAreReportedAsTooFewBackgroundPoints) {
   G.Plot_Driver.borne_inf_x = 0;
   G.Plot_Driver.borne_sup_x = 100;
   platform::use_scripted_backend(platform::Script().box());
-  peaks_search_on = true;
+  G.Calc_State.peaks_search_on = true;
   automatic_search(G);
-  EXPECT_FALSE(peaks_search_on);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
   EXPECT_EQ(Npat, 1);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
     position_pic(1) = 30.0, intensite_pic(1) = 110.0, background_pic(1) = 10.0;
     position_pic(2) = c.second_position, intensite_pic(2) = 10.0 + c.second_height, background_pic(2) = 10.0;
     position_pic(3) = 45.0, intensite_pic(3) = 60.0, background_pic(3) = 10.0;
-    doublet_type = c.type;
+    peak_search_job = c.type;
     int nb = 3;
     if (c.type != 1) search_doublets(nb);
     EXPECT_EQ(nb, c.kept + 1) << c.second_height;
@@ -219,7 +219,7 @@ TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
     position_pic(1) = t1, intensite_pic(1) = 100.0;
     position_pic(2) = 2 * std::asin(r * std::sin(t1 * M_PI / 360)) * 360 / (2 * M_PI);
     intensite_pic(2) = 50.0;
-    doublet_type = 5;
+    peak_search_job = 5;
     int nb = 2;
     search_doublets(nb);
     EXPECT_EQ(nb, r < 1.005 ? 1 : 2) << r;
@@ -227,13 +227,13 @@ TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
 }
 
 TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) {
-  background_X = background_Y = ksx::Array<double, 1>(2);
-  background_X(1) = 5.0, background_Y(1) = 10.0;
-  background_X(2) = 15.0, background_Y(2) = 10.0;
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
+  G.Calc_State.background_X(1) = 5.0, G.Calc_State.background_Y(1) = 10.0;
+  G.Calc_State.background_X(2) = 15.0, G.Calc_State.background_Y(2) = 10.0;
   position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);
   position_pic(1) = 4.0, intensite_pic(1) = 50.0;
   position_pic(2) = 10.0, intensite_pic(2) = 50.0;
-  bruit_de_fond_pic(2, 2);
+  bruit_de_fond_pic(G, 2, 2);
   EXPECT_EQ(background_pic(1), -1.0);
   EXPECT_NEAR(background_pic(2), 10.0, 1e-12);
   // A resampled curve that stands 40 above the background around x = 10 only.
@@ -242,7 +242,7 @@ TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) 
   std::vector<std::string> lines;
   calc_services.write_results_line = [&](const std::string& l) { lines.push_back(l); };
   int nb = 2;
-  verif_intensite(xs, ys, 39, nb);
+  verif_intensite(G, xs, ys, 39, nb);
   EXPECT_EQ(nb, 1);
   EXPECT_EQ(position_pic(1), 10.0);
   ASSERT_EQ(lines.size(), 1u);
@@ -259,7 +259,7 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
   std::vector<std::string> titles;
   for (int choice : {1, 2}) {
     Npat = 1;
-    BG_num = 0;
+    G.Calc_State.BG_num = 0;
     calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
       titles.push_back(title);
       EXPECT_EQ(c[choice - 1], choice == 1 ? "Linear interpolation" : "Spline interpolation");
@@ -271,7 +271,7 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
     ASSERT_EQ(sup, 1);
     EXPECT_EQ(nombre_de_points(2), 3001);
     EXPECT_EQ(nombre_de_points(3), 3001);
-    EXPECT_EQ(sup_comment, "! data - background");
+    EXPECT_EQ(G.Calc_State.sup_comment, "! data - background");
     EXPECT_EQ(short_file_name(3), "data - background");
     for (int i = 1; i <= 3001; i += 50) {
       const double x = X(i, 1);
@@ -283,7 +283,7 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
       }
       EXPECT_NEAR(Y(i, 3), peak, 2.5) << x;
     }
-    EXPECT_EQ(BG_num, 0);  // the points are used up
+    EXPECT_EQ(G.Calc_State.BG_num, 0);  // the points are used up
   }
   EXPECT_EQ(titles.front(), "Select your interpolation type:");
 }
@@ -293,24 +293,24 @@ TEST_F(GravielBackground, InterpolationThroughClickedPoints) {
   std::vector<double> bx{1.5, 4.0, 6.0}, by{10.0, 20.0, 10.0};
   load(2, bx, by);
   num_file_on_screen = 1;
-  BG_num = 3;
-  background_X = background_Y = ksx::Array<double, 1>(3);
-  for (int j = 1; j <= 3; ++j) background_X(j) = bx[j - 1], background_Y(j) = by[j - 1];
-  interpolate_background_points(1);
+  G.Calc_State.BG_num = 3;
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(3);
+  for (int j = 1; j <= 3; ++j) G.Calc_State.background_X(j) = bx[j - 1], G.Calc_State.background_Y(j) = by[j - 1];
+  interpolate_background_points(G, 1);
   const std::vector<double> want{10, 10, 12, 16, 20, 15, 10, 10, 10};
   for (int i = 1; i <= 9; ++i) EXPECT_NEAR(Y(i, 2), want[i - 1], 1e-12) << i;
   EXPECT_EQ(short_file_name(2), "background (linear interpol.)");
-  EXPECT_EQ(BG_num, 0);
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
   // Spline: through the points, extended beyond them by the end cubics.
-  BG_num = 3;
-  interpolate_background_points(2);
+  G.Calc_State.BG_num = 3;
+  interpolate_background_points(G, 2);
   EXPECT_NEAR(Y(5, 2), 20.0, 1e-12);  // x = 4 is a point
   std::vector<double> y2(3);
   derivee_seconde(bx.data(), by.data(), 3, y2.data());
   double beyond = 0;
   splint(bx.data(), by.data(), 3, y2.data(), 8.0, beyond);
   EXPECT_NEAR(Y(9, 2), beyond, 1e-12);
-  data_moins_background();
+  data_moins_background(G);
   EXPECT_NEAR(Y(5, 3), 30.0, 1e-12);
 }
 
@@ -328,15 +328,15 @@ TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
     return std::optional<int>(2);
   };
   background_points_selection(G);
-  EXPECT_TRUE(create_Background);
+  EXPECT_TRUE(G.Calc_State.create_Background);
   EXPECT_TRUE(background_search);
-  EXPECT_FALSE(auto_background_search);
-  BG_num = 4;
+  EXPECT_FALSE(G.Calc_State.auto_background_search);
+  G.Calc_State.BG_num = 4;
   background_points_selection(G);  // a list exists: nothing happens
   EXPECT_EQ(asked, 1);
   // Command 622 with no points and a search that finds none: both messages.
-  BG_num = 0;
-  create_Background = false;
+  G.Calc_State.BG_num = 0;
+  G.Calc_State.create_Background = false;
   platform::use_scripted_backend(platform::Script().box().box());
   G.Plot_Driver.borne_inf_x = 0, G.Plot_Driver.borne_sup_x = 8;
   remove_background_contribution(G);

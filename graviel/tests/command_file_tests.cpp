@@ -59,7 +59,7 @@ double line(double x) { return 10.0 + 0.5 * x; }
 
 void begin(graviel::Graviel_Job& G, Script s) {
   graviel_test::start_for_commands(G, std::move(s));
-  wl = coef_p1 = 0;
+  G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
   run_Graviel_by_command_line = false;
 }
 

@@ -383,13 +383,13 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
     pts.push_back({x, static_cast<double>(d(gen))});
   }
   show_pattern(pts, "search.dat");
-  doublet_type = 1;
+  peak_search_job = 1;
   G.Plot_Driver.borne_inf_x = 17.0;
   G.Plot_Driver.borne_sup_x = 27.0;
-  peak_critere = 0.05;  // well above the counting noise of the background
-  peaks_search_on = true;
+  G.Calc_State.peak_critere = 0.05;  // well above the counting noise of the background
+  G.Calc_State.peaks_search_on = true;
   automatic_search(G);
-  ASSERT_EQ(nb_peaks, 2);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 2);
   peak_search = true;
   num_file_on_screen = 1;
   ASSERT_TRUE(rw_control(G, 612));
@@ -406,7 +406,7 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
     EXPECT_NEAR(v[b + 1], peaks[k].height * peaks[k].fwhm * std::sqrt(Pi / (4.0 * std::log(2.0))), 3.5 * s[b + 1]) << k;
     EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(k)].fwhm, peaks[k].fwhm, 3.5 * s[b + 2] + 1e-4) << k;
   }
-  peak_search = peaks_search_on = false;
+  peak_search = G.Calc_State.peaks_search_on = false;
 }
 
 TEST_F(Corvek, ProfileFittingMenuState) {

@@ -27,12 +27,12 @@ std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<doubl
   zoom_Xmin = 5.0, zoom_Xmax = 35.0, zoom_Ymin = 0.0, zoom_Ymax = 200.0;
   dessin(G);
   rw_control(G, 627);
-  EXPECT_TRUE(create_Background);
+  EXPECT_TRUE(G.Calc_State.create_Background);
   for (const auto& [x, y] : clicks)
     button(G, 1, G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X, G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Crystallinity.calcul_crystallinity_rate);
-  EXPECT_FALSE(create_Background);
+  EXPECT_FALSE(G.Calc_State.create_Background);
   const std::vector<std::string> boxes = graviel_test::box_texts();
   return boxes.empty() ? "" : boxes.back();
 }

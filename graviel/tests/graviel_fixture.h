@@ -80,9 +80,9 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   // again, back at its first values.
   run_Graviel_by_command_line = run_graviel_by_command_file = fichier_tampon = false;
   G.Plot_Driver.focus = false;
-  peak_critere = 0.02;
-  shoulder_critere = 2.0;
-  background_critere = 0.05;
+  G.Calc_State.peak_critere = 0.02;
+  G.Calc_State.shoulder_critere = 2.0;
+  G.Calc_State.background_critere = 0.05;
   G.Molecular_Weight.mw_weight = G.Molecular_Weight.mw_atoms = 0.0;
   G.Molecular_Weight.mw_n_types = 0;
   G.Molecular_Weight.mw_formula.clear();
@@ -116,7 +116,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Plot_Series.lines_3d = false;
   G.Plot_Series.lines3D_step = 0;
   // No pointer mode of an earlier test is in force: the default pointer takes the mouse.
-  create_Background = select_points = integration = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
+  G.Calc_State.create_Background = G.Calc_State.select_points = G.Calc_State.integration = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   G.Plot_Driver.modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
   G.Plot_Series.common_color = 0;

@@ -113,6 +113,15 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   a->Index_Inputs.no_wave = 1.54;
   EXPECT_TRUE(b->Calc_Commands.text_windows.empty());
   EXPECT_EQ(b->Index_Inputs.no_wave, 0.0);
+  // The search thresholds and the background points of one run are not the other's.
+  a->Calc_State.peak_critere = 0.5;
+  a->Calc_State.BG_num = 4;
+  a->Calc_State.background_X = ksx::Array<double, 1>(4);
+  a->Calc_State.sup_comment = "! calc";
+  EXPECT_DOUBLE_EQ(b->Calc_State.peak_critere, 0.02);
+  EXPECT_EQ(b->Calc_State.BG_num, 0);
+  EXPECT_EQ(b->Calc_State.background_X.extent(1), 0);
+  EXPECT_TRUE(b->Calc_State.sup_comment.empty());
 }
 
 }  // namespace

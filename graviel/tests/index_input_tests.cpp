@@ -70,8 +70,8 @@ struct IndexInputs : ::testing::Test {
     trace_pattern(1) = 1;
     const double pts[] = {12.34567, 25.5, 101.25};
     for (int i = 1; i <= 3; ++i) X(i, 2) = pts[i - 1];
-    selected_points_number = 3;
-    npeak = 0;
+    G.Calc_State.selected_points_number = 3;
+    G.Calc_State.npeak = 0;
     X_space = 1;
     data_2theta = true;
     G.Text_Fonts.legend_main.text = "MnO satellites";
@@ -172,7 +172,7 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
   }
   // Nothing selected: the command refuses.
   begin("none", platform::Script{}.box());
-  selected_points_number = 0;
+  G.Calc_State.selected_points_number = 0;
   save_points_for_nimrax(G);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"!No selected points !"}));
 }
@@ -186,7 +186,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   sup = 0;
   nombre_de_points(2) = 4;
   X(4, 2) = 140.0;
-  selected_points_number = 4;
+  G.Calc_State.selected_points_number = 4;
   peak_search = false;
   G.Index_Inputs.peak_search_jobtyp = 2;
   platform::Scripted.script = platform::Script{}
@@ -222,7 +222,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   begin("dicvol_peaks", platform::Script{});
   data_file(1).title = "pk.dat";
   nombre_de_points(1) = 2;
-  selected_points_number = 2;
+  G.Calc_State.selected_points_number = 2;
   peak_search = G.Index_Inputs.auto_peak_search = true;
   position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
   position_pic(1) = 21.5, intensite_pic(1) = 1000.25, background_pic(1) = 12.5;
@@ -242,7 +242,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   begin("dicvol_refused", platform::Script{});
   data_file(1).title = "lab.dat";
   nombre_de_points(1) = 3;
-  selected_points_number = 3;
+  G.Calc_State.selected_points_number = 3;
   platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), "-3"}}, 1).box();
   platform::Scripted.next = 0;
   save_points_for_dicvol(G);
@@ -297,7 +297,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   Npat = 2;
   nombre_de_points(2) = 20;
   for (int i = 1; i <= 20; ++i) X(i, 2) = 10.0 + i;
-  selected_points_number = 20;
+  G.Calc_State.selected_points_number = 20;
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
   platform::Scripted.next = 0;
   save_points_for_ito(G);
@@ -333,7 +333,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   };
   for (const auto& [count, space, command, text] : refusals) {
     begin("refusals", platform::Script{}.box());
-    selected_points_number = count;
+    G.Calc_State.selected_points_number = count;
     X_space = space;
     command(G);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{text}));

@@ -21,17 +21,17 @@ TEST(GravielInfoWindows, BackgroundAndPeakLists) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50, 10);
   G.Info_Windows.background_window = G.Info_Windows.peaks_window = 0;
-  background_X = background_Y = ksx::Array<double, 1>(2);
-  background_X(1) = 10.5, background_Y(1) = 3.25;
-  background_X(2) = 1.0e9, background_Y(2) = 4.0;  // too wide for its field
-  peaks_search_on = true;
-  BG_num = 0;
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
+  G.Calc_State.background_X(1) = 10.5, G.Calc_State.background_Y(1) = 3.25;
+  G.Calc_State.background_X(2) = 1.0e9, G.Calc_State.background_Y(2) = 4.0;  // too wide for its field
+  G.Calc_State.peaks_search_on = true;
+  G.Calc_State.BG_num = 0;
   write_background_window(G, 2);
   EXPECT_EQ(G.Info_Windows.background_window, 0);  // not shown during a peak search
-  EXPECT_EQ(BG_num, 0);
-  peaks_search_on = false;
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
+  G.Calc_State.peaks_search_on = false;
   write_background_window(G, 2);
-  EXPECT_EQ(BG_num, 2);
+  EXPECT_EQ(G.Calc_State.BG_num, 2);
   EXPECT_EQ(platform::window(G.Info_Windows.background_window)->title, "Background points:");
   EXPECT_EQ(lines_of(G.Info_Windows.background_window),
             (std::vector<std::string>{" ", "!         background_position   background_value",

@@ -34,12 +34,12 @@ void load_peaks(graviel::Graviel_Job& G) {
     background_pic(i) = back[i - 1];
   }
   trace_pattern(1) = trace_pattern(2) = 1;
-  peaks_search_on = G.Peak_Editing.peaks_from_search = true;
+  G.Calc_State.peaks_search_on = G.Peak_Editing.peaks_from_search = true;
   background_search = false;
   Lecture_ok = true;
   sup = 0;
   sup_file = 1;
-  npeak = 4;
+  G.Calc_State.npeak = 4;
   dessin(G);
 }
 
@@ -76,7 +76,7 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   EXPECT_EQ(background_pic(2), 5.0);
   EXPECT_EQ(background_pic(3), 2.0);
   EXPECT_EQ(nombre_de_points(2), 6);
-  EXPECT_EQ(npeak, 6);
+  EXPECT_EQ(G.Calc_State.npeak, 6);
   EXPECT_EQ(window_refreshed, 6);
   calc_services = {};
 }
@@ -106,7 +106,7 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   button(G, 1, fx_of(G, 40.0), 0.5);
   button(G, 3, 0.5, 0.5);
   EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
-  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   EXPECT_EQ(position_pic.extent(1), 0);
 }
 

@@ -55,7 +55,7 @@ std::string text_of(const path& p) {
 void begin(graviel::Graviel_Job& G, Script s) {
   graviel_test::start_for_commands(G, std::move(s));
   graviel_path_name.clear();
-  BG_num = selected_points_number = nb_peaks = 0;
+  G.Calc_State.BG_num = G.Calc_State.selected_points_number = G.Calc_State.nb_peaks = 0;
   peak_search = false;
   skip_exit_message = true;
   zoom = G.Plot_Driver.focus = false;
@@ -262,10 +262,10 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   begin(G, Script().box(platform::Answer_Yes).file((dir / "bg").string()));
   load_two(G, dir);
   graviel_path_name = dir.string();
-  background_X = ksx::Array<double, 1>(3);
-  background_Y = ksx::Array<double, 1>(3);
-  for (int k = 1; k <= 3; ++k) background_X(k) = 20.0 + 5.0 * k, background_Y(k) = 100.0 + k;
-  BG_num = 3;
+  G.Calc_State.background_X = ksx::Array<double, 1>(3);
+  G.Calc_State.background_Y = ksx::Array<double, 1>(3);
+  for (int k = 1; k <= 3; ++k) G.Calc_State.background_X(k) = 20.0 + 5.0 * k, G.Calc_State.background_Y(k) = 100.0 + k;
+  G.Calc_State.BG_num = 3;
   pattern(2).color = 4242;
   shutdown_check(G);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
@@ -289,9 +289,9 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   graviel_test::fs::remove(dir / "last.gvz");
   begin(G, Script().box(platform::Answer_No));
   graviel_path_name = dir.string();
-  background_X = ksx::Array<double, 1>(1);
-  background_Y = ksx::Array<double, 1>(1);
-  BG_num = 1;
+  G.Calc_State.background_X = ksx::Array<double, 1>(1);
+  G.Calc_State.background_Y = ksx::Array<double, 1>(1);
+  G.Calc_State.BG_num = 1;
   shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
@@ -300,7 +300,7 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   load_two(G, dir);
   graviel_path_name = dir.string();
   skip_exit_message = false;
-  BG_num = 1;
+  G.Calc_State.BG_num = 1;
   shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
@@ -314,7 +314,7 @@ TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
   write_xy(dir / "Scan1.xy", 20.0, 0.5, 41, peak);
   const auto run = [&](const std::vector<std::string>& args) {
     ::setenv("GRAVIEL", dir.string().c_str(), 1);
-    BG_num = selected_points_number = 0;
+    G.Calc_State.BG_num = G.Calc_State.selected_points_number = 0;
     platform::use_scripted_backend(
         Script().event(platform::Event{platform::Event_Close_Request}).box(platform::Answer_Yes));
     platform::Resources = platform::Resource_Set{};
@@ -667,12 +667,12 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   X(1, 3) = 20.0, Y(1, 3) = 5.0;
   X(2, 3) = 20.5, Y(2, 3) = -7.25;
   sup = 1;
-  sup_comment = "! difference of a.xy and b.xy";
+  G.Calc_State.sup_comment = "! difference of a.xy and b.xy";
   rw_control(G, 117);
   std::istringstream in(text_of(dir / "sup.xy"));
   std::string head;
   std::getline(in, head);
-  EXPECT_EQ(head, sup_comment);
+  EXPECT_EQ(head, G.Calc_State.sup_comment);
   double x, y;
   ASSERT_TRUE(in >> x >> y >> x >> y);
   EXPECT_DOUBLE_EQ(x, 20.5);
@@ -681,7 +681,7 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   sup = 0;
   rw_control(G, 117);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  sup_comment.clear();
+  G.Calc_State.sup_comment.clear();
 }
 
 TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
@@ -694,7 +694,7 @@ TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"!No selected background points !", "!No selected points !"}));
   rw_control(G, 402);  // no peak search shown: nothing
   peak_search = true;
-  nb_peaks = 2;
+  G.Calc_State.nb_peaks = 2;
   position_pic = ksx::Array<double, 1>(2);
   intensite_pic = ksx::Array<double, 1>(2);
   background_pic = ksx::Array<double, 1>(2);

@@ -263,7 +263,7 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
       Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
     }
   }
-  decalage_difference = -50.0;
+  G.Calc_State.decalage_difference = -50.0;
   G.View_Commands.plot_zero_difference = true;
   G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = true;
   G.Plot_Series.Y_line_value = 150.0;

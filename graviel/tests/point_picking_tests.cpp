@@ -34,7 +34,7 @@ void load_peak(graviel::Graviel_Job& G) {
   Lecture_ok = true;
   sup = 0;
   sup_file = 1;
-  BG_num = selected_points_number = 0;
+  G.Calc_State.BG_num = G.Calc_State.selected_points_number = 0;
   G.Point_Picking.background_points_window = G.Point_Picking.selected_points_window = 0;
   dessin(G);
 }
@@ -52,11 +52,11 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   graviel::Graviel_Job& G = test_job.G;
   load_peak(G);
   rw_control(G, 405);
-  EXPECT_TRUE(create_Background);
+  EXPECT_TRUE(G.Calc_State.create_Background);
   // Right to left, the last one exactly on the bottom-left corner of the frame; one outside.
   const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {G.Plot_Driver.frame_left, G.Plot_Driver.frame_bottom}};
   for (const auto& [fx, fy] : at) button(G, 1, fx, fy);
-  EXPECT_EQ(BG_num, 3);
+  EXPECT_EQ(G.Calc_State.BG_num, 3);
   EXPECT_EQ(Npat, 2);
   EXPECT_EQ(data_file(2).name, "background_points");
   EXPECT_EQ(pattern(2).color, 0x8000);
@@ -68,19 +68,19 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, data_x(G, 0.7), data_y(G, 0.6));
   EXPECT_EQ(lines[0], expected);
   button(G, 3, 0.5, 0.5);
-  EXPECT_FALSE(create_Background);
-  ASSERT_EQ(background_X.extent(1), 3);
+  EXPECT_FALSE(G.Calc_State.create_Background);
+  ASSERT_EQ(G.Calc_State.background_X.extent(1), 3);
   const int taken[] = {0, 1, 3};
   for (int j = 1; j <= 3; ++j) {
-    EXPECT_NEAR(background_X(j), data_x(G, at[static_cast<std::size_t>(taken[j - 1])].first), 1e-9) << j;
-    EXPECT_NEAR(background_Y(j), data_y(G, at[static_cast<std::size_t>(taken[j - 1])].second), 1e-9) << j;
+    EXPECT_NEAR(G.Calc_State.background_X(j), data_x(G, at[static_cast<std::size_t>(taken[j - 1])].first), 1e-9) << j;
+    EXPECT_NEAR(G.Calc_State.background_Y(j), data_y(G, at[static_cast<std::size_t>(taken[j - 1])].second), 1e-9) << j;
   }
-  EXPECT_EQ(background_X(3), G.Plot_Driver.first_X);
-  EXPECT_EQ(background_Y(3), G.Plot_Driver.first_y);
+  EXPECT_EQ(G.Calc_State.background_X(3), G.Plot_Driver.first_X);
+  EXPECT_EQ(G.Calc_State.background_Y(3), G.Plot_Driver.first_y);
 
   // A new selection starts a new list and a new window.
-  create_Background = true;
-  BG_num = 0;
+  G.Calc_State.create_Background = true;
+  G.Calc_State.BG_num = 0;
   button(G, 1, 0.6, 0.6);
   EXPECT_EQ(Npat, 3);
   const std::vector<std::string> again = lines_of(G.Point_Picking.background_points_window);
@@ -99,11 +99,11 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   dessin(G);
   const double lo = G.Plot_Driver.first_X, hi = G.Plot_Driver.last_X;
   rw_control(G, 407);
-  EXPECT_TRUE(select_points);
+  EXPECT_TRUE(G.Calc_State.select_points);
   button(G, 1, 0.3, 0.5);
   button(G, 1, 0.6, 0.4);
   button(G, 3, 0.5, 0.5);
-  EXPECT_FALSE(select_points);
+  EXPECT_FALSE(G.Calc_State.select_points);
   ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 2);
   EXPECT_NEAR(G.Point_Picking.select_point_X(2), data_x(G, 0.6), 1e-9);
   EXPECT_EQ(data_file(2).name, "selected_points");
@@ -124,7 +124,7 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("integration");
   fs::current_path(dir);
   rw_control(G, 611);
-  EXPECT_TRUE(integration);
+  EXPECT_TRUE(G.Calc_State.integration);
   auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
   auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   G.Measurements.integration_result = Integration_Result{};
@@ -135,14 +135,14 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_EQ(data_file(2).name, "integration_limits");
   button(G, 1, fx_of(25.8), fy_of(10.0));
   EXPECT_EQ(G.Point_Picking.integration_second, 33);  // X 26.0: the first point past 25.8
-  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   // The peak above the flat background: a triangle of height 100 and half-width 5.
   EXPECT_NEAR(G.Measurements.integration_result.I, 500.0, 1.0);
   button(G, 1, fx_of(18.0), fy_of(50.0));
-  EXPECT_EQ(selected_points_number, 1);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 1);
   EXPECT_EQ(nombre_de_points(2), 1);
   button(G, 3, 0.5, 0.5);
-  EXPECT_FALSE(integration);
+  EXPECT_FALSE(G.Calc_State.integration);
   EXPECT_EQ(sup, 0);
   fs::current_path(here);
   // The integration went to the results file, closed with the mode.

@@ -19,7 +19,7 @@ constexpr double Pi = 3.14159265358979323846;
 void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vector<double>& y, platform::Script script = {}) {
   graviel_test::start(G, std::move(script), 6, 50, 10);
   calc_services = {};
-  wl = coef_p1 = 0;
+  G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
   scale_Y = Scale_Y_Type{};
   X_space = 1;
   data_2theta = true;
@@ -213,7 +213,7 @@ TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
   data_2theta = false;
   data_tof = true;
   p1(1) = 5000.0;
-  coef_p1 = 1;  // known from the data file
+  G.Calc_State.coef_p1 = 1;  // known from the data file
   G.Text_Fonts.legend_X.text = legend_tof;
   rw_control(G, 504);
   EXPECT_EQ(X_space, 3);
@@ -238,7 +238,7 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   int asked = 0;
   calc_services.coefficient_passage = [&](int) {
     ++asked;
-    coef_p1 = 0;
+    G.Calc_State.coef_p1 = 0;
   };
   rw_control(G, 503);
   EXPECT_EQ(asked, 1);

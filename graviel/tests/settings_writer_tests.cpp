@@ -38,7 +38,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
     << follow_quorbar_folder << G.Settings.peak_search_write_d << G.Settings.peak_search_write_2t << '\n'
     << G.Settings.shift_x << ' ' << G.Settings.shift_y << ' ' << G.Settings.offset_x << ' ' << G.Settings.offset_y << ' ' << tics_shift << ' ' << tics_interval
     << ' ' << prf_diff_shift << '\n'
-    << peak_critere << ' ' << shoulder_critere << ' ' << background_critere << '\n';
+    << G.Calc_State.peak_critere << ' ' << G.Calc_State.shoulder_critere << ' ' << G.Calc_State.background_critere << '\n';
   auto curves = [&](const ksx::Array<Curve_Features, 1>& a) {
     for (int k = 1; k <= a.extent(1); ++k)
       s << a(k).color << ',' << a(k).type << ',' << a(k).size << ',' << a(k).style << ',' << a(k).pen_width << ' ';
@@ -137,9 +137,9 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   read_graviel_set(G, false);
   // Checks that the file's values were taken, so that the round trip is not one of defaults.
   ASSERT_DOUBLE_EQ(G.Settings.shift_y, 12.25);
-  ASSERT_DOUBLE_EQ(peak_critere, 0.035);
-  ASSERT_DOUBLE_EQ(shoulder_critere, 1.5);
-  ASSERT_DOUBLE_EQ(background_critere, 0.08);
+  ASSERT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.035);
+  ASSERT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 1.5);
+  ASSERT_DOUBLE_EQ(G.Calc_State.background_critere, 0.08);
   ASSERT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.55);
   ASSERT_DOUBLE_EQ(G.Settings.default_wavelength, 0.70926);
   ASSERT_EQ(G.Resolution.IRESO, 1);

@@ -541,7 +541,7 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
                                                                  "Save the selected points?"}));
   EXPECT_TRUE(peak_search);
   EXPECT_EQ(Npat, 2);  // the pattern and the peaks found
-  EXPECT_EQ(nb_peaks, 2);
+  EXPECT_EQ(G.Calc_State.nb_peaks, 2);
   run_Graviel_by_command_line = false;
 }
 

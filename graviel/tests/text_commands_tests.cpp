@@ -135,15 +135,15 @@ TEST(Reset, Forgets_The_Picked_Points) {
   graviel_test::start(G, Script().box(platform::Answer_No).box(platform::Answer_No).box(platform::Answer_Yes));
   skip_exit_message = false;
   graviel_path_name.clear();
-  background_X = background_Y = ksx::Array<double, 1>(2);
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
   G.Point_Picking.select_point_X = G.Point_Picking.select_point_Y = ksx::Array<double, 1>(3);
-  BG_num = 2;
-  selected_points_number = 3;
-  npeak = 3;
+  G.Calc_State.BG_num = 2;
+  G.Calc_State.selected_points_number = 3;
+  G.Calc_State.npeak = 3;
   ASSERT_TRUE(rw_control(G, 127));
-  EXPECT_EQ(BG_num, 0);
-  EXPECT_EQ(selected_points_number, 0);
-  EXPECT_EQ(npeak, 0);
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
+  EXPECT_EQ(G.Calc_State.npeak, 0);
   shutdown_check(G);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Save the background points?",
                                                                  "Save the selected points?",

@@ -57,7 +57,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
   const fs::path dir = graviel_test::scratch("graviel_set");
   graviel_test::start(G, platform::Script().box(), 6, 200, 100);
   graviel_file_setup = (dir / "graviel.set").string();
-  sigma_arrays = false;
+  G.Calc_State.sigma_arrays = false;
   // Missing: a message, then the limits drawn in black line after line.
   rw_control(G, 1122);
   EXPECT_EQ(graviel_test::box_texts(),

@@ -45,8 +45,8 @@ TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
   G.Log_Status.log_file_window = G.Identification.hkl_info_window = G.Info_Windows.background_window = 0;
   write_log_file(G, "> a command");
   affichage_info_reflexions(G, "  1  0  0   10.000", 18);
-  BG_num = 0;
-  peaks_search_on = false;
+  G.Calc_State.BG_num = 0;
+  G.Calc_State.peaks_search_on = false;
   write_background_window(G, 0);
   for (int h : {G.Log_Status.log_file_window, G.Identification.hkl_info_window, G.Info_Windows.background_window}) {
     ASSERT_NE(platform::window(h), nullptr);

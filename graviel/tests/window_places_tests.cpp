@@ -43,7 +43,7 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
        [&] { graviel_file_setup = (dir / "none.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400, false},
       {"reflection window", [&] { G.Identification.hkl_info_window = 0; affichage_info_reflexions(G, " 1 reflection", 128); return G.Identification.hkl_info_window; }, 400, 0,
        570, 120, true},
-      {"background points", [&] { peaks_search_on = false; write_background_window(G, 0); return G.Info_Windows.background_window; }, 600, 40, 400, 240, false},
+      {"background points", [&] { G.Calc_State.peaks_search_on = false; write_background_window(G, 0); return G.Info_Windows.background_window; }, 600, 40, 400, 240, false},
       {"file information", [&] { display_file_infos(G); return G.Info_Windows.file_infos_window; }, 100, 0, 800, 120, true},
       {"centroid results (placed by the calculation)",
        [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true, false); return newest(); }, 500, 0, 500, 240, false},

@@ -83,8 +83,8 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   graviel_test::write_file(dir / "s.PLG", profile_file(false));
   graviel_test::write_file(dir / "s.hkl", hkl_file());
   ASSERT_TRUE(load_xnd(G, dir / "s.PLG")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().back());
-  EXPECT_TRUE(rietveld_xnd);
-  EXPECT_TRUE(XND_hkl_exist);
+  EXPECT_TRUE(G.Calc_State.rietveld_xnd);
+  EXPECT_TRUE(G.Calc_State.XND_hkl_exist);
   ASSERT_EQ(nombre_de_points(4), 3);
   // One tick row per phase, the second below the first.
   EXPECT_EQ(Y(1, 4), Y(3, 4));
@@ -146,8 +146,8 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   const fs::path dir = graviel_test::scratch("xnd_plain");
   graviel_test::write_file(dir / "b.PLG", profile_file(true));
   ASSERT_TRUE(load_xnd(G, dir / "b.PLG"));
-  EXPECT_TRUE(rietveld_xnd);
-  EXPECT_FALSE(XND_hkl_exist);
+  EXPECT_TRUE(G.Calc_State.rietveld_xnd);
+  EXPECT_FALSE(G.Calc_State.XND_hkl_exist);
   ASSERT_EQ(nombre_de_points(4), 201);
   EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);  // the fourth column, not tick heights
   position_y3y4(G);                   // as the tick-shift dialog lays the plot out again
@@ -169,9 +169,9 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   lecture_rietveld_file(G);
   run_Graviel_by_command_line = false;
   ASSERT_TRUE(Lecture_ok);
-  EXPECT_FALSE(rietveld_xnd);
-  EXPECT_FALSE(XND_hkl_exist);
-  EXPECT_TRUE(rietveld_gra);
+  EXPECT_FALSE(G.Calc_State.rietveld_xnd);
+  EXPECT_FALSE(G.Calc_State.XND_hkl_exist);
+  EXPECT_TRUE(G.Calc_State.rietveld_gra);
   position_y3y4(G);
   EXPECT_EQ(Y(5, 4), 7.0);
 }

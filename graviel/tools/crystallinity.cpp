@@ -20,48 +20,48 @@ namespace graviel {
 
 void crystallinity_procedure(Graviel_Job& G) {
   if (log_file) write_log_file(G, "> Determination of the crystallinity rate of a polymer");
-  select_points = G.Menu_State.corvek_calcul = integration = false;
+  G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
   G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   G.Crystallinity.calcul_crystallinity_rate = true;
-  selected_points_number = 0;
-  BG_num = 0;
-  create_Background = true;
+  G.Calc_State.selected_points_number = 0;
+  G.Calc_State.BG_num = 0;
+  G.Calc_State.create_Background = true;
   new_status(G);
   dessin(G);
-  peaks_search_on = false;
+  G.Calc_State.peaks_search_on = false;
   background_search = true;
-  auto_background_search = false;
+  G.Calc_State.auto_background_search = false;
   if (log_file) write_log_file(G, "   . background points selection");
 }
 
 void crystallinity_rate(Graviel_Job& G) {
-  const int m = background_X.extent(1);
+  const int m = G.Calc_State.background_X.extent(1);
   double sb = 0.0, st = 0.0;
   if (m >= 2 && Npat >= 1) {
     for (int i = 1; i <= nombre_de_points(1); ++i) {
       const double x = X(i, 1);
-      if (x < background_X(1) || x > background_X(m)) continue;
+      if (x < G.Calc_State.background_X(1) || x > G.Calc_State.background_X(m)) continue;
       // The segment holding the point; a point on a background abscissa belongs to the first
       // segment that ends or starts there, so that every point in range counts once.
       for (int j = 1; j < m; ++j) {
-        const double x0 = background_X(j), x1 = background_X(j + 1);
+        const double x0 = G.Calc_State.background_X(j), x1 = G.Calc_State.background_X(j + 1);
         if (x < x0 || x > x1 || x1 <= x0) continue;
-        sb += background_Y(j) + (background_Y(j + 1) - background_Y(j)) * (x - x0) / (x1 - x0);
+        sb += G.Calc_State.background_Y(j) + (G.Calc_State.background_Y(j + 1) - G.Calc_State.background_Y(j)) * (x - x0) / (x1 - x0);
         st += Y(i, 1);
         break;
       }
     }
   }
   if (st != 0.0) {
-    info_text = " > Estimated crystallinity rate of polymer: " + fixfmt::F(1.0 - sb / st, 6, 2);
+    G.Calc_State.info_text = " > Estimated crystallinity rate of polymer: " + fixfmt::F(1.0 - sb / st, 6, 2);
   } else {
-    info_text = " > Crystallinity rate not defined: no data point inside the background range";
+    G.Calc_State.info_text = " > Crystallinity rate not defined: no data point inside the background range";
   }
-  info_box = push_kit::Message_Box(trim(info_text), "Graviel message: ", platform::Buttons_OK,
+  info_box = push_kit::Message_Box(trim(G.Calc_State.info_text), "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
   if (G.Point_Picking.background_points_window != 0) {
     if (platform::Window* w = platform::window(G.Point_Picking.background_points_window)) {
-      w->text += "\n" + fixfmt::pad(info_text, 256) + "\n";
+      w->text += "\n" + fixfmt::pad(G.Calc_State.info_text, 256) + "\n";
       platform::changed(G.Point_Picking.background_points_window, platform::Change::Text);
     }
   }
