@@ -199,7 +199,7 @@ void fwhm_calculation(Graviel_Job& G) {
   }
   if (!out.close()) return;
   message("Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
-  fwhm_plot = true;
+  G.Resolution.fwhm_plot = true;
   if (!load_curve(G, "caglioti.xy")) return;
   dessin(G);
   modification_menus(G);
@@ -275,7 +275,7 @@ void irf_calculation(Graviel_Job& G) {
   const bool written = hg_file.close() & hl_file.close() & h_file.close();
   if (!written) return;
   message("\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
-  irf_plot = true;
+  G.Resolution.irf_plot = true;
   G.Resolution.IRF_known = true;
   bool loaded = false;
   for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) loaded = load_curve(G, name);

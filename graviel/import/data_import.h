@@ -59,8 +59,6 @@ struct Data_Import_Block {
   std::filesystem::file_time_type prf_file_time{};
 };
 
-inline bool fwhm_plot = false, irf_plot = false;  // legend flags of the resolution curves
-
 // True while the command line or a command file drives the program (no reading box).
 bool silent_mode();
 

@@ -150,7 +150,7 @@ void definition_legendes(Graviel_Job& G) {
     G.Text_Fonts.legend_X.text = legend_F2obs;
   else
     G.Text_Fonts.legend_X.text = legend_2theta;
-  if (fwhm_plot || irf_plot)
+  if (G.Resolution.fwhm_plot || G.Resolution.irf_plot)
     G.Text_Fonts.legend_Y.text = legend_fwhm;
   else if (G.Data_Import.single_crystal_prf && !G.Data_Import.plot_intensity_stl)
     G.Text_Fonts.legend_Y.text = legend_F2calc;

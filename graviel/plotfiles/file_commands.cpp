@@ -76,7 +76,7 @@ void open_raw_data_file(Graviel_Job& G) {
     if (data_tof) {
       warn(G, "! Constant wavelength data cannot be mixed with time of flight data: please reset !",
            " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !");
-    } else if (irf_plot || fwhm_plot) {
+    } else if (G.Resolution.irf_plot || G.Resolution.fwhm_plot) {
       warn(G, "! Diffraction data can not be mixed with a IRF file: please Reset !",
            " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
     } else {

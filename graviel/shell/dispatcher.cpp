@@ -437,7 +437,7 @@ void reinitialisation(Graviel_Job& G) {
   close_result_windows(G);
   close_molecular_weight_window(G);
   G.Sequential_Hkl.TVSEQ_mic_shown = false;
-  fwhm_plot = irf_plot = false;  // no resolution curve is shown any more
+  G.Resolution.fwhm_plot = G.Resolution.irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
@@ -497,7 +497,7 @@ void open_pattern_file(Graviel_Job& G) {
         write_log_file(G, " => ! Constant wavelength data can not be mixed with time of flight data !");
         write_log_file(G, " ");
       }
-    } else if (irf_plot || fwhm_plot) {  // resolution curves are shown
+    } else if (G.Resolution.irf_plot || G.Resolution.fwhm_plot) {  // resolution curves are shown
       info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
                                        "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
       if (log_file) {

@@ -53,7 +53,7 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
   ASSERT_EQ(Npat, 1);
   EXPECT_EQ(nombre_de_points(1), 141);
   EXPECT_NEAR(Y(141, 1), caglioti(0.01, -0.005, 0.004, 0.001, 150.0), 6e-5);
-  EXPECT_TRUE(fwhm_plot);
+  EXPECT_TRUE(G.Resolution.fwhm_plot);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_fwhm);
   EXPECT_EQ(graviel_test::box_texts().at(0),
             "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
@@ -149,7 +149,7 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   EXPECT_EQ(Npat, 1);
   // The reset ends the curves: the loader names the Y axis for data again.
   reinitialisation(G);
-  EXPECT_FALSE(fwhm_plot);
+  EXPECT_FALSE(G.Resolution.fwhm_plot);
 }
 
 TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
@@ -180,7 +180,7 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
   }
   // Three patterns in the order HG, HL, H.
   ASSERT_EQ(Npat, 3);
-  EXPECT_TRUE(irf_plot);
+  EXPECT_TRUE(G.Resolution.irf_plot);
   EXPECT_TRUE(G.Resolution.IRF_known);
   EXPECT_NEAR(Y(1, 3), tch(std::sqrt(0.004 * std::pow(std::tan(theta_rad(20)), 2) - 0.002 * std::tan(theta_rad(20)) + 0.003),
                            0.01 * std::tan(theta_rad(20)) + 0.02 / std::cos(theta_rad(20)) + 0.005),
