@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ok && (G.Plot_Files.gvz_error_line < 0 || static_cast<std::size_t>(G.Plot_Files.gvz_error_line) > lines + 1)) __builtin_trap();
   if (ok && G.Plot_Files.gvz_error_line != 0) __builtin_trap();
   G.Plot_Files.gvz_error_line = 0;
-  current_file_name = path;
+  G.Plot_State.current_file_name = path;
   lecture_fichier_gvl(G);
-  if (!Lecture_ok && (G.Plot_Files.gvz_error_line < 0 || static_cast<std::size_t>(G.Plot_Files.gvz_error_line) > lines + 1)) __builtin_trap();
+  if (!G.Plot_State.Lecture_ok && (G.Plot_Files.gvz_error_line < 0 || static_cast<std::size_t>(G.Plot_Files.gvz_error_line) > lines + 1)) __builtin_trap();
   std::remove(path.c_str());
   return 0;
 }

@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int pick = data[0] % 6;
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_irf", ".irf", data + 1, size - 1);
   G.Resolution.IRESO = kinds[pick];
-  data_tof = G.Resolution.IRESO == 5;
-  data_2theta = !data_tof;
-  Npat = pick == 5 ? 3 : 1;
-  num_file_on_screen = pick == 5 ? 2 : 1;
+  G.Plot_State.data_tof = G.Resolution.IRESO == 5;
+  G.Plot_State.data_2theta = !G.Plot_State.data_tof;
+  G.Plot_State.Npat = pick == 5 ? 3 : 1;
+  G.Plot_State.num_file_on_screen = pick == 5 ? 2 : 1;
   G.Resolution_File.irf_file_name = path;
   read_irf_file(G, "no");
-  if (G.Resolution.npts_IRF < 0 || G.Resolution.npts_IRF > 100 || (G.Resolution.npts_IRF > 0 && G.Resolution.npts_IRF > X_IRESO_4.extent(1))) __builtin_trap();
+  if (G.Resolution.npts_IRF < 0 || G.Resolution.npts_IRF > 100 || (G.Resolution.npts_IRF > 0 && G.Resolution.npts_IRF > G.Graviel_Params.X_IRESO_4.extent(1))) __builtin_trap();
   std::remove(path.c_str());
   return 0;
 }

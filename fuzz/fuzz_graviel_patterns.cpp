@@ -19,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* ext = pick == 11 ? ".txt" : pick == 12 ? ".asc" : ".dat";
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_patterns", ext, data + 1, size - 1);
   init_param(G);
-  run_graviel_by_command_file = true;  // no dialogs
-  current_file_name = path;
-  Num_file_format = formats[pick];
+  G.Plot_State.run_graviel_by_command_file = true;  // no dialogs
+  G.Plot_State.current_file_name = path;
+  G.Plot_State.Num_file_format = formats[pick];
   lecture_fichier(G);
-  fuzz_graviel::check_pattern_counts();
+  fuzz_graviel::check_pattern_counts(G);
   std::remove(path.c_str());
   return 0;
 }

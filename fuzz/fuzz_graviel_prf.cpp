@@ -15,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_prf", ".prf", data, size);
   init_param(G);
-  run_Graviel_by_command_line = true;  // no folder listing
-  current_file_name = path;
-  Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;  // no folder listing
+  G.Plot_State.current_file_name = path;
+  G.Plot_State.Num_file_format = 101;
   lecture_rietveld_file(G);
-  if (Lecture_ok && (nombre_de_points(1) > X.extent(1) || nombre_de_points(4) > X.extent(1) ||
-                     nombre_de_points(4) > H_ref.extent(1)))
+  if (G.Plot_State.Lecture_ok && (G.Graviel_Params.nombre_de_points(1) > G.Graviel_Params.X.extent(1) || G.Graviel_Params.nombre_de_points(4) > G.Graviel_Params.X.extent(1) ||
+                     G.Graviel_Params.nombre_de_points(4) > G.Graviel_Params.H_ref.extent(1)))
     __builtin_trap();
   std::remove(path.c_str());
   return 0;

@@ -13,7 +13,7 @@ namespace {
 
 void set_up(graviel::Graviel_Job& G) {
   fuzz_graviel::set_up(G);
-  graviel::run_graviel_by_command_file = true;  // no counts-per-second question
+  G.Plot_State.run_graviel_by_command_file = true;  // no counts-per-second question
 }
 
 struct Kind {
@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   init_param(G);
   G.Raw_Readers.cps_asked = true;
   G.Raw_Readers.cps_display = (data[0] & 0x80) != 0;
-  current_file_name = path;
-  Num_file_format = kind.format;
+  G.Plot_State.current_file_name = path;
+  G.Plot_State.Num_file_format = kind.format;
   if (kind.format == -2) {
     lecture_fichier_xyy(G);
   } else if (kind.format >= 201) {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     lecture_fichier(G);
   }
-  fuzz_graviel::check_pattern_counts();
+  fuzz_graviel::check_pattern_counts(G);
   std::remove(path.c_str());
   return 0;
 }

@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_results", ext[pick], data + 1, size - 1,
                                                      pick == 5 ? "title\n Sinthet/lamb\n" : "");
   init_param(G);
-  Npat = 0;
-  nb_pattern_to_plot = 0;
-  run_Graviel_by_command_line = true;  // no dialogs, no folder listing
-  current_file_name = path;
-  Num_file_format = formats[pick];
+  G.Plot_State.Npat = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.run_Graviel_by_command_line = true;  // no dialogs, no folder listing
+  G.Plot_State.current_file_name = path;
+  G.Plot_State.Num_file_format = formats[pick];
   lecture_rietveld_file(G);
-  fuzz_graviel::check_pattern_counts();
-  if (Lecture_ok && nombre_de_points(4) > H_ref.extent(1) && Num_file_format != 104 && Num_file_format != 100)
+  fuzz_graviel::check_pattern_counts(G);
+  if (G.Plot_State.Lecture_ok && G.Graviel_Params.nombre_de_points(4) > G.Graviel_Params.H_ref.extent(1) && G.Plot_State.Num_file_format != 104 && G.Plot_State.Num_file_format != 100)
     __builtin_trap();
   std::remove(path.c_str());
   return 0;

@@ -32,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cut < size)
       out.write(reinterpret_cast<const char*>(data + cut + 1), static_cast<std::streamsize>(size - cut - 1));
   }
-  graviel_path_name = folder;
-  graviel_file_setup = set;
+  G.Plot_State.graviel_path_name = folder;
+  G.Plot_State.graviel_file_setup = set;
   read_graviel_set(G, false);
   if (G.Settings_Suite.n_user_programs < 0 || G.Settings_Suite.n_user_programs > N_User_Programs) __builtin_trap();
   if (G.Settings_Suite.n_web_sites < 0 || G.Settings_Suite.n_web_sites > N_Web_Sites) __builtin_trap();
   for (int n : {G.Links.num_tavrel, G.Links.num_tv_console, G.Links.num_edit, G.Links.num_dicvol, G.Links.num_nimrax, G.Links.num_treor, G.Links.num_ito, G.Links.num_scribon,
                 G.Links.num_gvalsum, G.Links.num_ombrel})
     if (n < 1 || n > N_Programs) __builtin_trap();
-  graviel_file_setup.clear();
-  graviel_path_name.clear();
+  G.Plot_State.graviel_file_setup.clear();
+  G.Plot_State.graviel_path_name.clear();
   std::remove(set.c_str());
   std::remove(dir.c_str());
   return 0;

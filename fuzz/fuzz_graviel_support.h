@@ -29,16 +29,16 @@ inline graviel::Graviel_Job& job() {
 // sigma store where asked), and reads the settings and colours as the program starts.
 inline void set_up(graviel::Graviel_Job& G, int max_points = 2000, int max_refl = 500, bool sigma = false) {
   using namespace graviel;
-  MaxCourbes = 6;
-  MaxPoints = max_points;
-  MaxRefl = max_refl;
-  allocate_arrays();
-  allocate_tmp_arrays();
-  if (sigma) allocate_sigma_arrays(1);
+  G.Graviel_Params.MaxCourbes = 6;
+  G.Graviel_Params.MaxPoints = max_points;
+  G.Graviel_Params.MaxRefl = max_refl;
+  allocate_arrays(G);
+  allocate_tmp_arrays(G);
+  if (sigma) allocate_sigma_arrays(G, 1);
   init_param(G);
-  graviel_file_setup.clear();
+  G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
-  definition_couleurs();
+  definition_couleurs(G);
 }
 
 // The scratch file /tmp/<name>_<pid><extension> holding head, then the size bytes at data.
@@ -52,11 +52,11 @@ inline std::string write_input(const std::string& name, const char* extension, c
 }
 
 // Traps unless the patterns loaded and their points stay within the stores.
-inline void check_pattern_counts() {
+inline void check_pattern_counts(graviel::Graviel_Job& G) {
   using namespace graviel;
-  if (Npat < 0 || Npat > MaxCourbes) __builtin_trap();
-  for (int k = 1; k <= Npat; ++k)
-    if (nombre_de_points(k) < 0 || nombre_de_points(k) > MaxPoints) __builtin_trap();
+  if (G.Plot_State.Npat < 0 || G.Plot_State.Npat > G.Graviel_Params.MaxCourbes) __builtin_trap();
+  for (int k = 1; k <= G.Plot_State.Npat; ++k)
+    if (G.Graviel_Params.nombre_de_points(k) < 0 || G.Graviel_Params.nombre_de_points(k) > G.Graviel_Params.MaxPoints) __builtin_trap();
 }
 
 }  // namespace fuzz_graviel

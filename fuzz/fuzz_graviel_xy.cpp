@@ -16,10 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const ext[] = {".xy", ".dat", ".int", ".chi"};
   const std::string path = fuzz_graviel::write_input("fuzz_graviel_xy", ext[data[0] % 4], data + 1, size - 1);
   init_param(G);
-  current_file_name = path;
-  Num_file_format = (data[0] & 0x10) ? 16 : 1;
+  G.Plot_State.current_file_name = path;
+  G.Plot_State.Num_file_format = (data[0] & 0x10) ? 16 : 1;
   lecture_fichier(G);
-  fuzz_graviel::check_pattern_counts();
+  fuzz_graviel::check_pattern_counts(G);
   std::remove(path.c_str());
   return 0;
 }

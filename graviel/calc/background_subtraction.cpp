@@ -22,16 +22,16 @@ void redraw() {
 
 // The automatic background without its dialogs (also the second half of command 621's choice 1).
 void run_automatic_background(Graviel_Job& G) {
-  background_search = true;
+  G.Plot_State.background_search = true;
   G.Calc_State.auto_background_search = true;
   automatic_search(G);
-  if (Npat == 2) redraw();
+  if (G.Plot_State.Npat == 2) redraw();
   push_kit::Grey_Menu_Item(415, false);
-  calc_log("   . automatic background points selection");
+  calc_log(G, "   . automatic background points selection");
 }
 
-void set_features(int p, int colour, int type, double size, int style) {
-  for (auto* f : {&set_pattern(p), &pattern(p)}) {
+void set_features(graviel::Graviel_Job& G, int p, int colour, int type, double size, int style) {
+  for (auto* f : {&G.Graviel_Params.set_pattern(p), &G.Graviel_Params.pattern(p)}) {
     f->color = colour;
     f->type = type;
     f->size = size;
@@ -47,13 +47,13 @@ void background_points_selection(Graviel_Job& G) {
   if (calc_services.radio_dialog)
     choice = calc_services.radio_dialog("Select your background selection:",
                                         {"automatic background", "select background points"});
-  click_on_ok = choice.has_value();
+  G.Plot_State.click_on_ok = choice.has_value();
   if (!choice) return;
   if (*choice == 1) {
     G.Calc_State.peaks_search_on = false;
     const bool ok = calc_services.background_threshold_dialog && calc_services.background_threshold_dialog();
     if (!ok) {
-      background_search = false;
+      G.Plot_State.background_search = false;
       G.Calc_State.auto_background_search = false;
       return;
     }
@@ -66,9 +66,9 @@ void background_points_selection(Graviel_Job& G) {
   if (calc_services.new_status) calc_services.new_status();
   redraw();
   G.Calc_State.peaks_search_on = false;
-  background_search = true;
+  G.Plot_State.background_search = true;
   G.Calc_State.auto_background_search = false;
-  calc_log("   . background points selection");
+  calc_log(G, "   . background points selection");
 }
 
 void remove_background_contribution(Graviel_Job& G) {
@@ -77,19 +77,19 @@ void remove_background_contribution(Graviel_Job& G) {
     run_automatic_background(G);
   }
   if (G.Calc_State.BG_num == 0) {
-    calc_message(" You have to select background points before !", "Graviel message:");
+    calc_message(G, " You have to select background points before !", "Graviel message:");
     return;
   }
   if (!G.Calc_State.auto_background_search) {
     // The points clicked with the mouse are the last pattern.
     G.Calc_State.background_X = ksx::Array<double, 1>(G.Calc_State.BG_num);
     G.Calc_State.background_Y = ksx::Array<double, 1>(G.Calc_State.BG_num);
-    for (int j = 1; j <= G.Calc_State.BG_num; ++j) G.Calc_State.background_X(j) = X(j, Npat), G.Calc_State.background_Y(j) = Y(j, Npat);
-    zoom_Xmin = Xmini;
-    zoom_Xmax = Xmaxi;
-    zoom_Ymin = Ymini;
-    zoom_Ymax = Ymaxi;
-    zoom = false;
+    for (int j = 1; j <= G.Calc_State.BG_num; ++j) G.Calc_State.background_X(j) = G.Graviel_Params.X(j, G.Plot_State.Npat), G.Calc_State.background_Y(j) = G.Graviel_Params.Y(j, G.Plot_State.Npat);
+    G.Plot_State.zoom_Xmin = G.Plot_State.Xmini;
+    G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi;
+    G.Plot_State.zoom_Ymin = G.Plot_State.Ymini;
+    G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
+    G.Plot_State.zoom = false;
     G.Calc_State.create_Background = false;
     if (calc_services.general_status_bar) calc_services.general_status_bar();
   }
@@ -97,7 +97,7 @@ void remove_background_contribution(Graviel_Job& G) {
   if (calc_services.radio_dialog)
     choice = calc_services.radio_dialog("Select your interpolation type:",
                                         {"Linear interpolation", "Spline interpolation"});
-  click_on_ok = choice.has_value();
+  G.Plot_State.click_on_ok = choice.has_value();
   if (!choice) return;
   interpolate_background_points(G, *choice);
   data_moins_background(G);
@@ -106,7 +106,7 @@ void remove_background_contribution(Graviel_Job& G) {
 }
 
 void interpolate_background_points(Graviel_Job& G, int choice) {
-  const int a = num_file_on_screen, g = Npat, n = nombre_de_points(a);
+  const int a = G.Plot_State.num_file_on_screen, g = G.Plot_State.Npat, n = G.Graviel_Params.nombre_de_points(a);
   // The points in increasing X; a later point at the X of an earlier one is left out, as two
   // points at one X define no curve.
   std::vector<double> xb, yb;
@@ -120,7 +120,7 @@ void interpolate_background_points(Graviel_Job& G, int choice) {
   std::vector<double> y2(N, 0.0);
   if (choice == 2 && N >= 2) derivee_seconde(xb.data(), yb.data(), N, y2.data());
   for (int i = 1; i <= n; ++i) {
-    const double x = X(i, a);
+    const double x = G.Graviel_Params.X(i, a);
     double y = 0.0;
     if (choice == 2 && N >= 2) {
       splint(xb.data(), yb.data(), N, y2.data(), x, y);
@@ -133,39 +133,39 @@ void interpolate_background_points(Graviel_Job& G, int choice) {
       while (j + 1 < N && xb[j + 1] < x) ++j;
       y = yb[j] + (yb[j + 1] - yb[j]) * (x - xb[j]) / (xb[j + 1] - xb[j]);
     }
-    X(i, g) = x;
-    Y(i, g) = y;
+    G.Graviel_Params.X(i, g) = x;
+    G.Graviel_Params.Y(i, g) = y;
   }
   if (choice == 2) {
-    data_file(g).name = "background (spline interpol.)";
-    calc_log("   . background points determination by Spline interpolation");
+    G.Graviel_Params.data_file(g).name = "background (spline interpol.)";
+    calc_log(G, "   . background points determination by Spline interpolation");
   } else {
-    data_file(g).name = "background (linear interpol.)";
-    calc_log("   . background points determination by linear interpolation");
+    G.Graviel_Params.data_file(g).name = "background (linear interpol.)";
+    calc_log(G, "   . background points determination by linear interpolation");
   }
-  nombre_de_points(g) = n;
-  trace_pattern(g) = 1;
-  set_features(g, 32768, 5, 0.0, 1);
-  data_file(g).format = 1;
+  G.Graviel_Params.nombre_de_points(g) = n;
+  G.Graviel_Params.trace_pattern(g) = 1;
+  set_features(G, g, 32768, 5, 0.0, 1);
+  G.Graviel_Params.data_file(g).format = 1;
   G.Calc_State.BG_num = 0;
 }
 
 void data_moins_background(Graviel_Job& G) {
-  const int a = num_file_on_screen, g = Npat, r = Npat + 1;
-  if (r > MaxCourbes) return;
-  sup = 1;
-  nb_pattern_to_plot += 1;
-  for (int i = 1; i <= nombre_de_points(a); ++i) {
-    X(i, r) = X(i, a);
-    Y(i, r) = Y(i, a) - Y(i, g);
+  const int a = G.Plot_State.num_file_on_screen, g = G.Plot_State.Npat, r = G.Plot_State.Npat + 1;
+  if (r > G.Graviel_Params.MaxCourbes) return;
+  G.Plot_State.sup = 1;
+  G.Plot_State.nb_pattern_to_plot += 1;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(a); ++i) {
+    G.Graviel_Params.X(i, r) = G.Graviel_Params.X(i, a);
+    G.Graviel_Params.Y(i, r) = G.Graviel_Params.Y(i, a) - G.Graviel_Params.Y(i, g);
   }
-  nombre_de_points(r) = nombre_de_points(a);
-  data_file(r).name = "data - background";
-  trace_pattern(r) = 1;
-  data_file(r).format = 1;
-  set_features(r, 8388608, 5, 0.0, 1);
+  G.Graviel_Params.nombre_de_points(r) = G.Graviel_Params.nombre_de_points(a);
+  G.Graviel_Params.data_file(r).name = "data - background";
+  G.Graviel_Params.trace_pattern(r) = 1;
+  G.Graviel_Params.data_file(r).format = 1;
+  set_features(G, r, 8388608, 5, 0.0, 1);
   G.Calc_State.sup_comment = "! data - background";
-  calc_log("   . data - background calculation");
+  calc_log(G, "   . data - background calculation");
 }
 
 }  // namespace graviel

@@ -151,10 +151,10 @@ struct Calc_Services {
 inline Calc_Services calc_services;
 
 // Short name of pattern p's file: its name without the folder.
-std::string short_file_name(int p);
+std::string short_file_name(Graviel_Job& G, int p);
 // Appends a line to the log when the log is on and the shell gave the service.
-void calc_log(const std::string& line);
+void calc_log(Graviel_Job& G, const std::string& line);
 // The message box of the calculations (OK button); its answer goes to info_box.
-void calc_message(const std::string& text, const std::string& title);
+void calc_message(Graviel_Job& G, const std::string& text, const std::string& title);
 
 }  // namespace graviel

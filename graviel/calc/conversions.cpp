@@ -21,29 +21,29 @@ constexpr double inv_four_pi = 0.07957747154594767;
 // Stored for a d or Q (or a window limit) that cannot be computed from a zero value.
 constexpr double no_value = 99.0;
 
-int pattern_count() { return Npat + sup; }
-bool drawn(int p) { return trace_pattern(p) != 0; }
+int pattern_count(graviel::Graviel_Job& G) { return G.Plot_State.Npat + G.Plot_State.sup; }
+bool drawn(graviel::Graviel_Job& G, int p) { return G.Graviel_Params.trace_pattern(p) != 0; }
 
 // The wavelength (or coefficient) of the lowest-numbered drawn pattern, that of pattern 1 when
 // none is drawn.
-double first_drawn(const ksx::Array<double, 1>& per_pattern) {
-  for (int p = 1; p <= pattern_count(); ++p)
-    if (drawn(p)) return per_pattern(p);
+double first_drawn(graviel::Graviel_Job& G, const ksx::Array<double, 1>& per_pattern) {
+  for (int p = 1; p <= pattern_count(G); ++p)
+    if (drawn(G, p)) return per_pattern(p);
   return per_pattern(1);
 }
 
 // The smallest wavelength of the patterns when two or more are loaded, else pattern 1's.
-double smallest_wavelength() {
-  if (Npat < 2) return longueur_d_onde(1);
-  double s = longueur_d_onde(1);
-  for (int p = 2; p <= pattern_count(); ++p) s = std::min(s, longueur_d_onde(p));
+double smallest_wavelength(graviel::Graviel_Job& G) {
+  if (G.Plot_State.Npat < 2) return G.Graviel_Params.longueur_d_onde(1);
+  double s = G.Graviel_Params.longueur_d_onde(1);
+  for (int p = 2; p <= pattern_count(G); ++p) s = std::min(s, G.Graviel_Params.longueur_d_onde(p));
   return s;
 }
 
-void convert_points(const std::function<double(double x, int p)>& map) {
-  for (int p = 1; p <= pattern_count(); ++p) {
-    if (!drawn(p)) continue;
-    for (int i = 1; i <= nombre_de_points(p); ++i) X(i, p) = map(X(i, p), p);
+void convert_points(graviel::Graviel_Job& G, const std::function<double(double x, int p)>& map) {
+  for (int p = 1; p <= pattern_count(G); ++p) {
+    if (!drawn(G, p)) continue;
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) G.Graviel_Params.X(i, p) = map(G.Graviel_Params.X(i, p), p);
   }
 }
 
@@ -51,29 +51,29 @@ void convert_points(const std::function<double(double x, int p)>& map) {
 // upper one.
 void convert_regions(Graviel_Job& G, const std::function<double(double)>& map, bool decreasing) {
   for (int j = 1; j <= G.Plot_Driver.nombre_de_regions_exclues; ++j) {
-    const double lo = map(ALOW(j)), hi = map(AHIGH(j));
-    ALOW(j) = decreasing ? hi : lo;
-    AHIGH(j) = decreasing ? lo : hi;
+    const double lo = map(G.Graviel_Params.ALOW(j)), hi = map(G.Graviel_Params.AHIGH(j));
+    G.Graviel_Params.ALOW(j) = decreasing ? hi : lo;
+    G.Graviel_Params.AHIGH(j) = decreasing ? lo : hi;
   }
 }
 
-void convert_window(const std::function<double(double)>& map, bool decreasing, bool reorder) {
-  const double lo = map(zoom_Xmin), hi = map(zoom_Xmax);
-  zoom_Xmin = decreasing ? hi : lo;
-  zoom_Xmax = decreasing ? lo : hi;
-  if (reorder && zoom_Xmin > zoom_Xmax) std::swap(zoom_Xmin, zoom_Xmax);
+void convert_window(graviel::Graviel_Job& G, const std::function<double(double)>& map, bool decreasing, bool reorder) {
+  const double lo = map(G.Plot_State.zoom_Xmin), hi = map(G.Plot_State.zoom_Xmax);
+  G.Plot_State.zoom_Xmin = decreasing ? hi : lo;
+  G.Plot_State.zoom_Xmax = decreasing ? lo : hi;
+  if (reorder && G.Plot_State.zoom_Xmin > G.Plot_State.zoom_Xmax) std::swap(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax);
 }
 
-void end_conversion() {
-  Xmini = zoom_Xmin;
-  Xmaxi = zoom_Xmax;
+void end_conversion(graviel::Graviel_Job& G) {
+  G.Plot_State.Xmini = G.Plot_State.zoom_Xmin;
+  G.Plot_State.Xmaxi = G.Plot_State.zoom_Xmax;
 }
 
 // Every drawn pattern among 1..count needs a wavelength; false when one stays missing.
 bool wavelength_gate(Graviel_Job& G, int count) {
   for (int p = 1; p <= count; ++p) {
-    if (!drawn(p)) continue;
-    if (longueur_d_onde(p) < eps) {
+    if (!drawn(G, p)) continue;
+    if (G.Graviel_Params.longueur_d_onde(p) < G.Plot_State.eps) {
       if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(p);
       if (G.Calc_State.wl == 0) return false;
     } else {
@@ -83,20 +83,20 @@ bool wavelength_gate(Graviel_Job& G, int count) {
   return true;
 }
 
-int single_crystal_count(Graviel_Job& G) { return (G.Menu_State.TV_Xtal ? 1 : Npat) + sup; }
+int single_crystal_count(Graviel_Job& G) { return (G.Menu_State.TV_Xtal ? 1 : G.Plot_State.Npat) + G.Plot_State.sup; }
 
 // The energy gate: the first drawn pattern is asked its coefficient once, which becomes GLB8.
 bool energy_gate(Graviel_Job& G) {
   for (int p = 1; p <= single_crystal_count(G); ++p) {
-    if (!drawn(p) || G.Calc_State.coef_p1 != 0) continue;
+    if (!drawn(G, p) || G.Calc_State.coef_p1 != 0) continue;
     if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
-    G.Data_Import.GLB8 = p1(p);
+    G.Data_Import.GLB8 = G.Graviel_Params.p1(p);
     if (G.Calc_State.coef_p1 == 0) return false;
   }
   return true;
 }
 
-double reciprocal(double k, double x) { return std::fabs(x) > eps ? k / x : no_value; }
+double reciprocal(graviel::Graviel_Job& G, double k, double x) { return std::fabs(x) > G.Plot_State.eps ? k / x : no_value; }
 
 // d = lambda / (2 sin theta) for a 2theta above 0.1 degree, else 99.
 double two_theta_to_d(double lambda, double x) {
@@ -104,29 +104,29 @@ double two_theta_to_d(double lambda, double x) {
 }
 
 // 2theta from d; a d of zero gives 180 (the sine would be unbounded).
-double d_to_two_theta(double lambda, double d) {
+double d_to_two_theta(graviel::Graviel_Job& G, double lambda, double d) {
   double t = 180.0;
-  if (std::fabs(d) > eps) bragg_get_2theta(lambda / (2.0 * d), t);
+  if (std::fabs(d) > G.Plot_State.eps) bragg_get_2theta(lambda / (2.0 * d), t);
   return t;
 }
 
 // Time-of-flight conversion by factor(k) of each pattern's coefficient k; a pattern without one
 // is asked, and a refusal stops (patterns converted before stay converted).
 void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& factor) {
-  for (int p = 1; p <= pattern_count(); ++p) {
-    if (!drawn(p)) continue;
-    if (std::fabs(p1(p)) < eps) {
+  for (int p = 1; p <= pattern_count(G); ++p) {
+    if (!drawn(G, p)) continue;
+    if (std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) {
       if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
-      if (G.Calc_State.coef_p1 == 0 || std::fabs(p1(p)) < eps) return;
+      if (G.Calc_State.coef_p1 == 0 || std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) return;
     }
     G.Calc_State.coef_p1 = 1;  // the coefficient is known, as wl after the wavelength gate
-    const double f = factor(p1(p));
-    for (int i = 1; i <= nombre_de_points(p); ++i) X(i, p) *= f;
+    const double f = factor(G.Graviel_Params.p1(p));
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) G.Graviel_Params.X(i, p) *= f;
   }
-  const double k1 = p1(1), kf = first_drawn(p1);
-  if (std::fabs(k1) >= eps) convert_regions(G, [&](double x) { return x * factor(k1); }, false);
-  if (std::fabs(kf) >= eps) convert_window([&](double x) { return x * factor(kf); }, false, false);
-  end_conversion();
+  const double k1 = G.Graviel_Params.p1(1), kf = first_drawn(G, G.Graviel_Params.p1);
+  if (std::fabs(k1) >= G.Plot_State.eps) convert_regions(G, [&](double x) { return x * factor(k1); }, false);
+  if (std::fabs(kf) >= G.Plot_State.eps) convert_window(G, [&](double x) { return x * factor(kf); }, false, false);
+  end_conversion(G);
 }
 
 }  // namespace
@@ -163,24 +163,24 @@ void calcul_tof(Graviel_Job& G, double tof, double& u, double& d) {
 }
 
 void multiplication_x(Graviel_Job& G, double f) {
-  convert_points([&](double x, int) { return x * f; });
+  convert_points(G, [&](double x, int) { return x * f; });
   convert_regions(G, [&](double x) { return x * f; }, false);
-  convert_window([&](double x) { return x * f; }, false, false);
-  end_conversion();
+  convert_window(G, [&](double x) { return x * f; }, false, false);
+  end_conversion(G);
 }
 
 void passage_2theta_q(Graviel_Job& G) {
-  if (!wavelength_gate(G, pattern_count())) return;
-  auto q = [](double lambda, double x) {
-    return x > eps ? four_pi * std::sin(x * pi / 360.0) / lambda : 0.0;
+  if (!wavelength_gate(G, pattern_count(G))) return;
+  auto q = [&G](double lambda, double x) {
+    return x > G.Plot_State.eps ? four_pi * std::sin(x * pi / 360.0) / lambda : 0.0;
   };
-  convert_points([&](double x, int p) { return q(longueur_d_onde(p), x); });
-  const double lf = first_drawn(longueur_d_onde);
-  if (lf >= eps) {
+  convert_points(G, [&](double x, int p) { return q(G.Graviel_Params.longueur_d_onde(p), x); });
+  const double lf = first_drawn(G, G.Graviel_Params.longueur_d_onde);
+  if (lf >= G.Plot_State.eps) {
     convert_regions(G, [&](double x) { return std::max(0.0, q(lf, x)); }, false);
-    convert_window([&](double x) { return q(lf, x); }, false, false);
+    convert_window(G, [&](double x) { return q(lf, x); }, false, false);
   }
-  end_conversion();
+  end_conversion(G);
 }
 
 void passage_q_2theta(Graviel_Job& G) {
@@ -190,62 +190,62 @@ void passage_q_2theta(Graviel_Job& G) {
     bragg_get_2theta(lambda * x / four_pi, r);
     return r;
   };
-  convert_points([&](double x, int p) { return t(longueur_d_onde(p), x); });
-  const double l1 = longueur_d_onde(1), ls = smallest_wavelength();
+  convert_points(G, [&](double x, int p) { return t(G.Graviel_Params.longueur_d_onde(p), x); });
+  const double l1 = G.Graviel_Params.longueur_d_onde(1), ls = smallest_wavelength(G);
   convert_regions(G, [&](double x) { return t(l1, x); }, false);
-  convert_window([&](double x) { return t(ls, x); }, false, false);
-  end_conversion();
+  convert_window(G, [&](double x) { return t(ls, x); }, false, false);
+  end_conversion(G);
 }
 
 void passage_2theta_d(Graviel_Job& G) {
-  if (!wavelength_gate(G, pattern_count())) return;
-  convert_points([&](double x, int p) { return two_theta_to_d(longueur_d_onde(p), x); });
-  const double l1 = longueur_d_onde(1), lf = first_drawn(longueur_d_onde);
+  if (!wavelength_gate(G, pattern_count(G))) return;
+  convert_points(G, [&](double x, int p) { return two_theta_to_d(G.Graviel_Params.longueur_d_onde(p), x); });
+  const double l1 = G.Graviel_Params.longueur_d_onde(1), lf = first_drawn(G, G.Graviel_Params.longueur_d_onde);
   // Bounds and limits below 0.1 degree are raised to it first.
   auto bound_d = [](double lambda, double x) {
     return lambda / (2.0 * std::sin(std::max(x, 0.1) * pi / 360.0));
   };
   convert_regions(G, [&](double x) { return bound_d(l1, x); }, true);
-  convert_window([&](double x) { return bound_d(lf, x); }, true, true);
-  end_conversion();
+  convert_window(G, [&](double x) { return bound_d(lf, x); }, true, true);
+  end_conversion(G);
 }
 
 void passage_d_2theta(Graviel_Job& G) {
-  if (!wavelength_gate(G, pattern_count())) return;
-  convert_points([&](double x, int p) { return d_to_two_theta(longueur_d_onde(p), x); });
-  const double l1 = longueur_d_onde(1), ls = smallest_wavelength();
-  convert_regions(G, [&](double x) { return d_to_two_theta(l1, x); }, true);
-  convert_window([&](double x) { return d_to_two_theta(ls, x < eps ? 0.0 : x); }, true, false);
-  end_conversion();
+  if (!wavelength_gate(G, pattern_count(G))) return;
+  convert_points(G, [&](double x, int p) { return d_to_two_theta(G, G.Graviel_Params.longueur_d_onde(p), x); });
+  const double l1 = G.Graviel_Params.longueur_d_onde(1), ls = smallest_wavelength(G);
+  convert_regions(G, [&](double x) { return d_to_two_theta(G, l1, x); }, true);
+  convert_window(G, [&](double x) { return d_to_two_theta(G, ls, x < G.Plot_State.eps ? 0.0 : x); }, true, false);
+  end_conversion(G);
 }
 
 void passage_d_q_q_d(Graviel_Job& G) {
-  convert_points([&](double x, int) { return reciprocal(two_pi, x); });
-  convert_regions(G, [&](double x) { return reciprocal(two_pi, x); }, true);
-  convert_window([&](double x) { return reciprocal(two_pi, x < eps ? 0.0 : x); }, true, true);
-  end_conversion();
+  convert_points(G, [&](double x, int) { return reciprocal(G, two_pi, x); });
+  convert_regions(G, [&](double x) { return reciprocal(G, two_pi, x); }, true);
+  convert_window(G, [&](double x) { return reciprocal(G, two_pi, x < G.Plot_State.eps ? 0.0 : x); }, true, true);
+  end_conversion(G);
 }
 
 void passage_q_stl(Graviel_Job& G) {
-  convert_points([&](double x, int) { return x * inv_four_pi; });
+  convert_points(G, [&](double x, int) { return x * inv_four_pi; });
   convert_regions(G, [&](double x) { return x * inv_four_pi; }, false);
-  convert_window([&](double x) { return x * inv_four_pi; }, false, false);
-  end_conversion();
+  convert_window(G, [&](double x) { return x * inv_four_pi; }, false, false);
+  end_conversion(G);
 }
 
 void passage_stl_q(Graviel_Job& G) {
-  convert_points([&](double x, int) { return four_pi * x; });
+  convert_points(G, [&](double x, int) { return four_pi * x; });
   convert_regions(G, [&](double x) { return four_pi * x; }, false);
-  convert_window([&](double x) { return four_pi * x; }, false, false);
-  end_conversion();
+  convert_window(G, [&](double x) { return four_pi * x; }, false, false);
+  end_conversion(G);
 }
 
 void passage_stl_d_d_stl(Graviel_Job& G) {
   auto half_inverse = [](double x) { return x != 0.0 ? 1.0 / (2.0 * x) : no_value; };
-  convert_points([&](double x, int) { return half_inverse(x); });
+  convert_points(G, [&](double x, int) { return half_inverse(x); });
   convert_regions(G, half_inverse, true);
-  convert_window(half_inverse, true, true);
-  end_conversion();
+  convert_window(G, half_inverse, true, true);
+  end_conversion(G);
 }
 
 void passage_tof_d(Graviel_Job& G) {
@@ -258,59 +258,59 @@ void passage_d_tof(Graviel_Job& G) {
 
 void passage_energy_q(Graviel_Job& G) {
   if (!energy_gate(G)) return;
-  convert_points([&](double x, int p) {
-    return std::fabs(p1(p)) >= eps ? two_pi * x * (1.0 / p1(p)) : x;
+  convert_points(G, [&](double x, int p) {
+    return std::fabs(G.Graviel_Params.p1(p)) >= G.Plot_State.eps ? two_pi * x * (1.0 / G.Graviel_Params.p1(p)) : x;
   });
-  const double k1 = p1(1);
-  if (std::fabs(k1) >= eps) {
+  const double k1 = G.Graviel_Params.p1(1);
+  if (std::fabs(k1) >= G.Plot_State.eps) {
     convert_regions(G, [&](double x) { return x * (two_pi / k1); }, false);
-    convert_window([&](double x) { return x * (two_pi / k1); }, false, false);
+    convert_window(G, [&](double x) { return x * (two_pi / k1); }, false, false);
   }
-  end_conversion();
+  end_conversion(G);
 }
 
 void passage_q_energy(Graviel_Job& G) {
   if (!energy_gate(G)) return;
-  convert_points([&](double x, int p) { return p1(p) * x / two_pi; });
-  const double k1 = p1(1);
+  convert_points(G, [&](double x, int p) { return G.Graviel_Params.p1(p) * x / two_pi; });
+  const double k1 = G.Graviel_Params.p1(1);
   convert_regions(G, [&](double x) { return x * (k1 / two_pi); }, false);
-  convert_window([&](double x) { return x * (k1 / two_pi); }, false, false);
-  end_conversion();
+  convert_window(G, [&](double x) { return x * (k1 / two_pi); }, false, false);
+  end_conversion(G);
 }
 
 void passage_energy_d_d_energy(Graviel_Job& G) {
   if (!energy_gate(G)) return;
-  convert_points([&](double x, int p) { return x > 0.0 ? p1(p) / x : x; });
-  const double k1 = p1(1);
-  convert_regions(G, [&](double x) { return reciprocal(k1, x); }, true);
-  convert_window([&](double x) { return reciprocal(k1, x < eps ? 0.0 : x); }, true, true);
-  end_conversion();
+  convert_points(G, [&](double x, int p) { return x > 0.0 ? G.Graviel_Params.p1(p) / x : x; });
+  const double k1 = G.Graviel_Params.p1(1);
+  convert_regions(G, [&](double x) { return reciprocal(G, k1, x); }, true);
+  convert_window(G, [&](double x) { return reciprocal(G, k1, x < G.Plot_State.eps ? 0.0 : x); }, true, true);
+  end_conversion(G);
 }
 
-void shift_calc(const std::string& axis, double delta) {
+void shift_calc(Graviel_Job& G, const std::string& axis, double delta) {
   const std::string a(fixfmt::trim_right(axis));
   if (a != "X" && a != "Y") return;
-  auto& v = a == "X" ? X : Y;
+  auto& v = a == "X" ? G.Graviel_Params.X : G.Graviel_Params.Y;
   int k = 1;
-  for (int p = 2; p <= pattern_count(); ++p) {
-    if (drawn(p))
-      for (int i = 1; i <= nombre_de_points(p); ++i) v(i, p) += k * delta;
+  for (int p = 2; p <= pattern_count(G); ++p) {
+    if (drawn(G, p))
+      for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) v(i, p) += k * delta;
     ++k;
   }
 }
 
-void offset_calc(const std::string& axis, double value, int p) {
+void offset_calc(Graviel_Job& G, const std::string& axis, double value, int p) {
   const std::string a(fixfmt::trim_right(axis));
   if (a != "X" && a != "Y") return;
-  auto& v = a == "X" ? X : Y;
-  for (int i = 1; i <= nombre_de_points(p); ++i) v(i, p) += value;
+  auto& v = a == "X" ? G.Graviel_Params.X : G.Graviel_Params.Y;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) v(i, p) += value;
 }
 
 namespace {
 
 bool in_excluded_region(Graviel_Job& G, double x) {
   for (int j = 1; j <= G.Plot_Driver.nombre_de_regions_exclues; ++j)
-    if (x >= ALOW(j) && x <= AHIGH(j)) return true;
+    if (x >= G.Graviel_Params.ALOW(j) && x <= G.Graviel_Params.AHIGH(j)) return true;
   return false;
 }
 
@@ -318,30 +318,30 @@ bool in_excluded_region(Graviel_Job& G, double x) {
 
 void position_y3y4(Graviel_Job& G) {
   double ymin = 1.0E9, ymax = -1.0E9;
-  const int n = nombre_de_points(1);
+  const int n = G.Graviel_Params.nombre_de_points(1);
   for (int i = 1; i <= n; ++i) {
-    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded_region(G, X(i, 1))) continue;
-    if (!(zoom_Xmin < X(i, 1) && X(i, 1) < zoom_Xmax)) continue;
-    ymax = std::max(ymax, Y(i, 1));
-    ymin = std::min(ymin, Y(i, 1));
+    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded_region(G, G.Graviel_Params.X(i, 1))) continue;
+    if (!(G.Plot_State.zoom_Xmin < G.Graviel_Params.X(i, 1) && G.Graviel_Params.X(i, 1) < G.Plot_State.zoom_Xmax)) continue;
+    ymax = std::max(ymax, G.Graviel_Params.Y(i, 1));
+    ymin = std::min(ymin, G.Graviel_Params.Y(i, 1));
   }
   if (ymin > ymax) {  // nothing observed in the window: lay out from the whole pattern
     for (int i = 1; i <= n; ++i) {
-      ymax = std::max(ymax, Y(i, 1));
-      ymin = std::min(ymin, Y(i, 1));
+      ymax = std::max(ymax, G.Graviel_Params.Y(i, 1));
+      ymin = std::min(ymin, G.Graviel_Params.Y(i, 1));
     }
     if (ymin > ymax) ymin = ymax = 0.0;
   }
   const double range = ymax - ymin;
-  G.Calc_State.decalage_difference = ymin - 0.2 * (1.0 + prf_diff_shift * G.Data_Import.n_phases) * range;
-  if (MaxCourbes >= 3)
-    for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + G.Calc_State.decalage_difference;
-  if (MaxCourbes < 4) return;
+  G.Calc_State.decalage_difference = ymin - 0.2 * (1.0 + G.Plot_State.prf_diff_shift * G.Data_Import.n_phases) * range;
+  if (G.Graviel_Params.MaxCourbes >= 3)
+    for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, 3) = G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2) + G.Calc_State.decalage_difference;
+  if (G.Graviel_Params.MaxCourbes < 4) return;
   // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
   if ((!G.Menu_State.TV_Xtal && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
-    for (int k = 1; k <= nombre_de_points(4) && k <= H_ref.extent(1); ++k) {
-      const int ph = H_ref(k).i_phase;
-      Y(k, 4) = ph == 1 ? ymin - range / tics_shift : ymin - tics_interval * ph * range / tics_shift;
+    for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4) && k <= G.Graviel_Params.H_ref.extent(1); ++k) {
+      const int ph = G.Graviel_Params.H_ref(k).i_phase;
+      G.Graviel_Params.Y(k, 4) = ph == 1 ? ymin - range / G.Plot_State.tics_shift : ymin - G.Plot_State.tics_interval * ph * range / G.Plot_State.tics_shift;
     }
   }
 }

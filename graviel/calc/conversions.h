@@ -36,9 +36,9 @@ void passage_q_energy(Graviel_Job& G);
 void passage_energy_d_d_energy(Graviel_Job& G);
 
 // Staggers the drawn patterns 2..N by (p - 1) delta along "X" or "Y" (any other axis: nothing).
-void shift_calc(const std::string& axis, double delta);
+void shift_calc(Graviel_Job& G, const std::string& axis, double delta);
 // Moves pattern p by value along "X" or "Y", drawn or not.
-void offset_calc(const std::string& axis, double value, int p);
+void offset_calc(Graviel_Job& G, const std::string& axis, double value, int p);
 // Places the difference curve (pattern 3) and the reflection ticks (pattern 4) of a Rietveld plot
 // below the observed pattern (1) as it shows in the plot window.
 void position_y3y4(Graviel_Job& G);

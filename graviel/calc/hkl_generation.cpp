@@ -47,8 +47,8 @@ void calcul_2theta(double stl, double wavelength, double& two_theta) {
 
 void init_hkl_generation_parameters(Graviel_Job& G) {
   auto& h = G.Hkl_Generation.hkl_generation_parameters;
-  h.hkl_cell = unit_cell.param;
-  if (h.hkl_wavelength < 0.1) h.hkl_wavelength = Cu_anode.Ka1;
+  h.hkl_cell = G.Plot_State.unit_cell.param;
+  if (h.hkl_wavelength < 0.1) h.hkl_wavelength = G.Plot_State.Cu_anode.Ka1;
   h.hkl_two_theta_min = 0.0;
   h.hkl_two_theta_max = 180.0;
   h.hkl_title.clear();
@@ -124,7 +124,7 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
   const auto dot = entry.find('.');
   h.hkl_sg_number = std::stoi(entry.substr(0, dot));
   h.hkl_sg_symbol = fixfmt::pad(entry.substr(dot + 1), 20);
-  unit_cell.param = h.hkl_cell;
+  G.Plot_State.unit_cell.param = h.hkl_cell;
 }
 
 void hkl_generation(Graviel_Job& G) {
@@ -156,7 +156,7 @@ void hkl_generation(Graviel_Job& G) {
   if (!out_open || file_units::open(Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
     const std::string reason = file_units::failure_reason(out_open ? Txt_Unit : Out_Unit);
     file_units::close(Out_Unit, false);
-    calc_message(" => Error writing file: " + fixfmt::trimmed(h.hkl_file_out) + " (" + reason + ")",
+    calc_message(G, " => Error writing file: " + fixfmt::trimmed(h.hkl_file_out) + " (" + reason + ")",
                  "Graviel message:");
     return;
   }
@@ -197,7 +197,7 @@ void hkl_generation(Graviel_Job& G) {
   const int st_out = file_units::close(Out_Unit);
   const int st_txt = file_units::close(Txt_Unit);
   if (st_out != file_units::IO_OK || st_txt != file_units::IO_OK) {
-    calc_message(" => Error writing file: " +
+    calc_message(G, " => Error writing file: " +
                      fixfmt::trimmed(st_out != file_units::IO_OK ? h.hkl_file_out : h.hkl_file_txt) + " (" +
                      file_units::failure_reason(st_out != file_units::IO_OK ? Out_Unit : Txt_Unit) + ")",
                  "Graviel message:");
@@ -206,7 +206,7 @@ void hkl_generation(Graviel_Job& G) {
   if (calc_services.show_file_window)
     h.hkl_window = calc_services.show_file_window("HKL list: " + fixfmt::trimmed(h.hkl_file_out),
                                                   fixfmt::trimmed(h.hkl_file_out), 0.5, 0.05, 0.45, 0.45);
-  calc_message("hkl list stored in the " + fixfmt::trimmed(h.hkl_file_out) + " and " +
+  calc_message(G, "hkl list stored in the " + fixfmt::trimmed(h.hkl_file_out) + " and " +
                    fixfmt::trimmed(h.hkl_file_txt) + " file",
                "Graviel message:");
 }

@@ -23,9 +23,9 @@ void open_window(const std::string& w, const std::string& title, double l, doubl
   if (calc_services.open_text_window) calc_services.open_text_window(w, title, l, t, wd, h, replace, monospaced);
 }
 
-void window_line(const std::string& w, const std::string& line, int colour) {
+void window_line(graviel::Graviel_Job& G, const std::string& w, const std::string& line, int colour) {
   if (calc_services.write_text_window) calc_services.write_text_window(w, line, colour);
-  calc_log(std::string(fixfmt::trim_right(line)));
+  calc_log(G, std::string(fixfmt::trim_right(line)));
 }
 
 void draw(int context, double x1, double y1, double x2, double y2, int rgb) {
@@ -35,45 +35,45 @@ void draw(int context, double x1, double y1, double x2, double y2, int rgb) {
 }  // namespace
 
 void calcul_centroide(Graviel_Job& G, int context) {
-  const int q = num_file_on_screen;
-  if (q < 1 || q > MaxCourbes) return;
+  const int q = G.Plot_State.num_file_on_screen;
+  if (q < 1 || q > G.Graviel_Params.MaxCourbes) return;
   int i1 = 0, i2 = 0;
   double Ymax = 1.0E-9, Xmax = G.Measurements.previous_Xmax;
-  for (int i = 1; i <= nombre_de_points(q); ++i) {
-    if (X(i, q) < G.Plot_Driver.first_X || X(i, q) > G.Plot_Driver.last_X) continue;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i) {
+    if (G.Graviel_Params.X(i, q) < G.Plot_Driver.first_X || G.Graviel_Params.X(i, q) > G.Plot_Driver.last_X) continue;
     if (i1 == 0) i1 = i;
     i2 = i;
-    if (Y(i, q) > Ymax) Ymax = Y(i, q), Xmax = X(i, q);
+    if (G.Graviel_Params.Y(i, q) > Ymax) Ymax = G.Graviel_Params.Y(i, q), Xmax = G.Graviel_Params.X(i, q);
   }
   // Three points at least, with distinct end abscissae, for the background line.
-  if (i1 == 0 || i2 - i1 < 2 || X(i1, q) == X(i2, q)) return;
+  if (i1 == 0 || i2 - i1 < 2 || G.Graviel_Params.X(i1, q) == G.Graviel_Params.X(i2, q)) return;
   G.Measurements.previous_Xmax = Xmax;
-  const double B1 = (Y(i1, q) + Y(i1 + 1, q) + Y(i1 + 2, q)) * 0.3333333;
-  const double B2 = (Y(i2 - 2, q) + Y(i2 - 1, q) + Y(i2, q)) * 0.3333333;
-  const double s = (B1 - B2) / (X(i1, q) - X(i2, q));
-  const double b = B1 - s * X(i1, q);
+  const double B1 = (G.Graviel_Params.Y(i1, q) + G.Graviel_Params.Y(i1 + 1, q) + G.Graviel_Params.Y(i1 + 2, q)) * 0.3333333;
+  const double B2 = (G.Graviel_Params.Y(i2 - 2, q) + G.Graviel_Params.Y(i2 - 1, q) + G.Graviel_Params.Y(i2, q)) * 0.3333333;
+  const double s = (B1 - B2) / (G.Graviel_Params.X(i1, q) - G.Graviel_Params.X(i2, q));
+  const double b = B1 - s * G.Graviel_Params.X(i1, q);
   auto bg = [&](double x) { return b + s * x; };
   const double Bmax = bg(Xmax);
   draw(context, Xmax, Bmax, Xmax, Ymax, green);
-  draw(context, X(i1, q), B1, X(i2, q), B2, red);
-  auto net = [&](int i) { return Y(i, q) - bg(X(i, q)); };
+  draw(context, G.Graviel_Params.X(i1, q), B1, G.Graviel_Params.X(i2, q), B2, red);
+  auto net = [&](int i) { return G.Graviel_Params.Y(i, q) - bg(G.Graviel_Params.X(i, q)); };
   double S = 0.0, SX = 0.0;
-  for (int i = i1; i <= i2; ++i) S += net(i), SX += net(i) * X(i, q);
+  for (int i = i1; i <= i2; ++i) S += net(i), SX += net(i) * G.Graviel_Params.X(i, q);
   if (S == 0.0) return;  // no net intensity: no centroid
   const double Xc = SX / S;
   double H = G.Measurements.previous_H;
   for (int i = i1 + 1; i <= i2; ++i) {
-    const bool past = X_space == 3 ? X(i, q) <= Xc : X(i, q) >= Xc;
+    const bool past = G.Plot_State.X_space == 3 ? G.Graviel_Params.X(i, q) <= Xc : G.Graviel_Params.X(i, q) >= Xc;
     if (!past) continue;
-    H = net(i - 1) + (net(i) - net(i - 1)) * (Xc - X(i - 1, q)) / (X(i, q) - X(i - 1, q));
+    H = net(i - 1) + (net(i) - net(i - 1)) * (Xc - G.Graviel_Params.X(i - 1, q)) / (G.Graviel_Params.X(i, q) - G.Graviel_Params.X(i - 1, q));
     break;
   }
   G.Measurements.previous_H = H;
   draw(context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
   double gross = 0.0, M = 0.0;
   for (int i = i1; i <= i2; ++i) {
-    if (Y(i, q) > bg(X(i, q))) gross += Y(i, q);
-    M += net(i) * (X(i, q) - Xc) * (X(i, q) - Xc);
+    if (G.Graviel_Params.Y(i, q) > bg(G.Graviel_Params.X(i, q))) gross += G.Graviel_Params.Y(i, q);
+    M += net(i) * (G.Graviel_Params.X(i, q) - Xc) * (G.Graviel_Params.X(i, q) - Xc);
   }
   const double FWHM = 2.0 * std::sqrt(2.0 * std::log(2.0)) * std::sqrt(std::fabs(M / S));
   draw(context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
@@ -93,22 +93,22 @@ void calcul_centroide(Graviel_Job& G, int context) {
       {"   . intensity  = " + fixfmt::F(Ymax, 10, 0), black},
       {"   . background = " + fixfmt::F(Bmax, 10, 0), black},
       {"   . Int. - BG  = " + fixfmt::F(Ymax - Bmax, 10, 0), black}};
-  open_window("centroid", std::string(fixfmt::trim_right(data_file(q).name)), 0.5, 0.0, 0.5, 0.3,
+  open_window("centroid", std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).name)), 0.5, 0.0, 0.5, 0.3,
               true);
   for (const auto& [text, colour] : lines) {
     r.lines.push_back(fixfmt::pad(text, 80));
-    window_line("centroid", r.lines.back(), colour);
+    window_line(G, "centroid", r.lines.back(), colour);
   }
 }
 
 void open_integration_file(Graviel_Job& G, const std::string& name) {
-  ier = file_units::open(Integration_Unit, name, file_units::Mode::Append);
-  G.Calc_State.integration_file_open = ier == file_units::IO_OK;
+  G.Plot_State.ier = file_units::open(Integration_Unit, name, file_units::Mode::Append);
+  G.Calc_State.integration_file_open = G.Plot_State.ier == file_units::IO_OK;
   if (!G.Calc_State.integration_file_open) return;
   const std::string header =
       "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
   file_units::write_line(Integration_Unit, header);
-  calc_log(header);
+  calc_log(G, header);
 }
 
 void close_integration_file(Graviel_Job& G) {
@@ -117,54 +117,54 @@ void close_integration_file(Graviel_Job& G) {
 }
 
 void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
-  const int p = num_file_on_screen, L = Npat + 1;
-  if (p < 1 || p > MaxCourbes || L > MaxCourbes) return;
-  double level1 = Y(1, L), level2 = Y(2, L);
+  const int p = G.Plot_State.num_file_on_screen, L = G.Plot_State.Npat + 1;
+  if (p < 1 || p > G.Graviel_Params.MaxCourbes || L > G.Graviel_Params.MaxCourbes) return;
+  double level1 = G.Graviel_Params.Y(1, L), level2 = G.Graviel_Params.Y(2, L);
   if (i1 > i2) {
     std::swap(i1, i2);
     std::swap(level1, level2);
   }
-  if (i1 == i2 || X(i1, p) == X(i2, p)) return;  // a background of no width: nothing to integrate
+  if (i1 == i2 || G.Graviel_Params.X(i1, p) == G.Graviel_Params.X(i2, p)) return;  // a background of no width: nothing to integrate
   Integration_Result& r = G.Measurements.integration_result;
   r = Integration_Result();
   r.n = i2 - i1 + 1;
-  const double s = (level2 - level1) / (X(i2, p) - X(i1, p));
-  const double b0 = level1 - s * X(i1, p);
+  const double s = (level2 - level1) / (G.Graviel_Params.X(i2, p) - G.Graviel_Params.X(i1, p));
+  const double b0 = level1 - s * G.Graviel_Params.X(i1, p);
   auto bg = [&](double x) { return b0 + s * x; };
   // Standard deviations of the shown pattern's own column when the store keeps one per pattern.
-  const int sc = !sigY.empty() && sigY.extent(2) >= p ? p : 1;
-  const bool with_sigma = G.Calc_State.sigY_available && !sigY.empty();
-  auto sig2 = [&](int i) { return sigY(i, sc) * sigY(i, sc); };
+  const int sc = !G.Graviel_Params.sigY.empty() && G.Graviel_Params.sigY.extent(2) >= p ? p : 1;
+  const bool with_sigma = G.Calc_State.sigY_available && !G.Graviel_Params.sigY.empty();
+  auto sig2 = [&](int i) { return G.Graviel_Params.sigY(i, sc) * G.Graviel_Params.sigY(i, sc); };
   auto v = [&](double x) {
-    return sig2(i1) + (sig2(i2) - sig2(i1)) * (x - X(i1, p)) / (X(i2, p) - X(i1, p));
+    return sig2(i1) + (sig2(i2) - sig2(i1)) * (x - G.Graviel_Params.X(i1, p)) / (G.Graviel_Params.X(i2, p) - G.Graviel_Params.X(i1, p));
   };
   for (int i = i1 + 1; i <= i2; ++i) {
-    const double dx = X(i, p) - X(i - 1, p);
-    const double a = dx * (0.5 * (Y(i, p) + Y(i - 1, p)) - 0.5 * (bg(X(i, p)) + bg(X(i - 1, p))));
+    const double dx = G.Graviel_Params.X(i, p) - G.Graviel_Params.X(i - 1, p);
+    const double a = dx * (0.5 * (G.Graviel_Params.Y(i, p) + G.Graviel_Params.Y(i - 1, p)) - 0.5 * (bg(G.Graviel_Params.X(i, p)) + bg(G.Graviel_Params.X(i - 1, p))));
     r.I += a;
     (a >= 0.0 ? r.P : r.N) += a;
     if (with_sigma)
-      r.sigma_I += 0.5 * dx * std::sqrt(sig2(i - 1) + sig2(i) + v(X(i - 1, p)) + v(X(i, p)));
+      r.sigma_I += 0.5 * dx * std::sqrt(sig2(i - 1) + sig2(i) + v(G.Graviel_Params.X(i - 1, p)) + v(G.Graviel_Params.X(i, p)));
   }
   double num = 0.0, den = 0.0;
   r.maximum = -3.4028235e38;
   for (int i = i1; i <= i2; ++i) {
-    num += X(i, p) * (Y(i, p) - bg(X(i, p)));
-    den += Y(i, p) - bg(X(i, p));
-    r.maximum = std::max(r.maximum, Y(i, p));
+    num += G.Graviel_Params.X(i, p) * (G.Graviel_Params.Y(i, p) - bg(G.Graviel_Params.X(i, p)));
+    den += G.Graviel_Params.Y(i, p) - bg(G.Graviel_Params.X(i, p));
+    r.maximum = std::max(r.maximum, G.Graviel_Params.Y(i, p));
   }
   r.centroid = den != 0.0 ? num / den : 0.0;
   r.integral_breadth = r.maximum != 0.0 ? r.I / r.maximum : 0.0;
   // The report shows the background line subtracted at the two limits.
-  r.left_background = bg(X(i1, p));
-  r.right_background = bg(X(i2, p));
+  r.left_background = bg(G.Graviel_Params.X(i1, p));
+  r.right_background = bg(G.Graviel_Params.X(i2, p));
   if (calc_services.filled_polygone) calc_services.filled_polygone(p, r.n, i1, i2);
 
   std::vector<std::string> lines{"",
                                  " INTEGRATION:",
                                  "",
-                                 "   . low limit            = " + fixfmt::F(X(i1, p), 12, 4),
-                                 "   . up limit             = " + fixfmt::F(X(i2, p), 12, 4),
+                                 "   . low limit            = " + fixfmt::F(G.Graviel_Params.X(i1, p), 12, 4),
+                                 "   . up limit             = " + fixfmt::F(G.Graviel_Params.X(i2, p), 12, 4),
                                  "   . left background      = " + fixfmt::F(r.left_background, 12, 4),
                                  "   . right background     = " + fixfmt::F(r.right_background, 12, 4),
                                  "   . integrated intensity = " + fixfmt::F(r.I, 12, 2)};
@@ -176,15 +176,15 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
         "   . Max. of intensity    = " + fixfmt::F(r.maximum, 12, 2), std::string(),
         "   . Estimated integral breath = " + fixfmt::F(r.integral_breadth, 8, 4)})
     lines.push_back(l);
-  open_window("integration", std::string(fixfmt::trim_right(data_file(p).name)), 0.6, 0.05, 0.35,
+  open_window("integration", std::string(fixfmt::trim_right(G.Graviel_Params.data_file(p).name)), 0.6, 0.05, 0.35,
               0.3, true);
   for (const auto& l : lines) {
     r.lines.push_back(fixfmt::pad(l, 80));
-    window_line("integration", r.lines.back(), black);
+    window_line(G, "integration", r.lines.back(), black);
   }
   if (G.Calc_State.integration_file_open)
     file_units::write_line(Integration_Unit,
-                           fixfmt::F(X(i1, p), 10, 2) + fixfmt::F(X(i2, p), 10, 2) +
+                           fixfmt::F(G.Graviel_Params.X(i1, p), 10, 2) + fixfmt::F(G.Graviel_Params.X(i2, p), 10, 2) +
                                fixfmt::F(r.centroid, 10, 2) + fixfmt::F(r.left_background, 10, 2) +
                                fixfmt::F(r.right_background, 10, 2) + fixfmt::F(r.I, 15, 2) +
                                fixfmt::F(r.P, 15, 2) + fixfmt::F(r.N, 15, 2));
@@ -232,13 +232,13 @@ bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
 }
 
 void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, double chi2) {
-  const int q = num_file_on_screen;
+  const int q = G.Plot_State.num_file_on_screen;
   open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);  // in courier
   std::vector<std::string> lines{" ",
                                  " Microstructural data: linear fit",
                                  " --------------------------------",
                                  " ",
-                                 "    Data file: " + std::string(fixfmt::trim_right(data_file(q).name)),
+                                 "    Data file: " + std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).name)),
                                  " ",
                                  "      y = a.x + b",
                                  " ",
@@ -258,28 +258,28 @@ void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, d
                         : " ===> Apparent strain   = 2.sqrt(b) : " + fixfmt::F(2.0 * std::sqrt(intercept), 8, 2) + " E-04");
     lines.push_back(" ");
   }
-  for (const auto& l : lines) window_line("linear_fit", l, black);
+  for (const auto& l : lines) window_line(G, "linear_fit", l, black);
 }
 
 void linear_fit(Graviel_Job& G) {
-  if (Npat == 0) return;
-  const int q = num_file_on_screen, N = Npat + 1;
-  if (q < 1 || q > MaxCourbes || N > MaxCourbes) return;
-  const int n = nombre_de_points(q);
+  if (G.Plot_State.Npat == 0) return;
+  const int q = G.Plot_State.num_file_on_screen, N = G.Plot_State.Npat + 1;
+  if (q < 1 || q > G.Graviel_Params.MaxCourbes || N > G.Graviel_Params.MaxCourbes) return;
+  const int n = G.Graviel_Params.nombre_de_points(q);
   // The fit flags are kept per point: make room for every point of the pattern.
-  if (fit_point.extent(1) < n) fit_point = ksx::Array<Logical, 1>(std::max(n, MaxPoints));
+  if (G.Graviel_Params.fit_point.extent(1) < n) G.Graviel_Params.fit_point = ksx::Array<Logical, 1>(std::max(n, G.Graviel_Params.MaxPoints));
   const bool all = !calc_services.fit_all_points_dialog_box || calc_services.fit_all_points_dialog_box();
   if (all) {
-    for (int i = 1; i <= n; ++i) fit_point(i) = 1;
+    for (int i = 1; i <= n; ++i) G.Graviel_Params.fit_point(i) = 1;
   } else if (calc_services.fit_points_dialog_box) {
     calc_services.fit_points_dialog_box(q);
   }
   std::vector<double> xx(n), yy(n), sig_yy(n, 0.0);
   std::vector<bool> flag(n);
-  for (int i = 1; i <= n; ++i) xx[i - 1] = X(i, q), yy[i - 1] = Y(i, q), flag[i - 1] = fit_point(i) != 0;
+  for (int i = 1; i <= n; ++i) xx[i - 1] = G.Graviel_Params.X(i, q), yy[i - 1] = G.Graviel_Params.Y(i, q), flag[i - 1] = G.Graviel_Params.fit_point(i) != 0;
   double a = 0, b = 0, sa = 0, sb = 0, chi2 = 0;
   if (!line_fit(xx, yy, sig_yy, flag, false, b, a, sb, sa, chi2)) {
-    calc_message(" ! The linear fit needs three chosen points at two abscissae at least !",
+    calc_message(G, " ! The linear fit needs three chosen points at two abscissae at least !",
                  "Graviel message: ");
     return;
   }
@@ -287,19 +287,19 @@ void linear_fit(Graviel_Job& G) {
   std::vector<double> lx(xx);
   lx.push_back(0.0);
   std::sort(lx.begin(), lx.end());
-  for (int i = 1; i <= n + 1; ++i) X(i, N) = lx[i - 1], Y(i, N) = b + a * lx[i - 1];
-  nombre_de_points(N) = n + 1;
-  data_file(N).name = "linear fit";
-  for (auto* f : {&pattern(N), &set_pattern(N)}) {
+  for (int i = 1; i <= n + 1; ++i) G.Graviel_Params.X(i, N) = lx[i - 1], G.Graviel_Params.Y(i, N) = b + a * lx[i - 1];
+  G.Graviel_Params.nombre_de_points(N) = n + 1;
+  G.Graviel_Params.data_file(N).name = "linear fit";
+  for (auto* f : {&G.Graviel_Params.pattern(N), &G.Graviel_Params.set_pattern(N)}) {
     f->color = 255;
-    f->type = MaxCourbes >= 4 ? set_pattern(4).type : f->type;
+    f->type = G.Graviel_Params.MaxCourbes >= 4 ? G.Graviel_Params.set_pattern(4).type : f->type;
     f->size = 0.0;
     f->style = 1;
-    f->pen_width = pattern(q).pen_width;
+    f->pen_width = G.Graviel_Params.pattern(q).pen_width;
   }
-  pattern(q) = MIC_pattern(q);
-  trace_pattern(N) = 1;
-  sup = 1;
+  G.Graviel_Params.pattern(q) = G.Graviel_Params.MIC_pattern(q);
+  G.Graviel_Params.trace_pattern(N) = 1;
+  G.Plot_State.sup = 1;
   G.Calc_State.plot_linear_fit = true;
   if (calc_services.dessin) calc_services.dessin();
 }

@@ -22,35 +22,35 @@ constexpr double pi = 3.14159265358979323846;
 const std::string not_identical = "! X values are not identical !";
 const std::string ten_blanks(10, ' ');
 
-std::string name_of(int p) { return std::string(fixfmt::trim_right(short_file_name(p))); }
+std::string name_of(graviel::Graviel_Job& G, int p) { return std::string(fixfmt::trim_right(short_file_name(G, p))); }
 
 // The selected patterns among 1..Npat, in increasing order.
-std::vector<int> selected_patterns() {
+std::vector<int> selected_patterns(graviel::Graviel_Job& G) {
   std::vector<int> s;
-  for (int k = 1; k <= Npat; ++k)
-    if (trace_pattern(k)) s.push_back(k);
+  for (int k = 1; k <= G.Plot_State.Npat; ++k)
+    if (G.Graviel_Params.trace_pattern(k)) s.push_back(k);
   return s;
 }
 
-bool slot_free() { return Npat + 1 <= MaxCourbes; }
+bool slot_free(graviel::Graviel_Job& G) { return G.Plot_State.Npat + 1 <= G.Graviel_Params.MaxCourbes; }
 
-void not_identical_warning(const std::string& title) {
-  calc_message(not_identical, title);
-  calc_log(" => WARNING: X values are not identical !");
-  calc_log("");
+void not_identical_warning(graviel::Graviel_Job& G, const std::string& title) {
+  calc_message(G, not_identical, title);
+  calc_log(G, " => WARNING: X values are not identical !");
+  calc_log(G, "");
 }
 
 // Sum over the selected patterns with the reference's point count; the count taken.
-int sum_into_slot(int r, std::vector<std::string>* names) {
-  const int N = Npat + 1, n = nombre_de_points(r);
-  for (int i = 1; i <= n; ++i) Y(i, N) = 0.0;
+int sum_into_slot(graviel::Graviel_Job& G, int r, std::vector<std::string>* names) {
+  const int N = G.Plot_State.Npat + 1, n = G.Graviel_Params.nombre_de_points(r);
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, N) = 0.0;
   int count = 0;
-  for (int k = 1; k <= Npat; ++k) {
-    if (!trace_pattern(k) || nombre_de_points(k) != n) continue;
+  for (int k = 1; k <= G.Plot_State.Npat; ++k) {
+    if (!G.Graviel_Params.trace_pattern(k) || G.Graviel_Params.nombre_de_points(k) != n) continue;
     ++count;
-    if (names) names->push_back(name_of(k));
+    if (names) names->push_back(name_of(G, k));
     for (int i = 1; i <= n; ++i)
-      if (std::fabs(X(i, k) - X(i, r)) < 0.005) Y(i, N) += Y(i, k);
+      if (std::fabs(G.Graviel_Params.X(i, k) - G.Graviel_Params.X(i, r)) < 0.005) G.Graviel_Params.Y(i, N) += G.Graviel_Params.Y(i, k);
   }
   return count;
 }
@@ -82,45 +82,45 @@ bool read_real_field(const std::string& text, double& v) {
 }
 
 void addition(Graviel_Job& G) {
-  const auto sel = selected_patterns();
-  if (sel.empty() || !slot_free()) {
-    sup = 0;
+  const auto sel = selected_patterns(G);
+  if (sel.empty() || !slot_free(G)) {
+    G.Plot_State.sup = 0;
     return;
   }
   G.Pattern_Arithmetic.sum_reference = sel.front();
-  const int r = G.Pattern_Arithmetic.sum_reference, N = Npat + 1;
-  const int count = sum_into_slot(r, nullptr);
-  sup = 1;
+  const int r = G.Pattern_Arithmetic.sum_reference, N = G.Plot_State.Npat + 1;
+  const int count = sum_into_slot(G, r, nullptr);
+  G.Plot_State.sup = 1;
   if (count == 1) {
-    not_identical_warning("Graviel message: Summed curve");
-    sup = 0;
+    not_identical_warning(G, "Graviel message: Summed curve");
+    G.Plot_State.sup = 0;
     return;
   }
-  nombre_de_points(N) = nombre_de_points(r);
-  for (int i = 1; i <= nombre_de_points(r); ++i) X(i, N) = X(i, r);
-  data_file(N).name = "summed_curve";
+  G.Graviel_Params.nombre_de_points(N) = G.Graviel_Params.nombre_de_points(r);
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(r); ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, r);
+  G.Graviel_Params.data_file(N).name = "summed_curve";
 }
 
 void soustraction(Graviel_Job& G, const std::string& mode) {
-  const auto sel = selected_patterns();
-  if (sel.size() < 2 || !slot_free()) {
-    sup = 0;
+  const auto sel = selected_patterns(G);
+  if (sel.size() < 2 || !slot_free(G)) {
+    G.Plot_State.sup = 0;
     return;
   }
   G.Pattern_Arithmetic.difference_a = sel[0];
   G.Pattern_Arithmetic.difference_b = sel[1];
   int a = G.Pattern_Arithmetic.difference_a, b = G.Pattern_Arithmetic.difference_b;
   if (std::string(fixfmt::trim_right(mode)) != "CMD") {
-    auto choice_text = [](int first, int second) {
-      std::string t = name_of(first).substr(0, 64);
+    auto choice_text = [&G](int first, int second) {
+      std::string t = name_of(G, first).substr(0, 64);
       t += std::string(" - ").substr(0, std::min<std::size_t>(3, 64 - t.size()));
-      t += name_of(second);
+      t += name_of(G, second);
       return t.substr(0, 64);
     };
     const std::string t1 = choice_text(a, b), t2 = choice_text(b, a);
     std::optional<int> choice;
     if (calc_services.radio_dialog) choice = calc_services.radio_dialog("- Difference curve -", {t1, t2});
-    sup = 0;
+    G.Plot_State.sup = 0;
     if (!choice) return;
     if (*choice == 2) {
       std::swap(a, b);
@@ -128,96 +128,96 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
     } else {
       G.Calc_State.sup_comment = "! " + std::string(fixfmt::trim_right(t1));
     }
-    sup = 1;
+    G.Plot_State.sup = 1;
   }
-  const int N = Npat + 1;
-  const int n_min = std::min(nombre_de_points(a), nombre_de_points(b));
-  const int n_max = std::max(nombre_de_points(a), nombre_de_points(b));
+  const int N = G.Plot_State.Npat + 1;
+  const int n_min = std::min(G.Graviel_Params.nombre_de_points(a), G.Graviel_Params.nombre_de_points(b));
+  const int n_max = std::max(G.Graviel_Params.nombre_de_points(a), G.Graviel_Params.nombre_de_points(b));
   int k = 0;
   for (int i = 1; i <= n_min; ++i) {
-    const double local_step = i == 1 ? X(2, a) - X(1, a) : X(i, a) - X(i - 1, a);
+    const double local_step = i == 1 ? G.Graviel_Params.X(2, a) - G.Graviel_Params.X(1, a) : G.Graviel_Params.X(i, a) - G.Graviel_Params.X(i - 1, a);
     const double t = std::fabs(0.25 * local_step);
-    if (std::fabs(X(i, a) - X(i, b)) < t) {
+    if (std::fabs(G.Graviel_Params.X(i, a) - G.Graviel_Params.X(i, b)) < t) {
       ++k;
-      X(k, N) = X(i, a);
-      Y(k, N) = Y(i, a) - Y(i, b);
+      G.Graviel_Params.X(k, N) = G.Graviel_Params.X(i, a);
+      G.Graviel_Params.Y(k, N) = G.Graviel_Params.Y(i, a) - G.Graviel_Params.Y(i, b);
       continue;
     }
     for (int j = k + 1; j <= n_max; ++j)
-      if (std::fabs(X(i, a) - X(j, b)) < t) {
+      if (std::fabs(G.Graviel_Params.X(i, a) - G.Graviel_Params.X(j, b)) < t) {
         ++k;
-        X(k, N) = X(j, b);
-        Y(k, N) = Y(i, a) - Y(j, b);
+        G.Graviel_Params.X(k, N) = G.Graviel_Params.X(j, b);
+        G.Graviel_Params.Y(k, N) = G.Graviel_Params.Y(i, a) - G.Graviel_Params.Y(j, b);
         break;
       }
   }
   if (k == 0) {
-    not_identical_warning("Graviel message: Difference curve");
-    sup = 0;
+    not_identical_warning(G, "Graviel message: Difference curve");
+    G.Plot_State.sup = 0;
   } else {
-    sup = 1;
-    nombre_de_points(N) = k;
-    data_file(N).name = "difference_curve";
+    G.Plot_State.sup = 1;
+    G.Graviel_Params.nombre_de_points(N) = k;
+    G.Graviel_Params.data_file(N).name = "difference_curve";
   }
-  calc_log(ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
+  calc_log(G, ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
 }
 
 void moyenne(Graviel_Job& G) {
-  const auto sel = selected_patterns();
-  if (sel.empty() || !slot_free()) {
-    sup = 0;
+  const auto sel = selected_patterns(G);
+  if (sel.empty() || !slot_free(G)) {
+    G.Plot_State.sup = 0;
     return;
   }
   G.Pattern_Arithmetic.average_reference = sel.front();
-  const int r = G.Pattern_Arithmetic.average_reference, N = Npat + 1, n = nombre_de_points(r);
+  const int r = G.Pattern_Arithmetic.average_reference, N = G.Plot_State.Npat + 1, n = G.Graviel_Params.nombre_de_points(r);
   std::vector<std::string> names;
-  const int count = sum_into_slot(r, &names);
+  const int count = sum_into_slot(G, r, &names);
   if (count == 1) {
-    not_identical_warning("Graviel message: Averaged curve");
-    sup = 0;
+    not_identical_warning(G, "Graviel message: Averaged curve");
+    G.Plot_State.sup = 0;
     return;
   }
-  sup = 1;
+  G.Plot_State.sup = 1;
   std::string listed;
   for (const auto& nm : names) listed += nm + " \\ ";
   G.Calc_State.sup_comment = "! Average curve: " + listed.substr(0, 111);
-  nombre_de_points(N) = n;
+  G.Graviel_Params.nombre_de_points(N) = n;
   for (int i = 1; i <= n; ++i) {
-    X(i, N) = X(i, r);
-    Y(i, N) = Y(i, N) * (1.0 / count);
+    G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, r);
+    G.Graviel_Params.Y(i, N) = G.Graviel_Params.Y(i, N) * (1.0 / count);
   }
-  data_file(N).name = "averaged_curve";
-  calc_log(ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
+  G.Graviel_Params.data_file(N).name = "averaged_curve";
+  calc_log(G, ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
 }
 
 void enter_coef(Graviel_Job& G, int p) {
   double fx = 1.0, fy = 1.0;
-  const std::string title = fixfmt::I(p, 3) + "- " + name_of(p);
+  const std::string title = fixfmt::I(p, 3) + "- " + name_of(G, p);
   std::optional<std::vector<std::string>> texts;
   if (calc_services.fields_dialog)
     texts = calc_services.fields_dialog(
         title, {{"X multiplying coefficient:", calc_field_text(fx)},
                 {"Y multiplying coefficient:", calc_field_text(fy)}});
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!texts || texts->size() < 2) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   std::string tx = (*texts)[0], ty = (*texts)[1];
   if (fixfmt::trim_right(tx).empty()) tx = "1.";
   if (fixfmt::trim_right(ty).empty()) ty = "1.";
-  ier = 0;
+  G.Plot_State.ier = 0;
   if (!read_real_field(tx, fx) || !read_real_field(ty, fy)) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     return;
   }
-  if (fx < eps) fx = 1.0;
-  if (fy < eps) fy = 1.0;
-  const bool scale_sigma = G.Calc_State.sigma_arrays && !sigma.empty() && sigma(p) && !sigY.empty();
-  for (int i = 1; i <= nombre_de_points(p); ++i) {
-    X(i, p) *= fx;
-    Y(i, p) *= fy;
-    if (scale_sigma) sigY(i, p) *= fy;
+  if (fx < G.Plot_State.eps) fx = 1.0;
+  if (fy < G.Plot_State.eps) fy = 1.0;
+  const bool scale_sigma = G.Calc_State.sigma_arrays && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(p) && !G.Graviel_Params.sigY.empty();
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
+    G.Graviel_Params.X(i, p) *= fx;
+    G.Graviel_Params.Y(i, p) *= fy;
+    if (scale_sigma) G.Graviel_Params.sigY(i, p) *= fy;
   }
-  calc_log(ten_blanks + fixfmt::I(p, 3) + fixfmt::F(fx, 8, 4) + fixfmt::F(fy, 8, 4));
+  calc_log(G, ten_blanks + fixfmt::I(p, 3) + fixfmt::F(fx, 8, 4) + fixfmt::F(fy, 8, 4));
 }
 
 }  // namespace graviel

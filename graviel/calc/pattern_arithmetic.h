@@ -27,7 +27,7 @@ void calcul_derivative(Graviel_Job& G);
 void calcul_smoothing(Graviel_Job& G);
 void calcul_fourier_filtering(Graviel_Job& G);
 // Low-pass Fourier filter of y(1..n) with a window of pts points; y has room for nmax values.
-void smooft(double* y, int n, double pts, int nmax);
+void smooft(Graviel_Job& G, double* y, int n, double pts, int nmax);
 
 void change_wave_length(Graviel_Job& G);
 void data_normalization(Graviel_Job& G);

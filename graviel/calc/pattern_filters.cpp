@@ -24,83 +24,83 @@ constexpr double pi = 3.14159265358979323846;
 const std::string ten_blanks(10, ' ');
 constexpr int NWL_Unit = 71;  // unit of the re-expressed pattern file
 
-std::string name_of(int p) { return std::string(fixfmt::trim_right(short_file_name(p))); }
+std::string name_of(graviel::Graviel_Job& G, int p) { return std::string(fixfmt::trim_right(short_file_name(G, p))); }
 
 // The pattern shown and the calculated-curve slot, when there is room for it.
-bool shown_and_slot(int& q, int& N) {
-  q = num_file_on_screen;
-  N = Npat + 1;
-  return q >= 1 && q <= MaxCourbes && N <= MaxCourbes;
+bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) {
+  q = G.Plot_State.num_file_on_screen;
+  N = G.Plot_State.Npat + 1;
+  return q >= 1 && q <= G.Graviel_Params.MaxCourbes && N <= G.Graviel_Params.MaxCourbes;
 }
 
 }  // namespace
 
 void calcul_derivative(Graviel_Job& G) {
   int q = 0, N = 0;
-  if (!shown_and_slot(q, N)) return;
-  const int n = nombre_de_points(q);
+  if (!shown_and_slot(G, q, N)) return;
+  const int n = G.Graviel_Params.nombre_de_points(q);
   if (n < 3) return;  // the derivative needs two intervals
   std::vector<double> x(n), y(n), y2(n), d(n);
-  for (int i = 1; i <= n; ++i) x[i - 1] = X(i, q), y[i - 1] = Y(i, q);
+  for (int i = 1; i <= n; ++i) x[i - 1] = G.Graviel_Params.X(i, q), y[i - 1] = G.Graviel_Params.Y(i, q);
   derivee_seconde(x.data(), y.data(), n, y2.data());
   const int m = n - 1;
   derivee_premiere(x.data(), y.data(), m, d.data(), y2.data());
-  for (int i = 1; i <= m; ++i) X(i, N) = x[i - 1], Y(i, N) = d[i - 1];
-  nombre_de_points(N) = m;
-  data_file(N).name = "derivative_curve";
-  G.Calc_State.sup_comment = "! " + name_of(q) + " derivative_curve";
-  sup = 1;
+  for (int i = 1; i <= m; ++i) G.Graviel_Params.X(i, N) = x[i - 1], G.Graviel_Params.Y(i, N) = d[i - 1];
+  G.Graviel_Params.nombre_de_points(N) = m;
+  G.Graviel_Params.data_file(N).name = "derivative_curve";
+  G.Calc_State.sup_comment = "! " + name_of(G, q) + " derivative_curve";
+  G.Plot_State.sup = 1;
 }
 
 void calcul_smoothing(Graviel_Job& G) {
   int q = 0, N = 0;
-  if (!shown_and_slot(q, N)) return;
-  click_on_ok = false;
+  if (!shown_and_slot(G, q, N)) return;
+  G.Plot_State.click_on_ok = false;
   if (calc_services.dialog_box_enter_integer)
-    calc_services.dialog_box_enter_integer(nb_iter, "iterations", 100);
-  nb_iter = std::min(nb_iter, 100);
-  if (!click_on_ok || nb_iter == 0) return;
-  const int n = nombre_de_points(q);
+    calc_services.dialog_box_enter_integer(G.Plot_State.nb_iter, "iterations", 100);
+  G.Plot_State.nb_iter = std::min(G.Plot_State.nb_iter, 100);
+  if (!G.Plot_State.click_on_ok || G.Plot_State.nb_iter == 0) return;
+  const int n = G.Graviel_Params.nombre_de_points(q);
   std::vector<double> y(n);
-  for (int i = 1; i <= n; ++i) y[i - 1] = Y(i, q);
-  smoothing_proc(y.data(), n, nb_iter);
-  sup = 1;
-  for (int i = 1; i <= n; ++i) X(i, N) = X(i, q), Y(i, N) = y[i - 1];
-  nombre_de_points(N) = n;
-  data_file(N).name = "smoothed_curve";
-  G.Calc_State.sup_comment = "! " + name_of(q) + " smoothed_curve with " + fixfmt::I(nb_iter, 2) + " iterations:";
-  calc_log(ten_blanks + G.Calc_State.sup_comment);
+  for (int i = 1; i <= n; ++i) y[i - 1] = G.Graviel_Params.Y(i, q);
+  smoothing_proc(y.data(), n, G.Plot_State.nb_iter);
+  G.Plot_State.sup = 1;
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = y[i - 1];
+  G.Graviel_Params.nombre_de_points(N) = n;
+  G.Graviel_Params.data_file(N).name = "smoothed_curve";
+  G.Calc_State.sup_comment = "! " + name_of(G, q) + " smoothed_curve with " + fixfmt::I(G.Plot_State.nb_iter, 2) + " iterations:";
+  calc_log(G, ten_blanks + G.Calc_State.sup_comment);
 }
 
 void calcul_fourier_filtering(Graviel_Job& G) {
   int q = 0, N = 0;
-  if (!shown_and_slot(q, N)) return;
-  click_on_ok = false;
+  if (!shown_and_slot(G, q, N)) return;
+  G.Plot_State.click_on_ok = false;
   if (calc_services.dialog_box_enter_integer)
     calc_services.dialog_box_enter_integer(G.Calc_State.fourier_window, "points in window", 1000);
   G.Calc_State.fourier_window = std::min(G.Calc_State.fourier_window, 1000);
-  if (!click_on_ok || G.Calc_State.fourier_window == 0) return;
-  const int n = nombre_de_points(q);
+  if (!G.Plot_State.click_on_ok || G.Calc_State.fourier_window == 0) return;
+  const int n = G.Graviel_Params.nombre_de_points(q);
   std::vector<double> work(4 * static_cast<std::size_t>(n), 0.0);
-  for (int i = 1; i <= n; ++i) work[i - 1] = Y(i, q);
-  smooft(work.data(), 2 * n, static_cast<double>(G.Calc_State.fourier_window), 4 * n);
-  sup = 1;
-  for (int i = 1; i <= n; ++i) X(i, N) = X(i, q), Y(i, N) = 2.0 * work[i - 1];
-  nombre_de_points(N) = n;
-  data_file(N).name = "Fourier_smoothed_curve";
-  G.Calc_State.sup_comment = "! " + name_of(q) + " smoothed_curve with a window of " +
+  for (int i = 1; i <= n; ++i) work[i - 1] = G.Graviel_Params.Y(i, q);
+  smooft(G, work.data(), 2 * n, static_cast<double>(G.Calc_State.fourier_window), 4 * n);
+  G.Plot_State.sup = 1;
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = 2.0 * work[i - 1];
+  G.Graviel_Params.nombre_de_points(N) = n;
+  G.Graviel_Params.data_file(N).name = "Fourier_smoothed_curve";
+  G.Calc_State.sup_comment = "! " + name_of(G, q) + " smoothed_curve with a window of " +
                 fixfmt::I(G.Calc_State.fourier_window, 2) + " points";
-  calc_log(ten_blanks + G.Calc_State.sup_comment);
+  calc_log(G, ten_blanks + G.Calc_State.sup_comment);
 }
 
-void smooft(double* y, int n, double pts, int nmax) {
+void smooft(Graviel_Job& G, double* y, int n, double pts, int nmax) {
   auto Y1 = [&](int i) -> double& { return y[i - 1]; };
   const int n_min = static_cast<int>(n + 2.0 * pts);
   int m = 2;
   while (m < n_min) m *= 2;
   if (m > nmax) {
     const std::string text = " M is too big! ....m = " + fixfmt::I(m, 6) + "  Maximun: " + fixfmt::I(nmax, 6);
-    calc_message(std::string(fixfmt::trim_right(text)), "Graviel message: ");
+    calc_message(G, std::string(fixfmt::trim_right(text)), "Graviel message: ");
     return;
   }
   const double cst = (pts / m) * (pts / m);
@@ -126,58 +126,58 @@ void smooft(double* y, int n, double pts, int nmax) {
 }
 
 void change_wave_length(Graviel_Job& G) {
-  const int q = num_file_on_screen;
-  if (q < 1 || q > MaxCourbes) return;
-  if (longueur_d_onde(q) < 0.1) {
-    click_on_ok = false;
+  const int q = G.Plot_State.num_file_on_screen;
+  if (q < 1 || q > G.Graviel_Params.MaxCourbes) return;
+  if (G.Graviel_Params.longueur_d_onde(q) < 0.1) {
+    G.Plot_State.click_on_ok = false;
     if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(q);
-    if (!click_on_ok || longueur_d_onde(q) < 0.1) return;
+    if (!G.Plot_State.click_on_ok || G.Graviel_Params.longueur_d_onde(q) < 0.1) return;
   }
-  const int p = Npat + 1;
-  if (p > MaxCourbes) return;
-  click_on_ok = false;
+  const int p = G.Plot_State.Npat + 1;
+  if (p > G.Graviel_Params.MaxCourbes) return;
+  G.Plot_State.click_on_ok = false;
   if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(p);
-  if (!click_on_ok || longueur_d_onde(p) <= 0.1) {
-    click_on_ok = false;
+  if (!G.Plot_State.click_on_ok || G.Graviel_Params.longueur_d_onde(p) <= 0.1) {
+    G.Plot_State.click_on_ok = false;
     return;
   }
-  const double l0 = longueur_d_onde(q), l1 = longueur_d_onde(p);
+  const double l0 = G.Graviel_Params.longueur_d_onde(q), l1 = G.Graviel_Params.longueur_d_onde(p);
   // The file name of q without its extension (a dot in a folder name is not one), then ".NWL".
-  const std::string full(fixfmt::trim_right(data_file(q).name));
+  const std::string full(fixfmt::trim_right(G.Graviel_Params.data_file(q).name));
   const auto dot = file_names::last_dot(full);
   const std::string file = (dot != std::string::npos ? full.substr(0, dot) : full) + ".NWL";
   if (file_units::open(NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
-    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
+    calc_message(G, " => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
                  "Graviel message: ");
-    click_on_ok = false;
+    G.Plot_State.click_on_ok = false;
     return;
   }
-  Npat = p;
+  G.Plot_State.Npat = p;
   file_units::write_line(NWL_Unit, "! Powder Diffraction Pattern calculated from : " + full);
   file_units::write_line(NWL_Unit, "! Old wavelength: " + fixfmt::F(l0, 10, 5) + " \xC5");
   file_units::write_line(NWL_Unit, "! New wavelength: " + fixfmt::F(l1, 10, 5) + " \xC5");
   int kept = 0;
-  for (int i = 1; i <= nombre_de_points(q); ++i) {
-    const double s = std::sin(X(i, q) * pi / 360.0) * l1 / l0;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i) {
+    const double s = std::sin(G.Graviel_Params.X(i, q) * pi / 360.0) * l1 / l0;
     if (s * s >= 1.0) continue;
     const double t = 2.0 * std::atan(s / std::sqrt(1.0 - s * s)) * 180.0 / pi;
-    file_units::write_line(NWL_Unit, fixfmt::F(t, 15, 5) + fixfmt::F(Y(i, q), 15, 5));
+    file_units::write_line(NWL_Unit, fixfmt::F(t, 15, 5) + fixfmt::F(G.Graviel_Params.Y(i, q), 15, 5));
     ++kept;
-    X(kept, p) = t;
-    Y(kept, p) = Y(i, q);
+    G.Graviel_Params.X(kept, p) = t;
+    G.Graviel_Params.Y(kept, p) = G.Graviel_Params.Y(i, q);
   }
-  nombre_de_points(p) = kept;
-  data_file(p).name = "new_wave_length";
-  data_file(p).format = 1;
-  trace_pattern(p) = 1;
-  nb_pattern_to_plot = Npat;
+  G.Graviel_Params.nombre_de_points(p) = kept;
+  G.Graviel_Params.data_file(p).name = "new_wave_length";
+  G.Graviel_Params.data_file(p).format = 1;
+  G.Graviel_Params.trace_pattern(p) = 1;
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   if (file_units::close(NWL_Unit) != file_units::IO_OK) {
-    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
+    calc_message(G, " => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
                  "Graviel message: ");
     return;
   }
   G.Calc_State.info_text = file + " has been created ";
-  calc_message(std::string(fixfmt::trim_right(G.Calc_State.info_text)), "Graviel message: ");
+  calc_message(G, std::string(fixfmt::trim_right(G.Calc_State.info_text)), "Graviel message: ");
 }
 
 void data_normalization(Graviel_Job& G) {
@@ -186,34 +186,34 @@ void data_normalization(Graviel_Job& G) {
   if (calc_services.fields_dialog)
     texts = calc_services.fields_dialog(
         "", {{"Enter normalization rate: [100]:", calc_field_text(rate)}});
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (texts && !texts->empty()) {
     std::string t = (*texts)[0];
     if (fixfmt::trim_right(t).empty()) t = "1.";
-    ier = 0;
+    G.Plot_State.ier = 0;
     if (!read_real_field(t, rate)) {
-      ier = 1;
+      G.Plot_State.ier = 1;
       return;
     }
-    if (rate < eps) rate = 100.0;
-    for (int k = 1; k <= Npat + sup && k <= MaxCourbes; ++k) {
-      if (!trace_pattern(k) || nombre_de_points(k) < 1) continue;
-      double ymax = Y(1, k);
-      for (int i = 2; i <= nombre_de_points(k); ++i) ymax = std::max(ymax, Y(i, k));
+    if (rate < G.Plot_State.eps) rate = 100.0;
+    for (int k = 1; k <= G.Plot_State.Npat + G.Plot_State.sup && k <= G.Graviel_Params.MaxCourbes; ++k) {
+      if (!G.Graviel_Params.trace_pattern(k) || G.Graviel_Params.nombre_de_points(k) < 1) continue;
+      double ymax = G.Graviel_Params.Y(1, k);
+      for (int i = 2; i <= G.Graviel_Params.nombre_de_points(k); ++i) ymax = std::max(ymax, G.Graviel_Params.Y(i, k));
       if (ymax == 0.0) continue;  // nothing to scale a flat zero pattern to
       const double f = rate / ymax;
-      const bool scale_sigma = G.Calc_State.sigma_arrays && !sigma.empty() && sigma(k) && !sigY.empty();
-      for (int i = 1; i <= nombre_de_points(k); ++i) {
-        Y(i, k) *= f;
-        if (scale_sigma) sigY(i, k) *= f;
+      const bool scale_sigma = G.Calc_State.sigma_arrays && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(k) && !G.Graviel_Params.sigY.empty();
+      for (int i = 1; i <= G.Graviel_Params.nombre_de_points(k); ++i) {
+        G.Graviel_Params.Y(i, k) *= f;
+        if (scale_sigma) G.Graviel_Params.sigY(i, k) *= f;
       }
     }
-    calc_log(ten_blanks + " ===> normalization_rate: " + fixfmt::F(rate, 10, 4));
-    click_on_ok = true;
+    calc_log(G, ten_blanks + " ===> normalization_rate: " + fixfmt::F(rate, 10, 4));
+    G.Plot_State.click_on_ok = true;
   }
   if (calc_services.calcul_extrema) calc_services.calcul_extrema();
-  user_zoom_ymax = zoom_Ymax;
-  user_zoom_ymin = zoom_Ymin;
+  G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+  G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
 }
 
 }  // namespace graviel

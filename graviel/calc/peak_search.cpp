@@ -30,21 +30,21 @@ void free_background_lists(Graviel_Job& G) {
   G.Calc_State.BG_num = 0;  // the count never outlives the lists
 }
 
-void free_peak_lists() {
-  position_pic = Vec();
-  intensite_pic = Vec();
-  background_pic = Vec();
+void free_peak_lists(graviel::Graviel_Job& G) {
+  G.Graviel_Params.position_pic = Vec();
+  G.Graviel_Params.intensite_pic = Vec();
+  G.Graviel_Params.background_pic = Vec();
 }
 
 // Keeps the peaks whose flag is set, in their order, at the front of the three lists.
-void compact_peaks(const std::vector<bool>& keep, int& nb) {
+void compact_peaks(graviel::Graviel_Job& G, const std::vector<bool>& keep, int& nb) {
   int kept = 0;
   for (int k = 1; k <= nb; ++k) {
     if (!keep[k - 1]) continue;
     ++kept;
-    position_pic(kept) = position_pic(k);
-    intensite_pic(kept) = intensite_pic(k);
-    background_pic(kept) = background_pic(k);
+    G.Graviel_Params.position_pic(kept) = G.Graviel_Params.position_pic(k);
+    G.Graviel_Params.intensite_pic(kept) = G.Graviel_Params.intensite_pic(k);
+    G.Graviel_Params.background_pic(kept) = G.Graviel_Params.background_pic(k);
   }
   nb = kept;
 }
@@ -52,14 +52,14 @@ void compact_peaks(const std::vector<bool>& keep, int& nb) {
 void not_enough_background_points(Graviel_Job& G) {
   const std::string title = G.Calc_State.peaks_search_on ? "Graviel message: Peak search procedure:"
                                             : "Graviel message: Background points search procedure";
-  calc_message(
+  calc_message(G, 
       "! Not enough data points to determine correctly background points !\n"
       "   ==> Increase number of data points or change the background threshold",
       title);
 }
 
-void set_features(int p, int colour, int type, double size, int style) {
-  for (auto* f : {&set_pattern(p), &pattern(p)}) {
+void set_features(graviel::Graviel_Job& G, int p, int colour, int type, double size, int style) {
+  for (auto* f : {&G.Graviel_Params.set_pattern(p), &G.Graviel_Params.pattern(p)}) {
     f->color = colour;
     f->type = type;
     f->size = size;
@@ -68,15 +68,15 @@ void set_features(int p, int colour, int type, double size, int style) {
 }
 
 // A new loaded pattern from the lists (sup cleared, Npat one more); false without room.
-bool add_result_pattern(const Vec& xs, const Vec& ys, int n) {
-  sup = 0;
-  if (Npat + 1 > MaxCourbes) return false;
-  ++Npat;
-  const int p = Npat;
-  for (int i = 1; i <= n; ++i) X(i, p) = xs(i), Y(i, p) = ys(i);
-  nombre_de_points(p) = n;
-  trace_pattern(p) = 1;
-  data_file(p).format = 1;
+bool add_result_pattern(graviel::Graviel_Job& G, const Vec& xs, const Vec& ys, int n) {
+  G.Plot_State.sup = 0;
+  if (G.Plot_State.Npat + 1 > G.Graviel_Params.MaxCourbes) return false;
+  ++G.Plot_State.Npat;
+  const int p = G.Plot_State.Npat;
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, p) = xs(i), G.Graviel_Params.Y(i, p) = ys(i);
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.trace_pattern(p) = 1;
+  G.Graviel_Params.data_file(p).format = 1;
   return true;
 }
 
@@ -112,35 +112,35 @@ void prepare_fit(Graviel_Job& G, const Vec& Xdom, int n_dom, int nb_bg) {
   }
   for (int k = 1; k <= G.Calc_State.nb_peaks; ++k) {
     const int j = 10 + f.fit_nb_background + 4 * (k - 1);
-    f.fit_param[j - 1] = position_pic(k);
-    f.fit_param[j] = intensite_pic(k) - background_pic(k);
+    f.fit_param[j - 1] = G.Graviel_Params.position_pic(k);
+    f.fit_param[j] = G.Graviel_Params.intensite_pic(k) - G.Graviel_Params.background_pic(k);
     f.fit_code[j] = 1;
   }
   G.Calc_State.npeak = G.Calc_State.nb_peaks;
-  if (peak_search_job == 1) {
+  if (G.Plot_State.peak_search_job == 1) {
     f.fit_mode = 2;
     f.fit_lambda_ratio = 1.0;
   } else {
     f.fit_param[0] = 0.5;
     f.fit_mode = 1;
-    f.fit_lambda1 = Kalpha_lambda1[peak_search_job];
-    f.fit_lambda2 = Kalpha_lambda2[peak_search_job];
+    f.fit_lambda1 = Kalpha_lambda1[G.Plot_State.peak_search_job];
+    f.fit_lambda2 = Kalpha_lambda2[G.Plot_State.peak_search_job];
     f.fit_lambda_ratio = f.fit_lambda2 / f.fit_lambda1;
   }
 }
 
 bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
   if (file_units::open(Search_Unit, "background.xy", file_units::Mode::Replace) != file_units::IO_OK) {
-    calc_message(" Problem opening the 'background.xy' file: please check file properties.",
+    calc_message(G, " Problem opening the 'background.xy' file: please check file properties.",
                  procedure_title);
     return false;
   }
   int st = file_units::write_line(
-      Search_Unit, "! Data file: " + std::string(fixfmt::trim_right(data_file(q).name)));
-  if (st == 0) st = file_units::write_line(Search_Unit, "! Format:    " + fixfmt::I(data_file(q).format, 4));
+      Search_Unit, "! Data file: " + std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).name)));
+  if (st == 0) st = file_units::write_line(Search_Unit, "! Format:    " + fixfmt::I(G.Graviel_Params.data_file(q).format, 4));
   if (st != 0) {
     file_units::close(Search_Unit, false);
-    calc_message(" Problem writing in the 'background.xy' file: please check file properties ! ",
+    calc_message(G, " Problem writing in the 'background.xy' file: please check file properties ! ",
                  procedure_title);
     return false;
   }
@@ -148,7 +148,7 @@ bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
   for (int j = 1; j <= nb_bg; ++j)
     file_units::write_line(Search_Unit, fixfmt::F(G.Calc_State.background_X(j), 15, 5) + fixfmt::F(G.Calc_State.background_Y(j), 15, 5));
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
-    calc_message(" Problem writing in the 'background.xy' file: please check file properties ! ",
+    calc_message(G, " Problem writing in the 'background.xy' file: please check file properties ! ",
                  procedure_title);
     return false;
   }
@@ -157,24 +157,24 @@ bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
 
 bool write_peak_file(Graviel_Job& G, int q) {
   if (file_units::open(Search_Unit, "peak.aps", file_units::Mode::Replace) != file_units::IO_OK) {
-    calc_message(" Problem opening the 'peak.aps' file: please check the file properties.",
+    calc_message(G, " Problem opening the 'peak.aps' file: please check the file properties.",
                  "Graviel messga: Automatic peaks search procedure:");
     return false;
   }
-  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(short_file_name(q))));
+  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(short_file_name(G, q))));
   if (st == 0) st = file_units::write_line(Search_Unit, "! peak_position   peak_intensity   background");
   if (st != 0) {
     file_units::close(Search_Unit, false);
-    calc_message(" Problem writing in the 'peak.aps' file: please check the file properties.",
+    calc_message(G, " Problem writing in the 'peak.aps' file: please check the file properties.",
                  procedure_title);
     return false;
   }
   for (int k = 1; k <= G.Calc_State.nb_peaks; ++k)
-    file_units::write_line(Search_Unit, fixfmt::F(position_pic(k), 15, 5) +
-                                            fixfmt::F(intensite_pic(k), 15, 5) +
-                                            fixfmt::F(background_pic(k), 15, 5));
+    file_units::write_line(Search_Unit, fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) +
+                                            fixfmt::F(G.Graviel_Params.intensite_pic(k), 15, 5) +
+                                            fixfmt::F(G.Graviel_Params.background_pic(k), 15, 5));
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
-    calc_message(" Problem writing in the 'peak.aps' file: please check the file properties.",
+    calc_message(G, " Problem writing in the 'peak.aps' file: please check the file properties.",
                  procedure_title);
     return false;
   }
@@ -182,8 +182,8 @@ bool write_peak_file(Graviel_Job& G, int q) {
 }
 
 void no_peak_ending(Graviel_Job& G) {
-  calc_message(" ! No peak detected !", results_title);
-  sup = 0;
+  calc_message(G, " ! No peak detected !", results_title);
+  G.Plot_State.sup = 0;
   G.Calc_State.peaks_search_on = false;
   if (calc_services.close_peaks_window) calc_services.close_peaks_window();
   free_background_lists(G);
@@ -279,82 +279,82 @@ void new_recherche_de_pics(Graviel_Job& G, const Vec& X, const Vec& Y, const Vec
     inten.push_back(Y(s));
   }
   nb = static_cast<int>(pos.size());
-  if (position_pic.extent(1) < nb) position_pic = Vec(nb);
-  if (intensite_pic.extent(1) < nb) intensite_pic = Vec(nb);
+  if (G.Graviel_Params.position_pic.extent(1) < nb) G.Graviel_Params.position_pic = Vec(nb);
+  if (G.Graviel_Params.intensite_pic.extent(1) < nb) G.Graviel_Params.intensite_pic = Vec(nb);
   if (nb > 0) classement_par_ordre_croissant(pos.data(), inten.data(), nb);
-  for (int k = 1; k <= nb; ++k) position_pic(k) = pos[k - 1], intensite_pic(k) = inten[k - 1];
+  for (int k = 1; k <= nb; ++k) G.Graviel_Params.position_pic(k) = pos[k - 1], G.Graviel_Params.intensite_pic(k) = inten[k - 1];
 }
 
 void bruit_de_fond_pic(Graviel_Job& G, int nb, int nb_bg) {
   std::vector<double> y2(nb_bg);
   derivee_seconde(G.Calc_State.background_X.data(), G.Calc_State.background_Y.data(), nb_bg, y2.data());
   for (int k = 1; k <= nb; ++k) {
-    if (position_pic(k) <= G.Calc_State.background_X(1)) {
-      background_pic(k) = -1.0;
+    if (G.Graviel_Params.position_pic(k) <= G.Calc_State.background_X(1)) {
+      G.Graviel_Params.background_pic(k) = -1.0;
       continue;
     }
     double v = 0.0;
-    splint(G.Calc_State.background_X.data(), G.Calc_State.background_Y.data(), nb_bg, y2.data(), position_pic(k), v);
-    background_pic(k) = v;
+    splint(G.Calc_State.background_X.data(), G.Calc_State.background_Y.data(), nb_bg, y2.data(), G.Graviel_Params.position_pic(k), v);
+    G.Graviel_Params.background_pic(k) = v;
   }
 }
 
 void verif_intensite(Graviel_Job& G, const Vec& X, const Vec& Y, int m, int& nb) {
   std::vector<bool> keep(nb, false);
   for (int k = 1; k <= nb; ++k) {
-    if (background_pic(k) < 0.0) {
+    if (G.Graviel_Params.background_pic(k) < 0.0) {
       if (calc_services.write_results_line)
-        calc_services.write_results_line("  X= " + fixfmt::F(position_pic(k), 15, 5) +
+        calc_services.write_results_line("  X= " + fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) +
                                          " :   >> negative background value !");
       continue;
     }
     int i = m - 1;
     for (int t = 4; t <= m - 2; ++t)
-      if (X(t) > position_pic(k)) {
+      if (X(t) > G.Graviel_Params.position_pic(k)) {
         i = t;
         break;
       }
     const int j = i - 1;
-    const double floor = (G.Calc_State.peak_critere + 1.0) * background_pic(k);
+    const double floor = (G.Calc_State.peak_critere + 1.0) * G.Graviel_Params.background_pic(k);
     bool stands_out = true;
     for (int t = j - 2; t <= j + 2; ++t) stands_out = stands_out && Y(t) > floor;
     keep[k - 1] = stands_out;
   }
-  compact_peaks(keep, nb);
+  compact_peaks(G, keep, nb);
 }
 
-void search_doublets(int& nb) {
+void search_doublets(Graviel_Job& G, int& nb) {
   if (nb < 2) return;
   const double ratio[6] = {0.0, 1.0, 1.0025, 1.006, 1.0022, 1.0022};
-  const double r = ratio[std::clamp(peak_search_job, 1, 5)];
+  const double r = ratio[std::clamp(G.Plot_State.peak_search_job, 1, 5)];
   std::vector<bool> keep(nb, true);
   for (int k = 2; k <= nb; ++k) {
     const double sin_ratio =
-        std::sin(position_pic(k) * pi / 360.0) / std::sin(position_pic(k - 1) * pi / 360.0);
-    const double h_prev = intensite_pic(k - 1) - background_pic(k - 1);
+        std::sin(G.Graviel_Params.position_pic(k) * pi / 360.0) / std::sin(G.Graviel_Params.position_pic(k - 1) * pi / 360.0);
+    const double h_prev = G.Graviel_Params.intensite_pic(k - 1) - G.Graviel_Params.background_pic(k - 1);
     if (h_prev == 0.0) continue;  // no height to compare with: not a companion
-    const double h_ratio = (intensite_pic(k) - background_pic(k)) / h_prev;
+    const double h_ratio = (G.Graviel_Params.intensite_pic(k) - G.Graviel_Params.background_pic(k)) / h_prev;
     if (std::fabs(sin_ratio - r) < 0.005 && std::fabs(h_ratio - 0.5) < 0.2) keep[k - 1] = false;
   }
-  compact_peaks(keep, nb);
+  compact_peaks(G, keep, nb);
 }
 
 void automatic_search(Graviel_Job& G) {
-  free_peak_lists();
+  free_peak_lists(G);
   free_background_lists(G);
-  const int q = num_file_on_screen;
-  if (q < 1 || q > MaxCourbes) return;
-  const int n = std::max(0, nombre_de_points(q));
+  const int q = G.Plot_State.num_file_on_screen;
+  if (q < 1 || q > G.Graviel_Params.MaxCourbes) return;
+  const int n = std::max(0, G.Graviel_Params.nombre_de_points(q));
   Vec Xdom(n), Ydom(n);
   int n_dom = 0;
   for (int i = 1; i <= n; ++i)
-    if (X(i, q) >= G.Plot_Driver.borne_inf_x && X(i, q) <= G.Plot_Driver.borne_sup_x) {
+    if (G.Graviel_Params.X(i, q) >= G.Plot_Driver.borne_inf_x && G.Graviel_Params.X(i, q) <= G.Plot_Driver.borne_sup_x) {
       ++n_dom;
-      Xdom(n_dom) = X(i, q);
-      Ydom(n_dom) = Y(i, q);
+      Xdom(n_dom) = G.Graviel_Params.X(i, q);
+      Ydom(n_dom) = G.Graviel_Params.Y(i, q);
     }
-  position_pic = Vec(n_dom);
-  intensite_pic = Vec(n_dom);
+  G.Graviel_Params.position_pic = Vec(n_dom);
+  G.Graviel_Params.intensite_pic = Vec(n_dom);
   const int slots = static_cast<int>(std::sqrt(static_cast<double>(n_dom)));
   G.Calc_State.background_X = Vec(slots);
   G.Calc_State.background_Y = Vec(slots);
@@ -365,7 +365,7 @@ void automatic_search(Graviel_Job& G) {
     G.Calc_State.peaks_search_on = false;
     return;
   }
-  if (X_space == 3) classement_par_ordre_croissant(Xdom.data(), Ydom.data(), n_dom);
+  if (G.Plot_State.X_space == 3) classement_par_ordre_croissant(Xdom.data(), Ydom.data(), n_dom);
   Vec Y2(n_dom);
   derivee_seconde(Xdom.data(), Ydom.data(), n_dom, Y2.data());
   G.Calc_State.step = 0.5 * (Xdom(n_dom) - Xdom(1)) / (n_dom - 1);
@@ -382,7 +382,7 @@ void automatic_search(Graviel_Job& G) {
   Vec Y1(n_inter);
   const int m = n_inter - 1;
   derivee_premiere(X_inter.data(), Y_inter.data(), m, Y1.data(), Y2.data());
-  smoothing_proc(Y1.data(), m, nb_iter);
+  smoothing_proc(Y1.data(), m, G.Plot_State.nb_iter);
 
   int nb_bg = slots;
   recherche_du_bruit_de_fond(G, Xdom, Ydom, n_dom, Y1, m, nb_bg);
@@ -393,44 +393,44 @@ void automatic_search(Graviel_Job& G) {
     return;
   }
   if (!write_background_file(G, nb_bg, q)) {
-    G.Calc_State.peaks_search_on = background_search = false;
+    G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
     free_background_lists(G);
     return;
   }
   if (calc_services.write_background_window) calc_services.write_background_window(nb_bg);
 
-  if (background_search) {
-    if (add_result_pattern(G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
-      data_file(Npat).name = "background";
-      set_features(Npat, 32768, 5, 3.0, 1);
+  if (G.Plot_State.background_search) {
+    if (add_result_pattern(G, G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
+      G.Graviel_Params.data_file(G.Plot_State.Npat).name = "background";
+      set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);
     }
     G.Calc_State.BG_num = nb_bg;
     return;
   }
 
-  smoothing_proc(Y2.data(), m, nb_iter);
+  smoothing_proc(Y2.data(), m, G.Plot_State.nb_iter);
   new_recherche_de_pics(G, X_inter, Y_inter, Y1, Y2, m, G.Calc_State.nb_peaks, nb_bg);
   if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
-  background_pic = Vec(G.Calc_State.nb_peaks);
+  G.Graviel_Params.background_pic = Vec(G.Calc_State.nb_peaks);
   bruit_de_fond_pic(G, G.Calc_State.nb_peaks, nb_bg);
   verif_intensite(G, X_inter, Y_inter, m, G.Calc_State.nb_peaks);
-  if (peak_search_job != 1) search_doublets(G.Calc_State.nb_peaks);
+  if (G.Plot_State.peak_search_job != 1) search_doublets(G, G.Calc_State.nb_peaks);
   if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
 
   if (!write_peak_file(G, q)) {
-    G.Calc_State.peaks_search_on = background_search = false;
+    G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
     free_background_lists(G);
     return;
   }
-  if (add_result_pattern(position_pic, intensite_pic, G.Calc_State.nb_peaks)) {
-    data_file(Npat).name =
-        (std::string(fixfmt::trim_right(data_directory)) + "peak.aps").substr(0, 256);
-    set_features(Npat, 32768, 1, 0.0, 4);
+  if (add_result_pattern(G, G.Graviel_Params.position_pic, G.Graviel_Params.intensite_pic, G.Calc_State.nb_peaks)) {
+    G.Graviel_Params.data_file(G.Plot_State.Npat).name =
+        (std::string(fixfmt::trim_right(G.Plot_State.data_directory)) + "peak.aps").substr(0, 256);
+    set_features(G, G.Plot_State.Npat, 32768, 1, 0.0, 4);
   }
   if (calc_services.write_peaks_window) calc_services.write_peaks_window(G.Calc_State.nb_peaks);
-  calc_message(fixfmt::I(G.Calc_State.nb_peaks, 3) + " peaks have been found", results_title);
+  calc_message(G, fixfmt::I(G.Calc_State.nb_peaks, 3) + " peaks have been found", results_title);
   if (G.Calc_State.nb_peaks > 100) {
-    calc_message("! Number of peaks is greater than 100: automatic fit will not be allowed !",
+    calc_message(G, "! Number of peaks is greater than 100: automatic fit will not be allowed !",
                  "Graviel Warning !");
     push_kit::Grey_Menu_Item(612, true);
     return;

@@ -28,7 +28,7 @@ void new_recherche_de_pics(Graviel_Job& G, const ksx::Array<double, 1>& X, const
 void bruit_de_fond_pic(Graviel_Job& G, int nb_peaks, int nb_bg);
 void verif_intensite(Graviel_Job& G, const ksx::Array<double, 1>& X, const ksx::Array<double, 1>& Y, int m,
                      int& nb_peaks);
-void search_doublets(int& nb_peaks);
+void search_doublets(Graviel_Job& G, int& nb_peaks);
 
 // Background points of the shown pattern, automatically or with the mouse (command 621).
 void background_points_selection(Graviel_Job& G);

@@ -27,8 +27,8 @@ constexpr double One_180 = 0.005555555555555556;
 constexpr int HG_Unit = 82, HL_Unit = 83, Hpv_Unit = 84, Caglioti_Unit = 85;
 const char* const Title = "Graviel message:";
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, Title, platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, Title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 double theta_of(double two_theta) { return 0.5 * two_theta * Pi * One_180; }
@@ -38,20 +38,20 @@ struct Curve_File {
   int unit;
   std::string name;
   bool ok = true;
-  Curve_File(int u, std::string n) : unit(u), name(std::move(n)) {
+  Curve_File(graviel::Graviel_Job& G, int u, std::string n) : unit(u), name(std::move(n)) {
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-      message(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+      message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       ok = false;
     }
   }
   void line(const std::string& text) {
     if (ok && file_units::write_line(unit, text) != file_units::IO_OK) ok = false;
   }
-  bool close() {
+  bool close(graviel::Graviel_Job& G) {
     if (!file_units::is_connected(unit)) return false;
     const bool written = ok;
     if (file_units::close(unit, written) != file_units::IO_OK || !written) {
-      message(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+      message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
       return false;
     }
     return true;
@@ -68,10 +68,10 @@ std::string range_line(double tmin, double tmax) {
 
 // Loads a written curve file as a new pattern (the plain X Y format).
 bool load_curve(Graviel_Job& G, const std::string& name) {
-  Num_file_format = 1;
-  current_file_name = name;
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = name;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 void ensure_fit_set() {
@@ -83,7 +83,7 @@ void ensure_fit_set() {
                         "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
 }
 
-bool preset_diffractometer() { return my_diffracto.extent(1) >= 1 && my_diffracto(1) != 0; }
+bool preset_diffractometer(graviel::Graviel_Job& G) { return G.Graviel_Params.my_diffracto.extent(1) >= 1 && G.Graviel_Params.my_diffracto(1) != 0; }
 
 }  // namespace
 
@@ -105,21 +105,21 @@ double feta(double q) { return pv_cells.eta - tch_eta(q); }
 
 double fgau(double hg) { return pv_cells.H - tch_width(hg, pv_cells.HL); }
 
-double zbrent(double (*f)(double), double x1, double x2, double tol) {
+double zbrent(Graviel_Job& G, double (*f)(double), double x1, double x2, double tol) {
   bool bracketed = false;
   const double root = KSX_Math_General::brent_root(f, x1, x2, tol, bracketed);
-  if (!bracketed) message(" Wrong values to apply T.C.H. formulae !!");
-  Lecture_ok = bracketed;
+  if (!bracketed) message(G, " Wrong values to apply T.C.H. formulae !!");
+  G.Plot_State.Lecture_ok = bracketed;
   return root;
 }
 
-double caglioti_formula(double two_theta) {
+double caglioti_formula(Graviel_Job& G, double two_theta) {
   const double th = theta_of(two_theta);
   const double t = std::tan(th);
   const double s = static_cast<float>(fit_parameter(4) * t * t + fit_parameter(5) * t + fit_parameter(6) +
                                       fit_parameter(7) / std::cos(th));
   if (s < 0.0) {
-    message("! Square of FWHM negative: check your U,V,W,Z parameters !");
+    message(G, "! Square of FWHM negative: check your U,V,W,Z parameters !");
     return -0.1;
   }
   return std::sqrt(s);
@@ -138,7 +138,7 @@ void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
       hl = R.my_X * t + R.my_Y / std::cos(th) + R.my_Z;
     }
     if (hg2 < 0.0) {
-      message("! Square of HG negative: check U,V,W parameters !");
+      message(G, "! Square of HG negative: check U,V,W parameters !");
       hg = -0.1;
     } else {
       hg = std::sqrt(hg2);
@@ -148,21 +148,21 @@ void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
   if (R.IRESO != -1) return;
   const double h2 = R.my_U * t * t + R.my_V * t + R.my_W;
   if (h2 < 0.0) {
-    message("! Square of H negative: check your U,V,W parameters !");
+    message(G, "! Square of H negative: check your U,V,W parameters !");
     hg = -0.1;
     return;
   }
   const double h = std::sqrt(h2);
-  const double q = zbrent(feta, 0.0, 1.0, 1.0e-6);
-  if (!Lecture_ok) {
-    message("! Problem to solve the TCH equations !");
+  const double q = zbrent(G, feta, 0.0, 1.0, 1.0e-6);
+  if (!G.Plot_State.Lecture_ok) {
+    message(G, "! Problem to solve the TCH equations !");
     hg = -0.1;
     return;
   }
   hl = q * h;
   pv_cells.H = h;
   pv_cells.HL = hl;
-  hg = zbrent(fgau, 0.0, h, 1.0e-6);
+  hg = zbrent(G, fgau, 0.0, h, 1.0e-6);
 }
 
 double calcul_beta(double beta_g, double beta_l) {
@@ -176,13 +176,13 @@ double calcul_beta(double beta_g, double beta_l) {
 
 void fwhm_calculation(Graviel_Job& G) {
   Resolution_Block& R = G.Resolution;
-  if (!preset_diffractometer()) {
+  if (!preset_diffractometer(G)) {
     R.fwhm_tth_min = 10.0;
     R.fwhm_tth_max = 150.0;
     dialog_box_caglioti_params(G, R.fwhm_tth_min, R.fwhm_tth_max);
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
-  Curve_File out(Caglioti_Unit, "caglioti.xy");
+  Curve_File out(G, Caglioti_Unit, "caglioti.xy");
   if (!out.ok) return;
   out.line("! Instrumental resolution fonction: U = " + fx::F(R.my_U, 7, 4) + " V = " + fx::F(R.my_V, 7, 4) +
            " W = " + fx::F(R.my_W, 7, 4) + " Z = " + fx::F(R.my_Z, 7, 4));
@@ -190,15 +190,15 @@ void fwhm_calculation(Graviel_Job& G) {
   out.line(range_line(R.fwhm_tth_min, R.fwhm_tth_max));
   const int first = static_cast<int>(R.fwhm_tth_min), last = static_cast<int>(R.fwhm_tth_max);
   for (int tt = first; tt <= last; ++tt) {
-    const double fwhm = caglioti_formula(tt);
+    const double fwhm = caglioti_formula(G, tt);
     if (fwhm < 0.0) {
       out.line(problem_line(tt));
       break;
     }
     out.line(value_line(tt, fwhm));
   }
-  if (!out.close()) return;
-  message("Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
+  if (!out.close(G)) return;
+  message(G, "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
   G.Resolution.fwhm_plot = true;
   if (!load_curve(G, "caglioti.xy")) return;
   dessin(G);
@@ -208,16 +208,16 @@ void fwhm_calculation(Graviel_Job& G) {
 void irf_calculation(Graviel_Job& G) {
   if (G.Resolution.IRESO != 1 && G.Resolution.IRESO != -1 && G.Resolution.IRESO != 4 && G.Resolution.IRESO != 8) return;
   const bool table = G.Resolution.IRESO == 4 || G.Resolution.IRESO == 8;
-  if (!preset_diffractometer()) {
+  if (!preset_diffractometer(G)) {
     G.Resolution.irf_tth_min = 10.0;
     G.Resolution.irf_tth_max = 150.0;
     if (table)
-      dialog_box_irf_ireso_4(G.Resolution.irf_tth_min, G.Resolution.irf_tth_max);
+      dialog_box_irf_ireso_4(G, G.Resolution.irf_tth_min, G.Resolution.irf_tth_max);
     else
       dialog_box_irf_hg_hl(G, G.Resolution.irf_tth_min, G.Resolution.irf_tth_max, G.Resolution.IRESO);
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
-  Curve_File hg_file(HG_Unit, "IRF_HG.xy"), hl_file(HL_Unit, "IRF_HL.xy"), h_file(Hpv_Unit, "IRF_Hpv.xy");
+  Curve_File hg_file(G, HG_Unit, "IRF_HG.xy"), hl_file(G, HL_Unit, "IRF_HL.xy"), h_file(G, Hpv_Unit, "IRF_Hpv.xy");
   if (!hg_file.ok || !hl_file.ok || !h_file.ok) {
     for (Curve_File* f : {&hg_file, &hl_file, &h_file})
       if (file_units::is_connected(f->unit)) file_units::close(f->unit, false);
@@ -251,13 +251,13 @@ void irf_calculation(Graviel_Job& G) {
   for (Curve_File* f : {&hg_file, &hl_file, &h_file}) f->line(range_line(G.Resolution.irf_tth_min, G.Resolution.irf_tth_max));
 
   const int first = static_cast<int>(G.Resolution.irf_tth_min), last = static_cast<int>(G.Resolution.irf_tth_max);
-  const int n = std::min(G.Resolution.npts_IRF, static_cast<int>(X_IRESO_4.extent(1)));
+  const int n = std::min(G.Resolution.npts_IRF, static_cast<int>(G.Graviel_Params.X_IRESO_4.extent(1)));
   for (int tt = first; tt <= last; ++tt) {
     double hg = 0.0, hl = 0.0;
     if (table) {
       if (n > 0) {
-        interpolation_cubic_spline(&X_IRESO_4(1), &HG_IRESO_4(1), n, tt, hg);
-        interpolation_cubic_spline(&X_IRESO_4(1), &HL_IRESO_4(1), n, tt, hl);
+        interpolation_cubic_spline(&G.Graviel_Params.X_IRESO_4(1), &G.Graviel_Params.HG_IRESO_4(1), n, tt, hg);
+        interpolation_cubic_spline(&G.Graviel_Params.X_IRESO_4(1), &G.Graviel_Params.HL_IRESO_4(1), n, tt, hl);
       }
     } else {
       if (G.Resolution.IRESO == -1) pv_cells.eta = G.Resolution.my_X + G.Resolution.my_Y * tt + G.Resolution.my_Z * static_cast<double>(tt * tt);
@@ -272,9 +272,9 @@ void irf_calculation(Graviel_Job& G) {
     h_file.line(value_line(tt, tch_width(hg, hl)));
   }
   // The files are closed (renamed into place) before their creation is told.
-  const bool written = hg_file.close() & hl_file.close() & h_file.close();
+  const bool written = hg_file.close(G) & hl_file.close(G) & h_file.close(G);
   if (!written) return;
-  message("\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
+  message(G, "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
   G.Resolution.irf_plot = true;
   G.Resolution.IRF_known = true;
   bool loaded = false;

@@ -54,11 +54,11 @@ double fgau(double hg);
 // Brent's method for a zero of f in [x1, x2] to tol, at most 100 iterations. With the same sign
 // at both ends: the message " Wrong values to apply T.C.H. formulae !!", Lecture_ok cleared and
 // the iteration carried on; otherwise Lecture_ok set.
-double zbrent(double (*f)(double), double x1, double x2, double tol);
+double zbrent(Graviel_Job& G, double (*f)(double), double x1, double x2, double tol);
 
 // FWHM of the modified Caglioti law from the profile-fit entries U, V, W, Z at two_theta; -0.1
 // after the message of a negative square.
-double caglioti_formula(double two_theta);
+double caglioti_formula(Graviel_Job& G, double two_theta);
 // Gaussian and Lorentzian widths at two_theta for IRESO -2, -1 (pv_cells.eta set by the caller)
 // or 1; hg = -0.1 after a reported failure.
 void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl);

@@ -41,15 +41,15 @@ struct Irf_Input {
   }
 };
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 std::string name(Graviel_Job& G) { return trim(G.Resolution_File.irf_file_name); }
 
 // A reading failure: the message with the line, irf_ok cleared.
 void fail(Graviel_Job& G, const std::string& text, const Irf_Input& f) {
-  message(text + " (line " + std::to_string(f.line_number) + ")");
+  message(G, text + " (line " + std::to_string(f.line_number) + ")");
   G.Resolution_File.irf_ok = false;
 }
 
@@ -71,7 +71,7 @@ void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
 }
 
 // The multi-bank time-of-flight data shown: its bank (the pattern on screen), or 0.
-int bank_shown() { return data_tof && Npat > 1 ? num_file_on_screen : 0; }
+int bank_shown(graviel::Graviel_Job& G) { return G.Plot_State.data_tof && G.Plot_State.Npat > 1 ? G.Plot_State.num_file_on_screen : 0; }
 
 void read_cw(Graviel_Job& G, Irf_Input& f) {
   Resolution_File_Block& RF = G.Resolution_File;
@@ -128,7 +128,7 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
 void read_tof(Graviel_Job& G, Irf_Input& f) {
   Resolution_File_Block& RF = G.Resolution_File;
   Irf_Values& r = RF.irf_values;
-  const int bank = bank_shown();
+  const int bank = bank_shown(G);
   int banks = 0;
   std::string line;
   while (f.next(line)) {
@@ -170,13 +170,13 @@ void read_tof(Graviel_Job& G, Irf_Input& f) {
     }
   }
   if (bank != 0 && banks < bank) {
-    message("! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name(G) + " IRF file !");
+    message(G, "! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name(G) + " IRF file !");
     RF.irf_ok = false;
   }
 }
 
 void read_table(Graviel_Job& G, Irf_Input& f) {
-  for (auto* a : {&X_IRESO_4, &HG_IRESO_4, &HL_IRESO_4})
+  for (auto* a : {&G.Graviel_Params.X_IRESO_4, &G.Graviel_Params.HG_IRESO_4, &G.Graviel_Params.HL_IRESO_4})
     if (a->extent(1) < Table_Size) *a = ksx::Array<double, 1>(Table_Size);
   std::string line, a;
   do {
@@ -206,7 +206,7 @@ void read_table(Graviel_Job& G, Irf_Input& f) {
         v.push_back(*x);
       }
     }
-    X_IRESO_4(i) = v[0], HG_IRESO_4(i) = v[1], HL_IRESO_4(i) = v[2];
+    G.Graviel_Params.X_IRESO_4(i) = v[0], G.Graviel_Params.HG_IRESO_4(i) = v[1], G.Graviel_Params.HL_IRESO_4(i) = v[2];
     G.Resolution.npts_IRF = i;
   }
 }
@@ -220,8 +220,8 @@ void read_wave(Graviel_Job& G, const std::string& text) {
   Settings_Block& S = G.Settings;
   RF.irf_ok = false;
   int n = 0;
-  nombre_de_colonnes(text, n);
-  if (n < 1 || !Lecture_ok) return;
+  nombre_de_colonnes(G, text, n);
+  if (n < 1 || !G.Plot_State.Lecture_ok) return;
   if (n > 3) {  // four numbers or more change nothing
     RF.irf_ok = true;
     return;
@@ -258,7 +258,7 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   f.in.open(name(G), std::ios::binary);
   std::string title;
   if (!f.in) {
-    message("! ERROR OPENING THE " + name(G) + " FILE !");
+    message(G, "! ERROR OPENING THE " + name(G) + " FILE !");
     RF.irf_ok = false;
     return;
   }
@@ -269,9 +269,9 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   RF.irf_ok = true;
   if (R.IRESO == 4 || R.IRESO == 8) {
     read_table(G, f);
-  } else if (R.IRESO != 0 && data_tof) {
+  } else if (R.IRESO != 0 && G.Plot_State.data_tof) {
     read_tof(G, f);
-  } else if (R.IRESO != 0 && data_2theta) {
+  } else if (R.IRESO != 0 && G.Plot_State.data_2theta) {
     read_cw(G, f);
   }
   if (!RF.irf_ok) return;
@@ -315,10 +315,10 @@ void write_irf_info(Graviel_Job& G) {
     l.push_back("    2-Theta    Gaussian-HW   Lorentzian-HW");
     l.push_back("");
     for (int i = 1; i <= R.npts_IRF; ++i)
-      l.push_back(fx::F(X_IRESO_4(i), 12, 4) + "  " + fx::F(HG_IRESO_4(i), 12, 6) + "   " +
-                  fx::F(HL_IRESO_4(i), 12, 6));
+      l.push_back(fx::F(G.Graviel_Params.X_IRESO_4(i), 12, 4) + "  " + fx::F(G.Graviel_Params.HG_IRESO_4(i), 12, 6) + "   " +
+                  fx::F(G.Graviel_Params.HL_IRESO_4(i), 12, 6));
     l.push_back("");
-  } else if (data_tof && R.IRESO == 5) {
+  } else if (G.Plot_State.data_tof && R.IRESO == 5) {
     auto row = [](std::initializer_list<double> v) {
       std::string s;
       for (double x : v) s += fx::F(x, 14, 5);
@@ -337,7 +337,7 @@ void write_irf_info(Graviel_Job& G) {
     l.push_back("      Alpha0         Beta0         Alpha1        Beta1");
     l.push_back(row({r.Alpha0, r.Beta0, r.Alpha1, r.Beta1}));
     l.push_back("");
-  } else if (data_2theta) {
+  } else if (G.Plot_State.data_2theta) {
     switch (R.IRESO) {
       case -1:
         l.push_back("   H**2 = (UINS tan(q)+VINS)*tan(q)+WINS");
@@ -375,7 +375,7 @@ void select_irf_file(Graviel_Job& G, const std::string& tag) {
   Resolution_File_Block& RF = G.Resolution_File;
   Resolution_Block& R = G.Resolution;
   // The time-of-flight fit asks for its resolution file of kind 5 without the kind dialog.
-  const bool tof_fit = trim(tag) == "fit" && data_tof;
+  const bool tof_fit = trim(tag) == "fit" && G.Plot_State.data_tof;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
       tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(RF.irf_file_name));
   if (!chosen || trim(*chosen).empty()) return;
@@ -384,7 +384,7 @@ void select_irf_file(Graviel_Job& G, const std::string& tag) {
     R.IRESO = 5;
   } else {
     select_ireso_value(G);
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
   read_irf_file(G, "yes");
   if (!RF.irf_ok) return;

@@ -25,14 +25,14 @@ const char* const Style_Names[6] = {"Non-continuous line", "Continuous line", "D
 const char* const Marker_Names[8] = {"Plus sign", "Cross",         "Star",         "Circle",
                                      "Filled Circle", "Square", "Filled square", "Vertical bar"};
 
-int last_pattern() { return std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1))); }
+int last_pattern(graviel::Graviel_Job& G) { return std::min(G.Plot_State.Npat + G.Plot_State.sup, static_cast<int>(G.Graviel_Params.trace_pattern.extent(1))); }
 
-bool shown(int i) { return i >= 1 && i <= last_pattern() && trace_pattern(i) != 0; }
+bool shown(graviel::Graviel_Job& G, int i) { return i >= 1 && i <= last_pattern(G) && G.Graviel_Params.trace_pattern(i) != 0; }
 
 template <typename F>
-void for_shown(F apply) {
-  for (int i = 1; i <= last_pattern(); ++i)
-    if (shown(i)) apply(drawing_record(i));
+void for_shown(graviel::Graviel_Job& G, F apply) {
+  for (int i = 1; i <= last_pattern(G); ++i)
+    if (shown(G, i)) apply(drawing_record(G, i));
 }
 
 // Shows the dialog registered as id and returns whether it closed with OK (left loaded).
@@ -58,21 +58,21 @@ std::optional<double> field_number(int n) {
 
 // One log line per pattern 1 to Npat + sup with what its drawing record holds now.
 void log_records(Graviel_Job& G, bool modified, const std::function<std::string(const Curve_Features&)>& value) {
-  if (!modified || !log_file) return;
-  for (int i = 1; i <= last_pattern(); ++i) write_log_file(G, "     " + pattern_title(i) + ": " + value(drawing_record(i)));
+  if (!modified || !G.Plot_State.log_file) return;
+  for (int i = 1; i <= last_pattern(G); ++i) write_log_file(G, "     " + pattern_title(G, i) + ": " + value(drawing_record(G, i)));
 }
 
 }  // namespace
 
-Curve_Features& drawing_record(int i) {
-  if (i <= 4 && prof_fit_type.Tavrel && i <= PRF_pattern.extent(1)) return PRF_pattern(i);
-  if (i <= 5 && file_type.CVX && i <= CVX_pattern.extent(1)) return CVX_pattern(i);
-  if (file_type.MIC && i <= MIC_pattern.extent(1)) return MIC_pattern(i);
-  return pattern(i);
+Curve_Features& drawing_record(Graviel_Job& G, int i) {
+  if (i <= 4 && G.Plot_State.prof_fit_type.Tavrel && i <= G.Graviel_Params.PRF_pattern.extent(1)) return G.Graviel_Params.PRF_pattern(i);
+  if (i <= 5 && G.Plot_State.file_type.CVX && i <= G.Graviel_Params.CVX_pattern.extent(1)) return G.Graviel_Params.CVX_pattern(i);
+  if (G.Plot_State.file_type.MIC && i <= G.Graviel_Params.MIC_pattern.extent(1)) return G.Graviel_Params.MIC_pattern(i);
+  return G.Graviel_Params.pattern(i);
 }
 
-std::string pattern_title(int i) {
-  const std::string title = i >= 1 && i <= data_file.extent(1) ? trim(data_file(i).title) : std::string();
+std::string pattern_title(Graviel_Job& G, int i) {
+  const std::string title = i >= 1 && i <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(i).title) : std::string();
   return fixfmt::I(i, 3) + "- " + title;
 }
 
@@ -84,33 +84,33 @@ void change_pattern_color(Graviel_Job& G) {
     if (c < 0) return;
     G.Appearance_Dialogs.selected_color = c;
     G.Appearance_Dialogs.modif_pattern_color = true;
-    for_shown([&](Curve_Features& f) { f.color = c; });
+    for_shown(G, [&](Curve_Features& f) { f.color = c; });
     G.Plot_Series.common_color = c;
     return;
   }
-  for (int i = 1; i <= last_pattern(); ++i) {
-    if (!shown(i)) continue;
-    const int c = push_kit::choose_color(pattern_title(i), std::max(0, drawing_record(i).color));
+  for (int i = 1; i <= last_pattern(G); ++i) {
+    if (!shown(G, i)) continue;
+    const int c = push_kit::choose_color(pattern_title(G, i), std::max(0, drawing_record(G, i).color));
     if (c < 0) continue;
     G.Appearance_Dialogs.selected_color = c;
     G.Appearance_Dialogs.modif_pattern_color = true;
     // The colour of a profile plot's curves goes to the profile records whatever program wrote it.
-    Curve_Features* target = &pattern(i);
-    if (file_type.RIETVELD) {
-      if (i <= 4 && !file_type.CVX && i <= PRF_pattern.extent(1)) target = &PRF_pattern(i);
-      else if (i <= 5 && file_type.CVX && i <= CVX_pattern.extent(1)) target = &CVX_pattern(i);
-    } else if (file_type.MIC && i <= MIC_pattern.extent(1)) {
-      target = &MIC_pattern(i);
+    Curve_Features* target = &G.Graviel_Params.pattern(i);
+    if (G.Plot_State.file_type.RIETVELD) {
+      if (i <= 4 && !G.Plot_State.file_type.CVX && i <= G.Graviel_Params.PRF_pattern.extent(1)) target = &G.Graviel_Params.PRF_pattern(i);
+      else if (i <= 5 && G.Plot_State.file_type.CVX && i <= G.Graviel_Params.CVX_pattern.extent(1)) target = &G.Graviel_Params.CVX_pattern(i);
+    } else if (G.Plot_State.file_type.MIC && i <= G.Graviel_Params.MIC_pattern.extent(1)) {
+      target = &G.Graviel_Params.MIC_pattern(i);
     }
     target->color = c;
   }
 }
 
 void dialog_box_select_style(Graviel_Job& G, int i) {
-  if (!shown(i) && !G.Calc_Dialogs.same_for_all) return;
-  Dialog_In_Code d(Style_Dialog, G.Calc_Dialogs.same_for_all ? "Same style for all curves" : pattern_title(i), 120);
+  if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
+  Dialog_In_Code d(Style_Dialog, G.Calc_Dialogs.same_for_all ? "Same style for all curves" : pattern_title(G, i), 120);
   d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90).font_bold = true;
-  const int current = std::clamp(pattern(i).style, 0, 5);  // always the pattern's own style
+  const int current = std::clamp(G.Graviel_Params.pattern(i).style, 0, 5);  // always the pattern's own style
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
   d.finish(98);
@@ -121,18 +121,18 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_style = true;
     if (G.Calc_Dialogs.same_for_all) {
-      for_shown([&](Curve_Features& f) { f.style = code; });
+      for_shown(G, [&](Curve_Features& f) { f.style = code; });
     } else {
-      drawing_record(i).style = code;
+      drawing_record(G, i).style = code;
     }
   }
   log_records(G, G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
 }
 
 void dialog_box_select_marker(Graviel_Job& G, int i) {
-  if (!shown(i) && !G.Calc_Dialogs.same_for_all) return;
-  const Curve_Features& now = drawing_record(i);
-  Dialog_In_Code d(Marker_Dialog, G.Calc_Dialogs.same_for_all ? "Same marker for all curves" : pattern_title(i), 110);
+  if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
+  const Curve_Features& now = drawing_record(G, i);
+  Dialog_In_Code d(Marker_Dialog, G.Calc_Dialogs.same_for_all ? "Same marker for all curves" : pattern_title(G, i), 110);
   d.add(1, Field_Kind::Group, "Select type of marker:", 5, 5, 80).font_bold = true;
   for (int k = 0; k < 8; ++k)
     d.add(2 + k, Field_Kind::Radio, Marker_Names[k], 10, 21 + 11 * k, 80, 1).int_value = now.type == k + 1;
@@ -150,10 +150,10 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
     if (G.Calc_Dialogs.same_for_all) {
       if (typed) {
         const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
-        for_shown([&](Curve_Features& f) { f.type = type, f.size = s; });
+        for_shown(G, [&](Curve_Features& f) { f.type = type, f.size = s; });
       }
     } else {
-      Curve_Features& f = drawing_record(i);
+      Curve_Features& f = drawing_record(G, i);
       f.type = type;  // stays written when the size does not read
       if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
     }
@@ -164,8 +164,8 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
 }
 
 void dialog_box_select_pen_width(Graviel_Job& G, int i) {
-  if (!shown(i) && !G.Calc_Dialogs.same_for_all) return;
-  Dialog_In_Code d(Pen_Width_Dialog, G.Calc_Dialogs.same_for_all ? "For all curves:" : pattern_title(i), 100);
+  if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
+  Dialog_In_Code d(Pen_Width_Dialog, G.Calc_Dialogs.same_for_all ? "For all curves:" : pattern_title(G, i), 100);
   d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
@@ -181,10 +181,10 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
     if (width) {
       const int v = std::min(*width, 5);  // an emptied field gives 0, as read
       if (G.Calc_Dialogs.same_for_all) {
-        for_shown([&](Curve_Features& f) { f.pen_width = v; });
-        common_pen_width = v;
+        for_shown(G, [&](Curve_Features& f) { f.pen_width = v; });
+        G.Plot_State.common_pen_width = v;
       } else {
-        drawing_record(i).pen_width = v;
+        drawing_record(G, i).pen_width = v;
       }
     }
   }
@@ -194,7 +194,7 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
 void dialog_box_3dlines_step(Graviel_Job& G) {
   bool& built = G.Appearance_Dialogs.built;
   int& maximum = G.Appearance_Dialogs.maximum;
-  const int n = Npat >= 1 && Npat <= nombre_de_points.extent(1) ? nombre_de_points(Npat) : 0;
+  const int n = G.Plot_State.Npat >= 1 && G.Plot_State.Npat <= G.Graviel_Params.nombre_de_points.extent(1) ? G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) : 0;
   if (!built) {
     if (G.Plot_Series.lines3D_step == 0) G.Plot_Series.lines3D_step = 1;
     maximum = n - 1;
@@ -207,9 +207,9 @@ void dialog_box_3dlines_step(Graviel_Job& G) {
   const bool ok = show(Lines_3D_Dialog);
   const std::optional<double> typed = field_number(1);
   pull_kit::WDialogUnload(Lines_3D_Dialog);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!ok) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   if (!typed || !(std::abs(*typed) < 1e9) || *typed != std::trunc(*typed)) return;  // a whole number an int holds
   G.Plot_Series.lines3D_step = std::max(0, static_cast<int>(*typed));
   G.Plot_Series.lines_3d = G.Plot_Series.lines3D_step > 0;

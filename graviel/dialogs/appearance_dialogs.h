@@ -24,9 +24,9 @@ inline constexpr int Style_Dialog = 3761, Marker_Dialog = 3762, Pen_Width_Dialog
 
 // The record a choice for pattern i writes: the profile curves of a refinement-program file,
 // the curves of a CVX file, a microstructure file's, else the pattern's own.
-Curve_Features& drawing_record(int i);
+Curve_Features& drawing_record(Graviel_Job& G, int i);
 // "  i- title": the title of the pattern-by-pattern dialogs.
-std::string pattern_title(int i);
+std::string pattern_title(Graviel_Job& G, int i);
 
 // Every drawn pattern at once when same_for_all, else each drawn pattern in turn.
 void change_pattern_color(Graviel_Job& G);

@@ -50,12 +50,12 @@ int two_choice_question(int id, const std::string& title, const std::string& fir
 }
 
 void refuse_gsas_kind(Graviel_Job& G, const std::string& text, const std::string& log_text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
     write_log_file(G, log_text);
     write_log_file(G, " ");
   }
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 }  // namespace
@@ -79,29 +79,29 @@ void close_help_text_window(Graviel_Job& G) {
   G.Help_Texts.Graviel_ins_window = 0;
 }
 
-bool instrm11_data_type(int& choice) {
-  click_on_ok = true;
-  if (silent_mode()) {  // command-line runs take normalised data without asking
+bool instrm11_data_type(Graviel_Job& G, int& choice) {
+  G.Plot_State.click_on_ok = true;
+  if (silent_mode(G)) {  // command-line runs take normalised data without asking
     choice = 1;
     return true;
   }
   const int k = two_choice_question(Instrm11_Dialog, "INSTRM = 11 data file:", "normalised data", "raw un-normalised data");
-  click_on_ok = k != 0;
+  G.Plot_State.click_on_ok = k != 0;
   if (k != 0) choice = k == 1 ? 1 : 0;
-  return click_on_ok;
+  return G.Plot_State.click_on_ok;
 }
 
-bool dialog_box_cps(bool& per_second) {
+bool dialog_box_cps(Graviel_Job& G, bool& per_second) {
   const int k = two_choice_question(Cps_Dialog, ".UXD data:", "Countings", "Counts per second");
-  click_on_ok = k != 0;
+  G.Plot_State.click_on_ok = k != 0;
   if (k != 0) per_second = k == 2;
-  return click_on_ok;
+  return G.Plot_State.click_on_ok;
 }
 
 bool dialog_box_2theta_tof(Graviel_Job& G) {
   int& last = G.Format_Dialogs.gsas_kind_last;  // the last choice is shown again
   bool tof = G.Pattern_Readers.gsas_x_kind == -1;
-  if (!silent_mode()) {
+  if (!silent_mode(G)) {
     Dialog_In_Code d(Gsas_Kind_Dialog, "      Type of GSAS data       ", 150);
     d.add(1, Field_Kind::Radio, "Constant Wavelength data", 10, 5, 130, 1).int_value = last == 1;
     d.add(2, Field_Kind::Radio, "Time of flight data", 10, 16, 130, 1).int_value = last == 2;
@@ -110,40 +110,40 @@ bool dialog_box_2theta_tof(Graviel_Job& G) {
     fields.erase(std::remove_if(fields.begin(), fields.end(), [](const platform::Field& f) { return f.id == 2; }),
                  fields.end());
     const int k = radio_choice(Gsas_Kind_Dialog, 1, 2);
-    if (k == 0) return Lecture_ok;  // left without OK: nothing changes
+    if (k == 0) return G.Plot_State.Lecture_ok;  // left without OK: nothing changes
     last = k;
     tof = k == 2;
   }
-  if (!tof && Npat != 1 && data_tof) {
+  if (!tof && G.Plot_State.Npat != 1 && G.Plot_State.data_tof) {
     refuse_gsas_kind(G, "! Constant wavelength data can not be midex with time of flight data !",
                      " => ! Constant wavelength data cannot be mixed with time of flight data !");
     return false;
   }
-  if (tof && Npat != 1 && !data_tof) {
+  if (tof && G.Plot_State.Npat != 1 && !G.Plot_State.data_tof) {
     refuse_gsas_kind(G, "! Time of flight data cannot be mixed with constant wavelength data ! ",
                      " => ! Time of flight data cannot be mixed with constant wavelength data !");
     return false;
   }
-  data_tof = tof;
-  data_2theta = !tof;
-  data_energy = false;
+  G.Plot_State.data_tof = tof;
+  G.Plot_State.data_2theta = !tof;
+  G.Plot_State.data_energy = false;
   return true;
 }
 
 void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {
   int& last = G.Format_Dialogs.raw_format_last;  // the default at the first call, then the last OK
-  const int count = std::min(N_Raw_Formats, static_cast<int>(graviel_raw_data_file.extent(1)));
+  const int count = std::min(N_Raw_Formats, static_cast<int>(G.Graviel_Params.graviel_raw_data_file.extent(1)));
   if (last == 0) last = G.Settings.default_raw_format >= 51 && G.Settings.default_raw_format <= 50 + count ? G.Settings.default_raw_format - 50 : 6;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
   const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
-                            graviel_raw_data_file, count, last);
+                            G.Graviel_Params.graviel_raw_data_file, count, last);
   close_help_text_window(G);
   if (k == 0) {
-    Num_file_format = 0;
+    G.Plot_State.Num_file_format = 0;
     return;
   }
-  Num_file_format = 50 + k;
-  filter = trim(adjustl(graviel_raw_data_file(k).type)) + "|" + trim(graviel_raw_data_file(k).extension);
+  G.Plot_State.Num_file_format = 50 + k;
+  filter = trim(adjustl(G.Graviel_Params.graviel_raw_data_file(k).type)) + "|" + trim(G.Graviel_Params.graviel_raw_data_file(k).extension);
 }
 
 void tvmic_dialog_box(Graviel_Job& G) {
@@ -152,19 +152,19 @@ void tvmic_dialog_box(Graviel_Job& G) {
   d.add(1, Field_Kind::Radio, "Williamson Hall plot", 10, 5, 130, 1).int_value = last == 1;
   d.add(2, Field_Kind::Radio, "Average size-strain plot", 10, 16, 130, 1).int_value = last == 2;
   d.finish(35);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   const int k = radio_choice(Microstructure_Plot_Dialog, 1, 2);
   if (k == 0) return;
   last = k;
   const bool whp = k == 1;
   if ((G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) && whp != G.Menu_State.WHP_plot) {
-    info_box = push_kit::Message_Box("WHP and ASS plots can not be mixed: please Reset !!", "Graviel message: ",
+    G.Plot_State.info_box = push_kit::Message_Box("WHP and ASS plots can not be mixed: please Reset !!", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
   G.Menu_State.WHP_plot = whp;
   G.Menu_State.ASS_plot = !whp;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 }  // namespace graviel

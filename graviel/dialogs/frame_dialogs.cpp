@@ -16,7 +16,7 @@ namespace graviel {
 namespace {
 
 void log_line(Graviel_Job& G, const std::string& s) {
-  if (log_file) write_log_file(G, s);
+  if (G.Plot_State.log_file) write_log_file(G, s);
 }
 
 std::string with_int(const char* format, const std::string& text, int value) {
@@ -58,12 +58,12 @@ void dialog_box_frame_width(Graviel_Job& G) {
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (ok) {
     double v = 0.0;
     if (!d.read(f, v)) return;
     G.Plot_Driver.frame_width_set = v >= 0.2 && v <= 0.8 ? v : 0.7;
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   }
   char line[64];
   std::snprintf(line, sizeof line, "     . frame width = %6.3f", G.Plot_Driver.frame_width_set);
@@ -90,10 +90,10 @@ void dialog_box_frame_features(Graviel_Job& G) {
     const char* log;
     bool* flag;
   };
-  const Side sides[4] = {{"Draw down X line", "Draw down  X line    : ", &X_line_down},
-                         {"Draw up X line", "Draw up    X line    : ", &X_line_up},
-                         {"Draw left Y line", "Draw left  Y line    : ", &Y_line_left},
-                         {"Draw right Y line", "Draw right Y line    : ", &Y_line_right}};
+  const Side sides[4] = {{"Draw down X line", "Draw down  X line    : ", &G.Plot_State.X_line_down},
+                         {"Draw up X line", "Draw up    X line    : ", &G.Plot_State.X_line_up},
+                         {"Draw left Y line", "Draw left  Y line    : ", &G.Plot_State.Y_line_left},
+                         {"Draw right Y line", "Draw right Y line    : ", &G.Plot_State.Y_line_right}};
   Code_Dialog d(Frame_Features_Dialog, "Select frame features:");
   int bars[9], boxes[4];
   for (int k = 0; k < 9; ++k) {
@@ -103,12 +103,12 @@ void dialog_box_frame_features(Graviel_Job& G) {
   }
   for (int k = 0; k < 4; ++k) boxes[k] = d.check(sides[k].caption, *sides[k].flag);
   d.ok_cancel();
-  click_on_ok = show_bars(d, bars, 9) == Dialog_OK;
-  if (click_on_ok) {
+  G.Plot_State.click_on_ok = show_bars(d, bars, 9) == Dialog_OK;
+  if (G.Plot_State.click_on_ok) {
     for (int k = 0; k < 9; ++k) *rows[k].value = d.value(bars[k]);
     for (int k = 0; k < 4; ++k) *sides[k].flag = d.checked(boxes[k]);
   }
-  if (!log_file) return;
+  if (!G.Plot_State.log_file) return;
   log_line(G, "> New frame features:");
   for (const Row& r : rows) log_line(G, with_int("%4d", std::string(5, ' ') + r.log, *r.value));
   for (const Side& s : sides) log_line(G, std::string(5, ' ') + s.log + (*s.flag ? "yes" : "no "));
@@ -117,7 +117,7 @@ void dialog_box_frame_features(Graviel_Job& G) {
 void dialog_box_graduations(Graviel_Job& G) {
   Code_Dialog d(Graduations_Dialog, "Select numbers of X and Y graduations:");
   int* fields[4] = {&G.Plot_Driver.x_nb_grad, &G.Plot_Driver.y_nb_grad, &G.Plot_Driver.x_minor_intervals, &G.Plot_Driver.Y_tics_number};
-  const int start[4] = {grad_auto_X ? 0 : G.Plot_Driver.x_nb_grad, grad_auto_Y ? 0 : G.Plot_Driver.y_nb_grad, G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number};
+  const int start[4] = {G.Plot_State.grad_auto_X ? 0 : G.Plot_Driver.x_nb_grad, G.Plot_State.grad_auto_Y ? 0 : G.Plot_Driver.y_nb_grad, G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number};
   const char* labels[4] = {"Number of major X intervals:", "Number of major Y intervals:",
                            "Number of minor X intervals:", "Number of minor Y intervals:"};
   int bars[4];
@@ -130,8 +130,8 @@ void dialog_box_graduations(Graviel_Job& G) {
   const bool ok = show_bars(d, bars, 4) == Dialog_OK;
   if (ok) {
     for (int k = 0; k < 4; ++k) *fields[k] = d.value(bars[k]);
-    grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
-    grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
+    G.Plot_State.grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
+    G.Plot_State.grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
     dessin(G);
   }
   char buf[32];
@@ -166,27 +166,27 @@ void dialog_box_write_grad(Graviel_Job& G) {
   Code_Dialog shown = *d;
   if (shown.show() != Dialog_OK) return;
   *d = shown;
-  grad_X.write = shown.checked(x);
-  grad_Y.write = shown.checked(y);
+  G.Plot_State.grad_X.write = shown.checked(x);
+  G.Plot_State.grad_Y.write = shown.checked(y);
   dessin(G);
 }
 
 void dialog_box_tics_positions(Graviel_Job& G) {
   Code_Dialog d(Tics_Positions_Dialog, "Enter tics and diff. position criteria:");
-  const int a = value_row(d, "Tics shift (for phase #1):", tics_shift);
-  const int b = value_row(d, "Tics interval:", tics_interval);
-  const int c = value_row(d, "Prf diff. shift:", prf_diff_shift);
+  const int a = value_row(d, "Tics shift (for phase #1):", G.Plot_State.tics_shift);
+  const int b = value_row(d, "Tics interval:", G.Plot_State.tics_interval);
+  const int c = value_row(d, "Prf diff. shift:", G.Plot_State.prf_diff_shift);
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
   // The tick rows are placed at range / shift below the data: a zero shift is refused.
   double shift = 0.0;
   if (!d.read(a, shift) || shift == 0.0) return;
-  tics_shift = shift;
-  if (!d.read(b, tics_interval) || !d.read(c, prf_diff_shift)) return;
-  log_values(G, "Tics shift (for phase #1):", tics_shift);
-  log_values(G, "Tics interval:", tics_interval);
-  log_values(G, "Diff. shift coef.:", prf_diff_shift);
+  G.Plot_State.tics_shift = shift;
+  if (!d.read(b, G.Plot_State.tics_interval) || !d.read(c, G.Plot_State.prf_diff_shift)) return;
+  log_values(G, "Tics shift (for phase #1):", G.Plot_State.tics_shift);
+  log_values(G, "Tics interval:", G.Plot_State.tics_interval);
+  log_values(G, "Diff. shift coef.:", G.Plot_State.prf_diff_shift);
   position_y3y4(G);
   dessin(G);
 }

@@ -14,8 +14,8 @@
 namespace graviel {
 namespace {
 
-void warning(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel WARNING !", platform::Buttons_OK, platform::Icon_Exclamation);
+void warning(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel WARNING !", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void dialog_box_legende(Graviel_Job& G) {
   G.Legend_Dialogs.change_legende = d.show() == Dialog_OK;
   if (!G.Legend_Dialogs.change_legende) return;
   for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]));
-  if (!log_file) return;
+  if (!G.Plot_State.log_file) return;
   const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};
   for (int k = 0; k < 3; ++k) write_log_file(G, std::string(10, ' ') + logs[k] + trim(records[k]->text));
 }
@@ -53,7 +53,7 @@ void select_legends_positions(Graviel_Job& G) {
     fields[r][2] = d.edit(number_text(records[r]->rotation));
   }
   d.ok_cancel();
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (d.show() != Dialog_OK) return;
   const char* const x_range = "!! X position in the 0. - 1. range !!";
   const char* const y_range = "!! Y position in the 0. - 1. range !!";
@@ -64,16 +64,16 @@ void select_legends_positions(Graviel_Job& G) {
     Legend_Record& rec = *records[r];
     double v = 0.0;
     if (!d.read(fields[r][0], v)) return;
-    if (r == 2 ? v > 1.0 : (v < 0.0 || v > 1.0)) return warning(r == 2 ? "!! X < 1. !!" : x_range);
+    if (r == 2 ? v > 1.0 : (v < 0.0 || v > 1.0)) return warning(G, r == 2 ? "!! X < 1. !!" : x_range);
     rec.position_X = v;
     if (!d.read(fields[r][1], v)) return;
-    if (v < 0.0 || v > 1.0) return warning(y_range);
+    if (v < 0.0 || v > 1.0) return warning(G, y_range);
     rec.position_Y = v;
     if (!d.read(fields[r][2], v)) return;
-    if (v < 0.0 || v > 360.0) return warning(rotation_text[r]);
+    if (v < 0.0 || v > 360.0) return warning(G, rotation_text[r]);
     rec.rotation = v;
-    if (r == 2 && rec.position_X < 0.0 && rec.rotation > eps)
-      return warning("!! Centered format and non zero rotation value are incompatible !!");
+    if (r == 2 && rec.position_X < 0.0 && rec.rotation > G.Plot_State.eps)
+      return warning(G, "!! Centered format and non zero rotation value are incompatible !!");
   }
   // The fonts again, the same faces at the new angles.
   G.Text_Fonts.legend_main.font.angle = G.Text_Fonts.legend_main.rotation;
@@ -81,8 +81,8 @@ void select_legends_positions(Graviel_Job& G) {
   G.Text_Fonts.symbol_font.angle = G.Text_Fonts.legend_X.rotation;
   G.Text_Fonts.legend_Y.font.angle = G.Text_Fonts.legend_Y.rotation;
   G.Text_Fonts.legend_filename.font.angle = G.Text_Fonts.legend_filename.rotation;
-  click_on_ok = true;
-  if (!log_file) return;
+  G.Plot_State.click_on_ok = true;
+  if (!G.Plot_State.log_file) return;
   const char* logs[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
   for (int r = 0; r < 4; ++r) {
     char buf[64];

@@ -25,7 +25,7 @@ constexpr double Tiny = 1.0e-6;
 
 // A log line: 18 blanks, the text and each value in ten characters with four decimals.
 void log_values(Graviel_Job& G, const std::string& text, double a, const double* b) {
-  if (!log_file) return;
+  if (!G.Plot_State.log_file) return;
   char buf[64];
   std::string line = std::string(18, ' ') + text;
   std::snprintf(buf, sizeof buf, "%10.4f", a);
@@ -45,22 +45,22 @@ namespace {
 
 void dialog_box_focus(Graviel_Job& G) {
   Code_Dialog d(Focus_Dialog, "Select X plot extrema:");
-  d.label(trim("Xmin (" + number_text(Xmini) + ") : "));
-  const int lo = d.edit(number_text(zoom_Xmin));
-  d.label(trim("Xmax (" + number_text(Xmaxi) + ") : "));
-  const int hi = d.edit(number_text(zoom_Xmax));
+  d.label(trim("Xmin (" + number_text(G.Plot_State.Xmini) + ") : "));
+  const int lo = d.edit(number_text(G.Plot_State.zoom_Xmin));
+  d.label(trim("Xmax (" + number_text(G.Plot_State.Xmaxi) + ") : "));
+  const int hi = d.edit(number_text(G.Plot_State.zoom_Xmax));
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");
   G.Plot_Driver.focus = ok;
   if (!ok) return;
-  if (!d.read(lo, zoom_Xmin) || !d.read(hi, zoom_Xmax)) return;
+  if (!d.read(lo, G.Plot_State.zoom_Xmin) || !d.read(hi, G.Plot_State.zoom_Xmax)) return;
   // Limits typed in reverse order are taken in order: a reversed window would hold no point.
-  if (zoom_Xmin > zoom_Xmax) std::swap(zoom_Xmin, zoom_Xmax);
-  test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
-  if (prof_fit_type.Tavrel) position_y3y4(G);
-  calcul_yextrema_range();
-  log_values(G, "X:", zoom_Xmin, &zoom_Xmax);
+  if (G.Plot_State.zoom_Xmin > G.Plot_State.zoom_Xmax) std::swap(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax);
+  test_min_max(G, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
+  if (G.Plot_State.prof_fit_type.Tavrel) position_y3y4(G);
+  calcul_yextrema_range(G);
+  log_values(G, "X:", G.Plot_State.zoom_Xmin, &G.Plot_State.zoom_Xmax);
   dessin(G);
 }
 
@@ -79,11 +79,11 @@ void dialog_box_shifts(Graviel_Job& G) {
   G.Plot_Series.total_shift_x += S.shift_x;
   G.Plot_Series.total_shift_y += S.shift_y;
   if (std::abs(S.shift_x) > Tiny) {
-    shift_calc("X", S.shift_x);
+    shift_calc(G, "X", S.shift_x);
     G.Plot_Series.shift_X_input = true;
   }
   if (std::abs(S.shift_y) > Tiny) {
-    shift_calc("Y", S.shift_y);
+    shift_calc(G, "Y", S.shift_y);
     G.Plot_Series.shift_Y_input = true;
   }
   log_values(G, "X:", S.shift_x);
@@ -97,14 +97,14 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   if (!G.Calc_Dialogs.same_for_all) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", n);
-    const std::string name = n >= 1 && n <= data_file.extent(1) ? trim(data_file(n).title) : std::string();
+    const std::string name = n >= 1 && n <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(n).title) : std::string();
     title = std::string(buf) + "- " + name;
   }
   Code_Dialog d(Offset_Dialog, title);
   const int fx = value_row(d, "X offset: ", S.offset_x);
   const int fy = value_row(d, "Y offset: ", S.offset_y);
   d.ok_cancel();
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
   if (!d.read(fx, S.offset_x) || !d.read(fy, S.offset_y)) return;
@@ -115,16 +115,16 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   for (int a = 0; a < 2; ++a) {
     if (std::abs(values[a]) <= Tiny) continue;
     if (G.Calc_Dialogs.same_for_all) {
-      for (int i = 1; i <= Npat + sup && i <= trace_pattern.extent(1); ++i)
-        if (trace_pattern(i)) offset_calc(axes[a], values[a], i);
+      for (int i = 1; i <= G.Plot_State.Npat + G.Plot_State.sup && i <= G.Graviel_Params.trace_pattern.extent(1); ++i)
+        if (G.Graviel_Params.trace_pattern(i)) offset_calc(G, axes[a], values[a], i);
     } else {
-      offset_calc(axes[a], values[a], n);
+      offset_calc(G, axes[a], values[a], n);
     }
   }
-  if (!G.Calc_Dialogs.same_for_all && log_file) write_log_file(G, "     . " + trim(title));
+  if (!G.Calc_Dialogs.same_for_all && G.Plot_State.log_file) write_log_file(G, "     . " + trim(title));
   log_values(G, "X:", S.offset_x);
   log_values(G, "Y:", S.offset_y);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_excluded_regions(Graviel_Job& G) {
@@ -134,7 +134,7 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   int& kept_items = G.Plot_Dialogs.kept_items;
   std::vector<int>& low_fields = G.Plot_Dialogs.low_fields;
   std::vector<int>& high_fields = G.Plot_Dialogs.high_fields;
-  const int regions = std::max(0, std::min(G.Plot_Driver.nombre_de_regions_exclues, ALOW.extent(1)));
+  const int regions = std::max(0, std::min(G.Plot_Driver.nombre_de_regions_exclues, G.Graviel_Params.ALOW.extent(1)));
   const int nb_item = 3 * regions + 4;
   if (!kept || kept_items != nb_item) {
     kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
@@ -144,20 +144,20 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
     high_fields.clear();
     for (int k = 1; k <= regions; ++k) {
       kept->label(number_text(k));
-      low_fields.push_back(kept->edit(number_text(ALOW(k))));
-      high_fields.push_back(kept->edit(number_text(AHIGH(k))));
+      low_fields.push_back(kept->edit(number_text(G.Graviel_Params.ALOW(k))));
+      high_fields.push_back(kept->edit(number_text(G.Graviel_Params.AHIGH(k))));
     }
     kept->ok_cancel();
     kept_items = nb_item;
   }
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (kept->show() != Dialog_OK) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   kept->fill_empty("0.0");
   for (int k = 1; k <= regions; ++k) {
-    if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], ALOW(k))) return;
-    if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], AHIGH(k))) return;
-    if (ALOW(k) > AHIGH(k)) AHIGH(k) = ALOW(k);
+    if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.ALOW(k))) return;
+    if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.AHIGH(k))) return;
+    if (G.Graviel_Params.ALOW(k) > G.Graviel_Params.AHIGH(k)) G.Graviel_Params.AHIGH(k) = G.Graviel_Params.ALOW(k);
   }
   G.Plot_Driver.plot_in_excluded_regions = true;
 }
@@ -179,7 +179,7 @@ void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   if (!d.read(f, value)) return;
   if (value >= low && value <= high) {
     draw = d.checked(c);
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   }
 }
 

@@ -40,7 +40,7 @@ void reflexion_text_dialog_box1(Graviel_Job& G) {
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;
-  (G.Menu_State.reflexion_file ? indices_hkl.write : G.Reflection_Lists.write_position) = shown.checked(box);
+  (G.Menu_State.reflexion_file ? G.Plot_State.indices_hkl.write : G.Reflection_Lists.write_position) = shown.checked(box);
   dessin(G);
 }
 
@@ -66,7 +66,7 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
   int& tmp_nb_item = G.Reflexion_Text_Dialogs.tmp_nb_item;
   std::vector<int>& boxes = G.Reflexion_Text_Dialogs.boxes;  // three per phase
   // The phases are those of the count the caller passes (4 per phase and 3 more).
-  const int phases = std::max(0, std::min((nb_item - 3) / 4, write_indices_reflexion.extent(1)));
+  const int phases = std::max(0, std::min((nb_item - 3) / 4, G.Graviel_Params.write_indices_reflexion.extent(1)));
   if (!d || nb_item != tmp_nb_item) {
     tmp_nb_item = nb_item;
     d.emplace(Reflexion_Text_Dialog_3, "- Reflexion text -");
@@ -76,9 +76,9 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
       char label[16];
       std::snprintf(label, sizeof label, "%2d: ", p);
       d->label(trim(label));
-      boxes.push_back(d->check("", write_indices_reflexion(p) != 0));
-      boxes.push_back(d->check("", write_position_reflexion(p) != 0));
-      boxes.push_back(d->check("", write_d_reflexion(p) != 0));
+      boxes.push_back(d->check("", G.Graviel_Params.write_indices_reflexion(p) != 0));
+      boxes.push_back(d->check("", G.Graviel_Params.write_position_reflexion(p) != 0));
+      boxes.push_back(d->check("", G.Graviel_Params.write_d_reflexion(p) != 0));
     }
     d->ok_cancel();
   }
@@ -87,13 +87,13 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
   bool any_indices = false, any_position = false;
   for (int p = 1; p <= phases && 3 * p <= static_cast<int>(boxes.size()); ++p) {
     const std::size_t b = static_cast<std::size_t>(3 * (p - 1));
-    write_indices_reflexion(p) = shown.checked(boxes[b]);
-    write_position_reflexion(p) = shown.checked(boxes[b + 1]);
-    write_d_reflexion(p) = shown.checked(boxes[b + 2]);
-    any_indices = any_indices || write_indices_reflexion(p);
-    any_position = any_position || write_position_reflexion(p) || write_d_reflexion(p);
+    G.Graviel_Params.write_indices_reflexion(p) = shown.checked(boxes[b]);
+    G.Graviel_Params.write_position_reflexion(p) = shown.checked(boxes[b + 1]);
+    G.Graviel_Params.write_d_reflexion(p) = shown.checked(boxes[b + 2]);
+    any_indices = any_indices || G.Graviel_Params.write_indices_reflexion(p);
+    any_position = any_position || G.Graviel_Params.write_position_reflexion(p) || G.Graviel_Params.write_d_reflexion(p);
   }
-  indices_hkl.write = any_indices;
+  G.Plot_State.indices_hkl.write = any_indices;
   G.Reflection_Lists.write_position = any_position;
   dessin(G);
 }

@@ -102,7 +102,7 @@ void range_items(Dialog_In_Code& d, int n, int y, double tth_min, double tth_max
 }
 
 void log_line(Graviel_Job& G, const std::string& line) {
-  if (log_file) write_log_file(G, std::string(fixfmt::trim_right(line)));
+  if (G.Plot_State.log_file) write_log_file(G, std::string(fixfmt::trim_right(line)));
 }
 
 // The rows U, V, W and Z (items 3 to 10: a label and its edit field each) holding values.
@@ -122,7 +122,7 @@ bool read_uvwz(Graviel_Job& G) {
   Resolution_Block& R = G.Resolution;
   for (int k = 0; k < 4; ++k) {
     const std::optional<double> v = first_real(get_text(UVWZ_Fields[k]));
-    ier = v ? 0 : 1;
+    G.Plot_State.ier = v ? 0 : 1;
     if (!v) return false;
     fit_parameter(4 + k) = *v;
   }
@@ -143,14 +143,14 @@ void dialog_box_u_v_w(Graviel_Job& G) {
     uvwz_rows(d, values);
     d.finish(82);
   });
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!loaded) return;
   show();
   const int button = exit_button();
   default_parameters(UVWZ_Fields, 4);
   if (button != OK) return;
   if (!read_uvwz(G)) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_diffractometer(Graviel_Job& G) {
@@ -174,9 +174,9 @@ void dialog_box_diffractometer(Graviel_Job& G) {
   if (!loaded) return;
   show();
   const int button = exit_button();
-  const int q = num_file_on_screen;
-  const bool slot = q >= 1 && q <= my_diffracto.extent(1);
-  if (slot) my_diffracto(q) = 0;
+  const int q = G.Plot_State.num_file_on_screen;
+  const bool slot = q >= 1 && q <= G.Graviel_Params.my_diffracto.extent(1);
+  if (slot) G.Graviel_Params.my_diffracto(q) = 0;
   if (button != OK) return;
   int code = 0;
   pull_kit::WDialogGetRadioButton(item(2), code);
@@ -185,12 +185,12 @@ void dialog_box_diffractometer(Graviel_Job& G) {
     fit_parameter(4) = row.U, fit_parameter(5) = row.V, fit_parameter(6) = row.W;
   } else if (code == 8) {
     dialog_box_u_v_w(G);
-    code = click_on_ok ? 8 : 0;
+    code = G.Plot_State.click_on_ok ? 8 : 0;
     pull_kit::WDialogSelect(Diffractometer_Dialog);
   } else {
     code = 0;
   }
-  if (slot) my_diffracto(q) = code;
+  if (slot) G.Graviel_Params.my_diffracto(q) = code;
   if (code == 0) return;
   log_line(G, " => diffractometer: " + std::string(Diffractometer_Table[code - 1].caption));
   log_line(G, "    => instrumental resolution parameters: ");
@@ -214,7 +214,7 @@ void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max
     range_items(d, 11, 94, tth_min, tth_max);
     d.finish(130);
   });
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!loaded) return;
   show();
   const int button = exit_button();
@@ -223,7 +223,7 @@ void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max
   if (button != OK) return;
   if (!read_uvwz(G)) return;
   if (!read_range(12, 14, tth_min, tth_max)) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int mode) {
@@ -248,7 +248,7 @@ void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int 
     range_items(d, 16, 94, tth_min, tth_max);
     d.finish(130);
   });
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!loaded) return;
   show();
   const int button = exit_button();
@@ -259,29 +259,29 @@ void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int 
   double* targets[] = {&R.my_U, &R.my_V, &R.my_W, &R.my_X, &R.my_Y, &R.my_Z};
   for (int k = 0; k < 6; ++k) {
     const std::optional<double> v = first_real(get_text(fields[k]));
-    ier = v ? 0 : 1;
+    G.Plot_State.ier = v ? 0 : 1;
     if (!v) return;
     *targets[k] = *v;
   }
   if (!read_range(17, 19, tth_min, tth_max)) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
-void dialog_box_irf_ireso_4(double& tth_min, double& tth_max) {
+void dialog_box_irf_ireso_4(Graviel_Job& G, double& tth_min, double& tth_max) {
   const bool loaded = first_use(IRF_Range_Dialog, [&] {
     Dialog_In_Code d(IRF_Range_Dialog, "Instrumental resolution:", 250);
     heading(d, 1, "Enter 2theta limits for IRF calculation:", 5, 5, 250);
     range_items(d, 2, 58, tth_min, tth_max);
     d.finish(94);
   });
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!loaded) return;
   show();
   const int button = exit_button();
   default_range(3, 5);
   if (button != OK) return;
   if (!read_range(3, 5, tth_min, tth_max)) return;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void select_ireso_value(Graviel_Job& G) {
@@ -290,11 +290,11 @@ void select_ireso_value(Graviel_Job& G) {
   static const char* labels[] = {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
                                  "IRESO =  5 (TOF data)", "IRESO =  8 (idem IRESO=4 with S_L, D_L)"};
   Dialog_In_Code d(IRESO_Dialog, "Select IRESO value:", 200);
-  const int preselected = data_tof ? 6 : 5;
+  const int preselected = G.Plot_State.data_tof ? 6 : 5;
   for (int k = 0; k < 7; ++k)
     d.add(1 + k, Field_Kind::Radio, labels[k], 10, 5 + 12 * k, 180, 1).int_value = k + 1 == preselected;
   d.finish(95);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   R.IRESO = 0;
   if (!pull_kit::WDialogLoad(IRESO_Dialog)) return;
   pull_kit::WDialogSelect(IRESO_Dialog);
@@ -305,9 +305,9 @@ void select_ireso_value(Graviel_Job& G) {
   pull_kit::WDialogUnload(IRESO_Dialog);
   if (!ok || choice < 1 || choice > 7) return;
   R.IRESO = values[choice - 1];
-  data_tof = R.IRESO == 5;
-  data_2theta = !data_tof;
-  click_on_ok = true;
+  G.Plot_State.data_tof = R.IRESO == 5;
+  G.Plot_State.data_2theta = !G.Plot_State.data_tof;
+  G.Plot_State.click_on_ok = true;
 }
 
 void reset_resolution_dialogs() {

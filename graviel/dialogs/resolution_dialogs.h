@@ -41,7 +41,7 @@ void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max
 // The six parameters of the resolution function in the form of mode 1 or -1 and the range.
 void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int mode);
 // The 2theta range of a tabulated resolution.
-void dialog_box_irf_ireso_4(double& tth_min, double& tth_max);
+void dialog_box_irf_ireso_4(Graviel_Job& G, double& tth_min, double& tth_max);
 
 // The kind of a resolution file: IRESO, data_tof / data_2theta and click_on_ok (Cancel: IRESO 0).
 void select_ireso_value(Graviel_Job& G);

@@ -18,11 +18,11 @@ namespace {
 
 using platform::Field_Kind;
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-int pattern_count() { return std::min({Npat + sup, static_cast<int>(trace_pattern.extent(1)), data_file.extent(1)}); }
+int pattern_count(graviel::Graviel_Job& G) { return std::min({G.Plot_State.Npat + G.Plot_State.sup, static_cast<int>(G.Graviel_Params.trace_pattern.extent(1)), G.Graviel_Params.data_file.extent(1)}); }
 
 bool show(int id) {
   if (!pull_kit::WDialogLoad(id)) return false;
@@ -32,13 +32,13 @@ bool show(int id) {
 }
 
 bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*> out) {
-  click_on_ok = false;
-  const int n = pattern_count();
+  G.Plot_State.click_on_ok = false;
+  const int n = pattern_count(G);
   const int nb_item = (c.boxes + 1) * n + 3;
   if (!c.built || nb_item != G.Saving_Dialogs.nb_item_multi) {
     c.ticks.assign(static_cast<std::size_t>(c.boxes), std::vector<int>(static_cast<std::size_t>(n)));
     for (auto& b : c.ticks)
-      for (int k = 1; k <= n; ++k) b[static_cast<std::size_t>(k - 1)] = trace_pattern(k) != 0;
+      for (int k = 1; k <= n; ++k) b[static_cast<std::size_t>(k - 1)] = G.Graviel_Params.trace_pattern(k) != 0;
     c.built = true;
     G.Saving_Dialogs.nb_item_multi = nb_item;
   }
@@ -49,7 +49,7 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
   d.add(1, Field_Kind::Label, c.boxes == 2 ? "X    Y" : "Y", 105, 5, 40);
   for (int k = 1; k <= n; ++k) {
     const int x = 5 + 100 * ((k - 1) / 20), y = 17 + 10 * ((k - 1) % 20);
-    d.add(per_item * (k - 1) + 2, Field_Kind::Label, fixfmt::I(k, 3) + "- " + trim(data_file(k).title), x, y, 95);
+    d.add(per_item * (k - 1) + 2, Field_Kind::Label, fixfmt::I(k, 3) + "- " + trim(G.Graviel_Params.data_file(k).title), x, y, 95);
     for (int b = 0; b < c.boxes; ++b)
       d.add(per_item * (k - 1) + 3 + b, Field_Kind::Check, "", x + 100 + 15 * b, y, 10).int_value =
           c.ticks[static_cast<std::size_t>(b)][static_cast<std::size_t>(k - 1)];
@@ -62,17 +62,17 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
         c.ticks[static_cast<std::size_t>(b)][static_cast<std::size_t>(k - 1)] = get_on(per_item * (k - 1) + 3 + b);
   pull_kit::WDialogUnload(c.id);
   if (!ok) return false;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   int ticked = 0;
   for (int b = 0; b < c.boxes; ++b) {
     *out[static_cast<std::size_t>(b)] = c.ticks[static_cast<std::size_t>(b)];
     for (int t : c.ticks[static_cast<std::size_t>(b)]) ticked += t;
   }
   if (ticked == 0) {
-    message("! No selected column !");
-    click_on_ok = false;
+    message(G, "! No selected column !");
+    G.Plot_State.click_on_ok = false;
   }
-  return click_on_ok;
+  return G.Plot_State.click_on_ok;
 }
 
 // The fields read in order as free-format reals; false at the first that does not read.
@@ -98,19 +98,19 @@ void save_colonnes_yy_dialog_box(Graviel_Job& G, std::vector<int>& y_column_flag
 }
 
 void dialog_box_2theta_limits(Graviel_Job& G, int& layout_flag) {
-  click_on_ok = false;
-  const int points = num_file_on_screen >= 1 && num_file_on_screen <= nombre_de_points.extent(1)
-                         ? nombre_de_points(num_file_on_screen)
+  G.Plot_State.click_on_ok = false;
+  const int points = G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.nombre_de_points.extent(1)
+                         ? G.Graviel_Params.nombre_de_points(G.Plot_State.num_file_on_screen)
                          : 0;
-  G.Saving_Dialogs.Theta_ini = Xmini;
-  G.Saving_Dialogs.Theta_fin = Xmaxi;
+  G.Saving_Dialogs.Theta_ini = G.Plot_State.Xmini;
+  G.Saving_Dialogs.Theta_fin = G.Plot_State.Xmaxi;
   // One point gives no step (the division by points - 1 would be by zero).
-  G.Saving_Dialogs.Theta_step = points > 1 ? (Xmaxi - Xmini) / (points - 1) : 0.0;
+  G.Saving_Dialogs.Theta_step = points > 1 ? (G.Plot_State.Xmaxi - G.Plot_State.Xmini) / (points - 1) : 0.0;
   auto f = [](double v) { return fixfmt::F(v, 12, 6); };
   Dialog_In_Code d(Limits_Instrm0_Dialog, "Create INSTRM_0 file:", 220);
-  d.add(1, Field_Kind::Label, "2theta_min (" + f(Xmini) + " deg.) : ", 5, 5, 130);
+  d.add(1, Field_Kind::Label, "2theta_min (" + f(G.Plot_State.Xmini) + " deg.) : ", 5, 5, 130);
   d.add(2, Field_Kind::Text, f(G.Saving_Dialogs.Theta_ini), 140, 5, 70);
-  d.add(3, Field_Kind::Label, "2theta_max (" + f(Xmaxi) + " deg.) : ", 5, 19, 130);
+  d.add(3, Field_Kind::Label, "2theta_max (" + f(G.Plot_State.Xmaxi) + " deg.) : ", 5, 19, 130);
   d.add(4, Field_Kind::Text, f(G.Saving_Dialogs.Theta_fin), 140, 19, 70);
   d.add(5, Field_Kind::Label, "Step in 2theta (" + f(G.Saving_Dialogs.Theta_step) + " deg.):", 5, 33, 130);
   d.add(6, Field_Kind::Text, f(G.Saving_Dialogs.Theta_step), 140, 33, 70);
@@ -127,27 +127,27 @@ void dialog_box_2theta_limits(Graviel_Job& G, int& layout_flag) {
   std::string refused;
   if (G.Saving_Dialogs.Theta_ini > G.Saving_Dialogs.Theta_fin) {
     refused = "!! 2theta_min > 2theta_max !!";
-  } else if (G.Saving_Dialogs.Theta_ini < Xmini - G.Saving_Dialogs.Theta_step) {
-    refused = " !! 2theta_min < " + f(Xmini) + " !!";
-  } else if (G.Saving_Dialogs.Theta_ini > Xmaxi) {
-    refused = " !! 2theta_min > " + f(Xmaxi) + " !!";
-  } else if (G.Saving_Dialogs.Theta_fin > Xmaxi + G.Saving_Dialogs.Theta_step) {
-    refused = " !! 2theta_max > " + f(Xmaxi) + " !!";
+  } else if (G.Saving_Dialogs.Theta_ini < G.Plot_State.Xmini - G.Saving_Dialogs.Theta_step) {
+    refused = " !! 2theta_min < " + f(G.Plot_State.Xmini) + " !!";
+  } else if (G.Saving_Dialogs.Theta_ini > G.Plot_State.Xmaxi) {
+    refused = " !! 2theta_min > " + f(G.Plot_State.Xmaxi) + " !!";
+  } else if (G.Saving_Dialogs.Theta_fin > G.Plot_State.Xmaxi + G.Saving_Dialogs.Theta_step) {
+    refused = " !! 2theta_max > " + f(G.Plot_State.Xmaxi) + " !!";
   }
-  if (!refused.empty()) return message(refused);
-  click_on_ok = true;
+  if (!refused.empty()) return message(G, refused);
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_2theta_limits_xy(Graviel_Job& G, int& header_flag) {
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (G.Saving_Dialogs.Theta_ini < 1.0E-6 && G.Saving_Dialogs.Theta_fin < 1.0E-6) {
-    G.Saving_Dialogs.Theta_ini = Xmini;
-    G.Saving_Dialogs.Theta_fin = Xmaxi;
+    G.Saving_Dialogs.Theta_ini = G.Plot_State.Xmini;
+    G.Saving_Dialogs.Theta_fin = G.Plot_State.Xmaxi;
   }
   auto f = [](double v) { return fixfmt::F(v, 10, 4); };
-  const bool two_theta = trim(G.Text_Fonts.legend_X.text) == trim(legend_2theta);
-  const std::string low = two_theta ? "2Theta_min (" + f(Xmini) + " deg.) : " : "X_min (" + f(Xmini) + ") : ";
-  const std::string high = two_theta ? "2Theta_max (" + f(Xmaxi) + " deg.) : " : "X_max (" + f(Xmaxi) + ") : ";
+  const bool two_theta = trim(G.Text_Fonts.legend_X.text) == trim(G.Plot_State.legend_2theta);
+  const std::string low = two_theta ? "2Theta_min (" + f(G.Plot_State.Xmini) + " deg.) : " : "X_min (" + f(G.Plot_State.Xmini) + ") : ";
+  const std::string high = two_theta ? "2Theta_max (" + f(G.Plot_State.Xmaxi) + " deg.) : " : "X_max (" + f(G.Plot_State.Xmaxi) + ") : ";
   Dialog_In_Code d(Limits_XY_Dialog, "Save data as XY file in a selected X range:", 220);
   d.add(1, Field_Kind::Label, low, 5, 5, 130);
   d.add(2, Field_Kind::Text, f(G.Saving_Dialogs.Theta_ini), 140, 5, 70);
@@ -165,13 +165,13 @@ void dialog_box_2theta_limits_xy(Graviel_Job& G, int& header_flag) {
   std::string refused;
   if (G.Saving_Dialogs.Theta_ini > G.Saving_Dialogs.Theta_fin) {
     refused = "!! 2theta_min > 2theta_max !!";
-  } else if (G.Saving_Dialogs.Theta_ini < Xmini) {
-    refused = " !! 2theta_min < " + f(Xmini) + " !!";
-  } else if (G.Saving_Dialogs.Theta_ini > Xmaxi) {
-    refused = " !! 2theta_min > " + f(Xmaxi) + " !!";
+  } else if (G.Saving_Dialogs.Theta_ini < G.Plot_State.Xmini) {
+    refused = " !! 2theta_min < " + f(G.Plot_State.Xmini) + " !!";
+  } else if (G.Saving_Dialogs.Theta_ini > G.Plot_State.Xmaxi) {
+    refused = " !! 2theta_min > " + f(G.Plot_State.Xmaxi) + " !!";
   }
-  if (!refused.empty()) return message(refused);
-  click_on_ok = true;
+  if (!refused.empty()) return message(G, refused);
+  G.Plot_State.click_on_ok = true;
 }
 
 }  // namespace graviel

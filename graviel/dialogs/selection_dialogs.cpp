@@ -22,10 +22,10 @@ namespace {
 
 using platform::Field_Kind;
 
-int pattern_count() { return std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1))); }
+int pattern_count(graviel::Graviel_Job& G) { return std::min(G.Plot_State.Npat + G.Plot_State.sup, static_cast<int>(G.Graviel_Params.trace_pattern.extent(1))); }
 
-std::string pattern_caption(int i) {
-  const std::string title = i <= data_file.extent(1) ? trim(data_file(i).title) : std::string();
+std::string pattern_caption(graviel::Graviel_Job& G, int i) {
+  const std::string title = i <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(i).title) : std::string();
   return fixfmt::I(i, 3) + "- " + title;
 }
 
@@ -39,7 +39,7 @@ bool show(int id) {
 
 // The shared part of the two pattern selections. item_of(i) is the box of pattern i.
 void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
-  const int n = pattern_count();
+  const int n = pattern_count(G);
   const int columns = std::max(1, (n + 19) / 20);
   const int row = caption_in_box ? 11 : 10;
   Dialog_In_Code d(id, G.Data_Import.multi_column ? "Select columns to plot -" : "Select files to plot -",
@@ -48,33 +48,33 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
   for (int i = 1; i <= n; ++i) {
     const int x = 5 + 100 * ((i - 1) / 20), y = 5 + row * ((i - 1) % 20);
     if (caption_in_box) {
-      d.add(box_of(i), Field_Kind::Check, pattern_caption(i), x, y, 100).int_value = trace_pattern(i) != 0;
+      d.add(box_of(i), Field_Kind::Check, pattern_caption(G, i), x, y, 100).int_value = G.Graviel_Params.trace_pattern(i) != 0;
     } else {
-      d.add(box_of(i), Field_Kind::Check, "", x, y, 10).int_value = trace_pattern(i) != 0;
-      d.add(2 * i, Field_Kind::Label, pattern_caption(i), x + 12, y, 100);
+      d.add(box_of(i), Field_Kind::Check, "", x, y, 10).int_value = G.Graviel_Params.trace_pattern(i) != 0;
+      d.add(2 * i, Field_Kind::Label, pattern_caption(G, i), x + 12, y, 100);
     }
   }
   d.finish(5 + row * std::min(std::max(n, 1), 20) + (caption_in_box ? 20 : 15));
   const bool ok = show(id);
-  nb_pattern_to_plot = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
   G.Sequential_Plot.select_files = false;
   if (ok) {
     G.Sequential_Plot.select_files = true;
     int lowest = 0;
     for (int i = 1; i <= n; ++i) {
-      trace_pattern(i) = get_on(box_of(i)) != 0;
-      if (!trace_pattern(i)) continue;
-      ++nb_pattern_to_plot;
+      G.Graviel_Params.trace_pattern(i) = get_on(box_of(i)) != 0;
+      if (!G.Graviel_Params.trace_pattern(i)) continue;
+      ++G.Plot_State.nb_pattern_to_plot;
       if (lowest == 0) lowest = i;
     }
-    if (lowest > 0) num_file_on_screen = lowest;
+    if (lowest > 0) G.Plot_State.num_file_on_screen = lowest;
   } else {
-    nb_pattern_to_plot = Npat;
+    G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   }
   pull_kit::WDialogUnload(id);
-  if (caption_in_box && nb_pattern_to_plot == 1 && !G.Sequential_Hkl.TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
-      num_file_on_screen <= data_file.extent(1))
-    G.Text_Fonts.legend_main.text = trim(data_file(num_file_on_screen).title);
+  if (caption_in_box && G.Plot_State.nb_pattern_to_plot == 1 && !G.Sequential_Hkl.TVSEQ_hkl_shown && G.Plot_State.num_file_on_screen >= 1 &&
+      G.Plot_State.num_file_on_screen <= G.Graviel_Params.data_file.extent(1))
+    G.Text_Fonts.legend_main.text = trim(G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).title);
 }
 
 }  // namespace
@@ -85,9 +85,9 @@ void new_dialog_box_select_files(Graviel_Job& G) { select_patterns(G, New_Select
 
 void dialog_box_select_sections(Graviel_Job& G) {
   Kept_Boxes& kept = G.Selection_Dialogs.sections_kept;
-  const int sections = std::min(7, static_cast<int>(trace_section.extent(1)));
+  const int sections = std::min(7, static_cast<int>(G.Graviel_Params.trace_section.extent(1)));
   if (!kept.built) {
-    for (int k = 1; k <= sections; ++k) kept.on[static_cast<std::size_t>(k - 1)] = trace_section(k) != 0;
+    for (int k = 1; k <= sections; ++k) kept.on[static_cast<std::size_t>(k - 1)] = G.Graviel_Params.trace_section(k) != 0;
     kept.built = true;
   }
   Dialog_In_Code d(Select_Sections_Dialog, "- Select sections to plot - ", 120);
@@ -100,8 +100,8 @@ void dialog_box_select_sections(Graviel_Job& G) {
     for (int k = 1; k <= sections; ++k) {
       const bool on = get_on(k) != 0;
       kept.on[static_cast<std::size_t>(k - 1)] = on;
-      trace_section(k) = on;
-      for (int p = 10 * (k - 1) + 1; p <= 10 * k && p <= trace_pattern.extent(1); ++p) trace_pattern(p) = on;
+      G.Graviel_Params.trace_section(k) = on;
+      for (int p = 10 * (k - 1) + 1; p <= 10 * k && p <= G.Graviel_Params.trace_pattern.extent(1); ++p) G.Graviel_Params.trace_pattern(p) = on;
       ticked += on;
     }
     if (ticked > 0) G.Menu_State.nb_section_to_plot = ticked;
@@ -111,7 +111,7 @@ void dialog_box_select_sections(Graviel_Job& G) {
   std::string list;
   int count = 0, first = 0;
   for (int k = 1; k <= sections; ++k) {
-    if (!trace_section(k)) continue;
+    if (!G.Graviel_Params.trace_section(k)) continue;
     ++count;
     if (first == 0) first = k;
     list += (list.empty() ? "" : ",") + std::to_string(k);
@@ -134,7 +134,7 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
     first_pattern = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {
       const int p = first_pattern + j;
-      kept.on[static_cast<std::size_t>(j - 1)] = p <= trace_pattern.extent(1) && trace_pattern(p) != 0;
+      kept.on[static_cast<std::size_t>(j - 1)] = p <= G.Graviel_Params.trace_pattern.extent(1) && G.Graviel_Params.trace_pattern(p) != 0;
     }
     kept.built = true;
   }
@@ -143,21 +143,21 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
     d.add(j, Field_Kind::Check, "counter " + fixfmt::I(first_pattern + j, 2), 10, 5 + 11 * (j - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(j - 1)];
   d.finish(5 + 110 + 10);
-  nb_pattern_to_plot = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
   if (show(Select_Detectors_Dialog)) {
     const int base = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {
       const bool on = get_on(j) != 0;
       kept.on[static_cast<std::size_t>(j - 1)] = on;
-      if (base + j <= trace_pattern.extent(1)) trace_pattern(base + j) = on;
-      nb_pattern_to_plot += on;
+      if (base + j <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(base + j) = on;
+      G.Plot_State.nb_pattern_to_plot += on;
     }
   }
   pull_kit::WDialogUnload(Select_Detectors_Dialog);
 }
 
-void get_extension_box(std::string& extension) {
-  Lecture_ok = false;
+void get_extension_box(Graviel_Job& G, std::string& extension) {
+  G.Plot_State.Lecture_ok = false;
   Dialog_In_Code d(Extension_Dialog, "Graviel: create buffer file", 160);
   d.add(1, Field_Kind::Label, "Enter files extension:", 5, 5, 90).font_bold = true;
   d.add(2, Field_Kind::Text, trim(extension), 100, 5, 50);
@@ -176,7 +176,7 @@ void get_extension_box(std::string& extension) {
   } else if (w.rfind("*.", 0) != 0) {
     w = "*." + w;
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   extension = w;
 }
 

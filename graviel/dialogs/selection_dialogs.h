@@ -40,6 +40,6 @@ void dialog_box_select_sections(Graviel_Job& G);
 void dialog_box_select_detecteurs(Graviel_Job& G);
 // The extension of the files of a buffer file, as "*.ext"; Lecture_ok false when cancelled or
 // unreadable (extension unchanged).
-void get_extension_box(std::string& extension);
+void get_extension_box(Graviel_Job& G, std::string& extension);
 
 }  // namespace graviel

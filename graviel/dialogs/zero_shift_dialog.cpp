@@ -21,12 +21,12 @@ void dialog_box_zero_shifts(Graviel_Job& G) {
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
   if (!d.read(f1, G.Data_Import.GLB1) || !d.read(f8, G.Data_Import.GLB8) || !d.read(f9, G.Data_Import.GLB9)) return;
-  if (data_2theta) {
-    for (int i = 1; i <= Npat + sup && i <= X.extent(2); ++i)
-      for (int j = 1; j <= nombre_de_points(i); ++j) {
+  if (G.Plot_State.data_2theta) {
+    for (int i = 1; i <= G.Plot_State.Npat + G.Plot_State.sup && i <= G.Graviel_Params.X.extent(2); ++i)
+      for (int j = 1; j <= G.Graviel_Params.nombre_de_points(i); ++j) {
         double s = 0.0;
-        decalage_angulaire(G, X(j, i), s);
-        X(j, i) -= s;
+        decalage_angulaire(G, G.Graviel_Params.X(j, i), s);
+        G.Graviel_Params.X(j, i) -= s;
       }
   }
   log_values(G, "Constant 2theta zero shift:", G.Data_Import.GLB1);

@@ -40,14 +40,14 @@ using fixfmt::F;
 constexpr double Rad = 57.29578;
 
 void log_line(Graviel_Job& G, const std::string& s) {
-  if (log_file) write_log_file(G, s);
+  if (G.Plot_State.log_file) write_log_file(G, s);
 }
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
-int current_pattern() { return std::clamp(num_file_on_screen, 1, std::max(1, Npat)); }
+int current_pattern(graviel::Graviel_Job& G) { return std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat)); }
 
 // The path without the extension of its file part.
 std::string base_of(const std::string& path) {
@@ -63,11 +63,11 @@ int free_unit() {
 
 // The resolution of the current pattern: the diffractometer dialog when none was chosen.
 bool resolution_chosen(Graviel_Job& G) {
-  const int q = current_pattern();
-  const bool slot = q <= my_diffracto.extent(1);
-  if (slot && my_diffracto(q) != 0) return true;
+  const int q = current_pattern(G);
+  const bool slot = q <= G.Graviel_Params.my_diffracto.extent(1);
+  if (slot && G.Graviel_Params.my_diffracto(q) != 0) return true;
   dialog_box_diffractometer(G);
-  return slot && my_diffracto(q) != 0;
+  return slot && G.Graviel_Params.my_diffracto(q) != 0;
 }
 
 // FWHM of the modified Caglioti law of the resolution entries at 2theta (0.1 when not real).
@@ -86,15 +86,15 @@ double background_at(Graviel_Job& G, double x) {
 // The width of the peak of pattern p at x read from the points where the counts fall below half
 // the net height on either side; 0 when a side is not found.
 double half_height_width(Graviel_Job& G, int p, double x, double net) {
-  const int n = nombre_de_points(p);
+  const int n = G.Graviel_Params.nombre_de_points(p);
   int i = 1;
-  while (i < n && X(i, p) < x) ++i;
-  auto above = [&](int j) { return Y(j, p) - background_at(G, X(j, p)) > 0.5 * net; };
+  while (i < n && G.Graviel_Params.X(i, p) < x) ++i;
+  auto above = [&](int j) { return G.Graviel_Params.Y(j, p) - background_at(G, G.Graviel_Params.X(j, p)) > 0.5 * net; };
   int lo = i, hi = i;
   while (lo > 1 && above(lo)) --lo;
   while (hi < n && above(hi)) ++hi;
   if (lo == 1 || hi == n || lo == hi) return 0.0;
-  return X(hi, p) - X(lo, p);
+  return G.Graviel_Params.X(hi, p) - G.Graviel_Params.X(lo, p);
 }
 
 // Start values of picked or searched peaks: their heights above the background become
@@ -150,7 +150,7 @@ void tof_start_values(Graviel_Job& G) {
 void cw_wavelengths(Graviel_Job& G) {
   Settings_Block& S = G.Settings;
   auto& s = G.Corvek.peak_fit.Fit_Settings;
-  s.lambda1 = S.default_wavelength > 0.0 ? S.default_wavelength : longueur_d_onde(current_pattern());
+  s.lambda1 = S.default_wavelength > 0.0 ? S.default_wavelength : G.Graviel_Params.longueur_d_onde(current_pattern(G));
   const bool doublet =
       S.lambda2_default > 0.0 && std::abs(S.lambda2_default - S.default_wavelength) > 1e-6 && S.lambda_ratio > 0.0;
   s.lambda2 = doublet ? S.lambda2_default : s.lambda1;
@@ -162,7 +162,7 @@ void cw_wavelengths(Graviel_Job& G) {
 bool start_from_peak_search(Graviel_Job& G) {
   const Fit_Start_Values& f = fit_start;
   if (G.Calc_State.npeak < 1 || f.fit_nb_background < 1 || f.fit_x_max <= f.fit_x_min) {
-    message("No peak to fit: run the peak search first !");
+    message(G, "No peak to fit: run the peak search first !");
     return false;
   }
   PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
@@ -195,14 +195,14 @@ bool start_from_peak_search(Graviel_Job& G) {
 // The points of pattern p: abscissae, counts and variances (the squared sigmas when the pattern
 // has them, else the counts themselves).
 void pattern_points(Graviel_Job& G, int p, std::vector<double>& x, std::vector<double>& y, std::vector<double>& var) {
-  const int n = nombre_de_points(p);
+  const int n = G.Graviel_Params.nombre_de_points(p);
   const int col = G.Data_Import.keep_sigmas ? p : 1;
-  const bool sig = p <= sigma.extent(1) && sigma(p) && col <= sigY.extent(2);
+  const bool sig = p <= G.Graviel_Params.sigma.extent(1) && G.Graviel_Params.sigma(p) && col <= G.Graviel_Params.sigY.extent(2);
   for (int i = 1; i <= n; ++i) {
-    x.push_back(X(i, p));
-    y.push_back(Y(i, p));
-    const double s = sig && i <= sigY.extent(1) ? sigY(i, col) : 0.0;
-    var.push_back(s > 0.0 ? s * s : std::max(Y(i, p), 1.0));
+    x.push_back(G.Graviel_Params.X(i, p));
+    y.push_back(G.Graviel_Params.Y(i, p));
+    const double s = sig && i <= G.Graviel_Params.sigY.extent(1) ? G.Graviel_Params.sigY(i, col) : 0.0;
+    var.push_back(s > 0.0 ? s * s : std::max(G.Graviel_Params.Y(i, p), 1.0));
   }
 }
 
@@ -255,17 +255,17 @@ std::string write_cvx(Graviel_Job& G, const std::string& name, const Pik_Header&
 
 // Shows the CVX file of the fit in place of the patterns.
 void show_cvx(Graviel_Job& G, const std::string& name) {
-  Npat = 0;
-  nb_pattern_to_plot = 0;
-  sup = 0;
-  Num_file_format = 100;
-  current_file_name = name;
+  G.Plot_State.Npat = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.sup = 0;
+  G.Plot_State.Num_file_format = 100;
+  G.Plot_State.current_file_name = name;
   lecture_rietveld_file(G);
-  if (!Lecture_ok) return;
-  file_type.CVX = true;
-  prof_fit_type.Corvek = true;
-  num_file_on_screen = 1;
-  sup_file = Npat + 1 < MaxCourbes ? 1 : 0;
+  if (!G.Plot_State.Lecture_ok) return;
+  G.Plot_State.file_type.CVX = true;
+  G.Plot_State.prof_fit_type.Corvek = true;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.sup_file = G.Plot_State.Npat + 1 < G.Graviel_Params.MaxCourbes ? 1 : 0;
   dessin(G);
   modification_menus(G);
 }
@@ -333,7 +333,7 @@ namespace {
 // Fits pattern p with the settings and table laid before; the files go to base.*.
 bool run_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
   const std::string error = run_peak_fit(G, tof, h, data, base, p, false);
-  if (!error.empty()) message(error);
+  if (!error.empty()) message(G, error);
   return error.empty();
 }
 
@@ -347,7 +347,7 @@ std::string data_path(const std::string& pik, const std::string& data) {
 void corvek_procedure(Graviel_Job& G, bool tof) {
   Pik_Header h;
   std::string base, data;
-  int p = current_pattern();
+  int p = current_pattern(G);
   if (G.Corvek.fit_from_pik) {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
         "Select a profile fitting input file (.PIK/.NEW):", "Profile fitting input files|*.PIK;*.NEW", G.Corvek.pik_file_name);
@@ -355,35 +355,35 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
     G.Corvek.pik_file_name = trim(*chosen);
     const std::string error = Read_PIK_File(G, G.Corvek.pik_file_name, h);
     if (!error.empty()) {
-      message(error);
+      message(G, error);
       return;
     }
     if (h.tof != tof) {
-      message(std::string("The file ") + G.Corvek.pik_file_name + " is not a " + (tof ? "time-of-flight" : "constant-wavelength") +
+      message(G, std::string("The file ") + G.Corvek.pik_file_name + " is not a " + (tof ? "time-of-flight" : "constant-wavelength") +
               " profile fitting file !");
       return;
     }
     const Pik_Header keep = h;
     const auto settings = G.Corvek.peak_fit.Fit_Settings;
     const auto table = G.Corvek.peak_fit.Fit_Peak_Table;
-    Num_file_format = h.format;
+    G.Plot_State.Num_file_format = h.format;
     data = data_path(G.Corvek.pik_file_name, h.data_file);
     G.Calc_Commands.fit_file_name = data;
     G.Calc_Commands.fit_file_format = h.format;
-    current_file_name = data;
+    G.Plot_State.current_file_name = data;
     lecture_fichier(G);
-    if (!Lecture_ok || Npat < 1) return;
+    if (!G.Plot_State.Lecture_ok || G.Plot_State.Npat < 1) return;
     G.Corvek.peak_fit.Fit_Settings = settings, G.Corvek.peak_fit.Fit_Peak_Table = table;
     h = keep;
-    p = Npat;
-    num_file_on_screen = p;
+    p = G.Plot_State.Npat;
+    G.Plot_State.num_file_on_screen = p;
     // The file carries its own resolution.
-    if (p <= my_diffracto.extent(1)) my_diffracto(p) = 8;
+    if (p <= G.Graviel_Params.my_diffracto.extent(1)) G.Graviel_Params.my_diffracto(p) = 8;
     base = base_of(G.Corvek.pik_file_name);
   } else {
-    h.data_file = trim(G.Calc_Commands.fit_file_name.empty() ? data_file(p).name : G.Calc_Commands.fit_file_name);
-    h.format = G.Calc_Commands.fit_file_format != 0 ? G.Calc_Commands.fit_file_format : Num_file_format;
-    h.title = trim(data_file(p).title);
+    h.data_file = trim(G.Calc_Commands.fit_file_name.empty() ? G.Graviel_Params.data_file(p).name : G.Calc_Commands.fit_file_name);
+    h.format = G.Calc_Commands.fit_file_format != 0 ? G.Calc_Commands.fit_file_format : G.Plot_State.Num_file_format;
+    h.title = trim(G.Graviel_Params.data_file(p).title);
     h.tof = tof;
     data = h.data_file;
     if (G.Corvek.corvek_again) {
@@ -391,11 +391,11 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
       p = 1;
       base = base_of(G.Corvek.fit_cvx_file.empty() ? h.data_file : G.Corvek.fit_cvx_file);
       if (PF::Used_Peak_Count(G.Corvek.peak_fit) == 0) {
-        message("No peak to fit: run the peak search first !");
+        message(G, "No peak to fit: run the peak search first !");
         return;
       }
     } else {
-      if (peak_search) {
+      if (G.Plot_State.peak_search) {
         if (!start_from_peak_search(G)) return;
       } else if (G.Corvek.corvek_selected_point < 2 || G.Corvek.peak_fit.Fit_Settings.peak_count < 1 || !G.Corvek.peak_fit.Fit_Settings.background[1].defined) {
         PF::Reset_Peak_Fit_Table(G.Corvek.peak_fit);
@@ -407,13 +407,13 @@ void corvek_procedure(Graviel_Job& G, bool tof) {
         if (G.Resolution_File.irf_tof_fit.Dtt1 == 0.0) select_irf_file(G, "fit");
         tof_start_values(G);
       } else {
-        if (!peak_search) cw_wavelengths(G);
+        if (!G.Plot_State.peak_search) cw_wavelengths(G);
         cw_start_values(G, p);
       }
       base = base_of(h.data_file);
     }
   }
-  G.Corvek.itype = Num_file_format;
+  G.Corvek.itype = G.Plot_State.Num_file_format;
   run_fit(G, tof, h, data, base, p);
 }
 
@@ -458,7 +458,7 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
   general_status_bar(G);
   if (G.Corvek.corvek_selected_point < 2 || s.peak_count < 1 || !(x > s.background[0].x)) {
     G.Corvek.corvek_selected_point = 0;
-    message("Select the left background, the peaks, then the right background (right click) !");
+    message(G, "Select the left background, the peaks, then the right background (right click) !");
     dessin(G);
     return;
   }
@@ -515,10 +515,10 @@ void fit_from_pik_command(Graviel_Job& G, bool tof) {
   G.Corvek.fit_from_TOF_PIK = tof;
   if (tof)
     tof_corvek_procedure(G);
-  else if (data_2theta)
+  else if (G.Plot_State.data_2theta)
     cwl_corvek_procedure(G, "", 1);
   G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = false;
-  if (Npat > 0) modification_menus(G);
+  if (G.Plot_State.Npat > 0) modification_menus(G);
 }
 
 }  // namespace graviel

@@ -40,7 +40,7 @@ struct Fit_Kind {
   bool known = true;
 };
 
-Fit_Kind kind_of(const std::string& text) {
+Fit_Kind kind_of(graviel::Graviel_Job& G, const std::string& text) {
   Fit_Kind k;
   std::string anode = u_case(trim(text));
   if (anode.rfind("CMD", 0) == 0) {
@@ -48,10 +48,10 @@ Fit_Kind kind_of(const std::string& text) {
     anode = anode.substr(3);
     if (!anode.empty() && anode[0] == '_') anode = anode.substr(1);
   }
-  const Anode_Wavelengths* w = anode == "CU"   ? &Cu_anode
-                               : anode == "MO" ? &Mo_anode
-                               : anode == "CO" ? &Co_anode
-                               : anode == "FE" ? &Fe_anode
+  const Anode_Wavelengths* w = anode == "CU"   ? &G.Plot_State.Cu_anode
+                               : anode == "MO" ? &G.Plot_State.Mo_anode
+                               : anode == "CO" ? &G.Plot_State.Co_anode
+                               : anode == "FE" ? &G.Plot_State.Fe_anode
                                                : nullptr;
   if (w) {
     k.doublet = true;
@@ -64,7 +64,7 @@ Fit_Kind kind_of(const std::string& text) {
 }
 
 void log_line(Graviel_Job& G, const std::string& s) {
-  if (log_file) write_log_file(G, s);
+  if (G.Plot_State.log_file) write_log_file(G, s);
 }
 
 // Where the counts cross half the net height on one side of the top, interpolated between the
@@ -84,27 +84,27 @@ bool half_height_crossing(const std::vector<double>& x, const std::vector<double
 }
 
 // The output files go beside the data file of the pattern.
-std::string base_name(int p) {
-  std::string name = trim(data_file(p).name);
-  if (name.empty()) name = trim(current_file_name);
-  if (name.empty()) name = trim(data_directory) + "graviel";
+std::string base_name(graviel::Graviel_Job& G, int p) {
+  std::string name = trim(G.Graviel_Params.data_file(p).name);
+  if (name.empty()) name = trim(G.Plot_State.current_file_name);
+  if (name.empty()) name = trim(G.Plot_State.data_directory) + "graviel";
   const std::filesystem::path path(name);
   return (path.parent_path() / path.stem()).string();
 }
 
 std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
   if (!kind.known) return "Unknown kind of peak fit !";
-  const int p = std::clamp(num_file_on_screen, 1, std::max(1, Npat));
-  if (Npat < 1 || p > nombre_de_points.extent(1) || nombre_de_points(p) < 1) return "No pattern to fit !";
-  if (kind.doublet && !(data_2theta && X_space == 1))
+  const int p = std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat));
+  if (G.Plot_State.Npat < 1 || p > G.Graviel_Params.nombre_de_points.extent(1) || G.Graviel_Params.nombre_de_points(p) < 1) return "No pattern to fit !";
+  if (kind.doublet && !(G.Plot_State.data_2theta && G.Plot_State.X_space == 1))
     return "A K-alpha doublet is fitted in 2Theta space only !";
-  double lo = kind.batch ? zoom_Xmin : G.Plot_Driver.first_X, hi = kind.batch ? zoom_Xmax : G.Plot_Driver.last_X;
+  double lo = kind.batch ? G.Plot_State.zoom_Xmin : G.Plot_Driver.first_X, hi = kind.batch ? G.Plot_State.zoom_Xmax : G.Plot_Driver.last_X;
   if (lo > hi) std::swap(lo, hi);
   const std::string range = F(lo, 10, 4) + " -" + F(hi, 10, 4);
   // The points of the range in increasing X (a converted scale may run downwards).
   std::vector<std::pair<double, double>> points;
-  for (int i = 1; i <= nombre_de_points(p); ++i)
-    if (X(i, p) >= lo && X(i, p) <= hi) points.push_back({X(i, p), Y(i, p)});
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i)
+    if (G.Graviel_Params.X(i, p) >= lo && G.Graviel_Params.X(i, p) <= hi) points.push_back({G.Graviel_Params.X(i, p), G.Graviel_Params.Y(i, p)});
   std::sort(points.begin(), points.end());
   std::vector<double> x, y;
   for (const auto& [a, b] : points) x.push_back(a), y.push_back(b);
@@ -148,7 +148,7 @@ std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
   if (kind.doublet) {
     s.lambda1 = kind.lambda1, s.lambda2 = kind.lambda2, s.ratio = Doublet_Ratio;
   } else {
-    const double l = p <= longueur_d_onde.extent(1) && longueur_d_onde(p) > 0.0 ? longueur_d_onde(p) : 1.5406;
+    const double l = p <= G.Graviel_Params.longueur_d_onde.extent(1) && G.Graviel_Params.longueur_d_onde(p) > 0.0 ? G.Graviel_Params.longueur_d_onde(p) : 1.5406;
     s.lambda1 = s.lambda2 = l, s.ratio = 0.0;
   }
   s.peak_count = 1;
@@ -161,11 +161,11 @@ std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
   k.refine = {1, 1, 1, 1, 0, 0};
 
   Pik_Header h;
-  h.title = trim(data_file(p).title);
-  h.data_file = trim(data_file(p).name);
-  h.format = data_file(p).format != 0 ? data_file(p).format : Num_file_format;
+  h.title = trim(G.Graviel_Params.data_file(p).title);
+  h.data_file = trim(G.Graviel_Params.data_file(p).name);
+  h.format = G.Graviel_Params.data_file(p).format != 0 ? G.Graviel_Params.data_file(p).format : G.Plot_State.Num_file_format;
   h.tof = false;
-  const std::string error = run_peak_fit(G, false, h, h.data_file, base_name(p), p, kind.batch);
+  const std::string error = run_peak_fit(G, false, h, h.data_file, base_name(G, p), p, kind.batch);
   if (!error.empty()) return error;
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   double fwhm = 0.0, eta = 0.0;
@@ -178,12 +178,12 @@ std::string fit(Graviel_Job& G, const Fit_Kind& kind) {
 }  // namespace
 
 std::string fit_single_peak_procedure(Graviel_Job& G, const std::string& kind) {
-  const Fit_Kind k = kind_of(kind);
+  const Fit_Kind k = kind_of(G, kind);
   const std::string error = fit(G, k);
   if (!error.empty()) {
     log_line(G, " => " + error);
     if (!k.batch)
-      info_box = push_kit::Message_Box(error, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+      G.Plot_State.info_box = push_kit::Message_Box(error, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
   }
   return error;
 }

@@ -25,9 +25,9 @@ namespace {
 constexpr double Store_Eps = 1.0E-6;
 
 // The lines of the file, cut to the line buffer, tabs as blanks.
-std::vector<std::string> whole_file() {
+std::vector<std::string> whole_file(graviel::Graviel_Job& G) {
   std::vector<std::string> lines;
-  std::ifstream in(trim(current_file_name), std::ios::binary);
+  std::ifstream in(trim(G.Plot_State.current_file_name), std::ios::binary);
   for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     if (l.size() > 256) l.resize(256);
@@ -40,14 +40,14 @@ std::vector<std::string> whole_file() {
 
 // Leaves the data unit after line n of the file.
 void position_unit(Graviel_Job& G, int n) {
-  reopen_data_unit(G, trim(current_file_name));
+  reopen_data_unit(G, trim(G.Plot_State.current_file_name));
   std::string l;
   for (int k = 0; k < n; ++k) read_line(G, G.Data_Import.data_unit, l, 256);
 }
 
 void error_at(Graviel_Job& G, int line_no, const std::string& message) {
-  ier = 1;
-  gestion_des_erreurs(G, trim(current_file_name), message + " (line " + std::to_string(line_no) + ")");
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, trim(G.Plot_State.current_file_name), message + " (line " + std::to_string(line_no) + ")");
 }
 
 namespace cp = KSX_Cif_Profile;
@@ -66,15 +66,15 @@ std::string hkl_label(const cp::Cif_Reflection& r) {
 // The kind of abscissa the file names.
 void set_abscissa(Graviel_Job& G, KSX_Pattern_Layouts::X_Kind kind) {
   if (kind == KSX_Pattern_Layouts::X_Kind::Two_Theta) {
-    data_2theta = true;
-    data_tof = data_energy = false;
-    G.Text_Fonts.legend_X.text = legend_2theta;
+    G.Plot_State.data_2theta = true;
+    G.Plot_State.data_tof = G.Plot_State.data_energy = false;
+    G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
   } else {
-    data_tof = true;
-    data_2theta = data_energy = false;
-    G.Text_Fonts.legend_X.text = legend_tof;
+    G.Plot_State.data_tof = true;
+    G.Plot_State.data_2theta = G.Plot_State.data_energy = false;
+    G.Text_Fonts.legend_X.text = G.Plot_State.legend_tof;
   }
-  X_space = 1;
+  G.Plot_State.X_space = 1;
 }
 
 const char* message_of(cp::Cif_Part part) {
@@ -123,9 +123,9 @@ void refuse_unshown_abscissa(cp::Cif_Profile_Read& r) {
 }  // namespace
 
 void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G) {
-  reopen_data_unit(G, trim(current_file_name));
+  reopen_data_unit(G, trim(G.Plot_State.current_file_name));
   G.Raw_Readers.cif_pattern_index = 0;
-  const cp::Cif_Diffractogram_List list = cp::read_diffractogram_list(whole_file());
+  const cp::Cif_Diffractogram_List list = cp::read_diffractogram_list(whole_file(G));
   G.Raw_Readers.n_refinement_prf = list.count;
   if (G.Raw_Readers.n_refinement_prf > 1) {
     G.Data_Import.refinement_prf_mode = true;
@@ -134,19 +134,19 @@ void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G) {
   } else {
     position_unit(G, 0);
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_cif_profile(Graviel_Job& G) {
-  const std::vector<std::string> lines = whole_file();
+  const std::vector<std::string> lines = whole_file(G);
   const int from = std::clamp(G.Data_Import.data_line, 0, static_cast<int>(lines.size()));  // lines already read
   cp::Cif_Profile_Read r;
   cp::read_cif_profile(lines, from + 1, r);
   refuse_unshown_abscissa(r);
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   if (r.title) G.Text_Fonts.legend_main.text = *r.title;
   if (r.wavelength) {
-    for (int j = 1; j <= 4 && j <= longueur_d_onde.extent(1); ++j) longueur_d_onde(j) = *r.wavelength;
+    for (int j = 1; j <= 4 && j <= G.Graviel_Params.longueur_d_onde.extent(1); ++j) G.Graviel_Params.longueur_d_onde(j) = *r.wavelength;
     G.Data_Import.wavelength_known = true;
   }
   if (r.x_kind) set_abscissa(G, *r.x_kind);
@@ -163,22 +163,22 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
     const cp::Cif_Profile_Loop& p = r.profiles.back();
     for (int i = 1; i <= npts; ++i) {
       const std::size_t s = static_cast<std::size_t>(i - 1);
-      X(i, 1) = X(i, 2) = X(i, 3) = p.points.x[s];
-      if (p.has_d) tmp_X(i) = p.d[s];
-      Y(i, 1) = p.points.y[s];
-      Y(i, 2) = p.calc[s];
+      G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = p.points.x[s];
+      if (p.has_d) G.Graviel_Params.tmp_X(i) = p.d[s];
+      G.Graviel_Params.Y(i, 1) = p.points.y[s];
+      G.Graviel_Params.Y(i, 2) = p.calc[s];
     }
-    for (int j = 1; j <= 3; ++j) nombre_de_points(j) = npts;
-    nombre_de_points(4) = 0;
+    for (int j = 1; j <= 3; ++j) G.Graviel_Params.nombre_de_points(j) = npts;
+    G.Graviel_Params.nombre_de_points(4) = 0;
   }
   if (r.reflection_loop) {
     int nref = 0, n_rows = 0;
     for (const cp::Cif_Reflection& f : r.reflections) {
-      if (nref >= MaxRefl || nref >= MaxPoints) {
+      if (nref >= G.Graviel_Params.MaxRefl || nref >= G.Graviel_Params.MaxPoints) {
         increase_maxpoints(G, nref);
         return;
       }
-      Reflection_Record& h = H_ref(++nref);
+      Reflection_Record& h = G.Graviel_Params.H_ref(++nref);
       h.hkl = hkl_label(f);
       h.i_phase = f.phase;
       h.F2_obs = f.f2_meas;
@@ -186,68 +186,68 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
       h.F_phase = f.phase_calc;
       h.k_components = {0.0, 0.0, 0.0};  // the reflection loop has no propagation-vector columns
       n_rows = std::max(n_rows, f.phase);
-      if (data_2theta) {
+      if (G.Plot_State.data_2theta) {
         if (!G.Data_Import.wavelength_known) {
-          readers::box("Wavelength is missing in the CIF file.", "Graviel message: CIF file:");
-          Lecture_ok = false;
+          readers::box(G, "Wavelength is missing in the CIF file.", "Graviel message: CIF file:");
+          G.Plot_State.Lecture_ok = false;
           return;
         }
         double tt = 0.0;  // a reflection at d = 0 is put at 0, outside any pattern
-        if (std::fabs(f.d) > Store_Eps) bragg_get_2theta(longueur_d_onde(1) / (2.0 * f.d), tt);
-        X(nref, 4) = tt;
-      } else if (data_tof) {
-        X(nref, 4) = f.d;
+        if (std::fabs(f.d) > Store_Eps) bragg_get_2theta(G.Graviel_Params.longueur_d_onde(1) / (2.0 * f.d), tt);
+        G.Graviel_Params.X(nref, 4) = tt;
+      } else if (G.Plot_State.data_tof) {
+        G.Graviel_Params.X(nref, 4) = f.d;
       }
     }
     if (!r.ok()) {
       error_at(G, r.failure.line, message_of(r.failed));
       return;
     }
-    nombre_de_points(4) = nref;
+    G.Graviel_Params.nombre_de_points(4) = nref;
     G.Data_Import.n_phases = n_rows;
-    if (data_tof) {
+    if (G.Plot_State.data_tof) {
       G.Data_Import.reference_npts = nref;
-      nombre_de_points(4) = 0;
+      G.Graviel_Params.nombre_de_points(4) = 0;
     }
   }
   const int last = r.last_line;
   position_unit(G, last);
   if (!r.title) {
-    readers::box("'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
-    Lecture_ok = false;
+    readers::box(G, "'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
+    G.Plot_State.Lecture_ok = false;
     return;
   }
-  if (nombre_de_points(1) < 1 || npts < 1) {
+  if (G.Graviel_Params.nombre_de_points(1) < 1 || npts < 1) {
     error_at(G, last, "Error reading X, Yobs and Ycalc data in CIF file");
     return;
   }
-  G.Data_Import.x_plot_min = X(1, 1);
-  G.Data_Import.x_plot_max = X(nombre_de_points(1), 1);
+  G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
+  G.Data_Import.x_plot_max = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(1), 1);
   position_y3y4(G);
   G.Data_Import.data_line = last;  // the next profile is read from here
 }
 
 void passage_tof_d_cif(Graviel_Job& G) {
-  const int n = nombre_de_points(1);
+  const int n = G.Graviel_Params.nombre_de_points(1);
   for (int i = 1; i <= n; ++i) {
-    tmp_Y(i) = X(i, 1);
-    X(i, 1) = X(i, 2) = X(i, 3) = tmp_X(i);
-    tmp_X(i) = tmp_Y(i);
+    G.Graviel_Params.tmp_Y(i) = G.Graviel_Params.X(i, 1);
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.tmp_X(i);
+    G.Graviel_Params.tmp_X(i) = G.Graviel_Params.tmp_Y(i);
   }
-  nombre_de_points(4) = G.Data_Import.reference_npts;
-  nb_pattern_to_plot = Npat = 4;
-  data_file(4).title = "Bragg_position";
+  G.Graviel_Params.nombre_de_points(4) = G.Data_Import.reference_npts;
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat = 4;
+  G.Graviel_Params.data_file(4).title = "Bragg_position";
 }
 
-void passage_d_tof_cif() {
-  const int n = nombre_de_points(1);
+void passage_d_tof_cif(Graviel_Job& G) {
+  const int n = G.Graviel_Params.nombre_de_points(1);
   for (int i = 1; i <= n; ++i) {
-    tmp_Y(i) = X(i, 1);
-    X(i, 1) = X(i, 2) = X(i, 3) = tmp_X(i);
-    tmp_X(i) = tmp_Y(i);
+    G.Graviel_Params.tmp_Y(i) = G.Graviel_Params.X(i, 1);
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.tmp_X(i);
+    G.Graviel_Params.tmp_X(i) = G.Graviel_Params.tmp_Y(i);
   }
-  nombre_de_points(4) = 0;
-  nb_pattern_to_plot = Npat = 3;
+  G.Graviel_Params.nombre_de_points(4) = 0;
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat = 3;
 }
 
 }  // namespace graviel

@@ -23,10 +23,10 @@ using readers::report;
 // file (a header cut short is a bad file).
 bool header(Graviel_Job& G, std::string& line, const std::string& message, std::size_t max_length = 512) {
   if (!next_line(G, line, max_length)) {
-    fail_at(G, ier > 0 ? message : message + ": the file ends here");
+    fail_at(G, G.Plot_State.ier > 0 ? message : message + ": the file ends here");
     return false;
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   return true;
 }
 
@@ -46,7 +46,7 @@ namespace pl = KSX_Pattern_Layouts;
 // The boxes of header values that hold no number; the header went on past them.
 void bad_header_values(Graviel_Job& G, const std::vector<pl::Layout_Failure>& bad) {
   for (const auto& f : bad) fail_at(G, f.line, "Error readind the \"" + f.key + "\" field");
-  if (!bad.empty()) Lecture_ok = true;
+  if (!bad.empty()) G.Plot_State.Lecture_ok = true;
 }
 
 // The box of a CPI header fault.
@@ -67,7 +67,7 @@ void cpi_header_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
 }  // namespace
 
 void data_cpi(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Cpi_Header h;
   pl::Layout_Failure failure;
@@ -88,7 +88,7 @@ void data_cpi(Graviel_Job& G) {
   }
   const int n = static_cast<int>(count);
   if (!pl::read_cpi_header(source, pl::Cpi_Part::Rest, h, failure)) return cpi_header_failure(G, failure);
-  longueur_d_onde(p) = h.wavelength;
+  G.Graviel_Params.longueur_d_onde(p) = h.wavelength;
   std::vector<double> y;
   if (!pl::read_cpi_counts(source, static_cast<std::size_t>(n), y, failure)) {
     if (failure.code == pl::Failure_Code::End_Of_File)
@@ -96,16 +96,16 @@ void data_cpi(Graviel_Job& G) {
     return fail_at(G, failure.line, "Error reading data");
   }
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
-    sigY(i, 1) = counts_sigma(Y(i, p));
+    G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
+    G.Graviel_Params.sigY(i, 1) = counts_sigma(G.Graviel_Params.Y(i, p));
   }
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void data_rigaku_txt(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Rigaku_Text text;
   pl::Layout_Failure failure;
@@ -122,20 +122,20 @@ void data_rigaku_txt(Graviel_Job& G) {
   const std::size_t k = text.y.size();
   if (!room_for_points(G, static_cast<long long>(k))) return;
   for (std::size_t i = 1; i <= k; ++i) {
-    X(static_cast<int>(i), p) = text.x[i - 1];
-    Y(static_cast<int>(i), p) = text.y[i - 1];
-    sigY(static_cast<int>(i), 1) = counts_sigma(text.y[i - 1]);
+    G.Graviel_Params.X(static_cast<int>(i), p) = text.x[i - 1];
+    G.Graviel_Params.Y(static_cast<int>(i), p) = text.y[i - 1];
+    G.Graviel_Params.sigY(static_cast<int>(i), 1) = counts_sigma(text.y[i - 1]);
   }
   const int n = static_cast<int>(k);
-  nombre_de_points(p) = n;
-  G.Data_Import.x_start = X(1, p);
-  G.Data_Import.x_end = X(n, p);
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Data_Import.x_start = G.Graviel_Params.X(1, p);
+  G.Data_Import.x_end = G.Graviel_Params.X(n, p);
   G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void data_rigaku_asc(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Rigaku_Asc_Header h;
   pl::Layout_Failure failure;
@@ -144,7 +144,7 @@ void data_rigaku_asc(Graviel_Job& G) {
   if (!h.sample.empty()) G.Text_Fonts.legend_main.text = h.sample;
   if (h.wavelength1) {
     G.Settings.default_wavelength = *h.wavelength1;
-    longueur_d_onde(p) = G.Settings.default_wavelength;
+    G.Graviel_Params.longueur_d_onde(p) = G.Settings.default_wavelength;
   }
   if (h.wavelength2) G.Settings.lambda2_default = *h.wavelength2;
   if (h.start) G.Data_Import.x_start = *h.start;
@@ -167,12 +167,12 @@ void data_rigaku_asc(Graviel_Job& G) {
     return fail_at(G, failure.line, "Error reading Y data");
   }
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
-    sigY(i, 1) = counts_sigma(Y(i, p));
+    G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
+    G.Graviel_Params.sigY(i, 1) = counts_sigma(G.Graviel_Params.Y(i, p));
   }
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_cvx(Graviel_Job& G) {
@@ -187,9 +187,9 @@ void lecture_fichier_cvx(Graviel_Job& G) {
   bool colon = false;
   if (!after_colon(line, n_value, colon)) {
     if (!colon) {
-      info_box = push_kit::Message_Box("! Erroneous format !", "Graviel message:", platform::Buttons_OK,
+      G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format !", "Graviel message:", platform::Buttons_OK,
                                        platform::Icon_Exclamation);
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
     } else {
       fail_at(G, "Error reading line 5: number of points");
     }
@@ -201,15 +201,15 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     return;
   }
   if (!header(G, line, "Error reading line 7")) return;
-  if (MaxCourbes < 5) {
-    fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
+  if (G.Graviel_Params.MaxCourbes < 5) {
+    fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
     return;
   }
   if (!(n_value >= 1.0) || !(m_value >= 0.0)) {  // also when not a number
     fail_at(G, "Error reading line 5: number of points");
     return;
   }
-  if (n_value > MaxPoints || m_value > MaxPoints) {
+  if (n_value > G.Graviel_Params.MaxPoints || m_value > G.Graviel_Params.MaxPoints) {
     increase_maxpoints(G, static_cast<int>(std::min(std::max(n_value, m_value), 2.0E9)));
     return;
   }
@@ -231,18 +231,18 @@ void lecture_fichier_cvx(Graviel_Job& G) {
       fail_at(G, "Error reading data");
       return;
     }
-    X(i, 1) = v[0];
-    for (int k = 1; k <= 4; ++k) Y(i, k) = v[k];
-    for (int k = 2; k <= 4; ++k) X(i, k) = v[0];
+    G.Graviel_Params.X(i, 1) = v[0];
+    for (int k = 1; k <= 4; ++k) G.Graviel_Params.Y(i, k) = v[k];
+    for (int k = 2; k <= 4; ++k) G.Graviel_Params.X(i, k) = v[0];
     if (i <= m) {
-      X(i, 5) = v[5];
-      Y(i, 5) = v[6];
+      G.Graviel_Params.X(i, 5) = v[5];
+      G.Graviel_Params.Y(i, 5) = v[6];
       G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)] = Cvx_Peak{v[7], v[8], v[9]};
     }
   }
-  for (int k = 1; k <= 4; ++k) nombre_de_points(k) = n;
-  nombre_de_points(5) = std::min(n, m);
-  Lecture_ok = true;
+  for (int k = 1; k <= 4; ++k) G.Graviel_Params.nombre_de_points(k) = n;
+  G.Graviel_Params.nombre_de_points(5) = std::min(n, m);
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

@@ -60,7 +60,7 @@ struct Data_Import_Block {
 };
 
 // True while the command line or a command file drives the program (no reading box).
-bool silent_mode();
+bool silent_mode(Graviel_Job& G);
 
 // ---- Loader ----
 void lecture_fichier(Graviel_Job& G);
@@ -86,7 +86,7 @@ std::string at_line(Graviel_Job& G, const std::string& message);
 // Reads the buffer list current_file_name (data-file names relative to its folder, after
 // optional comment, COMMENT and TITLE lines) into the names of data_file 1 to
 // nb_pattern_to_plot and legend_buf_text; sets fichier_tampon and Lecture_ok.
-void lecture_fichier_tampon();
+void lecture_fichier_tampon(Graviel_Job& G);
 
 // ---- Readers ----
 void lecture_fichier_format1(Graviel_Job& G);
@@ -94,7 +94,7 @@ void lecture_fichier_format1(Graviel_Job& G);
 // ---- Result files ----
 void lecture_rietveld_file(Graviel_Job& G);
 void dir_prf_files(Graviel_Job& G);
-void info_erroneous_format();
+void info_erroneous_format(Graviel_Job& G);
 // The difference curve (slot 3) below the patterns and the tick rows of slot 4.
 void place_difference_and_ticks(Graviel_Job& G);
 void lecture_fichier_prf(Graviel_Job& G);

@@ -17,21 +17,21 @@ const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_m
 
 // The box of a range that gives no pattern (its line named when it has one).
 void range_box(Graviel_Job& G, const std::string& text, const std::string& title, const std::string& log, int line) {
-  const std::string name = readers::file_name();
+  const std::string name = readers::file_name(G);
   G.Data_Import.data_line = line;
-  info_box = push_kit::Message_Box(line > 0 ? at_line(G, text) : text, title + name, platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(line > 0 ? at_line(G, text) : text, title + name, platform::Buttons_OK,
                                    platform::Icon_Exclamation);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, log);
     write_log_file(G, " ");
   }
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 }  // namespace
 
 void lecture_fichier_instrm0(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
   const pl::Layout_Result r = pl::read_free_format(in);
   const pl::Layout_Failure& f = r.failure;
@@ -65,12 +65,12 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   G.Data_Import.x_end = r.xmax;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
-    X(i, p) = r.x[k];
-    Y(i, p) = r.y[k];
-    sigY(i, 1) = readers::counts_sigma(r.y[k]);
+    G.Graviel_Params.X(i, p) = r.x[k];
+    G.Graviel_Params.Y(i, p) = r.y[k];
+    G.Graviel_Params.sigY(i, 1) = readers::counts_sigma(r.y[k]);
   }
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

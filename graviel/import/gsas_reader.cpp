@@ -16,24 +16,24 @@ using readers::file_name;
 using readers::rest_of_data_unit;
 
 void gsas_box(Graviel_Job& G, const std::string& text, const std::string& log_text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: GSAS data", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: GSAS data", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, log_text);
     write_log_file(G, " ");
   }
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 // The bank's sigmas and record once the next bank takes another slot (the store keeps one
 // sigma column per pattern only when keep_sigmas is set).
 void close_earlier_bank(Graviel_Job& G, int p) {
-  TV_format(p) = 12;
-  sigma(p) = 1;
-  data_file(p).name = file_name();
-  data_file(p).format = Num_file_format;
-  if (G.Data_Import.keep_sigmas && sigY.extent(2) >= p && p > 1)
-    for (int i = 1; i <= nombre_de_points(p); ++i) sigY(i, p) = sigY(i, 1);
+  G.Graviel_Params.TV_format(p) = 12;
+  G.Graviel_Params.sigma(p) = 1;
+  G.Graviel_Params.data_file(p).name = file_name(G);
+  G.Graviel_Params.data_file(p).format = G.Plot_State.Num_file_format;
+  if (G.Data_Import.keep_sigmas && G.Graviel_Params.sigY.extent(2) >= p && p > 1)
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) G.Graviel_Params.sigY(i, p) = G.Graviel_Params.sigY(i, 1);
 }
 
 // This program's box for a fault of the parser (false: the reading stops).
@@ -62,7 +62,7 @@ void refuse(Graviel_Job& G, const KSX_Pattern_Layouts::Gsas_Bank& bank) {
   } else {
     fail_at(G, f.line, "Error reading data");
   }
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 // Whether the fault lies on the BANK line itself (read before the 2theta / TOF question).
@@ -77,7 +77,7 @@ bool bank_line_fault(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
 
 void read_gsas(Graviel_Job& G) {
   namespace pl = KSX_Pattern_Layouts;
-  const std::string name = file_name();
+  const std::string name = file_name(G);
   std::string bare, folder;
   get_name_directory(name, bare, folder);
   pl::Buffer_Source source = rest_of_data_unit(G);
@@ -103,25 +103,25 @@ void read_gsas(Graviel_Job& G) {
         return;
       }
       if (!dialog_box_2theta_tof(G)) {
-        Lecture_ok = false;
+        G.Plot_State.Lecture_ok = false;
         return;
       }
-      if (G.Pattern_Readers.gsas_x_kind == 0) G.Pattern_Readers.gsas_x_kind = data_tof ? -1 : 1;
+      if (G.Pattern_Readers.gsas_x_kind == 0) G.Pattern_Readers.gsas_x_kind = G.Plot_State.data_tof ? -1 : 1;
     }
     options.time_of_flight = G.Pattern_Readers.gsas_x_kind == -1;
     const bool ok = pl::read_gsas_bank(source, options, bank);
     if (!ok && bank.bank_line == 0) return;  // no further bank
     if (!first_bank) {
-      if (Npat + 1 > MaxCourbes) {
-        fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
+      if (G.Plot_State.Npat + 1 > G.Graviel_Params.MaxCourbes) {
+        fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
         return;
       }
-      close_earlier_bank(G, Npat);
-      ++Npat;
-      ++nb_pattern_to_plot;
-      data_file(Npat).title.clear();
+      close_earlier_bank(G, G.Plot_State.Npat);
+      ++G.Plot_State.Npat;
+      ++G.Plot_State.nb_pattern_to_plot;
+      G.Graviel_Params.data_file(G.Plot_State.Npat).title.clear();
     }
-    const int p = Npat;
+    const int p = G.Plot_State.Npat;
     if (!ok) {
       refuse(G, bank);
       return;
@@ -139,32 +139,32 @@ void read_gsas(Graviel_Job& G) {
     const std::string& type = bank.dattyp;
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
-      X(i, p) = r.x[k];
+      G.Graviel_Params.X(i, p) = r.x[k];
       if (type == "STD") {
         // Counts over the number of counters; a count or counter below 1e-5 counts as 1.
         const double y = r.y[k] < 1.0E-5 ? 1.0 : r.y[k];
         const double c = r.counters.empty() || r.counters[k] < 1.0E-5 ? 1.0 : r.counters[k];
-        Y(i, p) = y;
-        sigY(i, 1) = std::sqrt(std::fabs(y / c));
+        G.Graviel_Params.Y(i, p) = y;
+        G.Graviel_Params.sigY(i, 1) = std::sqrt(std::fabs(y / c));
       } else if (type == "FXYE" || type == "FXY") {
         const double y = r.y[k] < 1.0E-5 ? 1.0 : r.y[k];
         const double s = r.esd.empty() ? std::sqrt(std::fabs(r.y[k])) : r.esd[k];
-        Y(i, p) = y;
-        sigY(i, 1) = s < 1.0E-5 ? 1.0 : s;
+        G.Graviel_Params.Y(i, p) = y;
+        G.Graviel_Params.sigY(i, 1) = s < 1.0E-5 ? 1.0 : s;
       } else {
-        Y(i, p) = r.y[k];
-        sigY(i, 1) = r.esd[k] <= 1.0E-5 ? 1.0 : r.esd[k];
+        G.Graviel_Params.Y(i, p) = r.y[k];
+        G.Graviel_Params.sigY(i, 1) = r.esd[k] <= 1.0E-5 ? 1.0 : r.esd[k];
       }
     }
-    if ((type == "FXYE" || type == "FXY") && r.bank >= 1 && r.bank <= 99) data_file(p).title = "BANK_" + std::to_string(r.bank);
-    Lecture_ok = true;
-    raw_sigma(p) = 1;
+    if ((type == "FXYE" || type == "FXY") && r.bank >= 1 && r.bank <= 99) G.Graviel_Params.data_file(p).title = "BANK_" + std::to_string(r.bank);
+    G.Plot_State.Lecture_ok = true;
+    G.Graviel_Params.raw_sigma(p) = 1;
     if (G.Data_Import.x_start > 180.0) {
-      data_tof = true;
-      data_2theta = false;
-      data_energy = false;
+      G.Plot_State.data_tof = true;
+      G.Plot_State.data_2theta = false;
+      G.Plot_State.data_energy = false;
     }
-    nombre_de_points(p) = n;
+    G.Graviel_Params.nombre_de_points(p) = n;
     first_bank = false;
   }
 }

@@ -28,35 +28,35 @@ constexpr double Store_Eps = 1.0E-6;
 
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 
-void set_sig(int i, double s) { sigY(i, 1) = s; }
+void set_sig(graviel::Graviel_Job& G, int i, double s) { G.Graviel_Params.sigY(i, 1) = s; }
 
 // The checks of a start, step and end range; n the number of points.
 bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int& n) {
-  const std::string name = file_name();
+  const std::string name = file_name(G);
   if (check_order && G.Data_Import.x_end <= G.Data_Import.x_start) {
     const std::string log = fmt == 3 ? " => Problem: THmin <= THmax !"
                             : fmt == 6 ? " => ! THmin <= THmax !"
                                        : " => Problem: ! THmin <= THmax !";
-    info_box = push_kit::Message_Box("! THmin <= THmax !", (fmt == 2 ? "Graviel message:" : "Graviel message: ") + name,
+    G.Plot_State.info_box = push_kit::Message_Box("! THmin <= THmax !", (fmt == 2 ? "Graviel message:" : "Graviel message: ") + name,
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
+    if (G.Plot_State.log_file) {
       write_log_file(G, log);
       write_log_file(G, " ");
     }
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return false;
   }
   const long count = readers::points_of_range(G.Data_Import.x_start, G.Data_Import.x_step, G.Data_Import.x_end);
   // A zero step or a count below 1 has no pattern in any member.
   if ((check_few && count <= 1) || count < 1) {
-    info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
+    G.Plot_State.info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
                                      (fmt == 6 ? "Graviel message:" : "Graviel message: ") + name,
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
+    if (G.Plot_State.log_file) {
       write_log_file(G, " => ! Problem with THmin, step & THmax !");
       write_log_file(G, " ");
     }
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return false;
   }
   n = static_cast<int>(count);
@@ -64,14 +64,14 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
 }
 
 void set_x_from_range(Graviel_Job& G, int p, int n) {
-  for (int i = 1; i <= n; ++i) X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
 }
 
 // The n counts y as pattern p's intensities, each with its counting sigma.
-void put_counts(int p, int n, const std::vector<double>& y) {
+void put_counts(graviel::Graviel_Job& G, int p, int n, const std::vector<double>& y) {
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    set_sig(i, counts_sigma(Y(i, p)));
+    G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+    set_sig(G, i, counts_sigma(G.Graviel_Params.Y(i, p)));
   }
 }
 
@@ -86,7 +86,7 @@ bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string&
   G.Data_Import.x_start = r.xmin;
   G.Data_Import.x_step = r.step;
   G.Data_Import.x_end = r.xmax;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   return true;
 }
 
@@ -111,7 +111,7 @@ bool data_read(Graviel_Job& G, const pl::Instrument_Result& r, int n, const std:
 
 // Intensities and counter numbers of the old QA7 and QB3 layouts: y and counters not above
 // 1.0E-5 become 1, sigma = sqrt(|y| / counter).
-void counter_sigmas(int p, int n, const std::vector<double>& counters, const std::vector<double>& ys,
+void counter_sigmas(graviel::Graviel_Job& G, int p, int n, const std::vector<double>& counters, const std::vector<double>& ys,
                     double* mean) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
@@ -120,8 +120,8 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
     if (y <= 1.0E-5) y = 1.0;
     if (c <= 1.0E-5) c = 1.0;
     sum += c;
-    Y(i, p) = y;
-    set_sig(i, std::sqrt(std::fabs(y) / c));
+    G.Graviel_Params.Y(i, p) = y;
+    set_sig(G, i, std::sqrt(std::fabs(y) / c));
   }
   if (mean != nullptr && n > 0) *mean = sum / n;
 }
@@ -130,22 +130,22 @@ void counter_sigmas(int p, int n, const std::vector<double>& counters, const std
 
 
 void lecture_fichier_instrm1(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_old_qa7(in);
   int n = 0;
   if (!range_of(G, r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(G, 3, true, true, n) ||
       !data_read(G, r, n))
     return;
-  counter_sigmas(p, n, r.counters, r.y, &G.Pattern_Readers.mean_counters);
+  counter_sigmas(G, p, n, r.counters, r.y, &G.Pattern_Readers.mean_counters);
   set_x_from_range(G, p, n);
-  nombre_de_points(p) = n;
-  raw_sigma(p) = 1;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.raw_sigma(p) = 1;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_instrm3(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_qb3(in);
   if (!r.ok()) {
@@ -168,39 +168,39 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
   if (r.failure.key == "the point count") return fail_at(G, r.failure.line, "Error reading line 5");
   const int n = static_cast<int>(std::min<long long>(r.declared_points, 2000000000));
   if (!data_read(G, r, n)) return;
-  raw_sigma(p) = 1;
-  counter_sigmas(p, n, r.counters, r.y, nullptr);
+  G.Graviel_Params.raw_sigma(p) = 1;
+  counter_sigmas(G, p, n, r.counters, r.y, nullptr);
   set_x_from_range(G, p, n);
-  G.Data_Import.x_end = X(n, p);
-  if (X(n, p) > 180.0) {
+  G.Data_Import.x_end = G.Graviel_Params.X(n, p);
+  if (G.Graviel_Params.X(n, p) > 180.0) {
     report(G, "! Erroneous format: THmax > 180.00 !", " => ! Erroneous format: THmax > 180.00 !");
     return;
   }
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_instrm4(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
   if (!range_of(G, r, Range_Message) || !range_checks(G, 5, false, false, n) || !data_read(G, r, n)) return;
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
-    set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
+    G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    set_sig(G, i, r.esd[static_cast<std::size_t>(i - 1)]);
     // A gap (no count) takes the count of the point before; the first point has none to take.
-    if (Y(i, p) < 1.0E-5 && i > 1) Y(i, p) = Y(i - 1, p);
-    if (sigY(i, 1) < 1.0E-5) set_sig(i, 1.0);
+    if (G.Graviel_Params.Y(i, p) < 1.0E-5 && i > 1) G.Graviel_Params.Y(i, p) = G.Graviel_Params.Y(i - 1, p);
+    if (G.Graviel_Params.sigY(i, 1) < 1.0E-5) set_sig(G, i, 1.0);
   }
   set_x_from_range(G, p, n);
-  nombre_de_points(p) = n;
-  raw_sigma(p) = 1;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.raw_sigma(p) = 1;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_instrm5(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_k53(in);
   const auto& f = r.failure;
@@ -214,23 +214,23 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   if (!range_of(G, r, Range_Message) || !range_checks(G, 6, true, true, n)) return;
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
   if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
-  for (int i = 1; i <= n; ++i) Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
   if (!r.esd.empty()) {
-    for (int i = 1; i <= n; ++i) set_sig(i, r.esd[static_cast<std::size_t>(i - 1)]);
-    raw_sigma(p) = 1;
+    for (int i = 1; i <= n; ++i) set_sig(G, i, r.esd[static_cast<std::size_t>(i - 1)]);
+    G.Graviel_Params.raw_sigma(p) = 1;
   } else {
     // Counts normalised to the monitor: the variance is Mon1/Mon2 times the count.
     const double m1 = *r.monitor, m2 = r.monitor2;
     const double c = (m1 > 1.0 && m2 > 1.0) ? m1 / m2 : 1.0;
-    for (int i = 1; i <= n; ++i) set_sig(i, counts_sigma(c * Y(i, p)));
+    for (int i = 1; i <= n; ++i) set_sig(G, i, counts_sigma(c * G.Graviel_Params.Y(i, p)));
   }
   set_x_from_range(G, p, n);
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_instrm6(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_qa7(in);
   const auto& f = r.failure;
@@ -256,18 +256,18 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
     if (yi < Store_Eps) yi = 1.0;
     if (ci < Store_Eps) ci = 1.0;
     sum += ci;
-    Y(i, p) = yi;
-    set_sig(i, std::sqrt(std::fabs(yi) * ratio / ci));
+    G.Graviel_Params.Y(i, p) = yi;
+    set_sig(G, i, std::sqrt(std::fabs(yi) * ratio / ci));
   }
   set_x_from_range(G, p, n);
-  nombre_de_points(p) = n;
-  raw_sigma(p) = 1;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.raw_sigma(p) = 1;
   G.Pattern_Readers.mean_counters = sum / n;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_instrm8(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
@@ -285,21 +285,21 @@ void lecture_fichier_instrm8(Graviel_Job& G) {
   if (r.esd.empty())
     return fail_at(G, in.line_number(), "Error reading standard deviations: the file ends before value 1 of " + std::to_string(n));
   for (int i = 1; i <= n; ++i) {
-    Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
     const double si = r.esd[static_cast<std::size_t>(i - 1)];
-    set_sig(i, si <= 1.0E-5 ? 1.0 : si);
+    set_sig(G, i, si <= 1.0E-5 ? 1.0 : si);
   }
   set_x_from_range(G, p, n);
-  nombre_de_points(p) = n;
-  raw_sigma(p) = 1;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.raw_sigma(p) = 1;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_instrm11(Graviel_Job& G) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   int choice = 1;
-  if (!instrm11_data_type(choice)) {
-    Lecture_ok = false;
+  if (!instrm11_data_type(G, choice)) {
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   auto in = readers::rest_of_data_unit(G);
@@ -307,7 +307,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
   if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
   if (!range_of(G, r, Range_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;
-  raw_sigma(p) = 1;
+  G.Graviel_Params.raw_sigma(p) = 1;
   if (choice == 1) {
     double sum = 0.0;
     for (int i = 1; i <= n; ++i) {
@@ -315,22 +315,22 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
         char buf[48];
         std::snprintf(buf, sizeof buf, " ! Zero time at %5dpoint !", i);
         fail_at(G, r.first_data_line + (i - 1) / 5, buf);
-        Lecture_ok = false;
+        G.Plot_State.Lecture_ok = false;
         return;
       }
       sum += r.times[static_cast<std::size_t>(i - 1)];
     }
     const double mean = sum / n;
     for (int i = 1; i <= n; ++i) {
-      Y(i, p) = mean * r.y[static_cast<std::size_t>(i - 1)] / r.times[static_cast<std::size_t>(i - 1)];
-      set_sig(i, std::sqrt(std::fabs(Y(i, p))));
+      G.Graviel_Params.Y(i, p) = mean * r.y[static_cast<std::size_t>(i - 1)] / r.times[static_cast<std::size_t>(i - 1)];
+      set_sig(G, i, std::sqrt(std::fabs(G.Graviel_Params.Y(i, p))));
     }
   } else {
-    put_counts(p, n, r.y);
+    put_counts(G, p, n, r.y);
   }
   set_x_from_range(G, p, n);
-  nombre_de_points(p) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel
@@ -369,7 +369,7 @@ void read_pattern_format(Graviel_Job& G, int fmt) {
     case 12: data_cpi(G); break;
     case 14: lecture_fichier_instrm14(G); break;
     case 15: {
-      const std::string name = readers::file_name();
+      const std::string name = readers::file_name(G);
       const std::size_t dot = file_names::last_dot(name);
       const std::string ext = dot == std::string::npos ? std::string() : l_case(name.substr(dot + 1));
       if (ext == "txt") {
@@ -377,9 +377,9 @@ void read_pattern_format(Graviel_Job& G, int fmt) {
       } else if (ext == "asc") {
         data_rigaku_asc(G);
       } else {
-        info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
+        G.Plot_State.info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
                                          platform::Buttons_OK, platform::Icon_Exclamation);
-        Lecture_ok = false;
+        G.Plot_State.Lecture_ok = false;
       }
       break;
     }

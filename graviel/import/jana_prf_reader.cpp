@@ -37,27 +37,27 @@ std::string jana_message(const pl::Layout_Failure& f) {
 }  // namespace
 
 void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
-  if (MaxCourbes < 4) {
+  if (G.Graviel_Params.MaxCourbes < 4) {
     fail_at(G, "!! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;
   }
-  for (int i = 1; i <= code.extent(1); ++i) code(i) = 1;
-  data_2theta = true;
-  data_tof = false;
-  data_energy = false;
+  for (int i = 1; i <= G.Graviel_Params.code.extent(1); ++i) G.Graviel_Params.code(i) = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = false;
+  G.Plot_State.data_energy = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
   pl::read_jana_profile(source, r);
   for (int k = 0; k < r.block_lines; ++k)
-    info_box = push_kit::Message_Box(" ! Only the first data block of the Jana PRF file will be displayed  !",
-                                     "Graviel message: " + file_name(), platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box(" ! Only the first data block of the Jana PRF file will be displayed  !",
+                                     "Graviel message: " + file_name(G), platform::Buttons_OK,
                                      platform::Icon_Information);
-  X_space = r.x_in_d ? 3 : 1;
+  G.Plot_State.X_space = r.x_in_d ? 3 : 1;
   switch (r.x_code) {
-    case 0: data_2theta = true, data_tof = false, data_energy = false; break;
+    case 0: G.Plot_State.data_2theta = true, G.Plot_State.data_tof = false, G.Plot_State.data_energy = false; break;
     case 1:
-    case 2: data_2theta = false, data_tof = true, data_energy = false; break;
-    case 3: data_2theta = false, data_tof = false, data_energy = true; break;
+    case 2: G.Plot_State.data_2theta = false, G.Plot_State.data_tof = true, G.Plot_State.data_energy = false; break;
+    case 3: G.Plot_State.data_2theta = false, G.Plot_State.data_tof = false, G.Plot_State.data_energy = true; break;
     default: break;
   }
 
@@ -69,12 +69,12 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   auto at = [&](int line, int what) {
     if (line < stop_line) stop_line = line, stop = what;
   };
-  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
-  const std::size_t refl_limit = static_cast<std::size_t>(std::max(0, std::min(MaxRefl, MaxPoints)));
+  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
+  const std::size_t refl_limit = static_cast<std::size_t>(std::max(0, std::min(G.Graviel_Params.MaxRefl, G.Graviel_Params.MaxPoints)));
   if (r.reflections.size() > refl_limit) at(r.reflections[refl_limit].line, Reflections);
-  const std::size_t points = static_cast<std::size_t>(std::max(0, MaxPoints));
+  const std::size_t points = static_cast<std::size_t>(std::max(0, G.Graviel_Params.MaxPoints));
   if (r.x.size() > points) at(r.point_lines[points], Points);
-  const std::size_t regions = static_cast<std::size_t>(std::max(0, ALOW.extent(1)));
+  const std::size_t regions = static_cast<std::size_t>(std::max(0, G.Graviel_Params.ALOW.extent(1)));
   if (r.excluded.size() > regions) at(r.excluded[regions].line, Regions);
   switch (stop) {
     case Failure: return fail_at(G, r.failure.line, jana_message(r.failure));
@@ -89,40 +89,40 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   int j = 0, max_phase = 0;
   for (const pl::Result_Reflection& ref : r.reflections) {
     ++j;
-    X(j, 4) = ref.position;
-    H_ref(j).i_phase = ref.phase;
-    H_ref(j).i_wave = ref.wave;
-    H_ref(j).hkl = readers::hkl_label(ref.indices);
+    G.Graviel_Params.X(j, 4) = ref.position;
+    G.Graviel_Params.H_ref(j).i_phase = ref.phase;
+    G.Graviel_Params.H_ref(j).i_wave = ref.wave;
+    G.Graviel_Params.H_ref(j).hkl = readers::hkl_label(ref.indices);
     max_phase = std::max(max_phase, ref.phase);
   }
-  nombre_de_points(4) = j;
+  G.Graviel_Params.nombre_de_points(4) = j;
   G.Data_Import.n_phases = max_phase;
 
   // Profile and excluded regions.
   const int n = static_cast<int>(r.x.size());
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    X(i, 1) = X(i, 2) = X(i, 3) = r.x[k];
-    Y(i, 1) = r.yobs[k];
-    Y(i, 2) = r.ycalc[k];
-    sigY(i, 1) = r.esd[k];
-    code(i) = r.codes[k];
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = r.x[k];
+    G.Graviel_Params.Y(i, 1) = r.yobs[k];
+    G.Graviel_Params.Y(i, 2) = r.ycalc[k];
+    G.Graviel_Params.sigY(i, 1) = r.esd[k];
+    G.Graviel_Params.code(i) = r.codes[k];
   }
-  nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = n;
+  G.Graviel_Params.nombre_de_points(1) = G.Graviel_Params.nombre_de_points(2) = G.Graviel_Params.nombre_de_points(3) = n;
   G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
   for (int k = 1; k <= G.Plot_Driver.nombre_de_regions_exclues; ++k) {
-    ALOW(k) = r.excluded[static_cast<std::size_t>(k - 1)].low;
-    AHIGH(k) = r.excluded[static_cast<std::size_t>(k - 1)].high;
+    G.Graviel_Params.ALOW(k) = r.excluded[static_cast<std::size_t>(k - 1)].low;
+    G.Graviel_Params.AHIGH(k) = r.excluded[static_cast<std::size_t>(k - 1)].high;
   }
   // No point used at all: no region either.
   if (std::count(r.codes.begin(), r.codes.end(), 1) == 0)
-    for (int k = 1; k <= ALOW.extent(1); ++k) ALOW(k) = AHIGH(k) = 0.0;
+    for (int k = 1; k <= G.Graviel_Params.ALOW.extent(1); ++k) G.Graviel_Params.ALOW(k) = G.Graviel_Params.AHIGH(k) = 0.0;
   if (n >= 1) {
-    G.Data_Import.x_plot_min = X(1, 1);
-    G.Data_Import.x_plot_max = X(n, 1);
+    G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
+    G.Data_Import.x_plot_max = G.Graviel_Params.X(n, 1);
   }
   place_difference_and_ticks(G);
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

@@ -23,7 +23,7 @@ namespace {
 namespace pl = KSX_Pattern_Layouts;
 
 void log2(Graviel_Job& G, const std::string& t) {
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, t);
     write_log_file(G, "");
   }
@@ -31,27 +31,27 @@ void log2(Graviel_Job& G, const std::string& t) {
 
 // A line that does not read (or the header line missing): the read error box at that line.
 void read_error_at(Graviel_Job& G, int line) {
-  ier = 1;
+  G.Plot_State.ier = 1;
   G.Data_Import.data_line = line;
-  gestion_des_erreurs(G, readers::file_name(), at_line(G, ""));
+  gestion_des_erreurs(G, readers::file_name(G), at_line(G, ""));
 }
 
 // The first npts points of each pattern into the slots 1, 2, ... of the store.
-void store_patterns(const std::vector<pl::Layout_Result>& patterns, int npts) {
+void store_patterns(graviel::Graviel_Job& G, const std::vector<pl::Layout_Result>& patterns, int npts) {
   for (std::size_t k = 0; k < patterns.size(); ++k) {
     const int slot = static_cast<int>(k) + 1;
     for (int i = 1; i <= npts; ++i) {
-      X(i, slot) = patterns[k].x[static_cast<std::size_t>(i - 1)];
-      Y(i, slot) = patterns[k].y[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.X(i, slot) = patterns[k].x[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.Y(i, slot) = patterns[k].y[static_cast<std::size_t>(i - 1)];
     }
-    nombre_de_points(slot) = npts;
+    G.Graviel_Params.nombre_de_points(slot) = npts;
   }
 }
 
 }  // namespace
 
 void data_esrf_multi_analysers(Graviel_Job& G) {
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   const int first_line = G.Data_Import.data_line + 1;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Analyser_Scan scan = pl::read_analyser_scan(source);
@@ -60,19 +60,19 @@ void data_esrf_multi_analysers(Graviel_Job& G) {
   if (f.code == pl::Failure_Code::End_Of_File || f.key == "blank") return;
   if (f.key == "analysers") return readers::fail_at(G, f.line, "No analyser column in the \"ESRF multi analysers\" format");
   const int n = scan.columns - 6;
-  if (n > MaxCourbes) {
+  if (n > G.Graviel_Params.MaxCourbes) {
     G.Data_Import.data_line = first_line;
-    readers::box(at_line(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
-        "Graviel message: " + readers::file_name());
+    readers::box(G, at_line(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!"),
+        "Graviel message: " + readers::file_name(G));
     return;
   }
   const std::size_t points = scan.analysers.front().points();
   if (!room_for_points(G, static_cast<long long>(points))) return;
   if (f) return readers::fail_at(G, f.line, "Error reading \"ESRF multi analysers\" format");
   G.Data_Import.data_line = source.line_number();
-  store_patterns(scan.analysers, static_cast<int>(points));
-  Npat = nb_pattern_to_plot = n;
-  Lecture_ok = true;
+  store_patterns(G, scan.analysers, static_cast<int>(points));
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void read_7w4(Graviel_Job& G, int& n_counters) {
@@ -81,7 +81,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
                                          " line #5: detectors shift", " line #6: alpha1 divergency",
                                          " line #7: monitor", " line #8: omega", " line #9: sample temperature",
                                          " line #10: sample owner", " line #11: separator", " line 12: 2Theta_#1"};
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   // The scan starts where the unit stands (after the comment lines), its lines counted on from there.
   const int before = G.Data_Import.data_line;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
@@ -94,11 +94,11 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   G.Data_Import.data_line = source.line_number();
   const std::optional<double> wavelength = scan.counters.front().wavelength1;
   if (wavelength)
-    for (int p = 1; p <= MaxCourbes; ++p) longueur_d_onde(p) = *wavelength;
+    for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) G.Graviel_Params.longueur_d_onde(p) = *wavelength;
   n_counters = scan.counter_count;
-  if (n_counters > MaxCourbes) {
-    readers::box(at_line(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
-        "Graviel message: " + readers::file_name());
+  if (n_counters > G.Graviel_Params.MaxCourbes) {
+    readers::box(G, at_line(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!"),
+        "Graviel message: " + readers::file_name(G));
     return;
   }
   // Every complete record is a step; the first record that does not read whole ends the scan.
@@ -108,17 +108,17 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   for (int k = 1; k <= n_counters; ++k) {
     const pl::Layout_Result& c = scan.counters[static_cast<std::size_t>(k - 1)];
     for (int i = 1; i <= npts; ++i) {
-      X(i, k) = c.x[static_cast<std::size_t>(i - 1)];
-      Y(i, k) = c.y[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.X(i, k) = c.x[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.Y(i, k) = c.y[static_cast<std::size_t>(i - 1)];
     }
-    nombre_de_points(k) = npts;
+    G.Graviel_Params.nombre_de_points(k) = npts;
   }
   G.Text_Fonts.legend_filename.write = false;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void read_mpd(Graviel_Job& G) {
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Module_Scan scan = pl::read_module_scan(source);
   if (!scan.ok()) {
@@ -126,26 +126,26 @@ void read_mpd(Graviel_Job& G) {
     if (f.key == "header") return read_error_at(G, f.line);
     G.Data_Import.data_line = f.line;
     if (f.key == "2theta") {
-      readers::box(at_line(G, "! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name());
+      readers::box(G, at_line(G, "! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name(G));
       log2(G, " => Problem: ! Erroneous format: 2THETA > 360. !");
       return;
     }
-    readers::box(at_line(G, "! Problem !"), "Graviel message: " + readers::file_name());
+    readers::box(G, at_line(G, "! Problem !"), "Graviel message: " + readers::file_name(G));
     log2(G, " => Problem !");
     return;
   }
   // Room for every step of the file (the point arrays grow, or the box says how many it holds).
   if (!room_for_points(G, static_cast<long long>(scan.steps()))) return;
   G.Data_Import.data_line = source.line_number();
-  store_patterns(scan.counters, static_cast<int>(scan.steps()));
+  store_patterns(G, scan.counters, static_cast<int>(scan.steps()));
   G.Text_Fonts.legend_filename.write = false;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void data_k53_k86(Graviel_Job& G) {
-  const int slot = Npat;
-  const std::string name = readers::file_name();
-  Lecture_ok = false;
+  const int slot = G.Plot_State.Npat;
+  const std::string name = readers::file_name(G);
+  G.Plot_State.Lecture_ok = false;
   // The header is read from the file's start, whatever the comment lines.
   reopen_data_unit(G, name);
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
@@ -157,11 +157,11 @@ void data_k53_k86(Graviel_Job& G) {
   const bool bad_cell = f.key == "cell";
   if (!room_for_points(G, static_cast<long long>(scan.cells_read + (bad_cell ? 8 : 0)))) return;
   if (bad_cell) return read_error_at(G, f.line);
-  if (f.key == "first angle") return readers::box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
+  if (f.key == "first angle") return readers::box(G, "! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
   if (f.key == "DETEC. MOVE")
-    return readers::box("! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
+    return readers::box(G, "! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
   if (f) {
-    readers::box("! Erroneous format: " + std::to_string(scan.cells_read) + " cells (400 or 800 expected) !",
+    readers::box(G, "! Erroneous format: " + std::to_string(scan.cells_read) + " cells (400 or 800 expected) !",
                  "Graviel message: " + name);
     return;
   }
@@ -169,35 +169,35 @@ void data_k53_k86(Graviel_Job& G) {
   const pl::Layout_Result& p = scan.pattern;
   const int n = static_cast<int>(p.points());
   for (int i = 1; i <= n; ++i) {
-    X(i, slot) = p.x[static_cast<std::size_t>(i - 1)];
-    Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
-    sigY(i, 1) = readers::counts_sigma(Y(i, slot));
+    G.Graviel_Params.X(i, slot) = p.x[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.sigY(i, 1) = readers::counts_sigma(G.Graviel_Params.Y(i, slot));
   }
   G.Data_Import.x_start = p.xmin;
   G.Data_Import.x_step = p.step;
-  nombre_de_points(slot) = n;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(slot) = n;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void read_9w2(Graviel_Job& G) {
-  const int slot = Npat;
-  Lecture_ok = false;
+  const int slot = G.Plot_State.Npat;
+  G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
   // Room for every step of the file, and one more where a fault follows them so that the fault is
   // reached; the scan stops at MaxPoints steps.
   if (!room_for_points(G, static_cast<long long>(scan.pattern.points()) + (scan.ok() ? 0 : 1))) return;
-  const std::size_t limit = static_cast<std::size_t>(std::max(MaxPoints, 0));
+  const std::size_t limit = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
   if (!scan.ok() && scan.pattern.points() < limit) {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "FILE") {
-      readers::box("=> Erroneous format !", "Graviel message: 9W2 data");
+      readers::box(G, "=> Erroneous format !", "Graviel message: 9W2 data");
       log2(G, " => Erroneous format !");
       return;
     }
     if (f.key == "header") return read_error_at(G, f.line);
     G.Data_Import.data_line = f.line;
-    readers::box(at_line(G, "! Problem !"), "Graviel message: " + readers::file_name());
+    readers::box(G, at_line(G, "! Problem !"), "Graviel message: " + readers::file_name(G));
     log2(G, " => ! Problem !");
     return;
   }
@@ -205,17 +205,17 @@ void read_9w2(Graviel_Job& G) {
   const pl::Layout_Result& p = scan.pattern;
   const int n = static_cast<int>(std::min(p.points(), limit));
   for (int i = 1; i <= n; ++i) {
-    X(i, slot) = p.x[static_cast<std::size_t>(i - 1)];
-    Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
-    sigY(i, 1) = readers::counts_sigma(Y(i, slot));
+    G.Graviel_Params.X(i, slot) = p.x[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, slot) = p.y[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.sigY(i, 1) = readers::counts_sigma(G.Graviel_Params.Y(i, slot));
   }
-  nombre_de_points(slot) = n;
+  G.Graviel_Params.nombre_de_points(slot) = n;
   if (n > 0) {
-    G.Data_Import.x_start = X(1, slot);
-    G.Data_Import.x_end = X(n, slot);
+    G.Data_Import.x_start = G.Graviel_Params.X(1, slot);
+    G.Data_Import.x_end = G.Graviel_Params.X(n, slot);
     G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

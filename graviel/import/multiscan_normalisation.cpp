@@ -33,19 +33,19 @@ std::string data_line3(double x, double y, double s) {
 
 void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const bool from_cmd = !trim(origin).empty() && origin.substr(0, 3) == "CMD";
-  const int fmt = Num_file_format;
-  if (fmt != file_format.UXD_multi && fmt != file_format.XRDML_multi) {
-    readers::box("This routine is adapted for multiscans data files !", "Graviel message: constant time normalization");
+  const int fmt = G.Plot_State.Num_file_format;
+  if (fmt != G.Plot_State.file_format.UXD_multi && fmt != G.Plot_State.file_format.XRDML_multi) {
+    readers::box(G, "This routine is adapted for multiscans data files !", "Graviel message: constant time normalization");
     return;
   }
-  const int n = Npat;
+  const int n = G.Plot_State.Npat;
   long long total = 0;
   double seconds = 0.0;
   for (int p = 1; p <= n; ++p) {
-    total += nombre_de_points(p);
-    seconds += Moniteur(p) * nombre_de_points(p);
+    total += G.Graviel_Params.nombre_de_points(p);
+    seconds += G.Graviel_Params.Moniteur(p) * G.Graviel_Params.nombre_de_points(p);
   }
-  if (total > MaxPoints) {
+  if (total > G.Graviel_Params.MaxPoints) {
     increase_maxpoints(G, static_cast<int>(total));
     return;
   }
@@ -54,13 +54,13 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
 
   // The output file, beside the data file.
   std::string bare, folder;
-  get_name_directory(trim(current_file_name), bare, folder);
+  get_name_directory(trim(G.Plot_State.current_file_name), bare, folder);
   const std::size_t dot = bare.rfind('.');
   const std::string stem = dot == std::string::npos ? std::string() : bare.substr(0, dot);
   const std::string out_name = stem + "_INSTRM10.dat";
   const std::string out_path = folder + out_name;
   if (file_units::open(Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
+    readers::box(G, " => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
     return;
   }
 
@@ -72,13 +72,13 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     if (window_text) report += *window_text + "\n";
   };
   auto file_only = [&](const std::string& t) { both(t, nullptr); };
-  const bool uxd = fmt == file_format.UXD_multi;
+  const bool uxd = fmt == G.Plot_State.file_format.UXD_multi;
   file_only("! file created from: " + stem + (uxd ? ".uxd" : ".xrdml"));
   file_only("! ");
   file_only("! DATE:              " + trim(G.Raw_Readers.work_text));
   file_only("! SAMPLE:            " + trim(G.Text_Fonts.legend_main.text));
   file_only("! DIFFRACTOMETER:    ");
-  file_only("! WAVE (A):          " + fixfmt::F(longueur_d_onde(1), 10, 5));
+  file_only("! WAVE (A):          " + fixfmt::F(G.Graviel_Params.longueur_d_onde(1), 10, 5));
   const std::string blank = " ";
   both("! ", &blank);
   const std::string head_window =
@@ -88,9 +88,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   report += " \n";
   for (int p = 1; p <= n; ++p) {
     std::string row = fixfmt::I(p, 3) + std::string(5, ' ');
-    for (double v : {Xmin(p), Xmax(p), step_size(p), Moniteur(p)}) row += "  " + fixfmt::F(v, 15, 5);
-    row += fixfmt::I(nombre_de_points(p), 8) + std::string(10, ' ') +
-           fixfmt::F(Moniteur(p) * nombre_de_points(p) * 0.016666668, 8, 0);
+    for (double v : {G.Graviel_Params.Xmin(p), G.Graviel_Params.Xmax(p), G.Graviel_Params.step_size(p), G.Graviel_Params.Moniteur(p)}) row += "  " + fixfmt::F(v, 15, 5);
+    row += fixfmt::I(G.Graviel_Params.nombre_de_points(p), 8) + std::string(10, ' ') +
+           fixfmt::F(G.Graviel_Params.Moniteur(p) * G.Graviel_Params.nombre_de_points(p) * 0.016666668, 8, 0);
     const std::string w = "      #" + row;
     both("!     #" + row, &w);
   }
@@ -108,10 +108,10 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   std::vector<double> x, y, s;
   x.reserve(static_cast<std::size_t>(N));
   for (int p = 1; p <= n; ++p)
-    for (int i = 1; i <= nombre_de_points(p); ++i) {
-      x.push_back(X(i, p));
-      y.push_back(T * Y(i, p) / Moniteur(p));
-      s.push_back(T * std::sqrt(std::fabs(Y(i, p))) / Moniteur(p));
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
+      x.push_back(G.Graviel_Params.X(i, p));
+      y.push_back(T * G.Graviel_Params.Y(i, p) / G.Graviel_Params.Moniteur(p));
+      s.push_back(T * std::sqrt(std::fabs(G.Graviel_Params.Y(i, p))) / G.Graviel_Params.Moniteur(p));
     }
   if (n < 2) {
     for (std::size_t k = 0; k < x.size(); ++k) file_units::write_line(Norm_Unit, data_line3(x[k], y[k], s[k]));
@@ -137,7 +137,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     }
   }
   if (file_units::close(Norm_Unit) != file_units::IO_OK) {
-    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
+    readers::box(G, " => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
     return;
   }
   G.Raw_Readers.normalisation_window =
@@ -145,14 +145,14 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
                   report, Screen_Place{0.2, 0.05, 0.6, 0.35}, true);
   if (from_cmd) return;
 
-  readers::box(trim(" >> The " + out_name + " file has been created. "), "Graviel message:");
+  readers::box(G, trim(" >> The " + out_name + " file has been created. "), "Graviel message:");
   G.Text_Fonts.legend_filename.write = true;
-  Num_file_format = file_format.XY;
-  Npat = 0;
-  nb_pattern_to_plot = 0;
-  current_file_name = out_path.substr(0, 256);
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.XY;
+  G.Plot_State.Npat = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.current_file_name = out_path.substr(0, 256);
   lecture_fichier(G);
-  if (Lecture_ok) {
+  if (G.Plot_State.Lecture_ok) {
     modification_menus(G);
     dessin(G);
   }

@@ -24,16 +24,16 @@ using readers::hkl_label;
 
 // The common end of the three readers.
 void finish_result_plot(Graviel_Job& G) {
-  data_2theta = true;
-  data_tof = false;
-  data_energy = false;
-  const int n = nombre_de_points(1);
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = false;
+  G.Plot_State.data_energy = false;
+  const int n = G.Graviel_Params.nombre_de_points(1);
   if (n >= 1) {
-    G.Data_Import.x_plot_min = X(1, 1);
-    G.Data_Import.x_plot_max = X(n, 1);
+    G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
+    G.Data_Import.x_plot_max = G.Graviel_Params.X(n, 1);
   }
   place_difference_and_ticks(G);
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 // Where a read stops: the parser's fault, or the first line at which the data read overruns a
@@ -81,7 +81,7 @@ std::string rietan_message(const pl::Layout_Failure& f) {
 
 void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   G.Data_Import.n_phases = 0;
-  nombre_de_points(4) = 0;
+  G.Graviel_Params.nombre_de_points(4) = 0;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
@@ -89,16 +89,16 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
 
   enum { Points = 1, Positions, Labels, Region };
   First_Stop stop(r.failure);
-  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
-  const std::size_t positions = store_limit(MaxPoints, MaxRefl);
-  stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
+  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
+  const std::size_t positions = store_limit(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl);
+  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
-  stop.limit(r.labels.size(), MaxRefl, [&](std::size_t i) { return r.labels[i].line; }, Labels);
+  stop.limit(r.labels.size(), G.Graviel_Params.MaxRefl, [&](std::size_t i) { return r.labels[i].line; }, Labels);
   for (const pl::Excluded_Region& e : r.excluded)
-    if (e.slot < 1 || e.slot > ALOW.extent(1)) stop.at(e.line, Region);
+    if (e.slot < 1 || e.slot > G.Graviel_Params.ALOW.extent(1)) stop.at(e.line, Region);
   // A block header without its "BEGIN" line: the box, and the read goes on.
   for (int line : r.missing_begin)
-    if (line < stop.line) info_erroneous_format();
+    if (line < stop.line) info_erroneous_format(G);
   switch (stop.what) {
     case -1: return fail_at(G, r.failure.line, rietan_message(r.failure));
     case Points: return increase_maxpoints(G, static_cast<long long>(r.x.size()));
@@ -110,21 +110,21 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   const int n = static_cast<int>(r.x.size());
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    X(i, 1) = X(i, 2) = X(i, 3) = r.x[k];
-    Y(i, 1) = r.yobs[k];
-    Y(i, 2) = r.ycalc[k];
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = r.x[k];
+    G.Graviel_Params.Y(i, 1) = r.yobs[k];
+    G.Graviel_Params.Y(i, 2) = r.ycalc[k];
   }
-  nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = n;
+  G.Graviel_Params.nombre_de_points(1) = G.Graviel_Params.nombre_de_points(2) = G.Graviel_Params.nombre_de_points(3) = n;
   int j = 0;
   for (const pl::Result_Reflection& ref : r.reflections) {
     ++j;
-    X(j, 4) = ref.position;
-    H_ref(j).i_phase = ref.phase;
+    G.Graviel_Params.X(j, 4) = ref.position;
+    G.Graviel_Params.H_ref(j).i_phase = ref.phase;
   }
-  nombre_de_points(4) = j;
+  G.Graviel_Params.nombre_de_points(4) = j;
   j = 0;
   for (const pl::Result_Reflection& ref : r.labels) {
-    Reflection_Record& h = H_ref(++j);
+    Reflection_Record& h = G.Graviel_Params.H_ref(++j);
     h.hkl = hkl_label(ref.indices);
     h.h = ref.indices[0];
     h.k = ref.indices[1];
@@ -133,21 +133,21 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   G.Data_Import.n_phases = r.phase_blocks;
   G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
   for (const pl::Excluded_Region& e : r.excluded) {
-    ALOW(e.slot) = e.low;
-    AHIGH(e.slot) = e.high;
+    G.Graviel_Params.ALOW(e.slot) = e.low;
+    G.Graviel_Params.AHIGH(e.slot) = e.high;
   }
   finish_result_plot(G);
 }
 
 void lecture_fichier_vavude_gra(Graviel_Job& G) {
   G.Data_Import.n_phases = 1;
-  reopen_data_unit(G, file_name());
+  reopen_data_unit(G, file_name(G));
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Outside_Result r;
   pl::read_vavude_plot(source, r);
   First_Stop stop(r.failure);
-  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
-  stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
+  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
+  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
   if (stop.what == 1) return increase_maxpoints(G, static_cast<long long>(r.x.size()));
   if (stop.what == -1) {
     const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
@@ -158,12 +158,12 @@ void lecture_fichier_vavude_gra(Graviel_Job& G) {
   const int n = static_cast<int>(r.x.size());
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    X(i, 1) = X(i, 2) = X(i, 3) = X(i, 4) = r.x[k];
-    Y(i, 1) = r.yobs[k];
-    Y(i, 2) = r.ycalc[k];
-    Y(i, 4) = r.fourth[k];
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.X(i, 4) = r.x[k];
+    G.Graviel_Params.Y(i, 1) = r.yobs[k];
+    G.Graviel_Params.Y(i, 2) = r.ycalc[k];
+    G.Graviel_Params.Y(i, 4) = r.fourth[k];
   }
-  for (int k = 1; k <= 4; ++k) nombre_de_points(k) = n;
+  for (int k = 1; k <= 4; ++k) G.Graviel_Params.nombre_de_points(k) = n;
   G.Data_Import.gra_loaded = true;  // slot 4 holds the fourth column, not ticks
   finish_result_plot(G);
 }
@@ -172,7 +172,7 @@ void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
   G.Data_Import.data_unit.close();
   const std::string header_message = "Error reading header of XND hkl file !";
   if (!reopen_data_unit(G, hkl_name)) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     gestion_des_erreurs(G, hkl_name, header_message);
     return;
   }
@@ -181,12 +181,12 @@ void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
   pl::Outside_Result r;
   pl::read_xnd_reflections(source, r);
   auto fail = [&](int line, const std::string& message) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     G.Data_Import.data_line = line;
     gestion_des_erreurs(G, hkl_name, at_line(G, message));
   };
   First_Stop stop(r.failure);
-  stop.limit(r.reflections.size(), static_cast<long>(store_limit(MaxRefl, MaxPoints)),
+  stop.limit(r.reflections.size(), static_cast<long>(store_limit(G.Graviel_Params.MaxRefl, G.Graviel_Params.MaxPoints)),
              [&](std::size_t i) { return r.reflections[i].line; }, 1);
   if (stop.what == 1) return fail(stop.line, "Error reading Bragg position !: more reflections than Max_Refl");
   if (stop.what == -1) {
@@ -201,26 +201,26 @@ void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
   }
   int j = 0, max_phase = 0;
   for (const pl::Result_Reflection& ref : r.reflections) {
-    Reflection_Record& h = H_ref(++j);
+    Reflection_Record& h = G.Graviel_Params.H_ref(++j);
     h.i_phase = ref.phase + 1;
     h.i_wave = ref.wave;
     h.h = ref.indices[0];
     h.k = ref.indices[1];
     h.l = ref.indices[2];
     h.hkl = hkl_label(ref.indices);
-    X(j, 4) = ref.position;
+    G.Graviel_Params.X(j, 4) = ref.position;
     max_phase = std::max(max_phase, ref.phase + 1);
   }
-  nombre_de_points(4) = j;
+  G.Graviel_Params.nombre_de_points(4) = j;
   // A list without reflections still draws one tick row.
   G.Data_Import.n_phases = std::max(max_phase, 1);
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void lecture_fichier_xnd(Graviel_Job& G) {
   G.Data_Import.n_phases = 1;
   G.Data_Import.xnd_reflections = false;
-  const std::string name = file_name();
+  const std::string name = file_name(G);
   std::string hkl_name;
   const std::size_t plg = u_case(name).rfind(".PLG");
   if (plg != std::string::npos) {
@@ -235,27 +235,27 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   pl::read_xnd_profile(source, !G.Data_Import.xnd_reflections, r);
   if (!r.title.empty()) G.Text_Fonts.legend_main.text = r.title;
   First_Stop stop(r.failure);
-  enlarge_point_arrays(static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
-  stop.limit(r.x.size(), MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
+  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
+  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
   if (stop.what == 1) return increase_maxpoints(G, static_cast<long long>(r.x.size()));
   if (stop.what == -1) return fail_at(G, r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
   const int count = static_cast<int>(r.x.size());
   for (int i = 1; i <= count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    X(i, 1) = X(i, 2) = X(i, 3) = r.x[k];
-    Y(i, 1) = r.yobs[k];
-    Y(i, 2) = r.ycalc[k];
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = r.x[k];
+    G.Graviel_Params.Y(i, 1) = r.yobs[k];
+    G.Graviel_Params.Y(i, 2) = r.ycalc[k];
     if (!G.Data_Import.xnd_reflections) {
-      X(i, 4) = r.x[k];
-      Y(i, 4) = r.fourth[k];
+      G.Graviel_Params.X(i, 4) = r.x[k];
+      G.Graviel_Params.Y(i, 4) = r.fourth[k];
     }
   }
-  nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = count;
+  G.Graviel_Params.nombre_de_points(1) = G.Graviel_Params.nombre_de_points(2) = G.Graviel_Params.nombre_de_points(3) = count;
   if (!G.Data_Import.xnd_reflections) {
-    nombre_de_points(4) = count;
+    G.Graviel_Params.nombre_de_points(4) = count;
   } else {
     read_xnd_hkl(G, hkl_name);
-    if (!Lecture_ok) return;
+    if (!G.Plot_State.Lecture_ok) return;
   }
   G.Data_Import.xnd_loaded = true;
   // Ticks with their reflections, or the fourth column in slot 4 (then no tick rows are laid out).
@@ -277,7 +277,7 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
       after = 4;
       break;
     case 102:
-      if (!silent_mode() && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
+      if (!silent_mode(G) && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
       lecture_fichier_jana2000_2006_prf(G);
       G.Data_Import.jana_loaded = true;
       break;
@@ -297,39 +297,39 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
     default: return;
   }
   // A profile of a single point is no result plot.
-  if (Lecture_ok && fmt != 100 && nombre_de_points(1) == 1) {
-    info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(),
+  if (G.Plot_State.Lecture_ok && fmt != 100 && G.Graviel_Params.nombre_de_points(1) == 1) {
+    G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(G),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
+    if (G.Plot_State.log_file) {
       write_log_file(G, " => ! Erroneous format: NPTS = 1 !");
       write_log_file(G, " ");
     }
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
   }
 }
 
 bool result_labels(Graviel_Job& G, int n) {
-  const std::string name = file_name();
+  const std::string name = file_name(G);
   auto put = [&](std::initializer_list<const char*> labels) {
     int k = 0;
     for (const char* l : labels) {
       ++k;
-      data_file(k).title = l;
-      data_file(k).format = Num_file_format;
-      data_file(k).name = name;
+      G.Graviel_Params.data_file(k).title = l;
+      G.Graviel_Params.data_file(k).format = G.Plot_State.Num_file_format;
+      G.Graviel_Params.data_file(k).name = name;
     }
   };
-  const int fmt = Num_file_format;
+  const int fmt = G.Plot_State.Num_file_format;
   if (fmt == 101 && G.Data_Import.single_crystal_prf) {
     if (G.Data_Import.plot_intensity_stl) {
       put({"F2obs", "F2calc", "F2obs-F2calc"});
-      X_space = 4;
+      G.Plot_State.X_space = 4;
     } else if (G.Data_Import.plot_flipping_ratio) {
       put({"R+/-_obs", "R+/-_calc", "R+/-_obs - R+/-_calc"});
-      X_space = -2;
+      G.Plot_State.X_space = -2;
     } else {
       put({"F2calc"});
-      X_space = -1;
+      G.Plot_State.X_space = -1;
     }
     return true;
   }

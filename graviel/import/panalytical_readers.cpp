@@ -21,15 +21,15 @@ namespace {
 
 // A header point count; false (the load fails) when the store cannot hold it.
 bool set_point_count(Graviel_Job& G, int slot, double count) {
-  if (!(count <= MaxPoints)) {  // above, or not a number
+  if (!(count <= G.Graviel_Params.MaxPoints)) {  // above, or not a number
     if (!room_for_points(G, count <= 2.0E9 ? static_cast<long long>(count) : 2000000000LL)) return false;
   }
-  nombre_de_points(slot) = count < 0 ? 0 : static_cast<int>(count);
+  G.Graviel_Params.nombre_de_points(slot) = count < 0 ? 0 : static_cast<int>(count);
   return true;
 }
 
-void sigmas_of(int slot) {
-  for (int i = 1; i <= nombre_de_points(slot); ++i) sigY(i, 1) = readers::counts_sigma(Y(i, slot));
+void sigmas_of(graviel::Graviel_Job& G, int slot) {
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(slot); ++i) G.Graviel_Params.sigY(i, 1) = readers::counts_sigma(G.Graviel_Params.Y(i, slot));
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ namespace pl = KSX_Pattern_Layouts;
 
 // The error box of a fault: message and the line the parser names.
 void fail_at_line(Graviel_Job& G, const std::string& message, int line) {
-  ier = 1;
-  gestion_des_erreurs(G, readers::file_name(), message + " (line " + std::to_string(line) + ")");
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, readers::file_name(G), message + " (line " + std::to_string(line) + ")");
 }
 
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
@@ -53,12 +53,12 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
     if (text.empty()) readers::report(G, "! Erroneous format ! (line " + std::to_string(r.failure.line) + ")",
                                       " => ! Erroneous format !");
     else fail_at_line(G, text, r.failure.line);
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return false;
   }
   for (const std::string& l : r.header)
     if (l.compare(0, title_key.size(), title_key) == 0) G.Text_Fonts.legend_main.text = r.title;
-  if (r.wavelength1) longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
+  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
   if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
   if (r.ratio21) G.Settings.lambda_ratio = *r.ratio21;
   // The range as the header gives it (a headerless CSV file: its first and last points).
@@ -66,15 +66,15 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
   if (r.last_x || r.headerless) G.Data_Import.x_end = r.xmax;
   if (r.step_size || r.headerless) G.Data_Import.x_step = r.step;
   if (!set_point_count(G, slot, static_cast<double>(r.points()))) {
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return false;
   }
-  for (int i = 1; i <= nombre_de_points(slot); ++i) {
-    X(i, slot) = r.x[static_cast<std::size_t>(i - 1)];
-    Y(i, slot) = r.y[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(slot); ++i) {
+    G.Graviel_Params.X(i, slot) = r.x[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, slot) = r.y[static_cast<std::size_t>(i - 1)];
   }
-  sigmas_of(slot);
-  Lecture_ok = true;
+  sigmas_of(G, slot);
+  G.Plot_State.Lecture_ok = true;
   return true;
 }
 
@@ -111,24 +111,24 @@ std::string csv_text(const pl::Layout_Failure& f) {
 
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_udf(in), Npat, udf_text, "SampleIdent,");
+  keep_scan(G, pl::parse_udf(in), G.Plot_State.Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
   // The reader sees the file from its first line (the loader passed its "##" lines as comments).
-  reopen_data_unit(G, readers::file_name());
+  reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_jcp(in), Npat, jcp_text, "## TITLE=");
+  keep_scan(G, pl::parse_jcp(in), G.Plot_State.Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_csv(in), Npat, csv_text, "Title 1");
+  keep_scan(G, pl::parse_csv(in), G.Plot_State.Npat, csv_text, "Title 1");
 }
 
 void data_old_philips(Graviel_Job& G) {
-  const int first = Npat;
-  Lecture_ok = false;
+  const int first = G.Plot_State.Npat;
+  G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Old_Philips_File file = pl::parse_old_philips(source);
   // A fault in the counts lies in the last scan listed: that scan is checked but not stored.
@@ -138,13 +138,13 @@ void data_old_philips(Graviel_Job& G) {
     const pl::Old_Philips_Scan& scan = file.scans[k];
     const pl::Layout_Result& r = scan.points;
     const double s = scan.number, m = scan.steps;
-    if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
+    if (!(s >= 1 && s <= G.Graviel_Params.MaxCourbes) || first + static_cast<int>(s) - 1 > G.Graviel_Params.MaxCourbes) {
       readers::fail_at(G, scan.header_line, "Error reading the scan number");
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
       return;
     }
     if (!(m >= 0)) {
-      increase_maxpoints(G, MaxPoints);
+      increase_maxpoints(G, G.Graviel_Params.MaxPoints);
       return;
     }
     if (!room_for_points(G, m + 1 <= 2.0E9 ? static_cast<long long>(m) + 1 : 2000000000LL)) return;
@@ -154,26 +154,26 @@ void data_old_philips(Graviel_Job& G) {
     if (counts_fault && k + 1 == file.scans.size()) break;
     const int slot = first + static_cast<int>(s) - 1;
     const int npts = static_cast<int>(r.points());
-    nombre_de_points(slot) = npts;
-    Moniteur(slot) = *r.count_time;
+    G.Graviel_Params.nombre_de_points(slot) = npts;
+    G.Graviel_Params.Moniteur(slot) = *r.count_time;
     for (int i = 1; i <= npts; ++i) {
-      X(i, slot) = r.x[static_cast<std::size_t>(i - 1)];
-      Y(i, slot) = r.y[static_cast<std::size_t>(i - 1)];
-      sigY(i, 1) = readers::counts_sigma(Y(i, slot));
+      G.Graviel_Params.X(i, slot) = r.x[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.Y(i, slot) = r.y[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.sigY(i, 1) = readers::counts_sigma(G.Graviel_Params.Y(i, slot));
     }
     last_scan = static_cast<int>(s);
     last_slot = slot;
-    Lecture_ok = true;
+    G.Plot_State.Lecture_ok = true;
   }
   if (!file.ok()) return readers::fail_at(G, file.failure.line, "Error reading the " + file.failure.key);
   if (last_scan == 0) {
     G.Data_Import.data_line = source.line_number() + 1;  // the read that met the end of the file
-    readers::box(at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name());
+    readers::box(G, at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name(G));
     return;
   }
   G.Raw_Readers.philips_multiscan = last_scan != 1;
-  Npat = last_slot;
-  if (Npat > nb_pattern_to_plot) nb_pattern_to_plot = Npat;
+  G.Plot_State.Npat = last_slot;
+  if (G.Plot_State.Npat > G.Plot_State.nb_pattern_to_plot) G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
 }
 
 }  // namespace graviel

@@ -85,7 +85,7 @@ void select_plot_type(Graviel_Job& G);
 // Reads the reflection lines of a single-crystal profile file (after its second line) into slot
 // 1 (F2calc = F2obs) or slots 1 to 3 of the other plot types.
 void lecture_fichier_prf_cristal(Graviel_Job& G);
-void sort_single_crystal_data();
+void sort_single_crystal_data(Graviel_Job& G);
 // The axis legends of a single-crystal result plot.
 void single_crystal_legends(Graviel_Job& G);
 
@@ -97,7 +97,7 @@ bool result_labels(Graviel_Job& G, int n);
 
 // The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when
 // cancelled) and the GSAS dialog (sets data_tof; false when it would mix the two kinds).
-bool instrm11_data_type(int& choice);
+bool instrm11_data_type(Graviel_Job& G, int& choice);
 bool dialog_box_2theta_tof(Graviel_Job& G);
 
 }  // namespace graviel

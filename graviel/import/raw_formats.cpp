@@ -26,153 +26,153 @@ struct Store_Copy {
 };
 
 Store_Copy keep_store(Graviel_Job& G) {
-  return {X, Y, sigY, nombre_de_points, data_file, longueur_d_onde, Moniteur, step_size,
-          Xmin, Xmax, Ymin, Ymax, Npat, nb_pattern_to_plot, sigma, raw_sigma, G.Data_Import.keep_sigmas};
+  return {G.Graviel_Params.X, G.Graviel_Params.Y, G.Graviel_Params.sigY, G.Graviel_Params.nombre_de_points, G.Graviel_Params.data_file, G.Graviel_Params.longueur_d_onde, G.Graviel_Params.Moniteur, G.Graviel_Params.step_size,
+          G.Graviel_Params.Xmin, G.Graviel_Params.Xmax, G.Graviel_Params.Ymin, G.Graviel_Params.Ymax, G.Plot_State.Npat, G.Plot_State.nb_pattern_to_plot, G.Graviel_Params.sigma, G.Graviel_Params.raw_sigma, G.Data_Import.keep_sigmas};
 }
 
 void put_back(Graviel_Job& G, Store_Copy& c) {
-  X = c.x;
-  Y = c.y;
-  sigY = c.sig;
-  nombre_de_points = c.npts;
-  data_file = c.files;
-  longueur_d_onde = c.wave;
-  Moniteur = c.monitor;
-  step_size = c.step;
-  Xmin = c.xmin;
-  Xmax = c.xmax;
-  Ymin = c.ymin;
-  Ymax = c.ymax;
-  sigma = c.sig_flag;
-  raw_sigma = c.raw_flag;
+  G.Graviel_Params.X = c.x;
+  G.Graviel_Params.Y = c.y;
+  G.Graviel_Params.sigY = c.sig;
+  G.Graviel_Params.nombre_de_points = c.npts;
+  G.Graviel_Params.data_file = c.files;
+  G.Graviel_Params.longueur_d_onde = c.wave;
+  G.Graviel_Params.Moniteur = c.monitor;
+  G.Graviel_Params.step_size = c.step;
+  G.Graviel_Params.Xmin = c.xmin;
+  G.Graviel_Params.Xmax = c.xmax;
+  G.Graviel_Params.Ymin = c.ymin;
+  G.Graviel_Params.Ymax = c.ymax;
+  G.Graviel_Params.sigma = c.sig_flag;
+  G.Graviel_Params.raw_sigma = c.raw_flag;
   G.Data_Import.keep_sigmas = c.keep;
   // The counts as the loader left them; it gives the slot back after a failure.
-  Npat = c.npat;
-  nb_pattern_to_plot = c.to_plot;
+  G.Plot_State.Npat = c.npat;
+  G.Plot_State.nb_pattern_to_plot = c.to_plot;
 }
 
 }  // namespace
 
 // The store made patterns x points, the settings read again; the file and format are kept.
 void redimension_store(Graviel_Job& G, int patterns, int points) {
-  const std::string name = current_file_name;
-  const int format = Num_file_format;
-  const int active = num_file_on_screen;
-  deallocate_arrays();
-  MaxCourbes = patterns;
-  MaxPoints = points;
-  allocate_arrays();
-  allocate_tmp_arrays();
+  const std::string name = G.Plot_State.current_file_name;
+  const int format = G.Plot_State.Num_file_format;
+  const int active = G.Plot_State.num_file_on_screen;
+  deallocate_arrays(G);
+  G.Graviel_Params.MaxCourbes = patterns;
+  G.Graviel_Params.MaxPoints = points;
+  allocate_arrays(G);
+  allocate_tmp_arrays(G);
   read_graviel_set(G, false);
-  definition_couleurs();
+  definition_couleurs(G);
   init_param(G);
-  current_file_name = name;
-  Num_file_format = format;
-  Npat = nb_pattern_to_plot = 1;
-  num_file_on_screen = active;
+  G.Plot_State.current_file_name = name;
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.num_file_on_screen = active;
 }
 
 bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& reader_ran, std::string& multi_label) {
   reader_ran = false;
   multi_label.clear();
-  const int slot = Npat;
-  if (format == file_format.BAXS || format == file_format.PAN) {
+  const int slot = G.Plot_State.Npat;
+  if (format == G.Plot_State.file_format.BAXS || format == G.Plot_State.file_format.PAN) {
     std::string bare, folder;
     get_name_directory(name, bare, folder);
     const std::size_t dot = bare.rfind('.');
     const std::string ext = dot == std::string::npos ? std::string() : l_case(trim(bare.substr(dot + 1)));
-    PAN_file = PAN_File_Switches{};
-    RIGAKU_file = RIGAKU_File_Switches{};
-    BAXS_file = BAXS_File_Switches{};
-    if (ext == "udf") PAN_file.UDF = true;
-    else if (ext == "csv") PAN_file.CSV = true;
-    else if (ext == "jcp") PAN_file.JCP = true;
-    else if (ext == "xrdml") PAN_file.XRDML = true;
-    else if (ext == "txt") RIGAKU_file.TXT = true;
-    else if (ext == "asc") RIGAKU_file.ASC = true;
-    else if (ext == "uxd") BAXS_file.UXD = true;
-    else if (ext == "dql") BAXS_file.DQL = true;
+    G.Plot_State.PAN_file = PAN_File_Switches{};
+    G.Plot_State.RIGAKU_file = RIGAKU_File_Switches{};
+    G.Plot_State.BAXS_file = BAXS_File_Switches{};
+    if (ext == "udf") G.Plot_State.PAN_file.UDF = true;
+    else if (ext == "csv") G.Plot_State.PAN_file.CSV = true;
+    else if (ext == "jcp") G.Plot_State.PAN_file.JCP = true;
+    else if (ext == "xrdml") G.Plot_State.PAN_file.XRDML = true;
+    else if (ext == "txt") G.Plot_State.RIGAKU_file.TXT = true;
+    else if (ext == "asc") G.Plot_State.RIGAKU_file.ASC = true;
+    else if (ext == "uxd") G.Plot_State.BAXS_file.UXD = true;
+    else if (ext == "dql") G.Plot_State.BAXS_file.DQL = true;
     else if (dot != std::string::npos) {
-      info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
+      G.Plot_State.info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
                                        platform::Buttons_OK, platform::Icon_Exclamation);
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
       return true;
     }
-    if (format == file_format.BAXS) {
-      if (BAXS_file.UXD) {
-        file_type.UXD = true;
+    if (format == G.Plot_State.file_format.BAXS) {
+      if (G.Plot_State.BAXS_file.UXD) {
+        G.Plot_State.file_type.UXD = true;
         data_socabim(G, "single");
-        TV_format(slot) = 9;
+        G.Graviel_Params.TV_format(slot) = 9;
         reader_ran = true;
-      } else if (BAXS_file.DQL) {
+      } else if (G.Plot_State.BAXS_file.DQL) {
         data_baxs_dql(G);
         reader_ran = true;
       }
     } else {
       reader_ran = true;
       G.Raw_Readers.philips_multiscan = false;
-      if (PAN_file.UDF) data_panalytical_udf(G);
-      else if (PAN_file.JCP) data_panalytical_jcp(G);
-      else if (PAN_file.CSV) data_panalytical_csv(G);
-      else if (PAN_file.XRDML) data_panalytical_xrdml(G, "single");
+      if (G.Plot_State.PAN_file.UDF) data_panalytical_udf(G);
+      else if (G.Plot_State.PAN_file.JCP) data_panalytical_jcp(G);
+      else if (G.Plot_State.PAN_file.CSV) data_panalytical_csv(G);
+      else if (G.Plot_State.PAN_file.XRDML) data_panalytical_xrdml(G, "single");
       else if (dot == std::string::npos) data_old_philips(G);
       else reader_ran = false;
-      if (reader_ran && Lecture_ok) {
-        for (int k = slot; k <= Npat; ++k) {
-          TV_format(k) = 13;
-          data_file(k).format = format;
-          data_file(k).name = name;
+      if (reader_ran && G.Plot_State.Lecture_ok) {
+        for (int k = slot; k <= G.Plot_State.Npat; ++k) {
+          G.Graviel_Params.TV_format(k) = 13;
+          G.Graviel_Params.data_file(k).format = format;
+          G.Graviel_Params.data_file(k).name = name;
         }
         if (G.Raw_Readers.philips_multiscan) multi_label = "scan_#";
       }
     }
-    if (!Lecture_ok) {
-      file_type.UXD = false;
-      PAN_file.XRDML = false;
+    if (!G.Plot_State.Lecture_ok) {
+      G.Plot_State.file_type.UXD = false;
+      G.Plot_State.PAN_file.XRDML = false;
     }
     return true;
   }
-  if (format == file_format.UXD_multi || format == file_format.XRDML_multi) {
+  if (format == G.Plot_State.file_format.UXD_multi || format == G.Plot_State.file_format.XRDML_multi) {
     Store_Copy kept = keep_store(G);
-    const bool uxd = format == file_format.UXD_multi;
+    const bool uxd = format == G.Plot_State.file_format.UXD_multi;
     if (uxd) {
-      file_type.UXD = true;
+      G.Plot_State.file_type.UXD = true;
       data_socabim(G, "multi");
     } else {
-      PAN_file.XRDML = true;
+      G.Plot_State.PAN_file.XRDML = true;
       data_panalytical_xrdml(G, "multi");
     }
     reader_ran = true;
-    if (!Lecture_ok || Npat < 1) {
-      Lecture_ok = false;
-      file_type.UXD = false;
-      PAN_file.XRDML = false;
+    if (!G.Plot_State.Lecture_ok || G.Plot_State.Npat < 1) {
+      G.Plot_State.Lecture_ok = false;
+      G.Plot_State.file_type.UXD = false;
+      G.Plot_State.PAN_file.XRDML = false;
       put_back(G, kept);
       return true;
     }
-    for (int k = 1; k <= Npat; ++k) {
-      TV_format(k) = uxd ? 9 : 13;
-      data_file(k).format = format;
-      data_file(k).name = name;
+    for (int k = 1; k <= G.Plot_State.Npat; ++k) {
+      G.Graviel_Params.TV_format(k) = uxd ? 9 : 13;
+      G.Graviel_Params.data_file(k).format = format;
+      G.Graviel_Params.data_file(k).name = name;
     }
     multi_label = "scan_#";
     return true;
   }
-  if (format == file_format.SC_9W6) {
+  if (format == G.Plot_State.file_format.SC_9W6) {
     reader_ran = true;
     Store_Copy before = keep_store(G);
-    const int old_patterns = MaxCourbes, old_points = MaxPoints;
-    file_type.SC_9W6 = true;
+    const int old_patterns = G.Graviel_Params.MaxCourbes, old_points = G.Graviel_Params.MaxPoints;
+    G.Plot_State.file_type.SC_9W6 = true;
     G.Raw_Readers.reuse_slot = false;
     read_9w6(G);
-    if (!Lecture_ok) {
-      file_type.SC_9W6 = G.Raw_Readers.reuse_slot = false;
-      if (MaxCourbes != old_patterns || MaxPoints != old_points) redimension_store(G, old_patterns, old_points);
-      allocate_sigma_arrays(before.sig.extent(2));
+    if (!G.Plot_State.Lecture_ok) {
+      G.Plot_State.file_type.SC_9W6 = G.Raw_Readers.reuse_slot = false;
+      if (G.Graviel_Params.MaxCourbes != old_patterns || G.Graviel_Params.MaxPoints != old_points) redimension_store(G, old_patterns, old_points);
+      allocate_sigma_arrays(G, before.sig.extent(2));
       put_back(G, before);
       return true;
     }
-    data_single_crystal = true;
+    G.Plot_State.data_single_crystal = true;
     G.Data_Import.user_legends = true;
     return true;
   }
@@ -189,13 +189,13 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     // The store is prepared, then kept so that a failed read puts it back.
     if (format == 51) {
       reinitialisation(G);
-      allocate_tmp_arrays();
-      Npat = nb_pattern_to_plot = 1;
+      allocate_tmp_arrays(G);
+      G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
     }
     // A store too small for the counters is enlarged; a failed read brings the old one back.
     std::optional<Store_Copy> before;
-    const int old_patterns = MaxCourbes, old_points = MaxPoints;
-    if (format != 51 && MaxCourbes < (format == 52 ? 50 : 70)) {
+    const int old_patterns = G.Graviel_Params.MaxCourbes, old_points = G.Graviel_Params.MaxPoints;
+    if (format != 51 && G.Graviel_Params.MaxCourbes < (format == 52 ? 50 : 70)) {
       before = keep_store(G);
       redimension_store(G, format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
     }
@@ -205,20 +205,20 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       data_esrf_multi_analysers(G);
       multi_label = "analyser_";
     } else if (format == 52) {
-      file_type.RAW = true;
+      G.Plot_State.file_type.RAW = true;
       count = 50;
       read_7w4(G, count);
       multi_label = "counter_";
     } else {
-      file_type.MPD = true;
+      G.Plot_State.file_type.MPD = true;
       read_mpd(G);
       multi_label = "counter_";
     }
-    if (!Lecture_ok) {
-      file_type.MPD = file_type.RAW = false;
+    if (!G.Plot_State.Lecture_ok) {
+      G.Plot_State.file_type.MPD = G.Plot_State.file_type.RAW = false;
       if (before) {
         redimension_store(G, old_patterns, old_points);
-        allocate_sigma_arrays(before->sig.extent(2));
+        allocate_sigma_arrays(G, before->sig.extent(2));
         put_back(G, *before);
       } else {
         put_back(G, kept);
@@ -226,10 +226,10 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       multi_label.clear();
       return true;
     }
-    if (format != 51) Npat = nb_pattern_to_plot = count;
-    for (int k = 1; k <= Npat; ++k) {
-      data_file(k).format = format;
-      data_file(k).name = name;
+    if (format != 51) G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = count;
+    for (int k = 1; k <= G.Plot_State.Npat; ++k) {
+      G.Graviel_Params.data_file(k).format = format;
+      G.Graviel_Params.data_file(k).name = name;
     }
     return true;
   }

@@ -45,7 +45,7 @@ struct Raw_Readers_Block {
 };
 
 // Asks ".UXD data:": counts or counts per second; false on Cancel.
-bool dialog_box_cps(bool& per_second);
+bool dialog_box_cps(Graviel_Job& G, bool& per_second);
 
 void data_socabim(Graviel_Job& G, const std::string& mode);
 void data_baxs_dql(Graviel_Job& G);
@@ -97,7 +97,7 @@ void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G);
 void lecture_fichier_cif_profile(Graviel_Job& G);
 // Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
 void passage_tof_d_cif(Graviel_Job& G);
-void passage_d_tof_cif();
+void passage_d_tof_cif(Graviel_Job& G);
 
 }  // namespace graviel
 
@@ -165,6 +165,6 @@ namespace graviel {
 // Lets the user pick a scan of the store by its label and shows it.
 void select_hkl_reflexion(Graviel_Job& G);
 // The list of the scans; choice is the scan number picked (click_on_ok when one was).
-void select_hkl_dialog_box(int& choice);
+void select_hkl_dialog_box(Graviel_Job& G, int& choice);
 
 }  // namespace graviel

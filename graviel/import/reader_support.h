@@ -26,12 +26,12 @@ inline double counts_sigma(double y) {
   return s <= 1.0E-5 ? 1.0 : s;
 }
 
-inline std::string file_name() { return trim(current_file_name); }
+inline std::string file_name(Graviel_Job& G) { return trim(G.Plot_State.current_file_name); }
 
 // A read error of the line read last: the error box naming the file and the line.
 inline void fail_at(Graviel_Job& G, const std::string& message) {
-  ier = 1;
-  gestion_des_erreurs(G, file_name(), at_line(G, message));
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, file_name(G), at_line(G, message));
 }
 
 // A read error found by a shared layout parser at a line of the file: the same box as fail_at.
@@ -44,17 +44,17 @@ inline void fail_at(Graviel_Job& G, int line, const std::string& message) {
 // layout parsers; its lines are counted on from data_line, so that their numbers are the file's.
 inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit(Graviel_Job& G) {
   std::string text((std::istreambuf_iterator<char>(G.Data_Import.data_unit)), std::istreambuf_iterator<char>());
-  return KSX_Pattern_Layouts::Buffer_Source(std::move(text), file_name(), G.Data_Import.data_line);
+  return KSX_Pattern_Layouts::Buffer_Source(std::move(text), file_name(G), G.Data_Import.data_line);
 }
 
 // A file holds more scans than the store has patterns: the warning box, its log lines, and no
 // open request after it.
 inline void max_patterns_warning(Graviel_Job& G) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
+  std::snprintf(buf, sizeof buf, "%3d", G.Graviel_Params.MaxCourbes);
   const std::string text = std::string("!! Max_Patterns = ") + buf + " in Graviel.set !!";
-  info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
     write_log_file(G, " => WARNING: " + text);
     write_log_file(G, " ");
   }
@@ -62,27 +62,27 @@ inline void max_patterns_warning(Graviel_Job& G) {
 }
 
 // A message box with the exclamation icon.
-inline void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+inline void box(Graviel_Job& G, const std::string& text, const std::string& title) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 
 // The result of a good header read (clears a failure left by an earlier step).
 inline void header_ok(Graviel_Job& G) {
-  ier = 0;
-  gestion_des_erreurs(G, file_name(), std::string());
+  G.Plot_State.ier = 0;
+  gestion_des_erreurs(G, file_name(G), std::string());
 }
 
 // A message box titled "Graviel message: " and the file name, with its log line and a blank one.
 inline void report(Graviel_Job& G, const std::string& text, const std::string& log_text, bool with_blank = true) {
-  info_box = push_kit::Message_Box(text, "Graviel message: " + file_name(), platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: " + file_name(G), platform::Buttons_OK,
                                    platform::Icon_Exclamation);
-  if (log_file && !log_text.empty()) {
+  if (G.Plot_State.log_file && !log_text.empty()) {
     write_log_file(G, log_text);
     write_log_file(G, " ");
   }
   (void)with_blank;
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 // The file is not in the format chosen: the box naming the file and the line, and its log lines.

@@ -16,46 +16,46 @@ namespace pl = KSX_Pattern_Layouts;
 
 void open_reflections_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a data file:", "Reflection file|*.txt", data_directory);
+      push_kit::Open_File_Dialog("Select a data file:", "Reflection file|*.txt", G.Plot_State.data_directory);
   if (!chosen) return;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.current_file_name = *chosen;
   read_reflections_file(G);
-  if (!Lecture_ok) return;
+  if (!G.Plot_State.Lecture_ok) return;
   dessin(G);
   modification_menus(G);
 }
 
 void read_reflections_file(Graviel_Job& G) {
-  const std::string name = readers::file_name();
-  const int s = nb_pattern_to_plot + 1;
-  if (s > MaxCourbes) {
-    info_box = push_kit::Message_Box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!",
+  const std::string name = readers::file_name(G);
+  const int s = G.Plot_State.nb_pattern_to_plot + 1;
+  if (s > G.Graviel_Params.MaxCourbes) {
+    G.Plot_State.info_box = push_kit::Message_Box("!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!",
                                      "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   if (!reopen_data_unit(G, name)) {
-    info_box = push_kit::Message_Box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:",
+    G.Plot_State.info_box = push_kit::Message_Box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   int i = 0;
-  if (Lecture_ok) {
+  if (G.Plot_State.Lecture_ok) {
     pl::Buffer_Source source = readers::rest_of_data_unit(G);
     pl::Reflection_List list;
     pl::Layout_Failure failure;
     const bool read = pl::read_reflection_list(source, list, failure);
     // The reflections read before a fault count against the store first.
-    const std::size_t room = static_cast<std::size_t>(std::max(0, std::min(MaxPoints, MaxRefl)));
+    const std::size_t room = static_cast<std::size_t>(std::max(0, std::min(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl)));
     for (std::size_t k = 0; k < list.position.size() && k < room; ++k) {
       ++i;
-      X(i, s) = list.position[k];
-      H_ref(i).hkl = list.text[k];
+      G.Graviel_Params.X(i, s) = list.position[k];
+      G.Graviel_Params.H_ref(i).hkl = list.text[k];
     }
     if (list.position.size() > room) {
       readers::fail_at(G, list.line[room], "More reflections than Max_Points or Max_Refl in Graviel.set");
@@ -67,17 +67,17 @@ void read_reflections_file(Graviel_Job& G) {
       G.Data_Import.data_unit.close();
       return;
     }
-  } else if (ier > 0) {
+  } else if (G.Plot_State.ier > 0) {
     G.Data_Import.data_unit.close();
     return;  // a read error in the comment lines
   }
   // A file of comments alone gives an empty list (its message is shown already).
   G.Data_Import.data_unit.close();
-  nombre_de_points(s) = i;
+  G.Graviel_Params.nombre_de_points(s) = i;
   G.Pattern_Readers.reflection_texts_on = true;
   G.Pattern_Readers.write_2t = false;
   G.Pattern_Readers.reflection_file_loaded = true;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::string& keyword) {

@@ -26,27 +26,27 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 
 void log_warning(Graviel_Job& G, const std::string& text) {
-  if (!log_file) return;
+  if (!G.Plot_State.log_file) return;
   write_log_file(G, text);
   write_log_file(G, " ");
 }
 
 // Makes room for n points per pattern (X and Y) and r reflections; false after the message.
 bool make_room(Graviel_Job& G, int npts, int nrefl) {
-  if (!enlarge_point_arrays(npts)) {
-    readers::box(" ! Error allocating X and Y arrays ! ", "Graviel message: ");
+  if (!enlarge_point_arrays(G, npts)) {
+    readers::box(G, " ! Error allocating X and Y arrays ! ", "Graviel message: ");
     log_warning(G, " => ! Error allocating X and Y arrays !");
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return false;
   }
-  if (nrefl > MaxRefl) {
+  if (nrefl > G.Graviel_Params.MaxRefl) {
     try {
-      MaxRefl = nrefl;
-      H_ref = ksx::Array<Reflection_Record, 1>(MaxRefl);
+      G.Graviel_Params.MaxRefl = nrefl;
+      G.Graviel_Params.H_ref = ksx::Array<Reflection_Record, 1>(G.Graviel_Params.MaxRefl);
     } catch (const std::bad_alloc&) {
-      readers::box(" ! Error allocating arrays ! ", "Graviel message: ");
+      readers::box(G, " ! Error allocating arrays ! ", "Graviel message: ");
       log_warning(G, " => ! Error allocating arrays !");
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
       return false;
     }
   }
@@ -59,7 +59,7 @@ bool room_in_file(Graviel_Job& G, const std::string& name, long long npts, int m
   std::error_code ec;
   const auto size = std::filesystem::file_size(name, ec);
   if (ec || npts * min_bytes <= static_cast<long long>(size)) return true;
-  ier = 1;
+  G.Plot_State.ier = 1;
   gestion_des_erreurs(G, name, at_line(G, "The file is too short for its " + std::to_string(npts) + " points"));
   return false;
 }
@@ -68,7 +68,7 @@ bool room_in_file(Graviel_Job& G, const std::string& name, long long npts, int m
 // time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1 (solved whenever the quadratic
 // term is not zero, so that dtt2 counts), the energy less its zero, or 2theta less its shift.
 double corrected_x(Graviel_Job& G, double x) {
-  if (data_tof) {
+  if (G.Plot_State.data_tof) {
     if (x < 0.1) return 0.0;
     const double t = x - G.Data_Import.GLB1;
     const double a = std::fabs(G.Data_Import.GLB8) > 0.0 ? G.Data_Import.GLB9 / (G.Data_Import.GLB8 * G.Data_Import.GLB8) : 0.0;
@@ -76,7 +76,7 @@ double corrected_x(Graviel_Job& G, double x) {
     const double disc = 1.0 + 4.0 * a * t;
     return disc < 0.0 ? t : (-1.0 + std::sqrt(disc)) / (2.0 * a);
   }
-  if (data_energy) return x - G.Data_Import.GLB1;
+  if (G.Plot_State.data_energy) return x - G.Data_Import.GLB1;
   double shift = 0.0;
   decalage_angulaire(G, x, shift);
   return x - shift;
@@ -102,21 +102,21 @@ std::string cut_title(Graviel_Job& G, std::string line) {
 }
 
 bool excluded(Graviel_Job& G, double x) {
-  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
-    if (x >= ALOW(r) && x <= AHIGH(r)) return true;
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= G.Graviel_Params.ALOW.extent(1); ++r)
+    if (x >= G.Graviel_Params.ALOW(r) && x <= G.Graviel_Params.AHIGH(r)) return true;
   return false;
 }
 
 // Keeps what a profile file gives of its x axis: the wavelength lambda1 of angle data, else the
 // time-of-flight constants GLB8 and GLB9.
 void keep_x_constants(Graviel_Job& G, double lambda1) {
-  if (data_2theta) {
-    for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
+  if (G.Plot_State.data_2theta) {
+    for (int k = 1; k <= 4 && k <= G.Graviel_Params.longueur_d_onde.extent(1); ++k) G.Graviel_Params.longueur_d_onde(k) = lambda1;
     G.Data_Import.wavelength_known = true;
   } else {
-    for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
-      p1(k) = G.Data_Import.GLB8;
-      p2(k) = G.Data_Import.GLB9;
+    for (int k = 1; k <= 4 && k <= G.Graviel_Params.p1.extent(1); ++k) {
+      G.Graviel_Params.p1(k) = G.Data_Import.GLB8;
+      G.Graviel_Params.p2(k) = G.Data_Import.GLB9;
     }
     G.Data_Import.tof_constants_known = true;
   }
@@ -127,45 +127,45 @@ void keep_x_constants(Graviel_Job& G, double lambda1) {
 // Places the difference curve below the patterns and the tick rows under it, from the
 // observed and calculated points inside the X window and outside the excluded regions.
 void place_difference_and_ticks(Graviel_Job& G) {
-  const int n = nombre_de_points(1);
+  const int n = G.Graviel_Params.nombre_de_points(1);
   double lo = 1.0E9, hi = -1.0E9;
   for (int i = 1; i <= n; ++i) {
-    const double x = X(i, 1);
+    const double x = G.Graviel_Params.X(i, 1);
     if (!(x > G.Data_Import.x_plot_min && x < G.Data_Import.x_plot_max)) continue;
     if (G.Plot_Driver.nombre_de_regions_exclues != 0 && excluded(G, x)) continue;
     for (int s = 1; s <= 2; ++s) {
-      lo = std::min(lo, Y(i, s));
-      hi = std::max(hi, Y(i, s));
+      lo = std::min(lo, G.Graviel_Params.Y(i, s));
+      hi = std::max(hi, G.Graviel_Params.Y(i, s));
     }
   }
   if (lo > hi) {  // nothing inside the window: the whole pattern
     for (int i = 1; i <= n; ++i)
       for (int s = 1; s <= 2; ++s) {
-        lo = std::min(lo, Y(i, s));
-        hi = std::max(hi, Y(i, s));
+        lo = std::min(lo, G.Graviel_Params.Y(i, s));
+        hi = std::max(hi, G.Graviel_Params.Y(i, s));
       }
   }
   const double range = hi - lo;
-  G.Data_Import.difference_offset = lo - (tics_interval * G.Data_Import.n_phases + 1.0) * range * 0.2;
-  for (int i = 1; i <= n; ++i) Y(i, 3) = Y(i, 1) - Y(i, 2) + G.Data_Import.difference_offset;
+  G.Data_Import.difference_offset = lo - (G.Plot_State.tics_interval * G.Data_Import.n_phases + 1.0) * range * 0.2;
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, 3) = G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2) + G.Data_Import.difference_offset;
   // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
   if ((G.Data_Import.xnd_loaded && G.Data_Import.xnd_reflections) || (!G.Data_Import.single_crystal_prf && !G.Data_Import.gra_loaded && !G.Data_Import.xnd_loaded)) {
-    for (int j = 1; j <= nombre_de_points(4); ++j) {
-      const int row = H_ref(j).i_phase;
-      Y(j, 4) = row == 1 ? lo - range / tics_shift : lo - tics_interval * row * range / tics_shift;
+    for (int j = 1; j <= G.Graviel_Params.nombre_de_points(4); ++j) {
+      const int row = G.Graviel_Params.H_ref(j).i_phase;
+      G.Graviel_Params.Y(j, 4) = row == 1 ? lo - range / G.Plot_State.tics_shift : lo - G.Plot_State.tics_interval * row * range / G.Plot_State.tics_shift;
     }
   }
 }
 
-void info_erroneous_format() {
-  readers::box("! Erroneous format!", "Graviel message: " + trim(current_file_name));
-  Lecture_ok = false;
+void info_erroneous_format(Graviel_Job& G) {
+  readers::box(G, "! Erroneous format!", "Graviel message: " + trim(G.Plot_State.current_file_name));
+  G.Plot_State.Lecture_ok = false;
 }
 
 void dir_prf_files(Graviel_Job& G) {
   namespace fs = std::filesystem;
   std::string bare, folder;
-  get_name_directory(current_file_name, bare, folder);
+  get_name_directory(G.Plot_State.current_file_name, bare, folder);
   const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
   std::vector<std::string> list;
   std::error_code ec;
@@ -184,7 +184,7 @@ void dir_prf_files(Graviel_Job& G) {
       break;
     }
   G.Data_Import.prf_browse = true;
-  PRF_buttons = false;
+  G.Plot_State.PRF_buttons = false;
   modif_toolbar(G, "prf");
 }
 
@@ -194,16 +194,16 @@ namespace pl = KSX_Pattern_Layouts;
 
 // A refusal of the file at the line where the parser stopped.
 void refuse(Graviel_Job& G, const std::string& name, int line, const std::string& text) {
-  ier = 1;
+  G.Plot_State.ier = 1;
   G.Data_Import.data_line = line;
   gestion_des_erreurs(G, name, at_line(G, text));
 }
 
-void set_x_kind(pl::X_Kind kind) {
+void set_x_kind(graviel::Graviel_Job& G, pl::X_Kind kind) {
   if (kind == pl::X_Kind::Other) return;  // an x code this program does not know: kept as it was
-  data_2theta = kind == pl::X_Kind::Two_Theta;
-  data_tof = kind == pl::X_Kind::Time_Of_Flight;
-  data_energy = kind == pl::X_Kind::Energy;
+  G.Plot_State.data_2theta = kind == pl::X_Kind::Two_Theta;
+  G.Plot_State.data_tof = kind == pl::X_Kind::Time_Of_Flight;
+  G.Plot_State.data_energy = kind == pl::X_Kind::Energy;
 }
 
 int total_reflections(const pl::Profile_Result& r) {
@@ -220,12 +220,12 @@ bool ends_in_lists(const pl::Profile_Result& r) {
                          k == "positions"));
 }
 
-void keep_vectors(const pl::Profile_Result& r) {
+void keep_vectors(graviel::Graviel_Job& G, const pl::Profile_Result& r) {
   std::size_t n = 0;
   for (int p = 1; p <= r.nphases; ++p)
     for (int k = 1; k <= r.vectors_per_phase[static_cast<std::size_t>(p - 1)] && n < r.vector_lines.size(); ++k, ++n)
-      if (p <= vecteur_k.extent(1) && k <= vecteur_k.extent(2))
-        vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
+      if (p <= G.Graviel_Params.vecteur_k.extent(1) && k <= G.Graviel_Params.vecteur_k.extent(2))
+        G.Graviel_Params.vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
 }
 
 void keep_points(Graviel_Job& G, const pl::Profile_Result& r, bool correct) {
@@ -233,12 +233,12 @@ void keep_points(Graviel_Job& G, const pl::Profile_Result& r, bool correct) {
   for (int i = 1; i <= npts; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
     const double x = correct ? corrected_x(G, r.x[u]) : r.x[u];
-    X(i, 1) = X(i, 2) = X(i, 3) = x;
-    Y(i, 1) = r.yobs[u];
-    Y(i, 2) = r.ycalc[u];
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = x;
+    G.Graviel_Params.Y(i, 1) = r.yobs[u];
+    G.Graviel_Params.Y(i, 2) = r.ycalc[u];
   }
-  nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = npts;
-  nombre_de_points(4) = static_cast<int>(r.reflections.size());
+  G.Graviel_Params.nombre_de_points(1) = G.Graviel_Params.nombre_de_points(2) = G.Graviel_Params.nombre_de_points(3) = npts;
+  G.Graviel_Params.nombre_de_points(4) = static_cast<int>(r.reflections.size());
 }
 
 // The column layouts (+3 and -3): reflections in rows from their tick heights.
@@ -250,20 +250,20 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "line 2") {
     if (f.code == pl::Failure_Code::Bad_Layout) {
-      Lecture_ok = false;  // neither 7 nor 8 items: the entry's message only
+      G.Plot_State.Lecture_ok = false;  // neither 7 nor 8 items: the entry's message only
       return;
     }
     return refuse(G, name, f.line, header_text);
   }
   if (f.key == "npts" || f.key == "phases") return refuse(G, name, f.line, header_text);
   G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
-  set_x_kind(r.x_kind);
+  set_x_kind(G, r.x_kind);
   // A file that ends inside its lists and is far too short for what its header announces is
   // refused at the header (before any room is made); other faults at their own line.
   G.Data_Import.data_line = 2;
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 40)) return;
   if (f.key == "counts") return refuse(G, name, f.line, count_err);
-  if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, 3, count_err);
+  if (r.excluded_declared > G.Graviel_Params.ALOW.extent(1)) return refuse(G, name, 3, count_err);
   const int nreft = total_reflections(r);
   // Slot 4 holds one point per reflection: X and Y must have room for them too.
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
@@ -277,19 +277,19 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
     if (f.code == pl::Failure_Code::End_Of_File) return refuse(G, name, f.line, "Unexpected end of file");
     return refuse(G, name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
   }
-  keep_vectors(r);
+  keep_vectors(G, r);
   G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
   for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
-    ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
-    AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
+    G.Graviel_Params.ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
+    G.Graviel_Params.AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
   keep_points(G, r, true);
   const bool plus3 = r.layout == pl::Prf_Layout::Columns_Plus3;
   const int nrefl = static_cast<int>(r.reflections.size());
   for (int j = 1; j <= nrefl; ++j) {
     const pl::Prf_Reflection& g = r.reflections[static_cast<std::size_t>(j - 1)];
-    Reflection_Record& h = H_ref(j);
-    X(j, 4) = corrected_x(G, g.position);
+    Reflection_Record& h = G.Graviel_Params.H_ref(j);
+    G.Graviel_Params.X(j, 4) = corrected_x(G, g.position);
     h.hkl = hkl_text(g.h, g.k, g.l);
     h.i_vk = g.vk;
     if (plus3) {
@@ -321,7 +321,7 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   for (int j = 1; j <= nrefl; ++j)
     for (std::size_t k = 0; k < ordered.size(); ++k)
       if (std::fabs(ordered[k] - r.reflections[static_cast<std::size_t>(j - 1)].marker) <= 0.1)
-        H_ref(j).i_phase = static_cast<int>(k) + 1;
+        G.Graviel_Params.H_ref(j).i_phase = static_cast<int>(k) + 1;
 }
 
 // The older block layout: points on the header's step, phases from the packed codes.
@@ -332,9 +332,9 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
   if (f.key == "line 2" || f.key == "phases" || f.key == "npts")
     return refuse(G, name, f.line, "Error reading: Nphase, NPTS, Lambda1, ....");
   G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
-  data_2theta = r.x_kind != pl::X_Kind::Time_Of_Flight && r.x_kind != pl::X_Kind::Energy;
-  data_tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
-  data_energy = r.x_kind == pl::X_Kind::Energy;
+  G.Plot_State.data_2theta = r.x_kind != pl::X_Kind::Time_Of_Flight && r.x_kind != pl::X_Kind::Energy;
+  G.Plot_State.data_tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
+  G.Plot_State.data_energy = r.x_kind == pl::X_Kind::Energy;
   G.Data_Import.data_line = 4;  // the line that announces the points
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 16)) return;
   if (f.key == "counts") return refuse(G, name, f.line, "Error reading reflexions and K numbers for each phase");
@@ -352,16 +352,16 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     if (f.key == "vector indices") return refuse(G, name, f.line, "Error reading indicators of propagation vectors");
     return refuse(G, name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
   }
-  if (r.excluded_declared > ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
+  if (r.excluded_declared > G.Graviel_Params.ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
   G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
   for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
-    ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
-    AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
+    G.Graviel_Params.ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
+    G.Graviel_Params.AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
   const int nrefl = static_cast<int>(r.reflections.size());
   for (int j = 1; j <= nrefl; ++j) {
     const pl::Prf_Reflection& g = r.reflections[static_cast<std::size_t>(j - 1)];
-    Reflection_Record& h = H_ref(j);
+    Reflection_Record& h = G.Graviel_Params.H_ref(j);
     h.code = g.code;
     h.i_phase = g.phase;
     h.i_wave = g.wave;
@@ -369,9 +369,9 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     if (h.i_wave == 2) h.wave = r.lambda2;
     h.hkl = hkl_text(g.h, g.k, g.l);
     h.i_vk = g.vk;
-    X(j, 4) = g.position;
+    G.Graviel_Params.X(j, 4) = g.position;
   }
-  keep_vectors(r);
+  keep_vectors(G, r);
   keep_points(G, r, true);
 }
 
@@ -379,11 +379,11 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
 void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   G.Data_Import.n_phases = 0;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
-  nombre_de_points(4) = 0;
-  if (r.missing_begin_line != 0) info_erroneous_format();  // the line in its place is dropped
+  G.Graviel_Params.nombre_de_points(4) = 0;
+  if (r.missing_begin_line != 0) info_erroneous_format(G);  // the line in its place is dropped
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "IGOR") {
-    info_erroneous_format();
+    info_erroneous_format(G);
     return;
   }
   if (f.key == "BEGIN") return refuse(G, name, f.line, "Error reading IGOR line !");
@@ -391,47 +391,47 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
   const int npts = static_cast<int>(r.x.size()), nrefl = static_cast<int>(r.reflections.size());
   if (!make_room(G, std::max(npts, nrefl), nrefl)) return;
   G.Data_Import.n_phases = r.nphases;
-  for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < ALOW.extent(1); ++e) {
-    ALOW(static_cast<int>(e) + 1) = r.excluded[e][0];
-    AHIGH(static_cast<int>(e) + 1) = r.excluded[e][1];
+  for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < G.Graviel_Params.ALOW.extent(1); ++e) {
+    G.Graviel_Params.ALOW(static_cast<int>(e) + 1) = r.excluded[e][0];
+    G.Graviel_Params.AHIGH(static_cast<int>(e) + 1) = r.excluded[e][1];
   }
-  G.Plot_Driver.nombre_de_regions_exclues = std::min(r.excluded_declared, ALOW.extent(1));
+  G.Plot_Driver.nombre_de_regions_exclues = std::min(r.excluded_declared, G.Graviel_Params.ALOW.extent(1));
   keep_points(G, r, false);
   for (int j = 1; j <= nrefl; ++j) {
-    X(j, 4) = r.reflections[static_cast<std::size_t>(j - 1)].position;
-    H_ref(j).i_phase = r.reflections[static_cast<std::size_t>(j - 1)].phase;
-    H_ref(j).hkl = "(  ?  ?  ?)";
+    G.Graviel_Params.X(j, 4) = r.reflections[static_cast<std::size_t>(j - 1)].position;
+    G.Graviel_Params.H_ref(j).i_phase = r.reflections[static_cast<std::size_t>(j - 1)].phase;
+    G.Graviel_Params.H_ref(j).hkl = "(  ?  ?  ?)";
   }
-  set_x_kind(r.x_kind);
-  Lecture_ok = true;
+  set_x_kind(G, r.x_kind);
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace
 
 void lecture_fichier_prf(Graviel_Job& G) {
-  const std::string name = trim(current_file_name);
-  if (MaxCourbes < 4) {
-    Lecture_ok = false;
-    readers::box("!! Max_Patterns has to be greater than 4 in Graviel.set !!", "Graviel warning!");
+  const std::string name = trim(G.Plot_State.current_file_name);
+  if (G.Graviel_Params.MaxCourbes < 4) {
+    G.Plot_State.Lecture_ok = false;
+    readers::box(G, "!! Max_Patterns has to be greater than 4 in Graviel.set !!", "Graviel warning!");
     log_warning(G, " => !! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;
   }
   pl::Buffer_Source source;
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     G.Data_Import.data_line = 1;
     gestion_des_erreurs(G, name, at_line(G, "Error reading first line !"));
     return;
   }
   const pl::Profile_Result r = pl::read_profile_result(source);
-  Lecture_ok = true;
-  ier = 0;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.ier = 0;
   if (r.failure.key == "title") return refuse(G, name, r.failure.line, "Error reading first line !");
   std::string failure;
   if (r.layout == pl::Prf_Layout::Igor_Waves) {
     igor_into_store(G, name, r);
-    if (!Lecture_ok) return;
+    if (!G.Plot_State.Lecture_ok) return;
   } else {
     G.Text_Fonts.legend_main.text = cut_title(G, r.title);
     if (r.failure.key == "line 2" && r.failure.code == pl::Failure_Code::End_Of_File)
@@ -448,126 +448,126 @@ void lecture_fichier_prf(Graviel_Job& G) {
       columns_into_store(G, name, r);
       failure = "PRF file (IPL2=+/- 3)";
     }
-    if (!Lecture_ok) {
-      readers::box("Error reading the " + name + " " + failure, "Graviel warning!");
+    if (!G.Plot_State.Lecture_ok) {
+      readers::box(G, "Error reading the " + name + " " + failure, "Graviel warning!");
       return;
     }
   }
-  if (!G.Data_Import.keep_x_window && !fichier_tampon && nombre_de_points(1) >= 1) {
+  if (!G.Data_Import.keep_x_window && !G.Plot_State.fichier_tampon && G.Graviel_Params.nombre_de_points(1) >= 1) {
     bool reset = true;
     if (G.Data_Import.prf_browse) reset = G.Data_Import.prf_index <= G.Data_Import.n_prf_in_folder;
     if (reset) {
-      G.Data_Import.x_plot_min = X(1, 1);
-      G.Data_Import.x_plot_max = X(nombre_de_points(1), 1);
+      G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
+      G.Data_Import.x_plot_max = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(1), 1);
     }
   }
   place_difference_and_ticks(G);
 }
 
 void lecture_rietveld_file(Graviel_Job& G) {
-  const std::string name = trim(current_file_name);
+  const std::string name = trim(G.Plot_State.current_file_name);
   if (!reopen_data_unit(G, name)) {
-    readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
-    Lecture_ok = false;
+    readers::box(G, "! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
+    G.Plot_State.Lecture_ok = false;
     return;
   }
-  const Reading_Box reading;
+  const Reading_Box reading(G);
   // The kind of the file read before does not carry over to this one.
   G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
   int advanced = 0;
-  if (!fichier_tampon) {
-    ++nb_pattern_to_plot;
-    ++Npat;
+  if (!G.Plot_State.fichier_tampon) {
+    ++G.Plot_State.nb_pattern_to_plot;
+    ++G.Plot_State.Npat;
     advanced = 1;
-    if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
-    sup_file = Npat + 2 != MaxCourbes;
+    if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
+    G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
   }
-  if (Npat < 1 || Npat > MaxCourbes) {
-    Npat -= advanced;
-    nb_pattern_to_plot -= advanced;
-    Lecture_ok = false;
+  if (G.Plot_State.Npat < 1 || G.Plot_State.Npat > G.Graviel_Params.MaxCourbes) {
+    G.Plot_State.Npat -= advanced;
+    G.Plot_State.nb_pattern_to_plot -= advanced;
+    G.Plot_State.Lecture_ok = false;
     G.Data_Import.data_unit.close();
     return;
   }
-  data_file(Npat).name = name;
-  data_file(Npat).format = Num_file_format;
-  Lecture_ok = true;
+  G.Graviel_Params.data_file(G.Plot_State.Npat).name = name;
+  G.Graviel_Params.data_file(G.Plot_State.Npat).format = G.Plot_State.Num_file_format;
+  G.Plot_State.Lecture_ok = true;
   G.Data_Import.single_crystal_prf = false;
   G.Pattern_Readers.dialog_ok = true;
   bool reader = false;
   int after = 3;  // slots taken after the reader
-  if (Num_file_format == 101) {
-    if (!silent_mode() && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
+  if (G.Plot_State.Num_file_format == 101) {
+    if (!silent_mode(G) && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
     std::error_code time_error;
     G.Data_Import.prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf(G);
     if (G.Data_Import.single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
       G.Data_Import.single_crystal_prf = false;
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
       G.Data_Import.data_unit.close();
-      Npat = 0;
-      nb_pattern_to_plot = 0;
+      G.Plot_State.Npat = 0;
+      G.Plot_State.nb_pattern_to_plot = 0;
       return;
     }
     if (G.Data_Import.single_crystal_prf) after = G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio ? 2 : 0;
     G.Data_Import.prf_loaded = true;
     reader = true;
-  } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
-    read_outside_result_file(G, Num_file_format, after);
+  } else if (G.Plot_State.Num_file_format == 100 || G.Plot_State.Num_file_format == 102 || G.Plot_State.Num_file_format == 103 || G.Plot_State.Num_file_format == 104 || G.Plot_State.Num_file_format == 106) {
+    read_outside_result_file(G, G.Plot_State.Num_file_format, after);
     reader = true;
-  } else if (Num_file_format == 105) {
+  } else if (G.Plot_State.Num_file_format == 105) {
     lecture_fichier_cif_profile_nb_pattern(G);
-    if (Lecture_ok) lecture_fichier_cif_profile(G);
-    G.Data_Import.cif_loaded = Lecture_ok;
+    if (G.Plot_State.Lecture_ok) lecture_fichier_cif_profile(G);
+    G.Data_Import.cif_loaded = G.Plot_State.Lecture_ok;
     reader = true;
   } else {
-    readers::box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
+    readers::box(G, "! Profile format " + std::to_string(G.Plot_State.Num_file_format) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
   }
   if (reader) {
     G.Data_Import.raw_data_loaded = false;
     G.Data_Import.result_file_loaded = true;
-    data_file(Npat).format = Num_file_format;
-    if (!fichier_tampon || Num_file_format != 101) {
-      Npat += after;
-      nb_pattern_to_plot += after;
+    G.Graviel_Params.data_file(G.Plot_State.Npat).format = G.Plot_State.Num_file_format;
+    if (!G.Plot_State.fichier_tampon || G.Plot_State.Num_file_format != 101) {
+      G.Plot_State.Npat += after;
+      G.Plot_State.nb_pattern_to_plot += after;
       advanced += after;
     }
-    for (int i = 1; i <= Npat && i <= sigma.extent(1); ++i) sigma(i) = 0;
+    for (int i = 1; i <= G.Plot_State.Npat && i <= G.Graviel_Params.sigma.extent(1); ++i) G.Graviel_Params.sigma(i) = 0;
   }
   G.Data_Import.data_unit.close();
-  if (!Lecture_ok) {
-    Npat -= advanced;
-    nb_pattern_to_plot -= advanced;
-    if (Npat < 0) Npat = 0;
-    if (nb_pattern_to_plot < 0) nb_pattern_to_plot = 0;
+  if (!G.Plot_State.Lecture_ok) {
+    G.Plot_State.Npat -= advanced;
+    G.Plot_State.nb_pattern_to_plot -= advanced;
+    if (G.Plot_State.Npat < 0) G.Plot_State.Npat = 0;
+    if (G.Plot_State.nb_pattern_to_plot < 0) G.Plot_State.nb_pattern_to_plot = 0;
     if (!G.Data_Import.cvx_loaded && !G.Data_Import.cif_loaded) G.Data_Import.prf_loaded = false;
     if (reader)
-      readers::box("Problem reading the data file: erroneous format ?", "Graviel message: " + name);
+      readers::box(G, "Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
   std::string bare;
-  get_name_directory(data_file(1).name, bare, G.Data_Import.current_folder);
-  if (result_labels(G, Npat)) {
+  get_name_directory(G.Graviel_Params.data_file(1).name, bare, G.Data_Import.current_folder);
+  if (result_labels(G, G.Plot_State.Npat)) {
     // labelled by the result file's kind
-  } else if (Npat == 4 || Npat == 3) {
+  } else if (G.Plot_State.Npat == 4 || G.Plot_State.Npat == 3) {
     const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
-    for (int k = 1; k <= Npat; ++k) {
-      data_file(k).title = labels[k - 1];
-      data_file(k).format = Num_file_format;
-      data_file(k).name = name;
+    for (int k = 1; k <= G.Plot_State.Npat; ++k) {
+      G.Graviel_Params.data_file(k).title = labels[k - 1];
+      G.Graviel_Params.data_file(k).format = G.Plot_State.Num_file_format;
+      G.Graviel_Params.data_file(k).name = name;
     }
   } else {
-    data_file(Npat).title = bare;
+    G.Graviel_Params.data_file(G.Plot_State.Npat).title = bare;
   }
   if (!G.Data_Import.user_legends) {
-    G.Text_Fonts.legend_X.text = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
-    G.Text_Fonts.legend_Y.text = legend_intensity;
-    if (G.Data_Import.single_crystal_prf && !data_tof && !data_energy) single_crystal_legends(G);
+    G.Text_Fonts.legend_X.text = G.Plot_State.data_tof ? G.Plot_State.legend_tof : G.Plot_State.data_energy ? G.Plot_State.legend_energy : G.Plot_State.legend_2theta;
+    G.Text_Fonts.legend_Y.text = G.Plot_State.legend_intensity;
+    if (G.Data_Import.single_crystal_prf && !G.Plot_State.data_tof && !G.Plot_State.data_energy) single_crystal_legends(G);
   }
-  file_type.RIETVELD = true;
+  G.Plot_State.file_type.RIETVELD = true;
 }
 
 }  // namespace graviel

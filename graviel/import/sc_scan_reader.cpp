@@ -28,22 +28,22 @@ namespace {
 constexpr int Max_Q_Points = 500;
 
 void log2(Graviel_Job& G, const std::string& t) {
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, t);
     write_log_file(G, "");
   }
 }
 
 void erroneous(Graviel_Job& G) {
-  readers::box(at_line(G, "=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name());
+  readers::box(G, at_line(G, "=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name(G));
   log2(G, " => Erroneous format !");
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 void problem(Graviel_Job& G) {
-  readers::box(at_line(G, "! Problem !"), "Graviel message: " + readers::file_name());
+  readers::box(G, at_line(G, "! Problem !"), "Graviel message: " + readers::file_name(G));
   log2(G, " => ! Problem !");
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 // The box of a fault the scan parser found, at its line.
@@ -56,12 +56,12 @@ void parser_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
 }  // namespace
 
 void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], double delta[3]) {
-  const int p = Npat;
+  const int p = G.Plot_State.Npat;
   const int n = static_cast<int>(scan.records.size());
   if (scan.kind == 0) {
     if (scan.count > Max_Q_Points) {
-      readers::box("! More than 500 points in a Q scan !", "Graviel message: " + readers::file_name());
-      Lecture_ok = false;
+      readers::box(G, "! More than 500 points in a Q scan !", "Graviel message: " + readers::file_name(G));
+      G.Plot_State.Lecture_ok = false;
       return;
     }
     int axis = 4;
@@ -71,9 +71,9 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
       G.Data_Import.data_line = r.line;
       const double count = r.v[3], monitor = r.v[4];
       if (monitor < 0.01) {
-        readers::box(at_line(G, "! Problem with monitor value !"), "Graviel message:" + readers::file_name());
+        readers::box(G, at_line(G, "! Problem with monitor value !"), "Graviel message:" + readers::file_name(G));
         log2(G, " => ! Problem with monitor value!");
-        Lecture_ok = false;
+        G.Plot_State.Lecture_ok = false;
         return;
       }
       for (int j = 0; j < 3; ++j) hkl[j] = r.v[static_cast<std::size_t>(j)];
@@ -81,52 +81,52 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
         for (int j = 0; j < 3; ++j) delta[j] = std::fabs(scan.hkl[static_cast<std::size_t>(j)] - hkl[j]);
         axis = delta[0] > 0.01 ? 1 : delta[1] > 0.01 ? 2 : delta[2] > 0.01 ? 3 : 4;
         if (axis == 4) {
-          readers::box(at_line(G, "! Problem with Q scan"), "Graviel message: " + readers::file_name());
+          readers::box(G, at_line(G, "! Problem with Q scan"), "Graviel message: " + readers::file_name(G));
           log2(G, " => ! Problem !");
-          Lecture_ok = false;
+          G.Plot_State.Lecture_ok = false;
           return;
         }
       }
-      X(i, p) = hkl[axis - 1];
-      Y(i, p) = count;
-      sigY(i, p) = readers::counts_sigma(count);
+      G.Graviel_Params.X(i, p) = hkl[axis - 1];
+      G.Graviel_Params.Y(i, p) = count;
+      G.Graviel_Params.sigY(i, p) = readers::counts_sigma(count);
       sum += monitor;
     }
-    nombre_de_points(p) = n;  // the end of the file may end the scan early
+    G.Graviel_Params.nombre_de_points(p) = n;  // the end of the file may end the scan early
     if (sum > 0.0 && n > 0) {
       // Counts and sigmas normalised to the mean monitor.
       const double mean = sum / n;
       for (int j = 1; j <= n; ++j) {
         const double f = mean / scan.records[static_cast<std::size_t>(j - 1)].v[4];
-        Y(j, p) *= f;
-        sigY(j, p) *= f;
+        G.Graviel_Params.Y(j, p) *= f;
+        G.Graviel_Params.sigY(j, p) *= f;
       }
     }
     G.Text_Fonts.legend_X.text = axis == 1 ? " Qh (r.l.u.)" : axis == 2 ? " Qk (r.l.u.)" : " Ql (r.l.u.)";
-    X_space = 7;
-    data_2theta = false;
+    G.Plot_State.X_space = 7;
+    G.Plot_State.data_2theta = false;
     return;
   }
   // Kinds 1 and 2: x is the first (kind 1) or the second (omega) angle reading, in hundredths.
   for (int i = 1; i <= n; ++i) {
     const pl::Sc_Scan_Record& r = scan.records[static_cast<std::size_t>(i - 1)];
-    X(i, p) = 0.01 * (scan.kind == 1 ? r.v[0] : r.v[1]);
-    Y(i, p) = r.v[4];
-    sigY(i, p) = readers::counts_sigma(r.v[4]);
+    G.Graviel_Params.X(i, p) = 0.01 * (scan.kind == 1 ? r.v[0] : r.v[1]);
+    G.Graviel_Params.Y(i, p) = r.v[4];
+    G.Graviel_Params.sigY(i, p) = readers::counts_sigma(r.v[4]);
   }
-  nombre_de_points(p) = n;
+  G.Graviel_Params.nombre_de_points(p) = n;
   if (scan.kind == 1) {
-    X_space = 1;
+    G.Plot_State.X_space = 1;
   } else {
     G.Text_Fonts.legend_X.text = " Omega (deg.)";
-    X_space = 6;
-    data_2theta = false;
+    G.Plot_State.X_space = 6;
+    G.Plot_State.data_2theta = false;
   }
 }
 
 void read_9w6(Graviel_Job& G) {
-  const std::string name = readers::file_name();
-  Lecture_ok = false;
+  const std::string name = readers::file_name(G);
+  G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source;
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
@@ -139,7 +139,7 @@ void read_9w6(Graviel_Job& G) {
   pl::Layout_Failure failure;
   if (!pl::count_sc_scans(source, census, failure)) return parser_failure(G, failure);
   if (census.scans == 0) {
-    readers::box("! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
+    readers::box(G, "! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
     return;
   }
   // Then the scans themselves; a fault is told after the scans before it are in the store.
@@ -157,80 +157,80 @@ void read_9w6(Graviel_Job& G) {
   if (G.Raw_Readers.reuse_slot) {
     // Room for the records the file holds: a count beyond them (a file cut short) asks for none.
     redimension_store(G, 2 * count, 2 * std::max(1, stored));
-    sup_file = true;
+    G.Plot_State.sup_file = true;
     std::string bare;
     get_name_directory(name, bare, G.Data_Import.current_folder);
   } else if (!room_for_points(G, static_cast<long long>(records))) {
     return;
   }
   G.Data_Import.keep_sigmas = true;
-  allocate_sigma_arrays(MaxCourbes);
-  sigY.fill(0.0);
-  sigma.fill(0);
-  raw_sigma.fill(0);
+  allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  G.Graviel_Params.sigY.fill(0.0);
+  G.Graviel_Params.sigma.fill(0);
+  G.Graviel_Params.raw_sigma.fill(0);
 
   // Every scan into its slot.
-  if (G.Raw_Readers.reuse_slot) Npat = 0;
+  if (G.Raw_Readers.reuse_slot) G.Plot_State.Npat = 0;
   for (const pl::Sc_Scan& scan : scans) {
-    if (G.Raw_Readers.reuse_slot) ++Npat;
-    const int slot = Npat;
-    data_file(slot).comment = scan.title;
-    data_file(slot).name = name;
-    data_file(slot).format = Num_file_format;
+    if (G.Raw_Readers.reuse_slot) ++G.Plot_State.Npat;
+    const int slot = G.Plot_State.Npat;
+    G.Graviel_Params.data_file(slot).comment = scan.title;
+    G.Graviel_Params.data_file(slot).name = name;
+    G.Graviel_Params.data_file(slot).format = G.Plot_State.Num_file_format;
     double hkl[3] = {0, 0, 0}, delta[3] = {0, 0, 0};
-    Lecture_ok = true;
+    G.Plot_State.Lecture_ok = true;
     read_9w6_scan(G, scan, hkl, delta);
-    if (!Lecture_ok) return;
+    if (!G.Plot_State.Lecture_ok) return;
     char buf[64];
     std::snprintf(buf, sizeof buf, " (%4ld%4ld%4ld)", std::lround(scan.hkl[0]), std::lround(scan.hkl[1]),
                   std::lround(scan.hkl[2]));
-    data_file(slot).title = "#" + std::to_string(slot) + buf;
+    G.Graviel_Params.data_file(slot).title = "#" + std::to_string(slot) + buf;
   }
   if (failure) return parser_failure(G, failure);
-  num_file_on_screen = G.Raw_Readers.reuse_slot ? 1 : Npat;
-  nb_pattern_to_plot = std::max(nb_pattern_to_plot, Npat);
-  G.Text_Fonts.legend_Y.text = legend_neutron;
-  Lecture_ok = true;
+  G.Plot_State.num_file_on_screen = G.Raw_Readers.reuse_slot ? 1 : G.Plot_State.Npat;
+  G.Plot_State.nb_pattern_to_plot = std::max(G.Plot_State.nb_pattern_to_plot, G.Plot_State.Npat);
+  G.Text_Fonts.legend_Y.text = G.Plot_State.legend_neutron;
+  G.Plot_State.Lecture_ok = true;
   get_num_file_on_screen_features(G);
 }
 
 void get_num_file_on_screen_features(Graviel_Job& G) {
-  const int a = num_file_on_screen;
-  if (a < 1 || a > Npat) return;
+  const int a = G.Plot_State.num_file_on_screen;
+  if (a < 1 || a > G.Plot_State.Npat) return;
   if (G.Raw_Readers.reuse_slot) {
-    nb_pattern_to_plot = 1;
-    pattern(a).color = 255;
-    for (int k = 1; k <= trace_pattern.extent(1); ++k) trace_pattern(k) = 0;
-    trace_pattern(a) = 1;
+    G.Plot_State.nb_pattern_to_plot = 1;
+    G.Graviel_Params.pattern(a).color = 255;
+    for (int k = 1; k <= G.Graviel_Params.trace_pattern.extent(1); ++k) G.Graviel_Params.trace_pattern(k) = 0;
+    G.Graviel_Params.trace_pattern(a) = 1;
   }
-  sigma(a) = 1;
-  G.Text_Fonts.legend_main.text = data_file(a).comment;
-  const int n = nombre_de_points(a);
+  G.Graviel_Params.sigma(a) = 1;
+  G.Text_Fonts.legend_main.text = G.Graviel_Params.data_file(a).comment;
+  const int n = G.Graviel_Params.nombre_de_points(a);
   if (n < 1) return;
-  G.Data_Import.x_start = X(1, a);
-  G.Data_Import.x_end = X(n, a);
+  G.Data_Import.x_start = G.Graviel_Params.X(1, a);
+  G.Data_Import.x_end = G.Graviel_Params.X(n, a);
   G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
-  for (int i = 1; i <= n && i <= tmp_X.extent(1); ++i) {
-    tmp_X(i) = X(i, a);
-    tmp_Y(i) = Y(i, a);
-    tmp_sigY(i) = sigY(i, sigY.extent(2) >= a ? a : 1);
+  for (int i = 1; i <= n && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {
+    G.Graviel_Params.tmp_X(i) = G.Graviel_Params.X(i, a);
+    G.Graviel_Params.tmp_Y(i) = G.Graviel_Params.Y(i, a);
+    G.Graviel_Params.tmp_sigY(i) = G.Graviel_Params.sigY(i, G.Graviel_Params.sigY.extent(2) >= a ? a : 1);
   }
   G.Data_Import.reference_npts = n;
-  G.Data_Import.reference_2theta = data_2theta;
-  G.Data_Import.reference_tof = data_tof;
+  G.Data_Import.reference_2theta = G.Plot_State.data_2theta;
+  G.Data_Import.reference_tof = G.Plot_State.data_tof;
   G.Data_Import.reference_title = G.Text_Fonts.legend_main.text;
-  G.Data_Import.reference_format = data_file(a).format;
-  G.Data_Import.reference_name = data_file(a).name;
+  G.Data_Import.reference_format = G.Graviel_Params.data_file(a).format;
+  G.Data_Import.reference_name = G.Graviel_Params.data_file(a).name;
 }
 
 void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
   if (G.Raw_Readers.reuse_slot) {
-    num_file_on_screen = std::max(1, std::min(Npat, num_file_on_screen + step));
+    G.Plot_State.num_file_on_screen = std::max(1, std::min(G.Plot_State.Npat, G.Plot_State.num_file_on_screen + step));
     get_num_file_on_screen_features(G);
     dessin(G);
     return;
   }
-  const std::string name = readers::file_name();
+  const std::string name = readers::file_name(G);
   const std::size_t dot = file_names::last_dot(name);
   if (dot == std::string::npos) return;
   const std::optional<int> k = read_int(name.substr(dot + 1));
@@ -249,26 +249,26 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
     return;
   }
   at_end = 0;
-  Npat = 0;
-  nb_pattern_to_plot = 0;
-  Num_file_format = file_format.SC_9W6;
-  current_file_name = next_name;
+  G.Plot_State.Npat = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.SC_9W6;
+  G.Plot_State.current_file_name = next_name;
   lecture_fichier(G);
-  if (Lecture_ok) dessin(G);
+  if (G.Plot_State.Lecture_ok) dessin(G);
 }
 
 }  // namespace graviel
 
 namespace graviel {
 
-void select_hkl_dialog_box(int& choice) {
+void select_hkl_dialog_box(Graviel_Job& G, int& choice) {
   constexpr int Hkl_List_Dialog = 3418;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
   pull_kit::WDialogSelect(Hkl_List_Dialog);
   std::vector<std::string> items;
-  for (int k = 1; k <= Npat; ++k) items.push_back(trim(data_file(k).title));
-  pull_kit::WDialogPutMenu(101, items, Npat, num_file_on_screen);
+  for (int k = 1; k <= G.Plot_State.Npat; ++k) items.push_back(trim(G.Graviel_Params.data_file(k).title));
+  pull_kit::WDialogPutMenu(101, items, G.Plot_State.Npat, G.Plot_State.num_file_on_screen);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
     int picked = 0;
@@ -279,7 +279,7 @@ void select_hkl_dialog_box(int& choice) {
     const std::optional<int> n = word.size() > 1 ? read_int(word.substr(1)) : std::nullopt;
     if (n) {
       choice = *n;
-      click_on_ok = true;
+      G.Plot_State.click_on_ok = true;
     }
   }
   pull_kit::WDialogUnload(Hkl_List_Dialog);
@@ -287,10 +287,10 @@ void select_hkl_dialog_box(int& choice) {
 
 void select_hkl_reflexion(Graviel_Job& G) {
   int choice = 0;
-  select_hkl_dialog_box(choice);
-  if (!click_on_ok) return;
+  select_hkl_dialog_box(G, choice);
+  if (!G.Plot_State.click_on_ok) return;
   int at_end = 0;
-  plot_another_hkl(G, choice - num_file_on_screen, at_end);
+  plot_another_hkl(G, choice - G.Plot_State.num_file_on_screen, at_end);
 }
 
 }  // namespace graviel

@@ -28,27 +28,27 @@ bool load_seq_file(Graviel_Job& G, pl::Buffer_Source& source) {
   return pl::load_file(trim(G.Raw_Readers.seq_mic_file_name), source, reason);
 }
 
-void give_back() {
-  if (Npat > 0) --Npat;
-  if (nb_pattern_to_plot > Npat) nb_pattern_to_plot = Npat;
+void give_back(graviel::Graviel_Job& G) {
+  if (G.Plot_State.Npat > 0) --G.Plot_State.Npat;
+  if (G.Plot_State.nb_pattern_to_plot > G.Plot_State.Npat) G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
 }
 
 }  // namespace
 
 void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
-  ++Npat;
-  if (Npat == 1) {
+  ++G.Plot_State.Npat;
+  if (G.Plot_State.Npat == 1) {
     const std::string legend = G.Text_Fonts.legend_X.text, folder = G.Data_Import.current_folder;
     redimension_store(G, 1000, 1000);
     G.Text_Fonts.legend_X.text = legend;
     G.Data_Import.current_folder = folder;
   }
-  current_file_name = G.Raw_Readers.seq_mic_file_name;
+  G.Plot_State.current_file_name = G.Raw_Readers.seq_mic_file_name;
   if (!G.Data_Import.keep_sigmas) {
     G.Data_Import.keep_sigmas = true;
-    allocate_sigma_arrays(MaxCourbes);
-    sigma.fill(0);
-    raw_sigma.fill(0);
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+    G.Graviel_Params.sigma.fill(0);
+    G.Graviel_Params.raw_sigma.fill(0);
   }
   G.Raw_Readers.n_mic_reflections = 0;
   pl::Buffer_Source source;
@@ -56,22 +56,22 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   pl::Layout_Failure failure;
   const bool found = load_seq_file(G, source) && pl::read_seq_mic_reflections(source, table, failure);
   for (const std::array<int, 3>& r : table) {
-    if (G.Raw_Readers.n_mic_reflections >= H_ref.extent(1)) break;  // the list is cut at the store's reflections
+    if (G.Raw_Readers.n_mic_reflections >= G.Graviel_Params.H_ref.extent(1)) break;  // the list is cut at the store's reflections
     char buf[48];
     std::snprintf(buf, sizeof buf, "(%4d%4d%4d)", r[0], r[1], r[2]);
-    H_ref(++G.Raw_Readers.n_mic_reflections).hkl = buf;
+    G.Graviel_Params.H_ref(++G.Raw_Readers.n_mic_reflections).hkl = buf;
   }
   if (!found || G.Raw_Readers.n_mic_reflections == 0) {
-    info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(G.Raw_Readers.seq_mic_file_name),
+    G.Plot_State.info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(G.Raw_Readers.seq_mic_file_name),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    give_back();
-    Lecture_ok = false;
+    give_back(G);
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   mic_hkl_list_dialog_box(G, phase_text);
-  if (!click_on_ok || !Lecture_ok) {
-    give_back();
-    Lecture_ok = false;
+  if (!G.Plot_State.click_on_ok || !G.Plot_State.Lecture_ok) {
+    give_back(G);
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   dessin(G);
@@ -80,11 +80,11 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
 }
 
 void mic_hkl_list_dialog_box(Graviel_Job& G, const std::string& phase_text) {
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!pull_kit::WDialogLoad(Mic_List_Dialog)) return;
   pull_kit::WDialogSelect(Mic_List_Dialog);
   std::vector<std::string> items;
-  for (int k = 1; k <= G.Raw_Readers.n_mic_reflections; ++k) items.push_back(trim(H_ref(k).hkl));
+  for (int k = 1; k <= G.Raw_Readers.n_mic_reflections; ++k) items.push_back(trim(G.Graviel_Params.H_ref(k).hkl));
   pull_kit::WDialogPutMenu(101, items, G.Raw_Readers.n_mic_reflections, G.Raw_Readers.mic_reflection == 0 ? 1 : G.Raw_Readers.mic_reflection);
   const bool no_phase = phase_text.empty() || phase_text[0] == '?';
   pull_kit::WDialogPutString(107, no_phase ? std::string("Select reflexion to plot:")
@@ -100,16 +100,16 @@ void mic_hkl_list_dialog_box(Graviel_Job& G, const std::string& phase_text) {
       G.Raw_Readers.mic_reflection = choice;
       G.Raw_Readers.mic_quantity = quantity == 2 ? "Max_strain" : "Size";
       G.Text_Fonts.legend_X.text = trim(text);
-      click_on_ok = true;
+      G.Plot_State.click_on_ok = true;
     }
   }
   pull_kit::WDialogUnload(Mic_List_Dialog);
-  if (click_on_ok) read_tvseq_mic_file(G);
+  if (G.Plot_State.click_on_ok) read_tvseq_mic_file(G);
 }
 
 void read_tvseq_mic_file(Graviel_Job& G) {
-  const int p = Npat, k = G.Raw_Readers.mic_reflection;
-  Lecture_ok = false;
+  const int p = G.Plot_State.Npat, k = G.Raw_Readers.mic_reflection;
+  G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source;
   std::vector<double> values;
   pl::Layout_Failure failure;
@@ -118,26 +118,26 @@ void read_tvseq_mic_file(Graviel_Job& G) {
   if (!pl::read_seq_mic_values(source, G.Raw_Readers.n_mic_reflections, k, quantity, values, failure)) return;
   const int n = static_cast<int>(values.size());
   if (n == 0) {
-    info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
-  if (n > MaxPoints || p < 1 || p > MaxCourbes) return;
+  if (n > G.Graviel_Params.MaxPoints || p < 1 || p > G.Graviel_Params.MaxCourbes) return;
   for (int j = 1; j <= n; ++j) {
-    X(j, p) = j;
-    Y(j, p) = values[static_cast<std::size_t>(j - 1)];
+    G.Graviel_Params.X(j, p) = j;
+    G.Graviel_Params.Y(j, p) = values[static_cast<std::size_t>(j - 1)];
   }
-  nombre_de_points(p) = n;
-  data_file(p).title = trim(H_ref(k).hkl);
-  G.Text_Fonts.legend_main.text = p == 1 ? data_file(p).title : std::string();
-  G.Text_Fonts.legend_Y.text = G.Raw_Readers.mic_quantity == "Max_strain" ? legend_strain : legend_size;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.data_file(p).title = trim(G.Graviel_Params.H_ref(k).hkl);
+  G.Text_Fonts.legend_main.text = p == 1 ? G.Graviel_Params.data_file(p).title : std::string();
+  G.Text_Fonts.legend_Y.text = G.Raw_Readers.mic_quantity == "Max_strain" ? G.Plot_State.legend_strain : G.Plot_State.legend_size;
   bool same = true;
-  for (int j = 2; j <= n; ++j) same = same && std::fabs(X(j, p) - X(1, p)) < 1.0E-4;
-  if (same) G.Text_Fonts.legend_X.text = legend_file_order;
-  num_file_on_screen = nb_pattern_to_plot = Npat;
-  sigma(p) = 0;
-  X_space = 0;
-  Lecture_ok = true;
+  for (int j = 2; j <= n; ++j) same = same && std::fabs(G.Graviel_Params.X(j, p) - G.Graviel_Params.X(1, p)) < 1.0E-4;
+  if (same) G.Text_Fonts.legend_X.text = G.Plot_State.legend_file_order;
+  G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Graviel_Params.sigma(p) = 0;
+  G.Plot_State.X_space = 0;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

@@ -38,11 +38,11 @@ void select_plot_type(Graviel_Job& G) {
 }
 
 void lecture_fichier_prf_cristal(Graviel_Job& G) {
-  if (!silent_mode()) {
+  if (!silent_mode(G)) {
     select_plot_type(G);
     if (!G.Pattern_Readers.dialog_ok) {
-      Npat = 0;
-      Lecture_ok = false;
+      G.Plot_State.Npat = 0;
+      G.Plot_State.Lecture_ok = false;
       return;
     }
   } else {
@@ -54,57 +54,57 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   pl::Buffer_Source source;
   std::string reason;
   pl::Profile_Result r;
-  if (!pl::load_file(trim(current_file_name), source, reason) ||
+  if (!pl::load_file(trim(G.Plot_State.current_file_name), source, reason) ||
       (r = pl::read_profile_result(source)).layout != pl::Prf_Layout::Single_Crystal || !r.ok()) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     G.Data_Import.data_line = r.failure.line;
-    info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(G), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
-    if (log_file) {
+    if (G.Plot_State.log_file) {
       write_log_file(G, " => Problem to read PRF file for single crystal data (line " + std::to_string(G.Data_Import.data_line) + ")");
       write_log_file(G, " ");
     }
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
-  const int n = static_cast<int>(std::min<std::size_t>(r.x.size(), static_cast<std::size_t>(std::min(MaxPoints, MaxRefl))));
+  const int n = static_cast<int>(std::min<std::size_t>(r.x.size(), static_cast<std::size_t>(std::min(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl))));
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
     const pl::Prf_Reflection& f = r.reflections[u];
     if (G.Data_Import.plot_intensity_stl) {
-      X(i, 1) = r.x[u];
-      Y(i, 1) = r.yobs[u];
-      Y(i, 2) = r.ycalc[u];
+      G.Graviel_Params.X(i, 1) = r.x[u];
+      G.Graviel_Params.Y(i, 1) = r.yobs[u];
+      G.Graviel_Params.Y(i, 2) = r.ycalc[u];
     } else if (G.Data_Import.plot_flipping_ratio) {
-      X(i, 1) = i;
-      Y(i, 1) = r.yobs[u];
-      Y(i, 2) = r.ycalc[u];
+      G.Graviel_Params.X(i, 1) = i;
+      G.Graviel_Params.Y(i, 1) = r.yobs[u];
+      G.Graviel_Params.Y(i, 2) = r.ycalc[u];
     } else {
-      X(i, 1) = r.yobs[u];
-      Y(i, 1) = r.ycalc[u];
+      G.Graviel_Params.X(i, 1) = r.yobs[u];
+      G.Graviel_Params.Y(i, 1) = r.ycalc[u];
     }
-    if (three_slots) X(i, 2) = X(i, 3) = X(i, 4) = X(i, 1);
+    if (three_slots) G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.X(i, 4) = G.Graviel_Params.X(i, 1);
     char label[40];
     std::snprintf(label, sizeof label, "(%3d%3d%3d)", f.h, f.k, f.l);
-    H_ref(i).hkl = std::string(label) + trim(f.text);
-    H_ref(i).i_phase = 1;
+    G.Graviel_Params.H_ref(i).hkl = std::string(label) + trim(f.text);
+    G.Graviel_Params.H_ref(i).i_phase = 1;
   }
-  nombre_de_points(1) = n;
-  if (three_slots) nombre_de_points(2) = nombre_de_points(3) = nombre_de_points(4) = n;
-  if (G.Pattern_Readers.sort_by_x) sort_single_crystal_data();
-  ier = 0;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(1) = n;
+  if (three_slots) G.Graviel_Params.nombre_de_points(2) = G.Graviel_Params.nombre_de_points(3) = G.Graviel_Params.nombre_de_points(4) = n;
+  if (G.Pattern_Readers.sort_by_x) sort_single_crystal_data(G);
+  G.Plot_State.ier = 0;
+  G.Plot_State.Lecture_ok = true;
 }
 
-void sort_single_crystal_data() {
-  const int n = nombre_de_points(1);
+void sort_single_crystal_data(Graviel_Job& G) {
+  const int n = G.Graviel_Params.nombre_de_points(1);
   std::vector<double> x(static_cast<std::size_t>(n)), y1(x), y2(x);
   std::vector<Reflection_Record> r(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
-    x[static_cast<std::size_t>(i - 1)] = X(i, 1);
-    y1[static_cast<std::size_t>(i - 1)] = Y(i, 1);
-    y2[static_cast<std::size_t>(i - 1)] = Y(i, 2);
-    r[static_cast<std::size_t>(i - 1)] = H_ref(i);
+    x[static_cast<std::size_t>(i - 1)] = G.Graviel_Params.X(i, 1);
+    y1[static_cast<std::size_t>(i - 1)] = G.Graviel_Params.Y(i, 1);
+    y2[static_cast<std::size_t>(i - 1)] = G.Graviel_Params.Y(i, 2);
+    r[static_cast<std::size_t>(i - 1)] = G.Graviel_Params.H_ref(i);
   }
   // An exchange sort: the order of equal values is that of this sort, not of the file.
   for (std::size_t p = 0; p + 1 < x.size(); ++p)
@@ -116,11 +116,11 @@ void sort_single_crystal_data() {
         std::swap(r[p], r[q]);
       }
   for (int i = 1; i <= n; ++i) {
-    X(i, 1) = X(i, 2) = X(i, 3) = x[static_cast<std::size_t>(i - 1)];
-    Y(i, 1) = y1[static_cast<std::size_t>(i - 1)];
-    Y(i, 2) = y2[static_cast<std::size_t>(i - 1)];
-    H_ref(i).hkl = r[static_cast<std::size_t>(i - 1)].hkl;
-    H_ref(i).i_phase = r[static_cast<std::size_t>(i - 1)].i_phase;
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = x[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, 1) = y1[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, 2) = y2[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.H_ref(i).hkl = r[static_cast<std::size_t>(i - 1)].hkl;
+    G.Graviel_Params.H_ref(i).i_phase = r[static_cast<std::size_t>(i - 1)].i_phase;
   }
 }
 
@@ -130,14 +130,14 @@ namespace graviel {
 
 void single_crystal_legends(Graviel_Job& G) {
   if (G.Data_Import.plot_intensity_stl) {
-    G.Text_Fonts.legend_X.text = legend_stl;
-    G.Text_Fonts.legend_Y.text = legend_intensity;
+    G.Text_Fonts.legend_X.text = G.Plot_State.legend_stl;
+    G.Text_Fonts.legend_Y.text = G.Plot_State.legend_intensity;
   } else if (G.Data_Import.plot_flipping_ratio) {
-    G.Text_Fonts.legend_X.text = legend_ref_numor;
-    G.Text_Fonts.legend_Y.text = legend_flipping_ratio;
+    G.Text_Fonts.legend_X.text = G.Plot_State.legend_ref_numor;
+    G.Text_Fonts.legend_Y.text = G.Plot_State.legend_flipping_ratio;
   } else {
-    G.Text_Fonts.legend_X.text = legend_F2obs;
-    G.Text_Fonts.legend_Y.text = legend_F2calc;
+    G.Text_Fonts.legend_X.text = G.Plot_State.legend_F2obs;
+    G.Text_Fonts.legend_Y.text = G.Plot_State.legend_F2calc;
   }
 }
 

@@ -60,43 +60,43 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   if (!scan.drive.empty()) {
     const std::string& v = scan.drive;
     if (v.rfind("COUPLED", 0) == 0) {
-      G.Text_Fonts.legend_X.text = legend_2theta;
-      X_space = 1;
-      data_2theta = true;
+      G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
+      G.Plot_State.X_space = 1;
+      G.Plot_State.data_2theta = true;
     } else if (v.rfind("PHI", 0) == 0) {
-      G.Text_Fonts.legend_X.text = legend_phi;
-      X_space = 8;
-      data_2theta = false;
+      G.Text_Fonts.legend_X.text = G.Plot_State.legend_phi;
+      G.Plot_State.X_space = 8;
+      G.Plot_State.data_2theta = false;
       G.Data_Import.user_legends = true;
-      data_single_crystal = true;
+      G.Plot_State.data_single_crystal = true;
     } else if (v.rfind("OMEGA", 0) == 0) {
-      G.Text_Fonts.legend_X.text = legend_omega;
-      X_space = 6;
-      data_2theta = false;
+      G.Text_Fonts.legend_X.text = G.Plot_State.legend_omega;
+      G.Plot_State.X_space = 6;
+      G.Plot_State.data_2theta = false;
       G.Data_Import.user_legends = true;
-      data_single_crystal = true;
+      G.Plot_State.data_single_crystal = true;
     }
   }
   if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
   if (scan.has_title) G.Text_Fonts.legend_main.text = r.title;
   // Start, step and step time keep their values from an earlier scan or file that gave them.
   if (scan.has_start) G.Data_Import.x_start = r.xmin;
-  if (scan.has_step) step_size(slot) = G.Data_Import.x_step = r.step;
-  if (r.count_time) Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;
-  if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
-  if (r.t_sample) temperature(slot) = *r.t_sample;
+  if (scan.has_step) G.Graviel_Params.step_size(slot) = G.Data_Import.x_step = r.step;
+  if (r.count_time) G.Graviel_Params.Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;
+  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = *r.wavelength1;
+  if (r.t_sample) G.Graviel_Params.temperature(slot) = *r.t_sample;
   if (scan.step_count) {
     if (!room_for_points(G, *scan.step_count)) return false;
-    nombre_de_points(slot) = static_cast<int>(*scan.step_count);
+    G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(*scan.step_count);
   }
 
   // Counts or counts per second, asked once a run.
-  if (silent_mode()) {
+  if (silent_mode(G)) {
     G.Raw_Readers.cps_asked = true;
   } else if (!G.Raw_Readers.cps_asked) {
     bool per_second = G.Raw_Readers.cps_display;
-    if (!dialog_box_cps(per_second)) {
-      Lecture_ok = false;
+    if (!dialog_box_cps(G, per_second)) {
+      G.Plot_State.Lecture_ok = false;
       return false;
     }
     G.Raw_Readers.cps_display = per_second;
@@ -104,8 +104,8 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   }
   // Rates shown, or rates turned into counts, need the step time.
   if ((G.Raw_Readers.cps_display || r.per_second) && G.Raw_Readers.step_time < Store_Eps) {
-    readers::box(" \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + readers::file_name());
-    Lecture_ok = false;
+    readers::box(G, " \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + readers::file_name(G));
+    G.Plot_State.Lecture_ok = false;
     return false;
   }
   if (!r.ok()) {
@@ -113,19 +113,19 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     return false;
   }
   if (single && scan.end == pl::Uxd_End::Comment_Line)
-    readers::box(" ! Only the first scan of this multiple scan file can be displayed  !",
-        "Graviel message: " + readers::file_name());
+    readers::box(G, " ! Only the first scan of this multiple scan file can be displayed  !",
+        "Graviel message: " + readers::file_name(G));
 
   if (!room_for_points(G, static_cast<long long>(r.points()))) return false;
   const int n = static_cast<int>(r.points());
   // Abscissae from the header, counts and sigmas in the unit shown.
-  nombre_de_points(slot) = n;
+  G.Graviel_Params.nombre_de_points(slot) = n;
   const double t = G.Raw_Readers.step_time;
   double xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   double x = 0.0;
   for (int i = 1; i <= n; ++i, x += 1.0) {
-    X(i, slot) = G.Data_Import.x_start + x * G.Data_Import.x_step;
-    double& y = Y(i, slot);
+    G.Graviel_Params.X(i, slot) = G.Data_Import.x_start + x * G.Data_Import.x_step;
+    double& y = G.Graviel_Params.Y(i, slot);
     y = r.y[static_cast<std::size_t>(i - 1)];
     double s;
     if (!G.Raw_Readers.cps_display) {
@@ -137,16 +137,16 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     } else {
       s = std::sqrt(std::fabs(t * y)) / t;
     }
-    sigY(i, 1) = floor_sigma(s);
-    xmin = std::min(xmin, X(i, slot));
-    xmax = std::max(xmax, X(i, slot));
+    G.Graviel_Params.sigY(i, 1) = floor_sigma(s);
+    xmin = std::min(xmin, G.Graviel_Params.X(i, slot));
+    xmax = std::max(xmax, G.Graviel_Params.X(i, slot));
     ymin = std::min(ymin, y);
     ymax = std::max(ymax, y);
   }
-  Xmin(slot) = xmin;
-  Xmax(slot) = xmax;
-  Ymin(slot) = ymin;
-  Ymax(slot) = ymax;
+  G.Graviel_Params.Xmin(slot) = xmin;
+  G.Graviel_Params.Xmax(slot) = xmax;
+  G.Graviel_Params.Ymin(slot) = ymin;
+  G.Graviel_Params.Ymax(slot) = ymax;
   return true;
 }
 
@@ -155,41 +155,41 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
 
 void data_socabim(Graviel_Job& G, const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Uxd_Scans scans(source);
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
-    if (!store_scan(G, Npat, scan, true)) Lecture_ok = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, true)) G.Plot_State.Lecture_ok = false;
     return;
   }
-  Npat = 0;
+  G.Plot_State.Npat = 0;
   for (;;) {
     const bool got = scans.next(scan);
     if (!got && scan.pattern.ok()) break;  // no further scan
-    ++Npat;
-    if (Npat >= MaxCourbes) {
-      --Npat;
+    ++G.Plot_State.Npat;
+    if (G.Plot_State.Npat >= G.Graviel_Params.MaxCourbes) {
+      --G.Plot_State.Npat;
       readers::max_patterns_warning(G);
       break;
     }
-    if (!store_scan(G, Npat, scan, false)) {
-      Lecture_ok = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, false)) {
+      G.Plot_State.Lecture_ok = false;
       return;
     }
   }
-  nb_pattern_to_plot = Npat;
-  Lecture_ok = true;
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void data_baxs_dql(Graviel_Job& G) {
-  const int slot = Npat;
-  Lecture_ok = false;
+  const int slot = G.Plot_State.Npat;
+  G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Layout_Result r;
   pl::read_dql(source, r, pl::Dql_Options{256});
-  if (r.wavelength1) longueur_d_onde(slot) = *r.wavelength1;
+  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = *r.wavelength1;
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "Alpha1=") return readers::fail_at(G, f.line, "Error reading the \"Alpha1=\" value");
   if (f.code == pl::Failure_Code::End_Of_File) return;  // no message
@@ -197,14 +197,14 @@ void data_baxs_dql(Graviel_Job& G) {
   const std::size_t n = r.points();
   for (std::size_t i = 0; i < n; ++i) {
     const int k = static_cast<int>(i) + 1;
-    X(k, slot) = r.x[i];
-    Y(k, slot) = r.y[i];
-    sigY(k, 1) = std::sqrt(std::fabs(r.y[i]));
+    G.Graviel_Params.X(k, slot) = r.x[i];
+    G.Graviel_Params.Y(k, slot) = r.y[i];
+    G.Graviel_Params.sigY(k, 1) = std::sqrt(std::fabs(r.y[i]));
   }
-  nombre_de_points(slot) = static_cast<int>(n);
+  G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(n);
   if (f.code == pl::Failure_Code::Bad_Layout) return;  // a line without a comma: no message
   if (f) return readers::fail_at(G, f.line, "Error reading the data line");
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

@@ -19,7 +19,7 @@ using readers::rest_of_data_unit;
 
 void lecture_fichier_instrm14(Graviel_Job& G) {
   namespace pl = KSX_Pattern_Layouts;
-  const std::string name = file_name();
+  const std::string name = file_name(G);
   std::string bare, folder;
   get_name_directory(name, bare, folder);
   pl::Buffer_Source source = rest_of_data_unit(G);
@@ -40,30 +40,30 @@ void lecture_fichier_instrm14(Graviel_Job& G) {
     fail_at(G, f.line, "Error reading data: no BANK line in the file");
     return;
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   const double factor = heading.fac_y.value_or(1000.0);
-  int b = Npat - 1, banks = 0;
+  int b = G.Plot_State.Npat - 1, banks = 0;
   auto close_bank = [&](int bank) {
-    TV_format(bank) = 14;
-    raw_sigma(bank) = 1;
-    sigma(bank) = 1;
-    data_file(bank).name = name;
-    data_file(bank).format = 14;
+    G.Graviel_Params.TV_format(bank) = 14;
+    G.Graviel_Params.raw_sigma(bank) = 1;
+    G.Graviel_Params.sigma(bank) = 1;
+    G.Graviel_Params.data_file(bank).name = name;
+    G.Graviel_Params.data_file(bank).format = 14;
   };
   std::string next = heading.first_bank_line;
   while (!next.empty()) {
-    if (b + 1 > MaxCourbes) {
-      fail_at(G, "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
+    if (b + 1 > G.Graviel_Params.MaxCourbes) {
+      fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
       return;
     }
     if (banks > 0) close_bank(b);
     ++b;
     ++banks;
-    nombre_de_points(b) = 0;
+    G.Graviel_Params.nombre_de_points(b) = 0;
     close_bank(b);
     char label[32];
     std::snprintf(label, sizeof label, " BANK: %d", banks);
-    data_file(b).title = label;
+    G.Graviel_Params.data_file(b).title = label;
     pl::Layout_Result bank;
     if (!pl::read_tof_multibank_bank(source, bank, next)) {
       fail_at(G, bank.failure.line, "Error reading data");
@@ -75,31 +75,31 @@ void lecture_fichier_instrm14(Graviel_Job& G) {
     if (!room_for_points(G, n)) return;
     for (int k = 1; k <= n; ++k) {
       const auto j = static_cast<std::size_t>(k - 1);
-      X(k, b) = bank.x[j];
-      Y(k, b) = factor * bank.y[j];
-      sigY(k, b) = factor * bank.esd[j];
+      G.Graviel_Params.X(k, b) = bank.x[j];
+      G.Graviel_Params.Y(k, b) = factor * bank.y[j];
+      G.Graviel_Params.sigY(k, b) = factor * bank.esd[j];
     }
-    nombre_de_points(b) = n;
+    G.Graviel_Params.nombre_de_points(b) = n;
   }
   close_bank(b);
   if (heading.ralf) {
-    for (int bank = Npat; bank <= b; ++bank) {
-      const int n = nombre_de_points(bank);
+    for (int bank = G.Plot_State.Npat; bank <= b; ++bank) {
+      const int n = G.Graviel_Params.nombre_de_points(bank);
       for (int i = 1; i < n; ++i) {
-        const double dx = X(i + 1, bank) - X(i, bank);
+        const double dx = G.Graviel_Params.X(i + 1, bank) - G.Graviel_Params.X(i, bank);
         const double w = dx != 0.0 ? 1.0 / dx : 1.0;
-        Y(i, bank) *= w;
-        sigY(i, bank) *= w;
+        G.Graviel_Params.Y(i, bank) *= w;
+        G.Graviel_Params.sigY(i, bank) *= w;
       }
-      if (n > 0) nombre_de_points(bank) = n - 1;
+      if (n > 0) G.Graviel_Params.nombre_de_points(bank) = n - 1;
     }
   }
-  Npat = Npat - 1 + banks;
-  nb_pattern_to_plot = Npat;
-  data_tof = true;
-  data_2theta = false;
-  data_energy = false;
-  Lecture_ok = true;
+  G.Plot_State.Npat = G.Plot_State.Npat - 1 + banks;
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Plot_State.data_tof = true;
+  G.Plot_State.data_2theta = false;
+  G.Plot_State.data_energy = false;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

@@ -18,8 +18,8 @@ namespace graviel {
 void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
   namespace pl = KSX_Pattern_Layouts;
   const bool multi = mode.substr(0, 5) == "multi";
-  if (multi) Npat = 0;
-  Lecture_ok = false;
+  if (multi) G.Plot_State.Npat = 0;
+  G.Plot_State.Lecture_ok = false;
   // The rest of the file from where the comment lines end; lines count on from them.
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   std::vector<pl::Xrdml_Scan> scans;
@@ -35,7 +35,7 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
       switch (r.failure.code) {
         case pl::Failure_Code::Bad_Layout:
         case pl::Failure_Code::Too_Few_Points:
-          readers::box(at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name());
+          readers::box(G, at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name(G));
           break;
         case pl::Failure_Code::Missing_Key:
           readers::fail_at(G, key == "intensities" ? " \"<intensities unit=\"counts\">\" string has not been found "
@@ -48,42 +48,42 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
         default:
           readers::fail_at(G, "Error reading the \"" + key + "\" value");
       }
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
       return;
     }
     if (multi) {
-      ++Npat;
-      if (Npat == MaxCourbes) {
-        --Npat;
+      ++G.Plot_State.Npat;
+      if (G.Plot_State.Npat == G.Graviel_Params.MaxCourbes) {
+        --G.Plot_State.Npat;
         readers::max_patterns_warning(G);
         break;
       }
     }
-    const int slot = Npat;
+    const int slot = G.Plot_State.Npat;
     const int count = static_cast<int>(r.points());
     if (!room_for_points(G, count)) return;
     G.Data_Import.x_start = r.xmin;
     G.Data_Import.x_end = r.xmax;
     G.Data_Import.x_step = r.step;
-    nombre_de_points(slot) = count;
-    step_size(slot) = G.Data_Import.x_step;
-    Xmin(slot) = G.Data_Import.x_start;
-    Xmax(slot) = G.Data_Import.x_end;
+    G.Graviel_Params.nombre_de_points(slot) = count;
+    G.Graviel_Params.step_size(slot) = G.Data_Import.x_step;
+    G.Graviel_Params.Xmin(slot) = G.Data_Import.x_start;
+    G.Graviel_Params.Xmax(slot) = G.Data_Import.x_end;
     for (int i = 1; i <= count; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
-      X(i, slot) = r.x[k];
-      Y(i, slot) = r.y[k];
-      sigY(i, 1) = readers::counts_sigma(scan.counted(k)) * scan.factor(k);
+      G.Graviel_Params.X(i, slot) = r.x[k];
+      G.Graviel_Params.Y(i, slot) = r.y[k];
+      G.Graviel_Params.sigY(i, 1) = readers::counts_sigma(scan.counted(k)) * scan.factor(k);
     }
-    Ymin(slot) = Y(1, slot);
-    Ymax(slot) = Y(count, slot);
+    G.Graviel_Params.Ymin(slot) = G.Graviel_Params.Y(1, slot);
+    G.Graviel_Params.Ymax(slot) = G.Graviel_Params.Y(count, slot);
     G.Raw_Readers.lambda1 = r.wavelength1.value_or(0.0);
     G.Raw_Readers.lambda2 = r.wavelength2.value_or(0.0);
-    longueur_d_onde(slot) = G.Raw_Readers.lambda1;
-    if (r.count_time) Moniteur(slot) = *r.count_time;
-    Lecture_ok = true;
+    G.Graviel_Params.longueur_d_onde(slot) = G.Raw_Readers.lambda1;
+    if (r.count_time) G.Graviel_Params.Moniteur(slot) = *r.count_time;
+    G.Plot_State.Lecture_ok = true;
   }
-  if (multi) nb_pattern_to_plot = Npat;
+  if (multi) G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
 }
 
 }  // namespace graviel

@@ -23,8 +23,8 @@ namespace {
 constexpr double X_Tolerance = 1.0E-6;
 constexpr double Sigma_Floor = 1.0E-5;
 
-void set_sigma(int i, double s) {
-  if (sigY.extent(1) >= i && sigY.extent(2) >= 1) sigY(i, 1) = s;
+void set_sigma(graviel::Graviel_Job& G, int i, double s) {
+  if (G.Graviel_Params.sigY.extent(1) >= i && G.Graviel_Params.sigY.extent(2) >= 1) G.Graviel_Params.sigY(i, 1) = s;
 }
 
 std::string extension_of(const std::string& name) {
@@ -67,30 +67,30 @@ void skip_lines(Graviel_Job& G, int n) {
 
 // The time-of-flight check on the first X of the last slot filled.
 void tof_check(Graviel_Job& G, const std::string& name) {
-  const int slot = Npat;
-  if (nombre_de_points(slot) < 1) return;
-  const double x1 = X(1, slot);
+  const int slot = G.Plot_State.Npat;
+  if (G.Graviel_Params.nombre_de_points(slot) < 1) return;
+  const double x1 = G.Graviel_Params.X(1, slot);
   bool fail = false;
   if (x1 > 180.0) {
-    if (G.Data_Import.multi_column || slot == 1 || data_tof) {
-      data_tof = true;
-      data_2theta = false;
-      data_energy = false;
+    if (G.Data_Import.multi_column || slot == 1 || G.Plot_State.data_tof) {
+      G.Plot_State.data_tof = true;
+      G.Plot_State.data_2theta = false;
+      G.Plot_State.data_energy = false;
     } else {
       fail = true;
     }
-  } else if (data_tof) {
+  } else if (G.Plot_State.data_tof) {
     fail = true;
   }
   if (!fail) return;
-  info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
+  G.Plot_State.info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
                                    "Graviel message: " + trim(name), platform::Buttons_OK,
                                    platform::Icon_Exclamation);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, " => ! Problem: constant wavelength data cannot be mixed with time of flight data !");
     write_log_file(G, " ");
   }
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
 }
 
 // An x, y, sigma file (with or without its XYDATA heading) read by the shared parser from its
@@ -98,7 +98,7 @@ void tof_check(Graviel_Job& G, const std::string& name) {
 // dropped, sigma not above 1.0E-5 taken as 1.
 void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
   if (!reopen(G, name)) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     return;
   }
@@ -122,35 +122,35 @@ void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
   if (!room_for_points(G, static_cast<long long>(d.points()))) return;
   int n = 0;
   for (std::size_t k = 0; k < d.points(); ++k) {
-    if (n > 0 && std::fabs(d.x[k] - X(n, slot)) < X_Tolerance) continue;
+    if (n > 0 && std::fabs(d.x[k] - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
     ++n;
-    X(n, slot) = d.x[k];
-    Y(n, slot) = d.y[k];
-    set_sigma(n, !any_sigma ? readers::counts_sigma(d.y[k]) : d.esd[k] <= Sigma_Floor ? 1.0 : d.esd[k]);
+    G.Graviel_Params.X(n, slot) = d.x[k];
+    G.Graviel_Params.Y(n, slot) = d.y[k];
+    set_sigma(G, n, !any_sigma ? readers::counts_sigma(d.y[k]) : d.esd[k] <= Sigma_Floor ? 1.0 : d.esd[k]);
   }
-  nombre_de_points(slot) = n;
-  TV_format(slot) = 10;
-  if (any_sigma && raw_sigma.extent(1) >= slot) raw_sigma(slot) = 1;
+  G.Graviel_Params.nombre_de_points(slot) = n;
+  G.Graviel_Params.TV_format(slot) = 10;
+  if (any_sigma && G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 1;
   tof_check(G, name);
 }
 
 }  // namespace
 
 void lecture_fichier_format1(Graviel_Job& G) {
-  const std::string name = trim(current_file_name);
+  const std::string name = trim(G.Plot_State.current_file_name);
   const std::string ext = extension_of(name);
-  const int slot = Npat;
+  const int slot = G.Plot_State.Npat;
   std::string line;
 
   // Layout from the first lines.
   if (!reopen(G, name)) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     gestion_des_erreurs(G, name, std::string("Error reading line 1"));
     return;
   }
   read_line(G, G.Data_Import.data_unit, line, 512);
   gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-  if (!Lecture_ok) return;
+  if (!G.Plot_State.Lecture_ok) return;
   const std::string first = line;
   const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
   if (first.rfind("XYDATA", 0) == 0) {
@@ -168,37 +168,37 @@ void lecture_fichier_format1(Graviel_Job& G) {
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     int n = 0;
     for (std::size_t k = 0; k < r.rows(); ++k) {
-      if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
+      if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
       ++n;
-      X(n, slot) = r.at(k, 0);
-      Y(n, slot) = r.at(k, 1);
-      set_sigma(n, readers::counts_sigma(r.at(k, 1)));
+      G.Graviel_Params.X(n, slot) = r.at(k, 0);
+      G.Graviel_Params.Y(n, slot) = r.at(k, 1);
+      set_sigma(G, n, readers::counts_sigma(r.at(k, 1)));
     }
     if (r.failure) {
       G.Data_Import.data_line = r.failure.line;
-      ier = 1;
+      G.Plot_State.ier = 1;
       gestion_des_erreurs(G, name, std::string(""));
       return;
     }
-    nombre_de_points(slot) = n;
+    G.Graviel_Params.nombre_de_points(slot) = n;
     return;
   } else {
     const bool got2 = read_line(G, G.Data_Import.data_unit, line, 512);
     gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-    if (!Lecture_ok) return;
+    if (!G.Plot_State.Lecture_ok) return;
     if (!(got2 && line.rfind("----------", 0) == 0)) {
       reopen(G, name);
       lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
-      if (!Lecture_ok) return;
+      if (!G.Plot_State.Lecture_ok) return;
     }
   }
 
   // First data line.
   if (!next_line(G, line) || curve_end(line)) {
     // Nothing after the header: reported as an empty file.
-    info_box = push_kit::Message_Box(name + " file contains no data !!", "Graviel message:",
+    G.Plot_State.info_box = push_kit::Message_Box(name + " file contains no data !!", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   // Text lines before the first line of numbers: the header of an x, y [sigma] file.
@@ -207,8 +207,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
     return;
   }
   int ncol = 1;
-  nombre_de_colonnes(line, ncol);
-  if (!Lecture_ok) return;
+  nombre_de_colonnes(G, line, ncol);
+  if (!G.Plot_State.Lecture_ok) return;
 
   if (ext.rfind(".chi", 0) == 0) {
     // Two more heading lines, the point count on the next, then that many pairs.
@@ -217,7 +217,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
     int n = 0;
     pl::Layout_Failure f;
     if (!pl::read_count_line(in, n, f)) {
-      ier = 1;
+      G.Plot_State.ier = 1;
       gestion_des_erreurs(G, name, std::string(" ! Error reading the number of points (line 4) !"));
       return;
     }
@@ -225,27 +225,27 @@ void lecture_fichier_format1(Graviel_Job& G) {
     const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
     for (std::size_t k = 0; k < r.rows(); ++k) {
       const int i = static_cast<int>(k) + 1;
-      if (i > 1 && std::fabs(r.at(k, 0) - X(i - 1, slot)) < X_Tolerance) {
+      if (i > 1 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(i - 1, slot)) < X_Tolerance) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%12.5f", r.at(k, 0));
-        info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
+        G.Plot_State.info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
                                          "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
-        Lecture_ok = false;
+        G.Plot_State.Lecture_ok = false;
         return;
       }
-      X(i, slot) = r.at(k, 0);
-      Y(i, slot) = r.at(k, 1);
-      set_sigma(i, readers::counts_sigma(r.at(k, 1)));
+      G.Graviel_Params.X(i, slot) = r.at(k, 0);
+      G.Graviel_Params.Y(i, slot) = r.at(k, 1);
+      set_sigma(G, i, readers::counts_sigma(r.at(k, 1)));
     }
     if (r.failure) {
       readers::fail_at(G, r.failure.line, "Error reading X and Y data");
       return;
     }
-    nombre_de_points(slot) = n;
+    G.Graviel_Params.nombre_de_points(slot) = n;
     return;
   }
 
-  const bool diffax = Num_file_format == file_format.DIFFAX;
+  const bool diffax = G.Plot_State.Num_file_format == G.Plot_State.file_format.DIFFAX;
   if (ncol == 3 && !diffax) {
     read_xy_sigma_file(G, name, slot);
     return;
@@ -258,15 +258,15 @@ void lecture_fichier_format1(Graviel_Job& G) {
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       ++n;
-      X(n, slot) = n;
-      Y(n, slot) = r.at(k, 0);
-      set_sigma(n, readers::counts_sigma(r.at(k, 0)));
+      G.Graviel_Params.X(n, slot) = n;
+      G.Graviel_Params.Y(n, slot) = r.at(k, 0);
+      set_sigma(G, n, readers::counts_sigma(r.at(k, 0)));
     }
     if (r.failure) {
       readers::fail_at(G, r.failure.line, r.failure.line == first_row ? "Error reading X and Y data" : "Error reading Y data");
       return;
     }
-    nombre_de_points(slot) = n;
+    G.Graviel_Params.nombre_de_points(slot) = n;
     tof_check(G, name);
     return;
   }
@@ -279,11 +279,11 @@ void lecture_fichier_format1(Graviel_Job& G) {
         line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
-      if (n > 0 && std::fabs(r.at(k, 0) - X(n, slot)) < X_Tolerance) continue;
+      if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
       ++n;
-      X(n, slot) = r.at(k, 0);
-      Y(n, slot) = r.at(k, yc);
-      set_sigma(n, readers::counts_sigma(Y(n, slot)));
+      G.Graviel_Params.X(n, slot) = r.at(k, 0);
+      G.Graviel_Params.Y(n, slot) = r.at(k, yc);
+      set_sigma(G, n, readers::counts_sigma(G.Graviel_Params.Y(n, slot)));
     }
     if (r.failure) {
       const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
@@ -291,8 +291,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
                                            ? "Error reading .spc DIFFAX data" : err);
       return;
     }
-    nombre_de_points(slot) = n;
-    if (ncol == 2) TV_format(slot) = 10;
+    G.Graviel_Params.nombre_de_points(slot) = n;
+    if (ncol == 2) G.Graviel_Params.TV_format(slot) = 10;
     tof_check(G, name);
     return;
   }
@@ -301,7 +301,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
   // slots are written only once the whole file has been read, so that a refused file leaves the
   // patterns already loaded as they were.
   G.Data_Import.multi_column = true;
-  const int m = ncol > MaxCourbes ? MaxCourbes : ncol - 1;
+  const int m = ncol > G.Graviel_Params.MaxCourbes ? G.Graviel_Params.MaxCourbes : ncol - 1;
   const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1});
   std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
   for (std::size_t k = 0; k < r.rows(); ++k)
@@ -313,19 +313,19 @@ void lecture_fichier_format1(Graviel_Job& G) {
   }
   for (std::size_t k : kept) {
     ++n;
-    X(n, 1) = r.at(k, 0);
-    for (int c = 1; c <= m; ++c) Y(n, c) = r.at(k, static_cast<std::size_t>(c));
-    set_sigma(n, readers::counts_sigma(r.at(k, 1)));
+    G.Graviel_Params.X(n, 1) = r.at(k, 0);
+    for (int c = 1; c <= m; ++c) G.Graviel_Params.Y(n, c) = r.at(k, static_cast<std::size_t>(c));
+    set_sigma(G, n, readers::counts_sigma(r.at(k, 1)));
   }
   for (int k = 1; k <= m; ++k) {
-    nombre_de_points(k) = n;
+    G.Graviel_Params.nombre_de_points(k) = n;
     if (k > 1)
-      for (int i = 1; i <= n; ++i) X(i, k) = X(i, 1);
-    data_file(k).format = Num_file_format;
-    data_file(k).name = name;
+      for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, k) = G.Graviel_Params.X(i, 1);
+    G.Graviel_Params.data_file(k).format = G.Plot_State.Num_file_format;
+    G.Graviel_Params.data_file(k).name = name;
   }
-  Npat = m;
-  nb_pattern_to_plot = m;
+  G.Plot_State.Npat = m;
+  G.Plot_State.nb_pattern_to_plot = m;
   tof_check(G, name);
 }
 

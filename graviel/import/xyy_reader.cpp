@@ -22,9 +22,9 @@ namespace pl = KSX_Pattern_Layouts;
 constexpr int Xyy_Patterns = 1000, Xyy_Points = 1000;
 constexpr int Error_Bars_Item = 213;
 
-void refuse(const std::string& name, const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: " + name, platform::Buttons_OK, platform::Icon_Exclamation);
-  Lecture_ok = false;
+void refuse(graviel::Graviel_Job& G, const std::string& name, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: " + name, platform::Buttons_OK, platform::Icon_Exclamation);
+  G.Plot_State.Lecture_ok = false;
 }
 
 std::string at(const std::string& text, int line) { return text + " (line " + std::to_string(line) + ")"; }
@@ -57,11 +57,11 @@ void get_tab_nb(const std::string& line, int& count, int length) {
 }
 
 void lecture_fichier_xyy(Graviel_Job& G) {
-  const std::string name = trim(adjustl(current_file_name));
+  const std::string name = trim(adjustl(G.Plot_State.current_file_name));
   pl::Buffer_Source source;
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
-    refuse(name, " ERROR OPENING THE " + name + " FILE !");
+    refuse(G, name, " ERROR OPENING THE " + name + " FILE !");
     return;
   }
   pl::Xyy_Table table;
@@ -70,61 +70,61 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   // any fault after it.
   std::string limit;
   if (const int line = first_line_past_limits(table, limit)) {
-    refuse(name, at(limit, line));
+    refuse(G, name, at(limit, line));
     return;
   }
   const pl::Layout_Failure& f = table.failure;
-  if (f.key == "titles") return refuse(name, at("! No column titles in the .XYY file !", f.line));
-  if (f.key == "intensity") return refuse(name, at("! Data line without intensity in the .XYY file !", f.line));
-  if (f.key == "value") return refuse(name, at("! Value that is not a number in the .XYY file !", f.line));
-  if (f) return refuse(name, name + " file contains no data !!");
+  if (f.key == "titles") return refuse(G, name, at("! No column titles in the .XYY file !", f.line));
+  if (f.key == "intensity") return refuse(G, name, at("! Data line without intensity in the .XYY file !", f.line));
+  if (f.key == "value") return refuse(G, name, at("! Value that is not a number in the .XYY file !", f.line));
+  if (f) return refuse(G, name, name + " file contains no data !!");
   const std::vector<std::string>& titles = table.titles;
   const std::vector<pl::Xyy_Pattern>& patterns = table.patterns;
   const bool any_sigma = table.any_sigma;
 
   // The store, 1000 patterns of 1000 points, with the settings read again.
   if (any_sigma) G.Raw_Readers.error_bars = true;
-  const int format = Num_file_format;
+  const int format = G.Plot_State.Num_file_format;
   const bool bars = G.Raw_Readers.error_bars;
-  deallocate_arrays();
-  MaxCourbes = Xyy_Patterns;
-  MaxPoints = Xyy_Points;
-  allocate_arrays();
-  allocate_tmp_arrays();
+  deallocate_arrays(G);
+  G.Graviel_Params.MaxCourbes = Xyy_Patterns;
+  G.Graviel_Params.MaxPoints = Xyy_Points;
+  allocate_arrays(G);
+  allocate_tmp_arrays(G);
   read_graviel_set(G, false);
-  definition_couleurs();
+  definition_couleurs(G);
   init_param(G);
-  current_file_name = name;
-  Num_file_format = format;
+  G.Plot_State.current_file_name = name;
+  G.Plot_State.Num_file_format = format;
   G.Raw_Readers.error_bars = bars;
-  if (G.Raw_Readers.error_bars && !silent_mode()) push_kit::Check_Menu_Item(Error_Bars_Item, true);
+  if (G.Raw_Readers.error_bars && !silent_mode(G)) push_kit::Check_Menu_Item(Error_Bars_Item, true);
   G.Data_Import.keep_sigmas = true;
-  allocate_sigma_arrays(MaxCourbes);
-  sigma.fill(0);
-  raw_sigma.fill(0);
-  sigY.fill(0.0);
+  allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  G.Graviel_Params.sigma.fill(0);
+  G.Graviel_Params.raw_sigma.fill(0);
+  G.Graviel_Params.sigY.fill(0.0);
 
   const int n = static_cast<int>(patterns.size());
   for (int k = 1; k <= n; ++k) {
     const pl::Xyy_Pattern& p = patterns[static_cast<std::size_t>(k - 1)];
     const int np = static_cast<int>(p.x.size());
-    nombre_de_points(k) = np;
+    G.Graviel_Params.nombre_de_points(k) = np;
     for (int i = 1; i <= np; ++i) {
-      X(i, k) = p.x[static_cast<std::size_t>(i - 1)];
-      Y(i, k) = p.y[static_cast<std::size_t>(i - 1)];
-      if (p.has_sigma) sigY(i, k) = p.esd[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.X(i, k) = p.x[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.Y(i, k) = p.y[static_cast<std::size_t>(i - 1)];
+      if (p.has_sigma) G.Graviel_Params.sigY(i, k) = p.esd[static_cast<std::size_t>(i - 1)];
     }
-    if (p.has_sigma) sigma(k) = 1;
-    data_file(k).format = format;
-    data_file(k).name = name;
-    data_file(k).title = p.label;
+    if (p.has_sigma) G.Graviel_Params.sigma(k) = 1;
+    G.Graviel_Params.data_file(k).format = format;
+    G.Graviel_Params.data_file(k).name = name;
+    G.Graviel_Params.data_file(k).title = p.label;
   }
-  Npat = nb_pattern_to_plot = n;
-  num_file_on_screen = 1;
-  file_type.XYY = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = n;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.file_type.XYY = true;
   G.Text_Fonts.legend_X.text = titles[0];
   G.Data_Import.user_legends = true;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 }  // namespace graviel

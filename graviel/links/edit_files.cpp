@@ -35,25 +35,25 @@ std::string* last_of(Graviel_Job& G, const std::string& kind) {
   if (kind == "*.inp") return &G.Links.file_name.TREOR;
   if (kind == "*.ito") return &G.Links.file_name.ITO;
   if (kind == "*.sat") return &G.Links.file_name.SAT;
-  return &current_file_name;
+  return &G.Plot_State.current_file_name;
 }
 
 // The start of a dialog: the folder of the last file of the kind, else the working folder.
-std::string start_of(const std::string& last) {
+std::string start_of(graviel::Graviel_Job& G, const std::string& last) {
   std::string bare, folder;
   get_name_directory(trim(last), bare, folder);
-  return trim(last).empty() ? data_directory : trim(last);
+  return trim(last).empty() ? G.Plot_State.data_directory : trim(last);
 }
 
 bool editor_is_shortcut(Graviel_Job& G) { return G.Links.my_editor.find(".lnk") != std::string::npos; }
 
 // The file dialog of an indexing run; the chosen path stays in last, its folder becomes the
 // working folder.
-bool choose_input(const std::string& title, const std::string& filter, std::string& last) {
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, start_of(last));
+bool choose_input(graviel::Graviel_Job& G, const std::string& title, const std::string& filter, std::string& last) {
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, start_of(G, last));
   if (!chosen) return false;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
   last = *chosen;
   return true;
 }
@@ -85,13 +85,13 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
   const std::string def = *last_of(G, kind);
   // "*.*" lets a new name be typed: the save dialog offers to create the file.
   const std::optional<std::string> chosen = kind == "*.*"
-                                                ? push_kit::Save_File_Dialog(row->title, row->filter, start_of(def))
-                                                : push_kit::Open_File_Dialog(row->title, row->filter, start_of(def));
+                                                ? push_kit::Save_File_Dialog(row->title, row->filter, start_of(G, def))
+                                                : push_kit::Open_File_Dialog(row->title, row->filter, start_of(G, def));
   if (!chosen) return;
   std::string bare, folder;
   get_name_directory(*chosen, bare, folder);
   if (!editor_is_shortcut(G)) {
-    data_directory = folder;
+    G.Plot_State.data_directory = folder;
     G.Links.fichier_reduit = l_case(bare);
   }
   const auto dot = bare.rfind('.');
@@ -109,43 +109,43 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
 }
 
 void edit_user_file(Graviel_Job& G, int n) {
-  if (n < 1 || n > N_User_Files || user_file_extension.size() < static_cast<std::size_t>(N_User_Files)) return;
-  if (trim(user_file_extension(n)).empty()) return;
+  if (n < 1 || n > N_User_Files || G.Graviel_Params.user_file_extension.size() < static_cast<std::size_t>(N_User_Files)) return;
+  if (trim(G.Graviel_Params.user_file_extension(n)).empty()) return;
   auto& last = G.Edit_Files.last;
   const std::optional<std::string> chosen =
-      push_kit::Save_File_Dialog("Select a file to edit", trim(user_file_name(n)) + "|" + trim(user_file_extension(n)),
-                                 start_of(last[static_cast<std::size_t>(n)]));
+      push_kit::Save_File_Dialog("Select a file to edit", trim(G.Graviel_Params.user_file_name(n)) + "|" + trim(G.Graviel_Params.user_file_extension(n)),
+                                 start_of(G, last[static_cast<std::size_t>(n)]));
   if (!chosen) return;
   last[static_cast<std::size_t>(n)] = *chosen;
   std::string bare;
-  if (!editor_is_shortcut(G)) get_name_directory(*chosen, bare, data_directory);
+  if (!editor_is_shortcut(G)) get_name_directory(*chosen, bare, G.Plot_State.data_directory);
   edition_fichier(G, *chosen);
 }
 
 void edit_graviel_set(Graviel_Job& G) {
-  if (trim(graviel_file_setup).empty() || !platform::file_exists(trim(graviel_file_setup))) return;
-  edition_fichier(G, trim(graviel_file_setup));
-  info_box = push_kit::Message_Box(" Restart Graviel to take into account changes in the " + trim(graviel_file_setup) +
+  if (trim(G.Plot_State.graviel_file_setup).empty() || !platform::file_exists(trim(G.Plot_State.graviel_file_setup))) return;
+  edition_fichier(G, trim(G.Plot_State.graviel_file_setup));
+  G.Plot_State.info_box = push_kit::Message_Box(" Restart Graviel to take into account changes in the " + trim(G.Plot_State.graviel_file_setup) +
                                        " file",
                                    "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
   shutdown_check(G);
 }
 
 void calcul_dicvol(Graviel_Job& G) {
-  if (!choose_input("Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in", G.Links.file_name.DIC)) return;
+  if (!choose_input(G, "Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in", G.Links.file_name.DIC)) return;
   execute(G, G.Links.num_dicvol, trim(G.Links.dicvol), trim(G.Links.file_name.DIC));
 }
 
 void calcul_treor(Graviel_Job& G) {
-  if (!choose_input("Select TREOR input file:", "TREOR input files|*.INP", G.Links.file_name.TREOR)) return;
+  if (!choose_input(G, "Select TREOR input file:", "TREOR input files|*.INP", G.Links.file_name.TREOR)) return;
   execute(G, G.Links.num_treor, trim(G.Links.treor), trim(G.Links.file_name.TREOR));
 }
 
 void calcul_ito(Graviel_Job& G) {
-  if (!choose_input("Select ITO input file:", "ITO input files|*.ITO", G.Links.file_name.ITO)) return;
+  if (!choose_input(G, "Select ITO input file:", "ITO input files|*.ITO", G.Links.file_name.ITO)) return;
   // ITO reads its input under a fixed name in the folder it runs in.
-  if (!platform::copy_file(trim(G.Links.file_name.ITO), trim(data_directory) + "ito_inp.dat")) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + trim(data_directory) + "ito_inp.dat",
+  if (!platform::copy_file(trim(G.Links.file_name.ITO), trim(G.Plot_State.data_directory) + "ito_inp.dat")) {
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + trim(G.Plot_State.data_directory) + "ito_inp.dat",
                                      "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
@@ -154,9 +154,9 @@ void calcul_ito(Graviel_Job& G) {
 
 void calcul_nimrax(Graviel_Job& G) { execute(G, G.Links.num_nimrax, trim(G.Links.nimrax)); }
 
-void graviel_hlp() {
+void graviel_hlp(Graviel_Job& G) {
   const std::string file =
-      graviel_getenv ? trim(graviel_path_name) + path_separator() + "graviel.hlp" : std::string("graviel.hlp");
+      G.Plot_State.graviel_getenv ? trim(G.Plot_State.graviel_path_name) + path_separator() + "graviel.hlp" : std::string("graviel.hlp");
   if (!platform::file_exists(file)) return;
   platform::show_help(platform::Help_Request{file, ""});
 }

@@ -28,6 +28,6 @@ void calcul_treor(Graviel_Job& G);
 void calcul_ito(Graviel_Job& G);
 void calcul_nimrax(Graviel_Job& G);
 // Command 1125.
-void graviel_hlp();
+void graviel_hlp(Graviel_Job& G);
 
 }  // namespace graviel

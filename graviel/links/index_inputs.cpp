@@ -30,7 +30,7 @@ Dicvol_Values& dicvol_values(Graviel_Job& G) {
   std::optional<Dicvol_Values>& v = G.Index_Inputs.dicvol;
   if (!v) {
     v.emplace();
-    v->EPS = data_2theta ? 0.03 : 0.0;
+    v->EPS = G.Plot_State.data_2theta ? 0.03 : 0.0;
   }
   return *v;
 }
@@ -44,20 +44,20 @@ std::string main_title(Graviel_Job& G) { return trim(G.Text_Fonts.legend_main.te
 
 }  // namespace
 
-std::string index_input_path(const std::string& ext) {
+std::string index_input_path(Graviel_Job& G, const std::string& ext) {
   std::string name;
-  if (num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes) name = trim(data_file(num_file_on_screen).title);
+  if (G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes) name = trim(G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).title);
   const auto dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
-  return trim(data_directory) + name + ext;
+  return trim(G.Plot_State.data_directory) + name + ext;
 }
 
 std::string index_comment_lines(Graviel_Job& G, double wave) {
   std::string bare, t;
-  const int p = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 0;
-  if (p != 0) bare = trim(data_file(p).title);
+  const int p = G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Plot_State.num_file_on_screen : 0;
+  if (p != 0) bare = trim(G.Graviel_Params.data_file(p).title);
   t += "! DATA FILE: " + bare + "\n";
-  t += "! INSTRM:" + fx::I(p != 0 ? TV_format(p) : 0, 3) + "\n";
+  t += "! INSTRM:" + fx::I(p != 0 ? G.Graviel_Params.TV_format(p) : 0, 3) + "\n";
   auto wave_line = [&t](double w1, double w2, const std::string& ratio) {
     t += "! WAVE: " + fx::X(1) + fx::F(w1, 8, 5) + fx::X(1) + fx::F(w2, 8, 5) + ratio + "\n";
   };
@@ -72,12 +72,12 @@ std::string index_comment_lines(Graviel_Job& G, double wave) {
   return t;
 }
 
-int index_point_code(Graviel_Job& G) { return !peak_search ? 0 : G.Index_Inputs.auto_peak_search ? 2 : 1; }
+int index_point_code(Graviel_Job& G) { return !G.Plot_State.peak_search ? 0 : G.Index_Inputs.auto_peak_search ? 2 : 1; }
 
 std::string index_point_lines(Graviel_Job& G) {
   std::string t;
-  if (Npat < 1 || Npat > MaxCourbes) return t;
-  const int n = nombre_de_points(Npat);
+  if (G.Plot_State.Npat < 1 || G.Plot_State.Npat > G.Graviel_Params.MaxCourbes) return t;
+  const int n = G.Graviel_Params.nombre_de_points(G.Plot_State.Npat);
   const int code = index_point_code(G);
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
@@ -85,12 +85,12 @@ std::string index_point_lines(Graviel_Job& G) {
   for (int i = 1; i <= n; ++i) {
     std::string l;
     if (code == 0) {
-      l = fx::X(2) + fx::F(i <= MaxPoints ? X(i, Npat) : 0.0, 12, 5);
+      l = fx::X(2) + fx::F(i <= G.Graviel_Params.MaxPoints ? G.Graviel_Params.X(i, G.Plot_State.Npat) : 0.0, 12, 5);
     } else if (code == 1) {
       l = fx::X(2) + fx::F(pic(G.Point_Picking.select_point_X, i), 12, 5) + fx::X(2) + fx::F(pic(G.Point_Picking.select_point_Y, i), 12, 5);
     } else {
-      l = fx::X(2) + fx::F(pic(position_pic, i), 12, 5) + fx::X(2) + fx::F(pic(intensite_pic, i), 12, 5) + fx::X(2) +
-          fx::F(pic(background_pic, i), 12, 5);
+      l = fx::X(2) + fx::F(pic(G.Graviel_Params.position_pic, i), 12, 5) + fx::X(2) + fx::F(pic(G.Graviel_Params.intensite_pic, i), 12, 5) + fx::X(2) +
+          fx::F(pic(G.Graviel_Params.background_pic, i), 12, 5);
     }
     t += l + "\n";
   }
@@ -100,15 +100,15 @@ std::string index_point_lines(Graviel_Job& G) {
 bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
                        int number, const std::string& program) {
   if (!platform::write_text_file(path, text)) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return false;
   }
   std::string bare, folder;
   get_name_directory(path, bare, folder);
-  info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Information);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   if (push_kit::Message_Box("Edit " + program_name + " input file ?", "", platform::Buttons_Yes_No,
                             platform::Icon_Question) == platform::Answer_Yes)
     edition_fichier(G, path);
@@ -130,7 +130,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
                                 "3:  d-spacing in angstroms", "4:  Q specified in Q-units as E+04/d**2"};
   for (int i = 0; i < 4; ++i)
     d.add(6 + i, Field_Kind::Radio, types[i], 10 + 110 * (i % 2) + 110 * (i / 2) * 2, 47, 105, 1).int_value =
-        (i == 1 && X_space == 1) || (i == 2 && X_space == 3);
+        (i == 1 && G.Plot_State.X_space == 1) || (i == 2 && G.Plot_State.X_space == 3);
   d.add(10, Field_Kind::Label, "* TESTED CRYSTAL SYMMETRY:", 5, 62, 120);
   static const char* syms[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
   for (int i = 0; i < 6; ++i) d.add(11 + i, Field_Kind::Check, syms[i], 10 + 72 * i, 74, 70);
@@ -159,7 +159,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Dicvol_Dialog)) return;
   pull_kit::WDialogSelect(Dicvol_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
     pull_kit::WDialogUnload(Dicvol_Dialog);
     return;
@@ -186,7 +186,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
     if (!r) return;
     *target = *r;
   }
-  if (num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes) longueur_d_onde(num_file_on_screen) = v.WAVE;
+  if (G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes) G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen) = v.WAVE;
   for (const auto& [f, target] : {std::pair<int, double*>{43, &v.EPS}, {45, &v.FOM}}) {
     const std::optional<double> r = first_real(get_text(f));
     if (!r) return;
@@ -196,7 +196,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   if (!imp) return;
   v.N_IMP = *imp;
   if (std::abs(v.N_IMP) >= v.N) {
-    info_box = push_kit::Message_Box("! Number of impurity lines = Number of peaks !", "Graviel message: DICVOL input file",
+    G.Plot_State.info_box = push_kit::Message_Box("! Number of impurity lines = Number of peaks !", "Graviel message: DICVOL input file",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
@@ -231,7 +231,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   for (int x : {v.N_IMP, v.ZERO_search, v.ZERO_refinement, v.DV06_option, isup}) l += fx::X(1) + fx::I(x, 3);
   text += l + fx::X(16) + "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, DV06_option, ISUP\n";
   text += index_point_lines(G);
-  G.Links.file_name.DIC = index_input_path(".dic");
+  G.Links.file_name.DIC = index_input_path(G, ".dic");
   write_index_input(G, G.Links.file_name.DIC, text, "DICVOL06", G.Links.num_dicvol, G.Links.dicvol);
 }
 
@@ -240,15 +240,15 @@ namespace {
 constexpr double Cu_Ka1 = 1.540598;
 
 double& current_wave(Graviel_Job& G) {
-  return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? longueur_d_onde(num_file_on_screen)
+  return G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen)
                                                                       : G.Index_Inputs.no_wave;
 }
 
-bool show_dialog(int id) {
+bool show_dialog(graviel::Graviel_Job& G, int id) {
   if (!pull_kit::WDialogLoad(id)) return false;
   pull_kit::WDialogSelect(id);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) return true;
   pull_kit::WDialogUnload(id);
   return false;
@@ -274,35 +274,35 @@ void title_wave_zero_dialog(Graviel_Job& G, int id, const std::string& caption, 
 // The positions (and intensities) of the point list, one entry per point: x, y.
 std::vector<std::pair<double, double>> point_pairs(Graviel_Job& G) {
   std::vector<std::pair<double, double>> v;
-  if (Npat < 1 || Npat > MaxCourbes) return v;
+  if (G.Plot_State.Npat < 1 || G.Plot_State.Npat > G.Graviel_Params.MaxCourbes) return v;
   const int code = index_point_code(G);
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
-  for (int i = 1; i <= nombre_de_points(Npat); ++i) {
-    if (code == 0) v.emplace_back(i <= MaxPoints ? X(i, Npat) : 0.0, 0.0);
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat); ++i) {
+    if (code == 0) v.emplace_back(i <= G.Graviel_Params.MaxPoints ? G.Graviel_Params.X(i, G.Plot_State.Npat) : 0.0, 0.0);
     else if (code == 1) v.emplace_back(pic(G.Point_Picking.select_point_X, i), pic(G.Point_Picking.select_point_Y, i));
-    else v.emplace_back(pic(position_pic, i), pic(intensite_pic, i));
+    else v.emplace_back(pic(G.Graviel_Params.position_pic, i), pic(G.Graviel_Params.intensite_pic, i));
   }
   return v;
 }
 
-void created_box(const std::string& path) {
+void created_box(graviel::Graviel_Job& G, const std::string& path) {
   std::string bare, folder;
   get_name_directory(path, bare, folder);
-  info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Information);
 }
 
-bool write_or_report(const std::string& path, const std::string& text) {
+bool write_or_report(graviel::Graviel_Job& G, const std::string& path, const std::string& text) {
   if (platform::write_text_file(path, text)) return true;
-  info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   return false;
 }
 
-bool refuse(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+bool refuse(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   return true;
 }
 
@@ -319,7 +319,7 @@ void dialog_box_treor(Graviel_Job& G) {
                                 "3:  d-spacing in angstroms"};
   for (int i = 0; i < 3; ++i)
     d.add(4 + i, Field_Kind::Radio, types[i], 10, 32 + 12 * i, 200, 1).int_value =
-        (i == 1 && X_space == 1) || (i == 2 && X_space == 3);
+        (i == 1 && G.Plot_State.X_space == 1) || (i == 2 && G.Plot_State.X_space == 3);
   d.add(7, Field_Kind::Label, "* Unit cell limits:", 5, 72, 100);
   pair(d, 8, "VOLmax (\xC5" "3)      :", VOL, 5, 84, 70);
   pair(d, 10, "BETAmax (\xB0)      :", MONO, 150, 84, 70);
@@ -330,7 +330,7 @@ void dialog_box_treor(Graviel_Job& G) {
   d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
   pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
   d.finish(168);
-  if (!show_dialog(Treor_Dialog)) return;
+  if (!show_dialog(G, Treor_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Treor_Dialog); }
   } unload;
@@ -345,7 +345,7 @@ void dialog_box_treor(Graviel_Job& G) {
   }
   const std::optional<double> w = first_real(get_text(16));
   if (!w) return;
-  current_wave(G) = *w < eps ? Cu_Ka1 : *w;
+  current_wave(G) = *w < G.Plot_State.eps ? Cu_Ka1 : *w;
   const std::optional<double> z = first_real(get_text(18));
   if (!z) return;
   zero = *z;
@@ -364,13 +364,13 @@ void dialog_box_treor(Graviel_Job& G) {
   text += "  CEM=" + fx::F(CEM > 0 ? CEM : 20.0, 5, 0) + ",\n";
   if (MERIT > 0) text += "  MERIT=" + fx::F(MERIT, 5, 0) + ",\n";
   text += "  END*\n";
-  G.Links.file_name.TREOR = index_input_path(".inp");
+  G.Links.file_name.TREOR = index_input_path(G, ".inp");
   write_index_input(G, G.Links.file_name.TREOR, text, "WTREOR90", G.Links.num_treor, G.Links.treor);
 }
 
 void dialog_box_ito(Graviel_Job& G) {
   title_wave_zero_dialog(G, Ito_Dialog, "Input parameters for ITO", G.Index_Inputs.ito_zero);
-  if (!show_dialog(Ito_Dialog)) return;
+  if (!show_dialog(G, Ito_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
   } unload;
@@ -393,13 +393,13 @@ void dialog_box_ito(Graviel_Job& G) {
   for (const auto& [x, y] : point_pairs(G)) text += fx::F(x, 10, 5) + "\n";
   text += "0.0 \n";
   text += "END\n";
-  G.Links.file_name.ITO = index_input_path(".ito");
-  if (write_or_report(G.Links.file_name.ITO, text)) created_box(G.Links.file_name.ITO);
+  G.Links.file_name.ITO = index_input_path(G, ".ito");
+  if (write_or_report(G, G.Links.file_name.ITO, text)) created_box(G, G.Links.file_name.ITO);
 }
 
 void dialog_box_mcmaille(Graviel_Job& G) {
   title_wave_zero_dialog(G, Mcmaille_Dialog, "Input parameters for McMaille", G.Index_Inputs.mcmaille_zero);
-  if (!show_dialog(Mcmaille_Dialog)) return;
+  if (!show_dialog(G, Mcmaille_Dialog)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }
   } unload;
@@ -418,31 +418,31 @@ void dialog_box_mcmaille(Graviel_Job& G) {
   const bool shown = index_point_code(G) != 0;
   for (const auto& [x, y] : point_pairs(G))
     text += shown ? fx::X(2) + fx::F(x, 12, 5) + fx::X(2) + fx::F(y, 12, 5) + "\n" : fx::F(x, 10, 5) + fx::X(2) + " 100.0\n";
-  G.Links.file_name.MCMY = index_input_path("_mcmy.dat");
-  if (write_or_report(G.Links.file_name.MCMY, text)) created_box(G.Links.file_name.MCMY);
+  G.Links.file_name.MCMY = index_input_path(G, "_mcmy.dat");
+  if (write_or_report(G, G.Links.file_name.MCMY, text)) created_box(G, G.Links.file_name.MCMY);
 }
 
 void save_points_for_treor(Graviel_Job& G) {
-  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse(G, "!No selected peaks !")) return;
   dialog_box_treor(G);
 }
 
 void save_points_for_ito(Graviel_Job& G) {
-  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse("!No selected peaks !")) return;
-  if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse("!20 selected peaks are necessary to run ITO!")) return;
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse(G, "!No selected peaks !")) return;
+  if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse(G, "!20 selected peaks are necessary to run ITO!")) return;
   dialog_box_ito(G);
 }
 
 void save_points_for_mcmaille(Graviel_Job& G) {
-  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse("!No selected peaks !")) return;
-  if (X_space != 1 && refuse("! Data have to be displayed in 2theta!")) return;
-  if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse("!20 selected peaks are necessary to run McMaille!")) return;
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse(G, "!No selected peaks !")) return;
+  if (G.Plot_State.X_space != 1 && refuse(G, "! Data have to be displayed in 2theta!")) return;
+  if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse(G, "!20 selected peaks are necessary to run McMaille!")) return;
   dialog_box_mcmaille(G);
 }
 
 void save_points_for_dicvol(Graviel_Job& G) {
   if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
-    info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }

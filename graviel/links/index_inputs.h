@@ -53,7 +53,7 @@ void save_points_for_mcmaille(Graviel_Job& G);
 // ---- Shared steps ----
 // The input file's name: the current pattern's bare file name cut before its first ".",
 // followed by ext, in the working folder.
-std::string index_input_path(const std::string& ext);
+std::string index_input_path(Graviel_Job& G, const std::string& ext);
 // The comment lines of the data file, its format and (by peak_search_jobtyp) the wavelengths.
 std::string index_comment_lines(Graviel_Job& G, double wave);
 // ISUP (0, 1 or 2) and the point lines, k(2X,F12.5) each.

@@ -56,17 +56,17 @@ void verif_edit_box(const std::string& text, int& error) {
 
 void dialog_box_nimrax(Graviel_Job& G) {
   Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   for (double* v : {&m.a, &m.b, &m.c})
     if (*v < 0.001) *v = 5.0;
   for (double* v : {&m.alpha, &m.beta, &m.gamma})
     if (*v < 0.001) *v = 90.0;
-  if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes) {
-    m.Wavelength = longueur_d_onde(num_file_on_screen);
+  if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes) {
+    m.Wavelength = G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen);
   } else {
-    for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p)
-      if (trace_pattern(p)) {
-        m.Wavelength = longueur_d_onde(p);
+    for (int p = 1; p <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes); ++p)
+      if (G.Graviel_Params.trace_pattern(p)) {
+        m.Wavelength = G.Graviel_Params.longueur_d_onde(p);
         break;
       }
   }
@@ -84,8 +84,8 @@ void dialog_box_nimrax(Graviel_Job& G) {
   d.add(8, Field_Kind::Label, "NSOL:", 195, 45, 25);
   d.add(9, Field_Kind::Text, number_text(m.Nsol), 222, 45, 40);
   d.add(10, Field_Kind::Group, "IDAT:", 5, 60, 90).height = 40;
-  d.add(11, Field_Kind::Radio, "1: 2Theta (deg)", 10, 70, 80, 1).int_value = X_space == 1 && data_2theta;
-  d.add(12, Field_Kind::Radio, "2: 1/d (A-1)", 10, 82, 80, 1).int_value = X_space == 5;
+  d.add(11, Field_Kind::Radio, "1: 2Theta (deg)", 10, 70, 80, 1).int_value = G.Plot_State.X_space == 1 && G.Plot_State.data_2theta;
+  d.add(12, Field_Kind::Radio, "2: 1/d (A-1)", 10, 82, 80, 1).int_value = G.Plot_State.X_space == 5;
   d.add(13, Field_Kind::Group, "IND:", 100, 60, 90).height = 50;
   d.add(14, Field_Kind::Radio, "triclinic", 105, 70, 80, 2).int_value = 1;
   d.add(15, Field_Kind::Radio, "monoclinic", 105, 82, 80, 2);
@@ -127,19 +127,19 @@ void dialog_box_nimrax(Graviel_Job& G) {
     verif_edit_box(text, error);
     if (error != 0) {
       pull_kit::WDialogUnload(Nimrax_Dialog);
-      info_box = push_kit::Message_Box(messages[i], "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+      G.Plot_State.info_box = push_kit::Message_Box(messages[i], "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
       return;
     }
     v[i] = *first_real(text);
   }
   pull_kit::WDialogUnload(Nimrax_Dialog);
   m.a = v[0], m.b = v[1], m.c = v[2], m.alpha = v[3], m.beta = v[4], m.gamma = v[5], m.Wavelength = v[6];
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_kvt_0(Graviel_Job& G) {
   Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   m.heading = "=> Input parameter for a commensurate Nimrax search:";
   for (int* v : {&m.IAmax, &m.IBmax, &m.ICmax})
     if (*v == 0) *v = 5;
@@ -184,12 +184,12 @@ void dialog_box_kvt_0(Graviel_Job& G) {
   m.delta_BETA = real(30);
   m.delta_GAMMA = real(32);
   pull_kit::WDialogUnload(Nimrax_Kvt0_Dialog);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_kvt_1(Graviel_Job& G) {
   Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   m.heading = "=> Input parameters for a incommensurate Nimrax search:";
   Dialog_In_Code d(Nimrax_Kvt1_Dialog, "Input parameters for Nimrax", 320);
   d.add(1, Field_Kind::Label, trim(m.heading), 5, 5, 310);
@@ -248,7 +248,7 @@ void dialog_box_kvt_1(Graviel_Job& G) {
   }
   m.R_admis = first_real(text(45)).value_or(1.0);
   pull_kit::WDialogUnload(Nimrax_Kvt1_Dialog);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 std::string sat_file_text(Graviel_Job& G) {
@@ -265,10 +265,10 @@ std::string sat_file_text(Graviel_Job& G) {
   line(cell + fx::X(2) + fx::F(m.Wavelength, 8, 5));
   line(m.Idat == 1 ? "! 2*theta (deg.)" : "! 1/d (A-1)");
   // The positions of the selection's slot, at most the slot's capacity.
-  const int slot = Npat + sup;
-  const int n = std::min(m.Nobser, MaxPoints);
-  if (slot >= 1 && slot <= MaxCourbes)
-    for (int i = 1; i <= n; ++i) line(fx::F(X(i, slot), 9, 5));
+  const int slot = G.Plot_State.Npat + G.Plot_State.sup;
+  const int n = std::min(m.Nobser, G.Graviel_Params.MaxPoints);
+  if (slot >= 1 && slot <= G.Graviel_Params.MaxCourbes)
+    for (int i = 1; i <= n; ++i) line(fx::F(G.Graviel_Params.X(i, slot), 9, 5));
   if (m.K_VT == 0) {
     line("!     IAmax   IBmax   ICmax");
     line(fx::X(5) + fx::I(m.IAmax, 3) + fx::X(5) + fx::I(m.IBmax, 3) + fx::X(5) + fx::I(m.ICmax, 3));
@@ -301,29 +301,29 @@ std::string sat_file_text(Graviel_Job& G) {
 
 void create_sat_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
-      push_kit::Save_File_Dialog("Save as Nimrax input file", "Nimrax input files|*.sat", data_directory);
+      push_kit::Save_File_Dialog("Save as Nimrax input file", "Nimrax input files|*.sat", G.Plot_State.data_directory);
   if (!chosen) return;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
   G.Links.fichier_reduit = bare;
   if (!platform::write_text_file(*chosen, sat_file_text(G))) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + *chosen, "Graviel message:", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + *chosen, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
-  info_box = push_kit::Message_Box(trim(G.Links.fichier_reduit + " has been created "), "Graviel message:",
+  G.Plot_State.info_box = push_kit::Message_Box(trim(G.Links.fichier_reduit + " has been created "), "Graviel message:",
                                    platform::Buttons_OK, platform::Icon_None);
 }
 
 void save_as_nimrax_file(Graviel_Job& G) {
   dialog_box_nimrax(G);
-  if (!click_on_ok) return;
+  if (!G.Plot_State.click_on_ok) return;
   if (G.Nimrax_Input.nimrax_module.K_VT == 0) {
     dialog_box_kvt_0(G);
   } else {
     dialog_box_kvt_1(G);
   }
-  if (click_on_ok) create_sat_file(G);
+  if (G.Plot_State.click_on_ok) create_sat_file(G);
 }
 
 }  // namespace graviel
@@ -332,7 +332,7 @@ namespace graviel {
 
 void save_points_for_nimrax(Graviel_Job& G) {
   if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
-    info_box = push_kit::Message_Box("!No selected points !", "Graviel message:", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("!No selected points !", "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }

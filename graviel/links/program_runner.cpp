@@ -13,9 +13,9 @@
 namespace graviel {
 namespace {
 
-char kind_letter(int number) {
-  if (number < 1 || number > N_Programs || version.size() < static_cast<std::size_t>(N_Programs)) return ' ';
-  const std::string v = adjustl(version(number));
+char kind_letter(graviel::Graviel_Job& G, int number) {
+  if (number < 1 || number > N_Programs || G.Graviel_Params.version.size() < static_cast<std::size_t>(N_Programs)) return ' ';
+  const std::string v = adjustl(G.Graviel_Params.version(number));
   return v.empty() ? ' ' : v[0];
 }
 
@@ -52,13 +52,13 @@ bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wa
   r.argv = argv;
   if (!r.argv.empty()) r.argv[0] = suite_program(r.argv[0]);
   r.wait = wait;
-  r.folder = trim(data_directory);
+  r.folder = trim(G.Plot_State.data_directory);
   platform::Process_Result res;
   if (!r.argv.empty()) res = platform::run_process(r);
   if (res.started) return true;
-  info_box = push_kit::Message_Box("Unable to spawn process: " + trim(shown), "Graviel message:", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box("Unable to spawn process: " + trim(shown), "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, " => Unable to spawn process: " + trim(shown));
     write_log_file(G, " ");
   }
@@ -81,47 +81,47 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
 
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch) {
   const char sep = path_separator();
-  batch = graviel_getenv ? trim(graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
+  batch = G.Plot_State.graviel_getenv ? trim(G.Plot_State.graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
   std::string text;
-  if (graviel_getenv) {
-    const std::string dir = trim(data_directory);
+  if (G.Plot_State.graviel_getenv) {
+    const std::string dir = trim(G.Plot_State.data_directory);
     // The drive line only where the folder has a drive.
     if (dir.size() >= 2 && dir[1] == ':') text += dir.substr(0, 2) + "\n";
     text += "cd " + (dir.empty() ? dir : dir.substr(0, dir.size() - 1)) + "\n";
   }
   text += trim(line) + "\n";
   if (!platform::write_text_file(batch, text)) {
-    info_box = push_kit::Message_Box("Define an environment variable for Graviel in the Graviel.set file",
+    G.Plot_State.info_box = push_kit::Message_Box("Define an environment variable for Graviel in the Graviel.set file",
                                      "Graviel message: ! Problem to create gvl_temp.bat file !", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
-    if (log_file) {
-      ier = 1;
+    if (G.Plot_State.log_file) {
+      G.Plot_State.ier = 1;
       gestion_des_erreurs(G, batch, "Problem to create gvl_temp.bat file");
     }
   }
 }
 
-void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>& args) {
+void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array<std::string, 3>& args) {
   args = {};
-  const int count = (number >= 1 && number <= N_Programs && nb_dos_arg.size() >= static_cast<std::size_t>(N_Programs))
-                        ? std::min(3, std::max(0, nb_dos_arg(number)))
+  const int count = (number >= 1 && number <= N_Programs && G.Graviel_Params.nb_dos_arg.size() >= static_cast<std::size_t>(N_Programs))
+                        ? std::min(3, std::max(0, G.Graviel_Params.nb_dos_arg(number)))
                         : 0;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   if (count == 0) return;
   for (int i = 1; i <= count; ++i) {
     const std::string title = "Select argument " + std::to_string(i) + " for " + trim(line) + ": ";
-    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, "All files|*.*", data_directory);
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, "All files|*.*", G.Plot_State.data_directory);
     if (!chosen) {
-      click_on_ok = false;
+      G.Plot_State.click_on_ok = false;
       args = {};
       return;
     }
     std::string bare;
-    get_name_directory(*chosen, bare, data_directory);
+    get_name_directory(*chosen, bare, G.Plot_State.data_directory);
     args[i - 1] = bare;
     const int user = number - 9;
-    if (user >= 1 && user <= N_User_Programs && user_progr_name.size() >= static_cast<std::size_t>(N_User_Programs)) {
-      const std::string name = u_case(adjustl(user_progr_name(user)));
+    if (user >= 1 && user <= N_User_Programs && G.Graviel_Params.user_progr_name.size() >= static_cast<std::size_t>(N_User_Programs)) {
+      const std::string name = u_case(adjustl(G.Graviel_Params.user_progr_name(user)));
       if (name.rfind("INEL", 0) == 0 || name.rfind("MCMAILLE", 0) == 0) {
         const auto dot = args[i - 1].find('.');
         if (dot != std::string::npos) args[i - 1].resize(dot);
@@ -139,9 +139,9 @@ bool start_console_line(Graviel_Job& G, const std::string& line, bool wait) {
 }
 
 void start_by_kind(Graviel_Job& G, int number, std::string line) {
-  if (kind_letter(number) == 'D') {
+  if (kind_letter(G, number) == 'D') {
     std::array<std::string, 3> args;
-    get_dos_arguments(number, line, args);
+    get_dos_arguments(G, number, line, args);
     start_console_line(G, line, false);
   } else {
     start_command_line(G, line, false);

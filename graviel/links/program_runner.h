@@ -31,7 +31,7 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch);
 // Asks the nb_dos_arg(number) file arguments of a console program and appends their bare
 // names to line (two blanks before the first, one before each further one); sets click_on_ok.
-void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>& args);
+void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array<std::string, 3>& args);
 // A console program's start: the batch file is written, then the line is started in
 // data_directory.
 bool start_console_line(Graviel_Job& G, const std::string& line, bool wait);

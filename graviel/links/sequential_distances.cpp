@@ -50,28 +50,28 @@ std::string list_text(const std::string& raw) {
 }  // namespace
 
 void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
-  ++Npat;
-  if (Npat == 1) {
-    const std::string keep_list = G.Sequential_Run.TVSEQ_dist, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
+  ++G.Plot_State.Npat;
+  if (G.Plot_State.Npat == 1) {
+    const std::string keep_list = G.Sequential_Run.TVSEQ_dist, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
     const File_Names keep_files = G.Links.file_name;
     const int keep_sel = G.Sequential_Distances.SEQ_dis_list.selected_dist;
     reset_for_sequential_curves(G);
-    G.Sequential_Run.TVSEQ_dist = current_file_name = keep_list;
-    data_directory = keep_dir;
+    G.Sequential_Run.TVSEQ_dist = G.Plot_State.current_file_name = keep_list;
+    G.Plot_State.data_directory = keep_dir;
     G.Sequential_Run.legend_X_text = keep_x;
     G.Links.file_name = keep_files;
     G.Sequential_Distances.SEQ_dis_list.selected_dist = keep_sel;
     G.Sequential_Distances.TVSEQ_dist_shown = true;
-    Npat = 1;
+    G.Plot_State.Npat = 1;
   }
-  if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
   if (!ok) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     gestion_des_erreurs(G, G.Sequential_Run.TVSEQ_dist);
-    --Npat;
+    --G.Plot_State.Npat;
     return;
   }
   int banners = 0;
@@ -88,12 +88,12 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
     }
   }
   seq_dist_list_dialog_box(G, origin);
-  if (click_on_ok) {
+  if (G.Plot_State.click_on_ok) {
     dessin(G);
     modification_menus(G);
     if (!G.Menu_State.dist_buttons) modif_toolbar(G, "dist");
   } else {
-    --Npat;
+    --G.Plot_State.Npat;
   }
 }
 
@@ -111,7 +111,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
   d.add(3, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 17, 80);
   d.finish(95);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!pull_kit::WDialogLoad(Distance_List_Dialog)) return;
   pull_kit::WDialogSelect(Distance_List_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -126,7 +126,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   pull_kit::WDialogUnload(Distance_List_Dialog);
   G.Sequential_Distances.SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, G.Sequential_Distances.SEQ_dis_list.nb_dist));
   G.Sequential_Run.legend_X_text = trim(text);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   read_seq_dis_file(G);
 }
 
@@ -137,12 +137,12 @@ void read_seq_dis_file(Graviel_Job& G) {
   const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
   const int N = w.empty() ? 0 : read_int(w[0]).value_or(0);
   if (N == 0) {
-    info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
                                      platform::Icon_Information);
     return;
   }
-  const int c = Npat;
-  const int n = std::min(N, MaxPoints);
+  const int c = G.Plot_State.Npat;
+  const int n = std::min(N, G.Graviel_Params.MaxPoints);
   std::size_t i = 2;
   bool banner = false;
   for (int j = 1; j <= n; ++j) {
@@ -166,27 +166,27 @@ void read_seq_dis_file(Graviel_Job& G) {
         std::string first = items.empty() ? std::string() : items[0];
         double value = 0.0, esd = 0.0;
         get_value_esd(first, value, esd);
-        Y(j, c) = value;
-        sigY(j, c) = esd;
+        G.Graviel_Params.Y(j, c) = value;
+        G.Graviel_Params.sigY(j, c) = esd;
       }
     }
-    X(j, c) = j;
+    G.Graviel_Params.X(j, c) = j;
   }
-  nombre_de_points(c) = n;
+  G.Graviel_Params.nombre_de_points(c) = n;
   const std::string text = trim(G.Sequential_Distances.SEQ_dis_list.dist[std::max(0, G.Sequential_Distances.SEQ_dis_list.selected_dist - 1)]);
-  data_file(c).title = text;
-  G.Text_Fonts.legend_main.text = Npat == 1 ? "dist_" + text : std::string();
-  G.Text_Fonts.legend_Y.text = legend_distance;
+  G.Graviel_Params.data_file(c).title = text;
+  G.Text_Fonts.legend_main.text = G.Plot_State.Npat == 1 ? "dist_" + text : std::string();
+  G.Text_Fonts.legend_Y.text = G.Plot_State.legend_distance;
   G.Sequential_Plot.SEQ_file_order = n == 1;
-  G.Text_Fonts.legend_X.text = G.Sequential_Plot.SEQ_file_order ? legend_file_order : G.Sequential_Run.legend_X_text;
+  G.Text_Fonts.legend_X.text = G.Sequential_Plot.SEQ_file_order ? G.Plot_State.legend_file_order : G.Sequential_Run.legend_X_text;
   double big = 0.0;
-  for (int j = 1; j <= n; ++j) big = std::max(big, sigY(j, c));
-  sigma(c) = big >= 0.0001;
+  for (int j = 1; j <= n; ++j) big = std::max(big, G.Graviel_Params.sigY(j, c));
+  G.Graviel_Params.sigma(c) = big >= 0.0001;
   G.Sequential_Distances.TVSEQ_dist_shown = true;
-  X_space = 0;
-  num_file_on_screen = nb_pattern_to_plot = Npat;
-  trace_pattern(c) = 1;
-  Lecture_ok = true;
+  G.Plot_State.X_space = 0;
+  G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Graviel_Params.trace_pattern(c) = 1;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void plot_next_dist(Graviel_Job& G, int step) {
@@ -199,7 +199,7 @@ void plot_next_dist(Graviel_Job& G, int step) {
     G.Sequential_Distances.SEQ_dis_list.selected_dist = G.Sequential_Distances.SEQ_dis_list.nb_dist;
     return;
   }
-  Npat = 1;
+  G.Plot_State.Npat = 1;
   read_seq_dis_file(G);
   dessin(G);
 }

@@ -39,21 +39,21 @@ std::string hkl_text(const std::string& line, bool satellites, int& n) {
 }  // namespace
 
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
-  ++Npat;
-  if (Npat == 1) {
-    const std::string keep_list = G.Sequential_Run.TVSEQ_hkl, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
+  ++G.Plot_State.Npat;
+  if (G.Plot_State.Npat == 1) {
+    const std::string keep_list = G.Sequential_Run.TVSEQ_hkl, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
     const File_Names keep_files = G.Links.file_name;
     const int keep_sel = G.Sequential_Hkl.TVSEQ_list.selected_hkl;
     reset_for_sequential_curves(G);
-    G.Sequential_Run.TVSEQ_hkl = current_file_name = keep_list;
-    data_directory = keep_dir;
+    G.Sequential_Run.TVSEQ_hkl = G.Plot_State.current_file_name = keep_list;
+    G.Plot_State.data_directory = keep_dir;
     G.Sequential_Run.legend_X_text = keep_x;
     G.Links.file_name = keep_files;
     G.Sequential_Hkl.TVSEQ_list.selected_hkl = keep_sel;
     G.Sequential_Hkl.TVSEQ_hkl_shown = true;
-    Npat = 1;
+    G.Plot_State.Npat = 1;
   }
-  if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
   std::size_t i = 0;
@@ -68,19 +68,19 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
     i += 1 + static_cast<std::size_t>(std::max(0, K));
   }
   G.Sequential_Hkl.TVSEQ_list.nb_ref = 0;
-  for (int r = 1; r <= *R && r <= MaxRefl; ++r, ++i) {
+  for (int r = 1; r <= *R && r <= G.Graviel_Params.MaxRefl; ++r, ++i) {
     if (i >= lines.size()) return;
     int n = 0;
-    H_ref(r).hkl = hkl_text(lines[i], K > 0, n);
+    G.Graviel_Params.H_ref(r).hkl = hkl_text(lines[i], K > 0, n);
     G.Sequential_Hkl.TVSEQ_list.nb_ref = r;
   }
   hkl_list_dialog_box(G, origin);
-  if (click_on_ok) {
+  if (G.Plot_State.click_on_ok) {
     dessin(G);
     modification_menus(G);
     if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
   } else {
-    --Npat;
+    --G.Plot_State.Npat;
   }
 }
 
@@ -93,7 +93,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   list.height = 80;
   list.font_name = "Courier New";
   list.font_size = 10;
-  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r) list.items.push_back(H_ref(r).hkl);
+  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r) list.items.push_back(G.Graviel_Params.H_ref(r).hkl);
   list.int_value = G.Sequential_Hkl.TVSEQ_list.selected_hkl == 0 ? 1 : G.Sequential_Hkl.TVSEQ_list.selected_hkl;
   d.add(2, platform::Field_Kind::Radio, "Intensity", 110, 5, 80, 1).int_value = 1;
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
@@ -101,7 +101,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   d.add(5, platform::Field_Kind::Label, "X legend:", 110, 45, 40);
   d.add(6, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 57, 80);
   d.finish(95);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
   pull_kit::WDialogSelect(Hkl_List_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -117,9 +117,9 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   pull_kit::WDialogUnload(Hkl_List_Dialog);
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
-  TVSEQ.mode = G.Sequential_Hkl.mode;
+  G.Plot_State.TVSEQ.mode = G.Sequential_Hkl.mode;
   G.Sequential_Run.legend_X_text = trim(text);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   read_tvseq_hkl_file(G);
 }
 
@@ -129,11 +129,11 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
   if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
   const int N = after_colon(lines[1]).value_or(0);
   if (N == 0) {
-    info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
                                      platform::Icon_Information);
     return;
   }
-  const int c = Npat, n = std::min(N, MaxPoints);
+  const int c = G.Plot_State.Npat, n = std::min(N, G.Graviel_Params.MaxPoints);
   std::size_t i = 2;
   int last_index = 0;
   for (int j = 1; j <= n; ++j) {
@@ -152,35 +152,35 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     const std::string& l = lines[i++];
     last_index = field_int(l, 13, 4);
     if (G.Sequential_Hkl.mode == "intensity") {
-      Y(j, c) = field_real(l, 22, 15);
-      sigY(j, c) = field_real(l, 37, 15);
+      G.Graviel_Params.Y(j, c) = field_real(l, 22, 15);
+      G.Graviel_Params.sigY(j, c) = field_real(l, 37, 15);
     } else {
-      Y(j, c) = field_real(l, G.Sequential_Hkl.mode == "position" ? 52 : 65, 13);
-      sigY(j, c) = 0.0;
+      G.Graviel_Params.Y(j, c) = field_real(l, G.Sequential_Hkl.mode == "position" ? 52 : 65, 13);
+      G.Graviel_Params.sigY(j, c) = 0.0;
     }
-    X(j, c) = *T;
+    G.Graviel_Params.X(j, c) = *T;
   }
-  nombre_de_points(c) = n;
-  const std::string text = trim(H_ref(std::max(1, G.Sequential_Hkl.TVSEQ_list.selected_hkl)).hkl);
-  data_file(c).title = text;
-  G.Text_Fonts.legend_main.text = Npat != 1 ? std::string()
+  G.Graviel_Params.nombre_de_points(c) = n;
+  const std::string text = trim(G.Graviel_Params.H_ref(std::max(1, G.Sequential_Hkl.TVSEQ_list.selected_hkl)).hkl);
+  G.Graviel_Params.data_file(c).title = text;
+  G.Text_Fonts.legend_main.text = G.Plot_State.Npat != 1 ? std::string()
                : last_index != 0 && text.size() > 13 ? text.substr(0, 13) + "  \\ k#" + text.substr(13)
                                                       : text;
-  G.Text_Fonts.legend_Y.text = G.Sequential_Hkl.mode == "intensity" ? legend_intensity : G.Sequential_Hkl.mode == "position" ? legend_bragg_position : legend_fwhm;
+  G.Text_Fonts.legend_Y.text = G.Sequential_Hkl.mode == "intensity" ? G.Plot_State.legend_intensity : G.Sequential_Hkl.mode == "position" ? G.Plot_State.legend_bragg_position : G.Plot_State.legend_fwhm;
   double lo = 1e30, hi = -1e30, big = 0.0;
-  for (int j = 1; j <= n; ++j) lo = std::min(lo, X(j, c)), hi = std::max(hi, X(j, c)), big = std::max(big, sigY(j, c));
+  for (int j = 1; j <= n; ++j) lo = std::min(lo, G.Graviel_Params.X(j, c)), hi = std::max(hi, G.Graviel_Params.X(j, c)), big = std::max(big, G.Graviel_Params.sigY(j, c));
   G.Sequential_Plot.SEQ_file_order = hi - lo < 0.0001;
   if (G.Sequential_Plot.SEQ_file_order) {
-    for (int j = 1; j <= n; ++j) X(j, c) = j;
-    G.Sequential_Run.legend_X_text = legend_file_order;
+    for (int j = 1; j <= n; ++j) G.Graviel_Params.X(j, c) = j;
+    G.Sequential_Run.legend_X_text = G.Plot_State.legend_file_order;
   }
   G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
-  sigma(c) = big >= 0.0001;
+  G.Graviel_Params.sigma(c) = big >= 0.0001;
   G.Sequential_Hkl.TVSEQ_hkl_shown = true;
-  X_space = 0;
-  num_file_on_screen = nb_pattern_to_plot = Npat;
-  trace_pattern(c) = 1;
-  Lecture_ok = true;
+  G.Plot_State.X_space = 0;
+  G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Graviel_Params.trace_pattern(c) = 1;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void plot_following_hkl(Graviel_Job& G, int step) {
@@ -194,7 +194,7 @@ void plot_following_hkl(Graviel_Job& G, int step) {
       G.Raw_Readers.mic_reflection = G.Raw_Readers.n_mic_reflections;
       return;
     }
-    Npat = 1;
+    G.Plot_State.Npat = 1;
     read_tvseq_mic_file(G);
     dessin(G);
     return;
@@ -208,7 +208,7 @@ void plot_following_hkl(Graviel_Job& G, int step) {
     G.Sequential_Hkl.TVSEQ_list.selected_hkl = G.Sequential_Hkl.TVSEQ_list.nb_ref;
     return;
   }
-  Npat = 1;
+  G.Plot_State.Npat = 1;
   read_tvseq_hkl_file(G);
   dessin(G);
 }

@@ -27,8 +27,8 @@
 namespace graviel {
 namespace {
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
 std::vector<std::string> words(const std::string& s) {
@@ -72,15 +72,15 @@ std::string phase_digits(int i) { return std::to_string(i); }
 
 }  // namespace
 
-void skip_background_box() {
+void skip_background_box(Graviel_Job& G) {
   Dialog_In_Code d(Skip_Background_Dialog, "Graviel \\ Plot of SEQ file parameters:", 200);
   d.add(1, platform::Field_Kind::Label, "Do you want to skip refined background parameters  ?", 5, 5, 190);
   d.finish(25, "NO");
-  SEQ_skip_background = true;
+  G.Plot_State.SEQ_skip_background = true;
   if (!pull_kit::WDialogLoad(Skip_Background_Dialog)) return;
   pull_kit::WDialogSelect(Skip_Background_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  SEQ_skip_background = pull_kit::WInfoDialog(pull_kit::Exit_Button) != 2;
+  G.Plot_State.SEQ_skip_background = pull_kit::WInfoDialog(pull_kit::Exit_Button) != 2;
   pull_kit::WDialogUnload(Skip_Background_Dialog);
 }
 
@@ -89,9 +89,9 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   const int columns = (ncurves + 19) / 20;
   Dialog_In_Code d(Select_Seq_Dialog, "SEQ file: " + trim(G.Links.fichier_reduit), 100 * std::max(1, columns) + 50);
   for (int j = 1; j <= ncurves; ++j) {
-    const std::string name = trim(data_file(Npat + j).title).substr(0, 80);
+    const std::string name = trim(G.Graviel_Params.data_file(G.Plot_State.Npat + j).title).substr(0, 80);
     d.add(j, Field_Kind::Check, fixfmt::I(j, 3) + "- " + name, 5 + 100 * ((j - 1) / 20), 5 + 11 * ((j - 1) % 20), 100)
-        .int_value = trace_pattern(Npat + j) != 0;
+        .int_value = G.Graviel_Params.trace_pattern(G.Plot_State.Npat + j) != 0;
   }
   const int y = 5 + 11 * std::min(ncurves, 20) + 5;
   d.add(ncurves + 1, Field_Kind::Radio, " File order", 5, y, 80, 1).int_value = G.Sequential_Plot.SEQ_file_order;
@@ -107,7 +107,7 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
     ~Unload() { pull_kit::WDialogUnload(Select_Seq_Dialog); }
   } unload;
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
-    Npat = 0;
+    G.Plot_State.Npat = 0;
     return;
   }
   G.Sequential_Plot.select_files = true;
@@ -115,17 +115,17 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   for (int j = 1; j <= ncurves; ++j) {
     int on = 0;
     pull_kit::WDialogGetCheckBox(item(j), on);
-    trace_pattern(Npat + j) = on != 0;
+    G.Graviel_Params.trace_pattern(G.Plot_State.Npat + j) = on != 0;
     if (!on) continue;
     ++ticked;
     if (ticked == 1) {
-      num_file_on_screen = Npat + j;
-      G.Text_Fonts.legend_Y.text = trim(data_file(Npat + j).title);
+      G.Plot_State.num_file_on_screen = G.Plot_State.Npat + j;
+      G.Text_Fonts.legend_Y.text = trim(G.Graviel_Params.data_file(G.Plot_State.Npat + j).title);
     } else {
       G.Text_Fonts.legend_Y.text.clear();
     }
   }
-  nb_pattern_to_plot += ticked;
+  G.Plot_State.nb_pattern_to_plot += ticked;
   int which = 0;
   pull_kit::WDialogGetRadioButton(item(ncurves + 1), which);
   G.Sequential_Plot.SEQ_file_order = which == 1;
@@ -135,12 +135,12 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
 }
 
 void reset_for_sequential_curves(Graviel_Job& G) {
-  deallocate_arrays();
-  MaxCourbes = 1000;
-  MaxPoints = 1000;
-  allocate_arrays();
+  deallocate_arrays(G);
+  G.Graviel_Params.MaxCourbes = 1000;
+  G.Graviel_Params.MaxPoints = 1000;
+  allocate_arrays(G);
   read_graviel_set(G, false);
-  definition_couleurs();
+  definition_couleurs(G);
   init_param(G);
 }
 
@@ -157,11 +157,11 @@ std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok
 }
 
 void lecture_seq_file(Graviel_Job& G) {
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   const std::string path = trim(G.Sequential_Run.TVSEQ_seq);
   std::ifstream in(path);
   if (!in) {
-    ier = 1;
+    G.Plot_State.ier = 1;
     gestion_des_erreurs(G, path);
     return;
   }
@@ -182,11 +182,11 @@ void lecture_seq_file(Graviel_Job& G) {
     if (starts(w[0], "NEW_REFINEMENT") && ++blocks == 2) break;
   }
   const int N = M + 4 * P + 1;
-  if (N < 1) return message("Unknown number of refined parameters !!");
-  if (P == 0) return message("Number of phase not defined !!");
-  SEQ_skip_background = false;
-  if (nbck > 0) skip_background_box();
-  const int ncurves = SEQ_skip_background ? N - nbck : N;
+  if (N < 1) return message(G, "Unknown number of refined parameters !!");
+  if (P == 0) return message(G, "Number of phase not defined !!");
+  G.Plot_State.SEQ_skip_background = false;
+  if (nbck > 0) skip_background_box(G);
+  const int ncurves = G.Plot_State.SEQ_skip_background ? N - nbck : N;
   G.Sequential_Plot.TVSEQ_SEQ_shown = true;
 
   // The main pass into curves held aside until the whole file has been read.
@@ -195,8 +195,8 @@ void lecture_seq_file(Graviel_Job& G) {
   int npts = 0;
   double x = 0.0;
   auto bad = [&](const std::string& text) {
-    message(text);
-    Lecture_ok = false;
+    message(G, text);
+    G.Plot_State.Lecture_ok = false;
   };
   auto put = [&](int k, const std::string& name, double y, double s) {
     if (k < 1 || k > ncurves) return;
@@ -213,7 +213,7 @@ void lecture_seq_file(Graviel_Job& G) {
     const std::string& l = lines[li];
     if (starts(l, "NEW_REFINEMENT")) {
       ++npts;
-      if (npts > MaxPoints && npts > 1000) return bad("Too many refined data files in " + path);
+      if (npts > G.Graviel_Params.MaxPoints && npts > 1000) return bad("Too many refined data files in " + path);
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
       (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {
@@ -249,7 +249,7 @@ void lecture_seq_file(Graviel_Job& G) {
       for (int j = 0; j < M && li + 1 < lines.size(); ++j) {
         const std::string& pl = lines[++li];
         const std::vector<std::string> w = words(pl);
-        if (SEQ_skip_background && w.size() >= 2 && starts(w[1], "Bck_")) continue;
+        if (G.Plot_State.SEQ_skip_background && w.size() >= 2 && starts(w[1], "Bck_")) continue;
         std::string name;
         double v = 0.0, s = 0.0;
         if (!read_four(pl, name, v, s)) return bad("Invalid parameter line " + std::to_string(li + 1) + " in " + path);
@@ -257,62 +257,62 @@ void lecture_seq_file(Graviel_Job& G) {
       }
     }
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   if (npts == 0) return;
 
   // Room for the new curves: after a reset the arrays take 1000 curves of 1000 points.
-  if (Npat == 0) {
-    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = data_directory, keep_x = G.Sequential_Run.legend_X_text;
-    const int keep_format = Num_file_format;
-    const bool keep_cmd = run_Graviel_by_command_line, keep_skip = SEQ_skip_background;
+  if (G.Plot_State.Npat == 0) {
+    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const int keep_format = G.Plot_State.Num_file_format;
+    const bool keep_cmd = G.Plot_State.run_Graviel_by_command_line, keep_skip = G.Plot_State.SEQ_skip_background;
     reset_for_sequential_curves(G);
     G.Sequential_Run.TVSEQ_seq = keep_seq;
-    current_file_name = scroll_name.selected = keep_seq;
+    G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = keep_seq;
     G.Links.file_name.PCR = keep_pcr;
-    data_directory = keep_dir;
+    G.Plot_State.data_directory = keep_dir;
     G.Sequential_Run.legend_X_text = keep_x;
-    Num_file_format = keep_format;
-    run_Graviel_by_command_line = keep_cmd;
-    SEQ_skip_background = keep_skip;
+    G.Plot_State.Num_file_format = keep_format;
+    G.Plot_State.run_Graviel_by_command_line = keep_cmd;
+    G.Plot_State.SEQ_skip_background = keep_skip;
   }
-  if (Npat + ncurves > MaxCourbes || npts > MaxPoints) {
-    Lecture_ok = false;
-    return message("Too many curves or points in " + path + " for the pattern arrays");
+  if (G.Plot_State.Npat + ncurves > G.Graviel_Params.MaxCourbes || npts > G.Graviel_Params.MaxPoints) {
+    G.Plot_State.Lecture_ok = false;
+    return message(G, "Too many curves or points in " + path + " for the pattern arrays");
   }
-  if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes || sigma.size() < static_cast<std::size_t>(MaxCourbes))
-    allocate_sigma_arrays(MaxCourbes);
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
 
   double xmin = 1e30, xmax = -1e30;
   for (const Curve& cv : c)
     for (double v : cv.x) xmin = std::min(xmin, v), xmax = std::max(xmax, v);
   G.Sequential_Plot.SEQ_file_order = xmax - xmin < 0.0001;
   for (int k = 1; k <= ncurves; ++k) {
-    const int slot = Npat + k;
+    const int slot = G.Plot_State.Npat + k;
     Curve& cv = c[static_cast<std::size_t>(k - 1)];
     cv.x.resize(static_cast<std::size_t>(npts), 0.0);
     cv.y.resize(static_cast<std::size_t>(npts), 0.0);
     cv.s.resize(static_cast<std::size_t>(npts), 0.0);
-    data_file(slot).title = cv.name;
-    nombre_de_points(slot) = npts;
-    trace_pattern(slot) = 0;
-    sigma(slot) = (k == 2 || k == 3) ? 0 : 1;
-    pattern(slot).style = 0;
+    G.Graviel_Params.data_file(slot).title = cv.name;
+    G.Graviel_Params.nombre_de_points(slot) = npts;
+    G.Graviel_Params.trace_pattern(slot) = 0;
+    G.Graviel_Params.sigma(slot) = (k == 2 || k == 3) ? 0 : 1;
+    G.Graviel_Params.pattern(slot).style = 0;
     for (int p = 1; p <= npts; ++p) {
-      X(p, slot) = cv.x[static_cast<std::size_t>(p - 1)];
-      Y(p, slot) = cv.y[static_cast<std::size_t>(p - 1)];
-      sigY(p, slot) = cv.s[static_cast<std::size_t>(p - 1)];
+      G.Graviel_Params.X(p, slot) = cv.x[static_cast<std::size_t>(p - 1)];
+      G.Graviel_Params.Y(p, slot) = cv.y[static_cast<std::size_t>(p - 1)];
+      G.Graviel_Params.sigY(p, slot) = cv.s[static_cast<std::size_t>(p - 1)];
     }
   }
-  Lecture_ok = true;  // the read is complete (the settings and the reset above may clear it)
-  X_space = 0;
+  G.Plot_State.Lecture_ok = true;  // the read is complete (the settings and the reset above may clear it)
+  G.Plot_State.X_space = 0;
   update_menu_item(213, Item_Checked);
   dialog_box_select_files_seq(G, ncurves);
   if (G.Sequential_Plot.SEQ_file_order)
     for (int k = 1; k <= ncurves; ++k)
-      for (int p = 1; p <= npts; ++p) X(p, Npat + k) = numbers[static_cast<std::size_t>(p - 1)];
+      for (int p = 1; p <= npts; ++p) G.Graviel_Params.X(p, G.Plot_State.Npat + k) = numbers[static_cast<std::size_t>(p - 1)];
   if (!G.Sequential_Plot.select_files) return;
   modification_menus(G);
-  if (nb_pattern_to_plot <= 0) return;
+  if (G.Plot_State.nb_pattern_to_plot <= 0) return;
   G.Text_Fonts.legend_main.text.clear();
   static const char* standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
                                    "sinTheta / lambda (\xC5-1)", "F2obs", "reflection number"};
@@ -322,7 +322,7 @@ void lecture_seq_file(Graviel_Job& G) {
     if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
   if (replace) G.Sequential_Run.legend_X_text = "PARVAL";
   G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
-  Npat += ncurves;
+  G.Plot_State.Npat += ncurves;
   dessin(G);
   modification_menus(G);
 }
@@ -330,47 +330,47 @@ void lecture_seq_file(Graviel_Job& G) {
 void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
   if (kind == "hkl") {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-        "Select sequential hkl file", "Sequential Tavrel HKL files|*_tvseq.hkl", data_directory);
+        "Select sequential hkl file", "Sequential Tavrel HKL files|*_tvseq.hkl", G.Plot_State.data_directory);
     if (!chosen) return;
     G.Sequential_Run.TVSEQ_hkl = *chosen;
-    get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+    get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     G.Sequential_Hkl.TVSEQ_hkl_shown = true;
     lecture_tvseq_hkl_list(G, "?");
-    if (!click_on_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    if (!G.Plot_State.click_on_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
     if (G.Sequential_Hkl.TVSEQ_hkl_shown) G.Sequential_Hkl.TVSEQ_mic_shown = false;
     return;
   }
   if (kind == "dis") {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-        "Select sequential dis file", "Sequential Tavrel .dis files|*_seq.dis", data_directory);
+        "Select sequential dis file", "Sequential Tavrel .dis files|*_seq.dis", G.Plot_State.data_directory);
     if (!chosen) return;
     G.Sequential_Run.TVSEQ_dist = *chosen;
-    get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+    get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     G.Sequential_Distances.TVSEQ_dist_shown = true;
     lecture_seq_dist(G, "?");
-    if (!click_on_ok) G.Sequential_Distances.TVSEQ_dist_shown = false;
+    if (!G.Plot_State.click_on_ok) G.Sequential_Distances.TVSEQ_dist_shown = false;
     return;
   }
   if (kind == "mic") {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-        "Select sequential mic file", "Sequential Tavrel .mic files|*_seq.mic", data_directory);
+        "Select sequential mic file", "Sequential Tavrel .mic files|*_seq.mic", G.Plot_State.data_directory);
     if (!chosen) return;
     G.Raw_Readers.seq_mic_file_name = *chosen;
-    get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+    get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     lecture_seq_mic(G, "?");
-    if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
-    G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;
+    if (G.Plot_State.Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    G.Sequential_Hkl.TVSEQ_mic_shown = G.Plot_State.Lecture_ok;
     return;
   }
   if (kind != "seq") return;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-      "Select sequential seq file", "SEQ files (Sequential Tavrel output)|*.SEQ", data_directory);
+      "Select sequential seq file", "SEQ files (Sequential Tavrel output)|*.SEQ", G.Plot_State.data_directory);
   if (!chosen) return;
   G.Sequential_Run.TVSEQ_seq = *chosen;
-  get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
-  Num_file_format = file_format.SEQ;
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.SEQ;
   lecture_seq_file(G);
-  if (!Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ_shown = false;
+  if (!G.Plot_State.Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ_shown = false;
 }
 
 }  // namespace graviel

@@ -24,7 +24,7 @@ struct Sequential_Plot_Block {
 void select_tvseq_file(Graviel_Job& G, const std::string& kind);
 // Reads TVSEQ_seq (sequential_run.h) into new curves after the loaded patterns.
 void lecture_seq_file(Graviel_Job& G);
-void skip_background_box();
+void skip_background_box(Graviel_Job& G);
 // The store made anew for the sequential curves (1000 curves of 1000 points, the settings
 // and colours read again, the parameters at their defaults).
 void reset_for_sequential_curves(Graviel_Job& G);

@@ -28,16 +28,16 @@ namespace {
 namespace fx = fixfmt;
 const std::string Seq_Title = "Graviel message: Sequential Tavrel:";
 
-void message(const std::string& text, const std::string& title = "Graviel message:") {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Information);
+void message(graviel::Graviel_Job& G, const std::string& text, const std::string& title = "Graviel message:") {
+  G.Plot_State.info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Information);
 }
 
-std::string in_folder(const std::string& name) {
+std::string in_folder(graviel::Graviel_Job& G, const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
-  return trim(data_directory) + name;
+  return trim(G.Plot_State.data_directory) + name;
 }
 
-bool exists(const std::string& name) { return platform::file_exists(in_folder(name)); }
+bool exists(graviel::Graviel_Job& G, const std::string& name) { return platform::file_exists(in_folder(G, name)); }
 
 std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> v;
@@ -76,7 +76,7 @@ void forma(int n, std::string& fmt, int& digits) {
 void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& dis, int& plot_results, int& plot_hkl,
                          int& plot_dist, int& plot_mic) {
   using platform::Field_Kind;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   Dialog_In_Code d(Sequential_Dialog, "Sequential mode of Tavrel: ", 300);
   d.add(1, Field_Kind::Label, "Enter PCR file: ", 5, 5, 150);
   d.add(2, Field_Kind::Text, trim(G.Links.file_name.PCR), 160, 5, 135);
@@ -84,11 +84,11 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   d.add(4, Field_Kind::Text, "", 160, 19, 135);
   d.add(5, Field_Kind::Label, "Enter first numor  : ", 5, 33, 150);
   platform::Field& first = d.add(6, Field_Kind::Integer, "", 160, 33, 60);
-  first.int_value = SEQ_first_numor == 0 ? 1 : SEQ_first_numor;
+  first.int_value = G.Plot_State.SEQ_first_numor == 0 ? 1 : G.Plot_State.SEQ_first_numor;
   first.spin = true;
   d.add(7, Field_Kind::Label, "Enter last numor   : ", 5, 47, 150);
   platform::Field& last = d.add(8, Field_Kind::Integer, "", 160, 47, 60);
-  last.int_value = SEQ_last_numor == 0 ? 2 : SEQ_last_numor;
+  last.int_value = G.Plot_State.SEQ_last_numor == 0 ? 2 : G.Plot_State.SEQ_last_numor;
   last.spin = true;
   static const char* saves[] = {"Save PRF files", "Save HKL files", "Save MIC/SIZ/STR files", "Save DIS files"};
   for (int i = 0; i < 4; ++i) d.add(9 + i, Field_Kind::Check, saves[i], 5, 62 + 12 * i, 140);
@@ -110,7 +110,7 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   std::string text;
   pull_kit::WDialogGetString(item(2), text);
   G.Links.file_name.PCR = trim(text);
-  if (G.Links.file_name.PCR.empty()) return message(" ! Please fill the PCR input file !");
+  if (G.Links.file_name.PCR.empty()) return message(G, " ! Please fill the PCR input file !");
   pull_kit::WDialogGetString(item(4), text);
   text = trim(adjustl(text));
   const auto dot = text.find('.');
@@ -121,9 +121,9 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
     G.Sequential_Run.SEQ_dat_code = text;
     G.Sequential_Run.SEQ_dat_extension = ".dat";
   }
-  if (trim(G.Sequential_Run.SEQ_dat_code).empty()) return message(" ! Please fill the data file code !");
-  pull_kit::WDialogGetInteger(item(6), SEQ_first_numor);
-  pull_kit::WDialogGetInteger(item(8), SEQ_last_numor);
+  if (trim(G.Sequential_Run.SEQ_dat_code).empty()) return message(G, " ! Please fill the data file code !");
+  pull_kit::WDialogGetInteger(item(6), G.Plot_State.SEQ_first_numor);
+  pull_kit::WDialogGetInteger(item(8), G.Plot_State.SEQ_last_numor);
   int on = 0;
   char* answers[] = {&prf, &hkl, &mic, &dis};
   for (int i = 0; i < 4; ++i) {
@@ -137,12 +137,12 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   plot_hkl = which == 3;
   plot_mic = which == 4;
   pull_kit::WDialogGetCheckBox(item(17), on);
-  SEQ_run_TV = on != 0;
+  G.Plot_State.SEQ_run_TV = on != 0;
   pull_kit::WDialogGetCheckBox(item(18), on);
-  SEQ_create_script = on != 0;
+  G.Plot_State.SEQ_create_script = on != 0;
   pull_kit::WDialogGetString(item(20), text);
   G.Sequential_Run.legend_X_text = trim(text);
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void run_tv_seq(Graviel_Job& G) {
@@ -154,109 +154,109 @@ void run_tv_seq(Graviel_Job& G) {
   G.Sequential_Run.TVSEQ_hkl.clear();
   G.Sequential_Run.TVSEQ_dist.clear();
   G.Raw_Readers.seq_mic_file_name.clear();
-  if (SEQ_first_numor == -1) SEQ_first_numor = 1;
-  if (SEQ_last_numor == -1) SEQ_last_numor = 2;
-  if (tavrel_getenv) {
-    if (platform::file_exists(trim(tavrel_dir))) {
-      std::ifstream in(trim(tavrel_dir));
+  if (G.Plot_State.SEQ_first_numor == -1) G.Plot_State.SEQ_first_numor = 1;
+  if (G.Plot_State.SEQ_last_numor == -1) G.Plot_State.SEQ_last_numor = 2;
+  if (G.Plot_State.tavrel_getenv) {
+    if (platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
+      std::ifstream in(trim(G.Plot_State.tavrel_dir));
       std::string line;
       if (file_units::get_line(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        data_directory = trim(adjustl(line));
-        if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
+        G.Plot_State.data_directory = trim(adjustl(line));
+        if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
       } else {
-        ier = 1;
-        gestion_des_erreurs(G, tavrel_dir);
+        G.Plot_State.ier = 1;
+        gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
       }
     }
   } else {
-    message("No TAVREL environment variable has been defined: ");
+    message(G, "No TAVREL environment variable has been defined: ");
   }
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR", data_directory);
+      push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR", G.Plot_State.data_directory);
   if (!chosen) return;
   G.Links.file_name.PCR = *chosen;
-  if (G.Links.Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, G.Links.file_name.PCR, data_directory);
+  if (G.Links.Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, G.Links.file_name.PCR, G.Plot_State.data_directory);
   // Names keep their case; the extension is compared in any case.
   if (l_case(G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.substr(G.Links.file_name.PCR.size() - 3) : "") != "pcr")
-    return message("Incorrect Tavrel input file !");
+    return message(G, "Incorrect Tavrel input file !");
   const std::string pcr = G.Links.file_name.PCR;
   const std::string root = pcr.substr(0, file_names::first_dot(pcr));
-  platform::copy_file(in_folder(pcr), in_folder(root + "_save.pcr"));
+  platform::copy_file(in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
   G.Sequential_Run.TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
-  if (exists(G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G.Sequential_Run.TVSEQ_seq));
+  if (exists(G, G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G, G.Sequential_Run.TVSEQ_seq));
 
   char prf = 'n', hkl = 'n', mic = 'n', dis = 'n';
   int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
   get_tvseq_arguments(G, prf, hkl, mic, dis, plot_results, plot_hkl, plot_dist, plot_mic);
-  if (!click_on_ok) return;
+  if (!G.Plot_State.click_on_ok) return;
 
   // Numbering of the series.
-  const int m = std::min(SEQ_first_numor, SEQ_last_numor);
+  const int m = std::min(G.Plot_State.SEQ_first_numor, G.Plot_State.SEQ_last_numor);
   std::string fmt;
   int digits = 0;
   forma(m, fmt, digits);
   int width = 0;
-  if (!exists(name_of(G, m, 0))) {
+  if (!exists(G, name_of(G, m, 0))) {
     std::string tried = trim(G.Sequential_Run.SEQ_dat_code) + "00000000";
     for (int w = 8; w > digits; --w) {
       tried = stem_of(G, m, w);
-      if (exists(name_of(G, m, w))) {
+      if (exists(G, name_of(G, m, w))) {
         width = w;
         break;
       }
     }
     if (width == 0) {
-      message("! Illegal format for names of data files! -> " + tried.substr(0, tried.size() - 1) +
+      message(G, "! Illegal format for names of data files! -> " + tried.substr(0, tried.size() - 1) +
                   trim(G.Sequential_Run.SEQ_dat_extension),
               Seq_Title);
-      message(" Initial Datafile -> " + name_of(G, m, 0), Seq_Title);
+      message(G, " Initial Datafile -> " + name_of(G, m, 0), Seq_Title);
       return;
     }
   }
   std::vector<int> series;
-  const int step = SEQ_first_numor > SEQ_last_numor ? -1 : 1;
-  for (int n = SEQ_first_numor;; n += step) {
+  const int step = G.Plot_State.SEQ_first_numor > G.Plot_State.SEQ_last_numor ? -1 : 1;
+  for (int n = G.Plot_State.SEQ_first_numor;; n += step) {
     series.push_back(n);
-    if (n == SEQ_last_numor) break;
+    if (n == G.Plot_State.SEQ_last_numor) break;
   }
   G.Sequential_Run.SEQ_nb_datafile = 0;
   for (int n : series)
-    if (exists(name_of(G, n, width))) ++G.Sequential_Run.SEQ_nb_datafile;
-  if (G.Sequential_Run.SEQ_nb_datafile < static_cast<int>(series.size())) message("Some sequential data files are lacking ... continuing!", Seq_Title);
+    if (exists(G, name_of(G, n, width))) ++G.Sequential_Run.SEQ_nb_datafile;
+  if (G.Sequential_Run.SEQ_nb_datafile < static_cast<int>(series.size())) message(G, "Some sequential data files are lacking ... continuing!", Seq_Title);
 
-  if (tavrel_getenv && platform::file_exists(trim(tavrel_dir)))
-    if (!platform::write_text_file(trim(tavrel_dir),
-                                   trim(data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
-      ier = 1;
-      gestion_des_erreurs(G, tavrel_dir);
+  if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir)))
+    if (!platform::write_text_file(trim(G.Plot_State.tavrel_dir),
+                                   trim(G.Plot_State.data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
+      G.Plot_State.ier = 1;
+      gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
       return;
     }
 
   // The names are quoted in the command and the script, so that a name with blanks stays one word.
   auto q = [](const std::string& s) { return "\"" + trim(s) + "\""; };
-  const std::string tail = " " + q(trim(G.Sequential_Run.SEQ_dat_code) + trim(G.Sequential_Run.SEQ_dat_extension)) + " " + fx::I(SEQ_first_numor, 8) +
-                           " " + fx::I(SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
+  const std::string tail = " " + q(trim(G.Sequential_Run.SEQ_dat_code) + trim(G.Sequential_Run.SEQ_dat_extension)) + " " + fx::I(G.Plot_State.SEQ_first_numor, 8) +
+                           " " + fx::I(G.Plot_State.SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
   const std::string quoted = q(G.Links.Tavrel);
   const std::string line = quoted + " cyc " + q(root) + tail;
-  if (SEQ_create_script) {
+  if (G.Plot_State.SEQ_create_script) {
     G.Sequential_Run.SEQ_script_file = "SEQ_" + root + ".bat";
-    if (platform::write_text_file(in_folder(G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
-      message(G.Sequential_Run.SEQ_script_file + " script file has been created.", Seq_Title);
+    if (platform::write_text_file(in_folder(G, G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
+      message(G, G.Sequential_Run.SEQ_script_file + " script file has been created.", Seq_Title);
     else
-      message(" => Error writing file: " + in_folder(G.Sequential_Run.SEQ_script_file));
+      message(G, " => Error writing file: " + in_folder(G, G.Sequential_Run.SEQ_script_file));
   }
-  if (!SEQ_run_TV) return;
+  if (!G.Plot_State.SEQ_run_TV) return;
   start_command_line(G, line, true);
-  platform::copy_file(in_folder(pcr), in_folder(root + "_final.pcr"));
-  platform::copy_file(in_folder(root + "_save.pcr"), in_folder(pcr));
+  platform::copy_file(in_folder(G, pcr), in_folder(G, root + "_final.pcr"));
+  platform::copy_file(in_folder(G, root + "_save.pcr"), in_folder(G, pcr));
 
   // The list files of the per-file results.
   auto gather = [&](const std::string& ext, const std::string& label, bool per_phase_name, std::string& list_name,
                     std::string& current) {
     for (int k = 1; k <= 9; ++k) {
       const std::string suffix = "_" + std::to_string(k) + ext;
-      if (!exists(stem_of(G, m, width) + suffix)) continue;
+      if (!exists(G, stem_of(G, m, width) + suffix)) continue;
       list_name = per_phase_name ? trim(G.Sequential_Run.SEQ_dat_code) + "_" + std::to_string(k) + "_seq" + ext
                                  : trim(G.Sequential_Run.SEQ_dat_code) + (ext == ".hkl" ? "_tvseq.hkl" : "_seq.mic");
       std::string text = "# Sequential Tavrel: \n# Number of data files: " + fx::I(G.Sequential_Run.SEQ_nb_datafile, 5) + "\n";
@@ -264,51 +264,51 @@ void run_tv_seq(Graviel_Job& G) {
         const int n = series[i];
         G.Sequential_Run.SEQ_dat_file = name_of(G, n, width);
         current = stem_of(G, n, width) + suffix;
-        if (!exists(current)) continue;
+        if (!exists(G, current)) continue;
         text += "#\n#  PCR file: " + pcr + "\n#  DAT file: " + G.Sequential_Run.SEQ_dat_file + "\n" + label + current + "\n";
-        if (n >= 1 && n <= MaxCourbes && temperature.size() >= static_cast<std::size_t>(MaxCourbes) &&
-            temperature(n) > 0.01)
-          text += "#  TEMPERATURE: " + fx::F(temperature(n), 7, 2) + "\n";
-        for (const std::string& l : read_lines(in_folder(current))) text += l + "\n";
+        if (n >= 1 && n <= G.Graviel_Params.MaxCourbes && G.Graviel_Params.temperature.size() >= static_cast<std::size_t>(G.Graviel_Params.MaxCourbes) &&
+            G.Graviel_Params.temperature(n) > 0.01)
+          text += "#  TEMPERATURE: " + fx::F(G.Graviel_Params.temperature(n), 7, 2) + "\n";
+        for (const std::string& l : read_lines(in_folder(G, current))) text += l + "\n";
       }
-      if (!platform::write_text_file(in_folder(list_name), text)) message(" => Error writing file: " + in_folder(list_name));
+      if (!platform::write_text_file(in_folder(G, list_name), text)) message(G, " => Error writing file: " + in_folder(G, list_name));
     }
   };
   std::string first_hkl_suffix;
   if (hkl == 'y') {
     gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
     for (int k = 1; k <= 9 && first_hkl_suffix.empty(); ++k)
-      if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
+      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
   }
   std::string first_dis_suffix;
   if (dis == 'y') {
     gather(".dis", "#  DIS file: ", true, G.Sequential_Run.TVSEQ_dist, G.Sequential_Run.SEQ_dis_file);
     for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
-      if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
+      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
   }
   std::string first_mic_suffix;
   if (mic == 'y') {
     gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
     for (int k = 1; k <= 9 && first_mic_suffix.empty(); ++k)
-      if (exists(stem_of(G, m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
+      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
   }
   if (plot_hkl && !first_hkl_suffix.empty()) {
-    G.Sequential_Run.TVSEQ_hkl = in_folder(G.Sequential_Run.TVSEQ_hkl);
+    G.Sequential_Run.TVSEQ_hkl = in_folder(G, G.Sequential_Run.TVSEQ_hkl);
     lecture_tvseq_hkl_list(G, first_hkl_suffix);
   }
   if (plot_dist && !first_dis_suffix.empty()) {
-    G.Sequential_Run.TVSEQ_dist = in_folder(trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
+    G.Sequential_Run.TVSEQ_dist = in_folder(G, trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
     lecture_seq_dist(G, first_dis_suffix);
   }
   if (plot_results) {
-    G.Sequential_Run.TVSEQ_seq = in_folder(root + ".SEQ");
+    G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".SEQ");
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
   if (plot_mic && !first_mic_suffix.empty()) {
-    G.Raw_Readers.seq_mic_file_name = in_folder(G.Raw_Readers.seq_mic_file_name);
+    G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
     lecture_seq_mic(G, first_mic_suffix);
-    if (Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
-    G.Sequential_Hkl.TVSEQ_mic_shown = Lecture_ok;
+    if (G.Plot_State.Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+    G.Sequential_Hkl.TVSEQ_mic_shown = G.Plot_State.Lecture_ok;
   }
 }
 

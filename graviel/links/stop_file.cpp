@@ -9,6 +9,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -119,22 +120,22 @@ void write_waiting_command() { platform::write_text_file(tavrel_tmp_path(), "WAI
 
 void close_reading_data_box() { close_if_loaded(Reading_Data_Box); }
 
-void create_reading_data_box(const std::string& mode) {
+void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   close_reading_data_box();
-  if (silent_mode()) return;  // a command line or command file has nobody to tell
+  if (silent_mode(G)) return;  // a command line or command file has nobody to tell
   const std::string text = mode.substr(0, 4) == "read"      ? "Graviel is reading the data"
                            : mode.substr(0, 7) == "process" ? "Processing data for plot. Please wait ..."
                                                             : "Reading and process the data";
-  Dialog_In_Code d(Reading_Data_Box, trim(current_file_name) + ":", 200);
+  Dialog_In_Code d(Reading_Data_Box, trim(G.Plot_State.current_file_name) + ":", 200);
   d.add(1, platform::Field_Kind::Label, text, 5, 5, 190);
   d.show_modeless(25);
 }
 
-Reading_Box::Reading_Box() { create_reading_data_box("read"); }
+Reading_Box::Reading_Box(Graviel_Job& G) : G(G) { create_reading_data_box(G, "read"); }
 
 Reading_Box::~Reading_Box() {
-  if (Lecture_ok)
-    create_reading_data_box("process");
+  if (G.Plot_State.Lecture_ok)
+    create_reading_data_box(G, "process");
   else
     close_reading_data_box();
 }

@@ -7,6 +7,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // The file's path: in the folder named by TAVREL (read afresh), else in the current folder.
 std::string tavrel_tmp_path();
 // 0 running (no file, or "WAITING COMMAND"), 1 "NORMAL END OF TAVREL", -1 any other line.
@@ -45,14 +47,17 @@ inline constexpr int Status_Poll_Timer = 16384 + 8191;
 // The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),
 // "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
 // the data"), titled with the current file and ":". It replaces an earlier one.
-void create_reading_data_box(const std::string& mode);
+void create_reading_data_box(Graviel_Job& G, const std::string& mode);
 // The reading box around one load of a reader, in interactive runs only: "read" while the file
 // is read, then "process" until the drawing closes it; a load that fails closes it at once.
 struct Reading_Box {
-  Reading_Box();
+  explicit Reading_Box(Graviel_Job& G);
   ~Reading_Box();
   Reading_Box(const Reading_Box&) = delete;
   Reading_Box& operator=(const Reading_Box&) = delete;
+
+ private:
+  Graviel_Job& G;
 };
 // Closes the reading-data box when it is open.
 void close_reading_data_box();

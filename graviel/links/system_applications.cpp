@@ -43,7 +43,7 @@ bool browse_exe(Graviel_Job& G, int item_number) {
   def = trim(adjustl(def));
   if (def.size() >= 2 && def.front() == '"' && def.back() == '"') def = def.substr(1, def.size() - 2);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def.empty() ? data_directory : def);
+      push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def.empty() ? G.Plot_State.data_directory : def);
   if (!chosen) return G.System_Applications.browsed;
   pull_kit::WDialogPutString(item(item_number - 1), *chosen);
   G.System_Applications.browsed = true;
@@ -52,7 +52,7 @@ bool browse_exe(Graviel_Job& G, int item_number) {
 
 void define_system_applications(Graviel_Job& G) {
   using platform::Field_Kind;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   Dialog_In_Code d(Applications_Dialog, "Define system applications:", 320);
   for (int r = 1; r <= 7; ++r) {
     const int y = 5 + 15 * (r - 1);
@@ -87,7 +87,7 @@ void define_system_applications(Graviel_Job& G) {
       pull_kit::WDialogGetString(item(3 * r - 1), text);
       *rows(G)[r - 1].setting = trim(text);
     }
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   }
   pull_kit::WDialogUnload(Applications_Dialog);
 }

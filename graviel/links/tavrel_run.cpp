@@ -26,8 +26,8 @@
 namespace graviel {
 namespace {
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
 bool is_shortcut(Graviel_Job& G) { return G.Links.Tavrel.find(".lnk") != std::string::npos; }
@@ -35,22 +35,22 @@ bool is_shortcut(Graviel_Job& G) { return G.Links.Tavrel.find(".lnk") != std::st
 std::string in_quotes(const std::string& s) { return "\"" + trim(s) + "\""; }
 
 // A file's path: bare names live in the working folder.
-std::string in_folder(const std::string& name) {
+std::string in_folder(graviel::Graviel_Job& G, const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
-  return trim(data_directory) + name;
+  return trim(G.Plot_State.data_directory) + name;
 }
 
-bool exists(const std::string& name) { return platform::file_exists(in_folder(name)); }
+bool exists(graviel::Graviel_Job& G, const std::string& name) { return platform::file_exists(in_folder(G, name)); }
 
 // Reports a file error through the common error report, naming the line when there is one.
 void report(Graviel_Job& G, const std::string& file, int line_number, const std::string& label) {
-  ier = 1;
+  G.Plot_State.ier = 1;
   gestion_des_erreurs(G, line_number > 0 ? file + " (line " + std::to_string(line_number) + ")" : file, label);
 }
 
 // Lines 1 and 2 of tavrel.dir; false when it cannot be read.
-bool read_tavrel_dir(std::string& folder, std::string& code) {
-  std::ifstream in(trim(tavrel_dir));
+bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& code) {
+  std::ifstream in(trim(G.Plot_State.tavrel_dir));
   if (!in || !file_units::get_line(in, folder) || !file_units::get_line(in, code)) return false;
   for (std::string* s : {&folder, &code})
     if (!s->empty() && s->back() == '\r') s->pop_back();
@@ -62,14 +62,14 @@ bool read_tavrel_dir(std::string& folder, std::string& code) {
 // The folder of the last run (tavrel.dir, when it exists) becomes the data folder, with its
 // separator; code is the run's code. An unreadable file is reported.
 void last_tavrel_folder(Graviel_Job& G, std::string& code) {
-  if (!platform::file_exists(trim(tavrel_dir))) return;
+  if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
   std::string folder;
-  if (read_tavrel_dir(folder, code)) {
-    data_directory = folder;
-    if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
+  if (read_tavrel_dir(G, folder, code)) {
+    G.Plot_State.data_directory = folder;
+    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
   } else {
-    ier = 1;
-    gestion_des_erreurs(G, tavrel_dir);
+    G.Plot_State.ier = 1;
+    gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
   }
 }
 
@@ -88,7 +88,7 @@ void append_history(Graviel_Job& G, const std::string& code, const std::string& 
                 t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
   std::ostringstream rec;
   rec << sep << "\n" << date << "\n" << sep << "\n";
-  std::ifstream in(in_folder(pcr));
+  std::ifstream in(in_folder(G, pcr));
   if (!in) {
     report(G, pcr, 0, "\"OPEN PCR file\" error");
   } else {
@@ -98,58 +98,58 @@ void append_history(Graviel_Job& G, const std::string& code, const std::string& 
     }
   }
   rec << sep << "\n";
-  const std::string path = in_folder(code + "_pcr_history.lst");
+  const std::string path = in_folder(G, code + "_pcr_history.lst");
   std::ofstream out(path, std::ios::app);
-  if (!(out << rec.str()) || !out.flush()) message(" => Error writing file: " + path);
+  if (!(out << rec.str()) || !out.flush()) message(G, " => Error writing file: " + path);
 }
 
 }  // namespace
 
 void get_dernier_fichier_pcr(Graviel_Job& G) {
   std::string folder, code;
-  if (!platform::file_exists(trim(tavrel_dir)) || !read_tavrel_dir(folder, code) || folder.size() >= 256) {
-    Lecture_ok = false;
+  if (!platform::file_exists(trim(G.Plot_State.tavrel_dir)) || !read_tavrel_dir(G, folder, code) || folder.size() >= 256) {
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   if (folder.empty() || folder.back() != path_separator()) folder += path_separator();
   if (!is_shortcut(G)) G.Links.file_name.PCR = folder + code + ".pcr";
   const auto p = file_names::last_dot(G.Links.file_name.PCR);
   const std::string stem = G.Links.file_name.PCR.substr(0, p);
-  const std::string tail = G.Links.multi_NPAT > 1 && multi_pattern ? "_1" : "";
+  const std::string tail = G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "";
   // The refinement program writes its profile file in lower case where names keep their case.
-  current_file_name = stem + tail + ".PRF";
-  if (!platform::file_exists(current_file_name) && platform::file_exists(stem + tail + ".prf"))
-    current_file_name = stem + tail + ".prf";
-  Lecture_ok = true;
+  G.Plot_State.current_file_name = stem + tail + ".PRF";
+  if (!platform::file_exists(G.Plot_State.current_file_name) && platform::file_exists(stem + tail + ".prf"))
+    G.Plot_State.current_file_name = stem + tail + ".prf";
+  G.Plot_State.Lecture_ok = true;
 }
 
 void trace_dernier_fichier_prf(Graviel_Job& G) {
-  if (platform::file_exists(trim(current_file_name))) {
-    const std::string keep_file = current_file_name, keep_pcr = G.Links.file_name.PCR;
+  if (platform::file_exists(trim(G.Plot_State.current_file_name))) {
+    const std::string keep_file = G.Plot_State.current_file_name, keep_pcr = G.Links.file_name.PCR;
     const int keep_npat = G.Links.multi_NPAT;
-    const bool keep_multi = multi_pattern;
+    const bool keep_multi = G.Plot_State.multi_pattern;
     reinitialisation(G);
-    current_file_name = keep_file;
+    G.Plot_State.current_file_name = keep_file;
     G.Links.file_name.PCR = keep_pcr;
     G.Links.multi_NPAT = keep_npat;
-    multi_pattern = keep_multi;
-    Num_file_format = 101;
-    index_prf = 1;
-    file_type.RIETVELD = true;
-    prof_fit_type.Tavrel = true;
+    G.Plot_State.multi_pattern = keep_multi;
+    G.Plot_State.Num_file_format = 101;
+    G.Plot_State.index_prf = 1;
+    G.Plot_State.file_type.RIETVELD = true;
+    G.Plot_State.prof_fit_type.Tavrel = true;
     lecture_rietveld_file(G);
-    sup_file = Npat + 1 != MaxCourbes;
-    if (Lecture_ok) {
-      zoom = G.Plot_Driver.focus = false;
+    G.Plot_State.sup_file = G.Plot_State.Npat + 1 != G.Graviel_Params.MaxCourbes;
+    if (G.Plot_State.Lecture_ok) {
+      G.Plot_State.zoom = G.Plot_Driver.focus = false;
       G.Menu_State.powder_toolbar_enabled = true;
       if (G.Links.multi_NPAT > 1) {
-        PRF_buttons = false;
+        G.Plot_State.PRF_buttons = false;
         modif_toolbar(G, "prf");
       }
       dessin(G);
     } else {
-      file_type.RIETVELD = false;
-      prof_fit_type = Prof_Fit_Switches{};
+      G.Plot_State.file_type.RIETVELD = false;
+      G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     }
     modification_menus(G);
   }
@@ -158,8 +158,8 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
 
 void launch_vistrel(Graviel_Job& G, const std::string& mode) {
   std::string code;
-  if (tavrel_getenv) last_tavrel_folder(G, code);
-  const std::string def = trim(data_directory) + code + "1.vzm";
+  if (G.Plot_State.tavrel_getenv) last_tavrel_folder(G, code);
+  const std::string def = trim(G.Plot_State.data_directory) + code + "1.vzm";
   if (trim(G.Links.file_name.VZM).empty()) G.Links.file_name.VZM = def;
   if (mode.substr(0, 4) == "auto") {
     if (!platform::file_exists(trim(G.Links.file_name.VZM))) return;
@@ -171,7 +171,7 @@ void launch_vistrel(Graviel_Job& G, const std::string& mode) {
     return;
   }
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", data_directory);
+      push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", G.Plot_State.data_directory);
   if (!chosen) return;
   G.Links.file_name.VZM = *chosen;
   start_arguments(G, {"vistrel", trim(G.Links.file_name.VZM)}, false);
@@ -179,21 +179,21 @@ void launch_vistrel(Graviel_Job& G, const std::string& mode) {
 
 void run_tavrel(Graviel_Job& G) {
   // 1. Last folder.
-  if (tavrel_getenv) {
+  if (G.Plot_State.tavrel_getenv) {
     std::string code;
     last_tavrel_folder(G, code);
   } else {
-    message("No TAVREL environment variable has been defined: ");
+    message(G, "No TAVREL environment variable has been defined: ");
   }
-  if (follow_quorbar_folder) get_quorbar_working_directory();
+  if (G.Plot_State.follow_quorbar_folder) get_quorbar_working_directory(G);
   const bool shortcut = is_shortcut(G);
 
   // 3. The control file.
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR;*.NEW", data_directory);
+      push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR;*.NEW", G.Plot_State.data_directory);
   if (!chosen) return;
   G.Links.file_name.PCR = *chosen;
-  if (!shortcut) get_name_directory(*chosen, G.Links.file_name.PCR, data_directory);
+  if (!shortcut) get_name_directory(*chosen, G.Links.file_name.PCR, G.Plot_State.data_directory);
   G.Links.file_name.PCR = trim(G.Links.file_name.PCR);
 
   // 4. Name check (names keep their case; the extension is compared in any case).
@@ -201,16 +201,16 @@ void run_tavrel(Graviel_Job& G) {
   if (ext == "new") {
     const auto dot = file_names::first_dot(G.Links.file_name.PCR);
     const std::string pcr = G.Links.file_name.PCR.substr(0, dot == std::string::npos ? G.Links.file_name.PCR.size() : dot + 1) + "pcr";
-    if (!platform::copy_file(in_folder(G.Links.file_name.PCR), in_folder(pcr))) {
-      message(" => Error writing file: " + in_folder(pcr));
+    if (!platform::copy_file(in_folder(G, G.Links.file_name.PCR), in_folder(G, pcr))) {
+      message(G, " => Error writing file: " + in_folder(G, pcr));
       return;
     }
     G.Links.file_name.PCR = pcr;
-    message("Tavrel input file .NEW is copied to .PCR file before launching Tavrel");
+    message(G, "Tavrel input file .NEW is copied to .PCR file before launching Tavrel");
   } else if (ext != "pcr") {
     const std::string stem = G.Links.file_name.PCR.substr(0, G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.size() - 3 : 0);
     G.Links.file_name.PCR = stem + "pcr";
-    message("Incorrect Tavrel input file: the corresponding " + stem + "PCR file will be used!");
+    message(G, "Incorrect Tavrel input file: the corresponding " + stem + "PCR file will be used!");
   }
 
   // 5. The run code.
@@ -218,10 +218,10 @@ void run_tavrel(Graviel_Job& G) {
   const std::string code = G.Links.file_name.PCR.substr(0, lower.find(".pcr"));
 
   // 6. Control-file scan.
-  multi_pattern = false;
+  G.Plot_State.multi_pattern = false;
   int job = 0;
   {
-    std::ifstream in(in_folder(G.Links.file_name.PCR));
+    std::ifstream in(in_folder(G, G.Links.file_name.PCR));
     if (!in) {
       report(G, G.Links.file_name.PCR, 0, "\"OPEN file\" error");
       return;
@@ -235,7 +235,7 @@ void run_tavrel(Graviel_Job& G) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind("!", 0) == 0 || line.rfind("W_PAT", 0) == 0) continue;
       if (line.rfind("NPATT", 0) == 0) {
-        multi_pattern = true;
+        G.Plot_State.multi_pattern = true;
         const std::vector<std::string> items = free_items(line.substr(5));
         const std::optional<int> n = items.empty() ? std::nullopt : read_int(items[0]);
         if (!n) {
@@ -260,29 +260,29 @@ void run_tavrel(Graviel_Job& G) {
 
   // 7. Data-file argument.
   std::string data_arg;
-  if (!(job == 2 || job == 3 || job == -3 || multi_pattern)) {
+  if (!(job == 2 || job == 3 || job == -3 || G.Plot_State.multi_pattern)) {
     static const char* candidates[] = {".dat", ".uxd", ".int", "1.int", ".acq", ".udf", ".csv", ".xrdml"};
     bool found = false;
     for (const char* c : candidates) {
-      if (!exists(code + c)) continue;
+      if (!exists(G, code + c)) continue;
       found = true;
-      current_file_name = in_folder(code + c);
+      G.Plot_State.current_file_name = in_folder(G, code + c);
       if (std::string(c) != "1.int") data_arg = code + c;
       break;
     }
     if (!found) {
       const std::optional<std::string> data = push_kit::Open_File_Dialog(
-          "Select Tavrel data file", "data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml ", data_directory);
+          "Select Tavrel data file", "data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml ", G.Plot_State.data_directory);
       if (!data) return;
       data_arg = *data;
-      if (!shortcut) get_name_directory(*data, data_arg, data_directory);
+      if (!shortcut) get_name_directory(*data, data_arg, G.Plot_State.data_directory);
     }
   }
 
   // 8. Last-run file, only when it exists.
-  if (tavrel_getenv && platform::file_exists(trim(tavrel_dir))) {
-    if (!platform::write_text_file(trim(tavrel_dir), trim(data_directory) + "\n" + code + "\n")) {
-      message(" => Error writing file: " + trim(tavrel_dir));
+  if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
+    if (!platform::write_text_file(trim(G.Plot_State.tavrel_dir), trim(G.Plot_State.data_directory) + "\n" + code + "\n")) {
+      message(G, " => Error writing file: " + trim(G.Plot_State.tavrel_dir));
       return;
     }
   }
@@ -293,11 +293,11 @@ void run_tavrel(Graviel_Job& G) {
   // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
   std::string line = in_quotes(G.Links.Tavrel) + " " + in_quotes(code);
   if (!trim(data_arg).empty()) line += " " + in_quotes(data_arg);
-  const bool console = !version.empty() && G.Links.num_tavrel >= 1 && G.Links.num_tavrel <= N_Programs &&
-                       adjustl(version(G.Links.num_tavrel)).rfind("D", 0) == 0;
+  const bool console = !G.Graviel_Params.version.empty() && G.Links.num_tavrel >= 1 && G.Links.num_tavrel <= N_Programs &&
+                       adjustl(G.Graviel_Params.version(G.Links.num_tavrel)).rfind("D", 0) == 0;
   if (console) {
     std::array<std::string, 3> args;
-    get_dos_arguments(G.Links.num_tavrel, line, args);
+    get_dos_arguments(G, G.Links.num_tavrel, line, args);
     start_console_line(G, line, true);
   } else {
     start_command_line(G, line, true);
@@ -306,20 +306,20 @@ void run_tavrel(Graviel_Job& G) {
   // 11. After the run.
   bool plot_failed = false;
   if (G.Links.plot_prf) {
-    if (tavrel_getenv) {
-      if (platform::file_exists(trim(tavrel_dir))) {
+    if (G.Plot_State.tavrel_getenv) {
+      if (platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
         get_dernier_fichier_pcr(G);
       } else {
         // No last-run file in the suite's folder: the profile file of this run, beside its
         // control file.
-        const std::string stem = in_folder(code) + (G.Links.multi_NPAT > 1 && multi_pattern ? "_1" : "");
-        current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
-        Lecture_ok = true;
+        const std::string stem = in_folder(G, code) + (G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "");
+        G.Plot_State.current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
+        G.Plot_State.Lecture_ok = true;
       }
-      if (Lecture_ok) trace_dernier_fichier_prf(G);
-      plot_failed = !Lecture_ok;
+      if (G.Plot_State.Lecture_ok) trace_dernier_fichier_prf(G);
+      plot_failed = !G.Plot_State.Lecture_ok;
     } else {
-      message("No TAVREL environment variable defined : PRF file cannot be displayed !");
+      message(G, "No TAVREL environment variable defined : PRF file cannot be displayed !");
     }
   }
   if (!plot_failed) {

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int Buffer_Unit = 40;
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
 }  // namespace
@@ -46,12 +46,12 @@ std::string create_buffer_file(Graviel_Job& G) {
   if (!ok || ext.empty()) return "";
   // The extension is one word of a file name: no folder part may come with it.
   if (ext.find('/') != std::string::npos || ext.find('\\') != std::string::npos) {
-    message(" Wrong extension: " + ext);
+    message(G, " Wrong extension: " + ext);
     return "";
   }
 
   namespace fs = std::filesystem;
-  const std::string folder_text = trim(data_directory);
+  const std::string folder_text = trim(G.Plot_State.data_directory);
   const fs::path folder = folder_text.empty() ? fs::current_path() : fs::path(folder_text);
   const std::string wanted = "." + l_case(ext);
   std::vector<std::string> names;
@@ -62,31 +62,31 @@ std::string create_buffer_file(Graviel_Job& G) {
     if (l_case(e.path().extension().string()) == wanted) names.push_back(n);
   }
   if (names.empty()) {
-    message(" No *." + ext + " file in " + folder.string());
+    message(G, " No *." + ext + " file in " + folder.string());
     return "";
   }
   std::sort(names.begin(), names.end());
   const std::string name = (folder / ("buffer_" + ext + ".buf")).string();
   if (file_units::open(Buffer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
+    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
     return "";
   }
   file_units::write_line(Buffer_Unit, "! Buffer file created by Graviel: *." + ext + " files of " + folder.string());
   for (const std::string& n : names) file_units::write_line(Buffer_Unit, n);
   if (file_units::close(Buffer_Unit) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
+    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
     return "";
   }
-  info_box = push_kit::Message_Box("Edit buffer file ?", "Graviel message:", platform::Buttons_Yes_No,
+  G.Plot_State.info_box = push_kit::Message_Box("Edit buffer file ?", "Graviel message:", platform::Buttons_Yes_No,
                                    platform::Icon_Question);
-  if (info_box == platform::Answer_Yes) edition_fichier(G, name);
+  if (G.Plot_State.info_box == platform::Answer_Yes) edition_fichier(G, name);
   return name;
 }
 
 void open_dos_window(Graviel_Job& G) { start_arguments(G, {"x-terminal-emulator"}, false); }
 
 void open_file_manager(Graviel_Job& G) {
-  const std::string dir = trim(data_directory);
+  const std::string dir = trim(G.Plot_State.data_directory);
   start_arguments(G, {"xdg-open", dir.empty() ? std::string(".") : dir}, false);
 }
 
@@ -108,7 +108,7 @@ void run_calculator(Graviel_Job& G) {
       from = to + 1;
     }
   }
-  info_box = push_kit::Message_Box("No calculator program found (gnome-calculator, kcalc, galculator, mate-calc, xcalc)",
+  G.Plot_State.info_box = push_kit::Message_Box("No calculator program found (gnome-calculator, kcalc, galculator, mate-calc, xcalc)",
                                    "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 

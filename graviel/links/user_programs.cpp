@@ -24,12 +24,12 @@
 namespace graviel {
 namespace {
 
-std::string in_graviel_folder(const std::string& name) { return trim(graviel_path_name) + path_separator() + name; }
+std::string in_graviel_folder(graviel::Graviel_Job& G, const std::string& name) { return trim(G.Plot_State.graviel_path_name) + path_separator() + name; }
 
 // A bare name lies in the working folder.
-std::string in_folder_of_work(const std::string& name) {
+std::string in_folder_of_work(graviel::Graviel_Job& G, const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
-  return trim(data_directory) + name;
+  return trim(G.Plot_State.data_directory) + name;
 }
 
 bool starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
@@ -37,12 +37,12 @@ bool starts(const std::string& s, const std::string& prefix) { return s.rfind(pr
 // Loads file in format number and draws it (the follow-up of the converting programs).
 void load_result(Graviel_Job& G, const std::string& file, int format, bool menus) {
   reinitialisation(G);
-  current_file_name = file;
-  Num_file_format = format;
+  G.Plot_State.current_file_name = file;
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
   if (menus) modification_menus(G);
-  if (Lecture_ok) {
-    zoom = G.Plot_Driver.focus = false;
+  if (G.Plot_State.Lecture_ok) {
+    G.Plot_State.zoom = G.Plot_Driver.focus = false;
     G.Menu_State.powder_toolbar_enabled = true;
     dessin(G);
   }
@@ -61,45 +61,45 @@ std::vector<std::string> read_lines(const std::string& path, bool& ok) {
 
 }  // namespace
 
-void mcmaille_hkl_exist(const std::string& path, bool& exists) {
+void mcmaille_hkl_exist(Graviel_Job& G, const std::string& path, bool& exists) {
   const auto p = path.rfind(path_separator());
   if (p == std::string::npos) {
     exists = false;
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   exists = platform::file_exists(path);
-  Lecture_ok = exists;
+  G.Plot_State.Lecture_ok = exists;
   if (!exists)
-    info_box = push_kit::Message_Box("! " + path.substr(p + 1) + " file is missing in the current directory!",
+    G.Plot_State.info_box = push_kit::Message_Box("! " + path.substr(p + 1) + " file is missing in the current directory!",
                                      "Graviel message: launching McMaille", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
 }
 
-void test_mcmaille_files() {
+void test_mcmaille_files(Graviel_Job& G) {
   for (const char* name : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"}) {
     bool exists = false;
-    mcmaille_hkl_exist(trim(data_directory) + name, exists);
-    if (!Lecture_ok) return;
+    mcmaille_hkl_exist(G, trim(G.Plot_State.data_directory) + name, exists);
+    if (!G.Plot_State.Lecture_ok) return;
   }
 }
 
 void run_progr(Graviel_Job& G, int n) {
-  if (n < 1 || n > N_User_Programs || user_progr.size() < static_cast<std::size_t>(N_User_Programs)) return;
-  const std::string path = trim(adjustl(user_progr(n)));
+  if (n < 1 || n > N_User_Programs || G.Graviel_Params.user_progr.size() < static_cast<std::size_t>(N_User_Programs)) return;
+  const std::string path = trim(adjustl(G.Graviel_Params.user_progr(n)));
   const auto slash = path.rfind(path_separator());
   const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const int number = user_program_entry(n);
-  const char kind = adjustl(version(number)).empty() ? ' ' : adjustl(version(number))[0];
-  const std::string name = u_case(adjustl(user_progr_name(n)));
+  const char kind = adjustl(G.Graviel_Params.version(number)).empty() ? ' ' : adjustl(G.Graviel_Params.version(number))[0];
+  const std::string name = u_case(adjustl(G.Graviel_Params.user_progr_name(n)));
 
   // 1. The file the mpdsumw family converts.
-  if (starts(file, "mpdsumw") && graviel_getenv) {
-    const std::string text = file_type.MPD ? trim(current_file_name) + "\n" : std::string();
-    if (!platform::write_text_file(in_graviel_folder("k57_mpd.tmp"), text)) {
-      ier = 1;
-      gestion_des_erreurs(G, in_graviel_folder("k57_mpd.tmp"));
+  if (starts(file, "mpdsumw") && G.Plot_State.graviel_getenv) {
+    const std::string text = G.Plot_State.file_type.MPD ? trim(G.Plot_State.current_file_name) + "\n" : std::string();
+    if (!platform::write_text_file(in_graviel_folder(G, "k57_mpd.tmp"), text)) {
+      G.Plot_State.ier = 1;
+      gestion_des_erreurs(G, in_graviel_folder(G, "k57_mpd.tmp"));
       return;
     }
   }
@@ -113,27 +113,27 @@ void run_progr(Graviel_Job& G, int n) {
       std::vector<std::string> lines = read_lines(cfg, ok);
       if (v2004) {
         if (lines.size() < 4) lines.resize(4);
-        lines[3] = trim(data_directory);
+        lines[3] = trim(G.Plot_State.data_directory);
       } else {
         if (lines.size() < 4) lines.resize(4);
-        lines[1] = trim(data_directory);
+        lines[1] = trim(G.Plot_State.data_directory);
         lines[2] = "expo.in";
         lines[3] = "expo.out";
       }
       std::string text;
       for (const std::string& l : lines) text += trim(l) + "\n";
       if (!platform::write_text_file(cfg, text))
-        info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
+        G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
                                          platform::Icon_Exclamation);
     }
     if (!folder.empty()) {
       const std::string program = v2004 ? "expo2004" : "expo";
       std::string batch;
-      const std::string keep = data_directory;
-      data_directory = folder;
+      const std::string keep = G.Plot_State.data_directory;
+      G.Plot_State.data_directory = folder;
       execute_dos_progr(G, program, batch);
       start_command_line(G, program, false);
-      data_directory = keep;
+      G.Plot_State.data_directory = keep;
     }
     return;
   }
@@ -141,34 +141,34 @@ void run_progr(Graviel_Job& G, int n) {
   // 3. The command line and the program's kind.
   std::string line = "\"" + path + "\"";
   std::array<std::string, 3> args;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
   if (kind == 'W') {
     std::string with = line;
-    get_dos_arguments(number, with, args);
-    if (click_on_ok) line = with;
+    get_dos_arguments(G, number, with, args);
+    if (G.Plot_State.click_on_ok) line = with;
   } else if (kind == 'D') {
-    get_dos_arguments(number, line, args);
-    if (!click_on_ok) return;
+    get_dos_arguments(G, number, line, args);
+    if (!G.Plot_State.click_on_ok) return;
     if (starts(name, "MCMAILLE")) {
-      test_mcmaille_files();
-      if (!Lecture_ok) return;
+      test_mcmaille_files(G);
+      if (!G.Plot_State.Lecture_ok) return;
     }
   }
   auto start = [&](bool wait) { return kind == 'D' ? start_console_line(G, line, wait) : start_command_line(G, line, wait); };
 
   // 4. A refinement program: waited for, then its profile file plotted.
-  if (tavrel_progr(n)) {
+  if (G.Graviel_Params.tavrel_progr(n)) {
     start(true);
     if (kind == 'D') {
-      if (!trim(args[0]).empty() && click_on_ok) {
+      if (!trim(args[0]).empty() && G.Plot_State.click_on_ok) {
         const std::string a = trim(args[0]);
         const auto dot = a.rfind('.');
-        current_file_name = in_folder_of_work(dot == std::string::npos ? a + ".PRF" : a.substr(0, dot) + ".PRF");
+        G.Plot_State.current_file_name = in_folder_of_work(G, dot == std::string::npos ? a + ".PRF" : a.substr(0, dot) + ".PRF");
         trace_dernier_fichier_prf(G);
       }
     } else {
       get_dernier_fichier_pcr(G);
-      if (Lecture_ok) trace_dernier_fichier_prf(G);
+      if (G.Plot_State.Lecture_ok) trace_dernier_fichier_prf(G);
     }
     return;
   }
@@ -177,9 +177,9 @@ void run_progr(Graviel_Job& G, int n) {
   const bool mpdsumw = starts(file, "mpdsumw"), w_addet = starts(file, "w_addet");
   if (mpdsumw || w_addet) {
     start(true);
-    if (!graviel_getenv) return;
+    if (!G.Plot_State.graviel_getenv) return;
     bool ok = false;
-    const std::vector<std::string> lines = read_lines(in_graviel_folder("sum_dat.tmp"), ok);
+    const std::vector<std::string> lines = read_lines(in_graviel_folder(G, "sum_dat.tmp"), ok);
     int format = 7;
     if (w_addet) {
       const std::vector<std::string> items = lines.size() > 1 ? free_items(lines[1]) : std::vector<std::string>{};
@@ -188,19 +188,19 @@ void run_progr(Graviel_Job& G, int n) {
       else format = *f;
     }
     if (!ok || lines.empty()) {
-      ier = 1;
-      gestion_des_erreurs(G, in_graviel_folder("sum_dat.tmp"), std::string("\"READ line\" error"));
+      G.Plot_State.ier = 1;
+      gestion_des_erreurs(G, in_graviel_folder(G, "sum_dat.tmp"), std::string("\"READ line\" error"));
       return;
     }
     load_result(G, trim(adjustl(lines[0])), format, true);
   } else if (starts(file, "inel")) {
     start(true);
-    load_result(G, in_folder_of_work(trim(args[0]) + ".uxd"), 9, true);
+    load_result(G, in_folder_of_work(G, trim(args[0]) + ".uxd"), 9, true);
   } else if (starts(file, "peakoc")) {
     start(true);
     const std::string a = trim(args[0]);
     const auto dot = a.rfind('.');
-    load_result(G, in_folder_of_work((dot == std::string::npos ? a + "." : a.substr(0, dot + 1)) + "txt"), 2, false);
+    load_result(G, in_folder_of_work(G, (dot == std::string::npos ? a + "." : a.substr(0, dot + 1)) + "txt"), 2, false);
   } else {
     start(false);
   }
@@ -220,13 +220,13 @@ void select_exe_file_to_run(Graviel_Job& G, const std::string& kind) {
   for (const Row& r : rows)
     if (kind == r.kind) row = &r;
   if (!row) return;
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(row->title, row->filter, data_directory);
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(row->title, row->filter, G.Plot_State.data_directory);
   if (!chosen) return;
-  scroll_name.selected = *chosen;
-  get_name_directory(*chosen, G.Links.fichier_reduit, data_directory);
+  G.Plot_State.scroll_name.selected = *chosen;
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   const std::string line = kind == "cmd" ? "graviel \"" + *chosen + "\"" : "\"" + *chosen + "\"";
   start_command_line(G, line, false);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, row->log);
     write_log_file(G, std::string(10, ' ') + *chosen);
   }

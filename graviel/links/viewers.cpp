@@ -19,8 +19,8 @@
 namespace graviel {
 namespace {
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
 bool quoted(const std::string& setting) {
@@ -44,9 +44,9 @@ bool program_exists(const std::string& setting) {
   return false;
 }
 
-bool missing(const std::string& setting) {
+bool missing(graviel::Graviel_Job& G, const std::string& setting) {
   if (program_exists(setting)) return false;
-  message(trim(adjustl(setting)) + " doesn't exist !");
+  message(G, trim(adjustl(setting)) + " doesn't exist !");
   return true;
 }
 
@@ -55,19 +55,19 @@ void start_viewer(Graviel_Job& G, const std::string& setting, const std::string&
 }
 
 // Asks a file of a kind when its remembered file is blank; false on Cancel.
-bool ask_file(std::string& remembered, const std::string& title, const std::string& filter) {
+bool ask_file(graviel::Graviel_Job& G, std::string& remembered, const std::string& title, const std::string& filter) {
   if (!trim(remembered).empty()) {
-    current_file_name = remembered;
+    G.Plot_State.current_file_name = remembered;
     return true;
   }
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, data_directory);
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, G.Plot_State.data_directory);
   if (!chosen) return false;
-  remembered = current_file_name = *chosen;
+  remembered = G.Plot_State.current_file_name = *chosen;
   return true;
 }
 
-std::string docs(const std::string& name) {
-  return trim(tavrel_path_name) + path_separator() + "docs" + path_separator() + name;
+std::string docs(graviel::Graviel_Job& G, const std::string& name) {
+  return trim(G.Plot_State.tavrel_path_name) + path_separator() + "docs" + path_separator() + name;
 }
 
 }  // namespace
@@ -104,48 +104,48 @@ void launch_appli(Graviel_Job& G, const std::string& ext) {
 
 void run_ps_viewer(Graviel_Job& G) {
   const bool blank = trim(G.Links.system_PS_viewer).empty();
-  if (blank) message(" No PostScript viewer defined in the Graviel.Set file!");
-  else if (missing(G.Links.system_PS_viewer)) return;
-  if (!ask_file(scroll_name.ps, "Select a PostScript file:", "PostScript file|*.PS;*.EPS")) return;
-  if (!blank) start_viewer(G, G.Links.system_PS_viewer, current_file_name);
+  if (blank) message(G, " No PostScript viewer defined in the Graviel.Set file!");
+  else if (missing(G, G.Links.system_PS_viewer)) return;
+  if (!ask_file(G, G.Plot_State.scroll_name.ps, "Select a PostScript file:", "PostScript file|*.PS;*.EPS")) return;
+  if (!blank) start_viewer(G, G.Links.system_PS_viewer, G.Plot_State.current_file_name);
 }
 
 void run_bmp_viewer(Graviel_Job& G) {
-  if (!ask_file(scroll_name.bmp, "Select a BMP file:", "Bitmap file|*.BMP")) return;
-  if (trim(G.Links.system_BMP_viewer).empty()) return message(" No BMP viewer defined in the Graviel.Set file!");
-  if (missing(G.Links.system_BMP_viewer)) return;
-  start_viewer(G, G.Links.system_BMP_viewer, current_file_name);
+  if (!ask_file(G, G.Plot_State.scroll_name.bmp, "Select a BMP file:", "Bitmap file|*.BMP")) return;
+  if (trim(G.Links.system_BMP_viewer).empty()) return message(G, " No BMP viewer defined in the Graviel.Set file!");
+  if (missing(G, G.Links.system_BMP_viewer)) return;
+  start_viewer(G, G.Links.system_BMP_viewer, G.Plot_State.current_file_name);
 }
 
 void run_hgl_viewer(Graviel_Job& G) {
-  if (!ask_file(scroll_name.hgl, "Select a HGL file:", "HGL file|*.HGL")) return;
-  if (trim(G.Links.system_HGL_viewer).empty()) return message(" No HGL viewer defined in the Graviel.Set file!");
-  if (missing(G.Links.system_HGL_viewer)) return;
-  start_viewer(G, G.Links.system_HGL_viewer, current_file_name);
+  if (!ask_file(G, G.Plot_State.scroll_name.hgl, "Select a HGL file:", "HGL file|*.HGL")) return;
+  if (trim(G.Links.system_HGL_viewer).empty()) return message(G, " No HGL viewer defined in the Graviel.Set file!");
+  if (missing(G, G.Links.system_HGL_viewer)) return;
+  start_viewer(G, G.Links.system_HGL_viewer, G.Plot_State.current_file_name);
 }
 
 void run_pdf_reader(Graviel_Job& G, const std::string& name) {
-  current_file_name = tavrel_getenv ? docs(name) : name;
-  if (!platform::file_exists(current_file_name) && tavrel_getenv)
-    current_file_name = trim(tavrel_path_name) + path_separator() + "tutorials" + path_separator() + name;
-  if (!platform::file_exists(current_file_name)) return message(trim(current_file_name) + " doesn't exist !");
-  if (trim(G.Links.system_PDF_reader).empty()) return message(" No PDF reader defined in the Graviel.Set file!");
-  if (missing(G.Links.system_PDF_reader)) return;
-  start_viewer(G, G.Links.system_PDF_reader, current_file_name);
+  G.Plot_State.current_file_name = G.Plot_State.tavrel_getenv ? docs(G, name) : name;
+  if (!platform::file_exists(G.Plot_State.current_file_name) && G.Plot_State.tavrel_getenv)
+    G.Plot_State.current_file_name = trim(G.Plot_State.tavrel_path_name) + path_separator() + "tutorials" + path_separator() + name;
+  if (!platform::file_exists(G.Plot_State.current_file_name)) return message(G, trim(G.Plot_State.current_file_name) + " doesn't exist !");
+  if (trim(G.Links.system_PDF_reader).empty()) return message(G, " No PDF reader defined in the Graviel.Set file!");
+  if (missing(G, G.Links.system_PDF_reader)) return;
+  start_viewer(G, G.Links.system_PDF_reader, G.Plot_State.current_file_name);
 }
 
 void edit_user_guide(Graviel_Job& G, const std::string& name) {
-  const std::string file = tavrel_getenv ? docs(name) : name;
-  if (!platform::file_exists(file)) return message(trim(file) + " doesn't exist !");
+  const std::string file = G.Plot_State.tavrel_getenv ? docs(G, name) : name;
+  if (!platform::file_exists(file)) return message(G, trim(file) + " doesn't exist !");
   edition_fichier(G, file);
 }
 
-void get_environment_variables() {
+void get_environment_variables(Graviel_Job& G) {
   auto value = [](const char* var) {
     const std::string v = trim(platform::environment_variable(var));
     return v.empty() ? std::string("not defined") : v;
   };
-  info_box = push_kit::Message_Box("TAVREL  = " + value("TAVREL") + "\nGRAVIEL = " + value("GRAVIEL"), "Graviel",
+  G.Plot_State.info_box = push_kit::Message_Box("TAVREL  = " + value("TAVREL") + "\nGRAVIEL = " + value("GRAVIEL"), "Graviel",
                                    platform::Buttons_OK, platform::Icon_Information);
 }
 
@@ -157,11 +157,11 @@ void run_viewer(Graviel_Job& G, const std::string& kind) {
     const char* filter;
     std::string* remembered;
   };
-  const Row rows[] = {{"PDF", 3, &G.Links.system_PDF_reader, "PDF file|*.pdf", &scroll_name.pdf},
-                      {"POSTSCRIPT", 10, &G.Links.system_PS_viewer, "PostScript file|*.PS;*.EPS", &scroll_name.ps},
-                      {"BITMAP", 6, &G.Links.system_BMP_viewer, "Bitmap file|*.BMP", &scroll_name.bmp},
-                      {"HGL", 3, &G.Links.system_HGL_viewer, "HGL file|*.HGL", &scroll_name.hgl},
-                      {"CIF", 3, &G.Links.system_CIF_viewer, "CIF file|*.CIF", &scroll_name.cif}};
+  const Row rows[] = {{"PDF", 3, &G.Links.system_PDF_reader, "PDF file|*.pdf", &G.Plot_State.scroll_name.pdf},
+                      {"POSTSCRIPT", 10, &G.Links.system_PS_viewer, "PostScript file|*.PS;*.EPS", &G.Plot_State.scroll_name.ps},
+                      {"BITMAP", 6, &G.Links.system_BMP_viewer, "Bitmap file|*.BMP", &G.Plot_State.scroll_name.bmp},
+                      {"HGL", 3, &G.Links.system_HGL_viewer, "HGL file|*.HGL", &G.Plot_State.scroll_name.hgl},
+                      {"CIF", 3, &G.Links.system_CIF_viewer, "CIF file|*.CIF", &G.Plot_State.scroll_name.cif}};
   const Row* row = nullptr;
   for (const Row& r : rows)
     if (kind.substr(0, r.compared) == std::string(r.kind).substr(0, r.compared)) {
@@ -172,16 +172,16 @@ void run_viewer(Graviel_Job& G, const std::string& kind) {
   if (std::string(row->kind) == "CIF") {
     const std::string pcr = trim(G.Links.file_name.PCR);
     const auto dot = file_names::first_dot(pcr);
-    if (dot != std::string::npos) *row->remembered = current_file_name = pcr.substr(0, dot + 1) + "CIF";
+    if (dot != std::string::npos) *row->remembered = G.Plot_State.current_file_name = pcr.substr(0, dot + 1) + "CIF";
   }
-  if (trim(*row->setting).empty()) return message(" Please define a " + kind + " viewer in the Graviel.set file!");
-  if (missing(*row->setting)) return;
-  if (!ask_file(*row->remembered, "Select a " + kind + " file:", row->filter)) return;
-  start_viewer(G, *row->setting, current_file_name);
+  if (trim(*row->setting).empty()) return message(G, " Please define a " + kind + " viewer in the Graviel.set file!");
+  if (missing(G, *row->setting)) return;
+  if (!ask_file(G, *row->remembered, "Select a " + kind + " file:", row->filter)) return;
+  start_viewer(G, *row->setting, G.Plot_State.current_file_name);
 }
 
 void launch_browser(Graviel_Job& G, const std::string& key) {
-  if (!trim(G.Links.system_browser).empty() && missing(G.Links.system_browser)) return;
+  if (!trim(G.Links.system_browser).empty() && missing(G, G.Links.system_browser)) return;
   const std::string k = trim(adjustl(key));
   // The suite's pages are those of its documentation folder.
   static const char* local[] = {"Tavrel_news.htm", "graviel_news.htm", "tv_frame.htm", "modalix.htm", "sorvik.htm"};
@@ -191,12 +191,12 @@ void launch_browser(Graviel_Job& G, const std::string& key) {
       {"tvs_news_web", "Tavrel_news.htm"}};
   std::string page = k;
   for (const char* l : local)
-    if (k == l) page = docs(l);
+    if (k == l) page = docs(G, l);
   for (const auto& [name, file] : web)
-    if (k == name) page = docs(file);
+    if (k == name) page = docs(G, file);
   if (k == "ccp14") page = "http://www.ccp14.ac.uk/";
   if (k == "iucr_powder") page = "https://www.iucr.org/resources/commissions/powder-diffraction";
-  if (trim(G.Links.system_browser).empty()) return message(" No browser defined in the Graviel.Set file!");
+  if (trim(G.Links.system_browser).empty()) return message(G, " No browser defined in the Graviel.Set file!");
   start_viewer(G, G.Links.system_browser, page);
 }
 

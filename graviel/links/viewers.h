@@ -22,7 +22,7 @@ void run_pdf_reader(Graviel_Job& G, const std::string& name);
 void edit_user_guide(Graviel_Job& G, const std::string& name);
 // Shows the values of TAVREL and GRAVIEL ("not defined" for a missing one) in a box titled
 // "Graviel".
-void get_environment_variables();
+void get_environment_variables(Graviel_Job& G);
 // kind "PDF", "POSTSCRIPT", "BITMAP", "HGL" or "CIF" (commands 944-948).
 void run_viewer(Graviel_Job& G, const std::string& kind);
 // A page key of the suite or an address.

@@ -27,8 +27,8 @@ std::string docs_path(const std::string& folder, const std::string& document) {
   return trim(folder) + sep + "docs" + sep + document;
 }
 
-void message(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 // Places of the viewers as fractions of the screen.
@@ -48,11 +48,11 @@ void close_if_open(int& handle) {
 
 // Shows the file in a window (replacing the previous one) or says that it is missing; with an
 // empty missing_title a missing file is passed over silently.
-void view(int& handle, const std::string& path, const std::string& title, const std::string& missing_title,
+void view(Graviel_Job& G, int& handle, const std::string& path, const std::string& title, const std::string& missing_title,
           const Screen_Place& place) {
   close_if_open(handle);
   if (!std::filesystem::exists(path)) {
-    if (!missing_title.empty()) message(trim(path) + " does not exist ", missing_title);
+    if (!missing_title.empty()) message(G, trim(path) + " does not exist ", missing_title);
     return;
   }
   std::ifstream in(path, std::ios::binary);
@@ -62,17 +62,17 @@ void view(int& handle, const std::string& path, const std::string& title, const 
 }
 
 // A document of the docs folder of the GRAVIEL folder; nothing when that folder is not known.
-void graviel_document(int& handle, const std::string& document, const std::string& title,
+void graviel_document(Graviel_Job& G, int& handle, const std::string& document, const std::string& title,
                       const std::string& missing_title, const Screen_Place& place) {
-  if (trim(graviel_path_name).empty()) return;
-  view(handle, docs_path(graviel_path_name, document), title, missing_title, place);
+  if (trim(G.Plot_State.graviel_path_name).empty()) return;
+  view(G, handle, docs_path(G.Plot_State.graviel_path_name, document), title, missing_title, place);
 }
 
 }  // namespace
 
 void graviel_ins_text(Graviel_Job& G, const std::string& start_key, const std::string& end_key, int start_length, int end_length) {
   const std::string path =
-      trim(graviel_path_name).empty() ? std::string("graviel.ins") : docs_path(graviel_path_name, "graviel.ins");
+      trim(G.Plot_State.graviel_path_name).empty() ? std::string("graviel.ins") : docs_path(G.Plot_State.graviel_path_name, "graviel.ins");
   close_if_open(G.Help_Texts.Graviel_ins_window);
   if (!std::filesystem::exists(path)) return;
   std::ifstream in(path, std::ios::binary);
@@ -104,12 +104,12 @@ void graviel_ins_text(Graviel_Job& G, const std::string& start_key, const std::s
   G.Help_Texts.Graviel_ins_window = open_text("Graviel.ins: " + path, text, section_place);
 }
 
-void graviel_ins(Graviel_Job& G) { graviel_document(G.Help_Texts.Graviel_ins_window, "graviel.ins", "Graviel.ins: ", "", guide_place); }
-void graviel_news(Graviel_Job& G) { graviel_document(G.Help_Texts.graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:", guide_place); }
+void graviel_ins(Graviel_Job& G) { graviel_document(G, G.Help_Texts.Graviel_ins_window, "graviel.ins", "Graviel.ins: ", "", guide_place); }
+void graviel_news(Graviel_Job& G) { graviel_document(G, G.Help_Texts.graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:", guide_place); }
 
 void tavrel_news(Graviel_Job& G) {
-  if (trim(tavrel_path_name).empty()) return;
-  view(G.Help_Texts.tavrel_news_window, docs_path(tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:", guide_place);
+  if (trim(G.Plot_State.tavrel_path_name).empty()) return;
+  view(G, G.Help_Texts.tavrel_news_window, docs_path(G.Plot_State.tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:", guide_place);
 }
 
 void tavrel_ins_affichage(Graviel_Job& G) {
@@ -117,35 +117,35 @@ void tavrel_ins_affichage(Graviel_Job& G) {
   std::string folder = v ? trim(v) : "";
   if (!folder.empty() && folder.back() == path_separator()) folder.pop_back();
   const std::string path = folder.empty() ? std::string("tavrel.ins") : docs_path(folder, "tavrel.ins");
-  view(G.Help_Texts.tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place);
+  view(G, G.Help_Texts.tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place);
 }
 
 void windic_ins_affichage(Graviel_Job& G) {
-  graviel_document(G.Help_Texts.windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place);
+  graviel_document(G, G.Help_Texts.windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place);
 }
 void treor_ins_affichage(Graviel_Job& G) {
-  graviel_document(G.Help_Texts.treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place);
+  graviel_document(G, G.Help_Texts.treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place);
 }
 void nimrax_ins_affichage(Graviel_Job& G) {
-  graviel_document(G.Help_Texts.nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place);
+  graviel_document(G, G.Help_Texts.nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place);
 }
 
 void graviel_set(Graviel_Job& G) {
   close_if_open(G.Help_Texts.graviel_set_window);
-  const std::string path = trim(graviel_file_setup);
+  const std::string path = trim(G.Plot_State.graviel_file_setup);
   if (!path.empty() && std::filesystem::exists(path)) {
-    view(G.Help_Texts.graviel_set_window, path, "Graviel.set: ", "Graviel message:", settings_place);
+    view(G, G.Help_Texts.graviel_set_window, path, "Graviel.set: ", "Graviel message:", settings_place);
     return;
   }
-  message("Graviel setting file (graviel.set) does not exist. Default parameters values will be used",
+  message(G, "Graviel setting file (graviel.set) does not exist. Default parameters values will be used",
           "Graviel message:");
   // The limits in force, drawn in black one line below the other.
   const std::vector<std::string> lines = {
       "!",
       "! dimensions of arrays",
-      " Max_Patterns = " + fixfmt::I(MaxCourbes, 6) + "! max. number of patterns",
-      " Max_Points   = " + fixfmt::I(MaxPoints, 6) + "! max. number of data points",
-      " Max_Refl     = " + fixfmt::I(MaxRefl, 6) + "! max. number of Bragg reflexions",
+      " Max_Patterns = " + fixfmt::I(G.Graviel_Params.MaxCourbes, 6) + "! max. number of patterns",
+      " Max_Points   = " + fixfmt::I(G.Graviel_Params.MaxPoints, 6) + "! max. number of data points",
+      " Max_Refl     = " + fixfmt::I(G.Graviel_Params.MaxRefl, 6) + "! max. number of Bragg reflexions",
       std::string("! Sigma arrays: ") + (G.Calc_State.sigma_arrays ? "Y" : "N"),
       "!"};
   platform::Window w;
@@ -167,9 +167,9 @@ void text_about_graviel(Graviel_Job& G) {
   const std::string text = std::string(30, ' ') + "GRAVIEL (plotting program of the suite)\n\n" + t10 +
                            "The developers of the suite\n" + t10 + "Laboratory of crystallography\n\n" + t5 +
                            "Contact: the suite's maintainers\n" + t5 + "Web: the suite's web site";
-  info_box = push_kit::Message_Box(text.substr(0, 1024), "About Graviel:", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(text.substr(0, 1024), "About Graviel:", platform::Buttons_OK,
                                    platform::Icon_Information);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, " ");
     write_log_file(G, text);
     write_log_file(G, " ");

@@ -29,8 +29,8 @@ namespace {
 constexpr int Red = 0xFF, Blue = 0xFF0000;
 
 bool in_excluded(Graviel_Job& G, double x) {
-  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
-    if (x >= ALOW(r) && x <= AHIGH(r)) return true;
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= G.Graviel_Params.ALOW.extent(1); ++r)
+    if (x >= G.Graviel_Params.ALOW(r) && x <= G.Graviel_Params.AHIGH(r)) return true;
   return false;
 }
 
@@ -43,22 +43,22 @@ std::string reflection_header(Graviel_Job& G) {
                                          " number  d (\xC5)              (h k l)       phase      wave_id",
                                          " number  sinTheta/lambda    (h k l)       phase      wave_id",
                                          " number  1/d (\xC5-1)          (h k l)       phase      wave_id"};
-    return header[X_space >= 2 && X_space <= 5 ? X_space - 1 : 0];
+    return header[G.Plot_State.X_space >= 2 && G.Plot_State.X_space <= 5 ? G.Plot_State.X_space - 1 : 0];
   }
   // Jana, Rietan and powder-CIF profiles: no propagation-vector columns.
-  if (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 || prof_fit_type.CIF) {
+  if (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF) {
     static const char* const header[] = {" number  Bragg position     (h k l)       phase",
                                          " number  Q (\xC5-1)            (h k l)       phase",
                                          " number  d (\xC5)              (h k l)       phase",
                                          " number  sinTheta/lambda    (h k l)       phase",
                                          " number  1/d (\xC5-1)          (h k l)       phase"};
-    std::string h = header[X_space >= 2 && X_space <= 5 ? X_space - 1 : 0];
-    if (prof_fit_type.JANA2000_2006) h += "     wave_id";
-    if (prof_fit_type.CIF && nombre_de_points.extent(1) >= 4 && nombre_de_points(4) > 0)
+    std::string h = header[G.Plot_State.X_space >= 2 && G.Plot_State.X_space <= 5 ? G.Plot_State.X_space - 1 : 0];
+    if (G.Plot_State.prof_fit_type.JANA2000_2006) h += "     wave_id";
+    if (G.Plot_State.prof_fit_type.CIF && G.Graviel_Params.nombre_de_points.extent(1) >= 4 && G.Graviel_Params.nombre_de_points(4) > 0)
       h += "     F2_obs     F2_calc     F_phase";
     return h;
   }
-  switch (X_space) {
+  switch (G.Plot_State.X_space) {
     case 2: return " number  Q (\xC5-1)            (h k l)       phase    kx  ky  kz";
     case 3: return " number  d (\xC5)              (h k l)       phase    kx  ky  kz";
     case 4: return " number  sinTheta/lambda    (h k l)       phase    kx  ky  kz";
@@ -68,13 +68,13 @@ std::string reflection_header(Graviel_Job& G) {
 }
 
 // The label of a reflection's propagation vector, blanks when it has none.
-std::string k_label(const Reflection_Record& h) {
-  if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= vecteur_k.extent(1) && h.i_vk <= vecteur_k.extent(2))
-    return fixfmt::pad(vecteur_k(h.i_phase, h.i_vk), 32);
+std::string k_label(Graviel_Job& G, const Reflection_Record& h) {
+  if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= G.Graviel_Params.vecteur_k.extent(1) && h.i_vk <= G.Graviel_Params.vecteur_k.extent(2))
+    return fixfmt::pad(G.Graviel_Params.vecteur_k(h.i_phase, h.i_vk), 32);
   return std::string(32, ' ');
 }
 
-int tick_colour() { return PRF_pattern(4).color < 0 ? 0 : PRF_pattern(4).color; }
+int tick_colour(graviel::Graviel_Job& G) { return G.Graviel_Params.PRF_pattern(4).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(4).color; }
 int derived_colour(int source) { return source == Red ? Blue : Red; }
 
 // The window's size in pixels (the main window's as opened; a usual size when unknown).
@@ -91,7 +91,7 @@ void marker(Graviel_Job& G, platform::Drawing& d, double x, double y, int colour
   get_coord_pixel(G, "Y", y, fy);
   d.colour = colour;
   d.move_to(fx, 1.0 - fy);
-  trace_symbole(d, PRF_pattern(4).type, PRF_pattern(4).size, colour);
+  trace_symbole(d, G.Graviel_Params.PRF_pattern(4).type, G.Graviel_Params.PRF_pattern(4).size, colour);
 }
 
 // Adds the first length characters of line to the text window of handle, opened with title
@@ -112,7 +112,7 @@ std::string k_columns(const Reflection_Record& h) {
   return t;
 }
 
-bool rietveld_prf(Graviel_Job& G) { return file_type.RIETVELD && (prof_fit_type.Tavrel || G.Data_Import.prf_loaded) && Npat >= 4; }
+bool rietveld_prf(Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && (G.Plot_State.prof_fit_type.Tavrel || G.Data_Import.prf_loaded) && G.Plot_State.Npat >= 4; }
 
 void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length) {
   add_info_line(G.Identification.hkl_info_window, cp1252_to_utf8(trim(reflection_header(G))), line, length);
@@ -138,73 +138,73 @@ void open_plot_popup(Graviel_Job& G, double fx, double fy, bool below) {
 
 void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double fx, double fy) {
   const bool click = trim(mode) == "click";
-  const int derived = Npat + 1;
-  const bool room = sup_file != 0 && derived <= MaxCourbes;
+  const int derived = G.Plot_State.Npat + 1;
+  const bool room = G.Plot_State.sup_file != 0 && derived <= G.Graviel_Params.MaxCourbes;
   count = 0;
   int first_phase = 0;
-  for (int k = 1; k <= nombre_de_points(4); ++k) {
-    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, X(k, 4))) continue;
+  for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4); ++k) {
+    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, G.Graviel_Params.X(k, 4))) continue;
     double px = 0, py = 0;
-    get_coord_pixel(G, "X", X(k, 4), px);
-    get_coord_pixel(G, "Y", Y(k, 4), py);
+    get_coord_pixel(G, "X", G.Graviel_Params.X(k, 4), px);
+    get_coord_pixel(G, "Y", G.Graviel_Params.Y(k, 4), py);
     if (std::fabs(fx - px) > G.Plot_Driver.Critere_x || std::fabs(fy - py) > G.Plot_Driver.critere_y) continue;
     ++count;
-    const Reflection_Record& h = k <= H_ref.extent(1) ? H_ref(k) : Reflection_Record{};
+    const Reflection_Record& h = k <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(k) : Reflection_Record{};
     if (count == 1) first_phase = h.i_phase;
     if (click) {
       // A powder CIF gives the components of the propagation vector in place of the wavelength;
       // an XND reflection has no propagation vector, only its phase and wavelength component.
-      const std::string head = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 4), 12, 4) +
+      const std::string head = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(k, 4), 12, 4) +
                                fixfmt::X(3) + trim(h.hkl);
       const std::string line =
           G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist
               ? head + fixfmt::X(2) + fixfmt::I(h.i_phase, 3) + fixfmt::X(2) + fixfmt::I(h.i_wave, 3)
-              : head + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h) +
-                    (prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
+              : head + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(G, h) +
+                    (G.Plot_State.prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
       affichage_info_reflexions(G, line, 128);
       if (static_cast<int>(G.Identification.plot_popup_menu.size()) < count) G.Identification.plot_popup_menu.resize(static_cast<std::size_t>(count));
       G.Identification.plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
     }
-    if (room && count <= X.extent(1)) {
-      X(count, derived) = X(k, 4);
-      Y(count, derived) = Y(k, 4);
-      Curve_Features& f = pattern(derived);
-      f.type = PRF_pattern(4).type;
-      f.size = PRF_pattern(4).size;
+    if (room && count <= G.Graviel_Params.X.extent(1)) {
+      G.Graviel_Params.X(count, derived) = G.Graviel_Params.X(k, 4);
+      G.Graviel_Params.Y(count, derived) = G.Graviel_Params.Y(k, 4);
+      Curve_Features& f = G.Graviel_Params.pattern(derived);
+      f.type = G.Graviel_Params.PRF_pattern(4).type;
+      f.size = G.Graviel_Params.PRF_pattern(4).size;
       f.style = 0;
-      f.color = derived_colour(tick_colour());
-      longueur_d_onde(derived) = longueur_d_onde(1);
-      p1(derived) = p1(1);
-      p2(derived) = p2(1);
+      f.color = derived_colour(tick_colour(G));
+      G.Graviel_Params.longueur_d_onde(derived) = G.Graviel_Params.longueur_d_onde(1);
+      G.Graviel_Params.p1(derived) = G.Graviel_Params.p1(1);
+      G.Graviel_Params.p2(derived) = G.Graviel_Params.p2(1);
     }
   }
   if (click) G.Identification.popup_item_count = count;
   if (count == 0 || !room) return;
   const bool pop = click;
-  nombre_de_points(derived) = count;
-  sup = 1;
+  G.Graviel_Params.nombre_de_points(derived) = count;
+  G.Plot_State.sup = 1;
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
-  const int phase_colour = G.Plot_Driver.colored_tics && first_phase >= 1 && first_phase <= pattern.extent(1)
-                               ? pattern(first_phase).color
-                               : tick_colour();
+  const int phase_colour = G.Plot_Driver.colored_tics && first_phase >= 1 && first_phase <= G.Graviel_Params.pattern.extent(1)
+                               ? G.Graviel_Params.pattern(first_phase).color
+                               : tick_colour(G);
   // Erase the markers highlighted last, then restore them in the tick colour.
   if (G.Identification.tmp_integer > 0) {
-    const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+    const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
     for (int pass = 0; pass < 2; ++pass)
-      for (int i = 1; i <= G.Identification.tmp_integer && i <= tmp_X.extent(1); ++i) {
-        if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, tmp_X(i))) continue;
-        marker(G, d, tmp_X(i), tmp_Y(i), pass == 0 ? back : phase_colour);
+      for (int i = 1; i <= G.Identification.tmp_integer && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {
+        if (G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, G.Graviel_Params.tmp_X(i))) continue;
+        marker(G, d, G.Graviel_Params.tmp_X(i), G.Graviel_Params.tmp_Y(i), pass == 0 ? back : phase_colour);
       }
   }
-  const int highlight = G.Plot_Driver.colored_tics ? phase_colour : pattern(derived).color;
-  for (int i = 1; i <= count; ++i) marker(G, d, X(i, derived), Y(i, derived), highlight);
-  for (int i = 1; i <= count && i <= tmp_X.extent(1); ++i) {
-    tmp_X(i) = X(i, derived);
-    tmp_Y(i) = Y(i, derived);
+  const int highlight = G.Plot_Driver.colored_tics ? phase_colour : G.Graviel_Params.pattern(derived).color;
+  for (int i = 1; i <= count; ++i) marker(G, d, G.Graviel_Params.X(i, derived), G.Graviel_Params.Y(i, derived), highlight);
+  for (int i = 1; i <= count && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {
+    G.Graviel_Params.tmp_X(i) = G.Graviel_Params.X(i, derived);
+    G.Graviel_Params.tmp_Y(i) = G.Graviel_Params.Y(i, derived);
   }
-  G.Identification.tmp_integer = std::min(count, tmp_X.extent(1));
+  G.Identification.tmp_integer = std::min(count, G.Graviel_Params.tmp_X.extent(1));
   platform::changed(0, platform::Change::Drawing);
   if (pop) open_plot_popup(G, fx, fy, true);
 }
@@ -213,8 +213,8 @@ namespace {
 
 bool under(Graviel_Job& G, int i, int p, double fx, double fy, bool both_axes) {
   double px = 0, py = 0;
-  get_coord_pixel(G, "X", X(i, p), px);
-  get_coord_pixel(G, "Y", Y(i, p), py);
+  get_coord_pixel(G, "X", G.Graviel_Params.X(i, p), px);
+  get_coord_pixel(G, "Y", G.Graviel_Params.Y(i, p), py);
   return std::fabs(fx - px) < G.Plot_Driver.Critere_x && (!both_axes || std::fabs(fy - py) < G.Plot_Driver.critere_y);
 }
 
@@ -224,29 +224,29 @@ void popup_entry(Graviel_Job& G, int count, const std::string& line) {
 }
 
 // Point n of the derived pattern Npat+1 (nothing without a free slot).
-void derived_point(int n, double x, double y, const Curve_Features& style) {
-  const int derived = Npat + 1;
-  if (sup_file == 0 || derived > MaxCourbes || n < 1 || n > X.extent(1)) return;
-  X(n, derived) = x;
-  Y(n, derived) = y;
-  pattern(derived) = style;
-  longueur_d_onde(derived) = longueur_d_onde(1);
-  sup = 1;
+void derived_point(Graviel_Job& G, int n, double x, double y, const Curve_Features& style) {
+  const int derived = G.Plot_State.Npat + 1;
+  if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || n < 1 || n > G.Graviel_Params.X.extent(1)) return;
+  G.Graviel_Params.X(n, derived) = x;
+  G.Graviel_Params.Y(n, derived) = y;
+  G.Graviel_Params.pattern(derived) = style;
+  G.Graviel_Params.longueur_d_onde(derived) = G.Graviel_Params.longueur_d_onde(1);
+  G.Plot_State.sup = 1;
 }
 
 // The derived pattern holds n points: drawn, named, the reflection buttons shown, the drawing
 // redone in forward order and the pop-up list opened beside the pointer (fx, fy). Without a
 // free slot nothing is built and no list opens.
 void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, double fy) {
-  const int derived = Npat + 1;
-  if (sup_file == 0 || derived > MaxCourbes) return;
-  nombre_de_points(derived) = std::min(n, X.extent(1));
-  trace_pattern(derived) = 1;
-  data_file(derived).title = name;
+  const int derived = G.Plot_State.Npat + 1;
+  if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes) return;
+  G.Graviel_Params.nombre_de_points(derived) = std::min(n, G.Graviel_Params.X.extent(1));
+  G.Graviel_Params.trace_pattern(derived) = 1;
+  G.Graviel_Params.data_file(derived).title = name;
   if (n == 0) return;
   G.Menu_State.hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
   modif_toolbar(G, "hkl     ");
-  plot_in_positive_order = true;
+  G.Plot_State.plot_in_positive_order = true;
   dessin(G);
   open_plot_popup(G, fx, fy, false);
 }
@@ -255,21 +255,21 @@ void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, dou
 // F2 plot, X only in the intensity and flipping-ratio plots).
 void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
   int count = 0;
-  const Curve_Features style{Red, 5, PRF_pattern(1).size, 0, 1};
-  for (int i = 1; i <= nombre_de_points(1); ++i) {
+  const Curve_Features style{Red, 5, G.Graviel_Params.PRF_pattern(1).size, 0, 1};
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i) {
     if (!under(G, i, 1, fx, fy, square)) continue;
     ++count;
-    const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
-    std::string line = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, 1), 12, 4) + fixfmt::X(1) +
-                       fixfmt::F(Y(i, 1), 12, 4);
-    if (!square) line += fixfmt::X(1) + fixfmt::F(Y(i, 2), 12, 4);
-    line += fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h);
+    const Reflection_Record& h = i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
+    std::string line = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(i, 1), 12, 4) + fixfmt::X(1) +
+                       fixfmt::F(G.Graviel_Params.Y(i, 1), 12, 4);
+    if (!square) line += fixfmt::X(1) + fixfmt::F(G.Graviel_Params.Y(i, 2), 12, 4);
+    line += fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(G, h);
     affichage_info_reflexions(G, line, 128);
     popup_entry(G, count, line);
-    derived_point(count, X(i, 1), Y(i, 1), style);
+    derived_point(G, count, G.Graviel_Params.X(i, 1), G.Graviel_Params.Y(i, 1), style);
   }
   G.Identification.popup_item_count = count;
-  G.Identification.selected_tics_file = Npat + 1;
+  G.Identification.selected_tics_file = G.Plot_State.Npat + 1;
   show_derived(G, count, "selected_(hkl) ", fx, fy);
 }
 
@@ -281,17 +281,17 @@ bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) 
 // multiples and the fundamental with its other multiples.
 void microstructure_points(Graviel_Job& G, double fx, double fy) {
   G.Calc_State.plot_linear_fit = false;
-  const int p = std::clamp(num_file_on_screen, 1, std::max(1, Npat));
-  const int n = std::min(nombre_de_points(p), H_ref.extent(1));
-  const Curve_Features style{Red, MIC_pattern(p).type, MIC_pattern(p).size, 0, 1};
+  const int p = std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat));
+  const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
+  const Curve_Features style{Red, G.Graviel_Params.MIC_pattern(p).type, G.Graviel_Params.MIC_pattern(p).size, 0, 1};
   int count = 0, derived = 0;
   auto line_of = [&](int j, const std::string& tail) {
-    return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(X(j, p), 12, 4) + fixfmt::X(1) +
-           fixfmt::F(Y(j, p), 12, 4) + fixfmt::X(5) + trim(H_ref(j).hkl) + tail;
+    return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(j, p), 12, 4) + fixfmt::X(1) +
+           fixfmt::F(G.Graviel_Params.Y(j, p), 12, 4) + fixfmt::X(5) + trim(G.Graviel_Params.H_ref(j).hkl) + tail;
   };
   auto list = [&](int j, const std::string& tail) {
     affichage_info_reflexions(G, line_of(j, tail), 128);
-    derived_point(++derived, X(j, p), Y(j, p), style);
+    derived_point(G, ++derived, G.Graviel_Params.X(j, p), G.Graviel_Params.Y(j, p), style);
   };
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, p, fx, fy, false)) continue;
@@ -299,26 +299,26 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
     const std::string line = line_of(k, "");
     affichage_info_reflexions(G, line, 128);
     popup_entry(G, count, line);
-    derived_point(++derived, X(k, p), Y(k, p), style);
+    derived_point(G, ++derived, G.Graviel_Params.X(k, p), G.Graviel_Params.Y(k, p), style);
     for (int j = 1; j <= n; ++j)
       for (int m = 2; m <= 5; ++m)
-        if (multiple_of(H_ref(j), H_ref(k), m)) {
+        if (multiple_of(G.Graviel_Params.H_ref(j), G.Graviel_Params.H_ref(k), m)) {
           list(j, fixfmt::X(5) + " << n = " + fixfmt::I(m, 1));
           break;
         }
     int j0 = 0, m0 = 0;
     for (int j = 1; j <= n && j0 == 0; ++j)
       for (int m = 5; m >= 2; --m)
-        if (multiple_of(H_ref(k), H_ref(j), m)) {
+        if (multiple_of(G.Graviel_Params.H_ref(k), G.Graviel_Params.H_ref(j), m)) {
           j0 = j;
           m0 = m;
           break;
         }
     if (j0 == 0) continue;
     for (int j = n - 1; j >= 1; --j) {
-      if (trim(H_ref(j).hkl) == trim(H_ref(k).hkl)) continue;
+      if (trim(G.Graviel_Params.H_ref(j).hkl) == trim(G.Graviel_Params.H_ref(k).hkl)) continue;
       for (int m = 2; m <= 5; ++m)
-        if (multiple_of(H_ref(j), H_ref(j0), m)) {
+        if (multiple_of(G.Graviel_Params.H_ref(j), G.Graviel_Params.H_ref(j0), m)) {
           list(j, fixfmt::X(5) + " << 1/n = " + fixfmt::I(m, 1));
           break;
         }
@@ -332,32 +332,32 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
 // A profile-fit result: the fitted peaks (pattern 5) under the pointer, listed with the
 // decomposition of their pseudo-Voigt width.
 void fitted_peaks(Graviel_Job& G, double fx, double fy) {
-  const Curve_Features& source = CVX_pattern(5);
+  const Curve_Features& source = G.Graviel_Params.CVX_pattern(5);
   const Curve_Features style{derived_colour(source.color), source.type, source.size, 0, 1};
-  const int n = std::min(nombre_de_points(5), static_cast<int>(G.Pattern_Readers.cvx_peaks.size()));
+  const int n = std::min(G.Graviel_Params.nombre_de_points(5), static_cast<int>(G.Pattern_Readers.cvx_peaks.size()));
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, 5, fx, fy, true)) continue;
     ++count;
     const Cvx_Peak& peak = G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(k - 1)];
     const double H = peak.fwhm, eta = peak.eta;
-    std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 5), 10, 4) + fixfmt::X(3) +
+    std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(k, 5), 10, 4) + fixfmt::X(3) +
                        fixfmt::F(peak.intensity, 10, 2) + fixfmt::F(H, 8, 4) + fixfmt::F(eta, 8, 4);
     if (H < 1e-6 || eta > 1.0) {
       line += "  ******  ******";
     } else {
       pv_cells.eta = eta;
       pv_cells.H = H;
-      const double HL = zbrent(feta, 0.0, 1.0, 1e-6) * H;
+      const double HL = zbrent(G, feta, 0.0, 1.0, 1e-6) * H;
       pv_cells.HL = HL;
-      const double HG = zbrent(fgau, 0.0, H, 1e-6);
+      const double HG = zbrent(G, fgau, 0.0, H, 1e-6);
       const double beta_g = 0.5 * HG * std::sqrt(M_PI / std::log(2.0)), beta_l = M_PI / 2.0 * HL;
       const double beta = (M_PI * H / 2.0) / (eta + (1.0 - eta) * std::sqrt(M_PI * std::log(2.0)));
       for (double v : {HG, HL, beta_g, beta_l, beta}) line += fixfmt::F(v, 8, 4);
     }
     affichage_info_reflexions_cvx(G, line, 128);
     popup_entry(G, count, line);
-    derived_point(count, X(k, 5), Y(k, 5), style);
+    derived_point(G, count, G.Graviel_Params.X(k, 5), G.Graviel_Params.Y(k, 5), style);
   }
   G.Identification.popup_item_count = count;
   show_derived(G, count, "selected_(hkl) ", fx, fy);
@@ -366,8 +366,8 @@ void fitted_peaks(Graviel_Job& G, double fx, double fy) {
 // A plot file's pattern with one text per point: its points under the pointer (both axes).
 void labelled_points(Graviel_Job& G, double fx, double fy) {
   const int p = G.Plot_Files.special_pat;
-  const int n = std::min(nombre_de_points(p), H_ref.extent(1));
-  const Curve_Features& source = pattern(p);
+  const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
+  const Curve_Features& source = G.Graviel_Params.pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
   if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
@@ -375,10 +375,10 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
     if (!under(G, k, p, fx, fy, true)) continue;
     ++count;
     const std::string line =
-        fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, p), 12, 4) + fixfmt::X(3) + trim(H_ref(k).hkl);
+        fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(k, p), 12, 4) + fixfmt::X(3) + trim(G.Graviel_Params.H_ref(k).hkl);
     affichage_info_reflexions(G, line, static_cast<int>(trim(line).size()));
     popup_entry(G, count, line);
-    derived_point(count, X(k, p), Y(k, p), style);
+    derived_point(G, count, G.Graviel_Params.X(k, p), G.Graviel_Params.Y(k, p), style);
   }
   G.Identification.popup_item_count = count;
   show_derived(G, count, "selected_point ", fx, fy);
@@ -396,10 +396,10 @@ void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int 
 void identification_click(Graviel_Job& G, double fx, double fy) {
   // Reflection ticks of a refinement, Jana, Rietan or powder-CIF profile, or of an XND profile
   // with its reflection file.
-  const bool profile = rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
-                                          (prof_fit_type.JANA2000_2006 || prof_fit_type.Rietan2000 ||
-                                           prof_fit_type.CIF || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)));
-  const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && profile;
+  const bool profile = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+                                          (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 ||
+                                           G.Plot_State.prof_fit_type.CIF || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)));
+  const bool ticks = G.Graviel_Params.trace_pattern.extent(1) >= 4 && G.Graviel_Params.trace_pattern(4) && profile;
   const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   if (ticks && !crystal) {
     int count = 0;
@@ -408,11 +408,11 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
     single_crystal_points(G, fx, fy, true);
   } else if (crystal && (G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)) {
     single_crystal_points(G, fx, fy, false);
-  } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && G.Data_Import.cvx_loaded && data_file(1).format == 100) {
+  } else if (G.Graviel_Params.trace_pattern.extent(1) >= 5 && G.Graviel_Params.trace_pattern(5) && G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100) {
     fitted_peaks(G, fx, fy);
-  } else if (nb_pattern_to_plot == 1 && file_type.MIC && G.Raw_Readers.hkl_columns) {
+  } else if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.file_type.MIC && G.Raw_Readers.hkl_columns) {
     microstructure_points(G, fx, fy);
-  } else if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat <= std::min(Npat, MaxCourbes)) {
+  } else if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes)) {
     labelled_points(G, fx, fy);
   }
 }
@@ -424,21 +424,21 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
   if (!rietveld_prf(G)) return;
   // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
   std::error_code time_error;
-  const auto t = std::filesystem::last_write_time(trim(data_file(1).name), time_error);
+  const auto t = std::filesystem::last_write_time(trim(G.Graviel_Params.data_file(1).name), time_error);
   if (!time_error && t != G.Data_Import.prf_file_time) {
     G.Data_Import.prf_file_time = t;
-    current_file_name = trim(data_file(1).name);
-    Num_file_format = 101;
-    Npat = 0;
-    nb_pattern_to_plot = 0;
+    G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(1).name);
+    G.Plot_State.Num_file_format = 101;
+    G.Plot_State.Npat = 0;
+    G.Plot_State.nb_pattern_to_plot = 0;
     const bool quiet = G.Data_Import.refinement_prf_mode;
     G.Data_Import.refinement_prf_mode = true;  // no folder listing on a re-read
     lecture_rietveld_file(G);
     G.Data_Import.refinement_prf_mode = quiet;
-    if (Lecture_ok) dessin(G);
+    if (G.Plot_State.Lecture_ok) dessin(G);
     return;
   }
-  if (!trace_pattern(4)) return;
+  if (!G.Graviel_Params.trace_pattern(4)) return;
   int count = 0;
   affichage_hkl(G, "move", count, fx, fy);
 }

@@ -60,10 +60,10 @@ void write_peaks_window(Graviel_Job& G, int n) {
     G.Info_Windows.peaks_window = create("Automatic peaks search results:");
   add_line(G.Info_Windows.peaks_window, " ", 128);
   add_line(G.Info_Windows.peaks_window, "! peak    peak_position   peak_intensity   background", 128);
-  for (int k = 1; k <= n && k <= position_pic.extent(1); ++k)
+  for (int k = 1; k <= n && k <= G.Graviel_Params.position_pic.extent(1); ++k)
     add_line(G.Info_Windows.peaks_window,
-             sp(2) + I(k, 3) + sp(2) + F(position_pic(k), 12, 5) + sp(2) + F(intensite_pic(k), 12, 5) + sp(2) +
-                 F(k <= background_pic.extent(1) ? background_pic(k) : 0.0, 12, 5),
+             sp(2) + I(k, 3) + sp(2) + F(G.Graviel_Params.position_pic(k), 12, 5) + sp(2) + F(G.Graviel_Params.intensite_pic(k), 12, 5) + sp(2) +
+                 F(k <= G.Graviel_Params.background_pic.extent(1) ? G.Graviel_Params.background_pic(k) : 0.0, 12, 5),
              128);
 }
 
@@ -95,13 +95,13 @@ void display_file_infos(Graviel_Job& G) {
                                    "Energy dispersive data: plot in sinTheta/lambda (A-1) space",
                                    "Energy dispersive data: plot in 1/d (A-1) space"};
   std::string title = "Data file infos:";
-  if (X_space >= 1 && X_space <= 5) {
-    const int s = X_space - 1;
-    if (data_2theta)
+  if (G.Plot_State.X_space >= 1 && G.Plot_State.X_space <= 5) {
+    const int s = G.Plot_State.X_space - 1;
+    if (G.Plot_State.data_2theta)
       title = cw[s];
-    else if (data_tof)
+    else if (G.Plot_State.data_tof)
       title = tof[s];
-    else if (data_energy)
+    else if (G.Plot_State.data_energy)
       title = en[s];
   }
   G.Info_Windows.file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true);
@@ -110,30 +110,30 @@ void display_file_infos(Graviel_Job& G) {
                "Xmin" + sp(13) + "Xmax",
            256);
   add_line(G.Info_Windows.file_infos_window, "   ", 256);
-  const bool ordinary = !G.Data_Import.prf_loaded && !file_type.MIC && !G.Data_Import.raw_data_loaded;
-  for (int p = 1; p <= Npat && p <= data_file.extent(1); ++p) {
+  const bool ordinary = !G.Data_Import.prf_loaded && !G.Plot_State.file_type.MIC && !G.Data_Import.raw_data_loaded;
+  for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.data_file.extent(1); ++p) {
     std::string name, folder;
-    get_name_directory(data_file(p).name, name, folder);
-    const int f = data_file(p).format;
+    get_name_directory(G.Graviel_Params.data_file(p).name, name, folder);
+    const int f = G.Graviel_Params.data_file(p).format;
     const File_Type_Entry* e = nullptr;
     auto pick = [&](const ksx::Array<File_Type_Entry, 1>& table, int index) {
       if (index >= 1 && index <= table.extent(1)) e = &table(index);
     };
     if (G.Data_Import.prf_loaded)
-      pick(prof_fit_file, f - 100 + 1);
-    else if (file_type.MIC)
-      pick(MIC_file, f - 201 + 1);
+      pick(G.Graviel_Params.prof_fit_file, f - 100 + 1);
+    else if (G.Plot_State.file_type.MIC)
+      pick(G.Graviel_Params.MIC_file, f - 201 + 1);
     else if (G.Data_Import.raw_data_loaded)
-      pick(graviel_raw_data_file, f - 51 + 1);
+      pick(G.Graviel_Params.graviel_raw_data_file, f - 51 + 1);
     else
-      pick(graviel_data_file, f);
+      pick(G.Graviel_Params.graviel_data_file, f);
     const std::string format_name = e ? trim(adjustl(e->type)) : "";
     std::string line = sp(1) + I(p, 3) + sp(2) + fixfmt::pad(name.substr(0, 12), 12) + sp(2) +
-                       fixfmt::pad(format_name.substr(0, 22), 22) + sp(2) + I(nombre_de_points(p), 6);
-    for (double v : {Ymin(p), Ymax(p), Xmin(p), Xmax(p)}) line += sp(2) + F(v, 15, 5);
+                       fixfmt::pad(format_name.substr(0, 22), 22) + sp(2) + I(G.Graviel_Params.nombre_de_points(p), 6);
+    for (double v : {G.Graviel_Params.Ymin(p), G.Graviel_Params.Ymax(p), G.Graviel_Params.Xmin(p), G.Graviel_Params.Xmax(p)}) line += sp(2) + F(v, 15, 5);
     if (ordinary) {
       double sum = 0.0;
-      for (int i = 1; i <= nombre_de_points(p) && i <= Y.extent(1); ++i) sum += Y(i, p);
+      for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p) && i <= G.Graviel_Params.Y.extent(1); ++i) sum += G.Graviel_Params.Y(i, p);
       line += sp(2) + F(sum, 15, 5);
     }
     add_line(G.Info_Windows.file_infos_window, line, 256);

@@ -60,22 +60,22 @@ std::vector<std::pair<std::string, bool>> x_legend_pieces(const std::string& tex
 
 // The Rietveld formats whose first four patterns take the profile features.
 bool profile_features(Graviel_Job& G, int p) {
-  const auto& t = prof_fit_type;
+  const auto& t = G.Plot_State.prof_fit_type;
   return (p <= 4 && (t.Tavrel || t.JANA2000_2006 || t.Rietan2000 || t.CIF || (t.XND && G.Calc_State.XND_hkl_exist))) ||
          (p <= 4 && t.Vavude) || (p <= 3 && t.XND && !G.Calc_State.XND_hkl_exist);
 }
 
-bool rietveld_shown() { return file_type.RIETVELD; }
+bool rietveld_shown(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD; }
 
 // The bare name of the profile file shown (blank when none was read).
-std::string prf_reduit() {
-  if (!rietveld_shown() || data_file.extent(1) < 1) return "";
-  return std::filesystem::path(trim(data_file(1).name)).filename().string();
+std::string prf_reduit(graviel::Graviel_Job& G) {
+  if (!rietveld_shown(G) || G.Graviel_Params.data_file.extent(1) < 1) return "";
+  return std::filesystem::path(trim(G.Graviel_Params.data_file(1).name)).filename().string();
 }
 
 }  // namespace
 
-bool cvx_shown() { return file_type.CVX || file_type.Corvek; }
+bool cvx_shown(Graviel_Job& G) { return G.Plot_State.file_type.CVX || G.Plot_State.file_type.Corvek; }
 
 void display_legendes(Graviel_Job& G, platform::Drawing& d) {
   if (!trim(G.Text_Fonts.legend_X.text).empty()) {
@@ -111,49 +111,49 @@ void display_legendes(Graviel_Job& G, platform::Drawing& d) {
 
 void display_file_name(Graviel_Job& G, platform::Drawing& d) {
   const Legend_Record& lab = G.Text_Fonts.legend_filename;
-  const std::string heading = prf_reduit();
-  if (!heading.empty() && (rietveld_shown() || cvx_shown())) {
-    use_font(d, lab.font, lab.rotation, rietveld_shown() ? G.Text_Fonts.legend_main.color : 0);
+  const std::string heading = prf_reduit(G);
+  if (!heading.empty() && (rietveld_shown(G) || cvx_shown(G))) {
+    use_font(d, lab.font, lab.rotation, rietveld_shown(G) ? G.Text_Fonts.legend_main.color : 0);
     d.text(lab.position_X - 0.025, up(lab.position_Y - 0.035), cp1252_to_utf8(heading + ":"));
   }
   int k = -1;
-  const int n_all = std::min(Npat + sup, MaxCourbes);
+  const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   for (int p = G.Plot_Driver.first_file; p >= 1 && p <= n_all; p += G.Plot_Driver.step_file) {
-    if (p > trace_pattern.extent(1) || !trace_pattern(p)) continue;
+    if (p > G.Graviel_Params.trace_pattern.extent(1) || !G.Graviel_Params.trace_pattern(p)) continue;
     ++k;
     const double x = lab.position_X, y = lab.position_Y + 0.035 * k;
     // The pattern's label (the profile curves' Yobs, Ycalc, ...; a derived pattern's name), else
     // its file name without the folder.
-    std::string name = p <= data_file.extent(1) ? trim(data_file(p).title) : "";
-    if (name.empty() && p <= data_file.extent(1))
-      name = std::filesystem::path(trim(data_file(p).name)).filename().string();
+    std::string name = p <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(p).title) : "";
+    if (name.empty() && p <= G.Graviel_Params.data_file.extent(1))
+      name = std::filesystem::path(trim(G.Graviel_Params.data_file(p).name)).filename().string();
     if (trim(name) == "_" || trim(name).empty()) continue;  // an empty row: the next name still moves down
     // The colour of the name.
     const Curve_Features* colour_from = nullptr;
-    if (rietveld_shown() && profile_features(G, p)) colour_from = &PRF_pattern(p);
-    else if (p <= 5 && cvx_shown()) colour_from = &CVX_pattern(p);
-    else if (file_type.MIC) colour_from = &MIC_pattern(p);
-    else if (sup != 0 || G.Appearance_Dialogs.modif_pattern_color) colour_from = &pattern(p);
-    else colour_from = &set_pattern(p);
+    if (rietveld_shown(G) && profile_features(G, p)) colour_from = &G.Graviel_Params.PRF_pattern(p);
+    else if (p <= 5 && cvx_shown(G)) colour_from = &G.Graviel_Params.CVX_pattern(p);
+    else if (G.Plot_State.file_type.MIC) colour_from = &G.Graviel_Params.MIC_pattern(p);
+    else if (G.Plot_State.sup != 0 || G.Appearance_Dialogs.modif_pattern_color) colour_from = &G.Graviel_Params.pattern(p);
+    else colour_from = &G.Graviel_Params.set_pattern(p);
     use_font(d, lab.font, lab.rotation, colour_from->color);
     d.text(x, up(y), cp1252_to_utf8(trim(name)));
     // The sample: the marker 0.04 left of the name and 0.015 lower, with a short line for the
     // line styles 1 to 3.
     Curve_Features r;
-    if (p <= 5 && cvx_shown()) {
-      r = CVX_pattern(p);
-    } else if (rietveld_shown() && profile_features(G, p)) {
-      r = PRF_pattern(p);
-    } else if (file_type.MIC) {
-      r = MIC_pattern(p);
+    if (p <= 5 && cvx_shown(G)) {
+      r = G.Graviel_Params.CVX_pattern(p);
+    } else if (rietveld_shown(G) && profile_features(G, p)) {
+      r = G.Graviel_Params.PRF_pattern(p);
+    } else if (G.Plot_State.file_type.MIC) {
+      r = G.Graviel_Params.MIC_pattern(p);
     } else {
-      const Curve_Features& cur = pattern(p);
-      const Curve_Features& set = set_pattern(p);
-      const bool marker = sup != 0 || G.Appearance_Dialogs.modif_pattern_marker;
+      const Curve_Features& cur = G.Graviel_Params.pattern(p);
+      const Curve_Features& set = G.Graviel_Params.set_pattern(p);
+      const bool marker = G.Plot_State.sup != 0 || G.Appearance_Dialogs.modif_pattern_marker;
       r.type = marker ? cur.type : set.type;
       r.size = marker ? cur.size : set.size;
       r.style = marker ? cur.style : set.style;
-      r.color = sup != 0 || G.Appearance_Dialogs.modif_pattern_color ? cur.color : set.color;
+      r.color = G.Plot_State.sup != 0 || G.Appearance_Dialogs.modif_pattern_color ? cur.color : set.color;
       r.pen_width = G.Appearance_Dialogs.modif_pattern_pen_width ? cur.pen_width : set.pen_width;
     }
     const double sx = x - 0.04, sy = up(y - 0.015);

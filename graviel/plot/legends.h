@@ -17,7 +17,7 @@ struct Legends_Block {
 
 // A peak-fitting result is shown (a CVX file or the last fit): its five curves take the
 // peak-fitting plot's features.
-bool cvx_shown();
+bool cvx_shown(Graviel_Job& G);
 
 // The X legend, the Y legend and the main title (blank texts draw nothing).
 void display_legendes(Graviel_Job& G, platform::Drawing& d);

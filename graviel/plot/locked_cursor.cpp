@@ -39,48 +39,48 @@ void marker_at(Graviel_Job& G, platform::Drawing& d, double x, double y, int typ
 
 }  // namespace
 
-bool cursor_locked(Graviel_Job& G) { return nb_pattern_to_plot == 1 && G.Settings.locked_cursor; }
+bool cursor_locked(Graviel_Job& G) { return G.Plot_State.nb_pattern_to_plot == 1 && G.Settings.locked_cursor; }
 
 void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   (void)fy;
   G.Locked_Cursor.npts = 0;
-  const int cur = num_file_on_screen;
-  if (cur < 1 || cur > nombre_de_points.extent(1)) return;
-  const int derived = Npat + 1;
-  const bool room = sup_file != 0 && derived <= MaxCourbes;
+  const int cur = G.Plot_State.num_file_on_screen;
+  if (cur < 1 || cur > G.Graviel_Params.nombre_de_points.extent(1)) return;
+  const int derived = G.Plot_State.Npat + 1;
+  const bool room = G.Plot_State.sup_file != 0 && derived <= G.Graviel_Params.MaxCourbes;
   double lx = 0, ly = 0;
-  for (int i = 1; i <= nombre_de_points(cur); ++i) {
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(cur); ++i) {
     double px = 0;
-    get_coord_pixel(G, "X", X(i, cur), px);
+    get_coord_pixel(G, "X", G.Graviel_Params.X(i, cur), px);
     if (std::fabs(fx - px) > 0.25 * G.Plot_Driver.Critere_x) continue;
     G.Locked_Cursor.npts = 1;  // the last point in index order wins
-    lx = X(i, cur);
-    ly = Y(i, cur);
+    lx = G.Graviel_Params.X(i, cur);
+    ly = G.Graviel_Params.Y(i, cur);
   }
   if (G.Locked_Cursor.npts == 0) return;
-  const Curve_Features& c = pattern(cur);
+  const Curve_Features& c = G.Graviel_Params.pattern(cur);
   Curve_Features f{c.color == Red ? Blue : Red, 5, c.size, c.style, c.pen_width};
   if (room) {
-    X(1, derived) = lx;
-    Y(1, derived) = ly;
-    pattern(derived) = f;
-    longueur_d_onde(derived) = longueur_d_onde(1);
-    if (data_2theta) {
-      longueur_d_onde(derived) = longueur_d_onde(Npat);
+    G.Graviel_Params.X(1, derived) = lx;
+    G.Graviel_Params.Y(1, derived) = ly;
+    G.Graviel_Params.pattern(derived) = f;
+    G.Graviel_Params.longueur_d_onde(derived) = G.Graviel_Params.longueur_d_onde(1);
+    if (G.Plot_State.data_2theta) {
+      G.Graviel_Params.longueur_d_onde(derived) = G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat);
       G.Calc_State.wl = 1;
     } else {
-      p1(derived) = p1(cur);
-      p2(derived) = p2(cur);
+      G.Graviel_Params.p1(derived) = G.Graviel_Params.p1(cur);
+      G.Graviel_Params.p2(derived) = G.Graviel_Params.p2(cur);
       G.Calc_State.coef_p1 = 1;
     }
   }
   if (G.Identification.tmp_integer > 0) {
     if (platform::Window* w = platform::window(0)) {
       platform::Drawing& d = w->drawing;
-      const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+      const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
       for (int pass = 0; pass < 2; ++pass)
-        for (int i = 1; i <= G.Identification.tmp_integer && i <= tmp_X.extent(1); ++i)
-          marker_at(G, d, tmp_X(i), tmp_Y(i), f.type, f.size, pass == 0 ? back : pattern(Npat).color);
+        for (int i = 1; i <= G.Identification.tmp_integer && i <= G.Graviel_Params.tmp_X.extent(1); ++i)
+          marker_at(G, d, G.Graviel_Params.tmp_X(i), G.Graviel_Params.tmp_Y(i), f.type, f.size, pass == 0 ? back : G.Graviel_Params.pattern(G.Plot_State.Npat).color);
       marker_at(G, d, lx, ly, f.type, f.size, f.color);
       double px = 0, py = 0;
       get_coord_pixel(G, "X", lx, px);
@@ -89,8 +89,8 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
       platform::changed(0, platform::Change::Drawing);
     }
   }
-  tmp_X(1) = lx;
-  tmp_Y(1) = ly;
+  G.Graviel_Params.tmp_X(1) = lx;
+  G.Graviel_Params.tmp_Y(1) = ly;
   G.Identification.tmp_integer = 1;
 }
 
@@ -104,11 +104,11 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   } else {
     tx = "X = " + number(fixfmt::F(x, 12, 5));
     const std::string sy = number(fixfmt::G(y, 12, 5));
-    if (scale_Y.LOG)
+    if (G.Plot_State.scale_Y.LOG)
       G.Locked_Cursor.y_text = "Y = " + sy + " / I = " + number(fixfmt::G(std::exp(y), 12, 5));
-    else if (scale_Y.SQRT)
+    else if (G.Plot_State.scale_Y.SQRT)
       G.Locked_Cursor.y_text = "Y = " + sy + " / I = " + number(fixfmt::G(y * y, 12, 5));
-    else if (!scale_Y.Y_Q2)
+    else if (!G.Plot_State.scale_Y.Y_Q2)
       G.Locked_Cursor.y_text = "Y = " + sy;
   }
   int fx_field = 0;
@@ -122,9 +122,9 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
-  d.colour = back_text_color < 0 ? 0 : back_text_color;
+  d.colour = G.Plot_State.back_text_color < 0 ? 0 : G.Plot_State.back_text_color;
   d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.025), tx);
-  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045), scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045), G.Plot_State.scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
 }
 
 }  // namespace graviel

@@ -29,25 +29,25 @@ enum class Kind { None, Peaks, Points, Background };
 
 Kind list_kind(Graviel_Job& G) {
   if (G.Calc_State.peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
-  if (background_search) return Kind::Background;
+  if (G.Plot_State.background_search) return Kind::Background;
   return Kind::None;
 }
 
 int add_list_pattern(Graviel_Job& G) {
-  if (file_type.CVX) return 5;
+  if (G.Plot_State.file_type.CVX) return 5;
   if (G.Calc_State.auto_background_search) return 2;
-  return Npat;
+  return G.Plot_State.Npat;
 }
 
-int remove_list_pattern(Graviel_Job& G) { return file_type.CVX || rietveld_prf(G) ? 5 : 2; }
+int remove_list_pattern(Graviel_Job& G) { return G.Plot_State.file_type.CVX || rietveld_prf(G) ? 5 : 2; }
 
 // Draws the whole picture again in the plot window in force (the window is not recomputed, so
 // that marked points far outside it do not move it).
 void redraw_in_window(Graviel_Job& G) {
-  const bool z = zoom;
-  zoom = true;
+  const bool z = G.Plot_State.zoom;
+  G.Plot_State.zoom = true;
   dessin(G);
-  zoom = z;
+  G.Plot_State.zoom = z;
 }
 
 bool inside_frame(Graviel_Job& G, double fx, double fy, double& x, double& y) {
@@ -68,9 +68,9 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
   };
   switch (kind) {
     case Kind::Peaks:
-      fill(position_pic, x);
-      fill(intensite_pic, y);
-      fill(background_pic, b);
+      fill(G.Graviel_Params.position_pic, x);
+      fill(G.Graviel_Params.intensite_pic, y);
+      fill(G.Graviel_Params.background_pic, b);
       if (calc_services.write_peaks_window)
         calc_services.write_peaks_window(n);
       else
@@ -95,15 +95,15 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
   }
 }
 
-void edit_pattern_style(int list, int line_style) {
-  const int e = Npat + 1;
-  const Curve_Features& src = file_type.CVX ? CVX_pattern(list) : pattern(list);
-  pattern(e).type = src.type;
-  pattern(e).size = src.size;
-  pattern(e).pen_width = src.pen_width;
-  pattern(e).style = line_style;
-  data_file(e).name = "_";
-  trace_pattern(e) = 1;
+void edit_pattern_style(graviel::Graviel_Job& G, int list, int line_style) {
+  const int e = G.Plot_State.Npat + 1;
+  const Curve_Features& src = G.Plot_State.file_type.CVX ? G.Graviel_Params.CVX_pattern(list) : G.Graviel_Params.pattern(list);
+  G.Graviel_Params.pattern(e).type = src.type;
+  G.Graviel_Params.pattern(e).size = src.size;
+  G.Graviel_Params.pattern(e).pen_width = src.pen_width;
+  G.Graviel_Params.pattern(e).style = line_style;
+  G.Graviel_Params.data_file(e).name = "_";
+  G.Graviel_Params.trace_pattern(e) = 1;
 }
 
 void set_list_menu(int state) {
@@ -118,21 +118,21 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
-    const int e = Npat + 1;
-    if (sup_file != 0 && e <= MaxCourbes && list >= 1 && list <= MaxCourbes &&
-        G.Peak_Editing.edited_points_count < X.extent(1)) {
-      sup = 1;
+    const int e = G.Plot_State.Npat + 1;
+    if (G.Plot_State.sup_file != 0 && e <= G.Graviel_Params.MaxCourbes && list >= 1 && list <= G.Graviel_Params.MaxCourbes &&
+        G.Peak_Editing.edited_points_count < G.Graviel_Params.X.extent(1)) {
+      G.Plot_State.sup = 1;
       const int m = ++G.Peak_Editing.edited_points_count;
-      X(m, e) = x;
-      Y(m, e) = y;
-      int style = pattern(list).style;
+      G.Graviel_Params.X(m, e) = x;
+      G.Graviel_Params.Y(m, e) = y;
+      int style = G.Graviel_Params.pattern(list).style;
       if (kind == Kind::Peaks || kind == Kind::Background) {
-        pattern(Npat) = set_pattern(Npat);
+        G.Graviel_Params.pattern(G.Plot_State.Npat) = G.Graviel_Params.set_pattern(G.Plot_State.Npat);
         style = kind == Kind::Peaks ? 4 : 0;
       }
-      edit_pattern_style(list, style);
-      pattern(e).color = file_type.CVX ? CVX_pattern(list).color : Red;
-      nombre_de_points(e) = m;
+      edit_pattern_style(G, list, style);
+      G.Graviel_Params.pattern(e).color = G.Plot_State.file_type.CVX ? G.Graviel_Params.CVX_pattern(list).color : Red;
+      G.Graviel_Params.nombre_de_points(e) = m;
       redraw_in_window(G);
       if (G.Point_Picking.background_points_window != 0 && platform::window(G.Point_Picking.background_points_window) != nullptr) {
         platform::Window* w = platform::window(G.Point_Picking.background_points_window);
@@ -143,23 +143,23 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     }
     ++G.Calc_State.npeak;
   } else if (event == Mouse_Right_Click) {
-    const int m = G.Peak_Editing.edited_points_count, e = Npat + 1;
-    if (m > 0 && list >= 1 && list <= MaxCourbes && e <= MaxCourbes) {
-      const int n = nombre_de_points(list);
-      if (n + m <= X.extent(1)) {
+    const int m = G.Peak_Editing.edited_points_count, e = G.Plot_State.Npat + 1;
+    if (m > 0 && list >= 1 && list <= G.Graviel_Params.MaxCourbes && e <= G.Graviel_Params.MaxCourbes) {
+      const int n = G.Graviel_Params.nombre_de_points(list);
+      if (n + m <= G.Graviel_Params.X.extent(1)) {
         std::vector<double> x, y, b;
         double mean_b = 0.0;
         for (int i = 1; i <= n; ++i) {
-          x.push_back(X(i, list));
-          y.push_back(Y(i, list));
-          const double bi = kind == Kind::Peaks && i <= background_pic.extent(1) ? background_pic(i) : 0.0;
+          x.push_back(G.Graviel_Params.X(i, list));
+          y.push_back(G.Graviel_Params.Y(i, list));
+          const double bi = kind == Kind::Peaks && i <= G.Graviel_Params.background_pic.extent(1) ? G.Graviel_Params.background_pic(i) : 0.0;
           b.push_back(bi);
           mean_b += bi;
         }
         if (n > 0) mean_b /= n;
         for (int i = 1; i <= m; ++i) {
-          x.push_back(X(i, e));
-          y.push_back(Y(i, e));
+          x.push_back(G.Graviel_Params.X(i, e));
+          y.push_back(G.Graviel_Params.Y(i, e));
           b.push_back(mean_b);
         }
         set_list(G, kind, x, y, b);
@@ -167,17 +167,17 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
         std::vector<double> sx = x, sy = y;
         classement_par_ordre_croissant(sx.data(), sy.data(), n + m);
         for (int i = 1; i <= n + m; ++i) {
-          X(i, list) = sx[static_cast<std::size_t>(i - 1)];
-          Y(i, list) = sy[static_cast<std::size_t>(i - 1)];
+          G.Graviel_Params.X(i, list) = sx[static_cast<std::size_t>(i - 1)];
+          G.Graviel_Params.Y(i, list) = sy[static_cast<std::size_t>(i - 1)];
         }
-        nombre_de_points(list) = n + m;
+        G.Graviel_Params.nombre_de_points(list) = n + m;
         G.Calc_State.npeak = n + m;
       }
     }
     general_status_bar(G);
     G.Peak_Editing.add_peaks = false;
-    G.Calc_State.selected_points_number = nombre_de_points(Npat);
-    sup = 0;
+    G.Calc_State.selected_points_number = G.Graviel_Params.nombre_de_points(G.Plot_State.Npat);
+    G.Plot_State.sup = 0;
     G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
@@ -188,75 +188,75 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   const Kind kind = list_kind(G);
   const int list = remove_list_pattern(G);
-  if (list < 1 || list > MaxCourbes) return;
+  if (list < 1 || list > G.Graviel_Params.MaxCourbes) return;
   if (event == Mouse_Left_Click) {
-    const int e = Npat + 1;
-    if (sup_file == 0 || e > MaxCourbes) return;
+    const int e = G.Plot_State.Npat + 1;
+    if (G.Plot_State.sup_file == 0 || e > G.Graviel_Params.MaxCourbes) return;
     bool marked = false;
-    for (int j = 1; j <= nombre_de_points(list); ++j) {
+    for (int j = 1; j <= G.Graviel_Params.nombre_de_points(list); ++j) {
       double px = 0;
-      get_coord_pixel(G, "X", X(j, list), px);
-      if (std::fabs(fx - px) >= G.Plot_Driver.Critere_x || G.Peak_Editing.edited_points_count >= X.extent(1)) continue;
-      sup = 1;
+      get_coord_pixel(G, "X", G.Graviel_Params.X(j, list), px);
+      if (std::fabs(fx - px) >= G.Plot_Driver.Critere_x || G.Peak_Editing.edited_points_count >= G.Graviel_Params.X.extent(1)) continue;
+      G.Plot_State.sup = 1;
       const int r = ++G.Peak_Editing.edited_points_count;
-      X(r, e) = X(j, list);
-      Y(r, e) = Y(j, list);
-      int style = pattern(list).style;
+      G.Graviel_Params.X(r, e) = G.Graviel_Params.X(j, list);
+      G.Graviel_Params.Y(r, e) = G.Graviel_Params.Y(j, list);
+      int style = G.Graviel_Params.pattern(list).style;
       if (kind == Kind::Peaks) {
-        pattern(Npat) = Curve_Features{Green, pattern(Npat).type, 0.0, 4, pattern(Npat).pen_width};
+        G.Graviel_Params.pattern(G.Plot_State.Npat) = Curve_Features{Green, G.Graviel_Params.pattern(G.Plot_State.Npat).type, 0.0, 4, G.Graviel_Params.pattern(G.Plot_State.Npat).pen_width};
       } else if (kind == Kind::Background) {
-        pattern(Npat) = Curve_Features{Green, 5, 3.0, 1, pattern(Npat).pen_width};
+        G.Graviel_Params.pattern(G.Plot_State.Npat) = Curve_Features{Green, 5, 3.0, 1, G.Graviel_Params.pattern(G.Plot_State.Npat).pen_width};
         style = 0;
       } else {
-        pattern(Npat).color = pattern(list).color;
-        pattern(Npat).style = pattern(list).style;
+        G.Graviel_Params.pattern(G.Plot_State.Npat).color = G.Graviel_Params.pattern(list).color;
+        G.Graviel_Params.pattern(G.Plot_State.Npat).style = G.Graviel_Params.pattern(list).style;
       }
-      edit_pattern_style(list, style);
+      edit_pattern_style(G, list, style);
       if (kind == Kind::Peaks) {
-        pattern(e).size = 0.0;
-        pattern(e).style = 4;
+        G.Graviel_Params.pattern(e).size = 0.0;
+        G.Graviel_Params.pattern(e).style = 4;
       }
-      pattern(e).color = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
-      nombre_de_points(e) = r;
-      X(j, list) = Removed;
+      G.Graviel_Params.pattern(e).color = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
+      G.Graviel_Params.nombre_de_points(e) = r;
+      G.Graviel_Params.X(j, list) = Removed;
       marked = true;
     }
     if (marked) redraw_in_window(G);
   } else if (event == Mouse_Right_Click) {
     general_status_bar(G);
     std::vector<double> x, y, b;
-    for (int j = 1; j <= nombre_de_points(list); ++j) {
-      if (X(j, list) <= Removed_Below) continue;
-      x.push_back(X(j, list));
-      y.push_back(Y(j, list));
-      b.push_back(kind == Kind::Peaks && j <= background_pic.extent(1) ? background_pic(j) : 0.0);
+    for (int j = 1; j <= G.Graviel_Params.nombre_de_points(list); ++j) {
+      if (G.Graviel_Params.X(j, list) <= Removed_Below) continue;
+      x.push_back(G.Graviel_Params.X(j, list));
+      y.push_back(G.Graviel_Params.Y(j, list));
+      b.push_back(kind == Kind::Peaks && j <= G.Graviel_Params.background_pic.extent(1) ? G.Graviel_Params.background_pic(j) : 0.0);
     }
     const int k = static_cast<int>(x.size());
     G.Peak_Editing.edited_points_count = k;
     if (k > 0) {
       for (int i = 1; i <= k; ++i) {
-        X(i, list) = x[static_cast<std::size_t>(i - 1)];
-        Y(i, list) = file_type.CVX ? 0.0 : y[static_cast<std::size_t>(i - 1)];
+        G.Graviel_Params.X(i, list) = x[static_cast<std::size_t>(i - 1)];
+        G.Graviel_Params.Y(i, list) = G.Plot_State.file_type.CVX ? 0.0 : y[static_cast<std::size_t>(i - 1)];
       }
       G.Calc_State.npeak = k;
-      nombre_de_points(list) = k;
-      trace_pattern(list) = 1;
+      G.Graviel_Params.nombre_de_points(list) = k;
+      G.Graviel_Params.trace_pattern(list) = 1;
       if (kind == Kind::Peaks) {
-        pattern(list) = Curve_Features{Red, 1, 0.0, 4, pattern(list).pen_width};
+        G.Graviel_Params.pattern(list) = Curve_Features{Red, 1, 0.0, 4, G.Graviel_Params.pattern(list).pen_width};
       } else if (kind == Kind::Background) {
-        pattern(list).color = pattern(Npat).color;
-        pattern(list).size = pattern(Npat).size;
-        pattern(list).style = pattern(Npat).style;
-        pattern(list).type = 5;
+        G.Graviel_Params.pattern(list).color = G.Graviel_Params.pattern(G.Plot_State.Npat).color;
+        G.Graviel_Params.pattern(list).size = G.Graviel_Params.pattern(G.Plot_State.Npat).size;
+        G.Graviel_Params.pattern(list).style = G.Graviel_Params.pattern(G.Plot_State.Npat).style;
+        G.Graviel_Params.pattern(list).type = 5;
       }
       set_list(G, kind, x, y, b);
     }
     G.Peak_Editing.remove_peaks = false;
-    sup = 0;
+    G.Plot_State.sup = 0;
     if (k == 0) {
       G.Calc_State.selected_points_number = 0;
       set_list_menu(Item_Greyed);
-      if (Npat > 0) --Npat;  // the empty list pattern is dropped
+      if (G.Plot_State.Npat > 0) --G.Plot_State.Npat;  // the empty list pattern is dropped
       set_list(G, kind, {}, {}, {});
     }
     G.Calc_State.selected_points_number = k;

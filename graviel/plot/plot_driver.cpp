@@ -31,11 +31,11 @@ namespace {
 
 constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
 
-bool rietveld_plot() { return file_type.RIETVELD && Npat >= 3; }
+bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
 
 bool in_excluded(Graviel_Job& G, int i, int p) {
-  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
-    if (X(i, p) >= ALOW(r) && X(i, p) <= AHIGH(r)) return true;
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= G.Graviel_Params.ALOW.extent(1); ++r)
+    if (G.Graviel_Params.X(i, p) >= G.Graviel_Params.ALOW(r) && G.Graviel_Params.X(i, p) <= G.Graviel_Params.AHIGH(r)) return true;
   return false;
 }
 
@@ -60,16 +60,16 @@ bool x_inside(Graviel_Job& G, double x) { return x >= G.Plot_Driver.first_X && x
 // erased, the hidden-line look of a pseudo-3D stack).
 void gestion_parties_cachees(Graviel_Job& G, platform::Drawing& d, int p, int colour, bool fill_curve) {
   std::vector<platform::Point> poly;
-  for (int i = 1; i <= nombre_de_points(p); ++i) {
-    if (!x_inside(G, X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
-    poly.push_back({ux(G, X(i, p)), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y))});
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
+    if (!x_inside(G, G.Graviel_Params.X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
+    poly.push_back({ux(G, G.Graviel_Params.X(i, p)), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y))});
   }
   if (poly.empty()) return;
   const platform::Point first = poly.front();
   poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.frame_bottom});
   poly.push_back({first.x, 1.0 - G.Plot_Driver.frame_bottom});
   poly.push_back(first);
-  d.colour = fill_curve ? colour : (back_plot_color < 0 ? 0xFFFFFF : back_plot_color);
+  d.colour = fill_curve ? colour : (G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color);
   d.filled = true;
   d.polygon(poly);
   d.filled = false;
@@ -88,24 +88,24 @@ bool order_has(Graviel_Job& G, int p) { return G.Plot_Driver.step_file > 0 ? p <
 // Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
 // pattern of the order gets bars, from the sigmas stored for pattern 1.
 void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
-  if (sigY.empty() || sigma.empty()) return;
-  const bool per_pattern = sigY.extent(2) > 1;
-  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  if (G.Graviel_Params.sigY.empty() || G.Graviel_Params.sigma.empty()) return;
+  const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
-    if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
+    if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
     if (!per_pattern && p != G.Plot_Driver.last_file) continue;
     const int column = per_pattern ? p : 1;
-    if (column > sigY.extent(2) || !sigma(column)) continue;
-    const int colour = pattern(p).color < 0 ? 0 : pattern(p).color;
-    d.line_width = std::max(1, pattern(p).pen_width);
-    const int n = std::min(nombre_de_points(p), sigY.extent(1));
+    if (column > G.Graviel_Params.sigY.extent(2) || !G.Graviel_Params.sigma(column)) continue;
+    const int colour = G.Graviel_Params.pattern(p).color < 0 ? 0 : G.Graviel_Params.pattern(p).color;
+    d.line_width = std::max(1, G.Graviel_Params.pattern(p).pen_width);
+    const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1));
     for (int i = 1; i <= n; ++i) {
-      if (!x_inside(G, X(i, p))) continue;
+      if (!x_inside(G, G.Graviel_Params.X(i, p))) continue;
       // The pen follows this point alone (as the markers do), so the bar of the first point
       // after an excluded region is drawn.
       d.colour = G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p) ? (G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back) : colour;
-      d.move_to(ux(G, X(i, p)), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
-      plot_error_bar(d, G.Plot_Driver.coef_gr_Y * sigY(i, column));
+      d.move_to(ux(G, G.Graviel_Params.X(i, p)), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
+      plot_error_bar(d, G.Plot_Driver.coef_gr_Y * G.Graviel_Params.sigY(i, column));
     }
   }
   d.line_width = 1;
@@ -113,17 +113,17 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
 
 // Lines joining point i of successive patterns, every lines3D_step points.
 void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
-  if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > MaxCourbes) return;
+  if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > G.Graviel_Params.MaxCourbes) return;
   d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
-  d.line_width = std::max(1, common_pen_width);
+  d.line_width = std::max(1, G.Plot_State.common_pen_width);
   const int step = std::max(1, G.Plot_Series.lines3D_step);
-  for (int i = 1; i <= nombre_de_points(G.Plot_Driver.last_file); i += step) {
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_Driver.last_file); i += step) {
     bool have = false;
     double px = 0, py = 0;
     for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
-      if (p < 1 || p > MaxCourbes || !trace_pattern(p) || i > nombre_de_points(p)) continue;
-      if (!x_inside(G, X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
-      const double x = ux(G, X(i, p)), y = uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y));
+      if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p) || i > G.Graviel_Params.nombre_de_points(p)) continue;
+      if (!x_inside(G, G.Graviel_Params.X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
+      const double x = ux(G, G.Graviel_Params.X(i, p)), y = uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y));
       if (have) d.line(px, py, x, y);
       have = true;
       px = x;
@@ -136,11 +136,11 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 // The zero line of the difference curve between its first and last drawn points, and the
 // user's horizontal and vertical lines.
 void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
-  if (G.View_Commands.plot_zero_difference && rietveld_plot() && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
-      G.Plot_Driver.dernier_point <= nombre_de_points(3)) {
-    d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
+  if (G.View_Commands.plot_zero_difference && rietveld_plot(G) && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
+      G.Plot_Driver.dernier_point <= G.Graviel_Params.nombre_de_points(3)) {
+    d.colour = G.Graviel_Params.PRF_pattern(3).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(3).color;
     const double y = uy(G, G.Calc_State.decalage_difference);
-    d.line(ux(G, X(G.Plot_Driver.premier_point, 3)), y, ux(G, X(G.Plot_Driver.dernier_point, 3)), y);
+    d.line(ux(G, G.Graviel_Params.X(G.Plot_Driver.premier_point, 3)), y, ux(G, G.Graviel_Params.X(G.Plot_Driver.dernier_point, 3)), y);
   }
   d.colour = 0;
   if (G.Plot_Series.draw_horiz_line) d.line(G.Plot_Driver.frame_left, uy(G, G.Plot_Series.Y_line_value), ux(G, G.Plot_Driver.last_X), uy(G, G.Plot_Series.Y_line_value));
@@ -152,32 +152,32 @@ void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
 // the frame. In excluded regions the segments and markers take the background pen.
 void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curve_Features& f) {
   const int colour = f.color < 0 ? 0 : f.color;
-  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
-  const int n = nombre_de_points(p);
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
+  const int n = G.Graviel_Params.nombre_de_points(p);
   const bool regions = G.Plot_Driver.nombre_de_regions_exclues > 0;
   auto excluded = [&](int i) { return regions && in_excluded(G, i, p); };
   auto line_style = [&](int st) {
     if (!d.primitives.empty()) d.primitives.back().line_style = st == 2 ? 1 : st == 3 ? 2 : 0;
   };
   d.line_width = std::max(1, f.pen_width);
-  if (!hidden_part) gestion_parties_cachees(G, d, p, colour, false);
+  if (!G.Plot_State.hidden_part) gestion_parties_cachees(G, d, p, colour, false);
   if (f.style == 5) gestion_parties_cachees(G, d, p, colour, true);
   if (f.style >= 1 && f.style <= 4) {
     bool have_prev = false;
     double px = 0, py = 0;
     int pen = colour;
     for (int i = 1; i <= n; ++i) {
-      const double x = X(i, p);
+      const double x = G.Graviel_Params.X(i, p);
       if (!x_inside(G, x)) continue;
-      const double y = std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y);
+      const double y = std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y);
       if (regions && i > 1 && !excluded(i - 1)) {
         if (!excluded(i))
           pen = colour;
         else
-          pen = G.Plot_Driver.plot_in_excluded_regions && !rietveld_plot() ? G.Settings.excluded_region_color : back;
+          pen = G.Plot_Driver.plot_in_excluded_regions && !rietveld_plot(G) ? G.Settings.excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
-      if (p == 3 && rietveld_plot() && f.style != 4) {
+      if (p == 3 && rietveld_plot(G) && f.style != 4) {
         if (G.Plot_Driver.premier_point == 0) G.Plot_Driver.premier_point = i;
         G.Plot_Driver.dernier_point = i;
       }
@@ -196,14 +196,14 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
   }
   if (std::fabs(f.size) > 1.0e-5) {
     for (int i = 1; i <= n; ++i) {
-      const double x = X(i, p);
+      const double x = G.Graviel_Params.X(i, p);
       if (!x_inside(G, x)) continue;
       int pen = colour;
       if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
-      if (p == 4 && rietveld_plot() && G.Plot_Driver.colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
-        pen = pattern(H_ref(i).i_phase).color;
+      if (p == 4 && rietveld_plot(G) && G.Plot_Driver.colored_tics && G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
+        pen = G.Graviel_Params.pattern(G.Graviel_Params.H_ref(i).i_phase).color;
       d.colour = pen;
-      d.move_to(ux(G, x), uy(G, std::clamp(Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
+      d.move_to(ux(G, x), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
       trace_symbole(d, f.type, f.size, pen);
     }
   }
@@ -233,25 +233,25 @@ std::string label_text(double v, int ndec) {
 }
 
 void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
-  const int pen = frame_color < 0 ? 0 : frame_color;
+  const int pen = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
   d.colour = pen;
   const double l = G.Plot_Driver.frame_left, r = G.Plot_Driver.frame_right, t = 1.0 - G.Plot_Driver.frame_top, b = 1.0 - G.Plot_Driver.frame_bottom;
   if (G.Plot_Driver.frame_line_thickness != 0) {
     d.line_width = G.Plot_Driver.frame_line_thickness * 0.67;
-    if (X_line_up) d.line(l, t, r, t);
-    if (Y_line_right) d.line(r, b, r, t);
-    if (X_line_down) d.line(l, b, r, b);
-    if (Y_line_left) d.line(l, b, l, t);
+    if (G.Plot_State.X_line_up) d.line(l, t, r, t);
+    if (G.Plot_State.Y_line_right) d.line(r, b, r, t);
+    if (G.Plot_State.X_line_down) d.line(l, b, r, b);
+    if (G.Plot_State.Y_line_left) d.line(l, b, l, t);
   }
-  const bool even_x = auto_first_grad_X && auto_last_grad_X;
-  const bool even_y = auto_first_grad_Y && auto_last_grad_Y;
+  const bool even_x = G.Plot_State.auto_first_grad_X && G.Plot_State.auto_last_grad_X;
+  const bool even_y = G.Plot_State.auto_first_grad_Y && G.Plot_State.auto_last_grad_Y;
   set_text_style(d, pen);
   const int nx = label_decimals(G.Plot_Driver.borne_inf_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
   double du = 0.0;
   for (int j = 0; j <= G.Plot_Driver.x_nb_grad; ++j) {
     const double v = G.Plot_Driver.borne_inf_x + j * G.Plot_Driver.div_x;
-    const double u = even_x ? j * G.Plot_Driver.frame_width / G.Plot_Driver.x_nb_grad : (v - zoom_Xmin) / delta_x * G.Plot_Driver.frame_width;
-    if (j == 1) du = u - (even_x ? 0.0 : (G.Plot_Driver.borne_inf_x - zoom_Xmin) / delta_x * G.Plot_Driver.frame_width);
+    const double u = even_x ? j * G.Plot_Driver.frame_width / G.Plot_Driver.x_nb_grad : (v - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.frame_width;
+    if (j == 1) du = u - (even_x ? 0.0 : (G.Plot_Driver.borne_inf_x - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.frame_width);
     const double x = G.Plot_Driver.frame_left + u;
     if (G.Plot_Driver.x_tick_width != 0) {
       d.line_width = std::max(1.0, G.Plot_Driver.x_tick_width * 0.5);
@@ -259,8 +259,8 @@ void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
       if (G.Plot_Driver.grille_X) {
         d.line(x, b, x, t);
       } else {
-        if (X_line_down) d.line(x, b + len, x, b);
-        if (X_line_up) d.line(x, t - len, x, t);
+        if (G.Plot_State.X_line_down) d.line(x, b + len, x, b);
+        if (G.Plot_State.X_line_up) d.line(x, t - len, x, t);
       }
     }
     if (j >= 1 && G.Plot_Driver.x_minor_intervals != 1 && G.Plot_Driver.x_minor_width != 0) {
@@ -268,20 +268,20 @@ void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
       const double len = 0.0025 * G.Plot_Driver.x_minor_length;
       for (int m = 1; m < G.Plot_Driver.x_minor_intervals; ++m) {
         const double xm = G.Plot_Driver.frame_left + u - m * du / G.Plot_Driver.x_minor_intervals;
-        if (X_line_down) d.line(xm, b + len, xm, b);
-        if (X_line_up) d.line(xm, t - len, xm, t);
+        if (G.Plot_State.X_line_down) d.line(xm, b + len, xm, b);
+        if (G.Plot_State.X_line_up) d.line(xm, t - len, xm, t);
       }
     }
-    if (grad_X.write) text_centred(d, x, b - 0.035, label_text(v, nx));
+    if (G.Plot_State.grad_X.write) text_centred(d, x, b - 0.035, label_text(v, nx));
   }
   const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
   for (int j = 0; j <= G.Plot_Driver.y_nb_grad; ++j) {
     const double v = G.Plot_Driver.borne_inf_y + j * G.Plot_Driver.div_y;
-    const double pos = even_y ? j * G.Plot_Driver.frame_height / G.Plot_Driver.y_nb_grad : (v - zoom_Ymin) / delta_y * G.Plot_Driver.frame_height;
-    if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - zoom_Ymin) / delta_y * G.Plot_Driver.frame_height);
+    const double pos = even_y ? j * G.Plot_Driver.frame_height / G.Plot_Driver.y_nb_grad : (v - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height;
+    if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height);
     const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
-    if (grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
+    if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
       const std::string s = label_text(v, ny);
       d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
     }
@@ -291,8 +291,8 @@ void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
       if (G.Plot_Driver.grille_Y) {
         d.line(l, y, r, y);
       } else {
-        if (Y_line_left) d.line(l + len, y, l, y);
-        if (Y_line_right) d.line(r - len, y, r, y);
+        if (G.Plot_State.Y_line_left) d.line(l + len, y, l, y);
+        if (G.Plot_State.Y_line_right) d.line(r - len, y, r, y);
       }
     }
     if (j >= 1 && G.Plot_Driver.Y_tics_number != 1 && G.Plot_Driver.y_minor_width != 0) {
@@ -300,8 +300,8 @@ void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
       const double len = 0.0025 * G.Plot_Driver.y_minor_length;
       for (int m = 1; m < G.Plot_Driver.Y_tics_number; ++m) {
         const double ym = 1.0 - (G.Plot_Driver.frame_bottom - (pos - m * dv / G.Plot_Driver.Y_tics_number));
-        if (Y_line_left) d.line(l + len, ym, l, ym);
-        if (Y_line_right) d.line(r - len, ym, r, ym);
+        if (G.Plot_State.Y_line_left) d.line(l + len, ym, l, ym);
+        if (G.Plot_State.Y_line_right) d.line(r - len, ym, r, ym);
       }
     }
   }
@@ -354,58 +354,58 @@ void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
 }
 
 void calcul_extrema(Graviel_Job& G) {
-  Xmini = Ymini = 1.0e9;
-  Xmaxi = Ymaxi = -1.0e9;
-  const int n = std::min(Npat + sup, MaxCourbes);
+  G.Plot_State.Xmini = G.Plot_State.Ymini = 1.0e9;
+  G.Plot_State.Xmaxi = G.Plot_State.Ymaxi = -1.0e9;
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   for (int p = 1; p <= n; ++p) {
-    Xmin(p) = Ymin(p) = 1.0e9;
-    Xmax(p) = Ymax(p) = -1.0e9;
-    if (!trace_pattern(p) || nombre_de_points(p) < 1) continue;
-    for (int i = 1; i <= nombre_de_points(p); ++i) {
-      if (G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions && rietveld_plot() && p <= 3 && in_excluded(G, i, p)) continue;
-      Xmin(p) = std::min(Xmin(p), X(i, p));
-      Xmax(p) = std::max(Xmax(p), X(i, p));
-      Ymin(p) = std::min(Ymin(p), Y(i, p));
-      Ymax(p) = std::max(Ymax(p), Y(i, p));
+    G.Graviel_Params.Xmin(p) = G.Graviel_Params.Ymin(p) = 1.0e9;
+    G.Graviel_Params.Xmax(p) = G.Graviel_Params.Ymax(p) = -1.0e9;
+    if (!G.Graviel_Params.trace_pattern(p) || G.Graviel_Params.nombre_de_points(p) < 1) continue;
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
+      if (G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions && rietveld_plot(G) && p <= 3 && in_excluded(G, i, p)) continue;
+      G.Graviel_Params.Xmin(p) = std::min(G.Graviel_Params.Xmin(p), G.Graviel_Params.X(i, p));
+      G.Graviel_Params.Xmax(p) = std::max(G.Graviel_Params.Xmax(p), G.Graviel_Params.X(i, p));
+      G.Graviel_Params.Ymin(p) = std::min(G.Graviel_Params.Ymin(p), G.Graviel_Params.Y(i, p));
+      G.Graviel_Params.Ymax(p) = std::max(G.Graviel_Params.Ymax(p), G.Graviel_Params.Y(i, p));
     }
     // The reflection row takes no part in the X range of a Rietveld plot.
-    if (rietveld_plot() && p == 4) {
-      Ymini = std::min(Ymini, Ymin(p));
+    if (rietveld_plot(G) && p == 4) {
+      G.Plot_State.Ymini = std::min(G.Plot_State.Ymini, G.Graviel_Params.Ymin(p));
       continue;
     }
-    Xmini = std::min(Xmini, Xmin(p));
-    Xmaxi = std::max(Xmaxi, Xmax(p));
-    Ymini = std::min(Ymini, Ymin(p));
-    Ymaxi = std::max(Ymaxi, Ymax(p));
+    G.Plot_State.Xmini = std::min(G.Plot_State.Xmini, G.Graviel_Params.Xmin(p));
+    G.Plot_State.Xmaxi = std::max(G.Plot_State.Xmaxi, G.Graviel_Params.Xmax(p));
+    G.Plot_State.Ymini = std::min(G.Plot_State.Ymini, G.Graviel_Params.Ymin(p));
+    G.Plot_State.Ymaxi = std::max(G.Plot_State.Ymaxi, G.Graviel_Params.Ymax(p));
   }
-  if (Xmini > Xmaxi) {
-    Xmini = -10.0;
-    Xmaxi = 130.0;
+  if (G.Plot_State.Xmini > G.Plot_State.Xmaxi) {
+    G.Plot_State.Xmini = -10.0;
+    G.Plot_State.Xmaxi = 130.0;
   }
-  if (Ymini > Ymaxi) {
-    Ymini = 0.0;
-    Ymaxi = 1.0;
+  if (G.Plot_State.Ymini > G.Plot_State.Ymaxi) {
+    G.Plot_State.Ymini = 0.0;
+    G.Plot_State.Ymaxi = 1.0;
   }
-  zoom_Xmin = Xmini;
-  zoom_Xmax = Xmaxi;
-  zoom_Ymin = Ymini;
-  zoom_Ymax = Ymaxi;
+  G.Plot_State.zoom_Xmin = G.Plot_State.Xmini;
+  G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi;
+  G.Plot_State.zoom_Ymin = G.Plot_State.Ymini;
+  G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
   // The reflection ticks lie below the lowest curve: leave room for the lowest row.
-  if (rietveld_plot()) zoom_Ymin -= 0.02 * (zoom_Ymax - zoom_Ymin);
-  test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
-  double a = Xmini, b = Xmaxi, c = Ymini, e = Ymaxi;
-  test_min_max(a, b, c, e);
-  Xmini = a;
-  Xmaxi = b;
-  Ymini = c;
-  Ymaxi = e;
-  if (G.View_Commands.trace_sigma && !sigY.empty() && !sigma.empty()) {
-    max_sigY = -1.0e9;
-    const bool per_pattern = sigY.extent(2) > 1;
+  if (rietveld_plot(G)) G.Plot_State.zoom_Ymin -= 0.02 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+  test_min_max(G, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
+  double a = G.Plot_State.Xmini, b = G.Plot_State.Xmaxi, c = G.Plot_State.Ymini, e = G.Plot_State.Ymaxi;
+  test_min_max(G, a, b, c, e);
+  G.Plot_State.Xmini = a;
+  G.Plot_State.Xmaxi = b;
+  G.Plot_State.Ymini = c;
+  G.Plot_State.Ymaxi = e;
+  if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty() && !G.Graviel_Params.sigma.empty()) {
+    G.Plot_State.max_sigY = -1.0e9;
+    const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
     for (int p = 1; p <= n; ++p) {
       const int column = per_pattern ? p : 1;
-      if (!trace_pattern(p) || column > sigY.extent(2) || !sigma(column)) continue;
-      for (int i = 1; i <= std::min(nombre_de_points(p), sigY.extent(1)); ++i) max_sigY = std::max(max_sigY, sigY(i, column));
+      if (!G.Graviel_Params.trace_pattern(p) || column > G.Graviel_Params.sigY.extent(2) || !G.Graviel_Params.sigma(column)) continue;
+      for (int i = 1; i <= std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1)); ++i) G.Plot_State.max_sigY = std::max(G.Plot_State.max_sigY, G.Graviel_Params.sigY(i, column));
     }
   }
 }
@@ -421,44 +421,44 @@ void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   if (!G.Plot_Series.shift_Y_input) G.Settings.shift_y = (negative ? -0.02 : 0.02) * G.Plot_Driver.Y_range;
   G.Plot_Series.total_shift_x += G.Settings.shift_x;
   G.Plot_Series.total_shift_y += G.Settings.shift_y;
-  for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
-    pattern(p).color = 255;
-    pattern(p).type = 1;
-    pattern(p).size = 0.0;
-    pattern(p).pen_width = 2;
+  for (int p = 1; p <= std::min(G.Plot_State.Npat, G.Graviel_Params.pattern.extent(1)); ++p) {
+    G.Graviel_Params.pattern(p).color = 255;
+    G.Graviel_Params.pattern(p).type = 1;
+    G.Graviel_Params.pattern(p).size = 0.0;
+    G.Graviel_Params.pattern(p).pen_width = 2;
   }
-  if (std::fabs(G.Settings.shift_x) >= 1.0e-5) shift_calc("X", G.Settings.shift_x);
-  if (std::fabs(G.Settings.shift_y) >= 1.0e-5) shift_calc("Y", G.Settings.shift_y);
+  if (std::fabs(G.Settings.shift_x) >= 1.0e-5) shift_calc(G, "X", G.Settings.shift_x);
+  if (std::fabs(G.Settings.shift_y) >= 1.0e-5) shift_calc(G, "Y", G.Settings.shift_y);
   G.Plot_Series.common_color = 255;
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = true;
-  hidden_part = !negative;
+  G.Plot_State.hidden_part = !negative;
   G.Plot_Series.lines_3d = false;
 }
 
-void calcul_yextrema_range() {
+void calcul_yextrema_range(Graviel_Job& G) {
   double lo = 1.0e9, hi = -1.0e9;
-  const int n = std::min(Npat + sup, MaxCourbes);
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   for (int p = 1; p <= n; ++p) {
-    if (!trace_pattern(p)) continue;
-    for (int i = 1; i <= nombre_de_points(p); ++i)
-      if (X(i, p) > zoom_Xmin && X(i, p) < zoom_Xmax) {
-        lo = std::min(lo, Y(i, p));
-        hi = std::max(hi, Y(i, p));
+    if (!G.Graviel_Params.trace_pattern(p)) continue;
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i)
+      if (G.Graviel_Params.X(i, p) > G.Plot_State.zoom_Xmin && G.Graviel_Params.X(i, p) < G.Plot_State.zoom_Xmax) {
+        lo = std::min(lo, G.Graviel_Params.Y(i, p));
+        hi = std::max(hi, G.Graviel_Params.Y(i, p));
       }
   }
   if (lo <= hi) {
-    zoom_Ymin = lo;
-    zoom_Ymax = hi;
+    G.Plot_State.zoom_Ymin = lo;
+    G.Plot_State.zoom_Ymax = hi;
   }
 }
 
 void init_grad(Graviel_Job& G) {
-  zoom = false;
+  G.Plot_State.zoom = false;
   G.Plot_Driver.focus = false;
   calcul_extrema(G);
 }
 
-void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last) {
+void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, double& first, double& last) {
   step = 0.1 * (xmax - xmin);
   int e = static_cast<int>(std::trunc(std::log10(step)));
   int k = 0;
@@ -475,13 +475,13 @@ void graduations_automatiques(double xmin, double xmax, double& step, int& n, do
   const double g = step / p;
   double m = 10.0;
   for (const double c : {1.0, 2.0, 5.0})
-    if (g <= c + eps) {
+    if (g <= c + G.Plot_State.eps) {
       m = c;
       break;
     }
   step = p * m;
-  first = step * std::floor(xmin / step + eps);
-  n = static_cast<int>(std::ceil((xmax - first) / step - eps));
+  first = step * std::floor(xmin / step + G.Plot_State.eps);
+  n = static_cast<int>(std::ceil((xmax - first) / step - G.Plot_State.eps));
   if (n < 1) n = 1;
   last = first + n * step;
   if (k > 0) {
@@ -493,14 +493,14 @@ void graduations_automatiques(double xmin, double xmax, double& step, int& n, do
 }
 
 void new_graduations(Graviel_Job& G) {
-  auto axis = [](bool automatic, bool auto_first, bool auto_last, double zmin, double zmax, double user_first,
+  auto axis = [&G](bool automatic, bool auto_first, bool auto_last, double zmin, double zmax, double user_first,
                  double user_last, double& lo, double& hi, double& div, int& n) {
     if (automatic) {
       double step = 0, first = 0, last = 0;
-      graduations_automatiques(zmin, zmax, step, n, first, last);
+      graduations_automatiques(G, zmin, zmax, step, n, first, last);
       if (!auto_first) {  // the user's first graduation, the rule's step
         first = user_first;
-        n = std::max(1, static_cast<int>(std::ceil((zmax - first) / step - eps)));
+        n = std::max(1, static_cast<int>(std::ceil((zmax - first) / step - G.Plot_State.eps)));
         last = first + n * step;
       }
       div = step;
@@ -515,14 +515,14 @@ void new_graduations(Graviel_Job& G) {
       hi = b;
     }
   };
-  axis(grad_auto_X, auto_first_grad_X, auto_last_grad_X, zoom_Xmin, zoom_Xmax, G.Plot_Driver.first_grad_X, G.Plot_Driver.last_grad_X,
+  axis(G.Plot_State.grad_auto_X, G.Plot_State.auto_first_grad_X, G.Plot_State.auto_last_grad_X, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_Driver.first_grad_X, G.Plot_Driver.last_grad_X,
        G.Plot_Driver.borne_inf_x, G.Plot_Driver.borne_sup_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
-  axis(grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, zoom_Ymin, zoom_Ymax, G.Plot_Driver.first_grad_Y, G.Plot_Driver.last_grad_Y,
+  axis(G.Plot_State.grad_auto_Y, G.Plot_State.auto_first_grad_Y, G.Plot_State.auto_last_grad_Y, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax, G.Plot_Driver.first_grad_Y, G.Plot_Driver.last_grad_Y,
        G.Plot_Driver.borne_inf_y, G.Plot_Driver.borne_sup_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
-  G.Plot_Driver.first_X = auto_first_grad_X ? G.Plot_Driver.borne_inf_x : zoom_Xmin;
-  G.Plot_Driver.last_X = auto_last_grad_X ? G.Plot_Driver.borne_sup_x : zoom_Xmax;
-  G.Plot_Driver.first_y = auto_first_grad_Y ? G.Plot_Driver.borne_inf_y : zoom_Ymin;
-  G.Plot_Driver.last_y = auto_last_grad_Y ? G.Plot_Driver.borne_sup_y : zoom_Ymax;
+  G.Plot_Driver.first_X = G.Plot_State.auto_first_grad_X ? G.Plot_Driver.borne_inf_x : G.Plot_State.zoom_Xmin;
+  G.Plot_Driver.last_X = G.Plot_State.auto_last_grad_X ? G.Plot_Driver.borne_sup_x : G.Plot_State.zoom_Xmax;
+  G.Plot_Driver.first_y = G.Plot_State.auto_first_grad_Y ? G.Plot_Driver.borne_inf_y : G.Plot_State.zoom_Ymin;
+  G.Plot_Driver.last_y = G.Plot_State.auto_last_grad_Y ? G.Plot_Driver.borne_sup_y : G.Plot_State.zoom_Ymax;
   G.Plot_Driver.coef_gr_X = G.Plot_Driver.frame_width / (G.Plot_Driver.last_X - G.Plot_Driver.first_X);
   G.Plot_Driver.coef_gr_Y = G.Plot_Driver.frame_height / (G.Plot_Driver.last_y - G.Plot_Driver.first_y);
 }
@@ -569,13 +569,13 @@ void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "X = %12.5f", x);
     tx = buf;
-    if (scale_Y.LOG) {
+    if (G.Plot_State.scale_Y.LOG) {
       std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, std::exp(y));
       ty = buf;
-    } else if (scale_Y.SQRT) {
+    } else if (G.Plot_State.scale_Y.SQRT) {
       std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, y * y);
       ty = buf;
-    } else if (scale_Y.Y_Q2) {
+    } else if (G.Plot_State.scale_Y.Y_Q2) {
       keep_y = true;
     } else {
       std::snprintf(buf, sizeof buf, "Y = %12.5G", y);
@@ -600,18 +600,18 @@ void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
 void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   switch (event) {
     case Mouse_Drag_End:
-      zoom_Xmin = (left - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
-      zoom_Xmax = (right - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
-      zoom_Ymin = (G.Plot_Driver.frame_bottom - bottom) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
-      zoom_Ymax = (G.Plot_Driver.frame_bottom - top) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+      G.Plot_State.zoom_Xmin = (left - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+      G.Plot_State.zoom_Xmax = (right - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+      G.Plot_State.zoom_Ymin = (G.Plot_Driver.frame_bottom - bottom) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+      G.Plot_State.zoom_Ymax = (G.Plot_Driver.frame_bottom - top) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
       if (G.Menu_State.TV_Xtal && G.Plot_Driver.F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
-        zoom_Xmin = zoom_Ymin = std::min(zoom_Xmin, zoom_Ymin);
-        zoom_Xmax = zoom_Ymax = std::max(zoom_Xmax, zoom_Ymax);
-        delta_x = zoom_Xmax - zoom_Xmin;
-        delta_y = zoom_Ymax - zoom_Ymin;
+        G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = std::min(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Ymin);
+        G.Plot_State.zoom_Xmax = G.Plot_State.zoom_Ymax = std::max(G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymax);
+        G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
+        G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
       }
-      test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
-      zoom = true;
+      test_min_max(G, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
+      G.Plot_State.zoom = true;
       dessin(G);
       break;
     case Mouse_Right_Click:
@@ -704,22 +704,22 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
 }
 
 void dessin(Graviel_Job& G) {
-  const int n_all = std::min(Npat + sup, MaxCourbes);
-  G.Plot_Driver.first_file = plot_in_positive_order ? 1 : n_all;
-  G.Plot_Driver.last_file = plot_in_positive_order ? n_all : 1;
-  G.Plot_Driver.step_file = plot_in_positive_order ? 1 : -1;
-  if (!zoom && !G.Plot_Driver.focus) {
+  const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
+  G.Plot_Driver.first_file = G.Plot_State.plot_in_positive_order ? 1 : n_all;
+  G.Plot_Driver.last_file = G.Plot_State.plot_in_positive_order ? n_all : 1;
+  G.Plot_Driver.step_file = G.Plot_State.plot_in_positive_order ? 1 : -1;
+  if (!G.Plot_State.zoom && !G.Plot_Driver.focus) {
     calcul_extrema(G);
-    if (!Lecture_ok && Npat > 0) return;
+    if (!G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) return;
     // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
     // when no drawn pattern has sigmas: the largest is then still -1e9).
-    if (G.View_Commands.trace_sigma && max_sigY >= 0.0) {
-      zoom_Ymin -= max_sigY;
-      zoom_Ymax += max_sigY;
-      zoom_Ymin -= 0.1 * (zoom_Ymax - zoom_Ymin);
-      zoom_Ymax += 0.1 * (zoom_Ymax - zoom_Ymin);
-      user_zoom_ymin = zoom_Ymin;
-      user_zoom_ymax = zoom_Ymax;
+    if (G.View_Commands.trace_sigma && G.Plot_State.max_sigY >= 0.0) {
+      G.Plot_State.zoom_Ymin -= G.Plot_State.max_sigY;
+      G.Plot_State.zoom_Ymax += G.Plot_State.max_sigY;
+      G.Plot_State.zoom_Ymin -= 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+      G.Plot_State.zoom_Ymax += 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+      G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
+      G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
     }
   }
   G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;
@@ -731,10 +731,10 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.frame_width;
   G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.frame_height;
   new_graduations(G);
-  delta_x = zoom_Xmax - zoom_Xmin;
-  delta_y = zoom_Ymax - zoom_Ymin;
-  if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = delta_x;
-  if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = delta_y;
+  G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
+  G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
+  if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = G.Plot_State.delta_x;
+  if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = G.Plot_State.delta_y;
   G.Plot_Driver.click_on_tic = false;
 
   platform::Window* w = platform::window(0);
@@ -748,33 +748,33 @@ void dessin(Graviel_Job& G) {
   d.y1 = 1;
   d.xor_mode = false;
   d.filled = true;
-  d.colour = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  d.colour = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   d.rectangle(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   d.filled = false;
 
-  if (Npat >= 1) {
+  if (G.Plot_State.Npat >= 1) {
     G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
     for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
-      if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
+      if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
       // The features of the plot's kind, as its legend shows them: a peak-fitting plot's five
       // curves, a Rietveld plot's observed, calculated, difference and ticks, a microstructure
       // plot's points.
-      const Curve_Features& f = p <= 5 && cvx_shown()       ? CVX_pattern(p)
-                                : rietveld_plot() && p <= 4 ? PRF_pattern(p)
-                                : file_type.MIC             ? MIC_pattern(p)
-                                                            : pattern(p);
+      const Curve_Features& f = p <= 5 && cvx_shown(G)       ? G.Graviel_Params.CVX_pattern(p)
+                                : rietveld_plot(G) && p <= 4 ? G.Graviel_Params.PRF_pattern(p)
+                                : G.Plot_State.file_type.MIC             ? G.Graviel_Params.MIC_pattern(p)
+                                                            : G.Graviel_Params.pattern(p);
       trace_pattern_curve(G, d, p, f);
     }
     if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
     if (G.View_Commands.trace_sigma) trace_error_bars(G, d);
   }
-  if (Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
+  if (G.Plot_State.Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(G, d);
-  if (Npat >= 1) trace_auxiliary_lines(G, d);
+  if (G.Plot_State.Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
-  if (Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
-  if (G.Calc_State.centroide && Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
+  if (G.Plot_State.Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
+  if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part
 }

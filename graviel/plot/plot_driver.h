@@ -71,7 +71,7 @@ void test_zone_exclue(Graviel_Job& G, int i, int p, int& result);
 
 // The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
 // first and last graduation.
-void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last);
+void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, double& first, double& last);
 // The axis mappings of the plot window (graduations, first and last values, scale factors).
 void new_graduations(Graviel_Job& G);
 
@@ -86,7 +86,7 @@ void dessin(Graviel_Job& G);
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);
 void calcul_extrema(Graviel_Job& G);
-void calcul_yextrema_range();
+void calcul_yextrema_range(Graviel_Job& G);
 // Back to the data extrema (un-zoom).
 void init_grad(Graviel_Job& G);
 void get_coord_pixel(Graviel_Job& G, const std::string& axis, double value, double& result, int length = 1);

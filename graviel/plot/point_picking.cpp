@@ -51,11 +51,11 @@ void draw_point(Graviel_Job& G, int p, int n) {
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
-  const Curve_Features& f = pattern(p);
+  const Curve_Features& f = G.Graviel_Params.pattern(p);
   auto at = [&](int i) {
     double fx = 0, fy = 0;
-    get_coord_pixel(G, "X", X(i, p), fx);
-    get_coord_pixel(G, "Y", Y(i, p), fy);
+    get_coord_pixel(G, "X", G.Graviel_Params.X(i, p), fx);
+    get_coord_pixel(G, "Y", G.Graviel_Params.Y(i, p), fy);
     return platform::Point{fx, 1.0 - fy};
   };
   d.colour = f.color;
@@ -83,23 +83,23 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   if (!inside_frame(G, fx, fy, x, y)) return;
   const int n = k.count + 1;
   // The list pattern needs a free slot: without one the click is counted, nothing is stored.
-  bool room = sup_file != 0;
+  bool room = G.Plot_State.sup_file != 0;
   if (n == 1) {
-    if (Npat < MaxCourbes)
-      ++Npat;
+    if (G.Plot_State.Npat < G.Graviel_Params.MaxCourbes)
+      ++G.Plot_State.Npat;
     else
       room = false;
   }
   k.count = n;
-  const int p = Npat;
-  room = room && (n > 1 ? data_file(p).name == k.name : true) && n <= X.extent(1);
+  const int p = G.Plot_State.Npat;
+  room = room && (n > 1 ? G.Graviel_Params.data_file(p).name == k.name : true) && n <= G.Graviel_Params.X.extent(1);
   if (room) {
-    X(n, p) = x;
-    Y(n, p) = y;
-    nombre_de_points(p) = n;
-    data_file(p).name = k.name;
-    trace_pattern(p) = 1;
-    Curve_Features& f = pattern(p);
+    G.Graviel_Params.X(n, p) = x;
+    G.Graviel_Params.Y(n, p) = y;
+    G.Graviel_Params.nombre_de_points(p) = n;
+    G.Graviel_Params.data_file(p).name = k.name;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    Curve_Features& f = G.Graviel_Params.pattern(p);
     if (k.background) {
       f = Curve_Features{Green, 5, 3.0, 1, std::max(1, f.pen_width)};
     } else {
@@ -110,8 +110,8 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
         f.style = 4;
       }
     }
-    sup = 0;
-    if (rietveld_prf(G) && p > 1) longueur_d_onde(p) = longueur_d_onde(p - 1);
+    G.Plot_State.sup = 0;
+    if (rietveld_prf(G) && p > 1) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
     draw_point(G, p, n);
   }
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
@@ -126,14 +126,14 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
 }
 
 // The list of the mode's points, in click order.
-void hand_over(int n, ksx::Array<double, 1>& lx, ksx::Array<double, 1>& ly, const char* name) {
+void hand_over(graviel::Graviel_Job& G, int n, ksx::Array<double, 1>& lx, ksx::Array<double, 1>& ly, const char* name) {
   lx = ksx::Array<double, 1>(std::max(0, n));
   ly = ksx::Array<double, 1>(std::max(0, n));
-  const int p = Npat;
-  if (p < 1 || data_file(p).name != name) return;
-  for (int i = 1; i <= n && i <= nombre_de_points(p); ++i) {
-    lx(i) = X(i, p);
-    ly(i) = Y(i, p);
+  const int p = G.Plot_State.Npat;
+  if (p < 1 || G.Graviel_Params.data_file(p).name != name) return;
+  for (int i = 1; i <= n && i <= G.Graviel_Params.nombre_de_points(p); ++i) {
+    lx(i) = G.Graviel_Params.X(i, p);
+    ly(i) = G.Graviel_Params.Y(i, p);
   }
 }
 
@@ -144,8 +144,8 @@ void enable_list_entries() {
 }  // namespace
 
 void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
-  delta_x = zoom_Xmax - zoom_Xmin;
-  delta_y = zoom_Ymax - zoom_Ymin;
+  G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
+  G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_background_point = true;
     take_point(G, {G.Calc_State.BG_num, "background_points", G.Point_Picking.background_points_window, "Selected background points", true}, fx, fy);
@@ -153,7 +153,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     G.Point_Picking.click_on_background_point = false;
     G.Calc_State.create_Background = false;
     G.Plot_Driver.focus = false;
-    hand_over(G.Calc_State.BG_num, G.Calc_State.background_X, G.Calc_State.background_Y, "background_points");
+    hand_over(G, G.Calc_State.BG_num, G.Calc_State.background_X, G.Calc_State.background_Y, "background_points");
     general_status_bar(G);
     init_grad(G);
     enable_list_entries();
@@ -168,8 +168,8 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
 }
 
 void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
-  delta_x = zoom_Xmax - zoom_Xmin;
-  delta_y = zoom_Ymax - zoom_Ymin;
+  G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
+  G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_point = true;
     take_point(G, {G.Calc_State.selected_points_number, "selected_points", G.Point_Picking.selected_points_window, "Selected points:", false}, fx,
@@ -177,7 +177,7 @@ void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_point = false;
     G.Calc_State.select_points = false;
-    hand_over(G.Calc_State.selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
+    hand_over(G, G.Calc_State.selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
     general_status_bar(G);
     enable_list_entries();
     update_menu_item(801, Item_Enabled);
@@ -192,30 +192,30 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
     const int k = ++G.Calc_State.selected_points_number;
-    const int cur = num_file_on_screen >= 1 ? num_file_on_screen : 1;
-    const int derived = Npat + 1;
-    if (sup_file == 0 || derived > MaxCourbes || nombre_de_points(cur) < 1) return;
-    sup = 1;
-    int i = nombre_de_points(cur);  // a click right of every point takes the last one
-    determine_indice(x, i);
+    const int cur = G.Plot_State.num_file_on_screen >= 1 ? G.Plot_State.num_file_on_screen : 1;
+    const int derived = G.Plot_State.Npat + 1;
+    if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) return;
+    G.Plot_State.sup = 1;
+    int i = G.Graviel_Params.nombre_de_points(cur);  // a click right of every point takes the last one
+    determine_indice(G, x, i);
     if (k == 1) {
       i = std::max(1, i - 1);  // the point before the first one past the click, never before point 1
       G.Point_Picking.integration_first = i;
     } else {
       G.Point_Picking.integration_second = i;
     }
-    X(k, derived) = X(i, cur);
-    Y(k, derived) = y;
-    nombre_de_points(derived) = k;
-    data_file(derived).name = "integration_limits";
-    Curve_Features& f = pattern(derived);
+    G.Graviel_Params.X(k, derived) = G.Graviel_Params.X(i, cur);
+    G.Graviel_Params.Y(k, derived) = y;
+    G.Graviel_Params.nombre_de_points(derived) = k;
+    G.Graviel_Params.data_file(derived).name = "integration_limits";
+    Curve_Features& f = G.Graviel_Params.pattern(derived);
     if (!G.Appearance_Dialogs.modif_pattern_color) f.color = Red;
     if (!G.Appearance_Dialogs.modif_pattern_marker) {
       f.type = 5;
       f.size = 2.5;
     }
     f.style = 1;
-    trace_pattern(derived) = 1;
+    G.Graviel_Params.trace_pattern(derived) = 1;
     dessin(G);
     if (k == 2) {
       calcul_integration(G, G.Point_Picking.integration_first, G.Point_Picking.integration_second);
@@ -223,7 +223,7 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     }
   } else if (event == Mouse_Right_Click) {
     init_grad(G);
-    sup = 0;
+    G.Plot_State.sup = 0;
     G.Calc_State.integration = false;
     close_integration_file(G);
     general_status_bar(G);
@@ -240,7 +240,7 @@ void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double 
     selected_points_proc(G, event, fx, fy);
   else if (G.Calc_State.integration)
     integration_proc(G, event, fx, fy);
-  else if (G.Menu_State.corvek_calcul && (data_2theta || data_single_crystal))
+  else if (G.Menu_State.corvek_calcul && (G.Plot_State.data_2theta || G.Plot_State.data_single_crystal))
     cwl_corvek_proc(G, event, fx, fy);
   else if (G.Menu_State.corvek_calcul)
     tof_corvek_proc(G, event, fx, fy);

@@ -30,27 +30,27 @@ namespace {
 constexpr int List_Unit = 76;
 constexpr double Pi = 3.14159265358979323846;
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 bool excluded(Graviel_Job& G, double x) {
-  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= ALOW.extent(1); ++r)
-    if (x >= ALOW(r) && x <= AHIGH(r)) return true;
+  for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= G.Graviel_Params.ALOW.extent(1); ++r)
+    if (x >= G.Graviel_Params.ALOW(r) && x <= G.Graviel_Params.AHIGH(r)) return true;
   return false;
 }
 
 bool listed(Graviel_Job& G, double x) { return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X && !(G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, x)); }
 
-std::string k_text(const Reflection_Record& h) {
-  if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= vecteur_k.extent(1) && h.i_vk <= vecteur_k.extent(2))
-    return fixfmt::pad(vecteur_k(h.i_phase, h.i_vk), 32);
+std::string k_text(Graviel_Job& G, const Reflection_Record& h) {
+  if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= G.Graviel_Params.vecteur_k.extent(1) && h.i_vk <= G.Graviel_Params.vecteur_k.extent(2))
+    return fixfmt::pad(G.Graviel_Params.vecteur_k(h.i_phase, h.i_vk), 32);
   return std::string(32, ' ');
 }
 
-bool open_list(const std::string& name) {
+bool open_list(graviel::Graviel_Job& G, const std::string& name) {
   if (file_units::open(List_Unit, name, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  message(" => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
+  message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
   return false;
 }
 
@@ -58,23 +58,23 @@ bool open_list(const std::string& name) {
 void put(Graviel_Job& G, const std::string& line) {
   const std::string t = fixfmt::trimmed(line);
   file_units::write_line(List_Unit, t);
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
 // Closes the list; false (with the message) when it could not be written, the earlier file kept.
-bool close_list(const std::string& name) {
+bool close_list(graviel::Graviel_Job& G, const std::string& name) {
   if (file_units::close(List_Unit) == file_units::IO_OK) return true;
-  message(" => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
+  message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
   return false;
 }
 
 }  // namespace
 
-double shown_wavelength() {
-  if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1) return longueur_d_onde(num_file_on_screen);
-  for (int p = 1; p <= Npat && p <= trace_pattern.extent(1); ++p)
-    if (trace_pattern(p)) return longueur_d_onde(p);
-  return longueur_d_onde(1);
+double shown_wavelength(Graviel_Job& G) {
+  if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1) return G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen);
+  for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1); ++p)
+    if (G.Graviel_Params.trace_pattern(p)) return G.Graviel_Params.longueur_d_onde(p);
+  return G.Graviel_Params.longueur_d_onde(1);
 }
 
 std::string d_text(double x, double lambda) {
@@ -83,100 +83,100 @@ std::string d_text(double x, double lambda) {
 }
 
 // The position and d label of reflection i by the settings of its phase.
-std::string phase_label(int i, int j, double lambda) {
-  const int p = i <= H_ref.extent(1) ? H_ref(i).i_phase : 0;
-  const bool pos = p >= 1 && p <= write_position_reflexion.extent(1) && write_position_reflexion(p);
-  const bool dd = p >= 1 && p <= write_d_reflexion.extent(1) && write_d_reflexion(p);
-  const std::string x = fixfmt::F(X(i, j), 12, 4);
-  if (pos && dd) return x + d_text(X(i, j), lambda);
+std::string phase_label(Graviel_Job& G, int i, int j, double lambda) {
+  const int p = i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i).i_phase : 0;
+  const bool pos = p >= 1 && p <= G.Graviel_Params.write_position_reflexion.extent(1) && G.Graviel_Params.write_position_reflexion(p);
+  const bool dd = p >= 1 && p <= G.Graviel_Params.write_d_reflexion.extent(1) && G.Graviel_Params.write_d_reflexion(p);
+  const std::string x = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
+  if (pos && dd) return x + d_text(G.Graviel_Params.X(i, j), lambda);
   if (pos) return x;
-  if (dd) return d_text(X(i, j), lambda);
+  if (dd) return d_text(G.Graviel_Params.X(i, j), lambda);
   return "";
 }
 
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
-  const double lambda = shown_wavelength();
+  const double lambda = shown_wavelength(G);
   const bool prf = rietveld_prf(G) && !G.Menu_State.reflexion_file;
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
-  const bool mic = file_type.MIC;
+  const bool mic = G.Plot_State.file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf(G) || (file_type.RIETVELD && Npat >= 4 &&
-                                                               (prof_fit_type.JANA2000_2006 ||
-                                                                prof_fit_type.Rietan2000 || prof_fit_type.CIF)));
-  int j = mic           ? num_file_on_screen
+  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+                                                               (G.Plot_State.prof_fit_type.JANA2000_2006 ||
+                                                                G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF)));
+  int j = mic           ? G.Plot_State.num_file_on_screen
           : profile     ? 4
-          : G.Calc_State.peaks_search_on ? Npat
-          : file_type.CVX   ? 5
+          : G.Calc_State.peaks_search_on ? G.Plot_State.Npat
+          : G.Plot_State.file_type.CVX   ? 5
           : labelled        ? G.Plot_Files.special_pat
-                            : nb_pattern_to_plot + 1;
-  if (j < 1 || j > MaxCourbes) return;
+                            : G.Plot_State.nb_pattern_to_plot + 1;
+  if (j < 1 || j > G.Graviel_Params.MaxCourbes) return;
   const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat);  // the reflection records describe pattern j
-  auto indices_on = [](int p) {
-    return p >= 1 && p <= write_indices_reflexion.extent(1) && write_indices_reflexion(p) != 0;
+  auto indices_on = [&G](int p) {
+    return p >= 1 && p <= G.Graviel_Params.write_indices_reflexion.extent(1) && G.Graviel_Params.write_indices_reflexion(p) != 0;
   };
-  const int n1 = nombre_de_points(1);
+  const int n1 = G.Graviel_Params.nombre_de_points(1);
   int skip = 0;
   d.colour = G.Reflection_Lists.hkl_colour;
   d.char_height = 0.02;
-  for (int i = 1; i <= nombre_de_points(j); ++i) {
-    const Reflection_Record h = records && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
+    const Reflection_Record h = records && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
     if (h.i_wave == 2) continue;
     if (prf && !indices_on(h.i_phase) && !G.Reflection_Lists.write_position) continue;
     if (skip > 0) {
       --skip;
       continue;
     }
-    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, X(i, j))) continue;
-    const double x = (X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
+    if (G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, G.Graviel_Params.X(i, j))) continue;
+    const double x = (G.Graviel_Params.X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
     if (x < G.Plot_Driver.frame_left || x > G.Plot_Driver.frame_right) continue;
-    double y = G.Plot_Driver.frame_bottom - (Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+    double y = G.Plot_Driver.frame_bottom - (G.Graviel_Params.Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
     if (!mic && !labelled) {
       int m = n1 + 1;
       for (int k = 2; k <= n1; ++k)
-        if (X(k, 1) > X(i, j)) {
+        if (G.Graviel_Params.X(k, 1) > G.Graviel_Params.X(i, j)) {
           m = k;
           break;
         }
       double top = -std::numeric_limits<double>::max();
       auto consider = [&](int k, int p) {
-        if (k >= 1 && k <= n1 && p <= Npat) top = std::max(top, Y(k, p));
+        if (k >= 1 && k <= n1 && p <= G.Plot_State.Npat) top = std::max(top, G.Graviel_Params.Y(k, p));
       };
       consider(m, 1);
       consider(m, 2);
       consider(m - 1, 1);
       consider(m - 2, 1);
-      if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
-      if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) Y(i, j) = top;
+      if (top == -std::numeric_limits<double>::max()) top = G.Graviel_Params.Y(i, j);
+      if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
       y = G.Plot_Driver.frame_bottom - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
       if (y < G.Plot_Driver.frame_top) y = 1.2 * G.Plot_Driver.frame_top;
     }
     std::string label;
-    const bool raw_space = lambda >= eps && X_space == 1;
+    const bool raw_space = lambda >= G.Plot_State.eps && G.Plot_State.X_space == 1;
     if (!G.Reflection_Lists.show_hkl) {
       if (!G.Reflection_Lists.write_position) {
-        if (G.Calc_State.peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
+        if (G.Calc_State.peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= G.Plot_State.eps) label = d_text(G.Graviel_Params.X(i, j), lambda).substr(1);
       } else if (!raw_space) {
-        label = fixfmt::F(X(i, j), 12, 4);
+        label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
       } else if (G.Calc_State.peaks_search_on && !prf) {
-        label = fixfmt::F(X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(X(i, j), lambda) : "");
+        label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(G.Graviel_Params.X(i, j), lambda) : "");
       } else {
-        label = phase_label(i, j, lambda);
+        label = phase_label(G, i, j, lambda);
       }
       if (prf && !G.Reflection_Lists.write_position) label.clear();
     } else {
       label = trim(h.hkl);
-      for (int k = i + 1; k <= nombre_de_points(j); ++k) {
-        const int pk = records && k <= H_ref.extent(1) ? H_ref(k).i_phase : 0;
-        if (std::fabs(X(k, j) - X(i, j)) < 1.0e-5 && indices_on(pk)) {
-          label = trim(label) + "  " + trim(H_ref(k).hkl);
+      for (int k = i + 1; k <= G.Graviel_Params.nombre_de_points(j); ++k) {
+        const int pk = records && k <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(k).i_phase : 0;
+        if (std::fabs(G.Graviel_Params.X(k, j) - G.Graviel_Params.X(i, j)) < 1.0e-5 && indices_on(pk)) {
+          label = trim(label) + "  " + trim(G.Graviel_Params.H_ref(k).hkl);
           ++skip;
         }
       }
       if (profile && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
       if (!prf && !G.Menu_State.reflexion_file && !indices_on(h.i_phase)) label.clear();
       if (G.Reflection_Lists.write_position) {
-        const std::string second = raw_space ? phase_label(i, j, lambda) : fixfmt::F(X(i, j), 12, 4);
+        const std::string second = raw_space ? phase_label(G, i, j, lambda) : fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
         label = trim(label) + "  " + trim(adjustl(second));
       }
     }
@@ -189,34 +189,34 @@ void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
   const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
-  if (Npat < j) return;
-  if (!open_list(name)) return;
+  if (G.Plot_State.Npat < j) return;
+  if (!open_list(G, name)) return;
   auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };
-  for (int i = 1; i <= nombre_de_points(j); ++i) {
-    if (!listed(G, X(i, j))) continue;
-    const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
+    if (!listed(G, G.Graviel_Params.X(i, j))) continue;
+    const Reflection_Record& h = i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
     const std::string tail =
-        fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h);
+        fixfmt::X(3) + fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(G, h);
     const std::string number = fixfmt::X(1) + fixfmt::I(i, 6);
-    if (!xtal && prof_fit_type.CIF)
-      put(G, number + v(X(i, j)) + tail + k_columns(h));
+    if (!xtal && G.Plot_State.prof_fit_type.CIF)
+      put(G, number + v(G.Graviel_Params.X(i, j)) + tail + k_columns(h));
     else if (!xtal)
-      put(G, number + v(X(i, j)) + tail);
+      put(G, number + v(G.Graviel_Params.X(i, j)) + tail);
     else if (G.Data_Import.plot_flipping_ratio)
-      put(G, fixfmt::X(2) + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+      put(G, fixfmt::X(2) + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + v(G.Plot_State.Npat >= 2 ? G.Graviel_Params.Y(i, 2) : 0.0) + tail);
     else if (G.Data_Import.plot_intensity_stl)
-      put(G, number + v(X(i, 1)) + v(Y(i, 1)) + v(Npat >= 2 ? Y(i, 2) : 0.0) + tail);
+      put(G, number + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + v(G.Plot_State.Npat >= 2 ? G.Graviel_Params.Y(i, 2) : 0.0) + tail);
     else
-      put(G, number + v(X(i, 1)) + v(Y(i, 1)) + tail);
+      put(G, number + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + tail);
   }
-  if (!close_list(name)) return;
+  if (!close_list(G, name)) return;
   static const char* const header[] = {
       " number  Bragg position     ( h k l)             phase    kx  ky  kz",
       " number  Q (\xC5-1)            ( h k l)             phase    kx  ky  kz",
       " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
-  std::string title = header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0];
+  std::string title = header[G.Plot_State.X_space >= 1 && G.Plot_State.X_space <= 5 ? G.Plot_State.X_space - 1 : 0];
   if (xtal && G.Data_Import.plot_flipping_ratio)
     title = " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
   else if (xtal && G.Data_Import.plot_intensity_stl)
@@ -229,9 +229,9 @@ void liste_hkl(Graviel_Job& G) {
 void display_liste_reflexions(Graviel_Job& G) {
   const std::string name = "reflections_positions.lst";
   const bool prf = rietveld_prf(G);
-  const double lambda0 = shown_wavelength();
-  if (!open_list(name)) return;
-  if (lambda0 < eps)
+  const double lambda0 = shown_wavelength(G);
+  if (!open_list(G, name)) return;
+  if (lambda0 < G.Plot_State.eps)
     put(G, " number  2Theta(deg.)        intensity");
   else if (prf)
     put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
@@ -241,32 +241,32 @@ void display_liste_reflexions(Graviel_Job& G) {
   std::string refusal;
   if (G.Menu_State.TV_Xtal)
     refusal = "! Option not available with single crystal data !";
-  else if (prof_fit_type.Rietan2000)
+  else if (G.Plot_State.prof_fit_type.Rietan2000)
     refusal = "! Option not available with Rietan2000 data !";
-  else if (prof_fit_type.JANA2000_2006)
+  else if (G.Plot_State.prof_fit_type.JANA2000_2006)
     refusal = "! Option not available with Jana2000/Jana2006 data !";
   if (!refusal.empty()) {
-    close_list(name);
-    message(refusal);
+    close_list(G, name);
+    message(G, refusal);
     return;
   }
   int j = G.Reflection_Lists.previous_list_pattern;
   if (prf)
     j = 4;
-  else if (file_type.CVX)
+  else if (G.Plot_State.file_type.CVX)
     j = 5;
   else if (G.Calc_State.peaks_search_on)
     j = 2;
   G.Reflection_Lists.previous_list_pattern = j;
-  if (j >= 1 && j <= Npat + sup && j <= MaxCourbes) {
-    for (int i = 1; i <= nombre_de_points(j); ++i) {
-      const double x = X(i, j);
+  if (j >= 1 && j <= G.Plot_State.Npat + G.Plot_State.sup && j <= G.Graviel_Params.MaxCourbes) {
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
+      const double x = G.Graviel_Params.X(i, j);
       if (!listed(G, x)) continue;
-      const double intensity = Y(i, j);
-      const double lambda = prf && i <= H_ref.extent(1) ? H_ref(i).wave : lambda0;
+      const double intensity = G.Graviel_Params.Y(i, j);
+      const double lambda = prf && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);
       auto add = [&](double v) { line += fixfmt::X(1) + fixfmt::F(v, 16, 5); };
-      if (lambda >= eps) {
+      if (lambda >= G.Plot_State.eps) {
         const double s = std::sin(x * Pi / 360.0), d = lambda / (2.0 * s);
         for (double v : {x, d, 4.0 * Pi * s / lambda, s / lambda, 1.0 / d, prf ? lambda : intensity}) add(v);
       } else {
@@ -276,9 +276,9 @@ void display_liste_reflexions(Graviel_Job& G) {
       put(G, line);
     }
   }
-  if (!close_list(name)) return;
+  if (!close_list(G, name)) return;
   replace_file_window(G.Reflection_Lists.positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
-  message("! Position list is stored in the \"" + name + "\" file");
+  message(G, "! Position list is stored in the \"" + name + "\" file");
 }
 
 }  // namespace graviel

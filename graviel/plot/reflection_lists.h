@@ -13,7 +13,7 @@ struct Graviel_Job;
 
 // The wavelength of the patterns shown: the selected pattern's when one file is shown, else the
 // first drawn pattern's.
-double shown_wavelength();
+double shown_wavelength(Graviel_Job& G);
 // Writes the labels of the reflections into the drawing (called by the redraw while labels are on).
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d);
 

@@ -129,16 +129,16 @@ void write_text_fonts(Graviel_Job& G, const std::string& kind, int unit) {
   const Row rows[] = {{" main title   :  ", "#    MAIN TITLE:  ", G.Text_Fonts.legend_main.font},
                       {" X legend     :  ", "#      X LEGEND:  ", G.Text_Fonts.legend_X.font},
                       {" Y legend     :  ", "#      Y LEGEND:  ", G.Text_Fonts.legend_Y.font},
-                      {" X graduations:  ", "# X GRADUATIONS:  ", grad_X.font},
-                      {" Y graduations:  ", "# Y GRADUATIONS:  ", grad_Y.font},
+                      {" X graduations:  ", "# X GRADUATIONS:  ", G.Plot_State.grad_X.font},
+                      {" Y graduations:  ", "# Y GRADUATIONS:  ", G.Plot_State.grad_Y.font},
                       {" file name    :  ", "#     FILE NAME:  ", G.Text_Fonts.legend_filename.font},
-                      {" (hkl) indices:  ", "# (hkl) INDICES:  ", indices_hkl.font},
+                      {" (hkl) indices:  ", "# (hkl) INDICES:  ", G.Plot_State.indices_hkl.font},
                       {" dialog boxes :  ", "#  DIALOG BOXES:  ", G.Text_Fonts.dialog_box_font}};
   for (const Row& r : rows) {
     std::string face = r.font.face;
     if (gvz) {
       if (&r.font == &G.Text_Fonts.legend_X.font && standard_two_theta(G.Text_Fonts.legend_X.text)) face = "Symbol";
-      if (&r.font == &indices_hkl.font && !(G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position)) continue;
+      if (&r.font == &G.Plot_State.indices_hkl.font && !(G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position)) continue;
     }
     file_units::write_line(unit, font_line(gvz ? r.gvz_label : r.label, face, r.font));
   }

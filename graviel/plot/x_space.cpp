@@ -33,18 +33,18 @@ Space space_of(const std::string& token) {
 }
 
 // 1 2theta, 2 time of flight, 3 energy, 0 none (tested in this order).
-int raw_kind() { return data_2theta ? 1 : data_tof ? 2 : data_energy ? 3 : 0; }
+int raw_kind(graviel::Graviel_Job& G) { return G.Plot_State.data_2theta ? 1 : G.Plot_State.data_tof ? 2 : G.Plot_State.data_energy ? 3 : 0; }
 
 // The flag of the gate of the raw kind: 0 after a conversion that stopped at it.
 bool gate_open(Graviel_Job& G, int kind) { return kind == 1 ? G.Calc_State.wl != 0 : G.Calc_State.coef_p1 != 0; }
 
-const std::string& legend_of(Space s, int kind) {
+const std::string& legend_of(graviel::Graviel_Job& G, Space s, int kind) {
   switch (s) {
-    case Q: return legend_q;
-    case D: return legend_d;
-    case Stl: return legend_stl;
-    case S: return legend_s;
-    default: return kind == 2 ? legend_tof : kind == 3 ? legend_energy : legend_2theta;
+    case Q: return G.Plot_State.legend_q;
+    case D: return G.Plot_State.legend_d;
+    case Stl: return G.Plot_State.legend_stl;
+    case S: return G.Plot_State.legend_s;
+    default: return kind == 2 ? G.Plot_State.legend_tof : kind == 3 ? G.Plot_State.legend_energy : G.Plot_State.legend_2theta;
   }
 }
 
@@ -59,16 +59,16 @@ struct Step {
 };
 
 bool run_chain(Graviel_Job& G, const std::vector<Step>& chain, int kind) {
-  const auto x = X;
-  const auto low = ALOW, high = AHIGH;
-  const double window[] = {zoom_Xmin, zoom_Xmax, Xmini, Xmaxi};
+  const auto x = G.Graviel_Params.X;
+  const auto low = G.Graviel_Params.ALOW, high = G.Graviel_Params.AHIGH;
+  const double window[] = {G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.Xmini, G.Plot_State.Xmaxi};
   for (const Step& s : chain) {
     s.run(G);
     if (s.gated && !gate_open(G, kind)) {
-      X = x;
-      ALOW = low;
-      AHIGH = high;
-      zoom_Xmin = window[0], zoom_Xmax = window[1], Xmini = window[2], Xmaxi = window[3];
+      G.Graviel_Params.X = x;
+      G.Graviel_Params.ALOW = low;
+      G.Graviel_Params.AHIGH = high;
+      G.Plot_State.zoom_Xmin = window[0], G.Plot_State.zoom_Xmax = window[1], G.Plot_State.Xmini = window[2], G.Plot_State.Xmaxi = window[3];
       return false;
     }
   }
@@ -117,13 +117,13 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
 // The integrated-intensity profile file shares pattern 1's wavelength with its three curves;
 // false when none is given.
 bool profile_wavelength(Graviel_Job& G) {
-  const bool rietveld_prf = file_type.RIETVELD && prof_fit_type.Tavrel;
+  const bool rietveld_prf = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel;
   if (!(rietveld_prf && G.Menu_State.TV_Xtal)) return true;
-  if (longueur_d_onde(1) < 0.1) {
+  if (G.Graviel_Params.longueur_d_onde(1) < 0.1) {
     if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(1);
     if (G.Calc_State.wl == 0) return false;
   }
-  for (int p = 2; p <= 3 && p <= longueur_d_onde.extent(1); ++p) longueur_d_onde(p) = longueur_d_onde(1);
+  for (int p = 2; p <= 3 && p <= G.Graviel_Params.longueur_d_onde.extent(1); ++p) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(1);
   return G.Calc_State.wl != 0;
 }
 
@@ -138,7 +138,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
   G.X_Space.x_space_chain_done = false;
   Space a = space_of(from);
   const Space b = space_of(to);
-  const int kind = raw_kind();
+  const int kind = raw_kind(G);
   if (a == Unknown || b == Unknown || a == b) return;
   if ((a == Raw || b == Raw) && kind == 0) return;
   std::vector<Step> chain;
@@ -187,7 +187,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
   }
   if (chain.empty()) return;
   if (!run_chain(G, chain, kind)) return;
-  G.Text_Fonts.legend_X.text = legend_of(b, kind);
+  G.Text_Fonts.legend_X.text = legend_of(G, b, kind);
   G.X_Space.x_space_chain_done = true;
 }
 
@@ -199,25 +199,25 @@ std::string x_space_name(int space) {
 void x_space_command(Graviel_Job& G, int id) {
   if (id < 502 || id > 506) return;
   if (id == 502) {
-    if (X_space >= 2 && X_space <= 5) {
-      transf_x_space(G, x_space_name(X_space), "2theta");
+    if (G.Plot_State.X_space >= 2 && G.Plot_State.X_space <= 5) {
+      transf_x_space(G, x_space_name(G.Plot_State.X_space), "2theta");
       if (!G.X_Space.x_space_chain_done) return;
-      X_space = 1;
-    } else if (raw_kind() == 0) {
+      G.Plot_State.X_space = 1;
+    } else if (raw_kind(G) == 0) {
       dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
     const bool peaks = G.Calc_State.nb_peaks > 0 || G.Calc_State.peaks_search_on;
-    update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
+    update_menu_item(802, G.Plot_State.data_2theta && (G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
     dessin(G);
     refresh_file_infos(G);
     return;
   }
   const int target = id - 501;
-  if (raw_kind() == 0) data_2theta = true;
-  if (X_space == target) return;
-  transf_x_space(G, x_space_name(X_space), x_space_name(target));
-  if (G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Menu_State.TV_Xtal || prof_fit_type.CIF) {
-    X_space = target;
+  if (raw_kind(G) == 0) G.Plot_State.data_2theta = true;
+  if (G.Plot_State.X_space == target) return;
+  transf_x_space(G, x_space_name(G.Plot_State.X_space), x_space_name(target));
+  if (G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Menu_State.TV_Xtal || G.Plot_State.prof_fit_type.CIF) {
+    G.Plot_State.X_space = target;
     dessin(G);
     update_menu_item(802, Item_Greyed);
     refresh_file_infos(G);

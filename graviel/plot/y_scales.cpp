@@ -18,59 +18,59 @@ namespace graviel {
 namespace {
 
 template <class F>
-void for_each_y(F f) {
-  const int n = std::min(Npat + sup, MaxCourbes);
+void for_each_y(graviel::Graviel_Job& G, F f) {
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   for (int p = 1; p <= n; ++p)
-    for (int i = 1; i <= nombre_de_points(p) && i <= Y.extent(1); ++i) f(Y(i, p), X(i, p));
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p) && i <= G.Graviel_Params.Y.extent(1); ++i) f(G.Graviel_Params.Y(i, p), G.Graviel_Params.X(i, p));
 }
 
 // The legend shown for linear data.
 std::string base_legend(Graviel_Job& G) {
   if (!G.Y_Scales.linear_Y_legend.empty()) return G.Y_Scales.linear_Y_legend;
-  return G.Text_Fonts.legend_Y.text.empty() ? legend_intensity : G.Text_Fonts.legend_Y.text;
+  return G.Text_Fonts.legend_Y.text.empty() ? G.Plot_State.legend_intensity : G.Text_Fonts.legend_Y.text;
 }
 
 // Undoes the current transform, keeping the legend of the linear data.
 void undo_current(Graviel_Job& G) {
-  if (scale_Y.linear) {
-    G.Y_Scales.linear_Y_legend = G.Text_Fonts.legend_Y.text.empty() ? legend_intensity : G.Text_Fonts.legend_Y.text;
-  } else if (scale_Y.SQRT) {
-    for_each_y([](double& y, double) { y = y > 0.0 ? y * y : -y * y; });
-  } else if (scale_Y.LOG) {
-    for_each_y([](double& y, double) { y = std::exp(y); });
-  } else if (scale_Y.Y_Q2) {
+  if (G.Plot_State.scale_Y.linear) {
+    G.Y_Scales.linear_Y_legend = G.Text_Fonts.legend_Y.text.empty() ? G.Plot_State.legend_intensity : G.Text_Fonts.legend_Y.text;
+  } else if (G.Plot_State.scale_Y.SQRT) {
+    for_each_y(G, [](double& y, double) { y = y > 0.0 ? y * y : -y * y; });
+  } else if (G.Plot_State.scale_Y.LOG) {
+    for_each_y(G, [](double& y, double) { y = std::exp(y); });
+  } else if (G.Plot_State.scale_Y.Y_Q2) {
     // At X = 0 the stored value is 0 and stays 0.
-    for_each_y([](double& y, double x) { y = x != 0.0 ? y / (x * x) : 0.0; });
+    for_each_y(G, [](double& y, double x) { y = x != 0.0 ? y / (x * x) : 0.0; });
   }
-  scale_Y = Scale_Y_Type{false, false, false, false};
+  G.Plot_State.scale_Y = Scale_Y_Type{false, false, false, false};
 }
 
 void finish(Graviel_Job& G, const std::string& mode) {
   if (rietveld_prf(G)) position_y3y4(G);
-  get_ymin_ymax();
+  get_ymin_ymax(G);
   if (mode.compare(0, 4, "plot") == 0) dessin(G);
 }
 
 }  // namespace
 
-void get_ymin_ymax() {
-  calcul_yextrema_range();
+void get_ymin_ymax(Graviel_Job& G) {
+  calcul_yextrema_range(G);
   double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
-  for (int p = 1; p <= Y.extent(2); ++p)
-    for (int i = 1; i <= Y.extent(1); ++i) {
-      lo = std::min(lo, Y(i, p));
-      hi = std::max(hi, Y(i, p));
+  for (int p = 1; p <= G.Graviel_Params.Y.extent(2); ++p)
+    for (int i = 1; i <= G.Graviel_Params.Y.extent(1); ++i) {
+      lo = std::min(lo, G.Graviel_Params.Y(i, p));
+      hi = std::max(hi, G.Graviel_Params.Y(i, p));
     }
-  Ymini = lo;
-  Ymaxi = hi;
-  user_zoom_ymin = Ymini;
-  user_zoom_ymax = Ymaxi;
+  G.Plot_State.Ymini = lo;
+  G.Plot_State.Ymaxi = hi;
+  G.Plot_State.user_zoom_ymin = G.Plot_State.Ymini;
+  G.Plot_State.user_zoom_ymax = G.Plot_State.Ymaxi;
 }
 
 void linear_y_scale(Graviel_Job& G, const std::string& mode) {
   const std::string legend = base_legend(G);
   undo_current(G);
-  scale_Y.linear = true;
+  G.Plot_State.scale_Y.linear = true;
   G.Text_Fonts.legend_Y.text = legend;
   G.Y_Scales.linear_Y_legend.clear();
   finish(G, mode);
@@ -78,43 +78,43 @@ void linear_y_scale(Graviel_Job& G, const std::string& mode) {
 
 void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
-  for_each_y([](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
-  scale_Y.SQRT = true;
+  for_each_y(G, [](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
+  G.Plot_State.scale_Y.SQRT = true;
   G.Text_Fonts.legend_Y.text = "SQRT[" + trim(base_legend(G)).substr(0, 251) + "]";
   finish(G, mode);
 }
 
 void log_y_scale(Graviel_Job& G, const std::string& mode) {
-  if (Ymini < 0.0 && !rietveld_prf(G)) {
-    info_box = push_kit::Message_Box(" >> At least one point has a negative Y value: LOG(Y) can not be calculated !",
+  if (G.Plot_State.Ymini < 0.0 && !rietveld_prf(G)) {
+    G.Plot_State.info_box = push_kit::Message_Box(" >> At least one point has a negative Y value: LOG(Y) can not be calculated !",
                                      "Graviel message: From linear to LOG scale:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }
   undo_current(G);
-  for_each_y([](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
-  scale_Y.LOG = true;
+  for_each_y(G, [](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
+  G.Plot_State.scale_Y.LOG = true;
   G.Text_Fonts.legend_Y.text = "log[" + trim(base_legend(G)).substr(0, 252) + "]";
   finish(G, mode);
 }
 
 void y_q2_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
-  for_each_y([](double& y, double x) { y *= x * x; });
-  scale_Y.Y_Q2 = true;
+  for_each_y(G, [](double& y, double x) { y *= x * x; });
+  G.Plot_State.scale_Y.Y_Q2 = true;
   G.Text_Fonts.legend_Y.text = "Y(Q).Q**2";
   finish(G, mode);
 }
 
 void read_with_linear_y(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read) {
-  const Scale_Y_Type kept = scale_Y;
+  const Scale_Y_Type kept = G.Plot_State.scale_Y;
   if (!kept.linear) linear_y_scale(G, "no_plot");
   read(G);
-  const bool ok = Lecture_ok;
+  const bool ok = G.Plot_State.Lecture_ok;
   if (kept.SQRT) sqrt_y_scale(G, "no_plot");
   if (kept.LOG) log_y_scale(G, "no_plot");
   if (kept.Y_Q2) y_q2_scale(G, "no_plot");
-  Lecture_ok = ok;
+  G.Plot_State.Lecture_ok = ok;
 }
 
 }  // namespace graviel

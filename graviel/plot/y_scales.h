@@ -22,7 +22,7 @@ void sqrt_y_scale(Graviel_Job& G, const std::string& mode);
 void log_y_scale(Graviel_Job& G, const std::string& mode);
 void y_q2_scale(Graviel_Job& G, const std::string& mode);
 // Y limits after a change: the Y range in the X window, and the extrema over every slot of Y.
-void get_ymin_ymax();
+void get_ymin_ymax(Graviel_Job& G);
 
 // Runs the reading of a pattern file with the stored Y back on the linear scale, then applies
 // the scale in force again, so that new data always arrive untransformed.

@@ -36,8 +36,8 @@ constexpr int Writer_Unit = 37;
 
 // The texts start with their " => " already; the log takes them as the box shows them.
 void message(Graviel_Job& G, const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
     write_log_file(G, text);
     write_log_file(G, " ");
   }
@@ -59,29 +59,29 @@ bool write_file(Graviel_Job& G, const std::string& name, const std::function<voi
   return true;
 }
 
-int current_pattern() {
-  if (num_file_on_screen >= 1 && num_file_on_screen <= std::min(Npat + sup, MaxCourbes)) return num_file_on_screen;
-  return Npat >= 1 && Npat <= MaxCourbes ? Npat : 0;
+int current_pattern(graviel::Graviel_Job& G) {
+  if (G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes)) return G.Plot_State.num_file_on_screen;
+  return G.Plot_State.Npat >= 1 && G.Plot_State.Npat <= G.Graviel_Params.MaxCourbes ? G.Plot_State.Npat : 0;
 }
 
 // The range of pattern q (the extrema the limit dialogs start from).
-void pattern_range(int q) {
-  Xmini = 1.0E30;
-  Xmaxi = -1.0E30;
-  for (int i = 1; i <= nombre_de_points(q); ++i) Xmini = std::min(Xmini, X(i, q)), Xmaxi = std::max(Xmaxi, X(i, q));
+void pattern_range(graviel::Graviel_Job& G, int q) {
+  G.Plot_State.Xmini = 1.0E30;
+  G.Plot_State.Xmaxi = -1.0E30;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i) G.Plot_State.Xmini = std::min(G.Plot_State.Xmini, G.Graviel_Params.X(i, q)), G.Plot_State.Xmaxi = std::max(G.Plot_State.Xmaxi, G.Graviel_Params.X(i, q));
 }
 
 // Y of pattern q at x, linearly between its points (the nearest end outside them).
-double y_at(int q, double x) {
-  const int n = nombre_de_points(q);
+double y_at(graviel::Graviel_Job& G, int q, double x) {
+  const int n = G.Graviel_Params.nombre_de_points(q);
   if (n < 1) return 0.0;
-  if (x <= X(1, q)) return Y(1, q);
+  if (x <= G.Graviel_Params.X(1, q)) return G.Graviel_Params.Y(1, q);
   for (int i = 2; i <= n; ++i)
-    if (x <= X(i, q)) {
-      const double dx = X(i, q) - X(i - 1, q);
-      return dx == 0.0 ? Y(i, q) : Y(i - 1, q) + (Y(i, q) - Y(i - 1, q)) * (x - X(i - 1, q)) / dx;
+    if (x <= G.Graviel_Params.X(i, q)) {
+      const double dx = G.Graviel_Params.X(i, q) - G.Graviel_Params.X(i - 1, q);
+      return dx == 0.0 ? G.Graviel_Params.Y(i, q) : G.Graviel_Params.Y(i - 1, q) + (G.Graviel_Params.Y(i, q) - G.Graviel_Params.Y(i - 1, q)) * (x - G.Graviel_Params.X(i - 1, q)) / dx;
     }
-  return Y(n, q);
+  return G.Graviel_Params.Y(n, q);
 }
 
 void write_pairs(int unit, const ksx::Array<double, 1>& xs, const ksx::Array<double, 1>& ys, int n) {
@@ -93,11 +93,11 @@ void write_pairs(int unit, const ksx::Array<double, 1>& xs, const ksx::Array<dou
 void offer_points(Graviel_Job& G, const char* what, const ksx::Array<double, 1>& xs, const ksx::Array<double, 1>& ys, int n,
                   const std::string& ending) {
   if (n <= 0) return;
-  info_box = push_kit::Message_Box(std::string("Save the ") + what + " points?", "Graviel message: ",
+  G.Plot_State.info_box = push_kit::Message_Box(std::string("Save the ") + what + " points?", "Graviel message: ",
                                    platform::Buttons_Yes_No, platform::Icon_Question);
-  if (info_box != platform::Answer_Yes) return;
+  if (G.Plot_State.info_box != platform::Answer_Yes) return;
   const std::optional<std::string> name =
-      ask_name(std::string("Save the ") + what + " points", std::string("Points file|*") + ending, ending);
+      ask_name(G, std::string("Save the ") + what + " points", std::string("Points file|*") + ending, ending);
   if (!name) return;
   write_file(G, *name, [&](int unit) {
     file_units::write_line(unit, std::string("! ") + what + " points: " + std::to_string(n));
@@ -123,8 +123,8 @@ bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string
 
 }  // namespace
 
-std::optional<std::string> ask_name(const std::string& title, const std::string& filter, const std::string& ending) {
-  const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, data_directory);
+std::optional<std::string> ask_name(Graviel_Job& G, const std::string& title, const std::string& filter, const std::string& ending) {
+  const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, G.Plot_State.data_directory);
   if (!chosen || trim(*chosen).empty()) return std::nullopt;
   std::string name = trim(*chosen);
   if (!file_names::has_dot(name)) name += ending;
@@ -132,41 +132,41 @@ std::optional<std::string> ask_name(const std::string& title, const std::string&
 }
 
 void save_as_xy_interactive(Graviel_Job& G) {
-  const int q = current_pattern();
+  const int q = current_pattern(G);
   if (q < 1) return warning_no_file(G);
-  pattern_range(q);
+  pattern_range(G, q);
   int header = 1;
   dialog_box_2theta_limits_xy(G, header);
-  if (!click_on_ok) return;
-  const std::optional<std::string> name = ask_name("Save data as XY file", "XY file|*.xy", ".xy");
+  if (!G.Plot_State.click_on_ok) return;
+  const std::optional<std::string> name = ask_name(G, "Save data as XY file", "XY file|*.xy", ".xy");
   if (!name) return;
   write_file(G, *name, [&](int unit) {
-    if (header == 1) file_units::write_line(unit, ("! " + trim(data_file(q).name)).substr(0, 256));
-    for (int i = 1; i <= nombre_de_points(q); ++i)
-      if (X(i, q) >= G.Saving_Dialogs.Theta_ini - 1.0E-9 && X(i, q) <= G.Saving_Dialogs.Theta_fin + 1.0E-9)
-        file_units::write_line(unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(Y(i, q), 16, 4));
+    if (header == 1) file_units::write_line(unit, ("! " + trim(G.Graviel_Params.data_file(q).name)).substr(0, 256));
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i)
+      if (G.Graviel_Params.X(i, q) >= G.Saving_Dialogs.Theta_ini - 1.0E-9 && G.Graviel_Params.X(i, q) <= G.Saving_Dialogs.Theta_fin + 1.0E-9)
+        file_units::write_line(unit, fixfmt::F(G.Graviel_Params.X(i, q), 14, 5) + " " + fixfmt::F(G.Graviel_Params.Y(i, q), 16, 4));
   });
 }
 
 bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
-  const int q = current_pattern();
-  if (q < 1 || nombre_de_points(q) < 1) {
+  const int q = current_pattern(G);
+  if (q < 1 || G.Graviel_Params.nombre_de_points(q) < 1) {
     if (trim(mode) != "CMD") warning_no_file(G);
     return false;
   }
-  pattern_range(q);
+  pattern_range(G, q);
   int layout = 1;
   std::string name;
   if (trim(mode) == "CMD") {
-    G.Saving_Dialogs.Theta_ini = Xmini;
-    G.Saving_Dialogs.Theta_fin = Xmaxi;
-    G.Saving_Dialogs.Theta_step = nombre_de_points(q) > 1 ? (Xmaxi - Xmini) / (nombre_de_points(q) - 1) : 0.0;
-    name = command_output_name("_INSTRM0.dat");
+    G.Saving_Dialogs.Theta_ini = G.Plot_State.Xmini;
+    G.Saving_Dialogs.Theta_fin = G.Plot_State.Xmaxi;
+    G.Saving_Dialogs.Theta_step = G.Graviel_Params.nombre_de_points(q) > 1 ? (G.Plot_State.Xmaxi - G.Plot_State.Xmini) / (G.Graviel_Params.nombre_de_points(q) - 1) : 0.0;
+    name = command_output_name(G, "_INSTRM0.dat");
   } else {
     dialog_box_2theta_limits(G, layout);
-    if (!click_on_ok) return false;
+    if (!G.Plot_State.click_on_ok) return false;
     const std::optional<std::string> chosen =
-        ask_name("Save data as INSTRM_0 file", "INSTRM_0 file|*.dat", "_INSTRM0.dat");
+        ask_name(G, "Save data as INSTRM_0 file", "INSTRM_0 file|*.dat", "_INSTRM0.dat");
     if (!chosen) return false;
     name = *chosen;
   }
@@ -176,12 +176,12 @@ bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
   const double end = G.Saving_Dialogs.Theta_ini + (n - 1) * G.Saving_Dialogs.Theta_step;
   return write_file(G, name, [&](int unit) {
     std::string head = fixfmt::F(G.Saving_Dialogs.Theta_ini, 12, 6) + fixfmt::F(G.Saving_Dialogs.Theta_step, 12, 6) + fixfmt::F(end, 12, 6);
-    if (layout == 1) head += "  " + trim(data_file(q).name);
+    if (layout == 1) head += "  " + trim(G.Graviel_Params.data_file(q).name);
     file_units::write_line(unit, head);
     const int per_line = layout == 1 ? 10 : 1;
     std::string row;
     for (int i = 0; i < n; ++i) {
-      row += fixfmt::F(y_at(q, G.Saving_Dialogs.Theta_ini + i * G.Saving_Dialogs.Theta_step), 12, 3);
+      row += fixfmt::F(y_at(G, q, G.Saving_Dialogs.Theta_ini + i * G.Saving_Dialogs.Theta_step), 12, 3);
       if ((i + 1) % per_line == 0 || i + 1 == n) {
         file_units::write_line(unit, row);
         row.clear();
@@ -191,25 +191,25 @@ bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
 }
 
 void save_as_sup_file(Graviel_Job& G, int p) {
-  if (p < 1 || p > MaxCourbes || nombre_de_points(p) < 1) return;
-  const std::optional<std::string> name = ask_name("Save the calculated pattern", "XY file|*.xy", ".xy");
+  if (p < 1 || p > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(p) < 1) return;
+  const std::optional<std::string> name = ask_name(G, "Save the calculated pattern", "XY file|*.xy", ".xy");
   if (!name) return;
   write_file(G, *name, [&](int unit) {
     std::string title = trim(G.Calc_State.sup_comment);
-    if (title.empty()) title = "! " + trim(data_file(p).name);
+    if (title.empty()) title = "! " + trim(G.Graviel_Params.data_file(p).name);
     file_units::write_line(unit, title.substr(0, 256));
-    for (int i = 1; i <= nombre_de_points(p); ++i)
-      file_units::write_line(unit, fixfmt::F(X(i, p), 14, 5) + " " + fixfmt::F(Y(i, p), 16, 4));
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i)
+      file_units::write_line(unit, fixfmt::F(G.Graviel_Params.X(i, p), 14, 5) + " " + fixfmt::F(G.Graviel_Params.Y(i, p), 16, 4));
   });
 }
 
 void save_as_multi_file(Graviel_Job& G) {
-  const int n = std::min(Npat + sup, MaxCourbes);
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   if (n < 1) return warning_no_file(G);
   std::vector<int> x_flags(static_cast<std::size_t>(n), 0), y_flags(static_cast<std::size_t>(n), 0);
   save_colonnes_dialog_box(G, x_flags, y_flags);
-  if (!click_on_ok) return;
-  const std::optional<std::string> name = ask_name("Save data as multicolumns file", "Multicolumns file|*.XYN", ".XYN");
+  if (!G.Plot_State.click_on_ok) return;
+  const std::optional<std::string> name = ask_name(G, "Save data as multicolumns file", "Multicolumns file|*.XYN", ".XYN");
   if (!name) return;
   // The columns in pattern order, X before Y; a pattern with fewer points leaves its fields blank.
   struct Column {
@@ -222,7 +222,7 @@ void save_as_multi_file(Graviel_Job& G) {
     const std::size_t k = static_cast<std::size_t>(p - 1);
     if (x_flags[k]) columns.push_back({p, true});
     if (y_flags[k]) columns.push_back({p, false});
-    if (x_flags[k] || y_flags[k]) rows = std::max(rows, nombre_de_points(p));
+    if (x_flags[k] || y_flags[k]) rows = std::max(rows, G.Graviel_Params.nombre_de_points(p));
   }
   write_file(G, *name, [&](int unit) {
     std::string head = "!";
@@ -231,19 +231,19 @@ void save_as_multi_file(Graviel_Job& G) {
     for (int i = 1; i <= rows; ++i) {
       std::string row;
       for (const Column& c : columns)
-        row += i <= nombre_de_points(c.p) ? fixfmt::F(c.x ? X(i, c.p) : Y(i, c.p), 16, 5) : std::string(16, ' ');
+        row += i <= G.Graviel_Params.nombre_de_points(c.p) ? fixfmt::F(c.x ? G.Graviel_Params.X(i, c.p) : G.Graviel_Params.Y(i, c.p), 16, 5) : std::string(16, ' ');
       file_units::write_line(unit, fixfmt::trim_right(row));
     }
   });
 }
 
 void save_as_xyy_file(Graviel_Job& G) {
-  const int n = std::min(Npat + sup, MaxCourbes);
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   if (n < 1) return warning_no_file(G);
   std::vector<int> flags(static_cast<std::size_t>(n), 0);
   save_colonnes_yy_dialog_box(G, flags);
-  if (!click_on_ok) return;
-  const std::optional<std::string> name = ask_name("Save data as XYY file", "XYY file|*.xyy", ".xyy");
+  if (!G.Plot_State.click_on_ok) return;
+  const std::optional<std::string> name = ask_name(G, "Save data as XYY file", "XYY file|*.xyy", ".xyy");
   if (!name) return;
   // A column per pattern (and its sigma column); each pattern's points on lines of their own.
   struct Column {
@@ -253,15 +253,15 @@ void save_as_xyy_file(Graviel_Job& G) {
   std::vector<Column> columns;
   for (int p = 1; p <= n; ++p) {
     if (!flags[static_cast<std::size_t>(p - 1)]) continue;
-    const int c = sigY.extent(2) > 1 ? p : 1;
-    const bool sig = !sigma.empty() && c <= sigma.extent(1) && sigma(c) && !sigY.empty() && c <= sigY.extent(2);
+    const int c = G.Graviel_Params.sigY.extent(2) > 1 ? p : 1;
+    const bool sig = !G.Graviel_Params.sigma.empty() && c <= G.Graviel_Params.sigma.extent(1) && G.Graviel_Params.sigma(c) && !G.Graviel_Params.sigY.empty() && c <= G.Graviel_Params.sigY.extent(2);
     columns.push_back({p, sig});
   }
-  const auto title = [](int p) {
-    std::string t = trim(data_file(p).title);
+  const auto title = [&G](int p) {
+    std::string t = trim(G.Graviel_Params.data_file(p).title);
     if (t.empty()) {
       std::string folder;
-      get_name_directory(trim(data_file(p).name), t, folder);
+      get_name_directory(trim(G.Graviel_Params.data_file(p).name), t, folder);
     }
     if (t.empty()) t = "pattern " + std::to_string(p);
     return t.substr(0, 11);  // room for "sig(" and ")" in a field of 16
@@ -280,12 +280,12 @@ void save_as_xyy_file(Graviel_Job& G) {
     for (const Column& c : columns) {
       const std::size_t before = at;
       at += c.sig ? 2 : 1;
-      const int sc = sigY.extent(2) > 1 ? c.p : 1;
-      for (int i = 1; i <= nombre_de_points(c.p); ++i) {
-        std::string row = number(X(i, c.p));
+      const int sc = G.Graviel_Params.sigY.extent(2) > 1 ? c.p : 1;
+      for (int i = 1; i <= G.Graviel_Params.nombre_de_points(c.p); ++i) {
+        std::string row = number(G.Graviel_Params.X(i, c.p));
         for (std::size_t k = 0; k < before; ++k) row += "\t";
-        row += "\t" + number(Y(i, c.p));
-        if (c.sig) row += "\t" + number(i <= sigY.extent(1) ? sigY(i, sc) : 0.0);
+        row += "\t" + number(G.Graviel_Params.Y(i, c.p));
+        if (c.sig) row += "\t" + number(i <= G.Graviel_Params.sigY.extent(1) ? G.Graviel_Params.sigY(i, sc) : 0.0);
         file_units::write_line(unit, row);
       }
     }
@@ -299,62 +299,62 @@ void save_selected_points(Graviel_Job& G) {
 }
 
 void save_peak_search_results(Graviel_Job& G) {
-  const int n = std::min({G.Calc_State.nb_peaks, position_pic.extent(1), intensite_pic.extent(1)});
+  const int n = std::min({G.Calc_State.nb_peaks, G.Graviel_Params.position_pic.extent(1), G.Graviel_Params.intensite_pic.extent(1)});
   if (n <= 0) return;
-  const std::optional<std::string> name = G.Data_Writers.save_as_PRN ? ask_name("Save peaks as .PRN file", "PRN file|*.prn", ".prn")
-                                                      : ask_name("Save peaks", "Peaks file|*.pks", ".pks");
+  const std::optional<std::string> name = G.Data_Writers.save_as_PRN ? ask_name(G, "Save peaks as .PRN file", "PRN file|*.prn", ".prn")
+                                                      : ask_name(G, "Save peaks", "Peaks file|*.pks", ".pks");
   if (!name) return;
   write_file(G, *name, [&](int unit) {
     if (!G.Data_Writers.save_as_PRN) file_units::write_line(unit, "! peak_position   peak_intensity   background");
     for (int k = 1; k <= n; ++k) {
-      std::string row = fixfmt::F(position_pic(k), 15, 5) + fixfmt::F(intensite_pic(k), 15, 5);
-      if (!G.Data_Writers.save_as_PRN && k <= background_pic.extent(1)) row += fixfmt::F(background_pic(k), 15, 5);
+      std::string row = fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) + fixfmt::F(G.Graviel_Params.intensite_pic(k), 15, 5);
+      if (!G.Data_Writers.save_as_PRN && k <= G.Graviel_Params.background_pic.extent(1)) row += fixfmt::F(G.Graviel_Params.background_pic(k), 15, 5);
       file_units::write_line(unit, row);
     }
   });
 }
 
 void create_postscript_file(Graviel_Job& G, const std::string& name) {
-  if (Npat < 1) return warning_no_file(G);
+  if (G.Plot_State.Npat < 1) return warning_no_file(G);
   std::string path = trim(name);
   const bool cmd = path == "CMD";
   if (cmd) {
-    path = trim(data_directory) + "graviel_eps.EPS";
+    path = trim(G.Plot_State.data_directory) + "graviel_eps.EPS";
   } else if (path.empty()) {
-    const std::optional<std::string> chosen = ask_name("Export as PostScript file", "PostScript file|*.eps", ".eps");
+    const std::optional<std::string> chosen = ask_name(G, "Export as PostScript file", "PostScript file|*.eps", ".eps");
     if (!chosen) return;
     path = *chosen;
   }
   if (!picture(G, platform::Hardcopy_Format::PostScript, path, G.Frame_Dialogs.orientation_paysage)) return;
-  scroll_name.ps = path;
-  current_file_name = path;
-  if (!cmd && !run_graviel_by_command_file) launch_appli(G, "PS");
+  G.Plot_State.scroll_name.ps = path;
+  G.Plot_State.current_file_name = path;
+  if (!cmd && !G.Plot_State.run_graviel_by_command_file) launch_appli(G, "PS");
 }
 
 void create_hpgl_file(Graviel_Job& G) {
-  if (Npat < 1) return warning_no_file(G);
-  const std::optional<std::string> chosen = ask_name("Export as HPGL file", "HPGL file|*.hgl", ".hgl");
+  if (G.Plot_State.Npat < 1) return warning_no_file(G);
+  const std::optional<std::string> chosen = ask_name(G, "Export as HPGL file", "HPGL file|*.hgl", ".hgl");
   if (!chosen) return;
   if (!picture(G, platform::Hardcopy_Format::HPGL, *chosen, true)) return;
-  scroll_name.hgl = *chosen;
-  current_file_name = *chosen;
+  G.Plot_State.scroll_name.hgl = *chosen;
+  G.Plot_State.current_file_name = *chosen;
   launch_appli(G, "HGL");
 }
 
 void create_bmp_file(Graviel_Job& G, const std::string& name) {
-  if (Npat < 1) return warning_no_file(G);
+  if (G.Plot_State.Npat < 1) return warning_no_file(G);
   std::string path = trim(name);
   const bool given = !path.empty();
   if (path == "CMD") {
-    path = trim(data_directory) + "graviel_bmp.BMP";
+    path = trim(G.Plot_State.data_directory) + "graviel_bmp.BMP";
   } else if (path.empty()) {
-    const std::optional<std::string> chosen = ask_name("Export as BMP file", "Bitmap file|*.bmp", ".bmp");
+    const std::optional<std::string> chosen = ask_name(G, "Export as BMP file", "Bitmap file|*.bmp", ".bmp");
     if (!chosen) return;
     path = *chosen;
   }
   if (!picture(G, platform::Hardcopy_Format::PNG, path, true)) return;
-  scroll_name.bmp = path;
-  current_file_name = path;
+  G.Plot_State.scroll_name.bmp = path;
+  G.Plot_State.current_file_name = path;
   if (!given) launch_appli(G, "BMP");
 }
 

@@ -20,7 +20,7 @@ struct Data_Writers_Block {
 
 // The name the user gives in the save chooser of the data folder (with ending added when it has
 // no extension); nothing on Cancel or a blank name.
-std::optional<std::string> ask_name(const std::string& title, const std::string& filter, const std::string& ending);
+std::optional<std::string> ask_name(Graviel_Job& G, const std::string& title, const std::string& filter, const std::string& ending);
 // The current pattern between the limits asked (header or not) as X, Y columns: mode blank asks
 // the range and the name; "CMD" writes beside the data file without asking (command_file.h).
 void save_as_xy_interactive(Graviel_Job& G);

@@ -33,16 +33,16 @@ namespace graviel {
 namespace {
 
 void log_line(Graviel_Job& G, const std::string& t) {
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
-void box(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+void box(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 void warn(Graviel_Job& G, const std::string& text, const std::string& logged) {
-  box(text);
-  if (log_file) {
+  box(G, text);
+  if (G.Plot_State.log_file) {
     write_log_file(G, logged);
     write_log_file(G, " ");
   }
@@ -53,27 +53,27 @@ void warn(Graviel_Job& G, const std::string& text, const std::string& logged) {
 void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read) {
   // Read in the raw space and the linear scale, then shown again in the space and scale in force
   // (whether or not the reading succeeded).
-  const int space = X_space;
+  const int space = G.Plot_State.X_space;
   if (space >= 2 && space <= 5) transf_x_space(G, x_space_name(space), "2theta");
   read_with_linear_y(G, read);
-  const bool ok = Lecture_ok;
+  const bool ok = G.Plot_State.Lecture_ok;
   if (space >= 2 && space <= 5) transf_x_space(G, "2theta", x_space_name(space));
-  Lecture_ok = ok;
+  G.Plot_State.Lecture_ok = ok;
 }
 
 void open_raw_data_file(Graviel_Job& G) {
   log_line(G, "> Open a raw data file:");
-  if (file_type.MIC || G.Menu_State.TV_Xtal || file_type.RIETVELD || file_type.multi_scans) reinitialisation(G);
-  if (PAN_file.XRDML) reinitialisation(G);
+  if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal || G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.multi_scans) reinitialisation(G);
+  if (G.Plot_State.PAN_file.XRDML) reinitialisation(G);
   std::string filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
     if (store_is_full(G)) return;
-    sup_file = Npat + 2 != MaxCourbes;
-    Num_file_format = 0;
+    G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
+    G.Plot_State.Num_file_format = 0;
     dialog_box_format_raw_data(G, filter);
-    if (Num_file_format == 0) return;
-    if (Npat == 0) break;
-    if (data_tof) {
+    if (G.Plot_State.Num_file_format == 0) return;
+    if (G.Plot_State.Npat == 0) break;
+    if (G.Plot_State.data_tof) {
       warn(G, "! Constant wavelength data cannot be mixed with time of flight data: please reset !",
            " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !");
     } else if (G.Resolution.irf_plot || G.Resolution.fwhm_plot) {
@@ -83,39 +83,39 @@ void open_raw_data_file(Graviel_Job& G) {
       break;
     }
   }
-  const std::optional<std::string> chosen = choose_data_file("Select a data file:", filter);
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", filter);
   if (!chosen) return;
-  scroll_name.raw = *chosen;
-  if (Num_file_format >= 51 && Num_file_format - 50 <= graviel_raw_data_file.extent(1))
-    log_line(G, "          format:    " + trim(graviel_raw_data_file(Num_file_format - 50).type));
-  log_line(G, "          file name: " + trim(current_file_name));
-  if (Num_file_format == 57) file_type.SC_9W6 = true;
+  G.Plot_State.scroll_name.raw = *chosen;
+  if (G.Plot_State.Num_file_format >= 51 && G.Plot_State.Num_file_format - 50 <= G.Graviel_Params.graviel_raw_data_file.extent(1))
+    log_line(G, "          format:    " + trim(G.Graviel_Params.graviel_raw_data_file(G.Plot_State.Num_file_format - 50).type));
+  log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
+  if (G.Plot_State.Num_file_format == 57) G.Plot_State.file_type.SC_9W6 = true;
   read_in_2theta(G, lecture_fichier);
-  if (!Lecture_ok) {
-    Lecture_ok = Npat > 0;  // the patterns loaded before stay
+  if (!G.Plot_State.Lecture_ok) {
+    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;  // the patterns loaded before stay
     modification_menus(G);
     return;
   }
-  file_type.RAW = true;
+  G.Plot_State.file_type.RAW = true;
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
-  if (Num_file_format == file_format.UXD_multi || Num_file_format == file_format.XRDML_multi)
+  if (G.Plot_State.Num_file_format == G.Plot_State.file_format.UXD_multi || G.Plot_State.Num_file_format == G.Plot_State.file_format.XRDML_multi)
     update_menu_item(123, 0);
-  sup = 0;
-  peak_search = background_search = false;
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
 }
 
 namespace {
 
 void save_gvz_command(Graviel_Job& G) {
-  log_line(G, "> Save current plot as a Graviel file: " + trim(scroll_name.gvz));
+  log_line(G, "> Save current plot as a Graviel file: " + trim(G.Plot_State.scroll_name.gvz));
   save_as_gvz(G, "save");
 }
 
 void save_sup_command(Graviel_Job& G) {
-  if (sup == 1) save_as_sup_file(G, Npat + sup);
-  else if (nb_pattern_to_plot == 1) save_as_sup_file(G, num_file_on_screen);
+  if (G.Plot_State.sup == 1) save_as_sup_file(G, G.Plot_State.Npat + G.Plot_State.sup);
+  else if (G.Plot_State.nb_pattern_to_plot == 1) save_as_sup_file(G, G.Plot_State.num_file_on_screen);
 }
 
 void excluded_colour_command(Graviel_Job& G) {
@@ -123,12 +123,12 @@ void excluded_colour_command(Graviel_Job& G) {
   const int c = push_kit::choose_color("Select color for excluded regions:", G.Settings.excluded_region_color);
   if (c < 0) return;
   G.Settings.excluded_region_color = c;
-  if (Npat > 0) dessin(G);
+  if (G.Plot_State.Npat > 0) dessin(G);
 }
 
 void save_peaks(Graviel_Job& G, bool prn) {
   G.Data_Writers.save_as_PRN = prn;
-  if (peak_search) {
+  if (G.Plot_State.peak_search) {
     log_line(G, prn ? "> Save results of automatic peak search in a .PRN file :"
                  : "> Save results of automatic peak search :");
     save_peak_search_results(G);
@@ -140,31 +140,31 @@ void save_peaks(Graviel_Job& G, bool prn) {
 void open_template(Graviel_Job& G) {
   log_line(G, "> Open PRF template");
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", data_directory);
+      push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", G.Plot_State.data_directory);
   if (!chosen) return;
-  scroll_name.TPL = *chosen;
+  G.Plot_State.scroll_name.TPL = *chosen;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  scroll_name.selected = *chosen;
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.scroll_name.selected = *chosen;
   log_line(G, " PRF template file:" + trim(*chosen));
-  const std::string keep = current_file_name;
-  current_file_name = *chosen;
+  const std::string keep = G.Plot_State.current_file_name;
+  G.Plot_State.current_file_name = *chosen;
   lecture_fichier_gvz(G, "TPL");
-  current_file_name = keep;
-  if (!Lecture_ok) {
+  G.Plot_State.current_file_name = keep;
+  if (!G.Plot_State.Lecture_ok) {
     report_gvz_error(G, *chosen);
-    Lecture_ok = Npat > 0;
+    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
     return;
   }
-  if (scale_Y.SQRT) sqrt_y_scale(G, "plot");
-  else if (scale_Y.LOG) log_y_scale(G, "plot");
+  if (G.Plot_State.scale_Y.SQRT) sqrt_y_scale(G, "plot");
+  else if (G.Plot_State.scale_Y.LOG) log_y_scale(G, "plot");
   dessin(G);
 }
 
 // A program of the suite: in the program's folder when it is there, else by its name.
 void run_suite_program(Graviel_Job& G, const char* log, const std::string& name) {
   log_line(G, log);
-  const std::string folder = trim(graviel_path_name);
+  const std::string folder = trim(G.Plot_State.graviel_path_name);
   const std::string in_folder = folder + path_separator() + trim(name);
   start_arguments(G, {!folder.empty() && platform::file_exists(in_folder) ? in_folder : trim(name)}, false);
 }
@@ -177,30 +177,30 @@ void report_gvz_error(Graviel_Job& G, const std::string& name) {
   std::string text = "! Error reading the " + bare + " file ! ";
   if (G.Plot_Files.gvz_error_line > 0) text += "(line " + std::to_string(G.Plot_Files.gvz_error_line) + ": " + G.Plot_Files.gvz_error_text + ")";
   else if (!G.Plot_Files.gvz_error_text.empty()) text += "(" + G.Plot_Files.gvz_error_text + ")";
-  box(text);
+  box(G, text);
 }
 
 void open_gvz_file(Graviel_Job& G) {
   log_line(G, "> Open a Graviel graphic file:");
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", data_directory);
+      push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", G.Plot_State.data_directory);
   if (!chosen) return;
   log_line(G, " ");
   log_line(G, "file name: " + *chosen);
-  const std::string keep_name = current_file_name;
-  current_file_name = *chosen;
+  const std::string keep_name = G.Plot_State.current_file_name;
+  G.Plot_State.current_file_name = *chosen;
   // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
   lecture_fichier_gvz(G, "GVZ", true);
-  if (!Lecture_ok) {
-    if (G.Plot_Files.gvz_error_line > 0 || !G.Plot_Files.gvz_error_text.empty()) current_file_name = keep_name;
+  if (!G.Plot_State.Lecture_ok) {
+    if (G.Plot_Files.gvz_error_line > 0 || !G.Plot_Files.gvz_error_text.empty()) G.Plot_State.current_file_name = keep_name;
     report_gvz_error(G, *chosen);
     G.Plot_Files.fichier_gvz = G.Plot_Files.fichier_gvz_comm = false;
     return;
   }
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  scroll_name.gvz = *chosen;
-  Num_file_format = file_format.gvz;
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.scroll_name.gvz = *chosen;
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.gvz;
   dessin(G);
   modification_menus(G);
 }
@@ -217,7 +217,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {122, [](Graviel_Job& G) { save_as_instrm_0_file(G, ""); }},
       {125,
        [](Graviel_Job& G) {
-         log_line(G, "> Save current plot as a Graviel file: " + trim(scroll_name.gvl));
+         log_line(G, "> Save current plot as a Graviel file: " + trim(G.Plot_State.scroll_name.gvl));
          save_as_gvl(G);
        }},
       {126, [](Graviel_Job& G) { save_gvz_command(G); }},
@@ -243,12 +243,12 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {915,
        [](Graviel_Job& G) {
          log_line(G, "> Edit the WDICVOL04.ini file");
-         if (!trim(wdicvol04_file_setup).empty()) edition_fichier(G, trim(wdicvol04_file_setup));
+         if (!trim(G.Plot_State.wdicvol04_file_setup).empty()) edition_fichier(G, trim(G.Plot_State.wdicvol04_file_setup));
        }},
       {916,
        [](Graviel_Job& G) {
          log_line(G, "> Edit the WTREOR90.ini file");
-         if (!trim(wtreor90_file_setup).empty()) edition_fichier(G, trim(wtreor90_file_setup));
+         if (!trim(G.Plot_State.wtreor90_file_setup).empty()) edition_fichier(G, trim(G.Plot_State.wtreor90_file_setup));
        }},
       {927, [](Graviel_Job& G) { run_suite_program(G, "> Run Scribon program", G.Links.scribon); }},
       {928, [](Graviel_Job& G) { run_suite_program(G, "> Run Gvalsum program", G.Links.gvalsum); }},
@@ -260,13 +260,13 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {406,
        [](Graviel_Job& G) {
          log_line(G, "> Save background points");
-         if (G.Calc_State.BG_num == 0) box("!No selected background points !");
+         if (G.Calc_State.BG_num == 0) box(G, "!No selected background points !");
          else save_background_points(G);
        }},
       {408,
        [](Graviel_Job& G) {
          log_line(G, "> Save selected points");
-         if (G.Calc_State.selected_points_number == 0) box("!No selected points !");
+         if (G.Calc_State.selected_points_number == 0) box(G, "!No selected points !");
          else save_selected_points(G);
        }},
   };

@@ -173,7 +173,7 @@ bool has_prefix(const std::string& line, const std::string& prefix) {
   return line.compare(0, prefix.size(), prefix) == 0;
 }
 
-Gvz_Plot parse(std::istream& in, bool tpl) {
+Gvz_Plot parse(graviel::Graviel_Job& G, std::istream& in, bool tpl) {
   Gvz_Plot g;
   const std::string header_text = tpl ? Template_Header : Header;
   std::string line;
@@ -235,7 +235,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       const auto w = words_of(line, 2);
       need(w, 2, n, "PATTERNS");
       if (g.patterns >= 0) throw Parse_Error{n, "PATTERNS given twice"};
-      g.patterns = integer(w[1], n, "pattern count", 0, MaxCourbes);
+      g.patterns = integer(w[1], n, "pattern count", 0, G.Graviel_Params.MaxCourbes);
       g.pattern.assign(static_cast<std::size_t>(g.patterns), Gvz_Pattern{});
     } else if (key == "FILE") {
       if (tpl) throw Parse_Error{n, "a template names no data file"};
@@ -245,7 +245,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       int ok = 0;
       test_format(format, ok);
       // A plot file names data files only: another plot file would be read without end.
-      if (ok == 0 || format == file_format.gvz) throw Parse_Error{n, "bad format number " + w[1]};
+      if (ok == 0 || format == G.Plot_State.file_format.gvz) throw Parse_Error{n, "bad format number " + w[1]};
       if (trim(rest).empty()) throw Parse_Error{n, "FILE without a file name"};
       g.files.emplace_back(format, rest);
       g.file_lines.push_back(n);
@@ -254,7 +254,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       const auto w = words_of(line, prf ? 7 : 8);
       need(w, prf ? 7 : 8, n, key.c_str());
       if (g.patterns < 0) throw Parse_Error{n, key + " before PATTERNS"};
-      const int k = integer(w[1], n, "pattern number", 1, MaxCourbes);
+      const int k = integer(w[1], n, "pattern number", 1, G.Graviel_Params.MaxCourbes);
       if (k > g.patterns) throw Parse_Error{n, "pattern number beyond PATTERNS"};
       Gvz_Pattern& p = g.pattern[static_cast<std::size_t>(k - 1)];
       if (prf) {
@@ -279,7 +279,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
     } else if (key == "SELECTED") {
       const auto w = words_of(line, 2);
       need(w, 2, n, "SELECTED");
-      g.selected = integer(w[1], n, "selected pattern", 0, MaxCourbes);
+      g.selected = integer(w[1], n, "selected pattern", 0, G.Graviel_Params.MaxCourbes);
     } else if (key == "X_SPACE") {
       const auto w = words_of(line, 2);
       need(w, 2, n, "X_SPACE");
@@ -329,7 +329,7 @@ Gvz_Plot parse(std::istream& in, bool tpl) {
       if (tpl) throw Parse_Error{n, "a template holds no data"};
       if (g.has_labelled) throw Parse_Error{n, "DATA: X Y TEXT given twice"};
       need(w, 5, n, "DATA: X Y TEXT");
-      const int count = integer(w[4], n, "point count", 1, std::min(MaxPoints, MaxRefl));
+      const int count = integer(w[4], n, "point count", 1, std::min(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl));
       g.has_labelled = true;
       for (int k = 0; k < count; ++k) {
         if (!file_units::get_line(in, line)) throw Parse_Error{n + 1, "the file ends before the " + std::to_string(count) + " points of DATA: X Y TEXT"};
@@ -358,27 +358,27 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g);
 // The labelled pattern after the patterns read from the files: its points, and its texts in
 // the reflection records. False (the reason in gvz_error_text) when the store has no room.
 bool add_labelled_pattern(Graviel_Job& G, const Gvz_Plot& g) {
-  const int p = Npat + 1;
+  const int p = G.Plot_State.Npat + 1;
   const int n = static_cast<int>(g.labelled.size());
-  if (p > MaxCourbes || n > X.extent(1) || n > H_ref.extent(1)) {
+  if (p > G.Graviel_Params.MaxCourbes || n > G.Graviel_Params.X.extent(1) || n > G.Graviel_Params.H_ref.extent(1)) {
     G.Plot_Files.gvz_error_text = "no room for the DATA: X Y TEXT pattern (" + std::to_string(n) + " points, pattern " +
                      std::to_string(p) + ")";
     return false;
   }
   for (int i = 1; i <= n; ++i) {
     const auto& q = g.labelled[static_cast<std::size_t>(i - 1)];
-    X(i, p) = q.x;
-    Y(i, p) = q.y;
-    H_ref(i) = Reflection_Record{};
-    H_ref(i).hkl = q.text;
-    H_ref(i).i_phase = 1;  // labelled as the reflections of phase 1 are
+    G.Graviel_Params.X(i, p) = q.x;
+    G.Graviel_Params.Y(i, p) = q.y;
+    G.Graviel_Params.H_ref(i) = Reflection_Record{};
+    G.Graviel_Params.H_ref(i).hkl = q.text;
+    G.Graviel_Params.H_ref(i).i_phase = 1;  // labelled as the reflections of phase 1 are
   }
-  nombre_de_points(p) = n;
-  trace_pattern(p) = 1;
-  data_file(p) = File_Record{};
-  data_file(p).title = "DATA: X Y TEXT";
-  if (p > 1) longueur_d_onde(p) = longueur_d_onde(1);
-  Npat = p;
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.trace_pattern(p) = 1;
+  G.Graviel_Params.data_file(p) = File_Record{};
+  G.Graviel_Params.data_file(p).title = "DATA: X Y TEXT";
+  if (p > 1) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(1);
+  G.Plot_State.Npat = p;
   G.Plot_Files.special_pat = p;
   G.Plot_Files.fichier_gvz_comm = true;
   return true;
@@ -389,20 +389,20 @@ void apply(Graviel_Job& G, const Gvz_Plot& g) {
   G.Plot_Files.fichier_gvz_comm = false;
   G.Plot_Files.special_pat = 0;
   for (const auto& [format, name] : g.files) {
-    current_file_name = name;
+    G.Plot_State.current_file_name = name;
     int error = 0;
     lecture_fichier_cmd(G, format, error);
-    if (!Lecture_ok || error != 0) {
-      Lecture_ok = false;
+    if (!G.Plot_State.Lecture_ok || error != 0) {
+      G.Plot_State.Lecture_ok = false;
       G.Plot_Files.fichier_gvz = false;
       return;
     }
   }
-  scroll_name.selected = current_file_name;
+  G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
   // Space and scale first, while every pattern read is drawn (the conversions act on those).
   if (g.x_space != 1) {
     transf_x_space(G, "2theta", x_space_name(g.x_space));
-    if (G.X_Space.x_space_chain_done) X_space = g.x_space;
+    if (G.X_Space.x_space_chain_done) G.Plot_State.X_space = g.x_space;
   }
   switch (g.y_scale) {
     case 1: log_y_scale(G, "no_plot"); break;
@@ -412,19 +412,19 @@ void apply(Graviel_Job& G, const Gvz_Plot& g) {
   }
   // Written in the X space and Y scale of the file: added after they are applied.
   if (g.has_labelled && !add_labelled_pattern(G, g)) {
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     G.Plot_Files.fichier_gvz = false;
     return;
   }
-  const int n = std::min(g.patterns, std::min(Npat, MaxCourbes));
+  const int n = std::min(g.patterns, std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes));
   for (int p = 1; p <= n; ++p) {
     const Gvz_Pattern& q = g.pattern[static_cast<std::size_t>(p - 1)];
-    trace_pattern(p) = q.shown ? 1 : 0;
-    if (q.has_features) pattern(p) = q.features;
+    G.Graviel_Params.trace_pattern(p) = q.shown ? 1 : 0;
+    if (q.has_features) G.Graviel_Params.pattern(p) = q.features;
   }
-  nb_pattern_to_plot = 0;
-  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) nb_pattern_to_plot += trace_pattern(p) ? 1 : 0;
-  if (g.selected >= 1 && g.selected <= Npat) num_file_on_screen = g.selected;
+  G.Plot_State.nb_pattern_to_plot = 0;
+  for (int p = 1; p <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes); ++p) G.Plot_State.nb_pattern_to_plot += G.Graviel_Params.trace_pattern(p) ? 1 : 0;
+  if (g.selected >= 1 && g.selected <= G.Plot_State.Npat) G.Plot_State.num_file_on_screen = g.selected;
   for (std::size_t k = 0; k < 4; ++k) {
     const Gvz_Legend& l = g.legends[k];
     Legend_Record& r = *legend_of(G, static_cast<int>(k));
@@ -437,22 +437,22 @@ void apply(Graviel_Job& G, const Gvz_Plot& g) {
   G.Text_Fonts.legend_PRF_filename.write = G.Text_Fonts.legend_filename.write;
   apply_style(G, g);
   if (g.zoom) {
-    zoom_Xmin = g.zoom_box[0];
-    zoom_Xmax = g.zoom_box[1];
-    zoom_Ymin = g.zoom_box[2];
-    zoom_Ymax = g.zoom_box[3];
-    zoom = true;
+    G.Plot_State.zoom_Xmin = g.zoom_box[0];
+    G.Plot_State.zoom_Xmax = g.zoom_box[1];
+    G.Plot_State.zoom_Ymin = g.zoom_box[2];
+    G.Plot_State.zoom_Ymax = g.zoom_box[3];
+    G.Plot_State.zoom = true;
   } else {
-    zoom = false;
+    G.Plot_State.zoom = false;
   }
-  Lecture_ok = Npat > 0 || g.patterns == 0;
+  G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0 || g.patterns == 0;
 }
 
 // What a template carries as well: the profile features, the places of the texts, the fonts,
 // the graduations, the frame and the colours.
 void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
-  for (int p = 1; p <= std::min(g.patterns, MaxCourbes); ++p)
-    if (g.pattern[static_cast<std::size_t>(p - 1)].has_prf) PRF_pattern(p) = g.pattern[static_cast<std::size_t>(p - 1)].prf_features;
+  for (int p = 1; p <= std::min(g.patterns, G.Graviel_Params.MaxCourbes); ++p)
+    if (g.pattern[static_cast<std::size_t>(p - 1)].has_prf) G.Graviel_Params.PRF_pattern(p) = g.pattern[static_cast<std::size_t>(p - 1)].prf_features;
   for (std::size_t k = 0; k < 4; ++k) {
     const Gvz_Legend& l = g.legends[k];
     Legend_Record& r = *legend_of(G, static_cast<int>(k));
@@ -469,8 +469,8 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
     G.Plot_Driver.Y_tics_number = (*g.graduations)[3];
   }
   if (g.has_auto_graduations) {
-    grad_auto_X = g.auto_graduations[0];
-    grad_auto_Y = g.auto_graduations[1];
+    G.Plot_State.grad_auto_X = g.auto_graduations[0];
+    G.Plot_State.grad_auto_Y = g.auto_graduations[1];
   }
   if (g.frame) {
     G.Plot_Driver.frame_width_set = *g.frame;
@@ -478,8 +478,8 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
                   &G.Plot_Driver.x_tick_length, &G.Plot_Driver.y_tick_length, &G.Plot_Driver.x_minor_length, &G.Plot_Driver.y_minor_length};
     for (int k = 0; k < 9; ++k) *fe[k] = g.frame_features[static_cast<std::size_t>(k)];
   }
-  Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font, &G.Text_Fonts.legend_Y.font, &grad_X.font,
-                         &grad_Y.font, &G.Text_Fonts.legend_filename.font, &indices_hkl.font, &G.Text_Fonts.dialog_box_font};
+  Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font, &G.Text_Fonts.legend_Y.font, &G.Plot_State.grad_X.font,
+                         &G.Plot_State.grad_Y.font, &G.Text_Fonts.legend_filename.font, &G.Plot_State.indices_hkl.font, &G.Text_Fonts.dialog_box_font};
   for (std::size_t k = 0; k < 8; ++k) {
     if (!g.fonts[k]) continue;
     // "Symbol" on the X legend's line marks the Greek 2theta legend: the face drawn stays.
@@ -492,17 +492,17 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
     *fonts[k] = *g.fonts[k];
   }
   if (g.colors) {
-    back_screen_color = (*g.colors)[0];
-    back_text_color = (*g.colors)[1];
-    back_plot_color = (*g.colors)[2];
-    frame_color = (*g.colors)[3];
+    G.Plot_State.back_screen_color = (*g.colors)[0];
+    G.Plot_State.back_text_color = (*g.colors)[1];
+    G.Plot_State.back_plot_color = (*g.colors)[2];
+    G.Plot_State.frame_color = (*g.colors)[3];
     G.Settings.excluded_region_color = (*g.colors)[4];
   }
 }
 
 void report(Graviel_Job& G, const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
     write_log_file(G, " => " + text);
     write_log_file(G, " ");
   }
@@ -510,7 +510,7 @@ void report(Graviel_Job& G, const std::string& text) {
 
 }  // namespace
 
-std::string last_gvz_path() { return trim(graviel_path_name) + path_separator() + "last.gvz"; }
+std::string last_gvz_path(Graviel_Job& G) { return trim(G.Plot_State.graviel_path_name) + path_separator() + "last.gvz"; }
 
 namespace {
 
@@ -525,15 +525,15 @@ void write_style_lines(Graviel_Job& G) {
   }
   line(Graduations_Label + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) +
        fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
-  line("AUTO_GRADUATIONS " + yn(grad_auto_X) + " " + yn(grad_auto_Y));
+  line("AUTO_GRADUATIONS " + yn(G.Plot_State.grad_auto_X) + " " + yn(G.Plot_State.grad_auto_Y));
   std::string frame = Frame_Label + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2);
   for (int v : {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width, G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,
                 G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length})
     frame += "  " + fixfmt::I(v, 3);
   line(frame);
   write_text_fonts(G, "gvz", Gvz_Unit);
-  line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
-       std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
+  line("COLORS " + std::to_string(G.Plot_State.back_screen_color) + " " + std::to_string(G.Plot_State.back_text_color) + " " +
+       std::to_string(G.Plot_State.back_plot_color) + " " + std::to_string(G.Plot_State.frame_color) + " " +
        std::to_string(G.Settings.excluded_region_color));
   line("END");
 }
@@ -557,9 +557,9 @@ bool close_written(Graviel_Job& G, const std::string& path) {
 bool write_template_file(Graviel_Job& G, const std::string& path) {
   if (!open_for_writing(G, path)) return false;
   line(Template_Header);
-  const int n = std::min(Npat, MaxCourbes);
+  const int n = std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes);
   line("PATTERNS " + std::to_string(n));
-  for (int p = 1; p <= n; ++p) line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  for (int p = 1; p <= n; ++p) line("PRF_PATTERN " + std::to_string(p) + features_text(G.Graviel_Params.PRF_pattern(p)));
   write_style_lines(G);
   return close_written(G, path);
 }
@@ -569,34 +569,34 @@ bool write_template_file(Graviel_Job& G, const std::string& path) {
 bool write_gvz_file(Graviel_Job& G, const std::string& path) {
   if (!open_for_writing(G, path)) return false;
   line(Header);
-  const int n = std::min(Npat + sup, MaxCourbes);
-  line("PATTERNS " + std::to_string(std::min(Npat, MaxCourbes)));
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
+  line("PATTERNS " + std::to_string(std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes)));
   // One FILE line per read: consecutive patterns of one file and format came from one reading.
   std::string last_name;
   int last_format = 0;
-  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) {
-    const std::string name = trim(data_file(p).name);
-    if (name.empty() || (name == last_name && data_file(p).format == last_format)) continue;
-    line("FILE " + std::to_string(data_file(p).format) + " " + name);
+  for (int p = 1; p <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes); ++p) {
+    const std::string name = trim(G.Graviel_Params.data_file(p).name);
+    if (name.empty() || (name == last_name && G.Graviel_Params.data_file(p).format == last_format)) continue;
+    line("FILE " + std::to_string(G.Graviel_Params.data_file(p).format) + " " + name);
     last_name = name;
-    last_format = data_file(p).format;
+    last_format = G.Graviel_Params.data_file(p).format;
   }
-  for (int p = 1; p <= std::min(Npat, n); ++p) {
-    line("PATTERN " + std::to_string(p) + " " + yn(trace_pattern(p)) + features_text(pattern(p)));
-    line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  for (int p = 1; p <= std::min(G.Plot_State.Npat, n); ++p) {
+    line("PATTERN " + std::to_string(p) + " " + yn(G.Graviel_Params.trace_pattern(p)) + features_text(G.Graviel_Params.pattern(p)));
+    line("PRF_PATTERN " + std::to_string(p) + features_text(G.Graviel_Params.PRF_pattern(p)));
   }
   // The pattern with one text per point, the last one, in the X space and Y scale shown.
-  if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat == std::min(Npat, MaxCourbes)) {
-    const int m = std::min(nombre_de_points(G.Plot_Files.special_pat), H_ref.extent(1));
+  if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat == std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes)) {
+    const int m = std::min(G.Graviel_Params.nombre_de_points(G.Plot_Files.special_pat), G.Graviel_Params.H_ref.extent(1));
     line("DATA: X Y TEXT " + std::to_string(m));
     for (int i = 1; i <= m; ++i)
-      line(real_text(X(i, G.Plot_Files.special_pat)) + " " + real_text(Y(i, G.Plot_Files.special_pat)) + " " + trim(H_ref(i).hkl));
+      line(real_text(G.Graviel_Params.X(i, G.Plot_Files.special_pat)) + " " + real_text(G.Graviel_Params.Y(i, G.Plot_Files.special_pat)) + " " + trim(G.Graviel_Params.H_ref(i).hkl));
   }
-  line("SELECTED " + std::to_string(num_file_on_screen));
-  line("X_SPACE " + std::to_string(X_space));
-  line(std::string("Y_SCALE ") + (scale_Y.LOG ? "LOG" : scale_Y.SQRT ? "SQRT" : scale_Y.Y_Q2 ? "Y_Q2" : "LINEAR"));
-  line("ZOOM " + yn(zoom || G.Plot_Driver.focus) + " " + real_text(zoom_Xmin) + " " + real_text(zoom_Xmax) + " " +
-       real_text(zoom_Ymin) + " " + real_text(zoom_Ymax));
+  line("SELECTED " + std::to_string(G.Plot_State.num_file_on_screen));
+  line("X_SPACE " + std::to_string(G.Plot_State.X_space));
+  line(std::string("Y_SCALE ") + (G.Plot_State.scale_Y.LOG ? "LOG" : G.Plot_State.scale_Y.SQRT ? "SQRT" : G.Plot_State.scale_Y.Y_Q2 ? "Y_Q2" : "LINEAR"));
+  line("ZOOM " + yn(G.Plot_State.zoom || G.Plot_Driver.focus) + " " + real_text(G.Plot_State.zoom_Xmin) + " " + real_text(G.Plot_State.zoom_Xmax) + " " +
+       real_text(G.Plot_State.zoom_Ymin) + " " + real_text(G.Plot_State.zoom_Ymax));
   for (int k = 0; k < 4; ++k) {
     const Legend_Record& r = *legend_of(G, k);
     line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
@@ -610,20 +610,20 @@ void save_as_gvz(Graviel_Job& G, const std::string& kind) {
   const std::string k = l_case(trim(kind));
   if (k == "last") {
     // Kept in the program's folder only, like graviel.dir: without one nothing is written.
-    if (Npat > 0 && !trim(graviel_path_name).empty()) write_gvz_file(G, last_gvz_path());
+    if (G.Plot_State.Npat > 0 && !trim(G.Plot_State.graviel_path_name).empty()) write_gvz_file(G, last_gvz_path(G));
     return;
   }
   if (k != "save" && k != "prf_template") return;
-  if (Npat < 1) {
+  if (G.Plot_State.Npat < 1) {
     warning_no_file(G);
     return;
   }
   if (k == "prf_template") {
-    if (const auto name = ask_name("Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(G, *name);
+    if (const auto name = ask_name(G, "Save as PRF template", "PRF template|*.TPL", ".TPL")) write_template_file(G, *name);
     return;
   }
-  if (const auto name = ask_name("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
-    if (write_gvz_file(G, *name)) scroll_name.gvz = *name;
+  if (const auto name = ask_name(G, "Save as a Graviel graphic file", "Graviel graphic file|*.gvz", ".gvz"))
+    if (write_gvz_file(G, *name)) G.Plot_State.scroll_name.gvz = *name;
 }
 
 namespace {
@@ -637,7 +637,7 @@ bool parse_file(Graviel_Job& G, const std::string& name, Gvz_Plot& g, bool tpl =
     return false;
   }
   try {
-    g = parse(in, tpl);
+    g = parse(G, in, tpl);
   } catch (const Parse_Error& e) {
     G.Plot_Files.gvz_error_line = e.line;
     G.Plot_Files.gvz_error_text = e.text;
@@ -654,12 +654,12 @@ bool gvz_file_valid(Graviel_Job& G, const std::string& name) {
 }
 
 void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_first) {
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   G.Plot_Files.gvz_error_line = 0;
   G.Plot_Files.gvz_error_text.clear();
   const std::string k = u_case(trim(kind));
   if (k != "GVZ" && k != "TPL") return;
-  const std::string name = trim(current_file_name);
+  const std::string name = trim(G.Plot_State.current_file_name);
   Gvz_Plot g;
   if (!parse_file(G, name, g, k == "TPL")) return;
   // A data file that is gone or is no file that reads is refused before anything changes.
@@ -671,12 +671,12 @@ void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_fir
     }
   if (k == "TPL") {  // the features of the plot shown, without reading or resetting anything
     apply_style(G, g);
-    Lecture_ok = true;
+    G.Plot_State.Lecture_ok = true;
     return;
   }
   if (reset_first) reinitialisation(G);
   apply(G, g);
-  current_file_name = name;
+  G.Plot_State.current_file_name = name;
 }
 
 }  // namespace graviel
@@ -731,7 +731,7 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
       const int format = integer(w[0], n, "format number", -10, 999);
       int ok = 0;
       test_format(format, ok);
-      if (ok == 0 || format == file_format.gvz || trim(rest).empty()) throw Parse_Error{n, "bad file line"};
+      if (ok == 0 || format == G.Plot_State.file_format.gvz || trim(rest).empty()) throw Parse_Error{n, "bad file line"};
       g.files.emplace_back(format, trim(rest));
       g.file_lines.emplace_back(n, line);
       --files_left;
@@ -766,7 +766,7 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
     } else if (key == "[Files]:") {
       const auto w = words_of(value, 1);
       need(w, 1, n, "[Files]:");
-      files_left = integer(w[0], n, "file count", 0, MaxCourbes);
+      files_left = integer(w[0], n, "file count", 0, G.Graviel_Params.MaxCourbes);
     } else if (key == "[Shifts and offsets]:") {
       const auto w = words_of(value, 4);
       need(w, 4, n, "[Shifts and offsets]:");
@@ -817,21 +817,21 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
 bool write_gvl_file(Graviel_Job& G, const std::string& path) {
   if (!open_for_writing(G, path)) return false;
   line(Gvl_Header);
-  line(std::string("[Kind]: ") + (file_type.RIETVELD ? "RIETVELD" : file_type.MIC ? "MIC" : "PATTERNS"));
+  line(std::string("[Kind]: ") + (G.Plot_State.file_type.RIETVELD ? "RIETVELD" : G.Plot_State.file_type.MIC ? "MIC" : "PATTERNS"));
   std::vector<std::pair<int, std::string>> files;
-  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) {
-    const std::string name = trim(data_file(p).name);
-    if (name.empty() || (!files.empty() && files.back().second == name && files.back().first == data_file(p).format))
+  for (int p = 1; p <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes); ++p) {
+    const std::string name = trim(G.Graviel_Params.data_file(p).name);
+    if (name.empty() || (!files.empty() && files.back().second == name && files.back().first == G.Graviel_Params.data_file(p).format))
       continue;
-    files.emplace_back(data_file(p).format, name);
+    files.emplace_back(G.Graviel_Params.data_file(p).format, name);
   }
   line("[Files]: " + std::to_string(files.size()));
   for (const auto& [format, name] : files) line(std::to_string(format) + " " + name);
   line("[Shifts and offsets]: " + real_text(G.Plot_Series.total_shift_x) + " " + real_text(G.Plot_Series.total_shift_y) + " " +
        real_text(G.Plot_Series.total_offset_x) + " " + real_text(G.Plot_Series.total_offset_y));
   line("[Legend]: " + G.Text_Fonts.legend_main.text);
-  line("[Colors]: " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
-       std::to_string(back_plot_color) + " " + std::to_string(frame_color));
+  line("[Colors]: " + std::to_string(G.Plot_State.back_screen_color) + " " + std::to_string(G.Plot_State.back_text_color) + " " +
+       std::to_string(G.Plot_State.back_plot_color) + " " + std::to_string(G.Plot_State.frame_color));
   line(Gvl_Graduations + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) +
        fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
   std::string frame = Gvl_Frame + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2);
@@ -850,9 +850,9 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
 }
 
 void save_as_gvl(Graviel_Job& G) {
-  if (Npat < 1) return warning_no_file(G);
-  if (const auto name = ask_name("Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
-    if (write_gvl_file(G, *name)) scroll_name.gvl = *name;
+  if (G.Plot_State.Npat < 1) return warning_no_file(G);
+  if (const auto name = ask_name(G, "Save as a Graviel file", "Graviel file|*.gvl", ".gvl"))
+    if (write_gvl_file(G, *name)) G.Plot_State.scroll_name.gvl = *name;
 }
 
 namespace {
@@ -860,9 +860,9 @@ namespace {
 // Reads and checks the plot-state file current_file_name whole: its state when it and all its
 // data files read (Lecture_ok set), nothing (and the offending line in the job) otherwise.
 std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   G.Plot_Files.message_line.clear();
-  std::ifstream in(trim(current_file_name), std::ios::binary);
+  std::ifstream in(trim(G.Plot_State.current_file_name), std::ios::binary);
   if (!in) return std::nullopt;
   Gvl_State g;
   try {
@@ -880,7 +880,7 @@ std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
       G.Plot_Files.gvz_error_text = std::move(why);
       return std::nullopt;
     }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   return g;
 }
 
@@ -889,64 +889,64 @@ std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
 void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_checked(G); }
 
 void open_gvl_file(Graviel_Job& G) {
-  if (log_file) write_log_file(G, "> Open a Graviel file:");
+  if (G.Plot_State.log_file) write_log_file(G, "> Open a Graviel file:");
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", data_directory);
+      push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", G.Plot_State.data_directory);
   if (!chosen) return;
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, " ");
     write_log_file(G, "file name: " + *chosen);
   }
-  const std::string keep = current_file_name;
-  current_file_name = *chosen;
+  const std::string keep = G.Plot_State.current_file_name;
+  G.Plot_State.current_file_name = *chosen;
   G.Plot_Files.gvz_error_line = 0;
   // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
   const std::optional<Gvl_State> read = read_gvl_checked(G);
   if (!read) {
-    current_file_name = keep;
+    G.Plot_State.current_file_name = keep;
     std::string bare = *chosen, folder;
     get_name_directory(*chosen, bare, folder);
     std::string text = "! Error reading the " + bare + " file: " + trim(G.Plot_Files.message_line) + " line !";
     if (G.Plot_Files.gvz_error_line > 0) text += " (line " + std::to_string(G.Plot_Files.gvz_error_line) + ": " + G.Plot_Files.gvz_error_text + ")";
-    info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    Lecture_ok = Npat > 0;
+    G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
     return;
   }
   const Gvl_State g = *read;
   reinitialisation(G);
-  scroll_name.gvl = *chosen;
+  G.Plot_State.scroll_name.gvl = *chosen;
   G.Plot_Files.fichier_gvl = true;
   for (const auto& [format, name] : g.files) {
-    current_file_name = name;
+    G.Plot_State.current_file_name = name;
     int error = 0;
     lecture_fichier_cmd(G, format, error);
-    if (!Lecture_ok || error != 0) break;
+    if (!G.Plot_State.Lecture_ok || error != 0) break;
   }
-  if (Lecture_ok && Npat > 0) {
-    if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
-    if (std::fabs(g.totals[0]) > 1.0E-6) shift_calc("X", g.totals[0]);
-    if (std::fabs(g.totals[1]) > 1.0E-6) shift_calc("Y", g.totals[1]);
-    const int p = num_file_on_screen >= 1 ? num_file_on_screen : 1;
-    if (std::fabs(g.totals[2]) > 1.0E-6) offset_calc("X", g.totals[2], p);
-    if (std::fabs(g.totals[3]) > 1.0E-6) offset_calc("Y", g.totals[3], p);
+  if (G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) {
+    if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
+    if (std::fabs(g.totals[0]) > 1.0E-6) shift_calc(G, "X", g.totals[0]);
+    if (std::fabs(g.totals[1]) > 1.0E-6) shift_calc(G, "Y", g.totals[1]);
+    const int p = G.Plot_State.num_file_on_screen >= 1 ? G.Plot_State.num_file_on_screen : 1;
+    if (std::fabs(g.totals[2]) > 1.0E-6) offset_calc(G, "X", g.totals[2], p);
+    if (std::fabs(g.totals[3]) > 1.0E-6) offset_calc(G, "Y", g.totals[3], p);
     G.Plot_Series.total_shift_x = g.totals[0];
     G.Plot_Series.total_shift_y = g.totals[1];
     G.Plot_Series.total_offset_x = g.totals[2];
     G.Plot_Series.total_offset_y = g.totals[3];
-    gvl_legende = g.legend;
-    if (!trim(gvl_legende).empty()) G.Text_Fonts.legend_main.text = gvl_legende;
+    G.Plot_State.gvl_legende = g.legend;
+    if (!trim(G.Plot_State.gvl_legende).empty()) G.Text_Fonts.legend_main.text = G.Plot_State.gvl_legende;
     apply_style(G, g.style);
     if (g.colors) {
-      back_screen_color = (*g.colors)[0];
-      back_text_color = (*g.colors)[1];
-      back_plot_color = (*g.colors)[2];
-      frame_color = (*g.colors)[3];
+      G.Plot_State.back_screen_color = (*g.colors)[0];
+      G.Plot_State.back_text_color = (*g.colors)[1];
+      G.Plot_State.back_plot_color = (*g.colors)[2];
+      G.Plot_State.frame_color = (*g.colors)[3];
     }
     dessin(G);
     modification_menus(G);
   }
   G.Plot_Files.fichier_gvl = false;
-  fichier_tampon = false;
+  G.Plot_State.fichier_tampon = false;
 }
 
 }  // namespace graviel

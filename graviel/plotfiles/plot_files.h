@@ -33,7 +33,7 @@ struct Graviel_Job;
 
 
 // The plot file of the word "last": last.gvz in the program's folder (graviel_path_name).
-std::string last_gvz_path();
+std::string last_gvz_path(Graviel_Job& G);
 // Writes the plot file: "save" asks for the name, "PRF_template" asks for the name of a template, "last" writes last.gvz in the program's
 // folder without asking (nothing when the program has no folder, as for graviel.dir). The file replaces an earlier
 // one only once it is complete; a write error is reported and the earlier file stays.

@@ -6,6 +6,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -16,8 +17,8 @@ namespace {
 
 constexpr int Scan_Unit = 39;
 
-void message(const std::string& text) {
-  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+void message(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
 std::string stem(const std::string& path) {
@@ -27,30 +28,30 @@ std::string stem(const std::string& path) {
 
 }  // namespace
 
-int save_as_single_scans() {
+int save_as_single_scans(Graviel_Job& G) {
   int written = 0;
   std::string first, last;
-  for (int q = 1; q <= Npat && q <= data_file.extent(1); ++q) {
-    if (data_file(q).format != file_format.UXD_multi) continue;
-    const std::string source = trim(data_file(q).name);
+  for (int q = 1; q <= G.Plot_State.Npat && q <= G.Graviel_Params.data_file.extent(1); ++q) {
+    if (G.Graviel_Params.data_file(q).format != G.Plot_State.file_format.UXD_multi) continue;
+    const std::string source = trim(G.Graviel_Params.data_file(q).name);
     const std::string name = stem(source) + "_scan_" + std::to_string(written + 1) + ".xy";
     auto fail = [&] {
-      message(" => Error writing file: " + name + " (" + file_units::failure_reason(Scan_Unit) + ")");
+      message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Scan_Unit) + ")");
       return written;
     };
     if (file_units::open(Scan_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
     file_units::write_line(Scan_Unit, ("! " + source + " : scan " + std::to_string(written + 1)).substr(0, 256));
-    for (int i = 1; i <= nombre_de_points(q) && i <= X.extent(1); ++i)
-      file_units::write_line(Scan_Unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(Y(i, q), 16, 4));
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q) && i <= G.Graviel_Params.X.extent(1); ++i)
+      file_units::write_line(Scan_Unit, fixfmt::F(G.Graviel_Params.X(i, q), 14, 5) + " " + fixfmt::F(G.Graviel_Params.Y(i, q), 16, 4));
     if (file_units::close(Scan_Unit) != file_units::IO_OK) return fail();
     ++written;
     if (first.empty()) first = name;
     last = name;
   }
   if (written == 0) {
-    message(" No multiscan UXD file loaded !");
+    message(G, " No multiscan UXD file loaded !");
   } else {
-    message(" " + std::to_string(written) + " scans saved as single files: " + first +
+    message(G, " " + std::to_string(written) + " scans saved as single files: " + first +
             (written > 1 ? " to " + last : std::string()));
   }
   return written;

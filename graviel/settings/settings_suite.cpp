@@ -60,14 +60,14 @@ Text_Font font(const char* face, int size, bool italic, bool bold, double angle)
 }
 
 // Kind text and argument count of table entry i after its path is known.
-void classify(int i, const std::string& path) {
+void classify(graviel::Graviel_Job& G, int i, const std::string& path) {
   if (path.find(".lnk") != std::string::npos) {
-    version(i).clear();
+    G.Graviel_Params.version(i).clear();
     return;
   }
-  const std::string kind = adjustl(version(i));
-  if (!kind.empty() && (kind[0] == 'w' || kind[0] == 'W')) version(i) = "Windows version";
-  windows_or_dos_version(i);
+  const std::string kind = adjustl(G.Graviel_Params.version(i));
+  if (!kind.empty() && (kind[0] == 'w' || kind[0] == 'W')) G.Graviel_Params.version(i) = "Windows version";
+  windows_or_dos_version(G, i);
 }
 
 // The ten standard programs in the order in which missing ones are appended: their path and
@@ -139,9 +139,9 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
         seen[id] = true;
         if (!trim(value).empty()) path = cut(remove_car(adjustl(value), "\""), 256);
         path = trim(adjustl(path));
-        if (two) version(*s.position) = clean(l.substr(r + 1));
+        if (two) G.Graviel_Params.version(*s.position) = clean(l.substr(r + 1));
         lower_case(path);
-        classify(*s.position, path);
+        classify(G, *s.position, path);
         if (id == Prog_Editor) {
           const std::size_t exe = path.find(".exe");
           if (exe != std::string::npos) path.resize(exe + 4);
@@ -150,18 +150,18 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       }
       if (G.Settings_Suite.n_user_programs >= N_User_Programs) continue;
       const int k = ++G.Settings_Suite.n_user_programs;
-      user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
+      G.Graviel_Params.user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
       if (trim(value).empty()) continue;
-      user_progr(k) = clean(remove_car(adjustl(value), "\""));
+      G.Graviel_Params.user_progr(k) = clean(remove_car(adjustl(value), "\""));
       if (!two) {
-        user_progr_help(k) = clean(l.substr(q + 1));
+        G.Graviel_Params.user_progr_help(k) = clean(l.substr(q + 1));
       } else {
-        user_progr_help(k) = clean(between(l, q, r));
-        tavrel_progr(k) = l_case(user_progr_help(k)).rfind("tavrel", 0) == 0 ? 1 : 0;
-        version(user_program_entry(k)) = clean(l.substr(r + 1));
+        G.Graviel_Params.user_progr_help(k) = clean(between(l, q, r));
+        G.Graviel_Params.tavrel_progr(k) = l_case(G.Graviel_Params.user_progr_help(k)).rfind("tavrel", 0) == 0 ? 1 : 0;
+        G.Graviel_Params.version(user_program_entry(k)) = clean(l.substr(r + 1));
       }
-      lower_case(user_progr(k));
-      classify(user_program_entry(k), user_progr(k));
+      lower_case(G.Graviel_Params.user_progr(k));
+      classify(G, user_program_entry(k), G.Graviel_Params.user_progr(k));
     }
   }
   for (int id = 0; id < N_Standard_Programs; ++id) {
@@ -169,13 +169,13 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
     const Standard_Program s = standard_programs(G)[static_cast<std::size_t>(id)];
     *s.position = ++counter;
     *s.path = s.default_path ? std::string(s.default_path) : default_text_editor();
-    version(*s.position) = s.default_kind;
+    G.Graviel_Params.version(*s.position) = s.default_kind;
   }
   for (int k = G.Settings_Suite.n_user_programs + 1; k <= N_User_Programs; ++k) {
-    user_progr_name(k).clear();
-    user_progr(k).clear();
-    user_progr_help(k).clear();
-    version(user_program_entry(k)).clear();
+    G.Graviel_Params.user_progr_name(k).clear();
+    G.Graviel_Params.user_progr(k).clear();
+    G.Graviel_Params.user_progr_help(k).clear();
+    G.Graviel_Params.version(user_program_entry(k)).clear();
   }
 }
 
@@ -215,9 +215,9 @@ void read_web_sites(Graviel_Job& G, const std::string& text, bool file_found) {
     const int k = ++G.Settings_Suite.n_web_sites;
     std::size_t q = l.find('!', p);
     if (q == std::string::npos) q = l.size();
-    web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
-    web_site_address(k) = clean(between(l, p, q));
-    web_site_comment(k) = q < l.size() ? clean(l.substr(q + 1)) : std::string();
+    G.Graviel_Params.web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
+    G.Graviel_Params.web_site_address(k) = clean(between(l, p, q));
+    G.Graviel_Params.web_site_comment(k) = q < l.size() ? clean(l.substr(q + 1)) : std::string();
   }
 }
 
@@ -244,8 +244,8 @@ void read_after_run(Graviel_Job& G, const std::string& text, bool file_found) {
 }
 
 void read_dir_file(Graviel_Job& G) {
-  if (trim(graviel_path_name).empty()) return;
-  const std::string name = trim(graviel_path_name) + std::string(1, path_separator()) + "graviel.dir";
+  if (trim(G.Plot_State.graviel_path_name).empty()) return;
+  const std::string name = trim(G.Plot_State.graviel_path_name) + std::string(1, path_separator()) + "graviel.dir";
   std::ifstream in(name, std::ios::binary);
   if (!in) return;
   std::string line;
@@ -303,7 +303,7 @@ void read_color(std::istream& in, int& colour, bool& ok) {
 void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
   std::string text;
   if (file_found) {
-    std::ifstream file(trim(graviel_file_setup), std::ios::binary);
+    std::ifstream file(trim(G.Plot_State.graviel_file_setup), std::ios::binary);
     std::ostringstream s;
     s << file.rdbuf();
     text = s.str();
@@ -311,8 +311,8 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
   std::istringstream in;
   std::string line;
   // Text colours.
-  int* colours[6] = {&G.Text_Fonts.legend_main.color, &G.Text_Fonts.legend_X.color, &G.Text_Fonts.legend_Y.color, &grad_X.color, &grad_Y.color,
-                     &indices_hkl.color};
+  int* colours[6] = {&G.Text_Fonts.legend_main.color, &G.Text_Fonts.legend_X.color, &G.Text_Fonts.legend_Y.color, &G.Plot_State.grad_X.color, &G.Plot_State.grad_Y.color,
+                     &G.Plot_State.indices_hkl.color};
   for (int* c : colours) *c = 0;
   if (file_found && find_section(text, in, "TEXT COLORS"))
     for (int* c : colours) {
@@ -338,21 +338,21 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
       if (k == 2 && G.Text_Fonts.legend_main.position_X < 0.0 && G.Text_Fonts.legend_main.rotation > Store_Eps) reset(2);
     }
   // Default fonts.
-  indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.rotation = 90.0;
   G.Text_Fonts.legend_main.font = font("Times New Roman", 16, false, true, G.Text_Fonts.legend_main.rotation);
   G.Text_Fonts.legend_X.font = font("Times New Roman", 14, true, true, G.Text_Fonts.legend_X.rotation);
   G.Text_Fonts.legend_Y.font = font("Times New Roman", 14, true, true, G.Text_Fonts.legend_Y.rotation);
-  grad_X.font = font("Times New Roman", 12, false, false, 0.0);
-  grad_Y.font = font("Times New Roman", 12, false, false, 0.0);
+  G.Plot_State.grad_X.font = font("Times New Roman", 12, false, false, 0.0);
+  G.Plot_State.grad_Y.font = font("Times New Roman", 12, false, false, 0.0);
   G.Text_Fonts.legend_filename.font = font("Courier", 10, false, false, 0.0);
-  indices_hkl.font = font("Times New Roman", 10, false, false, indices_hkl.rotation);
+  G.Plot_State.indices_hkl.font = font("Times New Roman", 10, false, false, G.Plot_State.indices_hkl.rotation);
   G.Text_Fonts.symbol_font = font("Symbol", 14, true, true, 0.0);
   G.Text_Fonts.dialog_box_font = font("Times New Roman", 12, false, false, 0.0);
   G.Text_Fonts.bold_font = font("Times New Roman", 11, false, true, 0.0);
   if (file_found) {
     if (find_section(text, in, "TEXT FONTS")) {
-      Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font,        &G.Text_Fonts.legend_Y.font,    &grad_X.font,
-                             &grad_Y.font,      &G.Text_Fonts.legend_filename.font, &indices_hkl.font, &G.Text_Fonts.dialog_box_font};
+      Text_Font* fonts[8] = {&G.Text_Fonts.legend_main.font, &G.Text_Fonts.legend_X.font,        &G.Text_Fonts.legend_Y.font,    &G.Plot_State.grad_X.font,
+                             &G.Plot_State.grad_Y.font,      &G.Text_Fonts.legend_filename.font, &G.Plot_State.indices_hkl.font, &G.Text_Fonts.dialog_box_font};
       for (Text_Font* f : fonts) {
         if (!next_line(in, line)) break;
         read_font_params(line, *f);

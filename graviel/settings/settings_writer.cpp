@@ -150,15 +150,15 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("  " + num(G.Startup.window_left) + "  " + num(G.Startup.window_top) + "  " + num(G.Startup.window_width) + "  " +
                 num(G.Startup.window_height));
   } else if (key == "DIMENSIONS OF ARRAYS") {
-    o.push_back("Max_Patterns = " + num(MaxCourbes) + "   ! maximum number of patterns");
-    o.push_back("Max_Points   = " + num(MaxPoints) + "   ! maximum number of points per pattern");
-    o.push_back("Max_Refl     = " + num(MaxRefl) + "   ! maximum number of reflections");
+    o.push_back("Max_Patterns = " + num(G.Graviel_Params.MaxCourbes) + "   ! maximum number of patterns");
+    o.push_back("Max_Points   = " + num(G.Graviel_Params.MaxPoints) + "   ! maximum number of points per pattern");
+    o.push_back("Max_Refl     = " + num(G.Graviel_Params.MaxRefl) + "   ! maximum number of reflections");
   } else if (key == "[OPTIONS]") {
     const std::pair<const char*, bool> items[] = {
-        {"write_log_file", log_file},         {"help_file", S.help_file},
-        {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", skip_exit_message},
+        {"write_log_file", G.Plot_State.log_file},         {"help_file", S.help_file},
+        {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", G.Plot_State.skip_exit_message},
         {"pcr_history", S.pcr_history},         {"locked_cursor", S.locked_cursor},
-        {"follow_quorbar_folder", follow_quorbar_folder}, {"peak_search_write_d", S.peak_search_write_d},
+        {"follow_quorbar_folder", G.Plot_State.follow_quorbar_folder}, {"peak_search_write_d", S.peak_search_write_d},
         {"peak_search_write_2t", S.peak_search_write_2t}};
     for (const auto& [name, on] : items) o.push_back(std::string(name) + " = " + yes_no(on));
   } else if (key == "SHIFT AND OFFSET") {
@@ -166,8 +166,8 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("shift_y = " + num(S.shift_y));
     o.push_back("offset_x = " + num(S.offset_x));
     o.push_back("offset_y = " + num(S.offset_y));
-    o.push_back("prf_tics = " + num(tics_shift) + "  " + num(tics_interval));
-    o.push_back("shift_prf_diff = " + num(prf_diff_shift));
+    o.push_back("prf_tics = " + num(G.Plot_State.tics_shift) + "  " + num(G.Plot_State.tics_interval));
+    o.push_back("shift_prf_diff = " + num(G.Plot_State.prf_diff_shift));
   } else if (key == "PEAK SEARCH DETECTION THRESHOLDS") {
     o.push_back("  " + num(G.Calc_State.peak_critere) + "  " + num(G.Calc_State.shoulder_critere));
   } else if (key == "BACKGROUND THRESHOLD") {
@@ -185,15 +185,15 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
                             {"ITO", &G.Links.ito, G.Links.num_ito},                 {"SCRIBON", &G.Links.scribon, G.Links.num_scribon}};
     std::stable_sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
     // In capitals, as the reader takes the whole line.
-    auto kind = [](int i) { return i >= 1 && i <= version.extent(1) ? u_case(trim(version(i))) : std::string(); };
+    auto kind = [&G](int i) { return i >= 1 && i <= G.Graviel_Params.version.extent(1) ? u_case(trim(G.Graviel_Params.version(i))) : std::string(); };
     for (const Entry& x : e) {
       std::string l = std::string(x.key) + " = \"" + trim(*x.path) + "\" !";
       const std::string k = kind(x.position);
       if (!k.empty()) l += " ! " + k;
       o.push_back(l);
     }
-    for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= user_progr_name.extent(1); ++k)
-      o.push_back(trim(user_progr_name(k)) + " = \"" + trim(user_progr(k)) + "\" ! " + trim(user_progr_help(k)) +
+    for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= G.Graviel_Params.user_progr_name.extent(1); ++k)
+      o.push_back(trim(G.Graviel_Params.user_progr_name(k)) + " = \"" + trim(G.Graviel_Params.user_progr(k)) + "\" ! " + trim(G.Graviel_Params.user_progr_help(k)) +
                   " ! " + kind(user_program_entry(k)));
   } else if (key == "SYSTEM APPLICATIONS") {
     const std::pair<const char*, const std::string*> apps[] = {
@@ -201,9 +201,9 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
         {"BMPVIEWER", &G.Links.system_BMP_viewer}, {"HGLVIEWER", &G.Links.system_HGL_viewer},      {"CIFVIEWER", &G.Links.system_CIF_viewer}};
     for (const auto& [name, path] : apps) o.push_back(std::string(name) + " = " + trim(*path));
   } else if (key == "WEB SITES") {
-    for (int k = 1; k <= G.Settings_Suite.n_web_sites && k <= web_site_name.extent(1); ++k) {
-      std::string l = trim(web_site_name(k)) + " = " + trim(web_site_address(k));
-      if (!trim(web_site_comment(k)).empty()) l += " ! " + trim(web_site_comment(k));
+    for (int k = 1; k <= G.Settings_Suite.n_web_sites && k <= G.Graviel_Params.web_site_name.extent(1); ++k) {
+      std::string l = trim(G.Graviel_Params.web_site_name(k)) + " = " + trim(G.Graviel_Params.web_site_address(k));
+      if (!trim(G.Graviel_Params.web_site_comment(k)).empty()) l += " ! " + trim(G.Graviel_Params.web_site_comment(k));
       o.push_back(l);
     }
   } else if (key == "AFTER TAVREL RUN") {
@@ -218,11 +218,11 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     if (G.Links.draw_vzm) l += " DRAW_VZM";
     o.push_back(l.empty() ? " PLOT_PRF" : l);
   } else if (key == "PATTERNS PLOT OPTIONS") {
-    curve_entries(o, set_pattern, set_pattern.extent(1));
+    curve_entries(o, G.Graviel_Params.set_pattern, G.Graviel_Params.set_pattern.extent(1));
   } else if (key == "PRF PLOT OPTIONS") {
-    curve_entries(o, set_PRF_pattern, 4);
+    curve_entries(o, G.Graviel_Params.set_PRF_pattern, 4);
   } else if (key == "CVX PLOT OPTIONS") {
-    curve_entries(o, set_CVX_pattern, 5);
+    curve_entries(o, G.Graviel_Params.set_CVX_pattern, 5);
   } else if (key == "[GRID") {
     o.push_back("  " + num(G.Plot_Driver.grille_X ? 1 : 0) + "  " + num(G.Plot_Driver.grille_Y ? 1 : 0));
   } else if (key == "GRADUATIONS") {
@@ -230,8 +230,8 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
                 num(G.Plot_Driver.Y_tics_number));
   } else if (key == "TEXT COLORS") {
     const std::pair<const char*, int> c[] = {{" main title   : ", G.Text_Fonts.legend_main.color}, {" X legend     : ", G.Text_Fonts.legend_X.color},
-                                             {" Y legend     : ", G.Text_Fonts.legend_Y.color},    {" X graduations: ", grad_X.color},
-                                             {" Y graduations: ", grad_Y.color},      {" (hkl) indices: ", indices_hkl.color}};
+                                             {" Y legend     : ", G.Text_Fonts.legend_Y.color},    {" X graduations: ", G.Plot_State.grad_X.color},
+                                             {" Y graduations: ", G.Plot_State.grad_Y.color},      {" (hkl) indices: ", G.Plot_State.indices_hkl.color}};
     for (const auto& [label, colour] : c) o.push_back(label + colour_text(colour));
   } else if (key == "TEXT FONTS") {
     o.push_back(Fonts_Marker);
@@ -264,13 +264,13 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "MY IRF FILE") {
     if (!trim(RF.irf_file_name).empty()) o.push_back("  " + num(R.IRESO) + "  " + trim(RF.irf_file_name));
   } else if (key == "COMMAND LINE DEFAULT FORMATS") {
-    o.push_back("  " + num(my_cmd_line_default_format_dat) + "  " + num(my_cmd_line_default_format_uxd) + "  " +
-                num(my_cmd_line_default_format_prf));
+    o.push_back("  " + num(G.Plot_State.my_cmd_line_default_format_dat) + "  " + num(G.Plot_State.my_cmd_line_default_format_uxd) + "  " +
+                num(G.Plot_State.my_cmd_line_default_format_prf));
   } else if (key == "BACKGROUND SCREEN") {
-    o.push_back(" screen      : " + colour_text(back_screen_color));
-    o.push_back(" text        : " + colour_text(back_text_color));
-    o.push_back(" plot        : " + colour_text(back_plot_color));
-    o.push_back(" frame       : " + colour_text(frame_color));
+    o.push_back(" screen      : " + colour_text(G.Plot_State.back_screen_color));
+    o.push_back(" text        : " + colour_text(G.Plot_State.back_text_color));
+    o.push_back(" plot        : " + colour_text(G.Plot_State.back_plot_color));
+    o.push_back(" frame       : " + colour_text(G.Plot_State.frame_color));
   } else if (key == "EXCLUDED REGION COLOR") {
     o.push_back(colour_text(S.excluded_region_color));
   }
@@ -298,7 +298,7 @@ std::vector<std::string> file_lines(Graviel_Job& G, const std::vector<Old_Sectio
           copied = true;
         }
     if (s.kind == Kind::Made || (s.kind == Kind::Kept && !copied)) {
-      if (std::string(s.key) == "DIMENSIONS OF ARRAYS" && MaxCourbes <= 0) {
+      if (std::string(s.key) == "DIMENSIONS OF ARRAYS" && G.Graviel_Params.MaxCourbes <= 0) {
         for (const Old_Section& o : old)
           if (o.id == id) copy(o);
         continue;
@@ -320,7 +320,7 @@ std::vector<std::string> file_lines(Graviel_Job& G, const std::vector<Old_Sectio
 }  // namespace
 
 bool save_graviel_setup(Graviel_Job& G, bool report) {
-  const std::string name = trim(graviel_file_setup);
+  const std::string name = trim(G.Plot_State.graviel_file_setup);
   if (name.empty()) return false;
   const std::vector<Old_Section> old = platform::file_exists(name) ? old_sections(name) : std::vector<Old_Section>{};
   const std::vector<std::string> lines = file_lines(G, old);
@@ -339,7 +339,7 @@ bool save_graviel_setup(Graviel_Job& G, bool report) {
   }
   if (file_units::close(Setup_Unit) != file_units::IO_OK) return fail();
   if (report)
-    info_box = push_kit::Message_Box(" Current settings saved in " + name, "Graviel message:", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box(" Current settings saved in " + name, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Information);
   return true;
 }

@@ -19,7 +19,7 @@ void batch_message(Graviel_Job& G, const std::string& text) {
   for (char& c : t)
     if (c == '\n' || c == '\r') c = ' ';
   std::cerr << "graviel: " << t << where << std::endl;
-  if (log_file) write_log_file(G, " => " + t + where);
+  if (G.Plot_State.log_file) write_log_file(G, " => " + t + where);
 }
 
 bool headless_display() {

@@ -40,47 +40,47 @@ namespace graviel {
 namespace {
 
 void log_line(Graviel_Job& G, const std::string& t) {
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
 // The result step: a stored result curve is drawn and can be selected and saved.
 void result_step(Graviel_Job& G) {
-  if (sup != 1) return;
+  if (G.Plot_State.sup != 1) return;
   dessin(G);
   update_menu_item(113, 0);
   update_menu_item(117, 0);
-  peak_search = false;
-  background_search = true;
+  G.Plot_State.peak_search = false;
+  G.Plot_State.background_search = true;
 }
 
 // The result step with the result curve marked as drawn first.
 void result_step_drawn(Graviel_Job& G) {
-  if (sup == 1 && Npat + sup <= trace_pattern.extent(1)) trace_pattern(Npat + sup) = 1;
+  if (G.Plot_State.sup == 1 && G.Plot_State.Npat + G.Plot_State.sup <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(G.Plot_State.Npat + G.Plot_State.sup) = 1;
   result_step(G);
 }
 
-bool one_drawn_with_room() { return nb_pattern_to_plot == 1 && sup_file != 0; }
+bool one_drawn_with_room(graviel::Graviel_Job& G) { return G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.sup_file != 0; }
 
 void multiply_patterns(Graviel_Job& G) {
   log_line(G, "> Multiply X and Y data by a given coefficient");
-  click_on_ok = false;
-  for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p) {
-    if (!trace_pattern(p)) continue;
+  G.Plot_State.click_on_ok = false;
+  for (int p = 1; p <= G.Plot_State.Npat + G.Plot_State.sup && p <= G.Graviel_Params.trace_pattern.extent(1); ++p) {
+    if (!G.Graviel_Params.trace_pattern(p)) continue;
     enter_coef(G, p);
-    if (!click_on_ok) break;  // a cancelled dialog ends the loop: later curves stay as they are
+    if (!G.Plot_State.click_on_ok) break;  // a cancelled dialog ends the loop: later curves stay as they are
   }
-  if (click_on_ok) dessin(G);
+  if (G.Plot_State.click_on_ok) dessin(G);
 }
 
 // The result file of the integrations of the current pattern: its title up to the first "."
 // and "_INT"; for 9W6 raw data the comment's part after the last "\" and "_INT".
-std::string integration_file_name() {
-  const int q = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 1;
-  const std::string title = trim(data_file(q).title);
+std::string integration_file_name(graviel::Graviel_Job& G) {
+  const int q = G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Plot_State.num_file_on_screen : 1;
+  const std::string title = trim(G.Graviel_Params.data_file(q).title);
   const auto dot = title.find('.');
   if (dot != std::string::npos) return title.substr(0, dot) + "_INT";
-  if (file_type.SC_9W6) {
-    const std::string comment = trim(data_file(q).comment);
+  if (G.Plot_State.file_type.SC_9W6) {
+    const std::string comment = trim(G.Graviel_Params.data_file(q).comment);
     const auto cut = comment.find_last_of('\\');
     if (cut != std::string::npos) return comment.substr(cut + 1) + "_INT";
   }
@@ -95,7 +95,7 @@ void integration_command(Graviel_Job& G) {
   new_status(G);
   G.Calc_State.integration = true;
   G.Calc_State.selected_points_number = 0;
-  open_integration_file(G, integration_file_name());
+  open_integration_file(G, integration_file_name(G));
   dessin(G);
 }
 
@@ -111,21 +111,21 @@ void profile_fitting_command(Graviel_Job& G) {
   }
   log_line(G, "> Fit calculation");
   G.View_Commands.trace_sigma = false;
-  G.Corvek.itype = Num_file_format;
-  if (Num_file_format == 100) G.Corvek.corvek_again = true;
+  G.Corvek.itype = G.Plot_State.Num_file_format;
+  if (G.Plot_State.Num_file_format == 100) G.Corvek.corvek_again = true;
   if (!G.Corvek.corvek_again) {
-    const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
-    G.Calc_Commands.fit_file_name = data_file(q).name;
-    G.Calc_Commands.fit_file_format = Num_file_format;
+    const int q = G.Plot_State.file_type.SC_9W6 ? 1 : std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes);
+    G.Calc_Commands.fit_file_name = G.Graviel_Params.data_file(q).name;
+    G.Calc_Commands.fit_file_format = G.Plot_State.Num_file_format;
   }
-  if (X_space != 1 && X_space != 6 && X_space != 7) {
-    info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
+  if (G.Plot_State.X_space != 1 && G.Plot_State.X_space != 6 && G.Plot_State.X_space != 7) {
+    G.Plot_State.info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     log_line(G, " => Corvek not available: Plot in 2Theta space !");
     return;
   }
-  if (G.Corvek.corvek_again || peak_search) {
-    if (data_2theta || data_single_crystal)
+  if (G.Corvek.corvek_again || G.Plot_State.peak_search) {
+    if (G.Plot_State.data_2theta || G.Plot_State.data_single_crystal)
       cwl_corvek_procedure(G, "", 1);
     else
       tof_corvek_procedure(G);
@@ -173,8 +173,8 @@ void write_background_results(Graviel_Job& G, int nb_bg) {
 void write_peaks_results(Graviel_Job& G, int nb) {
   open_text_window(G, Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
   write_results_line(G, "    Position       Intensity");
-  for (int i = 1; i <= nb && i <= position_pic.extent(1); ++i)
-    write_results_line(G, fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));
+  for (int i = 1; i <= nb && i <= G.Graviel_Params.position_pic.extent(1); ++i)
+    write_results_line(G, fixfmt::F(G.Graviel_Params.position_pic(i), 14, 4) + " " + fixfmt::F(G.Graviel_Params.intensite_pic(i), 14, 2));
 }
 
 void close_results_window(Graviel_Job& G) {
@@ -205,9 +205,9 @@ void draw_data_line(Graviel_Job& G, int, double x1, double y1, double x2, double
 // The area under pattern p between points i1 and i2, down to the frame's bottom.
 void filled_polygone(Graviel_Job& G, int p, int, int i1, int i2) {
   platform::Window* w = platform::window(0);
-  if (!w || p < 1 || p > MaxCourbes || i1 < 1 || i2 < i1 || i2 > nombre_de_points(p)) return;
+  if (!w || p < 1 || p > G.Graviel_Params.MaxCourbes || i1 < 1 || i2 < i1 || i2 > G.Graviel_Params.nombre_de_points(p)) return;
   std::vector<platform::Point> poly;
-  for (int i = i1; i <= i2; ++i) poly.push_back({plot_x(G, X(i, p)), plot_y(G, Y(i, p))});
+  for (int i = i1; i <= i2; ++i) poly.push_back({plot_x(G, G.Graviel_Params.X(i, p)), plot_y(G, G.Graviel_Params.Y(i, p))});
   poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.frame_bottom});
   poly.push_back({poly.front().x, 1.0 - G.Plot_Driver.frame_bottom});
   const bool filled = w->drawing.filled;
@@ -225,8 +225,8 @@ void reload_data_file(Graviel_Job& G) {
   log_line(G, "> Reload data file");
   std::string name = G.Calc_Commands.fit_file_name;
   int format = G.Calc_Commands.fit_file_format;
-  if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
-    std::ifstream in(trim(current_file_name));
+  if (G.Plot_State.file_type.CVX) {  // a fit file names its data file and format on its first two lines
+    std::ifstream in(trim(G.Plot_State.current_file_name));
     std::string l1, l2;
     file_units::get_line(in, l1);
     file_units::get_line(in, l2);
@@ -239,15 +239,15 @@ void reload_data_file(Graviel_Job& G) {
   }
   // Without a fit first, the data file of the current pattern is read again.
   if (trim(name).empty()) {
-    name = data_file(std::clamp(num_file_on_screen, 1, MaxCourbes)).name;
-    format = Num_file_format;
+    name = G.Graviel_Params.data_file(std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes)).name;
+    format = G.Plot_State.Num_file_format;
   }
-  const bool raw_9w6 = file_type.SC_9W6, isis = Num_file_format == file_format.ISIS;
+  const bool raw_9w6 = G.Plot_State.file_type.SC_9W6, isis = G.Plot_State.Num_file_format == G.Plot_State.file_format.ISIS;
   const int regions = G.Plot_Driver.nombre_de_regions_exclues;
   std::vector<std::pair<double, double>> limits;
-  for (int i = 1; i <= regions && i <= ALOW.extent(1); ++i) limits.push_back({ALOW(i), AHIGH(i)});
+  for (int i = 1; i <= regions && i <= G.Graviel_Params.ALOW.extent(1); ++i) limits.push_back({G.Graviel_Params.ALOW(i), G.Graviel_Params.AHIGH(i)});
   const bool in_regions = G.Plot_Driver.plot_in_excluded_regions;
-  const int on_screen = num_file_on_screen;
+  const int on_screen = G.Plot_State.num_file_on_screen;
   // The wavelengths, the resolution kind and file are kept across the reset.
   const double wave1 = S.default_wavelength, wave2 = S.lambda2_default, ratio = S.lambda_ratio;
   const int ireso = G.Resolution.IRESO;
@@ -256,8 +256,8 @@ void reload_data_file(Graviel_Job& G) {
   S.default_wavelength = wave1, S.lambda2_default = wave2, S.lambda_ratio = ratio;
   G.Resolution.IRESO = ireso;
   RF.irf_file_name = irf;
-  Num_file_format = format;
-  current_file_name = scroll_name.pattern = name;
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.current_file_name = G.Plot_State.scroll_name.pattern = name;
   G.Calc_Commands.fit_file_name = name;
   G.Calc_Commands.fit_file_format = format;
   if (raw_9w6 || isis) {  // these data bring their own ranges
@@ -266,19 +266,19 @@ void reload_data_file(Graviel_Job& G) {
   } else {
     G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(limits.size());
     for (size_t i = 0; i < limits.size(); ++i) {
-      ALOW(static_cast<int>(i) + 1) = limits[i].first;
-      AHIGH(static_cast<int>(i) + 1) = limits[i].second;
+      G.Graviel_Params.ALOW(static_cast<int>(i) + 1) = limits[i].first;
+      G.Graviel_Params.AHIGH(static_cast<int>(i) + 1) = limits[i].second;
     }
     G.Plot_Driver.plot_in_excluded_regions = in_regions;
   }
   log_line(G, "format   :" + fixfmt::I(format, 4));
   log_line(G, "file name:" + trim(name));
-  file_type.SC_9W6 = raw_9w6;
-  num_file_on_screen = on_screen;
+  G.Plot_State.file_type.SC_9W6 = raw_9w6;
+  G.Plot_State.num_file_on_screen = on_screen;
   lecture_fichier(G);
-  if (!Lecture_ok) return;
+  if (!G.Plot_State.Lecture_ok) return;
   if (!trim(RF.irf_file_name).empty()) read_irf_file(G, "no");
-  sup_file = Npat + 1 < MaxCourbes;
+  G.Plot_State.sup_file = G.Plot_State.Npat + 1 < G.Graviel_Params.MaxCourbes;
   dessin(G);
   modification_menus(G);
 }
@@ -295,12 +295,14 @@ void install_calc_services(Graviel_Job& G) {
   Calc_Services& s = calc_services;
   s.select_longueurdonde = [](int p) { select_longueurdonde(*Current_Graviel, p); };
   s.coefficient_passage = [](int p) { coefficient_passage(*Current_Graviel, p); };
-  s.dialog_box_enter_integer = dialog_box_enter_integer;
+  s.dialog_box_enter_integer = [](int& value, const std::string& what, int max) {
+    dialog_box_enter_integer(*Current_Graviel, value, what, max);
+  };
   s.radio_dialog = radio_dialog;
   s.fields_dialog = fields_dialog;
   s.background_threshold_dialog = [] {
     dialog_box_background_threshold(*Current_Graviel);
-    return click_on_ok;
+    return Current_Graviel->Plot_State.click_on_ok;
   };
   s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
   s.write_results_line = [](const std::string& line) { write_results_line(*Current_Graviel, line); };
@@ -328,7 +330,7 @@ void install_calc_services(Graviel_Job& G) {
     fit_all_points_dialog_box(all);
     return all == 1;
   };
-  s.fit_points_dialog_box = fit_points_dialog_box;
+  s.fit_points_dialog_box = [](int p) { fit_points_dialog_box(*Current_Graviel, p); };
   s.fields_and_list_dialog = fields_and_list_dialog;
   s.show_file_window = show_file_window;
 }
@@ -336,19 +338,19 @@ void install_calc_services(Graviel_Job& G) {
 void enter_wavelength(Graviel_Job& G) {
   log_line(G, "> Enter wavelength (A)");
   G.Calc_Dialogs.same_for_all = false;
-  click_on_ok = true;
-  if (nb_pattern_to_plot > 1) {
+  G.Plot_State.click_on_ok = true;
+  if (G.Plot_State.nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, "wavelength");
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
-  const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, static_cast<int>(G.Graviel_Params.trace_pattern.extent(1)));
   for (int p = 1; p <= n; ++p) {
-    if (!trace_pattern(p)) continue;
+    if (!G.Graviel_Params.trace_pattern(p)) continue;
     select_longueurdonde(G, p);
     if (G.Calc_Dialogs.same_for_all) {
       if (G.Calc_State.wl != 0)
         for (int q = p + 1; q <= n; ++q)
-          if (trace_pattern(q)) longueur_d_onde(q) = longueur_d_onde(p);
+          if (G.Graviel_Params.trace_pattern(q)) G.Graviel_Params.longueur_d_onde(q) = G.Graviel_Params.longueur_d_onde(p);
       break;
     }
   }
@@ -356,36 +358,36 @@ void enter_wavelength(Graviel_Job& G) {
 
 void automatic_peak_search(Graviel_Job& G) {
   log_line(G, "> Automatic peak search procedure:");
-  if (peak_search || background_search) --Npat;  // the previous results go
-  peak_search = background_search = false;
-  if (!one_drawn_with_room()) return;
-  peak_search = G.Calc_State.peaks_search_on = true;
-  click_on_ok = false;
+  if (G.Plot_State.peak_search || G.Plot_State.background_search) --G.Plot_State.Npat;  // the previous results go
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
+  if (!one_drawn_with_room(G)) return;
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = true;
+  G.Plot_State.click_on_ok = false;
   dialog_box_peak_thresholds(G);
-  if (!click_on_ok) {
-    peak_search = G.Calc_State.peaks_search_on = false;
+  if (!G.Plot_State.click_on_ok) {
+    G.Plot_State.peak_search = G.Calc_State.peaks_search_on = false;
     return;
   }
   automatic_search(G);
-  if (!peak_search) return;
-  if (Npat == 2) dessin(G);
+  if (!G.Plot_State.peak_search) return;
+  if (G.Plot_State.Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417, 801}) update_menu_item(item, 0);
-  if (X_space == 1 && data_2theta) update_menu_item(802, 0);
+  if (G.Plot_State.X_space == 1 && G.Plot_State.data_2theta) update_menu_item(802, 0);
 }
 
 void automatic_background(Graviel_Job& G) {
   log_line(G, "> Automatic search for background points: ");
-  if (peak_search || background_search) --Npat;
-  peak_search = false;
-  click_on_ok = false;
+  if (G.Plot_State.peak_search || G.Plot_State.background_search) --G.Plot_State.Npat;
+  G.Plot_State.peak_search = false;
+  G.Plot_State.click_on_ok = false;
   dialog_box_background_threshold(G);
-  if (!click_on_ok) {
-    background_search = G.Calc_State.auto_background_search = false;
+  if (!G.Plot_State.click_on_ok) {
+    G.Plot_State.background_search = G.Calc_State.auto_background_search = false;
     return;
   }
-  background_search = true;
+  G.Plot_State.background_search = true;
   automatic_search(G);
-  if (Npat == 2) dessin(G);
+  if (G.Plot_State.Npat == 2) dessin(G);
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 0);
   G.Calc_State.auto_background_search = true;
 }
@@ -403,20 +405,20 @@ void select_points_mode(Graviel_Job& G, bool background) {
   G.Peak_Editing.peaks_from_search = false;
   new_status(G);
   dessin(G);
-  peak_search = !background;
+  G.Plot_State.peak_search = !background;
   G.Calc_State.peaks_search_on = false;
-  background_search = background;
+  G.Plot_State.background_search = background;
   G.Calc_State.auto_background_search = false;
 }
 
 void cancel_peak_display(Graviel_Job& G) {
   log_line(G, "> Cancel display of peak/background points");
-  sup = G.Calc_State.selected_points_number = G.Calc_State.BG_num = G.Peak_Editing.edited_points_count = 0;
+  G.Plot_State.sup = G.Calc_State.selected_points_number = G.Calc_State.BG_num = G.Peak_Editing.edited_points_count = 0;
   G.Calc_State.select_points = G.Calc_State.create_Background = false;
-  if (Npat <= 1) return;
-  --Npat;
-  if (Npat == 1) num_file_on_screen = 1;
-  peak_search = background_search = false;
+  if (G.Plot_State.Npat <= 1) return;
+  --G.Plot_State.Npat;
+  if (G.Plot_State.Npat == 1) G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 1);
   dessin(G);
 }
@@ -440,26 +442,26 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          G.Calc_State.change_wl = true;
          change_wave_length(G);
          G.Calc_State.change_wl = false;
-         if (click_on_ok) dessin(G);
+         if (G.Plot_State.click_on_ok) dessin(G);
        }},
       {601,
        [](Graviel_Job& G) {
          log_line(G, "> Add Y data");
-         if (!sup_file) return;
+         if (!G.Plot_State.sup_file) return;
          addition(G);
          result_step(G);
        }},
       {602,
        [](Graviel_Job& G) {
          log_line(G, "> Plot difference curve");
-         if (!sup_file) return;
-         if (nb_pattern_to_plot == 2) soustraction(G, " ");
+         if (!G.Plot_State.sup_file) return;
+         if (G.Plot_State.nb_pattern_to_plot == 2) soustraction(G, " ");
          result_step(G);
        }},
       {603,
        [](Graviel_Job& G) {
          log_line(G, "> Plot averaged curve");
-         if (!sup_file) return;
+         if (!G.Plot_State.sup_file) return;
          moyenne(G);
          result_step(G);
        }},
@@ -467,29 +469,29 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
       {605,
        [](Graviel_Job& G) {
          log_line(G, "> Plot derivatived curve");
-         if (!one_drawn_with_room()) return;
+         if (!one_drawn_with_room(G)) return;
          calcul_derivative(G);
          result_step_drawn(G);
        }},
       {606,
        [](Graviel_Job& G) {
          log_line(G, "> Plot smoothed curve");
-         if (!one_drawn_with_room()) return;
+         if (!one_drawn_with_room(G)) return;
          calcul_smoothing(G);
-         if (click_on_ok) result_step_drawn(G);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G);
        }},
       {607,
        [](Graviel_Job& G) {
          log_line(G, "> Plot Fourier filtered curve");
-         if (!one_drawn_with_room()) return;
+         if (!one_drawn_with_room(G)) return;
          calcul_fourier_filtering(G);
-         if (click_on_ok) result_step_drawn(G);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G);
        }},
       {608,
        [](Graviel_Job& G) {
          log_line(G, "> Normalization of data");
          data_normalization(G);
-         if (click_on_ok) dessin(G);
+         if (G.Plot_State.click_on_ok) dessin(G);
        }},
       {610,
        [](Graviel_Job& G) {

@@ -54,7 +54,7 @@ bool read_int_field(const std::string& text, int& v) {
 bool blank(const std::string& s) { return trim(adjustl(s)).empty(); }
 
 // "  3- title": the label of pattern n in the constant dialogs.
-std::string pattern_label(int n) { return fixfmt::I(n, 3) + "- " + trim(data_file(n).title); }
+std::string pattern_label(graviel::Graviel_Job& G, int n) { return fixfmt::I(n, 3) + "- " + trim(G.Graviel_Params.data_file(n).title); }
 
 // Builds dialog id from fields in the resources (replacing an earlier one) and loads it.
 void build_dialog(int id, const std::string& caption, int width, int height,
@@ -103,44 +103,44 @@ void dialog_box_x_space(Graviel_Job& G) {
   pull_kit::WDialogUnload(X_Space_Dialog);
   if (k < 1 || k > 3) return;
   last = k;
-  G.Text_Fonts.legend_X.text = k == 1 ? legend_2theta : k == 2 ? legend_tof : legend_energy;
-  data_2theta = k == 1;
-  data_tof = k == 2;
-  data_energy = k == 3;
+  G.Text_Fonts.legend_X.text = k == 1 ? G.Plot_State.legend_2theta : k == 2 ? G.Plot_State.legend_tof : G.Plot_State.legend_energy;
+  G.Plot_State.data_2theta = k == 1;
+  G.Plot_State.data_tof = k == 2;
+  G.Plot_State.data_energy = k == 3;
 }
 
 void select_longueurdonde(Graviel_Job& G, int n) {
   if (!pull_kit::WDialogLoad(Wavelength_Dialog)) return;
   pull_kit::WDialogSelect(Wavelength_Dialog);
-  pull_kit::WDialogTitle(n != num_file_on_screen && G.Calc_State.change_wl ? " Enter new wavelength (\xC5): "
+  pull_kit::WDialogTitle(n != G.Plot_State.num_file_on_screen && G.Calc_State.change_wl ? " Enter new wavelength (\xC5): "
                                                               : " Enter wavelength (\xC5): ");
   const std::string label =
-      prof_fit_type.Tavrel && G.Menu_State.TV_Xtal ? trim(data_file(n).name) : pattern_label(n);
+      G.Plot_State.prof_fit_type.Tavrel && G.Menu_State.TV_Xtal ? trim(G.Graviel_Params.data_file(n).name) : pattern_label(G, n);
   pull_kit::WDialogPutString(101, label);
-  pull_kit::WDialogPutString(102, number_text(longueur_d_onde(n)));
+  pull_kit::WDialogPutString(102, number_text(G.Graviel_Params.longueur_d_onde(n)));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const int button = exit_button();
   const std::string text = field_text(102);
   pull_kit::WDialogUnload(Wavelength_Dialog);
   G.Calc_State.wl = 0;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (blank(text) || button != OK) return;
   double v = 0.0;
   if (!read_real_field(text, v)) return;
   if (v > 0.1) {  // a smaller value is refused without message
-    longueur_d_onde(n) = v;
+    G.Graviel_Params.longueur_d_onde(n) = v;
     G.Calc_State.wl = 1;
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   }
 }
 
 void coefficient_passage(Graviel_Job& G, int n) {
   if (!pull_kit::WDialogLoad(Coefficient_Dialog)) return;
   pull_kit::WDialogSelect(Coefficient_Dialog);
-  if (data_tof) pull_kit::WDialogTitle("Enter p1 coefficient: t.o.f. = p1 . d(\xC5):");
-  if (data_energy) pull_kit::WDialogTitle("Enter p1 coefficient: energy (KeV) = p1 / d(\xC5):");
-  pull_kit::WDialogPutString(101, pattern_label(n));
-  pull_kit::WDialogPutString(102, number_text(p1(n)));
+  if (G.Plot_State.data_tof) pull_kit::WDialogTitle("Enter p1 coefficient: t.o.f. = p1 . d(\xC5):");
+  if (G.Plot_State.data_energy) pull_kit::WDialogTitle("Enter p1 coefficient: energy (KeV) = p1 / d(\xC5):");
+  pull_kit::WDialogPutString(101, pattern_label(G, n));
+  pull_kit::WDialogPutString(102, number_text(G.Graviel_Params.p1(n)));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const int button = exit_button();
   const std::string text = field_text(102);
@@ -149,14 +149,14 @@ void coefficient_passage(Graviel_Job& G, int n) {
   if (blank(text) || button != OK) return;
   double v = 0.0;
   if (!read_real_field(text, v)) return;
-  p1(n) = v;  // kept even when refused
-  if (v > eps) G.Calc_State.coef_p1 = 1;
+  G.Graviel_Params.p1(n) = v;  // kept even when refused
+  if (v > G.Plot_State.eps) G.Calc_State.coef_p1 = 1;
 }
 
 void change_x_space_from_x1_to_x2(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Conversion_Dialog)) return;
   pull_kit::WDialogSelect(Conversion_Dialog);
-  const int s = std::clamp(X_space, 1, 5);
+  const int s = std::clamp(G.Plot_State.X_space, 1, 5);
   pull_kit::WDialogPutRadioButton(101 + s);
   pull_kit::WDialogPutRadioButton(107 + (s <= 3 ? s + 1 : 1));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -179,9 +179,9 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
     pull_kit::WDialogPutString(102, number_text(G.Calc_State.peak_critere));
     pull_kit::WDialogPutString(104, number_text(G.Calc_State.shoulder_critere));
     pull_kit::WDialogPutString(106, number_text(G.Calc_State.background_critere));
-    pull_kit::WDialogPutRadioButton(106 + std::clamp(peak_search_job, 1, 5));
+    pull_kit::WDialogPutRadioButton(106 + std::clamp(G.Plot_State.peak_search_job, 1, 5));
     pull_kit::WDialogPutString(113, "3");
-    nb_iter = 3;
+    G.Plot_State.nb_iter = 3;
   }
   pull_kit::WDialogSelect(Peak_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -189,25 +189,25 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   const std::pair<int, const char*> defaults[] = {{102, "0.02"}, {104, "2."}, {106, "0.05"}};
   for (const auto& [field, text] : defaults)
     if (blank(field_text(field))) pull_kit::WDialogPutString(field, text);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (button != OK) return;
   double* targets[] = {&G.Calc_State.peak_critere, &G.Calc_State.shoulder_critere, &G.Calc_State.background_critere};
   for (int k = 0; k < 3; ++k)
     if (!read_real_field(field_text(defaults[k].first), *targets[k])) return;
   int kind = 1;
   pull_kit::WDialogGetRadioButton(107, kind);
-  peak_search_job = std::clamp(kind, 1, 5);
+  G.Plot_State.peak_search_job = std::clamp(kind, 1, 5);
   // The K-alpha2 line of the anode becomes the wavelength of the curve on screen.
   constexpr double alpha2[] = {0.0, 0.0, 1.54439, 0.71354, 1.79278, 1.94002};
-  const int q = num_file_on_screen;
-  if (peak_search_job > 1 && q >= 1 && q <= longueur_d_onde.extent(1)) longueur_d_onde(q) = alpha2[peak_search_job];
+  const int q = G.Plot_State.num_file_on_screen;
+  if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
   int iterations = 0;
   if (!read_int_field(field_text(113), iterations)) return;
-  nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
+  G.Plot_State.nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
   int shown = 0;
   pull_kit::WDialogGetCheckBox(114, shown);
   G.Reflection_Lists.write_position = shown != 0;
-  click_on_ok = true;
+  G.Plot_State.click_on_ok = true;
 }
 
 void dialog_box_background_threshold(Graviel_Job& G) {
@@ -215,23 +215,23 @@ void dialog_box_background_threshold(Graviel_Job& G) {
   pull_kit::WDialogSelect(Background_Dialog);
   pull_kit::WDialogPutString(102, number_text(G.Calc_State.background_critere));
   pull_kit::WDialogPutString(104, "3");
-  nb_iter = 3;
+  G.Plot_State.nb_iter = 3;
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const int button = exit_button();
   std::string threshold = field_text(102);
   const std::string iterations = field_text(104);
   pull_kit::WDialogUnload(Background_Dialog);
   if (blank(threshold)) threshold = "0.05";
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (button != OK) return;
   if (!read_real_field(threshold, G.Calc_State.background_critere)) return;
   int n = 0;
   if (!read_int_field(iterations, n)) return;
-  nb_iter = n < 0 || n > 10 ? 3 : n;
-  click_on_ok = true;
+  G.Plot_State.nb_iter = n < 0 || n > 10 ? 3 : n;
+  G.Plot_State.click_on_ok = true;
 }
 
-void dialog_box_enter_integer(int& value, const std::string& what, int max) {
+void dialog_box_enter_integer(Graviel_Job& G, int& value, const std::string& what, int max) {
   const std::string key = trim(adjustl(what));
   std::string ending;
   int width = 200, top = max;
@@ -253,16 +253,16 @@ void dialog_box_enter_integer(int& value, const std::string& what, int max) {
   int entered = value;
   pull_kit::WDialogGetInteger(102, entered);
   pull_kit::WDialogUnload(Integer_Dialog);
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (button == OK) {
     value = entered;
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   }
   value = std::min(value, top);  // cut to the use's maximum after OK as after Cancel
 }
 
 void dialog_box_same_for_all(Graviel_Job& G, const std::string& word) {
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   if (!pull_kit::WDialogLoad(Same_For_All_Dialog)) return;
   pull_kit::WDialogSelect(Same_For_All_Dialog);
   const std::string w = trim(word);
@@ -275,7 +275,7 @@ void dialog_box_same_for_all(Graviel_Job& G, const std::string& word) {
   int k = 0;
   if (exit_button() == OK) {
     pull_kit::WDialogGetRadioButton(101, k);
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
     G.Calc_Dialogs.same_for_all = k == 1;
   }
   pull_kit::WDialogUnload(Same_For_All_Dialog);
@@ -290,14 +290,14 @@ void fit_all_points_dialog_box(int& fit_all_flag) {
   pull_kit::WDialogUnload(Fit_All_Dialog);
 }
 
-void fit_points_dialog_box(int p) {
-  const int n = p >= 1 && p <= nombre_de_points.extent(1) ? nombre_de_points(p) : 0;
-  if (fit_point.extent(1) < n) fit_point = ksx::Array<Logical, 1>(std::max(n, MaxPoints));
+void fit_points_dialog_box(Graviel_Job& G, int p) {
+  const int n = p >= 1 && p <= G.Graviel_Params.nombre_de_points.extent(1) ? G.Graviel_Params.nombre_de_points(p) : 0;
+  if (G.Graviel_Params.fit_point.extent(1) < n) G.Graviel_Params.fit_point = ksx::Array<Logical, 1>(std::max(n, G.Graviel_Params.MaxPoints));
   std::vector<platform::Field> f;
   for (int i = 1; i <= n; ++i) {
-    fit_point(i) = 1;
+    G.Graviel_Params.fit_point(i) = 1;
     const int column = (i - 1) / 20, row = (i - 1) % 20;
-    const std::string hkl = i <= H_ref.extent(1) ? trim(H_ref(i).hkl) : "";
+    const std::string hkl = i <= G.Graviel_Params.H_ref.extent(1) ? trim(G.Graviel_Params.H_ref(i).hkl) : "";
     f.push_back(make(100 + i, platform::Field_Kind::Check, fixfmt::I(i, 3) + ": " + hkl, 10 + 100 * column,
                      10 + 10 * row, 90, 10));
     f.back().int_value = 1;
@@ -311,7 +311,7 @@ void fit_points_dialog_box(int p) {
     for (int i = 1; i <= n; ++i) {
       int on = 1;
       pull_kit::WDialogGetCheckBox(100 + i, on);
-      if (on == 0) fit_point(i) = 0;
+      if (on == 0) G.Graviel_Params.fit_point(i) = 0;
     }
   }
   pull_kit::WDialogUnload(Fit_Points_Dialog);

@@ -35,13 +35,13 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G);
 void dialog_box_peak_thresholds(Graviel_Job& G);
 void dialog_box_background_threshold(Graviel_Job& G);
 // "Number of " + what: value in and out, cut to the use's maximum after the dialog.
-void dialog_box_enter_integer(int& value, const std::string& what, int max);
+void dialog_box_enter_integer(Graviel_Job& G, int& value, const std::string& what, int max);
 // Whether one value serves every drawn pattern: same_for_all and click_on_ok.
 void dialog_box_same_for_all(Graviel_Job& G, const std::string& word);
 
 // The linear fit's questions: 1 for YES, 0 otherwise; and the points of pattern p to fit.
 void fit_all_points_dialog_box(int& fit_all_flag);
-void fit_points_dialog_box(int p);
+void fit_points_dialog_box(Graviel_Job& G, int p);
 
 // Run-time dialogs: radio buttons (1-based choice), labelled text fields, fields with a list.
 std::optional<int> radio_dialog(const std::string& title, const std::vector<std::string>& choices);

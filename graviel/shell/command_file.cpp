@@ -42,8 +42,8 @@ namespace {
 
 constexpr int Xy_Unit = 34;
 
-void message(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 // One line of a command file: the keyword in capitals, the words as written.
@@ -59,20 +59,20 @@ struct Run {
   bool loaded = false;
   bool stop = false;
   // Ends the run with a message; the unattended mode adds the command file and the line.
-  void fail(const std::string& text, const std::string& title) {
-    message(text, title);
+  void fail(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
+    message(G, text, title);
     stop = true;
   }
 };
 
-bool needs_file() { return !trim(current_file_name).empty(); }
+bool needs_file(graviel::Graviel_Job& G) { return !trim(G.Plot_State.current_file_name).empty(); }
 
-int current_pattern() { return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : Npat; }
+int current_pattern(graviel::Graviel_Job& G) { return G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Plot_State.num_file_on_screen : G.Plot_State.Npat; }
 
 // The X range of pattern p as the readers left it.
-std::pair<double, double> x_range(int p) {
+std::pair<double, double> x_range(graviel::Graviel_Job& G, int p) {
   double lo = 1.0E30, hi = -1.0E30;
-  for (int i = 1; i <= nombre_de_points(p); ++i) lo = std::min(lo, X(i, p)), hi = std::max(hi, X(i, p));
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) lo = std::min(lo, G.Graviel_Params.X(i, p)), hi = std::max(hi, G.Graviel_Params.X(i, p));
   return {lo, hi};
 }
 
@@ -80,30 +80,30 @@ std::pair<double, double> x_range(int p) {
 bool load(Graviel_Job& G, Run& run, int number) {
   int error = 0;
   lecture_fichier_cmd(G, number, error);
-  if (Lecture_ok) run.loaded = true;
+  if (G.Plot_State.Lecture_ok) run.loaded = true;
   if (error != 0 || G.Batch_Mode.batch_error) {
     run.stop = true;
     return false;
   }
   // A file that could not be read ends the run: the later commands would work on nothing.
-  if (!Lecture_ok) {
-    run.fail(" ! " + trim(current_file_name) + " could not be read !", "Graviel message:");
+  if (!G.Plot_State.Lecture_ok) {
+    run.fail(G, " ! " + trim(G.Plot_State.current_file_name) + " could not be read !", "Graviel message:");
     return false;
   }
   return true;
 }
 
-bool valid_format(Run& run, int number) {
+bool valid_format(graviel::Graviel_Job& G, Run& run, int number) {
   int ok = 0;
   test_format(number, ok);
-  if (ok == 0) run.fail("! Erroneous Graviel format number !", "Graviel message:");
+  if (ok == 0) run.fail(G, "! Erroneous Graviel format number !", "Graviel message:");
   return ok != 0;
 }
 
-bool exists(Run& run, const std::string& name) {
+bool exists(graviel::Graviel_Job& G, Run& run, const std::string& name) {
   const std::string why = unreadable_data_file(trim(name));
   if (why.empty()) return true;
-  run.fail(why, "Graviel WARNING:");
+  run.fail(G, why, "Graviel WARNING:");
   return false;
 }
 
@@ -117,52 +117,52 @@ void file_command(Graviel_Job& G, Run& run, const Command& c) {
     number = read_int(c.words[0]);
     name = c.words[1];
   }
-  if (!number) return run.fail(" ! Error reading 'FILE' arguments in " + trim(run.file) + " !", "Graviel message:");
-  if (!valid_format(run, *number) || !exists(run, name)) return;
-  current_file_name = name;
-  if (!load(G, run, *number) || !Lecture_ok || Npat < 1) return;
-  const auto [lo, hi] = x_range(Npat);
-  zoom_Xmin = lo;
-  zoom_Xmax = hi;
-  num_file_on_screen = Npat;
+  if (!number) return run.fail(G, " ! Error reading 'FILE' arguments in " + trim(run.file) + " !", "Graviel message:");
+  if (!valid_format(G, run, *number) || !exists(G, run, name)) return;
+  G.Plot_State.current_file_name = name;
+  if (!load(G, run, *number) || !G.Plot_State.Lecture_ok || G.Plot_State.Npat < 1) return;
+  const auto [lo, hi] = x_range(G, G.Plot_State.Npat);
+  G.Plot_State.zoom_Xmin = lo;
+  G.Plot_State.zoom_Xmax = hi;
+  G.Plot_State.num_file_on_screen = G.Plot_State.Npat;
   std::string bare;
-  get_name_directory(current_file_name, bare, data_directory);
-  scroll_name.selected = current_file_name;
+  get_name_directory(G.Plot_State.current_file_name, bare, G.Plot_State.data_directory);
+  G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
 }
 
 void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
   if (c.words.size() < 3)
-    return run.fail(" ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
+    return run.fail(G, " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
                     "Graviel message:");
   const std::optional<int> number = read_int(c.words[2]);
   std::optional<double> factor = 1.0;
   if (c.words.size() == 4) factor = read_real(c.words[3]);
   if (!number || !factor)
-    return run.fail(" ! Error reading 'REMOVE_FILES' argument in " + trim(run.file) + " !", "Graviel message:");
-  if (!valid_format(run, *number)) return;
-  if (*number == file_format.ISIS) return run.fail("! Wrong format (#14) for SUBSTRACT routine !", "Graviel message:");
-  if (!exists(run, c.words[0])) return;
-  current_file_name = c.words[0];
+    return run.fail(G, " ! Error reading 'REMOVE_FILES' argument in " + trim(run.file) + " !", "Graviel message:");
+  if (!valid_format(G, run, *number)) return;
+  if (*number == G.Plot_State.file_format.ISIS) return run.fail(G, "! Wrong format (#14) for SUBSTRACT routine !", "Graviel message:");
+  if (!exists(G, run, c.words[0])) return;
+  G.Plot_State.current_file_name = c.words[0];
   if (!load(G, run, *number)) return;
-  const int first = Npat;
-  current_file_name = c.words[1];
+  const int first = G.Plot_State.Npat;
+  G.Plot_State.current_file_name = c.words[1];
   if (!load(G, run, *number)) return;
-  if (!Lecture_ok || Npat < 2 || Npat == first) {
-    run.fail(" ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
+  if (!G.Plot_State.Lecture_ok || G.Plot_State.Npat < 2 || G.Plot_State.Npat == first) {
+    run.fail(G, " ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
     return;
   }
   soustraction(G, "CMD");
-  num_file_on_screen = Npat + 1;
-  data_file(Npat + 1).name = data_file(first).name;
+  G.Plot_State.num_file_on_screen = G.Plot_State.Npat + 1;
+  G.Graviel_Params.data_file(G.Plot_State.Npat + 1).name = G.Graviel_Params.data_file(first).name;
   save_as_xy_file(G, "CMD", "SUBSTRACT", *factor);
-  Npat = 0;
+  G.Plot_State.Npat = 0;
 }
 
-void limits_from(const Command& c) {
+void limits_from(graviel::Graviel_Job& G, const Command& c) {
   if (c.words.size() != 2) return;
-  if (const auto a = read_real(c.words[0])) zoom_Xmin = *a;
-  if (const auto b = read_real(c.words[1])) zoom_Xmax = *b;
-  permut_real(zoom_Xmin, zoom_Xmax);
+  if (const auto a = read_real(c.words[0])) G.Plot_State.zoom_Xmin = *a;
+  if (const auto b = read_real(c.words[1])) G.Plot_State.zoom_Xmax = *b;
+  permut_real(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax);
 }
 
 // Writes the picture of the main window; the file written, reported when it could not be.
@@ -172,10 +172,10 @@ void export_picture(Graviel_Job& G, Run& run, platform::Hardcopy_Format format, 
   platform::Hardcopy_Request r;
   r.format = format;
   r.landscape = true;
-  r.path = command_output_name(ending);
+  r.path = command_output_name(G, ending);
   if (!platform::hardcopy(0, r)) {
     const std::string why = platform::Write_Error_Text;
-    run.fail(" => Error writing file: " + r.path + (why.empty() ? "" : " (" + why + ")"), "Graviel message:");
+    run.fail(G, " => Error writing file: " + r.path + (why.empty() ? "" : " (" + why + ")"), "Graviel message:");
   }
 }
 
@@ -186,11 +186,11 @@ void shift_or_offset(const Command& c, double& kept, const std::function<void(do
   if (std::fabs(kept) > 1.0E-6) apply(kept);
 }
 
-void multiply(const Command& c, bool x_axis) {
+void multiply(graviel::Graviel_Job& G, const Command& c, bool x_axis) {
   if (c.words.empty()) return;
   const std::optional<double> f = read_real(c.words[0]);
-  if (!f || std::fabs(*f) <= 1.0E-6 || Npat < 1) return;
-  for (int i = 1; i <= nombre_de_points(Npat); ++i) (x_axis ? X(i, Npat) : Y(i, Npat)) *= *f;
+  if (!f || std::fabs(*f) <= 1.0E-6 || G.Plot_State.Npat < 1) return;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat); ++i) (x_axis ? G.Graviel_Params.X(i, G.Plot_State.Npat) : G.Graviel_Params.Y(i, G.Plot_State.Npat)) *= *f;
 }
 
 const std::map<std::string, Action>& keywords() {
@@ -199,25 +199,25 @@ const std::map<std::string, Action>& keywords() {
     t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
     t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
     t["SAVE_AS_XY"] = [](Graviel_Job& G, Run& run, const Command&) {
-      if (needs_file() && save_as_xy_file(G, "CMD", "", 1.0).empty()) run.stop = true;
+      if (needs_file(G) && save_as_xy_file(G, "CMD", "", 1.0).empty()) run.stop = true;
     };
     t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {
-      if (needs_file() && !save_as_instrm_0_file(G, "CMD")) run.stop = true;
+      if (needs_file(G) && !save_as_instrm_0_file(G, "CMD")) run.stop = true;
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
       t[k] = [](Graviel_Job& G, Run&, const Command&) {
-        if (needs_file()) constant_time_normalization(G, "CMD");
+        if (needs_file(G)) constant_time_normalization(G, "CMD");
       };
     t["RESET"] = [](Graviel_Job& G, Run&, const Command&) { reinitialisation(G); };
     t["PLOT"] = [](Graviel_Job& G, Run& run, const Command& c) {
-      if (!needs_file()) return;
+      if (!needs_file(G)) return;
       if (c.words.size() == 2) {
-        limits_from(c);
-        const double lo = zoom_Xmin, hi = zoom_Xmax;
+        limits_from(G, c);
+        const double lo = G.Plot_State.zoom_Xmin, hi = G.Plot_State.zoom_Xmax;
         calcul_extrema(G);
-        zoom_Xmin = lo;
-        zoom_Xmax = hi;
+        G.Plot_State.zoom_Xmin = lo;
+        G.Plot_State.zoom_Xmax = hi;
         G.Plot_Driver.focus = true;
       }
       plot_from_cmd(G, run.loaded);
@@ -225,38 +225,38 @@ const std::map<std::string, Action>& keywords() {
     for (const char* k : {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                           "SAVE_AS_BITMAP", "SAVE_AS_BMP"})
       t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file()) export_picture(G, run, platform::Hardcopy_Format::PNG, ".bmp");
+        if (needs_file(G)) export_picture(G, run, platform::Hardcopy_Format::PNG, ".bmp");
       };
     for (const char* k : {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT", "EXPORT_AS_EPS",
                           "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS", "SAVE_AS_POSTSCRIPT"})
       t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file()) export_picture(G, run, platform::Hardcopy_Format::PostScript, ".eps");
+        if (needs_file(G)) export_picture(G, run, platform::Hardcopy_Format::PostScript, ".eps");
       };
-    t["SHIFT_X"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_x, [](double v) { shift_calc("X", v); }); };
-    t["SHIFT_Y"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_y, [](double v) { shift_calc("Y", v); }); };
+    t["SHIFT_X"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_x, [&G](double v) { shift_calc(G, "X", v); }); };
+    t["SHIFT_Y"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_y, [&G](double v) { shift_calc(G, "Y", v); }); };
     t["OFFSET_X"] = [](Graviel_Job& G, Run&, const Command& c) {
-      shift_or_offset(c, G.Settings.offset_x, [](double v) { offset_calc("X", v, 1); });
+      shift_or_offset(c, G.Settings.offset_x, [&G](double v) { offset_calc(G, "X", v, 1); });
     };
     t["OFFSET_Y"] = [](Graviel_Job& G, Run&, const Command& c) {
-      shift_or_offset(c, G.Settings.offset_y, [](double v) { offset_calc("Y", v, 1); });
+      shift_or_offset(c, G.Settings.offset_y, [&G](double v) { offset_calc(G, "Y", v, 1); });
     };
-    t["MULTIPLY_X"] = [](Graviel_Job&, Run&, const Command& c) { multiply(c, true); };
-    t["MULTIPLY_Y"] = [](Graviel_Job&, Run&, const Command& c) { multiply(c, false); };
+    t["MULTIPLY_X"] = [](Graviel_Job& G, Run&, const Command& c) { multiply(G, c, true); };
+    t["MULTIPLY_Y"] = [](Graviel_Job& G, Run&, const Command& c) { multiply(G, c, false); };
     // The automatic fits of one peak or one K-alpha doublet, between the limits given or kept.
     for (const auto& [k, tag] : {std::pair<const char*, const char*>{"FIT_SINGLE_PEAK", "CMD"},
                                  {"FIT_SINGLE_DOUBLET_CU", "CMD_CU"}, {"FIT_SINGLE_DOUBLET_MO", "CMD_MO"},
                                  {"FIT_SINGLE_DOUBLET_CO", "CMD_CO"}, {"FIT_SINGLE_DOUBLET_FE", "CMD_FE"}})
       t[k] = [kind = std::string(tag)](Graviel_Job& G, Run& run, const Command& c) {
-        if (!needs_file()) return;
-        limits_from(c);
+        if (!needs_file(G)) return;
+        limits_from(G, c);
         const std::string error = fit_single_peak_procedure(G, kind);
-        if (!error.empty()) run.fail(error, "Graviel message:");
+        if (!error.empty()) run.fail(G, error, "Graviel message:");
       };
-    t["WAVE"] = [](Graviel_Job&, Run&, const Command& c) {
-      if (Npat < 1) return;
+    t["WAVE"] = [](Graviel_Job& G, Run&, const Command& c) {
+      if (G.Plot_State.Npat < 1) return;
       double w = 1.5406;
       if (!c.words.empty()) w = read_real(c.words[0]).value_or(1.5406);
-      longueur_d_onde(Npat) = w < 0.001 ? 1.5406 : w;
+      G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat) = w < 0.001 ? 1.5406 : w;
     };
     // The X-space conversions: TRANSF_a_TO_b and TRANSF_a_b; into 2THETA only without TO.
     const std::pair<const char*, const char*> spaces[] = {
@@ -266,7 +266,7 @@ const std::map<std::string, Action>& keywords() {
         if (std::string(a) == b) continue;
         const std::string f = from, d = to;
         const Action convert = [f, d](Graviel_Job& G, Run&, const Command&) {
-          if (needs_file()) transf_x_space(G, f, d);
+          if (needs_file(G)) transf_x_space(G, f, d);
         };
         t[std::string("TRANSF_") + a + "_" + b] = convert;
         if (std::string(b) != "2THETA") t[std::string("TRANSF_") + a + "_TO_" + b] = convert;
@@ -288,38 +288,38 @@ void permut_real(double& a, double& b) {
   if (a > b) std::swap(a, b);
 }
 
-std::string command_output_name(const std::string& ending) {
-  const int q = current_pattern();
-  std::string base = q >= 1 && q <= MaxCourbes ? trim(data_file(q).name) : "";
-  if (base.empty()) base = trim(current_file_name);
-  if (base.empty()) base = trim(data_directory) + "graviel";
+std::string command_output_name(Graviel_Job& G, const std::string& ending) {
+  const int q = current_pattern(G);
+  std::string base = q >= 1 && q <= G.Graviel_Params.MaxCourbes ? trim(G.Graviel_Params.data_file(q).name) : "";
+  if (base.empty()) base = trim(G.Plot_State.current_file_name);
+  if (base.empty()) base = trim(G.Plot_State.data_directory) + "graviel";
   return strip_extension(base) + ending;
 }
 
 std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::string& tag, double factor) {
   if (trim(mode) != "CMD") return "";
-  const int q = current_pattern();
-  if (q < 1 || q > MaxCourbes) return "";
+  const int q = current_pattern(G);
+  if (q < 1 || q > G.Graviel_Params.MaxCourbes) return "";
   // Beside the data file, never over it: "_gvl.xy", or the tag's own ending.
-  const std::string name = command_output_name(trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
+  const std::string name = command_output_name(G, trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
   if (file_units::open(Xy_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
+    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
   }
   std::string title = trim(tag) == "SUBSTRACT" && !trim(G.Calc_State.sup_comment).empty() ? trim(G.Calc_State.sup_comment) : "";
-  if (title.empty()) title = "! " + trim(data_file(q).name);
+  if (title.empty()) title = "! " + trim(G.Graviel_Params.data_file(q).name);
   file_units::write_line(Xy_Unit, title.substr(0, 256));
-  for (int i = 1; i <= nombre_de_points(q); ++i)
-    file_units::write_line(Xy_Unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(factor * Y(i, q), 16, 4));
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i)
+    file_units::write_line(Xy_Unit, fixfmt::F(G.Graviel_Params.X(i, q), 14, 5) + " " + fixfmt::F(factor * G.Graviel_Params.Y(i, q), 16, 4));
   if (file_units::close(Xy_Unit) != file_units::IO_OK) {
-    message(" => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
+    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
   }
   return name;
 }
 
 bool run_command_file(Graviel_Job& G, const std::string& name) {
-  run_Graviel_by_command_line = run_graviel_by_command_file = true;
+  G.Plot_State.run_Graviel_by_command_line = G.Plot_State.run_graviel_by_command_file = true;
   G.Command_File.command_file_ok = false;
   const Batch_Mode unattended(G);
   G.Batch_Mode.batch_error = false;
@@ -328,10 +328,10 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
   // A folder, a FIFO (never opened: it would wait for a writer) or a link that leads nowhere is
   // named for what it is.
   if (const file_units::Input_Failure failure = file_units::input_failure(trim(name)); failure.missing) {
-    message("! " + trim(name) + " command file does not exist !", "Graviel message:");
+    message(G, "! " + trim(name) + " command file does not exist !", "Graviel message:");
     return false;
   } else if (!failure.reason.empty()) {
-    message("! " + trim(name) + " command file cannot be read (" + failure.reason + ") !", "Graviel message:");
+    message(G, "! " + trim(name) + " command file cannot be read (" + failure.reason + ") !", "Graviel message:");
     return false;
   }
   std::ifstream in(trim(name), std::ios::binary);
@@ -348,16 +348,16 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     c.keyword = u_case(items[0]);
     c.words.assign(items.begin() + 1, items.end());
     if (c.words.size() > 10) {
-      run.fail(" Too much arguments in the command" + trim(c.keyword) + " !!", "Graviel message");
+      run.fail(G, " Too much arguments in the command" + trim(c.keyword) + " !!", "Graviel message");
       break;
     }
-    Lecture_ok = run.loaded;
+    G.Plot_State.Lecture_ok = run.loaded;
     const auto& table = keywords();
     const auto it = table.find(c.keyword);
     if (it != table.end())
       it->second(G, run, c);
     else if (c.keyword[0] != '!')  // "!" starts a comment
-      run.fail(" ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
+      run.fail(G, " ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
     if (G.Batch_Mode.batch_error) run.stop = true;  // a command's own warning or error ends the run
   }
   G.Command_File.command_file_ok = !run.stop && !G.Batch_Mode.batch_error;

@@ -24,6 +24,6 @@ void permut_real(double& a, double& b);
 std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::string& tag, double factor);
 // The file the command-mode writers use for the current pattern: its data file's name without
 // the extension, followed by ending.
-std::string command_output_name(const std::string& ending);
+std::string command_output_name(Graviel_Job& G, const std::string& ending);
 
 }  // namespace graviel

@@ -25,15 +25,15 @@
 namespace graviel {
 namespace {
 
-void message(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+void message(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 bool is_int(const std::string& s) { return read_int(s).has_value(); }
 
 }  // namespace
 
-void get_numero_format(const std::string& name, int& number) {
+void get_numero_format(Graviel_Job& G, const std::string& name, int& number) {
   const std::string t = trim(name);
   const std::size_t dot = file_names::last_dot(t);
   if (dot == std::string::npos) return;
@@ -43,35 +43,35 @@ void get_numero_format(const std::string& name, int& number) {
     int number;
   };
   if (ext == "uxd") {
-    BAXS_file.UXD = true;
-    BAXS_file.DQL = false;
-    number = my_cmd_line_default_format_uxd;
+    G.Plot_State.BAXS_file.UXD = true;
+    G.Plot_State.BAXS_file.DQL = false;
+    number = G.Plot_State.my_cmd_line_default_format_uxd;
     return;
   }
   if (ext == "dql") {
-    BAXS_file.UXD = false;
-    BAXS_file.DQL = true;
+    G.Plot_State.BAXS_file.UXD = false;
+    G.Plot_State.BAXS_file.DQL = true;
     number = 9;
     return;
   }
   for (const char* p : {"udf", "jcp", "csv", "xrdml"})
     if (ext == p) {
-      PAN_file = PAN_File_Switches{};
-      if (ext == "udf") PAN_file.UDF = true;
-      if (ext == "jcp") PAN_file.JCP = true;
-      if (ext == "csv") PAN_file.CSV = true;
-      if (ext == "xrdml") PAN_file.XRDML = true;
+      G.Plot_State.PAN_file = PAN_File_Switches{};
+      if (ext == "udf") G.Plot_State.PAN_file.UDF = true;
+      if (ext == "jcp") G.Plot_State.PAN_file.JCP = true;
+      if (ext == "csv") G.Plot_State.PAN_file.CSV = true;
+      if (ext == "xrdml") G.Plot_State.PAN_file.XRDML = true;
       number = 13;
       return;
     }
   if (ext == "txt" || ext == "asc") {
-    RIGAKU_file.TXT = ext == "txt";
-    RIGAKU_file.ASC = ext == "asc";
+    G.Plot_State.RIGAKU_file.TXT = ext == "txt";
+    G.Plot_State.RIGAKU_file.ASC = ext == "asc";
     number = 15;
     return;
   }
   if (ext == "cvx") {
-    file_type.CVX = true;
+    G.Plot_State.file_type.CVX = true;
     number = 100;
     return;
   }
@@ -80,11 +80,11 @@ void get_numero_format(const std::string& name, int& number) {
                          {"plg", 106}, {"mic", 201}, {"whp", 202}, {"ass", 203}, {"gvz", -1}, {"xyy", -2},
                          {"seq", -10}};
   if (ext == "dat") {
-    number = my_cmd_line_default_format_dat;
+    number = G.Plot_State.my_cmd_line_default_format_dat;
     return;
   }
   if (ext == "prf") {
-    number = my_cmd_line_default_format_prf;
+    number = G.Plot_State.my_cmd_line_default_format_prf;
     return;
   }
   for (const Entry& e : table)
@@ -104,50 +104,50 @@ void test_format(int number, int& ok) {
 
 void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
   if (number >= 100 && number <= 106) {
-    file_type.RIETVELD = true;
-    Num_file_format = number;
-    prof_fit_type = Prof_Fit_Switches{};
+    G.Plot_State.file_type.RIETVELD = true;
+    G.Plot_State.Num_file_format = number;
+    G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     switch (number) {
-      case 100: prof_fit_type.Corvek = true; break;
-      case 101: prof_fit_type.Tavrel = true; break;
-      case 102: prof_fit_type.JANA2000_2006 = true; break;
-      case 103: prof_fit_type.Rietan2000 = true; break;
-      case 104: prof_fit_type.Vavude = true; break;
-      case 105: prof_fit_type.CIF = true; break;
-      default: prof_fit_type.XND = true; break;
+      case 100: G.Plot_State.prof_fit_type.Corvek = true; break;
+      case 101: G.Plot_State.prof_fit_type.Tavrel = true; break;
+      case 102: G.Plot_State.prof_fit_type.JANA2000_2006 = true; break;
+      case 103: G.Plot_State.prof_fit_type.Rietan2000 = true; break;
+      case 104: G.Plot_State.prof_fit_type.Vavude = true; break;
+      case 105: G.Plot_State.prof_fit_type.CIF = true; break;
+      default: G.Plot_State.prof_fit_type.XND = true; break;
     }
     lecture_rietveld_file(G);
-    if (!Lecture_ok) file_type.RIETVELD = false;
+    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.RIETVELD = false;
     return;
   }
   if (number >= 201 && number <= 204) {
-    file_type.MIC = true;
-    Num_file_format = number;
-    click_on_ok = true;
+    G.Plot_State.file_type.MIC = true;
+    G.Plot_State.Num_file_format = number;
+    G.Plot_State.click_on_ok = true;
     lecture_mic_file(G);
     return;
   }
   if (number >= 1 && number <= 16) {
-    Num_file_format = number;
-    if (fichier_tampon) {
-      for (int k = 1; k <= nb_pattern_to_plot; ++k) {
-        Npat = k;
-        current_file_name = trim(data_file(k).name);
+    G.Plot_State.Num_file_format = number;
+    if (G.Plot_State.fichier_tampon) {
+      for (int k = 1; k <= G.Plot_State.nb_pattern_to_plot; ++k) {
+        G.Plot_State.Npat = k;
+        G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(k).name);
         lecture_fichier(G);
-        if (!Lecture_ok) break;
+        if (!G.Plot_State.Lecture_ok) break;
       }
-      Npat = Lecture_ok ? nb_pattern_to_plot : 0;
+      G.Plot_State.Npat = G.Plot_State.Lecture_ok ? G.Plot_State.nb_pattern_to_plot : 0;
       // The buffer file's title is the plot's, as when the list is opened from the menu.
-      if (Lecture_ok) G.Text_Fonts.legend_main.text = legend_buf_text;
-      fichier_tampon = false;
+      if (G.Plot_State.Lecture_ok) G.Text_Fonts.legend_main.text = G.Plot_State.legend_buf_text;
+      G.Plot_State.fichier_tampon = false;
     } else {
       lecture_fichier(G);
     }
     return;
   }
   if (number >= 51 && number <= 58) {
-    Num_file_format = number;
-    if (number == 57) file_type.SC_9W6 = true;
+    G.Plot_State.Num_file_format = number;
+    if (number == 57) G.Plot_State.file_type.SC_9W6 = true;
     lecture_fichier(G);
     return;
   }
@@ -157,46 +157,46 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
   }
   if (number == -1) {
     lecture_fichier_gvz(G, "GVZ");
-    if (!Lecture_ok) report_gvz_error(G, current_file_name);
+    if (!G.Plot_State.Lecture_ok) report_gvz_error(G, G.Plot_State.current_file_name);
     return;
   }
   if (number > 204 || number < -2) {
-    message("! Erroneous format in command line !", "Graviel message:");
-    run_Graviel_by_command_line = false;
+    message(G, "! Erroneous format in command line !", "Graviel message:");
+    G.Plot_State.run_Graviel_by_command_line = false;
     error = 1;
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   if (number == 0) {
-    message("!! Undetermined format !! (complete the line [MY COMMAND LINE DEFAULT FORMATS] in graviel.set)",
+    message(G, "!! Undetermined format !! (complete the line [MY COMMAND LINE DEFAULT FORMATS] in graviel.set)",
             "Graviel WARNING:");
-    run_Graviel_by_command_line = false;
-    Lecture_ok = false;
+    G.Plot_State.run_Graviel_by_command_line = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
-  Lecture_ok = false;  // numbers between the ranges: nothing is read
+  G.Plot_State.Lecture_ok = false;  // numbers between the ranges: nothing is read
 }
 
 void plot_from_cmd(Graviel_Job& G, bool ok) {
   if (!ok) {
-    run_Graviel_by_command_line = false;
+    G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
   rw_main(G);  // the window, without its loop
   dessin(G);
-  if (file_type.RIETVELD && !prof_fit_type.CIF) dir_prf_files(G);
-  sup = 0;
-  peak_search = background_search = false;
+  if (G.Plot_State.file_type.RIETVELD && !G.Plot_State.prof_fit_type.CIF) dir_prf_files(G);
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
   // A command file run without a display draws its plot but has nobody to work in the window.
-  if (run_graviel_by_command_file && headless_display()) {
+  if (G.Plot_State.run_graviel_by_command_file && headless_display()) {
     batch_message(G, "PLOT: no display, the window is not shown");
     return;
   }
   push_kit::Run_Message_Loop(Exit_Command);
   // A reset in the loop (Reload data file, Reset) sets the start values, which clear the mode;
   // the window was the command line's all the same, and the program ends with it.
-  run_Graviel_by_command_line = true;
+  G.Plot_State.run_Graviel_by_command_line = true;
 }
 
 std::string unreadable_data_file(const std::string& name) {
@@ -208,85 +208,85 @@ std::string unreadable_data_file(const std::string& name) {
 void ligne_commande(Graviel_Job& G) {
   const std::string line = G.Startup.command_line_text;
   if (trim(line).empty()) return;
-  run_Graviel_by_command_line = true;
+  G.Plot_State.run_Graviel_by_command_line = true;
   int ncol = 0;
-  nombre_de_colonnes(line, ncol);
-  if (!Lecture_ok) {
-    run_Graviel_by_command_line = false;
+  nombre_de_colonnes(G, line, ncol);
+  if (!G.Plot_State.Lecture_ok) {
+    G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
   const std::vector<std::string> items = free_items(line);
   int number = 0;
   int selected = 0;
   if (items.size() == 1) {
-    current_file_name = items[0];
+    G.Plot_State.current_file_name = items[0];
     // The name is lowered for the comparisons only: the file is opened by the name as given,
     // which a case-sensitive file system needs.
-    const std::string lowered = l_case(current_file_name);
+    const std::string lowered = l_case(G.Plot_State.current_file_name);
     if (lowered.rfind("last", 0) == 0) {
-      number = file_format.gvz;
-      current_file_name = last_gvz_path();
-      data_directory = graviel_path_name;
-      scroll_name.gvz = current_file_name;
+      number = G.Plot_State.file_format.gvz;
+      G.Plot_State.current_file_name = last_gvz_path(G);
+      G.Plot_State.data_directory = G.Plot_State.graviel_path_name;
+      G.Plot_State.scroll_name.gvz = G.Plot_State.current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
-      run_graviel_by_command_file = true;
-      run_command_file(G, current_file_name);
+      G.Plot_State.run_graviel_by_command_file = true;
+      run_command_file(G, G.Plot_State.current_file_name);
       throw Program_Stop{};  // the program ends after its command file
     } else {
-      get_numero_format(lowered, number);
+      get_numero_format(G, lowered, number);
     }
   } else {
     // (file, format[, pattern]) or (format, file[, pattern]).
     bool read = false;
     if (items.size() >= 2 && is_int(items[1]) && !is_int(items[0])) {
-      current_file_name = items[0];
+      G.Plot_State.current_file_name = items[0];
       number = *read_int(items[1]);
       read = true;
     } else if (items.size() >= 2 && is_int(items[0])) {
       number = *read_int(items[0]);
-      current_file_name = items[1];
+      G.Plot_State.current_file_name = items[1];
       read = true;
     }
     if (read && items.size() >= 3) {
       if (const std::optional<int> sel = read_int(items[2])) selected = *sel;
     }
     if (!read) {
-      message("! Problem in reading the arguments !", "Graviel message:");
-      run_Graviel_by_command_line = false;
+      message(G, "! Problem in reading the arguments !", "Graviel message:");
+      G.Plot_State.run_Graviel_by_command_line = false;
       return;
     }
     int ok = 0;
     test_format(number, ok);
     if (ok == 0) {
-      message("! Erroneous Graviel format number !", "Graviel message:");
-      run_Graviel_by_command_line = false;
+      message(G, "! Erroneous Graviel format number !", "Graviel message:");
+      G.Plot_State.run_Graviel_by_command_line = false;
       return;
     }
   }
   G.Command_Line.command_line_format = number;
-  if (!file_names::has_dot(current_file_name)) {
-    message("! No extension in the data file name !", "Graviel message:");
-    run_Graviel_by_command_line = false;
+  if (!file_names::has_dot(G.Plot_State.current_file_name)) {
+    message(G, "! No extension in the data file name !", "Graviel message:");
+    G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
-  if (const std::string why = unreadable_data_file(trim(current_file_name)); !why.empty()) {
-    message(why, "Graviel WARNING:");
-    run_Graviel_by_command_line = false;
+  if (const std::string why = unreadable_data_file(trim(G.Plot_State.current_file_name)); !why.empty()) {
+    message(G, why, "Graviel WARNING:");
+    G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
-  if (l_case(current_file_name).find(".buf", file_names::name_start(current_file_name)) != std::string::npos) {
-    lecture_fichier_tampon();
-    if (!Lecture_ok) {
-      run_Graviel_by_command_line = false;
+  if (l_case(G.Plot_State.current_file_name).find(".buf", file_names::name_start(G.Plot_State.current_file_name)) != std::string::npos) {
+    lecture_fichier_tampon(G);
+    if (!G.Plot_State.Lecture_ok) {
+      G.Plot_State.run_Graviel_by_command_line = false;
       return;
     }
   }
   int error = 0;
   lecture_fichier_cmd(G, number, error);
   // The selected pattern of the third item, once the file has given its patterns.
-  if (Lecture_ok && selected >= 1 && selected <= Npat) num_file_on_screen = selected;
-  scroll_name.pattern = scroll_name.selected = current_file_name;
-  plot_from_cmd(G, Lecture_ok && run_Graviel_by_command_line);
+  if (G.Plot_State.Lecture_ok && selected >= 1 && selected <= G.Plot_State.Npat) G.Plot_State.num_file_on_screen = selected;
+  G.Plot_State.scroll_name.pattern = G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
+  plot_from_cmd(G, G.Plot_State.Lecture_ok && G.Plot_State.run_Graviel_by_command_line);
 }
 
 }  // namespace graviel

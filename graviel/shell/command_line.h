@@ -15,7 +15,7 @@ struct Command_Line_Block {
 
 void ligne_commande(Graviel_Job& G);
 // The format number of a file name's extension; number unchanged when the name has no ".".
-void get_numero_format(const std::string& name, int& number);
+void get_numero_format(Graviel_Job& G, const std::string& name, int& number);
 void test_format(int number, int& ok);
 void lecture_fichier_cmd(Graviel_Job& G, int number, int& error);
 void plot_from_cmd(Graviel_Job& G, bool ok);

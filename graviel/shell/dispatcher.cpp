@@ -66,11 +66,11 @@ constexpr Range Ranges[] = {{101, 134}, {201, 220}, {302, 316}, {401, 417}, {501
                             {701, 709}, {800, 820}, {901, 949}, {1001, 1008}, {1101, 1138}, {2001, 2033}};
 
 void log_line(Graviel_Job& G, const std::string& t) {
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
 void plot_all(Graviel_Job& G) {  // the whole data range again
-  if (Npat < 1) {
+  if (G.Plot_State.Npat < 1) {
     warning_no_file(G);
     return;
   }
@@ -82,9 +82,9 @@ void plot_all(Graviel_Job& G) {  // the whole data range again
 // loaded patterns; the log lists what is drawn.
 void select_files_command(Graviel_Job& G) {
   log_line(G, "> Select files to plot:");
-  if (G.Menu_State.nb_section_to_plot == 1 && file_type.MPD) {
+  if (G.Menu_State.nb_section_to_plot == 1 && G.Plot_State.file_type.MPD) {
     dialog_box_select_detecteurs(G);
-    if (nb_pattern_to_plot != 0) {
+    if (G.Plot_State.nb_pattern_to_plot != 0) {
       dessin(G);
       modification_menus(G);
     }
@@ -93,15 +93,15 @@ void select_files_command(Graviel_Job& G) {
   new_dialog_box_select_files(G);
   if (!G.Sequential_Plot.select_files) return;
   modification_menus(G);
-  if (nb_pattern_to_plot != 0) {
+  if (G.Plot_State.nb_pattern_to_plot != 0) {
     G.Text_Fonts.legend_main.text.clear();
     dessin(G);
     modification_menus(G);
-    if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
-      G.Calc_Commands.fit_file_name = data_file(num_file_on_screen).name;
+    if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.data_file.extent(1))
+      G.Calc_Commands.fit_file_name = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).name;
   }
-  for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1) && p <= data_file.extent(1); ++p)
-    log_line(G, trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
+  for (int p = 1; p <= G.Plot_State.Npat + G.Plot_State.sup && p <= G.Graviel_Params.trace_pattern.extent(1) && p <= G.Graviel_Params.data_file.extent(1); ++p)
+    log_line(G, trim(G.Graviel_Params.data_file(p).name) + (G.Graviel_Params.trace_pattern(p) ? ": Y" : ": N"));
 }
 
 // A microstructure file of kind 1 to 4 (Tavrel's .MIC, WHP, ASS, Graviel's .IPC; formats 201 to
@@ -123,57 +123,57 @@ void open_mic_kind(Graviel_Job& G, int kind) {
   log_line(G, k.log);
   const bool same = asks ? (G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) : whp ? G.Menu_State.WHP_plot : G.Menu_State.ASS_plot;
   if (!same) reinitialisation(G);
-  const std::string filter = MIC_file.extent(1) >= kind
-                                 ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
+  const std::string filter = G.Graviel_Params.MIC_file.extent(1) >= kind
+                                 ? trim(G.Graviel_Params.MIC_file(kind).type) + "|" + trim(G.Graviel_Params.MIC_file(kind).extension)
                                  : k.filter;
   if (!ass) G.Calc_State.plot_linear_fit = false;
-  std::string& seed = kind == 1 ? scroll_name.mic : whp ? scroll_name.WHP : ass ? scroll_name.ASS : scroll_name.IPC;
-  const std::optional<std::string> chosen = choose_data_file(k.title, filter);
+  std::string& seed = kind == 1 ? G.Plot_State.scroll_name.mic : whp ? G.Plot_State.scroll_name.WHP : ass ? G.Plot_State.scroll_name.ASS : G.Plot_State.scroll_name.IPC;
+  const std::optional<std::string> chosen = choose_data_file(G, k.title, filter);
   if (!chosen) return;
   seed = *chosen;
-  const int formats[] = {MIC_format.TVMIC, MIC_format.WHP, MIC_format.ASS, MIC_format.IPC};
-  Num_file_format = formats[kind - 1];
+  const int formats[] = {G.Plot_State.MIC_format.TVMIC, G.Plot_State.MIC_format.WHP, G.Plot_State.MIC_format.ASS, G.Plot_State.MIC_format.IPC};
+  G.Plot_State.Num_file_format = formats[kind - 1];
   if (asks) {
     tvmic_dialog_box(G);  // sets WHP_plot or ASS_plot
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
   lecture_mic_file(G);
-  if (!Lecture_ok) return;
+  if (!G.Plot_State.Lecture_ok) return;
   if (!asks) {
     G.Menu_State.WHP_plot = whp;
     G.Menu_State.ASS_plot = !whp;
   }
-  file_type.MIC = true;
+  G.Plot_State.file_type.MIC = true;
   dessin(G);
-  sup = 0;
-  peak_search = background_search = false;
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
 }
 
 void open_xyy_file(Graviel_Job& G) {
   log_line(G, "> Open a XYY file:");
   reinitialisation(G);
-  const std::optional<std::string> chosen = choose_data_file("Select a XYY multicolumns  file:", "XYY file|*.xyy");
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a XYY multicolumns  file:", "XYY file|*.xyy");
   if (!chosen) return;
-  scroll_name.XYY = *chosen;
+  G.Plot_State.scroll_name.XYY = *chosen;
   log_line(G, "Multicolumns XYY file name: " + *chosen);
-  Num_file_format = file_format.XYY;
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.XYY;
   lecture_fichier_xyy(G);
-  if (!Lecture_ok) return;
-  file_type.XYY = true;
+  if (!G.Plot_State.Lecture_ok) return;
+  G.Plot_State.file_type.XYY = true;
   dessin(G);
-  sup = 0;
-  peak_search = background_search = false;
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
 }
 
 // Between the Williamson-Hall and the average size-strain plots of the loaded points.
 void switch_mic_plot(Graviel_Job& G, bool to_whp) {
   to_whp ? change_from_ass_to_whp(G) : change_from_whp_to_ass(G);
-  file_type.MIC = true;
+  G.Plot_State.file_type.MIC = true;
   G.Menu_State.WHP_plot = to_whp;
   G.Menu_State.ASS_plot = !to_whp;
-  sup = 0;
+  G.Plot_State.sup = 0;
   dessin(G);
   log_line(G, to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
   modification_menus(G);
@@ -200,7 +200,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a ASS file"); }},
       {115, [](Graviel_Job& G) { view_file(G); }},
       {128, [](Graviel_Job& G) { load_setting_file(G); }},
-      {123, [](Graviel_Job&) { save_as_single_scans(); }},
+      {123, [](Graviel_Job& G) { save_as_single_scans(G); }},
       {129, [](Graviel_Job& G) { log_line(G, "> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
       {130, [](Graviel_Job& G) { print_plot(G); }},
       {127,
@@ -209,7 +209,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
          save_background_points(G);
          save_selected_points(G);
          reinitialisation(G);
-         allocate_tmp_arrays();
+         allocate_tmp_arrays(G);
        }},
       {609,
        [](Graviel_Job& G) {
@@ -224,8 +224,8 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
          if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
          modification_menus(G);
          log_line(G, "> Select sections:");
-         for (int k = 1; k <= 7 && k <= trace_section.extent(1); ++k)
-           log_line(G, "section no " + std::to_string(k) + (trace_section(k) ? ": Y" : ": N"));
+         for (int k = 1; k <= 7 && k <= G.Graviel_Params.trace_section.extent(1); ++k)
+           log_line(G, "section no " + std::to_string(k) + (G.Graviel_Params.trace_section(k) ? ": Y" : ": N"));
        }},
       {917,
        [](Graviel_Job& G) {
@@ -263,7 +263,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {924, [](Graviel_Job& G) { calcul_treor(G); }},
       {925, [](Graviel_Job& G) { calcul_ito(G); }},
       {926, [](Graviel_Job& G) { calcul_nimrax(G); }},
-      {1125, [](Graviel_Job&) { graviel_hlp(); }},
+      {1125, [](Graviel_Job& G) { graviel_hlp(G); }},
       {930, [](Graviel_Job& G) { run_progr(G, 1); }},
       {931, [](Graviel_Job& G) { run_progr(G, 2); }},
       {932, [](Graviel_Job& G) { run_progr(G, 3); }},
@@ -276,11 +276,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {939, [](Graviel_Job& G) { run_progr(G, 10); }},
       {940, [](Graviel_Job& G) { run_progr(G, 11); }},
       {941, [](Graviel_Job& G) { run_progr(G, 12); }},
-      {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
-      {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
-      {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
-      {947, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
-      {948, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
+      {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); G.Plot_State.scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
+      {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); G.Plot_State.scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
+      {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); G.Plot_State.scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
+      {947, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); G.Plot_State.scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
+      {948, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); G.Plot_State.scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
       {1101, [](Graviel_Job& G) { log_line(G, "> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
       {1103, [](Graviel_Job& G) { log_line(G, "> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
       {1108, [](Graviel_Job& G) { log_line(G, "> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
@@ -291,7 +291,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {1115, [](Graviel_Job& G) { log_line(G, "> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
       {1117, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
       {1119, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
-      {1123, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(); }},
+      {1123, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(G); }},
       {1122, [](Graviel_Job& G) { log_line(G, "> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
       {1102, [](Graviel_Job& G) { log_line(G, "> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
       {1104, [](Graviel_Job& G) { log_line(G, "> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
@@ -310,11 +310,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
       {1129, [](Graviel_Job& G) { launch_browser(G, "download_tvs"); }},
       {1131, [](Graviel_Job& G) { launch_browser(G, "ccp14"); }},
       {1132, [](Graviel_Job& G) { launch_browser(G, "iucr_powder"); }},
-      {1133, [](Graviel_Job& G) { launch_browser(G, web_site_address(1)); }},
-      {1134, [](Graviel_Job& G) { launch_browser(G, web_site_address(2)); }},
-      {1135, [](Graviel_Job& G) { launch_browser(G, web_site_address(3)); }},
-      {1136, [](Graviel_Job& G) { launch_browser(G, web_site_address(4)); }},
-      {1137, [](Graviel_Job& G) { launch_browser(G, web_site_address(5)); }},
+      {1133, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(1)); }},
+      {1134, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(2)); }},
+      {1135, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(3)); }},
+      {1136, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(4)); }},
+      {1137, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(5)); }},
       {942, [](Graviel_Job& G) { select_exe_file_to_run(G, "exe"); }},
       {901, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
       {902, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
@@ -330,14 +330,14 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
        }},
       {919,
        [](Graviel_Job& G) {
-         if (!G.Sequential_Plot.TVSEQ_SEQ_shown || Npat == 0) reinitialisation(G);
+         if (!G.Sequential_Plot.TVSEQ_SEQ_shown || G.Plot_State.Npat == 0) reinitialisation(G);
          select_tvseq_file(G, "seq");
        }},
       {943,
        [](Graviel_Job& G) {
          log_line(G, "> Define applications for Graviel.");
          define_system_applications(G);
-         if (click_on_ok) save_graviel_setup(G);
+         if (G.Plot_State.click_on_ok) save_graviel_setup(G);
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.
@@ -407,9 +407,9 @@ bool rw_control(Graviel_Job& G, int id) {
     break;
   }
   if (is_kit_command(id)) return false;
-  info_box = push_kit::Message_Box("Command not yet implemented", "Graviel message: ", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box("Command not yet implemented", "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, "=> WARNING: Command not yet implemented !");
     write_log_file(G, " ");
   }
@@ -417,11 +417,11 @@ bool rw_control(Graviel_Job& G, int id) {
 }
 
 void shutdown_check(Graviel_Job& G) {
-  if (!skip_exit_message) {
-    info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
+  if (!G.Plot_State.skip_exit_message) {
+    G.Plot_State.info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
                                      platform::Buttons_Yes_No, platform::Icon_Question);
-    if (info_box != platform::Answer_Yes) {
-      click_on_ok = false;
+    if (G.Plot_State.info_box != platform::Answer_Yes) {
+      G.Plot_State.click_on_ok = false;
       return;
     }
   }
@@ -429,7 +429,7 @@ void shutdown_check(Graviel_Job& G) {
   if (G.Calc_State.BG_num != 0) save_background_points(G);
   if (G.Calc_State.selected_points_number != 0) save_selected_points(G);
   quit_housekeeping(G);
-  if (Npat != 0) save_as_gvz(G, "last");
+  if (G.Plot_State.Npat != 0) save_as_gvz(G, "last");
   push_kit::Quit_Loop();
 }
 
@@ -438,13 +438,13 @@ void reinitialisation(Graviel_Job& G) {
   close_molecular_weight_window(G);
   G.Sequential_Hkl.TVSEQ_mic_shown = false;
   G.Resolution.fwhm_plot = G.Resolution.irf_plot = false;  // no resolution curve is shown any more
-  write_graviel_dir(false);  // skipped silently when it cannot be written
-  deallocate_arrays();
-  get_dimensions_arrays();
-  allocate_arrays();
+  write_graviel_dir(G, false);  // skipped silently when it cannot be written
+  deallocate_arrays(G);
+  get_dimensions_arrays(G);
+  allocate_arrays(G);
   init_param(G);
   read_graviel_set(G, false);
-  definition_couleurs();
+  definition_couleurs(G);
   general_status_bar(G);
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
@@ -458,49 +458,49 @@ void reinitialisation(Graviel_Job& G) {
 }
 
 bool store_is_full(Graviel_Job& G) {
-  if (Npat < MaxCourbes) return false;
-  const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
-  info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (log_file) {
+  if (G.Plot_State.Npat < G.Graviel_Params.MaxCourbes) return false;
+  const std::string t = "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!";
+  G.Plot_State.info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
     write_log_file(G, " => WARNING: " + t);
     write_log_file(G, " ");
   }
   return true;
 }
 
-std::optional<std::string> choose_data_file(const std::string& title, const std::string& filter) {
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, data_directory);
+std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter) {
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, G.Plot_State.data_directory);
   if (!chosen) return std::nullopt;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
-  scroll_name.selected = *chosen;
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.current_file_name = *chosen;
+  G.Plot_State.scroll_name.selected = *chosen;
   return chosen;
 }
 
 void open_pattern_file(Graviel_Job& G) {
   log_line(G, "> Open a data file:");
-  if (file_type.MIC || G.Menu_State.TV_Xtal) reinitialisation(G);
-  if (file_type.UXD || data_single_crystal) reinitialisation(G);
+  if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal) reinitialisation(G);
+  if (G.Plot_State.file_type.UXD || G.Plot_State.data_single_crystal) reinitialisation(G);
   if (store_is_full(G)) return;
-  sup_file = Npat + 2 != MaxCourbes;
+  G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
   std::string filter;
   for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled
-    Num_file_format = 0;
+    G.Plot_State.Num_file_format = 0;
     dialog_box_format(G, filter);
-    if (Num_file_format == 0) return;
-    if (Npat == 0) break;
-    if (data_tof && Num_file_format != 1 && Num_file_format != 14 && Num_file_format != file_format.GSAS) {
-      info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
+    if (G.Plot_State.Num_file_format == 0) return;
+    if (G.Plot_State.Npat == 0) break;
+    if (G.Plot_State.data_tof && G.Plot_State.Num_file_format != 1 && G.Plot_State.Num_file_format != 14 && G.Plot_State.Num_file_format != G.Plot_State.file_format.GSAS) {
+      G.Plot_State.info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
                                        "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-      if (log_file) {
+      if (G.Plot_State.log_file) {
         write_log_file(G, " => ! Constant wavelength data can not be mixed with time of flight data !");
         write_log_file(G, " ");
       }
     } else if (G.Resolution.irf_plot || G.Resolution.fwhm_plot) {  // resolution curves are shown
-      info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
+      G.Plot_State.info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
                                        "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-      if (log_file) {
+      if (G.Plot_State.log_file) {
         write_log_file(G, " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
         write_log_file(G, " ");
       }
@@ -508,26 +508,26 @@ void open_pattern_file(Graviel_Job& G) {
       break;
     }
   }
-  const File_Type_Entry& ft = graviel_data_file(Num_file_format);
-  if (trim(scroll_name.pattern).empty()) scroll_name.pattern = ft.extension;
-  const std::optional<std::string> chosen = choose_data_file("Select a data file:", filter);
+  const File_Type_Entry& ft = G.Graviel_Params.graviel_data_file(G.Plot_State.Num_file_format);
+  if (trim(G.Plot_State.scroll_name.pattern).empty()) G.Plot_State.scroll_name.pattern = ft.extension;
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", filter);
   if (!chosen) return;
-  scroll_name.pattern = *chosen;
+  G.Plot_State.scroll_name.pattern = *chosen;
   log_line(G, "          format:    " + trim(ft.type));
-  log_line(G, "          file name: " + trim(current_file_name));
+  log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
   read_in_2theta(G, lecture_fichier);
-  if (!Lecture_ok) {
+  if (!G.Plot_State.Lecture_ok) {
     // The patterns loaded before stay as they were.
-    Lecture_ok = Npat > 0;
+    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
     modification_menus(G);
     return;
   }
-  file_type.RIETVELD = false;
-  if (G.Data_Import.multi_column && Npat <= 80) dialog_box_select_files(G);  // the columns to draw
+  G.Plot_State.file_type.RIETVELD = false;
+  if (G.Data_Import.multi_column && G.Plot_State.Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
-  sup = 0;
-  peak_search = background_search = false;
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
 }
 
@@ -536,31 +536,31 @@ void open_rietveld_file(Graviel_Job& G) {
   reinitialisation(G);
   std::string filter;
   select_rietveld_format(G, filter);
-  if (!click_on_ok) {
+  if (!G.Plot_State.click_on_ok) {
     modification_menus(G);
     return;
   }
-  const std::optional<std::string> chosen = choose_data_file("Select a Rietveld file:", filter);
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a Rietveld file:", filter);
   if (!chosen) {
-    prof_fit_type = Prof_Fit_Switches{};
+    G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     modification_menus(G);
     return;
   }
-  scroll_name.rietveld = *chosen;
-  file_type.RIETVELD = true;
+  G.Plot_State.scroll_name.rietveld = *chosen;
+  G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
-  if (Lecture_ok) {
+  if (G.Plot_State.Lecture_ok) {
     dessin(G);
   } else {
-    file_type.RIETVELD = false;
-    prof_fit_type = Prof_Fit_Switches{};
+    G.Plot_State.file_type.RIETVELD = false;
+    G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   }
-  sup = 0;
-  peak_search = background_search = false;
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
   // A powder CIF with several diffractograms: the previous/next buttons step through them.
-  if (Lecture_ok && prof_fit_type.CIF && (multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
-    PRF_buttons = false;
+  if (G.Plot_State.Lecture_ok && G.Plot_State.prof_fit_type.CIF && (G.Plot_State.multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
+    G.Plot_State.PRF_buttons = false;
     modif_toolbar(G, "prf");
   }
 }
@@ -573,39 +573,39 @@ void open_buffer_file(Graviel_Job& G) {
   log_line(G, "> Open a buffer file:");
   reinitialisation(G);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", data_directory);
+      push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", G.Plot_State.data_directory);
   if (!chosen) return;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = *chosen;
-  scroll_name.buf = *chosen;
-  log_line(G, "buffer file name: " + trim(current_file_name));
-  lecture_fichier_tampon();
-  if (Lecture_ok) {
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.current_file_name = *chosen;
+  G.Plot_State.scroll_name.buf = *chosen;
+  log_line(G, "buffer file name: " + trim(G.Plot_State.current_file_name));
+  lecture_fichier_tampon(G);
+  if (G.Plot_State.Lecture_ok) {
     std::string filter;
-    Num_file_format = 0;
+    G.Plot_State.Num_file_format = 0;
     dialog_box_format(G, filter);
-    if (Num_file_format != 0) {
-      log_line(G, "format:    " + trim(graviel_data_file(Num_file_format).type));
-      for (Npat = 1; Npat <= nb_pattern_to_plot; ++Npat) {
-        current_file_name = trim(data_file(Npat).name);
-        log_line(G, "file name: " + current_file_name);
+    if (G.Plot_State.Num_file_format != 0) {
+      log_line(G, "format:    " + trim(G.Graviel_Params.graviel_data_file(G.Plot_State.Num_file_format).type));
+      for (G.Plot_State.Npat = 1; G.Plot_State.Npat <= G.Plot_State.nb_pattern_to_plot; ++G.Plot_State.Npat) {
+        G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(G.Plot_State.Npat).name);
+        log_line(G, "file name: " + G.Plot_State.current_file_name);
         lecture_fichier(G);
-        if (!Lecture_ok) break;
+        if (!G.Plot_State.Lecture_ok) break;
       }
-      if (Lecture_ok) {
-        Npat = nb_pattern_to_plot;
-        G.Text_Fonts.legend_main.text = legend_buf_text;
+      if (G.Plot_State.Lecture_ok) {
+        G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot;
+        G.Text_Fonts.legend_main.text = G.Plot_State.legend_buf_text;
         dessin(G);
         modification_menus(G);
       } else {
-        Npat = 0;
-        nb_pattern_to_plot = 0;
-        Lecture_ok = false;
+        G.Plot_State.Npat = 0;
+        G.Plot_State.nb_pattern_to_plot = 0;
+        G.Plot_State.Lecture_ok = false;
       }
     }
   }
-  fichier_tampon = false;
+  G.Plot_State.fichier_tampon = false;
 }
 
 }  // namespace graviel
@@ -618,9 +618,9 @@ void open_buffer_file(Graviel_Job& G) {
 namespace graviel {
 
 void warning_no_file(Graviel_Job& G) {
-  info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, " => WARNING: ! No data on screen!");
     write_log_file(G, " ");
   }
@@ -628,7 +628,7 @@ void warning_no_file(Graviel_Job& G) {
 
 void view_file(Graviel_Job& G) {
   log_line(G, "> Open a file to view:");
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", data_directory);
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", G.Plot_State.data_directory);
   if (!chosen) return;
   log_line(G, "file name: " + *chosen);
   text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true);  // courier
@@ -637,15 +637,15 @@ void view_file(Graviel_Job& G) {
 void load_setting_file(Graviel_Job& G) {
   log_line(G, "> Select and load a Graviel settings file");
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a Graviel setting file:", "Graviel settings file|*.set", graviel_file_setup);
+      push_kit::Open_File_Dialog("Select a Graviel setting file:", "Graviel settings file|*.set", G.Plot_State.graviel_file_setup);
   if (!chosen) return;
-  graviel_file_setup = *chosen;
+  G.Plot_State.graviel_file_setup = *chosen;
   reinitialisation(G);
 }
 
 void print_plot(Graviel_Job& G) {
   log_line(G, "> Print current plot");
-  if (Npat == 0) {
+  if (G.Plot_State.Npat == 0) {
     warning_no_file(G);
     return;
   }

@@ -34,7 +34,7 @@ void reinitialisation(Graviel_Job& G);
 bool store_is_full(Graviel_Job& G);
 // The file picked in the open chooser of the data folder: its folder becomes the data folder and
 // it the current and the selected file. Nothing when the chooser is cancelled.
-std::optional<std::string> choose_data_file(const std::string& title, const std::string& filter);
+std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter);
 void open_pattern_file(Graviel_Job& G);   // 101
 void open_rietveld_file(Graviel_Job& G);  // 103
 void open_buffer_file(Graviel_Job& G);    // 110

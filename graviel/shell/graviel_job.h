@@ -63,6 +63,8 @@
 #include "graviel/shell/settings.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/calc_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/graviel_params.h"
 
 namespace graviel {
 
@@ -127,6 +129,8 @@ struct Graviel_Job {
   Settings_Block Settings;
   Resolution_Block Resolution;
   Calc_State_Block Calc_State;
+  Plot_State_Block Plot_State;
+  Graviel_Params_Block Graviel_Params;
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

@@ -22,6 +22,8 @@
 
 namespace graviel {
 
+struct Graviel_Job;
+
 // A logical element of the arrays (char, so that an element can be referenced: 0 false, 1 true).
 using Logical = char;
 
@@ -68,93 +70,45 @@ struct Reflection_Record {
   std::array<double, 3> k_components{};  // kx, ky, kz of the reflection's propagation vector
 };
 
-// ---- Limits ----
-inline int MaxCourbes = 0;
-inline int MaxPoints = 0;
-inline int MaxRefl = 0;
-
-// ---- Arrays 1-51, created by allocate_arrays in this order ----
-inline ksx::Array<File_Record, 1> data_file;                // MaxCourbes
-inline ksx::Array<File_Type_Entry, 1> graviel_data_file;    // 16
-inline ksx::Array<File_Type_Entry, 1> graviel_raw_data_file;  // 8
-inline ksx::Array<File_Type_Entry, 1> prof_fit_file;        // 7
-inline ksx::Array<File_Type_Entry, 1> MIC_file;             // 4
-inline ksx::Array<int, 1> MIC_Format_Fichier;               // MaxCourbes
-inline ksx::Array<int, 1> TV_format;                        // MaxCourbes
-inline ksx::Array<int, 1> nombre_de_points;                 // MaxCourbes: points of each pattern
-inline ksx::Array<double, 2> X;                             // MaxPoints x MaxCourbes
-inline ksx::Array<double, 2> Y;                             // MaxPoints x MaxCourbes
-inline ksx::Array<Logical, 1> fit_point;                       // MaxCourbes
-inline ksx::Array<int, 1> code;                             // MaxPoints
-inline ksx::Array<double, 1> Xmin, Xmax, Ymin, Ymax;        // MaxCourbes
-inline ksx::Array<int, 1> my_diffracto;                     // MaxCourbes
-inline ksx::Array<double, 1> Moniteur;                      // MaxCourbes
-inline ksx::Array<double, 1> step_size;                     // MaxCourbes
-inline ksx::Array<double, 1> longueur_d_onde;               // MaxCourbes: wavelength
-inline ksx::Array<double, 1> p1, p2;                        // MaxCourbes
-inline ksx::Array<double, 1> temperature;                   // MaxCourbes
-inline ksx::Array<Curve_Features, 1> pattern;               // MaxCourbes: working features
-inline ksx::Array<Curve_Features, 1> set_pattern;           // MaxCourbes: from the settings file
-inline ksx::Array<Curve_Features, 1> PRF_pattern;           // MaxCourbes
-inline ksx::Array<Curve_Features, 1> set_PRF_pattern;       // MaxCourbes
-inline ksx::Array<Curve_Features, 1> CVX_pattern;           // MaxCourbes
-inline ksx::Array<Curve_Features, 1> set_CVX_pattern;       // MaxCourbes
-inline ksx::Array<Curve_Features, 1> MIC_pattern;           // MaxCourbes
-inline ksx::Array<Curve_Features, 1> set_MIC_pattern;       // MaxCourbes
-inline ksx::Array<Logical, 1> trace_pattern;                   // MaxCourbes: pattern is drawn
-inline ksx::Array<Logical, 1> trace_section;                   // 7
-inline ksx::Array<Reflection_Record, 1> H_ref;              // MaxRefl
-inline ksx::Array<double, 1> ALOW, AHIGH;                   // 100: excluded regions
-inline ksx::Array<std::string, 2> vecteur_k;                // 16 x 64, texts of 32
-inline ksx::Array<Logical, 1> write_indices_reflexion, write_position_reflexion,
-    write_d_reflexion;                                      // 16
-inline ksx::Array<std::string, 1> version;                  // 21: kind text of each outside program
-inline ksx::Array<int, 1> nb_dos_arg;                       // 21
-inline ksx::Array<Logical, 1> tavrel_progr;                    // 12
-inline ksx::Array<std::string, 1> user_progr_name;          // 12, texts of 16
-inline ksx::Array<std::string, 1> user_progr, user_progr_help;  // 12
-inline ksx::Array<std::string, 1> web_site_name;            // 5, texts of 32
-inline ksx::Array<std::string, 1> web_site_address, web_site_comment;  // 5
-inline ksx::Array<std::string, 1> user_file_extension, user_file_name;  // 4
-
-// ---- Scratch arrays, created by allocate_tmp_arrays ----
-inline ksx::Array<double, 1> tmp_ALOW, tmp_AHIGH;                     // 100
-inline ksx::Array<double, 1> tmp_X, tempo_X, tmp_Y, tempo_Y, tmp_sigY;  // MaxPoints
-inline ksx::Array<int, 1> tmp_int;                                    // MaxPoints
-
-// ---- Created on demand by other parts of the program, released by deallocate_arrays ----
-inline ksx::Array<double, 2> sigY;                 // MaxPoints x patterns: point sigmas
-inline ksx::Array<Logical, 1> sigma, raw_sigma;       // per pattern: the pattern has sigmas
-inline ksx::Array<std::string, 1> XRDML_line, XRDML_intensities_line;
-inline ksx::Array<double, 1> X_IRESO_4, HG_IRESO_4, HL_IRESO_4;
-inline ksx::Array<double, 1> position_pic, intensite_pic, background_pic;
-
 // Fixed table sizes used by the settings file and the menus.
 inline constexpr int N_Pattern_Formats = 16;
+
 inline constexpr int N_Raw_Formats = 8;
+
 inline constexpr int N_Profile_Formats = 7;
+
 inline constexpr int N_MIC_Formats = 4;
+
 // Kind texts: the ten standard programs at 1..10, user program k at 10 + k (user_program_entry).
 inline constexpr int N_Standard_Entries = 10;
+
 inline constexpr int N_Programs = 22;
+
 inline constexpr int N_User_Programs = 12;
+
 inline constexpr int user_program_entry(int k) { return N_Standard_Entries + k; }
 inline constexpr int N_Web_Sites = 5;
+
 inline constexpr int N_User_Files = 4;
+
 inline constexpr int N_Excluded_Regions = 100;
 
-void allocate_arrays();
-void allocate_tmp_arrays();
-void deallocate_arrays();
+void allocate_arrays(Graviel_Job& G);
+
+void allocate_tmp_arrays(Graviel_Job& G);
+
+void deallocate_arrays(Graviel_Job& G);
+
 // The allocation-failure exit: message box "Graviel message: memory allocation:", release, stop.
-[[noreturn]] void write_err(const std::string& name);
+[[noreturn]] void write_err(Graviel_Job& G, const std::string& name);
+
 // Classifies entry i (1..21) of the outside-program table: a Windows program keeps its
 // nb_dos_arg; a console kind ending in "(n)" takes n file arguments (clamped to 0..3); else 0.
-void windows_or_dos_version(int i);
+void windows_or_dos_version(Graviel_Job& G, int i);
 
 // Creates sigY (MaxPoints x columns) and sigma, raw_sigma (MaxCourbes), all zero / false,
 // releasing any that exist (the settings reader and the readers that re-create the arrays).
-void allocate_sigma_arrays(int columns);
+void allocate_sigma_arrays(Graviel_Job& G, int columns);
 
 // Largest point count a pattern may have: a damaged header must not ask for gigabytes.
 inline constexpr int Max_Store_Points = 2000000;
@@ -163,10 +117,75 @@ inline constexpr int Max_Store_Points = 2000000;
 // when n is above MaxPoints they are created again with n rows, keeping what they hold, and
 // MaxPoints becomes n. False, with the arrays and MaxPoints as they were, when n is above
 // Max_Store_Points or the memory cannot be had.
-bool enlarge_point_arrays(long long n);
+bool enlarge_point_arrays(Graviel_Job& G, long long n);
 
-// Test hook: when set, the creation of the array with this message name fails (for "X", the
-// enlargement of the point arrays too).
-inline std::string Fail_Allocation_Of;
+// The pattern arrays and program tables of one run (a field of its job).
+struct Graviel_Params_Block {
+  // ---- Limits ----
+  int MaxCourbes = 0;
+  int MaxPoints = 0;
+  int MaxRefl = 0;
+
+  // ---- Arrays 1-51, created by allocate_arrays in this order ----
+  ksx::Array<File_Record, 1> data_file;                // MaxCourbes
+  ksx::Array<File_Type_Entry, 1> graviel_data_file;    // 16
+  ksx::Array<File_Type_Entry, 1> graviel_raw_data_file;  // 8
+  ksx::Array<File_Type_Entry, 1> prof_fit_file;        // 7
+  ksx::Array<File_Type_Entry, 1> MIC_file;             // 4
+  ksx::Array<int, 1> MIC_Format_Fichier;               // MaxCourbes
+  ksx::Array<int, 1> TV_format;                        // MaxCourbes
+  ksx::Array<int, 1> nombre_de_points;                 // MaxCourbes: points of each pattern
+  ksx::Array<double, 2> X;                             // MaxPoints x MaxCourbes
+  ksx::Array<double, 2> Y;                             // MaxPoints x MaxCourbes
+  ksx::Array<Logical, 1> fit_point;                       // MaxCourbes
+  ksx::Array<int, 1> code;                             // MaxPoints
+  ksx::Array<double, 1> Xmin, Xmax, Ymin, Ymax;        // MaxCourbes
+  ksx::Array<int, 1> my_diffracto;                     // MaxCourbes
+  ksx::Array<double, 1> Moniteur;                      // MaxCourbes
+  ksx::Array<double, 1> step_size;                     // MaxCourbes
+  ksx::Array<double, 1> longueur_d_onde;               // MaxCourbes: wavelength
+  ksx::Array<double, 1> p1, p2;                        // MaxCourbes
+  ksx::Array<double, 1> temperature;                   // MaxCourbes
+  ksx::Array<Curve_Features, 1> pattern;               // MaxCourbes: working features
+  ksx::Array<Curve_Features, 1> set_pattern;           // MaxCourbes: from the settings file
+  ksx::Array<Curve_Features, 1> PRF_pattern;           // MaxCourbes
+  ksx::Array<Curve_Features, 1> set_PRF_pattern;       // MaxCourbes
+  ksx::Array<Curve_Features, 1> CVX_pattern;           // MaxCourbes
+  ksx::Array<Curve_Features, 1> set_CVX_pattern;       // MaxCourbes
+  ksx::Array<Curve_Features, 1> MIC_pattern;           // MaxCourbes
+  ksx::Array<Curve_Features, 1> set_MIC_pattern;       // MaxCourbes
+  ksx::Array<Logical, 1> trace_pattern;                   // MaxCourbes: pattern is drawn
+  ksx::Array<Logical, 1> trace_section;                   // 7
+  ksx::Array<Reflection_Record, 1> H_ref;              // MaxRefl
+  ksx::Array<double, 1> ALOW, AHIGH;                   // 100: excluded regions
+  ksx::Array<std::string, 2> vecteur_k;                // 16 x 64, texts of 32
+  ksx::Array<Logical, 1> write_indices_reflexion, write_position_reflexion,
+      write_d_reflexion;                                      // 16
+  ksx::Array<std::string, 1> version;                  // 21: kind text of each outside program
+  ksx::Array<int, 1> nb_dos_arg;                       // 21
+  ksx::Array<Logical, 1> tavrel_progr;                    // 12
+  ksx::Array<std::string, 1> user_progr_name;          // 12, texts of 16
+  ksx::Array<std::string, 1> user_progr, user_progr_help;  // 12
+  ksx::Array<std::string, 1> web_site_name;            // 5, texts of 32
+  ksx::Array<std::string, 1> web_site_address, web_site_comment;  // 5
+  ksx::Array<std::string, 1> user_file_extension, user_file_name;  // 4
+
+  // ---- Scratch arrays, created by allocate_tmp_arrays ----
+  ksx::Array<double, 1> tmp_ALOW, tmp_AHIGH;                     // 100
+  ksx::Array<double, 1> tmp_X, tempo_X, tmp_Y, tempo_Y, tmp_sigY;  // MaxPoints
+  ksx::Array<int, 1> tmp_int;                                    // MaxPoints
+
+  // ---- Created on demand by other parts of the program, released by deallocate_arrays ----
+  ksx::Array<double, 2> sigY;                 // MaxPoints x patterns: point sigmas
+  ksx::Array<Logical, 1> sigma, raw_sigma;       // per pattern: the pattern has sigmas
+  ksx::Array<std::string, 1> XRDML_line, XRDML_intensities_line;
+  ksx::Array<double, 1> X_IRESO_4, HG_IRESO_4, HL_IRESO_4;
+  ksx::Array<double, 1> position_pic, intensite_pic, background_pic;
+
+  // Test hook: when set, the creation of the array with this message name fails (for "X", the
+  // enlargement of the point arrays too).
+  std::string Fail_Allocation_Of;
+};
+
 
 }  // namespace graviel

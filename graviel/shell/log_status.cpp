@@ -53,7 +53,7 @@ void replace_file_window(int& handle, const std::string& title, const std::strin
 }
 
 void write_log_file(Graviel_Job& G, const std::string& text) {
-  std::ofstream file(log_file_name, std::ios::app | std::ios::binary);
+  std::ofstream file(G.Plot_State.log_file_name, std::ios::app | std::ios::binary);
   if (G.Log_Status.log_file_window == 0 || platform::window(G.Log_Status.log_file_window) == nullptr)
     G.Log_Status.log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
   std::vector<std::string> lines;

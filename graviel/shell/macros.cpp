@@ -10,6 +10,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
 #include "text/text_lines.h"
@@ -117,11 +118,11 @@ std::string cp1252_to_utf8(const std::string& s) {
   return out;
 }
 
-void nombre_de_colonnes(const std::string& line, int& ncol) {
+void nombre_de_colonnes(Graviel_Job& G, const std::string& line, int& ncol) {
   ncol = 1;
   const std::string copy = trim(adjustl(line));
   if (copy.empty()) {
-    Lecture_ok = false;
+    G.Plot_State.Lecture_ok = false;
     return;
   }
   std::size_t start = 0;
@@ -129,8 +130,8 @@ void nombre_de_colonnes(const std::string& line, int& ncol) {
   if (q != std::string::npos) start = q + 1;
   for (std::size_t p = start; p < copy.size(); ++p)
     if (p > 0 && copy[p] != ' ' && copy[p - 1] == ' ') ++ncol;
-  if (file_type.UXD || PAN_file.XRDML) {
-    Lecture_ok = true;
+  if (G.Plot_State.file_type.UXD || G.Plot_State.PAN_file.XRDML) {
+    G.Plot_State.Lecture_ok = true;
     return;
   }
   std::string t = line;
@@ -157,13 +158,13 @@ void nombre_de_colonnes(const std::string& line, int& ncol) {
     if (items[static_cast<std::size_t>(k - 1)] == "-NaN") {
       char num[16];
       std::snprintf(num, sizeof num, "%2d", k);
-      info_box = push_kit::Message_Box(std::string(" ==> Error reading: string ") + num + " is -NaN !!",
+      G.Plot_State.info_box = push_kit::Message_Box(std::string(" ==> Error reading: string ") + num + " is -NaN !!",
                                        "Graviel WARNING:", platform::Buttons_OK, platform::Icon_Exclamation);
-      Lecture_ok = false;
+      G.Plot_State.Lecture_ok = false;
       return;
     }
   }
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
 }
 
 void remove_character_left(char ch, std::string& s) {
@@ -249,9 +250,9 @@ void repair(double& lo, double& hi, double dmin, double dmax) {
 }
 }  // namespace
 
-void test_min_max(double& xmin, double& xmax, double& ymin, double& ymax) {
-  repair(xmin, xmax, Xmini, Xmaxi);
-  repair(ymin, ymax, Ymini, Ymaxi);
+void test_min_max(Graviel_Job& G, double& xmin, double& xmax, double& ymin, double& ymax) {
+  repair(xmin, xmax, G.Plot_State.Xmini, G.Plot_State.Xmaxi);
+  repair(ymin, ymax, G.Plot_State.Ymini, G.Plot_State.Ymaxi);
 }
 
 void get_name_directory(const std::string& path, std::string& name, std::string& folder) {
@@ -284,11 +285,11 @@ void recherche(std::istream& in, std::string& keyword, int& found, std::string& 
   line.clear();
 }
 
-void determine_indice(double x, int& i) {
-  const int p = num_file_on_screen;
-  if (p < 1 || p > nombre_de_points.extent(1)) return;
-  for (int k = 1; k <= nombre_de_points(p) && k <= X.extent(1); ++k)
-    if (X(k, p) > x) {
+void determine_indice(Graviel_Job& G, double x, int& i) {
+  const int p = G.Plot_State.num_file_on_screen;
+  if (p < 1 || p > G.Graviel_Params.nombre_de_points.extent(1)) return;
+  for (int k = 1; k <= G.Graviel_Params.nombre_de_points(p) && k <= G.Graviel_Params.X.extent(1); ++k)
+    if (G.Graviel_Params.X(k, p) > x) {
       i = k;
       return;
     }
@@ -383,22 +384,22 @@ void get_rgb_color(int colour, std::string& s) {
 void verif_logical_item(int flag, char& ch) { ch = flag != 0 ? 'T' : 'F'; }
 
 void gestion_des_erreurs(Graviel_Job& G, const std::string& file, const std::optional<std::string>& message) {
-  if (ier <= 0) {
-    Lecture_ok = true;
+  if (G.Plot_State.ier <= 0) {
+    G.Plot_State.Lecture_ok = true;
     return;
   }
-  Lecture_ok = false;
+  G.Plot_State.Lecture_ok = false;
   if (!message) {
-    info_box = push_kit::Message_Box("! Problem !", "Graviel message:" + trim(file), platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("! Problem !", "Graviel message:" + trim(file), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
-    if (log_file) {
+    if (G.Plot_State.log_file) {
       write_log_file(G, " => ! Problem !");
       write_log_file(G, "");
     }
   } else {
-    info_box = push_kit::Message_Box(trim(*message), "Graviel message: ERROR in file " + trim(file),
+    G.Plot_State.info_box = push_kit::Message_Box(trim(*message), "Graviel message: ERROR in file " + trim(file),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
+    if (G.Plot_State.log_file) {
       write_log_file(G, " => ERROR in file " + trim(file) + " : " + trim(*message));
       write_log_file(G, "");
     }

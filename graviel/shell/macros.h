@@ -15,7 +15,7 @@ struct Graviel_Job;
 
 // Number of blank-separated columns of a data line (after the last double quote when it holds
 // one); sets Lecture_ok: false for a blank line or an item "-NaN" (with its warning box).
-void nombre_de_colonnes(const std::string& line, int& ncol);
+void nombre_de_colonnes(Graviel_Job& G, const std::string& line, int& ncol);
 void remove_character_left(char ch, std::string& s);
 // The next line of the stream that does not begin with "!" (left-adjusted); false at its end.
 bool get_texte(std::istream& in, std::string& line);
@@ -23,13 +23,13 @@ void chaine_caractere(double x, std::string& s);
 void determ_format(double x, int& ndec, int maxdec = 8);
 void format_ecriture(double x, int ndec, std::string& fmt);
 void transf_variable_text_formate(double x, std::string& s);
-void test_min_max(double& xmin, double& xmax, double& ymin, double& ymax);
+void test_min_max(Graviel_Job& G, double& xmin, double& xmax, double& ymin, double& ymax);
 // Splits a path at its last folder separator: folder keeps the separator.
 void get_name_directory(const std::string& path, std::string& name, std::string& folder);
 // Reads the stream until a line holds the (lowered) keyword; found 1, or 0 at the end or when
 // that line is commented ("!" or "#"). line is the left-adjusted, lowered line.
 void recherche(std::istream& in, std::string& keyword, int& found, std::string& line);
-void determine_indice(double x, int& i);
+void determine_indice(Graviel_Job& G, double x, int& i);
 void lower_case(std::string& s);
 void upper_case(std::string& s);
 std::string l_case(const std::string& s);

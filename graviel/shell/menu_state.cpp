@@ -70,9 +70,9 @@ void redefinition_menus() {
 }
 
 void modification_menus(Graviel_Job& G) {
-  const bool tavrel = prof_fit_type.Tavrel;
+  const bool tavrel = G.Plot_State.prof_fit_type.Tavrel;
   // 1
-  if (Npat >= 1) {
+  if (G.Plot_State.Npat >= 1) {
     enable({115, 116, 117, 127, 128, 129, 130, 16385});
     popup(Popup_Save_Data_As, false);
     popup(Popup_Save_Graphics_As, false);
@@ -80,34 +80,34 @@ void modification_menus(Graviel_Job& G) {
     set_range(119, 122, Item_Enabled);
     enable({125, 126});
     set_range(132, 134, Item_Enabled);
-    enable_if(117, sup == 1 || nb_pattern_to_plot == 1);
+    enable_if(117, G.Plot_State.sup == 1 || G.Plot_State.nb_pattern_to_plot == 1);
   }
   // 2
-  if (nb_pattern_to_plot == 1 && data_2theta && X_space != 1) grey({121, 122});
+  if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.data_2theta && G.Plot_State.X_space != 1) grey({121, 122});
   // 3
-  if (Npat > 1) enable({113});
+  if (G.Plot_State.Npat > 1) enable({113});
   // 4
   if (G.Menu_State.corvek_calcul) enable({125, 126});
   // 5
-  if (file_type.MPD) {
+  if (G.Plot_State.file_type.MPD) {
     enable({114});
     enable_if(113, G.Menu_State.nb_section_to_plot == 1);
   }
   // 6
-  if (Npat >= 1) {
+  if (G.Plot_State.Npat >= 1) {
     enable({201, 202, 213});
-    for (int c : {216, 217, 218, 219}) enable_if(c, X_space == 1);
+    for (int c : {216, 217, 218, 219}) enable_if(c, G.Plot_State.X_space == 1);
   }
   // 7
-  if (Npat >= 2) {
+  if (G.Plot_State.Npat >= 2) {
     enable({204, 207, 208, 209, 210});
-    enable_if(211, !file_type.CVX);
+    enable_if(211, !G.Plot_State.file_type.CVX);
   }
   // 8
-  enable_if(203, X_space == 1 && data_2theta);
+  enable_if(203, G.Plot_State.X_space == 1 && G.Plot_State.data_2theta);
   enable({205});
   // 9
-  enable_if(213, !file_type.MPD);
+  enable_if(213, !G.Plot_State.file_type.MPD);
   // 10
   enable_if(216, !tavrel);
   // 11
@@ -115,43 +115,43 @@ void modification_menus(Graviel_Job& G) {
   enable({316});
   set_range(302, 305, Item_Enabled);
   // 12
-  if (!file_type.MIC) {
+  if (!G.Plot_State.file_type.MIC) {
     set_range(401, 408, Item_Enabled);
     set_range(410, 414, Item_Enabled);
-    if (Npat != 1) grey({401});
-    for (int c : {415, 416, 417}) enable_if(c, peak_search || background_search);
+    if (G.Plot_State.Npat != 1) grey({401});
+    for (int c : {415, 416, 417}) enable_if(c, G.Plot_State.peak_search || G.Plot_State.background_search);
   }
   // 13
   enable_if(501, !tavrel);
   // 14
-  if (!file_type.MIC) {
+  if (!G.Plot_State.file_type.MIC) {
     if (G.Menu_State.TV_Xtal && !G.Menu_State.sintheta_plot)
       set_range(502, 507, Item_Greyed);
-    else if (X_space == 1)
+    else if (G.Plot_State.X_space == 1)
       set_range(502, 507, Item_Enabled);
-    if (nb_pattern_to_plot != 1)
+    if (G.Plot_State.nb_pattern_to_plot != 1)
       grey({512});
-    else if (data_2theta)
+    else if (G.Plot_State.data_2theta)
       enable({512});
   }
   // 15
   if (G.Menu_State.WHP_plot) {
     grey({508});
-    if (nb_pattern_to_plot == 1) enable({509});
+    if (G.Plot_State.nb_pattern_to_plot == 1) enable({509});
     enable({510});
     grey({511});
   } else if (G.Menu_State.ASS_plot) {
     enable({508});
     grey({509, 510});
-    if (nb_pattern_to_plot == 1) enable({511});
+    if (G.Plot_State.nb_pattern_to_plot == 1) enable({511});
   }
   // 16
-  if (!file_type.MIC) {
-    enable_if(601, nb_pattern_to_plot >= 2);
-    enable_if(603, nb_pattern_to_plot >= 2);
-    enable_if(602, nb_pattern_to_plot == 2);
+  if (!G.Plot_State.file_type.MIC) {
+    enable_if(601, G.Plot_State.nb_pattern_to_plot >= 2);
+    enable_if(603, G.Plot_State.nb_pattern_to_plot >= 2);
+    enable_if(602, G.Plot_State.nb_pattern_to_plot == 2);
     enable({604, 608, 609});
-    if (nb_pattern_to_plot == 1) {
+    if (G.Plot_State.nb_pattern_to_plot == 1) {
       enable({605});
       popup(Popup_Smoothing, false);
       enable({606, 607});
@@ -160,7 +160,7 @@ void modification_menus(Graviel_Job& G) {
       set_range(617, 620, Item_Enabled);
       enable({627});
       buttons({612}, true);
-      if (!(file_type.Corvek || X_space == 1 || X_space == 6 || X_space == 7)) {
+      if (!(G.Plot_State.file_type.Corvek || G.Plot_State.X_space == 1 || G.Plot_State.X_space == 6 || G.Plot_State.X_space == 7)) {
         grey({612});
         buttons({612}, false);
       }
@@ -174,30 +174,30 @@ void modification_menus(Graviel_Job& G) {
       buttons({612}, false);
       grey({621, 622});
     }
-    enable_if(613, file_type.CVX || G.Menu_State.corvek_calcul);
+    enable_if(613, G.Plot_State.file_type.CVX || G.Menu_State.corvek_calcul);
     grey({626});
   }
   // 17
-  if (file_type.MIC) enable_if(626, Npat == 1);
+  if (G.Plot_State.file_type.MIC) enable_if(626, G.Plot_State.Npat == 1);
   // 18
-  if (tavrel || prof_fit_type.JANA2000_2006) {
+  if (tavrel || G.Plot_State.prof_fit_type.JANA2000_2006) {
     set_range(701, 706, Item_Enabled);
     enable_if(707, G.Menu_State.TV_Xtal && !G.Menu_State.sintheta_plot);
     enable({708, 709});
   }
   // 19
-  enable_if(800, nb_pattern_to_plot == 1 || file_type.RIETVELD);
+  enable_if(800, G.Plot_State.nb_pattern_to_plot == 1 || G.Plot_State.file_type.RIETVELD);
   // 20
-  enable_if(801, file_type.MIC || file_type.RIETVELD || peak_search || file_type.CVX || G.Menu_State.reflexion_file);
+  enable_if(801, G.Plot_State.file_type.MIC || G.Plot_State.file_type.RIETVELD || G.Plot_State.peak_search || G.Plot_State.file_type.CVX || G.Menu_State.reflexion_file);
   // 21
-  enable_if(802, X_space == 1 && data_2theta && (file_type.RIETVELD || file_type.CVX || peak_search));
+  enable_if(802, G.Plot_State.X_space == 1 && G.Plot_State.data_2theta && (G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.CVX || G.Plot_State.peak_search));
   // 22
   update_menu_item(803, G.Text_Fonts.legend_filename.write ? Item_Checked : Item_Enabled);
   // 23
   set_range(804, 806, Item_Enabled);
   enable({820});
   set_range(807, 818, Item_Enabled);
-  if (indices_hkl.write) enable({819});
+  if (G.Plot_State.indices_hkl.write) enable({819});
 }
 
 void modif_powder_toolbar(Graviel_Job& G) {
@@ -215,7 +215,7 @@ void modif_toolbar(Graviel_Job& G, const std::string& kind) {
     a = 2013;
     b = 2014;
   } else if (k == "prf") {
-    flag = &PRF_buttons;
+    flag = &G.Plot_State.PRF_buttons;
     a = 2015;
     b = 2016;
   } else if (k == "dist") {
@@ -230,21 +230,21 @@ void modif_toolbar(Graviel_Job& G, const std::string& kind) {
 }
 
 void effacer_ecran(Graviel_Job& G) {
-  G.Menu_State.powder_toolbar_enabled = G.Menu_State.hkl_buttons = PRF_buttons = G.Menu_State.dist_buttons = true;
+  G.Menu_State.powder_toolbar_enabled = G.Menu_State.hkl_buttons = G.Plot_State.PRF_buttons = G.Menu_State.dist_buttons = true;
   modif_powder_toolbar(G);
   modif_toolbar(G, "hkl");
   modif_toolbar(G, "prf");
   modif_toolbar(G, "dist");
   if (platform::Window* w = platform::window(0)) {
     // The empty window shows the background screen colour of the settings.
-    if (back_screen_color >= 0)
-      w->drawing.clear_to(back_screen_color);
+    if (G.Plot_State.back_screen_color >= 0)
+      w->drawing.clear_to(G.Plot_State.back_screen_color);
     else
       w->drawing.clear();
     w->plot.reset();
     platform::changed(0, platform::Change::Drawing);
   }
-  introduction_proc();  // the start screen while no pattern is drawn
+  introduction_proc(G);  // the start screen while no pattern is drawn
 }
 
 }  // namespace graviel

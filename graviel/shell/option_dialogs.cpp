@@ -26,39 +26,39 @@ void dialog_box_format(Graviel_Job& G, std::string& filter) {
   int last = G.Option_Dialogs.my_PAT_default_format >= 1 && G.Option_Dialogs.my_PAT_default_format <= 16 ? G.Option_Dialogs.my_PAT_default_format : 1;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
   const int place =
-      list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", graviel_data_file, 16, last);
+      list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", G.Graviel_Params.graviel_data_file, 16, last);
   close_help_text_window(G);
   if (place == 0) {
-    Num_file_format = 0;  // the filter stays as it was
+    G.Plot_State.Num_file_format = 0;  // the filter stays as it was
     return;
   }
-  Num_file_format = G.Option_Dialogs.my_PAT_default_format = place;
-  filter = filter_of(graviel_data_file(place));
+  G.Plot_State.Num_file_format = G.Option_Dialogs.my_PAT_default_format = place;
+  filter = filter_of(G.Graviel_Params.graviel_data_file(place));
 }
 
 void select_rietveld_format(Graviel_Job& G, std::string& filter) {
   int last = G.Option_Dialogs.my_PRF_default_format >= 100 && G.Option_Dialogs.my_PRF_default_format <= 106 ? G.Option_Dialogs.my_PRF_default_format - 99 : 2;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
-                                "Format of Rietveld/profile data file:", prof_fit_file, 7, last);
+                                "Format of Rietveld/profile data file:", G.Graviel_Params.prof_fit_file, 7, last);
   if (place == 0) {
-    Num_file_format = 0;
+    G.Plot_State.Num_file_format = 0;
     return;
   }
-  click_on_ok = true;
-  Num_file_format = G.Option_Dialogs.my_PRF_default_format = 99 + place;
+  G.Plot_State.click_on_ok = true;
+  G.Plot_State.Num_file_format = G.Option_Dialogs.my_PRF_default_format = 99 + place;
   // The kind of the file is switched on; none is switched off here (the reset before a load
   // clears them).
-  switch (Num_file_format) {
-    case 100: prof_fit_type.Corvek = true; break;
-    case 101: prof_fit_type.Tavrel = true; break;
-    case 102: prof_fit_type.JANA2000_2006 = true; break;
-    case 103: prof_fit_type.Rietan2000 = true; break;
-    case 104: prof_fit_type.Vavude = true; break;
-    case 105: prof_fit_type.CIF = true; break;
-    default: prof_fit_type.XND = true; break;
+  switch (G.Plot_State.Num_file_format) {
+    case 100: G.Plot_State.prof_fit_type.Corvek = true; break;
+    case 101: G.Plot_State.prof_fit_type.Tavrel = true; break;
+    case 102: G.Plot_State.prof_fit_type.JANA2000_2006 = true; break;
+    case 103: G.Plot_State.prof_fit_type.Rietan2000 = true; break;
+    case 104: G.Plot_State.prof_fit_type.Vavude = true; break;
+    case 105: G.Plot_State.prof_fit_type.CIF = true; break;
+    default: G.Plot_State.prof_fit_type.XND = true; break;
   }
-  filter = filter_of(prof_fit_file(place));
+  filter = filter_of(G.Graviel_Params.prof_fit_file(place));
 }
 
 }  // namespace graviel

@@ -22,26 +22,26 @@ namespace graviel {
 namespace {
 
 void log_line(Graviel_Job& G, const std::string& t) {
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
 // Profile `target` of the powder CIF on screen: the file is read again from its start, profile
 // after profile, until the wanted one is in the store.
 void read_cif_profile(Graviel_Job& G, int target) {
-  const std::string name = trim(data_file(1).name);
+  const std::string name = trim(G.Graviel_Params.data_file(1).name);
   reinitialisation(G);
-  current_file_name = name;
-  Num_file_format = 105;
-  prof_fit_type.CIF = true;
-  file_type.RIETVELD = true;
+  G.Plot_State.current_file_name = name;
+  G.Plot_State.Num_file_format = 105;
+  G.Plot_State.prof_fit_type.CIF = true;
+  G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
-  while (Lecture_ok && G.Raw_Readers.cif_pattern_index < target) {
+  while (G.Plot_State.Lecture_ok && G.Raw_Readers.cif_pattern_index < target) {
     const int before = G.Raw_Readers.cif_pattern_index;
     lecture_fichier_cif_profile(G);
-    if (G.Raw_Readers.cif_pattern_index == before) Lecture_ok = false;  // the file holds fewer profiles
+    if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;  // the file holds fewer profiles
   }
-  if (!Lecture_ok) {
-    file_type.RIETVELD = false;
+  if (!G.Plot_State.Lecture_ok) {
+    G.Plot_State.file_type.RIETVELD = false;
     return;
   }
   G.Data_Import.prf_index = target;
@@ -61,7 +61,7 @@ std::string numbered_name(const std::string& first, int index) {
 
 void load_previous_next_prf(Graviel_Job& G, int step) {
   const char* line = step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
-  if (prof_fit_type.CIF && G.Data_Import.cif_loaded && G.Data_Import.refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
+  if (G.Plot_State.prof_fit_type.CIF && G.Data_Import.cif_loaded && G.Data_Import.refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
     const int target = G.Data_Import.prf_index + step;
     if (target < 1 || target > G.Raw_Readers.n_refinement_prf) return;
     log_line(G, line);
@@ -69,55 +69,55 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     return;
   }
   std::string name;
-  if (multi_pattern && G.Links.multi_NPAT > 1) {
-    const int target = index_prf + step;
+  if (G.Plot_State.multi_pattern && G.Links.multi_NPAT > 1) {
+    const int target = G.Plot_State.index_prf + step;
     if (target < 1 || target > G.Links.multi_NPAT) return;
     log_line(G, line);
-    name = numbered_name(trim(data_file(1).name), target);
+    name = numbered_name(trim(G.Graviel_Params.data_file(1).name), target);
     const int keep_npat = G.Links.multi_NPAT;
     reinitialisation(G);
-    index_prf = target;
+    G.Plot_State.index_prf = target;
     G.Links.multi_NPAT = keep_npat;
-    multi_pattern = true;
-    Num_file_format = 101;
-    prof_fit_type.Tavrel = true;
+    G.Plot_State.multi_pattern = true;
+    G.Plot_State.Num_file_format = 101;
+    G.Plot_State.prof_fit_type.Tavrel = true;
   } else if (G.Data_Import.prf_browse && G.Data_Import.n_prf_in_folder > 1) {
     const int target = G.Data_Import.prf_index + step;
     if (target < 1 || target > G.Data_Import.n_prf_in_folder || target > static_cast<int>(G.Data_Import.prf_file_list.size())) return;
     log_line(G, line);
     std::string bare, folder;
-    get_name_directory(trim(data_file(1).name), bare, folder);
+    get_name_directory(trim(G.Graviel_Params.data_file(1).name), bare, folder);
     name = folder + G.Data_Import.prf_file_list[static_cast<std::size_t>(target - 1)];
     const std::vector<std::string> keep_list = G.Data_Import.prf_file_list;
     const int keep_n = G.Data_Import.n_prf_in_folder;
     // Both directions read the folder's files in the profile format in force (previous ones
     // too: a Jana series is not read back as the refinement program's layout).
-    const int format = my_cmd_line_default_format_prf == 102 ? 102 : 101;
+    const int format = G.Plot_State.my_cmd_line_default_format_prf == 102 ? 102 : 101;
     reinitialisation(G);
     G.Data_Import.prf_index = target;
     G.Data_Import.n_prf_in_folder = keep_n;
     G.Data_Import.prf_file_list = keep_list;
     G.Data_Import.prf_browse = true;
-    Num_file_format = format;
-    (format == 102 ? prof_fit_type.JANA2000_2006 : prof_fit_type.Tavrel) = true;
+    G.Plot_State.Num_file_format = format;
+    (format == 102 ? G.Plot_State.prof_fit_type.JANA2000_2006 : G.Plot_State.prof_fit_type.Tavrel) = true;
   } else {
     return;
   }
-  log_line(G, "format   : " + std::to_string(Num_file_format));
+  log_line(G, "format   : " + std::to_string(G.Plot_State.Num_file_format));
   log_line(G, "file name: " + name);
   if (!platform::file_exists(name)) {
-    info_box = push_kit::Message_Box(" ! The " + trim(name) + "doesn't exist !", "Graviel message: ",
+    G.Plot_State.info_box = push_kit::Message_Box(" ! The " + trim(name) + "doesn't exist !", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  current_file_name = name;
-  file_type.RIETVELD = true;
+  G.Plot_State.current_file_name = name;
+  G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
-  if (Lecture_ok) {
+  if (G.Plot_State.Lecture_ok) {
     dessin(G);
     modification_menus(G);
   } else {
-    file_type.RIETVELD = false;
+    G.Plot_State.file_type.RIETVELD = false;
   }
 }
 

@@ -59,10 +59,10 @@ bool next(std::istringstream& in, std::string& line) {
   return true;
 }
 
-int count_values(const std::string& line) {
+int count_values(graviel::Graviel_Job& G, const std::string& line) {
   int n = 0;
-  nombre_de_colonnes(line, n);
-  return Lecture_ok ? n : -1;
+  nombre_de_colonnes(G, line, n);
+  return G.Plot_State.Lecture_ok ? n : -1;
 }
 
 bool flag_line(std::istringstream& in) {
@@ -111,7 +111,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
   Resolution_Block& R = G.Resolution;
   Settings_Block& S = G.Settings;
   Settings_File f;
-  const std::string name = trim(graviel_file_setup);
+  const std::string name = trim(G.Plot_State.graviel_file_setup);
   f.found = !name.empty() && platform::file_exists(name);
   if (f.found) {
     std::ifstream file(name, std::ios::binary);
@@ -127,7 +127,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
   {
     bool ok = false;
     std::vector<double> v;
-    if (section(f, in, "MAIN WINDOW POSITION AND SIZE") && next(in, line) && count_values(line) == 4 &&
+    if (section(f, in, "MAIN WINDOW POSITION AND SIZE") && next(in, line) && count_values(G, line) == 4 &&
         read_numbers(line, 4, v)) {
       ok = true;
       G.Startup.window_left = v[0];
@@ -145,16 +145,16 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     if (G.Startup.window_height < 0.0 || G.Startup.window_height > 1.0 - G.Startup.window_top) G.Startup.window_height = 1.0 - G.Startup.window_top;
   }
   // Log.
-  log_file = false;
+  G.Plot_State.log_file = false;
   if (f.found) {
-    if (section(f, in, "LOG FILE")) log_file = flag_line(in);
-    log_file_name = trim(graviel_path_name).empty() ? std::string("graviel.log")
-                                                    : trim(graviel_path_name) + sep + "graviel.log";
-    if (platform::file_exists(log_file_name)) platform::delete_file(log_file_name);
+    if (section(f, in, "LOG FILE")) G.Plot_State.log_file = flag_line(in);
+    G.Plot_State.log_file_name = trim(G.Plot_State.graviel_path_name).empty() ? std::string("graviel.log")
+                                                    : trim(G.Plot_State.graviel_path_name) + sep + "graviel.log";
+    if (platform::file_exists(G.Plot_State.log_file_name)) platform::delete_file(G.Plot_State.log_file_name);
   }
   G.Data_Import.keep_sigmas = false;
   if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
-  skip_exit_message = S.pcr_history = S.locked_cursor = follow_quorbar_folder = S.peak_search_write_d = false;
+  G.Plot_State.skip_exit_message = S.pcr_history = S.locked_cursor = G.Plot_State.follow_quorbar_folder = S.peak_search_write_d = false;
   if (section(f, in, "[OPTIONS]")) {
     while (next(in, line)) {
       std::string l = adjustl(line);
@@ -164,24 +164,24 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       auto on = [&](const std::string& key) {
         return l.rfind(key + "=y", 0) == 0 || l.rfind(key + "=1", 0) == 0;
       };
-      if (on("write_log_file")) log_file = true;
+      if (on("write_log_file")) G.Plot_State.log_file = true;
       if (on("help_file")) S.help_file = true;
       if (on("sigma_arrays")) G.Data_Import.keep_sigmas = true;
-      if (on("skip_exit_message")) skip_exit_message = true;
+      if (on("skip_exit_message")) G.Plot_State.skip_exit_message = true;
       if (on("pcr_history")) S.pcr_history = true;
       if (on("locked_cursor")) S.locked_cursor = true;
-      if (on("follow_quorbar_folder")) follow_quorbar_folder = true;
+      if (on("follow_quorbar_folder")) G.Plot_State.follow_quorbar_folder = true;
       if (on("peak_search_write_d")) S.peak_search_write_d = true;
       if (on("peak_search_write_2t")) S.peak_search_write_2t = true;
     }
   }
   // Sigma arrays: one column per pattern only when asked for.
-  allocate_sigma_arrays(G.Data_Import.keep_sigmas ? MaxCourbes : 1);
+  allocate_sigma_arrays(G, G.Data_Import.keep_sigmas ? G.Graviel_Params.MaxCourbes : 1);
   // Shifts, offsets and the tick rows of profile plots.
   S.shift_x = S.shift_y = S.offset_x = S.offset_y = 0.0;
-  tics_shift = 20.0;
-  tics_interval = 1.0;
-  prf_diff_shift = 0.1875;
+  G.Plot_State.tics_shift = 20.0;
+  G.Plot_State.tics_interval = 1.0;
+  G.Plot_State.prf_diff_shift = 0.1875;
   if (section(f, in, "SHIFT AND OFFSET")) {
     for (int k = 0; k < 6 && next(in, line); ++k) {
       std::string l = adjustl(line);
@@ -196,10 +196,10 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       else if (starts("offset_x", "x_offset") && read_numbers(rest, 1, v)) S.offset_x = v[0];
       else if (starts("offset_y", "y_offset") && read_numbers(rest, 1, v)) S.offset_y = v[0];
       else if (starts("prf_tics", "tics_prf") && read_numbers(rest, 2, v)) {
-        tics_shift = v[0];
-        tics_interval = v[1];
+        G.Plot_State.tics_shift = v[0];
+        G.Plot_State.tics_interval = v[1];
       } else if (starts("shift_prf_diff", "prf_diff_shift") && read_numbers(rest, 1, v)) {
-        prf_diff_shift = v[0];
+        G.Plot_State.prf_diff_shift = v[0];
       }
     }
   }
@@ -232,27 +232,27 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     int read = 0;
     bool found = section(f, in, "PLOT OPTIONS SETTINGS") || section(f, in, "PATTERNS PLOT OPTIONS");
     if (found && next(in, line)) {
-      while (read < set_pattern.extent(1) && next(in, line)) {
+      while (read < G.Graviel_Params.set_pattern.extent(1) && next(in, line)) {
         Curve_Features c;
         if (!style_entry(line, c)) break;
-        set_pattern(++read) = c;
+        G.Graviel_Params.set_pattern(++read) = c;
       }
     }
-    for (int k = read + 1; k <= set_pattern.extent(1); ++k) set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
+    for (int k = read + 1; k <= G.Graviel_Params.set_pattern.extent(1); ++k) G.Graviel_Params.set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
   }
   // Profile-plot and peak-fitting-plot styles.
-  read_styles(f, in, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", set_PRF_pattern,
+  read_styles(f, in, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", G.Graviel_Params.set_PRF_pattern,
               {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
-  read_styles(f, in, "CVX FILE OPTIONS", "CVX PLOT OPTIONS", set_CVX_pattern,
+  read_styles(f, in, "CVX FILE OPTIONS", "CVX PLOT OPTIONS", G.Graviel_Params.set_CVX_pattern,
               {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
-  for (int k = 1; k <= set_MIC_pattern.extent(1); ++k) set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
+  for (int k = 1; k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k) G.Graviel_Params.set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
   // File types of the pattern formats (the filters of the open dialogs).
   {
     static const char* filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
@@ -266,24 +266,24 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                     " 9. INSTRM=9: RX (BAXS/Socabim)", "10. INSTRM=11: Variable Time step",
                                     "11. GSAS data", "12. CPI (Xrays)", "13. PANalytical / Philips formats",
                                     "14. INSTRM=14: ISIS norm. data", "15. Rigaku RINT", "16. DIFFAX (.spc)"};
-    for (int k = 1; k <= 16 && k <= graviel_data_file.extent(1); ++k) graviel_data_file(k) = {filters[k - 1], types[k - 1]};
+    for (int k = 1; k <= 16 && k <= G.Graviel_Params.graviel_data_file.extent(1); ++k) G.Graviel_Params.graviel_data_file(k) = {filters[k - 1], types[k - 1]};
     static const char* prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
                                       {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
                                       {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
                                       {"*.PLG", "106: XND profile file"}};
-    for (int k = 1; k <= 7 && k <= prof_fit_file.extent(1); ++k) prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
+    for (int k = 1; k <= 7 && k <= G.Graviel_Params.prof_fit_file.extent(1); ++k) G.Graviel_Params.prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
     static const char* raw_f[8][2] = {{"*.DAT", "51. ESRF multi analysers"}, {"*.7W4", "52. 7W4 multi counters (Pendrix)"},
                                       {"*.MPD", "53. HRMPD K57(Pendrix)"},    {"*.00", "54. K53/K86 (Pendrix)"},
                                       {"*.*", "55. 9W2 (Pendrix)"},           {"*.UXD", "56. UXD multiscans (Socabim)"},
                                       {"*.*", "57. 9W6 single/multiple scans "},
                                       {"*.XRDML", "58. XRDML multiscans (Panalytical)"}};
-    for (int k = 1; k <= 8 && k <= graviel_raw_data_file.extent(1); ++k)
-      graviel_raw_data_file(k) = {raw_f[k - 1][0], raw_f[k - 1][1]};
+    for (int k = 1; k <= 8 && k <= G.Graviel_Params.graviel_raw_data_file.extent(1); ++k)
+      G.Graviel_Params.graviel_raw_data_file(k) = {raw_f[k - 1][0], raw_f[k - 1][1]};
   }
   // Default formats of the command line (.dat, .uxd, .prf).
-  my_cmd_line_default_format_dat = 1;
-  my_cmd_line_default_format_uxd = 56;
-  my_cmd_line_default_format_prf = 101;
+  G.Plot_State.my_cmd_line_default_format_dat = 1;
+  G.Plot_State.my_cmd_line_default_format_uxd = 56;
+  G.Plot_State.my_cmd_line_default_format_prf = 101;
   if (section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line)) {
     const std::vector<std::string> items = free_items(line);
     std::vector<double> v;
@@ -291,41 +291,41 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     bool ok = true;
     if (n == 1 && read_numbers(line, 1, v)) {
       ok = v[0] >= 1 && v[0] <= 16;
-      if (ok) my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+      if (ok) G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
     } else if (n == 2 && read_numbers(line, 2, v)) {
       ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51;
       if (ok) {
-        my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+        G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
         if (v[1] > 100 && v[1] < 106) {
-          my_cmd_line_default_format_prf = static_cast<int>(v[1]);
-          my_cmd_line_default_format_uxd = 56;
+          G.Plot_State.my_cmd_line_default_format_prf = static_cast<int>(v[1]);
+          G.Plot_State.my_cmd_line_default_format_uxd = 56;
         } else {
-          my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
+          G.Plot_State.my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
         }
       }
     } else if (n >= 3 && read_numbers(line, 3, v)) {
       ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51 && v[1] <= 58 && v[2] >= 100 && v[2] <= 106;
       if (ok) {
-        my_cmd_line_default_format_dat = static_cast<int>(v[0]);
-        my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
-        my_cmd_line_default_format_prf = static_cast<int>(v[2]);
+        G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+        G.Plot_State.my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
+        G.Plot_State.my_cmd_line_default_format_prf = static_cast<int>(v[2]);
       }
     } else if (n > 0) {
       ok = false;
     }
     if (!ok) {
-      my_cmd_line_default_format_dat = 1;
-      my_cmd_line_default_format_uxd = 56;
-      my_cmd_line_default_format_prf = 101;
+      G.Plot_State.my_cmd_line_default_format_dat = 1;
+      G.Plot_State.my_cmd_line_default_format_uxd = 56;
+      G.Plot_State.my_cmd_line_default_format_prf = 101;
     }
   }
   // Screen colours.
-  back_screen_color = platform::rgb(166, 202, 240);
-  back_text_color = platform::rgb(0, 0, 255);
-  back_plot_color = platform::rgb(255, 255, 255);
-  frame_color = platform::rgb(0, 0, 0);
+  G.Plot_State.back_screen_color = platform::rgb(166, 202, 240);
+  G.Plot_State.back_text_color = platform::rgb(0, 0, 255);
+  G.Plot_State.back_plot_color = platform::rgb(255, 255, 255);
+  G.Plot_State.frame_color = platform::rgb(0, 0, 0);
   if (section(f, in, "BACKGROUND SCREEN")) {
-    int* targets[4] = {&back_screen_color, &back_text_color, &back_plot_color, &frame_color};
+    int* targets[4] = {&G.Plot_State.back_screen_color, &G.Plot_State.back_text_color, &G.Plot_State.back_plot_color, &G.Plot_State.frame_color};
     for (int k = 0; k < 4 && next(in, line); ++k) {
       const std::size_t colon = line.find(':');
       const std::string v = trim(adjustl(colon == std::string::npos ? line : line.substr(colon + 1)));
@@ -349,7 +349,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       G.Plot_Driver.frame_width_set = v[0];
     int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
     if (section(f, in, "FRAME FEATURES") && next(in, line)) {
-      const int n = count_values(line);
+      const int n = count_values(G, line);
       int got[9];
       bool ok = false;
       if (n == 5 && read_numbers(line, 5, v)) {
@@ -377,7 +377,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 0;
     G.Plot_Driver.x_minor_intervals = G.Plot_Driver.Y_tics_number = 5;
     if (section(f, in, "GRADUATIONS") && next(in, line)) {
-      const int n = count_values(line);
+      const int n = count_values(G, line);
       if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
         G.Plot_Driver.x_nb_grad = static_cast<int>(v[0]);
         G.Plot_Driver.y_nb_grad = static_cast<int>(v[1]);
@@ -387,8 +387,8 @@ void read_graviel_set(Graviel_Job& G, bool report) {
         }
       }
     }
-    grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
-    grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
+    G.Plot_State.grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
+    G.Plot_State.grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
     G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
     if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
       G.Plot_Driver.grille_X = static_cast<int>(v[0]) == 1;
@@ -408,7 +408,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
         set = true;
         S.default_wavelength = v[0];
         S.lambda2_default = n >= 2 ? v[1] : v[0];
-        S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= eps ? 0.5 : 1.0);
+        S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
       }
     }
     if (!set) {

@@ -48,46 +48,46 @@ std::string settings_folder() {
   return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
 }
 
-void read_tavrel_environment() {
-  tavrel_path_name = platform::environment_variable("TAVREL");
+void read_tavrel_environment(Graviel_Job& G) {
+  G.Plot_State.tavrel_path_name = platform::environment_variable("TAVREL");
   // Without the variable the suite's settings folder takes its place.
-  if (fixfmt::trimmed(tavrel_path_name).empty()) tavrel_path_name = settings_folder();
-  if (!fixfmt::trimmed(tavrel_path_name).empty()) {
-    tavrel_getenv = true;
-    tavrel_path_name = drop_final_separator(tavrel_path_name);
-    tavrel_dir = tavrel_path_name + path_separator() + "tavrel.dir";
+  if (fixfmt::trimmed(G.Plot_State.tavrel_path_name).empty()) G.Plot_State.tavrel_path_name = settings_folder();
+  if (!fixfmt::trimmed(G.Plot_State.tavrel_path_name).empty()) {
+    G.Plot_State.tavrel_getenv = true;
+    G.Plot_State.tavrel_path_name = drop_final_separator(G.Plot_State.tavrel_path_name);
+    G.Plot_State.tavrel_dir = G.Plot_State.tavrel_path_name + path_separator() + "tavrel.dir";
   } else {
-    tavrel_path_name.clear();
-    tavrel_getenv = false;
+    G.Plot_State.tavrel_path_name.clear();
+    G.Plot_State.tavrel_getenv = false;
   }
 }
 
-void read_dimensions() {
+void read_dimensions(Graviel_Job& G) {
   const std::string sep(1, path_separator());
-  read_tavrel_environment();
-  graviel_path_name = platform::environment_variable("GRAVIEL");
-  if (!trim(graviel_path_name).empty()) {
-    graviel_getenv = true;
-    graviel_path_name = drop_final_separator(graviel_path_name);
-  } else if (tavrel_getenv) {
-    graviel_path_name = tavrel_path_name;
-    graviel_getenv = true;
+  read_tavrel_environment(G);
+  G.Plot_State.graviel_path_name = platform::environment_variable("GRAVIEL");
+  if (!trim(G.Plot_State.graviel_path_name).empty()) {
+    G.Plot_State.graviel_getenv = true;
+    G.Plot_State.graviel_path_name = drop_final_separator(G.Plot_State.graviel_path_name);
+  } else if (G.Plot_State.tavrel_getenv) {
+    G.Plot_State.graviel_path_name = G.Plot_State.tavrel_path_name;
+    G.Plot_State.graviel_getenv = true;
   } else {
     // Neither a variable nor a settings folder (no home folder, or one that cannot be written).
-    graviel_path_name.clear();
-    graviel_getenv = false;
-    info_box = push_kit::Message_Box(
+    G.Plot_State.graviel_path_name.clear();
+    G.Plot_State.graviel_getenv = false;
+    G.Plot_State.info_box = push_kit::Message_Box(
         " The GRAVIEL/TAVREL environment variable has not been set or activated (Close Graviel and re-open it "
         "/ Close your Windows and re-open it)",
         "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
   }
-  graviel_file_setup = "graviel.set";
+  G.Plot_State.graviel_file_setup = "graviel.set";
   // The working folder starts as the current one (the system's default drive on Windows).
-  data_directory = platform::os_info().type == 6 ? std::string("c:\\") : platform::current_folder() + sep;
-  if (graviel_getenv) {
-    graviel_dir = graviel_path_name + sep + "graviel.dir";
-    if (platform::file_exists(graviel_dir)) {
-      std::ifstream in(graviel_dir, std::ios::binary);
+  G.Plot_State.data_directory = platform::os_info().type == 6 ? std::string("c:\\") : platform::current_folder() + sep;
+  if (G.Plot_State.graviel_getenv) {
+    G.Plot_State.graviel_dir = G.Plot_State.graviel_path_name + sep + "graviel.dir";
+    if (platform::file_exists(G.Plot_State.graviel_dir)) {
+      std::ifstream in(G.Plot_State.graviel_dir, std::ios::binary);
       if (!in) {
         push_kit::Message_Box(" Graviel.dir file can not be open: please check the file properties !!",
                               "Graviel message:", platform::Buttons_OK, platform::Icon_Stop);
@@ -97,36 +97,36 @@ void read_dimensions() {
       if (file_units::get_line(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > 132) line.resize(132);
-        data_directory = trim(adjustl(line));
-        if (data_directory.empty() || (data_directory.back() != '\\' && data_directory.back() != '/'))
-          data_directory += sep;
+        G.Plot_State.data_directory = trim(adjustl(line));
+        if (G.Plot_State.data_directory.empty() || (G.Plot_State.data_directory.back() != '\\' && G.Plot_State.data_directory.back() != '/'))
+          G.Plot_State.data_directory += sep;
       }
-      graviel_file_setup = data_directory + "graviel.set";
-      wdicvol04_file_setup = data_directory + "wdicvol04.ini";
-      wtreor90_file_setup = data_directory + "wtreor90.ini";
+      G.Plot_State.graviel_file_setup = G.Plot_State.data_directory + "graviel.set";
+      G.Plot_State.wdicvol04_file_setup = G.Plot_State.data_directory + "wdicvol04.ini";
+      G.Plot_State.wtreor90_file_setup = G.Plot_State.data_directory + "wtreor90.ini";
     }
   }
-  if (!platform::file_exists(graviel_file_setup) && graviel_getenv)
-    graviel_file_setup = graviel_path_name + sep + "graviel.set";
-  if (!platform::file_exists(wdicvol04_file_setup))
-    wdicvol04_file_setup = graviel_getenv ? graviel_path_name + sep + "wdicvol04.ini" : std::string();
-  if (!platform::file_exists(wtreor90_file_setup))
-    wtreor90_file_setup = graviel_getenv ? graviel_path_name + sep + "wtreor90.ini" : std::string();
-  get_dimensions_arrays();
+  if (!platform::file_exists(G.Plot_State.graviel_file_setup) && G.Plot_State.graviel_getenv)
+    G.Plot_State.graviel_file_setup = G.Plot_State.graviel_path_name + sep + "graviel.set";
+  if (!platform::file_exists(G.Plot_State.wdicvol04_file_setup))
+    G.Plot_State.wdicvol04_file_setup = G.Plot_State.graviel_getenv ? G.Plot_State.graviel_path_name + sep + "wdicvol04.ini" : std::string();
+  if (!platform::file_exists(G.Plot_State.wtreor90_file_setup))
+    G.Plot_State.wtreor90_file_setup = G.Plot_State.graviel_getenv ? G.Plot_State.graviel_path_name + sep + "wtreor90.ini" : std::string();
+  get_dimensions_arrays(G);
 }
 
-void get_dimensions_arrays() {
-  if (!platform::file_exists(graviel_file_setup)) {
-    MaxCourbes = 15;
-    MaxPoints = 15000;
-    MaxRefl = 6000;
+void get_dimensions_arrays(Graviel_Job& G) {
+  if (!platform::file_exists(G.Plot_State.graviel_file_setup)) {
+    G.Graviel_Params.MaxCourbes = 15;
+    G.Graviel_Params.MaxPoints = 15000;
+    G.Graviel_Params.MaxRefl = 6000;
     return;
   }
-  std::ifstream in(graviel_file_setup, std::ios::binary);
+  std::ifstream in(G.Plot_State.graviel_file_setup, std::ios::binary);
   if (!in) {
-    MaxCourbes = 15;
-    MaxPoints = 50000;
-    MaxRefl = 6000;
+    G.Graviel_Params.MaxCourbes = 15;
+    G.Graviel_Params.MaxPoints = 50000;
+    G.Graviel_Params.MaxRefl = 6000;
     return;
   }
   std::string key = "DIMENSIONS OF ARRAYS";
@@ -135,9 +135,9 @@ void get_dimensions_arrays() {
   recherche(in, key, found, line);
   if (found == 0) {
     // Without the section the limits take the fallbacks of an unreadable file.
-    if (MaxCourbes <= 0) MaxCourbes = 15;
-    if (MaxPoints <= 0) MaxPoints = 50000;
-    if (MaxRefl <= 0) MaxRefl = 6000;
+    if (G.Graviel_Params.MaxCourbes <= 0) G.Graviel_Params.MaxCourbes = 15;
+    if (G.Graviel_Params.MaxPoints <= 0) G.Graviel_Params.MaxPoints = 50000;
+    if (G.Graviel_Params.MaxRefl <= 0) G.Graviel_Params.MaxRefl = 6000;
     return;
   }
   auto value = [&](int fallback) {
@@ -154,21 +154,21 @@ void get_dimensions_arrays() {
     const std::optional<int> v = read_int(items[0]);
     return v ? *v : fallback;
   };
-  MaxCourbes = value(15);
-  MaxPoints = value(50000);
-  MaxRefl = value(6000);
+  G.Graviel_Params.MaxCourbes = value(15);
+  G.Graviel_Params.MaxPoints = value(50000);
+  G.Graviel_Params.MaxRefl = value(6000);
 }
 
-void get_quorbar_working_directory() {
+void get_quorbar_working_directory(Graviel_Job& G) {
   // The launcher's settings are read whether or not the launcher runs; no task list is taken.
-  std::ifstream in(trim(tavrel_path_name) + path_separator() + "quorbar.set", std::ios::binary);
+  std::ifstream in(trim(G.Plot_State.tavrel_path_name) + path_separator() + "quorbar.set", std::ios::binary);
   if (!in) return;
   std::string line;
   while (file_units::get_line(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find("LastDirectory =") == std::string::npos) continue;
     const std::string l = adjustl(line);
-    data_directory = l.size() > 15 ? l.substr(15) : std::string();
+    G.Plot_State.data_directory = l.size() > 15 ? l.substr(15) : std::string();
     return;
   }
 }
@@ -215,11 +215,11 @@ void settings_menu_texts(Graviel_Job& G) {
       if (platform::Menu_Item* m = menu->second.item(id)) m->text = text, m->status = status;
     };
     for (int k = 1; k <= 4; ++k)
-      set(909 + k, setting_text(user_file_extension, k), "Edit " + setting_text(user_file_name, k));
+      set(909 + k, setting_text(G.Graviel_Params.user_file_extension, k), "Edit " + setting_text(G.Graviel_Params.user_file_name, k));
     for (int k = 1; k <= 12; ++k)
-      set(929 + k, setting_text(user_progr_name, k), setting_text(user_progr_help, k));
+      set(929 + k, setting_text(G.Graviel_Params.user_progr_name, k), setting_text(G.Graviel_Params.user_progr_help, k));
     for (int k = 1; k <= 5; ++k)
-      set(1132 + k, setting_text(web_site_name, k), "Link to the " + setting_text(web_site_comment, k));
+      set(1132 + k, setting_text(G.Graviel_Params.web_site_name, k), "Link to the " + setting_text(G.Graviel_Params.web_site_comment, k));
     if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(G.Links.Tavrel) + " Rietveld program";
     if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = G.Settings.help_file;
   }
@@ -266,18 +266,18 @@ int rw_main(Graviel_Job& G) {
   set_status_bar(G);
   redefinition_menus();
   effacer_ecran(G);
-  if (log_file) write_log_header(G);
-  if (!run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
+  if (G.Plot_State.log_file) write_log_header(G);
+  if (!G.Plot_State.run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
   return 0;
 }
 
 void start_up(Graviel_Job& G) {
-  read_dimensions();
-  allocate_arrays();
-  allocate_tmp_arrays();
+  read_dimensions(G);
+  allocate_arrays(G);
+  allocate_tmp_arrays(G);
   init_param(G);
   read_graviel_set(G, true);
-  definition_couleurs();
+  definition_couleurs(G);
   install_calc_services(G);  // a command file runs before the main window exists
 }
 
@@ -316,10 +316,10 @@ int graviel_main(Graviel_Job& G, const std::vector<std::string>& args) {
     G.Startup.command_line_text.clear();
     for (std::size_t i = 0; i < args.size(); ++i) G.Startup.command_line_text += (i ? " " : "") + command_line_item(args[i]);
     ligne_commande(G);
-    if (!run_Graviel_by_command_line) rw_main(G);
+    if (!G.Plot_State.run_Graviel_by_command_line) rw_main(G);
   } catch (const Program_Stop&) {
     // A command file that ran to its end stops the program as a success.
-    return run_graviel_by_command_file && G.Command_File.command_file_ok ? 0 : 1;
+    return G.Plot_State.run_graviel_by_command_file && G.Command_File.command_file_ok ? 0 : 1;
   }
   return 0;
 }

@@ -27,14 +27,14 @@ struct Startup_Block {
 std::string settings_folder();
 // Reads TAVREL into tavrel_path_name (final separator dropped), tavrel_getenv and tavrel_dir;
 // without the variable the settings folder is used.
-void read_tavrel_environment();
+void read_tavrel_environment(Graviel_Job& G);
 // The text trimmed and without one final folder separator ("\" or "/").
 std::string drop_final_separator(const std::string& folder);
-void read_dimensions();
-void get_dimensions_arrays();
+void read_dimensions(Graviel_Job& G);
+void get_dimensions_arrays(Graviel_Job& G);
 // The working folder from the launcher's settings (quorbar.set in the TAVREL folder, line
 // "LastDirectory ="); nothing changes when the file or the line is missing.
-void get_quorbar_working_directory();
+void get_quorbar_working_directory(Graviel_Job& G);
 // The menu entries and tool-bar tips whose texts come from the settings: the user files, user
 // programs and web links, the refinement program's name, the help-files check and the
 // profile-file buttons of the default profile format.

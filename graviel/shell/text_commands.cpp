@@ -28,7 +28,7 @@ namespace {
 constexpr int Dir_Unit = 35;
 
 void log_line(Graviel_Job& G, const std::string& t) {
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
 // element: a legend record or a graduation switch.
@@ -59,31 +59,31 @@ void font_command(Graviel_Job& G, Element& element, bool rotated, const char* ti
 // The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
 // listed peaks, per phase on a profile plot.
 void reflexion_text_command(Graviel_Job& G) {
-  if (file_type.Corvek || peak_search || G.Menu_State.reflexion_file) {
+  if (G.Plot_State.file_type.Corvek || G.Plot_State.peak_search || G.Menu_State.reflexion_file) {
     int first = 0;
-    for (int p = 1; p <= Npat && p <= trace_pattern.extent(1) && first == 0; ++p)
-      if (trace_pattern(p)) first = p;
-    const int q = nb_pattern_to_plot == 1 ? num_file_on_screen : first;
-    const double lambda = q >= 1 && q <= longueur_d_onde.extent(1) ? longueur_d_onde(q) : 0.0;
-    if (lambda > eps && X_space == 1) {
+    for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1) && first == 0; ++p)
+      if (G.Graviel_Params.trace_pattern(p)) first = p;
+    const int q = G.Plot_State.nb_pattern_to_plot == 1 ? G.Plot_State.num_file_on_screen : first;
+    const double lambda = q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1) ? G.Graviel_Params.longueur_d_onde(q) : 0.0;
+    if (lambda > G.Plot_State.eps && G.Plot_State.X_space == 1) {
       reflexion_text_dialog_box_2t_d(G);
     } else {
       reflexion_text_dialog_box1(G);
     }
-  } else if (file_type.RIETVELD) {
+  } else if (G.Plot_State.file_type.RIETVELD) {
     reflexion_text_dialog_box3(G, 4 * G.Data_Import.n_phases + 3);
-  } else if (file_type.MIC) {
+  } else if (G.Plot_State.file_type.MIC) {
     reflexion_text_dialog_box1(G);
   }
 }
 
 }  // namespace
 
-void introduction_proc() {
+void introduction_proc(Graviel_Job& G) {
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
-  d.colour = back_text_color < 0 ? 0 : back_text_color;
+  d.colour = G.Plot_State.back_text_color < 0 ? 0 : G.Plot_State.back_text_color;
   const std::pair<const char*, double> lines[] = {
       {"Graviel,", 0.09}, {"a graphic tool for powder diffraction", 0.04}, {"[Version: Sept. 2013] ", 0.03}};
   const double y[] = {0.7, 0.5, 0.3};  // from the bottom: 0.3, 0.5 and 0.7 from the top
@@ -95,17 +95,17 @@ void introduction_proc() {
   platform::changed(0, platform::Change::Drawing);
 }
 
-bool write_graviel_dir(bool bare_name) {
-  if (trim(data_directory).empty() || trim(graviel_path_name).empty()) return true;
-  graviel_dir = trim(graviel_path_name) + path_separator() + "graviel.dir";
-  if (file_units::open(Dir_Unit, graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
-  std::string folder = trim(data_directory);
-  if (!trim(scroll_name.selected).empty()) {
-    std::string file = trim(scroll_name.selected);
-    if (bare_name) get_name_directory(trim(scroll_name.selected), file, folder);
+bool write_graviel_dir(Graviel_Job& G, bool bare_name) {
+  if (trim(G.Plot_State.data_directory).empty() || trim(G.Plot_State.graviel_path_name).empty()) return true;
+  G.Plot_State.graviel_dir = trim(G.Plot_State.graviel_path_name) + path_separator() + "graviel.dir";
+  if (file_units::open(Dir_Unit, G.Plot_State.graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
+  std::string folder = trim(G.Plot_State.data_directory);
+  if (!trim(G.Plot_State.scroll_name.selected).empty()) {
+    std::string file = trim(G.Plot_State.scroll_name.selected);
+    if (bare_name) get_name_directory(trim(G.Plot_State.scroll_name.selected), file, folder);
     file_units::write_line(Dir_Unit, trim(folder));
     file_units::write_line(Dir_Unit, trim(file));
-    file_units::write_line(Dir_Unit, fixfmt::I(Num_file_format, 4));
+    file_units::write_line(Dir_Unit, fixfmt::I(G.Plot_State.Num_file_format, 4));
   } else {
     file_units::write_line(Dir_Unit, folder);
   }
@@ -113,13 +113,13 @@ bool write_graviel_dir(bool bare_name) {
 }
 
 void quit_housekeeping(Graviel_Job& G) {
-  if (!write_graviel_dir(true))
-    info_box = push_kit::Message_Box(" Graviel.dir can not be updated: please check the file properties !!",
+  if (!write_graviel_dir(G, true))
+    G.Plot_State.info_box = push_kit::Message_Box(" Graviel.dir can not be updated: please check the file properties !!",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   // The scratch reflection files of the current folder go (removed directly, without a shell).
   std::error_code ec;
   for (const char* f : {"bragg.hkl", "info.hkl"}) std::filesystem::remove(f, ec);
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     localtime_r(&now, &t);
@@ -152,14 +152,14 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        [](Graviel_Job& G) {
          dialog_box_write_grad(G);
          log_line(G, "> Write or not graduations: ");
-         log_line(G, grad_X.write ? " . on X axis: Y" : " . on X axis: N");
-         log_line(G, grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
+         log_line(G, G.Plot_State.grad_X.write ? " . on X axis: Y" : " . on X axis: N");
+         log_line(G, G.Plot_State.grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
        }},
       {820,
        [](Graviel_Job& G) {
          log_line(G, " > Change X_axis, Y_axis, main legend positions and rotation");
          select_legends_positions(G);
-         if (click_on_ok) dessin(G);
+         if (G.Plot_State.click_on_ok) dessin(G);
        }},
       {806,
        [](Graviel_Job& G) {
@@ -184,33 +184,33 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        }},
       {810,
        [](Graviel_Job& G) {
-         colour_command(G, grad_X, "Select color for X graduations text:", " > Select X graduations color:",
+         colour_command(G, G.Plot_State.grad_X, "Select color for X graduations text:", " > Select X graduations color:",
                         "> Select X graduations color");
        }},
       {811,
        [](Graviel_Job& G) {
-         colour_command(G, grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
+         colour_command(G, G.Plot_State.grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
                         "> Select Y graduations color: ");
        }},
       {812,
        [](Graviel_Job& G) {
-         colour_command(G, indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
+         colour_command(G, G.Plot_State.indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
                         "> Select (hkl) indices color: ");
        }},
       {813, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
       {814, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr); }},
       {815, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
-      {816, [](Graviel_Job& G) { font_command(G, grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
-      {817, [](Graviel_Job& G) { font_command(G, grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
+      {816, [](Graviel_Job& G) { font_command(G, G.Plot_State.grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
+      {817, [](Graviel_Job& G) { font_command(G, G.Plot_State.grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
       {818,
        [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
-       [](Graviel_Job& G) { font_command(G, indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
+       [](Graviel_Job& G) { font_command(G, G.Plot_State.indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
       {1122,
        [](Graviel_Job& G) {
          log_line(G, "> Display Graviel settings (Graviel.set file)");
          if (calc_services.show_file_window)
-           calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
+           calc_services.show_file_window(trim(G.Plot_State.graviel_file_setup), trim(G.Plot_State.graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
        }},
       {1124,
        [](Graviel_Job& G) {

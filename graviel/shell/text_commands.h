@@ -21,13 +21,13 @@ struct Text_Commands_Block {
 // number and routine.
 const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases();
 // The start screen: the program's name and purpose on the empty main window.
-void introduction_proc();
+void introduction_proc(Graviel_Job& G);
 // Writes graviel.dir (the working folder, and the last file with its format when one was
 // selected), removes the scratch reflection files and logs the end; before the program stops.
 void quit_housekeeping(Graviel_Job& G);
 // Writes graviel.dir beside the program's settings: the working folder, then the selected file
 // (its bare name when bare_name is set, else as selected) and its format. False when it could
 // not be written.
-bool write_graviel_dir(bool bare_name);
+bool write_graviel_dir(Graviel_Job& G, bool bare_name);
 
 }  // namespace graviel

@@ -33,11 +33,11 @@ namespace graviel {
 namespace {
 
 void log_line(Graviel_Job& G, const std::string& t) {
-  if (log_file) write_log_file(G, t);
+  if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
 void redraw_if_loaded(Graviel_Job& G) {
-  if (Npat >= 1) dessin(G);
+  if (G.Plot_State.Npat >= 1) dessin(G);
 }
 
 // Toggles a switch, logs the line of its new state and redraws.
@@ -49,7 +49,7 @@ void toggle(Graviel_Job& G, bool& flag, const char* on_line, const char* off_lin
 
 void frame_step(Graviel_Job& G, double delta) {
   G.Plot_Driver.frame_width = std::clamp(G.Plot_Driver.frame_width + delta, 0.2, 0.8);
-  if (Npat >= 1 && nb_pattern_to_plot >= 1) {
+  if (G.Plot_State.Npat >= 1 && G.Plot_State.nb_pattern_to_plot >= 1) {
     dessin(G);
   } else {
     warning_no_file(G);
@@ -57,20 +57,20 @@ void frame_step(Graviel_Job& G, double delta) {
 }
 
 void excluded_regions_command(Graviel_Job& G) {
-  dialog_box_enter_integer(G.Plot_Driver.nombre_de_regions_exclues, "excluded regions", 10);
+  dialog_box_enter_integer(G, G.Plot_Driver.nombre_de_regions_exclues, "excluded regions", 10);
   G.Plot_Driver.plot_in_excluded_regions = true;
-  if (!click_on_ok) return;
+  if (!G.Plot_State.click_on_ok) return;
   G.Plot_Driver.plot_in_excluded_regions = false;
   if (G.Plot_Driver.nombre_de_regions_exclues != 0) {
     dialog_box_excluded_regions(G);
-    if (click_on_ok) dessin(G);
+    if (G.Plot_State.click_on_ok) dessin(G);
   } else {
     dessin(G);
   }
-  if (log_file) {
+  if (G.Plot_State.log_file) {
     write_log_file(G, "> Excluded regions:" + fixfmt::I(G.Plot_Driver.nombre_de_regions_exclues, 3));
     for (int i = 1; i <= G.Plot_Driver.nombre_de_regions_exclues; ++i)
-      write_log_file(G, fixfmt::F(ALOW(i), 12, 4) + fixfmt::F(AHIGH(i), 12, 4));
+      write_log_file(G, fixfmt::F(G.Graviel_Params.ALOW(i), 12, 4) + fixfmt::F(G.Graviel_Params.AHIGH(i), 12, 4));
   }
 }
 
@@ -80,7 +80,7 @@ void y_scale_case(Graviel_Job& G, bool current, const char* line, void (*apply)(
                   bool q_only = false) {
   if (current) return;
   log_line(G, line);
-  if (q_only && X_space != 2) return;
+  if (q_only && G.Plot_State.X_space != 2) return;
   apply(G, "plot");
 }
 
@@ -103,66 +103,66 @@ void colour_command(Graviel_Job& G, const char* line, const char* title, int& ta
 void reload_rietveld(Graviel_Job& G) {
   log_line(G, "> Reload PRF file");
   effacer_ecran(G);
-  Npat = 0;
+  G.Plot_State.Npat = 0;
   G.View_Commands.reload_PRF = true;
-  if (prof_fit_type.Tavrel) {
-    Num_file_format = 101;
-  } else if (prof_fit_type.JANA2000_2006) {
-    Num_file_format = 102;
+  if (G.Plot_State.prof_fit_type.Tavrel) {
+    G.Plot_State.Num_file_format = 101;
+  } else if (G.Plot_State.prof_fit_type.JANA2000_2006) {
+    G.Plot_State.Num_file_format = 102;
   }
-  current_file_name = data_file(1).name;
-  log_line(G, "format   :" + fixfmt::I(Num_file_format, 4));
-  log_line(G, "file name:" + trim(current_file_name));
+  G.Plot_State.current_file_name = G.Graviel_Params.data_file(1).name;
+  log_line(G, "format   :" + fixfmt::I(G.Plot_State.Num_file_format, 4));
+  log_line(G, "file name:" + trim(G.Plot_State.current_file_name));
   lecture_rietveld_file(G);
   G.View_Commands.reload_PRF = false;
-  if (Lecture_ok) dessin(G);
+  if (G.Plot_State.Lecture_ok) dessin(G);
 }
 
 void offsets_command(Graviel_Job& G) {
   log_line(G, "> Shifts X and Y values for all the patterns");
-  click_on_ok = false;
-  if (nb_pattern_to_plot > 1) {
+  G.Plot_State.click_on_ok = false;
+  if (G.Plot_State.nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, "offset value");
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
     if (G.Calc_Dialogs.same_for_all) {
       dialog_box_offsets(G, -1);
     } else {
-      for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p)
-        if (trace_pattern(p)) dialog_box_offsets(G, p);
+      for (int p = 1; p <= G.Plot_State.Npat + G.Plot_State.sup && p <= G.Graviel_Params.trace_pattern.extent(1); ++p)
+        if (G.Graviel_Params.trace_pattern(p)) dialog_box_offsets(G, p);
     }
   } else {
     G.Calc_Dialogs.same_for_all = false;
-    dialog_box_offsets(G, num_file_on_screen);
+    dialog_box_offsets(G, G.Plot_State.num_file_on_screen);
   }
-  if (click_on_ok) dessin(G);
+  if (G.Plot_State.click_on_ok) dessin(G);
 }
 
 void open_profile_file(Graviel_Job& G) {
   log_line(G, "> Open a .PRF file:");
   reinitialisation(G);
   std::string title = "Select a Tavrel .PRF file :";
-  prof_fit_type = Prof_Fit_Switches{};
-  if (my_cmd_line_default_format_prf == 102) {
-    prof_fit_type.JANA2000_2006 = true;
-    Num_file_format = 102;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  if (G.Plot_State.my_cmd_line_default_format_prf == 102) {
+    G.Plot_State.prof_fit_type.JANA2000_2006 = true;
+    G.Plot_State.Num_file_format = 102;
     title = "Select a Jana2000/2006 .PRF file :";
   } else {
-    prof_fit_type.Tavrel = true;
-    Num_file_format = 101;
+    G.Plot_State.prof_fit_type.Tavrel = true;
+    G.Plot_State.Num_file_format = 101;
   }
-  const File_Type_Entry& e = prof_fit_file(Num_file_format - 99);
+  const File_Type_Entry& e = G.Graviel_Params.prof_fit_file(G.Plot_State.Num_file_format - 99);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog(title, trim(adjustl(e.type)) + "|" + trim(e.extension), data_directory);
+      push_kit::Open_File_Dialog(title, trim(adjustl(e.type)) + "|" + trim(e.extension), G.Plot_State.data_directory);
   if (!chosen) return;
-  scroll_name.rietveld = *chosen;
+  G.Plot_State.scroll_name.rietveld = *chosen;
   std::string bare;
-  get_name_directory(*chosen, bare, data_directory);
-  current_file_name = scroll_name.selected = *chosen;
-  file_type.RIETVELD = true;
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = *chosen;
+  G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
-  if (Lecture_ok) dessin(G);
-  sup = 0;
-  peak_search = background_search = false;
+  if (G.Plot_State.Lecture_ok) dessin(G);
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
 }
 
@@ -171,21 +171,21 @@ void open_profile_file(Graviel_Job& G) {
 void feature_command(Graviel_Job& G, const char* line, const char* word, bool& modified, void (*dialog)(Graviel_Job&, int)) {
   log_line(G, line);
   G.Calc_Dialogs.same_for_all = false;
-  if (nb_pattern_to_plot > 1) {
+  if (G.Plot_State.nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, word);
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
-  const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
+  const int n = std::min(G.Plot_State.Npat + G.Plot_State.sup, static_cast<int>(G.Graviel_Params.trace_pattern.extent(1)));
   if (G.Calc_Dialogs.same_for_all) {
     for (int p = 1; p <= n; ++p)
-      if (trace_pattern(p)) {
+      if (G.Graviel_Params.trace_pattern(p)) {
         dialog(G, p);
         break;
       }
   } else {
     modified = false;
     for (int p = 1; p <= n; ++p)
-      if (trace_pattern(p)) dialog(G, p);
+      if (G.Graviel_Params.trace_pattern(p)) dialog(G, p);
   }
   if (modified) dessin(G);
 }
@@ -193,9 +193,9 @@ void feature_command(Graviel_Job& G, const char* line, const char* word, bool& m
 void colour_of_patterns(Graviel_Job& G) {
   log_line(G, "> Change patterns colors");
   G.Calc_Dialogs.same_for_all = false;
-  if (nb_pattern_to_plot > 1) {
+  if (G.Plot_State.nb_pattern_to_plot > 1) {
     dialog_box_same_for_all(G, "color");
-    if (!click_on_ok) return;
+    if (!G.Plot_State.click_on_ok) return;
   }
   change_pattern_color(G);
   if (G.Appearance_Dialogs.modif_pattern_color) dessin(G);
@@ -204,33 +204,33 @@ void colour_of_patterns(Graviel_Job& G) {
 }  // namespace
 
 void move_plot_range(Graviel_Job& G, int id) {
-  const double sx = 0.1 * delta_x, sy = 0.1 * delta_y;
+  const double sx = 0.1 * G.Plot_State.delta_x, sy = 0.1 * G.Plot_State.delta_y;
   switch (id) {
-    case 2001: zoom_Xmin = Xmini, zoom_Xmax = Xmini + delta_x; break;
-    case 2002: zoom_Xmin -= sx, zoom_Xmax -= sx; break;
-    case 2003: zoom_Xmin += sx, zoom_Xmax += sx; break;
-    case 2004: zoom_Xmin = Xmaxi - delta_x, zoom_Xmax = Xmaxi; break;
+    case 2001: G.Plot_State.zoom_Xmin = G.Plot_State.Xmini, G.Plot_State.zoom_Xmax = G.Plot_State.Xmini + G.Plot_State.delta_x; break;
+    case 2002: G.Plot_State.zoom_Xmin -= sx, G.Plot_State.zoom_Xmax -= sx; break;
+    case 2003: G.Plot_State.zoom_Xmin += sx, G.Plot_State.zoom_Xmax += sx; break;
+    case 2004: G.Plot_State.zoom_Xmin = G.Plot_State.Xmaxi - G.Plot_State.delta_x, G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi; break;
     case 2005:
-      if (zoom_Xmin + sx < zoom_Xmax - sx) zoom_Xmin += sx, zoom_Xmax -= sx;  // crossing ends: undone
+      if (G.Plot_State.zoom_Xmin + sx < G.Plot_State.zoom_Xmax - sx) G.Plot_State.zoom_Xmin += sx, G.Plot_State.zoom_Xmax -= sx;  // crossing ends: undone
       break;
-    case 2006: zoom_Xmin -= sx, zoom_Xmax += sx; break;
+    case 2006: G.Plot_State.zoom_Xmin -= sx, G.Plot_State.zoom_Xmax += sx; break;
     case 2008:
-      zoom_Ymax -= sy;
-      if (zoom_Ymin > zoom_Ymax) zoom_Ymin -= sy, zoom_Ymax += sy;
+      G.Plot_State.zoom_Ymax -= sy;
+      if (G.Plot_State.zoom_Ymin > G.Plot_State.zoom_Ymax) G.Plot_State.zoom_Ymin -= sy, G.Plot_State.zoom_Ymax += sy;
       break;
-    case 2009: zoom_Ymax += sy; break;
-    case 2010: calcul_yextrema_range(); break;
-    case 2011: zoom_Ymin += sy, zoom_Ymax += sy; break;
-    case 2012: zoom_Ymin -= sy, zoom_Ymax -= sy; break;
+    case 2009: G.Plot_State.zoom_Ymax += sy; break;
+    case 2010: calcul_yextrema_range(G); break;
+    case 2011: G.Plot_State.zoom_Ymin += sy, G.Plot_State.zoom_Ymax += sy; break;
+    case 2012: G.Plot_State.zoom_Ymin -= sy, G.Plot_State.zoom_Ymax -= sy; break;
     default: return;
   }
   if (id <= 2007) {
-    auto_first_grad_X = auto_last_grad_X = true;
+    G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
   } else {
-    auto_first_grad_Y = auto_last_grad_Y = true;
+    G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = true;
   }
   if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status(G);
-  zoom = true;  // the redraw keeps the window set here
+  G.Plot_State.zoom = true;  // the redraw keeps the window set here
   dessin(G);
 }
 
@@ -240,7 +240,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {201,
          [](Graviel_Job& G) {
            log_line(G, "> Focus on plot:");
-           if (Npat >= 1) {
+           if (G.Plot_State.Npat >= 1) {
              dialog_box_focus(G);
            } else {
              warning_no_file(G);
@@ -260,22 +260,22 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {210,
          [](Graviel_Job& G) {
            dialog_box_3dlines_step(G);
-           if (!click_on_ok) return;
+           if (!G.Plot_State.click_on_ok) return;
            log_line(G, G.Plot_Series.lines_3d ? "> Plot 3d lines: step = " + std::to_string(G.Plot_Series.lines3D_step) : "> Don't plot 3d lines");
            dessin(G);
          }},
-        {209, [](Graviel_Job& G) { toggle(G, hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
+        {209, [](Graviel_Job& G) { toggle(G, G.Plot_State.hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
         {211,
          [](Graviel_Job& G) {
-           toggle(G, plot_in_positive_order, "> Change plot order: => positive order ",
+           toggle(G, G.Plot_State.plot_in_positive_order, "> Change plot order: => positive order ",
                   "> Change plot order: => negative order ");
          }},
         {212,
          [](Graviel_Job& G) {
            dialog_box_frame_width(G);
-           if (click_on_ok) G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;  // the width the next drawing uses
+           if (G.Plot_State.click_on_ok) G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;  // the width the next drawing uses
            log_line(G, "> Enter frame width:" + fixfmt::F(G.Plot_Driver.frame_width, 6, 2));  // logged after a cancel too
-           if (click_on_ok) dessin(G);
+           if (G.Plot_State.click_on_ok) dessin(G);
          }},
         {213,
          [](Graviel_Job& G) {
@@ -290,21 +290,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {218,
          [](Graviel_Job& G) {
            log_line(G, "> Draw an horizontal line (Y constant):");
-           click_on_ok = false;
+           G.Plot_State.click_on_ok = false;
            select_xy_line_value(G, "Y");
-           if (click_on_ok) dessin(G);
+           if (G.Plot_State.click_on_ok) dessin(G);
          }},
         {219,
          [](Graviel_Job& G) {
            log_line(G, "> Draw a vertical line (X constant):");
-           click_on_ok = false;
+           G.Plot_State.click_on_ok = false;
            select_xy_line_value(G, "X");
-           if (click_on_ok) dessin(G);
+           if (G.Plot_State.click_on_ok) dessin(G);
          }},
-        {302, [](Graviel_Job& G) { y_scale_case(G, scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
-        {303, [](Graviel_Job& G) { y_scale_case(G, scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
-        {304, [](Graviel_Job& G) { y_scale_case(G, scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
-        {305, [](Graviel_Job& G) { y_scale_case(G, scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
+        {302, [](Graviel_Job& G) { y_scale_case(G, G.Plot_State.scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
+        {303, [](Graviel_Job& G) { y_scale_case(G, G.Plot_State.scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
+        {304, [](Graviel_Job& G) { y_scale_case(G, G.Plot_State.scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
+        {305, [](Graviel_Job& G) { y_scale_case(G, G.Plot_State.scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
         {306,
          [](Graviel_Job& G) {
            log_line(G, "> Select number of X and Y graduations");
@@ -321,23 +321,23 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {316,
          [](Graviel_Job& G) {
            dialog_box_frame_features(G);
-           if (click_on_ok) dessin(G);
+           if (G.Plot_State.click_on_ok) dessin(G);
          }},
         {312,
          [](Graviel_Job& G) {
-           colour_command(G, "> Change background color:", "Select color for background:", back_screen_color);
+           colour_command(G, "> Change background color:", "Select color for background:", G.Plot_State.back_screen_color);
          }},
         {313,
          [](Graviel_Job& G) {
            colour_command(G, "> Change color of the background text:", "Select color for background text:",
-                          back_text_color);
+                          G.Plot_State.back_text_color);
          }},
         {314,
          [](Graviel_Job& G) {
            colour_command(G, "> Change color of the background plot area:", "Select color for plot area:",
-                          back_plot_color);
+                          G.Plot_State.back_plot_color);
          }},
-        {315, [](Graviel_Job& G) { colour_command(G, "> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
+        {315, [](Graviel_Job& G) { colour_command(G, "> Change color of plot frame:", "Select color for the plot frame:", G.Plot_State.frame_color); }},
         {702,
          [](Graviel_Job& G) {
            log_line(G, "> Plot an horizontal line as Yobs-Ycalc = 0");
@@ -351,7 +351,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {705, [](Graviel_Job& G) { dialog_box_tics_positions(G); }},
         {706, [](Graviel_Job& G) { toggle(G, G.Plot_Driver.colored_tics, nullptr, nullptr); }},
-        {707, [](Graviel_Job& G) { toggle(G, plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
+        {707, [](Graviel_Job& G) { toggle(G, G.Plot_State.plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };
     c.push_back({2017, [](Graviel_Job& G) { open_profile_file(G); }});
     for (int id = 2001; id <= 2012; ++id)

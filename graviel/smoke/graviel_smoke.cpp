@@ -81,10 +81,10 @@ bool refine_tof(const fs::path& run) {
 bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, const std::string& name) {
   using namespace graviel;
   reinitialisation(G);
-  current_file_name = prf.string();
+  G.Plot_State.current_file_name = prf.string();
   int error = 0;
   lecture_fichier_cmd(G, 101, error);
-  if (!Lecture_ok) {
+  if (!G.Plot_State.Lecture_ok) {
     std::fprintf(stderr, "%s: the profile file was not read\n", prf.c_str());
     return false;
   }
@@ -111,12 +111,12 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
   // A click on the first reflection tick of the zoom names it and highlights it.
-  for (int k = 1; k <= nombre_de_points(4); ++k) {
-    if (X(k, 4) < G.Plot_Driver.first_X || X(k, 4) > G.Plot_Driver.last_X) continue;
+  for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4); ++k) {
+    if (G.Graviel_Params.X(k, 4) < G.Plot_Driver.first_X || G.Graviel_Params.X(k, 4) > G.Plot_Driver.last_X) continue;
     double fx = 0, fy = 0;
-    get_coord_pixel(G, "X", X(k, 4), fx);
-    get_coord_pixel(G, "Y", Y(k, 4), fy);
-    sup_file = 1;
+    get_coord_pixel(G, "X", G.Graviel_Params.X(k, 4), fx);
+    get_coord_pixel(G, "Y", G.Graviel_Params.Y(k, 4), fy);
+    G.Plot_State.sup_file = 1;
     // The click opens the pop-up list of what it names: pictured, then closed.
     platform::qt_close_next_popup((out / (name + "_reflection_popup.png")).string());
     mouse_zoom(G, Mouse_Left_Click, fx, fy);
@@ -128,12 +128,12 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
   init_grad(G);
   // The same plot in d spacing through the X-space command, when every drawn curve has its
   // wavelength (a missing one would be asked in a dialog).
-  bool known = data_2theta;
-  for (int p = 1; p <= Npat; ++p) known = known && (!trace_pattern(p) || longueur_d_onde(p) > 0.1);
+  bool known = G.Plot_State.data_2theta;
+  for (int p = 1; p <= G.Plot_State.Npat; ++p) known = known && (!G.Graviel_Params.trace_pattern(p) || G.Graviel_Params.longueur_d_onde(p) > 0.1);
   if (known) {
     rw_control(G, 504);
     platform::qt_process_events();
-    ok = X_space == 3 && check((out / (name + "_rietveld_d.png")).string()) && ok;
+    ok = G.Plot_State.X_space == 3 && check((out / (name + "_rietveld_d.png")).string()) && ok;
     rw_control(G, 502);
   }
   return ok;
@@ -161,8 +161,8 @@ bool shoot_resolution(graviel::Graviel_Job& G, const fs::path& out) {
   b.run_dialog = dialog;
   platform::qt_process_events();
   const std::string png = (out / "graviel_resolution_curves.png").string();
-  if (Npat != 3 || !platform::save_screenshot(0, png)) {
-    std::fprintf(stderr, "the resolution curves were not drawn (%d curves)\n", Npat);
+  if (G.Plot_State.Npat != 3 || !platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "the resolution curves were not drawn (%d curves)\n", G.Plot_State.Npat);
     return false;
   }
   const int blue = platform::png_colour_count(png, platform::rgb(0, 0, 255));
@@ -201,19 +201,19 @@ int pen_pixels(const std::string& png, int colour) {
 bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   using namespace graviel;
   reinitialisation(G);
-  current_file_name = write_segment(out, "segment.xy", 340, 40, 1.0).string();
-  Num_file_format = 1;
+  G.Plot_State.current_file_name = write_segment(out, "segment.xy", 340, 40, 1.0).string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  if (!Lecture_ok) return false;
-  sigma(1) = 1;
-  for (int i = 1; i <= nombre_de_points(1); ++i) sigY(i, 1) = 4.0 * std::sqrt(std::max(1.0, Y(i, 1)));
-  pattern(1).type = 4;
-  pattern(1).size = 2.0;
+  if (!G.Plot_State.Lecture_ok) return false;
+  G.Graviel_Params.sigma(1) = 1;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i) G.Graviel_Params.sigY(i, 1) = 4.0 * std::sqrt(std::max(1.0, G.Graviel_Params.Y(i, 1)));
+  G.Graviel_Params.pattern(1).type = 4;
+  G.Graviel_Params.pattern(1).size = 2.0;
   rw_control(G, 213);  // error bars on
   platform::qt_process_events();
   const std::string bars = (out / "graviel_error_bars.png").string();
   bool ok = platform::save_screenshot(0, bars);
-  const int bar_pixels = ok ? pen_pixels(bars, pattern(1).color < 0 ? 0 : pattern(1).color) : 0;
+  const int bar_pixels = ok ? pen_pixels(bars, G.Graviel_Params.pattern(1).color < 0 ? 0 : G.Graviel_Params.pattern(1).color) : 0;
   std::printf("screenshot %s: %d pixels of the pattern's pen\n", bars.c_str(), bar_pixels);
   ok = ok && bar_pixels > 200;
   rw_control(G, 213);
@@ -222,18 +222,18 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   // with each pattern's sample.
   reinitialisation(G);
   for (int k = 1; k <= 2; ++k) {
-    Npat = k - 1;
-    current_file_name = write_segment(out, "scan" + std::to_string(k) + ".xy", 330, 60, 0.6 + 0.4 * k).string();
-    Num_file_format = 1;
+    G.Plot_State.Npat = k - 1;
+    G.Plot_State.current_file_name = write_segment(out, "scan" + std::to_string(k) + ".xy", 330, 60, 0.6 + 0.4 * k).string();
+    G.Plot_State.Num_file_format = 1;
     lecture_fichier(G);
-    if (!Lecture_ok) return false;
-    sigma(k) = 1;
+    if (!G.Plot_State.Lecture_ok) return false;
+    G.Graviel_Params.sigma(k) = 1;
   }
   // The sigmas of counting statistics, in the pattern's own column where the store keeps one per
   // pattern (else the one column holds the first pattern's).
-  for (int k = 1; k <= std::min(2, sigY.extent(2)); ++k)
-    for (int i = 1; i <= nombre_de_points(k) && i <= sigY.extent(1); ++i)
-      sigY(i, k) = 3.0 * std::sqrt(std::max(1.0, Y(i, k)));
+  for (int k = 1; k <= std::min(2, G.Graviel_Params.sigY.extent(2)); ++k)
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(k) && i <= G.Graviel_Params.sigY.extent(1); ++i)
+      G.Graviel_Params.sigY(i, k) = 3.0 * std::sqrt(std::max(1.0, G.Graviel_Params.Y(i, k)));
   G.Text_Fonts.legend_main.text = "PbSO4, two scans with counting errors";
   G.Text_Fonts.legend_Y.text = "Counts";
   G.Text_Fonts.legend_filename.write = true;
@@ -241,18 +241,18 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   platform::qt_process_events();
   const std::string legends = (out / "graviel_legends_error_bars.png").string();
   const bool shot = platform::save_screenshot(0, legends);
-  const int second = shot ? pen_pixels(legends, pattern(2).color < 0 ? 0 : pattern(2).color) : 0;
+  const int second = shot ? pen_pixels(legends, G.Graviel_Params.pattern(2).color < 0 ? 0 : G.Graviel_Params.pattern(2).color) : 0;
   std::printf("screenshot %s: %d pixels of the second pattern's pen\n", legends.c_str(), second);
   ok = ok && shot && second > 200;
   rw_control(G, 213);
 
   reinitialisation(G);
   for (int k = 1; k <= 5; ++k) {
-    Npat = k - 1;
-    current_file_name = write_segment(out, "stack" + std::to_string(k) + ".xy", 100 + 40 * k, 500, 1.0 + 0.1 * k).string();
-    Num_file_format = 1;
+    G.Plot_State.Npat = k - 1;
+    G.Plot_State.current_file_name = write_segment(out, "stack" + std::to_string(k) + ".xy", 100 + 40 * k, 500, 1.0 + 0.1 * k).string();
+    G.Plot_State.Num_file_format = 1;
     lecture_fichier(G);
-    if (!Lecture_ok) return false;
+    if (!G.Plot_State.Lecture_ok) return false;
   }
   dessin(G);
   rw_control(G, 207);
@@ -260,8 +260,8 @@ bool shoot_series(graviel::Graviel_Job& G, const fs::path& out) {
   const std::string stack = (out / "graviel_pseudo3d.png").string();
   const bool saved = platform::save_screenshot(0, stack);
   const int red = saved ? platform::png_colour_count(stack, platform::rgb(255, 0, 0), 30) : 0;
-  std::printf("screenshot %s: red %d pixels, hidden parts %s\n", stack.c_str(), red, hidden_part ? "drawn" : "masked");
-  return ok && saved && red > 500 && !hidden_part;
+  std::printf("screenshot %s: red %d pixels, hidden parts %s\n", stack.c_str(), red, G.Plot_State.hidden_part ? "drawn" : "masked");
+  return ok && saved && red > 500 && !G.Plot_State.hidden_part;
 }
 
 // The profile fit of command 614 on the 124 and 314 reflections of the PbSO4 X-ray counts, from
@@ -293,14 +293,14 @@ bool shoot_fit(graviel::Graviel_Job& G, const fs::path& out) {
   b.message_box = box;
   platform::qt_process_events();
   const std::string png = (out / "graviel_profile_fit.png").string();
-  if (Npat != 5 || !platform::save_screenshot(0, png)) {
-    std::fprintf(stderr, "the profile fit was not shown (%d patterns)\n", Npat);
+  if (G.Plot_State.Npat != 5 || !platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "the profile fit was not shown (%d patterns)\n", G.Plot_State.Npat);
     return false;
   }
   const int red = platform::png_colour_count(png, platform::rgb(255, 0, 0), 30);
   const int blue = platform::png_colour_count(png, platform::rgb(0, 0, 255), 30);
-  std::printf("screenshot %s: red %d, blue %d pixels; fitted %d peaks\n", png.c_str(), red, blue, nombre_de_points(5));
-  return nombre_de_points(5) == 2 && red + blue > 200;
+  std::printf("screenshot %s: red %d, blue %d pixels; fitted %d peaks\n", png.c_str(), red, blue, G.Graviel_Params.nombre_de_points(5));
+  return G.Graviel_Params.nombre_de_points(5) == 2 && red + blue > 200;
 }
 
 }  // namespace
@@ -310,17 +310,17 @@ bool shoot_fit(graviel::Graviel_Job& G, const fs::path& out) {
 bool shoot_plot_file(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out) {
   using namespace graviel;
   reinitialisation(G);
-  current_file_name = prf.string();
+  G.Plot_State.current_file_name = prf.string();
   int error = 0;
   lecture_fichier_cmd(G, 101, error);
-  if (!Lecture_ok) return false;
+  if (!G.Plot_State.Lecture_ok) return false;
   dessin(G);
   rw_control(G, 504);
   platform::qt_process_events();
   const fs::path gvz = out / "graviel_pbso4.gvz", bmp = out / "graviel_pbso4_export.bmp";
   bool ok = write_gvz_file(G, gvz.string());
   create_bmp_file(G, bmp.string());
-  data_directory = out.string() + "/";
+  G.Plot_State.data_directory = out.string() + "/";
   create_postscript_file(G, "CMD");
   std::ifstream b(bmp, std::ios::binary), ps(out / "graviel_eps.EPS", std::ios::binary);
   const std::string bits((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
@@ -343,14 +343,14 @@ bool shoot_plot_file(graviel::Graviel_Job& G, const fs::path& prf, const fs::pat
   std::printf("exports %s (%ux%u, plot area %dx%d, %d grey pixels on top), %s: %s\n", bmp.c_str(), width, height, vw,
               vh, grey, (out / "graviel_eps.EPS").c_str(), exported ? "written" : "missing");
   reinitialisation(G);
-  current_file_name = gvz.string();
+  G.Plot_State.current_file_name = gvz.string();
   lecture_fichier_gvz(G, "GVZ");
   dessin(G);
   platform::qt_process_events();
   const std::string png = (out / "graviel_gvz_reloaded.png").string();
-  ok = ok && Lecture_ok && X_space == 3 && platform::save_screenshot(0, png);
+  ok = ok && G.Plot_State.Lecture_ok && G.Plot_State.X_space == 3 && platform::save_screenshot(0, png);
   const int red = ok ? platform::png_colour_count(png, platform::rgb(255, 0, 0)) : 0;
-  std::printf("screenshot %s: red %d pixels, X space %d\n", png.c_str(), red, X_space);
+  std::printf("screenshot %s: red %d pixels, X space %d\n", png.c_str(), red, G.Plot_State.X_space);
   rw_control(G, 502);
   return ok && exported && red > 50;
 }
@@ -365,10 +365,10 @@ bool shoot_marked_settings(graviel::Graviel_Job& G, const fs::path& out) {
     f << "[DIMENSIONS OF ARRAYS]\nMax_Patterns =     12 ! max. number of patterns\n"
          "Max_Points   =  20000 ! max. number of data points\n";
   }
-  const std::string keep = graviel_file_setup;
-  graviel_file_setup = set.string();
+  const std::string keep = G.Plot_State.graviel_file_setup;
+  G.Plot_State.graviel_file_setup = set.string();
   rw_control(G, 1122);
-  graviel_file_setup = keep;
+  G.Plot_State.graviel_file_setup = keep;
   const int h = G.Help_Texts.graviel_set_window;
   const platform::Window* w = platform::window(h);
   if (!w) return false;
@@ -416,13 +416,13 @@ int main(int argc, char** argv) {
   Graviel_Job& G = *job;
   Current_Graviel = &G;
   start_up(G);
-  run_Graviel_by_command_line = true;  // the window without its loop
+  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
   rw_main(G);
   // The start screen: the introduction on the settings' background colour.
   platform::qt_process_events();
   const std::string start_png = (out / "graviel_start.png").string();
   bool ok = platform::save_screenshot(0, start_png);
-  const int background = ok ? platform::png_colour_count(start_png, back_screen_color) : 0;
+  const int background = ok ? platform::png_colour_count(start_png, G.Plot_State.back_screen_color) : 0;
   std::printf("screenshot %s: background %d pixels\n", start_png.c_str(), background);
   if (background == 0) {
     std::fprintf(stderr, "the start screen does not show the background colour\n");

@@ -19,16 +19,16 @@ const platform::Field& field(int dialog, int id) { return *platform::Resources.d
 void begin(graviel::Graviel_Job& G, Script s, int n, std::vector<int> drawn) {
   graviel_test::start(G, std::move(s), std::max(n, 6));
   for (int p = 1; p <= n; ++p) {
-    nombre_de_points(p) = 3;
-    trace_pattern(p) = 0;
-    data_file(p).title = "c" + std::to_string(p) + ".dat";
-    pattern(p).style = PRF_pattern(p).style = 1;
-    pattern(p).pen_width = PRF_pattern(p).pen_width = 2;
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    G.Graviel_Params.trace_pattern(p) = 0;
+    G.Graviel_Params.data_file(p).title = "c" + std::to_string(p) + ".dat";
+    G.Graviel_Params.pattern(p).style = G.Graviel_Params.PRF_pattern(p).style = 1;
+    G.Graviel_Params.pattern(p).pen_width = G.Graviel_Params.PRF_pattern(p).pen_width = 2;
   }
-  for (int p : drawn) trace_pattern(p) = 1;
-  Npat = n;
-  sup = 0;
-  nb_pattern_to_plot = static_cast<int>(drawn.size());
+  for (int p : drawn) G.Graviel_Params.trace_pattern(p) = 1;
+  G.Plot_State.Npat = n;
+  G.Plot_State.sup = 0;
+  G.Plot_State.nb_pattern_to_plot = static_cast<int>(drawn.size());
 }
 
 // Radio k (0-based) of a dialog whose radios start at field 102, the others off.
@@ -48,22 +48,22 @@ TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
   s.dialog(Style_Dialog, radio(5, 6), Cancel);
   begin(G, std::move(s), 3, {1, 2, 3});
   ASSERT_TRUE(rw_control(G, 310));
-  EXPECT_EQ(pattern(1).style, 3);
-  EXPECT_EQ(pattern(2).style, 4);
-  EXPECT_EQ(pattern(3).style, 1);  // cancelled
+  EXPECT_EQ(G.Graviel_Params.pattern(1).style, 3);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).style, 1);  // cancelled
   EXPECT_EQ(platform::Resources.dialogs.at(Style_Dialog).caption, "  3- c3.dat");
 
   Script all;
   all.dialog(Same_For_All, {}, OK);
   all.dialog(Style_Dialog, radio(2, 6), OK);
   begin(G, std::move(all), 6, {2, 5});
-  pattern(2).style = 4;
+  G.Graviel_Params.pattern(2).style = 4;
   ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(field(Style_Dialog, 102 + 4).int_value, 1);  // opened at pattern 2's style
   EXPECT_EQ(platform::Resources.dialogs.at(Style_Dialog).caption, "Same style for all curves");
-  EXPECT_EQ(pattern(2).style, 2);
-  EXPECT_EQ(pattern(5).style, 2);
-  EXPECT_EQ(pattern(3).style, 1);  // hidden
+  EXPECT_EQ(G.Graviel_Params.pattern(2).style, 2);
+  EXPECT_EQ(G.Graviel_Params.pattern(5).style, 2);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).style, 1);  // hidden
 }
 
 TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
@@ -75,13 +75,13 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   s.dialog(Style_Dialog, radio(5, 6), OK);
   s.dialog(Style_Dialog, radio(3, 6), OK);
   begin(G, std::move(s), 6, {3, 6});
-  file_type.RIETVELD = true;
-  prof_fit_type.Tavrel = true;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
   ASSERT_TRUE(rw_control(G, 310));
-  EXPECT_EQ(PRF_pattern(3).style, 5);
-  EXPECT_EQ(pattern(3).style, 1);
-  EXPECT_EQ(pattern(6).style, 3);
-  prof_fit_type.Tavrel = false;
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(3).style, 5);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).style, 1);
+  EXPECT_EQ(G.Graviel_Params.pattern(6).style, 3);
+  G.Plot_State.prof_fit_type.Tavrel = false;
   // Another program's profile file: the colour of curve 2 goes to the profile record, its
   // style to the pattern's own; pattern 7's colour to its own.
   Script other;
@@ -90,15 +90,15 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   other.dialog(Style_Dialog, radio(4, 6), OK);
   other.dialog(Style_Dialog, radio(4, 6), Cancel);
   begin(G, std::move(other), 7, {2, 7});
-  file_type.RIETVELD = true;
+  G.Plot_State.file_type.RIETVELD = true;
   ASSERT_TRUE(rw_control(G, 308));
-  EXPECT_EQ(PRF_pattern(2).color, 0x112233);
-  EXPECT_EQ(pattern(7).color, 0x445566);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).color, 0x112233);
+  EXPECT_EQ(G.Graviel_Params.pattern(7).color, 0x445566);
   EXPECT_EQ(G.Appearance_Dialogs.selected_color, 0x445566);
   ASSERT_TRUE(rw_control(G, 310));
-  EXPECT_EQ(pattern(2).style, 4);
-  EXPECT_EQ(PRF_pattern(2).style, 1);
-  file_type.RIETVELD = false;
+  EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).style, 1);
+  G.Plot_State.file_type.RIETVELD = false;
 }
 
 TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
@@ -120,27 +120,27 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
   }(), OK);
   begin(G, std::move(s), 3, {2});
   ASSERT_TRUE(rw_control(G, 309));  // one drawn pattern: no question
-  EXPECT_EQ(pattern(2).type, 5);
-  EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 3.5);
   EXPECT_EQ(platform::Resources.dialogs.at(Marker_Dialog).caption, "  2- c2.dat");
-  trace_pattern(3) = 1;
-  nb_pattern_to_plot = 2;
+  G.Graviel_Params.trace_pattern(3) = 1;
+  G.Plot_State.nb_pattern_to_plot = 2;
   ASSERT_TRUE(rw_control(G, 311));  // an emptied width field: 0 for all
   EXPECT_EQ(field(Pen_Width_Dialog, 102).text, "1");  // the dialog starts at 1
-  EXPECT_EQ(pattern(2).pen_width, 0);
-  EXPECT_EQ(pattern(3).pen_width, 0);
-  EXPECT_EQ(pattern(1).pen_width, 2);
-  EXPECT_EQ(common_pen_width, 0);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 0);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).pen_width, 0);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).pen_width, 2);
+  EXPECT_EQ(G.Plot_State.common_pen_width, 0);
   ASSERT_TRUE(rw_control(G, 308));
-  EXPECT_EQ(pattern(2).color, 0x00FF00);
-  EXPECT_EQ(pattern(3).color, 0x00FF00);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0x00FF00);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).color, 0x00FF00);
   EXPECT_EQ(G.Plot_Series.common_color, 0x00FF00);
   // A size that does not read: the type stays written, the size not.
   G.Calc_Dialogs.same_for_all = false;
   dialog_box_select_marker(G, 2);
-  EXPECT_EQ(pattern(2).type, 2);
-  EXPECT_DOUBLE_EQ(pattern(2).size, 3.5);
-  common_pen_width = 1;
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 3.5);
+  G.Plot_State.common_pen_width = 1;
 }
 
 TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
@@ -150,18 +150,18 @@ TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   for (const char* typed : {"5000", "2001", "7", "0"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
   s.dialog(Lines_3D_Dialog, {{101, "9"}}, Cancel);
   begin(G, std::move(s), 2, {1, 2});
-  nombre_de_points(2) = 2001;
+  G.Graviel_Params.nombre_de_points(2) = 2001;
   G.Plot_Series.lines3D_step = 0;
   const int expected[] = {2000, 2000, 7, 0};
   for (int e : expected) {
     dialog_box_3dlines_step(G);
-    EXPECT_TRUE(click_on_ok);
+    EXPECT_TRUE(G.Plot_State.click_on_ok);
     EXPECT_EQ(G.Plot_Series.lines3D_step, e);
     EXPECT_EQ(G.Plot_Series.lines_3d, e > 0);
   }
   EXPECT_EQ(platform::Resources.dialogs.at(Lines_3D_Dialog).caption, "Enter the step to plot 3D lines (1-  2000):");
   ASSERT_TRUE(rw_control(G, 210));  // cancelled: nothing changes
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Series.lines3D_step, 0);
 }
 

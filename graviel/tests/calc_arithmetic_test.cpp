@@ -36,15 +36,15 @@ TEST_F(GravielArithmetic, SumMatchesPointsWithinTheTolerance) {
     sample(1, 50, 10.0, 0.02, f, "a.dat");
     sample(2, 50, 10.0 + c.dx, 0.02, g, "b.dat");
     addition(G);
-    ASSERT_EQ(sup, 1);
-    EXPECT_EQ(nombre_de_points(3), 50);
-    EXPECT_EQ(short_file_name(3), "summed_curve");
+    ASSERT_EQ(G.Plot_State.sup, 1);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 50);
+    EXPECT_EQ(short_file_name(G, 3), "summed_curve");
     for (int i = 1; i <= 50; ++i) {
       const double x = 10.0 + (i - 1) * 0.02;
-      EXPECT_EQ(X(i, 3), X(i, 1));
-      EXPECT_NEAR(Y(i, 3), f(x) + (c.second_counts ? g(x + c.dx) : 0.0), 1e-9);
+      EXPECT_EQ(G.Graviel_Params.X(i, 3), G.Graviel_Params.X(i, 1));
+      EXPECT_NEAR(G.Graviel_Params.Y(i, 3), f(x) + (c.second_counts ? g(x + c.dx) : 0.0), 1e-9);
     }
-    EXPECT_EQ(Npat, 2);  // the loaded patterns stay as they are
+    EXPECT_EQ(G.Plot_State.Npat, 2);  // the loaded patterns stay as they are
   }
 }
 
@@ -53,9 +53,9 @@ TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
   sample(1, 10, 0, 1, [](double x) { return x; });
   sample(2, 12, 0, 1, [](double x) { return x; });  // another point count
   addition(G);
-  EXPECT_EQ(sup, 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
   moyenne(G);
-  EXPECT_EQ(sup, 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.text, "! X values are not identical !");
@@ -66,11 +66,11 @@ TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
 TEST_F(GravielArithmetic, AverageOfThreeIdenticalPatternsIsEachOfThem) {
   for (int p = 1; p <= 3; ++p) sample(p, 20, 5, 0.1, [](double x) { return std::sin(x) + 2; }, "p" + std::to_string(p));
   moyenne(G);
-  ASSERT_EQ(sup, 1);
-  for (int i = 1; i <= 20; ++i) EXPECT_NEAR(Y(i, 4), Y(i, 1), 1e-12);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  for (int i = 1; i <= 20; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 4), G.Graviel_Params.Y(i, 1), 1e-12);
   EXPECT_EQ(G.Calc_State.sup_comment.rfind("! Average curve: ", 0), 0u);
   EXPECT_LE(G.Calc_State.sup_comment.size(), 128u);
-  EXPECT_EQ(short_file_name(4), "averaged_curve");
+  EXPECT_EQ(short_file_name(G, 4), "averaged_curve");
 }
 
 TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
@@ -78,16 +78,16 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   sample(1, 1000, 10, 0.01, [](double x) { return 5 * x; }, "C:\\d\\first.dat");
   sample(2, 998, 10, 0.01, [](double x) { return x; }, "second.dat");
   soustraction(G, "CMD");
-  ASSERT_EQ(sup, 1);
-  EXPECT_EQ(nombre_de_points(3), 998);
-  EXPECT_NEAR(Y(500, 3), 4 * X(500, 1), 1e-9);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 998);
+  EXPECT_NEAR(G.Graviel_Params.Y(500, 3), 4 * G.Graviel_Params.X(500, 1), 1e-9);
   // b shifted by one step: each point of a finds its X in b by the search; the common range.
   sample(2, 1000, 10.01, 0.01, [](double x) { return x; }, "second.dat");
   soustraction(G, "CMD");
-  EXPECT_EQ(nombre_de_points(3), 999);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 999);
   for (int k : {1, 400, 999}) {
-    EXPECT_NEAR(X(k, 3), 10.01 + (k - 1) * 0.01, 1e-9);
-    EXPECT_NEAR(Y(k, 3), 4 * X(k, 3), 1e-9);
+    EXPECT_NEAR(G.Graviel_Params.X(k, 3), 10.01 + (k - 1) * 0.01, 1e-9);
+    EXPECT_NEAR(G.Graviel_Params.Y(k, 3), 4 * G.Graviel_Params.X(k, 3), 1e-9);
   }
   // Interactive, second choice: second - first, named in the title.
   sample(2, 1000, 10, 0.01, [](double x) { return x; }, "second.dat");
@@ -102,20 +102,20 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   EXPECT_EQ(offered[0], "first.dat - second.dat");
   EXPECT_EQ(offered[1], "second.dat - first.dat");
   EXPECT_EQ(G.Calc_State.sup_comment, "! second.dat - first.dat");
-  EXPECT_NEAR(Y(10, 3), -4 * X(10, 1), 1e-9);
-  EXPECT_EQ(short_file_name(3), "difference_curve");
+  EXPECT_NEAR(G.Graviel_Params.Y(10, 3), -4 * G.Graviel_Params.X(10, 1), 1e-9);
+  EXPECT_EQ(short_file_name(G, 3), "difference_curve");
   calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
     return std::optional<int>();
   };
   soustraction(G, " ");
-  EXPECT_EQ(sup, 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
 }
 
 TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   G.Calc_State.sigma_arrays = true;
   sample(2, 3, 1, 1, [](double x) { return 10 * x; }, "sample.dat");
-  sigma(2) = 1;
-  sigY(1, 2) = 2.0;
+  G.Graviel_Params.sigma(2) = 1;
+  G.Graviel_Params.sigY(1, 2) = 2.0;
   std::string title;
   std::vector<std::pair<std::string, std::string>> answers{{"2", "3"}, {"0.5", "-2"}, {"abc", "4"}};
   std::size_t call = 0;
@@ -129,19 +129,19 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   };
   enter_coef(G, 2);
   EXPECT_EQ(title, "  2- sample.dat");
-  EXPECT_TRUE(click_on_ok);
-  EXPECT_EQ(X(3, 2), 6.0);
-  EXPECT_EQ(Y(3, 2), 90.0);
-  EXPECT_EQ(sigY(1, 2), 6.0);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Graviel_Params.X(3, 2), 6.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 90.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 2), 6.0);
   enter_coef(G, 2);  // a negative factor becomes 1
-  EXPECT_EQ(X(3, 2), 3.0);
-  EXPECT_EQ(Y(3, 2), 90.0);
+  EXPECT_EQ(G.Graviel_Params.X(3, 2), 3.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 90.0);
   enter_coef(G, 2);  // letters: nothing changes, the dialog was still confirmed
-  EXPECT_EQ(X(3, 2), 3.0);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(G.Graviel_Params.X(3, 2), 3.0);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   calc_services.fields_dialog = nullptr;  // cancelled
   enter_coef(G, 2);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   G.Calc_State.sigma_arrays = false;
 }
 
@@ -149,43 +149,43 @@ using GravielFilters = Store;
 
 TEST_F(GravielFilters, DerivativeOfALineAndOfASine) {
   sample(1, 40, 2, 0.5, [](double x) { return 7 * x - 3; }, "line.dat");
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   calcul_derivative(G);
-  ASSERT_EQ(sup, 1);
-  EXPECT_EQ(nombre_de_points(2), 39);
-  for (int i = 1; i <= 39; ++i) EXPECT_NEAR(Y(i, 2), 7.0, 1e-9);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 39);
+  for (int i = 1; i <= 39; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), 7.0, 1e-9);
   sample(1, 300, 0, 0.02, [](double x) { return std::sin(x); });
   calcul_derivative(G);
-  for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(Y(i, 2), std::cos(X(i, 2)), 1e-4);
+  for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), std::cos(G.Graviel_Params.X(i, 2)), 1e-4);
 }
 
 TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
   std::vector<double> xs, ys;
   for (int i = 0; i < 15; ++i) xs.push_back(i), ys.push_back(i == 7 ? 64.0 : 0.0);
   load(1, xs, ys, "spike.dat");
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   int answer = 1;
   calc_services.dialog_box_enter_integer = [&](int& v, const std::string& key, int max) {
     EXPECT_EQ(key, "iterations");
     EXPECT_EQ(max, 100);
     v = answer;
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   };
   calcul_smoothing(G);
-  ASSERT_EQ(sup, 1);
-  EXPECT_EQ(Y(8, 2), 0.0);
-  EXPECT_EQ(Y(9, 2), 20.0);
-  EXPECT_EQ(Y(10, 2), 10.0);
-  EXPECT_EQ(Y(11, 2), 2.0);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  EXPECT_EQ(G.Graviel_Params.Y(8, 2), 0.0);
+  EXPECT_EQ(G.Graviel_Params.Y(9, 2), 20.0);
+  EXPECT_EQ(G.Graviel_Params.Y(10, 2), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(11, 2), 2.0);
   EXPECT_EQ(G.Calc_State.sup_comment, "! spike.dat smoothed_curve with  1 iterations:");
   answer = 250;  // capped at 100, which does not fit two columns
   calcul_smoothing(G);
-  EXPECT_EQ(nb_iter, 100);
+  EXPECT_EQ(G.Plot_State.nb_iter, 100);
   EXPECT_EQ(G.Calc_State.sup_comment, "! spike.dat smoothed_curve with ** iterations:");
-  sup = 0;
+  G.Plot_State.sup = 0;
   answer = 0;
   calcul_smoothing(G);
-  EXPECT_EQ(sup, 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
 }
 
 // The filter by a direct discrete Fourier sum: the first L values transformed, each frequency j
@@ -212,7 +212,7 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
   for (int i = 0; i < n; ++i) y[i] = 50 + 30 * std::exp(-0.01 * (i - 40) * (i - 40)) + 5 * std::sin(2.5 * i);
   const std::vector<double> original = y;
   const double pts = 7.0;
-  smooft(y.data(), 2 * n, pts, 4 * n);  // n_min = 214: m = 256, the first 128 values transformed
+  smooft(G, y.data(), 2 * n, pts, 4 * n);  // n_min = 214: m = 256, the first 128 values transformed
   const auto want = direct_low_pass(original, 128, 256, pts);
   for (int t = 0; t < 128; ++t) EXPECT_NEAR(y[t], want[t], 1e-9) << t;
 
@@ -220,16 +220,16 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
   std::vector<double> xs, ys(original.begin(), original.begin() + n);
   for (int i = 0; i < n; ++i) xs.push_back(i);
   load(1, xs, ys, "p.dat");
-  num_file_on_screen = 1;
-  calc_services.dialog_box_enter_integer = [](int& v, const std::string& key, int max) {
+  G.Plot_State.num_file_on_screen = 1;
+  calc_services.dialog_box_enter_integer = [this](int& v, const std::string& key, int max) {
     EXPECT_EQ(key, "points in window");
     EXPECT_EQ(max, 1000);
     v = 7;
-    click_on_ok = true;
+    G.Plot_State.click_on_ok = true;
   };
   calcul_fourier_filtering(G);
-  ASSERT_EQ(sup, 1);
-  for (int i = 1; i <= n; ++i) EXPECT_NEAR(Y(i, 2), 2 * want[i - 1], 1e-9);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  for (int i = 1; i <= n; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), 2 * want[i - 1], 1e-9);
   EXPECT_EQ(G.Calc_State.sup_comment, "! p.dat smoothed_curve with a window of  7 points");
   EXPECT_EQ(G.Calc_State.fourier_window, 7);
 }
@@ -237,7 +237,7 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
 TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
   platform::use_scripted_backend(platform::Script().box());
   std::vector<double> y(400, 1.0);
-  smooft(y.data(), 200, 1000.0, 400);
+  smooft(G, y.data(), 200, 1000.0, 400);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, " M is too big! ....m =   4096  Maximun:    400");
@@ -255,34 +255,34 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
     int kept;
   } cases[] = {{1.5406, 0.7093, 140.0, 131}, {0.7093, 1.5406, 100.0, -1}};
   for (const auto& c : cases) {
-    Npat = 0;
+    G.Plot_State.Npat = 0;
     sample(1, static_cast<int>(c.top - 10) + 1, 10.0, 1.0, [](double x) { return x * 2; }, source);
-    longueur_d_onde(1) = c.l0;
-    num_file_on_screen = 1;
+    G.Graviel_Params.longueur_d_onde(1) = c.l0;
+    G.Plot_State.num_file_on_screen = 1;
     calc_services.select_longueurdonde = [&](int p) {
       EXPECT_EQ(p, 2);
-      longueur_d_onde(p) = c.l1;
-      click_on_ok = true;
+      G.Graviel_Params.longueur_d_onde(p) = c.l1;
+      G.Plot_State.click_on_ok = true;
     };
     platform::use_scripted_backend(platform::Script().box());
     change_wave_length(G);
-    ASSERT_EQ(Npat, 2);
+    ASSERT_EQ(G.Plot_State.Npat, 2);
     // Every kept point obeys sin(theta') = sin(theta) l1 / l0; a point beyond it is dropped.
     int expected = 0;
-    for (int i = 1; i <= nombre_de_points(1); ++i) {
-      const double s = std::sin(X(i, 1) * pi / 360) * c.l1 / c.l0;
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i) {
+      const double s = std::sin(G.Graviel_Params.X(i, 1) * pi / 360) * c.l1 / c.l0;
       if (s * s >= 1) continue;
       ++expected;
-      EXPECT_NEAR(X(expected, 2), 2 * std::asin(s) * 180 / pi, 1e-9);
-      EXPECT_EQ(Y(expected, 2), Y(i, 1));
+      EXPECT_NEAR(G.Graviel_Params.X(expected, 2), 2 * std::asin(s) * 180 / pi, 1e-9);
+      EXPECT_EQ(G.Graviel_Params.Y(expected, 2), G.Graviel_Params.Y(i, 1));
     }
-    EXPECT_EQ(nombre_de_points(2), expected);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), expected);
     if (c.kept > 0) {
       EXPECT_EQ(expected, c.kept);
-      EXPECT_NEAR(X(1, 2), 4.60, 0.005);
-      EXPECT_NEAR(X(expected, 2), 51.27, 0.005);
+      EXPECT_NEAR(G.Graviel_Params.X(1, 2), 4.60, 0.005);
+      EXPECT_NEAR(G.Graviel_Params.X(expected, 2), 51.27, 0.005);
     } else {
-      EXPECT_LT(X(expected, 2), 180.0);
+      EXPECT_LT(G.Graviel_Params.X(expected, 2), 180.0);
       EXPECT_NEAR(2 * std::asin(c.l0 / c.l1) * 180 / pi, 54.83, 0.01);
       EXPECT_EQ(expected, 45);  // 10..54 degrees
     }
@@ -299,25 +299,25 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
     double t = 0, yv = 0;
     while (in >> t >> yv) {
       ++rows;
-      EXPECT_NEAR(t, X(rows, 2), 1e-5);
-      EXPECT_NEAR(yv, Y(rows, 2), 1e-5);
+      EXPECT_NEAR(t, G.Graviel_Params.X(rows, 2), 1e-5);
+      EXPECT_NEAR(yv, G.Graviel_Params.Y(rows, 2), 1e-5);
     }
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, (dir / "abc.NWL").string() + " has been created");
   }
   // A refused new wavelength changes nothing.
-  calc_services.select_longueurdonde = [](int) { click_on_ok = false; };
-  Npat = 1;
+  calc_services.select_longueurdonde = [this](int) { G.Plot_State.click_on_ok = false; };
+  G.Plot_State.Npat = 1;
   change_wave_length(G);
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   G.Calc_State.sigma_arrays = true;
   sample(1, 5, 0, 1, [](double x) { return 500 * x + 500; });  // maximum 2500
-  sigma(1) = 1;
-  sigY(3, 1) = 50.0;
+  G.Graviel_Params.sigma(1) = 1;
+  G.Graviel_Params.sigY(3, 1) = 50.0;
   sample(2, 3, 0, 1, [](double x) { return x + 1; });
   std::string typed = "100";
   calc_services.fields_dialog = [&](const std::string&,
@@ -326,20 +326,20 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
     EXPECT_EQ(f[0].second, "100");
     return std::optional<std::vector<std::string>>({typed});
   };
-  zoom_Ymax = 77.0;
+  G.Plot_State.zoom_Ymax = 77.0;
   data_normalization(G);
-  EXPECT_TRUE(click_on_ok);
-  EXPECT_NEAR(Y(5, 1), 100.0, 1e-12);
-  EXPECT_NEAR(Y(1, 1), 20.0, 1e-12);
-  EXPECT_NEAR(sigY(3, 1), 2.0, 1e-12);
-  EXPECT_NEAR(Y(3, 2), 100.0, 1e-12);
-  EXPECT_EQ(user_zoom_ymax, 77.0);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 100.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 1), 20.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.sigY(3, 1), 2.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 2), 100.0, 1e-12);
+  EXPECT_EQ(G.Plot_State.user_zoom_ymax, 77.0);
   typed = "";  // an empty field means rate 1
   data_normalization(G);
-  EXPECT_NEAR(Y(5, 1), 1.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 1.0, 1e-12);
   typed = "x";
   data_normalization(G);
-  EXPECT_NEAR(Y(5, 1), 1.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 1.0, 1e-12);
   G.Calc_State.sigma_arrays = false;
 }
 

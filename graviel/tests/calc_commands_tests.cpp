@@ -24,31 +24,31 @@ using platform::Script;
 constexpr double pi = 3.14159265358979323846;
 
 // Pattern p with the points (xs, ys), drawn.
-void load(int p, const std::vector<double>& xs, const std::vector<double>& ys, const std::string& title = "") {
-  nombre_de_points(p) = static_cast<int>(xs.size());
+void load(graviel::Graviel_Job& G, int p, const std::vector<double>& xs, const std::vector<double>& ys, const std::string& title = "") {
+  G.Graviel_Params.nombre_de_points(p) = static_cast<int>(xs.size());
   for (size_t i = 0; i < xs.size(); ++i) {
-    X(static_cast<int>(i) + 1, p) = xs[i];
-    Y(static_cast<int>(i) + 1, p) = ys[i];
+    G.Graviel_Params.X(static_cast<int>(i) + 1, p) = xs[i];
+    G.Graviel_Params.Y(static_cast<int>(i) + 1, p) = ys[i];
   }
-  trace_pattern(p) = 1;
-  data_file(p).title = title;
-  longueur_d_onde(p) = 0.0;
-  Npat = std::max(Npat, p);
-  nb_pattern_to_plot = Npat;
-  num_file_on_screen = 1;
-  sup = 0;
-  sup_file = Npat + 1 < MaxCourbes;
+  G.Graviel_Params.trace_pattern(p) = 1;
+  G.Graviel_Params.data_file(p).title = title;
+  G.Graviel_Params.longueur_d_onde(p) = 0.0;
+  G.Plot_State.Npat = std::max(G.Plot_State.Npat, p);
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.sup = 0;
+  G.Plot_State.sup_file = G.Plot_State.Npat + 1 < G.Graviel_Params.MaxCourbes;
 }
 
 void begin(graviel::Graviel_Job& G, Script s, int max_patterns = 6) {
   start(G, std::move(s), max_patterns);
   install_calc_services(G);
-  X_space = 1;
-  data_2theta = true;
-  data_tof = data_energy = false;
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = G.Plot_State.data_energy = false;
   G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
   G.Calc_State.change_wl = false;
-  Npat = 0;
+  G.Plot_State.Npat = 0;
   platform::unload_dialog(3620);
 }
 
@@ -71,12 +71,12 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
                         {"", 1, false},    {"abc", 1, false},   {"1.5406", 2, false}};
   for (const Case& c : cases) {
     begin(G, Script().dialog(3551, {{102, c.typed}}, c.button));
-    load(1, {10, 20}, {1, 2}, "run.dat");
-    longueur_d_onde(1) = 0.7;
+    load(G, 1, {10, 20}, {1, 2}, "run.dat");
+    G.Graviel_Params.longueur_d_onde(1) = 0.7;
     select_longueurdonde(G, 1);
     EXPECT_EQ(G.Calc_State.wl != 0, c.taken) << c.typed;
-    EXPECT_EQ(click_on_ok, c.taken) << c.typed;
-    EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.taken ? std::stod(c.typed) : 0.7) << c.typed;
+    EXPECT_EQ(G.Plot_State.click_on_ok, c.taken) << c.typed;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), c.taken ? std::stod(c.typed) : 0.7) << c.typed;
   }
 }
 
@@ -84,42 +84,42 @@ TEST(Calc_Commands, Change_To_D_Asks_Each_Missing_Wavelength_And_Converts_Once) 
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3551, {{102, "1.5"}}, 1).dialog(3551, {{102, "2.0"}}, 1));
-  load(1, {20, 40, 60}, {1, 2, 3});
-  load(2, {30, 50}, {4, 5});
+  load(G, 1, {20, 40, 60}, {1, 2, 3});
+  load(G, 2, {30, 50}, {4, 5});
   ASSERT_TRUE(rw_control(G, 504));
-  EXPECT_EQ(X_space, 3);
+  EXPECT_EQ(G.Plot_State.X_space, 3);
   const double t1[] = {20, 40, 60};
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(X(i + 1, 1), 1.5 / (2 * std::sin(t1[i] * pi / 360)), 1e-9);
-  EXPECT_NEAR(X(2, 2), 2.0 / (2 * std::sin(50 * pi / 360)), 1e-9);
-  const double d = X(1, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(G.Graviel_Params.X(i + 1, 1), 1.5 / (2 * std::sin(t1[i] * pi / 360)), 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 2), 2.0 / (2 * std::sin(50 * pi / 360)), 1e-9);
+  const double d = G.Graviel_Params.X(1, 1);
   ASSERT_TRUE(rw_control(G, 504));  // already in d: nothing is converted again
-  EXPECT_DOUBLE_EQ(X(1, 1), d);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), d);
   EXPECT_EQ(dialogs_shown(3551), 2);
   ASSERT_TRUE(rw_control(G, 503));  // d to Q needs no constant
-  EXPECT_EQ(X_space, 2);
-  EXPECT_NEAR(X(1, 1), 4 * pi * std::sin(20 * pi / 360) / 1.5, 1e-9);
+  EXPECT_EQ(G.Plot_State.X_space, 2);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 4 * pi * std::sin(20 * pi / 360) / 1.5, 1e-9);
   ASSERT_TRUE(rw_control(G, 502));  // back to 2theta
-  EXPECT_EQ(X_space, 1);
-  EXPECT_NEAR(X(3, 1), 60.0, 1e-9);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), 60.0, 1e-9);
 }
 
 TEST(Calc_Commands, Cancelled_Wavelength_Leaves_Every_Pattern_And_The_Space) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3551, {{102, "1.5"}}, 2));  // a second question would fail the script
-  load(1, {20, 40}, {1, 2});
-  load(2, {30, 50}, {4, 5});
+  load(G, 1, {20, 40}, {1, 2});
+  load(G, 2, {30, 50}, {4, 5});
   ASSERT_TRUE(rw_control(G, 506));
-  EXPECT_EQ(X_space, 1);
-  EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
-  EXPECT_DOUBLE_EQ(X(2, 2), 50.0);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 50.0);
   // From 1/d back to 2theta with the wavelength refused: the patterns stay in 1/d.
   begin(G, Script().dialog(3551, {{102, "0.05"}}, 1));
-  load(1, {0.5, 0.25}, {1, 2});
-  X_space = 5;
+  load(G, 1, {0.5, 0.25}, {1, 2});
+  G.Plot_State.X_space = 5;
   ASSERT_TRUE(rw_control(G, 502));
-  EXPECT_EQ(X_space, 5);
-  EXPECT_DOUBLE_EQ(X(1, 1), 0.5);
+  EXPECT_EQ(G.Plot_State.X_space, 5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 0.5);
 }
 
 TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
@@ -133,11 +133,11 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
     for (int b = 1; b <= 5; ++b) {
       if (a == b) continue;
       begin(G, Script());
-      load(1, {value[a]}, {1.0});
-      longueur_d_onde(1) = lambda;
+      load(G, 1, {value[a]}, {1.0});
+      G.Graviel_Params.longueur_d_onde(1) = lambda;
       transf_x_space(G, x_space_name(a), x_space_name(b));
       ASSERT_TRUE(G.X_Space.x_space_chain_done) << a << " " << b;
-      EXPECT_NEAR(X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
+      EXPECT_NEAR(G.Graviel_Params.X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
     }
   // Time of flight: tof = p1 d; to Q and back through d.
   const double p1_value = 5000.0, d = 2.0;
@@ -145,15 +145,15 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
                                          std::tuple{"q", "2theta", 2 * pi / d, p1_value * d},
                                          std::tuple{"2theta", "1sd", p1_value * d, 1 / d}}) {
     begin(G, Script());
-    data_2theta = false;
-    data_tof = true;
-    load(1, {x0}, {1.0});
-    p1(1) = p1_value;
+    G.Plot_State.data_2theta = false;
+    G.Plot_State.data_tof = true;
+    load(G, 1, {x0}, {1.0});
+    G.Graviel_Params.p1(1) = p1_value;
     transf_x_space(G, from, to);
     ASSERT_TRUE(G.X_Space.x_space_chain_done);
-    EXPECT_NEAR(X(1, 1), x1, 1e-9) << from << " to " << to;
+    EXPECT_NEAR(G.Graviel_Params.X(1, 1), x1, 1e-9) << from << " to " << to;
   }
-  data_tof = false;
+  G.Plot_State.data_tof = false;
 }
 
 TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
@@ -161,13 +161,13 @@ TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
   graviel::Graviel_Job& G = test_job.G;
   // (a radio typed into a modal dialog leaves the others of its group as they were)
   begin(G, Script().dialog(3553, {{105, "0"}, {103, "1"}, {108, "0"}, {112, "1"}}, 1));
-  load(1, {1.0, 2.0}, {1, 2});
-  X_space = 4;
+  load(G, 1, {1.0, 2.0}, {1, 2});
+  G.Plot_State.X_space = 4;
   change_x_space_from_x1_to_x2(G);
   // Q to s = 1/d: s = Q / (2 pi); the command leaves X_space as it was.
-  EXPECT_NEAR(X(1, 1), 1.0 / (2 * pi), 1e-12);
-  EXPECT_NEAR(X(2, 1), 2.0 / (2 * pi), 1e-12);
-  EXPECT_EQ(X_space, 4);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 1.0 / (2 * pi), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 2.0 / (2 * pi), 1e-12);
+  EXPECT_EQ(G.Plot_State.X_space, 4);
   // The preselection: sin theta/lambda as the initial space, 2theta as the final one.
   bool initial = false, final_one = false;
   for (const platform::Record& r : platform::Scripted.of("field")) {
@@ -181,27 +181,27 @@ TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
-  load(1, {1, 2, 3}, {10, 20, 30});
-  load(2, {1, 2, 3}, {1, 2, 4});
+  load(G, 1, {1, 2, 3}, {10, 20, 30});
+  load(G, 2, {1, 2, 3}, {1, 2, 4});
   ASSERT_TRUE(rw_control(G, 601));
-  ASSERT_EQ(sup, 1);
-  EXPECT_TRUE(background_search);
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), Y(i, 1) + Y(i, 2), 1e-9);
-  sup = 0;
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  EXPECT_TRUE(G.Plot_State.background_search);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 3), G.Graviel_Params.Y(i, 1) + G.Graviel_Params.Y(i, 2), 1e-9);
+  G.Plot_State.sup = 0;
   ASSERT_TRUE(rw_control(G, 603));
-  ASSERT_EQ(sup, 1);
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), 0.5 * (Y(i, 1) + Y(i, 2)), 1e-9);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 3), 0.5 * (G.Graviel_Params.Y(i, 1) + G.Graviel_Params.Y(i, 2)), 1e-9);
 }
 
 TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script(), 3);
-  load(1, {1, 2}, {10, 20});
-  load(2, {1, 2}, {1, 2});
-  ASSERT_EQ(sup_file, 0);
+  load(G, 1, {1, 2}, {10, 20});
+  load(G, 2, {1, 2}, {1, 2});
+  ASSERT_EQ(G.Plot_State.sup_file, 0);
   ASSERT_TRUE(rw_control(G, 601));
-  EXPECT_EQ(sup, 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
@@ -209,15 +209,15 @@ TEST(Calc_Commands, Multiply_Stops_At_The_First_Cancel) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3613, {{102, "2"}, {104, "3"}}, 1).dialog(3613, {}, 2));
-  load(1, {1, 2}, {10, 20});
-  load(2, {1, 2}, {1, 2});
-  load(3, {5, 6}, {7, 8});
+  load(G, 1, {1, 2}, {10, 20});
+  load(G, 2, {1, 2}, {1, 2});
+  load(G, 3, {5, 6}, {7, 8});
   ASSERT_TRUE(rw_control(G, 604));
-  EXPECT_DOUBLE_EQ(X(2, 1), 4.0);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 60.0);
-  EXPECT_DOUBLE_EQ(X(2, 2), 2.0);
-  EXPECT_DOUBLE_EQ(Y(2, 3), 8.0);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 4.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 60.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 2.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 3), 8.0);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(dialogs_shown(3613), 2);
 }
 
@@ -226,28 +226,28 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
   graviel::Graviel_Job& G = test_job.G;
   // Cleared fields take the defaults; the Co doublet sets the wavelength on screen.
   begin(G, Script().dialog(3620, {{102, ""}, {104, ""}, {106, ""}, {107, "0"}, {110, "1"}, {113, "11"}}, 1));
-  load(1, {1, 2}, {1, 2});
+  load(G, 1, {1, 2}, {1, 2});
   G.Calc_State.peak_critere = G.Calc_State.shoulder_critere = G.Calc_State.background_critere = 9.0;
   dialog_box_peak_thresholds(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.02);
   EXPECT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 2.0);
   EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.05);
-  EXPECT_EQ(peak_search_job, 4);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.79278);
-  EXPECT_EQ(nb_iter, 3);  // 11 is out of 0..10
+  EXPECT_EQ(G.Plot_State.peak_search_job, 4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.79278);
+  EXPECT_EQ(G.Plot_State.nb_iter, 3);  // 11 is out of 0..10
 }
 
 TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1));
-  load(1, {1, 2}, {1, 2});
+  load(G, 1, {1, 2}, {1, 2});
   dialog_box_peak_thresholds(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   dialog_box_peak_thresholds(G);
   EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.5);  // the field kept its text from the first showing
-  EXPECT_FALSE(click_on_ok);           // the empty iteration field ends the reading
+  EXPECT_FALSE(G.Plot_State.click_on_ok);           // the empty iteration field ends the reading
 }
 
 TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
@@ -259,17 +259,17 @@ TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
             .dialog(3622, {}, 2));
   G.Calc_State.background_critere = 0.3;
   dialog_box_background_threshold(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.05);
-  EXPECT_EQ(nb_iter, 7);
+  EXPECT_EQ(G.Plot_State.nb_iter, 7);
   int iterations = 2;
-  dialog_box_enter_integer(iterations, "iterations", 100);
+  dialog_box_enter_integer(G, iterations, "iterations", 100);
   EXPECT_EQ(iterations, 100);
   // The excluded regions are cut to 10 after Cancel too.
   int regions = 12;
-  dialog_box_enter_integer(regions, "excluded regions", 10);
+  dialog_box_enter_integer(G, regions, "excluded regions", 10);
   EXPECT_EQ(regions, 10);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
 }
 
 TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
@@ -283,13 +283,13 @@ TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
     begin(G, Script().dialog(Fit_Points_Dialog, {{103, "0"}, {107, "0"}}, c.button));
     std::vector<double> xs(25), ys(25);
     for (int i = 0; i < 25; ++i) xs[i] = i, ys[i] = 2 * i;
-    load(1, xs, ys);
-    fit_points_dialog_box(1);
+    load(G, 1, xs, ys);
+    fit_points_dialog_box(G, 1);
     const platform::Dialog_Store& d = platform::Resources.dialogs.at(Fit_Points_Dialog);
     EXPECT_EQ(d.width, 300);
     EXPECT_EQ(d.field(121)->x, 110);  // the 21st box starts the second column
     for (int i = 1; i <= 25; ++i)
-      EXPECT_EQ(fit_point(i), (c.cleared_out && (i == 3 || i == 7)) ? 0 : 1) << i;
+      EXPECT_EQ(G.Graviel_Params.fit_point(i), (c.cleared_out && (i == 3 || i == 7)) ? 0 : 1) << i;
   }
 }
 
@@ -298,84 +298,84 @@ TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
   graviel::Graviel_Job& G = test_job.G;
   // NO to "Fit all points ?", then the points 2 and 4 (off the line) left out.
   begin(G, Script().dialog(3610, {}, 7).dialog(Fit_Points_Dialog, {{102, "0"}, {104, "0"}}, 1));
-  load(1, {1, 2, 3, 4, 5}, {3, 50, 7, -40, 11});
+  load(G, 1, {1, 2, 3, 4, 5}, {3, 50, 7, -40, 11});
   ASSERT_TRUE(rw_control(G, 626));
-  for (int i : {1, 3, 5}) EXPECT_EQ(fit_point(i), 1);
-  EXPECT_EQ(fit_point(2), 0);
-  EXPECT_EQ(fit_point(4), 0);
+  for (int i : {1, 3, 5}) EXPECT_EQ(G.Graviel_Params.fit_point(i), 1);
+  EXPECT_EQ(G.Graviel_Params.fit_point(2), 0);
+  EXPECT_EQ(G.Graviel_Params.fit_point(4), 0);
   // The kept points lie on y = 2x + 1: the fitted curve follows it from x = 0.
-  ASSERT_EQ(sup, 1);
-  for (int i = 1; i <= nombre_de_points(2); ++i) EXPECT_NEAR(Y(i, 2), 2 * X(i, 2) + 1, 1e-9);
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(2); ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), 2 * G.Graviel_Params.X(i, 2) + 1, 1e-9);
 }
 
 TEST(Calc_Commands, Enter_Wavelength_Same_For_All_Drawn_Patterns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "1.2"}}, 1));
-  load(1, {1}, {1});
-  load(2, {1}, {1});
-  load(3, {1}, {1});
-  trace_pattern(2) = 0;
-  nb_pattern_to_plot = 2;
+  load(G, 1, {1}, {1});
+  load(G, 2, {1}, {1});
+  load(G, 3, {1}, {1});
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_State.nb_pattern_to_plot = 2;
   ASSERT_TRUE(rw_control(G, 501));
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.2);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(2), 0.0);  // hidden: not given
-  EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 0.0);  // hidden: not given
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.2);
 }
 
 TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(3620, {}, 2));
-  load(1, {1, 2}, {1, 2});
-  load(2, {1, 2}, {1, 2});
+  load(G, 1, {1, 2}, {1, 2});
+  load(G, 2, {1, 2}, {1, 2});
   ASSERT_TRUE(rw_control(G, 401));  // two drawn: nothing after the log line
   EXPECT_EQ(dialogs_shown(3620), 0);
-  nb_pattern_to_plot = 1;
+  G.Plot_State.nb_pattern_to_plot = 1;
   ASSERT_TRUE(rw_control(G, 401));
-  EXPECT_FALSE(peak_search);
+  EXPECT_FALSE(G.Plot_State.peak_search);
   EXPECT_FALSE(G.Calc_State.peaks_search_on);
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
 }
 
 TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
-  load(1, {1, 2}, {1, 2});
+  load(G, 1, {1, 2}, {1, 2});
   G.Calc_State.integration = G.Menu_State.corvek_calcul = true;
   G.Calc_State.selected_points_number = 3;
   ASSERT_TRUE(rw_control(G, 405));
   EXPECT_TRUE(G.Calc_State.create_Background);
   EXPECT_FALSE(G.Calc_State.select_points || G.Calc_State.integration || G.Menu_State.corvek_calcul);
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
-  EXPECT_TRUE(background_search);
-  EXPECT_FALSE(peak_search);
+  EXPECT_TRUE(G.Plot_State.background_search);
+  EXPECT_FALSE(G.Plot_State.peak_search);
   G.Calc_State.BG_num = 4;
   ASSERT_TRUE(rw_control(G, 407));
   EXPECT_TRUE(G.Calc_State.select_points);
   EXPECT_FALSE(G.Calc_State.create_Background);
   EXPECT_EQ(G.Calc_State.BG_num, 0);
-  EXPECT_TRUE(peak_search);
-  EXPECT_FALSE(background_search);
-  G.Calc_State.select_points = peak_search = false;
+  EXPECT_TRUE(G.Plot_State.peak_search);
+  EXPECT_FALSE(G.Plot_State.background_search);
+  G.Calc_State.select_points = G.Plot_State.peak_search = false;
 }
 
 TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
-  load(1, {1, 2}, {1, 2});
+  load(G, 1, {1, 2}, {1, 2});
   G.Calc_State.selected_points_number = 4;
   G.Calc_State.BG_num = 3;
   G.Calc_State.select_points = true;
-  peak_search = true;
+  G.Plot_State.peak_search = true;
   ASSERT_TRUE(rw_control(G, 417));
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   EXPECT_EQ(G.Calc_State.BG_num, 0);
   EXPECT_FALSE(G.Calc_State.select_points);
-  EXPECT_EQ(Npat, 1);
-  EXPECT_TRUE(peak_search);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_TRUE(G.Plot_State.peak_search);
 }
 
 TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
@@ -392,7 +392,7 @@ TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
   for (const Case& c : {Case{"sample.dat", "sample_INT"}, Case{"nodot", "gvl_integration.int"}}) {
     for (int run = 0; run < 2; ++run) {
       begin(G, Script());
-      load(1, {1, 2, 3}, {1, 2, 3}, c.title);
+      load(G, 1, {1, 2, 3}, {1, 2, 3}, c.title);
       ASSERT_TRUE(rw_control(G, 611));
       EXPECT_TRUE(G.Calc_State.integration);
       close_integration_file(G);
@@ -409,12 +409,12 @@ TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().box());
-  load(1, {1, 2, 3}, {1, 2, 3});
-  X_space = 3;
+  load(G, 1, {1, 2, 3}, {1, 2, 3});
+  G.Plot_State.X_space = 3;
   ASSERT_TRUE(rw_control(G, 612));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"=> Plot in 2Theta space !"});
   EXPECT_FALSE(G.Menu_State.corvek_calcul);
-  X_space = 1;
+  G.Plot_State.X_space = 1;
   ASSERT_TRUE(rw_control(G, 612));
   EXPECT_TRUE(G.Menu_State.corvek_calcul);
   const platform::Menu_Item* save = platform::Resources.menus.at(Main_Menu).item(125);
@@ -429,23 +429,23 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   const graviel_test::fs::path dir = graviel_test::scratch("reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n13 4\n");
   begin(G, Script());
-  Num_file_format = 1;
-  current_file_name = (dir / "r.xy").string();
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "r.xy").string();
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(Npat, 1);
-  num_file_on_screen = 1;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  G.Plot_State.num_file_on_screen = 1;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 10.5;
-  AHIGH(1) = 11.5;
+  G.Graviel_Params.ALOW(1) = 10.5;
+  G.Graviel_Params.AHIGH(1) = 11.5;
   G.Plot_Driver.plot_in_excluded_regions = true;
-  Y(2, 1) = 99.0;
+  G.Graviel_Params.Y(2, 1) = 99.0;
   ASSERT_TRUE(rw_control(G, 613));
-  ASSERT_EQ(Npat, 1);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
   EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
-  EXPECT_DOUBLE_EQ(ALOW(1), 10.5);
-  EXPECT_DOUBLE_EQ(AHIGH(1), 11.5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.ALOW(1), 10.5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.AHIGH(1), 11.5);
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Plot_Driver.plot_in_excluded_regions = false;
@@ -459,11 +459,11 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::fs::current_path(dir);
   start(G, Script().dialog(3620, {}, 1).box(), 6, 4000);
   install_calc_services(G);
-  X_space = 1;
-  data_2theta = true;
-  Npat = 0;
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.Npat = 0;
   platform::unload_dialog(3620);
-  data_directory = dir.string() + "/";
+  G.Plot_State.data_directory = dir.string() + "/";
   std::vector<double> xs, ys;
   const double centres[] = {20.0, 35.0}, heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
   for (int i = 0; i <= 3000; ++i) {
@@ -473,16 +473,16 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
     xs.push_back(x);
     ys.push_back(y);
   }
-  load(1, xs, ys, "sim.dat");
-  data_file(1).name = (dir / "sim.dat").string();
-  Lecture_ok = true;
+  load(G, 1, xs, ys, "sim.dat");
+  G.Graviel_Params.data_file(1).name = (dir / "sim.dat").string();
+  G.Plot_State.Lecture_ok = true;
   dessin(G);  // the plot on screen gives the searched range
   ASSERT_TRUE(rw_control(G, 401));
-  EXPECT_TRUE(click_on_ok);
-  EXPECT_TRUE(peak_search);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Plot_State.peak_search);
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
-  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(position_pic(k), centres[k - 1], 0.01) << k;
-  EXPECT_EQ(Npat, 2);  // the peaks are the result pattern
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(G.Graviel_Params.position_pic(k), centres[k - 1], 0.01) << k;
+  EXPECT_EQ(G.Plot_State.Npat, 2);  // the peaks are the result pattern
   graviel_test::fs::current_path(here);
 }
 

@@ -23,41 +23,37 @@ double bragg_d(double lambda, double two_theta) {
 using GravielConversions = Store;
 
 TEST_F(GravielConversions, TwoThetaToQAndDAndBack) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   load(1, {0.0, 0.05, 30.0, 90.0, 150.0}, {1, 2, 3, 4, 5});
-  longueur_d_onde(1) = 1.5406;
-  zoom_Xmin = 0.0;
-  zoom_Xmax = 150.0;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  G.Plot_State.zoom_Xmin = 0.0;
+  G.Plot_State.zoom_Xmax = 150.0;
   passage_2theta_q(G);
   EXPECT_EQ(G.Calc_State.wl, 1);
-  EXPECT_EQ(X(1, 1), 0.0);  // a 2theta of 0 gives Q = 0
-  for (int i = 2; i <= 5; ++i) EXPECT_NEAR(X(i, 1), 2 * pi / bragg_d(1.5406, std::vector<double>{0, 0.05, 30, 90, 150}[i - 1]), 1e-9);
-  EXPECT_NEAR(X(4, 1), 5.7677, 1e-4);
-  EXPECT_EQ(Xmaxi, zoom_Xmax);
-  EXPECT_NEAR(zoom_Xmax, X(5, 1), 1e-12);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 0.0);  // a 2theta of 0 gives Q = 0
+  for (int i = 2; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), 2 * pi / bragg_d(1.5406, std::vector<double>{0, 0.05, 30, 90, 150}[i - 1]), 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(4, 1), 5.7677, 1e-4);
+  EXPECT_EQ(G.Plot_State.Xmaxi, G.Plot_State.zoom_Xmax);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, G.Graviel_Params.X(5, 1), 1e-12);
   passage_q_2theta(G);
-  EXPECT_NEAR(X(4, 1), 90.0, 1e-9);
-  EXPECT_NEAR(X(3, 1), 30.0, 1e-9);
-  EXPECT_EQ(Y(4, 1), 4.0);  // intensities never change
+  EXPECT_NEAR(G.Graviel_Params.X(4, 1), 90.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), 30.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(4, 1), 4.0);  // intensities never change
 
   passage_2theta_d(G);
-  EXPECT_EQ(X(1, 1), 99.0);  // 2theta at 0 and 0.05 deg: no d
-  EXPECT_EQ(X(2, 1), 99.0);
-  EXPECT_NEAR(X(4, 1), 1.0894, 1e-4);
-  EXPECT_NEAR(X(3, 1), bragg_d(1.5406, 30.0), 1e-12);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 99.0);  // 2theta at 0 and 0.05 deg: no d
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 99.0);
+  EXPECT_NEAR(G.Graviel_Params.X(4, 1), 1.0894, 1e-4);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), bragg_d(1.5406, 30.0), 1e-12);
   passage_d_2theta(G);
-  EXPECT_NEAR(X(4, 1), 90.0, 1e-9);
-  EXPECT_NEAR(X(5, 1), 150.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(4, 1), 90.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(5, 1), 150.0, 1e-9);
 }
 
 TEST_F(GravielConversions, QBeyondTheSphereGives180) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   load(1, {10.0}, {1});
-  longueur_d_onde(1) = 1.5406;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
   passage_q_2theta(G);
-  EXPECT_EQ(X(1, 1), 180.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 180.0);
   double t = 0;
   bragg_get_2theta(-1.0, t);
   EXPECT_EQ(t, 180.0);
@@ -67,47 +63,45 @@ TEST_F(GravielConversions, QBeyondTheSphereGives180) {
 
 TEST_F(GravielConversions, ExcludedRegionsAndWindowFollowTheMap) {
   load(1, {20.0, 25.0, 30.0}, {1, 1, 1});
-  longueur_d_onde(1) = 1.5406;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 20.0;
-  AHIGH(1) = 30.0;
-  zoom_Xmin = 0.05;  // raised to 0.1 deg before the conversion
-  zoom_Xmax = 30.0;
+  G.Graviel_Params.ALOW(1) = 20.0;
+  G.Graviel_Params.AHIGH(1) = 30.0;
+  G.Plot_State.zoom_Xmin = 0.05;  // raised to 0.1 deg before the conversion
+  G.Plot_State.zoom_Xmax = 30.0;
   passage_2theta_d(G);
-  EXPECT_NEAR(ALOW(1), 2.9762, 1e-4);
-  EXPECT_NEAR(AHIGH(1), 4.4360, 1e-4);
-  EXPECT_NEAR(zoom_Xmin, bragg_d(1.5406, 30.0), 1e-12);
-  EXPECT_NEAR(zoom_Xmax, bragg_d(1.5406, 0.1), 1e-9);
-  EXPECT_EQ(Xmini, zoom_Xmin);
-  EXPECT_EQ(Xmaxi, zoom_Xmax);
+  EXPECT_NEAR(G.Graviel_Params.ALOW(1), 2.9762, 1e-4);
+  EXPECT_NEAR(G.Graviel_Params.AHIGH(1), 4.4360, 1e-4);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, bragg_d(1.5406, 30.0), 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, bragg_d(1.5406, 0.1), 1e-9);
+  EXPECT_EQ(G.Plot_State.Xmini, G.Plot_State.zoom_Xmin);
+  EXPECT_EQ(G.Plot_State.Xmaxi, G.Plot_State.zoom_Xmax);
 }
 
 TEST_F(GravielConversions, WindowOfQTo2ThetaUsesTheSmallestWavelength) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   load(1, {2.0}, {1});
   load(2, {2.0}, {1});
   load(3, {2.0}, {1});
-  longueur_d_onde(1) = 1.54;
-  longueur_d_onde(2) = 0.7;
-  longueur_d_onde(3) = 1.54;
+  G.Graviel_Params.longueur_d_onde(1) = 1.54;
+  G.Graviel_Params.longueur_d_onde(2) = 0.7;
+  G.Graviel_Params.longueur_d_onde(3) = 1.54;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 1.0;
-  AHIGH(1) = 2.0;
-  zoom_Xmin = 1.0;
-  zoom_Xmax = 2.0;
+  G.Graviel_Params.ALOW(1) = 1.0;
+  G.Graviel_Params.AHIGH(1) = 2.0;
+  G.Plot_State.zoom_Xmin = 1.0;
+  G.Plot_State.zoom_Xmax = 2.0;
   passage_q_2theta(G);
   auto tt = [](double lambda, double q) { return 2 * std::asin(lambda * q / (4 * pi)) * 180 / pi; };
-  EXPECT_NEAR(X(1, 2), tt(0.7, 2.0), 1e-9);
-  EXPECT_NEAR(ALOW(1), tt(1.54, 1.0), 1e-9);
-  EXPECT_NEAR(zoom_Xmin, tt(0.7, 1.0), 1e-9);
-  EXPECT_NEAR(zoom_Xmax, tt(0.7, 2.0), 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), tt(0.7, 2.0), 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.ALOW(1), tt(1.54, 1.0), 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, tt(0.7, 1.0), 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, tt(0.7, 2.0), 1e-9);
 }
 
 TEST_F(GravielConversions, MissingWavelengthIsAskedAndARefusalConvertsNothing) {
   load(1, {30.0}, {1});
   load(2, {40.0}, {1});
-  longueur_d_onde(1) = 1.5406;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
   int asked = 0;
   calc_services.select_longueurdonde = [&](int p) {
     ++asked;
@@ -116,86 +110,84 @@ TEST_F(GravielConversions, MissingWavelengthIsAskedAndARefusalConvertsNothing) {
   };
   passage_2theta_q(G);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(X(1, 1), 30.0);  // every pattern passes the gate before any is converted
-  EXPECT_EQ(X(1, 2), 40.0);
-  calc_services.select_longueurdonde = [&](int p) { longueur_d_onde(p) = 0.7093, G.Calc_State.wl = 1; };
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 30.0);  // every pattern passes the gate before any is converted
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 40.0);
+  calc_services.select_longueurdonde = [&](int p) { G.Graviel_Params.longueur_d_onde(p) = 0.7093, G.Calc_State.wl = 1; };
   passage_2theta_q(G);
-  EXPECT_NEAR(X(1, 2), 4 * pi * std::sin(20.0 * pi / 180) / 0.7093, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), 4 * pi * std::sin(20.0 * pi / 180) / 0.7093, 1e-9);
 }
 
 TEST_F(GravielConversions, ReciprocalSpacesAndFactors) {
   load(1, {0.5, 1.0, 2.0}, {1, 2, 3});
   load(2, {4.0}, {1});
-  trace_pattern(2) = 0;  // not drawn: left as it is
-  zoom_Xmin = 0.5;
-  zoom_Xmax = 2.0;
+  G.Graviel_Params.trace_pattern(2) = 0;  // not drawn: left as it is
+  G.Plot_State.zoom_Xmin = 0.5;
+  G.Plot_State.zoom_Xmax = 2.0;
   passage_d_q_q_d(G);  // d to Q
-  EXPECT_NEAR(X(1, 1), 2 * pi / 0.5, 1e-12);
-  EXPECT_NEAR(zoom_Xmin, 2 * pi / 2.0, 1e-12);
-  EXPECT_NEAR(zoom_Xmax, 2 * pi / 0.5, 1e-12);
-  EXPECT_EQ(X(1, 2), 4.0);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 2 * pi / 0.5, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, 2 * pi / 2.0, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 2 * pi / 0.5, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 4.0);
   passage_q_stl(G);
-  EXPECT_NEAR(X(2, 1), 1.0 / (2 * 1.0), 1e-12);  // sin(theta)/lambda = 1/(2d)
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 1.0 / (2 * 1.0), 1e-12);  // sin(theta)/lambda = 1/(2d)
   passage_stl_d_d_stl(G);  // to d
-  EXPECT_NEAR(X(3, 1), 2.0, 1e-12);
-  EXPECT_NEAR(zoom_Xmin, 0.5, 1e-12);
-  EXPECT_NEAR(zoom_Xmax, 2.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), 2.0, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, 0.5, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 2.0, 1e-12);
   passage_stl_d_d_stl(G);
   passage_stl_q(G);
-  EXPECT_NEAR(X(1, 1), 2 * pi / 0.5, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 2 * pi / 0.5, 1e-12);
   load(3, {0.0}, {0});
   passage_d_q_q_d(G);
-  EXPECT_EQ(X(1, 3), 99.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 3), 99.0);
   multiplication_x(G, 2.0);
-  EXPECT_NEAR(X(1, 1), 1.0, 1e-12);
-  EXPECT_NEAR(zoom_Xmin, 1.0, 1e-12);  // the d window 0.5..2 doubled
-  EXPECT_NEAR(zoom_Xmax, 4.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 1.0, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, 1.0, 1e-12);  // the d window 0.5..2 doubled
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 4.0, 1e-12);
 }
 
 TEST_F(GravielConversions, TimeOfFlightStopsAtTheFirstRefusal) {
   load(1, {5000.0, 10000.0}, {1, 1});
   load(2, {6000.0}, {1});
-  p1(1) = 5000.0;
+  G.Graviel_Params.p1(1) = 5000.0;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 5000.0;
-  AHIGH(1) = 6000.0;
-  zoom_Xmin = 5000.0;
-  zoom_Xmax = 10000.0;
+  G.Graviel_Params.ALOW(1) = 5000.0;
+  G.Graviel_Params.AHIGH(1) = 6000.0;
+  G.Plot_State.zoom_Xmin = 5000.0;
+  G.Plot_State.zoom_Xmax = 10000.0;
   calc_services.coefficient_passage = [this](int) { G.Calc_State.coef_p1 = 0; };
   passage_tof_d(G);
-  EXPECT_NEAR(X(2, 1), 2.0, 1e-12);  // pattern 1 in d
-  EXPECT_EQ(X(1, 2), 6000.0);        // pattern 2 still in time of flight
-  EXPECT_EQ(ALOW(1), 5000.0);
-  EXPECT_EQ(zoom_Xmax, 10000.0);
-  calc_services.coefficient_passage = [this](int p) { p1(p) = 3000.0, G.Calc_State.coef_p1 = 1; };
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 2.0, 1e-12);  // pattern 1 in d
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 6000.0);        // pattern 2 still in time of flight
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 5000.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 10000.0);
+  calc_services.coefficient_passage = [this](int p) { G.Graviel_Params.p1(p) = 3000.0, G.Calc_State.coef_p1 = 1; };
   passage_tof_d(G);
-  EXPECT_NEAR(X(1, 2), 2.0, 1e-12);
-  EXPECT_NEAR(ALOW(1), 1.0, 1e-12);
-  EXPECT_NEAR(zoom_Xmax, 2.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), 2.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.ALOW(1), 1.0, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 2.0, 1e-12);
   passage_d_tof(G);
-  EXPECT_NEAR(X(1, 2), 6000.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), 6000.0, 1e-9);
 }
 
 TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   load(1, {20.0, 40.0}, {1, 1});
-  zoom_Xmin = 20.0;
-  zoom_Xmax = 40.0;
+  G.Plot_State.zoom_Xmin = 20.0;
+  G.Plot_State.zoom_Xmax = 40.0;
   int asked = 0;
-  calc_services.coefficient_passage = [&](int p) { ++asked, p1(p) = 60.0, G.Calc_State.coef_p1 = 1; };
+  calc_services.coefficient_passage = [&](int p) { ++asked, G.Graviel_Params.p1(p) = 60.0, G.Calc_State.coef_p1 = 1; };
   passage_energy_d_d_energy(G);  // E = p1/d
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(G.Data_Import.GLB8, 60.0);
-  EXPECT_NEAR(X(1, 1), 3.0, 1e-12);
-  EXPECT_NEAR(zoom_Xmin, 1.5, 1e-12);
-  EXPECT_NEAR(zoom_Xmax, 3.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 3.0, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, 1.5, 1e-12);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 3.0, 1e-12);
   passage_energy_d_d_energy(G);
   passage_energy_q(G);
   EXPECT_EQ(asked, 1);
-  EXPECT_NEAR(X(1, 1), 2 * pi / 3.0, 1e-12);  // Q = 2 pi E / p1 = 2 pi / d
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 2 * pi / 3.0, 1e-12);  // Q = 2 pi E / p1 = 2 pi / d
   passage_q_energy(G);
-  EXPECT_NEAR(X(2, 1), 40.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 40.0, 1e-9);
 }
 
 TEST_F(GravielConversions, ZeroShiftAndCalibratedTimeOfFlight) {
@@ -240,56 +232,54 @@ using GravielShifts = Store;
 
 TEST_F(GravielShifts, ShiftStaggersDrawnPatternsAndOffsetMovesOne) {
   for (int p = 1; p <= 3; ++p) load(p, {1, 2}, {10, 20});
-  shift_calc("Y", 100.0);
-  EXPECT_EQ(Y(1, 1), 10.0);
-  EXPECT_EQ(Y(1, 2), 110.0);
-  EXPECT_EQ(Y(2, 3), 220.0);
-  trace_pattern(2) = 0;
-  shift_calc("Y ", 100.0);
-  EXPECT_EQ(Y(1, 2), 110.0);
-  EXPECT_EQ(Y(1, 3), 410.0);  // pattern 3 moves by 200 all the same
-  shift_calc("Z", 100.0);
-  EXPECT_EQ(Y(1, 3), 410.0);
-  offset_calc("X", 0.05, 2);  // not drawn, moved anyway
-  EXPECT_NEAR(X(1, 2), 1.05, 1e-12);
-  EXPECT_NEAR(X(2, 2), 2.05, 1e-12);
-  EXPECT_EQ(X(1, 1), 1.0);
+  shift_calc(G, "Y", 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 110.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 3), 220.0);
+  G.Graviel_Params.trace_pattern(2) = 0;
+  shift_calc(G, "Y ", 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 110.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 3), 410.0);  // pattern 3 moves by 200 all the same
+  shift_calc(G, "Z", 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 3), 410.0);
+  offset_calc(G, "X", 0.05, 2);  // not drawn, moved anyway
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), 1.05, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 2), 2.05, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
 }
 
 TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   // Observed 0..1000 inside the window; one point outside it and one excluded do not count.
   load(1, {1, 2, 3, 4, 5}, {-500, 0, 1000, 3000, 400});
   load(2, {1, 2, 3, 4, 5}, {0, 10, 900, 0, 300});
   load(3, {1, 2, 3, 4, 5}, {0, 0, 0, 0, 0});
   load(4, {2, 3, 4}, {0, 0, 0});
-  zoom_Xmin = 1.5;
-  zoom_Xmax = 10.0;
+  G.Plot_State.zoom_Xmin = 1.5;
+  G.Plot_State.zoom_Xmax = 10.0;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 3.9;
-  AHIGH(1) = 4.1;
+  G.Graviel_Params.ALOW(1) = 3.9;
+  G.Graviel_Params.AHIGH(1) = 4.1;
   G.Data_Import.n_phases = 2;
-  H_ref(1).i_phase = 1;
-  H_ref(2).i_phase = 2;
-  H_ref(3).i_phase = 3;
+  G.Graviel_Params.H_ref(1).i_phase = 1;
+  G.Graviel_Params.H_ref(2).i_phase = 2;
+  G.Graviel_Params.H_ref(3).i_phase = 3;
   position_y3y4(G);
   EXPECT_NEAR(G.Calc_State.decalage_difference, -275.0, 1e-9);
-  EXPECT_NEAR(Y(3, 3), 1000 - 900 - 275.0, 1e-9);
-  EXPECT_NEAR(Y(1, 3), -500 - 0 - 275.0, 1e-9);
-  EXPECT_NEAR(Y(1, 4), -50.0, 1e-9);
-  EXPECT_NEAR(Y(2, 4), -100.0, 1e-9);
-  tics_interval = 2.0;
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 3), 1000 - 900 - 275.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 3), -500 - 0 - 275.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 4), -50.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, 4), -100.0, 1e-9);
+  G.Plot_State.tics_interval = 2.0;
   position_y3y4(G);
-  EXPECT_NEAR(Y(1, 4), -50.0, 1e-9);
-  EXPECT_NEAR(Y(2, 4), -200.0, 1e-9);
-  EXPECT_NEAR(Y(3, 4), -300.0, 1e-9);
-  tics_interval = 1.0;
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 4), -50.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, 4), -200.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 4), -300.0, 1e-9);
+  G.Plot_State.tics_interval = 1.0;
   // An integrated-intensity file keeps its tick heights.
   G.Menu_State.TV_Xtal = true;
-  Y(1, 4) = 7.0;
+  G.Graviel_Params.Y(1, 4) = 7.0;
   position_y3y4(G);
-  EXPECT_EQ(Y(1, 4), 7.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 4), 7.0);
   G.Menu_State.TV_Xtal = false;
   G.Data_Import.n_phases = 0;
 }

@@ -157,7 +157,7 @@ TEST_F(GravielHkl, FirstRunShowsTheDefaultsAndCubicListMatchesTheLattice) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "hkl list stored in the " + (dir / "gen_hkl.out").string() + " and " +
                                    (dir / "gen_hkl_out.txt").string() + " file");
-  EXPECT_EQ(unit_cell.param[0], 4.0);  // the typed cell becomes the current cell
+  EXPECT_EQ(G.Plot_State.unit_cell.param[0], 4.0);  // the typed cell becomes the current cell
 }
 
 TEST_F(GravielHkl, CellConstraintsAndRangeRules) {

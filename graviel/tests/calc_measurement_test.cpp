@@ -46,18 +46,16 @@ struct GravielMeasurements : Store {
 };
 
 TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   const double x0 = 30.0, fwhm = 0.4, height = 500.0, background = 80.0;
   const double s = fwhm / (2 * std::sqrt(2 * std::log(2.0)));
   for (bool in_d : {false, true}) {
     sample(1, 401, 28.0, 0.01, [&](double x) {
       return background + height * std::exp(-0.5 * (x - x0) * (x - x0) / (s * s));
     }, "g.dat");
-    X_space = in_d ? 3 : 1;
+    G.Plot_State.X_space = in_d ? 3 : 1;
     if (in_d)  // the same curve listed with X running downwards
-      for (int i = 1; i <= 401; ++i) X(i, 1) = 32.0 - (i - 1) * 0.01;
-    num_file_on_screen = 1;
+      for (int i = 1; i <= 401; ++i) G.Graviel_Params.X(i, 1) = 32.0 - (i - 1) * 0.01;
+    G.Plot_State.num_file_on_screen = 1;
     G.Plot_Driver.first_X = 28.0;
     G.Plot_Driver.last_X = 32.0;
     calcul_centroide(G, 0);
@@ -71,12 +69,10 @@ TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
     EXPECT_EQ(line("centroid", 11), "   . Int. - BG  =       500.");
     EXPECT_EQ(windows["centroid"].size(), 12u);
   }
-  X_space = 1;
+  G.Plot_State.X_space = 1;
 }
 
 TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     std::vector<double> y;
     double level1, level2;
@@ -87,12 +83,12 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
                {{2, 0, 6}, 2, 2, 0.0, 1.0, -1.0, 3.0, 6.0, 0.0}};
   for (const auto& c : cases) {
     for (bool reversed : {false, true}) {
-      Npat = 0;
+      G.Plot_State.Npat = 0;
       load(1, {0, 1, 2}, c.y, "tri.dat");
-      num_file_on_screen = 1;
+      G.Plot_State.num_file_on_screen = 1;
       // The limit points of the mouse: point 1 the first click, point 2 the second.
-      X(1, 2) = reversed ? 2 : 0, Y(1, 2) = reversed ? c.level2 : c.level1;
-      X(2, 2) = reversed ? 0 : 2, Y(2, 2) = reversed ? c.level1 : c.level2;
+      G.Graviel_Params.X(1, 2) = reversed ? 2 : 0, G.Graviel_Params.Y(1, 2) = reversed ? c.level2 : c.level1;
+      G.Graviel_Params.X(2, 2) = reversed ? 0 : 2, G.Graviel_Params.Y(2, 2) = reversed ? c.level1 : c.level2;
       int i1 = reversed ? 3 : 1, i2 = reversed ? 1 : 3;
       calcul_integration(G, i1, i2);
       EXPECT_EQ(i1, 1);
@@ -112,18 +108,16 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
 }
 
 TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
   const auto dir = std::filesystem::temp_directory_path() / ("graviel_calc_int_" + std::to_string(::getpid()));
   scratch_folders::make(dir);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   load(1, {0, 0.5, 1.0, 1.5}, {10, 30, 50, 10}, "s.dat");
-  num_file_on_screen = 1;
-  for (int i = 1; i <= 4; ++i) sigY(i, 1) = std::sqrt(Y(i, 1));
+  G.Plot_State.num_file_on_screen = 1;
+  for (int i = 1; i <= 4; ++i) G.Graviel_Params.sigY(i, 1) = std::sqrt(G.Graviel_Params.Y(i, 1));
   G.Calc_State.sigY_available = true;
-  X(1, 2) = 0, Y(1, 2) = 10;
-  X(2, 2) = 1.5, Y(2, 2) = 10;
+  G.Graviel_Params.X(1, 2) = 0, G.Graviel_Params.Y(1, 2) = 10;
+  G.Graviel_Params.X(2, 2) = 1.5, G.Graviel_Params.Y(2, 2) = 10;
   open_integration_file(G);
   ASSERT_TRUE(G.Calc_State.integration_file_open);
   int i1 = 1, i2 = 4;
@@ -156,41 +150,39 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
 }
 
 TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   linear_fit(G);
-  ASSERT_EQ(sup, 1);
+  ASSERT_EQ(G.Plot_State.sup, 1);
   EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
   EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
   EXPECT_EQ(line("linear_fit", 11), "   Chi2 =   0.000000");
   EXPECT_TRUE(monospaced["linear_fit"]);  // the results window is in courier
-  EXPECT_EQ(nombre_de_points(2), 4);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 4);
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_EQ(X(i, 2), i - 1.0);
-    EXPECT_NEAR(Y(i, 2), 2 * (i - 1.0) + 1, 1e-12);
+    EXPECT_EQ(G.Graviel_Params.X(i, 2), i - 1.0);
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 2), 2 * (i - 1.0) + 1, 1e-12);
   }
-  EXPECT_EQ(short_file_name(2), "linear fit");
-  EXPECT_EQ(pattern(2).color, 255);
+  EXPECT_EQ(short_file_name(G, 2), "linear fit");
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 255);
 
   // A chosen subset against the normal equations solved here; the line still spans every X and 0.
   const std::vector<double> xs{0.5, 1.0, 1.5, 2.0, 2.5, 3.0}, ys{1.1, 1.9, 3.2, 3.9, 40.0, 6.1};
-  Npat = 0;
+  G.Plot_State.Npat = 0;
   load(1, xs, ys, "sub.dat");
   calc_services.fit_all_points_dialog_box = [] { return false; };
-  calc_services.fit_points_dialog_box = [](int) {
-    for (int i = 1; i <= 6; ++i) fit_point(i) = i != 5;
+  calc_services.fit_points_dialog_box = [this](int) {
+    for (int i = 1; i <= 6; ++i) G.Graviel_Params.fit_point(i) = i != 5;
   };
   linear_fit(G);
   double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (int i = 0; i < 6; ++i)
     if (i != 4) s += 1, sx += xs[i], sy += ys[i], sxx += xs[i] * xs[i], sxy += xs[i] * ys[i];
   const double slope = (s * sxy - sx * sy) / (s * sxx - sx * sx), intercept = (sy - slope * sx) / s;
-  EXPECT_EQ(nombre_de_points(2), 7);
-  EXPECT_EQ(X(1, 2), 0.0);
-  EXPECT_NEAR(Y(1, 2), intercept, 1e-12);
-  EXPECT_NEAR(Y(7, 2), intercept + 3.0 * slope, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 7);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 0.0);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 2), intercept, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(7, 2), intercept + 3.0 * slope, 1e-12);
   std::vector<double> x(xs), y(ys), sig(6, 0.0);
   std::vector<bool> flag{true, true, true, true, false, true};
   double a = 0, b = 0, sa = 0, sb = 0, chi2 = 0;
@@ -205,11 +197,9 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
 }
 
 TEST_F(GravielMeasurements, SizeStrainReport) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   G.Menu_State.ASS_plot = true;
-  num_file_on_screen = 1;
-  data_file(1).name = "ass.dat";
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.data_file(1).name = "ass.dat";
   affichage_info_linear_fit(G, 4.0, 0.002, 0.0);
   const auto& w = windows["linear_fit"];
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size (A) = 1000./a   : ********");

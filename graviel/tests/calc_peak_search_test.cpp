@@ -52,8 +52,8 @@ struct GravielPeakSearch : Store {
         ("graviel_calc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
          std::to_string(::getpid())));
     std::filesystem::current_path(dir);
-    nb_iter = 1;
-    X_space = 1;
+    G.Plot_State.nb_iter = 1;
+    G.Plot_State.X_space = 1;
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
@@ -61,7 +61,7 @@ struct GravielPeakSearch : Store {
     Store::TearDown();
   }
   void free_lists() {
-    position_pic = intensite_pic = background_pic = ksx::Array<double, 1>();
+    G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>();
     G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>();
   }
   // Pattern 1 from 10 to 70 deg in steps of 0.02, shown, the frame over all of it.
@@ -69,8 +69,8 @@ struct GravielPeakSearch : Store {
     unsigned seed = 12345u;
     sample(1, 3001, 10.0, 0.02, [&](double x) { return simulated(x, peaks, noise, seed); },
            "C:\\data\\sim.dat");
-    data_file(1).format = 1;
-    num_file_on_screen = 1;
+    G.Graviel_Params.data_file(1).format = 1;
+    G.Plot_State.num_file_on_screen = 1;
     G.Plot_Driver.borne_inf_x = 10.0;
     G.Plot_Driver.borne_sup_x = 70.0;
   }
@@ -99,34 +99,34 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   simulate(peaks, 1.0);
   platform::use_scripted_backend(platform::Script().box());
   G.Calc_State.peaks_search_on = true;
-  background_search = false;
+  G.Plot_State.background_search = false;
   automatic_search(G);
   ASSERT_EQ(G.Calc_State.nb_peaks, 3);
   EXPECT_TRUE(G.Calc_State.peaks_search_on);
   EXPECT_EQ(G.Calc_State.selected_points_number, 3);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_NEAR(position_pic(k), peaks[k - 1].position, 0.01) << k;
-    EXPECT_NEAR(intensite_pic(k), background_at(peaks[k - 1].position) + peaks[k - 1].height,
+    EXPECT_NEAR(G.Graviel_Params.position_pic(k), peaks[k - 1].position, 0.01) << k;
+    EXPECT_NEAR(G.Graviel_Params.intensite_pic(k), background_at(peaks[k - 1].position) + peaks[k - 1].height,
                 0.03 * peaks[k - 1].height) << k;
-    EXPECT_NEAR(background_pic(k), background_at(peaks[k - 1].position), 3.0) << k;
+    EXPECT_NEAR(G.Graviel_Params.background_pic(k), background_at(peaks[k - 1].position), 3.0) << k;
   }
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Graviel message: Automatic peaks search results:");
   EXPECT_EQ(boxes[0].box.text, "  3 peaks have been found");
   // The peaks are the new pattern, and peak.aps read back holds the same list.
-  ASSERT_EQ(Npat, 2);
-  EXPECT_EQ(nombre_de_points(2), 3);
-  EXPECT_EQ(X(2, 2), position_pic(2));
-  EXPECT_EQ(pattern(2).style, 4);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
+  EXPECT_EQ(G.Graviel_Params.X(2, 2), G.Graviel_Params.position_pic(2));
+  EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
   int comments = 0;
   const auto rows = read_table("peak.aps", comments);
   EXPECT_EQ(comments, 2);
   ASSERT_EQ(rows.size(), 3u);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_NEAR(rows[k - 1][0], position_pic(k), 1e-5);
-    EXPECT_NEAR(rows[k - 1][1], intensite_pic(k), 1e-5);
-    EXPECT_NEAR(rows[k - 1][2], background_pic(k), 1e-5);
+    EXPECT_NEAR(rows[k - 1][0], G.Graviel_Params.position_pic(k), 1e-5);
+    EXPECT_NEAR(rows[k - 1][1], G.Graviel_Params.intensite_pic(k), 1e-5);
+    EXPECT_NEAR(rows[k - 1][2], G.Graviel_Params.background_pic(k), 1e-5);
   }
   // background.xy holds points on the known background.
   const auto bg = read_table("background.xy", comments);
@@ -137,9 +137,9 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   EXPECT_EQ(G.Calc_State.npeak, 3);
   EXPECT_EQ(fit_start.fit_mode, 2);
   const int j = 10 + fit_start.fit_nb_background;
-  EXPECT_EQ(fit_start.fit_param[j - 1], position_pic(1));
+  EXPECT_EQ(fit_start.fit_param[j - 1], G.Graviel_Params.position_pic(1));
   EXPECT_EQ(fit_start.fit_code[j], 1);
-  EXPECT_NEAR(fit_start.fit_param[j], intensite_pic(1) - background_pic(1), 1e-12);
+  EXPECT_NEAR(fit_start.fit_param[j], G.Graviel_Params.intensite_pic(1) - G.Graviel_Params.background_pic(1), 1e-12);
   EXPECT_EQ(G.Calc_State.BG_num, 0);  // the background lists are freed after a peak search
   EXPECT_TRUE(G.Calc_State.background_X.empty());
 }
@@ -154,7 +154,7 @@ TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
   EXPECT_EQ(G.Calc_State.nb_peaks, 0);
   EXPECT_FALSE(G.Calc_State.peaks_search_on);
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(closed, 1);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
@@ -166,29 +166,29 @@ TEST_F(GravielPeakSearch, InDSpacingTheListComesOutIncreasing) {
   const double lambda = 1.5406;
   const std::vector<Peak> peaks{{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}};
   simulate(peaks, 0.5);
-  for (int i = 1; i <= nombre_de_points(1); ++i)
-    X(i, 1) = lambda / (2 * std::sin(X(i, 1) * M_PI / 360));
-  G.Plot_Driver.borne_inf_x = X(3001, 1);
-  G.Plot_Driver.borne_sup_x = X(1, 1);
-  X_space = 3;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i)
+    G.Graviel_Params.X(i, 1) = lambda / (2 * std::sin(G.Graviel_Params.X(i, 1) * M_PI / 360));
+  G.Plot_Driver.borne_inf_x = G.Graviel_Params.X(3001, 1);
+  G.Plot_Driver.borne_sup_x = G.Graviel_Params.X(1, 1);
+  G.Plot_State.X_space = 3;
   platform::use_scripted_backend(platform::Script().box());
   G.Calc_State.peaks_search_on = true;
   automatic_search(G);
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
-  EXPECT_NEAR(position_pic(1), lambda / (2 * std::sin(35.0 * M_PI / 360)), 2e-3);
-  EXPECT_NEAR(position_pic(2), lambda / (2 * std::sin(20.0 * M_PI / 360)), 2e-3);
+  EXPECT_NEAR(G.Graviel_Params.position_pic(1), lambda / (2 * std::sin(35.0 * M_PI / 360)), 2e-3);
+  EXPECT_NEAR(G.Graviel_Params.position_pic(2), lambda / (2 * std::sin(20.0 * M_PI / 360)), 2e-3);
 }
 
 TEST_F(GravielPeakSearch, TooFewPointsAreReportedAsTooFewBackgroundPoints) {
   sample(1, 4, 10, 1, [](double x) { return x; });
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   G.Plot_Driver.borne_inf_x = 0;
   G.Plot_Driver.borne_sup_x = 100;
   platform::use_scripted_backend(platform::Script().box());
   G.Calc_State.peaks_search_on = true;
   automatic_search(G);
   EXPECT_FALSE(G.Calc_State.peaks_search_on);
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Graviel message: Peak search procedure:");
@@ -202,26 +202,26 @@ TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
     int kept;
   } cases[] = {{2, 30.0767, 50.0, 1}, {2, 30.0767, 80.0, 2}, {1, 30.0767, 50.0, 2}};
   for (const auto& c : cases) {
-    position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(3);
-    position_pic(1) = 30.0, intensite_pic(1) = 110.0, background_pic(1) = 10.0;
-    position_pic(2) = c.second_position, intensite_pic(2) = 10.0 + c.second_height, background_pic(2) = 10.0;
-    position_pic(3) = 45.0, intensite_pic(3) = 60.0, background_pic(3) = 10.0;
-    peak_search_job = c.type;
+    G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(3);
+    G.Graviel_Params.position_pic(1) = 30.0, G.Graviel_Params.intensite_pic(1) = 110.0, G.Graviel_Params.background_pic(1) = 10.0;
+    G.Graviel_Params.position_pic(2) = c.second_position, G.Graviel_Params.intensite_pic(2) = 10.0 + c.second_height, G.Graviel_Params.background_pic(2) = 10.0;
+    G.Graviel_Params.position_pic(3) = 45.0, G.Graviel_Params.intensite_pic(3) = 60.0, G.Graviel_Params.background_pic(3) = 10.0;
+    G.Plot_State.peak_search_job = c.type;
     int nb = 3;
-    if (c.type != 1) search_doublets(nb);
+    if (c.type != 1) search_doublets(G, nb);
     EXPECT_EQ(nb, c.kept + 1) << c.second_height;
-    EXPECT_EQ(position_pic(nb), 45.0);
+    EXPECT_EQ(G.Graviel_Params.position_pic(nb), 45.0);
   }
   // Fe uses the cobalt ratio 1.0022: sin ratio 1.0022 is a companion, 1.0072 is not.
   const double t1 = 40.0;
   for (double r : {1.0022, 1.0072}) {
-    position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);
-    position_pic(1) = t1, intensite_pic(1) = 100.0;
-    position_pic(2) = 2 * std::asin(r * std::sin(t1 * M_PI / 360)) * 360 / (2 * M_PI);
-    intensite_pic(2) = 50.0;
-    peak_search_job = 5;
+    G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(2);
+    G.Graviel_Params.position_pic(1) = t1, G.Graviel_Params.intensite_pic(1) = 100.0;
+    G.Graviel_Params.position_pic(2) = 2 * std::asin(r * std::sin(t1 * M_PI / 360)) * 360 / (2 * M_PI);
+    G.Graviel_Params.intensite_pic(2) = 50.0;
+    G.Plot_State.peak_search_job = 5;
     int nb = 2;
-    search_doublets(nb);
+    search_doublets(G, nb);
     EXPECT_EQ(nb, r < 1.005 ? 1 : 2) << r;
   }
 }
@@ -230,12 +230,12 @@ TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) 
   G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
   G.Calc_State.background_X(1) = 5.0, G.Calc_State.background_Y(1) = 10.0;
   G.Calc_State.background_X(2) = 15.0, G.Calc_State.background_Y(2) = 10.0;
-  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);
-  position_pic(1) = 4.0, intensite_pic(1) = 50.0;
-  position_pic(2) = 10.0, intensite_pic(2) = 50.0;
+  G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(2);
+  G.Graviel_Params.position_pic(1) = 4.0, G.Graviel_Params.intensite_pic(1) = 50.0;
+  G.Graviel_Params.position_pic(2) = 10.0, G.Graviel_Params.intensite_pic(2) = 50.0;
   bruit_de_fond_pic(G, 2, 2);
-  EXPECT_EQ(background_pic(1), -1.0);
-  EXPECT_NEAR(background_pic(2), 10.0, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.background_pic(1), -1.0);
+  EXPECT_NEAR(G.Graviel_Params.background_pic(2), 10.0, 1e-12);
   // A resampled curve that stands 40 above the background around x = 10 only.
   ksx::Array<double, 1> xs(40), ys(40);
   for (int i = 1; i <= 40; ++i) xs(i) = 0.5 * i, ys(i) = std::fabs(xs(i) - 10.0) < 2 ? 50.0 : 10.0;
@@ -244,7 +244,7 @@ TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) 
   int nb = 2;
   verif_intensite(G, xs, ys, 39, nb);
   EXPECT_EQ(nb, 1);
-  EXPECT_EQ(position_pic(1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.position_pic(1), 10.0);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "  X=         4.00000 :   >> negative background value !");
 }
@@ -255,10 +255,10 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
   const std::vector<Peak> peaks{{25.0, 800.0, 0.2}, {48.0, 300.0, 0.3}};
   simulate(peaks, 0.5);
   platform::use_scripted_backend(platform::Script());
-  sup_file = 1;
+  G.Plot_State.sup_file = 1;
   std::vector<std::string> titles;
   for (int choice : {1, 2}) {
-    Npat = 1;
+    G.Plot_State.Npat = 1;
     G.Calc_State.BG_num = 0;
     calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
       titles.push_back(title);
@@ -267,21 +267,21 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
     };
     remove_background_contribution(G);
     // Pattern 2 is the background curve on the data's X, pattern 3 the data minus it.
-    ASSERT_EQ(Npat, 2);
-    ASSERT_EQ(sup, 1);
-    EXPECT_EQ(nombre_de_points(2), 3001);
-    EXPECT_EQ(nombre_de_points(3), 3001);
+    ASSERT_EQ(G.Plot_State.Npat, 2);
+    ASSERT_EQ(G.Plot_State.sup, 1);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3001);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 3001);
     EXPECT_EQ(G.Calc_State.sup_comment, "! data - background");
-    EXPECT_EQ(short_file_name(3), "data - background");
+    EXPECT_EQ(short_file_name(G, 3), "data - background");
     for (int i = 1; i <= 3001; i += 50) {
-      const double x = X(i, 1);
-      EXPECT_NEAR(Y(i, 2), background_at(x), 2.0) << x;
+      const double x = G.Graviel_Params.X(i, 1);
+      EXPECT_NEAR(G.Graviel_Params.Y(i, 2), background_at(x), 2.0) << x;
       double peak = 0;
       for (const auto& p : peaks) {
         const double s = p.fwhm / (2 * std::sqrt(2 * std::log(2.0)));
         peak += p.height * std::exp(-0.5 * (x - p.position) * (x - p.position) / (s * s));
       }
-      EXPECT_NEAR(Y(i, 3), peak, 2.5) << x;
+      EXPECT_NEAR(G.Graviel_Params.Y(i, 3), peak, 2.5) << x;
     }
     EXPECT_EQ(G.Calc_State.BG_num, 0);  // the points are used up
   }
@@ -292,34 +292,32 @@ TEST_F(GravielBackground, InterpolationThroughClickedPoints) {
   sample(1, 9, 0, 1, [](double) { return 50.0; });  // data x = 0..8
   std::vector<double> bx{1.5, 4.0, 6.0}, by{10.0, 20.0, 10.0};
   load(2, bx, by);
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   G.Calc_State.BG_num = 3;
   G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(3);
   for (int j = 1; j <= 3; ++j) G.Calc_State.background_X(j) = bx[j - 1], G.Calc_State.background_Y(j) = by[j - 1];
   interpolate_background_points(G, 1);
   const std::vector<double> want{10, 10, 12, 16, 20, 15, 10, 10, 10};
-  for (int i = 1; i <= 9; ++i) EXPECT_NEAR(Y(i, 2), want[i - 1], 1e-12) << i;
-  EXPECT_EQ(short_file_name(2), "background (linear interpol.)");
+  for (int i = 1; i <= 9; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), want[i - 1], 1e-12) << i;
+  EXPECT_EQ(short_file_name(G, 2), "background (linear interpol.)");
   EXPECT_EQ(G.Calc_State.BG_num, 0);
   // Spline: through the points, extended beyond them by the end cubics.
   G.Calc_State.BG_num = 3;
   interpolate_background_points(G, 2);
-  EXPECT_NEAR(Y(5, 2), 20.0, 1e-12);  // x = 4 is a point
+  EXPECT_NEAR(G.Graviel_Params.Y(5, 2), 20.0, 1e-12);  // x = 4 is a point
   std::vector<double> y2(3);
   derivee_seconde(bx.data(), by.data(), 3, y2.data());
   double beyond = 0;
   splint(bx.data(), by.data(), 3, y2.data(), 8.0, beyond);
-  EXPECT_NEAR(Y(9, 2), beyond, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(9, 2), beyond, 1e-12);
   data_moins_background(G);
-  EXPECT_NEAR(Y(5, 3), 30.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(5, 3), 30.0, 1e-12);
 }
 
 TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
-  const auto job = std::make_unique<graviel::Graviel_Job>();
-  graviel::Graviel_Job& G = *job;
   platform::use_scripted_backend(platform::Script().box());
   sample(1, 9, 0, 1, [](double) { return 50.0; });
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   int asked = 0;
   calc_services.radio_dialog = [&](const std::string& t, const std::vector<std::string>& c) {
     ++asked;
@@ -329,7 +327,7 @@ TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
   };
   background_points_selection(G);
   EXPECT_TRUE(G.Calc_State.create_Background);
-  EXPECT_TRUE(background_search);
+  EXPECT_TRUE(G.Plot_State.background_search);
   EXPECT_FALSE(G.Calc_State.auto_background_search);
   G.Calc_State.BG_num = 4;
   background_points_selection(G);  // a list exists: nothing happens

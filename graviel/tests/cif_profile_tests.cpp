@@ -56,26 +56,26 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
   ASSERT_TRUE(load_cif(G, dir / "p.cif"));
   EXPECT_TRUE(G.Data_Import.cif_loaded);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4|test");
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
-  ASSERT_EQ(nombre_de_points(1), 50);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 50);
   for (int i = 1; i <= 50; ++i) {
-    EXPECT_NEAR(X(i, 1), 10.0 + 0.025 * (i - 1), 1e-9);
-    EXPECT_EQ(X(i, 3), X(i, 1));
-    EXPECT_EQ(Y(i, 1), c[static_cast<std::size_t>(i - 1)]);
-    EXPECT_EQ(Y(i, 2), c[static_cast<std::size_t>(i - 1)] - 1);
+    EXPECT_NEAR(G.Graviel_Params.X(i, 1), 10.0 + 0.025 * (i - 1), 1e-9);
+    EXPECT_EQ(G.Graviel_Params.X(i, 3), G.Graviel_Params.X(i, 1));
+    EXPECT_EQ(G.Graviel_Params.Y(i, 1), c[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(G.Graviel_Params.Y(i, 2), c[static_cast<std::size_t>(i - 1)] - 1);
   }
-  ASSERT_EQ(nombre_de_points(4), 2);
-  EXPECT_NEAR(X(1, 4), 2.0 * std::asin(1.5406 / 4.0) * 180.0 / Pi, 1e-9);  // about 45.31
-  EXPECT_NEAR(X(1, 4), 45.31, 0.01);
-  EXPECT_NEAR(X(2, 4), 2.0 * std::asin(1.5406 / 3.0) * 180.0 / Pi, 1e-9);
-  EXPECT_EQ(H_ref(1).hkl, "(   1   0   1)");
-  EXPECT_EQ(H_ref(2).hkl, "(  -2   1   0)");
-  EXPECT_EQ(H_ref(2).F2_obs, 50.0);
-  EXPECT_EQ(H_ref(2).F2_calc, 51.0);
-  EXPECT_EQ(H_ref(2).F_phase, 180.0);
-  EXPECT_EQ(H_ref(1).i_phase, 1);  // no phase column: all in row 1
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 4), 2.0 * std::asin(1.5406 / 4.0) * 180.0 / Pi, 1e-9);  // about 45.31
+  EXPECT_NEAR(G.Graviel_Params.X(1, 4), 45.31, 0.01);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 4), 2.0 * std::asin(1.5406 / 3.0) * 180.0 / Pi, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   0   1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  -2   1   0)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).F2_obs, 50.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).F2_calc, 51.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).F_phase, 180.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).i_phase, 1);  // no phase column: all in row 1
   EXPECT_EQ(G.Data_Import.n_phases, 1);
-  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_EQ(G.Data_Import.x_plot_min, 10.0);
   EXPECT_NEAR(G.Data_Import.x_plot_max, 10.0 + 0.025 * 49, 1e-9);
   EXPECT_FALSE(G.Data_Import.refinement_prf_mode);  // one diffractogram
@@ -99,23 +99,23 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   EXPECT_TRUE(G.Data_Import.refinement_prf_mode);
   EXPECT_EQ(G.Data_Import.prf_index, 1);
   EXPECT_EQ(G.Raw_Readers.cif_pattern_index, 1);
-  EXPECT_TRUE(data_tof);
-  EXPECT_EQ(nombre_de_points(4), 0);  // reflections shown in d only
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 0);  // reflections shown in d only
   EXPECT_EQ(G.Data_Import.reference_npts, 2);
   EXPECT_EQ(G.Data_Import.n_phases, 2);
-  EXPECT_EQ(H_ref(2).hkl, "(   2.00   0.50   0.00");
-  EXPECT_EQ(X(2, 4), 1.02);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(   2.00   0.50   0.00");
+  EXPECT_EQ(G.Graviel_Params.X(2, 4), 1.02);
   passage_tof_d_cif(G);
-  EXPECT_DOUBLE_EQ(X(3, 1), 1.04);
-  EXPECT_EQ(nombre_de_points(4), 2);
-  EXPECT_EQ(data_file(4).title, "Bragg_position");
-  passage_d_tof_cif();
-  EXPECT_EQ(X(3, 1), 5200.0);
-  EXPECT_EQ(nombre_de_points(4), 0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 1.04);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
+  passage_d_tof_cif(G);
+  EXPECT_EQ(G.Graviel_Params.X(3, 1), 5200.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 0);
   passage_tof_d_cif(G);
-  passage_d_tof_cif();
-  EXPECT_EQ(X(5, 2), 5400.0);
-  EXPECT_DOUBLE_EQ(tmp_X(5), 1.08);
+  passage_d_tof_cif(G);
+  EXPECT_EQ(G.Graviel_Params.X(5, 2), 5400.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.tmp_X(5), 1.08);
 }
 
 // The same profile in the layouts CIF allows: names in comments and text fields are not items,
@@ -151,15 +151,15 @@ TEST(GravielCIF, ProfileReadAsCifTokens) {
   graviel_test::write_file(dir / "tokens.cif", text);
   ASSERT_TRUE(load_cif(G, dir / "tokens.cif"));
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "Pb S O4|two words");
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
-  EXPECT_TRUE(data_2theta);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  EXPECT_DOUBLE_EQ(X(2, 1), 10.1);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 101.0);
-  EXPECT_DOUBLE_EQ(Y(3, 2), 101.0);
-  ASSERT_EQ(nombre_de_points(4), 2);
-  EXPECT_EQ(H_ref(2).hkl, "(  -2   1   0)");
-  EXPECT_NEAR(X(2, 4), 2.0 * std::asin(1.5406 / 3.0) * 180.0 / Pi, 1e-9);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+  EXPECT_TRUE(G.Plot_State.data_2theta);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 10.1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 101.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 2), 101.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  -2   1   0)");
+  EXPECT_NEAR(G.Graviel_Params.X(2, 4), 2.0 * std::asin(1.5406 / 3.0) * 180.0 / Pi, 1e-9);
 }
 
 TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
@@ -200,7 +200,7 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
     for (std::size_t i = before; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
     EXPECT_NE(seen.find(k.words), std::string::npos) << seen;
     EXPECT_NE(seen.find(k.name), std::string::npos) << seen;
-    EXPECT_EQ(Npat, 0);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
   }
 }
 

@@ -60,18 +60,18 @@ double line(double x) { return 10.0 + 0.5 * x; }
 void begin(graviel::Graviel_Job& G, Script s) {
   graviel_test::start_for_commands(G, std::move(s));
   G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 // The points of an XY file read back by the program's reader into a fresh state.
 std::vector<Point> read_back(graviel::Graviel_Job& G, const path& p) {
   begin(G, Script());
-  Num_file_format = 1;
-  current_file_name = p.string();
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = p.string();
   lecture_fichier(G);
   std::vector<Point> v;
-  if (!Lecture_ok || Npat < 1) return v;
-  for (int i = 1; i <= nombre_de_points(Npat); ++i) v.push_back({X(i, Npat), Y(i, Npat)});
+  if (!G.Plot_State.Lecture_ok || G.Plot_State.Npat < 1) return v;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat); ++i) v.push_back({G.Graviel_Params.X(i, G.Plot_State.Npat), G.Graviel_Params.Y(i, G.Plot_State.Npat)});
   return v;
 }
 
@@ -88,7 +88,7 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
   begin(G, Script());
   run_command_file(G, (dir / "job.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
   const auto back = read_back(G, dir / "Run_gvl.xy");
   ASSERT_EQ(back.size(), pts.size());
   for (size_t i = 0; i < pts.size(); ++i) {
@@ -115,7 +115,7 @@ TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
     begin(G, Script());
     run_command_file(G, (dir / "sub.cmd").string());
     EXPECT_TRUE(graviel_test::box_texts().empty());
-    EXPECT_EQ(Npat, 0);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
     const auto back = read_back(G, dir / "a_substract.xy");
     ASSERT_EQ(back.size(), a.size());
     for (size_t i = 0; i < a.size(); ++i) {
@@ -134,9 +134,9 @@ TEST(Command_File, Conversions_With_And_Without_To_Agree) {
     graviel_test::write_file(dir / "t.cmd", "FILE " + (dir / "s.xy").string() + " 1\n" + k + "\n");
     begin(G, Script());
     run_command_file(G, (dir / "t.cmd").string());
-    ASSERT_EQ(Npat, 1) << k;
-    EXPECT_NEAR(X(1, 1), 0.1, 1e-12) << k;  // sin theta/lambda = s / 2
-    EXPECT_NEAR(X(3, 1), 0.25, 1e-12) << k;
+    ASSERT_EQ(G.Plot_State.Npat, 1) << k;
+    EXPECT_NEAR(G.Graviel_Params.X(1, 1), 0.1, 1e-12) << k;  // sin theta/lambda = s / 2
+    EXPECT_NEAR(G.Graviel_Params.X(3, 1), 0.25, 1e-12) << k;
   }
 }
 
@@ -182,8 +182,8 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
       EXPECT_EQ(err.rfind("graviel: ", 0), 0u) << err;
       EXPECT_NE(err.find(where + "\n"), std::string::npos) << err;
     }
-    ASSERT_GE(Npat, 1) << c.second_line;
-    EXPECT_DOUBLE_EQ(Y(1, 1), line(10.0)) << "the run ended at line 2";
+    ASSERT_GE(G.Plot_State.Npat, 1) << c.second_line;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), line(10.0)) << "the run ended at line 2";
   }
 }
 
@@ -196,7 +196,7 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
                                               " 1\n! a comment\nSHIFT_X 0\nMULTIPLY_X 2\n\nMULTIPLY_X 5\n");
   begin(G, Script());
   EXPECT_TRUE(run_command_file(G, (dir / "e.cmd").string()));
-  EXPECT_DOUBLE_EQ(X(1, 1), 20.0);  // shifted by nothing, doubled once
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);  // shifted by nothing, doubled once
   begin(G, Script());
   testing::internal::CaptureStderr();
   EXPECT_FALSE(run_command_file(G, (dir / "missing.cmd").string()));
@@ -244,9 +244,9 @@ TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
                                               " 1\nSHIFT_Y 0\nSHIFT_Y 10\n");
   begin(G, Script());
   run_command_file(G, (dir / "s.cmd").string());
-  ASSERT_EQ(Npat, 2);
-  EXPECT_DOUBLE_EQ(Y(3, 1), line(12.0));
-  EXPECT_DOUBLE_EQ(Y(3, 2), peak(12.0) + 10.0);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 1), line(12.0));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 2), peak(12.0) + 10.0);
 }
 
 TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
@@ -269,7 +269,7 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
     ::unsetenv("GRAVIEL");
     ::unsetenv("TAVREL");
     if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
-    run_graviel_by_command_file = false;
+    G.Plot_State.run_graviel_by_command_file = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(graviel_main(G, {(dir / c.file).string()}), c.status) << c.file;
     const std::string err = testing::internal::GetCapturedStderr();
@@ -282,7 +282,7 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   const auto back = read_back(G, dir / "m_gvl.xy");
   ASSERT_EQ(back.size(), 5u);
   EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
-  run_graviel_by_command_file = run_Graviel_by_command_line = false;
+  G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 TEST(Command_File, Postscript_Export_Writes_The_Plot) {

@@ -40,16 +40,16 @@ struct Corvek : ::testing::Test {
     fit_start = Fit_Start_Values{};
     G.Resolution_File.irf_values = Irf_Values{};
     G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = G.Corvek.corvek_again = false;
-    G.Menu_State.corvek_calcul = peak_search = false;
+    G.Menu_State.corvek_calcul = G.Plot_State.peak_search = false;
     G.Corvek.corvek_selected_point = 0;
     G.Calc_Commands.fit_file_name.clear();
     G.Calc_Commands.fit_file_format = 0;
     G.Corvek.pik_file_name.clear();
     G.Corvek.peak_fit = PF::Peak_Fit_Type{};
     Ask_Continue_Corvek = [] { return false; };
-    X_space = 1;
-    data_2theta = true;
-    data_tof = false;
+    G.Plot_State.X_space = 1;
+    G.Plot_State.data_2theta = true;
+    G.Plot_State.data_tof = false;
   }
   void TearDown() override {
     Ask_Continue_Corvek = nullptr;
@@ -60,15 +60,15 @@ struct Corvek : ::testing::Test {
     int n = 0;
     for (const auto& [x, y] : pts) {
       ++n;
-      X(n, 1) = x;
-      Y(n, 1) = y;
+      G.Graviel_Params.X(n, 1) = x;
+      G.Graviel_Params.Y(n, 1) = y;
     }
-    nombre_de_points(1) = n;
-    trace_pattern(1) = 1;
-    data_file(1).name = (dir / file).string();
-    Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-    sup = 0;
-    sup_file = 1;
+    G.Graviel_Params.nombre_de_points(1) = n;
+    G.Graviel_Params.trace_pattern(1) = 1;
+    G.Graviel_Params.data_file(1).name = (dir / file).string();
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+    G.Plot_State.sup = 0;
+    G.Plot_State.sup_file = 1;
   }
 };
 
@@ -148,20 +148,20 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     }
     // The CVX file is shown: read back by the profile reader, its fitted peaks are the fit's.
     EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "peaks.CVX"));
-    EXPECT_TRUE(file_type.CVX);
-    ASSERT_EQ(Npat, 5);
-    ASSERT_EQ(nombre_de_points(5), static_cast<int>(c.peaks.size()));
+    EXPECT_TRUE(G.Plot_State.file_type.CVX);
+    ASSERT_EQ(G.Plot_State.Npat, 5);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(5), static_cast<int>(c.peaks.size()));
     ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), c.peaks.size());
     for (std::size_t k = 0; k < c.peaks.size(); ++k) {
       const int b = 11 + 4 * static_cast<int>(k);
-      EXPECT_NEAR(X(static_cast<int>(k) + 1, 5), v[b], 1e-4);
+      EXPECT_NEAR(G.Graviel_Params.X(static_cast<int>(k) + 1, 5), v[b], 1e-4);
       EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[k].intensity, v[b + 1], 0.01);
       const double th = v[b] / 2.0 * Pi / 180.0;
       EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[k].fwhm, std::sqrt((U * std::tan(th) + V) * std::tan(th) + W) + v[b + 2], 1e-4);
       EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[k].eta, 0.4 + v[b + 3], 1e-4);
     }
     // Observed minus calculated of the shown file, point by point.
-    for (int i = 1; i <= nombre_de_points(1); i += 17) EXPECT_NEAR(Y(i, 3), Y(i, 1) - Y(i, 2), 0.011);
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); i += 17) EXPECT_NEAR(G.Graviel_Params.Y(i, 3), G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2), 0.011);
     // The .NEW file holds the refined values: read back, they start the next fit.
     const std::vector<double> fitted(v.begin() + 11, v.begin() + 11 + 4 * static_cast<int>(c.peaks.size()));
     Pik_Header h;
@@ -179,13 +179,13 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
     EXPECT_FALSE(G.Menu_State.corvek_calcul);
     for (std::size_t k = 0; k < c.peaks.size(); ++k)
       EXPECT_NEAR(v[11 + 4 * k], fitted[4 * k], 0.1 * s[11 + 4 * k]) << k;
-    ASSERT_EQ(Npat, 5);
+    ASSERT_EQ(G.Plot_State.Npat, 5);
     // Reload (613) finds the data file and its format in the CVX file's head.
-    const int points = nombre_de_points(1);
+    const int points = G.Graviel_Params.nombre_de_points(1);
     ASSERT_TRUE(rw_control(G, 613));
-    ASSERT_TRUE(Lecture_ok);
-    EXPECT_EQ(Npat, 1);
-    EXPECT_GT(nombre_de_points(1), points);  // the whole data file, not the fitted range
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_GT(G.Graviel_Params.nombre_de_points(1), points);  // the whole data file, not the fitted range
   }
 }
 
@@ -241,9 +241,9 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   graviel_test::write_file(dir / "tof.irf", "TOF bank\nD2TOF 5000\nSIGMA 0 0 36\nALFBE 0.2 0.05 0 0\nEND\n");
   const double P = Tof_P, I0 = Tof_I0;
   show_pattern(tof_pattern(13), "bank.dat");
-  data_tof = true;
-  data_2theta = false;
-  Lecture_ok = true;
+  G.Plot_State.data_tof = true;
+  G.Plot_State.data_2theta = false;
+  G.Plot_State.Lecture_ok = true;
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
   auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
@@ -298,7 +298,7 @@ TEST_F(Corvek, DamagedPikFilesNameTheFileAndLine) {
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0],
             "Error reading the profile fitting file bad.pik (line 5): PROFILE needs six values with their flags");
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
@@ -317,9 +317,9 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
     pts.push_back({x, static_cast<double>(d(gen))});
   }
   show_pattern(pts, "sample.dat");
-  data_file(1).title = "sample.dat";
+  G.Graviel_Params.data_file(1).title = "sample.dat";
   G.Settings.default_wavelength = L1, G.Settings.lambda2_default = L2, G.Settings.lambda_ratio = 0.5;
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
   ASSERT_TRUE(G.Menu_State.corvek_calcul);
@@ -331,7 +331,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   graviel_test::button(G, 3, fx_of(30.7), fy_of(40.0));
   EXPECT_FALSE(G.Menu_State.corvek_calcul);
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-  EXPECT_EQ(my_diffracto(1), 1);
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 1);
   const auto& v = G.Corvek.peak_fit.Fit_State.pv;
   const auto& s = G.Corvek.peak_fit.Fit_State.spv;
   EXPECT_DOUBLE_EQ(v[3], u);
@@ -343,8 +343,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   // A click on the fitted peak lists it with the decomposition of its width: HG and HL give the
   // total width back by the Thompson-Cox-Hastings relation, and the breadths follow from them.
   double px = 0, py = 0;
-  get_coord_pixel(G, "X", X(1, 5), px);
-  get_coord_pixel(G, "Y", Y(1, 5), py);
+  get_coord_pixel(G, "X", G.Graviel_Params.X(1, 5), px);
+  get_coord_pixel(G, "Y", G.Graviel_Params.Y(1, 5), py);
   identification_click(G, px, py);
   const std::vector<std::string> lines = graviel_test::lines_of(G.Identification.cvx_info_window);
   ASSERT_EQ(lines.size(), 1u);
@@ -362,7 +362,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, eta, 2e-3);
   EXPECT_NEAR(bg, 0.5 * HG * std::sqrt(Pi / std::log(2.0)), 1e-4);
   EXPECT_NEAR(bl, Pi / 2.0 * HL, 1e-4);
-  EXPECT_EQ(nombre_de_points(6), 1);  // the derived pattern holds the peak
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(6), 1);  // the derived pattern holds the peak
   EXPECT_EQ(G.Identification.popup_item_count, 1);
 }
 
@@ -383,15 +383,15 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
     pts.push_back({x, static_cast<double>(d(gen))});
   }
   show_pattern(pts, "search.dat");
-  peak_search_job = 1;
+  G.Plot_State.peak_search_job = 1;
   G.Plot_Driver.borne_inf_x = 17.0;
   G.Plot_Driver.borne_sup_x = 27.0;
   G.Calc_State.peak_critere = 0.05;  // well above the counting noise of the background
   G.Calc_State.peaks_search_on = true;
   automatic_search(G);
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
-  peak_search = true;
-  num_file_on_screen = 1;
+  G.Plot_State.peak_search = true;
+  G.Plot_State.num_file_on_screen = 1;
   ASSERT_TRUE(rw_control(G, 612));
   EXPECT_FALSE(G.Menu_State.corvek_calcul);  // no mouse selection
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);  // the search's result only
@@ -406,7 +406,7 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
     EXPECT_NEAR(v[b + 1], peaks[k].height * peaks[k].fwhm * std::sqrt(Pi / (4.0 * std::log(2.0))), 3.5 * s[b + 1]) << k;
     EXPECT_NEAR(G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(k)].fwhm, peaks[k].fwhm, 3.5 * s[b + 2] + 1e-4) << k;
   }
-  peak_search = G.Calc_State.peaks_search_on = false;
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = false;
 }
 
 TEST_F(Corvek, ProfileFittingMenuState) {
@@ -416,18 +416,18 @@ TEST_F(Corvek, ProfileFittingMenuState) {
     bool greyed;
   };
   begin(Script(), "menus");
-  Npat = nb_pattern_to_plot = 1;
-  data_2theta = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.data_2theta = true;
   for (const Case& c : {Case{1, false, false}, Case{6, false, false}, Case{7, false, false}, Case{3, false, true},
                         Case{2, false, true}, Case{3, true, false}}) {
-    X_space = c.x_space;
-    file_type.Corvek = c.corvek;
+    G.Plot_State.X_space = c.x_space;
+    G.Plot_State.file_type.Corvek = c.corvek;
     modification_menus(G);
     const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(612);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->greyed, c.greyed) << c.x_space << " " << c.corvek;
   }
-  file_type.Corvek = false;
+  G.Plot_State.file_type.Corvek = false;
 }
 
 }  // namespace

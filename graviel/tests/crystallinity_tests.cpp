@@ -14,17 +14,17 @@ using graviel_test::button;
 // background points clicked at the given (X, Y), then the right click.
 std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<double, double>>& clicks) {
   graviel_test::start(G, platform::Script().box(), 6, 100, 10);
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  nombre_de_points(1) = 41;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.nombre_de_points(1) = 41;
   for (int i = 1; i <= 41; ++i) {
-    X(i, 1) = 10.0 + 0.5 * (i - 1);
-    Y(i, 1) = i == 21 ? 150.0 : 100.0;
+    G.Graviel_Params.X(i, 1) = 10.0 + 0.5 * (i - 1);
+    G.Graviel_Params.Y(i, 1) = i == 21 ? 150.0 : 100.0;
   }
-  trace_pattern(1) = 1;
-  Lecture_ok = true;
-  sup_file = 1;
-  zoom = true;  // a fixed window, so that the clicks land where computed
-  zoom_Xmin = 5.0, zoom_Xmax = 35.0, zoom_Ymin = 0.0, zoom_Ymax = 200.0;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  G.Plot_State.zoom = true;  // a fixed window, so that the clicks land where computed
+  G.Plot_State.zoom_Xmin = 5.0, G.Plot_State.zoom_Xmax = 35.0, G.Plot_State.zoom_Ymin = 0.0, G.Plot_State.zoom_Ymax = 200.0;
   dessin(G);
   rw_control(G, 627);
   EXPECT_TRUE(G.Calc_State.create_Background);

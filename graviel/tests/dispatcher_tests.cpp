@@ -37,7 +37,7 @@ TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
     ++shown;
     ASSERT_EQ(static_cast<int>(platform::Scripted.of("box").size()), shown) << id;
   }
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 TEST(GravielDispatcher, TheKitsOwnNumbersAreLeftToTheKit) {
@@ -54,13 +54,13 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box());
   const auto dir = graviel_test::scratch("log");
-  log_file = true;
-  log_file_name = (dir / "graviel.log").string();
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
   write_log_file(G, "> Open a data file:");
   write_log_file(G, "abc");
   write_log_file(G, "");
   rw_control(G, 301);
-  std::ifstream in(log_file_name);
+  std::ifstream in(G.Plot_State.log_file_name);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   const std::vector<std::string> expected = {" ", "> Open a data file:", "abc", " ",
@@ -71,7 +71,7 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
   EXPECT_EQ(platform::window(G.Log_Status.log_file_window)->title, "Log file:");
   EXPECT_EQ(platform::window(G.Log_Status.log_file_window)->text,
             " \n> Open a data file:\nabc\n \n=> WARNING: Command not yet implemented !\n \n");
-  log_file = false;
+  G.Plot_State.log_file = false;
 }
 
 TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
@@ -89,7 +89,7 @@ TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
   EXPECT_TRUE(rw_control(G, 103));
   EXPECT_TRUE(rw_control(G, 101));
   EXPECT_TRUE(rw_control(G, 103));
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
@@ -108,17 +108,17 @@ TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   EXPECT_TRUE(rw_control(G, 130));  // nothing loaded: refused
   EXPECT_EQ(graviel_test::box_texts().at(0), "! No data on screen!");
   EXPECT_TRUE(rw_control(G, 128));  // another settings file: the arrays take its limits
-  EXPECT_EQ(MaxCourbes, 9);
-  EXPECT_EQ(MaxPoints, 300);
-  EXPECT_EQ(X.extent(2), 9);
-  EXPECT_TRUE(skip_exit_message);
-  skip_exit_message = false;
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 9);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 300);
+  EXPECT_EQ(G.Graviel_Params.X.extent(2), 9);
+  EXPECT_TRUE(G.Plot_State.skip_exit_message);
+  G.Plot_State.skip_exit_message = false;
   // With a pattern loaded the plot goes to the printer.
   graviel_test::write_file(dir / "p.xy", "1 1\n2 4\n3 9\n");
-  current_file_name = (dir / "p.xy").string();
-  Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "p.xy").string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_TRUE(rw_control(G, 130));
   ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
 }
@@ -134,19 +134,19 @@ TEST(GravielMenus, StatesFollowWhatIsLoaded) {
   EXPECT_TRUE(greyed(121));
   EXPECT_TRUE(greyed(202));
   // One 2theta pattern drawn in d space: no XY or INSTRM_0 export.
-  Npat = nb_pattern_to_plot = 1;
-  data_2theta = true;
-  X_space = 3;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.X_space = 3;
   modification_menus(G);
   EXPECT_TRUE(greyed(121));
   EXPECT_TRUE(greyed(122));
   EXPECT_FALSE(greyed(202));
-  X_space = 1;
+  G.Plot_State.X_space = 1;
   modification_menus(G);
   EXPECT_FALSE(greyed(121));
   EXPECT_FALSE(greyed(601));  // one pattern: summation enabled (the one-pattern rule wins)
   // Two patterns drawn: the single-peak fit is greyed.
-  Npat = nb_pattern_to_plot = 2;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
   modification_menus(G);
   EXPECT_TRUE(greyed(612));
   EXPECT_FALSE(greyed(602));
@@ -165,7 +165,7 @@ TEST(GravielMenus, ToolbarPairsToggle) {
   EXPECT_FALSE(G.Menu_State.hkl_buttons);
   effacer_ecran(G);
   EXPECT_FALSE(G.Menu_State.powder_toolbar_enabled);
-  EXPECT_FALSE(PRF_buttons);
+  EXPECT_FALSE(G.Plot_State.PRF_buttons);
   EXPECT_FALSE(G.Menu_State.dist_buttons);
 }
 

@@ -35,11 +35,11 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
     EXPECT_GE(radio.y, group.y) << id;
     EXPECT_LE(radio.y + radio.height, group.y + group.height) << id;
   }
-  EXPECT_EQ(Num_file_format, 58);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 58);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");
   dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 110).int_value, 1);  // the last choice
-  EXPECT_EQ(Num_file_format, 0);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 0);
   EXPECT_EQ(filter, "58. XRDML multiscans (Panalytical)|*.XRDML");  // unchanged on Cancel
 }
 
@@ -54,18 +54,18 @@ TEST(Format_Dialogs, MicrostructurePlotsAreNotMixed) {
   graviel_test::start(G, std::move(s));
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   tvmic_dialog_box(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_TRUE(G.Menu_State.WHP_plot);
   EXPECT_FALSE(G.Menu_State.ASS_plot);
   tvmic_dialog_box(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_TRUE(G.Menu_State.WHP_plot);
   tvmic_dialog_box(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_TRUE(G.Menu_State.WHP_plot);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"WHP and ASS plots can not be mixed: please Reset !!"});
   tvmic_dialog_box(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(field(Microstructure_Plot_Dialog, 102).int_value, 1);  // built once: the last choice shown
   G.Menu_State.WHP_plot = false;
 }
@@ -92,33 +92,33 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   graviel_test::start(G, std::move(s));
   G.Option_Dialogs.my_PAT_default_format = 1;
   G.Option_Dialogs.my_PRF_default_format = 101;
-  graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
+  G.Graviel_Params.graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
   std::string filter;
   select_rietveld_format(G, filter);
-  EXPECT_TRUE(click_on_ok);
-  EXPECT_EQ(Num_file_format, 104);
-  EXPECT_TRUE(prof_fit_type.Vavude);
-  EXPECT_TRUE(prof_fit_type.Tavrel);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 104);
+  EXPECT_TRUE(G.Plot_State.prof_fit_type.Vavude);
+  EXPECT_TRUE(G.Plot_State.prof_fit_type.Tavrel);
   EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");
   const platform::Dialog_Store& shown = platform::Resources.dialogs.at(Profile);
   EXPECT_EQ(shown.caption, "      Format of Rietveld data file      ");
   EXPECT_EQ(shown.field(101)->text, "Format of Rietveld/profile data file:");
   EXPECT_EQ(shown.field(109)->text, "106: XND profile file");
   select_rietveld_format(G, filter);
-  EXPECT_FALSE(click_on_ok);
-  EXPECT_EQ(Num_file_format, 0);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 0);
   EXPECT_EQ(filter, "104: Vavude GRA file|*.GRA");  // unchanged
   EXPECT_EQ(platform::Resources.dialogs.at(Profile).field(107)->int_value, 1);  // the last choice shown
 
   dialog_box_format(G, filter);
-  EXPECT_EQ(Num_file_format, 9);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 9);
   EXPECT_EQ(filter, "9. My UXD files|*.UXD;*.DQL");
   EXPECT_EQ(platform::Resources.dialogs.at(Pattern).field(111)->text, " 9. My UXD files");
   dialog_box_format(G, filter);  // OK on what is shown: the last choice again
-  EXPECT_EQ(Num_file_format, 9);
-  prof_fit_type = Prof_Fit_Switches{};
+  EXPECT_EQ(G.Plot_State.Num_file_format, 9);
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   G.Option_Dialogs.my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
   G.Option_Dialogs.my_PRF_default_format = 101;
 }
@@ -137,27 +137,27 @@ TEST(Format_Dialogs, TwoChoiceQuestionsStartFromTheFirstButton) {
   s.dialog(Cps_Dialog, {{101, "0"}, {102, "1"}}, Cancel);
   graviel_test::start(G, std::move(s));
   int normalised = 5;
-  EXPECT_TRUE(instrm11_data_type(normalised));
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(instrm11_data_type(G, normalised));
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(normalised, 0);  // raw counts
   EXPECT_EQ(platform::Resources.dialogs.at(Instrm11_Dialog).caption, "INSTRM = 11 data file:");
   EXPECT_EQ(field(Instrm11_Dialog, 102).text, "raw un-normalised data");
-  EXPECT_TRUE(instrm11_data_type(normalised));
+  EXPECT_TRUE(instrm11_data_type(G, normalised));
   EXPECT_EQ(field(Instrm11_Dialog, 101).int_value, 1);  // rebuilt: the first button again
   EXPECT_EQ(normalised, 1);
-  EXPECT_FALSE(instrm11_data_type(normalised));
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(instrm11_data_type(G, normalised));
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(normalised, 1);
 
   bool per_second = false;
-  EXPECT_TRUE(dialog_box_cps(per_second));
+  EXPECT_TRUE(dialog_box_cps(G, per_second));
   EXPECT_TRUE(per_second);
   EXPECT_EQ(platform::Resources.dialogs.at(Cps_Dialog).caption, ".UXD data:");
-  EXPECT_TRUE(dialog_box_cps(per_second));
+  EXPECT_TRUE(dialog_box_cps(G, per_second));
   EXPECT_EQ(field(Cps_Dialog, 101).int_value, 1);
   EXPECT_FALSE(per_second);  // countings
-  EXPECT_FALSE(dialog_box_cps(per_second));
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(dialog_box_cps(G, per_second));
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_FALSE(per_second);
 }
 
@@ -171,23 +171,23 @@ TEST(Format_Dialogs, GsasKindRefusesMixedPatterns) {
   s.dialog(Gsas_Kind_Dialog, {{101, "1"}, {102, "0"}}, OK).box();    // a second, constant wavelength
   s.dialog(Gsas_Kind_Dialog, {{101, "0"}, {102, "1"}}, OK).box();    // time of flight after 2theta data
   graviel_test::start(G, std::move(s));
-  Npat = 1, data_tof = false, Lecture_ok = true;
+  G.Plot_State.Npat = 1, G.Plot_State.data_tof = false, G.Plot_State.Lecture_ok = true;
   EXPECT_TRUE(dialog_box_2theta_tof(G));
   EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).caption, "      Type of GSAS data       ");
   EXPECT_EQ(platform::Resources.dialogs.at(Gsas_Kind_Dialog).field(2), nullptr);  // no Cancel
-  EXPECT_TRUE(data_tof);
-  EXPECT_FALSE(data_2theta);
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
 
-  Npat = 2;
+  G.Plot_State.Npat = 2;
   EXPECT_FALSE(dialog_box_2theta_tof(G));
   EXPECT_EQ(field(Gsas_Kind_Dialog, 102).int_value, 1);  // built once: the last choice shown
-  EXPECT_FALSE(Lecture_ok);
-  EXPECT_TRUE(data_tof);  // unchanged
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_TRUE(G.Plot_State.data_tof);  // unchanged
 
-  Lecture_ok = true, data_tof = false, data_2theta = true;
+  G.Plot_State.Lecture_ok = true, G.Plot_State.data_tof = false, G.Plot_State.data_2theta = true;
   EXPECT_FALSE(dialog_box_2theta_tof(G));
-  EXPECT_FALSE(Lecture_ok);
-  EXPECT_FALSE(data_tof);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.data_tof);
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"! Constant wavelength data can not be midex with time of flight data !",
                                       "! Time of flight data cannot be mixed with constant wavelength data ! "}));

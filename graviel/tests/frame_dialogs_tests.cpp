@@ -28,16 +28,16 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   graviel_test::start(G, std::move(s));
   G.Plot_Driver.frame_width_set = 0.6;
   dialog_box_frame_width(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);  // outside 0.2-0.8
   dialog_box_frame_width(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);
   dialog_box_frame_width(G);
   EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.45);
   G.Plot_Driver.frame_line_thickness = 3;
   dialog_box_frame_features(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
   // The moved bar's position shows at once beside it, in four columns.
   auto displays = [] {
@@ -48,17 +48,17 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   };
   EXPECT_EQ(displays(), std::vector<std::string>{std::to_string(Frame_Features_Dialog) + "/103=   4"});
   dialog_box_frame_features(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 4);
   EXPECT_EQ(G.Plot_Driver.y_minor_length, 9);
   EXPECT_EQ(G.Plot_Driver.x_tick_width, 3);  // untouched bars keep their value
-  EXPECT_FALSE(X_line_down || X_line_up || Y_line_left || Y_line_right);
+  EXPECT_FALSE(G.Plot_State.X_line_down || G.Plot_State.X_line_up || G.Plot_State.Y_line_left || G.Plot_State.Y_line_right);
   G.Plot_Driver.x_nb_grad = 4;
-  grad_auto_X = false;
+  G.Plot_State.grad_auto_X = false;
   dialog_box_graduations(G);
-  EXPECT_TRUE(grad_auto_X);  // 0 major intervals: automatic
+  EXPECT_TRUE(G.Plot_State.grad_auto_X);  // 0 major intervals: automatic
   EXPECT_EQ(G.Plot_Driver.y_nb_grad, 5);
-  EXPECT_FALSE(grad_auto_Y);
+  EXPECT_FALSE(G.Plot_State.grad_auto_Y);
   EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
   const int automatic = G.Plot_Driver.x_nb_grad;  // the redraw counted the automatic intervals
   dialog_box_graduations(G);
@@ -83,21 +83,21 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   EXPECT_TRUE(G.Plot_Driver.grille_X);
   EXPECT_FALSE(G.Plot_Driver.grille_Y);
   dialog_box_write_grad(G);
-  EXPECT_TRUE(grad_X.write);
-  EXPECT_FALSE(grad_Y.write);
-  grad_Y.write = true;
+  EXPECT_TRUE(G.Plot_State.grad_X.write);
+  EXPECT_FALSE(G.Plot_State.grad_Y.write);
+  G.Plot_State.grad_Y.write = true;
   dialog_box_write_grad(G);
-  EXPECT_TRUE(grad_X.write);  // Cancel
+  EXPECT_TRUE(G.Plot_State.grad_X.write);  // Cancel
   dialog_box_write_grad(G);
-  EXPECT_TRUE(grad_X.write);
-  EXPECT_FALSE(grad_Y.write);
+  EXPECT_TRUE(G.Plot_State.grad_X.write);
+  EXPECT_FALSE(G.Plot_State.grad_Y.write);
   dialog_box_tics_positions(G);
-  EXPECT_EQ(tics_shift, 12.0);
-  EXPECT_EQ(tics_interval, 0.0);  // empty field
-  EXPECT_EQ(prf_diff_shift, 0.3);
+  EXPECT_EQ(G.Plot_State.tics_shift, 12.0);
+  EXPECT_EQ(G.Plot_State.tics_interval, 0.0);  // empty field
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.3);
   dialog_box_tics_positions(G);
-  EXPECT_EQ(tics_shift, 8.0);  // read before the bad field
-  EXPECT_EQ(prf_diff_shift, 0.3);
+  EXPECT_EQ(G.Plot_State.tics_shift, 8.0);  // read before the bad field
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.3);
   G.Frame_Dialogs.orientation_paysage = true;
   orientation_box(G);
   EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);

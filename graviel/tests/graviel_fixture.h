@@ -78,7 +78,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   ::unsetenv("EDITOR");
   // State that the commands of an earlier test leave behind and the start-up below does not set
   // again, back at its first values.
-  run_Graviel_by_command_line = run_graviel_by_command_file = fichier_tampon = false;
+  G.Plot_State.run_Graviel_by_command_line = G.Plot_State.run_graviel_by_command_file = G.Plot_State.fichier_tampon = false;
   G.Plot_Driver.focus = false;
   G.Calc_State.peak_critere = 0.02;
   G.Calc_State.shoulder_critere = 2.0;
@@ -108,7 +108,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Data_Import.x_start = G.Data_Import.x_end = G.Data_Import.x_step = 0.0;
   G.Data_Import.n_phases = 0;
   G.Raw_Readers.mic_reflection = 0;
-  SEQ_first_numor = SEQ_last_numor = -1;
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   G.Plot_Series.total_shift_x = G.Plot_Series.total_shift_y = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
   G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
   G.Plot_Series.X_line_value = G.Plot_Series.Y_line_value = 0.0;
@@ -120,24 +120,24 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Plot_Driver.modif_curseur = false;
   platform::Events = platform::Event_Queue{};  // no event an earlier test left queued
   G.Plot_Series.common_color = 0;
-  deallocate_arrays();
-  MaxCourbes = max_patterns;
-  MaxPoints = max_points;
-  MaxRefl = max_refl;
-  allocate_arrays();
-  allocate_tmp_arrays();
+  deallocate_arrays(G);
+  G.Graviel_Params.MaxCourbes = max_patterns;
+  G.Graviel_Params.MaxPoints = max_points;
+  G.Graviel_Params.MaxRefl = max_refl;
+  allocate_arrays(G);
+  allocate_tmp_arrays(G);
   init_param(G);
-  graviel_file_setup.clear();
+  G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
-  definition_couleurs();
-  file_type = File_Type_Switches{};
+  definition_couleurs(G);
+  G.Plot_State.file_type = File_Type_Switches{};
   G.Data_Import.keep_sigmas = false;
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Data_Import.prf_browse = false;
-  log_file = false;
+  G.Plot_State.log_file = false;
   G.Log_Status.log_file_window = 0;
   platform::Window w;
   w.kind = platform::Window_Kind::Main;

@@ -17,12 +17,12 @@ namespace graviel_test {
 
 // The powder CIF at p read as a Rietveld profile (format 105); whether it loaded.
 inline bool load_cif(graviel::Graviel_Job& G, const std::filesystem::path& p) {
-  graviel::current_file_name = p.string();
-  graviel::Num_file_format = 105;
-  graviel::prof_fit_type = graviel::Prof_Fit_Switches{};
-  graviel::prof_fit_type.CIF = true;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = 105;
+  G.Plot_State.prof_fit_type = graviel::Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type.CIF = true;
   graviel::lecture_rietveld_file(G);
-  return graviel::Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 // A Gaussian peak of height 50 at 30 on a background of 100.
@@ -64,11 +64,11 @@ inline void start_for_commands(graviel::Graviel_Job& G, platform::Script s) {
   using namespace graviel;
   start(G, std::move(s), 6, 400);
   install_calc_services(G);
-  X_space = 1;
-  data_2theta = true;
-  data_tof = data_energy = false;
-  Npat = sup = 0;
-  current_file_name.clear();
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = G.Plot_State.data_energy = false;
+  G.Plot_State.Npat = G.Plot_State.sup = 0;
+  G.Plot_State.current_file_name.clear();
 }
 
 }  // namespace graviel_test

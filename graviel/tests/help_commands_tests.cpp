@@ -20,13 +20,13 @@ struct Help_Commands : ::testing::Test {
     dir = graviel_test::scratch("help_commands");
     fs::create_directories(dir / "docs");
     ::setenv("TAVREL", dir.c_str(), 1);
-    read_tavrel_environment();
+    read_tavrel_environment(G);
     G.Links.my_editor = "myedit";
   }
   void TearDown() override {
     ::unsetenv("TAVREL");
     ::unsetenv("GRAVIEL");
-    read_tavrel_environment();
+    read_tavrel_environment(G);
     G.Links.my_editor = "notepad";
   }
 };

@@ -28,7 +28,7 @@ TEST(GravielHelp, SectionsOfTheHelpText) {
   const fs::path dir = graviel_test::scratch("help");
   fs::create_directories(dir / "docs");
   graviel_test::write_file(dir / "docs" / "graviel.ins", Help);
-  graviel_path_name = dir.string();
+  G.Plot_State.graviel_path_name = dir.string();
   G.Help_Texts.Graviel_ins_window = 0;
   graviel_ins_text(G, "4.1 Automatic peak search", "4.4 Select background", 25, 22);
   EXPECT_EQ(lines_of(G.Help_Texts.Graviel_ins_window),
@@ -45,7 +45,7 @@ TEST(GravielHelp, SectionsOfTheHelpText) {
   EXPECT_EQ(graviel_test::box_texts().back(), (dir / "docs" / "graviel.new").string() + " does not exist ");
 
   // Without the GRAVIEL folder the section comes from the current folder, the documents not at all.
-  graviel_path_name.clear();
+  G.Plot_State.graviel_path_name.clear();
   const fs::path here = fs::current_path();
   fs::current_path(dir / "docs");
   graviel_ins_text(G, "4.2 Next", "4.4", 8, 3);

@@ -21,14 +21,14 @@ namespace graviel_test {
 // pop-up list empty; whether it loaded.
 inline bool show_for_clicks(graviel::Graviel_Job& G, const std::filesystem::path& p, int format) {
   using namespace graviel;
-  file_type.RIETVELD = true;
-  current_file_name = p.string();
-  Num_file_format = format;
-  run_Graviel_by_command_line = true;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.run_Graviel_by_command_line = true;
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  if (!Lecture_ok) return false;
-  sup_file = 1;
+  G.Plot_State.run_Graviel_by_command_line = false;
+  if (!G.Plot_State.Lecture_ok) return false;
+  G.Plot_State.sup_file = 1;
   G.Identification.hkl_info_window = 0;
   G.Identification.tmp_integer = 0;
   G.Identification.plot_popup_menu.clear();

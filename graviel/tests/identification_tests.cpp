@@ -67,16 +67,16 @@ fs::path refine_pbso4(std::vector<Reflection>& refl) {
 
 // The plot window x0 .. x0 + width in 2theta.
 void zoom_to(graviel::Graviel_Job& G, double x0, double width) {
-  zoom = true;
-  zoom_Xmin = x0;
-  zoom_Xmax = x0 + width;
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = x0;
+  G.Plot_State.zoom_Xmax = x0 + width;
   dessin(G);
 }
 
 // The program with the profile file shown, zoomed on 2theta x0 .. x0 + width.
 void show(graviel::Graviel_Job& G, const fs::path& prf, double x0, double width, platform::Script script = {}) {
   graviel_test::start(G, std::move(script), 8, 100, 10);
-  prof_fit_type.Tavrel = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
   ASSERT_TRUE(graviel_test::show_for_clicks(G, prf, 101));
   zoom_to(G, x0, width);
 }
@@ -112,10 +112,10 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   // Narrow enough for the K-alpha doublets to come apart: a tick alone within twice the tolerance.
   // Each click that names ticks opens the pop-up list of them (the first entry is chosen once).
   show(G, prf, refl[0].x - 0.5, 1.5, platform::Script().popup(Plot_Popup_Menu + 1).popup(0));
-  ASSERT_EQ(nombre_de_points(4), static_cast<int>(refl.size()));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), static_cast<int>(refl.size()));
   const int alone = lone_tick(G, refl, G.Plot_Driver.Critere_x / G.Plot_Driver.coef_gr_X);
   ASSERT_GT(alone, 0);
-  const double tick_y = frac_y(G, Y(1, 4));
+  const double tick_y = frac_y(G, G.Graviel_Params.Y(1, 4));
 
   click(G, frac_x(G, refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
   std::vector<std::string> lines = window_lines(G);
@@ -127,11 +127,11 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 1u);
   EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[0]));
   // The derived pattern holds the tick, blue or red against the tick colour.
-  EXPECT_EQ(nombre_de_points(5), 1);
-  EXPECT_EQ(X(1, 5), refl[static_cast<std::size_t>(alone - 1)].x);
-  EXPECT_EQ(pattern(5).color, PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF);
-  EXPECT_EQ(pattern(5).style, 0);
-  EXPECT_EQ(longueur_d_onde(5), longueur_d_onde(1));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(5), 1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 5), refl[static_cast<std::size_t>(alone - 1)].x);
+  EXPECT_EQ(G.Graviel_Params.pattern(5).color, G.Graviel_Params.PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF);
+  EXPECT_EQ(G.Graviel_Params.pattern(5).style, 0);
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(5), G.Graviel_Params.longueur_d_onde(1));
 
   // Wider, where the first doublet lies within the tolerance of one click: both, in index order.
   zoom_to(G, refl[0].x - 1.0, 30.0);
@@ -146,7 +146,7 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   EXPECT_EQ(lines[1], expected_line(pair, refl[static_cast<std::size_t>(pair - 1)]));
   EXPECT_EQ(lines[2], expected_line(pair + 1, refl[static_cast<std::size_t>(pair)]));
   EXPECT_EQ(G.Identification.popup_item_count, 2);
-  EXPECT_EQ(nombre_de_points(5), 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(5), 2);
   // Two lists opened, each 60 pixels below its click, with one entry per tick.
   const std::vector<platform::Record> pops = platform::Scripted.of("popup-menu");
   ASSERT_EQ(pops.size(), 2u);
@@ -173,8 +173,8 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
 
   // A reflection in an excluded region is never named.
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = mid - tol;
-  AHIGH(1) = mid + tol;
+  G.Graviel_Params.ALOW(1) = mid - tol;
+  G.Graviel_Params.AHIGH(1) = mid + tol;
   click(G, frac_x(G, mid), tick_y);
   EXPECT_EQ(window_lines(G).size(), 3u);
   G.Plot_Driver.nombre_de_regions_exclues = 0;
@@ -187,9 +187,9 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   show(G, prf, refl[0].x - 0.5, 1.5);
-  const double tick_y = frac_y(G, Y(1, 4));
+  const double tick_y = frac_y(G, G.Graviel_Params.Y(1, 4));
   platform::Drawing& d = platform::window(0)->drawing;
-  const int derived = PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF;
+  const int derived = G.Graviel_Params.PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF;
   auto highlighted = [&](std::size_t from) {
     std::vector<double> xs;
     for (std::size_t i = from; i < d.primitives.size(); ++i)
@@ -210,7 +210,7 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), G.Plot_Driver.frame_top + 0.01);
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
-  EXPECT_EQ(tmp_X(1), r.x);
+  EXPECT_EQ(G.Graviel_Params.tmp_X(1), r.x);
 }
 
 TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
@@ -220,20 +220,20 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
   show(G, prf, refl[0].x - 1.0, 30.0);
-  const double y1 = Y(1, 1);
-  Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
+  const double y1 = G.Graviel_Params.Y(1, 1);
+  G.Graviel_Params.Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
-  EXPECT_EQ(Y(1, 1), -777.0);  // the file did not change
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);  // the file did not change
   fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
   mouse(G, platform::Event_Mouse_Move, G.Plot_Driver.frame_left - 0.05, 0.5);  // left of the frame: no check
-  EXPECT_EQ(Y(1, 1), -777.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
-  EXPECT_EQ(Y(1, 1), y1);
-  EXPECT_EQ(Npat, 4);
-  EXPECT_EQ(nb_pattern_to_plot, 4);
-  Y(1, 1) = -777.0;
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), y1);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 4);
+  G.Graviel_Params.Y(1, 1) = -777.0;
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);  // once only
-  EXPECT_EQ(Y(1, 1), -777.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
 }
 
 std::vector<std::string> file_lines(const fs::path& p) {
@@ -318,13 +318,13 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
     graviel_test::start(G, platform::Script(), 6, 50, 10);
     G.Data_Import.single_crystal_prf = true;
     G.Data_Import.plot_intensity_stl = c.stl, G.Data_Import.plot_flipping_ratio = c.flipping;
-    Npat = nb_pattern_to_plot = 2;
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
     const double x[] = {0.1, 0.25, 0.4}, y1[] = {10.5, 20.25, 30.0}, y2[] = {11.0, 19.5, 31.125};
-    nombre_de_points(1) = nombre_de_points(2) = 3;
+    G.Graviel_Params.nombre_de_points(1) = G.Graviel_Params.nombre_de_points(2) = 3;
     for (int i = 1; i <= 3; ++i) {
-      X(i, 1) = X(i, 2) = x[i - 1], Y(i, 1) = y1[i - 1], Y(i, 2) = y2[i - 1];
-      H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
-      H_ref(i).i_phase = 1;
+      G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = x[i - 1], G.Graviel_Params.Y(i, 1) = y1[i - 1], G.Graviel_Params.Y(i, 2) = y2[i - 1];
+      G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+      G.Graviel_Params.H_ref(i).i_phase = 1;
     }
     G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;  // the first reflection lies outside
     const fs::path here = fs::current_path();
@@ -348,7 +348,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
       if (c.values == 3) want.push_back(y2[i - 1]);
       ASSERT_EQ(v.size(), want.size()) << l;
       for (std::size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(v[k], want[k], 5e-5) << l;
-      EXPECT_EQ(l.substr(at, 11), H_ref(i).hkl);
+      EXPECT_EQ(l.substr(at, 11), G.Graviel_Params.H_ref(i).hkl);
       EXPECT_EQ(numbers(l.substr(at + 24)).front(), 1.0);  // the phase
     }
     EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title, c.title);
@@ -362,14 +362,14 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50, 10);
-  file_type.MIC = true;
-  Npat = nb_pattern_to_plot = 2;
-  num_file_on_screen = 2;
-  nombre_de_points(1) = 2, nombre_de_points(2) = 2;
-  X(1, 1) = 0.2, X(2, 1) = 0.6, Y(1, 1) = Y(2, 1) = 900.0;  // pattern 1 is not the one shown
-  X(1, 2) = 0.3, X(2, 2) = 0.7, Y(1, 2) = 1.0, Y(2, 2) = 3.0;
+  G.Plot_State.file_type.MIC = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
+  G.Plot_State.num_file_on_screen = 2;
+  G.Graviel_Params.nombre_de_points(1) = 2, G.Graviel_Params.nombre_de_points(2) = 2;
+  G.Graviel_Params.X(1, 1) = 0.2, G.Graviel_Params.X(2, 1) = 0.6, G.Graviel_Params.Y(1, 1) = G.Graviel_Params.Y(2, 1) = 900.0;  // pattern 1 is not the one shown
+  G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.X(2, 2) = 0.7, G.Graviel_Params.Y(1, 2) = 1.0, G.Graviel_Params.Y(2, 2) = 3.0;
   G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
-  X_space = 2;
+  G.Plot_State.X_space = 2;
   G.Plot_Driver.first_X = 0.0, G.Plot_Driver.coef_gr_X = 1.0, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
   G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = 0.2, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
   platform::Drawing d;
@@ -380,14 +380,14 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   ASSERT_EQ(texts.size(), 2u);
   for (int i = 1; i <= 2; ++i) {
     const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(t.text, trim(adjustl(fixfmt::F(X(i, 2), 12, 4))));
-    EXPECT_NEAR(t.points[0].x, X(i, 2) + 0.1 - 0.01, 1e-9);
-    EXPECT_NEAR(t.points[0].y, 1.0 - (0.85 - 0.2 * Y(i, 2) - 0.025), 1e-9);
+    EXPECT_EQ(t.text, trim(adjustl(fixfmt::F(G.Graviel_Params.X(i, 2), 12, 4))));
+    EXPECT_NEAR(t.points[0].x, G.Graviel_Params.X(i, 2) + 0.1 - 0.01, 1e-9);
+    EXPECT_NEAR(t.points[0].y, 1.0 - (0.85 - 0.2 * G.Graviel_Params.Y(i, 2) - 0.025), 1e-9);
   }
-  EXPECT_EQ(Y(1, 2), 1.0);  // the heights of the points are kept
-  EXPECT_EQ(Y(2, 2), 3.0);
-  file_type.MIC = G.Reflection_Lists.write_position = false;
-  X_space = 1;
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 1.0);  // the heights of the points are kept
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 3.0);
+  G.Plot_State.file_type.MIC = G.Reflection_Lists.write_position = false;
+  G.Plot_State.X_space = 1;
 }
 
 }  // namespace
@@ -412,24 +412,24 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().popup(0));
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  file_type.MIC = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.file_type.MIC = true;
   G.Raw_Readers.hkl_columns = true;
-  Lecture_ok = true;
-  sup_file = 1;
-  nombre_de_points(1) = 4;
-  trace_pattern(1) = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  G.Graviel_Params.nombre_de_points(1) = 4;
+  G.Graviel_Params.trace_pattern(1) = 1;
   for (int i = 1; i <= 4; ++i) {
-    X(i, 1) = 0.1 * i;
-    Y(i, 1) = 0.001 * (5 - i);
-    H_ref(i).h = i;
-    H_ref(i).k = H_ref(i).l = 0;
-    H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+    G.Graviel_Params.X(i, 1) = 0.1 * i;
+    G.Graviel_Params.Y(i, 1) = 0.001 * (5 - i);
+    G.Graviel_Params.H_ref(i).h = i;
+    G.Graviel_Params.H_ref(i).k = G.Graviel_Params.H_ref(i).l = 0;
+    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
   }
   dessin(G);
   G.Identification.hkl_info_window = 0;
   double fx = 0, fy = 0;
-  get_coord_pixel(G, "X", X(2, 1), fx);
+  get_coord_pixel(G, "X", G.Graviel_Params.X(2, 1), fx);
   get_coord_pixel(G, "Y", 0.9, fy);  // X alone decides
   identification_click(G, fx, fy);
   const std::vector<std::string> lines = info_lines(G);
@@ -447,10 +447,10 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   has(2, "(  3  0  0)", " << 1/n = 3");
   has(3, "(  1  0  0)", " << 1/n = 2");
   EXPECT_EQ(G.Identification.popup_item_count, 1);
-  ASSERT_EQ(nombre_de_points(2), 4);  // the derived pattern holds the four named points
-  EXPECT_DOUBLE_EQ(X(1, 2), 0.2);
-  EXPECT_DOUBLE_EQ(X(4, 2), 0.1);
-  EXPECT_EQ(pattern(2).color, 0xFF);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 4);  // the derived pattern holds the four named points
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 0.2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 2), 0.1);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF);
   // The list of the clicked reflection opens 10 pixels right of the pointer, and the reflection
   // buttons come up.
   const std::vector<platform::Record> pops = platform::Scripted.of("popup-menu");
@@ -461,7 +461,7 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   ASSERT_EQ(platform::Resources.menus[Plot_Popup_Menu].items.size(), 1u);
   EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[0].text, trim(lines[0]));
   EXPECT_TRUE(G.Menu_State.hkl_buttons);
-  file_type.MIC = G.Raw_Readers.hkl_columns = false;
+  G.Plot_State.file_type.MIC = G.Raw_Readers.hkl_columns = false;
 }
 
 // The square F2 plot of a single-crystal result: points under the pointer in both axes; a click
@@ -470,18 +470,18 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().popup(0));
-  Npat = nb_pattern_to_plot = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
-  Lecture_ok = true;
-  sup_file = 1;
-  nombre_de_points(1) = 3;
-  trace_pattern(1) = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  G.Graviel_Params.trace_pattern(1) = 1;
   const double f2[] = {10.0, 50.0, 50.1};
   for (int i = 1; i <= 3; ++i) {
-    X(i, 1) = f2[i - 1];
-    Y(i, 1) = f2[i - 1] + 1.0;
-    H_ref(i).hkl = "(  " + std::to_string(i) + "  1  0)";
-    H_ref(i).i_phase = 1;
+    G.Graviel_Params.X(i, 1) = f2[i - 1];
+    G.Graviel_Params.Y(i, 1) = f2[i - 1] + 1.0;
+    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  1  0)";
+    G.Graviel_Params.H_ref(i).i_phase = 1;
   }
   dessin(G);
   G.Identification.hkl_info_window = 0;
@@ -493,13 +493,13 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 2u);
   EXPECT_NE(G.Identification.plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
-  EXPECT_EQ(nombre_de_points(2), 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_EQ(G.Identification.selected_tics_file, 2);
   get_coord_pixel(G, "X", 30.0, fx);
   get_coord_pixel(G, "Y", 30.0, fy);
   identification_click(G, fx, fy);
   EXPECT_EQ(G.Identification.popup_item_count, 0);
-  EXPECT_EQ(nombre_de_points(2), 0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
 }
@@ -516,14 +516,14 @@ TEST(GravielPointer, FrameEdgesShowResizeCursors) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  Npat = nb_pattern_to_plot = 1;
-  Lecture_ok = true;
-  nombre_de_points(1) = 2;
-  trace_pattern(1) = 1;
-  X(1, 1) = 10.0;
-  X(2, 1) = 20.0;
-  Y(1, 1) = 1.0;
-  Y(2, 1) = 2.0;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(1) = 2;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Graviel_Params.X(1, 1) = 10.0;
+  G.Graviel_Params.X(2, 1) = 20.0;
+  G.Graviel_Params.Y(1, 1) = 1.0;
+  G.Graviel_Params.Y(2, 1) = 2.0;
   dessin(G);
   G.Plot_Driver.modif_curseur = false;
   const double mid_x = 0.5 * (G.Plot_Driver.frame_left + G.Plot_Driver.frame_right), mid_y = 0.5 * (G.Plot_Driver.frame_top + G.Plot_Driver.frame_bottom);

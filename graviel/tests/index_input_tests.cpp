@@ -52,30 +52,30 @@ struct IndexInputs : ::testing::Test {
   void begin(const std::string& name, platform::Script script) {
     platform::use_scripted_backend(std::move(script));
     platform::Resources = platform::Resource_Set{};
-    deallocate_arrays();
-    MaxCourbes = 6;
-    MaxPoints = 50;
-    MaxRefl = 10;
-    allocate_arrays();
+    deallocate_arrays(G);
+    G.Graviel_Params.MaxCourbes = 6;
+    G.Graviel_Params.MaxPoints = 50;
+    G.Graviel_Params.MaxRefl = 10;
+    allocate_arrays(G);
     init_param(G);
     dir = scratch(name);
-    data_directory = dir.string() + "/";
+    G.Plot_State.data_directory = dir.string() + "/";
     G.Nimrax_Input.nimrax_module = Nimrax_Input{};
     // One pattern (wavelength 1.5406, drawn) and three selected points in the next slot.
-    Npat = 1;
-    sup = 1;
-    nb_pattern_to_plot = 1;
-    num_file_on_screen = 1;
-    longueur_d_onde(1) = 1.5406;
-    trace_pattern(1) = 1;
+    G.Plot_State.Npat = 1;
+    G.Plot_State.sup = 1;
+    G.Plot_State.nb_pattern_to_plot = 1;
+    G.Plot_State.num_file_on_screen = 1;
+    G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+    G.Graviel_Params.trace_pattern(1) = 1;
     const double pts[] = {12.34567, 25.5, 101.25};
-    for (int i = 1; i <= 3; ++i) X(i, 2) = pts[i - 1];
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 2) = pts[i - 1];
     G.Calc_State.selected_points_number = 3;
     G.Calc_State.npeak = 0;
-    X_space = 1;
-    data_2theta = true;
+    G.Plot_State.X_space = 1;
+    G.Plot_State.data_2theta = true;
     G.Text_Fonts.legend_main.text = "MnO satellites";
-    peak_search = false;
+    G.Plot_State.peak_search = false;
     G.Index_Inputs.peak_search_jobtyp = 1;
   }
 };
@@ -180,14 +180,14 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
 // DICVOL06: the point list of the last pattern, the run values and the comment lines.
 TEST_F(IndexInputs, DicvolFileFromThePointList) {
   begin("dicvol", platform::Script{});
-  data_file(1).title = "my.run.dat";
-  TV_format(1) = 7;
-  Npat = 2;
-  sup = 0;
-  nombre_de_points(2) = 4;
-  X(4, 2) = 140.0;
+  G.Graviel_Params.data_file(1).title = "my.run.dat";
+  G.Graviel_Params.TV_format(1) = 7;
+  G.Plot_State.Npat = 2;
+  G.Plot_State.sup = 0;
+  G.Graviel_Params.nombre_de_points(2) = 4;
+  G.Graviel_Params.X(4, 2) = 140.0;
   G.Calc_State.selected_points_number = 4;
-  peak_search = false;
+  G.Plot_State.peak_search = false;
   G.Index_Inputs.peak_search_jobtyp = 2;
   platform::Scripted.script = platform::Script{}
                                   .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
@@ -220,13 +220,13 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
 
   // With the automatic peaks shown: three values per point and ISUP 2.
   begin("dicvol_peaks", platform::Script{});
-  data_file(1).title = "pk.dat";
-  nombre_de_points(1) = 2;
+  G.Graviel_Params.data_file(1).title = "pk.dat";
+  G.Graviel_Params.nombre_de_points(1) = 2;
   G.Calc_State.selected_points_number = 2;
-  peak_search = G.Index_Inputs.auto_peak_search = true;
-  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
-  position_pic(1) = 21.5, intensite_pic(1) = 1000.25, background_pic(1) = 12.5;
-  position_pic(2) = 30.125, intensite_pic(2) = 250.0, background_pic(2) = 10.0;
+  G.Plot_State.peak_search = G.Index_Inputs.auto_peak_search = true;
+  G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
+  G.Graviel_Params.position_pic(1) = 21.5, G.Graviel_Params.intensite_pic(1) = 1000.25, G.Graviel_Params.background_pic(1) = 12.5;
+  G.Graviel_Params.position_pic(2) = 30.125, G.Graviel_Params.intensite_pic(2) = 250.0, G.Graviel_Params.background_pic(2) = 10.0;
   platform::Scripted.script =
       platform::Script{}.dialog(Dicvol_Dialog, {{item(47), "0"}}, 1).box().box(platform::Answer_No).box(platform::Answer_No);
   platform::Scripted.next = 0;
@@ -240,15 +240,15 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
 
   // As many impurity lines as lines: refused, but the wavelength is taken.
   begin("dicvol_refused", platform::Script{});
-  data_file(1).title = "lab.dat";
-  nombre_de_points(1) = 3;
+  G.Graviel_Params.data_file(1).title = "lab.dat";
+  G.Graviel_Params.nombre_de_points(1) = 3;
   G.Calc_State.selected_points_number = 3;
   platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), "-3"}}, 1).box();
   platform::Scripted.next = 0;
   save_points_for_dicvol(G);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
   EXPECT_FALSE(fs::exists(dir / "lab.dic"));
-  EXPECT_EQ(longueur_d_onde(1), 0.7093);
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7093);
 }
 
 // TREOR90: the keyword lines after the points, with the defaults of every call.
@@ -264,10 +264,10 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
   };
   for (const Case& c : cases) {
     begin("treor", platform::Script{});
-    data_file(1).title = "lab6.xy";
-    longueur_d_onde(1) = 0.0;  // replaced by Cu Ka1 before the dialog
-    Npat = 2;
-    nombre_de_points(2) = 2;
+    G.Graviel_Params.data_file(1).title = "lab6.xy";
+    G.Graviel_Params.longueur_d_onde(1) = 0.0;  // replaced by Cu Ka1 before the dialog
+    G.Plot_State.Npat = 2;
+    G.Graviel_Params.nombre_de_points(2) = 2;
     platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, c.set, 1).box().box(platform::Answer_No).box(platform::Answer_No);
     platform::Scripted.next = 0;
     save_points_for_treor(G);
@@ -278,11 +278,11 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
     EXPECT_NEAR(col(L[4], 3, 12), 12.34567, 1e-9);
     EXPECT_EQ(L[6], " ");
     EXPECT_EQ(std::vector<std::string>(L.begin() + 7, L.end()), c.keywords);
-    EXPECT_EQ(longueur_d_onde(1), 1.540598);
+    EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 1.540598);
   }
   // A zero shift that is not a number stops the command though it is written nowhere.
   begin("treor_zero", platform::Script{});
-  data_file(1).title = "lab6.xy";
+  G.Graviel_Params.data_file(1).title = "lab6.xy";
   platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, {{item(18), "x"}}, 1);
   platform::Scripted.next = 0;
   save_points_for_treor(G);
@@ -293,10 +293,10 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
 // ITO and McMaille: fixed control values, the positions, and their refusals.
 TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   begin("ito", platform::Script{});
-  data_file(1).title = "my.run.dat";
-  Npat = 2;
-  nombre_de_points(2) = 20;
-  for (int i = 1; i <= 20; ++i) X(i, 2) = 10.0 + i;
+  G.Graviel_Params.data_file(1).title = "my.run.dat";
+  G.Plot_State.Npat = 2;
+  G.Graviel_Params.nombre_de_points(2) = 20;
+  for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
   G.Calc_State.selected_points_number = 20;
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
   platform::Scripted.next = 0;
@@ -321,7 +321,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   EXPECT_EQ(L[0], " McMaille input parameters:");
   EXPECT_EQ(L[2], "  1.540598   0.000  3");
   EXPECT_EQ(L[4], "  11.00000   100.0");
-  EXPECT_EQ(longueur_d_onde(1), 1.540598);
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 1.540598);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"my_mcmy.dat file has been created"}));
 
   // The refusals of the commands.
@@ -334,7 +334,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   for (const auto& [count, space, command, text] : refusals) {
     begin("refusals", platform::Script{}.box());
     G.Calc_State.selected_points_number = count;
-    X_space = space;
+    G.Plot_State.X_space = space;
     command(G);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{text}));
   }

@@ -37,8 +37,8 @@ TEST(GravielInfoWindows, BackgroundAndPeakLists) {
             (std::vector<std::string>{" ", "!         background_position   background_value",
                                       "    1      10.50000       3.25000", "    2  ************       4.00000"}));
 
-  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(1000);
-  for (int k = 1; k <= 1000; ++k) position_pic(k) = k, intensite_pic(k) = 2.0 * k, background_pic(k) = 1.0;
+  G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(1000);
+  for (int k = 1; k <= 1000; ++k) G.Graviel_Params.position_pic(k) = k, G.Graviel_Params.intensite_pic(k) = 2.0 * k, G.Graviel_Params.background_pic(k) = 1.0;
   write_peaks_window(G, 1);
   write_peaks_window(G, 1000);  // the window keeps both lists
   const std::vector<std::string> p = lines_of(G.Info_Windows.peaks_window);
@@ -55,20 +55,20 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50, 10);
   G.Info_Windows.file_infos_window = 0;
-  Npat = 1;
-  data_file(1).name = "/data/a_rather_long_name.dat";
-  data_file(1).format = 1;
-  nombre_de_points(1) = 3;
-  for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = 1.5 * i;
-  trace_pattern(1) = 1;
+  G.Plot_State.Npat = 1;
+  G.Graviel_Params.data_file(1).name = "/data/a_rather_long_name.dat";
+  G.Graviel_Params.data_file(1).format = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 1) = 10.0 * i, G.Graviel_Params.Y(i, 1) = 1.5 * i;
+  G.Graviel_Params.trace_pattern(1) = 1;
   calcul_extrema(G);
-  X_space = 1;
-  data_2theta = true;
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
   rw_control(G, 116);
   const std::vector<std::string> l = lines_of(G.Info_Windows.file_infos_window);
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(platform::window(G.Info_Windows.file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
-  std::string expected = "   1  a_rather_lon  " + fixfmt::pad(trim(adjustl(graviel_data_file(1).type)).substr(0, 22), 22) +
+  std::string expected = "   1  a_rather_lon  " + fixfmt::pad(trim(adjustl(G.Graviel_Params.graviel_data_file(1).type)).substr(0, 22), 22) +
                          "       3";
   for (double v : {1.5, 4.5, 10.0, 30.0, 9.0}) expected += "  " + fixfmt::F(v, 15, 5);
   EXPECT_EQ(l[2], expected);

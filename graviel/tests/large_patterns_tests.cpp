@@ -56,21 +56,21 @@ void write_pattern(const fs::path& p, Layout layout, int n) {
 }
 
 bool load(graviel::Graviel_Job& G, const fs::path& path, int format) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 // Pattern slot holds the n points of a generated pattern (checked at both ends and in between).
-void expect_pattern(int slot, int n, Layout layout) {
-  ASSERT_EQ(nombre_de_points(slot), n);
+void expect_pattern(graviel::Graviel_Job& G, int slot, int n, Layout layout) {
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(slot), n);
   for (int i : {1, n / 2, n - 1, n}) {
-    EXPECT_NEAR(X(i, slot), x_of(i, n), 1.0E-6) << "point " << i;
-    EXPECT_EQ(Y(i, slot), y_of(i)) << "point " << i;
+    EXPECT_NEAR(G.Graviel_Params.X(i, slot), x_of(i, n), 1.0E-6) << "point " << i;
+    EXPECT_EQ(G.Graviel_Params.Y(i, slot), y_of(i)) << "point " << i;
   }
   if (slot == 1 || layout == Layout::XY_Sigma) {
-    EXPECT_DOUBLE_EQ(sigY(n, 1), layout == Layout::XY_Sigma ? 2.5 : std::sqrt(double(y_of(n))));
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(n, 1), layout == Layout::XY_Sigma ? 2.5 : std::sqrt(double(y_of(n))));
   }
 }
 
@@ -78,11 +78,11 @@ void expect_pattern(int slot, int n, Layout layout) {
 void start_as_without_settings(graviel::Graviel_Job& G, platform::Script script = platform::Script()) {
   graviel_test::start(G, std::move(script), 15, 15000, 100);
   install_calc_services(G);
-  X_space = 1;
-  data_2theta = true;
-  data_tof = data_energy = false;
-  Npat = sup = 0;
-  current_file_name.clear();
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = G.Plot_State.data_energy = false;
+  G.Plot_State.Npat = G.Plot_State.sup = 0;
+  G.Plot_State.current_file_name.clear();
 }
 
 TEST(GravielLargePatterns, EachLayoutOfSeventyThousandPointsLoadsWholeBesideSmallerPatterns) {
@@ -98,14 +98,14 @@ TEST(GravielLargePatterns, EachLayoutOfSeventyThousandPointsLoadsWholeBesideSmal
     ASSERT_TRUE(load(G, dir / "small_before.dat", c.format));
     ASSERT_TRUE(load(G, dir / c.file, c.format)) << graviel_test::box_texts().size();
     EXPECT_TRUE(graviel_test::box_texts().empty());
-    EXPECT_EQ(MaxPoints, 70000);  // grown to the file, not beyond
+    EXPECT_EQ(G.Graviel_Params.MaxPoints, 70000);  // grown to the file, not beyond
     ASSERT_TRUE(load(G, dir / "small_after.dat", c.format));
-    EXPECT_EQ(Npat, 3);
+    EXPECT_EQ(G.Plot_State.Npat, 3);
     // The pattern loaded before the store grew keeps its points; the later one reads right.
-    expect_pattern(1, 20, c.layout);
-    expect_pattern(2, 70000, c.layout);
-    expect_pattern(3, 30, c.layout);
-    EXPECT_EQ(Y(31, 3), 0.0) << "nothing of the long pattern in the short one's column";
+    expect_pattern(G, 1, 20, c.layout);
+    expect_pattern(G, 2, 70000, c.layout);
+    expect_pattern(G, 3, 30, c.layout);
+    EXPECT_EQ(G.Graviel_Params.Y(31, 3), 0.0) << "nothing of the long pattern in the short one's column";
     fs::remove(dir / c.file);
   }
 }
@@ -118,12 +118,12 @@ TEST(GravielLargePatterns, AMillionPointsLoadWithoutASettingsChange) {
   write_pattern(dir / "million.xy", Layout::XY, 1000000);
   ASSERT_TRUE(load(G, dir / "million.xy", 1));
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  expect_pattern(1, 1000000, Layout::XY);
+  expect_pattern(G, 1, 1000000, Layout::XY);
   // A smaller file after it reads right, in the next slot.
   write_pattern(dir / "small.xy", Layout::XY, 40);
   ASSERT_TRUE(load(G, dir / "small.xy", 1));
-  expect_pattern(2, 40, Layout::XY);
-  expect_pattern(1, 1000000, Layout::XY);
+  expect_pattern(G, 2, 40, Layout::XY);
+  expect_pattern(G, 1, 1000000, Layout::XY);
 }
 
 TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
@@ -154,12 +154,12 @@ TEST(GravielLargePatterns, CommandFilesLoadLongPatterns) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ok) << err;
     EXPECT_EQ(err, "");
-    ASSERT_EQ(Npat, 2);
-    expect_pattern(1, c.points, c.layout);
-    expect_pattern(2, 25, c.layout);
+    ASSERT_EQ(G.Plot_State.Npat, 2);
+    expect_pattern(G, 1, c.points, c.layout);
+    expect_pattern(G, 2, 25, c.layout);
     fs::remove(dir / c.file);
   }
-  run_graviel_by_command_file = false;
+  G.Plot_State.run_graviel_by_command_file = false;
 }
 
 // Where the store cannot grow (no memory, or a count beyond any pattern's), the load fails with
@@ -191,31 +191,31 @@ TEST(GravielLargePatterns, WhereTheStoreCannotGrowTheMessageNamesTheFilesCount) 
       write_pattern(dir / c.file, c.layout, 70000);
     else
       graviel_test::write_file(dir / c.file, c.text);
-    if (c.no_memory) Fail_Allocation_Of = "X";
+    if (c.no_memory) G.Graviel_Params.Fail_Allocation_Of = "X";
     EXPECT_FALSE(load(G, dir / c.file, c.format));
-    Fail_Allocation_Of.clear();
+    G.Graviel_Params.Fail_Allocation_Of.clear();
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].box.text, std::string("! NPTS = ") + c.count + ". Please increase MaxPoints in \"graviel.set !");
     EXPECT_NE(boxes[0].box.title.find(c.file), std::string::npos) << boxes[0].box.title;
-    EXPECT_EQ(MaxPoints, 15000);
-    EXPECT_EQ(Npat, 1);
-    expect_pattern(1, 20, c.layout);
+    EXPECT_EQ(G.Graviel_Params.MaxPoints, 15000);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    expect_pattern(G, 1, 20, c.layout);
     fs::remove(dir / c.file);
   }
   // In command-file mode the message goes to standard error, with the count, the file and line.
   write_pattern(dir / "two.xy", Layout::XY, 70000);
   graviel_test::write_file(dir / "job.cmd", "FILE 1 " + (dir / "two.xy").string() + "\n");
   start_as_without_settings(G);
-  Fail_Allocation_Of = "X";
+  G.Graviel_Params.Fail_Allocation_Of = "X";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(run_command_file(G, (dir / "job.cmd").string()));
   const std::string err = testing::internal::GetCapturedStderr();
-  Fail_Allocation_Of.clear();
+  G.Graviel_Params.Fail_Allocation_Of.clear();
   EXPECT_NE(err.find("! NPTS = 70000. Please increase MaxPoints"), std::string::npos) << err;
   EXPECT_NE(err.find((dir / "job.cmd").string() + ", line 1)"), std::string::npos) << err;
-  EXPECT_EQ(Npat, 0);
-  run_graviel_by_command_file = false;
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  G.Plot_State.run_graviel_by_command_file = false;
 }
 
 }  // namespace

@@ -15,15 +15,16 @@ using namespace graviel;
 using layout_cases::Case;
 
 struct Silent {
-  Silent() { run_graviel_by_command_file = true; }
-  ~Silent() { run_graviel_by_command_file = false; }
+  graviel::Graviel_Job& G;
+  explicit Silent(graviel::Graviel_Job& job) : G(job) { G.Plot_State.run_graviel_by_command_file = true; }
+  ~Silent() { G.Plot_State.run_graviel_by_command_file = false; }
 };
 
 bool load(graviel::Graviel_Job& G, const std::filesystem::path& path, int format) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 // Answers for the boxes a refused file shows.
@@ -43,25 +44,25 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   const Case& c = GetParam();
   if (c.graviel_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
   graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
-  Silent silent;
+  Silent silent(G);
   const auto dir = graviel_test::scratch("layout_table");
   graviel_test::write_file(dir / c.file_name, c.text);
   ASSERT_TRUE(load(G, dir / c.file_name, c.graviel_format)) << boxes();
-  ASSERT_EQ(nombre_de_points(1), c.npts);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), c.npts);
   for (const auto& pt : c.points) {
     SCOPED_TRACE("point " + std::to_string(pt.index));
     const int i = pt.index + 1;
-    EXPECT_NEAR(X(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
-    EXPECT_NEAR(Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
+    EXPECT_NEAR(G.Graviel_Params.X(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
     if (!std::isnan(pt.sigma)) {
-      EXPECT_NEAR(sigY(i, 1), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
+      EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
     }
   }
   if (c.wavelength1) {
-    EXPECT_NEAR(longueur_d_onde(1), *c.wavelength1, 1e-9);
+    EXPECT_NEAR(G.Graviel_Params.longueur_d_onde(1), *c.wavelength1, 1e-9);
   }
   if (c.count_time) {
-    EXPECT_NEAR(Moniteur(1), *c.count_time, 1e-9);
+    EXPECT_NEAR(G.Graviel_Params.Moniteur(1), *c.count_time, 1e-9);
   }
 }
 
@@ -73,7 +74,7 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
-    Silent silent;
+    Silent silent(G);
     const auto dir = graviel_test::scratch("layout_table_damaged");
     graviel_test::write_file(dir / c.file_name, d.text);
     EXPECT_FALSE(load(G, dir / c.file_name, c.graviel_format));
@@ -106,13 +107,13 @@ TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
   graviel_test::start(G, answering());
   const auto dir = graviel_test::scratch("layout_source");
   graviel_test::write_file(dir / "rest.dat", "! comment\n\n10 0.1 11\n1 2 3\n");
-  current_file_name = (dir / "rest.dat").string();
-  ASSERT_TRUE(graviel::reopen_data_unit(G, current_file_name));
+  G.Plot_State.current_file_name = (dir / "rest.dat").string();
+  ASSERT_TRUE(graviel::reopen_data_unit(G, G.Plot_State.current_file_name));
   std::string line;
   ASSERT_TRUE(graviel::read_line(G, G.Data_Import.data_unit, line));
   ASSERT_TRUE(graviel::read_line(G, G.Data_Import.data_unit, line));
   auto source = graviel::readers::rest_of_data_unit(G);
-  EXPECT_EQ(source.file(), current_file_name);
+  EXPECT_EQ(source.file(), G.Plot_State.current_file_name);
   std::string_view l;
   ASSERT_TRUE(source.next(l));
   EXPECT_EQ(l, "10 0.1 11");
@@ -137,14 +138,14 @@ TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
   const auto dir = graviel_test::scratch("buffer_list");
   graviel_test::write_file(dir / "set.buf",
                            "! runs\nTITLE Heating\n\"run 1.xy\" 300K\nsub/run2.xy,20K\n/data/run3.xy\n\nignored.xy\n");
-  current_file_name = (dir / "set.buf").string();
-  graviel::lecture_fichier_tampon();
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(nb_pattern_to_plot, 3);
-  EXPECT_EQ(data_file(1).name, (dir / "run 1.xy").string());
-  EXPECT_EQ(data_file(2).name, (dir / "sub/run2.xy").string());
-  EXPECT_EQ(data_file(3).name, "/data/run3.xy");
-  EXPECT_EQ(legend_buf_text, "Heating");
+  G.Plot_State.current_file_name = (dir / "set.buf").string();
+  graviel::lecture_fichier_tampon(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "run 1.xy").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "sub/run2.xy").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, "/data/run3.xy");
+  EXPECT_EQ(G.Plot_State.legend_buf_text, "Heating");
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().dialog(Legend_Text_Dialog, {{102, "Q (1/A)"}, {104, "Counts"}}, OK));
-  nombre_de_points(1) = 3;
-  for (int i = 1; i <= 3; ++i) X(i, 1) = i, Y(i, 1) = i;
-  trace_pattern(1) = 1;
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 1) = i, G.Graviel_Params.Y(i, 1) = i;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.Lecture_ok = true;
   ASSERT_TRUE(rw_control(G, 804));
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Q (1/A)");
   std::vector<std::string> texts;
@@ -88,7 +88,7 @@ TEST(GravielLegendDialogs, PositionsChecked) {
     select_legends_positions(G);
     const std::vector<std::string> t = graviel_test::box_texts();
     if (c.message) {
-      EXPECT_FALSE(click_on_ok) << c.message;
+      EXPECT_FALSE(G.Plot_State.click_on_ok) << c.message;
       ASSERT_EQ(t.size(), boxes + 1) << c.message;
       EXPECT_EQ(t.back(), c.message);
       if (std::string(c.message).find("Rotation value in") != std::string::npos) {
@@ -98,7 +98,7 @@ TEST(GravielLegendDialogs, PositionsChecked) {
         EXPECT_EQ(G.Text_Fonts.legend_Y.rotation, 0.0);
       }
     } else {
-      EXPECT_TRUE(click_on_ok);
+      EXPECT_TRUE(G.Plot_State.click_on_ok);
       EXPECT_EQ(t.size(), boxes);
       EXPECT_EQ(G.Text_Fonts.legend_X.rotation, 360.0);
       EXPECT_EQ(G.Text_Fonts.legend_X.font.angle, 360.0);
@@ -111,7 +111,7 @@ TEST(GravielLegendDialogs, PositionsChecked) {
   // An empty field ends the action silently.
   G.Text_Fonts.legend_X.position_X = 0.4;
   select_legends_positions(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 0.4);
 }
 

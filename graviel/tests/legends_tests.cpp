@@ -19,16 +19,16 @@ using platform::Primitive_Kind;
 // Three patterns of three points; the texts of the last drawing.
 void three_patterns(graviel::Graviel_Job& G) {
   graviel_test::start(G, platform::Script());
-  Npat = nb_pattern_to_plot = 3;
-  Lecture_ok = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.Lecture_ok = true;
   for (int p = 1; p <= 3; ++p) {
-    nombre_de_points(p) = 3;
-    trace_pattern(p) = 1;
-    for (int i = 1; i <= 3; ++i) X(i, p) = 10.0 * i, Y(i, p) = p * i;
-    data_file(p).name = "/data/run" + std::to_string(p) + ".xy";
-    data_file(p).title.clear();
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = 10.0 * i, G.Graviel_Params.Y(i, p) = p * i;
+    G.Graviel_Params.data_file(p).name = "/data/run" + std::to_string(p) + ".xy";
+    G.Graviel_Params.data_file(p).title.clear();
   }
-  prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = false;
   G.Legends.modif_font = false;
   G.Text_Fonts.legend_filename.write = true;
@@ -123,10 +123,10 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   three_patterns(G);
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
-  data_file(2).title = "_";  // an empty row: the third name still moves down two rows
+  G.Graviel_Params.data_file(2).title = "_";  // an empty row: the third name still moves down two rows
   for (int p = 1; p <= 3; ++p) {
-    set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, p == 3 ? 2 : 0, 1};
-    pattern(p) = Curve_Features{0xFF0000 + p, 4, 3.0, 0, 1};
+    G.Graviel_Params.set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, p == 3 ? 2 : 0, 1};
+    G.Graviel_Params.pattern(p) = Curve_Features{0xFF0000 + p, 4, 3.0, 0, 1};
   }
   dessin(G);
   const Primitive* first = text_of("run1.xy");
@@ -137,12 +137,12 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   EXPECT_DOUBLE_EQ(first->points[0].x, 0.7);
   EXPECT_DOUBLE_EQ(first->points[0].y, 1.0 - 0.25);
   EXPECT_NEAR(third->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
-  EXPECT_EQ(first->colour, set_pattern(1).color);  // no appearance changed: the settings' colours
+  EXPECT_EQ(first->colour, G.Graviel_Params.set_pattern(1).color);  // no appearance changed: the settings' colours
   // The third pattern's sample: a cross at 0.04 left and 0.015 lower, and a dashed line across it.
   const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 2 * 0.035 - 0.015);
   int cross = 0, dashed = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives) {
-    if (p.kind != Primitive_Kind::Line || p.colour != set_pattern(3).color) continue;
+    if (p.kind != Primitive_Kind::Line || p.colour != G.Graviel_Params.set_pattern(3).color) continue;
     if (p.line_style == 1 && std::fabs(p.points[0].x - (sx - 0.015)) < 1e-12 &&
         std::fabs(p.points[1].x - (sx + 0.015)) < 1e-12 && std::fabs(p.points[0].y - sy) < 1e-12)
       ++dashed;
@@ -155,7 +155,7 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   // Colours changed by the user: the working features give the names' colours.
   G.Appearance_Dialogs.modif_pattern_color = true;
   dessin(G);
-  EXPECT_EQ(text_of("run1.xy")->colour, pattern(1).color);
+  EXPECT_EQ(text_of("run1.xy")->colour, G.Graviel_Params.pattern(1).color);
   G.Appearance_Dialogs.modif_pattern_color = false;
   // Switched off: no names.
   G.Text_Fonts.legend_filename.write = false;
@@ -168,12 +168,12 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   three_patterns(G);
-  file_type.RIETVELD = true;
-  prof_fit_type.Tavrel = true;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
   const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc"};
   for (int p = 1; p <= 3; ++p) {
-    data_file(p).name = "/work/pbso4.prf";
-    data_file(p).title = labels[p - 1];
+    G.Graviel_Params.data_file(p).name = "/work/pbso4.prf";
+    G.Graviel_Params.data_file(p).title = labels[p - 1];
   }
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
@@ -186,9 +186,9 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   EXPECT_EQ(head->colour, 0x808080);
   const Primitive* calc = text_of("Ycalc");
   ASSERT_NE(calc, nullptr);
-  EXPECT_EQ(calc->colour, PRF_pattern(2).color < 0 ? 0 : PRF_pattern(2).color);
-  file_type.RIETVELD = false;
-  prof_fit_type.Tavrel = false;
+  EXPECT_EQ(calc->colour, G.Graviel_Params.PRF_pattern(2).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(2).color);
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Plot_State.prof_fit_type.Tavrel = false;
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ struct Links : ::testing::Test {
   void begin(const std::string& name, platform::Script script) {
     graviel_test::start(G, std::move(script), 6, 7000, 2000);
     dir = graviel_test::scratch(name);
-    data_directory = dir.string() + "/";
+    G.Plot_State.data_directory = dir.string() + "/";
     G.Links.file_name = File_Names{};
     G.Links.multi_NPAT = 0;
     G.Links.Tavrel = "tavrelw";
@@ -65,7 +65,7 @@ struct Links : ::testing::Test {
     fs::create_directories(dir / "suite");
     write_file(dir / "suite" / "tavrel.dir", "old\nold\n");
     ::setenv("TAVREL", (dir / "suite").c_str(), 1);
-    read_tavrel_environment();
+    read_tavrel_environment(G);
   }
   void TearDown() override {
     ::unsetenv("TAVREL");
@@ -125,8 +125,8 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(tavrel_tmp::path_in((dir / "suite/").string(), '/'), (dir / "suite" / "tavrel.tmp").string());
 
   // The box of a file being loaded, titled with the file.
-  current_file_name = "lab6.prf  ";
-  create_reading_data_box("process");
+  G.Plot_State.current_file_name = "lab6.prf  ";
+  create_reading_data_box(G, "process");
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].detail, std::to_string(Reading_Data_Box) + " lab6.prf: modeless");
@@ -142,11 +142,11 @@ TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
     begin("reading", platform::Script{}.box());
     write_file(dir / "a.xy", "10 1\n11 2\n12 3\n");
     write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
-    run_Graviel_by_command_line = silent;
-    Num_file_format = 1;
-    current_file_name = (dir / "a.xy").string();
+    G.Plot_State.run_Graviel_by_command_line = silent;
+    G.Plot_State.Num_file_format = 1;
+    G.Plot_State.current_file_name = (dir / "a.xy").string();
     lecture_fichier(G);
-    ASSERT_TRUE(Lecture_ok);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
     const std::size_t shown = platform::Scripted.of("dialog-show").size();
     if (silent) {
       EXPECT_EQ(shown, 0u);
@@ -158,11 +158,11 @@ TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
     }
     dessin(G);
     EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
-    current_file_name = (dir / "bad.xy").string();
+    G.Plot_State.current_file_name = (dir / "bad.xy").string();
     lecture_fichier(G);
-    EXPECT_FALSE(Lecture_ok);
+    EXPECT_FALSE(G.Plot_State.Lecture_ok);
     EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr) << "a failed load leaves no box";
-    run_Graviel_by_command_line = false;
+    G.Plot_State.run_Graviel_by_command_line = false;
   }
 }
 
@@ -242,8 +242,8 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
 
   // The profile file read back independently (the block layout of the example): the observed
   // counts follow the five header lines and are the first curve on screen.
-  ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(current_file_name, (dir / "pbso4.prf").string());
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "pbso4.prf").string());
   const std::vector<std::string> L = lines_of(dir / "pbso4.prf");
   ASSERT_GT(L.size(), 6u);
   std::istringstream h4(L[3]);
@@ -255,9 +255,9 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
     for (double v; f >> v;) obs.push_back(v);
   }
   ASSERT_EQ(npts, 6001);
-  ASSERT_EQ(Npat, 4);
-  ASSERT_EQ(nombre_de_points(1), npts);
-  for (int i = 1; i <= npts; i += 500) EXPECT_EQ(Y(i, 1), obs[static_cast<std::size_t>(i - 1)]) << i;
+  ASSERT_EQ(G.Plot_State.Npat, 4);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), npts);
+  for (int i = 1; i <= npts; i += 500) EXPECT_EQ(G.Graviel_Params.Y(i, 1), obs[static_cast<std::size_t>(i - 1)]) << i;
   EXPECT_FALSE(platform::Scripted.of("plot").empty() && platform::Scripted.of("draw").empty());
 }
 
@@ -270,7 +270,7 @@ TEST_F(Links, RunTavrelWithTheSettingsFolderPlotsTheRunsProfileFile) {
   fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
   fs::create_directories(dir / "home");
   ::setenv("HOME", (dir / "home").c_str(), 1);
-  read_tavrel_environment();
+  read_tavrel_environment(G);
   platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
   platform::Scripted.next = 0;
   G.Links.Tavrel = TAVREL_EXE;
@@ -279,9 +279,9 @@ TEST_F(Links, RunTavrelWithTheSettingsFolderPlotsTheRunsProfileFile) {
   ::unsetenv("HOME");
   EXPECT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts()[0];
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
-  EXPECT_TRUE(Lecture_ok);
-  EXPECT_EQ(current_file_name, (dir / "pbso4.prf").string());
-  EXPECT_EQ(Npat, 4);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "pbso4.prf").string());
+  EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_FALSE(fs::exists(dir / "home" / ".tvs" / "tavrel.dir")) << "the last-run file is not created";
 }
 
@@ -314,7 +314,7 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
     if (c.chosen == "lab6.new") write_file(dir / "lab6.new", c.pcr); else write_file(dir / "lab6.pcr", c.pcr);
     for (const std::string& f : c.files) write_file(dir / f, "x\n");
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);  // set, but without a last-run file
-    read_tavrel_environment();
+    read_tavrel_environment(G);
     run_tavrel(G);
     const std::vector<platform::Record> runs = platform::Scripted.of("process");
     if (c.argv_tail.empty()) {
@@ -349,15 +349,15 @@ TEST_F(Links, RunTavrelKeepsNamesWithBlanksWhole) {
     platform::Scripted.next = 0;
     G.Links.plot_prf = false;
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
-    read_tavrel_environment();
+    read_tavrel_environment(G);
     G.Links.Tavrel = "/opt/my tools/tavrelw";
-    version(G.Links.num_tavrel) = console ? "DOS version" : "Windows version";
-    nb_dos_arg(G.Links.num_tavrel) = 0;
+    G.Graviel_Params.version(G.Links.num_tavrel) = console ? "DOS version" : "Windows version";
+    G.Graviel_Params.nb_dos_arg(G.Links.num_tavrel) = 0;
     run_tavrel(G);
     const std::vector<platform::Record> runs = platform::Scripted.of("process");
     ASSERT_EQ(runs.size(), 1u) << console;
     EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"/opt/my tools/tavrelw", "my run", "my run.dat"})) << console;
-    version(G.Links.num_tavrel) = "Windows version";
+    G.Graviel_Params.version(G.Links.num_tavrel) = "Windows version";
   }
 }
 
@@ -367,7 +367,7 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
   platform::Scripted.next = 0;
   write_file(dir / "lab6.pcr", "t\n 0 1\n");
   write_file(dir / "lab6.dat", "x\n");
-  read_tavrel_environment();
+  read_tavrel_environment(G);
   run_tavrel(G);
   EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(graviel_test::box_texts(),
@@ -386,7 +386,7 @@ TEST_F(Links, TheDefaultEditorIsTheUsers) {
     begin("editor", platform::Script{});
     for (const auto& [var, value] : {std::pair{"VISUAL", c.visual}, std::pair{"EDITOR", c.editor}})
       if (value) ::setenv(var, value, 1); else ::unsetenv(var);
-    graviel_file_setup = (dir / "absent.set").string();
+    G.Plot_State.graviel_file_setup = (dir / "absent.set").string();
     read_graviel_set(G, false);
     EXPECT_EQ(G.Links.my_editor, c.expected);
     ::unsetenv("VISUAL");
@@ -400,7 +400,7 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   begin("edit", platform::Script{});
   write_file(dir / "run2.dic", "x\n");
   write_file(dir / "a.ito", "ito input\n");
-  graviel_file_setup = (dir / "absent.set").string();
+  G.Plot_State.graviel_file_setup = (dir / "absent.set").string();
   platform::Scripted.script = platform::Script{}
                                   .file((dir / "run2.dic").string())
                                   .file((dir / "run2.dic").string())
@@ -408,10 +408,10 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
                                   .file((dir / "a.ito").string())
                                   .cancel_file();
   platform::Scripted.next = 0;
-  data_directory = "/elsewhere/";
+  G.Plot_State.data_directory = "/elsewhere/";
   edit_file(G, "*.dic");
   EXPECT_EQ(G.Links.file_name.DIC, (dir / "run2.dic").string());
-  EXPECT_EQ(data_directory, dir.string() + "/");
+  EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/");
   calcul_dicvol(G);
   edit_file(G, "*.*");  // a name that does not exist yet
   calcul_ito(G);
@@ -470,14 +470,14 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   begin("user", platform::Script{});
   fs::create_directories(dir / "gv");
   ::setenv("GRAVIEL", (dir / "gv").c_str(), 1);
-  graviel_getenv = true;
-  graviel_path_name = (dir / "gv").string();
+  G.Plot_State.graviel_getenv = true;
+  G.Plot_State.graviel_path_name = (dir / "gv").string();
   write_file(dir / "a.dat", "1\n");
   write_file(dir / "b.cal", "2\n");
-  user_progr(1) = "/opt/tools/sumit";
-  user_progr_name(1) = "SUMIT";
-  version(user_program_entry(1)) = "DOS version (2)";
-  nb_dos_arg(user_program_entry(1)) = 2;
+  G.Graviel_Params.user_progr(1) = "/opt/tools/sumit";
+  G.Graviel_Params.user_progr_name(1) = "SUMIT";
+  G.Graviel_Params.version(user_program_entry(1)) = "DOS version (2)";
+  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 2;
   platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
   platform::Scripted.next = 0;
   run_progr(G, 1);
@@ -498,10 +498,10 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 
   // McMaille with all reflection files but tri.hkl.
-  user_progr(2) = "/opt/mcm/mcmaille";
-  user_progr_name(2) = "McMaille";
-  version(user_program_entry(2)) = "DOS version";
-  nb_dos_arg(user_program_entry(2)) = 0;
+  G.Graviel_Params.user_progr(2) = "/opt/mcm/mcmaille";
+  G.Graviel_Params.user_progr_name(2) = "McMaille";
+  G.Graviel_Params.version(user_program_entry(2)) = "DOS version";
+  G.Graviel_Params.nb_dos_arg(user_program_entry(2)) = 0;
   for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl"}) write_file(dir / f, "\n");
   platform::Scripted.script = platform::Script{}.box();
   platform::Scripted.next = 0;
@@ -517,22 +517,22 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
                        "\\n1 xy\\n' > '" + (dir / "gv" / "sum_dat.tmp").string() + "'\n");
   fs::permissions(prog, fs::perms::owner_all);
   fs::rename(prog, dir / "w_addet");
-  user_progr(3) = (dir / "w_addet").string();
-  user_progr_name(3) = "Add detectors";
-  version(user_program_entry(3)) = "Windows version";
-  nb_dos_arg(user_program_entry(3)) = 0;
+  G.Graviel_Params.user_progr(3) = (dir / "w_addet").string();
+  G.Graviel_Params.user_progr_name(3) = "Add detectors";
+  G.Graviel_Params.version(user_program_entry(3)) = "Windows version";
+  G.Graviel_Params.nb_dos_arg(user_program_entry(3)) = 0;
   platform::Scripted.script = platform::Script{};
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
   platform::Scripted.run_processes = true;
   run_progr(G, 3);
   ::unsetenv("GRAVIEL");
-  graviel_getenv = false;
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  EXPECT_EQ(X(2, 1), 10.5);
-  EXPECT_EQ(Y(3, 1), 9.0);
+  G.Plot_State.graviel_getenv = false;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.5);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
 }
 
 // The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
@@ -586,8 +586,8 @@ TEST_F(Links, ViewersAndBrowser) {
   fs::create_directories(dir / "suite" / "tutorials");
   write_file(dir / "suite" / "tutorials" / "graviel.pdf", "%PDF\n");
   ::setenv("TAVREL", (dir / "suite").c_str(), 1);
-  read_tavrel_environment();
-  scroll_name.ps = (dir / "plot.ps").string();  // as an export leaves it
+  read_tavrel_environment(G);
+  G.Plot_State.scroll_name.ps = (dir / "plot.ps").string();  // as an export leaves it
   platform::Scripted.script = platform::Script{}
                                   .dialog(Launch_Question_Dialog, {}, 1)
                                   .box()            // HGL viewer missing
@@ -597,7 +597,7 @@ TEST_F(Links, ViewersAndBrowser) {
   platform::Scripted.next = 0;
   launch_appli(G, "PS");
   rw_control(G, 948);
-  scroll_name.hgl = "h.hgl";
+  G.Plot_State.scroll_name.hgl = "h.hgl";
   run_hgl_viewer(G);
   rw_control(G, 1131);
   run_pdf_reader(G, "graviel.pdf");
@@ -651,7 +651,7 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
                    "for n in 1 3; do for k in 2 3; do echo \"hkl $n $k  \" > ab000${n}_$k.hkl; done; done\n");
   fs::permissions(prog, fs::perms::owner_all);
   G.Links.Tavrel = prog.string();
-  SEQ_first_numor = SEQ_last_numor = -1;
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   platform::Scripted.script = platform::Script{}
                                   .box()  // no TAVREL
                                   .file((dir / "lab6.pcr").string())
@@ -700,7 +700,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
   fs::permissions(prog, fs::perms::owner_all);
   G.Links.Tavrel = prog.string();
-  SEQ_first_numor = SEQ_last_numor = -1;
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   platform::Scripted.script =
       platform::Script{}
           .box()  // no TAVREL
@@ -714,16 +714,16 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(G.Raw_Readers.seq_mic_file_name, (dir / "ab_seq.mic").string());
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(Y(n, 1), 100.0 * n + 2);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(n, 1), 100.0 * n + 2);
 }
 
 TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
   begin("seq_missing", platform::Script{});
   write_file(dir / "lab6.pcr", "title\n 0 1\n");
   write_file(dir / "lab6.SEQ", "old summary\n");
-  SEQ_first_numor = SEQ_last_numor = -1;
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   platform::Scripted.script = platform::Script{}
                                   .box()
                                   .file((dir / "lab6.pcr").string())
@@ -767,27 +767,27 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   platform::Scripted.next = 0;
   G.Sequential_Run.legend_X_text.clear();
   rw_control(G, 919);
-  ASSERT_TRUE(Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
-  ASSERT_EQ(Npat, 3 + 4 + 1 - 1);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
+  ASSERT_EQ(G.Plot_State.Npat, 3 + 4 + 1 - 1);
   const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
                                           "Weight_Fraction_1", "Scale_ph1", "Cell_A_ph1"};
-  for (int k = 1; k <= Npat; ++k) {
-    EXPECT_EQ(data_file(k).title, names[static_cast<std::size_t>(k - 1)]);
-    EXPECT_EQ(nombre_de_points(k), 3);
+  for (int k = 1; k <= G.Plot_State.Npat; ++k) {
+    EXPECT_EQ(G.Graviel_Params.data_file(k).title, names[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(k), 3);
   }
   for (int p = 1; p <= 3; ++p) {
     const double t = temps[p - 1];
-    EXPECT_EQ(X(p, 1), t);
-    EXPECT_DOUBLE_EQ(Y(p, 1), 1.5 + (p - 1));
-    EXPECT_DOUBLE_EQ(Y(p, 3), 2.5);
-    EXPECT_DOUBLE_EQ(Y(p, 4), 300.0 + t / 10);
-    EXPECT_DOUBLE_EQ(sigY(p, 4), 0.02);
-    EXPECT_DOUBLE_EQ(Y(p, 6), 0.5 * t);
-    EXPECT_DOUBLE_EQ(Y(p, 7), 5.0 + t / 1000);
+    EXPECT_EQ(G.Graviel_Params.X(p, 1), t);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(p, 1), 1.5 + (p - 1));
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(p, 3), 2.5);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(p, 4), 300.0 + t / 10);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(p, 4), 0.02);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(p, 6), 0.5 * t);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(p, 7), 5.0 + t / 1000);
   }
-  EXPECT_EQ(sigma(2), 0);
-  EXPECT_EQ(sigma(4), 1);
-  EXPECT_TRUE(trace_pattern(1) && trace_pattern(4) && !trace_pattern(2));
+  EXPECT_EQ(G.Graviel_Params.sigma(2), 0);
+  EXPECT_EQ(G.Graviel_Params.sigma(4), 1);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(1) && G.Graviel_Params.trace_pattern(4) && !G.Graviel_Params.trace_pattern(2));
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "External parameter");  // the blank field takes the button's name
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "");  // two curves shown
   EXPECT_EQ(G.Sequential_Plot.SEQ_first_datafile, "ab0001.dat");
@@ -799,7 +799,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
   platform::Scripted.next = 0;
   select_tvseq_file(G, "seq");
-  EXPECT_FALSE(Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
   EXPECT_FALSE(G.Sequential_Plot.TVSEQ_SEQ_shown);
 }
@@ -817,7 +817,7 @@ TEST_F(Links, SystemApplicationsDialog) {
                                   .push(Applications_Dialog, 2);
   platform::Scripted.next = 0;
   define_system_applications(G);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
   EXPECT_EQ(G.Links.system_HGL_viewer, "old");
   const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
@@ -833,7 +833,7 @@ TEST_F(Links, SystemApplicationsDialog) {
                                   .push(Applications_Dialog, 1);
   platform::Scripted.next = 0;
   define_system_applications(G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
   EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(G.Links.system_CIF_viewer, "");  // an emptied field stores a blank setting
@@ -847,7 +847,7 @@ TEST_F(Links, SystemApplicationsDialog) {
                                   .push(Applications_Dialog, 1);
   platform::Scripted.next = 0;
   define_system_applications(other.G);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(other.G.Links.system_HGL_viewer, "/opt/hgl/second");
   EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
@@ -879,28 +879,28 @@ TEST_F(Links, SequentialDistancePlot) {
                                   .dialog(Distance_List_Dialog, {{item(1), "2"}}, 1);
   platform::Scripted.next = 0;
   select_tvseq_file(G, "dis");
-  ASSERT_TRUE(click_on_ok);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 2);
-  EXPECT_EQ(X(1, 1), 1.0);
-  EXPECT_EQ(X(2, 1), 2.0);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 2.0345);
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 0.0012);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 2.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 2.0345);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 0.0012);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0401);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "dist_(Mn1  - O1_556)");
-  EXPECT_EQ(sigma(1), 1);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
   // Next on the last distance changes nothing; previous plots the first.
   rw_control(G, 2019);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 2);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0401);
   rw_control(G, 2018);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 1);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
-  EXPECT_DOUBLE_EQ(sigY(2, 1), 0.0005);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 1.9876);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 1.9876);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 0.0005);
 }
 
 // A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
@@ -929,26 +929,26 @@ TEST_F(Links, SequentialReflectionPlot) {
                                   .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
   platform::Scripted.next = 0;
   select_tvseq_file(G, "hkl");
-  ASSERT_TRUE(click_on_ok);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
-  EXPECT_EQ(H_ref(1).hkl, "(   1   1   1)");
-  EXPECT_EQ(H_ref(2).hkl, "(   0   0   0   1)");
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 2);
-  EXPECT_EQ(X(1, 1), 10.0);
-  EXPECT_EQ(X(2, 1), 20.0);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 11.25);
-  EXPECT_EQ(sigma(1), 0);  // positions have no error bars
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(   0   0   0   1)");
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 10.25);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 11.25);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 0);  // positions have no error bars
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "(   0   0   0  \\ k#   1)");
-  EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_bragg_position);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, G.Plot_State.legend_bragg_position);
   // Next on the last changes nothing; previous plots the first reflection's positions.
   rw_control(G, 2014);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 10.25);
   rw_control(G, 2013);
   EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 35.1);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 36.1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 35.1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 36.1);
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ std::string mic_file() {
 }
 
 bool load(graviel::Graviel_Job& G, const fs::path& p, int format) {
-  current_file_name = p.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = format;
   lecture_mic_file(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
@@ -53,40 +53,40 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   G.Menu_State.ASS_plot = false;
   graviel_test::write_file(dir / "a.mic", mic_file());
   ASSERT_TRUE(load(G, dir / "a.mic", 201));
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 4);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_DOUBLE_EQ(X(i, 1), Refls[i - 1].s);
-    EXPECT_DOUBLE_EQ(Y(i, 1), Refls[i - 1].beta);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(i, 1), Refls[i - 1].s);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, 1), Refls[i - 1].beta);
   }
-  EXPECT_EQ(H_ref(4).hkl, "(  2  1 -1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(4).hkl, "(  2  1 -1)");
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "d* (A-1)");
-  EXPECT_EQ(sigma(1), 0);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 0);
   // Written as WHP, read back: the same points from the last to the first, the same hkl.
   save_as_mic_file(G);
   ASSERT_TRUE(load(G, dir / "out.whp", 202));
-  ASSERT_EQ(Npat, 2);
-  ASSERT_EQ(nombre_de_points(2), 4);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 4);
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_NEAR(X(i, 2), Refls[4 - i].s, 1e-5);
-    EXPECT_NEAR(Y(i, 2), Refls[4 - i].beta, 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.X(i, 2), Refls[4 - i].s, 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 2), Refls[4 - i].beta, 1e-5);
   }
-  EXPECT_EQ(H_ref(1).hkl, "(  2  1 -1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  2  1 -1)");
   // WHP to ASS and back gives the points again.
   change_from_whp_to_ass(G);
-  EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
-  EXPECT_NEAR(Y(1, 1), std::pow(0.0031 / 0.25, 2), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 1), std::pow(0.0031 / 0.25, 2), 1e-12);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "beta* / d*2 (A)");
   change_from_ass_to_whp(G);
   for (int i = 1; i <= 4; ++i) {
-    EXPECT_NEAR(X(i, 1), Refls[i - 1].s, 1e-12);
-    EXPECT_NEAR(Y(i, 1), Refls[i - 1].beta, 1e-12);
+    EXPECT_NEAR(G.Graviel_Params.X(i, 1), Refls[i - 1].s, 1e-12);
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 1), Refls[i - 1].beta, 1e-12);
   }
   // In the ASS mode a .mic file loads as ASS points.
   G.Menu_State.WHP_plot = false;
   G.Menu_State.ASS_plot = true;
   ASSERT_TRUE(load(G, dir / "a.mic", 201));
-  EXPECT_NEAR(X(2, 3), 0.0035 / (0.31 * 0.31), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 3), 0.0035 / (0.31 * 0.31), 1e-12);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "(beta* / d*)2 ");
   G.Menu_State.ASS_plot = false;
 }
@@ -109,13 +109,13 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   graviel_test::write_file(dir / "a_PF.IPC", "! fit\n" + ipc_line(0.3, 0.004, false) + ipc_line(0.4, 0.005, false));
   ASSERT_TRUE(load(G, dir / "a_PF.IPC", 204));
   EXPECT_FALSE(G.Raw_Readers.hkl_columns);
-  ASSERT_EQ(nombre_de_points(1), 2);
-  EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 0.005);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 0.005);
   graviel_test::write_file(dir / "b_PF.IPC", ipc_line(0.3, 0.004, true));
   ASSERT_TRUE(load(G, dir / "b_PF.IPC", 204));
   EXPECT_TRUE(G.Raw_Readers.hkl_columns);
-  EXPECT_EQ(H_ref(1).hkl, "(  1  2  3)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  1  2  3)");
 
   struct Case {
     const char* name;
@@ -140,8 +140,8 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
-    EXPECT_EQ(Npat, 2);
-    EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
+    EXPECT_EQ(G.Plot_State.Npat, 2);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.4);
   }
 }
 
@@ -155,13 +155,13 @@ TEST(GravielMicrostructure, MorePointsThanTheStore) {
   const auto dir = graviel_test::scratch("mic_long");
   graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n");
   ASSERT_TRUE(load(G, dir / "long.whp", 202));
-  ASSERT_EQ(nombre_de_points(1), 4);
-  EXPECT_DOUBLE_EQ(X(4, 1), 0.4);
-  EXPECT_DOUBLE_EQ(Y(4, 1), 4.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 1), 0.4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(4, 1), 4.0);
   graviel_test::write_file(dir / "bad.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n0.5 5\nbad\n");
   EXPECT_FALSE(load(G, dir / "bad.whp", 202));
   EXPECT_NE(graviel_test::box_texts().back().find("(line 7)"), std::string::npos) << graviel_test::box_texts().back();
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
 }  // namespace
@@ -188,21 +188,21 @@ TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
   graviel_test::start(G, std::move(s), 6, 200);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   ASSERT_TRUE(rw_control(G, 105));
-  EXPECT_EQ(Num_file_format, 201);
-  ASSERT_EQ(Npat, 1);
-  EXPECT_TRUE(G.Menu_State.ASS_plot && !G.Menu_State.WHP_plot && file_type.MIC);
-  EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);  // beta* / d*2 of the first reflection
-  EXPECT_EQ(scroll_name.mic, (dir / "a.mic").string());
+  EXPECT_EQ(G.Plot_State.Num_file_format, 201);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_TRUE(G.Menu_State.ASS_plot && !G.Menu_State.WHP_plot && G.Plot_State.file_type.MIC);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);  // beta* / d*2 of the first reflection
+  EXPECT_EQ(G.Plot_State.scroll_name.mic, (dir / "a.mic").string());
   // A Williamson-Hall plot asked while the ASS points are shown: refused, nothing added.
   ASSERT_TRUE(rw_control(G, 105));
   EXPECT_EQ(graviel_test::box_texts().back(), "WHP and ASS plots can not be mixed: please Reset !!");
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_TRUE(G.Menu_State.ASS_plot);
   // The .IPC file with the question cancelled: chosen, not read.
   ASSERT_TRUE(rw_control(G, 108));
-  EXPECT_EQ(Num_file_format, 204);
-  EXPECT_EQ(scroll_name.IPC, (dir / "b.ipc").string());
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 204);
+  EXPECT_EQ(G.Plot_State.scroll_name.IPC, (dir / "b.ipc").string());
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
 }

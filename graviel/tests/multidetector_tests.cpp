@@ -23,10 +23,10 @@ std::vector<double> pbso4(std::size_t n) {
 }
 
 bool load(graviel::Graviel_Job& G, const fs::path& p, int format) {
-  current_file_name = p.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 void start(graviel::Graviel_Job& G, int patterns, int points) {
@@ -51,14 +51,14 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   }
   graviel_test::write_file(dir / "a.dat", a.str());
   ASSERT_TRUE(load(G, dir / "a.dat", 51));
-  ASSERT_EQ(Npat, 4);
+  ASSERT_EQ(G.Plot_State.Npat, 4);
   for (int j = 1; j <= 4; ++j) {
-    ASSERT_EQ(nombre_de_points(j), 5);
-    EXPECT_EQ(data_file(j).title, "analyser_" + std::to_string(j));
-    EXPECT_EQ(sigma(j), 0);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(j), 5);
+    EXPECT_EQ(G.Graviel_Params.data_file(j).title, "analyser_" + std::to_string(j));
+    EXPECT_EQ(G.Graviel_Params.sigma(j), 0);
     for (int i = 1; i <= 5; ++i) {
-      EXPECT_NEAR(X(i, j), 5.0 + 0.01 * (i - 1), 1e-9);
-      EXPECT_EQ(Y(i, j), c[static_cast<std::size_t>(4 * (i - 1) + j - 1)]);
+      EXPECT_NEAR(G.Graviel_Params.X(i, j), 5.0 + 0.01 * (i - 1), 1e-9);
+      EXPECT_EQ(G.Graviel_Params.Y(i, j), c[static_cast<std::size_t>(4 * (i - 1) + j - 1)]);
     }
   }
 
@@ -74,14 +74,14 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   }
   graviel_test::write_file(dir / "b.7w4", w.str());
   ASSERT_TRUE(load(G, dir / "b.7w4", 52));
-  ASSERT_EQ(Npat, 20);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(20), 1.2255);
+  ASSERT_EQ(G.Plot_State.Npat, 20);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(20), 1.2255);
   for (int k = 1; k <= 20; ++k) {
-    ASSERT_EQ(nombre_de_points(k), 100);
-    EXPECT_EQ(data_file(k).title, "counter_" + std::to_string(k));
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), 100);
+    EXPECT_EQ(G.Graviel_Params.data_file(k).title, "counter_" + std::to_string(k));
   }
-  EXPECT_NEAR(X(3, 7), 10.1 - 0.6, 1e-9);
-  EXPECT_EQ(Y(3, 7), c[2 * 20 + 6]);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 7), 10.1 - 0.6, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 7), c[2 * 20 + 6]);
 
   // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
   std::ostringstream m;
@@ -94,11 +94,11 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   }
   graviel_test::write_file(dir / "c.mpd", m.str());
   ASSERT_TRUE(load(G, dir / "c.mpd", 53));
-  ASSERT_EQ(Npat, 70);
-  EXPECT_EQ(nombre_de_points(70), 3);
-  EXPECT_NEAR(X(2, 11), 25.1, 1e-9);
-  EXPECT_NEAR(X(2, 10), 5.1 + 18.0, 1e-9);
-  EXPECT_EQ(Y(3, 11), c[140 + 10]);
+  ASSERT_EQ(G.Plot_State.Npat, 70);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(70), 3);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 11), 25.1, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 10), 5.1 + 18.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 11), c[140 + 10]);
 }
 
 TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
@@ -122,22 +122,22 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   }
   graviel_test::write_file(dir / "d.00", k.str());
   ASSERT_TRUE(load(G, dir / "d.00", 54));
-  ASSERT_EQ(nombre_de_points(1), 400);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 400);
   const double x1 = (12000.0 + 343.0 - 22300.0) / 100.0;
-  EXPECT_NEAR(X(1, 1), x1, 1e-9);
-  EXPECT_NEAR(X(400, 1), x1 + 399 * 0.2, 1e-9);
-  EXPECT_EQ(Y(17, 1), c[16]);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), x1, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(400, 1), x1 + 399 * 0.2, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(17, 1), c[16]);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 K53 title");
-  EXPECT_EQ(sigma(1), 1);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
 
   // 9W2: x in hundredths of a degree; sigma 1 for a count of 0, 2 for 4.
   graviel_test::write_file(dir / "e.dat", "head\nFILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 0\n1005 1 2 3 4\n1010 1 2 3 9\n");
   ASSERT_TRUE(load(G, dir / "e.dat", 55));
-  EXPECT_EQ(Npat, 2);
-  ASSERT_EQ(nombre_de_points(2), 3);
-  EXPECT_NEAR(X(2, 2), 10.05, 1e-9);
-  EXPECT_EQ(sigY(1, 1), 1.0);
-  EXPECT_EQ(sigY(2, 1), 2.0);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 2), 10.05, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 2.0);
 
   struct Case {
     const char* name;
@@ -156,10 +156,10 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
     EXPECT_FALSE(load(G, dir / b.name, b.format));
     const auto box = platform::Scripted.of("box").back().box;
     EXPECT_NE((box.title + box.text).find(b.words), std::string::npos) << box.title << " | " << box.text;
-    EXPECT_EQ(Npat, 2);
-    EXPECT_EQ(MaxCourbes, 6);  // the store enlarged for the counters is given back
-    EXPECT_EQ(nombre_de_points(1), 400);
-    EXPECT_EQ(Y(17, 1), c[16]);
+    EXPECT_EQ(G.Plot_State.Npat, 2);
+    EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);  // the store enlarged for the counters is given back
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 400);
+    EXPECT_EQ(G.Graviel_Params.Y(17, 1), c[16]);
   }
 }
 
@@ -175,14 +175,14 @@ TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreLoadWhole) {
   graviel_test::write_file(dir / "cut.dat", w + "1040 1 2 3 x\n");
   start(G, 6, 5);
   ASSERT_TRUE(load(G, dir / "long.dat", 55));
-  ASSERT_EQ(nombre_de_points(1), 8);
-  EXPECT_NEAR(X(8, 1), 10.35, 1e-9);
-  EXPECT_EQ(Y(8, 1), 17.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 8);
+  EXPECT_NEAR(G.Graviel_Params.X(8, 1), 10.35, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(8, 1), 17.0);
   start(G, 6, 5);
   EXPECT_FALSE(load(G, dir / "cut.dat", 55));
   EXPECT_NE(platform::Scripted.of("box").back().box.text.find("line 16"), std::string::npos)
       << platform::Scripted.of("box").back().box.text;
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 // Multicounter files of more steps than the store holds (the store given, or the one enlarged for
@@ -229,13 +229,13 @@ TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStoreLoadWhole) {
     graviel_test::write_file(dir / c.name, c.format == 52 ? w7(c.steps) : mpd(c.steps));
     start(G, c.patterns, c.points);
     ASSERT_TRUE(load(G, dir / c.name, c.format));
-    ASSERT_EQ(Npat, c.counters);
+    ASSERT_EQ(G.Plot_State.Npat, c.counters);
     const int last = c.steps;
     for (int k : {1, c.counters}) {
-      ASSERT_EQ(nombre_de_points(k), c.steps);
-      EXPECT_EQ(Y(last, k), counts(last - 1, k - 1));
+      ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), c.steps);
+      EXPECT_EQ(G.Graviel_Params.Y(last, k), counts(last - 1, k - 1));
     }
-    EXPECT_NEAR(X(last, 1), c.format == 52 ? 10.0 + 0.01 * (last - 1) : 5.0 + 0.01 * (last - 1), 1e-9);
+    EXPECT_NEAR(G.Graviel_Params.X(last, 1), c.format == 52 ? 10.0 + 0.01 * (last - 1) : 5.0 + 0.01 * (last - 1), 1e-9);
   }
 }
 

@@ -29,11 +29,11 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   // Scans of 3 points, 1 s and 3 s a step; the second starts on the last x of the first.
   const std::vector<double> a = {10.0, 40.0, 90.0}, b = {30.0, 120.0, 300.0};
   graviel_test::write_file(dir / "ms.uxd", uxd_scan(10.0, 1.0, a) + uxd_scan(11.0, 3.0, b));
-  current_file_name = (dir / "ms.uxd").string();
-  Num_file_format = file_format.UXD_multi;
+  G.Plot_State.current_file_name = (dir / "ms.uxd").string();
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.UXD_multi;
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(Npat, 2);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
 
   // From a command file: the file only, the scans stay.
   constant_time_normalization(G, "CMD");
@@ -43,7 +43,7 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   EXPECT_EQ(l[0], "! file created from: ms.uxd");
   EXPECT_NE(std::find(l.begin(), l.end(), "! total number of points     :        6"), l.end());
   EXPECT_NE(std::find(l.begin(), l.end(), "! total counting time (hours):      0.0"), l.end());
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
   ASSERT_NE(platform::window(G.Raw_Readers.normalisation_window), nullptr);  // the report, with the program icon
   EXPECT_EQ(platform::window(G.Raw_Readers.normalisation_window)->icon, "graviel_icon");
   {
@@ -85,11 +85,11 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
 
   // From the menu: the merged file replaces the scans.
   constant_time_normalization(G, "");
-  ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 5);
-  EXPECT_NEAR(Y(4, 1), 80.0, 1e-5);
-  EXPECT_NEAR(sigY(4, 1), expect[3].s, 1e-5);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_NEAR(G.Graviel_Params.Y(4, 1), 80.0, 1e-5);
+  EXPECT_NEAR(G.Graviel_Params.sigY(4, 1), expect[3].s, 1e-5);
   // Now a single-pattern format: refused.
   constant_time_normalization(G, "");
   EXPECT_EQ(graviel_test::box_texts().back(), "This routine is adapted for multiscans data files !");

@@ -9,10 +9,10 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 bool load(graviel::Graviel_Job& G, const fs::path& path, int format = 13) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 // The boxes shown since the count before, as "title | text" lines.
@@ -48,9 +48,9 @@ TEST(GravielOldPhilips, NonFiniteValueIsRefusedAtItsLine) {
     const std::string seen = boxes_since(before);
     EXPECT_NE(seen.find(r.line), std::string::npos) << seen;
     EXPECT_NE(seen.find(r.name), std::string::npos) << seen;
-    EXPECT_EQ(Npat, 1);
-    ASSERT_EQ(nombre_de_points(1), 3);
-    EXPECT_EQ(Y(3, 1), 30.0);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+    EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);
   }
 }
 

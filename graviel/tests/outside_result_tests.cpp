@@ -13,15 +13,15 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 bool load_result(graviel::Graviel_Job& G, const fs::path& p, int format) {
-  Npat = 0;
-  nb_pattern_to_plot = 0;
+  G.Plot_State.Npat = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
   G.Data_Import.cvx_loaded = G.Data_Import.fit_profile_loaded = G.Data_Import.pat_loaded = G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.prf_loaded = false;
-  current_file_name = p.string();
-  Num_file_format = format;
-  run_Graviel_by_command_line = true;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.run_Graviel_by_command_line = true;
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  return Lecture_ok;
+  G.Plot_State.run_Graviel_by_command_line = false;
+  return G.Plot_State.Lecture_ok;
 }
 
 std::string last_box() {
@@ -30,9 +30,9 @@ std::string last_box() {
 }
 
 // Slot 3 is observed minus calculated, shifted by one constant.
-void expect_difference(int n) {
-  const double shift = Y(1, 3) - (Y(1, 1) - Y(1, 2));
-  for (int i = 1; i <= n; ++i) ASSERT_NEAR(Y(i, 3) - (Y(i, 1) - Y(i, 2)), shift, 1.0E-9);
+void expect_difference(graviel::Graviel_Job& G, int n) {
+  const double shift = G.Graviel_Params.Y(1, 3) - (G.Graviel_Params.Y(1, 1) - G.Graviel_Params.Y(1, 2));
+  for (int i = 1; i <= n; ++i) ASSERT_NEAR(G.Graviel_Params.Y(i, 3) - (G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2)), shift, 1.0E-9);
 }
 
 TEST(GravielOutsideResults, RietanPlotFile) {
@@ -48,23 +48,23 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   t += "WAVES Excrg1\nBEGIN\n 10.19 0\n 10.17 0\nEND\nWAVES Excrg2\nBEGIN\n 5 0\n 6 0\nEND\nX\nWAVES/O garbage after the end\n";
   graviel_test::write_file(dir / "r.pat", t);
   ASSERT_TRUE(load_result(G, dir / "r.pat", 103)) << last_box();
-  EXPECT_EQ(Npat, 4);
-  ASSERT_EQ(nombre_de_points(1), 3);  // the NaN line is passed over
-  EXPECT_EQ(X(2, 1), 10.1);
-  EXPECT_EQ(Y(2, 2), 125.0);
-  EXPECT_EQ(X(3, 3), 10.2);
-  expect_difference(3);
-  ASSERT_EQ(nombre_de_points(4), 3);
-  EXPECT_EQ(X(3, 4), 10.12);
-  EXPECT_EQ(H_ref(3).i_phase, 2);
-  EXPECT_EQ(H_ref(1).hkl, "(  1  1  1)");
-  EXPECT_EQ(H_ref(3).hkl, "(  0 -1 10)");
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);  // the NaN line is passed over
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.1);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 125.0);
+  EXPECT_EQ(G.Graviel_Params.X(3, 3), 10.2);
+  expect_difference(G, 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  EXPECT_EQ(G.Graviel_Params.X(3, 4), 10.12);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  1  1  1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "(  0 -1 10)");
   EXPECT_EQ(G.Data_Import.n_phases, 2);
-  EXPECT_LT(Y(3, 4), Y(1, 4));  // the second phase's row lies below the first
+  EXPECT_LT(G.Graviel_Params.Y(3, 4), G.Graviel_Params.Y(1, 4));  // the second phase's row lies below the first
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
-  EXPECT_EQ(ALOW(1), 10.17);  // given in reverse order
-  EXPECT_EQ(AHIGH(1), 10.19);
-  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 10.17);  // given in reverse order
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 10.19);
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
   EXPECT_TRUE(G.Data_Import.pat_loaded);
 
   // A bad profile line: the file and the line named, nothing loaded.
@@ -76,7 +76,7 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(boxes[0].box.text, "Error readind X, Y, background values (line 3)");
   EXPECT_NE(boxes[0].box.title.find("bad.pat"), std::string::npos);
   EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 
   // A block without its "BEGIN" line: the box, and the file is read on.
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
@@ -85,9 +85,9 @@ TEST(GravielOutsideResults, RietanPlotFile) {
                            "WAVES Excrg1\nbegin\n 10.0 0\n 10.05 0\nEND\nX\n");
   ASSERT_TRUE(load_result(G, dir / "nobegin.pat", 103)) << last_box();
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
-  EXPECT_EQ(nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
-  EXPECT_EQ(AHIGH(1), 10.05);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 10.05);
 }
 
 TEST(GravielOutsideResults, VavudeAndXndFiles) {
@@ -104,23 +104,23 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   }
   graviel_test::write_file(dir / "v.gra", g);
   ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
-  EXPECT_EQ(Npat, 4);
-  for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 500);
-  EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
-  EXPECT_EQ(Y(500, 1), 599.0);
-  EXPECT_EQ(Y(11, 4), 7.0);  // the background column is kept, not replaced by ticks
-  expect_difference(500);
-  EXPECT_EQ(data_file(4).title, "Background_points");
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), 500);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(500, 4), 10.0 + 0.02 * 499);
+  EXPECT_EQ(G.Graviel_Params.Y(500, 1), 599.0);
+  EXPECT_EQ(G.Graviel_Params.Y(11, 4), 7.0);  // the background column is kept, not replaced by ticks
+  expect_difference(G, 500);
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
 
   // XND without a reflection file: four columns, the fourth is slot 4.
   graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");
   ASSERT_TRUE(load_result(G, dir / "x.PLG", 106)) << last_box();
   EXPECT_FALSE(G.Data_Import.xnd_reflections);
-  ASSERT_EQ(nombre_de_points(1), 3);  // the points after the last comment
-  EXPECT_EQ(X(1, 1), 30.0);
-  EXPECT_EQ(Y(3, 4), 5.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);  // the points after the last comment
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 30.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 4), 5.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample");
-  EXPECT_EQ(data_file(4).title, "Background_points");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
 
   // With its reflection file: three columns and the reflections in slot 4.
   graviel_test::write_file(dir / "y.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
@@ -132,14 +132,14 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05) + hkl_line(1, 2, 0, 0, 2, 20.15));
   ASSERT_TRUE(load_result(G, dir / "y.PLG", 106)) << last_box();
   EXPECT_TRUE(G.Data_Import.xnd_reflections);
-  ASSERT_EQ(nombre_de_points(4), 2);
-  EXPECT_EQ(X(2, 4), 20.15);
-  EXPECT_EQ(H_ref(1).i_phase, 1);  // phase index 0
-  EXPECT_EQ(H_ref(2).i_phase, 2);
-  EXPECT_EQ(H_ref(2).i_wave, 2);
-  EXPECT_EQ(H_ref(2).hkl, "(  2  0  0)");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, 4), 20.15);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).i_phase, 1);  // phase index 0
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_phase, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_wave, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  2  0  0)");
   EXPECT_EQ(G.Data_Import.n_phases, 2);
-  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
 }
 
 // A result file of more points than the store: the store grows to hold them; where it cannot,
@@ -153,16 +153,16 @@ TEST(GravielOutsideResults, MorePointsThanTheStoreGrowIt) {
   graviel_test::write_file(dir / "v.gra", g);
   graviel_test::start(G, platform::Script(), 6, 100, 20);
   ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
-  ASSERT_EQ(nombre_de_points(1), 500);
-  EXPECT_EQ(Y(500, 1), 599.0);
-  EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 500);
+  EXPECT_EQ(G.Graviel_Params.Y(500, 1), 599.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(500, 4), 10.0 + 0.02 * 499);
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 100, 20);
-  Fail_Allocation_Of = "X";
+  G.Graviel_Params.Fail_Allocation_Of = "X";
   EXPECT_FALSE(load_result(G, dir / "v.gra", 104));
-  Fail_Allocation_Of.clear();
+  G.Graviel_Params.Fail_Allocation_Of.clear();
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 500. Please increase MaxPoints in \"graviel.set !");
-  EXPECT_EQ(MaxPoints, 100);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 100);
 }
 
 TEST(GravielOutsideResults, ProfileFitFile) {
@@ -183,24 +183,24 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   }
   graviel_test::write_file(dir / "q.CVX", t);
   ASSERT_TRUE(load_result(G, dir / "q.CVX", 100)) << last_box();
-  EXPECT_EQ(Npat, 5);
-  for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 100);
-  ASSERT_EQ(nombre_de_points(5), 3);
-  EXPECT_DOUBLE_EQ(X(100, 4), 21.0);
-  EXPECT_DOUBLE_EQ(Y(100, 3), 1.0);
-  EXPECT_DOUBLE_EQ(X(2, 5), 22.3);
+  EXPECT_EQ(G.Plot_State.Npat, 5);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), 100);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(5), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(100, 4), 21.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(100, 3), 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 5), 22.3);
   ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 3u);
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.cvx_peaks[2].intensity, 3000.0);
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.cvx_peaks[2].eta, 0.5);
-  EXPECT_EQ(data_file(5).title, "Bragg_position");
-  EXPECT_EQ(data_file(4).title, "Background_points");
+  EXPECT_EQ(G.Graviel_Params.data_file(5).title, "Bragg_position");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "fit of quartz");
 
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
   graviel_test::write_file(dir / "n.CVX", "t\nd\nf\nw\nno colon 100\n");
   EXPECT_FALSE(load_result(G, dir / "n.CVX", 100));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 }  // namespace
@@ -245,21 +245,21 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
     G.Pattern_Readers.sort_by_x = c.sort;
     ASSERT_TRUE(load_result(G, dir / "x.prf", 101)) << last_box();
     EXPECT_TRUE(G.Data_Import.single_crystal_prf);
-    EXPECT_EQ(Npat, c.slots);
-    ASSERT_EQ(nombre_de_points(1), 3);
-    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(X(i, 1), c.x[static_cast<std::size_t>(i - 1)]);
-    EXPECT_EQ(X_space, c.x_space);
-    EXPECT_EQ(data_file(1).title, c.label1);
+    EXPECT_EQ(G.Plot_State.Npat, c.slots);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(G.Graviel_Params.X(i, 1), c.x[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(G.Plot_State.X_space, c.x_space);
+    EXPECT_EQ(G.Graviel_Params.data_file(1).title, c.label1);
     EXPECT_EQ(G.Text_Fonts.legend_X.text, c.x_legend);
     if (c.slots == 3) {
-      EXPECT_EQ(Y(1, 2), 190.0);
-      expect_difference(3);
-      EXPECT_EQ(H_ref(1).hkl, "(  1  0  0)  first");
+      EXPECT_EQ(G.Graviel_Params.Y(1, 2), 190.0);
+      expect_difference(G, 3);
+      EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  1  0  0)  first");
     } else {
-      EXPECT_EQ(Y(1, 1), 60.0);
-      EXPECT_EQ(Y(2, 1), 210.0);
-      EXPECT_EQ(H_ref(2).hkl, "(  0  0  2)third");
-      EXPECT_EQ(H_ref(3).hkl, "(  1  0  0)  first");
+      EXPECT_EQ(G.Graviel_Params.Y(1, 1), 60.0);
+      EXPECT_EQ(G.Graviel_Params.Y(2, 1), 210.0);
+      EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  0  0  2)third");
+      EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "(  1  0  0)  first");
       EXPECT_EQ(G.Text_Fonts.legend_Y.text, "F2calc");
     }
   }
@@ -269,18 +269,18 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   // and shows no message.
   graviel_test::start(G, platform::Script().dialog(3527, {{101, "0"}, {102, "1"}, {104, "1"}}, 1).dialog(3527, {}, 2), 6,
                       50, 20);
-  current_file_name = (dir / "x.prf").string();
-  Num_file_format = 101;
-  Npat = nb_pattern_to_plot = 0;
+  G.Plot_State.current_file_name = (dir / "x.prf").string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
   lecture_rietveld_file(G);
-  ASSERT_TRUE(Lecture_ok) << last_box();
+  ASSERT_TRUE(G.Plot_State.Lecture_ok) << last_box();
   EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
   EXPECT_TRUE(G.Pattern_Readers.sort_by_x);
-  EXPECT_DOUBLE_EQ(X(1, 1), 0.10);  // sorted
-  EXPECT_EQ(Npat, 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 0.10);  // sorted
+  EXPECT_EQ(G.Plot_State.Npat, 3);
   lecture_rietveld_file(G);
-  EXPECT_FALSE(Lecture_ok);
-  EXPECT_EQ(Npat, 0);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_FALSE(G.Data_Import.single_crystal_prf);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   G.Data_Import.plot_intensity_stl = G.Pattern_Readers.sort_by_x = false;
@@ -290,7 +290,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
   EXPECT_FALSE(load_result(G, dir / "bad.prf", 101));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 }  // namespace
@@ -345,30 +345,30 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   ASSERT_TRUE(load_result(G, dir / "j.prf", 102)) << last_box();
   EXPECT_EQ(graviel_test::box_texts().front(), " ! Only the first data block of the Jana PRF file will be displayed  !");
-  EXPECT_EQ(Npat, 4);
-  ASSERT_EQ(nombre_de_points(4), 4);  // two entries per line
-  EXPECT_NEAR(X(1, 4), 30.1134, 1.0E-9);
-  EXPECT_NEAR(X(4, 4), 35.0, 1.0E-9);
-  EXPECT_EQ(H_ref(2).i_wave, 2);
-  EXPECT_EQ(H_ref(3).i_phase, 2);
-  EXPECT_EQ(H_ref(2).hkl, "(  1  1  1  0)");
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 4);  // two entries per line
+  EXPECT_NEAR(G.Graviel_Params.X(1, 4), 30.1134, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.X(4, 4), 35.0, 1.0E-9);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_wave, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  1  1  1  0)");
   EXPECT_EQ(G.Data_Import.n_phases, 2);
-  EXPECT_TRUE(data_tof);
-  EXPECT_FALSE(data_2theta);
-  EXPECT_EQ(X_space, 3);
-  ASSERT_EQ(nombre_de_points(1), 6);
-  EXPECT_EQ(Y(3, 2), 15.0);
-  EXPECT_EQ(sigY(2, 1), 1.0);
-  expect_difference(6);
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
+  EXPECT_EQ(G.Plot_State.X_space, 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 6);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 15.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
+  expect_difference(G, 6);
   // Runs of flag 0: points 1-2, 4 and 6 (closed by the last point).
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 3);
-  EXPECT_EQ(ALOW(1), 30.0);
-  EXPECT_EQ(AHIGH(1), 30.1);
-  EXPECT_EQ(ALOW(2), 30.3);
-  EXPECT_EQ(AHIGH(2), 30.3);
-  EXPECT_EQ(ALOW(3), 30.5);
-  EXPECT_EQ(AHIGH(3), 30.5);
-  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 30.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 30.1);
+  EXPECT_EQ(G.Graviel_Params.ALOW(2), 30.3);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(2), 30.3);
+  EXPECT_EQ(G.Graviel_Params.ALOW(3), 30.5);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(3), 30.5);
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
 
   // 2000 layout: the indices probed from the first "." (column 17: three indices); no flag
   // column, a zero sigma excludes the point.
@@ -378,12 +378,12 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   graviel_test::write_file(dir / "k.prf", u);
   graviel_test::start(G, platform::Script(), 6, 50, 20);
   ASSERT_TRUE(load_result(G, dir / "k.prf", 102)) << last_box();
-  ASSERT_EQ(nombre_de_points(4), 2);
-  EXPECT_EQ(X(2, 4), 28.0);
-  EXPECT_EQ(H_ref(2).hkl, "(  1  1  0)");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, 4), 28.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  1  1  0)");
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
-  EXPECT_EQ(ALOW(1), 20.1);
-  EXPECT_EQ(AHIGH(1), 20.1);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 20.1);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 20.1);
 
   // Header errors.
   struct Bad {
@@ -403,7 +403,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
     graviel_test::write_file(dir / "bad.prf", b.header + b.header);
     EXPECT_FALSE(load_result(G, dir / "bad.prf", 102));
     EXPECT_EQ(graviel_test::box_texts().front(), b.message);
-    EXPECT_EQ(Npat, 0);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
   }
 }
 
@@ -432,7 +432,7 @@ TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
     graviel_test::write_file(dir / r.file, r.text);
     EXPECT_FALSE(load_result(G, dir / r.file, r.format));
     EXPECT_EQ(graviel_test::box_texts().front(), r.message);
-    EXPECT_EQ(Npat, 0);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
   }
 }
 

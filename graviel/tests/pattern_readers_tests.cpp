@@ -62,24 +62,25 @@ std::string free_counts(int n) {
 }
 
 struct Silent {
-  Silent() { run_graviel_by_command_file = true; }
-  ~Silent() { run_graviel_by_command_file = false; }
+  graviel::Graviel_Job& G;
+  explicit Silent(graviel::Graviel_Job& job) : G(job) { G.Plot_State.run_graviel_by_command_file = true; }
+  ~Silent() { G.Plot_State.run_graviel_by_command_file = false; }
 };
 
 bool load(graviel::Graviel_Job& G, const fs::path& path, int format) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 // The pattern of slot p holds the first n PbSO4 counts at 10 + 0.025 (i - 1).
-void expect_pbso4(int p, int n) {
+void expect_pbso4(graviel::Graviel_Job& G, int p, int n) {
   const auto& c = pbso4_counts();
-  ASSERT_EQ(nombre_de_points(p), n);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(p), n);
   for (int i = 1; i <= n; ++i) {
-    ASSERT_NEAR(X(i, p), Start + (i - 1) * Step, 1.0E-9) << "point " << i;
-    ASSERT_EQ(Y(i, p), c[static_cast<std::size_t>(i - 1)] < 1.0E-5 ? 1.0 : c[static_cast<std::size_t>(i - 1)])
+    ASSERT_NEAR(G.Graviel_Params.X(i, p), Start + (i - 1) * Step, 1.0E-9) << "point " << i;
+    ASSERT_EQ(G.Graviel_Params.Y(i, p), c[static_cast<std::size_t>(i - 1)] < 1.0E-5 ? 1.0 : c[static_cast<std::size_t>(i - 1)])
         << "point " << i;
   }
 }
@@ -94,7 +95,7 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 12, 7000);
-  Silent silent;
+  Silent silent(G);
   const auto dir = graviel_test::scratch("instrm");
   const auto& c = pbso4_counts();
   const int n = 6001;
@@ -146,11 +147,11 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
     graviel_test::write_file(dir / k.file, k.text);
     ASSERT_TRUE(load(G, dir / k.file, k.format)) << last_box();
     ++slot;
-    ASSERT_EQ(Npat, slot);
-    expect_pbso4(slot, k.points);
-    EXPECT_EQ(TV_format(slot), k.tv);
-    EXPECT_EQ(sigma(slot), 1);
-    EXPECT_EQ(data_file(slot).title, k.file);
+    ASSERT_EQ(G.Plot_State.Npat, slot);
+    expect_pbso4(G, slot, k.points);
+    EXPECT_EQ(G.Graviel_Params.TV_format(slot), k.tv);
+    EXPECT_EQ(G.Graviel_Params.sigma(slot), 1);
+    EXPECT_EQ(G.Graviel_Params.data_file(slot).title, k.file);
     // Sigmas, from the layout's own rule (the loader keeps them in column 1 for the last load).
     for (int i : {1, 100, k.points}) {
       const double y = c[static_cast<std::size_t>(i - 1)];
@@ -158,13 +159,13 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
       if (k.format == 6) expected = std::sqrt(2.0 * y);  // m1 / m2 with monitors 2000 and 1000
       if (k.format == 5) expected = std::round(std::sqrt(y) * 10.0) / 10.0;
       if (k.format == 8) expected = std::round(std::sqrt(y) * 1000.0) / 1000.0;
-      EXPECT_NEAR(sigY(i, 1), expected, 1.0E-9) << "point " << i;
+      EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), expected, 1.0E-9) << "point " << i;
     }
   }
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 HRPT");
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 1.0);
   // The title of format 2 is what follows the range; the loads after it kept slot 1 as it was.
-  expect_pbso4(1, n);
+  expect_pbso4(G, 1, n);
 }
 
 // The library's readers of the same layouts give the same points.
@@ -172,21 +173,21 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 7000);
-  Silent silent;
+  Silent silent(G);
   const std::string xra = std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/PBSO4.XRA";
   ASSERT_TRUE(load(G, xra, 11)) << last_box();
   namespace dp = KSX_Diffraction_Patterns;
   dp::Diffraction_Pattern lib;
   dp::Read_Diffraction_Pattern(xra, lib, std::string_view("GSAS"));
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Text;
-  ASSERT_EQ(nombre_de_points(1), lib.npts);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), lib.npts);
   for (int i = 1; i <= lib.npts; ++i) {
-    ASSERT_NEAR(X(i, 1), lib.x[static_cast<std::size_t>(i - 1)], 1.0E-9);
-    ASSERT_NEAR(Y(i, 1), lib.y[static_cast<std::size_t>(i - 1)], 1.0E-9);
+    ASSERT_NEAR(G.Graviel_Params.X(i, 1), lib.x[static_cast<std::size_t>(i - 1)], 1.0E-9);
+    ASSERT_NEAR(G.Graviel_Params.Y(i, 1), lib.y[static_cast<std::size_t>(i - 1)], 1.0E-9);
   }
-  expect_pbso4(1, 6001);
-  EXPECT_EQ(TV_format(1), 12);
-  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(pbso4_counts()[1]));
+  expect_pbso4(G, 1, 6001);
+  EXPECT_EQ(G.Graviel_Params.TV_format(1), 12);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(pbso4_counts()[1]));
 
   // The QC5 and HRPT layouts of a part of the same counts.
   const auto dir = graviel_test::scratch("library");
@@ -207,12 +208,12 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
     dp::Diffraction_Pattern other;
     dp::Read_Diffraction_Pattern(path.string(), other, std::string_view(mode));
     ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Text;
-    ASSERT_EQ(nombre_de_points(Npat), other.npts);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), other.npts);
     for (int i = 1; i <= other.npts; ++i) {
       const std::size_t k = static_cast<std::size_t>(i - 1);
-      ASSERT_NEAR(X(i, Npat), other.x[k], 1.0E-9) << i;
-      ASSERT_NEAR(Y(i, Npat), other.y[k], 1.0E-9) << i;
-      ASSERT_NEAR(sigY(i, 1), std::sqrt(other.sigma[k]), 1.0E-6 * sigY(i, 1)) << i;
+      ASSERT_NEAR(G.Graviel_Params.X(i, G.Plot_State.Npat), other.x[k], 1.0E-9) << i;
+      ASSERT_NEAR(G.Graviel_Params.Y(i, G.Plot_State.Npat), other.y[k], 1.0E-9) << i;
+      ASSERT_NEAR(G.Graviel_Params.sigY(i, 1), std::sqrt(other.sigma[k]), 1.0E-6 * G.Graviel_Params.sigY(i, 1)) << i;
     }
   }
 }
@@ -258,15 +259,15 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
   for (const Case& k : cases) {
     SCOPED_TRACE("format " + std::to_string(k.format) + ": " + k.message);
     graviel_test::start(G, platform::Script().box(1).box(1), 6, 50);
-    Silent silent;
+    Silent silent(G);
     graviel_test::write_file(dir / "good.dat", "10.0 0.5 12.0\n5 6 7 8 9\n");
     ASSERT_TRUE(load(G, dir / "good.dat", 2));
     graviel_test::write_file(dir / "bad.dat", k.text);
     EXPECT_FALSE(load(G, dir / "bad.dat", k.format));
-    EXPECT_EQ(Npat, 1);
-    EXPECT_EQ(nb_pattern_to_plot, 1);
-    ASSERT_EQ(nombre_de_points(1), 5);
-    EXPECT_EQ(Y(5, 1), 9.0);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+    EXPECT_EQ(G.Graviel_Params.Y(5, 1), 9.0);
     const auto boxes = platform::Scripted.of("box");
     ASSERT_FALSE(boxes.empty());
     const std::string text = boxes.back().box.text;
@@ -281,21 +282,21 @@ TEST(GravielPatternReaders, InstrumentEdgeCases) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50);
-  Silent silent;
+  Silent silent(G);
   const auto dir = graviel_test::scratch("instrm_edges");
   // Format 10, normalised: times 1, 2, 3 (mean 2) and counts 10, 10, 30 give 20, 10, 20.
   graviel_test::write_file(dir / "t.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n");
   ASSERT_TRUE(load(G, dir / "t.dat", 10));
-  EXPECT_EQ(Y(1, 1), 20.0);
-  EXPECT_EQ(Y(2, 1), 10.0);
-  EXPECT_EQ(Y(3, 1), 20.0);
-  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(10.0));
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(10.0));
   // Format 3: intensity 0 and counter 0 become 1 and 1 (sigma 1); counter 4 on 400 gives 10.
   graviel_test::write_file(dir / "q.dat", "10.0 0.5 10.5\n 0     0 4   400\n");
   ASSERT_TRUE(load(G, dir / "q.dat", 3));
-  EXPECT_EQ(Y(1, 2), 1.0);
-  EXPECT_EQ(sigY(1, 1), 1.0);
-  EXPECT_EQ(sigY(2, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 1.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 10.0);
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 2.5);
   // Format 7 with the second monitor below 1: ratio 1; a counter of 4 on 400 gives 10.
   std::string f7 = "t\n" + std::string(16, ' ') + "   0.500\n  10.000\n  5000.0     0.5\n";
@@ -303,17 +304,17 @@ TEST(GravielPatternReaders, InstrumentEdgeCases) {
   f7 += "  -1000\n";
   graviel_test::write_file(dir / "q7.dat", f7);
   ASSERT_TRUE(load(G, dir / "q7.dat", 7));
-  ASSERT_EQ(nombre_de_points(3), 10);  // two lines before the end line: the first one counts
-  EXPECT_EQ(sigY(1, 1), 10.0);
-  EXPECT_EQ(Y(2, 3), 1.0);  // blank pairs read as 0 and become 1
-  EXPECT_DOUBLE_EQ(X(10, 3), 14.5);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 10);  // two lines before the end line: the first one counts
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 3), 1.0);  // blank pairs read as 0 and become 1
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(10, 3), 14.5);
 }
 
 TEST(GravielPatternReaders, MultiBankFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 8, 50);
-  Silent silent;
+  Silent silent(G);
   const auto dir = graviel_test::scratch("banks");
   graviel_test::write_file(dir / "one.dat", "10.0 0.5 11.0\n1 2 3\n");
   ASSERT_TRUE(load(G, dir / "one.dat", 2));
@@ -322,25 +323,25 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   graviel_test::write_file(dir / "isis.dat",
                            "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line is passed over
   ASSERT_TRUE(load(G, dir / "isis.dat", 14)) << last_box();
-  EXPECT_EQ(Npat, 3);
-  EXPECT_EQ(nb_pattern_to_plot, 3);
-  ASSERT_EQ(nombre_de_points(2), 2);
-  ASSERT_EQ(nombre_de_points(3), 2);
-  EXPECT_DOUBLE_EQ(Y(1, 2), 1000.0 / 2.0);
-  EXPECT_DOUBLE_EQ(Y(2, 2), 2000.0 / 4.0);
-  EXPECT_DOUBLE_EQ(sigY(2, 2), 200.0 / 4.0);
-  EXPECT_DOUBLE_EQ(Y(1, 3), 4000.0 / 1.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 3), 400.0);
-  EXPECT_EQ(data_file(2).title, "BANK_1");
-  EXPECT_EQ(data_file(3).title, "BANK_2");
-  EXPECT_EQ(data_file(1).title, "one.dat");
-  EXPECT_TRUE(data_tof);
-  EXPECT_EQ(sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
-  EXPECT_EQ(TV_format(3), 14);
+  EXPECT_EQ(G.Plot_State.Npat, 3);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 2), 2000.0 / 4.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 2), 200.0 / 4.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 4000.0 / 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 3), 400.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "BANK_1");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "BANK_2");
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "one.dat");
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
+  EXPECT_EQ(G.Graviel_Params.TV_format(3), 14);
 
   // GSAS: an FXYE bank, an ESD bank and an ALT RALF bank in three slots.
   graviel_test::start(G, platform::Script(), 8, 50);
-  run_graviel_by_command_file = true;
+  G.Plot_State.run_graviel_by_command_file = true;
   std::string alt;
   char b[96];
   std::snprintf(b, sizeof b, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
@@ -350,19 +351,19 @@ TEST(GravielPatternReaders, MultiBankFiles) {
                            "BANK 2 3 1 CONST 2000.0 1.0 0 0 ESD\n     100      10     200       0     300       3\n"
                            "BANK 3 2 1 RALF 32000 64 0 0 ALT\n" + alt);
   ASSERT_TRUE(load(G, dir / "g.gsa", 11)) << last_box();
-  EXPECT_EQ(Npat, 3);
-  EXPECT_EQ(data_file(1).title, "BANK_1");
-  EXPECT_EQ(data_file(3).title, "g.gsa");  // the ALT bank has no bank label
-  EXPECT_EQ(X(2, 1), 10.02);
-  EXPECT_EQ(Y(2, 1), 1.0);  // below 1.0E-5
-  ASSERT_EQ(nombre_de_points(2), 3);
-  EXPECT_DOUBLE_EQ(X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
-  EXPECT_EQ(Y(3, 2), 300.0);
-  ASSERT_EQ(nombre_de_points(3), 1);  // the last triplet closes the last bin
-  EXPECT_DOUBLE_EQ(X(1, 3), 1000.0);
-  EXPECT_DOUBLE_EQ(Y(1, 3), 5.0 * 1000.0 / 2.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
-  EXPECT_EQ(TV_format(3), 12);
+  EXPECT_EQ(G.Plot_State.Npat, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "g.gsa");  // the ALT bank has no bank label
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.02);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 1.0);  // below 1.0E-5
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 300.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 1);  // the last triplet closes the last bin
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 3), 1000.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 5.0 * 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
+  EXPECT_EQ(G.Graviel_Params.TV_format(3), 12);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 1);
 }
 
@@ -370,45 +371,45 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 5000);
-  Silent silent;
+  Silent silent(G);
   const auto dir = graviel_test::scratch("cpi");
   std::string cpi = "comment\n10.0\n90.0\n0.02\nCu\n1.5406\nother\nSCANDATA\n";
   for (int i = 0; i < 4001; ++i) cpi += std::to_string(100 + i % 7) + "\n";
   graviel_test::write_file(dir / "a.cpi", cpi);
   ASSERT_TRUE(load(G, dir / "a.cpi", 12)) << last_box();
-  ASSERT_EQ(nombre_de_points(1), 4001);
-  EXPECT_DOUBLE_EQ(X(4001, 1), 90.0);
-  EXPECT_EQ(Y(8, 1), 100.0);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4001);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4001, 1), 90.0);
+  EXPECT_EQ(G.Graviel_Params.Y(8, 1), 100.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
 
   graviel_test::write_file(dir / "r.txt", "Sample\tquartz\nStart\t5\nStep\t9\n10.00\t125\n1.0E+02\t5\n# c\n10.02,130\n");
   ASSERT_TRUE(load(G, dir / "r.txt", 15)) << last_box();
-  ASSERT_EQ(nombre_de_points(2), 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_NEAR(G.Data_Import.x_step, 0.02, 1.0E-12);  // from the data, not the header
-  EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(125.0));
-  EXPECT_EQ(Y(2, 2), 130.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), std::sqrt(125.0));
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 130.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "quartz");
 
   graviel_test::write_file(dir / "r.asc",
                            "*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2,3\n*END\n9 9 9\n");
   ASSERT_TRUE(load(G, dir / "r.asc", 15)) << last_box();
-  ASSERT_EQ(nombre_de_points(3), 3);
-  EXPECT_EQ(Y(3, 3), 3.0);
-  EXPECT_DOUBLE_EQ(X(3, 3), 21.0);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.5405);
-  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(2.0));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 3), 3.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 3), 21.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.5405);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));
 
   // A count of more points than the store held makes room for them; a file shorter than its
   // count is refused; another extension is not a Rigaku file.
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 5000);
-  run_graviel_by_command_file = true;
+  G.Plot_State.run_graviel_by_command_file = true;
   graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
   EXPECT_FALSE(load(G, dir / "big.asc", 15));
   EXPECT_NE(last_box().find("the file ends before point 1 of 5000"), std::string::npos) << last_box();
   graviel_test::write_file(dir / "r.raw", "1 2\n");
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 // Multi-bank time of flight: the heading's fac_y scales the banks, the lines after a closing
@@ -417,18 +418,18 @@ TEST(GravielPatternReaders, MultiBankHeadingFactorAndClosingLine) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 8, 50);
-  Silent silent;
+  Silent silent(G);
   const auto dir = graviel_test::scratch("banks_heading");
   graviel_test::write_file(dir / "fac.dat", "title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n0 0 0\n7 7 7\n"
                                             "BANK 2\n2000 3 1\n2010 4 1\n");
   ASSERT_TRUE(load(G, dir / "fac.dat", 14)) << last_box();
-  EXPECT_EQ(Npat, 2);
-  ASSERT_EQ(nombre_de_points(1), 2);
-  ASSERT_EQ(nombre_de_points(2), 2);
-  EXPECT_DOUBLE_EQ(Y(2, 1), 4.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 1.0);
-  EXPECT_DOUBLE_EQ(X(1, 2), 2000.0);
-  EXPECT_DOUBLE_EQ(Y(2, 2), 8.0);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 4.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 2000.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 2), 8.0);
 
   graviel_test::start(G, platform::Script().box(), 8, 50);
   graviel_test::write_file(dir / "bad.dat", "title\nBANK 1\n1000 1 0.5\n1010 2\n");
@@ -449,20 +450,20 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   // Time-of-flight counts are ten f8 fields, without counter numbers.
   graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n     400       0       9\n");
   ASSERT_TRUE(load(G, dir / "t.gsa", 11)) << last_box();
-  EXPECT_DOUBLE_EQ(X(1, 1), 1000.0);  // no division by 100 for time of flight
-  EXPECT_DOUBLE_EQ(X(3, 1), 1004.0);
-  EXPECT_EQ(Y(2, 1), 1.0);             // no count
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 20.0);  // 400 counts
-  EXPECT_TRUE(data_tof);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 1000.0);  // no division by 100 for time of flight
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 1004.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 1.0);             // no count
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 20.0);  // 400 counts
+  EXPECT_TRUE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, -1);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_tof);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_tof);
   const std::string f10 = "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n";
   graviel_test::write_file(dir / "t.dat", f10);
   ASSERT_TRUE(load(G, dir / "t.dat", 10));
-  EXPECT_EQ(Y(3, 2), 30.0);  // raw counts: not rescaled by the times
-  EXPECT_DOUBLE_EQ(sigY(3, 1), std::sqrt(30.0));
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 30.0);  // raw counts: not rescaled by the times
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(3, 1), std::sqrt(30.0));
   EXPECT_FALSE(load(G, dir / "t.dat", 10));  // cancelled: no message, the slot given back
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 }  // namespace

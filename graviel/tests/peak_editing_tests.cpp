@@ -17,28 +17,28 @@ using namespace graviel;
 void load_peaks(graviel::Graviel_Job& G) {
   graviel_test::start(G, platform::Script(), 6, 100, 10);
   calc_services = {};
-  Npat = 2;
-  nb_pattern_to_plot = 2;
-  num_file_on_screen = 1;
-  nombre_de_points(1) = 61;
+  G.Plot_State.Npat = 2;
+  G.Plot_State.nb_pattern_to_plot = 2;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.nombre_de_points(1) = 61;
   for (int i = 1; i <= 61; ++i) {
-    X(i, 1) = 10.0 + 0.5 * (i - 1);
-    Y(i, 1) = 100.0;
+    G.Graviel_Params.X(i, 1) = 10.0 + 0.5 * (i - 1);
+    G.Graviel_Params.Y(i, 1) = 100.0;
   }
   const double pos[] = {20.0, 30.0, 30.05, 40.0}, back[] = {2.0, 4.0, 6.0, 8.0};
-  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(4);
-  nombre_de_points(2) = 4;
+  G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(4);
+  G.Graviel_Params.nombre_de_points(2) = 4;
   for (int i = 1; i <= 4; ++i) {
-    X(i, 2) = position_pic(i) = pos[i - 1];
-    Y(i, 2) = intensite_pic(i) = 50.0 + i;
-    background_pic(i) = back[i - 1];
+    G.Graviel_Params.X(i, 2) = G.Graviel_Params.position_pic(i) = pos[i - 1];
+    G.Graviel_Params.Y(i, 2) = G.Graviel_Params.intensite_pic(i) = 50.0 + i;
+    G.Graviel_Params.background_pic(i) = back[i - 1];
   }
-  trace_pattern(1) = trace_pattern(2) = 1;
+  G.Graviel_Params.trace_pattern(1) = G.Graviel_Params.trace_pattern(2) = 1;
   G.Calc_State.peaks_search_on = G.Peak_Editing.peaks_from_search = true;
-  background_search = false;
-  Lecture_ok = true;
-  sup = 0;
-  sup_file = 1;
+  G.Plot_State.background_search = false;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup = 0;
+  G.Plot_State.sup_file = 1;
   G.Calc_State.npeak = 4;
   dessin(G);
 }
@@ -60,22 +60,22 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   button(G, 1, fx_of(G, 12.0), fy_of(G, 60.0));
   button(G, 1, 0.02, 0.5);  // outside the frame: ignored
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
-  EXPECT_EQ(nombre_de_points(3), 2);
-  EXPECT_EQ(data_file(3).name, "_");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, "_");
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Peak_Editing.add_peaks);
-  EXPECT_EQ(sup, 0);
-  ASSERT_EQ(position_pic.extent(1), 6);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  ASSERT_EQ(G.Graviel_Params.position_pic.extent(1), 6);
   const double pos[] = {12.0, 15.0, 20.0, 30.0, 30.05, 40.0};
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_NEAR(position_pic(i), pos[i - 1], 1e-9) << i;
-    EXPECT_NEAR(X(i, 2), pos[i - 1], 1e-9) << i;
+    EXPECT_NEAR(G.Graviel_Params.position_pic(i), pos[i - 1], 1e-9) << i;
+    EXPECT_NEAR(G.Graviel_Params.X(i, 2), pos[i - 1], 1e-9) << i;
   }
-  EXPECT_NEAR(intensite_pic(1), 60.0, 1e-9);
-  EXPECT_EQ(background_pic(1), 5.0);  // the mean of 2, 4, 6, 8
-  EXPECT_EQ(background_pic(2), 5.0);
-  EXPECT_EQ(background_pic(3), 2.0);
-  EXPECT_EQ(nombre_de_points(2), 6);
+  EXPECT_NEAR(G.Graviel_Params.intensite_pic(1), 60.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.background_pic(1), 5.0);  // the mean of 2, 4, 6, 8
+  EXPECT_EQ(G.Graviel_Params.background_pic(2), 5.0);
+  EXPECT_EQ(G.Graviel_Params.background_pic(3), 2.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 6);
   EXPECT_EQ(G.Calc_State.npeak, 6);
   EXPECT_EQ(window_refreshed, 6);
   calc_services = {};
@@ -94,20 +94,20 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Peak_Editing.remove_peaks);
-  ASSERT_EQ(position_pic.extent(1), 2);
-  EXPECT_EQ(position_pic(1), 20.0);
-  EXPECT_EQ(position_pic(2), 40.0);
-  EXPECT_EQ(background_pic(2), 8.0);
-  EXPECT_EQ(nombre_de_points(2), 2);
-  EXPECT_EQ(Npat, 2);
+  ASSERT_EQ(G.Graviel_Params.position_pic.extent(1), 2);
+  EXPECT_EQ(G.Graviel_Params.position_pic(1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.position_pic(2), 40.0);
+  EXPECT_EQ(G.Graviel_Params.background_pic(2), 8.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
 
   rw_control(G, 416);
   button(G, 1, fx_of(G, 20.0), 0.5);
   button(G, 1, fx_of(G, 40.0), 0.5);
   button(G, 3, 0.5, 0.5);
-  EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
+  EXPECT_EQ(G.Plot_State.Npat, 1);  // the empty list pattern is dropped
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
-  EXPECT_EQ(position_pic.extent(1), 0);
+  EXPECT_EQ(G.Graviel_Params.position_pic.extent(1), 0);
 }
 
 TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
@@ -121,15 +121,15 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
   for (const Case& c : {Case{415, "> Add reflexions to the automatic peaks list:", true},
                         Case{416, "> Remove reflexions from the automatic peaks list:", false}}) {
     load_peaks(G);
-    log_file = true;
-    log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
+    G.Plot_State.log_file = true;
+    G.Plot_State.log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
     (c.adding ? G.Peak_Editing.remove_peaks : G.Peak_Editing.add_peaks) = true;  // the other mode ends
     ASSERT_TRUE(rw_control(G, c.command));
     EXPECT_EQ(G.Peak_Editing.add_peaks, c.adding);
     EXPECT_EQ(G.Peak_Editing.remove_peaks, !c.adding);
     const std::vector<std::string> log = lines_of(G.Log_Status.log_file_window);
     EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
-    log_file = false;
+    G.Plot_State.log_file = false;
     G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   }
 }

@@ -23,16 +23,16 @@ struct Plot_Dialogs : ::testing::Test {
     calcul_extrema(G);
   }
   // Pattern p: 71 points from x0 by 1, y = 100 + x, drawn or not.
-  static void load(int p, double x0, bool drawn) {
-    nombre_de_points(p) = 71;
+  void load(int p, double x0, bool drawn) {
+    G.Graviel_Params.nombre_de_points(p) = 71;
     for (int i = 1; i <= 71; ++i) {
-      X(i, p) = x0 + (i - 1);
-      Y(i, p) = 100.0 + X(i, p);
+      G.Graviel_Params.X(i, p) = x0 + (i - 1);
+      G.Graviel_Params.Y(i, p) = 100.0 + G.Graviel_Params.X(i, p);
     }
-    trace_pattern(p) = drawn ? 1 : 0;
-    data_file(p).title = "run" + std::to_string(p) + ".dat";
-    Npat = p;
-    nb_pattern_to_plot = 1;
+    G.Graviel_Params.trace_pattern(p) = drawn ? 1 : 0;
+    G.Graviel_Params.data_file(p).title = "run" + std::to_string(p) + ".dat";
+    G.Plot_State.Npat = p;
+    G.Plot_State.nb_pattern_to_plot = 1;
   }
 };
 
@@ -52,34 +52,34 @@ TEST_F(Plot_Dialogs, FocusLimits) {
   platform::Script s;
   for (const auto& c : cases) s.dialog(Focus_Dialog, {{102, c.low}, {104, c.high}}, c.button);
   begin(std::move(s));
-  zoom_Xmin = 10.0;
-  zoom_Xmax = 90.0;
+  G.Plot_State.zoom_Xmin = 10.0;
+  G.Plot_State.zoom_Xmax = 90.0;
   for (const auto& c : cases) {
-    const double before = zoom_Xmax;
+    const double before = G.Plot_State.zoom_Xmax;
     dialog_box_focus(G);
     EXPECT_EQ(G.Plot_Driver.focus, c.focus) << c.low << " " << c.high;
-    EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.low << " " << c.high;
-    EXPECT_NEAR(zoom_Xmax, std::string(c.high) == "x" || c.button == Cancel ? before : c.xmax, 1e-9)
+    EXPECT_NEAR(G.Plot_State.zoom_Xmin, c.xmin, 1e-9) << c.low << " " << c.high;
+    EXPECT_NEAR(G.Plot_State.zoom_Xmax, std::string(c.high) == "x" || c.button == Cancel ? before : c.xmax, 1e-9)
         << c.low << " " << c.high;
   }
   // The Focus command: a warning without patterns, the dialog with them.
   platform::Script cmd;
   cmd.box().dialog(Focus_Dialog, {{102, "12"}, {104, "60"}}, OK);
   platform::use_scripted_backend(std::move(cmd));
-  const int loaded = Npat;
-  Npat = 0;
+  const int loaded = G.Plot_State.Npat;
+  G.Plot_State.Npat = 0;
   rw_control(G, 201);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
-  Npat = loaded;
+  G.Plot_State.Npat = loaded;
   rw_control(G, 201);
-  EXPECT_EQ(zoom_Xmin, 12.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 12.0);
   // The Y range follows the new X range: y = 100 + x on 30..50.
   platform::Script again;
   again.dialog(Focus_Dialog, {{102, "30"}, {104, "50"}}, OK);
   platform::use_scripted_backend(std::move(again));
   dialog_box_focus(G);
-  EXPECT_NEAR(zoom_Ymin, 130.5, 0.5);
-  EXPECT_NEAR(zoom_Ymax, 149.5, 0.5);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymin, 130.5, 0.5);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymax, 149.5, 0.5);
 }
 
 TEST_F(Plot_Dialogs, ZeroShiftMovesEveryPattern) {
@@ -93,16 +93,16 @@ TEST_F(Plot_Dialogs, ZeroShiftMovesEveryPattern) {
   for (int p = 1; p <= 2; ++p)
     for (int i : {1, 40, 71}) {
       const double x = (p == 1 ? 10.0 : 20.0) + (i - 1);
-      EXPECT_NEAR(X(i, p), x - (0.05 + 0.2 * std::cos(x / 2.0 * Pi / 180.0)), 1e-9) << p << " " << i;
+      EXPECT_NEAR(G.Graviel_Params.X(i, p), x - (0.05 + 0.2 * std::cos(x / 2.0 * Pi / 180.0)), 1e-9) << p << " " << i;
     }
   // Data that are not 2theta do not move.
-  data_2theta = false;
-  const double x1 = X(1, 1);
+  G.Plot_State.data_2theta = false;
+  const double x1 = G.Graviel_Params.X(1, 1);
   dialog_box_zero_shifts(G);
-  EXPECT_EQ(X(1, 1), x1);
-  data_2theta = true;
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), x1);
+  G.Plot_State.data_2theta = true;
   dialog_box_zero_shifts(G);  // Cancel
-  EXPECT_EQ(X(1, 1), x1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), x1);
 }
 
 TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
@@ -118,25 +118,25 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   dialog_box_shifts(G);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_x, 0.0000005);  // summed, not applied
   EXPECT_TRUE(G.Plot_Series.shift_X_input);
-  EXPECT_EQ(X(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
   dialog_box_shifts(G);
   EXPECT_FALSE(G.Plot_Series.shift_X_input);
   // One offset for all drawn patterns: the hidden pattern 2 stays.
   G.Calc_Dialogs.same_for_all = true;
   dialog_box_offsets(G, 0);
-  EXPECT_TRUE(click_on_ok);
-  EXPECT_DOUBLE_EQ(X(1, 1), 11.5);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 108.0);
-  EXPECT_EQ(X(1, 2), 20.0);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 11.5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 108.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
   // A value that does not read: nothing applied, click_on_ok false, the X offset kept.
   G.Calc_Dialogs.same_for_all = false;
   dialog_box_offsets(G, 2);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Settings.offset_x, 3.0);
-  EXPECT_EQ(X(1, 2), 20.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
   EXPECT_EQ(platform::Scripted.of("dialog").back().detail, std::to_string(Offset_Dialog) + "   2- run2.dat");
   dialog_box_offsets(G, 2);
-  EXPECT_DOUBLE_EQ(Y(1, 2), 130.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 130.0);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_offset_y, 8.0);
 }
 
@@ -151,26 +151,26 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   G.Plot_Driver.nombre_de_regions_exclues = 2;
   G.Plot_Driver.plot_in_excluded_regions = false;
   dialog_box_excluded_regions(G);
-  EXPECT_TRUE(click_on_ok);
-  EXPECT_EQ(ALOW(1), 40.0);
-  EXPECT_EQ(AHIGH(1), 40.0);  // lower above upper: an empty region
-  EXPECT_EQ(ALOW(2), 0.0);
-  EXPECT_EQ(AHIGH(2), 12.0);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 40.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 40.0);  // lower above upper: an empty region
+  EXPECT_EQ(G.Graviel_Params.ALOW(2), 0.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(2), 12.0);
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
-  ALOW(2) = 99.0;
+  G.Graviel_Params.ALOW(2) = 99.0;
   dialog_box_excluded_regions(G);
-  EXPECT_EQ(ALOW(2), 0.0);
+  EXPECT_EQ(G.Graviel_Params.ALOW(2), 0.0);
   // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
   G.Plot_Driver.first_y = 10.0;
   G.Plot_Driver.last_y = 100.0;
   G.Plot_Series.draw_horiz_line = false;
-  click_on_ok = false;
+  G.Plot_State.click_on_ok = false;
   select_xy_line_value(G, "Y");
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_FALSE(G.Plot_Series.draw_horiz_line);
   EXPECT_EQ(G.Plot_Series.Y_line_value, 5.0);
   select_xy_line_value(G, "Y");
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_TRUE(G.Plot_Series.draw_horiz_line);
   EXPECT_EQ(G.Plot_Series.Y_line_value, 50.0);
   select_xy_line_value(G, "Y");

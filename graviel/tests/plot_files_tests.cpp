@@ -54,20 +54,20 @@ std::string text_of(const path& p) {
 
 void begin(graviel::Graviel_Job& G, Script s) {
   graviel_test::start_for_commands(G, std::move(s));
-  graviel_path_name.clear();
+  G.Plot_State.graviel_path_name.clear();
   G.Calc_State.BG_num = G.Calc_State.selected_points_number = G.Calc_State.nb_peaks = 0;
-  peak_search = false;
-  skip_exit_message = true;
-  zoom = G.Plot_Driver.focus = false;
+  G.Plot_State.peak_search = false;
+  G.Plot_State.skip_exit_message = true;
+  G.Plot_State.zoom = G.Plot_Driver.focus = false;
 }
 
 // The file read by the reader of format into a fresh state; true when it was read.
 bool read_again(graviel::Graviel_Job& G, const path& file, int format) {
   begin(G, Script());
-  Num_file_format = format;
-  current_file_name = file.string();
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.current_file_name = file.string();
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 // Two XY patterns loaded by a command file.
@@ -77,8 +77,8 @@ void load_two(graviel::Graviel_Job& G, const path& dir) {
   graviel_test::write_file(dir / "load.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE 1 " +
                                                  (dir / "b.xy").string() + "\n");
   ASSERT_TRUE(run_command_file(G, (dir / "load.cmd").string()));
-  run_Graviel_by_command_line = run_graviel_by_command_file = false;  // the plot goes on interactively
-  ASSERT_EQ(Npat, 2);
+  G.Plot_State.run_Graviel_by_command_line = G.Plot_State.run_graviel_by_command_file = false;  // the plot goes on interactively
+  ASSERT_EQ(G.Plot_State.Npat, 2);
 }
 
 // What a plot file should bring back.
@@ -97,9 +97,9 @@ struct Plot_State {
 };
 
 Plot_State snapshot(graviel::Graviel_Job& G) {
-  return Plot_State{Npat, num_file_on_screen, X_space, scale_Y.LOG, zoom, trace_pattern(2) != 0,
-                    zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax, X(5, 1), pattern(1).color, pattern(2).style,
-                    pattern(2).pen_width, pattern(1).type, G.Plot_Driver.x_nb_grad, G.Plot_Driver.frame_line_thickness, pattern(1).size,
+  return Plot_State{G.Plot_State.Npat, G.Plot_State.num_file_on_screen, G.Plot_State.X_space, G.Plot_State.scale_Y.LOG, G.Plot_State.zoom, G.Graviel_Params.trace_pattern(2) != 0,
+                    G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax, G.Graviel_Params.X(5, 1), G.Graviel_Params.pattern(1).color, G.Graviel_Params.pattern(2).style,
+                    G.Graviel_Params.pattern(2).pen_width, G.Graviel_Params.pattern(1).type, G.Plot_Driver.x_nb_grad, G.Plot_Driver.frame_line_thickness, G.Graviel_Params.pattern(1).size,
                     G.Plot_Driver.frame_width_set, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
                     G.Text_Fonts.legend_main.position_X, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_main.font, G.Settings.excluded_region_color};
 }
@@ -145,26 +145,26 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   load_two(G, dir);
   // The user's changes: d space, log scale, pattern 2 hidden, features, legends, zoom, frame.
   rw_control(G, 504);
-  ASSERT_EQ(X_space, 3);
+  ASSERT_EQ(G.Plot_State.X_space, 3);
   rw_control(G, 303);
-  ASSERT_TRUE(scale_Y.LOG);
-  trace_pattern(2) = 0;
-  num_file_on_screen = 1;
-  pattern(1) = Curve_Features{255, 3, 1.5, 0, 2};
-  pattern(2) = Curve_Features{65280, 0, 0.0, 2, 3};
+  ASSERT_TRUE(G.Plot_State.scale_Y.LOG);
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.pattern(1) = Curve_Features{255, 3, 1.5, 0, 2};
+  G.Graviel_Params.pattern(2) = Curve_Features{65280, 0, 0.0, 2, 3};
   G.Text_Fonts.legend_main.text = "PbSO4, run 12";
   G.Text_Fonts.legend_main.write = true;
   G.Text_Fonts.legend_main.color = 16711680;
   G.Text_Fonts.legend_main.position_X = 0.321;
   G.Text_Fonts.legend_Y.rotation = 85.0;
   G.Text_Fonts.legend_main.font = Text_Font{"Courier New", 14, false, false, false, true};
-  grad_auto_X = false;
+  G.Plot_State.grad_auto_X = false;
   G.Plot_Driver.x_nb_grad = 7;
   G.Plot_Driver.frame_line_thickness = 5;
   G.Plot_Driver.frame_width_set = 0.55;
   G.Settings.excluded_region_color = 1234567;
-  zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
-  zoom = true;
+  G.Plot_State.zoom_Xmin = 2.1, G.Plot_State.zoom_Xmax = 3.3, G.Plot_State.zoom_Ymin = 1.9, G.Plot_State.zoom_Ymax = 2.2;
+  G.Plot_State.zoom = true;
   const Plot_State saved = snapshot(G);
   rw_control(G, 126);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "My plot.gvz"));
@@ -183,8 +183,8 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   // FILE then selects the last pattern and its X range, as after any file.
   Plot_State expected = saved;
   expected.selected = 2;
-  expected.zx0 = X(41, 2);  // d falls as 2theta rises
-  expected.zx1 = X(1, 2);
+  expected.zx0 = G.Graviel_Params.X(41, 2);  // d falls as 2theta rises
+  expected.zx1 = G.Graviel_Params.X(1, 2);
   expect_same(snapshot(G), expected);
 }
 
@@ -244,13 +244,13 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
     graviel_test::write_file(dir / "bad.gvz", c.text);
     begin(G, Script().file((dir / "bad.gvz").string()).box());
     load_two(G, dir);
-    Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
+    G.Graviel_Params.Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
     rw_control(G, 112);
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.what;
     EXPECT_EQ(graviel_test::box_texts()[0], "! Error reading the bad.gvz file ! (line " + std::to_string(c.line) +
                                                 ": " + c.what + ")");
-    EXPECT_EQ(Npat, 2) << c.what;
-    EXPECT_EQ(Y(3, 1), 777.0) << c.what;
+    EXPECT_EQ(G.Plot_State.Npat, 2) << c.what;
+    EXPECT_EQ(G.Graviel_Params.Y(3, 1), 777.0) << c.what;
   }
 }
 
@@ -261,34 +261,34 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   // Background points pending: offered (Yes, a file), then the plot written as last.gvz.
   begin(G, Script().box(platform::Answer_Yes).file((dir / "bg").string()));
   load_two(G, dir);
-  graviel_path_name = dir.string();
+  G.Plot_State.graviel_path_name = dir.string();
   G.Calc_State.background_X = ksx::Array<double, 1>(3);
   G.Calc_State.background_Y = ksx::Array<double, 1>(3);
   for (int k = 1; k <= 3; ++k) G.Calc_State.background_X(k) = 20.0 + 5.0 * k, G.Calc_State.background_Y(k) = 100.0 + k;
   G.Calc_State.BG_num = 3;
-  pattern(2).color = 4242;
+  G.Graviel_Params.pattern(2).color = 4242;
   shutdown_check(G);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
   // The points file read back as an XY file.
   ASSERT_TRUE(read_again(G, dir / "bg.bgr", 1));
-  ASSERT_EQ(nombre_de_points(1), 3);
-  EXPECT_NEAR(X(2, 1), 30.0, 1e-5);
-  EXPECT_NEAR(Y(3, 1), 103.0, 1e-4);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 30.0, 1e-5);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), 103.0, 1e-4);
   // The command-line word "last" loads last.gvz from the program's folder.
   begin(G, Script());
-  graviel_path_name = dir.string();
-  current_file_name = (dir / "last.gvz").string();
+  G.Plot_State.graviel_path_name = dir.string();
+  G.Plot_State.current_file_name = (dir / "last.gvz").string();
   int error = 0;
-  lecture_fichier_cmd(G, file_format.gvz, error);
-  EXPECT_TRUE(Lecture_ok);
-  EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(pattern(2).color, 4242);
-  EXPECT_NEAR(Y(1, 1), peak(20.0), 1e-9);
+  lecture_fichier_cmd(G, G.Plot_State.file_format.gvz, error);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 4242);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 1), peak(20.0), 1e-9);
 
   // Nothing loaded: no last.gvz; the points refused (No) are not written.
   graviel_test::fs::remove(dir / "last.gvz");
   begin(G, Script().box(platform::Answer_No));
-  graviel_path_name = dir.string();
+  G.Plot_State.graviel_path_name = dir.string();
   G.Calc_State.background_X = ksx::Array<double, 1>(1);
   G.Calc_State.background_Y = ksx::Array<double, 1>(1);
   G.Calc_State.BG_num = 1;
@@ -298,8 +298,8 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   // Answering No to the quit question writes nothing and offers nothing.
   begin(G, Script().box(platform::Answer_No));
   load_two(G, dir);
-  graviel_path_name = dir.string();
-  skip_exit_message = false;
+  G.Plot_State.graviel_path_name = dir.string();
+  G.Plot_State.skip_exit_message = false;
   G.Calc_State.BG_num = 1;
   shutdown_check(G);
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
@@ -324,12 +324,12 @@ TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
   run({(dir / "Scan1.xy").string()});
   ASSERT_TRUE(graviel_test::fs::exists(dir / "last.gvz"));
   run({"LAST"});
-  EXPECT_TRUE(run_Graviel_by_command_line);
-  EXPECT_EQ(Npat, 1);
-  EXPECT_NEAR(Y(21, 1), peak(30.0), 1e-9);
+  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_NEAR(G.Graviel_Params.Y(21, 1), peak(30.0), 1e-9);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
   ::unsetenv("GRAVIEL");
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
@@ -353,24 +353,24 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   const path dir = graviel_test::scratch("gvztpl");
   begin(G, Script().file((dir / "style").string()).file((dir / "style.TPL").string()));
   load_two(G, dir);
-  PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
+  G.Graviel_Params.PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
   G.Text_Fonts.legend_X.position_X = 0.444;
   G.Plot_Driver.frame_width_set = 0.6;
   rw_control(G, 708);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
   EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
   // Another plot takes the features; its data stay.
-  PRF_pattern(1) = Curve_Features{};
+  G.Graviel_Params.PRF_pattern(1) = Curve_Features{};
   G.Text_Fonts.legend_X.position_X = 0.9;
   G.Plot_Driver.frame_width_set = 0.7;
-  Y(2, 1) = 555.0;
+  G.Graviel_Params.Y(2, 1) = 555.0;
   rw_control(G, 709);
-  EXPECT_EQ(PRF_pattern(1).color, 255);
-  EXPECT_EQ(PRF_pattern(1).pen_width, 3);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).color, 255);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).pen_width, 3);
   EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.444, 1e-9);
   EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.6, 1e-9);
-  EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(Y(2, 1), 555.0);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 555.0);
   // A plot file is no template, and a template names no data file.
   graviel_test::write_file(dir / "bad.TPL", "# PRF template file created by Graviel\nPATTERNS 1\nFILE 1 a.xy\nEND\n");
   begin(G, Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
@@ -388,9 +388,9 @@ TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("wired");
   begin(G, Script().cancel_file());
-  wdicvol04_file_setup = (dir / "wdicvol04.ini").string();
-  wtreor90_file_setup.clear();
-  graviel_path_name.clear();
+  G.Plot_State.wdicvol04_file_setup = (dir / "wdicvol04.ini").string();
+  G.Plot_State.wtreor90_file_setup.clear();
+  G.Plot_State.graviel_path_name.clear();
   rw_control(G, 800);  // the reflection file's selector, cancelled
   rw_control(G, 915);
   rw_control(G, 916);  // no file: nothing
@@ -404,7 +404,7 @@ TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
   EXPECT_EQ(started[2].argv, std::vector<std::string>{"quorbar"});
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 1u);
-  wdicvol04_file_setup.clear();
+  G.Plot_State.wdicvol04_file_setup.clear();
 }
 
 // Raw data opened while the plot is in d space: read in 2theta, shown in d like the rest.
@@ -420,22 +420,22 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
   begin(G, s);
   load_two(G, dir);
   rw_control(G, 504);
-  ASSERT_EQ(X_space, 3);
-  const double lambda = longueur_d_onde(1);
+  ASSERT_EQ(G.Plot_State.X_space, 3);
+  const double lambda = G.Graviel_Params.longueur_d_onde(1);
   rw_control(G, 102);
-  ASSERT_EQ(Npat, 1);  // the multiscan reader takes the store for its scans
-  EXPECT_TRUE(file_type.RAW);
-  EXPECT_EQ(X_space, 3);
+  ASSERT_EQ(G.Plot_State.Npat, 1);  // the multiscan reader takes the store for its scans
+  EXPECT_TRUE(G.Plot_State.file_type.RAW);
+  EXPECT_EQ(G.Plot_State.X_space, 3);
   const double d = lambda / (2.0 * std::sin(21.0 * 3.14159265358979323846 / 360.0));  // 21 degrees 2theta
-  EXPECT_NEAR(X(3, 1), d, 1e-4);  // in d, not 21 degrees
-  EXPECT_NEAR(Y(3, 1), 300.0, 1e-9);
-  data_tof = true;
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), d, 1e-4);  // in d, not 21 degrees
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), 300.0, 1e-9);
+  G.Plot_State.data_tof = true;
   rw_control(G, 102);
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{"! Constant wavelength data cannot be mixed with time of flight data: please reset !"});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  data_tof = false;
+  G.Plot_State.data_tof = false;
 }
 
 // A powder CIF of three diffractograms opened from the File menu: the previous/next buttons are
@@ -449,11 +449,11 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   G.Data_Import.refinement_prf_mode = false;
   G.Option_Dialogs.my_PRF_default_format = 105;
   rw_control(G, 103);
-  ASSERT_TRUE(Lecture_ok);
-  EXPECT_TRUE(PRF_buttons);
-  EXPECT_EQ(Y(1, 1), 100.0);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_TRUE(G.Plot_State.PRF_buttons);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
   rw_control(G, 2016);
-  EXPECT_EQ(Y(1, 1), 200.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 200.0);
   G.Option_Dialogs.my_PRF_default_format = 101;
   G.Data_Import.refinement_prf_mode = false;
 }
@@ -464,7 +464,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   const path dir = graviel_test::scratch("gvl");
   begin(G, Script().file((dir / "state").string()).file((dir / "state.gvl").string()));
   load_two(G, dir);
-  shift_calc("Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
+  shift_calc(G, "Y", 10.0);  // pattern 2 raised by 10, as the stacking leaves it
   G.Plot_Series.total_shift_y = 10.0;
   G.Plot_Series.total_shift_x = 0.5E-6;  // too small to apply
   G.Text_Fonts.legend_main.text = "two scans";
@@ -475,10 +475,10 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   begin(G, Script().file((dir / "state.gvl").string()));
   rw_control(G, 111);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  ASSERT_EQ(Npat, 2);
-  EXPECT_NEAR(Y(3, 1), peak(21.0), 1e-9);
-  EXPECT_NEAR(Y(3, 2), slope(21.0) + 10.0, 1e-9);
-  EXPECT_NEAR(X(3, 2), 21.0, 1e-12);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), peak(21.0), 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 2), slope(21.0) + 10.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 2), 21.0, 1e-12);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "two scans");
   EXPECT_NEAR(G.Text_Fonts.legend_Y.position_X, 0.071, 1e-9);
   EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.65, 1e-9);
@@ -493,7 +493,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0].rfind("! Error reading the bad.gvl file: [Shifts and offsets]: x ", 0), 0u);
   EXPECT_NE(graviel_test::box_texts()[0].find("(line 6: bad shift or offset \"x\")"), std::string::npos);
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
   // A data file that is gone: refused before the reset.
   text = text_of(dir / "state.gvl");
   text.replace(text.find("b.xy"), 4, "gone.xy");
@@ -504,7 +504,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_NE(graviel_test::box_texts()[0].find("(line 5: the data file " + (dir / "gone.xy").string() + " does not exist)"),
             std::string::npos);
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
 }
 
 // ---- Writers and exports of the File menu ----
@@ -518,24 +518,24 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
   s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "0.2"}}, OK).file((dir / "grid").string());
   begin(G, s);
   load_two(G, dir);
-  num_file_on_screen = 1;
+  G.Plot_State.num_file_on_screen = 1;
   rw_control(G, 121);
   rw_control(G, 122);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   // The XY file: the points from 25 to 30, read back by the XY reader.
   ASSERT_TRUE(read_again(G, dir / "part.xy", 1));
-  ASSERT_EQ(nombre_de_points(1), 11);
-  EXPECT_NEAR(X(1, 1), 25.0, 1e-5);
-  EXPECT_NEAR(Y(11, 1), peak(30.0), 1e-4);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 11);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 25.0, 1e-5);
+  EXPECT_NEAR(G.Graviel_Params.Y(11, 1), peak(30.0), 1e-4);
   // The INSTRM_0 file: 41 values from 21 to 29 by 0.2, between the 0.5 steps of the data.
   ASSERT_TRUE(read_again(G, dir / "grid_INSTRM0.dat", 2));
-  ASSERT_EQ(nombre_de_points(1), 41);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 41);
   for (int i : {1, 2, 18, 41}) {
     const double x = 21.0 + 0.2 * (i - 1);
     const double x0 = 20.0 + 0.5 * std::floor((x - 20.0) / 0.5 + 1e-9);
     const double expected = peak(x0) + (peak(x0 + 0.5) - peak(x0)) * (x - x0) / 0.5;
-    EXPECT_NEAR(X(i, 1), x, 1e-6) << i;
-    EXPECT_NEAR(Y(i, 1), expected, 2e-3) << i;
+    EXPECT_NEAR(G.Graviel_Params.X(i, 1), x, 1e-6) << i;
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 1), expected, 2e-3) << i;
   }
 }
 
@@ -545,24 +545,24 @@ TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
   const path dir = graviel_test::scratch("xyyout");
   begin(G, Script().dialog(Save_Columns_YY_Dialog, {}, OK).file((dir / "both").string()));
   load_two(G, dir);
-  for (int i = 1; i <= nombre_de_points(2); ++i) X(i, 2) += 0.25;  // the second pattern on its own X
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(2); ++i) G.Graviel_Params.X(i, 2) += 0.25;  // the second pattern on its own X
   rw_control(G, 120);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   begin(G, Script());
-  current_file_name = (dir / "both.xyy").string();
-  Num_file_format = file_format.XYY;
+  G.Plot_State.current_file_name = (dir / "both.xyy").string();
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.XYY;
   lecture_fichier_xyy(G);
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(Npat, 2);
-  ASSERT_EQ(nombre_de_points(1), 41);
-  ASSERT_EQ(nombre_de_points(2), 41);
-  EXPECT_EQ(data_file(1).title, "a.xy");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 41);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 41);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "a.xy");
   for (int i : {1, 17, 41}) {
     const double x = 20.0 + 0.5 * (i - 1);
-    EXPECT_NEAR(X(i, 1), x, 1e-5);
-    EXPECT_NEAR(Y(i, 1), peak(x), 1e-5);
-    EXPECT_NEAR(X(i, 2), x + 0.25, 1e-5);
-    EXPECT_NEAR(Y(i, 2), slope(x), 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.X(i, 1), x, 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 1), peak(x), 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.X(i, 2), x + 0.25, 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 2), slope(x), 1e-5);
   }
 }
 
@@ -573,8 +573,8 @@ TEST(File_Writers, Multicolumns_Hold_The_Ticked_Columns) {
   // Pattern 2 gives no X column: X1, Y1, Y2 on each line.
   begin(G, Script().dialog(Save_Columns_Dialog, {{106, "0"}}, OK).file((dir / "cols").string()));
   load_two(G, dir);
-  for (int i = 1; i <= nombre_de_points(2); ++i) Y(i, 2) = -Y(i, 2);
-  nombre_de_points(2) = 40;  // one point fewer: its last field stays blank
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(2); ++i) G.Graviel_Params.Y(i, 2) = -G.Graviel_Params.Y(i, 2);
+  G.Graviel_Params.nombre_de_points(2) = 40;  // one point fewer: its last field stays blank
   rw_control(G, 119);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   std::istringstream in(text_of(dir / "cols.XYN"));
@@ -605,8 +605,8 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
   begin(G, Script());
   ASSERT_TRUE(run_command_file(G, (dir / "i.cmd").string()));
   ASSERT_TRUE(read_again(G, dir / "r_INSTRM0.dat", 2));
-  ASSERT_EQ(nombre_de_points(1), 11);
-  EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 11);
+  EXPECT_NEAR(G.Graviel_Params.Y(11, 1), slope(20.0), 1e-3);
   // Two UXD scans normalised to one counting time: the merged file beside the data, the scans kept.
   graviel_test::write_file(dir / "ms.uxd", "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n"
                                            "; scan\n_START=11\n_STEPSIZE=0.5\n_STEPTIME=3\n_COUNTS\n30\n120\n300\n");
@@ -615,7 +615,7 @@ TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises_Scans) {
   G.Raw_Readers.cps_asked = true;
   G.Raw_Readers.cps_display = false;
   ASSERT_TRUE(run_command_file(G, (dir / "n.cmd").string()));
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
   std::istringstream merged(text_of(dir / "ms_INSTRM10.dat"));
   int points = 0;
   for (std::string l; std::getline(merged, l);) points += !l.empty() && l[0] != '!';
@@ -636,7 +636,7 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   const std::string ps = text_of(dir / "plot.eps");
   EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
   EXPECT_NE(ps.find("showpage"), std::string::npos);
-  EXPECT_EQ(scroll_name.ps, (dir / "plot.eps").string());
+  EXPECT_EQ(G.Plot_State.scroll_name.ps, (dir / "plot.eps").string());
   const std::string hpgl = text_of(dir / "plot.hgl");
   EXPECT_EQ(hpgl.rfind("IN;", 0), 0u);
   EXPECT_NE(hpgl.find("PD"), std::string::npos);  // the curves are drawn
@@ -651,10 +651,10 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   load_two(G, dir);
   // The bitmap is the plot as drawn, at the size of the drawing area; the scripted backend
   // renders nothing, so the request is recorded and the failure reported, in the log once marked.
-  log_file = true;
-  log_file_name = (dir / "graviel.log").string();
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
   rw_control(G, 134);
-  log_file = false;
+  G.Plot_State.log_file = false;
   const auto shots = platform::Scripted.of("image");
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].detail.rfind((dir / "pic.bmp").string() + " 600x400 (", 0), 0u);
@@ -663,10 +663,10 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   const std::string log = text_of(dir / "graviel.log");
   EXPECT_EQ(log, " => Error writing file: " + (dir / "pic.bmp").string() + "\n \n");
   // A calculated curve after the loaded patterns: "save Sup file" writes it with its comment.
-  nombre_de_points(3) = 2;
-  X(1, 3) = 20.0, Y(1, 3) = 5.0;
-  X(2, 3) = 20.5, Y(2, 3) = -7.25;
-  sup = 1;
+  G.Graviel_Params.nombre_de_points(3) = 2;
+  G.Graviel_Params.X(1, 3) = 20.0, G.Graviel_Params.Y(1, 3) = 5.0;
+  G.Graviel_Params.X(2, 3) = 20.5, G.Graviel_Params.Y(2, 3) = -7.25;
+  G.Plot_State.sup = 1;
   G.Calc_State.sup_comment = "! difference of a.xy and b.xy";
   rw_control(G, 117);
   std::istringstream in(text_of(dir / "sup.xy"));
@@ -678,7 +678,7 @@ TEST(File_Writers, Bitmap_Export_And_The_Calculated_Curve) {
   EXPECT_DOUBLE_EQ(x, 20.5);
   EXPECT_DOUBLE_EQ(y, -7.25);
   // Nothing calculated and two patterns drawn: nothing.
-  sup = 0;
+  G.Plot_State.sup = 0;
   rw_control(G, 117);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Calc_State.sup_comment.clear();
@@ -693,13 +693,13 @@ TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
   rw_control(G, 408);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"!No selected background points !", "!No selected points !"}));
   rw_control(G, 402);  // no peak search shown: nothing
-  peak_search = true;
+  G.Plot_State.peak_search = true;
   G.Calc_State.nb_peaks = 2;
-  position_pic = ksx::Array<double, 1>(2);
-  intensite_pic = ksx::Array<double, 1>(2);
-  background_pic = ksx::Array<double, 1>(2);
-  position_pic(1) = 21.5, intensite_pic(1) = 300, background_pic(1) = 10;
-  position_pic(2) = 35.25, intensite_pic(2) = 120, background_pic(2) = 12;
+  G.Graviel_Params.position_pic = ksx::Array<double, 1>(2);
+  G.Graviel_Params.intensite_pic = ksx::Array<double, 1>(2);
+  G.Graviel_Params.background_pic = ksx::Array<double, 1>(2);
+  G.Graviel_Params.position_pic(1) = 21.5, G.Graviel_Params.intensite_pic(1) = 300, G.Graviel_Params.background_pic(1) = 10;
+  G.Graviel_Params.position_pic(2) = 35.25, G.Graviel_Params.intensite_pic(2) = 120, G.Graviel_Params.background_pic(2) = 12;
   rw_control(G, 402);
   std::istringstream in(text_of(dir / "peaks.pks"));
   std::string head;

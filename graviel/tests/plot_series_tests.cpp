@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 void load_xy(graviel::Graviel_Job& G, const fs::path& file, const std::string& text) {
   graviel_test::write_file(file, text);
-  current_file_name = file.string();
-  Num_file_format = 1;
+  G.Plot_State.current_file_name = file.string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
 }
 
 // Window position (drawing units, y upwards) of a data point, from the frame of the last redraw.
@@ -59,40 +59,40 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   for (int i = 1; i <= 21; ++i) text += std::to_string(9 + i) + " " + std::to_string(100 + 10 * (i - 1)) + "\n";
   load_xy(G, dir / "a.xy", text);
   // Error bars asked for a pattern without sigmas: no bar and the bare data window.
-  sigma(1) = 0;
+  G.Graviel_Params.sigma(1) = 0;
   G.View_Commands.trace_sigma = true;
   dessin(G);
-  EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
-  EXPECT_DOUBLE_EQ(zoom_Ymax, 300.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 100.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 300.0);
   G.View_Commands.trace_sigma = false;
-  sigma(1) = 1;
-  for (int i = 1; i <= 21; ++i) sigY(i, 1) = 2.0 + i;  // largest 23
+  G.Graviel_Params.sigma(1) = 1;
+  for (int i = 1; i <= 21; ++i) G.Graviel_Params.sigY(i, 1) = 2.0 + i;  // largest 23
   // Region 15..20 excluded, drawn in the background colour.
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 15.0;
-  AHIGH(1) = 20.0;
+  G.Graviel_Params.ALOW(1) = 15.0;
+  G.Graviel_Params.AHIGH(1) = 20.0;
   G.Plot_Driver.plot_in_excluded_regions = false;
   ASSERT_TRUE(rw_control(G, 213));
   ASSERT_TRUE(G.View_Commands.trace_sigma);
   // The Y window: the data 100..300 widened by the largest sigma, then by 10 % twice over.
   const double lo = 77.0 - 0.1 * 246.0;
-  EXPECT_NEAR(user_zoom_ymin, lo, 1e-9);
-  EXPECT_NEAR(user_zoom_ymax, 323.0 + 0.1 * (323.0 - lo), 1e-9);
-  EXPECT_DOUBLE_EQ(max_sigY, 23.0);
+  EXPECT_NEAR(G.Plot_State.user_zoom_ymin, lo, 1e-9);
+  EXPECT_NEAR(G.Plot_State.user_zoom_ymax, 323.0 + 0.1 * (323.0 - lo), 1e-9);
+  EXPECT_DOUBLE_EQ(G.Plot_State.max_sigY, 23.0);
 
-  const int colour = pattern(1).color < 0 ? 0 : pattern(1).color;
-  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  const int colour = G.Graviel_Params.pattern(1).color < 0 ? 0 : G.Graviel_Params.pattern(1).color;
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   for (int i = 1; i <= 21; ++i) {
-    const double x = wx(G, X(i, 1)), y = wy(G, Y(i, 1)), h = wh(G, sigY(i, 1));
-    const int expected = X(i, 1) >= 15.0 && X(i, 1) <= 20.0 ? back : colour;
+    const double x = wx(G, G.Graviel_Params.X(i, 1)), y = wy(G, G.Graviel_Params.Y(i, 1)), h = wh(G, G.Graviel_Params.sigY(i, 1));
+    const int expected = G.Graviel_Params.X(i, 1) >= 15.0 && G.Graviel_Params.X(i, 1) <= 20.0 ? back : colour;
     EXPECT_EQ(vertical_line_colour(x, y + h, y - h), expected) << "point " << i;
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y + h)) << "point " << i;
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y - h)) << "point " << i;
   }
   // Off again: no bar, and the window is the bare data range.
   ASSERT_TRUE(rw_control(G, 213));
-  EXPECT_EQ(vertical_line_colour(wx(G, X(1, 1)), wy(G, Y(1, 1)) + wh(G, 3.0), wy(G, Y(1, 1)) - wh(G, 3.0)), -1);
-  EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
+  EXPECT_EQ(vertical_line_colour(wx(G, G.Graviel_Params.X(1, 1)), wy(G, G.Graviel_Params.Y(1, 1)) + wh(G, 3.0), wy(G, G.Graviel_Params.Y(1, 1)) - wh(G, 3.0)), -1);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 100.0);
   G.Plot_Driver.nombre_de_regions_exclues = 0;
 }
 
@@ -101,15 +101,15 @@ void load_three(graviel::Graviel_Job& G, const fs::path& dir) {
   for (int p = 1; p <= 3; ++p) {
     std::string text;
     for (int x = 0; x <= 100; x += 10) text += std::to_string(x) + " " + std::to_string(10 * x + p - 1) + "\n";
-    Npat = p - 1;
+    G.Plot_State.Npat = p - 1;
     load_xy(G, dir / ("s" + std::to_string(p) + ".xy"), text);
   }
-  ASSERT_EQ(Npat, 3);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
 }
 
 // Indices in the drawing of the filled polygons in the background colour, with their first vertex.
-std::vector<std::pair<size_t, platform::Point>> masks() {
-  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+std::vector<std::pair<size_t, platform::Point>> masks(graviel::Graviel_Job& G) {
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   std::vector<std::pair<size_t, platform::Point>> out;
   const auto& all = drawn();
   for (size_t k = 1; k < all.size(); ++k)  // the first primitive is the frame's fill
@@ -128,41 +128,41 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   dessin(G);
   EXPECT_DOUBLE_EQ(G.Plot_Driver.X_range, 100.0);
   EXPECT_DOUBLE_EQ(G.Plot_Driver.Y_range, 1002.0);
-  EXPECT_TRUE(masks().empty());  // hidden parts drawn
+  EXPECT_TRUE(masks(G).empty());  // hidden parts drawn
 
   // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve.
   ASSERT_TRUE(rw_control(G, 207));
   for (int p = 1; p <= 3; ++p) {
-    EXPECT_NEAR(X(2, p), 10.0 - (p - 1), 1e-12);
-    EXPECT_NEAR(Y(2, p), 100.0 + (p - 1) - (p - 1) * 0.02 * 1002.0, 1e-9);
-    EXPECT_EQ(pattern(p).color, 255);
-    EXPECT_EQ(pattern(p).size, 0.0);
-    EXPECT_EQ(pattern(p).pen_width, 2);
+    EXPECT_NEAR(G.Graviel_Params.X(2, p), 10.0 - (p - 1), 1e-12);
+    EXPECT_NEAR(G.Graviel_Params.Y(2, p), 100.0 + (p - 1) - (p - 1) * 0.02 * 1002.0, 1e-9);
+    EXPECT_EQ(G.Graviel_Params.pattern(p).color, 255);
+    EXPECT_EQ(G.Graviel_Params.pattern(p).size, 0.0);
+    EXPECT_EQ(G.Graviel_Params.pattern(p).pen_width, 2);
   }
-  EXPECT_FALSE(hidden_part);
+  EXPECT_FALSE(G.Plot_State.hidden_part);
   EXPECT_NEAR(G.Plot_Series.total_shift_x, -1.0, 1e-12);
-  auto m = masks();
+  auto m = masks(G);
   ASSERT_EQ(m.size(), 3u);
   // In the forward order pattern 1 is masked first, each mask before the curve it lies under;
   // every visible point is a vertex, closed at the frame bottom.
   for (int p = 1; p <= 3; ++p) {
     int visible = 0;
-    for (int i = 1; i <= nombre_de_points(p); ++i) visible += X(i, p) >= G.Plot_Driver.first_X && X(i, p) <= G.Plot_Driver.last_X;
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) visible += G.Graviel_Params.X(i, p) >= G.Plot_Driver.first_X && G.Graviel_Params.X(i, p) <= G.Plot_Driver.last_X;
     const platform::Primitive& poly = drawn()[m[p - 1].first];
     EXPECT_EQ(static_cast<int>(poly.points.size()), visible + 3) << "pattern " << p;
     EXPECT_NEAR(poly.points[visible].y, 1.0 - G.Plot_Driver.frame_bottom, 1e-12);
   }
-  ASSERT_GE(X(1, 3), G.Plot_Driver.first_X);
-  for (int p = 1; p <= 3; ++p) EXPECT_NEAR(m[p - 1].second.x, wx(G, X(1, p)), 1e-9);
+  ASSERT_GE(G.Graviel_Params.X(1, 3), G.Plot_Driver.first_X);
+  for (int p = 1; p <= 3; ++p) EXPECT_NEAR(m[p - 1].second.x, wx(G, G.Graviel_Params.X(1, p)), 1e-9);
   // Reversed order: pattern 3 masked and drawn first.
-  plot_in_positive_order = false;
-  zoom = true;  // keep the window: the vertices compare in the same frame
+  G.Plot_State.plot_in_positive_order = false;
+  G.Plot_State.zoom = true;  // keep the window: the vertices compare in the same frame
   dessin(G);
-  m = masks();
+  m = masks(G);
   ASSERT_EQ(m.size(), 3u);
-  EXPECT_NEAR(m[0].second.x, wx(G, X(1, 3)), 1e-9);
-  EXPECT_NEAR(m[2].second.x, wx(G, X(1, 1)), 1e-9);
-  plot_in_positive_order = true;
+  EXPECT_NEAR(m[0].second.x, wx(G, G.Graviel_Params.X(1, 3)), 1e-9);
+  EXPECT_NEAR(m[2].second.x, wx(G, G.Graviel_Params.X(1, 1)), 1e-9);
+  G.Plot_State.plot_in_positive_order = true;
 
   // Joining lines every 5 points from pattern to pattern, in the common colour.
   G.Plot_Series.lines_3d = true;
@@ -176,19 +176,19 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
       bool matched = false;
       for (int i : {1, 6, 11})
         for (int q = 1; q <= 2; ++q)
-          matched = matched || (near(p.points[0], wx(G, X(i, q)), wy(G, Y(i, q))) && near(p.points[1], wx(G, X(i, q + 1)), wy(G, Y(i, q + 1))));
+          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
       EXPECT_TRUE(matched);
     }
   EXPECT_EQ(joins, 6);
   G.Plot_Series.lines_3d = false;
-  zoom = false;
+  G.Plot_State.zoom = false;
 
   // The positive command offsets the other way, accumulates, and draws the hidden parts.
   ASSERT_TRUE(rw_control(G, 208));
-  EXPECT_NEAR(X(2, 3), 10.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 3), 10.0, 1e-12);
   EXPECT_NEAR(G.Plot_Series.total_shift_x, 0.0, 1e-12);
-  EXPECT_TRUE(hidden_part);
-  EXPECT_TRUE(masks().empty());
+  EXPECT_TRUE(G.Plot_State.hidden_part);
+  EXPECT_TRUE(masks(G).empty());
 }
 
 TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
@@ -213,27 +213,27 @@ TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
   graviel_test::write_file(dir / "a.mic", o.str());
   G.Menu_State.WHP_plot = true;
   G.Menu_State.ASS_plot = false;
-  current_file_name = (dir / "a.mic").string();
-  Num_file_format = 201;
+  G.Plot_State.current_file_name = (dir / "a.mic").string();
+  G.Plot_State.Num_file_format = 201;
   lecture_mic_file(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_TRUE(rw_control(G, 509));
   ASSERT_TRUE(fs::exists(dir / "out.whp"));
   // Opened while a WHP plot is shown: added to it.
   ASSERT_TRUE(rw_control(G, 106));
-  ASSERT_EQ(Npat, 2);
-  EXPECT_TRUE(G.Menu_State.WHP_plot && file_type.MIC);
-  EXPECT_NEAR(X(1, 2), 0.42, 1e-5);  // written from the last point to the first
-  EXPECT_NEAR(Y(1, 2), 0.0042, 1e-5);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_TRUE(G.Menu_State.WHP_plot && G.Plot_State.file_type.MIC);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), 0.42, 1e-5);  // written from the last point to the first
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 2), 0.0042, 1e-5);
   // To the average size-strain plot and back.
   ASSERT_TRUE(rw_control(G, 510));
   EXPECT_TRUE(G.Menu_State.ASS_plot);
   EXPECT_FALSE(G.Menu_State.WHP_plot);
-  EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
   ASSERT_TRUE(rw_control(G, 508));
   EXPECT_TRUE(G.Menu_State.WHP_plot);
-  EXPECT_NEAR(X(1, 1), 0.25, 1e-12);
-  EXPECT_NEAR(Y(1, 1), 0.0031, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 0.25, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 1), 0.0031, 1e-12);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
 }
 
@@ -252,15 +252,15 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  Npat = nb_pattern_to_plot = 3;
-  file_type.RIETVELD = true;
-  Lecture_ok = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.Lecture_ok = true;
   for (int p = 1; p <= 3; ++p) {
-    trace_pattern(p) = 1;
-    nombre_de_points(p) = 11;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 11;
     for (int i = 1; i <= 11; ++i) {
-      X(i, p) = 20.0 + i;
-      Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
+      G.Graviel_Params.X(i, p) = 20.0 + i;
+      G.Graviel_Params.Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
     }
   }
   G.Calc_State.decalage_difference = -50.0;
@@ -275,7 +275,7 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   EXPECT_TRUE(horizontal_line(G.Plot_Driver.frame_left, wx(G, G.Plot_Driver.last_X), wy(G, 150.0)));
   EXPECT_EQ(vertical_line_colour(wx(G, 25.0), 1.0 - G.Plot_Driver.frame_bottom, wy(G, G.Plot_Driver.last_y)), 0);
   G.View_Commands.plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
-  file_type.RIETVELD = false;
+  G.Plot_State.file_type.RIETVELD = false;
 }
 
 TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
@@ -287,29 +287,29 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   G.Data_Import.refinement_prf_mode = false;
   const auto dir = graviel_test::scratch("cifseries");
   graviel_test::write_file(dir / "m.cif", three_profile_cif());
-  current_file_name = (dir / "m.cif").string();
-  Num_file_format = 105;
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.CIF = true;
+  G.Plot_State.current_file_name = (dir / "m.cif").string();
+  G.Plot_State.Num_file_format = 105;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type.CIF = true;
   lecture_rietveld_file(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 3);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile1");
   ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
   EXPECT_EQ(G.Data_Import.prf_index, 1);
-  EXPECT_EQ(Y(1, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
   // Forward to the last and one step beyond (nothing), then back.
   for (int k : {2, 3, 3}) {
     ASSERT_TRUE(rw_control(G, 2016));
     EXPECT_EQ(G.Data_Import.prf_index, k);
     EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile" + std::to_string(k));
-    EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
-    EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
+    EXPECT_EQ(G.Graviel_Params.Y(2, 1), 100.0 * k + 1);
+    EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
   }
   ASSERT_TRUE(rw_control(G, 2015));
   EXPECT_EQ(G.Data_Import.prf_index, 2);
-  EXPECT_EQ(Y(5, 1), 204.0);
-  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 1), 204.0);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   G.Data_Import.refinement_prf_mode = false;
 }
@@ -321,19 +321,19 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   for (int i = 0; i < 4; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("multiprf");
-  multi_pattern = true;
+  G.Plot_State.multi_pattern = true;
   G.Links.multi_NPAT = 10;
-  index_prf = 9;
-  data_file(1).name = (dir / "run_9.prf").string();
+  G.Plot_State.index_prf = 9;
+  G.Graviel_Params.data_file(1).name = (dir / "run_9.prf").string();
   // From run_9 forward: run_10, which is missing; the message names it and the state is reset.
   ASSERT_TRUE(rw_control(G, 2016));
-  EXPECT_EQ(index_prf, 10);
+  EXPECT_EQ(G.Plot_State.index_prf, 10);
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{" ! The " + (dir / "run_10.prf").string() + "doesn't exist !"});
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   ASSERT_TRUE(rw_control(G, 2016));  // the last of the series: nothing more
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
-  multi_pattern = false;
+  G.Plot_State.multi_pattern = false;
   G.Links.multi_NPAT = 0;
 }
 

@@ -27,21 +27,21 @@ void load_parabola(graviel::Graviel_Job& G) {
   std::string text;
   for (int i = 0; i <= 20; ++i) text += std::to_string(10 + i) + " " + std::to_string(i * i) + "\n";
   graviel_test::write_file(dir / "p.xy", text);
-  current_file_name = (dir / "p.xy").string();
-  Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "p.xy").string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   dessin(G);
 }
 
 void run_loop(graviel::Graviel_Job& G) {
-  skip_exit_message = true;
+  G.Plot_State.skip_exit_message = true;
   push_kit::Set_Mouse_Handler([&G](const platform::Event& e) { main_window_mouse(G, e); });
   push_kit::Set_Dispatcher([&G](int id) {
     if (!rw_control(G, id) && id == Exit_Command) shutdown_check(G);
   });
   push_kit::Run_Message_Loop(Exit_Command);
-  skip_exit_message = false;
+  G.Plot_State.skip_exit_message = false;
 }
 
 // The data value at a window fraction, from the frame of the last redraw.
@@ -63,7 +63,7 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   int segments = 0;
   std::vector<std::string> labels;
   for (const platform::Primitive& p : d.primitives) {
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == pattern(1).color) {
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == G.Graviel_Params.pattern(1).color) {
       ++segments;
       for (const platform::Point& q : p.points) {
         EXPECT_GE(q.x, G.Plot_Driver.frame_left - 0.003);  // a marker may reach over the edge
@@ -101,13 +101,13 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   char expect_y[64];
   std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(G, ry));
   run_loop(G);
-  EXPECT_TRUE(zoom);
-  EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
-  EXPECT_NEAR(zoom_Xmax, x1, 1e-9);
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, x0, 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, x1, 1e-9);
   // No rubber rectangle stays in the redrawn picture.
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives) EXPECT_FALSE(p.xor_mode);
-  EXPECT_NEAR(zoom_Ymin, ybottom, 1e-9);
-  EXPECT_NEAR(zoom_Ymax, ytop, 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymin, ybottom, 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymax, ytop, 1e-9);
   // The redraw keeps the boxed window, its axes running from graduation to graduation.
   EXPECT_LE(G.Plot_Driver.first_X, x0);
   EXPECT_GT(G.Plot_Driver.first_X, x0 - G.Plot_Driver.div_x);
@@ -133,8 +133,8 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::open_window(w2);
   const std::size_t before = platform::window(0)->drawing.primitives.size();
   run_loop(G);
-  EXPECT_TRUE(zoom);
-  EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, x0, 1e-9);
   EXPECT_EQ(platform::window(0)->drawing.primitives.size(), before);
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives) EXPECT_FALSE(p.xor_mode);
   platform::Script s3;
@@ -145,12 +145,14 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::use_scripted_backend(s3);
   platform::open_window(w3);
   run_loop(G);
-  EXPECT_FALSE(zoom);
+  EXPECT_FALSE(G.Plot_State.zoom);
   EXPECT_EQ(G.Plot_Driver.first_X, 10.0);
   EXPECT_EQ(G.Plot_Driver.last_X, 30.0);
 }
 
 TEST(GravielPlot, RoundGraduationSteps) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   struct Case {
     double lo, hi, step, first;
     int n;
@@ -163,7 +165,7 @@ TEST(GravielPlot, RoundGraduationSteps) {
                         Case{-730.0, 2950.0, 500.0, -1000.0, 8}, Case{0.0, 9.0, 1.0, 0.0, 9}}) {
     double step = 0, first = 0, last = 0;
     int n = 0;
-    graduations_automatiques(c.lo, c.hi, step, n, first, last);
+    graduations_automatiques(G, c.lo, c.hi, step, n, first, last);
     EXPECT_NEAR(step, c.step, 1e-12) << c.lo << ".." << c.hi;
     EXPECT_NEAR(first, c.first, 1e-12) << c.lo << ".." << c.hi;
     EXPECT_EQ(n, c.n) << c.lo << ".." << c.hi;
@@ -180,8 +182,8 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   affichage_coordonnees(G, G.Plot_Driver.frame_left, 0.5);  // on the left edge
   EXPECT_EQ(G.Log_Status.status_items[4].text, "X = ");
   EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = ");
-  scale_Y.linear = false;
-  scale_Y.LOG = true;
+  G.Plot_State.scale_Y.linear = false;
+  G.Plot_State.scale_Y.LOG = true;
   double fy = 0;
   get_coord_pixel(G, "Y", 0.0, fy);  // ln I = 0 lies inside only when the frame holds it
   G.Plot_Driver.first_y = -1.0;
@@ -226,32 +228,32 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   }
   graviel_test::write_file(dir / "two.prf", t);
   graviel_test::start(G, platform::Script());
-  current_file_name = (dir / "two.prf").string();
-  Num_file_format = 101;
-  run_Graviel_by_command_line = true;
+  G.Plot_State.current_file_name = (dir / "two.prf").string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  ASSERT_TRUE(Lecture_ok);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "Test title");
-  EXPECT_EQ(H_ref(1).i_phase, 1);
-  EXPECT_EQ(H_ref(2).i_phase, 1);
-  EXPECT_EQ(H_ref(3).i_phase, 2);
-  EXPECT_EQ(H_ref(3).hkl, "( -2  1  3)");
-  EXPECT_DOUBLE_EQ(H_ref(1).wave, 1.5406);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).i_phase, 1);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_phase, 1);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "( -2  1  3)");
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.H_ref(1).wave, 1.5406);
   // Rows below the lowest observed or calculated value strictly inside the X window (points 2
   // to 4): row 2 under row 1.
   const double lo = 40.0, range = 160.0;
-  EXPECT_DOUBLE_EQ(Y(1, 4), lo - range / 20.0);
-  EXPECT_DOUBLE_EQ(Y(3, 4), lo - 2.0 * range / 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 4), lo - range / 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 4), lo - 2.0 * range / 20.0);
   // The difference curve lies under both rows: offset lo - (1 x 2 + 1) x range x 0.2.
-  EXPECT_DOUBLE_EQ(Y(1, 3), 10.0 - 12.0 + lo - 3.0 * range * 0.2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 10.0 - 12.0 + lo - 3.0 * range * 0.2);
   G.Text_Fonts.legend_filename.write = false;  // the file list's samples would add lines of the tick colour
   dessin(G);
   G.Text_Fonts.legend_filename.write = true;
   // Tick marks are drawn in the colour of the reflection features, one per reflection.
   int ticks = 0;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == PRF_pattern(4).color) ++ticks;
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == G.Graviel_Params.PRF_pattern(4).color) ++ticks;
   EXPECT_EQ(ticks, 3);
 }
 
@@ -277,25 +279,25 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
   };
   write(100.0);
   graviel_test::start(G, platform::Script());
-  file_type.RIETVELD = true;
-  prof_fit_type.Tavrel = true;
-  current_file_name = (dir / "r.prf").string();
-  Num_file_format = 101;
-  run_Graviel_by_command_line = true;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.current_file_name = (dir / "r.prf").string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  ASSERT_TRUE(Lecture_ok);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   dessin(G);
-  EXPECT_EQ(Y(2, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 100.0);
   mouse_zoom(G, Mouse_Move, 0.5, 0.5);  // unchanged file: nothing read
-  EXPECT_EQ(Y(2, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 100.0);
   write(500.0);
   fs::last_write_time(dir / "r.prf", fs::last_write_time(dir / "r.prf") + std::chrono::seconds(5));
   mouse_zoom(G, Mouse_Move, 0.02, 0.5);  // left of the frame: no check
-  EXPECT_EQ(Y(2, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 100.0);
   mouse_zoom(G, Mouse_Move, 0.5, 0.5);
-  EXPECT_EQ(Y(2, 1), 500.0);
-  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 500.0);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_GE(G.Plot_Driver.last_y, 500.0);  // redrawn with the new range
 }
 

@@ -22,18 +22,18 @@ namespace fs = std::filesystem;
 void load_peak(graviel::Graviel_Job& G) {
   graviel_test::start(G, platform::Script(), 6, 100, 10);
   calc_services = {};
-  Npat = 1;
-  nb_pattern_to_plot = 1;
-  num_file_on_screen = 1;
-  nombre_de_points(1) = 41;
+  G.Plot_State.Npat = 1;
+  G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.nombre_de_points(1) = 41;
   for (int i = 1; i <= 41; ++i) {
-    X(i, 1) = 10.0 + 0.5 * (i - 1);
-    Y(i, 1) = 10.0 + std::max(0.0, 100.0 - 20.0 * std::abs(X(i, 1) - 20.0));
+    G.Graviel_Params.X(i, 1) = 10.0 + 0.5 * (i - 1);
+    G.Graviel_Params.Y(i, 1) = 10.0 + std::max(0.0, 100.0 - 20.0 * std::abs(G.Graviel_Params.X(i, 1) - 20.0));
   }
-  trace_pattern(1) = 1;
-  Lecture_ok = true;
-  sup = 0;
-  sup_file = 1;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup = 0;
+  G.Plot_State.sup_file = 1;
   G.Calc_State.BG_num = G.Calc_State.selected_points_number = 0;
   G.Point_Picking.background_points_window = G.Point_Picking.selected_points_window = 0;
   dessin(G);
@@ -57,10 +57,10 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {G.Plot_Driver.frame_left, G.Plot_Driver.frame_bottom}};
   for (const auto& [fx, fy] : at) button(G, 1, fx, fy);
   EXPECT_EQ(G.Calc_State.BG_num, 3);
-  EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(data_file(2).name, "background_points");
-  EXPECT_EQ(pattern(2).color, 0x8000);
-  EXPECT_EQ(pattern(2).type, 5);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "background_points");
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0x8000);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
   const std::vector<std::string> lines = lines_of(G.Point_Picking.background_points_window);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(platform::window(G.Point_Picking.background_points_window)->title, "Selected background points");
@@ -82,7 +82,7 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   G.Calc_State.create_Background = true;
   G.Calc_State.BG_num = 0;
   button(G, 1, 0.6, 0.6);
-  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(G.Plot_State.Npat, 3);
   const std::vector<std::string> again = lines_of(G.Point_Picking.background_points_window);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].substr(0, 7), "      1");
@@ -93,9 +93,9 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_peak(G);
-  zoom = true;
-  zoom_Xmin = 15.0;
-  zoom_Xmax = 25.0;
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = 15.0;
+  G.Plot_State.zoom_Xmax = 25.0;
   dessin(G);
   const double lo = G.Plot_Driver.first_X, hi = G.Plot_Driver.last_X;
   rw_control(G, 407);
@@ -106,13 +106,13 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   EXPECT_FALSE(G.Calc_State.select_points);
   ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 2);
   EXPECT_NEAR(G.Point_Picking.select_point_X(2), data_x(G, 0.6), 1e-9);
-  EXPECT_EQ(data_file(2).name, "selected_points");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_points");
   const std::vector<std::string> lines = lines_of(G.Point_Picking.selected_points_window);
   ASSERT_EQ(lines.size(), 2u);
   char expected[80];
   std::snprintf(expected, sizeof expected, "  %12.5f  %12.5f", data_x(G, 0.3), data_y(G, 0.5));
   EXPECT_EQ(lines[0], expected);
-  EXPECT_TRUE(zoom);  // the zoom stays
+  EXPECT_TRUE(G.Plot_State.zoom);  // the zoom stays
   EXPECT_EQ(G.Plot_Driver.first_X, lo);
   EXPECT_EQ(G.Plot_Driver.last_X, hi);
 }
@@ -130,9 +130,9 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   G.Measurements.integration_result = Integration_Result{};
   button(G, 1, fx_of(14.2), fy_of(10.0));
   EXPECT_EQ(G.Point_Picking.integration_first, 9);  // X 14.0: the point before the first one past 14.2
-  EXPECT_EQ(nombre_de_points(2), 1);
-  EXPECT_EQ(X(1, 2), 14.0);
-  EXPECT_EQ(data_file(2).name, "integration_limits");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 14.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "integration_limits");
   button(G, 1, fx_of(25.8), fy_of(10.0));
   EXPECT_EQ(G.Point_Picking.integration_second, 33);  // X 26.0: the first point past 25.8
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
@@ -140,10 +140,10 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_NEAR(G.Measurements.integration_result.I, 500.0, 1.0);
   button(G, 1, fx_of(18.0), fy_of(50.0));
   EXPECT_EQ(G.Calc_State.selected_points_number, 1);
-  EXPECT_EQ(nombre_de_points(2), 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Calc_State.integration);
-  EXPECT_EQ(sup, 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
   fs::current_path(here);
   // The integration went to the results file, closed with the mode.
   std::ifstream in(dir / "gvl_integration.int");
@@ -187,22 +187,22 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   move(G, fx_of(20.0), 0.5);
   EXPECT_EQ(G.Locked_Cursor.npts, 1);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
-  EXPECT_EQ(tmp_X(1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.tmp_X(1), 20.0);
   EXPECT_TRUE(texts_from(before).empty());
   // The next one is marked and its exact coordinates written, whatever the pointer's height.
   before = d.primitives.size();
   move(G, fx_of(22.0) + 0.2 * G.Plot_Driver.Critere_x, 0.3);
-  EXPECT_EQ(tmp_X(1), 22.0);
+  EXPECT_EQ(G.Graviel_Params.tmp_X(1), 22.0);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = 22.00000", "Y = 70.000"}));
-  EXPECT_EQ(X(1, 2), 22.0);
-  EXPECT_EQ(pattern(2).type, 5);
-  EXPECT_EQ(pattern(2).color, pattern(1).color == 0xFF ? 0xFF0000 : 0xFF);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 22.0);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, G.Graviel_Params.pattern(1).color == 0xFF ? 0xFF0000 : 0xFF);
   // Outside every lock window nothing changes.
   before = d.primitives.size();
   move(G, fx_of(22.25), 0.3);
   EXPECT_EQ(G.Locked_Cursor.npts, 0);
   EXPECT_EQ(d.primitives.size(), before);
-  EXPECT_EQ(tmp_X(1), 22.0);
+  EXPECT_EQ(G.Graviel_Params.tmp_X(1), 22.0);
   // Under the square-root scale the intensity follows the stored value.
   sqrt_y_scale(G, "plot");
   before = d.primitives.size();
@@ -222,7 +222,7 @@ TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   G.Settings.locked_cursor = true;
   G.Identification.tmp_integer = 1;
   const double right = G.Plot_Driver.last_X;
-  ASSERT_EQ(right, X(41, 1));  // the last point lies on the frame's right edge
+  ASSERT_EQ(right, G.Graviel_Params.X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();
   move(G, G.Plot_Driver.frame_right, 0.5);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = ", "Y = "}));

@@ -11,16 +11,16 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 bool load(graviel::Graviel_Job& G, const fs::path& p) {
-  file_type.RIETVELD = true;
-  prof_fit_type.Tavrel = true;
-  current_file_name = p.string();
-  Num_file_format = 101;
-  run_Graviel_by_command_line = true;  // no folder listing, no plot-type dialog
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;  // no folder listing, no plot-type dialog
   G.Data_Import.plot_intensity_stl = true;           // single crystal: intensities against sin(theta)/lambda
   G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_flipping_ratio = G.Pattern_Readers.sort_by_x = false;
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  return Lecture_ok;
+  G.Plot_State.run_Graviel_by_command_line = false;
+  return G.Plot_State.Lecture_ok;
 }
 
 TEST(GravielPrfLayouts, EveryLayoutGivesTheCaseResult) {
@@ -32,26 +32,26 @@ TEST(GravielPrfLayouts, EveryLayoutGivesTheCaseResult) {
     graviel_test::write_file(dir / "case.prf", c.text);
     graviel_test::start(G, platform::Script(), 6, 100, 10);
     ASSERT_TRUE(load(G, dir / "case.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
-    ASSERT_EQ(nombre_de_points(1), c.npts);
-    EXPECT_EQ(nombre_de_points(4), c.nrefl);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), c.npts);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), c.nrefl);
     EXPECT_EQ(G.Data_Import.n_phases, std::max(c.nphases, c.name == "single crystal" ? 1 : 0));
-    EXPECT_EQ(data_tof, c.axis == prf_cases::Axis::Time_Of_Flight);
-    EXPECT_EQ(data_energy, c.axis == prf_cases::Axis::Energy);
+    EXPECT_EQ(G.Plot_State.data_tof, c.axis == prf_cases::Axis::Time_Of_Flight);
+    EXPECT_EQ(G.Plot_State.data_energy, c.axis == prf_cases::Axis::Energy);
     if (c.lambda1 != 0.0) {
-      EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.lambda1);
+      EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), c.lambda1);
     }
     for (const auto& q : c.points) {
-      EXPECT_NEAR(X(q.index + 1, 1), q.x, 1e-6) << q.index;
-      EXPECT_NEAR(Y(q.index + 1, 1), q.yobs, 1e-6) << q.index;
-      EXPECT_NEAR(Y(q.index + 1, 2), q.ycalc, 1e-6) << q.index;
+      EXPECT_NEAR(G.Graviel_Params.X(q.index + 1, 1), q.x, 1e-6) << q.index;
+      EXPECT_NEAR(G.Graviel_Params.Y(q.index + 1, 1), q.yobs, 1e-6) << q.index;
+      EXPECT_NEAR(G.Graviel_Params.Y(q.index + 1, 2), q.ycalc, 1e-6) << q.index;
     }
     for (const auto& f : c.reflections) {
-      EXPECT_NEAR(X(f.index + 1, 4), f.position, 1e-6) << f.index;
+      EXPECT_NEAR(G.Graviel_Params.X(f.index + 1, 4), f.position, 1e-6) << f.index;
       if (f.phase != 0) {
-        EXPECT_EQ(H_ref(f.index + 1).i_phase, f.phase) << f.index;
+        EXPECT_EQ(G.Graviel_Params.H_ref(f.index + 1).i_phase, f.phase) << f.index;
       }
       if (!f.hkl.empty()) {
-        EXPECT_EQ(H_ref(f.index + 1).hkl.substr(0, 11), f.hkl) << f.index;
+        EXPECT_EQ(G.Graviel_Params.H_ref(f.index + 1).hkl.substr(0, 11), f.hkl) << f.index;
       }
     }
   }
@@ -67,7 +67,7 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
       graviel_test::write_file(dir / "broken.prf", d.text);
       graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
       EXPECT_FALSE(load(G, dir / "broken.prf"));
-      EXPECT_EQ(Npat, 0);
+      EXPECT_EQ(G.Plot_State.Npat, 0);
       EXPECT_EQ(G.Data_Import.data_line, d.line);
       const auto boxes = platform::Scripted.of("box");
       ASSERT_FALSE(boxes.empty());
@@ -81,10 +81,10 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
 }
 
 bool load_scan(graviel::Graviel_Job& G, const fs::path& p) {
-  current_file_name = p.string();
-  Num_file_format = 52;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = 52;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
@@ -98,12 +98,12 @@ TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
     for (int i = 0; i < 5; ++i) script.box();
     graviel_test::start(G, std::move(script), 80, 1000);
     ASSERT_TRUE(load_scan(G, dir / "case.7w4"));
-    ASSERT_EQ(Npat, c.counters);
-    EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.wavelength);
-    for (int k = 1; k <= c.counters; ++k) ASSERT_EQ(nombre_de_points(k), c.npts) << k;
+    ASSERT_EQ(G.Plot_State.Npat, c.counters);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), c.wavelength);
+    for (int k = 1; k <= c.counters; ++k) ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), c.npts) << k;
     for (const auto& q : c.points) {
-      EXPECT_NEAR(X(q.index + 1, q.counter), q.x, 1e-9) << q.counter;
-      EXPECT_DOUBLE_EQ(Y(q.index + 1, q.counter), q.y) << q.counter;
+      EXPECT_NEAR(G.Graviel_Params.X(q.index + 1, q.counter), q.x, 1e-9) << q.counter;
+      EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(q.index + 1, q.counter), q.y) << q.counter;
     }
     for (const prf_cases::Damaged& d : c.damaged) {
       SCOPED_TRACE(d.name);

@@ -68,23 +68,23 @@ double two_theta_corrected(double x, double zero, double c, double s) {
 }
 
 bool load_prf(graviel::Graviel_Job& G, const fs::path& p) {
-  file_type.RIETVELD = true;
-  prof_fit_type.Tavrel = true;
-  current_file_name = p.string();
-  Num_file_format = 101;
-  run_Graviel_by_command_line = true;  // no folder listing
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;  // no folder listing
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  return Lecture_ok;
+  G.Plot_State.run_Graviel_by_command_line = false;
+  return G.Plot_State.Lecture_ok;
 }
 
-void expect_difference_below(int npts) {
+void expect_difference_below(graviel::Graviel_Job& G, int npts) {
   // Slot 3 is observed minus calculated shifted by one constant below the patterns.
-  const double shift = Y(1, 3) - (Y(1, 1) - Y(1, 2));
+  const double shift = G.Graviel_Params.Y(1, 3) - (G.Graviel_Params.Y(1, 1) - G.Graviel_Params.Y(1, 2));
   double low = 1e30;
   for (int i = 1; i <= npts; ++i) {
-    ASSERT_NEAR(Y(i, 3) - (Y(i, 1) - Y(i, 2)), shift, 1e-6 * (1 + std::fabs(shift)));
-    low = std::min({low, Y(i, 1), Y(i, 2)});
+    ASSERT_NEAR(G.Graviel_Params.Y(i, 3) - (G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2)), shift, 1e-6 * (1 + std::fabs(shift)));
+    low = std::min({low, G.Graviel_Params.Y(i, 1), G.Graviel_Params.Y(i, 2)});
   }
   EXPECT_LT(shift, low);
 }
@@ -115,37 +115,37 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
   ASSERT_GT(fixfmt::trimmed(L[0]).size(), 128u);
   EXPECT_EQ(fixfmt::trimmed(G.Text_Fonts.legend_main.text), fixfmt::trimmed(L[0]));
   EXPECT_NE(G.Text_Fonts.legend_main.text.find("SPGR: P n m a"), std::string::npos) << G.Text_Fonts.legend_main.text;
-  EXPECT_EQ(Npat, 4);
-  EXPECT_EQ(data_file(1).title, "Yobs");
-  EXPECT_EQ(data_file(2).title, "Ycalc");
-  EXPECT_EQ(data_file(3).title, "Yobs-Ycalc");
-  EXPECT_EQ(data_file(4).title, "Bragg_position");
-  for (int s = 1; s <= 4; ++s) EXPECT_EQ(sigma(s), 0);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "Yobs");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "Ycalc");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "Yobs-Ycalc");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(G.Graviel_Params.sigma(s), 0);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Intensity (arb. units)");
-  ASSERT_EQ(nombre_de_points(1), npts);
-  ASSERT_EQ(nombre_de_points(4), nref);
-  EXPECT_GE(MaxPoints, npts);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), npts);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), nref);
+  EXPECT_GE(G.Graviel_Params.MaxPoints, npts);
   for (int i = 1; i <= npts; i += 37) {
     const double x = two_theta_corrected(thmin + (i - 1) * step, zero, cosc, sinc);
-    ASSERT_NEAR(X(i, 1), x, 1e-9) << i;
-    EXPECT_EQ(X(i, 2), X(i, 1));
-    EXPECT_EQ(Y(i, 1), values[static_cast<std::size_t>(i - 1)]) << i;
-    EXPECT_EQ(Y(i, 2), values[static_cast<std::size_t>(npts + i - 1)]) << i;
+    ASSERT_NEAR(G.Graviel_Params.X(i, 1), x, 1e-9) << i;
+    EXPECT_EQ(G.Graviel_Params.X(i, 2), G.Graviel_Params.X(i, 1));
+    EXPECT_EQ(G.Graviel_Params.Y(i, 1), values[static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_EQ(G.Graviel_Params.Y(i, 2), values[static_cast<std::size_t>(npts + i - 1)]) << i;
   }
   for (int j = 1; j <= nref; ++j) {
     const long code = static_cast<long>(values[static_cast<std::size_t>(2 * npts + j - 1)]);
-    EXPECT_EQ(X(j, 4), values[static_cast<std::size_t>(2 * npts + nref + j - 1)]) << j;
-    EXPECT_EQ(H_ref(j).i_phase, static_cast<int>(code / (1L << 27))) << j;
+    EXPECT_EQ(G.Graviel_Params.X(j, 4), values[static_cast<std::size_t>(2 * npts + nref + j - 1)]) << j;
+    EXPECT_EQ(G.Graviel_Params.H_ref(j).i_phase, static_cast<int>(code / (1L << 27))) << j;
     char hkl[32];
     std::snprintf(hkl, sizeof hkl, "(%3ld%3ld%3ld)", (code / 65536) % 256 - 128, (code / 256) % 256 - 128,
                   code % 256 - 128);
-    EXPECT_EQ(H_ref(j).hkl, hkl) << j;
+    EXPECT_EQ(G.Graviel_Params.H_ref(j).hkl, hkl) << j;
   }
-  expect_difference_below(npts);
+  expect_difference_below(G, npts);
   // The ticks of the single phase lie in one row below the curves.
-  for (int j = 2; j <= nref; ++j) EXPECT_EQ(Y(j, 4), Y(1, 4));
-  EXPECT_LT(Y(1, 4), Y(1, 3) + (Y(1, 1) - Y(1, 3)));
+  for (int j = 2; j <= nref; ++j) EXPECT_EQ(G.Graviel_Params.Y(j, 4), G.Graviel_Params.Y(1, 4));
+  EXPECT_LT(G.Graviel_Params.Y(1, 4), G.Graviel_Params.Y(1, 3) + (G.Graviel_Params.Y(1, 1) - G.Graviel_Params.Y(1, 3)));
 }
 
 TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
@@ -164,15 +164,15 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
     const std::size_t first = 3 + static_cast<std::size_t>(nex) + 1;  // after the column titles
     graviel_test::start(G, platform::Script(), 6, 100, 10);
     ASSERT_TRUE(load_prf(G, file)) << prf;
-    ASSERT_EQ(nombre_de_points(1), npts);
-    ASSERT_EQ(nombre_de_points(4), nref);
-    EXPECT_TRUE(data_2theta);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), npts);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), nref);
+    EXPECT_TRUE(G.Plot_State.data_2theta);
     EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, nex);
     for (int i = 1; i <= npts; i += 29) {
       const std::vector<double> v = numbers(L[first + static_cast<std::size_t>(i - 1)]);
-      ASSERT_NEAR(X(i, 1), two_theta_corrected(v[0], zero, cosc, sinc), 1e-9) << i;
-      EXPECT_EQ(Y(i, 1), v[1]) << i;
-      EXPECT_EQ(Y(i, 2), v[2]) << i;
+      ASSERT_NEAR(G.Graviel_Params.X(i, 1), two_theta_corrected(v[0], zero, cosc, sinc), 1e-9) << i;
+      EXPECT_EQ(G.Graviel_Params.Y(i, 1), v[1]) << i;
+      EXPECT_EQ(G.Graviel_Params.Y(i, 2), v[2]) << i;
     }
     for (int j = 1; j <= nref; j += 7) {
       // +3: reflections after the points; -3: on the line of point j, after its five values.
@@ -180,12 +180,12 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
           L[first + static_cast<std::size_t>(prf == 3 ? npts + j - 1 : j - 1)];
       const std::vector<double> v = numbers(line.substr(0, line.find('(')));
       const double pos = prf == 3 ? v[0] : v[5];
-      ASSERT_NEAR(X(j, 4), two_theta_corrected(pos, zero, cosc, sinc), 1e-9) << j;
+      ASSERT_NEAR(G.Graviel_Params.X(j, 4), two_theta_corrected(pos, zero, cosc, sinc), 1e-9) << j;
       const std::string hkl = line.substr(line.find('('), 11);
-      EXPECT_EQ(H_ref(j).hkl, hkl) << j;
-      EXPECT_EQ(H_ref(j).i_phase, 1);
+      EXPECT_EQ(G.Graviel_Params.H_ref(j).hkl, hkl) << j;
+      EXPECT_EQ(G.Graviel_Params.H_ref(j).i_phase, 1);
     }
-    expect_difference_below(npts);
+    expect_difference_below(G, npts);
   }
 }
 
@@ -220,33 +220,33 @@ TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
   const std::size_t first = 3 + static_cast<std::size_t>(nvk + nex) + 1;
   graviel_test::start(G, platform::Script(), 6, 100, 10);
   ASSERT_TRUE(load_prf(G, prf));
-  EXPECT_TRUE(data_tof);
-  EXPECT_FALSE(data_2theta);
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "t.o.f. (microsec.)");
-  EXPECT_EQ(p1(1), dtt1);
-  EXPECT_EQ(p2(1), dtt2);
-  EXPECT_EQ(vecteur_k(2, 1).substr(0, 1), "[");
-  ASSERT_EQ(nombre_de_points(1), npts);
-  ASSERT_EQ(nombre_de_points(4), nref);
+  EXPECT_EQ(G.Graviel_Params.p1(1), dtt1);
+  EXPECT_EQ(G.Graviel_Params.p2(1), dtt2);
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(2, 1).substr(0, 1), "[");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), npts);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), nref);
   // The abscissa u solves u + (Dtt2 / Dtt1^2) u^2 = t - zero: checked on the quadratic itself.
   for (int i = 1; i <= npts; i += 97) {
     const double t = numbers(L[first + static_cast<std::size_t>(i - 1)])[0];
-    const double u = X(i, 1);
+    const double u = G.Graviel_Params.X(i, 1);
     EXPECT_NEAR(u + dtt2 / (dtt1 * dtt1) * u * u, t - zero, 1e-6 * t) << i;
   }
   // Two rows of ticks, the first phase's above the second's.
   int rows[3] = {0, 0, 0};
   for (int j = 1; j <= nref; ++j) {
-    ASSERT_GE(H_ref(j).i_phase, 1);
-    ASSERT_LE(H_ref(j).i_phase, 2);
-    ++rows[H_ref(j).i_phase];
+    ASSERT_GE(G.Graviel_Params.H_ref(j).i_phase, 1);
+    ASSERT_LE(G.Graviel_Params.H_ref(j).i_phase, 2);
+    ++rows[G.Graviel_Params.H_ref(j).i_phase];
   }
   EXPECT_EQ(rows[1], static_cast<int>(counts[0]));
   EXPECT_EQ(rows[2], static_cast<int>(counts[1]));
   double y1 = 0, y2 = 0;
-  for (int j = 1; j <= nref; ++j) (H_ref(j).i_phase == 1 ? y1 : y2) = Y(j, 4);
+  for (int j = 1; j <= nref; ++j) (G.Graviel_Params.H_ref(j).i_phase == 1 ? y1 : y2) = G.Graviel_Params.Y(j, 4);
   EXPECT_GT(y1, y2);
-  expect_difference_below(npts);
+  expect_difference_below(G, npts);
 }
 
 TEST(GravielPrf, EnergyDispersiveBlockLayout) {
@@ -272,13 +272,13 @@ TEST(GravielPrf, EnergyDispersiveBlockLayout) {
   ASSERT_EQ(static_cast<int>(h3[4]), 2);  // the energy code of the refinement program
   graviel_test::start(G, platform::Script(), 6, 100, 10);
   ASSERT_TRUE(load_prf(G, prf));
-  EXPECT_TRUE(data_energy);
-  EXPECT_FALSE(data_2theta);
+  EXPECT_TRUE(G.Plot_State.data_energy);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Energy (Kev)");
   const int npts = static_cast<int>(h4[1]);
-  ASSERT_EQ(nombre_de_points(1), npts);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), npts);
   // Energies lowered by the zero of the header only.
-  for (int i = 1; i <= npts; i += 101) EXPECT_NEAR(X(i, 1), h3[1] + (i - 1) * h3[2] - h4[4], 1e-9) << i;
+  for (int i = 1; i <= npts; i += 101) EXPECT_NEAR(G.Graviel_Params.X(i, 1), h3[1] + (i - 1) * h3[2] - h4[4], 1e-9) << i;
 }
 
 TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
@@ -298,25 +298,25 @@ TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
     else if (block) block->push_back(numbers(l));
   }
   graviel_test::start(G, platform::Script(), 6, 100, 10);
-  MaxPoints = 7000;  // the IGOR text takes the points that fit the store
-  X = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
-  Y = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
-  H_ref = ksx::Array<Reflection_Record, 1>(1000);
+  G.Graviel_Params.MaxPoints = 7000;  // the IGOR text takes the points that fit the store
+  G.Graviel_Params.X = ksx::Array<double, 2>(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxCourbes);
+  G.Graviel_Params.Y = ksx::Array<double, 2>(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxCourbes);
+  G.Graviel_Params.H_ref = ksx::Array<Reflection_Record, 1>(1000);
   ASSERT_TRUE(load_prf(G, prf));
-  ASSERT_EQ(nombre_de_points(1), static_cast<int>(points.size()));
-  ASSERT_EQ(nombre_de_points(4), static_cast<int>(ticks.size()));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), static_cast<int>(points.size()));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), static_cast<int>(ticks.size()));
   EXPECT_EQ(G.Data_Import.n_phases, 1);
   for (std::size_t i = 0; i < points.size(); i += 53) {
     const int k = static_cast<int>(i) + 1;
-    EXPECT_EQ(X(k, 1), points[i][0]);
-    EXPECT_EQ(Y(k, 1), points[i][1]);
-    EXPECT_EQ(Y(k, 2), points[i][2]);
+    EXPECT_EQ(G.Graviel_Params.X(k, 1), points[i][0]);
+    EXPECT_EQ(G.Graviel_Params.Y(k, 1), points[i][1]);
+    EXPECT_EQ(G.Graviel_Params.Y(k, 2), points[i][2]);
   }
   for (std::size_t j = 0; j < ticks.size(); j += 11) {
-    EXPECT_EQ(X(static_cast<int>(j) + 1, 4), ticks[j][0]);
-    EXPECT_EQ(H_ref(static_cast<int>(j) + 1).hkl, "(  ?  ?  ?)");
+    EXPECT_EQ(G.Graviel_Params.X(static_cast<int>(j) + 1, 4), ticks[j][0]);
+    EXPECT_EQ(G.Graviel_Params.H_ref(static_cast<int>(j) + 1).hkl, "(  ?  ?  ?)");
   }
-  expect_difference_below(nombre_de_points(1));
+  expect_difference_below(G, G.Graviel_Params.nombre_de_points(1));
 }
 
 TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
@@ -346,8 +346,8 @@ TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
                         Case{"big.prf", "The file is too short for its 9999999 points (line 2)"}}) {
     graviel_test::start(G, platform::Script().box().box().box());
     EXPECT_FALSE(load_prf(G, dir / c.name)) << c.name;
-    EXPECT_EQ(Npat, 0);
-    EXPECT_LT(MaxPoints, 9999999);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+    EXPECT_LT(G.Graviel_Params.MaxPoints, 9999999);
     const auto boxes = platform::Scripted.of("box");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].box.text, c.message);
@@ -363,7 +363,7 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
   graviel_test::write_file(dir / "short.prf", "A title\n  1   10\n");
   graviel_test::start(G, platform::Script().box().box().box().box());
   EXPECT_FALSE(load_prf(G, dir / "short.prf"));
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   const auto texts = graviel_test::box_texts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Problem reading the data file: erroneous format ?");
@@ -374,7 +374,7 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
                                                 std::string(400, ' ') + "\n");
   graviel_test::start(G, platform::Script().box().box().box().box());
   EXPECT_FALSE(load_prf(G, dir / "nan.prf"));
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors (line 3)");
   graviel_test::start(G, platform::Script().box());

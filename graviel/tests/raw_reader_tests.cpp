@@ -29,10 +29,10 @@ std::vector<double> pbso4_counts(std::size_t n) {
 }
 
 bool load(graviel::Graviel_Job& G, const fs::path& path, int format) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 void start_store(graviel::Graviel_Job& G, int max_patterns = 6, int max_points = 400) {
@@ -45,18 +45,18 @@ void start_store(graviel::Graviel_Job& G, int max_patterns = 6, int max_points =
 }
 
 // The slot holds the counts on the regular grid with sigmas sqrt(count) (1 for 0) in column 1.
-void expect_counts(int slot, const std::vector<double>& c, double start, double step) {
-  ASSERT_EQ(nombre_de_points(slot), static_cast<int>(c.size()));
+void expect_counts(graviel::Graviel_Job& G, int slot, const std::vector<double>& c, double start, double step) {
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(slot), static_cast<int>(c.size()));
   for (std::size_t i = 0; i < c.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
-    EXPECT_NEAR(X(k, slot), start + i * step, 1e-9) << "point " << k;
-    EXPECT_EQ(Y(k, slot), c[i]) << "point " << k;
+    EXPECT_NEAR(G.Graviel_Params.X(k, slot), start + i * step, 1e-9) << "point " << k;
+    EXPECT_EQ(G.Graviel_Params.Y(k, slot), c[i]) << "point " << k;
   }
 }
 
-void expect_sigmas(const std::vector<double>& c) {
+void expect_sigmas(graviel::Graviel_Job& G, const std::vector<double>& c) {
   for (std::size_t i = 0; i < c.size(); ++i)
-    EXPECT_NEAR(sigY(static_cast<int>(i) + 1, 1), c[i] > 0 ? std::sqrt(c[i]) : 1.0, 1e-9);
+    EXPECT_NEAR(G.Graviel_Params.sigY(static_cast<int>(i) + 1, 1), c[i] > 0 ? std::sqrt(c[i]) : 1.0, 1e-9);
 }
 
 std::string uxd(const std::vector<double>& c, const std::string& block, int per_line, const std::string& sep,
@@ -89,25 +89,25 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     graviel_test::write_file(dir / k.name, k.text);
-    const int before = Npat;
+    const int before = G.Plot_State.Npat;
     ASSERT_TRUE(load(G, dir / k.name, 9));
-    EXPECT_EQ(Npat, before + 1);
-    expect_counts(Npat, c, Start, Step);
-    expect_sigmas(c);
-    EXPECT_DOUBLE_EQ(longueur_d_onde(Npat), 1.5406);
-    EXPECT_DOUBLE_EQ(Moniteur(Npat), 2.0);
-    EXPECT_EQ(TV_format(Npat), 9);
+    EXPECT_EQ(G.Plot_State.Npat, before + 1);
+    expect_counts(G, G.Plot_State.Npat, c, Start, Step);
+    expect_sigmas(G, c);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.5406);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Moniteur(G.Plot_State.Npat), 2.0);
+    EXPECT_EQ(G.Graviel_Params.TV_format(G.Plot_State.Npat), 9);
     EXPECT_EQ(G.Text_Fonts.legend_main.text, "'PbSO4'");
-    if (std::string(k.name) == "semicolon.uxd") { EXPECT_DOUBLE_EQ(temperature(Npat), 295.5); }
+    if (std::string(k.name) == "semicolon.uxd") { EXPECT_DOUBLE_EQ(G.Graviel_Params.temperature(G.Plot_State.Npat), 295.5); }
   }
   // The library's reader of the same format finds the same points.
   KSX_Diffraction_Patterns::Diffraction_Pattern p;
   KSX_Diffraction_Patterns::Read_Diffraction_Pattern((dir / "blank8.uxd").string(), p, "SOCABIM");
   ASSERT_FALSE(KSX_Diffraction_Patterns::Pattern_Error) << KSX_Diffraction_Patterns::Pattern_Error_Text;
-  ASSERT_EQ(p.npts, nombre_de_points(1));
+  ASSERT_EQ(p.npts, G.Graviel_Params.nombre_de_points(1));
   for (int i = 0; i < p.npts; ++i) {
-    EXPECT_NEAR(p.x[i], X(i + 1, 1), 1e-6);
-    EXPECT_NEAR(p.y[i], Y(i + 1, 1), 1e-6);
+    EXPECT_NEAR(p.x[i], G.Graviel_Params.X(i + 1, 1), 1e-6);
+    EXPECT_NEAR(p.y[i], G.Graviel_Params.Y(i + 1, 1), 1e-6);
   }
 }
 
@@ -120,18 +120,18 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   G.Raw_Readers.cps_display = true;
   graviel_test::write_file(dir / "cps.uxd", "_DRIVE='OMEGA'\n_START=5\n_STEPSIZE=0.5\n_STEPTIME=2.0\n_COUNTS\n100 0\n");
   ASSERT_TRUE(load(G, dir / "cps.uxd", 9));
-  EXPECT_EQ(Y(1, 1), 50.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 5.0);
-  EXPECT_EQ(sigY(2, 1), 1.0);
-  EXPECT_EQ(X(2, 1), 5.5);
-  EXPECT_EQ(X_space, 6);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_omega);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 50.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 5.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 5.5);
+  EXPECT_EQ(G.Plot_State.X_space, 6);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_omega);
   // Counts per second without a step time are refused.
   G.Raw_Readers.step_time = 0.0;
   graviel_test::write_file(dir / "notime.uxd", "_START=5\n_STEPSIZE=0.5\n_COUNTS\n100 0\n");
   EXPECT_FALSE(load(G, dir / "notime.uxd", 9));
   EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   G.Raw_Readers.cps_display = false;
 
   // Two ranges: the first only as format 9 (and one box), both as format 56.
@@ -140,18 +140,18 @@ TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
   graviel_test::write_file(dir / "two.uxd", uxd(a, "_COUNTS", 8, " ") + uxd(b, "_CPS", 8, " ", 20.0));
   const std::size_t boxes = graviel_test::box_texts().size();
   ASSERT_TRUE(load(G, dir / "two.uxd", 9));
-  expect_counts(2, a, Start, Step);
+  expect_counts(G, 2, a, Start, Step);
   ASSERT_EQ(graviel_test::box_texts().size(), boxes + 1);
   EXPECT_EQ(graviel_test::box_texts().back(), " ! Only the first scan of this multiple scan file can be displayed  !");
   ASSERT_TRUE(load(G, dir / "two.uxd", 56));
-  EXPECT_EQ(Npat, 2);
-  expect_counts(1, a, Start, Step);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  expect_counts(G, 1, a, Start, Step);
   // The second block is in counts per second: shown as counts, times the step time.
   std::vector<double> b_counts;
   for (double v : b) b_counts.push_back(v * 2.0);
-  expect_counts(2, b_counts, 20.0, Step);
-  EXPECT_EQ(data_file(1).title, "scan_#1");
-  EXPECT_EQ(data_file(2).title, "scan_#2");
+  expect_counts(G, 2, b_counts, 20.0, Step);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "scan_#1");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "scan_#2");
 }
 
 TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
@@ -162,14 +162,14 @@ TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
   const std::string text = "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10.00,250,\n";
   graviel_test::write_file(dir / "a.dql", text);
   ASSERT_TRUE(load(G, dir / "a.dql", 9));
-  ASSERT_EQ(nombre_de_points(1), 1);
-  EXPECT_EQ(X(1, 1), 10.0);
-  EXPECT_EQ(Y(1, 1), 250.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(250.0));
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 250.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), std::sqrt(250.0));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
   graviel_test::write_file(dir / "b.dql", text + "\n");
   EXPECT_FALSE(load(G, dir / "b.dql", 9));
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
 std::string udf(const std::vector<double>& c, double step) {
@@ -246,13 +246,13 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(load(G, dir / name, 13));
-    expect_counts(Npat, c, Start, Step);
-    expect_sigmas(c);
-    EXPECT_NEAR(longueur_d_onde(Npat), 1.5406, 1e-5);
-    EXPECT_EQ(TV_format(Npat), 13);
+    expect_counts(G, G.Plot_State.Npat, c, Start, Step);
+    expect_sigmas(G, c);
+    EXPECT_NEAR(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.5406, 1e-5);
+    EXPECT_EQ(G.Graviel_Params.TV_format(G.Plot_State.Npat), 13);
   }
-  EXPECT_EQ(Npat, 4);
-  EXPECT_EQ(Ymax(4), c.back());  // the last intensity, as the file gives it
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.Ymax(4), c.back());  // the last intensity, as the file gives it
   // The library reads the same files to the same counts.
   for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
     SCOPED_TRACE(name);
@@ -267,8 +267,8 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   std::vector<double> big(3501, 7.0);
   graviel_test::write_file(dir / "big.udf", udf(big, 0.02));
   ASSERT_TRUE(load(G, dir / "big.udf", 13));
-  EXPECT_EQ(nombre_de_points(1), 3501);
-  EXPECT_NEAR(X(3501, 1), 80.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3501);
+  EXPECT_NEAR(G.Graviel_Params.X(3501, 1), 80.0, 1e-9);
   // "## LASTX=" without its blank is not the keyword: x_end keeps its value.
   G.Data_Import.x_end = -1.0;
   graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
@@ -277,8 +277,8 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   // A CSV zero count has sigma 1.
   graviel_test::write_file(dir / "z.csv", csv({4.0, 0.0, 9.0}));
   ASSERT_TRUE(load(G, dir / "z.csv", 13));
-  EXPECT_EQ(sigY(1, 1), 2.0);
-  EXPECT_EQ(sigY(2, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 2.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
@@ -291,18 +291,18 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
                                                   {c.begin() + 60, c.end()}};
   graviel_test::write_file(dir / "m.xrdml", xrdml(scans));
   ASSERT_TRUE(load(G, dir / "m.xrdml", 58));
-  ASSERT_EQ(Npat, 3);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
-    expect_counts(k, scans[k - 1], Start + 10.0 * (k - 1), Step);
-    EXPECT_EQ(Moniteur(k), k);
-    EXPECT_DOUBLE_EQ(longueur_d_onde(k), 1.540598);
-    EXPECT_EQ(data_file(k).title, "scan_#" + std::to_string(k));
+    expect_counts(G, k, scans[k - 1], Start + 10.0 * (k - 1), Step);
+    EXPECT_EQ(G.Graviel_Params.Moniteur(k), k);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(k), 1.540598);
+    EXPECT_EQ(G.Graviel_Params.data_file(k).title, "scan_#" + std::to_string(k));
   }
   // Through the extension only the first scan.
   ASSERT_TRUE(load(G, dir / "m.xrdml", 13));
-  EXPECT_EQ(Npat, 4);
-  expect_counts(4, scans[0], Start, Step);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  expect_counts(G, 4, scans[0], Start, Step);
 
   // Old Philips: numbers one a line; m steps give m + 1 points, the step over m + 1 - 1.5.
   start_store(G, 8, 400);
@@ -313,12 +313,12 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   }
   graviel_test::write_file(dir / "philips", o.str());
   ASSERT_TRUE(load(G, dir / "philips", 13));
-  ASSERT_EQ(Npat, 3);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
   for (int s = 1; s <= 3; ++s) {
     SCOPED_TRACE(s);
     const std::vector<double> part(c.begin() + 10 * (s - 1), c.begin() + 10 * s);
-    expect_counts(s, part, 10.0 * s, 8.5 / 8.5);
-    EXPECT_EQ(data_file(s).title, "scan_#" + std::to_string(s));
+    expect_counts(G, s, part, 10.0 * s, 8.5 / 8.5);
+    EXPECT_EQ(G.Graviel_Params.data_file(s).title, "scan_#" + std::to_string(s));
   }
 }
 
@@ -362,10 +362,10 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
     for (std::size_t i = boxes; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
     EXPECT_NE(seen.find(k.words), std::string::npos) << seen;
     if (std::string(k.name) != "a.raw") { EXPECT_NE(seen.find(k.name), std::string::npos) << seen; }
-    EXPECT_EQ(Npat, 1);
-    ASSERT_EQ(nombre_de_points(1), 3);
-    EXPECT_EQ(Y(3, 1), 30.0);
-    EXPECT_EQ(X(3, 1), 3.0);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+    EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);
+    EXPECT_EQ(G.Graviel_Params.X(3, 1), 3.0);
   }
 }
 

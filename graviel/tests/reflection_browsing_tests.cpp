@@ -16,38 +16,38 @@ using namespace graviel;
 // A profile plot with reflections at 12, 20, 20, 30, 44 (the last outside the window 10 .. 40).
 void load_profile(graviel::Graviel_Job& G) {
   graviel_test::start(G, platform::Script(), 8, 100, 10);
-  file_type.RIETVELD = prof_fit_type.Tavrel = true;
-  Npat = nb_pattern_to_plot = 4;
-  num_file_on_screen = 1;
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+  G.Plot_State.num_file_on_screen = 1;
   for (int p = 1; p <= 3; ++p) {
-    nombre_de_points(p) = 31;
+    G.Graviel_Params.nombre_de_points(p) = 31;
     for (int i = 1; i <= 31; ++i) {
-      X(i, p) = 10.0 + (i - 1);
-      Y(i, p) = p == 3 ? 0.0 : 100.0;
+      G.Graviel_Params.X(i, p) = 10.0 + (i - 1);
+      G.Graviel_Params.Y(i, p) = p == 3 ? 0.0 : 100.0;
     }
   }
   const double pos[] = {12.0, 20.0, 20.0, 30.0, 44.0};
   const char* hkl[] = {"(  1  0  0)", "(  1  1  0)", "(  0  1  1)", "(  2  0  0)", "(  2  1  1)"};
-  nombre_de_points(4) = 5;
+  G.Graviel_Params.nombre_de_points(4) = 5;
   for (int i = 1; i <= 5; ++i) {
-    X(i, 4) = pos[i - 1];
-    Y(i, 4) = -10.0;
-    H_ref(i) = Reflection_Record{};
-    H_ref(i).hkl = hkl[i - 1];
-    H_ref(i).i_phase = 1;
+    G.Graviel_Params.X(i, 4) = pos[i - 1];
+    G.Graviel_Params.Y(i, 4) = -10.0;
+    G.Graviel_Params.H_ref(i) = Reflection_Record{};
+    G.Graviel_Params.H_ref(i).hkl = hkl[i - 1];
+    G.Graviel_Params.H_ref(i).i_phase = 1;
   }
-  for (int p = 1; p <= 4; ++p) trace_pattern(p) = 1;
-  Lecture_ok = true;
-  sup = 0;
-  sup_file = 1;
+  for (int p = 1; p <= 4; ++p) G.Graviel_Params.trace_pattern(p) = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup = 0;
+  G.Plot_State.sup_file = 1;
   G.Identification.hkl_info_window = 0;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Plot_Driver.plot_in_excluded_regions = false;
-  nombre_de_points(5) = 0;
+  G.Graviel_Params.nombre_de_points(5) = 0;
   dessin(G);
-  zoom = true;
-  zoom_Xmin = 10.0;
-  zoom_Xmax = 40.0;
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = 10.0;
+  G.Plot_State.zoom_Xmax = 40.0;
   dessin(G);
 }
 
@@ -67,14 +67,14 @@ TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
   ASSERT_EQ(G.Plot_Driver.last_X, 40.0);
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{1}));
-  EXPECT_EQ(X(1, 5), 12.0);
-  EXPECT_EQ(data_file(5).name, "selected_(hkl) ");
+  EXPECT_EQ(G.Graviel_Params.X(1, 5), 12.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(5).name, "selected_(hkl) ");
   rw_control(G, 2014);  // both reflections at 20 in one step, the marker on the second
   EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3}));
   rw_control(G, 2014);
   rw_control(G, 2014);  // nothing left inside the window: the marker goes to the last reflection
   EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(X(1, 5), 44.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 5), 44.0);
   rw_control(G, 2013);
   rw_control(G, 2013);  // back over the tie: both, the marker on the first
   EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
@@ -87,14 +87,14 @@ TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 11.0;
-  AHIGH(1) = 13.0;
+  G.Graviel_Params.ALOW(1) = 11.0;
+  G.Graviel_Params.AHIGH(1) = 13.0;
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{2, 3}));
   load_profile(G);
   G.Plot_Driver.nombre_de_regions_exclues = 1;
-  ALOW(1) = 11.0;
-  AHIGH(1) = 13.0;
+  G.Graviel_Params.ALOW(1) = 11.0;
+  G.Graviel_Params.AHIGH(1) = 13.0;
   G.Plot_Driver.plot_in_excluded_regions = true;
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{1}));
@@ -106,16 +106,16 @@ TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
-  X_space = 3;
-  for (int i = 1; i <= 5; ++i) X(i, 4) = 50.0 - X(i, 4);  // falling with the index, as d does
-  zoom_Xmin = 0.0;
-  zoom_Xmax = 50.0;
+  G.Plot_State.X_space = 3;
+  for (int i = 1; i <= 5; ++i) G.Graviel_Params.X(i, 4) = 50.0 - G.Graviel_Params.X(i, 4);  // falling with the index, as d does
+  G.Plot_State.zoom_Xmin = 0.0;
+  G.Plot_State.zoom_Xmax = 50.0;
   dessin(G);
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{1}));  // the first from the top of the d range
   rw_control(G, 2014);
   EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3}));
-  X_space = 1;
+  G.Plot_State.X_space = 1;
 }
 
 std::vector<std::pair<double, std::string>> labels() {
@@ -130,8 +130,8 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
   G.Reflection_Lists.hkl_colour = 0x123456;
-  write_indices_reflexion(1) = 1;
-  H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
+  G.Graviel_Params.write_indices_reflexion(1) = 1;
+  G.Graviel_Params.H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
   G.Reflection_Lists.show_hkl = true;
   dessin(G);
   auto l = labels();
@@ -140,12 +140,12 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   EXPECT_NEAR(l[0].first, G.Plot_Driver.frame_left + (12.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X - 0.01, 1e-12);
   EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
   // The tick heights follow the labels: the highest observed or calculated value around them.
-  EXPECT_EQ(Y(1, 4), 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 4), 100.0);
 
   G.Reflection_Lists.show_hkl = false;
   G.Reflection_Lists.write_position = true;
-  write_position_reflexion(1) = write_d_reflexion(1) = 1;
-  longueur_d_onde(1) = 1.5406;
+  G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = 1;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
   dessin(G);
   l = labels();
   ASSERT_EQ(l.size(), 3u);
@@ -153,7 +153,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
   G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
-  write_position_reflexion(1) = write_d_reflexion(1) = write_indices_reflexion(1) = 0;
+  G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = G.Graviel_Params.write_indices_reflexion(1) = 0;
 }
 
 }  // namespace

@@ -17,22 +17,22 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   const auto dir = graviel_test::scratch("refl");
   graviel_test::write_file(dir / "p.dat", "10.0 1\n10.5 2\n");
   for (int k = 0; k < 3; ++k) {
-    current_file_name = (dir / "p.dat").string();
-    Num_file_format = 1;
+    G.Plot_State.current_file_name = (dir / "p.dat").string();
+    G.Plot_State.Num_file_format = 1;
     lecture_fichier(G);
-    ASSERT_TRUE(Lecture_ok);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
   }
   graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n40.1     2 0 0   \n");
-  current_file_name = (dir / "r.txt").string();
+  G.Plot_State.current_file_name = (dir / "r.txt").string();
   read_reflections_file(G);
-  ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(Npat, 3);  // the list is no pattern
-  ASSERT_EQ(nombre_de_points(4), 3);
-  EXPECT_EQ(X(1, 4), 28.44);
-  EXPECT_EQ(H_ref(1).hkl, "(1 1 1)");
-  EXPECT_EQ(H_ref(2).hkl, "");
-  EXPECT_EQ(X(3, 4), 40.1);
-  EXPECT_EQ(H_ref(3).hkl, "2 0 0");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 3);  // the list is no pattern
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  EXPECT_EQ(G.Graviel_Params.X(1, 4), 28.44);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(1 1 1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "");
+  EXPECT_EQ(G.Graviel_Params.X(3, 4), 40.1);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "2 0 0");
   EXPECT_TRUE(G.Pattern_Readers.reflection_texts_on);
   EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
   EXPECT_FALSE(G.Pattern_Readers.write_2t);
@@ -41,9 +41,9 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   G.Pattern_Readers.reflection_file_loaded = false;
   graviel_test::write_file(dir / "bad.txt", "28.44 (1 1 1)\n(2 0 0) 30.1\n");
-  current_file_name = (dir / "bad.txt").string();
+  G.Plot_State.current_file_name = (dir / "bad.txt").string();
   read_reflections_file(G);
-  EXPECT_FALSE(Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading the reflection position (line 2)");
@@ -60,9 +60,9 @@ TEST(GravielReflectionList, LongerThanTheStore) {
   std::string text = "! 21 reflections\n";
   for (int k = 1; k <= 21; ++k) text += std::to_string(10 + k) + ".0  (" + std::to_string(k) + " 0 0)\n";
   graviel_test::write_file(dir / "long.txt", text + "bad line\n");
-  current_file_name = (dir / "long.txt").string();
+  G.Plot_State.current_file_name = (dir / "long.txt").string();
   read_reflections_file(G);
-  EXPECT_FALSE(Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "More reflections than Max_Points or Max_Refl in Graviel.set (line 22)");
@@ -79,8 +79,8 @@ TEST(GravielReflectionList, ChosenInTheFileDialog) {
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   open_reflections_file(G);
   EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
-  EXPECT_EQ(nombre_de_points(1), 1);
-  EXPECT_EQ(data_directory, dir.string() + "/");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
+  EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/");
 }
 
 TEST(GravielReflectionList, ControlFileValues) {

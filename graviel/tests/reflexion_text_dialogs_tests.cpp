@@ -28,34 +28,34 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
   graviel_test::start(G, std::move(s));
   // A reflection list shown: the single box is the comments' switch.
   G.Menu_State.reflexion_file = true;
-  indices_hkl.write = G.Reflection_Lists.write_position = false;
+  G.Plot_State.indices_hkl.write = G.Reflection_Lists.write_position = false;
   reflexion_text_dialog_box1(G);
-  EXPECT_TRUE(indices_hkl.write);
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);
   EXPECT_FALSE(G.Reflection_Lists.write_position);
   reflexion_text_dialog_box1(G);
-  EXPECT_TRUE(indices_hkl.write);
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);
   G.Menu_State.reflexion_file = false;
   reflexion_text_dialog_box_2t_d(G);
   EXPECT_FALSE(G.Reflection_Lists.write_position);
   EXPECT_TRUE(G.Settings.peak_search_write_d);
 
-  for (int p = 1; p <= 3; ++p) write_indices_reflexion(p) = write_position_reflexion(p) = 1;
+  for (int p = 1; p <= 3; ++p) G.Graviel_Params.write_indices_reflexion(p) = G.Graviel_Params.write_position_reflexion(p) = 1;
   reflexion_text_dialog_box3(G, 15);
   EXPECT_TRUE(G.Reflection_Lists.write_position);  // the d box of phase 2
-  EXPECT_FALSE(indices_hkl.write);
-  EXPECT_EQ(write_d_reflexion(2), 1);
-  EXPECT_EQ(write_indices_reflexion(1), 0);
+  EXPECT_FALSE(G.Plot_State.indices_hkl.write);
+  EXPECT_EQ(G.Graviel_Params.write_d_reflexion(2), 1);
+  EXPECT_EQ(G.Graviel_Params.write_indices_reflexion(1), 0);
   G.Reflection_Lists.write_position = false;
   reflexion_text_dialog_box3(G, 15);
   EXPECT_TRUE(G.Reflection_Lists.write_position);
   reflexion_text_dialog_box3(G, 15);
   EXPECT_FALSE(G.Reflection_Lists.write_position);
-  EXPECT_FALSE(indices_hkl.write);
-  write_indices_reflexion(1) = 1;
+  EXPECT_FALSE(G.Plot_State.indices_hkl.write);
+  G.Graviel_Params.write_indices_reflexion(1) = 1;
   reflexion_text_dialog_box3(G, 7);
-  EXPECT_TRUE(indices_hkl.write);  // built anew: phase 1's indices box from the array
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);  // built anew: phase 1's indices box from the array
   EXPECT_TRUE(G.Reflection_Lists.write_position);
-  EXPECT_EQ(write_d_reflexion(2), 0);
+  EXPECT_EQ(G.Graviel_Params.write_d_reflexion(2), 0);
 }
 
 // Command 801 picks the dialog for what is plotted; the script fails on any other dialog.
@@ -67,22 +67,22 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // the same in Q space
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
   graviel_test::start(G, std::move(s));
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  trace_pattern(1) = 1;
-  longueur_d_onde(1) = 1.5406;
-  peak_search = true;
-  X_space = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  G.Plot_State.peak_search = true;
+  G.Plot_State.X_space = 1;
   ASSERT_TRUE(rw_control(G, 801));
-  X_space = 2;
+  G.Plot_State.X_space = 2;
   ASSERT_TRUE(rw_control(G, 801));
-  peak_search = false;
-  file_type.RIETVELD = true;
+  G.Plot_State.peak_search = false;
+  G.Plot_State.file_type.RIETVELD = true;
   G.Data_Import.n_phases = 2;
   ASSERT_TRUE(rw_control(G, 801));
-  file_type.RIETVELD = false;
+  G.Plot_State.file_type.RIETVELD = false;
   ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  X_space = 1;
+  G.Plot_State.X_space = 1;
   G.Data_Import.n_phases = 0;
 }
 

@@ -50,11 +50,11 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
   EXPECT_DOUBLE_EQ(fit_parameter(5), -0.005);
   EXPECT_DOUBLE_EQ(G.Resolution.my_Z, 0.001);
   // Loaded as a pattern with the width legend.
-  ASSERT_EQ(Npat, 1);
-  EXPECT_EQ(nombre_de_points(1), 141);
-  EXPECT_NEAR(Y(141, 1), caglioti(0.01, -0.005, 0.004, 0.001, 150.0), 6e-5);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 141);
+  EXPECT_NEAR(G.Graviel_Params.Y(141, 1), caglioti(0.01, -0.005, 0.004, 0.001, 150.0), 6e-5);
   EXPECT_TRUE(G.Resolution.fwhm_plot);
-  EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_fwhm);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, G.Plot_State.legend_fwhm);
   EXPECT_EQ(graviel_test::box_texts().at(0),
             "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
 }
@@ -99,9 +99,9 @@ TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
   ASSERT_EQ(f.lines.size(), static_cast<std::size_t>(last_good - 10 + 2));
   EXPECT_TRUE(f.lines.back().problem);
   EXPECT_EQ(f.lines.back().two_theta, last_good + 1);
-  ASSERT_EQ(Npat, 1);
-  EXPECT_EQ(nombre_de_points(1), last_good - 10 + 1);
-  EXPECT_NEAR(Y(1, 1), caglioti(0, -0.01, 0.004, 0, 10.0), 6e-5);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), last_good - 10 + 1);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 1), caglioti(0, -0.01, 0.004, 0, 10.0), 6e-5);
   EXPECT_EQ(graviel_test::box_texts().size(), 2u);  // the negative square and the stored curve
 }
 
@@ -110,13 +110,13 @@ TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) 
   s.box().box();
   begin(std::move(s), "unwritable");
   resolution_test::fs::create_directory(dir / "caglioti.xy");  // a folder in the curve's place
-  my_diffracto(1) = 1;
+  G.Graviel_Params.my_diffracto(1) = 1;
   fit_parameter(6) = 0.01;
   rw_control(G, 623);
   const auto boxes = graviel_test::box_texts();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind(" => Error writing file: caglioti.xy (", 0), 0u) << boxes[0];
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_TRUE(resolution_test::fs::is_directory(dir / "caglioti.xy"));
 }
 
@@ -124,7 +124,7 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   platform::Script s;
   s.box();
   begin(std::move(s), "preset");
-  my_diffracto(1) = 1;
+  G.Graviel_Params.my_diffracto(1) = 1;
   fit_parameter(6) = 0.009;
   fit_parameter(7) = 0.001;
   rw_control(G, 623);
@@ -141,12 +141,12 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   s.box();
   s.dialog(3520, {}, 2);
   begin(std::move(s), "mixed");
-  my_diffracto(1) = 1;
+  G.Graviel_Params.my_diffracto(1) = 1;
   rw_control(G, 623);
-  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
   rw_control(G, 101);
   EXPECT_EQ(graviel_test::box_texts().back(), "! Diffraction data can not be mixed with a IRF file: please Reset !");
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   // The reset ends the curves: the loader names the Y axis for data again.
   reinitialisation(G);
   EXPECT_FALSE(G.Resolution.fwhm_plot);
@@ -179,10 +179,10 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
     EXPECT_NEAR(h.lines[i].width, tch(g, l), 6e-5) << tt;
   }
   // Three patterns in the order HG, HL, H.
-  ASSERT_EQ(Npat, 3);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
   EXPECT_TRUE(G.Resolution.irf_plot);
   EXPECT_TRUE(G.Resolution.IRF_known);
-  EXPECT_NEAR(Y(1, 3), tch(std::sqrt(0.004 * std::pow(std::tan(theta_rad(20)), 2) - 0.002 * std::tan(theta_rad(20)) + 0.003),
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 3), tch(std::sqrt(0.004 * std::pow(std::tan(theta_rad(20)), 2) - 0.002 * std::tan(theta_rad(20)) + 0.003),
                            0.01 * std::tan(theta_rad(20)) + 0.02 / std::cos(theta_rad(20)) + 0.005),
               6e-5);
 }
@@ -239,8 +239,8 @@ TEST_F(Resolution_Curves, RangeCorrections) {
     s.dialog(IRF_Range_Dialog, {{F(3), c.lo}, {F(5), c.hi}}, 1);
     begin(std::move(s), "range");
     double lo = 10, hi = 150;
-    dialog_box_irf_ireso_4(lo, hi);
-    EXPECT_TRUE(click_on_ok) << c.lo << " " << c.hi;
+    dialog_box_irf_ireso_4(G, lo, hi);
+    EXPECT_TRUE(G.Plot_State.click_on_ok) << c.lo << " " << c.hi;
     EXPECT_EQ(lo, c.want_lo) << c.lo << " " << c.hi;
     EXPECT_EQ(hi, c.want_hi) << c.lo << " " << c.hi;
   }
@@ -254,17 +254,17 @@ TEST_F(Resolution_Curves, EmptyAndZeroParametersGiveWOf005AndABadFieldStops) {
   begin(std::move(s), "params");
   double lo = 10, hi = 150;
   dialog_box_caglioti_params(G, lo, hi);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(platform::loaded_dialog(Caglioti_Dialog)->field(F(8))->text, "0.05");
   EXPECT_DOUBLE_EQ(fit_parameter(6), 0.05);
   EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
   EXPECT_DOUBLE_EQ(G.Resolution.my_U, 0.0);
   dialog_box_irf_hg_hl(G, lo, hi, 1);  // only the first four fields are tested
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
   EXPECT_DOUBLE_EQ(G.Resolution.my_Y, 0.1);
   dialog_box_irf_hg_hl(G, lo, hi, 1);  // W unreadable: U and V stay stored
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_DOUBLE_EQ(G.Resolution.my_U, 0.3);
   EXPECT_DOUBLE_EQ(G.Resolution.my_V, 0.2);
   EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
@@ -298,7 +298,7 @@ TEST_F(Resolution_Curves, ASecondUseShowsWhatTheCancelledOneLeft) {
   G.Resolution.my_V = 0.25;
   double lo = 10, hi = 150;
   dialog_box_irf_hg_hl(G, lo, hi, -1);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(lo, 10.0);
   const platform::Dialog_Store* d = platform::loaded_dialog(IRF_HG_HL_Dialog);
   ASSERT_NE(d, nullptr);
@@ -308,7 +308,7 @@ TEST_F(Resolution_Curves, ASecondUseShowsWhatTheCancelledOneLeft) {
   G.Resolution.my_V = 0.5;  // not shown: the dialog keeps its texts
   lo = 10, hi = 150;
   dialog_box_irf_hg_hl(G, lo, hi, 1);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_DOUBLE_EQ(G.Resolution.my_V, 0.25);
   EXPECT_EQ(lo, 0.0);
   EXPECT_EQ(hi, 150.0);

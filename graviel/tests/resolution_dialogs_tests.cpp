@@ -17,11 +17,11 @@ TEST_F(Diffractometer, FirstUseOkTakesTheConventionalPreset) {
   platform::Script s;
   s.dialog(Diffractometer_Dialog, {}, 1);
   begin(std::move(s), "preset1");
-  num_file_on_screen = 2;
+  G.Plot_State.num_file_on_screen = 2;
   fit_parameter(7) = 0.123;
   dialog_box_diffractometer(G);
-  EXPECT_EQ(my_diffracto(2), 1);
-  EXPECT_EQ(my_diffracto(1), 0);
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(2), 1);
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 0);
   EXPECT_EQ(fit_parameter(4), 0.008);
   EXPECT_EQ(fit_parameter(5), -0.008);
   EXPECT_EQ(fit_parameter(6), 0.009);
@@ -36,15 +36,15 @@ TEST_F(Diffractometer, TheNextUseOpensWithTheLastChoiceAndCancelClearsThePattern
   s.dialog(Diffractometer_Dialog, {}, 2);
   begin(std::move(s), "kept");
   dialog_box_diffractometer(G);
-  EXPECT_EQ(my_diffracto(1), 5);
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 5);
   EXPECT_EQ(fit_parameter(4), 0.81);
   fit_parameter(4) = 0.0;
   dialog_box_diffractometer(G);
-  EXPECT_EQ(my_diffracto(1), 5);
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 5);
   EXPECT_EQ(fit_parameter(4), 0.81);
   fit_parameter(4) = 0.0;
   dialog_box_diffractometer(G);  // Cancel: no resolution for the pattern, the set untouched
-  EXPECT_EQ(my_diffracto(1), 0);
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 0);
   EXPECT_EQ(fit_parameter(4), 0.0);
 }
 
@@ -69,7 +69,7 @@ TEST_F(Diffractometer, UserValues) {
     begin(std::move(s), "user");
     for (int j = 4; j <= 7; ++j) fit_parameter(j) = 9;
     dialog_box_diffractometer(G);
-    EXPECT_EQ(my_diffracto(1), c.code);
+    EXPECT_EQ(G.Graviel_Params.my_diffracto(1), c.code);
     for (int j = 4; j <= 7; ++j) EXPECT_DOUBLE_EQ(fit_parameter(j), c.entries[static_cast<std::size_t>(j - 4)]) << j;
     if (c.code == 8) {
       EXPECT_EQ(G.Resolution.my_U, c.entries[0]);
@@ -86,10 +86,10 @@ TEST_F(Diffractometer, LogLinesOfTheChoice) {
   platform::Script s;
   s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(10), "1"}}, 1);  // QC5, code 7
   begin(std::move(s), "log");
-  log_file = true;
+  G.Plot_State.log_file = true;
   dialog_box_diffractometer(G);
-  log_file = false;
-  EXPECT_EQ(my_diffracto(1), 7);
+  G.Plot_State.log_file = false;
+  EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 7);
   const auto log = graviel_test::lines_of(G.Log_Status.log_file_window);
   ASSERT_GE(log.size(), 5u);
   const std::vector<std::string> tail(log.end() - 5, log.end());

@@ -25,8 +25,8 @@ struct Resolution_File : resolution_test::Resolution_Test {
     graviel_test::write_file(dir / name, text);
     G.Resolution_File.irf_file_name = (dir / name).string();
     G.Resolution.IRESO = ireso;
-    data_tof = tof;
-    data_2theta = !tof;
+    G.Plot_State.data_tof = tof;
+    G.Plot_State.data_2theta = !tof;
     read_irf_file(G, show);
   }
   std::vector<std::string> window_lines() const { return graviel_test::lines_of(G.Resolution_File.IRF_IRESO_window); }
@@ -145,9 +145,9 @@ TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
        "yes");
   EXPECT_TRUE(G.Resolution_File.irf_ok);
   ASSERT_EQ(G.Resolution.npts_IRF, 3);
-  EXPECT_EQ(X_IRESO_4(2), 20.0);
-  EXPECT_EQ(HG_IRESO_4(2), 0.15);
-  EXPECT_EQ(HL_IRESO_4(3), 0.3);  // the third point runs over two lines
+  EXPECT_EQ(G.Graviel_Params.X_IRESO_4(2), 20.0);
+  EXPECT_EQ(G.Graviel_Params.HG_IRESO_4(2), 0.15);
+  EXPECT_EQ(G.Graviel_Params.HL_IRESO_4(3), 0.3);  // the third point runs over two lines
   EXPECT_EQ(G.Settings.default_wavelength, 1.2);
   const auto w = window_lines();
   EXPECT_NE(std::find(w.begin(), w.end(), "     20.0000      0.150000       0.250000"), w.end());
@@ -205,8 +205,8 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   EXPECT_NE(std::find(w.begin(), w.end(), "      20.00000      10.00000       1.00000"), w.end());
 
   // Bank 2 of multi-bank data: read on to the second bank's END.
-  Npat = 2;
-  num_file_on_screen = 2;
+  G.Plot_State.Npat = 2;
+  G.Plot_State.num_file_on_screen = 2;
   read("tof.irf", tof, 5, "no", true);
   EXPECT_TRUE(G.Resolution_File.irf_ok);
   EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 40.0);
@@ -215,8 +215,8 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   platform::Script s;
   s.box();
   platform::use_scripted_backend(std::move(s));
-  num_file_on_screen = 3;
-  Npat = 3;
+  G.Plot_State.num_file_on_screen = 3;
+  G.Plot_State.Npat = 3;
   read("tof.irf", tof, 5, "no", true);
   EXPECT_FALSE(G.Resolution_File.irf_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! NO IRF defined for the BANK #3 in the " +
@@ -225,7 +225,7 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   platform::Script s12;
   s12.box();
   platform::use_scripted_backend(std::move(s12));
-  num_file_on_screen = 12;
+  G.Plot_State.num_file_on_screen = 12;
   read("tof.irf", tof, 5, "no", true);
   EXPECT_EQ(graviel_test::box_texts().at(0),
             "! NO IRF defined for the BANK #* in the " + (dir / "tof.irf").string() + " IRF file !");
@@ -239,14 +239,14 @@ TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
   begin(std::move(s), "choice");
   select_ireso_value(G);
   EXPECT_EQ(G.Resolution.IRESO, 4);
-  EXPECT_TRUE(data_2theta);
+  EXPECT_TRUE(G.Plot_State.data_2theta);
   select_ireso_value(G);
   EXPECT_EQ(G.Resolution.IRESO, 5);
-  EXPECT_TRUE(data_tof);
-  EXPECT_FALSE(data_2theta);
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
   select_ireso_value(G);
   EXPECT_EQ(G.Resolution.IRESO, 0);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   // With IRESO 0 the read takes the title only and shows no window.
   read("cw.irf", "T\n0.1 0.2 0.3 0.4 0.5 0.6\n", 0, "yes");
   EXPECT_EQ(G.Resolution.my_U, 0.0);
@@ -279,7 +279,7 @@ TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
     EXPECT_NEAR(hg.lines[i].width, 0.01 + 0.001 * tt, 6e-5) << tt;
     EXPECT_NEAR(hl.lines[i].width, 0.02 + 0.0005 * tt, 6e-5) << tt;
   }
-  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(G.Plot_State.Npat, 3);
 }
 
 }  // namespace
@@ -306,9 +306,9 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
       {"0.1 x 0.3", -2, {0, 0, 0, 0, 0, 0}, false},  // the kind is taken although the values fail
   };
   begin(platform::Script{}, "settings");
-  graviel_file_setup = (dir / "graviel.set").string();
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   for (const Case& c : cases) {
-    graviel_test::write_file(graviel_file_setup, std::string("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n") +
+    graviel_test::write_file(G.Plot_State.graviel_file_setup, std::string("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n") +
                                                      "! HG**2= U.tan**2(theta) + V.tan(theta) + W\n" +
                                                      "! HL   = X.tan(theta) + Y/cos(theta) + Z\n" + c.line + "\n");
     G.Resolution.IRESO = 7;
@@ -320,7 +320,7 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
   }
   // The file: its kind replaces the parameters' one; a missing file is reported and dropped.
   graviel_test::write_file(dir / "inst.irf", "T\n");
-  graviel_test::write_file(graviel_file_setup, "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n1 2 3 4 5 6\n"
+  graviel_test::write_file(G.Plot_State.graviel_file_setup, "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n1 2 3 4 5 6\n"
                                                "[MY IRF FILE (IRESO  IRF file name)]\n 4 " +
                                                    (dir / "inst.irf").string() + "\n");
   read_graviel_set(G, true);
@@ -329,7 +329,7 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
   platform::Script s;
   s.box();
   platform::use_scripted_backend(std::move(s));
-  graviel_test::write_file(graviel_file_setup, "[MY IRF FILE (IRESO  IRF file name)]\n 8 absent.irf\n");
+  graviel_test::write_file(G.Plot_State.graviel_file_setup, "[MY IRF FILE (IRESO  IRF file name)]\n 8 absent.irf\n");
   read_graviel_set(G, true);
   EXPECT_EQ(G.Resolution_File.irf_file_name, "");
   EXPECT_EQ(G.Resolution.IRESO, 8);
@@ -337,22 +337,22 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
             std::vector<std::string>{"absent.irf Erroneous IRF file defined in Graviel.set !"});
   read_graviel_set(G, false);  // without the report the name stays
   EXPECT_EQ(G.Resolution_File.irf_file_name, "absent.irf");
-  graviel_file_setup.clear();
+  G.Plot_State.graviel_file_setup.clear();
 }
 
 TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
   begin(platform::Script{}, "reload");
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n");
   graviel_test::write_file(dir / "cw.irf", "T\nWAVE 1.2345\n0.1 0.2 0.3 0.4 0.5 0.6\n");
-  Num_file_format = 1;
-  current_file_name = (dir / "r.xy").string();
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "r.xy").string();
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   G.Resolution_File.irf_file_name = (dir / "cw.irf").string();
   G.Resolution.IRESO = 1;
   G.Settings.default_wavelength = 1.1;
   ASSERT_TRUE(rw_control(G, 613));
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(G.Resolution.IRESO, 1);
   EXPECT_EQ(G.Resolution_File.irf_file_name, (dir / "cw.irf").string());
   EXPECT_EQ(G.Resolution.my_W, 0.3);        // read again after the reset

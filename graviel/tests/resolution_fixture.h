@@ -37,9 +37,9 @@ struct Resolution_Test : ::testing::Test {
     G.Resolution.fwhm_tth_min = G.Resolution.fwhm_tth_max = G.Resolution.irf_tth_min = G.Resolution.irf_tth_max = 0.0;
     G.Resolution_File.irf_values = Irf_Values{};
     G.Resolution_File.irf_file_name.clear();
-    data_tof = false;
-    data_2theta = true;
-    num_file_on_screen = 1;
+    G.Plot_State.data_tof = false;
+    G.Plot_State.data_2theta = true;
+    G.Plot_State.num_file_on_screen = 1;
   }
   void TearDown() override { fs::current_path(here); }
 };

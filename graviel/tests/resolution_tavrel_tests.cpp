@@ -22,8 +22,8 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
     graviel_test::write_file(path, text);
     G.Resolution_File.irf_file_name = path;
     G.Resolution.IRESO = ireso;
-    data_tof = uni == 1;
-    data_2theta = uni != 1;
+    G.Plot_State.data_tof = uni == 1;
+    G.Plot_State.data_2theta = uni != 1;
     read_irf_file(G, "no");
     EXPECT_TRUE(G.Resolution_File.irf_ok);
     tavrel::Init_Run_Globals(J);
@@ -68,9 +68,9 @@ TEST_F(Resolution_Against_Tavrel, Tables) {
                               res, res, 0);
     ASSERT_EQ(G.Resolution.npts_IRF, 3) << res;
     for (int i = 1; i <= 3; ++i) {
-      EXPECT_EQ(X_IRESO_4(i), r.Table_X[static_cast<std::size_t>(i - 1)]) << res;
-      EXPECT_EQ(HG_IRESO_4(i), r.Table_HG[static_cast<std::size_t>(i - 1)]) << res;
-      EXPECT_EQ(HL_IRESO_4(i), r.Table_HL[static_cast<std::size_t>(i - 1)]) << res;
+      EXPECT_EQ(G.Graviel_Params.X_IRESO_4(i), r.Table_X[static_cast<std::size_t>(i - 1)]) << res;
+      EXPECT_EQ(G.Graviel_Params.HG_IRESO_4(i), r.Table_HG[static_cast<std::size_t>(i - 1)]) << res;
+      EXPECT_EQ(G.Graviel_Params.HL_IRESO_4(i), r.Table_HL[static_cast<std::size_t>(i - 1)]) << res;
     }
   }
 }

@@ -14,14 +14,14 @@ constexpr int OK = 1, Cancel = 2;
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
 // n patterns of two points, the odd ones drawn.
-void patterns(int n) {
+void patterns(graviel::Graviel_Job& G, int n) {
   for (int p = 1; p <= n; ++p) {
-    nombre_de_points(p) = 2;
-    trace_pattern(p) = p % 2;
-    data_file(p).title = "f" + std::to_string(p) + ".dat";
+    G.Graviel_Params.nombre_de_points(p) = 2;
+    G.Graviel_Params.trace_pattern(p) = p % 2;
+    G.Graviel_Params.data_file(p).title = "f" + std::to_string(p) + ".dat";
   }
-  Npat = n;
-  sup = 0;
+  G.Plot_State.Npat = n;
+  G.Plot_State.sup = 0;
 }
 
 TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
@@ -37,10 +37,10 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   s.dialog(Save_Columns_YY_Dialog, none, OK);
   s.box();
   graviel_test::start(G, std::move(s), 46);
-  patterns(45);
+  patterns(G, 45);
   std::vector<int> x(45, 9), y(45, 9);
   save_colonnes_dialog_box(G, x, y);
-  ASSERT_TRUE(click_on_ok);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(x[0], 0);
   EXPECT_EQ(y[0], 0);
   EXPECT_EQ(x[2], 1);  // drawn: ticked
@@ -52,21 +52,21 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   // Cancel: the arrays stay.
   std::vector<int> x2(45, 9), y2(45, 9);
   save_colonnes_dialog_box(G, x2, y2);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(x2[0], 9);
   // Reopened with the same patterns: pattern 1 still unticked.
   save_colonnes_dialog_box(G, x, y);
   EXPECT_EQ(x[0], 0);
   // One pattern more: the defaults again.
-  patterns(46);
+  patterns(G, 46);
   x.assign(46, 0), y.assign(46, 0);
   save_colonnes_dialog_box(G, x, y);
   EXPECT_EQ(x[0], 1);
   // No column ticked.
-  patterns(3);
+  patterns(G, 3);
   std::vector<int> yy(3, 9);
   save_colonnes_yy_dialog_box(G, yy);
-  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No selected column !"});
 }
 
@@ -98,10 +98,10 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   s.dialog(Limits_Instrm0_Dialog, {{107, "0"}, {108, "1"}}, OK);
   s.dialog(Limits_XY_Dialog, {{105, "0"}}, OK);
   graviel_test::start(G, std::move(s), 6, 2000);
-  nombre_de_points(1) = 1801;
-  num_file_on_screen = 1;
-  Xmini = 10.0, Xmaxi = 100.0;
-  G.Text_Fonts.legend_X.text = legend_2theta;
+  G.Graviel_Params.nombre_de_points(1) = 1801;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.Xmini = 10.0, G.Plot_State.Xmaxi = 100.0;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
   std::vector<std::string> expected;
   for (const auto& c : cases) {
     int flag = 7;
@@ -110,20 +110,20 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
     } else {
       dialog_box_2theta_limits_xy(G, flag);
     }
-    EXPECT_EQ(click_on_ok, c.accepted) << c.low << " " << c.high;
+    EXPECT_EQ(G.Plot_State.click_on_ok, c.accepted) << c.low << " " << c.high;
     if (c.message) expected.push_back(c.message);
   }
   EXPECT_EQ(graviel_test::box_texts(), expected);
   int layout = 7, header = 7;
   dialog_box_2theta_limits(G, layout);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(layout, 0);  // Checkcell
   EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_step, 0.05);
   EXPECT_EQ(field(Limits_Instrm0_Dialog, 105).text, "Step in 2theta (    0.050000 deg.):");
   // The XY dialog offers the limits left by the INSTRM_0 dialog; an X axis in Q changes its labels.
   G.Text_Fonts.legend_X.text = "Q (A-1)";
   dialog_box_2theta_limits_xy(G, header);
-  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(header, 0);
   EXPECT_EQ(field(Limits_XY_Dialog, 101).text, "X_min (   10.0000) : ");
   EXPECT_EQ(field(Limits_XY_Dialog, 102).text, "   10.0000");

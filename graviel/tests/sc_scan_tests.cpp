@@ -34,10 +34,10 @@ std::string q_record(double h, double k, double l, int count, double monitor) {
 }
 
 bool load(graviel::Graviel_Job& G, const fs::path& p) {
-  current_file_name = p.string();
-  Num_file_format = file_format.SC_9W6;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.SC_9W6;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 void start(graviel::Graviel_Job& G, platform::Script s = platform::Script()) {
@@ -59,43 +59,43 @@ TEST(GravielScans, SeveralScansInOneFile) {
   graviel_test::write_file(dir / "multi.dat", text);
   ASSERT_TRUE(load(G, dir / "multi.dat"));
   EXPECT_TRUE(G.Raw_Readers.reuse_slot);
-  EXPECT_EQ(MaxCourbes, 6);   // 2 x 3 scans
-  EXPECT_EQ(MaxPoints, 6);    // 2 x the longest scan
-  ASSERT_EQ(Npat, 3);
-  EXPECT_EQ(data_file(1).title, "#1 (   1   0  -2)");
-  EXPECT_EQ(data_file(2).title, "#2 (   0   2   0)");
-  EXPECT_EQ(data_file(3).title, "#3 (   3   1   1)");
-  ASSERT_EQ(nombre_de_points(1), 2);
-  EXPECT_DOUBLE_EQ(X(1, 1), -0.25);  // against k
-  EXPECT_DOUBLE_EQ(Y(1, 1), 200.0);
-  EXPECT_NEAR(Y(2, 1), 66.6667, 1e-4);
-  EXPECT_NEAR(sigY(1, 1), 20.0, 1e-9);
-  EXPECT_DOUBLE_EQ(X(1, 2), 12.34);
-  EXPECT_EQ(Y(1, 2), 57.0);
-  EXPECT_DOUBLE_EQ(sigY(2, 2), 8.0);
-  EXPECT_DOUBLE_EQ(X(3, 3), 15.2);
-  EXPECT_EQ(sigY(3, 3), 1.0);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);   // 2 x 3 scans
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 6);    // 2 x the longest scan
+  ASSERT_EQ(G.Plot_State.Npat, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "#1 (   1   0  -2)");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "#2 (   0   2   0)");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "#3 (   3   1   1)");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), -0.25);  // against k
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 200.0);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, 1), 66.6667, 1e-4);
+  EXPECT_NEAR(G.Graviel_Params.sigY(1, 1), 20.0, 1e-9);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 12.34);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 57.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 2), 8.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 3), 15.2);
+  EXPECT_EQ(G.Graviel_Params.sigY(3, 3), 1.0);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Neutrons count (a.u.)");
   // Scan 1 alone on screen, in red.
-  EXPECT_EQ(num_file_on_screen, 1);
-  EXPECT_EQ(pattern(1).color, 255);
-  EXPECT_TRUE(trace_pattern(1));
-  EXPECT_FALSE(trace_pattern(2));
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, 255);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(2));
   EXPECT_EQ(G.Text_Fonts.legend_main.text.rfind("FILE", 0), 0u);
   int at_end = -1;
   plot_another_hkl(G, -1, at_end);  // previous on scan 1 stays on it
-  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   plot_another_hkl(G, 5, at_end);
-  EXPECT_EQ(num_file_on_screen, 3);
-  EXPECT_TRUE(trace_pattern(3));
-  EXPECT_FALSE(trace_pattern(1));
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 3);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(3));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(1));
   EXPECT_EQ(G.Data_Import.x_start, 15.0);
   EXPECT_EQ(G.Data_Import.reference_npts, 3);
   EXPECT_EQ(at_end, -1);  // not written with the scans in the store
   // Picking scan #2 from the list shows it.
   select_hkl_reflexion(G);
-  EXPECT_EQ(num_file_on_screen, 2);
-  EXPECT_TRUE(trace_pattern(2));
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
 }
 
 TEST(GravielScans, NumberedFilesAndBadScans) {
@@ -110,31 +110,31 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   short_scan.replace(short_scan.find(" 2 points"), 9, " 5 points");  // the file ends after 2 of 5
   graviel_test::write_file(dir / "t.000", short_scan);
   graviel_test::write_file(dir / "p.xy", "1 10\n2 20\n");
-  current_file_name = (dir / "p.xy").string();
-  Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "p.xy").string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
   ASSERT_TRUE(load(G, dir / "s.009"));
   EXPECT_FALSE(G.Raw_Readers.reuse_slot);
-  EXPECT_EQ(MaxCourbes, 6);
-  EXPECT_EQ(Npat, 2);
-  EXPECT_DOUBLE_EQ(sigY(2, 2), 3.0);
-  EXPECT_EQ(data_file(2).title, "#2 (   2   0   0)");
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 2), 3.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "#2 (   2   0   0)");
   int at_end = -1;
   plot_another_hkl(G, 1, at_end);
   EXPECT_EQ(at_end, 0);
-  EXPECT_EQ(trim(current_file_name), (dir / "s.010").string());
-  EXPECT_EQ(Npat, 1);
-  EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
+  EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "s.010").string());
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
   ASSERT_TRUE(load(G, dir / "t.000"));
-  EXPECT_EQ(nombre_de_points(Npat), 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
   plot_another_hkl(G, -1, at_end);
   EXPECT_EQ(at_end, 1);
-  EXPECT_EQ(trim(current_file_name), (dir / "t.000").string());
+  EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "t.000").string());
 
   // Bad scans: refused with the file named, the store as it was.
-  const int before = Npat;
+  const int before = G.Plot_State.Npat;
   const double q[3] = {1, 1, 1};
   struct Case {
     const char* name;
@@ -160,9 +160,9 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
-    EXPECT_EQ(Npat, before);
-    EXPECT_EQ(MaxCourbes, 6);
-    EXPECT_DOUBLE_EQ(X(1, before), 30.0);
+    EXPECT_EQ(G.Plot_State.Npat, before);
+    EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, before), 30.0);
   }
 }
 
@@ -177,11 +177,11 @@ TEST(GravielScans, CountBeyondTheFileInAMultiScanFile) {
   text.replace(text.rfind(" 1 points"), 9, " 2000000000 points");  // the file ends after its first point
   graviel_test::write_file(dir / "cut.dat", text);
   ASSERT_TRUE(load(G, dir / "cut.dat"));
-  EXPECT_EQ(MaxCourbes, 4);
-  EXPECT_EQ(MaxPoints, 4);  // 2 x the longest scan the file holds
-  ASSERT_EQ(nombre_de_points(2), 1);
-  EXPECT_DOUBLE_EQ(X(1, 2), 20.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 2), 4.0);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 4);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 4);  // 2 x the longest scan the file holds
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 2), 4.0);
 }
 
 }  // namespace
@@ -210,8 +210,8 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   }
   ASSERT_TRUE(load(G, dir / "s.001"));
   ASSERT_TRUE(rw_control(G, 2033));
-  EXPECT_EQ(trim(current_file_name), (dir / "s.003").string());
-  EXPECT_DOUBLE_EQ(X(1, 1), 30.0);
+  EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "s.003").string());
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 30.0);
   EXPECT_EQ(G.Hklrama.hklrama_step, 1);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);  // the Stop box is gone at the end
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
@@ -225,14 +225,14 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
                                                   block(1, r3, {"3000 0 0 0 4"}));
   ASSERT_TRUE(load(G, dir / "multi.dat"));
   ASSERT_TRUE(G.Raw_Readers.reuse_slot);
-  num_file_on_screen = 3;
+  G.Plot_State.num_file_on_screen = 3;
   ASSERT_TRUE(rw_control(G, 2031));  // back to scan 2, a pause, scan 1, then Stop in the pause
-  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_TRUE(G.Hklrama.hklrama_stop);
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);
   ASSERT_TRUE(rw_control(G, 2032));
   EXPECT_EQ(G.Hklrama.hklrama_step, 0);
-  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 20u);  // only the boxes the start-up offered are left
 }
 

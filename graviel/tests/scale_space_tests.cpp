@@ -20,27 +20,27 @@ void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vect
   graviel_test::start(G, std::move(script), 6, 50, 10);
   calc_services = {};
   G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
-  scale_Y = Scale_Y_Type{};
-  X_space = 1;
-  data_2theta = true;
-  data_tof = data_energy = false;
-  Npat = 1;
-  sup = 0;
-  nombre_de_points(1) = static_cast<int>(x.size());
+  G.Plot_State.scale_Y = Scale_Y_Type{};
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = G.Plot_State.data_energy = false;
+  G.Plot_State.Npat = 1;
+  G.Plot_State.sup = 0;
+  G.Graviel_Params.nombre_de_points(1) = static_cast<int>(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) {
-    X(static_cast<int>(i) + 1, 1) = x[i];
-    Y(static_cast<int>(i) + 1, 1) = y[i];
+    G.Graviel_Params.X(static_cast<int>(i) + 1, 1) = x[i];
+    G.Graviel_Params.Y(static_cast<int>(i) + 1, 1) = y[i];
   }
-  trace_pattern(1) = 1;
-  Lecture_ok = true;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Plot_State.Lecture_ok = true;
   G.Text_Fonts.legend_Y.text = "Counts";
-  G.Text_Fonts.legend_X.text = legend_2theta;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
   calcul_extrema(G);
 }
 
-std::vector<double> column_y(int n) {
+std::vector<double> column_y(graviel::Graviel_Job& G, int n) {
   std::vector<double> v;
-  for (int i = 1; i <= n; ++i) v.push_back(Y(i, 1));
+  for (int i = 1; i <= n; ++i) v.push_back(G.Graviel_Params.Y(i, 1));
   return v;
 }
 
@@ -59,14 +59,14 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
   };
   for (const Case& c : cases) {
     load(G, x, y);
-    X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
+    G.Plot_State.X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
     rw_control(G, c.command);
-    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
+    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
     EXPECT_EQ(G.Text_Fonts.legend_Y.text, c.legend);
     rw_control(G, 302);
-    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), y[i - 1], 1e-9) << c.command << " back " << i;
+    for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 1), y[i - 1], 1e-9) << c.command << " back " << i;
     EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Counts");
-    EXPECT_TRUE(scale_Y.linear);
+    EXPECT_TRUE(G.Plot_State.scale_Y.linear);
   }
 }
 
@@ -78,47 +78,47 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0],
             " >> At least one point has a negative Y value: LOG(Y) can not be calculated !");
-  EXPECT_EQ(column_y(3), (std::vector<double>{-1.0, 5.0, 10.0}));
-  EXPECT_TRUE(scale_Y.linear);
+  EXPECT_EQ(column_y(G, 3), (std::vector<double>{-1.0, 5.0, 10.0}));
+  EXPECT_TRUE(G.Plot_State.scale_Y.linear);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Counts");
   // Over a refinement's profile plot the negative values become 0 without a message.
-  file_type.RIETVELD = prof_fit_type.Tavrel = true;
-  Npat = 4;
-  trace_pattern(2) = trace_pattern(3) = trace_pattern(4) = 1;
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.Npat = 4;
+  G.Graviel_Params.trace_pattern(2) = G.Graviel_Params.trace_pattern(3) = G.Graviel_Params.trace_pattern(4) = 1;
   rw_control(G, 303);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(Y(1, 1), 0.0);
-  EXPECT_NEAR(Y(3, 1), std::log(10.0), 1e-12);
-  file_type.RIETVELD = prof_fit_type.Tavrel = false;
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 0.0);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::log(10.0), 1e-12);
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
 
   load(G, {1, 2, 3, 4}, {0.0, 1.0e-6, 5.0, 10.0});
   rw_control(G, 303);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  EXPECT_EQ(Y(1, 1), 0.0);
-  EXPECT_EQ(Y(2, 1), 0.0);
-  EXPECT_NEAR(Y(3, 1), std::log(5.0), 1e-12);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 0.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 0.0);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::log(5.0), 1e-12);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "log[Counts]");
   // Log then square root: the root of the linear values, not of their logarithm.
   rw_control(G, 304);
-  EXPECT_NEAR(Y(3, 1), std::sqrt(5.0), 1e-12);
-  EXPECT_NEAR(Y(1, 1), 1.0, 1e-12);  // the clamped point came back as e^0
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::sqrt(5.0), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 1), 1.0, 1e-12);  // the clamped point came back as e^0
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "SQRT[Counts]");
   // The current scale again changes nothing.
   rw_control(G, 304);
-  EXPECT_NEAR(Y(3, 1), std::sqrt(5.0), 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::sqrt(5.0), 1e-12);
 }
 
 TEST(GravielYScale, LimitsTakeEverySlotOfTheTable) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load(G, {1, 2, 3}, {4.0, 9.0, 16.0});
-  Y(10, 1) = 49.0;   // beyond the pattern's points
-  Y(1, 3) = -25.0;   // a pattern slot not in use
+  G.Graviel_Params.Y(10, 1) = 49.0;   // beyond the pattern's points
+  G.Graviel_Params.Y(1, 3) = -25.0;   // a pattern slot not in use
   sqrt_y_scale(G, "no_plot");
-  EXPECT_DOUBLE_EQ(Ymaxi, 49.0);  // untransformed: outside every pattern
-  EXPECT_DOUBLE_EQ(Ymini, -25.0);
-  EXPECT_DOUBLE_EQ(user_zoom_ymax, 49.0);
-  EXPECT_DOUBLE_EQ(user_zoom_ymin, -25.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.Ymaxi, 49.0);  // untransformed: outside every pattern
+  EXPECT_DOUBLE_EQ(G.Plot_State.Ymini, -25.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.user_zoom_ymax, 49.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.user_zoom_ymin, -25.0);
 }
 
 TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
@@ -128,17 +128,17 @@ TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
   load(G, {1, 2, 3}, {16.0, 25.0, 36.0}, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
   rw_control(G, 304);
-  EXPECT_EQ(Y(1, 1), 4.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 4.0);
   rw_control(G, 101);
-  ASSERT_EQ(Npat, 2);
-  EXPECT_TRUE(scale_Y.SQRT);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_TRUE(G.Plot_State.scale_Y.SQRT);
   // Both patterns under the square root of their values as read.
-  EXPECT_EQ(column_y(3), (std::vector<double>{4.0, 5.0, 6.0}));
-  EXPECT_EQ(Y(1, 2), 1.0);
-  EXPECT_EQ(Y(2, 2), 2.0);
-  EXPECT_EQ(Y(3, 2), 3.0);
+  EXPECT_EQ(column_y(G, 3), (std::vector<double>{4.0, 5.0, 6.0}));
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 1.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 2.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 3.0);
   rw_control(G, 302);
-  EXPECT_EQ(Y(3, 2), 9.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 9.0);
 }
 
 std::vector<double> two_thetas() { return {10.0, 25.5, 47.25, 90.0, 133.0}; }
@@ -150,29 +150,29 @@ TEST(GravielXSpace, SinThetaOverLambdaThenOneOverDAndBack) {
   graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tt = two_thetas();
   load(G, tt, {1, 2, 3, 4, 5});
-  longueur_d_onde(1) = 1.5406;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
   G.Info_Windows.file_infos_window = 0;
   rw_control(G, 116);  // the table of the patterns, which follows the X space
   rw_control(G, 505);
-  EXPECT_EQ(X_space, 4);
+  EXPECT_EQ(G.Plot_State.X_space, 4);
   EXPECT_EQ(platform::window(G.Info_Windows.file_infos_window)->title,
             "Constant wavelength data: plot in sinTheta/lambda (A-1) space");
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_stl);
-  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_stl);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(G, 506);
-  EXPECT_EQ(X_space, 5);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_s);
-  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), 2.0 * stl_of(tt[i - 1], 1.5406), 1e-12) << i;
+  EXPECT_EQ(G.Plot_State.X_space, 5);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_s);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), 2.0 * stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(G, 505);
-  EXPECT_EQ(X_space, 4);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_stl);
-  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
+  EXPECT_EQ(G.Plot_State.X_space, 4);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_stl);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(G, 502);
-  EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_2theta);
-  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), tt[i - 1], 1e-9) << i;
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_2theta);
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), tt[i - 1], 1e-9) << i;
   // Y is never touched.
-  EXPECT_EQ(column_y(5), (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(column_y(G, 5), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
 TEST(GravielXSpace, EverySpaceFromEveryOtherComesBackToTheData) {
@@ -195,13 +195,13 @@ TEST(GravielXSpace, EverySpaceFromEveryOtherComesBackToTheData) {
     for (int b = 2; b <= 5; ++b) {
       if (a == b) continue;
       load(G, tt, {1, 2, 3, 4, 5});
-      longueur_d_onde(1) = lambda;
+      G.Graviel_Params.longueur_d_onde(1) = lambda;
       rw_control(G, 501 + a);
       rw_control(G, 501 + b);
-      ASSERT_EQ(X_space, b);
-      for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), value(b, tt[i - 1]), 1e-9) << a << "->" << b << " " << i;
+      ASSERT_EQ(G.Plot_State.X_space, b);
+      for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), value(b, tt[i - 1]), 1e-9) << a << "->" << b << " " << i;
       rw_control(G, 502);
-      for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), tt[i - 1], 1e-8) << a << "->" << b << " back " << i;
+      for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), tt[i - 1], 1e-8) << a << "->" << b << " back " << i;
     }
 }
 
@@ -210,31 +210,31 @@ TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
   graviel::Graviel_Job& G = test_job.G;
   const std::vector<double> tof{5000.0, 7500.0, 12500.0};
   load(G, tof, {1, 2, 3});
-  data_2theta = false;
-  data_tof = true;
-  p1(1) = 5000.0;
+  G.Plot_State.data_2theta = false;
+  G.Plot_State.data_tof = true;
+  G.Graviel_Params.p1(1) = 5000.0;
   G.Calc_State.coef_p1 = 1;  // known from the data file
-  G.Text_Fonts.legend_X.text = legend_tof;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_tof;
   rw_control(G, 504);
-  EXPECT_EQ(X_space, 3);
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), tof[i - 1] / 5000.0, 1e-12);
+  EXPECT_EQ(G.Plot_State.X_space, 3);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), tof[i - 1] / 5000.0, 1e-12);
   rw_control(G, 503);
-  EXPECT_EQ(X_space, 2);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_q);
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), 2.0 * Pi * 5000.0 / tof[i - 1], 1e-9);
+  EXPECT_EQ(G.Plot_State.X_space, 2);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_q);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), 2.0 * Pi * 5000.0 / tof[i - 1], 1e-9);
   rw_control(G, 502);
-  EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_tof);
-  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(X(i, 1), tof[i - 1], 1e-7);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_tof);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), tof[i - 1], 1e-7);
 }
 
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load(G, {20.0, 30.0}, {1, 2});
-  data_2theta = false;
-  data_energy = true;
-  G.Text_Fonts.legend_X.text = legend_energy;
+  G.Plot_State.data_2theta = false;
+  G.Plot_State.data_energy = true;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_energy;
   int asked = 0;
   calc_services.coefficient_passage = [&](int) {
     ++asked;
@@ -242,16 +242,16 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   };
   rw_control(G, 503);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(X_space, 1);
-  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend_energy);
-  EXPECT_EQ(X(1, 1), 20.0);
-  EXPECT_EQ(X(2, 1), 30.0);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_energy);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 30.0);
   // Tokens outside the list, or the same space twice, do nothing.
   transf_x_space(G, "q   ", "q");
   EXPECT_FALSE(G.X_Space.x_space_chain_done);
   transf_x_space(G, "theta", "d");
   EXPECT_FALSE(G.X_Space.x_space_chain_done);
-  EXPECT_EQ(X(1, 1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 20.0);
   calc_services = {};
 }
 

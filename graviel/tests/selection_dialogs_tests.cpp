@@ -17,15 +17,15 @@ constexpr int OK = 1, Cancel = 2;
 void begin(graviel::Graviel_Job& G, Script s, int n) {
   graviel_test::start(G, std::move(s), std::max(n, 6));
   for (int p = 1; p <= n; ++p) {
-    nombre_de_points(p) = 3;
-    for (int i = 1; i <= 3; ++i) X(i, p) = i, Y(i, p) = p;
-    trace_pattern(p) = 1;
-    data_file(p).title = "p" + std::to_string(p) + ".dat";
-    data_file(p).name = "/d/p" + std::to_string(p) + ".dat";
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = i, G.Graviel_Params.Y(i, p) = p;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.data_file(p).title = "p" + std::to_string(p) + ".dat";
+    G.Graviel_Params.data_file(p).name = "/d/p" + std::to_string(p) + ".dat";
   }
-  Npat = nb_pattern_to_plot = n;
-  sup = 0;
-  num_file_on_screen = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = n;
+  G.Plot_State.sup = 0;
+  G.Plot_State.num_file_on_screen = 1;
 }
 
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
@@ -40,12 +40,12 @@ TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   s.dialog(New_Select_Files_Dialog, only_7, OK);
   s.dialog(New_Select_Files_Dialog, {{101, "1"}, {102, "1"}, {107, "0"}}, OK);
   begin(G, std::move(s), 45);
-  trace_pattern(3) = 0;
-  nb_pattern_to_plot = 0;
+  G.Graviel_Params.trace_pattern(3) = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
   new_dialog_box_select_files(G);
   EXPECT_FALSE(G.Sequential_Plot.select_files);
-  EXPECT_EQ(nb_pattern_to_plot, 45);  // back to Npat
-  EXPECT_FALSE(trace_pattern(3));     // unchanged
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 45);  // back to Npat
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(3));     // unchanged
   EXPECT_EQ(field(New_Select_Files_Dialog, 103).text, "  3- p3.dat");
   // Three columns: 20, 20 and 5 patterns.
   EXPECT_EQ(field(New_Select_Files_Dialog, 120).x, field(New_Select_Files_Dialog, 101).x);
@@ -53,18 +53,18 @@ TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   EXPECT_EQ(field(New_Select_Files_Dialog, 141).x, field(New_Select_Files_Dialog, 101).x + 200);
   EXPECT_EQ(field(New_Select_Files_Dialog, 121).y, field(New_Select_Files_Dialog, 101).y);
 
-  Npat = 12;
+  G.Plot_State.Npat = 12;
   G.Text_Fonts.legend_main.text = "old";
   new_dialog_box_select_files(G);
   EXPECT_TRUE(G.Sequential_Plot.select_files);
-  EXPECT_EQ(nb_pattern_to_plot, 1);
-  EXPECT_EQ(num_file_on_screen, 7);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 7);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "p7.dat");
-  EXPECT_TRUE(trace_pattern(7));
-  EXPECT_FALSE(trace_pattern(8));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(7));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(8));
   new_dialog_box_select_files(G);  // two left: the legend stays
-  EXPECT_EQ(nb_pattern_to_plot, 2);
-  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "p7.dat");
 }
 
@@ -78,9 +78,9 @@ TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
   EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
   EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- p1.dat");
   EXPECT_TRUE(field(Select_Files_Dialog, 101).text.empty());
-  EXPECT_FALSE(trace_pattern(1));
-  EXPECT_TRUE(trace_pattern(2));
-  EXPECT_EQ(num_file_on_screen, 2);
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(1));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);
 }
 
 TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
@@ -97,7 +97,7 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "Sections no: 2,6");
   EXPECT_EQ(G.Menu_State.nb_section_to_plot, 2);
-  for (int p = 1; p <= 70; ++p) EXPECT_EQ(trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
+  for (int p = 1; p <= 70; ++p) EXPECT_EQ(G.Graviel_Params.trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
   EXPECT_FALSE(G.Text_Fonts.legend_filename.write);
   // The boxes show the last choice; only section 4 left.
   ASSERT_TRUE(rw_control(G, 114));
@@ -107,16 +107,16 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   EXPECT_TRUE(G.Text_Fonts.legend_filename.write);
   // Cancel: nothing drawn changes.
   ASSERT_TRUE(rw_control(G, 114));
-  EXPECT_FALSE(trace_pattern(1));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(1));
   // One section of a multi-counter file: Select files chooses its counters 31 to 40.
-  file_type.MPD = true;
+  G.Plot_State.file_type.MPD = true;
   ASSERT_TRUE(rw_control(G, 113));
   EXPECT_EQ(field(Select_Detectors_Dialog, 101).text, "counter 31");
-  EXPECT_FALSE(trace_pattern(31));
-  EXPECT_FALSE(trace_pattern(40));
-  EXPECT_TRUE(trace_pattern(32));
-  EXPECT_EQ(nb_pattern_to_plot, 8);
-  file_type.MPD = false;
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(31));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(40));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(32));
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 8);
+  G.Plot_State.file_type.MPD = false;
 }
 
 TEST(Selection_Dialogs, ExtensionAnswers) {
@@ -133,14 +133,14 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
   begin(G, std::move(s), 1);
   for (const auto& c : cases) {
     std::string e = "*.old";
-    get_extension_box(e);
-    EXPECT_TRUE(Lecture_ok) << c.typed;
+    get_extension_box(G, e);
+    EXPECT_TRUE(G.Plot_State.Lecture_ok) << c.typed;
     EXPECT_EQ(e, c.result) << c.typed;
   }
   for (int k = 0; k < 2; ++k) {  // cancelled, then nothing typed
     std::string e = "*.old";
-    get_extension_box(e);
-    EXPECT_FALSE(Lecture_ok);
+    get_extension_box(G, e);
+    EXPECT_FALSE(G.Plot_State.Lecture_ok);
     EXPECT_EQ(e, "*.old");
   }
 }
@@ -156,14 +156,14 @@ TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
                           .file((dir / "m.dat").string())
                           .dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}, {105, "0"}}, OK));
   ASSERT_TRUE(rw_control(G, 101));
-  ASSERT_EQ(Npat, 3);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
   EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
   EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- column  2");
-  EXPECT_EQ(nb_pattern_to_plot, 1);
-  EXPECT_EQ(num_file_on_screen, 2);
-  EXPECT_FALSE(trace_pattern(1));
-  EXPECT_TRUE(trace_pattern(2));
-  EXPECT_FALSE(trace_pattern(3));
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(1));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(3));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

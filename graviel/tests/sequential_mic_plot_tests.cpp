@@ -34,9 +34,9 @@ std::string mic_list(int blocks, int refls) {
   return o.str();
 }
 
-std::vector<double> curve() {
+std::vector<double> curve(graviel::Graviel_Job& G) {
   std::vector<double> v;
-  for (int j = 1; j <= nombre_de_points(1); ++j) v.push_back(Y(j, 1));
+  for (int j = 1; j <= G.Graviel_Params.nombre_de_points(1); ++j) v.push_back(G.Graviel_Params.Y(j, 1));
   return v;
 }
 std::vector<double> sizes(int refl, int blocks) {
@@ -60,18 +60,18 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   ASSERT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
   EXPECT_EQ(trim(G.Raw_Readers.seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
   EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
-  EXPECT_EQ(curve(), sizes(2, 4));
+  EXPECT_EQ(curve(G), sizes(2, 4));
   rw_control(G, 2014);
   EXPECT_EQ(G.Raw_Readers.mic_reflection, 3);
-  EXPECT_EQ(Npat, 1);
-  EXPECT_EQ(curve(), sizes(3, 4));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(curve(G), sizes(3, 4));
   rw_control(G, 2014);  // past the last reflection: nothing changes
   EXPECT_EQ(G.Raw_Readers.mic_reflection, 3);
-  EXPECT_EQ(curve(), sizes(3, 4));
+  EXPECT_EQ(curve(G), sizes(3, 4));
   rw_control(G, 2013);
   rw_control(G, 2013);
   EXPECT_EQ(G.Raw_Readers.mic_reflection, 1);
-  EXPECT_EQ(curve(), sizes(1, 4));
+  EXPECT_EQ(curve(G), sizes(1, 4));
   // The reset ends the microstructure plot.
   reinitialisation(G);
   EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
@@ -88,7 +88,7 @@ TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
   graviel_test::start(G, std::move(s), 6, 200);
   rw_control(G, 922);
   EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
-  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});
 }
 

@@ -53,29 +53,29 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
   G.Raw_Readers.seq_mic_file_name = (dir / "seq.mic").string();
   G.Raw_Readers.mic_reflection = 0;
   lecture_seq_mic(G, "?");
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 12);
-  EXPECT_EQ(MaxCourbes, 1000);
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 5);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 1000);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
   for (int j = 1; j <= 5; ++j) {
-    EXPECT_EQ(X(j, 1), j);
-    EXPECT_DOUBLE_EQ(Y(j, 1), size_of(j, 3));
+    EXPECT_EQ(G.Graviel_Params.X(j, 1), j);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(j, 1), size_of(j, 3));
   }
-  EXPECT_EQ(data_file(1).title, "(   3   0   1)");
-  EXPECT_EQ(G.Text_Fonts.legend_Y.text, legend_size);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "(   3   0   1)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, G.Plot_State.legend_size);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
   // A second load from the same file lists each reflection once; strains of reflection 4.
   lecture_seq_mic(G, "#2");
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 12);
-  ASSERT_EQ(Npat, 2);
-  EXPECT_DOUBLE_EQ(Y(5, 2), strain_of(5, 4));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(5, 2), strain_of(5, 4));
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "strain (%% x10000)");
   // Cancel gives the slot back.
   lecture_seq_mic(G, "?");
-  EXPECT_FALSE(Lecture_ok);
-  EXPECT_EQ(Npat, 2);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
 }
 
 TEST(GravielSequentialMic, OneBlockAndNoFiles) {
@@ -89,8 +89,8 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   graviel_test::write_file(dir / "one.mic", seq_file(1, 2));
   G.Raw_Readers.seq_mic_file_name = (dir / "one.mic").string();
   lecture_seq_mic(G, "?");
-  ASSERT_TRUE(Lecture_ok);
-  EXPECT_EQ(nombre_de_points(1), 1);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "File order");
   // No data files: the box, and the slot given back.
   std::string none = seq_file(1, 2);
@@ -98,9 +98,9 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   graviel_test::write_file(dir / "none.mic", none);
   G.Raw_Readers.seq_mic_file_name = (dir / "none.mic").string();
   lecture_seq_mic(G, "?");
-  EXPECT_FALSE(Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts().back(), "Number of data files = 0 !");
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
 // A count that is no count of files, or a size that is no number: nothing is loaded, the slot is
@@ -124,8 +124,8 @@ TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
     graviel_test::write_file(dir / f.name, text);
     G.Raw_Readers.seq_mic_file_name = (dir / f.name).string();
     lecture_seq_mic(G, "?");
-    EXPECT_FALSE(Lecture_ok);
-    EXPECT_EQ(Npat, 0);
+    EXPECT_FALSE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
   }
 }
 

@@ -18,12 +18,12 @@ struct Settings_Suite : ::testing::Test {
   void SetUp() override {
     graviel_test::start(G, platform::Script());
     dir = graviel_test::scratch("settings_suite");
-    graviel_path_name = dir.string();
-    graviel_file_setup = (dir / "graviel.set").string();
+    G.Plot_State.graviel_path_name = dir.string();
+    G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   }
   void TearDown() override {
-    graviel_path_name.clear();
-    graviel_file_setup.clear();
+    G.Plot_State.graviel_path_name.clear();
+    G.Plot_State.graviel_file_setup.clear();
   }
   void read(const std::string& text) {
     graviel_test::write_file(dir / "graviel.set", text);
@@ -32,21 +32,21 @@ struct Settings_Suite : ::testing::Test {
 };
 
 TEST_F(Settings_Suite, WithoutFileEveryDefault) {
-  graviel_file_setup.clear();
+  G.Plot_State.graviel_file_setup.clear();
   G.Text_Fonts.legend_main.color = 77;
   read_graviel_set(G, false);
   EXPECT_EQ(G.Text_Fonts.legend_main.color, 0);
-  EXPECT_EQ(indices_hkl.color, 0);
+  EXPECT_EQ(G.Plot_State.indices_hkl.color, 0);
   EXPECT_EQ(G.Text_Fonts.legend_Y.rotation, 90.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.position_X, -1.0);
   EXPECT_EQ(G.Text_Fonts.legend_filename.font.face, "Courier");
-  EXPECT_EQ(indices_hkl.font.angle, 90.0);
+  EXPECT_EQ(G.Plot_State.indices_hkl.font.angle, 90.0);
   EXPECT_EQ(G.Text_Fonts.symbol_font.size, 14);
   const int numbers[] = {G.Links.num_tavrel, G.Links.num_tv_console, G.Links.num_edit, G.Links.num_dicvol, G.Links.num_nimrax,
                          G.Links.num_treor,  G.Links.num_ito,        G.Links.num_scribon, G.Links.num_gvalsum, G.Links.num_ombrel};
   for (int k = 0; k < 10; ++k) EXPECT_EQ(numbers[k], k + 1);
   EXPECT_EQ(G.Links.tv_console, "tavrelc");
-  EXPECT_EQ(version(2), "DOS version");
+  EXPECT_EQ(G.Graviel_Params.version(2), "DOS version");
   EXPECT_EQ(G.Links.ombrel, "ombrel");
   EXPECT_EQ(G.Settings_Suite.n_user_programs, 0);
   EXPECT_EQ(G.Settings_Suite.n_web_sites, 0);
@@ -69,9 +69,9 @@ TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
   EXPECT_EQ(G.Text_Fonts.legend_main.color, 65280);
   EXPECT_EQ(G.Text_Fonts.legend_X.color, 255);
   EXPECT_EQ(G.Text_Fonts.legend_Y.color, 0);  // blank value
-  EXPECT_EQ(grad_X.color, 0);    // neither an integer nor a colour text
-  EXPECT_EQ(grad_Y.color, 12);
-  EXPECT_EQ(indices_hkl.color, 65536);
+  EXPECT_EQ(G.Plot_State.grad_X.color, 0);    // neither an integer nor a colour text
+  EXPECT_EQ(G.Plot_State.grad_Y.color, 12);
+  EXPECT_EQ(G.Plot_State.indices_hkl.color, 65536);
   EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 0.5);
   EXPECT_EQ(G.Text_Fonts.legend_X.rotation, 10.0);
   EXPECT_EQ(G.Text_Fonts.legend_Y.position_X, 0.05);  // did not read: defaults
@@ -108,12 +108,12 @@ TEST_F(Settings_Suite, ProgramTable) {
        "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr scribon edit_new draw_vzm\n");
   EXPECT_EQ(G.Links.num_tavrel, 1);
   EXPECT_EQ(G.Links.Tavrel, "c:\\suite\\tavrelw.exe");
-  EXPECT_EQ(version(1), "Windows version");
+  EXPECT_EQ(G.Graviel_Params.version(1), "Windows version");
   EXPECT_EQ(G.Links.num_ito, 2);
-  EXPECT_TRUE(version(2).empty());  // a shortcut
+  EXPECT_TRUE(G.Graviel_Params.version(2).empty());  // a shortcut
   EXPECT_EQ(G.Links.num_edit, 3);
   EXPECT_EQ(G.Links.my_editor, "c:\\ed\\edit.exe");
-  EXPECT_EQ(nb_dos_arg(3), 2);
+  EXPECT_EQ(G.Graviel_Params.nb_dos_arg(3), 2);
   EXPECT_EQ(G.Links.num_treor, 4);
   EXPECT_EQ(G.Links.treor, "wtreor90");  // named without a path: kept
   // The programs not named follow in table order, then the two that are never named.
@@ -126,17 +126,17 @@ TEST_F(Settings_Suite, ProgramTable) {
   EXPECT_EQ(G.Links.scribon, "scribon");
   // A title without "=" does not end the section: its keys become user programs.
   ASSERT_EQ(G.Settings_Suite.n_user_programs, 4);
-  EXPECT_EQ(user_progr_name(1), "BROWSER");
-  EXPECT_TRUE(user_progr(1).empty());  // no "!": a name only
-  EXPECT_EQ(user_progr_name(2), "EDITORS");
-  EXPECT_EQ(user_progr_help(2), "TAVREL BUILD");
-  EXPECT_EQ(tavrel_progr(2), 1);
-  EXPECT_EQ(version(user_program_entry(2)), "Windows version");
-  EXPECT_EQ(user_progr_help(3), "TAVREL HELP");
-  EXPECT_EQ(tavrel_progr(3), 0);  // one "!" only
-  EXPECT_EQ(user_progr_name(4), "NAMED");
-  EXPECT_TRUE(user_progr(4).empty());
-  EXPECT_TRUE(user_progr_name(5).empty());
+  EXPECT_EQ(G.Graviel_Params.user_progr_name(1), "BROWSER");
+  EXPECT_TRUE(G.Graviel_Params.user_progr(1).empty());  // no "!": a name only
+  EXPECT_EQ(G.Graviel_Params.user_progr_name(2), "EDITORS");
+  EXPECT_EQ(G.Graviel_Params.user_progr_help(2), "TAVREL BUILD");
+  EXPECT_EQ(G.Graviel_Params.tavrel_progr(2), 1);
+  EXPECT_EQ(G.Graviel_Params.version(user_program_entry(2)), "Windows version");
+  EXPECT_EQ(G.Graviel_Params.user_progr_help(3), "TAVREL HELP");
+  EXPECT_EQ(G.Graviel_Params.tavrel_progr(3), 0);  // one "!" only
+  EXPECT_EQ(G.Graviel_Params.user_progr_name(4), "NAMED");
+  EXPECT_TRUE(G.Graviel_Params.user_progr(4).empty());
+  EXPECT_TRUE(G.Graviel_Params.user_progr_name(5).empty());
   // System applications: the first occurrence of the title, upper case, ended by an unknown key.
   EXPECT_EQ(G.Links.system_browser, "FIREFOX");
   EXPECT_TRUE(G.Links.system_PDF_reader.empty());
@@ -151,9 +151,9 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   for (int k = 1; k <= 13; ++k) text += "P" + std::to_string(k) + " = p" + std::to_string(k) + ".exe ! help\n";
   read(text);
   EXPECT_EQ(G.Settings_Suite.n_user_programs, 12);
-  EXPECT_EQ(user_progr_name(12), "P12");
-  EXPECT_EQ(user_progr(12), "p12.exe");
-  EXPECT_EQ(user_progr_help(1), "HELP");
+  EXPECT_EQ(G.Graviel_Params.user_progr_name(12), "P12");
+  EXPECT_EQ(G.Graviel_Params.user_progr(12), "p12.exe");
+  EXPECT_EQ(G.Graviel_Params.user_progr_help(1), "HELP");
   // A repeated key keeps its first position (the last path read wins), so the standard programs
   // stay at 1..10.
   std::string repeated = "[RUN PROGRAMS]\n";
@@ -165,9 +165,9 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   // User program 1's kind and the tenth standard program's (ombrel) are kept apart.
   read("[RUN PROGRAMS]\nMine = c:\\m\\mine.exe ! my tool ! dos version (1)\n");
   EXPECT_EQ(G.Links.num_ombrel, 10);
-  EXPECT_EQ(version(G.Links.num_ombrel), "Windows version");
-  EXPECT_EQ(version(user_program_entry(1)), "DOS VERSION (1)");
-  EXPECT_EQ(nb_dos_arg(user_program_entry(1)), 1);
+  EXPECT_EQ(G.Graviel_Params.version(G.Links.num_ombrel), "Windows version");
+  EXPECT_EQ(G.Graviel_Params.version(user_program_entry(1)), "DOS VERSION (1)");
+  EXPECT_EQ(G.Graviel_Params.nb_dos_arg(user_program_entry(1)), 1);
 }
 
 TEST_F(Settings_Suite, WebSitesAndAfterRun) {
@@ -175,12 +175,12 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
        "3=c\n4=d\n5=e\n6=f\nOnly name\n"
        "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr\n");
   ASSERT_EQ(G.Settings_Suite.n_web_sites, 5);
-  EXPECT_EQ(web_site_name(1), "Home");
-  EXPECT_EQ(web_site_address(1), "http://a.b/c");
-  EXPECT_EQ(web_site_comment(1), "the home page");
-  EXPECT_EQ(web_site_address(2), "http://x.y");
-  EXPECT_TRUE(web_site_comment(2).empty());
-  EXPECT_EQ(web_site_address(5), "e");
+  EXPECT_EQ(G.Graviel_Params.web_site_name(1), "Home");
+  EXPECT_EQ(G.Graviel_Params.web_site_address(1), "http://a.b/c");
+  EXPECT_EQ(G.Graviel_Params.web_site_comment(1), "the home page");
+  EXPECT_EQ(G.Graviel_Params.web_site_address(2), "http://x.y");
+  EXPECT_TRUE(G.Graviel_Params.web_site_comment(2).empty());
+  EXPECT_EQ(G.Graviel_Params.web_site_address(5), "e");
   EXPECT_FALSE(G.Links.plot_prf);
   EXPECT_TRUE(G.Links.edit_pcr);
   const struct {

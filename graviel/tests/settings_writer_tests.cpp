@@ -34,22 +34,22 @@ std::string snapshot(graviel::Graviel_Job& G) {
   std::ostringstream s;
   s.precision(12);
   s << G.Startup.window_left << ' ' << G.Startup.window_top << ' ' << G.Startup.window_width << ' ' << G.Startup.window_height << '\n'
-    << log_file << G.Settings.help_file << G.Data_Import.keep_sigmas << skip_exit_message << G.Settings.pcr_history << G.Settings.locked_cursor
-    << follow_quorbar_folder << G.Settings.peak_search_write_d << G.Settings.peak_search_write_2t << '\n'
-    << G.Settings.shift_x << ' ' << G.Settings.shift_y << ' ' << G.Settings.offset_x << ' ' << G.Settings.offset_y << ' ' << tics_shift << ' ' << tics_interval
-    << ' ' << prf_diff_shift << '\n'
+    << G.Plot_State.log_file << G.Settings.help_file << G.Data_Import.keep_sigmas << G.Plot_State.skip_exit_message << G.Settings.pcr_history << G.Settings.locked_cursor
+    << G.Plot_State.follow_quorbar_folder << G.Settings.peak_search_write_d << G.Settings.peak_search_write_2t << '\n'
+    << G.Settings.shift_x << ' ' << G.Settings.shift_y << ' ' << G.Settings.offset_x << ' ' << G.Settings.offset_y << ' ' << G.Plot_State.tics_shift << ' ' << G.Plot_State.tics_interval
+    << ' ' << G.Plot_State.prf_diff_shift << '\n'
     << G.Calc_State.peak_critere << ' ' << G.Calc_State.shoulder_critere << ' ' << G.Calc_State.background_critere << '\n';
   auto curves = [&](const ksx::Array<Curve_Features, 1>& a) {
     for (int k = 1; k <= a.extent(1); ++k)
       s << a(k).color << ',' << a(k).type << ',' << a(k).size << ',' << a(k).style << ',' << a(k).pen_width << ' ';
     s << '\n';
   };
-  curves(set_pattern);
-  curves(set_PRF_pattern);
-  curves(set_CVX_pattern);
-  s << my_cmd_line_default_format_dat << ' ' << my_cmd_line_default_format_uxd << ' '
-    << my_cmd_line_default_format_prf << '\n'
-    << back_screen_color << ' ' << back_text_color << ' ' << back_plot_color << ' ' << frame_color << '\n'
+  curves(G.Graviel_Params.set_pattern);
+  curves(G.Graviel_Params.set_PRF_pattern);
+  curves(G.Graviel_Params.set_CVX_pattern);
+  s << G.Plot_State.my_cmd_line_default_format_dat << ' ' << G.Plot_State.my_cmd_line_default_format_uxd << ' '
+    << G.Plot_State.my_cmd_line_default_format_prf << '\n'
+    << G.Plot_State.back_screen_color << ' ' << G.Plot_State.back_text_color << ' ' << G.Plot_State.back_plot_color << ' ' << G.Plot_State.frame_color << '\n'
     << G.Plot_Driver.frame_width_set << ' ' << G.Plot_Driver.frame_line_thickness << G.Plot_Driver.x_tick_width << G.Plot_Driver.y_tick_width << G.Plot_Driver.x_minor_width << G.Plot_Driver.y_minor_width
     << G.Plot_Driver.x_tick_length << G.Plot_Driver.y_tick_length << G.Plot_Driver.x_minor_length << G.Plot_Driver.y_minor_length << ' ' << G.Plot_Driver.x_nb_grad << ' ' << G.Plot_Driver.y_nb_grad
     << ' ' << G.Plot_Driver.x_minor_intervals << ' ' << G.Plot_Driver.Y_tics_number << ' ' << G.Plot_Driver.grille_X << G.Plot_Driver.grille_Y << '\n'
@@ -59,17 +59,17 @@ std::string snapshot(graviel::Graviel_Job& G) {
   for (const Legend_Record* r : {&G.Text_Fonts.legend_main, &G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_filename})
     s << r->color << ' ' << r->position_X << ' ' << r->position_Y << ' ' << r->rotation << ' ' << r->font.face << ' '
       << r->font.size << r->font.italic << r->font.bold << '\n';
-  s << grad_X.color << ' ' << grad_Y.color << ' ' << indices_hkl.color << ' ' << grad_X.font.face
-    << indices_hkl.font.size << G.Text_Fonts.dialog_box_font.face << '\n';
+  s << G.Plot_State.grad_X.color << ' ' << G.Plot_State.grad_Y.color << ' ' << G.Plot_State.indices_hkl.color << ' ' << G.Plot_State.grad_X.font.face
+    << G.Plot_State.indices_hkl.font.size << G.Text_Fonts.dialog_box_font.face << '\n';
   s << G.Links.Tavrel << ' ' << G.Links.num_tavrel << ' ' << G.Links.my_editor << ' ' << G.Links.num_edit << ' ' << G.Links.dicvol << ' ' << G.Links.num_dicvol << ' '
     << G.Links.scribon << ' ' << G.Links.num_scribon << ' ' << G.Links.gvalsum << ' ' << G.Links.num_gvalsum << ' ' << G.Settings_Suite.n_user_programs << '\n';
   // The reader upper-cases the program lines, so a default kind text comes back in capitals.
-  for (int k = 1; k <= N_Programs; ++k) s << u_case(version(k)) << '|';
+  for (int k = 1; k <= N_Programs; ++k) s << u_case(G.Graviel_Params.version(k)) << '|';
   for (int k = 1; k <= G.Settings_Suite.n_user_programs; ++k)
-    s << user_progr_name(k) << '|' << user_progr(k) << '|' << user_progr_help(k) << '|' << tavrel_progr(k) << '\n';
+    s << G.Graviel_Params.user_progr_name(k) << '|' << G.Graviel_Params.user_progr(k) << '|' << G.Graviel_Params.user_progr_help(k) << '|' << G.Graviel_Params.tavrel_progr(k) << '\n';
   s << G.Links.system_browser << '|' << G.Links.system_PDF_reader << '|' << G.Links.system_CIF_viewer << '\n' << G.Settings_Suite.n_web_sites << '\n';
   for (int k = 1; k <= G.Settings_Suite.n_web_sites; ++k)
-    s << web_site_name(k) << '|' << web_site_address(k) << '|' << web_site_comment(k) << '\n';
+    s << G.Graviel_Params.web_site_name(k) << '|' << G.Graviel_Params.web_site_address(k) << '|' << G.Graviel_Params.web_site_comment(k) << '\n';
   s << G.Links.plot_prf << G.Links.edit_pcr << G.Links.edit_new << G.Links.edit_scribon << G.Links.draw_vzm << '\n';
   return s.str();
 }
@@ -81,20 +81,20 @@ struct Settings_Writer : ::testing::Test {
   void SetUp() override {
     graviel_test::start(G, platform::Script());
     dir = graviel_test::scratch("settings_writer");
-    graviel_path_name = dir.string();
-    graviel_file_setup = (dir / "graviel.set").string();
+    G.Plot_State.graviel_path_name = dir.string();
+    G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   }
   // Starts again with a script that answers n message boxes.
   void restart(int boxes) {
     platform::Script script;
     for (int k = 0; k < boxes; ++k) script.box();
     graviel_test::start(G, script);
-    graviel_path_name = dir.string();
-    graviel_file_setup = (dir / "graviel.set").string();
+    G.Plot_State.graviel_path_name = dir.string();
+    G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   }
   void TearDown() override {
-    graviel_path_name.clear();
-    graviel_file_setup.clear();
+    G.Plot_State.graviel_path_name.clear();
+    G.Plot_State.graviel_file_setup.clear();
   }
 };
 
@@ -143,10 +143,10 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.55);
   ASSERT_DOUBLE_EQ(G.Settings.default_wavelength, 0.70926);
   ASSERT_EQ(G.Resolution.IRESO, 1);
-  ASSERT_EQ(set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
-  ASSERT_DOUBLE_EQ(set_CVX_pattern(5).size, 2.0);
+  ASSERT_EQ(G.Graviel_Params.set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
+  ASSERT_DOUBLE_EQ(G.Graviel_Params.set_CVX_pattern(5).size, 2.0);
   ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
-  ASSERT_TRUE(log_file);
+  ASSERT_TRUE(G.Plot_State.log_file);
   const std::string before = snapshot(G);
 
   ASSERT_TRUE(save_graviel_setup(G, false));
@@ -184,20 +184,20 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
   ASSERT_EQ(G.Resolution.IRESO, 4);
   ASSERT_DOUBLE_EQ(G.Resolution.my_Z, 0.04);
   const std::string before = snapshot(G);
-  MaxCourbes = 9;
-  MaxPoints = 1234;
-  MaxRefl = 77;
+  G.Graviel_Params.MaxCourbes = 9;
+  G.Graviel_Params.MaxPoints = 1234;
+  G.Graviel_Params.MaxRefl = 77;
   ASSERT_TRUE(save_graviel_setup(G, false));
   read_graviel_set(G, false);
   EXPECT_EQ(snapshot(G), before) << slurp(dir / "graviel.set");
-  MaxCourbes = MaxPoints = MaxRefl = 0;
-  get_dimensions_arrays();
-  EXPECT_EQ(MaxCourbes, 9);
-  EXPECT_EQ(MaxPoints, 1234);
-  EXPECT_EQ(MaxRefl, 77);
-  MaxCourbes = 6;
-  MaxPoints = 200;
-  MaxRefl = 100;
+  G.Graviel_Params.MaxCourbes = G.Graviel_Params.MaxPoints = G.Graviel_Params.MaxRefl = 0;
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 9);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 1234);
+  EXPECT_EQ(G.Graviel_Params.MaxRefl, 77);
+  G.Graviel_Params.MaxCourbes = 6;
+  G.Graviel_Params.MaxPoints = 200;
+  G.Graviel_Params.MaxRefl = 100;
 }
 
 // Without a settings file the defaults are saved and read back unchanged; the menu command
@@ -220,7 +220,7 @@ TEST_F(Settings_Writer, WriteErrorKeepsTheEarlierFile) {
   const fs::path blocked = dir / "blocked.set";
   restart(1);
   fs::create_directories(blocked / "inside");
-  graviel_file_setup = blocked.string();
+  G.Plot_State.graviel_file_setup = blocked.string();
   EXPECT_FALSE(save_graviel_setup(G, false));
   EXPECT_TRUE(fs::is_directory(blocked / "inside"));
   const std::vector<std::string> boxes = graviel_test::box_texts();

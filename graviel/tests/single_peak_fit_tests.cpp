@@ -77,7 +77,7 @@ void clear_fit_state(graviel::Graviel_Job& G) {
   G.Corvek.fit_cvx_file.clear();
   G.Corvek.fit_new_file.clear();
   G.Corvek.fit_out_file.clear();
-  G.Menu_State.corvek_calcul = peak_search = G.Corvek.corvek_again = false;
+  G.Menu_State.corvek_calcul = G.Plot_State.peak_search = G.Corvek.corvek_again = false;
   Ask_Continue_Corvek = [] { return false; };
 }
 
@@ -105,25 +105,25 @@ struct Single_Peak_Fit : ::testing::Test {
   void show(Script script, const std::vector<std::pair<double, double>>& pts, const fs::path& dir) {
     graviel_test::start(G, std::move(script), 6, 400);
     clear_fit_state(G);
-    zoom = false;
-    X_space = 1;
-    data_2theta = true;
-    data_tof = false;
+    G.Plot_State.zoom = false;
+    G.Plot_State.X_space = 1;
+    G.Plot_State.data_2theta = true;
+    G.Plot_State.data_tof = false;
     int n = 0;
-    for (const auto& [x, y] : pts) ++n, X(n, 1) = x, Y(n, 1) = y;
-    nombre_de_points(1) = n;
-    trace_pattern(1) = 1;
-    data_file(1).name = (dir / "scan.dat").string();
-    data_file(1).format = 1;
-    Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-    sup = 0;
-    sup_file = 1;
-    Lecture_ok = true;
+    for (const auto& [x, y] : pts) ++n, G.Graviel_Params.X(n, 1) = x, G.Graviel_Params.Y(n, 1) = y;
+    G.Graviel_Params.nombre_de_points(1) = n;
+    G.Graviel_Params.trace_pattern(1) = 1;
+    G.Graviel_Params.data_file(1).name = (dir / "scan.dat").string();
+    G.Graviel_Params.data_file(1).format = 1;
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+    G.Plot_State.sup = 0;
+    G.Plot_State.sup_file = 1;
+    G.Plot_State.Lecture_ok = true;
     dessin(G);
   }
   void TearDown() override {
     Ask_Continue_Corvek = nullptr;
-    zoom = false;
+    G.Plot_State.zoom = false;
     fs::current_path(here);
   }
 };
@@ -146,10 +146,10 @@ TEST_F(Single_Peak_Fit, Menu_Commands_Fit_The_Displayed_Peak) {
     }
     // The result shown is the fit's CVX file, its peak read back by the profile reader.
     EXPECT_TRUE(fs::equivalent(G.Corvek.fit_cvx_file, dir / "scan.CVX"));
-    EXPECT_TRUE(file_type.CVX);
-    ASSERT_EQ(Npat, 5);
+    EXPECT_TRUE(G.Plot_State.file_type.CVX);
+    ASSERT_EQ(G.Plot_State.Npat, 5);
     ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
-    expect_fitted(c.peak, X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
+    expect_fitted(c.peak, G.Graviel_Params.X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
   }
 }
 
@@ -171,18 +171,18 @@ TEST_F(Single_Peak_Fit, Command_File_Fits_Between_Its_Limits) {
     clear_fit_state(G);
     EXPECT_TRUE(run_command_file(G, (dir / "job.cmd").string()));
     ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
-    ASSERT_EQ(Npat, 1);
-    EXPECT_DOUBLE_EQ(Y(1, 1), 2.0 * pts[0].second);  // the line after the fit ran on the pattern
+    ASSERT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 2.0 * pts[0].second);  // the line after the fit ran on the pattern
     ASSERT_TRUE(fs::exists(dir / "scan_pf.out"));
     ASSERT_TRUE(fs::exists(dir / "scan.NEW"));
     // The CVX file read back as a user would open it.
     graviel_test::start_for_commands(G, Script());
-    Num_file_format = 100;
-    current_file_name = (dir / "scan.CVX").string();
+    G.Plot_State.Num_file_format = 100;
+    G.Plot_State.current_file_name = (dir / "scan.CVX").string();
     lecture_rietveld_file(G);
-    ASSERT_TRUE(Lecture_ok);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
     ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
-    expect_fitted(c.peak, X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
+    expect_fitted(c.peak, G.Graviel_Params.X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
   }
 }
 
@@ -218,8 +218,8 @@ TEST_F(Single_Peak_Fit, Command_File_Failures_End_The_Run) {
     EXPECT_NE(err.find("graviel: " + f.message + " (" + cmd + ", line " + std::to_string(line) + ")\n"),
               std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "scan.CVX"));
-    ASSERT_EQ(Npat, 1);
-    EXPECT_DOUBLE_EQ(Y(1, 1), pts[0].second) << "the run ended at the fit";
+    ASSERT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), pts[0].second) << "the run ended at the fit";
   }
 }
 
@@ -235,15 +235,15 @@ TEST_F(Single_Peak_Fit, Menu_Command_Fits_The_Zoomed_Range_Only) {
   auto pts = simulate(p, 39.0, 42.5);
   for (auto& [x, y] : pts) y += 20000.0 * pseudo_voigt(x - 42.0, 0.1, 0.0);
   show(Script(), pts, dir);
-  zoom = true;
-  zoom_Xmin = 39.0;
-  zoom_Xmax = 41.0;
-  calcul_yextrema_range();
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = 39.0;
+  G.Plot_State.zoom_Xmax = 41.0;
+  calcul_yextrema_range(G);
   dessin(G);
   ASSERT_TRUE(rw_control(G, 616));
   ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
   ASSERT_EQ(G.Pattern_Readers.cvx_peaks.size(), 1u);
-  expect_fitted(p, X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
+  expect_fitted(p, G.Graviel_Params.X(1, 5), G.Pattern_Readers.cvx_peaks[0].intensity, G.Pattern_Readers.cvx_peaks[0].fwhm, G.Pattern_Readers.cvx_peaks[0].eta);
 }
 
 // A doublet is fitted on a 2theta scale only: in the d-spacing space the menu command says so.
@@ -251,12 +251,12 @@ TEST_F(Single_Peak_Fit, Menu_Doublet_Outside_2Theta_Space_Is_Refused) {
   const fs::path dir = graviel_test::scratch("spfit_space");
   fs::current_path(dir);
   show(Script().box(), simulate(Cases[1].peak, Cases[1].x0, Cases[1].x1), dir);
-  X_space = 3;
+  G.Plot_State.X_space = 3;
   ASSERT_TRUE(rw_control(G, 617));
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "A K-alpha doublet is fitted in 2Theta space only !");
   EXPECT_FALSE(fs::exists(dir / "scan.CVX"));
-  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
 }  // namespace

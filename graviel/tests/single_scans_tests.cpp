@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 std::string scan(double start, const std::vector<double>& counts) { return graviel_test::uxd_scan(start, 1.0, counts); }
 
 void load(graviel::Graviel_Job& G, const fs::path& file, int format) {
-  current_file_name = file.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = file.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
 }
 
@@ -30,9 +30,9 @@ TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
   const double starts[3] = {10.0, 20.0, 31.5};
   graviel_test::write_file(dir / "ms.uxd", scan(starts[0], counts[0]) + scan(starts[1], counts[1]) +
                                                scan(starts[2], counts[2]));
-  load(G, dir / "ms.uxd", file_format.UXD_multi);
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(Npat, 3);
+  load(G, dir / "ms.uxd", G.Plot_State.file_format.UXD_multi);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
 
   rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts().back(), " 3 scans saved as single files: " + (dir / "ms_scan_1.xy").string() +
@@ -41,12 +41,12 @@ TEST(GravielSingleScans, EachScanReadsBackAsItsOwnPattern) {
     const fs::path f = dir / ("ms_scan_" + std::to_string(s + 1) + ".xy");
     ASSERT_TRUE(fs::exists(f)) << f;
     load(G, f, 1);
-    ASSERT_TRUE(Lecture_ok) << f;
-    const int q = Npat;
-    ASSERT_EQ(nombre_de_points(q), static_cast<int>(counts[s].size())) << f;
-    for (int i = 1; i <= nombre_de_points(q); ++i) {
-      EXPECT_NEAR(X(i, q), starts[s] + 0.5 * (i - 1), 1e-5);
-      EXPECT_NEAR(Y(i, q), counts[s][static_cast<std::size_t>(i - 1)], 1e-4);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok) << f;
+    const int q = G.Plot_State.Npat;
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(q), static_cast<int>(counts[s].size())) << f;
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i) {
+      EXPECT_NEAR(G.Graviel_Params.X(i, q), starts[s] + 0.5 * (i - 1), 1e-5);
+      EXPECT_NEAR(G.Graviel_Params.Y(i, q), counts[s][static_cast<std::size_t>(i - 1)], 1e-4);
     }
   }
   int files = 0;
@@ -62,8 +62,8 @@ TEST(GravielSingleScans, WriteErrorStopsAtTheFailingScan) {
   graviel_test::start_for_multiscans(G, 6);
   const fs::path dir = graviel_test::scratch("single_scans_error");
   graviel_test::write_file(dir / "ms.uxd", scan(10.0, {1.0, 2.0}) + scan(20.0, {3.0, 4.0}));
-  load(G, dir / "ms.uxd", file_format.UXD_multi);
-  ASSERT_EQ(Npat, 2);
+  load(G, dir / "ms.uxd", G.Plot_State.file_format.UXD_multi);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
   fs::create_directories(dir / "ms_scan_1.xy" / "inside");
   rw_control(G, 123);
   EXPECT_EQ(graviel_test::box_texts().back().rfind(" => Error writing file: " + (dir / "ms_scan_1.xy").string() + " (", 0), 0u)

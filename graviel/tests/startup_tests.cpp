@@ -41,35 +41,35 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   platform::use_scripted_backend(platform::Script());
   ::setenv("GRAVIEL", (dir.string() + sep).c_str(), 1);
   ::unsetenv("TAVREL");
-  read_dimensions();
-  EXPECT_EQ(graviel_path_name, dir.string());
-  EXPECT_EQ(graviel_dir, dir.string() + sep + "graviel.dir");
-  EXPECT_EQ(data_directory, work.string() + sep);
-  EXPECT_EQ(graviel_file_setup, work.string() + sep + "graviel.set");
-  EXPECT_EQ(MaxCourbes, 20);
-  EXPECT_EQ(MaxPoints, 20000);
-  EXPECT_EQ(MaxRefl, 6000);  // a value that does not read takes its fallback
+  read_dimensions(G);
+  EXPECT_EQ(G.Plot_State.graviel_path_name, dir.string());
+  EXPECT_EQ(G.Plot_State.graviel_dir, dir.string() + sep + "graviel.dir");
+  EXPECT_EQ(G.Plot_State.data_directory, work.string() + sep);
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, work.string() + sep + "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 20);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 20000);
+  EXPECT_EQ(G.Graviel_Params.MaxRefl, 6000);  // a value that does not read takes its fallback
   EXPECT_TRUE(platform::Scripted.of("box").empty());
 
   // A value written against the "!" or a missing section: fallbacks.
   graviel_test::write_file(work / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 7!\n");
-  get_dimensions_arrays();
-  EXPECT_EQ(MaxCourbes, 15);
-  EXPECT_EQ(MaxPoints, 50000);
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 50000);
   fs::remove(work / "graviel.set");
   fs::remove(dir / "graviel.dir");
-  read_dimensions();  // no settings anywhere
-  EXPECT_EQ(graviel_file_setup, dir.string() + sep + "graviel.set");
-  EXPECT_EQ(MaxCourbes, 15);
-  EXPECT_EQ(MaxPoints, 15000);
-  EXPECT_EQ(MaxRefl, 6000);
+  read_dimensions(G);  // no settings anywhere
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, dir.string() + sep + "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 15000);
+  EXPECT_EQ(G.Graviel_Params.MaxRefl, 6000);
 
   // Only TAVREL: the program's folder is the suite's, without a message; neither: a message.
   ::unsetenv("GRAVIEL");
   ::setenv("TAVREL", dir.string().c_str(), 1);
-  read_dimensions();
-  EXPECT_EQ(graviel_path_name, dir.string());
-  EXPECT_TRUE(graviel_getenv);
+  read_dimensions(G);
+  EXPECT_EQ(G.Plot_State.graviel_path_name, dir.string());
+  EXPECT_TRUE(G.Plot_State.graviel_getenv);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   ::unsetenv("TAVREL");
   // Neither variable: the settings folder of the home folder, created on first use, holds the
@@ -78,15 +78,15 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   fs::create_directories(home);
   ::setenv("HOME", home.string().c_str(), 1);
   platform::use_scripted_backend(platform::Script());
-  read_dimensions();
+  read_dimensions(G);
   init_param(G);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   EXPECT_TRUE(fs::is_directory(home / ".tvs"));
-  EXPECT_TRUE(graviel_getenv);
-  EXPECT_EQ(graviel_path_name, (home / ".tvs").string());
-  EXPECT_EQ(tavrel_dir, (home / ".tvs" / "tavrel.dir").string());
-  EXPECT_EQ(graviel_file_setup, (home / ".tvs" / "graviel.set").string());
-  EXPECT_EQ(log_file_name, (home / ".tvs" / "graviel.log").string());
+  EXPECT_TRUE(G.Plot_State.graviel_getenv);
+  EXPECT_EQ(G.Plot_State.graviel_path_name, (home / ".tvs").string());
+  EXPECT_EQ(G.Plot_State.tavrel_dir, (home / ".tvs" / "tavrel.dir").string());
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, (home / ".tvs" / "graviel.set").string());
+  EXPECT_EQ(G.Plot_State.log_file_name, (home / ".tvs" / "graviel.log").string());
   // Only where no folder can be found (no home folder, or one where none can be made) the
   // message tells what to set.
   for (const bool with_home : {false, true}) {
@@ -97,25 +97,27 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
       ::unsetenv("HOME");
     }
     platform::use_scripted_backend(platform::Script().box());
-    read_dimensions();
-    EXPECT_FALSE(graviel_getenv);
+    read_dimensions(G);
+    EXPECT_FALSE(G.Plot_State.graviel_getenv);
     ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
     EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
-    EXPECT_EQ(graviel_file_setup, "graviel.set");
+    EXPECT_EQ(G.Plot_State.graviel_file_setup, "graviel.set");
   }
   ::unsetenv("HOME");
 }
 
 TEST(GravielStartup, LauncherFolder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
   const fs::path dir = graviel_test::scratch("quorbar");
-  tavrel_path_name = dir.string();
-  data_directory = "unchanged";
-  get_quorbar_working_directory();  // no file
-  EXPECT_EQ(data_directory, "unchanged");
+  G.Plot_State.tavrel_path_name = dir.string();
+  G.Plot_State.data_directory = "unchanged";
+  get_quorbar_working_directory(G);  // no file
+  EXPECT_EQ(G.Plot_State.data_directory, "unchanged");
   graviel_test::write_file(dir / "quorbar.set", "[x]\nOther = 1\n  LastDirectory =/data/runs/\r\n");
-  get_quorbar_working_directory();
-  EXPECT_EQ(data_directory, "/data/runs/");
+  get_quorbar_working_directory(G);
+  EXPECT_EQ(G.Plot_State.data_directory, "/data/runs/");
 }
 
 TEST(GravielStartup, SettingsDefaultsAndSections) {
@@ -125,23 +127,23 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Without a settings file.
   EXPECT_EQ(G.Startup.window_left, 0.1);
   EXPECT_EQ(G.Startup.window_width, 0.8);
-  EXPECT_FALSE(log_file);
-  EXPECT_EQ(tics_shift, 20.0);
-  EXPECT_EQ(prf_diff_shift, 0.1875);
-  EXPECT_EQ(set_pattern(1).type, 4);
-  EXPECT_EQ(set_pattern(1).size, 1.5);
-  EXPECT_EQ(pattern(2).color, 255);       // table colour 2: red
-  EXPECT_EQ(PRF_pattern(4).type, 8);
+  EXPECT_FALSE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.tics_shift, 20.0);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.1875);
+  EXPECT_EQ(G.Graviel_Params.set_pattern(1).type, 4);
+  EXPECT_EQ(G.Graviel_Params.set_pattern(1).size, 1.5);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 255);       // table colour 2: red
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).type, 8);
   // The peak-fitting plot's five curves, the fifth included.
-  EXPECT_EQ(CVX_pattern(1).color, platform::rgb(255, 0, 0));
-  EXPECT_EQ(CVX_pattern(4).style, 1);
-  EXPECT_EQ(CVX_pattern(5).color, platform::rgb(0, 128, 0));
-  EXPECT_EQ(CVX_pattern(5).type, 8);
-  EXPECT_EQ(my_cmd_line_default_format_dat, 1);
-  EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
-  EXPECT_EQ(my_cmd_line_default_format_prf, 101);
-  EXPECT_EQ(graviel_data_file(13).extension, "*.UDF;*.XRDML;*.JCP;*.CSV");
-  EXPECT_EQ(sigY.extent(2), 1);
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(1).color, platform::rgb(255, 0, 0));
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(4).style, 1);
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).color, platform::rgb(0, 128, 0));
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).type, 8);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_dat, 1);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_uxd, 56);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 101);
+  EXPECT_EQ(G.Graviel_Params.graviel_data_file(13).extension, "*.UDF;*.XRDML;*.JCP;*.CSV");
+  EXPECT_EQ(G.Graviel_Params.sigY.extent(2), 1);
   const fs::path dir = graviel_test::scratch("settings");
   graviel_test::write_file(dir / "graviel.set",
                            "[MAIN WINDOW POSITION AND SIZE]\n0.9 0.2 0.5 0.9\n"
@@ -150,26 +152,26 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
                            " 2 255 5 1.0 1 1\n\n"
                            "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n1 106\n"
                            "[SHIFT AND OFFSET]\nprf_tics = 30.0 2.0\nprf_diff_shift=0.25\n");
-  graviel_file_setup = (dir / "graviel.set").string();
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   read_graviel_set(G, false);
-  definition_couleurs();
+  definition_couleurs(G);
   EXPECT_EQ(G.Startup.window_left, 0.1);
   EXPECT_EQ(G.Startup.window_top, 0.2);
   EXPECT_EQ(G.Startup.window_width, 0.5);
   EXPECT_DOUBLE_EQ(G.Startup.window_height, 0.8);
-  EXPECT_TRUE(log_file);
+  EXPECT_TRUE(G.Plot_State.log_file);
   EXPECT_TRUE(G.Data_Import.keep_sigmas);
   EXPECT_FALSE(G.Settings.help_file);
-  EXPECT_EQ(sigY.extent(2), MaxCourbes);
-  EXPECT_EQ(pattern(1).color, 16744448);
-  EXPECT_EQ(pattern(1).pen_width, 3);
-  EXPECT_EQ(pattern(2).type, 5);
-  EXPECT_EQ(pattern(3).color, platform::rgb(0, 128, 0));  // table colour 3 after the list
-  EXPECT_EQ(my_cmd_line_default_format_uxd, 106);  // 106 is not moved to the profile format
-  EXPECT_EQ(my_cmd_line_default_format_prf, 101);
-  EXPECT_EQ(tics_shift, 30.0);
-  EXPECT_EQ(tics_interval, 2.0);
-  EXPECT_EQ(prf_diff_shift, 0.25);
+  EXPECT_EQ(G.Graviel_Params.sigY.extent(2), G.Graviel_Params.MaxCourbes);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, 16744448);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).pen_width, 3);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).color, platform::rgb(0, 128, 0));  // table colour 3 after the list
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_uxd, 106);  // 106 is not moved to the profile format
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 101);
+  EXPECT_EQ(G.Plot_State.tics_shift, 30.0);
+  EXPECT_EQ(G.Plot_State.tics_interval, 2.0);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.25);
   // Frame, graduations and grid.
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
                                                 "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
@@ -177,7 +179,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);  // a value of 10: all the defaults
   EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);
-  EXPECT_FALSE(grad_auto_X);
+  EXPECT_FALSE(G.Plot_State.grad_auto_X);
   EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
   EXPECT_EQ(G.Plot_Driver.y_nb_grad, 6);
   EXPECT_FALSE(G.Plot_Driver.grille_X);
@@ -186,27 +188,27 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   const std::string cvx = "[CVX FILE OPTIONS]\n! n color marker size style pen\n 1 RGB(1,2,3) 2 1.0 1 1\n 2 0 1 0 1 1\n";
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n 4 0 1 0 1 1\n 5 255 3 2.0 0 2\n");
   read_graviel_set(G, false);
-  definition_couleurs();
-  EXPECT_EQ(CVX_pattern(1).color, platform::rgb(1, 2, 3));
-  EXPECT_EQ(CVX_pattern(5).type, 3);
-  EXPECT_EQ(CVX_pattern(5).pen_width, 2);
+  definition_couleurs(G);
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(1).color, platform::rgb(1, 2, 3));
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).type, 3);
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).pen_width, 2);
   graviel_test::write_file(dir / "graviel.set", cvx + " 3 255 1 0 1 1\n bad\n 5 255 3 2.0 0 2\n");
   read_graviel_set(G, false);
-  definition_couleurs();
-  EXPECT_EQ(CVX_pattern(1).color, platform::rgb(255, 0, 0));
-  EXPECT_EQ(CVX_pattern(5).type, 8);
-  graviel_file_setup.clear();
+  definition_couleurs(G);
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(1).color, platform::rgb(255, 0, 0));
+  EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).type, 8);
+  G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
-  EXPECT_TRUE(grad_auto_X);
+  EXPECT_TRUE(G.Plot_State.grad_auto_X);
   EXPECT_FALSE(G.Plot_Driver.grille_Y);
-  graviel_file_setup = (dir / "graviel.set").string();
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   // A commented copy of a title above the real one makes the section absent.
   graviel_test::write_file(dir / "graviel.set", "! [OPTIONS]\n[OPTIONS]\nwrite_log_file=y\n\n[MY COMMAND LINE DEFAULT FORMATS]\n1 104\n");
   read_graviel_set(G, false);
-  EXPECT_FALSE(log_file);
-  EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
-  EXPECT_EQ(my_cmd_line_default_format_prf, 104);
-  log_file = false;
+  EXPECT_FALSE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_uxd, 56);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 104);
+  G.Plot_State.log_file = false;
 }
 
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
@@ -226,9 +228,9 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   };
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script());
-    user_file_extension(1) = "PCR   ", user_file_name(1) = "the pcr file   ";
-    user_progr_name(2) = "MyProg  ", user_progr_help(2) = "Runs my program  ";
-    web_site_name(5) = "Site ", web_site_comment(5) = "site of the suite  ";
+    G.Graviel_Params.user_file_extension(1) = "PCR   ", G.Graviel_Params.user_file_name(1) = "the pcr file   ";
+    G.Graviel_Params.user_progr_name(2) = "MyProg  ", G.Graviel_Params.user_progr_help(2) = "Runs my program  ";
+    G.Graviel_Params.web_site_name(5) = "Site ", G.Graviel_Params.web_site_comment(5) = "site of the suite  ";
     G.Links.Tavrel = "tavrelw  ";
     G.Settings.help_file = true;
     G.Settings.default_profile_format = c.format;
@@ -261,11 +263,11 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   platform::set_cursor_shape(platform::Cursor_Cross);
-  run_Graviel_by_command_line = true;  // the window without its loop
+  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
   rw_main(G);
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
-  EXPECT_EQ(back_screen_color, platform::rgb(166, 202, 240));
+  EXPECT_EQ(G.Plot_State.back_screen_color, platform::rgb(166, 202, 240));
   const platform::Window* w = platform::window(0);
   ASSERT_NE(w, nullptr);
   const auto& p = w->drawing.primitives;
@@ -282,12 +284,12 @@ TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
   for (bool on : {false, true}) {
     graviel_test::start(G, platform::Script());
     const fs::path dir = graviel_test::scratch("header");
-    log_file = on;
-    log_file_name = (dir / "graviel.log").string();
-    run_Graviel_by_command_line = true;  // the window without its loop
+    G.Plot_State.log_file = on;
+    G.Plot_State.log_file_name = (dir / "graviel.log").string();
+    G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
     rw_main(G);
-    run_Graviel_by_command_line = false;
-    log_file = false;
+    G.Plot_State.run_Graviel_by_command_line = false;
+    G.Plot_State.log_file = false;
     std::ifstream in(dir / "graviel.log");
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -330,15 +332,15 @@ TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
                         {"o.gvz", -1},    {"p.xyy", -2},   {"q.seq", -10}, {"r.abc", 999}, {"dir.x/name.xy", 1}};
   for (const Case& c : cases) {
     int n = -77;
-    get_numero_format(c.name, n);
+    get_numero_format(G, c.name, n);
     EXPECT_EQ(n, c.number) << c.name;
   }
   int n = 5;
-  get_numero_format("noextension", n);
+  get_numero_format(G, "noextension", n);
   EXPECT_EQ(n, 5);
-  get_numero_format("x.asc", n);
-  EXPECT_TRUE(RIGAKU_file.ASC);
-  EXPECT_FALSE(RIGAKU_file.TXT);
+  get_numero_format(G, "x.asc", n);
+  EXPECT_TRUE(G.Plot_State.RIGAKU_file.ASC);
+  EXPECT_FALSE(G.Plot_State.RIGAKU_file.TXT);
   for (const auto& [number, valid] : std::vector<std::pair<int, int>>{
            {-2, 1}, {-1, 1}, {0, 0}, {1, 1}, {16, 1}, {17, 0}, {51, 1}, {58, 1}, {59, 0}, {100, 1}, {106, 1},
            {107, 0}, {201, 1}, {204, 1}, {205, 0}, {-10, 0}}) {
@@ -379,14 +381,14 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
     graviel_test::start(G, platform::Script().box());
     G.Startup.command_line_text = c.line;
     ligne_commande(G);
-    EXPECT_FALSE(run_Graviel_by_command_line) << c.line;
+    EXPECT_FALSE(G.Plot_State.run_Graviel_by_command_line) << c.line;
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.line;
     EXPECT_EQ(graviel_test::box_texts()[0], c.message);
   }
   graviel_test::start(G, platform::Script());
   G.Startup.command_line_text = "   ";
   ligne_commande(G);
-  EXPECT_FALSE(run_Graviel_by_command_line);
+  EXPECT_FALSE(G.Plot_State.run_Graviel_by_command_line);
   fs::remove_all(dir);
 }
 
@@ -412,10 +414,10 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
   platform::Resources = platform::Resource_Set{};
   ASSERT_TRUE(platform::load_program_resources("graviel.res"));
   EXPECT_EQ(graviel_main(G, {(dir / "pbso4.prf").string()}), 0);
-  EXPECT_TRUE(run_Graviel_by_command_line);
-  EXPECT_EQ(Npat, 4);
-  EXPECT_TRUE(file_type.RIETVELD);
-  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_TRUE(G.Plot_State.file_type.RIETVELD);
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
   ASSERT_NE(platform::window(0), nullptr);
   EXPECT_FALSE(platform::window(0)->drawing.primitives.empty());
   const auto boxes = platform::Scripted.of("box");
@@ -428,9 +430,9 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
   platform::Resources = platform::Resource_Set{};
   ASSERT_TRUE(platform::load_program_resources("graviel.res"));
   EXPECT_EQ(graviel_main(G, {"101", (dir / "pbso4.prf").string(), "2"}), 0);
-  EXPECT_EQ(Npat, 4);
-  EXPECT_EQ(num_file_on_screen, 2);
-  run_Graviel_by_command_line = false;
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);
+  G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 }  // namespace
@@ -480,21 +482,21 @@ TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
   for (const Case& c : cases) {
     const std::string label = c.args.back();
     EXPECT_EQ(run_main(G, dir, c.args), 0) << label;
-    EXPECT_TRUE(run_Graviel_by_command_line) << label;
-    EXPECT_EQ(current_file_name, c.file) << label;
-    ASSERT_EQ(Npat, 1) << label;
-    ASSERT_EQ(nombre_de_points(1), c.points) << label;
-    EXPECT_DOUBLE_EQ(Y(2, 1), c.y2) << label;
+    EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line) << label;
+    EXPECT_EQ(G.Plot_State.current_file_name, c.file) << label;
+    ASSERT_EQ(G.Plot_State.Npat, 1) << label;
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), c.points) << label;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), c.y2) << label;
     EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"}) << label;
   }
   // A command file in such a folder, its extension in capitals, runs and stops the program.
   const fs::path cmd = run / "Run A.CMD";
   graviel_test::write_file(cmd, "FILE \"" + plain + "\" 1\nMULTIPLY_Y 2\nSAVE_AS_XY\n");
-  run_graviel_by_command_file = false;
+  G.Plot_State.run_graviel_by_command_file = false;
   EXPECT_EQ(run_main(G, dir, {cmd.string()}), 0);
-  EXPECT_TRUE(run_graviel_by_command_file);
+  EXPECT_TRUE(G.Plot_State.run_graviel_by_command_file);
   EXPECT_TRUE(fs::exists(run / "PbSO4 a_gvl.xy"));
-  run_graviel_by_command_file = run_Graviel_by_command_line = false;
+  G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 namespace {
@@ -539,10 +541,10 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"  2 peaks have been found",
                                                                  "Do you really want to quit Graviel?",
                                                                  "Save the selected points?"}));
-  EXPECT_TRUE(peak_search);
-  EXPECT_EQ(Npat, 2);  // the pattern and the peaks found
+  EXPECT_TRUE(G.Plot_State.peak_search);
+  EXPECT_EQ(G.Plot_State.Npat, 2);  // the pattern and the peaks found
   EXPECT_EQ(G.Calc_State.nb_peaks, 2);
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 // A buffer file on the command line shows its title over the plot of its files.
@@ -555,14 +557,14 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
   write_two_peaks(dir / "b.xy");
   graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
   EXPECT_EQ(run_main(G, dir, {(dir / "runs.buf").string(), "1"}), 0);
-  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "Two runs of PbSO4");
   ASSERT_NE(platform::window(0), nullptr);
   int shown = 0;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     shown += p.kind == platform::Primitive_Kind::Text && p.text == "Two runs of PbSO4";
   EXPECT_GE(shown, 1);
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
 }
 
 // Fit single peak, Reload data file and a K-alpha doublet's fit, one after the other in the
@@ -587,8 +589,8 @@ TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {
     EXPECT_EQ(graviel_main(G, {(dir / "peaks.xy").string()}), 0);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
-    EXPECT_TRUE(file_type.CVX);  // the doublet's fit is shown
+    EXPECT_TRUE(G.Plot_State.file_type.CVX);  // the doublet's fit is shown
     EXPECT_TRUE(fs::exists(dir / "peaks.CVX"));
   }
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
 }

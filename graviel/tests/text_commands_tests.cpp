@@ -49,11 +49,11 @@ TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
   f.family = "Serif";
   f.size = 14;
   graviel_test::start(G, Script().colour(0x00FF00).cancel_colour().font(f).cancel_font());
-  grad_X.color = 5;
+  G.Plot_State.grad_X.color = 5;
   ASSERT_TRUE(rw_control(G, 810));
-  EXPECT_EQ(grad_X.color, 0x00FF00);
+  EXPECT_EQ(G.Plot_State.grad_X.color, 0x00FF00);
   ASSERT_TRUE(rw_control(G, 810));
-  EXPECT_EQ(grad_X.color, 0x00FF00);
+  EXPECT_EQ(G.Plot_State.grad_X.color, 0x00FF00);
   G.Text_Fonts.legend_main.font = Text_Font{};
   G.Text_Fonts.legend_main.rotation = 30.0;
   ASSERT_TRUE(rw_control(G, 813));
@@ -112,16 +112,16 @@ TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
   for (const Case& c : cases) {
     graviel_test::start(G, Script());
     fs::remove(dir / "graviel.dir");
-    graviel_path_name = c.program_folder;
-    data_directory = folder;
-    scroll_name.selected = c.selected;
-    Num_file_format = 1;
+    G.Plot_State.graviel_path_name = c.program_folder;
+    G.Plot_State.data_directory = folder;
+    G.Plot_State.scroll_name.selected = c.selected;
+    G.Plot_State.Num_file_format = 1;
     reinitialisation(G);
     EXPECT_EQ(lines_of(dir / "graviel.dir"), c.lines);
-    EXPECT_EQ(data_directory, folder);
-    EXPECT_EQ(Npat, 0);
+    EXPECT_EQ(G.Plot_State.data_directory, folder);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
   }
-  graviel_path_name.clear();
+  G.Plot_State.graviel_path_name.clear();
 }
 
 // The points picked before a reset are offered once, by the Reset command; after it the quit
@@ -133,8 +133,8 @@ TEST(Reset, Forgets_The_Picked_Points) {
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   graviel_test::start(G, Script().box(platform::Answer_No).box(platform::Answer_No).box(platform::Answer_Yes));
-  skip_exit_message = false;
-  graviel_path_name.clear();
+  G.Plot_State.skip_exit_message = false;
+  G.Plot_State.graviel_path_name.clear();
   G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
   G.Point_Picking.select_point_X = G.Point_Picking.select_point_Y = ksx::Array<double, 1>(3);
   G.Calc_State.BG_num = 2;
@@ -166,11 +166,11 @@ TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
   const Case cases[] = {{"", {folder}}, {folder + "run.xy", {folder, "run.xy", "   1"}}};
   for (const Case& c : cases) {
     graviel_test::start(G, Script().box(platform::Answer_No).box(platform::Answer_Yes));
-    skip_exit_message = false;
-    graviel_path_name = dir.string();
-    data_directory = folder;
-    scroll_name.selected = c.selected;
-    Num_file_format = 1;
+    G.Plot_State.skip_exit_message = false;
+    G.Plot_State.graviel_path_name = dir.string();
+    G.Plot_State.data_directory = folder;
+    G.Plot_State.scroll_name.selected = c.selected;
+    G.Plot_State.Num_file_format = 1;
     fs::remove(dir / "graviel.dir");
     shutdown_check(G);  // No
     EXPECT_FALSE(fs::exists(dir / "graviel.dir"));
@@ -183,11 +183,11 @@ TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
   }
   // With the question switched off nothing is asked.
   graviel_test::start(G, Script());
-  skip_exit_message = true;
-  graviel_path_name.clear();
+  G.Plot_State.skip_exit_message = true;
+  G.Plot_State.graviel_path_name.clear();
   shutdown_check(G);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  skip_exit_message = false;
+  G.Plot_State.skip_exit_message = false;
   fs::current_path(here);
 }
 

@@ -29,7 +29,7 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
   G.Text_Fonts.legend_main.font = {"Times New Roman", 14, false, false, false, true};
   G.Text_Fonts.legend_X.font = {"Arial", 12, true, false, false, true};
   G.Text_Fonts.legend_Y.font = {"A face longer than twenty characters", 9, false, true, true, false};
-  indices_hkl.font = {"Courier", 8, false, false, false, false};
+  G.Plot_State.indices_hkl.font = {"Courier", 8, false, false, false, false};
   G.Text_Fonts.legend_X.text = "2 Theta";
   G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
   for (const std::string kind : {"set", "gvl", "gvz"}) {

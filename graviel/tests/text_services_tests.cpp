@@ -25,21 +25,21 @@ TEST(GravielText, ColumnCountsAndNaNItems) {
   };
   for (const Case& c : cases) {
     int n = 0;
-    nombre_de_colonnes(c.line, n);
+    nombre_de_colonnes(G, c.line, n);
     EXPECT_EQ(n, c.ncol) << c.line;
-    EXPECT_EQ(Lecture_ok, c.ok) << c.line;
+    EXPECT_EQ(G.Plot_State.Lecture_ok, c.ok) << c.line;
   }
   EXPECT_TRUE(graviel_test::box_texts().empty());
   int n = 0;
-  nombre_de_colonnes("1.0 -NaN 3.0", n);
-  EXPECT_FALSE(Lecture_ok);
+  nombre_de_colonnes(G, "1.0 -NaN 3.0", n);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], " ==> Error reading: string  2 is -NaN !!");
   // While a UXD file is read the item passes silently.
-  file_type.UXD = true;
-  nombre_de_colonnes("1.0 -NaN 3.0", n);
-  EXPECT_TRUE(Lecture_ok);
-  file_type.UXD = false;
+  G.Plot_State.file_type.UXD = true;
+  nombre_de_colonnes(G, "1.0 -NaN 3.0", n);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
+  G.Plot_State.file_type.UXD = false;
 }
 
 TEST(GravielText, TightestFormatsOfValues) {
@@ -67,18 +67,20 @@ TEST(GravielText, TightestFormatsOfValues) {
 }
 
 TEST(GravielText, RangeRepair) {
-  Xmini = 0.0;
-  Xmaxi = 100.0;
-  Ymini = 0.0;
-  Ymaxi = 50.0;
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  G.Plot_State.Xmini = 0.0;
+  G.Plot_State.Xmaxi = 100.0;
+  G.Plot_State.Ymini = 0.0;
+  G.Plot_State.Ymaxi = 50.0;
   double x0 = 0, x1 = 0, y0 = 10, y1 = 10;
-  test_min_max(x0, x1, y0, y1);
+  test_min_max(G, x0, x1, y0, y1);
   EXPECT_EQ(x0, -1.0);
   EXPECT_EQ(x1, 1.0);
   EXPECT_DOUBLE_EQ(y0, 9.5);
   EXPECT_DOUBLE_EQ(y1, 10.5);
   double a = 200, b = 300, c = 60, d = 70;  // both ends above the data
-  test_min_max(a, b, c, d);
+  test_min_max(G, a, b, c, d);
   EXPECT_EQ(a, 0.0);
   EXPECT_EQ(b, 100.0);
   EXPECT_EQ(c, 0.0);
@@ -150,13 +152,13 @@ TEST(GravielText, ReadErrorsAreReportedWithTheFileName) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box().box());
-  ier = -1;
+  G.Plot_State.ier = -1;
   gestion_des_erreurs(G, "a.dat", std::string("Error reading X and Y data"));
-  EXPECT_TRUE(Lecture_ok);  // the end of a file is no error
-  ier = 5;
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);  // the end of a file is no error
+  G.Plot_State.ier = 5;
   gestion_des_erreurs(G, "a.dat", std::string("Error reading X and Y data"));
-  EXPECT_FALSE(Lecture_ok);
-  ier = 5;
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  G.Plot_State.ier = 5;
   gestion_des_erreurs(G, "b.dat");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);

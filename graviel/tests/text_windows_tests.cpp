@@ -40,7 +40,7 @@ TEST(GravielTextWindows, MarkedTextGoesToTheClipboard) {
                           .mark_text(name, "second")
                           .mark_text("Log file:", "> Open a file to view:")
                           .event(platform::Event{platform::Event_Close_Request}));
-  log_file = true;
+  G.Plot_State.log_file = true;
   run_loop(G);
   // Each mark was copied, then cleared.
   const auto copied = platform::Scripted.of("clipboard");
@@ -56,7 +56,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
   graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("graviel_set");
   graviel_test::start(G, platform::Script().box(), 6, 200, 100);
-  graviel_file_setup = (dir / "graviel.set").string();
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   G.Calc_State.sigma_arrays = false;
   // Missing: a message, then the limits drawn in black line after line.
   rw_control(G, 1122);
@@ -90,7 +90,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
   EXPECT_EQ(viewers, 1);
   w = platform::window(G.Help_Texts.graviel_set_window);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->title, "Graviel.set: " + graviel_file_setup);
+  EXPECT_EQ(w->title, "Graviel.set: " + G.Plot_State.graviel_file_setup);
   EXPECT_EQ(lines_of(G.Help_Texts.graviel_set_window), (std::vector<std::string>{"[DIMENSIONS OF ARRAYS]", "Max_Patterns = 12"}));
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
 }
@@ -114,12 +114,12 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
     << "_refln_phase_calc\n_refln_d_spacing\n1 0 1 100.5 99.0 0.0 2.0\n-2 1 0 50.0 51.0 180.0 1.5\n\n";
   graviel_test::write_file(dir / "p.cif", o.str());
   // Components left from an earlier reading do not survive a new one.
-  H_ref(1).k_components = {9.0, 9.0, 9.0};
-  file_type.RIETVELD = true;
+  G.Graviel_Params.H_ref(1).k_components = {9.0, 9.0, 9.0};
+  G.Plot_State.file_type.RIETVELD = true;
   ASSERT_TRUE(load_cif(G, dir / "p.cif"));
-  ASSERT_EQ(nombre_de_points(4), 2);
-  EXPECT_EQ(H_ref(1).k_components, (std::array<double, 3>{0.0, 0.0, 0.0}));
-  H_ref(2).k_components = {0.5, 0.0, -0.25};
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).k_components, (std::array<double, 3>{0.0, 0.0, 0.0}));
+  G.Graviel_Params.H_ref(2).k_components = {0.5, 0.0, -0.25};
   dessin(G);  // the X window: both reflections inside it
   const fs::path here = fs::current_path();
   fs::current_path(dir);
@@ -130,22 +130,22 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   for (std::string l; std::getline(in, l);) L.push_back(l);
   ASSERT_EQ(L.size(), 2u);
   char want[200];
-  std::snprintf(want, sizeof want, " %6d %12.4f   %-24s %2d    %32s%10.5f%10.5f%10.5f", 2, X(2, 4), "(  -2   1   0)", 1,
+  std::snprintf(want, sizeof want, " %6d %12.4f   %-24s %2d    %32s%10.5f%10.5f%10.5f", 2, G.Graviel_Params.X(2, 4), "(  -2   1   0)", 1,
                 "", 0.5, 0.0, -0.25);
   EXPECT_EQ(L[1], want);
   EXPECT_EQ(L[0].substr(L[0].size() - 30), "   0.00000   0.00000   0.00000");
 
   // A click on the second tick: the reflection window's line ends with the same columns, under
   // the header of a powder CIF with its reflections.
-  sup_file = 1;
+  G.Plot_State.sup_file = 1;
   G.Identification.hkl_info_window = 0;
   dessin(G);
-  const double fx = G.Plot_Driver.frame_left + (X(2, 4) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
-  const double fy = G.Plot_Driver.frame_bottom - (Y(2, 4) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+  const double fx = G.Plot_Driver.frame_left + (G.Graviel_Params.X(2, 4) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  const double fy = G.Plot_Driver.frame_bottom - (G.Graviel_Params.Y(2, 4) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
   graviel_test::button(G, 1, fx, fy);
   const std::vector<std::string> shown = lines_of(G.Identification.hkl_info_window);
   ASSERT_EQ(shown.size(), 1u);
-  std::snprintf(want, sizeof want, " %6d %12.4f   %s %2d    %32s%10.5f%10.5f%10.5f", 2, X(2, 4), "(  -2   1   0)", 1, "",
+  std::snprintf(want, sizeof want, " %6d %12.4f   %s %2d    %32s%10.5f%10.5f%10.5f", 2, G.Graviel_Params.X(2, 4), "(  -2   1   0)", 1, "",
                 0.5, 0.0, -0.25);
   EXPECT_EQ(shown[0], want);
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
@@ -166,22 +166,22 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   graviel_test::write_file(dir / "l.gvz", labelled_plot("DATA: X Y TEXT 3\n10.0 100 first peak\n20.0 400 second "
                                                          "one\n30.0 250 third\n"));
   graviel_test::start(G, platform::Script().popup(0), 6, 200, 100);
-  Npat = sup = 0;
-  current_file_name = (dir / "l.gvz").string();
+  G.Plot_State.Npat = G.Plot_State.sup = 0;
+  G.Plot_State.current_file_name = (dir / "l.gvz").string();
   lecture_fichier_gvz(G, "GVZ");
-  ASSERT_TRUE(Lecture_ok) << G.Plot_Files.gvz_error_text;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok) << G.Plot_Files.gvz_error_text;
   ASSERT_TRUE(G.Plot_Files.fichier_gvz_comm);
   ASSERT_EQ(G.Plot_Files.special_pat, 1);
-  ASSERT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  EXPECT_EQ(X(2, 1), 20.0);
-  EXPECT_EQ(Y(2, 1), 400.0);
-  EXPECT_EQ(H_ref(2).hkl, "second one");
-  EXPECT_EQ(pattern(1).color, 255);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 400.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "second one");
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, 255);
 
   // A click on the second point: its line in the reflection window (under the plot file's
   // header) and in the pop-up list, and the derived pattern holding it in blue (its source is red).
-  sup_file = 1;
+  G.Plot_State.sup_file = 1;
   G.Identification.hkl_info_window = 0;
   G.Identification.plot_popup_menu.clear();
   dessin(G);
@@ -192,33 +192,33 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title, " number    Bragg_position   comment");
   EXPECT_EQ(G.Identification.popup_item_count, 1);
   EXPECT_EQ(G.Identification.plot_popup_menu.at(0), "      2      20.0000   second one");
-  EXPECT_EQ(nombre_de_points(2), 1);
-  EXPECT_EQ(X(1, 2), 20.0);
-  EXPECT_EQ(pattern(2).color, 0xFF0000);
-  EXPECT_EQ(pattern(2).type, 2);
-  EXPECT_EQ(data_file(2).title, "selected_point ");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF0000);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "selected_point ");
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);
 
   // Written back, the plot file holds the points and their texts, and reads back to them.
-  sup = 0;
+  G.Plot_State.sup = 0;
   ASSERT_TRUE(write_gvz_file(G, (dir / "again.gvz").string()));
   graviel_test::start(G, platform::Script(), 6, 200, 100);
-  Npat = sup = 0;
+  G.Plot_State.Npat = G.Plot_State.sup = 0;
   G.Plot_Files.fichier_gvz_comm = false;
-  current_file_name = (dir / "again.gvz").string();
+  G.Plot_State.current_file_name = (dir / "again.gvz").string();
   lecture_fichier_gvz(G, "GVZ");
-  ASSERT_TRUE(Lecture_ok) << G.Plot_Files.gvz_error_text;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok) << G.Plot_Files.gvz_error_text;
   EXPECT_EQ(G.Plot_Files.special_pat, 1);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  EXPECT_EQ(H_ref(1).hkl, "first peak");
-  EXPECT_EQ(H_ref(3).hkl, "third");
-  EXPECT_EQ(Y(3, 1), 250.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "first peak");
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "third");
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 250.0);
 
   // With the (hkl) labels on, each point is labelled with its text, at its own height.
   dessin(G);
   G.Reflection_Lists.show_hkl = true;
   G.Reflection_Lists.write_position = false;
-  write_indices_reflexion(1) = 1;
+  G.Graviel_Params.write_indices_reflexion(1) = 1;
   platform::Drawing d;
   display_reflexion_text(G, d);
   std::vector<std::string> labels;
@@ -234,11 +234,11 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
 
   // A data file read into the pattern's place takes its texts away.
   graviel_test::write_file(dir / "d.xy", "10 1\n20 2\n30 3\n");
-  fichier_tampon = true;
-  current_file_name = (dir / "d.xy").string();
-  Num_file_format = 1;
+  G.Plot_State.fichier_tampon = true;
+  G.Plot_State.current_file_name = (dir / "d.xy").string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  fichier_tampon = false;
+  G.Plot_State.fichier_tampon = false;
   EXPECT_FALSE(G.Plot_Files.fichier_gvz_comm);
   EXPECT_EQ(G.Plot_Files.special_pat, 0);
 }

@@ -20,11 +20,11 @@ struct Buffer_And_Terminal : ::testing::Test {
   void begin(platform::Script script) {
     graviel_test::start(G, std::move(script));
     dir = graviel_test::scratch("tools_commands");
-    data_directory = dir.string() + "/";
+    G.Plot_State.data_directory = dir.string() + "/";
     G.Links.my_editor = "myedit";
   }
   void TearDown() override {
-    data_directory.clear();
+    G.Plot_State.data_directory.clear();
     G.Links.my_editor = "notepad";
   }
 };
@@ -40,13 +40,13 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"myedit", buf.string()}));
-  current_file_name = buf.string();
-  lecture_fichier_tampon();
-  ASSERT_TRUE(Lecture_ok);
-  ASSERT_EQ(nb_pattern_to_plot, 3);
-  EXPECT_EQ(data_file(1).name, (dir / "A.DAT").string());
-  EXPECT_EQ(data_file(2).name, (dir / "a1.dat").string());
-  EXPECT_EQ(data_file(3).name, (dir / "b.dat").string());
+  G.Plot_State.current_file_name = buf.string();
+  lecture_fichier_tampon(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "A.DAT").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "a1.dat").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, (dir / "b.dat").string());
 }
 
 TEST_F(Buffer_And_Terminal, NoFileOfTheExtensionWritesNothing) {
@@ -69,7 +69,7 @@ TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
 // and none there is a message (nothing started).
 TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
   begin(platform::Script().box());
-  data_directory = dir.string();
+  G.Plot_State.data_directory = dir.string();
   rw_control(G, 902);
   const fs::path bin = dir / "bin", other = dir / "other";
   fs::create_directories(bin);

@@ -11,10 +11,10 @@ namespace {
 using namespace graviel;
 
 bool load_uxd(graviel::Graviel_Job& G, const std::filesystem::path& path, int format) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 void start_uxd(graviel::Graviel_Job& G) {
@@ -35,19 +35,19 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   // _2THETA= as the diffractometer software writes it.
   graviel_test::write_file(dir / "theta.uxd", "_2THETA=12.5\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n4 9 16\n");
   ASSERT_TRUE(load_uxd(G, dir / "theta.uxd", 9));
-  ASSERT_EQ(nombre_de_points(Npat), 3);
-  EXPECT_DOUBLE_EQ(X(1, Npat), 12.5);
-  EXPECT_DOUBLE_EQ(X(3, Npat), 13.5);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, G.Plot_State.Npat), 12.5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, G.Plot_State.Npat), 13.5);
 
   // The wavelength of the file's header holds for each range.
   graviel_test::write_file(dir / "ranges.uxd",
                            "_WL1=1.5406\n; (Data for Range number 1)\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n"
                            "; (Data for Range number 2)\n_START=20\n_COUNTS\n3 4\n");
   ASSERT_TRUE(load_uxd(G, dir / "ranges.uxd", 56));
-  ASSERT_EQ(Npat, 2);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
-  EXPECT_DOUBLE_EQ(longueur_d_onde(2), 1.5406);
-  EXPECT_DOUBLE_EQ(X(2, 2), 21.0);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 21.0);
 
   struct Row {
     const char* name;

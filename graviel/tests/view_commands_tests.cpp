@@ -22,14 +22,14 @@ using platform::Script;
 void begin(graviel::Graviel_Job& G, Script s) {
   graviel_test::start(G, std::move(s));
   install_calc_services(G);
-  nombre_de_points(1) = 3;
-  for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = i;
-  trace_pattern(1) = 1;
-  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
-  sup = 0;
-  X_space = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 1) = 10.0 * i, G.Graviel_Params.Y(i, 1) = i;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.sup = 0;
+  G.Plot_State.X_space = 1;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
-  log_file = false;
+  G.Plot_State.log_file = false;
 }
 
 bool item_checked(int id) {
@@ -45,9 +45,9 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
     int id;
     bool* flag;
   };
-  for (const Case c : {Case{209, &hidden_part}, Case{211, &plot_in_positive_order}, Case{213, &G.View_Commands.trace_sigma},
+  for (const Case c : {Case{209, &G.Plot_State.hidden_part}, Case{211, &G.Plot_State.plot_in_positive_order}, Case{213, &G.View_Commands.trace_sigma},
                        Case{702, &G.View_Commands.plot_zero_difference}, Case{704, &G.Plot_Driver.plot_in_excluded_regions},
-                       Case{706, &G.Plot_Driver.colored_tics}, Case{707, &plot_equiF2_line}}) {
+                       Case{706, &G.Plot_Driver.colored_tics}, Case{707, &G.Plot_State.plot_equiF2_line}}) {
     const bool before = *c.flag;
     ASSERT_TRUE(rw_control(G, c.id));
     EXPECT_NE(*c.flag, before) << c.id;
@@ -69,7 +69,7 @@ TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   G.Plot_Driver.frame_width = 0.205;
   ASSERT_TRUE(rw_control(G, 215));
   EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.2);
-  Npat = 0;
+  G.Plot_State.Npat = 0;
   ASSERT_TRUE(rw_control(G, 214));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No data on screen!"});
 }
@@ -84,10 +84,10 @@ TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
   ASSERT_TRUE(rw_control(G, 216));
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
-  EXPECT_DOUBLE_EQ(ALOW(1), 12.0);  // an upper limit below the lower one is raised to it
-  EXPECT_DOUBLE_EQ(AHIGH(1), 12.0);
-  EXPECT_DOUBLE_EQ(ALOW(2), 25.0);
-  EXPECT_DOUBLE_EQ(AHIGH(2), 27.5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.ALOW(1), 12.0);  // an upper limit below the lower one is raised to it
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.AHIGH(1), 12.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.ALOW(2), 25.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.AHIGH(2), 27.5);
   // Cancelled count: the regions stay and their points are drawn.
   ASSERT_TRUE(rw_control(G, 216));
   EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 2);
@@ -99,17 +99,17 @@ TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
   ASSERT_TRUE(rw_control(G, 303));
-  EXPECT_TRUE(scale_Y.LOG);
-  EXPECT_FALSE(scale_Y.linear);
+  EXPECT_TRUE(G.Plot_State.scale_Y.LOG);
+  EXPECT_FALSE(G.Plot_State.scale_Y.linear);
   ASSERT_TRUE(rw_control(G, 305));  // 2theta space: nothing
-  EXPECT_TRUE(scale_Y.LOG);
-  X_space = 2;
+  EXPECT_TRUE(G.Plot_State.scale_Y.LOG);
+  G.Plot_State.X_space = 2;
   ASSERT_TRUE(rw_control(G, 305));
-  EXPECT_TRUE(scale_Y.Y_Q2);
-  EXPECT_FALSE(scale_Y.LOG);
+  EXPECT_TRUE(G.Plot_State.scale_Y.Y_Q2);
+  EXPECT_FALSE(G.Plot_State.scale_Y.LOG);
   ASSERT_TRUE(rw_control(G, 302));
-  EXPECT_TRUE(scale_Y.linear);
-  EXPECT_FALSE(scale_Y.Y_Q2);
+  EXPECT_TRUE(G.Plot_State.scale_Y.linear);
+  EXPECT_FALSE(G.Plot_State.scale_Y.Y_Q2);
 }
 
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
@@ -125,12 +125,12 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
   ASSERT_TRUE(rw_control(G, 307));
   EXPECT_TRUE(G.Plot_Driver.grille_X);
   EXPECT_FALSE(G.Plot_Driver.grille_Y);
-  back_plot_color = 7;
+  G.Plot_State.back_plot_color = 7;
   ASSERT_TRUE(rw_control(G, 314));
-  EXPECT_EQ(back_plot_color, 0x123456);
+  EXPECT_EQ(G.Plot_State.back_plot_color, 0x123456);
   ASSERT_TRUE(rw_control(G, 314));  // cancelled: the colour stays
-  EXPECT_EQ(back_plot_color, 0x123456);
-  X_line_down = X_line_up = Y_line_left = Y_line_right = true;
+  EXPECT_EQ(G.Plot_State.back_plot_color, 0x123456);
+  G.Plot_State.X_line_down = G.Plot_State.X_line_up = G.Plot_State.Y_line_left = G.Plot_State.Y_line_right = true;
   G.Plot_Driver.frame_line_thickness = 3;
   // The long horizontal lines at the frame's top.
   auto top_lines = [&] {
@@ -142,15 +142,15 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
         ++n;
     return n;
   };
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   dessin(G);
   EXPECT_GT(top_lines(), 0);
   ASSERT_TRUE(rw_control(G, 316));
-  EXPECT_FALSE(X_line_up);
-  EXPECT_TRUE(X_line_down && Y_line_left && Y_line_right);
+  EXPECT_FALSE(G.Plot_State.X_line_up);
+  EXPECT_TRUE(G.Plot_State.X_line_down && G.Plot_State.Y_line_left && G.Plot_State.Y_line_right);
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
   EXPECT_EQ(top_lines(), 0);
-  X_line_up = true;
+  G.Plot_State.X_line_up = true;
 }
 
 TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
@@ -164,23 +164,23 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
             .dialog(3503, {}, 1)
             .dialog(Offset_Dialog, {{102, "2"}, {104, "3"}}, 1));
   for (int p = 2; p <= 3; ++p) {
-    nombre_de_points(p) = 3;
-    for (int i = 1; i <= 3; ++i) X(i, p) = 10.0 * i, Y(i, p) = i;
-    trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = 10.0 * i, G.Graviel_Params.Y(i, p) = i;
+    G.Graviel_Params.trace_pattern(p) = 1;
   }
-  trace_pattern(2) = 0;
-  Npat = 3;
-  nb_pattern_to_plot = 2;
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_State.Npat = 3;
+  G.Plot_State.nb_pattern_to_plot = 2;
   ASSERT_TRUE(rw_control(G, 205));
-  EXPECT_DOUBLE_EQ(X(1, 1), 11.0);
-  EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
-  EXPECT_DOUBLE_EQ(X(1, 2), 10.0);  // hidden
-  EXPECT_DOUBLE_EQ(Y(1, 3), 6.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 11.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 10.0);  // hidden
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 6.0);
   // One value for all drawn patterns.
   ASSERT_TRUE(rw_control(G, 205));
-  EXPECT_DOUBLE_EQ(X(1, 1), 13.0);
-  EXPECT_DOUBLE_EQ(X(1, 2), 10.0);
-  EXPECT_DOUBLE_EQ(Y(1, 3), 9.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 13.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 10.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 9.0);
 }
 
 TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
@@ -196,18 +196,18 @@ TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
             .dialog(Pen_Width_Dialog, {{102, "3"}}, 1)
             .dialog(Pen_Width_Dialog, {{102, "4"}}, 2));
   ASSERT_TRUE(rw_control(G, 309));
-  EXPECT_EQ(pattern(1).type, 4);  // circle
-  EXPECT_DOUBLE_EQ(pattern(1).size, 2.5);
-  nombre_de_points(2) = 3;
-  trace_pattern(2) = 1;
-  Npat = nb_pattern_to_plot = 2;
-  pattern(2).pen_width = 1;
+  EXPECT_EQ(G.Graviel_Params.pattern(1).type, 4);  // circle
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(1).size, 2.5);
+  G.Graviel_Params.nombre_de_points(2) = 3;
+  G.Graviel_Params.trace_pattern(2) = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
+  G.Graviel_Params.pattern(2).pen_width = 1;
   ASSERT_TRUE(rw_control(G, 310));  // one style for both
-  EXPECT_EQ(pattern(1).style, 5);
-  EXPECT_EQ(pattern(2).style, 5);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).style, 5);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).style, 5);
   ASSERT_TRUE(rw_control(G, 311));  // per pattern: 3 for the first, the second cancelled
-  EXPECT_EQ(pattern(1).pen_width, 3);
-  EXPECT_EQ(pattern(2).pen_width, 1);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).pen_width, 3);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 1);
 }
 
 TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
@@ -225,37 +225,37 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   const std::string prf = (dir / "pbso4.prf").string();
   ASSERT_TRUE(graviel_test::fs::exists(prf));
   begin(G, Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
-  my_cmd_line_default_format_prf = 101;
+  G.Plot_State.my_cmd_line_default_format_prf = 101;
   ASSERT_TRUE(rw_control(G, 2017));
-  ASSERT_EQ(Npat, 4);
-  EXPECT_TRUE(file_type.RIETVELD);
-  EXPECT_EQ(Num_file_format, 101);
-  const int n = nombre_de_points(1);
-  const double y = Y(n / 2, 1);
-  Y(n / 2, 1) = -1.0;
+  ASSERT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_TRUE(G.Plot_State.file_type.RIETVELD);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 101);
+  const int n = G.Graviel_Params.nombre_de_points(1);
+  const double y = G.Graviel_Params.Y(n / 2, 1);
+  G.Graviel_Params.Y(n / 2, 1) = -1.0;
   ASSERT_TRUE(rw_control(G, 703));  // read again from the file of pattern 1
-  ASSERT_EQ(Npat, 4);
-  EXPECT_EQ(nombre_de_points(1), n);
-  EXPECT_DOUBLE_EQ(Y(n / 2, 1), y);
+  ASSERT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), n);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(n / 2, 1), y);
   // A larger tick interval: the ticks and the difference curve are placed again, both below
   // the observed pattern.
   ASSERT_TRUE(rw_control(G, 705));
-  EXPECT_DOUBLE_EQ(tics_interval, 3.0);
-  ASSERT_EQ(Npat, 4);
-  double lowest = Y(1, 1), highest_difference = Y(1, 3);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_interval, 3.0);
+  ASSERT_EQ(G.Plot_State.Npat, 4);
+  double lowest = G.Graviel_Params.Y(1, 1), highest_difference = G.Graviel_Params.Y(1, 3);
   for (int i = 1; i <= n; ++i) {
-    lowest = std::min(lowest, Y(i, 1));
-    highest_difference = std::max(highest_difference, Y(i, 3) - (Y(i, 1) - Y(i, 2)));
+    lowest = std::min(lowest, G.Graviel_Params.Y(i, 1));
+    highest_difference = std::max(highest_difference, G.Graviel_Params.Y(i, 3) - (G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2)));
   }
   EXPECT_LT(highest_difference, lowest);
-  EXPECT_LT(Y(1, 4), lowest);
-  tics_interval = 1.0;
+  EXPECT_LT(G.Graviel_Params.Y(1, 4), lowest);
+  G.Plot_State.tics_interval = 1.0;
   // The colour of the one drawn pattern, without the same-for-all question: the profile
   // curve's record, which the Rietveld plot draws from.
-  for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
-  nb_pattern_to_plot = 1;
+  for (int p = 2; p <= 4; ++p) G.Graviel_Params.trace_pattern(p) = 0;
+  G.Plot_State.nb_pattern_to_plot = 1;
   ASSERT_TRUE(rw_control(G, 308));
-  EXPECT_EQ(PRF_pattern(1).color, 0x0000FF);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).color, 0x0000FF);
 }
 
 TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
@@ -266,14 +266,14 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
             .change(Graduations_Dialog, 105, "0")
             .change(Graduations_Dialog, 108, "2")
             .push(Graduations_Dialog, 1));
-  Lecture_ok = true;
+  G.Plot_State.Lecture_ok = true;
   ASSERT_TRUE(rw_control(G, 306));
   EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
-  EXPECT_FALSE(grad_auto_X);  // no major Y interval: automatic Y graduations
-  EXPECT_TRUE(grad_auto_Y);
+  EXPECT_FALSE(G.Plot_State.grad_auto_X);  // no major Y interval: automatic Y graduations
+  EXPECT_TRUE(G.Plot_State.grad_auto_Y);
   EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
   EXPECT_NEAR(G.Plot_Driver.div_x, (G.Plot_Driver.borne_sup_x - G.Plot_Driver.borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
-  grad_auto_X = grad_auto_Y = true;
+  G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = true;
   G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 10;
   G.Plot_Driver.x_minor_intervals = 5;
 }
@@ -282,13 +282,13 @@ TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().dialog(Focus_Dialog, {{102, "25"}, {104, "15"}}, 1));
-  Lecture_ok = true;
-  Xmini = 10.0, Xmaxi = 30.0, Ymini = 1.0, Ymaxi = 3.0;  // the data's extrema
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.Xmini = 10.0, G.Plot_State.Xmaxi = 30.0, G.Plot_State.Ymini = 1.0, G.Plot_State.Ymaxi = 3.0;  // the data's extrema
   ASSERT_TRUE(rw_control(G, 201));
-  EXPECT_DOUBLE_EQ(zoom_Xmin, 15.0);  // ordered
-  EXPECT_DOUBLE_EQ(zoom_Xmax, 25.0);
-  EXPECT_DOUBLE_EQ(zoom_Ymin, 2.0);  // the one point inside, at x = 20
-  EXPECT_DOUBLE_EQ(zoom_Ymax, 2.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmin, 15.0);  // ordered
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmax, 25.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 2.0);  // the one point inside, at x = 20
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 2.0);
   G.Plot_Driver.focus = false;
 }
 
@@ -305,23 +305,23 @@ TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
                         {2009, 20, 30, 0, 11}, {2011, 20, 30, 1, 11}, {2012, 20, 30, -1, 9}};
   for (const Case& c : cases) {
     begin(G, Script());
-    Xmini = 10, Xmaxi = 50;
-    zoom_Xmin = 20, zoom_Xmax = 30, zoom_Ymin = 0, zoom_Ymax = 10;
-    delta_x = delta_y = 10;
+    G.Plot_State.Xmini = 10, G.Plot_State.Xmaxi = 50;
+    G.Plot_State.zoom_Xmin = 20, G.Plot_State.zoom_Xmax = 30, G.Plot_State.zoom_Ymin = 0, G.Plot_State.zoom_Ymax = 10;
+    G.Plot_State.delta_x = G.Plot_State.delta_y = 10;
     move_plot_range(G, c.id);
     // The redraw sets the widths again from the new window.
-    EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.id;
-    EXPECT_NEAR(zoom_Xmax, c.xmax, 1e-9) << c.id;
-    EXPECT_NEAR(zoom_Ymin, c.ymin, 1e-9) << c.id;
-    EXPECT_NEAR(zoom_Ymax, c.ymax, 1e-9) << c.id;
+    EXPECT_NEAR(G.Plot_State.zoom_Xmin, c.xmin, 1e-9) << c.id;
+    EXPECT_NEAR(G.Plot_State.zoom_Xmax, c.xmax, 1e-9) << c.id;
+    EXPECT_NEAR(G.Plot_State.zoom_Ymin, c.ymin, 1e-9) << c.id;
+    EXPECT_NEAR(G.Plot_State.zoom_Ymax, c.ymax, 1e-9) << c.id;
   }
   // Shrinking a window narrower than two steps leaves it.
   begin(G, Script());
-  zoom_Xmin = 20, zoom_Xmax = 20.1;
-  delta_x = 10;
+  G.Plot_State.zoom_Xmin = 20, G.Plot_State.zoom_Xmax = 20.1;
+  G.Plot_State.delta_x = 10;
   move_plot_range(G, 2005);
-  EXPECT_DOUBLE_EQ(zoom_Xmin, 20);
-  EXPECT_DOUBLE_EQ(zoom_Xmax, 20.1);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmin, 20);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmax, 20.1);
 }
 
 }  // namespace

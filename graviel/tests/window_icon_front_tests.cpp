@@ -37,11 +37,11 @@ TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  run_Graviel_by_command_line = true;  // the window without its loop
+  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
   rw_main(G);
-  run_Graviel_by_command_line = false;
+  G.Plot_State.run_Graviel_by_command_line = false;
   EXPECT_EQ(platform::window(0)->icon, "graviel_icon");
-  log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
+  G.Plot_State.log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
   G.Log_Status.log_file_window = G.Identification.hkl_info_window = G.Info_Windows.background_window = 0;
   write_log_file(G, "> a command");
   affichage_info_reflexions(G, "  1  0  0   10.000", 18);
@@ -59,7 +59,7 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  log_file_name = (graviel_test::scratch("front") / "graviel.log").string();
+  G.Plot_State.log_file_name = (graviel_test::scratch("front") / "graviel.log").string();
   G.Log_Status.log_file_window = G.Identification.hkl_info_window = G.Info_Windows.file_infos_window = 0;
   // Each line of the log brings its window forward, also when the window is made again after
   // the user closed it.
@@ -77,7 +77,7 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
   EXPECT_EQ(G.Identification.hkl_info_window, reflections);
   EXPECT_EQ(last_front(), std::to_string(reflections));
   // The table of the loaded patterns after its lines.
-  Npat = 0;
+  G.Plot_State.Npat = 0;
   display_file_infos(G);
   EXPECT_EQ(last_front(), std::to_string(G.Info_Windows.file_infos_window));
 }
@@ -89,10 +89,10 @@ TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
   const graviel_test::fs::path dir = graviel_test::scratch("fit_guide");
   graviel_test::fs::create_directories(dir / "docs");
   graviel_test::write_file(dir / "docs" / "graviel.ins", "6.9 Profile fitting\n  pick the peaks\n6.10 Reload\n");
-  graviel_path_name = dir.string();
+  G.Plot_State.graviel_path_name = dir.string();
   install_calc_services(G);
-  X_space = 1;
-  data_2theta = true;
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
   for (bool help : {false, true}) {
     G.Text_Commands.help_files = help;
     platform::Scripted.records.clear();

@@ -37,10 +37,10 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
   const fs::path dir = graviel_test::scratch("window_places");
   graviel_test::write_file(dir / "graviel.set", "! settings\n");
   const Case cases[] = {
-      {"settings file", [&] { graviel_file_setup = (dir / "graviel.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400,
+      {"settings file", [&] { G.Plot_State.graviel_file_setup = (dir / "graviel.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400,
        false},
       {"limits drawn when the settings file is missing",
-       [&] { graviel_file_setup = (dir / "none.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400, false},
+       [&] { G.Plot_State.graviel_file_setup = (dir / "none.set").string(); graviel_set(G); return G.Help_Texts.graviel_set_window; }, 500, 40, 470, 400, false},
       {"reflection window", [&] { G.Identification.hkl_info_window = 0; affichage_info_reflexions(G, " 1 reflection", 128); return G.Identification.hkl_info_window; }, 400, 0,
        570, 120, true},
       {"background points", [&] { G.Calc_State.peaks_search_on = false; write_background_window(G, 0); return G.Info_Windows.background_window; }, 600, 40, 400, 240, false},
@@ -48,7 +48,7 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
       {"centroid results (placed by the calculation)",
        [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true, false); return newest(); }, 500, 0, 500, 240, false},
       {"log window, in the usual place",
-       [&] { log_file_name = (dir / "graviel.log").string(); G.Log_Status.log_file_window = 0; write_log_file(G, "a line");
+       [&] { G.Plot_State.log_file_name = (dir / "graviel.log").string(); G.Log_Status.log_file_window = 0; write_log_file(G, "a line");
              return G.Log_Status.log_file_window; }, 200, 40, 600, 280, true},
       {"results written before any place was given",
        [] { calc_services.write_text_window("unplaced", "a line", 0); return newest(); }, 200, 40, 600, 280, false},

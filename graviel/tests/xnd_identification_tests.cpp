@@ -52,12 +52,12 @@ std::string profile_file(bool fourth) {
 }
 
 bool load_xnd(graviel::Graviel_Job& G, const fs::path& p) {
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.XND = true;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type.XND = true;
   if (!graviel_test::show_for_clicks(G, p, 106)) return false;
-  zoom = true;
-  zoom_Xmin = 20.0;
-  zoom_Xmax = 40.0;
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = 20.0;
+  G.Plot_State.zoom_Xmax = 40.0;
   dessin(G);
   return true;
 }
@@ -85,15 +85,15 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   ASSERT_TRUE(load_xnd(G, dir / "s.PLG")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().back());
   EXPECT_TRUE(G.Calc_State.rietveld_xnd);
   EXPECT_TRUE(G.Calc_State.XND_hkl_exist);
-  ASSERT_EQ(nombre_de_points(4), 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
   // One tick row per phase, the second below the first.
-  EXPECT_EQ(Y(1, 4), Y(3, 4));
-  EXPECT_LT(Y(2, 4), Y(1, 4));
+  EXPECT_EQ(G.Graviel_Params.Y(1, 4), G.Graviel_Params.Y(3, 4));
+  EXPECT_LT(G.Graviel_Params.Y(2, 4), G.Graviel_Params.Y(1, 4));
 
   // The file-name list names slot 4 in the profile colours, as for a refinement's reflections.
-  PRF_pattern(4).color = 0x123456;
-  set_pattern(4).color = 0x654321;
-  sup = 0;
+  G.Graviel_Params.PRF_pattern(4).color = 0x123456;
+  G.Graviel_Params.set_pattern(4).color = 0x654321;
+  G.Plot_State.sup = 0;
   G.Appearance_Dialogs.modif_pattern_color = false;
   G.Text_Fonts.legend_filename.write = true;
   dessin(G);
@@ -104,7 +104,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   EXPECT_EQ(bragg->colour, 0x123456);
 
   // The lone tick of phase 1.
-  click(G, frac_x(G, 32.5), frac_y(G, Y(3, 4)));
+  click(G, frac_x(G, 32.5), frac_y(G, G.Graviel_Params.Y(3, 4)));
   std::vector<std::string> lines = window_lines(G);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected_line(3));
@@ -113,16 +113,16 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   EXPECT_EQ(G.Identification.popup_item_count, 1);
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 1u);
   EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[0]));
-  EXPECT_EQ(nombre_de_points(5), 1);  // the derived pattern holds the tick
-  EXPECT_EQ(X(1, 5), 32.5);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(5), 1);  // the derived pattern holds the tick
+  EXPECT_EQ(G.Graviel_Params.X(1, 5), 32.5);
 
   // Two phases' reflections at one position, each in its phase's row: a click on a row names the
   // reflection of that row only.
-  click(G, frac_x(G, 25.0), frac_y(G, Y(2, 4)));
+  click(G, frac_x(G, 25.0), frac_y(G, G.Graviel_Params.Y(2, 4)));
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], expected_line(2));
-  click(G, frac_x(G, 25.0), frac_y(G, Y(1, 4)));
+  click(G, frac_x(G, 25.0), frac_y(G, G.Graviel_Params.Y(1, 4)));
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], expected_line(1));
@@ -131,9 +131,9 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
 
   // A reflection window opened in d space carries the d header.
   platform::close_window(G.Identification.hkl_info_window);
-  X_space = 3;
-  click(G, frac_x(G, 32.5), frac_y(G, Y(3, 4)));
-  X_space = 1;
+  G.Plot_State.X_space = 3;
+  click(G, frac_x(G, 32.5), frac_y(G, G.Graviel_Params.Y(3, 4)));
+  G.Plot_State.X_space = 1;
   ASSERT_NE(platform::window(G.Identification.hkl_info_window), nullptr);
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
             cp1252_to_utf8(" number  d (\xC5)              (h k l)       phase      wave_id"));
@@ -148,11 +148,11 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   ASSERT_TRUE(load_xnd(G, dir / "b.PLG"));
   EXPECT_TRUE(G.Calc_State.rietveld_xnd);
   EXPECT_FALSE(G.Calc_State.XND_hkl_exist);
-  ASSERT_EQ(nombre_de_points(4), 201);
-  EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);  // the fourth column, not tick heights
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 201);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(51, 4), 90.5);  // the fourth column, not tick heights
   position_y3y4(G);                   // as the tick-shift dialog lays the plot out again
-  EXPECT_DOUBLE_EQ(Y(51, 4), 90.5);
-  click(G, frac_x(G, X(51, 4)), frac_y(G, Y(51, 4)));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(51, 4), 90.5);
+  click(G, frac_x(G, G.Graviel_Params.X(51, 4)), frac_y(G, G.Graviel_Params.Y(51, 4)));
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(G.Identification.hkl_info_window, 0);  // no reflection window was opened
 
@@ -160,20 +160,20 @@ TEST(GravielXndProfile, WithoutReflectionsTheFourthColumnStaysAndNothingIsNamed)
   std::string g;
   for (int i = 0; i < 20; ++i) g += std::to_string(10.0 + 0.1 * i) + " 100 90 7\n";
   graviel_test::write_file(dir / "v.gra", g);
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.Vavude = true;
-  current_file_name = (dir / "v.gra").string();
-  Num_file_format = 104;
-  Npat = nb_pattern_to_plot = 0;
-  run_Graviel_by_command_line = true;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type.Vavude = true;
+  G.Plot_State.current_file_name = (dir / "v.gra").string();
+  G.Plot_State.Num_file_format = 104;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.run_Graviel_by_command_line = true;
   lecture_rietveld_file(G);
-  run_Graviel_by_command_line = false;
-  ASSERT_TRUE(Lecture_ok);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_FALSE(G.Calc_State.rietveld_xnd);
   EXPECT_FALSE(G.Calc_State.XND_hkl_exist);
   EXPECT_TRUE(G.Calc_State.rietveld_gra);
   position_y3y4(G);
-  EXPECT_EQ(Y(5, 4), 7.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 4), 7.0);
 }
 
 }  // namespace

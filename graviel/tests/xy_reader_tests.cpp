@@ -11,10 +11,10 @@ namespace fs = std::filesystem;
 
 // Loads path as format 1 through the loader.
 bool load(graviel::Graviel_Job& G, const fs::path& path, int format = 1) {
-  current_file_name = path.string();
-  Num_file_format = format;
+  G.Plot_State.current_file_name = path.string();
+  G.Plot_State.Num_file_format = format;
   lecture_fichier(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 TEST(GravielXY, TwoAndThreeColumnFiles) {
@@ -25,40 +25,40 @@ TEST(GravielXY, TwoAndThreeColumnFiles) {
   // Comments, a repeated X (dropped) and a trailing blank line.
   graviel_test::write_file(dir / "a.xy", "! comment\n# another\nrem third\n\n10.0 100\n10.0 999\n10.5\t144\n11.0 0.0\n\n");
   ASSERT_TRUE(load(G, dir / "a.xy"));
-  EXPECT_EQ(Npat, 1);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  EXPECT_EQ(X(1, 1), 10.0);
-  EXPECT_EQ(Y(1, 1), 100.0);
-  EXPECT_EQ(X(2, 1), 10.5);  // tab-separated columns read as blank-separated
-  EXPECT_EQ(Y(2, 1), 144.0);
-  EXPECT_DOUBLE_EQ(sigY(1, 1), 10.0);  // computed sigma sqrt|Y|
-  EXPECT_DOUBLE_EQ(sigY(2, 1), 12.0);
-  EXPECT_EQ(sigY(3, 1), 1.0);  // at or below the floor
-  EXPECT_EQ(TV_format(1), 10);
-  EXPECT_EQ(raw_sigma(1), 0);
-  EXPECT_EQ(sigma(1), 1);
-  EXPECT_EQ(data_file(1).title, "a.xy");
-  EXPECT_EQ(data_file(1).format, 1);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.5);  // tab-separated columns read as blank-separated
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 144.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 10.0);  // computed sigma sqrt|Y|
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 12.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(3, 1), 1.0);  // at or below the floor
+  EXPECT_EQ(G.Graviel_Params.TV_format(1), 10);
+  EXPECT_EQ(G.Graviel_Params.raw_sigma(1), 0);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "a.xy");
+  EXPECT_EQ(G.Graviel_Params.data_file(1).format, 1);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
-  EXPECT_DOUBLE_EQ(longueur_d_onde(1), G.Settings.default_wavelength);  // the file gives none
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), G.Settings.default_wavelength);  // the file gives none
 
   // With sigmas: the file's values, 0 and 1.0E-6 replaced by 1.
   graviel_test::write_file(dir / "b.dat", "20.0 50.0 3.5\n20.1 60.0 0.0\n20.2 70.0 1.0E-6\n");
   ASSERT_TRUE(load(G, dir / "b.dat"));
-  EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(nombre_de_points(2), 3);
-  EXPECT_EQ(sigY(1, 1), 3.5);
-  EXPECT_EQ(sigY(2, 1), 1.0);
-  EXPECT_EQ(sigY(3, 1), 1.0);
-  EXPECT_EQ(raw_sigma(2), 1);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 3.5);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(3, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.raw_sigma(2), 1);
   // Pattern 1 is untouched.
-  EXPECT_EQ(nombre_de_points(1), 3);
-  EXPECT_EQ(Y(1, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
 
   // The same three columns as format 16: the third column against the first.
   ASSERT_TRUE(load(G, dir / "b.dat", 16));
-  EXPECT_EQ(Y(1, 3), 3.5);
-  EXPECT_EQ(Y(2, 3), 0.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 3), 3.5);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 3), 0.0);
 }
 
 TEST(GravielXY, YOnlyAndMultiColumnFiles) {
@@ -70,21 +70,21 @@ TEST(GravielXY, YOnlyAndMultiColumnFiles) {
   for (int i = 1; i <= 100; ++i) y_only += std::to_string(i * 2) + "\n";
   graviel_test::write_file(dir / "y.dat", y_only);
   ASSERT_TRUE(load(G, dir / "y.dat"));
-  ASSERT_EQ(nombre_de_points(1), 100);
-  EXPECT_EQ(X(1, 1), 1.0);
-  EXPECT_EQ(X(100, 1), 100.0);
-  EXPECT_EQ(Y(100, 1), 200.0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 100);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.X(100, 1), 100.0);
+  EXPECT_EQ(G.Graviel_Params.Y(100, 1), 200.0);
   // Five columns loaded after one pattern: slots 1 to 4, all with the X of column 1.
   graviel_test::write_file(dir / "m.dat", "1 10 20 30 40\n2 11 21 31 41\n3 12 22 32 42\n");
   ASSERT_TRUE(load(G, dir / "m.dat"));
-  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
   for (int k = 1; k <= 4; ++k) {
-    ASSERT_EQ(nombre_de_points(k), 3);
-    EXPECT_EQ(X(3, k), 3.0);
-    EXPECT_EQ(Y(2, k), 11.0 + 10.0 * (k - 1));
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), 3);
+    EXPECT_EQ(G.Graviel_Params.X(3, k), 3.0);
+    EXPECT_EQ(G.Graviel_Params.Y(2, k), 11.0 + 10.0 * (k - 1));
   }
-  EXPECT_EQ(data_file(1).title, "column  2");
-  EXPECT_EQ(data_file(4).title, "column  5");
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "column  2");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "column  5");
 }
 
 TEST(GravielXY, XYDataAndTitledLayouts) {
@@ -95,12 +95,12 @@ TEST(GravielXY, XYDataAndTitledLayouts) {
   graviel_test::write_file(dir / "t.xy", "XYDATA\nMy title\nh1\nh2\nh3\nh4\n! c1\n! c2\n5.0 1.0\n6.0 2.0\n");
   ASSERT_TRUE(load(G, dir / "t.xy"));
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "My title");
-  EXPECT_EQ(nombre_de_points(1), 2);
-  EXPECT_EQ(X(1, 1), 5.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 5.0);
   graviel_test::write_file(dir / "d.xy", "A title line\n----------\n7.0 3.0\n8.0 4.0\n9.0 5.0\n");
   ASSERT_TRUE(load(G, dir / "d.xy"));
-  EXPECT_EQ(nombre_de_points(2), 3);
-  EXPECT_EQ(X(1, 2), 7.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 7.0);
 }
 
 TEST(GravielXY, ChiIgorAndGeneralLayouts) {
@@ -111,23 +111,23 @@ TEST(GravielXY, ChiIgorAndGeneralLayouts) {
   // .chi: three header lines, the count on line 4, then that many pairs (more lines are ignored).
   graviel_test::write_file(dir / "a.chi", "title\nh2\nh3\n3\n1.0 10\n2.0 20\n3.0 30\n4.0 40\n");
   ASSERT_TRUE(load(G, dir / "a.chi"));
-  EXPECT_EQ(nombre_de_points(1), 3);
-  EXPECT_EQ(Y(3, 1), 30.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);
   // IGOR text of an .int file: pairs up to END, repeated X dropped.
   graviel_test::write_file(dir / "b.int", "IGOR\nWAVES x y\nBEGIN\n5 1\n5 9\n6 2\nEND\nX junk\n");
   ASSERT_TRUE(load(G, dir / "b.int"));
-  EXPECT_EQ(nombre_de_points(2), 2);
-  EXPECT_EQ(Y(2, 2), 2.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 2.0);
   // GENERAL header of an .int file: data from line 3.
   graviel_test::write_file(dir / "c.int", "GENERAL\nsecond\n7 3\n8 4\n");
   ASSERT_TRUE(load(G, dir / "c.int"));
-  EXPECT_EQ(nombre_de_points(3), 2);
-  EXPECT_EQ(X(1, 3), 7.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 2);
+  EXPECT_EQ(G.Graviel_Params.X(1, 3), 7.0);
   // A .chi file whose points repeat an X is refused.
   graviel_test::write_file(dir / "d.chi", "t\nh\nh\n2\n1.0 1\n1.0 2\n");
   EXPECT_FALSE(load(G, dir / "d.chi"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "!! Continuous points have same X =      1.00000 values !!");
-  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(G.Plot_State.Npat, 3);
 }
 
 TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
@@ -135,16 +135,16 @@ TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   G.Data_Import.keep_sigmas = true;
-  allocate_sigma_arrays(MaxCourbes);
+  allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   const auto dir = graviel_test::scratch("xy_sig");
   graviel_test::write_file(dir / "a.xy", "1 1 0.5\n2 2 0.6\n");
   graviel_test::write_file(dir / "b.xy", "1 1 7.5\n2 2 8.5\n");
   ASSERT_TRUE(load(G, dir / "a.xy"));
   ASSERT_TRUE(load(G, dir / "b.xy"));
-  EXPECT_EQ(sigY(1, 2), 7.5);  // pattern 2's own column
-  EXPECT_EQ(sigY(2, 2), 8.5);
-  EXPECT_EQ(sigY(1, 1), 0.5);  // column 1 holds pattern 1's again
-  EXPECT_EQ(sigY(2, 1), 0.6);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 2), 7.5);  // pattern 2's own column
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 2), 8.5);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 0.5);  // column 1 holds pattern 1's again
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 0.6);
   G.Data_Import.keep_sigmas = false;
 }
 
@@ -187,12 +187,12 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
     ASSERT_TRUE(load(G, dir / "good.xy"));
     if (std::string(c.name) != "missing.xy") graviel_test::write_file(dir / c.name, c.text);
     EXPECT_FALSE(load(G, dir / c.name, c.format)) << c.name;
-    EXPECT_EQ(Npat, 1) << c.name;
-    EXPECT_EQ(X(1, 1), 10.0) << c.name;
-    EXPECT_EQ(Y(1, 1), 1.0) << c.name;
-    EXPECT_EQ(nb_pattern_to_plot, 1) << c.name;
-    EXPECT_EQ(nombre_de_points(1), 2) << c.name;
-    EXPECT_EQ(Y(2, 1), 2.0) << c.name;
+    EXPECT_EQ(G.Plot_State.Npat, 1) << c.name;
+    EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0) << c.name;
+    EXPECT_EQ(G.Graviel_Params.Y(1, 1), 1.0) << c.name;
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1) << c.name;
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2) << c.name;
+    EXPECT_EQ(G.Graviel_Params.Y(2, 1), 2.0) << c.name;
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u) << c.name;
     EXPECT_NE(boxes[0].box.title.find(c.title), std::string::npos) << c.name << ": " << boxes[0].box.title;
@@ -205,7 +205,7 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
   graviel_test::start(G, platform::Script(), 6, 10);
   graviel_test::write_file(dir / "limit.xy", at_limit);
   ASSERT_TRUE(load(G, dir / "limit.xy"));
-  EXPECT_EQ(nombre_de_points(1), 10);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 10);
 }
 
 TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
@@ -220,16 +220,16 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   graviel_test::write_file(dir / "broken.buf", "a.xy\nbad.xy\nc.xy\n");
   graviel_test::start(G, platform::Script().file((dir / "list.buf").string()).dialog(3520, {}, 1));
   EXPECT_TRUE(rw_control(G, 110));
-  EXPECT_EQ(Npat, 3);
-  EXPECT_EQ(nb_pattern_to_plot, 3);
-  EXPECT_EQ(nombre_de_points(2), 3);
-  EXPECT_EQ(Y(1, 3), 6.0);
+  EXPECT_EQ(G.Plot_State.Npat, 3);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 3), 6.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "Three runs");
-  EXPECT_EQ(data_file(2).name, (dir / "b.xy").string());
-  EXPECT_FALSE(fichier_tampon);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "b.xy").string());
+  EXPECT_FALSE(G.Plot_State.fichier_tampon);
   graviel_test::start(G, platform::Script().file((dir / "broken.buf").string()).dialog(3520, {}, 1).box());
   EXPECT_TRUE(rw_control(G, 110));
-  EXPECT_EQ(Npat, 0);  // one file of the list fails: nothing stays loaded
+  EXPECT_EQ(G.Plot_State.Npat, 0);  // one file of the list fails: nothing stays loaded
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data (line 1)");
 }
@@ -241,8 +241,8 @@ TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
   const auto dir = graviel_test::scratch("xy_tof");
   graviel_test::write_file(dir / "t.xy", "1500 1\n1510 2\n");
   ASSERT_TRUE(load(G, dir / "t.xy"));
-  EXPECT_TRUE(data_tof);
-  EXPECT_FALSE(data_2theta);
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "t.o.f. (microsec.)");
 }
 
@@ -253,14 +253,14 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
   graviel_test::start(G, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
   EXPECT_TRUE(rw_control(G, 101));
-  EXPECT_EQ(Npat, 1);
-  EXPECT_EQ(nombre_de_points(1), 3);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
   const auto dialogs = platform::Scripted.of("file-dialog");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_NE(dialogs[0].detail.find("Select a data file:"), std::string::npos);
   EXPECT_FALSE(platform::window(0)->drawing.primitives.empty());
-  EXPECT_EQ(zoom_Xmin, 10.0);
-  EXPECT_EQ(zoom_Xmax, 12.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 10.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 12.0);
   // The DIFFAX format chosen in the format chooser: the third column against the first.
   graviel_test::write_file(dir / "s.spc", "10 7 1\n11 8 4\n");
   platform::Script s;
@@ -269,9 +269,9 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   platform::use_scripted_backend(s);
   platform::open_window(w);
   EXPECT_TRUE(rw_control(G, 101));
-  EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(data_file(2).format, 16);
-  EXPECT_EQ(Y(2, 2), 4.0);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).format, 16);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 4.0);
 }
 
 }  // namespace
@@ -288,32 +288,32 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   graviel_test::write_file(dir / "second.xy", "30.0 7\n30.5 8\n");
   ASSERT_TRUE(load(G, dir / "second.xy"));
   // What a fit leaves: other points in slot 1, a TOF axis, another title and X space.
-  nombre_de_points(1) = 2;
-  X(1, 1) = 5000.0, Y(1, 1) = 1.0, sigY(1, 1) = 9.0;
-  data_2theta = false, data_tof = true;
-  data_file(1).name = "fit.cvx", data_file(1).title = "fit.cvx";
+  G.Graviel_Params.nombre_de_points(1) = 2;
+  G.Graviel_Params.X(1, 1) = 5000.0, G.Graviel_Params.Y(1, 1) = 1.0, G.Graviel_Params.sigY(1, 1) = 9.0;
+  G.Plot_State.data_2theta = false, G.Plot_State.data_tof = true;
+  G.Graviel_Params.data_file(1).name = "fit.cvx", G.Graviel_Params.data_file(1).title = "fit.cvx";
   G.Text_Fonts.legend_main.text = "fit";
-  X_space = 3;
-  Lecture_ok = G.Data_Import.raw_data_loaded = false;
+  G.Plot_State.X_space = 3;
+  G.Plot_State.Lecture_ok = G.Data_Import.raw_data_loaded = false;
 
   harvel_file_features(G);
-  EXPECT_TRUE(Lecture_ok);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_TRUE(G.Data_Import.raw_data_loaded);
-  EXPECT_EQ(Npat, 1);
-  EXPECT_EQ(num_file_on_screen, 1);
-  EXPECT_EQ(nb_pattern_to_plot, 1);
-  ASSERT_EQ(nombre_de_points(1), 3);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
   const double x[] = {10.0, 10.5, 11.0}, y[] = {100.0, 144.0, 81.0}, s[] = {4.0, 5.0, 6.0};
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(X(i, 1), x[i - 1]);
-    EXPECT_EQ(Y(i, 1), y[i - 1]);
-    EXPECT_EQ(sigY(i, 1), s[i - 1]);
+    EXPECT_EQ(G.Graviel_Params.X(i, 1), x[i - 1]);
+    EXPECT_EQ(G.Graviel_Params.Y(i, 1), y[i - 1]);
+    EXPECT_EQ(G.Graviel_Params.sigY(i, 1), s[i - 1]);
   }
-  EXPECT_EQ(data_file(1).name, (dir / "first.xy").string());
-  EXPECT_EQ(data_file(1).title, "first.xy");
-  EXPECT_TRUE(data_2theta);
-  EXPECT_FALSE(data_tof);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "first.xy").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "first.xy");
+  EXPECT_TRUE(G.Plot_State.data_2theta);
+  EXPECT_FALSE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
-  EXPECT_EQ(X_space, 1);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 run");
 }

@@ -11,10 +11,10 @@ using namespace graviel;
 namespace fs = std::filesystem;
 
 bool load_xyy(graviel::Graviel_Job& G, const fs::path& p) {
-  current_file_name = p.string();
-  Num_file_format = file_format.XYY;
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.XYY;
   lecture_fichier_xyy(G);
-  return Lecture_ok;
+  return G.Plot_State.Lecture_ok;
 }
 
 platform::Script boxes() {
@@ -41,22 +41,22 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   for (int i = 3; i < 5; ++i) text += std::to_string(10.0 + 0.025 * i) + "\t\t\t" + std::to_string(c[i]) + "\n";
   graviel_test::write_file(dir / "t.xyy", text + "\n");
   ASSERT_TRUE(load_xyy(G, dir / "t.xyy"));
-  EXPECT_EQ(MaxCourbes, 1000);
-  EXPECT_EQ(MaxPoints, 1000);
-  ASSERT_EQ(Npat, 2);
-  ASSERT_EQ(nombre_de_points(1), 3);
-  ASSERT_EQ(nombre_de_points(2), 2);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 1000);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 1000);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_NEAR(X(i, 1), 10.0 + 0.025 * (i - 1), 1e-6);
-    EXPECT_NEAR(Y(i, 1), c[i - 1], 1e-6);
-    EXPECT_NEAR(sigY(i, 1), std::sqrt(c[i - 1]), 1e-5);
+    EXPECT_NEAR(G.Graviel_Params.X(i, 1), 10.0 + 0.025 * (i - 1), 1e-6);
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 1), c[i - 1], 1e-6);
+    EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), std::sqrt(c[i - 1]), 1e-5);
   }
-  EXPECT_NEAR(X(2, 2), 10.1, 1e-6);
-  EXPECT_NEAR(Y(2, 2), c[4], 1e-6);
-  EXPECT_EQ(sigma(1), 1);
-  EXPECT_EQ(sigma(2), 0);
-  EXPECT_EQ(data_file(1).title, "PbSO4 a");
-  EXPECT_EQ(data_file(2).title, "PbSO4 b");
+  EXPECT_NEAR(G.Graviel_Params.X(2, 2), 10.1, 1e-6);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, 2), c[4], 1e-6);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
+  EXPECT_EQ(G.Graviel_Params.sigma(2), 0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "PbSO4 a");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "PbSO4 b");
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2Theta");
   EXPECT_TRUE(G.Data_Import.user_legends);
   EXPECT_TRUE(G.Raw_Readers.error_bars);
@@ -65,8 +65,8 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   G.Raw_Readers.error_bars = false;
   graviel_test::write_file(dir / "s.xyy", "x\ty\tsigma\n1\t5\t\n2\t6\t\n3\t\t7\n");
   ASSERT_TRUE(load_xyy(G, dir / "s.xyy"));
-  EXPECT_EQ(Npat, 2);
-  EXPECT_EQ(data_file(2).title, "sigma");
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "sigma");
   EXPECT_FALSE(G.Raw_Readers.error_bars);
 }
 
@@ -76,10 +76,10 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
   graviel_test::start(G, boxes());
   const auto dir = graviel_test::scratch("xyy_bad");
   graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
-  current_file_name = (dir / "good.xy").string();
-  Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "good.xy").string();
+  G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
-  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   struct Case {
     const char* name;
     const char* text;
@@ -98,9 +98,9 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE(b.text.find(k.words), std::string::npos) << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos);
-    EXPECT_EQ(Npat, 1);
-    EXPECT_EQ(MaxCourbes, 6);
-    EXPECT_EQ(Y(3, 1), 30.0);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
+    EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);
   }
 }
 

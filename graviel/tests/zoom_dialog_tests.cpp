@@ -17,12 +17,12 @@ void open_with(graviel::Graviel_Job& G, std::vector<std::pair<int, std::string>>
   s.dialog(Dialog, std::move(set), button);
   if (message) s.box();
   graviel_test::start(G, std::move(s), 6, 50, 10);
-  Npat = 1;
-  nombre_de_points(1) = 3;
-  X(1, 1) = 0.0, X(2, 1) = 50.0, X(3, 1) = 100.0;
-  Y(1, 1) = 0.0, Y(2, 1) = 70.0, Y(3, 1) = 100.0;
-  trace_pattern(1) = 1;
-  Lecture_ok = true;
+  G.Plot_State.Npat = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  G.Graviel_Params.X(1, 1) = 0.0, G.Graviel_Params.X(2, 1) = 50.0, G.Graviel_Params.X(3, 1) = 100.0;
+  G.Graviel_Params.Y(1, 1) = 0.0, G.Graviel_Params.Y(2, 1) = 70.0, G.Graviel_Params.Y(3, 1) = 100.0;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Plot_State.Lecture_ok = true;
   dessin(G);
   rw_control(G, 202);
 }
@@ -32,12 +32,12 @@ TEST(GravielZoomDialog, LimitsAndAutomaticGraduations) {
   graviel::Graviel_Job& G = test_job.G;
   open_with(G, {{text(1), "5"}, {text(2), "50"}, {text(6), "10"}, {text(7), "90"}}, 1);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  EXPECT_TRUE(zoom);
-  EXPECT_EQ(zoom_Xmin, 5.0);
-  EXPECT_EQ(user_zoom_xmax, 50.0);
-  EXPECT_EQ(zoom_Ymax, 90.0);
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 5.0);
+  EXPECT_EQ(G.Plot_State.user_zoom_xmax, 50.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 90.0);
   // Every Auto box ticked: the automatic step rule (whose count the redraw then sets).
-  EXPECT_TRUE(grad_auto_X);
+  EXPECT_TRUE(G.Plot_State.grad_auto_X);
   // The redraw kept the typed window.
   EXPECT_LE(G.Plot_Driver.first_X, 5.0);
   EXPECT_GE(G.Plot_Driver.last_X, 50.0);
@@ -48,13 +48,13 @@ TEST(GravielZoomDialog, AUserFirstGraduationWidensTheWindowAndFixesTheIntervals)
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   open_with(G, {{text(1), "5"}, {text(2), "50"}, {text(3), "0"}, {box(4), "0"}, {text(4), "2.0"}}, 1);
-  EXPECT_EQ(zoom_Xmin, 2.0);
-  EXPECT_EQ(user_zoom_xmin, 5.0);
-  EXPECT_FALSE(auto_first_grad_X);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 2.0);
+  EXPECT_EQ(G.Plot_State.user_zoom_xmin, 5.0);
+  EXPECT_FALSE(G.Plot_State.auto_first_grad_X);
   EXPECT_EQ(G.Plot_Driver.first_grad_X, 2.0);
   EXPECT_EQ(G.Plot_Driver.x_nb_grad, 5);  // the field's count, 5 for 0, although its Auto box is ticked
-  EXPECT_FALSE(grad_auto_X);
-  EXPECT_TRUE(zoom);
+  EXPECT_FALSE(G.Plot_State.grad_auto_X);
+  EXPECT_TRUE(G.Plot_State.zoom);
 }
 
 TEST(GravielZoomDialog, RefusalsEndTheDialogWithoutRedraw) {
@@ -77,12 +77,12 @@ TEST(GravielZoomDialog, RefusalsEndTheDialogWithoutRedraw) {
     open_with(G, c.set, 1, true);
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.message;
     EXPECT_EQ(graviel_test::box_texts()[0], c.message);
-    EXPECT_FALSE(zoom) << c.message;
+    EXPECT_FALSE(G.Plot_State.zoom) << c.message;
   }
   // After a valid Xmin and a bad Xmax the new Xmin is kept.
   open_with(G, {{text(1), "7"}, {text(2), "abc"}}, 1, true);
-  EXPECT_EQ(zoom_Xmin, 7.0);
-  EXPECT_EQ(user_zoom_xmin, 7.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 7.0);
+  EXPECT_EQ(G.Plot_State.user_zoom_xmin, 7.0);
 }
 
 TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRoundDown) {
@@ -92,7 +92,7 @@ TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRound
              {text(11), "3.7"}, {text(12), "-2"}},
             1);
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  EXPECT_TRUE(zoom);
+  EXPECT_TRUE(G.Plot_State.zoom);
   EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 3);
   EXPECT_EQ(G.Plot_Driver.Y_tics_number, 1);
   open_with(G, {{text(11), "x"}}, 1);
@@ -103,8 +103,8 @@ TEST(GravielZoomDialog, CancelChangesNothing) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   open_with(G, {{text(1), "5"}, {text(2), "50"}}, 2);
-  EXPECT_FALSE(zoom);
-  EXPECT_EQ(zoom_Xmin, Xmini);
+  EXPECT_FALSE(G.Plot_State.zoom);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, G.Plot_State.Xmini);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 

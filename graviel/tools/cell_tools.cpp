@@ -35,7 +35,7 @@ void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
   if (!pull_kit::WDialogLoad(Cell_Dialog)) return;
   pull_kit::WDialogSelect(Cell_Dialog);
   for (int k = 0; k < 6; ++k)
-    pull_kit::WDialogPutString(102 + 2 * k, trim(adjustl(fixfmt::F(unit_cell.param[static_cast<std::size_t>(k)], 10,
+    pull_kit::WDialogPutString(102 + 2 * k, trim(adjustl(fixfmt::F(G.Plot_State.unit_cell.param[static_cast<std::size_t>(k)], 10,
                                                                    k < 3 ? 5 : 3))));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
@@ -48,29 +48,29 @@ void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
   for (int k = 0; k < 6; ++k) {
     const std::optional<double> v = read_real(field[k]);
     if (!v || *v < 1.0e-6) return;  // the values read before stay
-    unit_cell.param[static_cast<std::size_t>(k)] = *v;
+    G.Plot_State.unit_cell.param[static_cast<std::size_t>(k)] = *v;
   }
   valid = 1;
-  G.Hkl_Generation.hkl_generation_parameters.hkl_cell = unit_cell.param;
+  G.Hkl_Generation.hkl_generation_parameters.hkl_cell = G.Plot_State.unit_cell.param;
 }
 
-void volume_calculation() {
-  const auto& p = unit_cell.param;
+void volume_calculation(Graviel_Job& G) {
+  const auto& p = G.Plot_State.unit_cell.param;
   // The cosines are rounded to single precision, as the stored cell is.
   const double ca = static_cast<float>(std::cos(p[3] * Pi / 180.0));
   const double cb = static_cast<float>(std::cos(p[4] * Pi / 180.0));
   const double cg = static_cast<float>(std::cos(p[5] * Pi / 180.0));
-  unit_cell.volume = p[0] * p[1] * p[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+  G.Plot_State.unit_cell.volume = p[0] * p[1] * p[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
 }
 
 void uc_volume(Graviel_Job& G) {
   int valid = 0;
   get_unit_cell_parameters(G, valid);
   if (!valid) return;
-  volume_calculation();
-  const auto& p = unit_cell.param;
-  if (!std::isfinite(unit_cell.volume)) {
-    info_box = push_kit::Message_Box(" ! These angles do not form a unit cell !", "Graviel message: ",
+  volume_calculation(G);
+  const auto& p = G.Plot_State.unit_cell.param;
+  if (!std::isfinite(G.Plot_State.unit_cell.volume)) {
+    G.Plot_State.info_box = push_kit::Message_Box(" ! These angles do not form a unit cell !", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
@@ -81,25 +81,25 @@ void uc_volume(Graviel_Job& G) {
   for (int k = 0; k < 3; ++k)
     t += b15 + len[k] + fixfmt::F(p[static_cast<std::size_t>(k)], 12, 5) + b15 + ang[k] +
          fixfmt::F(p[static_cast<std::size_t>(k + 3)], 12, 3) + "\n";
-  t += "\n" + std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fixfmt::F(unit_cell.volume, 15, 3);
-  info_box = push_kit::Message_Box(t, "", platform::Buttons_OK, platform::Icon_Information);
+  t += "\n" + std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fixfmt::F(G.Plot_State.unit_cell.volume, 15, 3);
+  G.Plot_State.info_box = push_kit::Message_Box(t, "", platform::Buttons_OK, platform::Icon_Information);
 }
 
 namespace {
 
 // The description of group g (full listing, then the reflection conditions) into sg.out; false
 // after a write error, which is reported.
-bool write_sg_out(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
+bool write_sg_out(graviel::Graviel_Job& G, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   const std::string name = "sg.out";
   if (file_units::open(Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   }
   KSX_Crystallographic_Symmetry::write_spacegroup(g, Sg_Unit, true);
   KSX_Reflections_Utilities::search_extinctions_iunit(g, Sg_Unit);
   if (file_units::close(Sg_Unit) != file_units::IO_OK) {
-    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   }
@@ -138,7 +138,7 @@ bool select_sg(std::string& symbol) {
 void get_spg_info(Graviel_Job& G, const std::string& which) {
   if (trim(which) == "PCR") {
     if (G.Cell_Tools.pcr_space_group.Number == 0) return;
-    if (!write_sg_out(G.Cell_Tools.pcr_space_group)) return;
+    if (!write_sg_out(G, G.Cell_Tools.pcr_space_group)) return;
     replace_file_window(G.Cell_Tools.sg_info_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
     return;
   }
@@ -162,7 +162,7 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
     }
     KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed.substr(0, 20), g);
-    if (!write_sg_out(g)) break;
+    if (!write_sg_out(G, g)) break;
     replace_file_window(G.Cell_Tools.sg_info_window, "Space group infos (sg.out):", "sg.out", Screen_Place{0.15, 0.25, 0.7, 0.6});
   }
   std::error_code ec;

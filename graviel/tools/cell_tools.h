@@ -21,7 +21,7 @@ struct Cell_Tools_Block {
 // The cell dialog; valid is 1 when six values of at least 1.0e-6 were read.
 void get_unit_cell_parameters(Graviel_Job& G, int& valid);
 // The volume of unit_cell from its six values.
-void volume_calculation();
+void volume_calculation(Graviel_Job& G);
 void uc_volume(Graviel_Job& G);
 // The typed space-group symbol (H-M, Hall or number), trimmed; false when cancelled.
 bool select_sg(std::string& symbol);

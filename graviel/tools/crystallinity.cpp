@@ -19,7 +19,7 @@
 namespace graviel {
 
 void crystallinity_procedure(Graviel_Job& G) {
-  if (log_file) write_log_file(G, "> Determination of the crystallinity rate of a polymer");
+  if (G.Plot_State.log_file) write_log_file(G, "> Determination of the crystallinity rate of a polymer");
   G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
   G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   G.Crystallinity.calcul_crystallinity_rate = true;
@@ -29,17 +29,17 @@ void crystallinity_procedure(Graviel_Job& G) {
   new_status(G);
   dessin(G);
   G.Calc_State.peaks_search_on = false;
-  background_search = true;
+  G.Plot_State.background_search = true;
   G.Calc_State.auto_background_search = false;
-  if (log_file) write_log_file(G, "   . background points selection");
+  if (G.Plot_State.log_file) write_log_file(G, "   . background points selection");
 }
 
 void crystallinity_rate(Graviel_Job& G) {
   const int m = G.Calc_State.background_X.extent(1);
   double sb = 0.0, st = 0.0;
-  if (m >= 2 && Npat >= 1) {
-    for (int i = 1; i <= nombre_de_points(1); ++i) {
-      const double x = X(i, 1);
+  if (m >= 2 && G.Plot_State.Npat >= 1) {
+    for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i) {
+      const double x = G.Graviel_Params.X(i, 1);
       if (x < G.Calc_State.background_X(1) || x > G.Calc_State.background_X(m)) continue;
       // The segment holding the point; a point on a background abscissa belongs to the first
       // segment that ends or starts there, so that every point in range counts once.
@@ -47,7 +47,7 @@ void crystallinity_rate(Graviel_Job& G) {
         const double x0 = G.Calc_State.background_X(j), x1 = G.Calc_State.background_X(j + 1);
         if (x < x0 || x > x1 || x1 <= x0) continue;
         sb += G.Calc_State.background_Y(j) + (G.Calc_State.background_Y(j + 1) - G.Calc_State.background_Y(j)) * (x - x0) / (x1 - x0);
-        st += Y(i, 1);
+        st += G.Graviel_Params.Y(i, 1);
         break;
       }
     }
@@ -57,7 +57,7 @@ void crystallinity_rate(Graviel_Job& G) {
   } else {
     G.Calc_State.info_text = " > Crystallinity rate not defined: no data point inside the background range";
   }
-  info_box = push_kit::Message_Box(trim(G.Calc_State.info_text), "Graviel message: ", platform::Buttons_OK,
+  G.Plot_State.info_box = push_kit::Message_Box(trim(G.Calc_State.info_text), "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
   if (G.Point_Picking.background_points_window != 0) {
     if (platform::Window* w = platform::window(G.Point_Picking.background_points_window)) {
