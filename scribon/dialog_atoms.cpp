@@ -134,8 +134,8 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
   if (aniso + form == 0) return;
   pull_kit::WDialogFieldState(g.second, 1);
   pull_kit::WGridRows(g.second, aniso + form);
-  static const char* B[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
-  static const char* BF[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
+  static const char* const B[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  static const char* const BF[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
   if (form == 0) {
     if (pull_kit::WInfoGrid(g.second, pull_kit::Grid_Columns) != 14) {
       std::vector<int> list(14);
@@ -759,14 +759,14 @@ void Edit_Atoms_Magnetic(Scribon_State& S, int phase) {
   } else {
     g.moment_slots = {6, 7, 8, 9, 10, 11, 12};
     g.other_slots = {13, 14, 15};
-    static const char* B[] = {"B11", "B22", "B33"};
+    static const char* const B[] = {"B11", "B22", "B33"};
     for (int j = 0; j < 3; ++j) pull_kit::WGridLabelColumn(1272, 2 * j + 1, B[j]);
     for (int c = 7; c <= 20; ++c) {
       pull_kit::WGridLabelColumn(1272, c, " ");
       pull_kit::WGridState(1272, c, 2);
     }
     if (f.Jbt == -1) {
-      static const char* S[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
+      static const char* const S[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
       for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, S[j]);
     }
   }
@@ -801,8 +801,8 @@ void combined(Scribon_State& S, int id, int atoms, int moments, int aniso, int w
   g.aniso = aniso;
   g.waves = waves;
   g.help_page = page;
-  static const char* Spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
-  static const char* X[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+  static const char* const Spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+  static const char* const X[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
   for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::job::Job().Control.Phase_Flags(phase).Jbt < 0 ? Spherical[j] : X[j]);
   run_magnetic(S, g, phase);
 }

@@ -16,8 +16,8 @@ namespace graviel {
 
 namespace {
 
-void redraw() {
-  if (calc_services.dessin) calc_services.dessin();
+void redraw(graviel::Graviel_Job& G) {
+  if (G.Calc_State.calc_services.dessin) G.Calc_State.calc_services.dessin();
 }
 
 // The automatic background without its dialogs (also the second half of command 621's choice 1).
@@ -25,7 +25,7 @@ void run_automatic_background(Graviel_Job& G) {
   G.Plot_State.background_search = true;
   G.Calc_State.auto_background_search = true;
   automatic_search(G);
-  if (G.Plot_State.Npat == 2) redraw();
+  if (G.Plot_State.Npat == 2) redraw(G);
   push_kit::Grey_Menu_Item(415, false);
   calc_log(G, "   . automatic background points selection");
 }
@@ -44,14 +44,14 @@ void set_features(graviel::Graviel_Job& G, int p, int colour, int type, double s
 void background_points_selection(Graviel_Job& G) {
   if (G.Calc_State.BG_num != 0) return;
   std::optional<int> choice;
-  if (calc_services.radio_dialog)
-    choice = calc_services.radio_dialog("Select your background selection:",
+  if (G.Calc_State.calc_services.radio_dialog)
+    choice = G.Calc_State.calc_services.radio_dialog("Select your background selection:",
                                         {"automatic background", "select background points"});
   G.Plot_State.click_on_ok = choice.has_value();
   if (!choice) return;
   if (*choice == 1) {
     G.Calc_State.peaks_search_on = false;
-    const bool ok = calc_services.background_threshold_dialog && calc_services.background_threshold_dialog();
+    const bool ok = G.Calc_State.calc_services.background_threshold_dialog && G.Calc_State.calc_services.background_threshold_dialog();
     if (!ok) {
       G.Plot_State.background_search = false;
       G.Calc_State.auto_background_search = false;
@@ -63,8 +63,8 @@ void background_points_selection(Graviel_Job& G) {
   G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
   G.Calc_State.selected_points_number = 0;
   G.Calc_State.create_Background = true;
-  if (calc_services.new_status) calc_services.new_status();
-  redraw();
+  if (G.Calc_State.calc_services.new_status) G.Calc_State.calc_services.new_status();
+  redraw(G);
   G.Calc_State.peaks_search_on = false;
   G.Plot_State.background_search = true;
   G.Calc_State.auto_background_search = false;
@@ -91,18 +91,18 @@ void remove_background_contribution(Graviel_Job& G) {
     G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
     G.Plot_State.zoom = false;
     G.Calc_State.create_Background = false;
-    if (calc_services.general_status_bar) calc_services.general_status_bar();
+    if (G.Calc_State.calc_services.general_status_bar) G.Calc_State.calc_services.general_status_bar();
   }
   std::optional<int> choice;
-  if (calc_services.radio_dialog)
-    choice = calc_services.radio_dialog("Select your interpolation type:",
+  if (G.Calc_State.calc_services.radio_dialog)
+    choice = G.Calc_State.calc_services.radio_dialog("Select your interpolation type:",
                                         {"Linear interpolation", "Spline interpolation"});
   G.Plot_State.click_on_ok = choice.has_value();
   if (!choice) return;
   interpolate_background_points(G, *choice);
   data_moins_background(G);
-  redraw();
-  if (calc_services.modification_menus) calc_services.modification_menus();
+  redraw(G);
+  if (G.Calc_State.calc_services.modification_menus) G.Calc_State.calc_services.modification_menus();
 }
 
 void interpolate_background_points(Graviel_Job& G, int choice) {

@@ -16,7 +16,7 @@ std::string short_file_name(Graviel_Job& G, int p) {
 }
 
 void calc_log(Graviel_Job& G, const std::string& line) {
-  if (G.Plot_State.log_file && calc_services.write_log_file) calc_services.write_log_file(line);
+  if (G.Plot_State.log_file && G.Calc_State.calc_services.write_log_file) G.Calc_State.calc_services.write_log_file(line);
 }
 
 void calc_message(Graviel_Job& G, const std::string& text, const std::string& title) {

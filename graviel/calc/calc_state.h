@@ -35,55 +35,11 @@ struct Fit_Start_Values {
   double fit_lambda1 = 0.0, fit_lambda2 = 0.0, fit_lambda_ratio = 0.0;
   int fit_setting_1 = 0, fit_setting_2 = 0;        // the two further settings reset to 0
 };
-inline Fit_Start_Values fit_start;
+
 // The K-alpha1/K-alpha2 pairs by peak_search_job (1 unused).
 inline constexpr double Kalpha_lambda1[6] = {0.0, 0.0, 1.540598, 0.709260, 1.788920, 1.936080};
 inline constexpr double Kalpha_lambda2[6] = {0.0, 0.0, 1.544390, 0.713540, 1.792850, 1.940020};
 inline constexpr int Integration_Unit = 73;  // gvl_integration.int while the mode lasts
-
-// The calculations' state of one run.
-struct Calc_State_Block {
-  // The zero shift and time-of-flight calibration GLB1, GLB8, GLB9 are in data_import.h.
-  // A usable wavelength / conversion coefficient was obtained by the last gate.
-  int wl = 0;
-  int coef_p1 = 0;
-
-  // Excluded regions in force: nombre_de_regions_exclues (plot_driver.h), bounds in ALOW, AHIGH.
-
-  // ---- Profile plots ----
-  bool rietveld_gra = false;   // profile file of format 104
-  bool rietveld_xnd = false;   // profile file of format 106
-  bool XND_hkl_exist = false;  // that file carries reflections
-  double decalage_difference = 0.0;  // zero line of the difference curve
-
-  // ---- Calculated curve ----
-  std::string sup_comment;   // 128: title of the calculated curve, beginning "! "
-  bool sigma_arrays = false; // one sigY column per pattern (settings option)
-  std::string info_text;     // 256: text of the next message box
-  bool centroide = false;
-  bool change_wl = false;
-  int fourier_window = 0;    // points of the Fourier filter window, kept between calls
-
-  // ---- Centroid, integration and linear fit ----
-  bool sigY_available = false;   // the loaded data carry standard deviations
-  bool plot_linear_fit = false;  // a fitted line is the calculated curve
-  bool integration_file_open = false;
-
-  // ---- Peak and background search ----
-  // The doublet kind (1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe) is peak_search_job (plot_state.h).
-  double peak_critere = 0.02;
-  double shoulder_critere = 2.0;
-  double background_critere = 0.05;
-  bool peaks_search_on = false;
-  bool auto_background_search = false;
-  bool create_Background = false, select_points = false, integration = false;
-  int selected_points_number = 0;
-  int nb_peaks = 0;
-  int npeak = 0;
-  double step = 0.0;           // mean X step of the searched data
-  ksx::Array<double, 1> background_X, background_Y;
-  int BG_num = 0;
-};
 
 // ---- Services asked of the shell ----
 struct Calc_Services {
@@ -148,7 +104,53 @@ struct Calc_Services {
                     double width, double height)>
       show_file_window;
 };
-inline Calc_Services calc_services;
+
+// The calculations' state of one run.
+struct Calc_State_Block {
+  Fit_Start_Values fit_start;
+  Calc_Services calc_services;  // the shell's services, set by the shell at start-up
+  // The zero shift and time-of-flight calibration GLB1, GLB8, GLB9 are in data_import.h.
+  // A usable wavelength / conversion coefficient was obtained by the last gate.
+  int wl = 0;
+  int coef_p1 = 0;
+
+  // Excluded regions in force: nombre_de_regions_exclues (plot_driver.h), bounds in ALOW, AHIGH.
+
+  // ---- Profile plots ----
+  bool rietveld_gra = false;   // profile file of format 104
+  bool rietveld_xnd = false;   // profile file of format 106
+  bool XND_hkl_exist = false;  // that file carries reflections
+  double decalage_difference = 0.0;  // zero line of the difference curve
+
+  // ---- Calculated curve ----
+  std::string sup_comment;   // 128: title of the calculated curve, beginning "! "
+  bool sigma_arrays = false; // one sigY column per pattern (settings option)
+  std::string info_text;     // 256: text of the next message box
+  bool centroide = false;
+  bool change_wl = false;
+  int fourier_window = 0;    // points of the Fourier filter window, kept between calls
+
+  // ---- Centroid, integration and linear fit ----
+  bool sigY_available = false;   // the loaded data carry standard deviations
+  bool plot_linear_fit = false;  // a fitted line is the calculated curve
+  bool integration_file_open = false;
+
+  // ---- Peak and background search ----
+  // The doublet kind (1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe) is peak_search_job (plot_state.h).
+  double peak_critere = 0.02;
+  double shoulder_critere = 2.0;
+  double background_critere = 0.05;
+  bool peaks_search_on = false;
+  bool auto_background_search = false;
+  bool create_Background = false, select_points = false, integration = false;
+  int selected_points_number = 0;
+  int nb_peaks = 0;
+  int npeak = 0;
+  double step = 0.0;           // mean X step of the searched data
+  ksx::Array<double, 1> background_X, background_Y;
+  int BG_num = 0;
+};
+
 
 // Short name of pattern p's file: its name without the folder.
 std::string short_file_name(Graviel_Job& G, int p);

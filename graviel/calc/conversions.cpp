@@ -74,7 +74,7 @@ bool wavelength_gate(Graviel_Job& G, int count) {
   for (int p = 1; p <= count; ++p) {
     if (!drawn(G, p)) continue;
     if (G.Graviel_Params.longueur_d_onde(p) < G.Plot_State.eps) {
-      if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(p);
+      if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(p);
       if (G.Calc_State.wl == 0) return false;
     } else {
       G.Calc_State.wl = 1;
@@ -89,7 +89,7 @@ int single_crystal_count(Graviel_Job& G) { return (G.Menu_State.TV_Xtal ? 1 : G.
 bool energy_gate(Graviel_Job& G) {
   for (int p = 1; p <= single_crystal_count(G); ++p) {
     if (!drawn(G, p) || G.Calc_State.coef_p1 != 0) continue;
-    if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
+    if (G.Calc_State.calc_services.coefficient_passage) G.Calc_State.calc_services.coefficient_passage(p);
     G.Data_Import.GLB8 = G.Graviel_Params.p1(p);
     if (G.Calc_State.coef_p1 == 0) return false;
   }
@@ -116,7 +116,7 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
   for (int p = 1; p <= pattern_count(G); ++p) {
     if (!drawn(G, p)) continue;
     if (std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) {
-      if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
+      if (G.Calc_State.calc_services.coefficient_passage) G.Calc_State.calc_services.coefficient_passage(p);
       if (G.Calc_State.coef_p1 == 0 || std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) return;
     }
     G.Calc_State.coef_p1 = 1;  // the coefficient is known, as wl after the wavelength gate

@@ -97,8 +97,8 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
       {"Enter wavelength (A):", strip(F(h.hkl_wavelength, 10, 5))},
       {"2Theta_min (deg):", calc_field_text(h.hkl_two_theta_min)},
       {"2Theta_max (deg):", calc_field_text(h.hkl_two_theta_max)}};
-  if (!calc_services.fields_and_list_dialog) return;
-  const auto answer = calc_services.fields_and_list_dialog("Enter HKL generation parameters:",
+  if (!G.Calc_State.calc_services.fields_and_list_dialog) return;
+  const auto answer = G.Calc_State.calc_services.fields_and_list_dialog("Enter HKL generation parameters:",
                                                            fields, list, h.hkl_sg_number);
   if (answer.fields.size() < fields.size()) return;
   for (int k = 1; k <= 6; ++k)
@@ -203,8 +203,8 @@ void hkl_generation(Graviel_Job& G) {
                  "Graviel message:");
     return;
   }
-  if (calc_services.show_file_window)
-    h.hkl_window = calc_services.show_file_window("HKL list: " + fixfmt::trimmed(h.hkl_file_out),
+  if (G.Calc_State.calc_services.show_file_window)
+    h.hkl_window = G.Calc_State.calc_services.show_file_window("HKL list: " + fixfmt::trimmed(h.hkl_file_out),
                                                   fixfmt::trimmed(h.hkl_file_out), 0.5, 0.05, 0.45, 0.45);
   calc_message(G, "hkl list stored in the " + fixfmt::trimmed(h.hkl_file_out) + " and " +
                    fixfmt::trimmed(h.hkl_file_txt) + " file",

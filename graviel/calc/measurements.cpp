@@ -18,18 +18,18 @@ namespace {
 
 constexpr int black = 0, red = 255, green = 65280;
 
-void open_window(const std::string& w, const std::string& title, double l, double t, double wd,
+void open_window(graviel::Graviel_Job& G, const std::string& w, const std::string& title, double l, double t, double wd,
                  double h, bool replace, bool monospaced = false) {
-  if (calc_services.open_text_window) calc_services.open_text_window(w, title, l, t, wd, h, replace, monospaced);
+  if (G.Calc_State.calc_services.open_text_window) G.Calc_State.calc_services.open_text_window(w, title, l, t, wd, h, replace, monospaced);
 }
 
 void window_line(graviel::Graviel_Job& G, const std::string& w, const std::string& line, int colour) {
-  if (calc_services.write_text_window) calc_services.write_text_window(w, line, colour);
+  if (G.Calc_State.calc_services.write_text_window) G.Calc_State.calc_services.write_text_window(w, line, colour);
   calc_log(G, std::string(fixfmt::trim_right(line)));
 }
 
-void draw(int context, double x1, double y1, double x2, double y2, int rgb) {
-  if (calc_services.draw_data_line) calc_services.draw_data_line(context, x1, y1, x2, y2, rgb);
+void draw(graviel::Graviel_Job& G, int context, double x1, double y1, double x2, double y2, int rgb) {
+  if (G.Calc_State.calc_services.draw_data_line) G.Calc_State.calc_services.draw_data_line(context, x1, y1, x2, y2, rgb);
 }
 
 }  // namespace
@@ -54,8 +54,8 @@ void calcul_centroide(Graviel_Job& G, int context) {
   const double b = B1 - s * G.Graviel_Params.X(i1, q);
   auto bg = [&](double x) { return b + s * x; };
   const double Bmax = bg(Xmax);
-  draw(context, Xmax, Bmax, Xmax, Ymax, green);
-  draw(context, G.Graviel_Params.X(i1, q), B1, G.Graviel_Params.X(i2, q), B2, red);
+  draw(G, context, Xmax, Bmax, Xmax, Ymax, green);
+  draw(G, context, G.Graviel_Params.X(i1, q), B1, G.Graviel_Params.X(i2, q), B2, red);
   auto net = [&](int i) { return G.Graviel_Params.Y(i, q) - bg(G.Graviel_Params.X(i, q)); };
   double S = 0.0, SX = 0.0;
   for (int i = i1; i <= i2; ++i) S += net(i), SX += net(i) * G.Graviel_Params.X(i, q);
@@ -69,14 +69,14 @@ void calcul_centroide(Graviel_Job& G, int context) {
     break;
   }
   G.Measurements.previous_H = H;
-  draw(context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
+  draw(G, context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
   double gross = 0.0, M = 0.0;
   for (int i = i1; i <= i2; ++i) {
     if (G.Graviel_Params.Y(i, q) > bg(G.Graviel_Params.X(i, q))) gross += G.Graviel_Params.Y(i, q);
     M += net(i) * (G.Graviel_Params.X(i, q) - Xc) * (G.Graviel_Params.X(i, q) - Xc);
   }
   const double FWHM = 2.0 * std::sqrt(2.0 * std::log(2.0)) * std::sqrt(std::fabs(M / S));
-  draw(context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
+  draw(G, context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
 
   Centroid_Result& r = G.Measurements.centroid_result;
   r = {Xc, H, gross, FWHM, Xmax, Ymax, Bmax, {}};
@@ -93,7 +93,7 @@ void calcul_centroide(Graviel_Job& G, int context) {
       {"   . intensity  = " + fixfmt::F(Ymax, 10, 0), black},
       {"   . background = " + fixfmt::F(Bmax, 10, 0), black},
       {"   . Int. - BG  = " + fixfmt::F(Ymax - Bmax, 10, 0), black}};
-  open_window("centroid", std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).name)), 0.5, 0.0, 0.5, 0.3,
+  open_window(G, "centroid", std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).name)), 0.5, 0.0, 0.5, 0.3,
               true);
   for (const auto& [text, colour] : lines) {
     r.lines.push_back(fixfmt::pad(text, 80));
@@ -158,7 +158,7 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
   // The report shows the background line subtracted at the two limits.
   r.left_background = bg(G.Graviel_Params.X(i1, p));
   r.right_background = bg(G.Graviel_Params.X(i2, p));
-  if (calc_services.filled_polygone) calc_services.filled_polygone(p, r.n, i1, i2);
+  if (G.Calc_State.calc_services.filled_polygone) G.Calc_State.calc_services.filled_polygone(p, r.n, i1, i2);
 
   std::vector<std::string> lines{"",
                                  " INTEGRATION:",
@@ -176,7 +176,7 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
         "   . Max. of intensity    = " + fixfmt::F(r.maximum, 12, 2), std::string(),
         "   . Estimated integral breath = " + fixfmt::F(r.integral_breadth, 8, 4)})
     lines.push_back(l);
-  open_window("integration", std::string(fixfmt::trim_right(G.Graviel_Params.data_file(p).name)), 0.6, 0.05, 0.35,
+  open_window(G, "integration", std::string(fixfmt::trim_right(G.Graviel_Params.data_file(p).name)), 0.6, 0.05, 0.35,
               0.3, true);
   for (const auto& l : lines) {
     r.lines.push_back(fixfmt::pad(l, 80));
@@ -233,7 +233,7 @@ bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
 
 void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, double chi2) {
   const int q = G.Plot_State.num_file_on_screen;
-  open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);  // in courier
+  open_window(G, "linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);  // in courier
   std::vector<std::string> lines{" ",
                                  " Microstructural data: linear fit",
                                  " --------------------------------",
@@ -268,11 +268,11 @@ void linear_fit(Graviel_Job& G) {
   const int n = G.Graviel_Params.nombre_de_points(q);
   // The fit flags are kept per point: make room for every point of the pattern.
   if (G.Graviel_Params.fit_point.extent(1) < n) G.Graviel_Params.fit_point = ksx::Array<Logical, 1>(std::max(n, G.Graviel_Params.MaxPoints));
-  const bool all = !calc_services.fit_all_points_dialog_box || calc_services.fit_all_points_dialog_box();
+  const bool all = !G.Calc_State.calc_services.fit_all_points_dialog_box || G.Calc_State.calc_services.fit_all_points_dialog_box();
   if (all) {
     for (int i = 1; i <= n; ++i) G.Graviel_Params.fit_point(i) = 1;
-  } else if (calc_services.fit_points_dialog_box) {
-    calc_services.fit_points_dialog_box(q);
+  } else if (G.Calc_State.calc_services.fit_points_dialog_box) {
+    G.Calc_State.calc_services.fit_points_dialog_box(q);
   }
   std::vector<double> xx(n), yy(n), sig_yy(n, 0.0);
   std::vector<bool> flag(n);
@@ -301,7 +301,7 @@ void linear_fit(Graviel_Job& G) {
   G.Graviel_Params.trace_pattern(N) = 1;
   G.Plot_State.sup = 1;
   G.Calc_State.plot_linear_fit = true;
-  if (calc_services.dessin) calc_services.dessin();
+  if (G.Calc_State.calc_services.dessin) G.Calc_State.calc_services.dessin();
 }
 
 }  // namespace graviel

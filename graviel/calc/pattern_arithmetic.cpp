@@ -119,7 +119,7 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
     };
     const std::string t1 = choice_text(a, b), t2 = choice_text(b, a);
     std::optional<int> choice;
-    if (calc_services.radio_dialog) choice = calc_services.radio_dialog("- Difference curve -", {t1, t2});
+    if (G.Calc_State.calc_services.radio_dialog) choice = G.Calc_State.calc_services.radio_dialog("- Difference curve -", {t1, t2});
     G.Plot_State.sup = 0;
     if (!choice) return;
     if (*choice == 2) {
@@ -194,8 +194,8 @@ void enter_coef(Graviel_Job& G, int p) {
   double fx = 1.0, fy = 1.0;
   const std::string title = fixfmt::I(p, 3) + "- " + name_of(G, p);
   std::optional<std::vector<std::string>> texts;
-  if (calc_services.fields_dialog)
-    texts = calc_services.fields_dialog(
+  if (G.Calc_State.calc_services.fields_dialog)
+    texts = G.Calc_State.calc_services.fields_dialog(
         title, {{"X multiplying coefficient:", calc_field_text(fx)},
                 {"Y multiplying coefficient:", calc_field_text(fy)}});
   G.Plot_State.click_on_ok = false;

@@ -56,8 +56,8 @@ void calcul_smoothing(Graviel_Job& G) {
   int q = 0, N = 0;
   if (!shown_and_slot(G, q, N)) return;
   G.Plot_State.click_on_ok = false;
-  if (calc_services.dialog_box_enter_integer)
-    calc_services.dialog_box_enter_integer(G.Plot_State.nb_iter, "iterations", 100);
+  if (G.Calc_State.calc_services.dialog_box_enter_integer)
+    G.Calc_State.calc_services.dialog_box_enter_integer(G.Plot_State.nb_iter, "iterations", 100);
   G.Plot_State.nb_iter = std::min(G.Plot_State.nb_iter, 100);
   if (!G.Plot_State.click_on_ok || G.Plot_State.nb_iter == 0) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
@@ -76,8 +76,8 @@ void calcul_fourier_filtering(Graviel_Job& G) {
   int q = 0, N = 0;
   if (!shown_and_slot(G, q, N)) return;
   G.Plot_State.click_on_ok = false;
-  if (calc_services.dialog_box_enter_integer)
-    calc_services.dialog_box_enter_integer(G.Calc_State.fourier_window, "points in window", 1000);
+  if (G.Calc_State.calc_services.dialog_box_enter_integer)
+    G.Calc_State.calc_services.dialog_box_enter_integer(G.Calc_State.fourier_window, "points in window", 1000);
   G.Calc_State.fourier_window = std::min(G.Calc_State.fourier_window, 1000);
   if (!G.Plot_State.click_on_ok || G.Calc_State.fourier_window == 0) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
@@ -130,13 +130,13 @@ void change_wave_length(Graviel_Job& G) {
   if (q < 1 || q > G.Graviel_Params.MaxCourbes) return;
   if (G.Graviel_Params.longueur_d_onde(q) < 0.1) {
     G.Plot_State.click_on_ok = false;
-    if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(q);
+    if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(q);
     if (!G.Plot_State.click_on_ok || G.Graviel_Params.longueur_d_onde(q) < 0.1) return;
   }
   const int p = G.Plot_State.Npat + 1;
   if (p > G.Graviel_Params.MaxCourbes) return;
   G.Plot_State.click_on_ok = false;
-  if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(p);
+  if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(p);
   if (!G.Plot_State.click_on_ok || G.Graviel_Params.longueur_d_onde(p) <= 0.1) {
     G.Plot_State.click_on_ok = false;
     return;
@@ -183,8 +183,8 @@ void change_wave_length(Graviel_Job& G) {
 void data_normalization(Graviel_Job& G) {
   double rate = 100.0;
   std::optional<std::vector<std::string>> texts;
-  if (calc_services.fields_dialog)
-    texts = calc_services.fields_dialog(
+  if (G.Calc_State.calc_services.fields_dialog)
+    texts = G.Calc_State.calc_services.fields_dialog(
         "", {{"Enter normalization rate: [100]:", calc_field_text(rate)}});
   G.Plot_State.click_on_ok = false;
   if (texts && !texts->empty()) {
@@ -211,7 +211,7 @@ void data_normalization(Graviel_Job& G) {
     calc_log(G, ten_blanks + " ===> normalization_rate: " + fixfmt::F(rate, 10, 4));
     G.Plot_State.click_on_ok = true;
   }
-  if (calc_services.calcul_extrema) calc_services.calcul_extrema();
+  if (G.Calc_State.calc_services.calcul_extrema) G.Calc_State.calc_services.calcul_extrema();
   G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
   G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
 }

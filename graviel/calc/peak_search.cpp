@@ -82,7 +82,7 @@ bool add_result_pattern(graviel::Graviel_Job& G, const Vec& xs, const Vec& ys, i
 
 // Start values of the constant-wavelength profile fit from the peaks and the background points.
 void prepare_fit(Graviel_Job& G, const Vec& Xdom, int n_dom, int nb_bg) {
-  Fit_Start_Values& f = fit_start;
+  Fit_Start_Values& f = G.Calc_State.fit_start;
   f = Fit_Start_Values();
   f.fit_x_min = Xdom(1);
   f.fit_x_max = Xdom(n_dom);
@@ -185,7 +185,7 @@ void no_peak_ending(Graviel_Job& G) {
   calc_message(G, " ! No peak detected !", results_title);
   G.Plot_State.sup = 0;
   G.Calc_State.peaks_search_on = false;
-  if (calc_services.close_peaks_window) calc_services.close_peaks_window();
+  if (G.Calc_State.calc_services.close_peaks_window) G.Calc_State.calc_services.close_peaks_window();
   free_background_lists(G);
   G.Calc_State.selected_points_number = G.Calc_State.nb_peaks = 0;
 }
@@ -303,8 +303,8 @@ void verif_intensite(Graviel_Job& G, const Vec& X, const Vec& Y, int m, int& nb)
   std::vector<bool> keep(nb, false);
   for (int k = 1; k <= nb; ++k) {
     if (G.Graviel_Params.background_pic(k) < 0.0) {
-      if (calc_services.write_results_line)
-        calc_services.write_results_line("  X= " + fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) +
+      if (G.Calc_State.calc_services.write_results_line)
+        G.Calc_State.calc_services.write_results_line("  X= " + fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) +
                                          " :   >> negative background value !");
       continue;
     }
@@ -397,7 +397,7 @@ void automatic_search(Graviel_Job& G) {
     free_background_lists(G);
     return;
   }
-  if (calc_services.write_background_window) calc_services.write_background_window(nb_bg);
+  if (G.Calc_State.calc_services.write_background_window) G.Calc_State.calc_services.write_background_window(nb_bg);
 
   if (G.Plot_State.background_search) {
     if (add_result_pattern(G, G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
@@ -427,7 +427,7 @@ void automatic_search(Graviel_Job& G) {
         (std::string(fixfmt::trim_right(G.Plot_State.data_directory)) + "peak.aps").substr(0, 256);
     set_features(G, G.Plot_State.Npat, 32768, 1, 0.0, 4);
   }
-  if (calc_services.write_peaks_window) calc_services.write_peaks_window(G.Calc_State.nb_peaks);
+  if (G.Calc_State.calc_services.write_peaks_window) G.Calc_State.calc_services.write_peaks_window(G.Calc_State.nb_peaks);
   calc_message(G, fixfmt::I(G.Calc_State.nb_peaks, 3) + " peaks have been found", results_title);
   if (G.Calc_State.nb_peaks > 100) {
     calc_message(G, "! Number of peaks is greater than 100: automatic fit will not be allowed !",

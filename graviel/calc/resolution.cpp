@@ -74,8 +74,8 @@ bool load_curve(Graviel_Job& G, const std::string& name) {
   return G.Plot_State.Lecture_ok;
 }
 
-void ensure_fit_set() {
-  Fit_Start_Values& f = fit_start;
+void ensure_fit_set(graviel::Graviel_Job& G) {
+  Fit_Start_Values& f = G.Calc_State.fit_start;
   if (f.fit_param.size() < 9) f.fit_param.resize(9, 0.0);
   if (f.fit_code.size() < 9) f.fit_code.resize(9, 0);
   if (f.fit_param_name.size() < 9)
@@ -87,27 +87,27 @@ bool preset_diffractometer(graviel::Graviel_Job& G) { return G.Graviel_Params.my
 
 }  // namespace
 
-double& fit_parameter(int j) {
-  ensure_fit_set();
-  return fit_start.fit_param[static_cast<std::size_t>(j - 1)];
+double& fit_parameter(Graviel_Job& G, int j) {
+  ensure_fit_set(G);
+  return G.Calc_State.fit_start.fit_param[static_cast<std::size_t>(j - 1)];
 }
 
-int& fit_parameter_code(int j) {
-  ensure_fit_set();
-  return fit_start.fit_code[static_cast<std::size_t>(j - 1)];
+int& fit_parameter_code(Graviel_Job& G, int j) {
+  ensure_fit_set(G);
+  return G.Calc_State.fit_start.fit_code[static_cast<std::size_t>(j - 1)];
 }
 
 double tch_width(double hg, double hl) { return KSX_Math_General::tch_fwhm(hg, hl); }
 
 double tch_eta(double q) { return KSX_Math_General::tch_eta(q); }
 
-double feta(double q) { return pv_cells.eta - tch_eta(q); }
+double feta(Graviel_Job& G, double q) { return G.Resolution.pv_cells.eta - tch_eta(q); }
 
-double fgau(double hg) { return pv_cells.H - tch_width(hg, pv_cells.HL); }
+double fgau(Graviel_Job& G, double hg) { return G.Resolution.pv_cells.H - tch_width(hg, G.Resolution.pv_cells.HL); }
 
-double zbrent(Graviel_Job& G, double (*f)(double), double x1, double x2, double tol) {
+double zbrent(Graviel_Job& G, double (*f)(Graviel_Job&, double), double x1, double x2, double tol) {
   bool bracketed = false;
-  const double root = KSX_Math_General::brent_root(f, x1, x2, tol, bracketed);
+  const double root = KSX_Math_General::brent_root([&](double x) { return f(G, x); }, x1, x2, tol, bracketed);
   if (!bracketed) message(G, " Wrong values to apply T.C.H. formulae !!");
   G.Plot_State.Lecture_ok = bracketed;
   return root;
@@ -116,8 +116,8 @@ double zbrent(Graviel_Job& G, double (*f)(double), double x1, double x2, double 
 double caglioti_formula(Graviel_Job& G, double two_theta) {
   const double th = theta_of(two_theta);
   const double t = std::tan(th);
-  const double s = static_cast<float>(fit_parameter(4) * t * t + fit_parameter(5) * t + fit_parameter(6) +
-                                      fit_parameter(7) / std::cos(th));
+  const double s = static_cast<float>(fit_parameter(G, 4) * t * t + fit_parameter(G, 5) * t + fit_parameter(G, 6) +
+                                      fit_parameter(G, 7) / std::cos(th));
   if (s < 0.0) {
     message(G, "! Square of FWHM negative: check your U,V,W,Z parameters !");
     return -0.1;
@@ -160,8 +160,8 @@ void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
     return;
   }
   hl = q * h;
-  pv_cells.H = h;
-  pv_cells.HL = hl;
+  G.Resolution.pv_cells.H = h;
+  G.Resolution.pv_cells.HL = hl;
   hg = zbrent(G, fgau, 0.0, h, 1.0e-6);
 }
 
@@ -260,7 +260,7 @@ void irf_calculation(Graviel_Job& G) {
         interpolation_cubic_spline(&G.Graviel_Params.X_IRESO_4(1), &G.Graviel_Params.HL_IRESO_4(1), n, tt, hl);
       }
     } else {
-      if (G.Resolution.IRESO == -1) pv_cells.eta = G.Resolution.my_X + G.Resolution.my_Y * tt + G.Resolution.my_Z * static_cast<double>(tt * tt);
+      if (G.Resolution.IRESO == -1) G.Resolution.pv_cells.eta = G.Resolution.my_X + G.Resolution.my_Y * tt + G.Resolution.my_Z * static_cast<double>(tt * tt);
       calcul_hg_hl(G, tt, hg, hl);
       if (hg < 0.0) {
         hg_file.line(problem_line(tt));

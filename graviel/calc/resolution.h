@@ -20,6 +20,12 @@ namespace graviel {
 
 struct Graviel_Job;
 
+// Shared cells of the pseudo-Voigt relations: the total width H, the Lorentzian width HL and the
+// mixing parameter eta, read by feta and fgau.
+struct Pseudo_Voigt_Cells {
+  double H = 0.0, HL = 0.0, eta = 0.0;
+};
+
 // The resolution parameters (kept for the life of the program) and the 2theta ranges of the two
 // commands, kept between calls.
 struct Resolution_Block {
@@ -31,30 +37,24 @@ struct Resolution_Block {
   double fwhm_tth_min = 0.0, fwhm_tth_max = 0.0;
   double irf_tth_min = 0.0, irf_tth_max = 0.0;
   bool fwhm_plot = false, irf_plot = false;  // legend flags of the resolution curves
+  Pseudo_Voigt_Cells pv_cells;
 };
-
-// Shared cells of the pseudo-Voigt relations: the total width H, the Lorentzian width HL and the
-// mixing parameter eta, read by feta and fgau.
-struct Pseudo_Voigt_Cells {
-  double H = 0.0, HL = 0.0, eta = 0.0;
-};
-inline Pseudo_Voigt_Cells pv_cells;
 
 // Entry j (1-based) of the constant-wavelength profile-fit parameter set (its nine global
 // parameters are made to exist), and its refinement code.
-double& fit_parameter(int j);
-int& fit_parameter_code(int j);
+double& fit_parameter(Graviel_Job& G, int j);
+int& fit_parameter_code(Graviel_Job& G, int j);
 
 // TCH total width from HG and HL; the mixing parameter for q = HL / H.
 double tch_width(double hg, double hl);
 double tch_eta(double q);
 // Residuals whose roots are HL / H (for pv_cells.eta) and HG (for pv_cells.H and HL).
-double feta(double q);
-double fgau(double hg);
+double feta(Graviel_Job& G, double q);
+double fgau(Graviel_Job& G, double hg);
 // Brent's method for a zero of f in [x1, x2] to tol, at most 100 iterations. With the same sign
 // at both ends: the message " Wrong values to apply T.C.H. formulae !!", Lecture_ok cleared and
 // the iteration carried on; otherwise Lecture_ok set.
-double zbrent(Graviel_Job& G, double (*f)(double), double x1, double x2, double tol);
+double zbrent(Graviel_Job& G, double (*f)(Graviel_Job&, double), double x1, double x2, double tol);
 
 // FWHM of the modified Caglioti law from the profile-fit entries U, V, W, Z at two_theta; -0.1
 // after the message of a negative square.

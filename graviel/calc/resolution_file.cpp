@@ -95,8 +95,8 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
       double v[2];
       if (numbers(from_column(a, 6), 2, v)) r.S_L = v[0], r.D_L = v[1];
       r.ASYM_read = true;
-      fit_parameter(2) = r.S_L;
-      fit_parameter(3) = r.D_L;
+      fit_parameter(G, 2) = r.S_L;
+      fit_parameter(G, 3) = r.D_L;
       continue;
     }
     if (starts(a, "WAVE")) {
@@ -111,15 +111,15 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
       return;
     }
     R.my_U = v[0], R.my_V = v[1], R.my_W = v[2], R.my_X = v[3], R.my_Y = v[4], R.my_Z = v[5];
-    fit_parameter(4) = R.my_U, fit_parameter(5) = R.my_V, fit_parameter(6) = R.my_W;
+    fit_parameter(G, 4) = R.my_U, fit_parameter(G, 5) = R.my_V, fit_parameter(G, 6) = R.my_W;
     // The two shape parameters of every fitted peak start again from 0.
-    std::vector<double>& p = fit_start.fit_param;
+    std::vector<double>& p = G.Calc_State.fit_start.fit_param;
     for (int k = 1; k <= G.Calc_State.npeak; ++k) {
-      const std::size_t j = static_cast<std::size_t>(9 + fit_start.fit_nb_background + 4 * (k - 1));
+      const std::size_t j = static_cast<std::size_t>(9 + G.Calc_State.fit_start.fit_nb_background + 4 * (k - 1));
       for (std::size_t s = j + 2; s <= j + 3; ++s)
         if (s < p.size()) p[s] = 0.0;
     }
-    if (R.IRESO == -1) fit_parameter(8) = R.my_X, fit_parameter(9) = R.my_Y;
+    if (R.IRESO == -1) fit_parameter(G, 8) = R.my_X, fit_parameter(G, 9) = R.my_Y;
     R.IRF_known = true;
     return;
   }
@@ -277,7 +277,7 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   if (!RF.irf_ok) return;
   if (R.IRESO != 0 && R.IRESO != 4 && R.IRESO != 8) {
     // The values read stay fixed in the fits.
-    for (int j = 1; j <= 9; ++j) fit_parameter_code(j) = 0;
+    for (int j = 1; j <= 9; ++j) fit_parameter_code(G, j) = 0;
   }
   if (R.IRESO == 0) return;
   R.IRF_known = true;

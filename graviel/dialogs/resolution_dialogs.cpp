@@ -124,9 +124,9 @@ bool read_uvwz(Graviel_Job& G) {
     const std::optional<double> v = first_real(get_text(UVWZ_Fields[k]));
     G.Plot_State.ier = v ? 0 : 1;
     if (!v) return false;
-    fit_parameter(4 + k) = *v;
+    fit_parameter(G, 4 + k) = *v;
   }
-  R.my_U = fit_parameter(4), R.my_V = fit_parameter(5), R.my_W = fit_parameter(6), R.my_Z = fit_parameter(7);
+  R.my_U = fit_parameter(G, 4), R.my_V = fit_parameter(G, 5), R.my_W = fit_parameter(G, 6), R.my_Z = fit_parameter(G, 7);
   return true;
 }
 
@@ -182,7 +182,7 @@ void dialog_box_diffractometer(Graviel_Job& G) {
   pull_kit::WDialogGetRadioButton(item(2), code);
   if (code >= 1 && code <= 7) {
     const Diffractometer_Preset& row = Diffractometer_Table[code - 1];
-    fit_parameter(4) = row.U, fit_parameter(5) = row.V, fit_parameter(6) = row.W;
+    fit_parameter(G, 4) = row.U, fit_parameter(G, 5) = row.V, fit_parameter(G, 6) = row.W;
   } else if (code == 8) {
     dialog_box_u_v_w(G);
     code = G.Plot_State.click_on_ok ? 8 : 0;
@@ -194,18 +194,18 @@ void dialog_box_diffractometer(Graviel_Job& G) {
   if (code == 0) return;
   log_line(G, " => diffractometer: " + std::string(Diffractometer_Table[code - 1].caption));
   log_line(G, "    => instrumental resolution parameters: ");
-  log_line(G, "                 U:" + fixfmt::F(fit_parameter(4), 10, 5));
-  log_line(G, "                 V:" + fixfmt::F(fit_parameter(5), 10, 5));
-  log_line(G, "                 W:" + fixfmt::F(fit_parameter(6), 10, 5));
+  log_line(G, "                 U:" + fixfmt::F(fit_parameter(G, 4), 10, 5));
+  log_line(G, "                 V:" + fixfmt::F(fit_parameter(G, 5), 10, 5));
+  log_line(G, "                 W:" + fixfmt::F(fit_parameter(G, 6), 10, 5));
 }
 
 void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max) {
   Resolution_Block& R = G.Resolution;
   const bool loaded = first_use(Caglioti_Dialog, [&] {
     bool from_fit = true;
-    for (int j = 4; j <= 7; ++j) from_fit = from_fit && fit_parameter_code(j) != 0;
-    const double values[] = {from_fit ? fit_parameter(4) : R.my_U, from_fit ? fit_parameter(5) : R.my_V,
-                             from_fit ? fit_parameter(6) : R.my_W, from_fit ? fit_parameter(7) : R.my_Z};
+    for (int j = 4; j <= 7; ++j) from_fit = from_fit && fit_parameter_code(G, j) != 0;
+    const double values[] = {from_fit ? fit_parameter(G, 4) : R.my_U, from_fit ? fit_parameter(G, 5) : R.my_V,
+                             from_fit ? fit_parameter(G, 6) : R.my_W, from_fit ? fit_parameter(G, 7) : R.my_Z};
     Dialog_In_Code d(Caglioti_Dialog, "Instrumental resolutions:", 250);
     heading(d, 1, "Enter U,V,W,Z  instrumental parameters:", 5, 5, 250);
     d.add(2, Field_Kind::Label, "[Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W +Z/cos(q)]", 5, 17,
@@ -287,7 +287,7 @@ void dialog_box_irf_ireso_4(Graviel_Job& G, double& tth_min, double& tth_max) {
 void select_ireso_value(Graviel_Job& G) {
   Resolution_Block& R = G.Resolution;
   static const int values[] = {-1, 1, 2, 3, 4, 5, 8};
-  static const char* labels[] = {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
+  static const char* const labels[] = {"IRESO = -1", "IRESO =  1", "IRESO =  2", "IRESO =  3", "IRESO =  4",
                                  "IRESO =  5 (TOF data)", "IRESO =  8 (idem IRESO=4 with S_L, D_L)"};
   Dialog_In_Code d(IRESO_Dialog, "Select IRESO value:", 200);
   const int preselected = G.Plot_State.data_tof ? 6 : 5;

@@ -30,8 +30,6 @@
 
 namespace graviel {
 
-std::function<bool()> Ask_Continue_Corvek;
-
 namespace {
 
 namespace PF = KSX_Peak_Fitting;
@@ -71,9 +69,9 @@ bool resolution_chosen(Graviel_Job& G) {
 }
 
 // FWHM of the modified Caglioti law of the resolution entries at 2theta (0.1 when not real).
-double caglioti_fwhm(double two_theta) {
+double caglioti_fwhm(graviel::Graviel_Job& G, double two_theta) {
   const double th = two_theta / 2.0 / Rad, t = std::tan(th);
-  const double s = (fit_parameter(4) * t + fit_parameter(5)) * t + fit_parameter(6) + fit_parameter(7) / std::cos(th);
+  const double s = (fit_parameter(G, 4) * t + fit_parameter(G, 5)) * t + fit_parameter(G, 6) + fit_parameter(G, 7) / std::cos(th);
   return s > 0.0 ? std::sqrt(s) : 0.1;
 }
 
@@ -113,12 +111,12 @@ double net_height(Graviel_Job& G, const PF::Fit_Peak_Record& k) { return std::ma
 // the FWHM shift starts at the difference.
 void cw_start_values(Graviel_Job& G, int p) {
   auto& s = G.Corvek.peak_fit.Fit_Settings;
-  s.profile = {fit_parameter(4), fit_parameter(5), fit_parameter(6), fit_parameter(7), 0.5, 0.0};
+  s.profile = {fit_parameter(G, 4), fit_parameter(G, 5), fit_parameter(G, 6), fit_parameter(G, 7), 0.5, 0.0};
   hold_profile_refine_background(s);
   for (int r = 0; r < s.peak_count; ++r) {
     PF::Fit_Peak_Record& k = G.Corvek.peak_fit.Fit_Peak_Table[r];
     const double net = net_height(G, k);
-    const double resolution = caglioti_fwhm(k.position), seen = half_height_width(G, p, k.position, net);
+    const double resolution = caglioti_fwhm(G, k.position), seen = half_height_width(G, p, k.position, net);
     const double H = seen > 0.25 * resolution && seen < 4.0 * resolution ? seen : resolution;
     k.height = net * H * 1.3171 * (1.0 + s.ratio);
     k.width = H - resolution;
@@ -160,7 +158,7 @@ void cw_wavelengths(Graviel_Job& G) {
 
 // The peaks of the automatic search and its range (two background points at its ends).
 bool start_from_peak_search(Graviel_Job& G) {
-  const Fit_Start_Values& f = fit_start;
+  const Fit_Start_Values& f = G.Calc_State.fit_start;
   if (G.Calc_State.npeak < 1 || f.fit_nb_background < 1 || f.fit_x_max <= f.fit_x_min) {
     message(G, "No peak to fit: run the peak search first !");
     return false;
@@ -206,8 +204,8 @@ void pattern_points(Graviel_Job& G, int p, std::vector<double>& x, std::vector<d
   }
 }
 
-bool ask_continue() {
-  if (Ask_Continue_Corvek) return Ask_Continue_Corvek();
+bool ask_continue(graviel::Graviel_Job& G) {
+  if (G.Corvek.Ask_Continue_Corvek) return G.Corvek.Ask_Continue_Corvek();
   return push_kit::Message_Box("Convergence not reached!. Do you want continue?", "Graviel message:",
                                platform::Buttons_Yes_No, platform::Icon_Question) == platform::Answer_Yes;
 }
@@ -291,7 +289,7 @@ std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const st
     return " => Error writing file: " + G.Corvek.fit_out_file + " (" + file_units::failure_reason(lun) + ")";
   const std::string subtitle = "              (peak fitting of graviel)";
   // A batch run never waits on a question: a fit that has not converged ends with its cycles.
-  const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>(ask_continue);
+  const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>([&G] { return ask_continue(G); });
   if (tof) {
     PF::tof_diffraction::Write_TOF_Listing(G.Corvek.peak_fit, lun, h.title, subtitle, npk);
     PF::tof_diffraction::Run_TOF_Cycles(G.Corvek.peak_fit, work, lun, go_on);

@@ -35,6 +35,9 @@ struct Graviel_Job;
 
 // The fit commands' switches, files and fit state.
 struct Corvek_Block {
+  // Asked after a fit that did not converge; true continues. When empty the program asks
+  // "Convergence not reached!. Do you want continue?" in a Yes/No box.
+  std::function<bool()> Ask_Continue_Corvek;
   // Switches of the fit commands.
   bool fit_from_pik = false, fit_from_CWL_PIK = false, fit_from_TOF_PIK = false;
   bool corvek_again = false;
@@ -48,9 +51,6 @@ struct Corvek_Block {
   KSX_Peak_Fitting::Peak_Fit_Type peak_fit;
 };
 
-// Asked after a fit that did not converge; true continues. When empty the program asks
-// "Convergence not reached!. Do you want continue?" in a Yes/No box.
-extern std::function<bool()> Ask_Continue_Corvek;
 
 // What a .PIK/.NEW file held besides the fit settings and peak table (filled into
 // peak_fit.Fit_Settings and peak_fit.Fit_Peak_Table).

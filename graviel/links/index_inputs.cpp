@@ -126,13 +126,13 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   d.add(3, Field_Kind::Label, "* NUMBER OF LINES USED:", 5, 20, 100);
   d.add(4, Field_Kind::Text, number_text(std::min(G.Calc_State.selected_points_number, 20)), 110, 20, 30);
   d.add(5, Field_Kind::Label, "* SPACING DATA TYPE:", 5, 35, 100);
-  static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
+  static const char* const types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
                                 "3:  d-spacing in angstroms", "4:  Q specified in Q-units as E+04/d**2"};
   for (int i = 0; i < 4; ++i)
     d.add(6 + i, Field_Kind::Radio, types[i], 10 + 110 * (i % 2) + 110 * (i / 2) * 2, 47, 105, 1).int_value =
         (i == 1 && G.Plot_State.X_space == 1) || (i == 2 && G.Plot_State.X_space == 3);
   d.add(10, Field_Kind::Label, "* TESTED CRYSTAL SYMMETRY:", 5, 62, 120);
-  static const char* syms[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
+  static const char* const syms[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
   for (int i = 0; i < 6; ++i) d.add(11 + i, Field_Kind::Check, syms[i], 10 + 72 * i, 74, 70);
   d.add(17, Field_Kind::Label, "* UNIT CELL LIMITS:", 5, 89, 120);
   pair(d, 18, "Amax (\xC5):", v.AMAX, 5, 101, 40);
@@ -315,7 +315,7 @@ void dialog_box_treor(Graviel_Job& G) {
   d.add(1, Field_Kind::Label, "* Title:", 5, 5, 40);
   d.add(2, Field_Kind::Text, main_title(G), 50, 5, 245).max_length = 64;
   d.add(3, Field_Kind::Label, "* Spacing data type:", 5, 20, 100);
-  static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
+  static const char* const types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
                                 "3:  d-spacing in angstroms"};
   for (int i = 0; i < 3; ++i)
     d.add(4 + i, Field_Kind::Radio, types[i], 10, 32 + 12 * i, 200, 1).int_value =

@@ -116,7 +116,7 @@ void dialog_box_nimrax(Graviel_Job& G) {
   if (const int idat = get_radio(11); idat != 0) m.Idat = idat;
   m.Ind = std::max(1, get_radio(14));
   m.K_VT = get_radio(18) == 2 ? 1 : 0;
-  static const char* messages[] = {"! Erroneous A parameter value !",    "! Erroneous B parameter value !",
+  static const char* const messages[] = {"! Erroneous A parameter value !",    "! Erroneous B parameter value !",
                                    "! Erroneous C parameter value !",    "! Erroneous Alfa parameter value !",
                                    "! Erroneous Beta parameter value !", "! Erroneous Gamma parameter value !",
                                    "! Erroneous Wavelength value !"};
@@ -152,7 +152,7 @@ void dialog_box_kvt_0(Graviel_Job& G) {
   d.add(9, Field_Kind::Label, "* line_6:", 5, 45, 100).font_bold = true;
   edit_pair(d, 10, "NTRIALS:", m.NTRIALS, 5, 57);
   d.add(12, Field_Kind::Group, "CSYSTEM:", 140, 45, 120).height = 95;
-  static const char* systems[] = {"1: triclinic",    "2: monoclinic", "3: orthorhombic", "4: tetragonal",
+  static const char* const systems[] = {"1: triclinic",    "2: monoclinic", "3: orthorhombic", "4: tetragonal",
                                   "5: rhomboedric", "6: hexagonal",  "7: cubic"};
   for (int i = 0; i < 7; ++i) d.add(13 + i, Field_Kind::Radio, systems[i], 145, 55 + 12 * i, 100, 1).int_value = i == 0;
   d.add(20, Field_Kind::Label, "* line_7:", 5, 145, 100).font_bold = true;
@@ -195,15 +195,15 @@ void dialog_box_kvt_1(Graviel_Job& G) {
   d.add(1, Field_Kind::Label, trim(m.heading), 5, 5, 310);
   d.add(2, Field_Kind::Label, "* line_5:", 5, 18, 100).font_bold = true;
   d.add(3, Field_Kind::Group, "ILAT:", 5, 28, 200).height = 70;
-  static const char* lattices[] = {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices",
+  static const char* const lattices[] = {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices",
                                    "3. F-centered lattice", "4. I-centered lattice", "5. C-centered lattice"};
   for (int i = 0; i < 5; ++i) d.add(4 + i, Field_Kind::Radio, lattices[i], 10, 38 + 12 * i, 190, 1).int_value = i == 0;
   edit_pair(d, 9, "N_harmonic:", m.Harmonics, 215, 38);
   d.add(11, Field_Kind::Label, "* line_6:", 5, 102, 100).font_bold = true;
   d.add(12, Field_Kind::Group, "IAXE:", 5, 112, 80).height = 45;
-  static const char* axes[] = {"1. K // a*", "2. K // b*", "3. K // c*"};
+  static const char* const axes[] = {"1. K // a*", "2. K // b*", "3. K // c*"};
   for (int i = 0; i < 3; ++i) d.add(13 + i, Field_Kind::Radio, axes[i], 10, 122 + 12 * i, 70, 2).int_value = i == 0;
-  static const char* conditions[] = {"Kx = Ky", "Ky = Kz", "Kx = Kz", "Kx = 0.", "Ky = 0.", "Kz = 0."};
+  static const char* const conditions[] = {"Kx = Ky", "Ky = Kz", "Kx = Kz", "Kx = 0.", "Ky = 0.", "Kz = 0."};
   for (int i = 0; i < 6; ++i) d.add(16 + i, Field_Kind::Check, conditions[i], 95 + 70 * (i / 3), 118 + 12 * (i % 3), 65);
   d.add(22, Field_Kind::Check, "ICOND", 240, 118, 60);
   d.add(23, Field_Kind::Label, "* line_7:", 5, 162, 100);

@@ -314,7 +314,7 @@ void lecture_seq_file(Graviel_Job& G) {
   modification_menus(G);
   if (G.Plot_State.nb_pattern_to_plot <= 0) return;
   G.Text_Fonts.legend_main.text.clear();
-  static const char* standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
+  static const char* const standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
                                    "sinTheta / lambda (\xC5-1)", "F2obs", "reflection number"};
   const std::string lx = trim(G.Sequential_Run.legend_X_text);
   bool replace = lx.empty();

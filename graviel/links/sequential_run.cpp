@@ -90,9 +90,9 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   platform::Field& last = d.add(8, Field_Kind::Integer, "", 160, 47, 60);
   last.int_value = G.Plot_State.SEQ_last_numor == 0 ? 2 : G.Plot_State.SEQ_last_numor;
   last.spin = true;
-  static const char* saves[] = {"Save PRF files", "Save HKL files", "Save MIC/SIZ/STR files", "Save DIS files"};
+  static const char* const saves[] = {"Save PRF files", "Save HKL files", "Save MIC/SIZ/STR files", "Save DIS files"};
   for (int i = 0; i < 4; ++i) d.add(9 + i, Field_Kind::Check, saves[i], 5, 62 + 12 * i, 140);
-  static const char* plots[] = {"Plot sequential Tavrel results", "Plot interatomic distances", "Plot HKL features",
+  static const char* const plots[] = {"Plot sequential Tavrel results", "Plot interatomic distances", "Plot HKL features",
                                 "Plot microstructural feastures"};
   for (int i = 0; i < 4; ++i) d.add(13 + i, Field_Kind::Radio, plots[i], 150, 62 + 12 * i, 145, 1).int_value = i == 0;
   d.add(17, Field_Kind::Check, "Run Tavrel", 5, 112, 140).int_value = 1;

@@ -261,7 +261,7 @@ void run_tavrel(Graviel_Job& G) {
   // 7. Data-file argument.
   std::string data_arg;
   if (!(job == 2 || job == 3 || job == -3 || G.Plot_State.multi_pattern)) {
-    static const char* candidates[] = {".dat", ".uxd", ".int", "1.int", ".acq", ".udf", ".csv", ".xrdml"};
+    static const char* const candidates[] = {".dat", ".uxd", ".int", "1.int", ".acq", ".udf", ".csv", ".xrdml"};
     bool found = false;
     for (const char* c : candidates) {
       if (!exists(G, code + c)) continue;

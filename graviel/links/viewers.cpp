@@ -184,7 +184,7 @@ void launch_browser(Graviel_Job& G, const std::string& key) {
   if (!trim(G.Links.system_browser).empty() && missing(G, G.Links.system_browser)) return;
   const std::string k = trim(adjustl(key));
   // The suite's pages are those of its documentation folder.
-  static const char* local[] = {"Tavrel_news.htm", "graviel_news.htm", "tv_frame.htm", "modalix.htm", "sorvik.htm"};
+  static const char* const local[] = {"Tavrel_news.htm", "graviel_news.htm", "tv_frame.htm", "modalix.htm", "sorvik.htm"};
   static const std::pair<const char*, const char*> web[] = {
       {"graviel.htm", "graviel.htm"},          {"tvs", "index.htm"},
       {"download_graviel", "download.htm"},    {"download_tvs", "download.htm"},

@@ -346,10 +346,10 @@ void fitted_peaks(Graviel_Job& G, double fx, double fy) {
     if (H < 1e-6 || eta > 1.0) {
       line += "  ******  ******";
     } else {
-      pv_cells.eta = eta;
-      pv_cells.H = H;
+      G.Resolution.pv_cells.eta = eta;
+      G.Resolution.pv_cells.H = H;
       const double HL = zbrent(G, feta, 0.0, 1.0, 1e-6) * H;
-      pv_cells.HL = HL;
+      G.Resolution.pv_cells.HL = HL;
       const double HG = zbrent(G, fgau, 0.0, H, 1e-6);
       const double beta_g = 0.5 * HG * std::sqrt(M_PI / std::log(2.0)), beta_l = M_PI / 2.0 * HL;
       const double beta = (M_PI * H / 2.0) / (eta + (1.0 - eta) * std::sqrt(M_PI * std::log(2.0)));

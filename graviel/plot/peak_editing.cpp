@@ -71,8 +71,8 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       fill(G.Graviel_Params.position_pic, x);
       fill(G.Graviel_Params.intensite_pic, y);
       fill(G.Graviel_Params.background_pic, b);
-      if (calc_services.write_peaks_window)
-        calc_services.write_peaks_window(n);
+      if (G.Calc_State.calc_services.write_peaks_window)
+        G.Calc_State.calc_services.write_peaks_window(n);
       else
         write_peaks_window(G, n);
       break;
@@ -85,8 +85,8 @@ void set_list(Graviel_Job& G, Kind kind, std::vector<double> x, std::vector<doub
       fill(G.Calc_State.background_X, x);
       fill(G.Calc_State.background_Y, y);
       G.Calc_State.BG_num = n;
-      if (calc_services.write_background_window)
-        calc_services.write_background_window(n);
+      if (G.Calc_State.calc_services.write_background_window)
+        G.Calc_State.calc_services.write_background_window(n);
       else
         write_background_window(G, n);
       break;

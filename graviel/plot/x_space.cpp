@@ -120,7 +120,7 @@ bool profile_wavelength(Graviel_Job& G) {
   const bool rietveld_prf = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel;
   if (!(rietveld_prf && G.Menu_State.TV_Xtal)) return true;
   if (G.Graviel_Params.longueur_d_onde(1) < 0.1) {
-    if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(1);
+    if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(1);
     if (G.Calc_State.wl == 0) return false;
   }
   for (int p = 2; p <= 3 && p <= G.Graviel_Params.longueur_d_onde.extent(1); ++p) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(1);

@@ -182,7 +182,7 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
 void read_applications(Graviel_Job& G, const std::string& text, bool file_found) {
   std::string* paths[6] = {&G.Links.system_browser,    &G.Links.system_PS_viewer,  &G.Links.system_PDF_reader,
                            &G.Links.system_BMP_viewer, &G.Links.system_HGL_viewer, &G.Links.system_CIF_viewer};
-  static const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
+  static const char* const keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
   for (std::string* p : paths) p->clear();
   std::istringstream in;
   std::string line;

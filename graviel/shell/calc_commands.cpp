@@ -159,7 +159,7 @@ void write_text_window(Graviel_Job& G, const std::string& name, const std::strin
   }
 }
 
-const char* Results_Window = "search results";
+const char* const Results_Window = "search results";
 
 void write_results_line(Graviel_Job& G, const std::string& line) { write_text_window(G, Results_Window, line, 0); }
 
@@ -290,47 +290,47 @@ void close_result_windows(Graviel_Job& G) {
 }
 
 void install_calc_services(Graviel_Job& G) {
-  // The calculations call back into the shell on the run's job, the current one.
+  // The calculations call back into the shell on the run's job, which holds these services.
   Current_Graviel = &G;
-  Calc_Services& s = calc_services;
-  s.select_longueurdonde = [](int p) { select_longueurdonde(*Current_Graviel, p); };
-  s.coefficient_passage = [](int p) { coefficient_passage(*Current_Graviel, p); };
-  s.dialog_box_enter_integer = [](int& value, const std::string& what, int max) {
-    dialog_box_enter_integer(*Current_Graviel, value, what, max);
+  Calc_Services& s = G.Calc_State.calc_services;
+  s.select_longueurdonde = [&G](int p) { select_longueurdonde(G, p); };
+  s.coefficient_passage = [&G](int p) { coefficient_passage(G, p); };
+  s.dialog_box_enter_integer = [&G](int& value, const std::string& what, int max) {
+    dialog_box_enter_integer(G, value, what, max);
   };
   s.radio_dialog = radio_dialog;
   s.fields_dialog = fields_dialog;
-  s.background_threshold_dialog = [] {
-    dialog_box_background_threshold(*Current_Graviel);
-    return Current_Graviel->Plot_State.click_on_ok;
+  s.background_threshold_dialog = [&G] {
+    dialog_box_background_threshold(G);
+    return G.Plot_State.click_on_ok;
   };
-  s.write_log_file = [](const std::string& line) { write_log_file(*Current_Graviel, line); };
-  s.write_results_line = [](const std::string& line) { write_results_line(*Current_Graviel, line); };
-  s.write_background_window = [](int n) { write_background_results(*Current_Graviel, n); };
-  s.write_peaks_window = [](int n) { write_peaks_results(*Current_Graviel, n); };
-  s.close_peaks_window = [] { close_results_window(*Current_Graviel); };
-  s.general_status_bar = [] { general_status_bar(*Current_Graviel); };
-  s.new_status = [] { new_status(*Current_Graviel); };
-  s.dessin = [] { dessin(*Current_Graviel); };
-  s.modification_menus = [] { modification_menus(*Current_Graviel); };
-  s.calcul_extrema = [] { calcul_extrema(*Current_Graviel); };
-  s.open_text_window = [](const std::string& name, const std::string& title, double left, double top, double width,
+  s.write_log_file = [&G](const std::string& line) { write_log_file(G, line); };
+  s.write_results_line = [&G](const std::string& line) { write_results_line(G, line); };
+  s.write_background_window = [&G](int n) { write_background_results(G, n); };
+  s.write_peaks_window = [&G](int n) { write_peaks_results(G, n); };
+  s.close_peaks_window = [&G] { close_results_window(G); };
+  s.general_status_bar = [&G] { general_status_bar(G); };
+  s.new_status = [&G] { new_status(G); };
+  s.dessin = [&G] { dessin(G); };
+  s.modification_menus = [&G] { modification_menus(G); };
+  s.calcul_extrema = [&G] { calcul_extrema(G); };
+  s.open_text_window = [&G](const std::string& name, const std::string& title, double left, double top, double width,
                           double height, bool replace, bool monospaced) {
-    open_text_window(*Current_Graviel, name, title, left, top, width, height, replace, monospaced);
+    open_text_window(G, name, title, left, top, width, height, replace, monospaced);
   };
-  s.write_text_window = [](const std::string& name, const std::string& line, int colour) {
-    write_text_window(*Current_Graviel, name, line, colour);
+  s.write_text_window = [&G](const std::string& name, const std::string& line, int colour) {
+    write_text_window(G, name, line, colour);
   };
-  s.draw_data_line = [](int context, double x1, double y1, double x2, double y2, int rgb) {
-    draw_data_line(*Current_Graviel, context, x1, y1, x2, y2, rgb);
+  s.draw_data_line = [&G](int context, double x1, double y1, double x2, double y2, int rgb) {
+    draw_data_line(G, context, x1, y1, x2, y2, rgb);
   };
-  s.filled_polygone = [](int p, int n, int i1, int i2) { filled_polygone(*Current_Graviel, p, n, i1, i2); };
-  s.fit_all_points_dialog_box = [] {
+  s.filled_polygone = [&G](int p, int n, int i1, int i2) { filled_polygone(G, p, n, i1, i2); };
+  s.fit_all_points_dialog_box = [&G] {
     int all = 0;
     fit_all_points_dialog_box(all);
     return all == 1;
   };
-  s.fit_points_dialog_box = [](int p) { fit_points_dialog_box(*Current_Graviel, p); };
+  s.fit_points_dialog_box = [&G](int p) { fit_points_dialog_box(G, p); };
   s.fields_and_list_dialog = fields_and_list_dialog;
   s.show_file_window = show_file_window;
 }

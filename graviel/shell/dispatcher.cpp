@@ -180,211 +180,210 @@ void switch_mic_plot(Graviel_Job& G, bool to_whp) {
 }
 
 const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
-  static std::map<int, std::function<void(Graviel_Job&)>> table = {
-      {101, [](Graviel_Job& G) { open_pattern_file(G); }},
-      {103, [](Graviel_Job& G) { open_rietveld_file(G); }},
-      {105, [](Graviel_Job& G) { open_mic_kind(G, 1); }},
-      {106, [](Graviel_Job& G) { open_mic_kind(G, 2); }},
-      {107, [](Graviel_Job& G) { open_mic_kind(G, 3); }},
-      {108, [](Graviel_Job& G) { open_mic_kind(G, 4); }},
-      {109, [](Graviel_Job& G) { open_xyy_file(G); }},
-      {110, [](Graviel_Job& G) { open_buffer_file(G); }},
-      {207, [](Graviel_Job& G) { plot_3d_options(G, "-"); dessin(G); }},
-      {208, [](Graviel_Job& G) { plot_3d_options(G, "+"); dessin(G); }},
-      {2015, [](Graviel_Job& G) { load_previous_next_prf(G, -1); }},
-      {2016, [](Graviel_Job& G) { load_previous_next_prf(G, 1); }},
-      {220, [](Graviel_Job& G) { log_line(G, "> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
-      {508, [](Graviel_Job& G) { switch_mic_plot(G, true); }},
-      {509, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a WHP file"); }},
-      {510, [](Graviel_Job& G) { switch_mic_plot(G, false); }},
-      {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a ASS file"); }},
-      {115, [](Graviel_Job& G) { view_file(G); }},
-      {128, [](Graviel_Job& G) { load_setting_file(G); }},
-      {123, [](Graviel_Job& G) { save_as_single_scans(G); }},
-      {129, [](Graviel_Job& G) { log_line(G, "> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
-      {130, [](Graviel_Job& G) { print_plot(G); }},
-      {127,
-       [](Graviel_Job& G) {
-         log_line(G, "> Reset all the arrays and initialize parameters");
-         save_background_points(G);
-         save_selected_points(G);
-         reinitialisation(G);
-         allocate_tmp_arrays(G);
-       }},
-      {609,
-       [](Graviel_Job& G) {
-         log_line(G, "> Constant time normalization of data");
-         constant_time_normalization(G, "");
-       }},
-      {2007, [](Graviel_Job& G) { plot_all(G); }},
-      {113, [](Graviel_Job& G) { select_files_command(G); }},
-      {114,
-       [](Graviel_Job& G) {
-         dialog_box_select_sections(G);
-         if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
-         modification_menus(G);
-         log_line(G, "> Select sections:");
-         for (int k = 1; k <= 7 && k <= G.Graviel_Params.trace_section.extent(1); ++k)
-           log_line(G, "section no " + std::to_string(k) + (G.Graviel_Params.trace_section(k) ? ": Y" : ": N"));
-       }},
-      {917,
-       [](Graviel_Job& G) {
-         log_line(G, "> Run Rietveld Tavrel program");
-         reinitialisation(G);
-         run_tavrel(G);
-       }},
-      {410,
-       [](Graviel_Job& G) {
-         save_points_for_dicvol(G);
-       }},
-      {411, [](Graviel_Job& G) { save_points_for_treor(G); }},
-      {412, [](Graviel_Job& G) { save_points_for_ito(G); }},
-      {413, [](Graviel_Job& G) { save_points_for_mcmaille(G); }},
-      {414,
-       [](Graviel_Job& G) {
-         log_line(G, "> Save selected points as Nimrax points");
-         save_points_for_nimrax(G);
-       }},
-      {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
-      {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
-      {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
-      {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
-      {615, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
-      {906, [](Graviel_Job& G) { log_line(G, "> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
-      {907, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
-      {908, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
-      {909, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
-      {910, [](Graviel_Job& G) { edit_user_file(G, 1); }},
-      {911, [](Graviel_Job& G) { edit_user_file(G, 2); }},
-      {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
-      {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
-      {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
-      {923, [](Graviel_Job& G) { calcul_dicvol(G); }},
-      {924, [](Graviel_Job& G) { calcul_treor(G); }},
-      {925, [](Graviel_Job& G) { calcul_ito(G); }},
-      {926, [](Graviel_Job& G) { calcul_nimrax(G); }},
-      {1125, [](Graviel_Job& G) { graviel_hlp(G); }},
-      {930, [](Graviel_Job& G) { run_progr(G, 1); }},
-      {931, [](Graviel_Job& G) { run_progr(G, 2); }},
-      {932, [](Graviel_Job& G) { run_progr(G, 3); }},
-      {933, [](Graviel_Job& G) { run_progr(G, 4); }},
-      {934, [](Graviel_Job& G) { run_progr(G, 5); }},
-      {935, [](Graviel_Job& G) { run_progr(G, 6); }},
-      {936, [](Graviel_Job& G) { run_progr(G, 7); }},
-      {937, [](Graviel_Job& G) { run_progr(G, 8); }},
-      {938, [](Graviel_Job& G) { run_progr(G, 9); }},
-      {939, [](Graviel_Job& G) { run_progr(G, 10); }},
-      {940, [](Graviel_Job& G) { run_progr(G, 11); }},
-      {941, [](Graviel_Job& G) { run_progr(G, 12); }},
-      {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); G.Plot_State.scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
-      {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); G.Plot_State.scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
-      {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); G.Plot_State.scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
-      {947, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); G.Plot_State.scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
-      {948, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); G.Plot_State.scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
-      {1101, [](Graviel_Job& G) { log_line(G, "> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
-      {1103, [](Graviel_Job& G) { log_line(G, "> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
-      {1108, [](Graviel_Job& G) { log_line(G, "> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
-      {1109, [](Graviel_Job& G) { log_line(G, "> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
-      {1110, [](Graviel_Job& G) { log_line(G, "> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
-      {1111, [](Graviel_Job& G) { log_line(G, "> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
-      {1113, [](Graviel_Job& G) { log_line(G, "> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
-      {1115, [](Graviel_Job& G) { log_line(G, "> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
-      {1117, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
-      {1119, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
-      {1123, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(G); }},
-      {1122, [](Graviel_Job& G) { log_line(G, "> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
-      {1102, [](Graviel_Job& G) { log_line(G, "> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
-      {1104, [](Graviel_Job& G) { log_line(G, "> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
-      {1106, [](Graviel_Job& G) { log_line(G, "> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
-      {1107, [](Graviel_Job& G) { log_line(G, "> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
-      {1112, [](Graviel_Job& G) { log_line(G, "> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
-      {1105, [](Graviel_Job& G) { log_line(G, "> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
-      {1114, [](Graviel_Job& G) { log_line(G, "> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
-      {1116, [](Graviel_Job& G) { log_line(G, "> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
-      {1118, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
-      {1120, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
-      {1121, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
-      {1126, [](Graviel_Job& G) { launch_browser(G, "graviel.htm"); }},
-      {1127, [](Graviel_Job& G) { launch_browser(G, "download_graviel"); }},
-      {1128, [](Graviel_Job& G) { launch_browser(G, "tvs"); }},
-      {1129, [](Graviel_Job& G) { launch_browser(G, "download_tvs"); }},
-      {1131, [](Graviel_Job& G) { launch_browser(G, "ccp14"); }},
-      {1132, [](Graviel_Job& G) { launch_browser(G, "iucr_powder"); }},
-      {1133, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(1)); }},
-      {1134, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(2)); }},
-      {1135, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(3)); }},
-      {1136, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(4)); }},
-      {1137, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(5)); }},
-      {942, [](Graviel_Job& G) { select_exe_file_to_run(G, "exe"); }},
-      {901, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
-      {902, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
-      {949, [](Graviel_Job& G) { log_line(G, "> Run the Windows calculator."); run_calculator(G); }},
-      {1001, [](Graviel_Job& G) { log_line(G, "> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
-      {1002, [](Graviel_Job& G) { select_exe_file_to_run(G, "bat"); }},
-      {1003, [](Graviel_Job& G) { select_exe_file_to_run(G, "cmd"); }},
-      {918,
-       [](Graviel_Job& G) {
-         log_line(G, "> Run Tavrel (console version) in sequential mode");
-         reinitialisation(G);
-         run_tv_seq(G);
-       }},
-      {919,
-       [](Graviel_Job& G) {
-         if (!G.Sequential_Plot.TVSEQ_SEQ_shown || G.Plot_State.Npat == 0) reinitialisation(G);
-         select_tvseq_file(G, "seq");
-       }},
-      {943,
-       [](Graviel_Job& G) {
-         log_line(G, "> Define applications for Graviel.");
-         define_system_applications(G);
-         if (G.Plot_State.click_on_ok) save_graviel_setup(G);
-       }},
-      // The hkl buttons step the sequential hkl curves when those are shown, else the
-      // reflections of the profile.
-      {920, [](Graviel_Job& G) { log_line(G, "> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
-      {921, [](Graviel_Job& G) { log_line(G, "> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
-      {922, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
-      {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
-      {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
-      {2018, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1); }},
-      {2019, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1); }},
-      {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
-      {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
-      {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
-      {2020,
-       [](Graviel_Job& G) {
-         log_line(G, "> Launch Vistrel for structure visualisation");
-         launch_vistrel(G, "manu");
-       }},
-      {415,
-       [](Graviel_Job& G) {
-         log_line(G, "> Add reflexions to the automatic peaks list:");
-         start_add_peaks(G);
-       }},
-      {416,
-       [](Graviel_Job& G) {
-         log_line(G, "> Remove reflexions from the automatic peaks list:");
-         start_remove_peaks(G);
-       }},
-      {116, [](Graviel_Job& G) { display_file_infos(G); }},
-      {1138, [](Graviel_Job& G) { text_about_graviel(G); }},
-      {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
-      {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
-      {1007, [](Graviel_Job& G) { uc_volume(G); }},
-      {1008, [](Graviel_Job& G) { log_line(G, "> Molecular weight calculation"); molecular_weight(G); }},
-      {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
-      {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},
-      {701, [](Graviel_Job& G) { liste_hkl(G); }},
-      {802, [](Graviel_Job& G) { display_liste_reflexions(G); }},
-  };
-  static const bool merged = [] {
-    for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
-    for (const auto& [id, run] : view_cases()) table.emplace(id, run);
-    for (const auto& [id, run] : text_cases()) table.emplace(id, run);
-    for (const auto& [id, run] : file_cases()) table.emplace(id, run);
-    return true;
+  static const std::map<int, std::function<void(Graviel_Job&)>> table = [] {
+    std::map<int, std::function<void(Graviel_Job&)>> t = {
+        {101, [](Graviel_Job& G) { open_pattern_file(G); }},
+        {103, [](Graviel_Job& G) { open_rietveld_file(G); }},
+        {105, [](Graviel_Job& G) { open_mic_kind(G, 1); }},
+        {106, [](Graviel_Job& G) { open_mic_kind(G, 2); }},
+        {107, [](Graviel_Job& G) { open_mic_kind(G, 3); }},
+        {108, [](Graviel_Job& G) { open_mic_kind(G, 4); }},
+        {109, [](Graviel_Job& G) { open_xyy_file(G); }},
+        {110, [](Graviel_Job& G) { open_buffer_file(G); }},
+        {207, [](Graviel_Job& G) { plot_3d_options(G, "-"); dessin(G); }},
+        {208, [](Graviel_Job& G) { plot_3d_options(G, "+"); dessin(G); }},
+        {2015, [](Graviel_Job& G) { load_previous_next_prf(G, -1); }},
+        {2016, [](Graviel_Job& G) { load_previous_next_prf(G, 1); }},
+        {220, [](Graviel_Job& G) { log_line(G, "> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
+        {508, [](Graviel_Job& G) { switch_mic_plot(G, true); }},
+        {509, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a WHP file"); }},
+        {510, [](Graviel_Job& G) { switch_mic_plot(G, false); }},
+        {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a ASS file"); }},
+        {115, [](Graviel_Job& G) { view_file(G); }},
+        {128, [](Graviel_Job& G) { load_setting_file(G); }},
+        {123, [](Graviel_Job& G) { save_as_single_scans(G); }},
+        {129, [](Graviel_Job& G) { log_line(G, "> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
+        {130, [](Graviel_Job& G) { print_plot(G); }},
+        {127,
+         [](Graviel_Job& G) {
+           log_line(G, "> Reset all the arrays and initialize parameters");
+           save_background_points(G);
+           save_selected_points(G);
+           reinitialisation(G);
+           allocate_tmp_arrays(G);
+         }},
+        {609,
+         [](Graviel_Job& G) {
+           log_line(G, "> Constant time normalization of data");
+           constant_time_normalization(G, "");
+         }},
+        {2007, [](Graviel_Job& G) { plot_all(G); }},
+        {113, [](Graviel_Job& G) { select_files_command(G); }},
+        {114,
+         [](Graviel_Job& G) {
+           dialog_box_select_sections(G);
+           if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
+           modification_menus(G);
+           log_line(G, "> Select sections:");
+           for (int k = 1; k <= 7 && k <= G.Graviel_Params.trace_section.extent(1); ++k)
+             log_line(G, "section no " + std::to_string(k) + (G.Graviel_Params.trace_section(k) ? ": Y" : ": N"));
+         }},
+        {917,
+         [](Graviel_Job& G) {
+           log_line(G, "> Run Rietveld Tavrel program");
+           reinitialisation(G);
+           run_tavrel(G);
+         }},
+        {410,
+         [](Graviel_Job& G) {
+           save_points_for_dicvol(G);
+         }},
+        {411, [](Graviel_Job& G) { save_points_for_treor(G); }},
+        {412, [](Graviel_Job& G) { save_points_for_ito(G); }},
+        {413, [](Graviel_Job& G) { save_points_for_mcmaille(G); }},
+        {414,
+         [](Graviel_Job& G) {
+           log_line(G, "> Save selected points as Nimrax points");
+           save_points_for_nimrax(G);
+         }},
+        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
+        {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
+        {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
+        {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
+        {615, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
+        {906, [](Graviel_Job& G) { log_line(G, "> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
+        {907, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
+        {908, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
+        {909, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
+        {910, [](Graviel_Job& G) { edit_user_file(G, 1); }},
+        {911, [](Graviel_Job& G) { edit_user_file(G, 2); }},
+        {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
+        {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
+        {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
+        {923, [](Graviel_Job& G) { calcul_dicvol(G); }},
+        {924, [](Graviel_Job& G) { calcul_treor(G); }},
+        {925, [](Graviel_Job& G) { calcul_ito(G); }},
+        {926, [](Graviel_Job& G) { calcul_nimrax(G); }},
+        {1125, [](Graviel_Job& G) { graviel_hlp(G); }},
+        {930, [](Graviel_Job& G) { run_progr(G, 1); }},
+        {931, [](Graviel_Job& G) { run_progr(G, 2); }},
+        {932, [](Graviel_Job& G) { run_progr(G, 3); }},
+        {933, [](Graviel_Job& G) { run_progr(G, 4); }},
+        {934, [](Graviel_Job& G) { run_progr(G, 5); }},
+        {935, [](Graviel_Job& G) { run_progr(G, 6); }},
+        {936, [](Graviel_Job& G) { run_progr(G, 7); }},
+        {937, [](Graviel_Job& G) { run_progr(G, 8); }},
+        {938, [](Graviel_Job& G) { run_progr(G, 9); }},
+        {939, [](Graviel_Job& G) { run_progr(G, 10); }},
+        {940, [](Graviel_Job& G) { run_progr(G, 11); }},
+        {941, [](Graviel_Job& G) { run_progr(G, 12); }},
+        {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); G.Plot_State.scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
+        {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); G.Plot_State.scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
+        {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); G.Plot_State.scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
+        {947, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); G.Plot_State.scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
+        {948, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); G.Plot_State.scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
+        {1101, [](Graviel_Job& G) { log_line(G, "> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
+        {1103, [](Graviel_Job& G) { log_line(G, "> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
+        {1108, [](Graviel_Job& G) { log_line(G, "> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
+        {1109, [](Graviel_Job& G) { log_line(G, "> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
+        {1110, [](Graviel_Job& G) { log_line(G, "> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
+        {1111, [](Graviel_Job& G) { log_line(G, "> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
+        {1113, [](Graviel_Job& G) { log_line(G, "> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
+        {1115, [](Graviel_Job& G) { log_line(G, "> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
+        {1117, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
+        {1119, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
+        {1123, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(G); }},
+        {1122, [](Graviel_Job& G) { log_line(G, "> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
+        {1102, [](Graviel_Job& G) { log_line(G, "> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
+        {1104, [](Graviel_Job& G) { log_line(G, "> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
+        {1106, [](Graviel_Job& G) { log_line(G, "> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
+        {1107, [](Graviel_Job& G) { log_line(G, "> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
+        {1112, [](Graviel_Job& G) { log_line(G, "> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
+        {1105, [](Graviel_Job& G) { log_line(G, "> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
+        {1114, [](Graviel_Job& G) { log_line(G, "> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
+        {1116, [](Graviel_Job& G) { log_line(G, "> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
+        {1118, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
+        {1120, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
+        {1121, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
+        {1126, [](Graviel_Job& G) { launch_browser(G, "graviel.htm"); }},
+        {1127, [](Graviel_Job& G) { launch_browser(G, "download_graviel"); }},
+        {1128, [](Graviel_Job& G) { launch_browser(G, "tvs"); }},
+        {1129, [](Graviel_Job& G) { launch_browser(G, "download_tvs"); }},
+        {1131, [](Graviel_Job& G) { launch_browser(G, "ccp14"); }},
+        {1132, [](Graviel_Job& G) { launch_browser(G, "iucr_powder"); }},
+        {1133, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(1)); }},
+        {1134, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(2)); }},
+        {1135, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(3)); }},
+        {1136, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(4)); }},
+        {1137, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(5)); }},
+        {942, [](Graviel_Job& G) { select_exe_file_to_run(G, "exe"); }},
+        {901, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
+        {902, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
+        {949, [](Graviel_Job& G) { log_line(G, "> Run the Windows calculator."); run_calculator(G); }},
+        {1001, [](Graviel_Job& G) { log_line(G, "> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
+        {1002, [](Graviel_Job& G) { select_exe_file_to_run(G, "bat"); }},
+        {1003, [](Graviel_Job& G) { select_exe_file_to_run(G, "cmd"); }},
+        {918,
+         [](Graviel_Job& G) {
+           log_line(G, "> Run Tavrel (console version) in sequential mode");
+           reinitialisation(G);
+           run_tv_seq(G);
+         }},
+        {919,
+         [](Graviel_Job& G) {
+           if (!G.Sequential_Plot.TVSEQ_SEQ_shown || G.Plot_State.Npat == 0) reinitialisation(G);
+           select_tvseq_file(G, "seq");
+         }},
+        {943,
+         [](Graviel_Job& G) {
+           log_line(G, "> Define applications for Graviel.");
+           define_system_applications(G);
+           if (G.Plot_State.click_on_ok) save_graviel_setup(G);
+         }},
+        // The hkl buttons step the sequential hkl curves when those are shown, else the
+        // reflections of the profile.
+        {920, [](Graviel_Job& G) { log_line(G, "> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
+        {921, [](Graviel_Job& G) { log_line(G, "> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
+        {922, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
+        {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
+        {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
+        {2018, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1); }},
+        {2019, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1); }},
+        {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
+        {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
+        {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
+        {2020,
+         [](Graviel_Job& G) {
+           log_line(G, "> Launch Vistrel for structure visualisation");
+           launch_vistrel(G, "manu");
+         }},
+        {415,
+         [](Graviel_Job& G) {
+           log_line(G, "> Add reflexions to the automatic peaks list:");
+           start_add_peaks(G);
+         }},
+        {416,
+         [](Graviel_Job& G) {
+           log_line(G, "> Remove reflexions from the automatic peaks list:");
+           start_remove_peaks(G);
+         }},
+        {116, [](Graviel_Job& G) { display_file_infos(G); }},
+        {1138, [](Graviel_Job& G) { text_about_graviel(G); }},
+        {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
+        {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
+        {1007, [](Graviel_Job& G) { uc_volume(G); }},
+        {1008, [](Graviel_Job& G) { log_line(G, "> Molecular weight calculation"); molecular_weight(G); }},
+        {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
+        {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},
+        {701, [](Graviel_Job& G) { liste_hkl(G); }},
+        {802, [](Graviel_Job& G) { display_liste_reflexions(G); }},
+    };
+    for (const auto& [id, run] : calculation_cases()) t.emplace(id, run);
+    for (const auto& [id, run] : view_cases()) t.emplace(id, run);
+    for (const auto& [id, run] : text_cases()) t.emplace(id, run);
+    for (const auto& [id, run] : file_cases()) t.emplace(id, run);
+    return t;
   }();
-  (void)merged;
   return table;
 }
 
@@ -442,7 +441,14 @@ void reinitialisation(Graviel_Job& G) {
   deallocate_arrays(G);
   get_dimensions_arrays(G);
   allocate_arrays(G);
+  // A command file's RESET starts over and the run stays unattended (its two mode flags kept).
+  const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
+  const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
   init_param(G);
+  if (by_command_file) {
+    G.Plot_State.run_graviel_by_command_file = true;
+    G.Plot_State.run_Graviel_by_command_line = by_command_line;
+  }
   read_graviel_set(G, false);
   definition_couleurs(G);
   general_status_bar(G);

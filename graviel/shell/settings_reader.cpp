@@ -255,11 +255,11 @@ void read_graviel_set(Graviel_Job& G, bool report) {
   for (int k = 1; k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k) G.Graviel_Params.set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
   // File types of the pattern formats (the filters of the open dialogs).
   {
-    static const char* filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
+    static const char* const filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
                                       "*.DAT;*.QB3", "*.DAT", "*.DAT", "*.DAT", "*.DAT", "*.UXD;*.DQL", "*.DAT",
                                       "*.DAT;*.GSS;*.GSA", "*.CPI", "*.UDF;*.XRDML;*.JCP;*.CSV", "*.DAT",
                                       "*.TXT", "*.SPC"};
-    static const char* types[16] = {" 1. X,Y data + INSTRM=10", " 2. INSTRM=0: Free F.(Ti,step,Tf)",
+    static const char* const types[16] = {" 1. X,Y data + INSTRM=10", " 2. INSTRM=0: Free F.(Ti,step,Tf)",
                                     " 3. INSTRM=1: Old QA7 ", " 4. INSTRM=3: QB3 (Ostrel)",
                                     " 5. INSTRM=4: Brookhaven(Synchr.)", " 6. INSTRM=5: K5.3",
                                     " 7. INSTRM=6: QC5/7W4/K5.7", " 8. INSTRM=8: HRPT/DMC (PSI)",
@@ -267,12 +267,12 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                     "11. GSAS data", "12. CPI (Xrays)", "13. PANalytical / Philips formats",
                                     "14. INSTRM=14: ISIS norm. data", "15. Rigaku RINT", "16. DIFFAX (.spc)"};
     for (int k = 1; k <= 16 && k <= G.Graviel_Params.graviel_data_file.extent(1); ++k) G.Graviel_Params.graviel_data_file(k) = {filters[k - 1], types[k - 1]};
-    static const char* prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
+    static const char* const prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
                                       {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
                                       {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
                                       {"*.PLG", "106: XND profile file"}};
     for (int k = 1; k <= 7 && k <= G.Graviel_Params.prof_fit_file.extent(1); ++k) G.Graviel_Params.prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
-    static const char* raw_f[8][2] = {{"*.DAT", "51. ESRF multi analysers"}, {"*.7W4", "52. 7W4 multi counters (Pendrix)"},
+    static const char* const raw_f[8][2] = {{"*.DAT", "51. ESRF multi analysers"}, {"*.7W4", "52. 7W4 multi counters (Pendrix)"},
                                       {"*.MPD", "53. HRMPD K57(Pendrix)"},    {"*.00", "54. K53/K86 (Pendrix)"},
                                       {"*.*", "55. 9W2 (Pendrix)"},           {"*.UXD", "56. UXD multiscans (Socabim)"},
                                       {"*.*", "57. 9W6 single/multiple scans "},

@@ -209,8 +209,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
       {1122,
        [](Graviel_Job& G) {
          log_line(G, "> Display Graviel settings (Graviel.set file)");
-         if (calc_services.show_file_window)
-           calc_services.show_file_window(trim(G.Plot_State.graviel_file_setup), trim(G.Plot_State.graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
+         if (G.Calc_State.calc_services.show_file_window)
+           G.Calc_State.calc_services.show_file_window(trim(G.Plot_State.graviel_file_setup), trim(G.Plot_State.graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
        }},
       {1124,
        [](Graviel_Job& G) {

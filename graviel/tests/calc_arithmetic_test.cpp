@@ -92,7 +92,7 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   // Interactive, second choice: second - first, named in the title.
   sample(2, 1000, 10, 0.01, [](double x) { return x; }, "second.dat");
   std::vector<std::string> offered;
-  calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
+  G.Calc_State.calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
     EXPECT_EQ(title, "- Difference curve -");
     offered = c;
     return std::optional<int>(2);
@@ -104,7 +104,7 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   EXPECT_EQ(G.Calc_State.sup_comment, "! second.dat - first.dat");
   EXPECT_NEAR(G.Graviel_Params.Y(10, 3), -4 * G.Graviel_Params.X(10, 1), 1e-9);
   EXPECT_EQ(short_file_name(G, 3), "difference_curve");
-  calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
+  G.Calc_State.calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
     return std::optional<int>();
   };
   soustraction(G, " ");
@@ -119,7 +119,7 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   std::string title;
   std::vector<std::pair<std::string, std::string>> answers{{"2", "3"}, {"0.5", "-2"}, {"abc", "4"}};
   std::size_t call = 0;
-  calc_services.fields_dialog = [&](const std::string& t,
+  G.Calc_State.calc_services.fields_dialog = [&](const std::string& t,
                                     const std::vector<std::pair<std::string, std::string>>& f) {
     title = t;
     EXPECT_EQ(f[0].first, "X multiplying coefficient:");
@@ -139,7 +139,7 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   enter_coef(G, 2);  // letters: nothing changes, the dialog was still confirmed
   EXPECT_EQ(G.Graviel_Params.X(3, 2), 3.0);
   EXPECT_TRUE(G.Plot_State.click_on_ok);
-  calc_services.fields_dialog = nullptr;  // cancelled
+  G.Calc_State.calc_services.fields_dialog = nullptr;  // cancelled
   enter_coef(G, 2);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
   G.Calc_State.sigma_arrays = false;
@@ -165,7 +165,7 @@ TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
   load(1, xs, ys, "spike.dat");
   G.Plot_State.num_file_on_screen = 1;
   int answer = 1;
-  calc_services.dialog_box_enter_integer = [&](int& v, const std::string& key, int max) {
+  G.Calc_State.calc_services.dialog_box_enter_integer = [&](int& v, const std::string& key, int max) {
     EXPECT_EQ(key, "iterations");
     EXPECT_EQ(max, 100);
     v = answer;
@@ -221,7 +221,7 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
   for (int i = 0; i < n; ++i) xs.push_back(i);
   load(1, xs, ys, "p.dat");
   G.Plot_State.num_file_on_screen = 1;
-  calc_services.dialog_box_enter_integer = [this](int& v, const std::string& key, int max) {
+  G.Calc_State.calc_services.dialog_box_enter_integer = [this](int& v, const std::string& key, int max) {
     EXPECT_EQ(key, "points in window");
     EXPECT_EQ(max, 1000);
     v = 7;
@@ -259,7 +259,7 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
     sample(1, static_cast<int>(c.top - 10) + 1, 10.0, 1.0, [](double x) { return x * 2; }, source);
     G.Graviel_Params.longueur_d_onde(1) = c.l0;
     G.Plot_State.num_file_on_screen = 1;
-    calc_services.select_longueurdonde = [&](int p) {
+    G.Calc_State.calc_services.select_longueurdonde = [&](int p) {
       EXPECT_EQ(p, 2);
       G.Graviel_Params.longueur_d_onde(p) = c.l1;
       G.Plot_State.click_on_ok = true;
@@ -306,7 +306,7 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
     EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, (dir / "abc.NWL").string() + " has been created");
   }
   // A refused new wavelength changes nothing.
-  calc_services.select_longueurdonde = [this](int) { G.Plot_State.click_on_ok = false; };
+  G.Calc_State.calc_services.select_longueurdonde = [this](int) { G.Plot_State.click_on_ok = false; };
   G.Plot_State.Npat = 1;
   change_wave_length(G);
   EXPECT_EQ(G.Plot_State.Npat, 1);
@@ -320,7 +320,7 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   G.Graviel_Params.sigY(3, 1) = 50.0;
   sample(2, 3, 0, 1, [](double x) { return x + 1; });
   std::string typed = "100";
-  calc_services.fields_dialog = [&](const std::string&,
+  G.Calc_State.calc_services.fields_dialog = [&](const std::string&,
                                     const std::vector<std::pair<std::string, std::string>>& f) {
     EXPECT_EQ(f[0].first, "Enter normalization rate: [100]:");
     EXPECT_EQ(f[0].second, "100");

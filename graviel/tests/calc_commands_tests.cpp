@@ -494,12 +494,12 @@ TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
             .dialog(Radio_Dialog, {}, 2)
             .dialog(Fields_Dialog, {{104, "b2"}}, 1)
             .dialog(Fields_List_Dialog, {{102, "x"}, {100, "3"}}, 1));
-  EXPECT_EQ(calc_services.radio_dialog("t", {"one", "two", "three"}), std::optional<int>(2));
-  EXPECT_EQ(calc_services.radio_dialog("t", {"one", "two"}), std::nullopt);
-  const auto texts = calc_services.fields_dialog("t", {{"a", "a1"}, {"b", "b1"}});
+  EXPECT_EQ(G.Calc_State.calc_services.radio_dialog("t", {"one", "two", "three"}), std::optional<int>(2));
+  EXPECT_EQ(G.Calc_State.calc_services.radio_dialog("t", {"one", "two"}), std::nullopt);
+  const auto texts = G.Calc_State.calc_services.fields_dialog("t", {{"a", "a1"}, {"b", "b1"}});
   ASSERT_TRUE(texts);
   EXPECT_EQ(*texts, (std::vector<std::string>{"a1", "b2"}));
-  const auto r = calc_services.fields_and_list_dialog("t", {{"a", "a1"}}, {"p", "q", "r"}, 1);
+  const auto r = G.Calc_State.calc_services.fields_and_list_dialog("t", {{"a", "a1"}}, {"p", "q", "r"}, 1);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.fields, std::vector<std::string>{"x"});
   EXPECT_EQ(r.selection, 3);

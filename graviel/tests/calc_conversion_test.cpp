@@ -103,7 +103,7 @@ TEST_F(GravielConversions, MissingWavelengthIsAskedAndARefusalConvertsNothing) {
   load(2, {40.0}, {1});
   G.Graviel_Params.longueur_d_onde(1) = 1.5406;
   int asked = 0;
-  calc_services.select_longueurdonde = [&](int p) {
+  G.Calc_State.calc_services.select_longueurdonde = [&](int p) {
     ++asked;
     EXPECT_EQ(p, 2);
     G.Calc_State.wl = 0;  // cancelled
@@ -112,7 +112,7 @@ TEST_F(GravielConversions, MissingWavelengthIsAskedAndARefusalConvertsNothing) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 30.0);  // every pattern passes the gate before any is converted
   EXPECT_EQ(G.Graviel_Params.X(1, 2), 40.0);
-  calc_services.select_longueurdonde = [&](int p) { G.Graviel_Params.longueur_d_onde(p) = 0.7093, G.Calc_State.wl = 1; };
+  G.Calc_State.calc_services.select_longueurdonde = [&](int p) { G.Graviel_Params.longueur_d_onde(p) = 0.7093, G.Calc_State.wl = 1; };
   passage_2theta_q(G);
   EXPECT_NEAR(G.Graviel_Params.X(1, 2), 4 * pi * std::sin(20.0 * pi / 180) / 0.7093, 1e-9);
 }
@@ -155,13 +155,13 @@ TEST_F(GravielConversions, TimeOfFlightStopsAtTheFirstRefusal) {
   G.Graviel_Params.AHIGH(1) = 6000.0;
   G.Plot_State.zoom_Xmin = 5000.0;
   G.Plot_State.zoom_Xmax = 10000.0;
-  calc_services.coefficient_passage = [this](int) { G.Calc_State.coef_p1 = 0; };
+  G.Calc_State.calc_services.coefficient_passage = [this](int) { G.Calc_State.coef_p1 = 0; };
   passage_tof_d(G);
   EXPECT_NEAR(G.Graviel_Params.X(2, 1), 2.0, 1e-12);  // pattern 1 in d
   EXPECT_EQ(G.Graviel_Params.X(1, 2), 6000.0);        // pattern 2 still in time of flight
   EXPECT_EQ(G.Graviel_Params.ALOW(1), 5000.0);
   EXPECT_EQ(G.Plot_State.zoom_Xmax, 10000.0);
-  calc_services.coefficient_passage = [this](int p) { G.Graviel_Params.p1(p) = 3000.0, G.Calc_State.coef_p1 = 1; };
+  G.Calc_State.calc_services.coefficient_passage = [this](int p) { G.Graviel_Params.p1(p) = 3000.0, G.Calc_State.coef_p1 = 1; };
   passage_tof_d(G);
   EXPECT_NEAR(G.Graviel_Params.X(1, 2), 2.0, 1e-12);
   EXPECT_NEAR(G.Graviel_Params.ALOW(1), 1.0, 1e-12);
@@ -175,7 +175,7 @@ TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
   G.Plot_State.zoom_Xmin = 20.0;
   G.Plot_State.zoom_Xmax = 40.0;
   int asked = 0;
-  calc_services.coefficient_passage = [&](int p) { ++asked, G.Graviel_Params.p1(p) = 60.0, G.Calc_State.coef_p1 = 1; };
+  G.Calc_State.calc_services.coefficient_passage = [&](int p) { ++asked, G.Graviel_Params.p1(p) = 60.0, G.Calc_State.coef_p1 = 1; };
   passage_energy_d_d_energy(G);  // E = p1/d
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(G.Data_Import.GLB8, 60.0);

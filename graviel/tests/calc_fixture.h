@@ -25,7 +25,7 @@ struct Store : ::testing::Test {
     graviel::allocate_arrays(G);
     graviel::allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
     graviel::init_param(G);
-    graviel::calc_services = {};
+    G.Calc_State.calc_services = {};
     G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
     G.Plot_Driver.nombre_de_regions_exclues = 0;
     G.Data_Import.GLB1 = G.Data_Import.GLB8 = G.Data_Import.GLB9 = 0.0;
@@ -47,7 +47,7 @@ struct Store : ::testing::Test {
     G.Plot_State.tics_interval = 1.0;
   }
   void TearDown() override {
-    graviel::calc_services = {};
+    G.Calc_State.calc_services = {};
     graviel::deallocate_arrays(G);
     G.Graviel_Params.MaxCourbes = G.Graviel_Params.MaxPoints = G.Graviel_Params.MaxRefl = 0;
   }

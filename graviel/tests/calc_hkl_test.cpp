@@ -56,7 +56,7 @@ struct GravielHkl : Store {
                                 ("graviel_calc_hkl_" + std::to_string(::getpid())));
     std::filesystem::current_path(dir);
     G.Hkl_Generation.hkl_generation_parameters = Hkl_Generation_Parameters_Type();
-    calc_services.fields_and_list_dialog = [this](const std::string& title,
+    G.Calc_State.calc_services.fields_and_list_dialog = [this](const std::string& title,
                                                   const std::vector<std::pair<std::string, std::string>>& f,
                                                   const std::vector<std::string>& list, int sel) {
       EXPECT_EQ(title, "Enter HKL generation parameters:");

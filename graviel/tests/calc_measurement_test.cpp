@@ -31,12 +31,12 @@ struct GravielMeasurements : Store {
   std::map<std::string, bool> monospaced;
   void SetUp() override {
     Store::SetUp();
-    calc_services.open_text_window = [this](const std::string& w, const std::string&, double, double,
+    G.Calc_State.calc_services.open_text_window = [this](const std::string& w, const std::string&, double, double,
                                             double, double, bool replace, bool courier) {
       if (replace) windows[w].clear();
       monospaced[w] = courier;
     };
-    calc_services.write_text_window = [this](const std::string& w, const std::string& l, int c) {
+    G.Calc_State.calc_services.write_text_window = [this](const std::string& w, const std::string& l, int c) {
       windows[w].emplace_back(l, c);
     };
   }
@@ -170,8 +170,8 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
   const std::vector<double> xs{0.5, 1.0, 1.5, 2.0, 2.5, 3.0}, ys{1.1, 1.9, 3.2, 3.9, 40.0, 6.1};
   G.Plot_State.Npat = 0;
   load(1, xs, ys, "sub.dat");
-  calc_services.fit_all_points_dialog_box = [] { return false; };
-  calc_services.fit_points_dialog_box = [this](int) {
+  G.Calc_State.calc_services.fit_all_points_dialog_box = [] { return false; };
+  G.Calc_State.calc_services.fit_points_dialog_box = [this](int) {
     for (int i = 1; i <= 6; ++i) G.Graviel_Params.fit_point(i) = i != 5;
   };
   linear_fit(G);

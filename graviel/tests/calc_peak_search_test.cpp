@@ -135,11 +135,11 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   for (const auto& r : bg) EXPECT_NEAR(r[1], background_at(r[0]), 2.0) << r[0];
   // Start values of the profile fit: one refined intensity per peak above its background.
   EXPECT_EQ(G.Calc_State.npeak, 3);
-  EXPECT_EQ(fit_start.fit_mode, 2);
-  const int j = 10 + fit_start.fit_nb_background;
-  EXPECT_EQ(fit_start.fit_param[j - 1], G.Graviel_Params.position_pic(1));
-  EXPECT_EQ(fit_start.fit_code[j], 1);
-  EXPECT_NEAR(fit_start.fit_param[j], G.Graviel_Params.intensite_pic(1) - G.Graviel_Params.background_pic(1), 1e-12);
+  EXPECT_EQ(G.Calc_State.fit_start.fit_mode, 2);
+  const int j = 10 + G.Calc_State.fit_start.fit_nb_background;
+  EXPECT_EQ(G.Calc_State.fit_start.fit_param[j - 1], G.Graviel_Params.position_pic(1));
+  EXPECT_EQ(G.Calc_State.fit_start.fit_code[j], 1);
+  EXPECT_NEAR(G.Calc_State.fit_start.fit_param[j], G.Graviel_Params.intensite_pic(1) - G.Graviel_Params.background_pic(1), 1e-12);
   EXPECT_EQ(G.Calc_State.BG_num, 0);  // the background lists are freed after a peak search
   EXPECT_TRUE(G.Calc_State.background_X.empty());
 }
@@ -149,7 +149,7 @@ TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
   platform::use_scripted_backend(platform::Script().box());
   G.Calc_State.peaks_search_on = true;
   int closed = 0;
-  calc_services.close_peaks_window = [&] { ++closed; };
+  G.Calc_State.calc_services.close_peaks_window = [&] { ++closed; };
   automatic_search(G);
   EXPECT_EQ(G.Calc_State.nb_peaks, 0);
   EXPECT_FALSE(G.Calc_State.peaks_search_on);
@@ -240,7 +240,7 @@ TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) 
   ksx::Array<double, 1> xs(40), ys(40);
   for (int i = 1; i <= 40; ++i) xs(i) = 0.5 * i, ys(i) = std::fabs(xs(i) - 10.0) < 2 ? 50.0 : 10.0;
   std::vector<std::string> lines;
-  calc_services.write_results_line = [&](const std::string& l) { lines.push_back(l); };
+  G.Calc_State.calc_services.write_results_line = [&](const std::string& l) { lines.push_back(l); };
   int nb = 2;
   verif_intensite(G, xs, ys, 39, nb);
   EXPECT_EQ(nb, 1);
@@ -260,7 +260,7 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
   for (int choice : {1, 2}) {
     G.Plot_State.Npat = 1;
     G.Calc_State.BG_num = 0;
-    calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
+    G.Calc_State.calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
       titles.push_back(title);
       EXPECT_EQ(c[choice - 1], choice == 1 ? "Linear interpolation" : "Spline interpolation");
       return std::optional<int>(choice);
@@ -319,7 +319,7 @@ TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
   sample(1, 9, 0, 1, [](double) { return 50.0; });
   G.Plot_State.num_file_on_screen = 1;
   int asked = 0;
-  calc_services.radio_dialog = [&](const std::string& t, const std::vector<std::string>& c) {
+  G.Calc_State.calc_services.radio_dialog = [&](const std::string& t, const std::vector<std::string>& c) {
     ++asked;
     EXPECT_EQ(t, "Select your background selection:");
     EXPECT_EQ(c[1], "select background points");

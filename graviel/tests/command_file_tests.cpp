@@ -256,13 +256,17 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "ok.cmd", "FILE " + (dir / "m.xy").string() + " 1\nMULTIPLY_Y 3\nSAVE_AS_XY\n");
   graviel_test::write_file(dir / "bad.cmd", "FILE " + (dir / "none.xy").string() + " 1\n");
+  // RESET starts over and the run stays unattended.
+  graviel_test::write_file(dir / "reset.cmd", "FILE " + (dir / "m.xy").string() + " 1\nRESET\nFILE " +
+                                                  (dir / "m.xy").string() + " 1\nMULTIPLY_Y 3\nSAVE_AS_XY\n");
   struct Case {
     std::string file;
     int status;
     bool home;  // a home folder for the settings folder, else none: start-up has its message
   };
   // No box at all, from the start-up on; the start-up's message goes to standard error too.
-  for (const Case& c : {Case{"ok.cmd", 0, true}, Case{"bad.cmd", 1, true}, Case{"ok.cmd", 0, false}}) {
+  for (const Case& c : {Case{"ok.cmd", 0, true}, Case{"bad.cmd", 1, true}, Case{"ok.cmd", 0, false},
+                        Case{"reset.cmd", 0, true}}) {
     platform::use_scripted_backend(Script());
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_program_resources("graviel.res"));

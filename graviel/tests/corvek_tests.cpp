@@ -37,7 +37,7 @@ struct Corvek : ::testing::Test {
     fs::current_path(dir);
     graviel_test::start(G, std::move(s), 8, 2000, 10);
     reset_resolution_dialogs();
-    fit_start = Fit_Start_Values{};
+    G.Calc_State.fit_start = Fit_Start_Values{};
     G.Resolution_File.irf_values = Irf_Values{};
     G.Corvek.fit_from_pik = G.Corvek.fit_from_CWL_PIK = G.Corvek.fit_from_TOF_PIK = G.Corvek.corvek_again = false;
     G.Menu_State.corvek_calcul = G.Plot_State.peak_search = false;
@@ -46,13 +46,13 @@ struct Corvek : ::testing::Test {
     G.Calc_Commands.fit_file_format = 0;
     G.Corvek.pik_file_name.clear();
     G.Corvek.peak_fit = PF::Peak_Fit_Type{};
-    Ask_Continue_Corvek = [] { return false; };
+    G.Corvek.Ask_Continue_Corvek = [] { return false; };
     G.Plot_State.X_space = 1;
     G.Plot_State.data_2theta = true;
     G.Plot_State.data_tof = false;
   }
   void TearDown() override {
-    Ask_Continue_Corvek = nullptr;
+    G.Corvek.Ask_Continue_Corvek = nullptr;
     fs::current_path(here);
   }
   // The points as pattern 1, the one shown, read from file of the test's folder.

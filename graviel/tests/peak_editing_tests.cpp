@@ -16,7 +16,7 @@ using namespace graviel;
 // with backgrounds 2, 4, 6, 8.
 void load_peaks(graviel::Graviel_Job& G) {
   graviel_test::start(G, platform::Script(), 6, 100, 10);
-  calc_services = {};
+  G.Calc_State.calc_services = {};
   G.Plot_State.Npat = 2;
   G.Plot_State.nb_pattern_to_plot = 2;
   G.Plot_State.num_file_on_screen = 1;
@@ -54,7 +54,7 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   graviel::Graviel_Job& G = test_job.G;
   load_peaks(G);
   int window_refreshed = 0;
-  calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
+  G.Calc_State.calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
   rw_control(G, 415);
   button(G, 1, fx_of(G, 15.0), fy_of(G, 70.0));
   button(G, 1, fx_of(G, 12.0), fy_of(G, 60.0));
@@ -78,7 +78,7 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 6);
   EXPECT_EQ(G.Calc_State.npeak, 6);
   EXPECT_EQ(window_refreshed, 6);
-  calc_services = {};
+  G.Calc_State.calc_services = {};
 }
 
 TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // One drawn pattern, a triangle peak on a flat background of 10.
 void load_peak(graviel::Graviel_Job& G) {
   graviel_test::start(G, platform::Script(), 6, 100, 10);
-  calc_services = {};
+  G.Calc_State.calc_services = {};
   G.Plot_State.Npat = 1;
   G.Plot_State.nb_pattern_to_plot = 1;
   G.Plot_State.num_file_on_screen = 1;

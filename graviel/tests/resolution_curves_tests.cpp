@@ -47,7 +47,7 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
     EXPECT_NEAR(f.lines[i].width, caglioti(0.01, -0.005, 0.004, 0.001, tt), 6e-5) << tt;
   }
   // The accepted values are the profile-fit entries and the saved parameters.
-  EXPECT_DOUBLE_EQ(fit_parameter(5), -0.005);
+  EXPECT_DOUBLE_EQ(fit_parameter(G, 5), -0.005);
   EXPECT_DOUBLE_EQ(G.Resolution.my_Z, 0.001);
   // Loaded as a pattern with the width legend.
   ASSERT_EQ(G.Plot_State.Npat, 1);
@@ -111,7 +111,7 @@ TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) 
   begin(std::move(s), "unwritable");
   resolution_test::fs::create_directory(dir / "caglioti.xy");  // a folder in the curve's place
   G.Graviel_Params.my_diffracto(1) = 1;
-  fit_parameter(6) = 0.01;
+  fit_parameter(G, 6) = 0.01;
   rw_control(G, 623);
   const auto boxes = graviel_test::box_texts();
   ASSERT_EQ(boxes.size(), 1u);
@@ -125,8 +125,8 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   s.box();
   begin(std::move(s), "preset");
   G.Graviel_Params.my_diffracto(1) = 1;
-  fit_parameter(6) = 0.009;
-  fit_parameter(7) = 0.001;
+  fit_parameter(G, 6) = 0.009;
+  fit_parameter(G, 7) = 0.001;
   rw_control(G, 623);
   const auto f = read_curve(dir / "caglioti.xy");
   ASSERT_EQ(f.lines.size(), 1u);  // the kept range is still 0 to 0
@@ -192,7 +192,7 @@ TEST_F(Resolution_Curves, PseudoVoigtSolverSatisfiesBothRelations) {
   G.Resolution.IRESO = -1;
   G.Resolution.my_U = 0.004, G.Resolution.my_V = -0.002, G.Resolution.my_W = 0.003;
   for (double eta : {0.05, 0.4, 0.9}) {
-    pv_cells.eta = eta;
+    G.Resolution.pv_cells.eta = eta;
     double hg = 0.0, hl = 0.0;
     calcul_hg_hl(G, 60.0, hg, hl);
     const double t = std::tan(theta_rad(60.0));
@@ -205,7 +205,7 @@ TEST_F(Resolution_Curves, PseudoVoigtSolverSatisfiesBothRelations) {
   platform::Script s;
   s.box().box();
   platform::use_scripted_backend(std::move(s));
-  pv_cells.eta = 1.5;
+  G.Resolution.pv_cells.eta = 1.5;
   double hg = 0.0, hl = 0.0;
   calcul_hg_hl(G, 60.0, hg, hl);
   EXPECT_EQ(hg, -0.1);
@@ -256,7 +256,7 @@ TEST_F(Resolution_Curves, EmptyAndZeroParametersGiveWOf005AndABadFieldStops) {
   dialog_box_caglioti_params(G, lo, hi);
   EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(platform::loaded_dialog(Caglioti_Dialog)->field(F(8))->text, "0.05");
-  EXPECT_DOUBLE_EQ(fit_parameter(6), 0.05);
+  EXPECT_DOUBLE_EQ(fit_parameter(G, 6), 0.05);
   EXPECT_DOUBLE_EQ(G.Resolution.my_W, 0.05);
   EXPECT_DOUBLE_EQ(G.Resolution.my_U, 0.0);
   dialog_box_irf_hg_hl(G, lo, hi, 1);  // only the first four fields are tested
@@ -277,8 +277,8 @@ TEST_F(Resolution_Curves, CagliotiDialogStartsFromTheFitEntriesOnlyWhenAllFourAr
     begin(std::move(s), "start");
     G.Resolution.my_U = 0.5, G.Resolution.my_V = 0.25, G.Resolution.my_W = 0.125, G.Resolution.my_Z = 0.0625;
     for (int j = 4; j <= 7; ++j) {
-      fit_parameter(j) = 0.75;
-      fit_parameter_code(j) = j - 4 < refined ? 1 : 0;
+      fit_parameter(G, j) = 0.75;
+      fit_parameter_code(G, j) = j - 4 < refined ? 1 : 0;
     }
     double lo = 10, hi = 150;
     dialog_box_caglioti_params(G, lo, hi);

@@ -18,14 +18,14 @@ TEST_F(Diffractometer, FirstUseOkTakesTheConventionalPreset) {
   s.dialog(Diffractometer_Dialog, {}, 1);
   begin(std::move(s), "preset1");
   G.Plot_State.num_file_on_screen = 2;
-  fit_parameter(7) = 0.123;
+  fit_parameter(G, 7) = 0.123;
   dialog_box_diffractometer(G);
   EXPECT_EQ(G.Graviel_Params.my_diffracto(2), 1);
   EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 0);
-  EXPECT_EQ(fit_parameter(4), 0.008);
-  EXPECT_EQ(fit_parameter(5), -0.008);
-  EXPECT_EQ(fit_parameter(6), 0.009);
-  EXPECT_EQ(fit_parameter(7), 0.123);  // Z kept
+  EXPECT_EQ(fit_parameter(G, 4), 0.008);
+  EXPECT_EQ(fit_parameter(G, 5), -0.008);
+  EXPECT_EQ(fit_parameter(G, 6), 0.009);
+  EXPECT_EQ(fit_parameter(G, 7), 0.123);  // Z kept
   EXPECT_EQ(G.Resolution.my_U, 0.0);
 }
 
@@ -37,15 +37,15 @@ TEST_F(Diffractometer, TheNextUseOpensWithTheLastChoiceAndCancelClearsThePattern
   begin(std::move(s), "kept");
   dialog_box_diffractometer(G);
   EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 5);
-  EXPECT_EQ(fit_parameter(4), 0.81);
-  fit_parameter(4) = 0.0;
+  EXPECT_EQ(fit_parameter(G, 4), 0.81);
+  fit_parameter(G, 4) = 0.0;
   dialog_box_diffractometer(G);
   EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 5);
-  EXPECT_EQ(fit_parameter(4), 0.81);
-  fit_parameter(4) = 0.0;
+  EXPECT_EQ(fit_parameter(G, 4), 0.81);
+  fit_parameter(G, 4) = 0.0;
   dialog_box_diffractometer(G);  // Cancel: no resolution for the pattern, the set untouched
   EXPECT_EQ(G.Graviel_Params.my_diffracto(1), 0);
-  EXPECT_EQ(fit_parameter(4), 0.0);
+  EXPECT_EQ(fit_parameter(G, 4), 0.0);
 }
 
 TEST_F(Diffractometer, UserValues) {
@@ -67,10 +67,10 @@ TEST_F(Diffractometer, UserValues) {
     s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(12), "1"}}, 1);
     s.dialog(UVW_Dialog, c.fields, 1);
     begin(std::move(s), "user");
-    for (int j = 4; j <= 7; ++j) fit_parameter(j) = 9;
+    for (int j = 4; j <= 7; ++j) fit_parameter(G, j) = 9;
     dialog_box_diffractometer(G);
     EXPECT_EQ(G.Graviel_Params.my_diffracto(1), c.code);
-    for (int j = 4; j <= 7; ++j) EXPECT_DOUBLE_EQ(fit_parameter(j), c.entries[static_cast<std::size_t>(j - 4)]) << j;
+    for (int j = 4; j <= 7; ++j) EXPECT_DOUBLE_EQ(fit_parameter(G, j), c.entries[static_cast<std::size_t>(j - 4)]) << j;
     if (c.code == 8) {
       EXPECT_EQ(G.Resolution.my_U, c.entries[0]);
       EXPECT_EQ(G.Resolution.my_W, c.entries[2]);

@@ -39,9 +39,9 @@ TEST_F(Resolution_File, ParameterLineGivesTheSixParametersAndTheWindowShowsThem)
   EXPECT_TRUE(G.Resolution.IRF_known);
   EXPECT_EQ(std::vector<double>({G.Resolution.my_U, G.Resolution.my_V, G.Resolution.my_W, G.Resolution.my_X, G.Resolution.my_Y, G.Resolution.my_Z}),
             std::vector<double>({0.004, -0.002, 0.003, 0.01, 0.0, 0.0}));
-  EXPECT_EQ(fit_parameter(4), 0.004);
-  EXPECT_EQ(fit_parameter(6), 0.003);
-  for (int j = 1; j <= 9; ++j) EXPECT_EQ(fit_parameter_code(j), 0);
+  EXPECT_EQ(fit_parameter(G, 4), 0.004);
+  EXPECT_EQ(fit_parameter(G, 6), 0.003);
+  for (int j = 1; j <= 9; ++j) EXPECT_EQ(fit_parameter_code(G, j), 0);
   const auto w = window_lines();
   ASSERT_FALSE(w.empty());
   EXPECT_EQ(w.back(), "    0.00400   -0.00200    0.00300    0.01000    0.00000    0.00000");
@@ -66,10 +66,10 @@ TEST_F(Resolution_File, KeywordsAreKeptAndTheParameterLineOfIresoMinus1FeedsTheF
   EXPECT_FALSE(G.Resolution_File.irf_values.THRG.read);
   EXPECT_EQ(G.Settings.default_wavelength, 1.5406);
   EXPECT_EQ(G.Settings.lambda_ratio, 0.5);
-  EXPECT_EQ(fit_parameter(2), 0.02);
-  EXPECT_EQ(fit_parameter(3), 0.03);
-  EXPECT_EQ(fit_parameter(8), 0.3);    // Eta0
-  EXPECT_EQ(fit_parameter(9), 0.001);  // X
+  EXPECT_EQ(fit_parameter(G, 2), 0.02);
+  EXPECT_EQ(fit_parameter(G, 3), 0.03);
+  EXPECT_EQ(fit_parameter(G, 8), 0.3);    // Eta0
+  EXPECT_EQ(fit_parameter(G, 9), 0.001);  // X
   const auto w = window_lines();
   EXPECT_NE(std::find(w.begin(), w.end(), " WAVE    1.54060   1.54440   0.50000"), w.end());
   EXPECT_NE(std::find(w.begin(), w.end(), " ASYM     0.0200    0.0300"), w.end());

@@ -31,7 +31,7 @@ struct Resolution_Test : ::testing::Test {
     reset_resolution_dialogs();
     G.Resolution.IRESO = 0;
     G.Resolution.my_U = G.Resolution.my_V = G.Resolution.my_W = G.Resolution.my_X = G.Resolution.my_Y = G.Resolution.my_Z = 0.0;
-    fit_start = Fit_Start_Values{};
+    G.Calc_State.fit_start = Fit_Start_Values{};
     G.Resolution.npts_IRF = 0;
     G.Resolution.fwhm_plot = G.Resolution.irf_plot = G.Resolution.IRF_known = false;
     G.Resolution.fwhm_tth_min = G.Resolution.fwhm_tth_max = G.Resolution.irf_tth_min = G.Resolution.irf_tth_max = 0.0;

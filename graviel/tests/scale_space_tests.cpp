@@ -18,7 +18,7 @@ constexpr double Pi = 3.14159265358979323846;
 // One drawn pattern with these points; no profile file.
 void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vector<double>& y, platform::Script script = {}) {
   graviel_test::start(G, std::move(script), 6, 50, 10);
-  calc_services = {};
+  G.Calc_State.calc_services = {};
   G.Calc_State.wl = G.Calc_State.coef_p1 = 0;
   G.Plot_State.scale_Y = Scale_Y_Type{};
   G.Plot_State.X_space = 1;
@@ -236,7 +236,7 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   G.Plot_State.data_energy = true;
   G.Text_Fonts.legend_X.text = G.Plot_State.legend_energy;
   int asked = 0;
-  calc_services.coefficient_passage = [&](int) {
+  G.Calc_State.calc_services.coefficient_passage = [&](int) {
     ++asked;
     G.Calc_State.coef_p1 = 0;
   };
@@ -252,7 +252,7 @@ TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   transf_x_space(G, "theta", "d");
   EXPECT_FALSE(G.X_Space.x_space_chain_done);
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 20.0);
-  calc_services = {};
+  G.Calc_State.calc_services = {};
 }
 
 }  // namespace

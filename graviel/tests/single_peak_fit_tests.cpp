@@ -78,7 +78,7 @@ void clear_fit_state(graviel::Graviel_Job& G) {
   G.Corvek.fit_new_file.clear();
   G.Corvek.fit_out_file.clear();
   G.Menu_State.corvek_calcul = G.Plot_State.peak_search = G.Corvek.corvek_again = false;
-  Ask_Continue_Corvek = [] { return false; };
+  G.Corvek.Ask_Continue_Corvek = [] { return false; };
 }
 
 struct Case {
@@ -122,7 +122,7 @@ struct Single_Peak_Fit : ::testing::Test {
     dessin(G);
   }
   void TearDown() override {
-    Ask_Continue_Corvek = nullptr;
+    G.Corvek.Ask_Continue_Corvek = nullptr;
     G.Plot_State.zoom = false;
     fs::current_path(here);
   }

@@ -46,12 +46,12 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
       {"background points", [&] { G.Calc_State.peaks_search_on = false; write_background_window(G, 0); return G.Info_Windows.background_window; }, 600, 40, 400, 240, false},
       {"file information", [&] { display_file_infos(G); return G.Info_Windows.file_infos_window; }, 100, 0, 800, 120, true},
       {"centroid results (placed by the calculation)",
-       [] { calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true, false); return newest(); }, 500, 0, 500, 240, false},
+       [&G] { G.Calc_State.calc_services.open_text_window("centroid", "c", 0.5, 0.0, 0.5, 0.3, true, false); return newest(); }, 500, 0, 500, 240, false},
       {"log window, in the usual place",
        [&] { G.Plot_State.log_file_name = (dir / "graviel.log").string(); G.Log_Status.log_file_window = 0; write_log_file(G, "a line");
              return G.Log_Status.log_file_window; }, 200, 40, 600, 280, true},
       {"results written before any place was given",
-       [] { calc_services.write_text_window("unplaced", "a line", 0); return newest(); }, 200, 40, 600, 280, false},
+       [&G] { G.Calc_State.calc_services.write_text_window("unplaced", "a line", 0); return newest(); }, 200, 40, 600, 280, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
