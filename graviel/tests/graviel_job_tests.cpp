@@ -4,6 +4,7 @@
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/shell/graviel_job.h"
+#include "graviel/shell/graviel_params.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -124,6 +125,29 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Calc_State.BG_num, 0);
   EXPECT_EQ(b->Calc_State.background_X.extent(1), 0);
   EXPECT_TRUE(b->Calc_State.sup_comment.empty());
+  // The pattern arrays, their limits and the plot state are each run's own.
+  a->Graviel_Params.MaxCourbes = 2, a->Graviel_Params.MaxPoints = 10, a->Graviel_Params.MaxRefl = 5;
+  b->Graviel_Params.MaxCourbes = 3, b->Graviel_Params.MaxPoints = 20, b->Graviel_Params.MaxRefl = 5;
+  allocate_arrays(*a);
+  allocate_arrays(*b);
+  a->Graviel_Params.X(1, 1) = 5.0;
+  a->Graviel_Params.nombre_de_points(1) = 1;
+  a->Plot_State.Npat = 1;
+  a->Plot_State.unit_cell.param[0] = 4.0;
+  a->Plot_State.run_graviel_by_command_file = true;
+  a->Calc_State.fit_start.fit_x_min = 20.0;
+  a->Resolution.pv_cells.eta = 0.3;
+  EXPECT_EQ(b->Graviel_Params.X.extent(1), 20);
+  EXPECT_EQ(b->Graviel_Params.X(1, 1), 0.0);
+  EXPECT_EQ(b->Graviel_Params.nombre_de_points(1), 0);
+  EXPECT_EQ(b->Plot_State.Npat, 0);
+  EXPECT_EQ(b->Plot_State.unit_cell.param[0], 10.0);
+  EXPECT_FALSE(b->Plot_State.run_graviel_by_command_file);
+  EXPECT_EQ(b->Calc_State.fit_start.fit_x_min, 0.0);
+  EXPECT_EQ(b->Resolution.pv_cells.eta, 0.0);
+  deallocate_arrays(*b);
+  EXPECT_EQ(a->Graviel_Params.X(1, 1), 5.0);
+  deallocate_arrays(*a);
 }
 
 }  // namespace
