@@ -107,15 +107,7 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
     G.Plot_State.file_type.RIETVELD = true;
     G.Plot_State.Num_file_format = number;
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
-    switch (number) {
-      case 100: G.Plot_State.prof_fit_type.Corvek = true; break;
-      case 101: G.Plot_State.prof_fit_type.Tavrel = true; break;
-      case 102: G.Plot_State.prof_fit_type.JANA2000_2006 = true; break;
-      case 103: G.Plot_State.prof_fit_type.Rietan2000 = true; break;
-      case 104: G.Plot_State.prof_fit_type.Vavude = true; break;
-      case 105: G.Plot_State.prof_fit_type.CIF = true; break;
-      default: G.Plot_State.prof_fit_type.XND = true; break;
-    }
+    switch_on_profile_kind(G.Plot_State.prof_fit_type, number);
     lecture_rietveld_file(G);
     if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.RIETVELD = false;
     return;

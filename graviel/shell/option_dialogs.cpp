@@ -49,15 +49,7 @@ void select_rietveld_format(Graviel_Job& G, std::string& filter) {
   G.Plot_State.Num_file_format = G.Option_Dialogs.my_PRF_default_format = 99 + place;
   // The kind of the file is switched on; none is switched off here (the reset before a load
   // clears them).
-  switch (G.Plot_State.Num_file_format) {
-    case 100: G.Plot_State.prof_fit_type.Corvek = true; break;
-    case 101: G.Plot_State.prof_fit_type.Tavrel = true; break;
-    case 102: G.Plot_State.prof_fit_type.JANA2000_2006 = true; break;
-    case 103: G.Plot_State.prof_fit_type.Rietan2000 = true; break;
-    case 104: G.Plot_State.prof_fit_type.Vavude = true; break;
-    case 105: G.Plot_State.prof_fit_type.CIF = true; break;
-    default: G.Plot_State.prof_fit_type.XND = true; break;
-  }
+  switch_on_profile_kind(G.Plot_State.prof_fit_type, G.Plot_State.Num_file_format);
   filter = filter_of(G.Graviel_Params.prof_fit_file(place));
 }
 

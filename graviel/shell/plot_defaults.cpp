@@ -169,4 +169,16 @@ void definition_couleurs(Graviel_Job& G) {
     G.Graviel_Params.MIC_pattern(k) = G.Graviel_Params.set_MIC_pattern(k);
 }
 
+void switch_on_profile_kind(Prof_Fit_Switches& kind, int number) {
+  switch (number) {
+    case 100: kind.Corvek = true; break;
+    case 101: kind.Tavrel = true; break;
+    case 102: kind.JANA2000_2006 = true; break;
+    case 103: kind.Rietan2000 = true; break;
+    case 104: kind.Vavude = true; break;
+    case 105: kind.CIF = true; break;
+    default: kind.XND = true; break;
+  }
+}
+
 }  // namespace graviel

@@ -216,6 +216,9 @@ struct Plot_State_Block {
 
 // Gives the plot state and the per-pattern records their start values (X and Y untouched).
 void init_param(Graviel_Job& G);
+// Switches on the kind of profile file of format number 100-106 (100 Corvek, 101 the refinement
+// program, 102 JANA, 103 Rietan, 104 Vavude, 105 CIF, any other XND); the others stay as they are.
+void switch_on_profile_kind(Prof_Fit_Switches& kind, int number);
 // Copies the curve features of the settings file into the working features.
 void definition_couleurs(Graviel_Job& G);
 
