@@ -512,15 +512,17 @@ TEST_F(ProfileMatchingJob, FinalParameterListAgreesWithTheCycleListingAndTheMatr
   EXPECT_GT(strong, 0);
 }
 
-// The optimised calculation modes (Opt = 1; PbSO4 neutrons: the pseudo-Voigt mode) refine the
-// examples exactly as the full mode does: the same cycles, the same final values and the same
-// calculated pattern.
+// Opt = 1 refines the examples as the full mode does. The PbSO4 X-ray pattern (profile code 5)
+// gets the full mode from it: the same cycles, final values and calculated pattern. The PbSO4 neutron phase takes the pseudo-Voigt mode, whose sums are in
+// single precision: the same cycles with chi2 to single precision, and the summary's agreement
+// factors to their printed digits.
 TEST(TavrelProgram, OptimisedModesRefineTheExamplesAsTheFullMode) {
   struct Case {
     const char *example, *code, *data, *mode;
+    bool exact;
   };
-  for (const Case& c : {Case{"pbso4_xray", "pbso4", "PBSO4.XRA", "CM_GENERAL"},
-                        Case{"pbso4_neutron", "pbso4n", "PBSO4.CWN", "CM_PSEUDO_VOIGT"}}) {
+  for (const Case& c : {Case{"pbso4_xray", "pbso4", "PBSO4.XRA", "CM_GENERAL", true},
+                        Case{"pbso4_neutron", "pbso4n", "PBSO4.CWN", "CM_PSEUDO_VOIGT", false}}) {
     SCOPED_TRACE(c.example);
     std::map<int, std::string> console, prf, sum;
     for (int opt : {0, 1}) {
@@ -554,9 +556,22 @@ TEST(TavrelProgram, OptimisedModesRefineTheExamplesAsTheFullMode) {
     }
     const std::vector<double> full = cycle_chi2(console[0]), opt = cycle_chi2(console[1]);
     EXPECT_GT(full.size(), 2u);
-    EXPECT_EQ(full, opt);
-    EXPECT_EQ(prf[0], prf[1]);
-    EXPECT_EQ(sum[0], sum[1]);
+    if (c.exact) {
+      EXPECT_EQ(full, opt);
+      EXPECT_EQ(prf[0], prf[1]);
+      EXPECT_EQ(sum[0], sum[1]);
+      continue;
+    }
+    ASSERT_EQ(full.size(), opt.size());
+    for (std::size_t k = 0; k < full.size(); ++k) EXPECT_NEAR(opt[k], full[k], 1e-5 * full[k]) << "cycle " << k + 1;
+    const auto agreement = [](const std::string& text) {
+      std::string r;
+      for (const std::string& l : lines_of(text))
+        if (std::regex_search(l, std::regex("Rp:|Chi2|Bragg R-factor|RF-factor"))) r += l + "\n";
+      return r;
+    };
+    EXPECT_FALSE(agreement(sum[0]).empty());
+    EXPECT_EQ(agreement(sum[0]), agreement(sum[1]));
   }
 }
 

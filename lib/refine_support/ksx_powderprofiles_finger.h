@@ -123,5 +123,11 @@ struct Finger_Slopes {
 void prof_val_points(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
                      const double* twoth, std::size_t m, double twoth0, double* profval, const Finger_Slopes* slopes,
                      bool use_asym, bool use_hps);
+// prof_val_sp at the m points of one peak: the values and slopes of prof_val to single
+// precision (the pseudo-Voigt without the quadrature eight points at a time), the same geometry
+// left in saved.
+void prof_val_points_sp(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                        const double* twoth, std::size_t m, double twoth0, double* profval,
+                        const Finger_Slopes* slopes, bool use_asym, bool use_hps);
 
 }  // namespace KSX_PowderProfiles_Finger

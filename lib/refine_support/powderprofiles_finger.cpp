@@ -468,41 +468,60 @@ void build_sp_nodes(geometry& g) {
   g.sp_ready = true;
 }
 
+// The single-precision constants of a pseudo-Voigt of width gamma and mixing eta.
+struct Pv8_Consts {
+  float et, ga, inv_g, inv_g2, g2, gs, gn, gsl, ln, lsl;
+};
+Pv8_Consts pv8_consts(double eta, double gamma) {
+  Pv8_Consts c;
+  c.et = static_cast<float>(eta), c.ga = static_cast<float>(gamma);
+  c.inv_g = 1.0f / c.ga, c.inv_g2 = c.inv_g * c.inv_g, c.g2 = c.ga * c.ga;
+  c.gs = static_cast<float>(gauss_scale), c.gn = static_cast<float>(gauss_norm);
+  c.gsl = static_cast<float>(gauss_slope), c.ln = static_cast<float>(lor_norm), c.lsl = static_cast<float>(lor_slope);
+  return c;
+}
+
+// The pseudo-Voigt of pseudo_voigt_at at eight distances d in single precision, with its
+// slopes with respect to the peak, gamma and eta (what a caller leaves unused is not computed).
+// The Gaussian is zero beyond 6 FWHM, as in double, and where its exponential leaves the range.
+[[gnu::always_inline]] inline void pv8(const Pv8_Consts& c, const v8f& d, v8f& p, v8f& dpdt, v8f& dpdg,
+                                       v8f& dpde) {
+  const v8f zero = {};
+  const v8f t = c.gs * d * c.inv_g;
+  const v8f bb = t * t;
+  const v8f ad = d < 0.0f ? -d : d;
+  const v8i off = (ad * c.inv_g > 6.0f) | (bb > 87.0f);
+  v8f ex;
+  exp_sp<v8f, v8i>(off ? zero : -bb, ex);
+  const v8f g = off ? zero : c.gn * ex * c.inv_g;
+  const v8f dgdg = (2.0f * bb - 1.0f) * g * c.inv_g;
+  const v8f dgdt = c.gsl * d * g * c.inv_g2;
+  const v8f d2 = 4.0f * d * d;
+  const v8f iq = 1.0f / (c.g2 + d2);
+  const v8f l = c.ln * c.ga * iq;
+  const v8f dldt = c.lsl * c.ga * d * iq * iq;
+  const v8f dldg = c.ln * (d2 - c.g2) * iq * iq;
+  p = (1.0f - c.et) * g + c.et * l;
+  dpdt = (1.0f - c.et) * dgdt + c.et * dldt;
+  dpdg = (1.0f - c.et) * dgdg + c.et * dldg;
+  dpde = l - g;
+}
+
 // The quadrature sums of prof_val over the nodes, eight at a time in single precision; the
 // lanes are summed in double at the end.
 __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float* blocks, std::size_t nblocks,
                                                                     double base, double eta, double gamma,
                                                                     double (&sums)[6]) {
-  const float d0 = static_cast<float>(base), et = static_cast<float>(eta), ga = static_cast<float>(gamma);
-  const float inv_g = 1.0f / ga, inv_g2 = inv_g * inv_g, g2 = ga * ga;
-  const float gs = static_cast<float>(gauss_scale), gn = static_cast<float>(gauss_norm),
-              gsl = static_cast<float>(gauss_slope), ln = static_cast<float>(lor_norm),
-              lsl = static_cast<float>(lor_slope);
+  const Pv8_Consts c = pv8_consts(eta, gamma);
+  const float d0 = static_cast<float>(base);
   const v8f zero = {};
   v8f sp = zero, sg = zero, se = zero, spt = zero, sps = zero, spd = zero;
   for (std::size_t b = 0; b < nblocks; ++b) {
     const float* const q = blocks + b * sp_block;
     v8f off_f, w, om_t, om_s, om_d, de_t, de_s, de_d;
     load8(q + 8 * F_Off, off_f);
-    const v8f d = d0 - off_f;
-    // Gaussian: zero beyond 6 FWHM, as in double, and where its exponential leaves the range.
-    const v8f t = gs * d * inv_g;
-    const v8f bb = t * t;
-    const v8f ad = d < 0.0f ? -d : d;
-    const v8i off = (ad * inv_g > 6.0f) | (bb > 87.0f);
-    v8f ex;
-    exp_sp<v8f, v8i>(off ? zero : -bb, ex);
-    const v8f g = off ? zero : gn * ex * inv_g;
-    const v8f dgdg = (2.0f * bb - 1.0f) * g * inv_g;
-    const v8f dgdt = gsl * d * g * inv_g2;
-    const v8f d2 = 4.0f * d * d;
-    const v8f iq = 1.0f / (g2 + d2);
-    const v8f l = ln * ga * iq;
-    const v8f dldt = lsl * ga * d * iq * iq;
-    const v8f dldg = ln * (d2 - g2) * iq * iq;
-    const v8f p = (1.0f - et) * g + et * l;
-    const v8f dpdt = (1.0f - et) * dgdt + et * dldt;
-    const v8f dpdg = (1.0f - et) * dgdg + et * dldg;
+    v8f p, dpdt, dpdg, dpde;
+    pv8(c, d0 - off_f, p, dpdt, dpdg, dpde);
     load8(q + 8 * F_Omega, w);
     load8(q + 8 * F_Omega_T, om_t);
     load8(q + 8 * F_Omega_S, om_s);
@@ -513,7 +532,7 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float*
     const v8f dv = w * dpdt;
     sp += w * p;
     sg += w * dpdg;
-    se += w * (l - g);
+    se += w * dpde;
     spt += om_t * p + dv * de_t;
     sps += om_s * p + dv * de_s;
     spd += om_d * p + dv * de_d;
@@ -526,6 +545,141 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_sp(const float*
   }
 }
 
+typedef double v4d_sp __attribute__((vector_size(32)));
+typedef float v4f __attribute__((vector_size(16)));
+
+// Eight doubles x[0 .. 7] less x0 as floats, and eight floats to doubles (in two halves of four,
+// which AVX2 converts in registers).
+[[gnu::always_inline]] inline v8f floats_of(const double* x, double x0) {
+  v4d_sp a, b;
+  __builtin_memcpy(&a, x, sizeof a);
+  __builtin_memcpy(&b, x + 4, sizeof b);
+  const v4f fa = __builtin_convertvector(a - x0, v4f), fb = __builtin_convertvector(b - x0, v4f);
+  return __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline void doubles_of(const v8f& v, double* to) {
+  const v4d_sp a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), v4d_sp);
+  const v4d_sp b = __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), v4d_sp);
+  __builtin_memcpy(to, &a, sizeof a);
+  __builtin_memcpy(to + 4, &b, sizeof b);
+}
+
+// The quadrature sums of prof_val over the nodes of g at eight points at once (dx: each point's
+// distance from 2theta0), in single precision, node by node: sums[k][a] for point a.
+__attribute__((target_clones("avx2", "default"))) void cone_points_sp(const geometry& g, const double* dx,
+                                                                      double eta, double gamma,
+                                                                      double (&sums)[6][8]) {
+  const Pv8_Consts c = pv8_consts(eta, gamma);
+  const v8f base = floats_of(dx, 0.0);
+  const v8f zero = {};
+  // The gamma and eta slopes summed in single precision, each block of eight nodes apart; the
+  // value and the three slopes of the ratio, which are small differences of their terms near 90
+  // degrees, node by node in double.
+  for (auto& row : sums)
+    for (double& v : row) v = 0.0;
+  v4d_sp exact[4][2] = {};  // the value, the 2theta0, S_L and D_L slope sums
+  const std::size_t n = g.nodes.size();
+  for (std::size_t i0 = 0; i0 < n; i0 += 8) {
+    v8f sg = zero, se = zero;
+    const float* const blk = g.sp_nodes.data() + i0 / 8 * sp_block;
+    const std::size_t nb = std::min<std::size_t>(8, n - i0);
+    for (std::size_t a = 0; a < nb; ++a) {
+      const float* const b = blk + a;
+      v8f p, dpdt, dpdg, dpde;
+      pv8(c, base - b[8 * F_Off], p, dpdt, dpdg, dpde);
+      const float w = b[8 * F_Omega];
+      const v8f dv = w * dpdt;
+      sg += w * dpdg;
+      se += w * dpde;
+      const v8f terms[4] = {w * p, b[8 * F_Omega_T] * p + dv * b[8 * F_Delta_T],
+                            b[8 * F_Omega_S] * p + dv * b[8 * F_Delta_S], b[8 * F_Omega_D] * p + dv * b[8 * F_Delta_D]};
+      for (int k = 0; k < 4; ++k) {
+        exact[k][0] += __builtin_convertvector(__builtin_shufflevector(terms[k], terms[k], 0, 1, 2, 3), v4d_sp);
+        exact[k][1] += __builtin_convertvector(__builtin_shufflevector(terms[k], terms[k], 4, 5, 6, 7), v4d_sp);
+      }
+    }
+    double v[8];
+    doubles_of(sg, v);
+    for (int a = 0; a < 8; ++a) sums[1][a] += v[a];
+    doubles_of(se, v);
+    for (int a = 0; a < 8; ++a) sums[2][a] += v[a];
+  }
+  for (int k = 0; k < 4; ++k) {
+    double* const to = sums[k == 0 ? 0 : 2 + k];
+    __builtin_memcpy(to, &exact[k][0], sizeof exact[k][0]);
+    __builtin_memcpy(to + 4, &exact[k][1], sizeof exact[k][1]);
+  }
+}
+
+// The profile and its slopes from the single-precision sums of one point: the mean-ratio terms
+// back, which the ratio takes off again in double.
+void sp_ratio(const geometry& saved, double s0, double s1, double s2, double s3, double s4, double s5,
+              double& dprdt, double& dprdg, double& dprde, double& dprds, double& dprdd, double& profval,
+              bool use_hps) {
+  const double profval_sum = s0 / (saved.sum_w == 0.0 ? 1.0 : saved.sum_w);
+  cone_ratio(saved, s0, s1, s2, s3 + profval_sum * saved.sum_wt, s4 + profval_sum * saved.sum_ws,
+             s5 + profval_sum * saved.sum_wd, dprdt, dprdg, dprde, dprds, dprdd, profval, use_hps);
+}
+
+// The single-precision quadrature at twoth on the geometry in saved (refreshed, with the
+// quadrature) and its nodes.
+void cone_sp_at(geometry& saved, double eta, double gamma, double twoth, double& dprdt, double& dprdg,
+                double& dprde, double& dprds, double& dprdd, double& profval, bool use_hps) {
+  if (!saved.sp_ready) build_sp_nodes(saved);
+  // delta of a node is 2theta0 + off, so the node's distance twoth - delta = (twoth - 2theta0) - off.
+  double sums[6];
+  cone_sums_sp(saved.sp_nodes.data(), saved.sp_nodes.size() / sp_block, twoth - saved.twoth0, eta, gamma, sums);
+  sp_ratio(saved, sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], dprdt, dprdg, dprde, dprds, dprdd, profval,
+           use_hps);
+}
+
+// The pseudo-Voigt at the m points of a window (pv: the routine of the precision), with zero
+// asymmetry slopes, where the geometry refreshed in saved has no quadrature; false where it has.
+typedef void Pv_Points(const double*, std::size_t, double, double, double, double*, double*, double*, double*);
+bool symmetric_window(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                      const double* twoth, std::size_t m, double twoth0, double* profval, const Finger_Slopes* slopes,
+                      bool use_asym, bool use_hps, Pv_Points* pv) {
+  if (refresh_geometry(saved, asym1, asym2, twoth0, use_asym, use_hps)) return false;
+  pv(twoth, m, twoth0, eta, gamma, profval, slopes ? slopes->dt : nullptr, slopes ? slopes->dg : nullptr,
+     slopes ? slopes->de : nullptr);
+  if (slopes)
+    for (std::size_t q = 0; q < m; ++q) slopes->ds[q] = 0.0, slopes->dd[q] = 0.0;
+  return true;
+}
+
+// The pseudo-Voigt of pseudo_voigt_sp at the m points x[q] for the peak at x0, eight points at a
+// time in single precision (the distances taken in double first); the slopes where dt is given.
+__attribute__((target_clones("avx2", "default"))) void pseudo_voigt_points_sp(
+    const double* __restrict x, std::size_t m, double x0, double eta, double gamma, double* __restrict p,
+    double* __restrict dt, double* __restrict dg, double* __restrict de) {
+  const Pv8_Consts c = pv8_consts(eta, gamma);
+  const auto put = [](double* to, const v8f& v, std::size_t n) {
+    if (n == 8) {
+      doubles_of(v, to);
+    } else {
+      double w[8];
+      doubles_of(v, w);
+      for (std::size_t a = 0; a < n; ++a) to[a] = w[a];
+    }
+  };
+  for (std::size_t q = 0; q < m; q += 8) {
+    const std::size_t n = std::min<std::size_t>(8, m - q);
+    double xs[8];
+    const double* xq = x + q;
+    if (n < 8) {
+      for (std::size_t a = 0; a < 8; ++a) xs[a] = a < n ? x[q + a] : x0;  // the padding at the peak
+      xq = xs;
+    }
+    v8f pv, dpdt, dpdg, dpde;
+    pv8(c, floats_of(xq, x0), pv, dpdt, dpdg, dpde);
+    put(p + q, pv, n);
+    if (dt == nullptr) continue;
+    put(dt + q, dpdt, n);
+    put(dg + q, dpdg, n);
+    put(de + q, dpde, n);
+  }
+}
+
 }  // namespace
 
 void prof_val_sp(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
@@ -534,17 +688,32 @@ void prof_val_sp(Finger_Geometry_Type& saved, double eta, double gamma, double a
   if (!cone_geometry(saved, eta, gamma, asym1, asym2, twoth, twoth0, dprdt, dprdg, dprde, dprds, dprdd, profval,
                      use_asym, use_hps, true))
     return;
+  cone_sp_at(saved, eta, gamma, twoth, dprdt, dprdg, dprde, dprds, dprdd, profval, use_hps);
+}
+
+void prof_val_points_sp(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
+                        const double* twoth, std::size_t m, double twoth0, double* profval,
+                        const Finger_Slopes* slopes, bool use_asym, bool use_hps) {
+  if (m == 0 || symmetric_window(saved, eta, gamma, asym1, asym2, twoth, m, twoth0, profval, slopes, use_asym,
+                                 use_hps, pseudo_voigt_points_sp))
+    return;
+  // Eight points at a time over the nodes (the padding at the peak).
   if (!saved.sp_ready) build_sp_nodes(saved);
-  // delta of a node is 2theta0 + off, so the node's distance twoth - delta = (twoth - 2theta0) - off.
-  double sums[6];
-  cone_sums_sp(saved.sp_nodes.data(), saved.sp_nodes.size() / sp_block, twoth - saved.twoth0, eta, gamma, sums);
-  // The mean-ratio terms back, which the ratio takes off again in double.
-  const double profval_sum = sums[0] / (saved.sum_w == 0.0 ? 1.0 : saved.sum_w);
-  sums[3] += profval_sum * saved.sum_wt;
-  sums[4] += profval_sum * saved.sum_ws;
-  sums[5] += profval_sum * saved.sum_wd;
-  cone_ratio(saved, sums[0], sums[1], sums[2], sums[3], sums[4], sums[5], dprdt, dprdg, dprde, dprds, dprdd,
-             profval, use_hps);
+  for (std::size_t q = 0; q < m; q += 8) {
+    const std::size_t n = std::min<std::size_t>(8, m - q);
+    double dx[8] = {};
+    for (std::size_t a = 0; a < n; ++a) dx[a] = twoth[q + a] - saved.twoth0;
+    double sums[6][8];
+    cone_points_sp(saved, dx, eta, gamma, sums);
+    for (std::size_t a = 0; a < n; ++a) {
+      double dt = 0.0, dg = 0.0, de = 0.0, ds = 0.0, dd = 0.0;
+      sp_ratio(saved, sums[0][a], sums[1][a], sums[2][a], sums[3][a], sums[4][a], sums[5][a], dt, dg, de, ds, dd,
+               profval[q + a], use_hps);
+      if (!slopes) continue;
+      const std::size_t j = q + a;
+      slopes->dt[j] = dt, slopes->dg[j] = dg, slopes->de[j] = de, slopes->ds[j] = ds, slopes->dd[j] = dd;
+    }
+  }
 }
 
 namespace {
@@ -633,14 +802,9 @@ __attribute__((target_clones("avx2", "default"))) void cone_sums_4(const geometr
 void prof_val_points(Finger_Geometry_Type& saved, double eta, double gamma, double asym1, double asym2,
                      const double* twoth, std::size_t m, double twoth0, double* profval, const Finger_Slopes* slopes,
                      bool use_asym, bool use_hps) {
-  if (m == 0) return;
-  if (!refresh_geometry(saved, asym1, asym2, twoth0, use_asym, use_hps)) {
-    pseudo_voigt_points(twoth, m, twoth0, eta, gamma, profval, slopes ? slopes->dt : nullptr,
-                        slopes ? slopes->dg : nullptr, slopes ? slopes->de : nullptr);
-    if (slopes)
-      for (std::size_t q = 0; q < m; ++q) slopes->ds[q] = 0.0, slopes->dd[q] = 0.0;
+  if (m == 0 || symmetric_window(saved, eta, gamma, asym1, asym2, twoth, m, twoth0, profval, slopes, use_asym,
+                                 use_hps, pseudo_voigt_points))
     return;
-  }
   // The quadrature on the geometry just refreshed (which the calls keep): four points at a time,
   // the rest point by point.
   std::size_t q = 0;

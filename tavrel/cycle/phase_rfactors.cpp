@@ -289,7 +289,7 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
         c.Two_Theta = tx0[static_cast<std::size_t>(i1 - 1) + last];
       }
     }
-    const bool by_window = (code == Npr_TCH_PV || code == Npr_PV_Axial) && !Single_Precision_Mode(J, n);
+    const bool by_window = code == Npr_TCH_PV || code == Npr_PV_Axial;
     if (by_window) {
       // The profiles of the window's points in one call (the values of the calls point by
       // point), then their sums in the point order.
@@ -305,9 +305,10 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
       }
       win_v.resize(win_x.size());
       if (!win_x.empty()) c.Dln_Dx2 = 0.0;
-      KSX_PowderProfiles_Finger::prof_val_points(J.Profile.finger_geometry, J.Cycle.Peak_Eta(ph, n), H, c.Asym_SL,
-                                                 c.Asym_DL, win_x.data(), win_x.size(), Pp, win_v.data(), nullptr,
-                                                 c.Asym_On, c.Hps_On);
+      namespace F = KSX_PowderProfiles_Finger;
+      (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
+          J.Profile.finger_geometry, J.Cycle.Peak_Eta(ph, n), H, c.Asym_SL, c.Asym_DL, win_x.data(), win_x.size(), Pp,
+          win_v.data(), nullptr, c.Asym_On, c.Hps_On);
       for (std::size_t q = 0; q < win_x.size(); ++q) {
         const double z = (win_x[q] - Pp) / H;
         add_point(win_j[q], win_v[q], z, c.Asym_On ? std::exp(-z * z) : 0.0);

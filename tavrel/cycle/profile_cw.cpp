@@ -641,29 +641,21 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
     a.v.shrink_to_fit();
     a.x.reserve(static_cast<std::size_t>(end - i));
     a.v.reserve(static_cast<std::size_t>(end - i));
-    if (!Single_Precision_Mode(J, n)) {
-      // The whole window in one call: the values and derivatives of the calls point by point.
+    {
+      // The whole window in one call: the values and derivatives of the calls point by point
+      // (in the single-precision modes those of the single-precision quadrature).
       namespace F = KSX_PowderProfiles_Finger;
       const std::size_t m = static_cast<std::size_t>(end - i);
       a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + m);
       std::vector<double>& w = S.axial_scratch;
       w.resize(6 * m);
       const F::Finger_Slopes sl{w.data() + m, w.data() + 2 * m, w.data() + 3 * m, w.data() + 4 * m, w.data() + 5 * m};
-      F::prof_val_points(S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), m, c.Two_Theta_Peak,
-                         w.data(), &sl, c.Asym_On, c.Hps_On);
+      (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
+          S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), m, c.Two_Theta_Peak, w.data(), &sl,
+          c.Asym_On, c.Hps_On);
       a.v.resize(m);
       for (std::size_t q = 0; q < m; ++q) a.v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
       S.axial_points_taken += m;
-    }
-    for (int j = a.x.empty() ? i : end; j < end; ++j) {
-      const double xj = J.Arrays.TXV(j, n);
-      const double d = xj - P;
-      const double x2j = d * d / (Hs * Hs);
-      c.Two_Theta = xj;
-      const double value = Calc_Profile_Function(J, n, code, x2j, P);
-      ++S.axial_points_taken;
-      a.x.push_back(xj);
-      a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
     }
     c.Two_Theta = x;
     a.taken = ++S.axial_taken;
@@ -768,6 +760,8 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
     r.peak_eta = par(Slot_Shape1);
   } else if (code == Npr_TCH_PV) {
     r.peak_eta = J.Arrays.GAM(k, n);
+    r.HG = J.Arrays.HALFG(k, n), r.HL = J.Arrays.HALFL(k, n);
+    TCH_PV_Derivs(r.HG, r.HL, Hk, r.dH_dHG, r.dH_dHL, r.de_dHG, r.de_dHL);
   }
   r.asym = tk <= J.Control.AsyLim(n);
   const auto& gp = J.Control.Pattern_Params.Value;
@@ -1548,9 +1542,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       }
       const bool live = Om > 1.0e-30;
       if (code == Npr_TCH_PV && live) {
-        double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
-        const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
-        TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
+        const double HG = r.HG, dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.de_dHG, de_dHL = r.de_dHL;
         const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
         const double FL = c.Dprof_Deta * de_dHL + dH * dH_dHL;
         const double FG = HG > clamped_gauss_width ? (c.Dprof_Deta * de_dHG + dH * dH_dHG) / HG : 0.0;

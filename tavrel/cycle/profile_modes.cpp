@@ -180,11 +180,12 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
   plain_peak(J, i, p, neg_gauss, neg_lorentz, true);
 }
 
-// A plain reflection takes the fast routine's steps here too, with the structure factor of the
-// full kernel; everything else (propagation vectors, special reflections, broadening and shift
+// A plain reflection takes the fast routine's steps here too (a nuclear phase's structure factor
+// by the single-precision kernel when the pattern's mode is a single-precision one); everything
+// else (propagation vectors, special reflections, broadening and shift
 // models, all structure types) the general routine's.
 void Calc_Phase_Contribution(job::Refinement_Job& J, int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  plain_peak(J, r, m, neg_gauss, neg_lorentz, false);
+  plain_peak(J, r, m, neg_gauss, neg_lorentz, Single_Precision_Mode(J, m));
 }
 
 int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
@@ -192,7 +193,8 @@ int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return 
 int Calc_Profile_Asym(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }
 
 bool Single_Precision_Mode(job::Refinement_Job& J, int m) {
-  return J.Control.Uni(m) == 0 && (J.Control.Calc_Mode(m) == 1 || J.Control.Calc_Mode(m) == 5);
+  const int mode = J.Control.Calc_Mode(m);
+  return J.Control.Uni(m) == 0 && (mode == 1 || mode == 5 || (mode >= 10 && mode <= 18));
 }
 
 double Eval_Profile_Code(job::Refinement_Job& J, int m, int code, double X) {

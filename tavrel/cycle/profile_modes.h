@@ -7,13 +7,12 @@
 // special reflection or satellite) is prepared by a reflection routine of its own, which takes
 // only the steps such a reflection needs, with the same operations as the general routine;
 // every other reflection and every point go through the general routines (the reflection
-// constants kept per profile pass, the sparse normal-matrix update). In modes 1 and 5 the
-// structure factor of a nuclear phase comes from the single-precision kernel
-// (Calc_SF_Nuclear_Fast) and the profile with axial divergence (codes 7, 12) from the
-// single-precision quadrature (prof_val_sp), so that their results agree with the full mode to
-// single precision; the pseudo-Voigt modes take the full kernels and give the full mode's
-// results. The cell
-// coefficients get the same factor in every mode.
+// constants kept per profile pass, the sparse normal-matrix update). In modes 1, 5 and 10 to 18
+// of a constant-wavelength pattern the structure factor of a nuclear phase comes from the
+// single-precision kernel (Calc_SF_Nuclear_Fast) and the profile with axial divergence (codes
+// 7, 12) from the single-precision quadrature (prof_val_sp, a reflection's window at once), so
+// that their results agree with the full mode to single precision. The cell coefficients get
+// the same factor in every mode.
 #pragma once
 
 #include "tavrel/job/refinement_job.h"
@@ -32,9 +31,9 @@ void Calc_Phase_Contribution(job::Refinement_Job& J, int reflection, int pattern
 int Calc_Profile_Value(job::Refinement_Job& J, int point, int pattern, double x);
 int Calc_Profile_Asym(job::Refinement_Job& J, int point, int pattern, double x);
 
-// Whether pattern m is a constant-wavelength pattern in mode 1 or 5, whose results agree with
-// the full mode to single precision: its profiles with axial divergence are then taken in single
-// precision too. The pseudo-Voigt modes give the full mode's results.
+// Whether pattern m is a constant-wavelength pattern in mode 1, 5 or 10 to 18, whose results
+// agree with the full mode to single precision: its profiles with axial divergence are then
+// taken in single precision too.
 bool Single_Precision_Mode(job::Refinement_Job& J, int pattern);
 
 // The normalised peak of the current phase of pattern m (Profile_Context) at X = (Delta/H)^2

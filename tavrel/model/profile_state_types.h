@@ -121,6 +121,9 @@ struct Refl_Consts {
   // sum A = Fa a_fa + Fb a_fb.
   double inv_H = 0.0, g_val = 0.0, l_val = 0.0, g_der = 0.0, l_der = 0.0, LS = 0.0;
   double a_fa = 0.0, a_fb = 0.0;
+  // TCH pseudo-Voigt (code 7): the Gaussian and Lorentzian widths and the slopes of H and eta
+  // with respect to them (those of TCH_PV_Derivs, the same at every point).
+  double HG = 0.0, HL = 0.0, dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
   int sp_num[3] = {0, 0, 0};   // a special reflection's own parameter numbers
   int vec_num[3] = {0, 0, 0};  // a satellite's propagation-vector parameter numbers
   bool special = false, satellite = false;

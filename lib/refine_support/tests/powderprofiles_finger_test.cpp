@@ -47,6 +47,18 @@ Profile profile_sp(Finger_Geometry_Type& geometry, double eta, double gamma, dou
   return r;
 }
 
+// prof_val_points_sp at the points of one peak.
+std::vector<Profile> profiles_sp(Finger_Geometry_Type& geometry, double eta, double gamma, double a1, double a2,
+                                 const std::vector<double>& tt, double tt0, bool asym, bool hps) {
+  const std::size_t m = tt.size();
+  std::vector<double> p(m), dt(m), dg(m), de(m), ds(m), dd(m);
+  const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
+  prof_val_points_sp(geometry, eta, gamma, a1, a2, tt.data(), m, tt0, p.data(), &slopes, asym, hps);
+  std::vector<Profile> r(m);
+  for (std::size_t q = 0; q < m; ++q) r[q] = {p[q], dt[q], dg[q], de[q], ds[q], dd[q]};
+  return r;
+}
+
 // Simpson's rule with n (even) intervals.
 double simpson(const std::function<double(double)>& f, double a, double b, int n) {
   const double h = (b - a) / n;
@@ -499,9 +511,12 @@ TEST_F(PowderProfilesFinger, FiniteForAllAnglesAndRatios) {
 TEST_F(PowderProfilesFinger, SinglePrecisionQuadratureAgreesToSinglePrecision) {
   // The value agrees with the double-precision quadrature to 1e-5 of its peak, each slope to
   // 1e-4 of the largest size it takes over the points of its case (near 90 degrees, where the
-  // slopes of the ratios are small differences, to 1e-5 of the peak). Both share one geometry record, called in turn, so the
+  // slopes of the ratios are small differences of terms rounded to single precision, to
+  // 1.5e-5 of the peak). Both share one geometry record, called in turn, so the
   // single-precision nodes must follow each rebuild of the geometry. Without the asymmetry and
-  // at 90 degrees the result is the pseudo-Voigt itself.
+  // at 90 degrees the result is the pseudo-Voigt itself. prof_val_points_sp, given the points
+  // of a case as one window (with a geometry of its own), agrees the same way.
+  Finger_Geometry_Type window_geometry;
   const double angles[] = {5.0, 30.0, 89.9, 90.0, 120.0, 170.0};
   const std::pair<double, double> ratios[] = {{0.0005, 0.0005}, {0.005, 0.001}, {0.01, 0.03}, {0.0, 0.02}};
   for (double tt0 : angles) {
@@ -529,34 +544,45 @@ TEST_F(PowderProfilesFinger, SinglePrecisionQuadratureAgreesToSinglePrecision) {
             size.d1 = std::max(size.d1, std::abs(f.d1));
             size.d2 = std::max(size.d2, std::abs(f.d2));
           }
-          const double floor = 1e-5 * size.p;
-          for (std::size_t q = 0; q < points.size(); ++q) {
-            SCOPED_TRACE(testing::Message() << "at " << points[q]);
-            EXPECT_NEAR(sp[q].p, full[q].p, 1e-5 * size.p);
-            EXPECT_NEAR(sp[q].dt0, full[q].dt0, 1e-4 * size.dt0 + floor);
-            EXPECT_NEAR(sp[q].dg, full[q].dg, 1e-4 * size.dg + floor);
-            EXPECT_NEAR(sp[q].de, full[q].de, 1e-4 * size.de + floor);
-            EXPECT_NEAR(sp[q].d1, full[q].d1, 1e-4 * size.d1 + floor);
-            EXPECT_NEAR(sp[q].d2, full[q].d2, 1e-4 * size.d2 + floor);
+          // The same points as one window of the peak.
+          std::vector<Profile> window = profiles_sp(window_geometry, eta, gamma, a1, a2, points, tt0, true, hps);
+          const double floor = 1.5e-5 * size.p;
+          for (const std::vector<Profile>* got : {&sp, &window}) {
+            for (std::size_t q = 0; q < points.size(); ++q) {
+              SCOPED_TRACE(testing::Message() << "at " << points[q] << (got == &window ? " in the window" : ""));
+              const Profile& s = (*got)[q];
+              EXPECT_NEAR(s.p, full[q].p, 1e-5 * size.p);
+              EXPECT_NEAR(s.dt0, full[q].dt0, 1e-4 * size.dt0 + floor);
+              EXPECT_NEAR(s.dg, full[q].dg, 1e-4 * size.dg + floor);
+              EXPECT_NEAR(s.de, full[q].de, 1e-4 * size.de + floor);
+              EXPECT_NEAR(s.d1, full[q].d1, 1e-4 * size.d1 + floor);
+              EXPECT_NEAR(s.d2, full[q].d2, 1e-4 * size.d2 + floor);
+            }
           }
         }
       }
     }
   }
   // The pseudo-Voigt alone (without the asymmetry, at 90 degrees), across the 6 FWHM cut-off
-  // of its Gaussian.
+  // of its Gaussian, point by point and as a window (eight points at a time and the rest).
+  const std::vector<double> offsets = {-0.7, -0.45, -0.1, -0.02, 0.0, 0.03, 0.2, 0.4, 0.59, 0.6, 0.61};
   for (double tt0 : {40.0, 90.0}) {
-    for (double off : {-0.7, -0.1, 0.0, 0.03, 0.59, 0.61}) {
-      for (bool asym : {false, true}) {
-        SCOPED_TRACE(testing::Message() << tt0 << " + " << off << " asym " << asym);
-        const Profile f = profile(geometry, 0.3, 0.1, 0.02, 0.03, tt0 + off, tt0, asym && tt0 == 90.0);
-        const Profile s = profile_sp(geometry, 0.3, 0.1, 0.02, 0.03, tt0 + off, tt0, asym && tt0 == 90.0);
-        EXPECT_NEAR(s.p, f.p, 1e-6 * f.p);
-        EXPECT_NEAR(s.dt0, f.dt0, 1e-6 * std::abs(f.dt0));
-        EXPECT_NEAR(s.dg, f.dg, 1e-6 * std::abs(f.dg));
-        EXPECT_NEAR(s.de, f.de, 1e-6 * std::abs(f.de));
-        EXPECT_EQ(s.d1, 0.0);
-        EXPECT_EQ(s.d2, 0.0);
+    for (bool asym : {false, true}) {
+      const bool on = asym && tt0 == 90.0;
+      std::vector<double> points;
+      for (double off : offsets) points.push_back(tt0 + off);
+      const std::vector<Profile> window = profiles_sp(window_geometry, 0.3, 0.1, 0.02, 0.03, points, tt0, on, false);
+      for (std::size_t q = 0; q < points.size(); ++q) {
+        SCOPED_TRACE(testing::Message() << tt0 << " + " << offsets[q] << " asym " << asym);
+        const Profile f = profile(geometry, 0.3, 0.1, 0.02, 0.03, points[q], tt0, on);
+        for (const Profile& s : {profile_sp(geometry, 0.3, 0.1, 0.02, 0.03, points[q], tt0, on), window[q]}) {
+          EXPECT_NEAR(s.p, f.p, 1e-6 * f.p);
+          EXPECT_NEAR(s.dt0, f.dt0, 1e-6 * std::abs(f.dt0));
+          EXPECT_NEAR(s.dg, f.dg, 1e-6 * std::abs(f.dg));
+          EXPECT_NEAR(s.de, f.de, 1e-6 * std::abs(f.de));
+          EXPECT_EQ(s.d1, 0.0);
+          EXPECT_EQ(s.d2, 0.0);
+        }
       }
     }
   }

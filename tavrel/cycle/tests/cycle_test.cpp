@@ -697,9 +697,9 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
 }
 
 // The optimised calculation modes (1 and 5: the fast routines; 10 to 18: the pseudo-Voigt ones)
-// refine a job from the same start to the same values as the full mode, cycle for cycle: the
-// pseudo-Voigt modes to the last digits, the fast modes, whose profile sums are taken in single
-// precision, to single precision, the phase's agreement factors to their printed digits. With
+// refine a job from the same start to the same values as the full mode, cycle for cycle, to
+// single precision (their profile sums, structure factors and axial-divergence profiles are
+// taken in single precision), the phase's agreement factors to their printed digits. With
 // the asymmetry, the fast modes' peaks take the floor of a negative asymmetry factor near the
 // peak, and exp(-x^2) of the points of the window far out (x^2 up to Wdt^2 = 144) lies below
 // the range of single precision.
@@ -753,9 +753,8 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
     for (double y : yc[0]) ymax = std::max(ymax, std::abs(y));
     ASSERT_GT(ymax, 0.0);
     for (std::size_t i = 0; i < yc[0].size(); ++i) ASSERT_NEAR(yc[1][i], yc[0][i], 1e-6 * ymax) << i;
-    const double tol = c.mode < 10 ? 1e-6 : 1e-9;
     for (std::size_t j = 0; j < values[0].size(); ++j)
-      EXPECT_NEAR(values[1][j], values[0][j], tol * std::max(1.0, std::abs(values[0][j]))) << j;
+      EXPECT_NEAR(values[1][j], values[0][j], 1e-6 * std::max(1.0, std::abs(values[0][j]))) << j;
   }
 }
 

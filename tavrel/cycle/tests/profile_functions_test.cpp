@@ -558,12 +558,12 @@ TEST_F(ProfileFunctions, EvalProfileCodeTakesTheCodesOfTheOptimisedModes) {
         const double X = (delta / c.Fwhm) * (delta / c.Fwhm);
         const double general = Calc_Profile_Function(J, kPattern, code, X, 40.0);
         EXPECT_EQ(Eval_Profile_Code(J, kPattern, code, X), general);
-        // The pseudo-Voigt mode gives the full mode's value, the fast neutron mode the value
-        // to single precision (the axial divergence in single precision).
-        J.Control.Calc_Mode(kPattern) = 10;
-        EXPECT_EQ(Eval_Profile_Code(J, kPattern, code, X), general);
-        J.Control.Calc_Mode(kPattern) = 1;
-        EXPECT_NEAR(Eval_Profile_Code(J, kPattern, code, X), general, 1e-5 * 0.94 / c.Fwhm);
+        // The pseudo-Voigt mode and the fast neutron mode give the value to single precision
+        // (the axial divergence in single precision).
+        for (int mode : {10, 1}) {
+          J.Control.Calc_Mode(kPattern) = mode;
+          EXPECT_NEAR(Eval_Profile_Code(J, kPattern, code, X), general, 1e-5 * 0.94 / c.Fwhm) << "mode " << mode;
+        }
         J.Control.Calc_Mode(kPattern) = 0;
       }
     }
