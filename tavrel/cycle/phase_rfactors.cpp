@@ -183,15 +183,16 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     double Sc = 0.0, So = 0.0;
     // Point j (from 0) with the profile value Om, z = Delta / H and e = exp(-z^2) where the
     // asymmetry applies.
+    // The asymmetry factor of the point (z, e) where the asymmetry applies.
+    const auto asym_factor = [&](double z, double e) {
+      double Fa = 0.0, Fb = 0.0;
+      Calc_Asym_Terms(z, e, Fa, Fb);
+      const double A = (asy1 * Fa + asy2 * Fb) / tanth + (asy3 * Fa + asy4 * Fb) / tan2th;
+      const double Af = 1.0 - A;
+      return Af <= 0.0 ? 1.0e-4 : Af;
+    };
     const auto add_point = [&](std::size_t j, double Om, double z, double e) {
-      if (c.Asym_On) {
-        double Fa = 0.0, Fb = 0.0;
-        Calc_Asym_Terms(z, e, Fa, Fb);
-        const double A = (asy1 * Fa + asy2 * Fb) / tanth + (asy3 * Fa + asy4 * Fb) / tan2th;
-        double Af = 1.0 - A;
-        if (Af <= 0.0) Af = 1.0e-4;
-        Om *= Af;
-      }
+      if (c.Asym_On) Om *= asym_factor(z, e);
       const double p = steps[j] * Om;
       Sc += p;
       if (share[j]) {
@@ -293,25 +294,55 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     if (by_window) {
       // The profiles of the window's points in one call (the values of the calls point by
       // point), then their sums in the point order.
+      // In the single-precision modes the window's bound without a division, the shares taken
+      // from the weights and the asymmetry's exponentials all at once.
+      const bool sp = Single_Precision_Mode(J, n);
+      const double HW2 = H * H * (W * W);
       win_x.clear(), win_j.clear();
+      std::size_t last = npts;  // the last point that counts, whose values the context keeps
       for (int i = i1; i <= i2; ++i) {
         const std::size_t j = static_cast<std::size_t>(i - 1);
         if (!counts[j]) continue;
-        c.Delta = tx0[j] - Pp;
-        c.Two_Theta = tx0[j];
-        if (c.Delta * c.Delta / (H * H) > W * W) continue;
+        last = j;
+        const double d = tx0[j] - Pp;
+        if (sp ? d * d > HW2 : d * d / (H * H) > W * W) continue;
         win_x.push_back(tx0[j]);
         win_j.push_back(j);
       }
-      win_v.resize(win_x.size());
-      if (!win_x.empty()) c.Dln_Dx2 = 0.0;
+      if (last < static_cast<std::size_t>(npts)) {
+        c.Delta = tx0[last] - Pp;
+        c.Two_Theta = tx0[last];
+      }
+      const std::size_t m = win_x.size();
+      win_v.resize(m);
+      if (m > 0) c.Dln_Dx2 = 0.0;
       namespace F = KSX_PowderProfiles_Finger;
-      (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
-          J.Profile.finger_geometry, J.Cycle.Peak_Eta(ph, n), H, c.Asym_SL, c.Asym_DL, win_x.data(), win_x.size(), Pp,
-          win_v.data(), nullptr, c.Asym_On, c.Hps_On);
-      for (std::size_t q = 0; q < win_x.size(); ++q) {
-        const double z = (win_x[q] - Pp) / H;
-        add_point(win_j[q], win_v[q], z, c.Asym_On ? std::exp(-z * z) : 0.0);
+      (sp ? F::prof_val_points_sp : F::prof_val_points)(J.Profile.finger_geometry, J.Cycle.Peak_Eta(ph, n), H,
+                                                        c.Asym_SL, c.Asym_DL, win_x.data(), m, Pp, win_v.data(),
+                                                        nullptr, c.Asym_On, c.Hps_On);
+      if (sp) {
+        if (c.Asym_On) {
+          if (asym_e.size() < m) asym_e.resize(m);
+          for (std::size_t q = 0; q < m; ++q) {
+            const double z = (win_x[q] - Pp) / H;
+            asym_e[q] = -z * z;
+          }
+          fast_exp_n(asym_e.data(), asym_e.data(), m);
+        }
+        double sc = Sc, so = So;
+        for (std::size_t q = 0; q < m; ++q) {
+          const std::size_t j = win_j[q];
+          const double Om = c.Asym_On ? win_v[q] * asym_factor((win_x[q] - Pp) / H, asym_e[q]) : win_v[q];
+          const double p = steps[j] * Om;
+          sc += p;
+          so += p * weight[j];
+        }
+        Sc = sc, So = so;
+      } else {
+        for (std::size_t q = 0; q < m; ++q) {
+          const double z = (win_x[q] - Pp) / H;
+          add_point(win_j[q], win_v[q], z, c.Asym_On ? std::exp(-z * z) : 0.0);
+        }
       }
     }
     for (int i = code == Npr_Pseudo_Voigt || by_window ? i2 + 1 : i1; i <= i2; ++i) {
