@@ -781,6 +781,7 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
     r.disp_low = disp <= 90.0;
   }
   r.W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
+  r.inv_H = 1.0 / Hk;
   r.tanth = J.Arrays.TANN(s);
   r.t2 = J.Arrays.TANN2(s);
   if (code == Npr_Tripled_PV) {
@@ -794,7 +795,6 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.ffc = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n);
   if (code == Npr_Pseudo_Voigt) {
     using namespace pv_shape;
-    r.inv_H = 1.0 / Hk;
     r.g_val = (1.0 - r.eta) * gauss_norm;
     r.l_val = r.eta * two_over_pi;
     r.g_der = gauss_norm * four_ln2 * (1.0 - r.eta);
@@ -1022,7 +1022,9 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   w.slot_k[us] = k;
   w.slot_end[us] = 0;
   if (r.skip) return true;
-  if (r.code != Npr_Pseudo_Voigt || r.special || r.satellite) return false;
+  // The TCH pseudo-Voigt (code 7) takes the ring in single precision.
+  const bool tch = r.code == Npr_TCH_PV && w.sp;
+  if ((r.code != Npr_Pseudo_Voigt && !tch) || r.special || r.satellite) return false;
   // A row stored for more refined parameters than the pass has (not stored again since).
   const Ring_Row& row = S.ring_rows[us];
   if (!row.index.empty() && row.index.back() > w.np) return false;
@@ -1094,6 +1096,28 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   w.slot_end[us] = pb;
   const std::size_t L = static_cast<std::size_t>(pb - pa + 1);
   window_grow(w, static_cast<std::size_t>(pb - i0 + 1), i0);
+  if (tch) {
+    profile_cw::window_tch_sp(w, r, tx + pa, L, J.Cycle.Profile_Context.Hps_On, S.finger_geometry);
+    const float *const one = w.f_ones.data(), *const zero = w.f_zeros.data(), *const lor = w.f_lor.data();
+    const float* fc[Num_Classes];
+    for (auto& f : fc) f = zero;
+    fc[C_Int] = one;
+    fc[C_Width] = fc[C_GSize] = w.f_width2.data();
+    fc[C_Cell] = w.f_cell.data();
+    fc[C_Pos] = w.f_pos.data();
+    fc[C_Shift_Model] = r.sol ? w.f_pos.data() : one;
+    fc[C_Asa] = r.asym ? w.f_asa.data() : zero;
+    fc[C_Asb] = r.asym ? w.f_asb.data() : zero;
+    fc[C_Strain] = w.f_strain.data();
+    fc[C_LorStr] = w.f_lorstr.data();
+    fc[C_PX] = w.f_px.data();
+    fc[C_PY] = lor;
+    fc[C_Size] = r.size7 ? lor : one;
+    fc[C_Shp1] = r.asym ? w.f_sl.data() : zero;
+    fc[C_Shp2] = r.asym ? w.f_dl.data() : zero;
+    profile_cw::window_sums_sp(w, row, r.ffc, pa, L, fc);
+    return true;
+  }
   // The exponentials of the window, then the values and class factors with the operations of
   // the point path, four points at a time (the window padded to a multiple of four with
   // points at the peak).
@@ -1241,7 +1265,8 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   if (last != nullptr) {
     const Refl_Consts& r = *last;
     c.Cur_Phase = r.ph;
-    J.Cycle.Peak_Eta(r.ph, n) = r.eta;
+    J.Cycle.Peak_Eta(r.ph, n) = r.code == Npr_TCH_PV ? r.peak_eta : r.eta;
+    if (r.code == Npr_TCH_PV) c.Asym_SL = r.SL, c.Asym_DL = r.DL;
     c.Asym_On = r.asym;
     c.Fwhm = r.Hk;
     c.Delta = x - r.P;
@@ -1494,21 +1519,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
       // Asymmetry factor A_f = 1 - A(z), z = Delta / H, and dA/dz.
       double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
       bool af_floor = false;
-      if (c.Asym_On) {
-        const double z = c.Delta / Hk;
-        const double e = ex_data[exk[1]];
-        Calc_Asym_Terms(z, e, Fa, Fb);
-        const double t1 = tanth, t2 = r.t2;
-        const double A = (r.asy1 * Fa + r.asy2 * Fb) / t1 + (r.asy3 * Fa + r.asy4 * Fb) / t2;
-        const double dFa = 2.0 * e * (1.0 - 2.0 * z * z);
-        const double dFb = dFa * (4.0 * z * z - 3.0) + Fa * 8.0 * z;
-        dA_dz = (r.asy1 * dFa + r.asy2 * dFb) / t1 + (r.asy3 * dFa + r.asy4 * dFb) / t2;
-        Af = 1.0 - A;
-        if (Af <= 0.0) {
-          Af = 1.0e-4;
-          af_floor = true;
-        }
-      }
+      if (c.Asym_On) refl_asym_factor(r, c.Delta / Hk, ex_data[exk[1]], Fa, Fb, dA_dz, Af, af_floor);
       // The pseudo-Voigt directly (the dispatcher's operations), its Gaussian factor kept for
       // the eta derivative.
       double gauss = 0.0, Om = 0.0;

@@ -171,6 +171,63 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
   }
 }
 
+void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::size_t L, bool hps,
+                   KSX_PowderProfiles_Finger::Finger_Geometry_Type& geometry) {
+  const std::size_t L8 = (L + 7) & ~std::size_t{7};
+  for (auto* v : {&w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_lor, &w.f_strain, &w.f_lorstr,
+                  &w.f_px, &w.f_sl, &w.f_dl}) {
+    fit(*v, L8);
+    std::fill(v->begin() + static_cast<std::ptrdiff_t>(L), v->begin() + static_cast<std::ptrdiff_t>(L8), 0.0f);
+  }
+  if (w.f_ones.size() < L8) w.f_ones.assign(L8, 1.0f), w.f_zeros.assign(L8, 0.0f);
+  if (w.tch.size() < 6 * L) w.tch.resize(6 * L);
+  double* const om = w.tch.data();
+  const KSX_PowderProfiles_Finger::Finger_Slopes sl{om + L, om + 2 * L, om + 3 * L, om + 4 * L, om + 5 * L};
+  KSX_PowderProfiles_Finger::prof_val_points_sp(geometry, r.peak_eta, r.Hk, r.SL, r.DL, x, L, r.P, om, &sl, r.asym,
+                                                hps);
+  const double Hk = r.Hk, t1 = r.tanth, xi = r.xi, hss = r.hss, LS = r.L * r.scale;
+  for (std::size_t a = 0; a < L; ++a) {
+    const double d = w.dl[a];
+    const double Om = om[a];
+    // Asymmetry factor A_f = 1 - A(z), z = Delta / H, and dA/dz.
+    double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
+    bool af_floor = false;
+    if (r.asym) {
+      const double z = d / Hk;
+      float e = 0.0f;
+      if (z * z < 87.0) ksx::exp_sp<float, int>(static_cast<float>(-z * z), e);
+      refl_asym_factor(r, z, e, Fa, Fb, dA_dz, Af, af_floor);
+    }
+    w.f_V[a] = static_cast<float>(Om * LS * Af);
+    const bool asym_terms = r.asym && !af_floor;
+    double width2 = 0.0, lor = 0.0, pos = 0.0, sld = 0.0, dld = 0.0;
+    if (Om > 1.0e-30) {
+      const double lnAf_P = asym_terms ? dA_dz / (Hk * Af) : 0.0;
+      const double lnAf_H = asym_terms ? dA_dz * (d / Hk) / (Hk * Af) : 0.0;
+      const double dH = sl.dg[a] + Om * lnAf_H;
+      const double FL = sl.de[a] * r.de_dHL + dH * r.dH_dHL;
+      const double FG = r.HG > 1.0e-10 ? (sl.de[a] * r.de_dHG + dH * r.dH_dHG) / r.HG : 0.0;
+      width2 = 0.5 * FG / Om;
+      lor = FL / Om;
+      pos = sl.dt[a] / Om + lnAf_P;
+      sld = sl.ds[a] / Om;
+      dld = sl.dd[a] / Om;
+    }
+    w.f_width2[a] = static_cast<float>(width2);
+    w.f_pos[a] = static_cast<float>(pos);
+    w.f_cell[a] = static_cast<float>(0.5 * pos);
+    w.f_asa[a] = static_cast<float>(asym_terms ? Fa / Af : 0.0);
+    w.f_asb[a] = static_cast<float>(asym_terms ? Fb / Af : 0.0);
+    w.f_lor[a] = static_cast<float>(lor);
+    w.f_strain[a] =
+        static_cast<float>(xi * (hss > 0.0 ? lor / hss : 0.0) + 2.0 * width2 * t1 * (1.0 - xi) * (1.0 - xi));
+    w.f_lorstr[a] = static_cast<float>((xi - 1.0) * hss * 2.0 * width2 * t1 + lor);
+    w.f_px[a] = static_cast<float>(lor * t1);
+    w.f_sl[a] = static_cast<float>(sld);
+    w.f_dl[a] = static_cast<float>(dld);
+  }
+}
+
 __attribute__((target_clones("avx2", "default"))) void window_sums_sp(Window_Pass& w, const Ring_Row& row,
                                                                      double ffc, int pa, std::size_t L,
                                                                      const float* const* fc) {

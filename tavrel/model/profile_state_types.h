@@ -130,7 +130,8 @@ struct Refl_Consts {
   const std::vector<unsigned char>* cls = nullptr;  // the class table of the phase
 };
 
-// The pseudo-Voigt (code 5) pass by reflections: inside a profile pass, each reflection is taken
+// The pseudo-Voigt (code 5) pass by reflections, and in the single-precision modes that of the
+// TCH pseudo-Voigt with axial divergence (code 7): inside a profile pass, each reflection is taken
 // once, when the first point that it may reach comes, over all the points of its window: its
 // profile values and class factors at those points, then its Bragg term and its derivative row
 // times them added to a ring of per-point sums, one contiguous run of points for each entry of
@@ -164,6 +165,10 @@ struct Window_Pass {
   std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
   // The same in single precision, for Df.
   std::vector<float> f_V, f_width2, f_pos, f_cell, f_asa, f_asb, f_eta, f_ones, f_zeros;
+  // The TCH pseudo-Voigt (code 7) in single precision: its Lorentzian, strain, S_L and D_L
+  // class factors, and the profile values and slopes of the window (six rows of doubles).
+  std::vector<float> f_lor, f_strain, f_lorstr, f_px, f_sl, f_dl;
+  std::vector<double> tch;
 };
 
 }  // namespace profile_cw

@@ -753,8 +753,11 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
     for (double y : yc[0]) ymax = std::max(ymax, std::abs(y));
     ASSERT_GT(ymax, 0.0);
     for (std::size_t i = 0; i < yc[0].size(); ++i) ASSERT_NEAR(yc[1][i], yc[0][i], 1e-6 * ymax) << i;
-    for (std::size_t j = 0; j < values[0].size(); ++j)
-      EXPECT_NEAR(values[1][j], values[0][j], 1e-6 * std::max(1.0, std::abs(values[0][j]))) << j;
+    // The refined values to 1e-6, chi2 (the last, a sum of squared small differences) to 1e-5.
+    for (std::size_t j = 0; j < values[0].size(); ++j) {
+      const double tol = j + 1 < values[0].size() ? 1e-6 : 1e-5;
+      EXPECT_NEAR(values[1][j], values[0][j], tol * std::max(1.0, std::abs(values[0][j]))) << j;
+    }
   }
 }
 
@@ -1304,6 +1307,71 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
       }
       EXPECT_GT(reached, 100) << "code " << code << ", " << change.name;
     }
+  }
+}
+
+// In the single-precision modes the TCH pseudo-Voigt with axial divergence (code 7) goes by
+// reflections through the ring of per-point sums: the counts and the derivatives of every class
+// of parameter (intensity, widths, Lorentzian terms, S_L and D_L, asymmetry, zero shift) are
+// those of the point path to single precision, with and without the asymmetry, and no point
+// takes the point path's quadrature.
+TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
+  auto& J = job::Job();
+  constexpr int points = 1200, reflections = 60, params = 11;
+  cycle_testing::Made_Up_Cycle c;
+  c.points = points;
+  c.reflections = reflections;
+  c.params = params + 1;
+  c.overlaps = reflections + 1;
+  c.code = 7;
+  c.place = [](int k) { return std::pair{12.0 + 115.0 * (k - 1) / reflections, 0.3 + 0.1 * std::sin(k)}; };
+  c.refined = [&J] {
+    J.Control.Nref_Par = params;
+    const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, Slot_PX, Slot_PY, Slot_Shp1, Slot_Shp2, Slot_Asy1,
+                         Slot_Asy2};
+    int j = 1;
+    for (int s : slots) J.Control.Phase_Pattern_Params.Num(1, s, 1) = j++;
+    J.Control.Pattern_Params.Num(Slot_Zero, 1) = j;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy2, 1) = 0.01;
+  };
+  cycle_testing::made_up_cycle(c);
+  for (int k = 1; k <= reflections; ++k) {
+    const int s = Ring_Slot(J, k);
+    J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
+    J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
+    for (int p = 1; p <= params; ++p) J.Arrays.DERSTO(s, p) = 0.1 * p;
+    Store_Ring_Row(J, s);
+  }
+  ASSERT_LT(J.Arrays.REFS(1, 2, 1), J.Control.AsyLim(1));
+  ASSERT_GT(J.Arrays.REFS(reflections, 2, 1), J.Control.AsyLim(1));
+  std::vector<std::array<double, params + 1>> got[2];
+  unsigned long taken[2] = {};
+  for (int pass : {0, 1}) {
+    J.Control.Calc_Mode(1) = pass == 0 ? 0 : 10;
+    got[pass].resize(points + 1);
+    const unsigned long before = Axial_Points_Taken(J);
+    {
+      const Profile_Pass profile_pass(J);
+      for (int i = 1; i <= points; ++i) {
+        cycle_testing::point_derivs(i);
+        auto& v = got[pass][static_cast<std::size_t>(i)];
+        v[0] = J.Arrays.YC(i, 1);
+        for (int p = 1; p <= params; ++p) v[static_cast<std::size_t>(p)] = J.Arrays.DERIV(p);
+      }
+    }
+    taken[pass] = Axial_Points_Taken(J) - before;
+  }
+  J.Control.Calc_Mode(1) = 0;
+  EXPECT_GT(taken[0], 0UL);
+  EXPECT_EQ(taken[1], 0UL);
+  for (std::size_t q = 0; q <= params; ++q) {
+    double size = 0.0;
+    for (int i = 1; i <= points; ++i) size = std::max(size, std::abs(got[0][static_cast<std::size_t>(i)][q]));
+    ASSERT_GT(size, 0.0) << "entry " << q;
+    for (int i = 1; i <= points; ++i)
+      ASSERT_NEAR(got[1][static_cast<std::size_t>(i)][q], got[0][static_cast<std::size_t>(i)][q], 1e-4 * size)
+          << "entry " << q << ", point " << i;
   }
 }
 
