@@ -549,13 +549,14 @@ typedef double v4d_sp __attribute__((vector_size(32)));
 typedef float v4f __attribute__((vector_size(16)));
 
 // Eight doubles x[0 .. 7] less x0 as floats, and eight floats to doubles (in two halves of four,
-// which AVX2 converts in registers).
-[[gnu::always_inline]] inline v8f floats_of(const double* x, double x0) {
+// which AVX2 converts in registers). The vector is written to out: returned by value it would
+// change the calling convention where AVX is not the baseline.
+[[gnu::always_inline]] inline void floats_of(const double* x, double x0, v8f& out) {
   v4d_sp a, b;
   __builtin_memcpy(&a, x, sizeof a);
   __builtin_memcpy(&b, x + 4, sizeof b);
   const v4f fa = __builtin_convertvector(a - x0, v4f), fb = __builtin_convertvector(b - x0, v4f);
-  return __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
+  out = __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 [[gnu::always_inline]] inline void doubles_of(const v8f& v, double* to) {
   const v4d_sp a = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), v4d_sp);
@@ -570,7 +571,8 @@ __attribute__((target_clones("avx2", "default"))) void cone_points_sp(const geom
                                                                       double eta, double gamma,
                                                                       double (&sums)[6][8]) {
   const Pv8_Consts c = pv8_consts(eta, gamma);
-  const v8f base = floats_of(dx, 0.0);
+  v8f base;
+  floats_of(dx, 0.0, base);
   const v8f zero = {};
   // The gamma and eta slopes summed in single precision, each block of eight nodes apart; the
   // value and the three slopes of the ratio, which are small differences of their terms near 90
@@ -670,8 +672,9 @@ __attribute__((target_clones("avx2", "default"))) void pseudo_voigt_points_sp(
       for (std::size_t a = 0; a < 8; ++a) xs[a] = a < n ? x[q + a] : x0;  // the padding at the peak
       xq = xs;
     }
-    v8f pv, dpdt, dpdg, dpde;
-    pv8(c, floats_of(xq, x0), pv, dpdt, dpdg, dpde);
+    v8f d, pv, dpdt, dpdg, dpde;
+    floats_of(xq, x0, d);
+    pv8(c, d, pv, dpdt, dpdg, dpde);
     put(p + q, pv, n);
     if (dt == nullptr) continue;
     put(dt + q, dpdt, n);
