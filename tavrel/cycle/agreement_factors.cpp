@@ -11,6 +11,7 @@
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -58,14 +59,17 @@ struct Point_Terms {
   bool has_dev, has_inv;
 };
 
-Point_Terms point_terms(double yo, double yc, double b, double w) {
+bool has_deviance(double yo, double yc) { return std::abs(yc) > 1.0e-10 && std::abs(yo) > 1.0e-10; }
+
+// The terms of a point; lg is log|yo / yc| where the point has a deviance term.
+Point_Terms point_terms(double yo, double yc, double b, double w, double lg) {
   Point_Terms t;
   t.yo = yo;
   t.yc = yc;
   t.d = yo - yc;
   t.r = t.d * std::sqrt(w);
-  t.has_dev = std::abs(yc) > 1.0e-10 && std::abs(yo) > 1.0e-10;
-  t.dev = t.has_dev ? yo * std::log(std::abs(yo / yc)) - t.d : 0.0;
+  t.has_dev = has_deviance(yo, yc);
+  t.dev = t.has_dev ? yo * lg - t.d : 0.0;
   t.has_inv = std::abs(yc) > 1.0e-10;
   t.inv = t.has_inv ? 1.0 / yc : 0.0;
   t.res = w * t.d * t.d;
@@ -92,6 +96,70 @@ inline __attribute__((always_inline)) void add_point(Sums& s, const Point_Terms&
 }
 
 double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+
+// x[j] = log(x[j]) for j < n, x[j] positive and finite, four at a time where the machine has
+// the wider vectors: x = m 2^e with m in [sqrt(1/2), sqrt(2)), log m = 2 atanh(s) with
+// s = (m - 1) / (m + 1), |s| <= 0.1716, by its series to s^23 (the rest below 1e-17 of the sum),
+// and e ln 2 in two parts. Within a few units of the last place of std::log; taken by the fast
+// modes, whose sums need not match the full mode's bits.
+__attribute__((target_clones("avx2", "default"))) void log_n(double* x, std::size_t n) {
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef long long v4l __attribute__((vector_size(32)));
+  constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
+  const v4l mant = {0x000FFFFFFFFFFFFFLL, 0x000FFFFFFFFFFFFFLL, 0x000FFFFFFFFFFFFFLL, 0x000FFFFFFFFFFFFFLL};
+  const v4l one_bits = {0x3FF0000000000000LL, 0x3FF0000000000000LL, 0x3FF0000000000000LL, 0x3FF0000000000000LL};
+  // The result through a reference: a vector returned by value would change the calling
+  // convention where AVX is not the baseline.
+  const auto log4 = [&](const v4d& v, v4d& out) __attribute__((always_inline)) {
+    v4l b;
+    __builtin_memcpy(&b, &v, sizeof b);
+    v4l e = ((b >> 52) & 0x7FF) - 1023;
+    const v4l mb = (b & mant) | one_bits;
+    v4d m;
+    __builtin_memcpy(&m, &mb, sizeof m);
+    const v4l big = m > 1.4142135623730951;
+    m = big ? m * 0.5 : m;
+    e -= big;  // the mask is -1 where m was halved
+    const v4d s = (m - 1.0) / (m + 1.0);
+    const v4d z = s * s;
+    v4d p = z * (1.0 / 23.0) + 1.0 / 21.0;
+    p = p * z + 1.0 / 19.0;
+    p = p * z + 1.0 / 17.0;
+    p = p * z + 1.0 / 15.0;
+    p = p * z + 1.0 / 13.0;
+    p = p * z + 1.0 / 11.0;
+    p = p * z + 1.0 / 9.0;
+    p = p * z + 1.0 / 7.0;
+    p = p * z + 1.0 / 5.0;
+    p = p * z + 1.0 / 3.0;
+    const v4d ed = __builtin_convertvector(e, v4d);
+    // 2 s + 2 s z p, the small parts first.
+    out = ed * ln2_hi + (2.0 * s + (ed * ln2_lo + 2.0 * s * (z * p)));
+  };
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    v4d v;
+    __builtin_memcpy(&v, x + j, sizeof v);
+    v4d r;
+    log4(v, r);
+    // Values outside the normal range (not met in counts) by std::log.
+    const v4l odd = (v < 2.2250738585072014e-308) | (v > 1.7976931348623157e308) | (v != v);
+    if ((odd[0] | odd[1] | odd[2] | odd[3]) != 0)
+      for (int q = 0; q < 4; ++q)
+        if (odd[q] != 0) r[q] = std::log(v[q]);
+    __builtin_memcpy(x + j, &r, sizeof r);
+  }
+  if (j < n) {
+    v4d v = {1.0, 1.0, 1.0, 1.0};
+    for (std::size_t q = j; q < n; ++q) v[q - j] = x[q];
+    v4d r;
+    log4(v, r);
+    for (std::size_t q = j; q < n; ++q) {
+      const double y = x[q];
+      x[q] = y >= 2.2250738585072014e-308 && y <= 1.7976931348623157e308 ? r[q - j] : std::log(y);
+    }
+  }
+}
 
 void store(Agreement_Set& a, const Sums& s) {
   a.SumYdif = s.ydif;
@@ -137,18 +205,32 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
   Sums all, bragg;
   // Each kept point's background and weight, and whether it has Bragg contributions, for the
   // correlation factor below.
+  // lg: the logarithms of the deviance terms, log|yo / yc|, taken for all points at once (1 where
+  // a point has none).
   std::vector<double> back(static_cast<std::size_t>(n) + 1), weight(static_cast<std::size_t>(n) + 1);
+  std::vector<double> lg(static_cast<std::size_t>(n) + 1, 1.0);
   std::vector<char> has_bragg(static_cast<std::size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i);
     if (!keep[u]) continue;
     const double b = Get_Background(J, i, p);
     const double yc = b + J.Arrays.YC(i, p);
-    const double w = Point_Weight(J, i, p, yc);
     back[u] = b;
-    weight[u] = w;
+    weight[u] = Point_Weight(J, i, p, yc);
     has_bragg[u] = bragg_point(J, i, p);
-    const Point_Terms t = point_terms(J.Arrays.Y(i, p), yc, b, w);
+    const double yo = J.Arrays.Y(i, p);
+    if (has_deviance(yo, yc)) lg[u] = std::abs(yo / yc);
+  }
+  // In the fast modes by the vector logarithm; else by std::log, point by point.
+  if (Single_Precision_Mode(J, p)) {
+    log_n(lg.data() + 1, static_cast<std::size_t>(n));
+  } else {
+    for (double& v : lg) v = std::log(v);
+  }
+  for (int i = 1; i <= n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    if (!keep[u]) continue;
+    const Point_Terms t = point_terms(J.Arrays.Y(i, p), back[u] + J.Arrays.YC(i, p), back[u], weight[u], lg[u]);
     add_point(all, t);
     if (has_bragg[u]) add_point(bragg, t);
   }

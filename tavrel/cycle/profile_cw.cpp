@@ -368,6 +368,27 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points(double* 
 
 __attribute__((target_clones("avx2", "default"))) void add_block_points4(
     double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n);
+__attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
+    float* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
+    std::size_t n, float* dzf);
+
+// The fours of points whose products a block's float triangle takes before they are added to
+// its double one: about 64 float additions to an element between two, so that each element
+// keeps close to single precision whatever the points.
+constexpr int sp_quads_per_flush = 16;
+
+// The float triangle of the block added to its double one, and cleared.
+void sp_flush(Normal_Block& nb) {
+  double* c = nb.c.data();
+  const float* const cf = nb.cf.data();
+  for (std::size_t b = 0, n = nb.nz.size(); b < n; ++b) {
+    const float* const col = cf + nb.cf_off[b];
+    for (std::size_t a = 0; a <= b; ++a) c[a] += col[a];
+    c += b + 1;
+  }
+  std::fill(nb.cf.begin(), nb.cf.end(), 0.0f);
+  nb.quads = 0;
+}
 
 // A point's terms for the open block: held back, or added with the three points held back.
 void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
@@ -381,7 +402,12 @@ void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, dou
   const double* const d[4] = {nb.pend_dz[0].data(), nb.pend_dz[1].data(), nb.pend_dz[2].data(), dz};
   const double w4[4] = {nb.pend_ww[0], nb.pend_ww[1], nb.pend_ww[2], ww};
   const double r4[4] = {nb.pend_r[0], nb.pend_r[1], nb.pend_r[2], r};
-  add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
+  if (nb.sp) {
+    add_block_points4_sp(nb.cf.data(), nb.cf_off.data(), nb.v.data(), d, w4, r4, n, nb.dzf.data());
+    if (++nb.quads == sp_quads_per_flush) sp_flush(nb);
+  } else {
+    add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
+  }
   nb.pending = 0;
 }
 
@@ -412,6 +438,7 @@ void close_normal_block(Normal_Block& nb) {
   if (!nb.open) return;
   nb.open = false;
   flush_block(nb);
+  if (nb.sp) sp_flush(nb);
   const std::size_t n = nb.nz.size();
   for (std::size_t b = 0; b < n; ++b) {
     double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
@@ -422,9 +449,18 @@ void close_normal_block(Normal_Block& nb) {
 }
 
 void open_normal_block(Normal_Block& nb, int np, double* rjac, std::ptrdiff_t ld, double* vx, const int* nz,
-                       std::size_t n) {
+                       std::size_t n, bool sp) {
   nb.open = true;
   nb.pending = 0;
+  nb.sp = sp;
+  if (sp) {
+    nb.cf_off.resize(n);
+    std::size_t m = 0;
+    for (std::size_t b = 0; b < n; ++b) nb.cf_off[b] = m, m += (b + 8) & ~std::size_t{7};
+    nb.cf.assign(m, 0.0f);
+    nb.dzf.resize(8 * ((n + 7) & ~std::size_t{7}));
+    nb.quads = 0;
+  }
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
   nb.mask.assign(static_cast<std::size_t>(np), 0);
@@ -574,6 +610,79 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
     double* const c0 = c + b * (b + 1) / 2;
     for (std::size_t a = 0; a <= b; ++a)
       c0[a] = (((c0[a] + d0[a] * g[0]) + d1[a] * g[1]) + d2[a] * g[2]) + d3[a] * g[3];
+  }
+}
+
+// Four points' terms added to an open block of the single-precision modes: the triangle's
+// products in floats (c, the block's float triangle, column b at off[b]), eight elements at a
+// time, from the derivatives and their products with the weights as floats (dzf: eight runs of
+// n rounded up to eight, padded with zeros); v in double, with the operations of
+// add_block_points4 on each element.
+__attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
+    float* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
+    std::size_t n, float* dzf) {
+  typedef float v8f __attribute__((vector_size(32)));
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef float v4f __attribute__((vector_size(16)));
+  const std::size_t n8 = (n + 7) & ~std::size_t{7};
+  float* const gf = dzf + 4 * n8;  // gf[p n8 + a] is dz[p][a] ww[p]
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v4d vv;
+    __builtin_memcpy(&vv, v + a, sizeof vv);
+    for (int p = 0; p < 4; ++p) {
+      v4d x;
+      __builtin_memcpy(&x, dz[p] + a, sizeof x);
+      const v4d g = x * ww[p];
+      vv += rr[p] * g;
+      const v4f xf = __builtin_convertvector(x, v4f), gv = __builtin_convertvector(g, v4f);
+      __builtin_memcpy(dzf + static_cast<std::size_t>(p) * n8 + a, &xf, sizeof xf);
+      __builtin_memcpy(gf + static_cast<std::size_t>(p) * n8 + a, &gv, sizeof gv);
+    }
+    __builtin_memcpy(v + a, &vv, sizeof vv);
+  }
+  for (; a < n8; ++a) {
+    for (int p = 0; p < 4; ++p) {
+      const std::size_t q = static_cast<std::size_t>(p) * n8 + a;
+      if (a < n) {
+        const double g = dz[p][a] * ww[p];
+        v[a] += rr[p] * g;
+        dzf[q] = static_cast<float>(dz[p][a]);
+        gf[q] = static_cast<float>(g);
+      } else {
+        dzf[q] = gf[q] = 0.0f;
+      }
+    }
+  }
+  const float *const d0 = dzf, *const d1 = dzf + n8, *const d2 = dzf + 2 * n8, *const d3 = dzf + 3 * n8;
+  const float *const h0 = gf, *const h1 = gf + n8, *const h2 = gf + 2 * n8, *const h3 = gf + 3 * n8;
+  for (std::size_t b = 0; b < n; b += 2) {
+    // Columns b and b + 1 together, sharing the loads of the derivatives: column b over its
+    // len0 elements, column b + 1 (when there is one) over its len1, eight more at most.
+    const bool two = b + 1 < n;
+    const std::size_t len0 = (b + 8) & ~std::size_t{7}, len1 = two ? (b + 9) & ~std::size_t{7} : len0;
+    float* const c0 = c + off[b];
+    float* const c1 = two ? c + off[b + 1] : nullptr;
+    const float f00 = h0[b], f01 = h1[b], f02 = h2[b], f03 = h3[b];
+    const float f10 = two ? h0[b + 1] : 0.0f, f11 = two ? h1[b + 1] : 0.0f, f12 = two ? h2[b + 1] : 0.0f,
+                f13 = two ? h3[b + 1] : 0.0f;
+    for (std::size_t e = 0; e < len1; e += 8) {
+      v8f x, e0, e1, e2, e3;
+      __builtin_memcpy(&e0, d0 + e, sizeof e0);
+      __builtin_memcpy(&e1, d1 + e, sizeof e1);
+      __builtin_memcpy(&e2, d2 + e, sizeof e2);
+      __builtin_memcpy(&e3, d3 + e, sizeof e3);
+      if (e < len0) {
+        __builtin_memcpy(&x, c0 + e, sizeof x);
+        x += ((e0 * f00 + e1 * f01) + e2 * f02) + e3 * f03;
+        __builtin_memcpy(c0 + e, &x, sizeof x);
+      }
+      if (two) {
+        __builtin_memcpy(&x, c1 + e, sizeof x);
+        x += ((e0 * f10 + e1 * f11) + e2 * f12) + e3 * f13;
+        __builtin_memcpy(c1 + e, &x, sizeof x);
+      }
+    }
   }
 }
 
@@ -1728,7 +1837,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     // costs about as much as that many points' direct additions).
     if (same(nb.last_nz)) {
       if (++nb.last_count >= 1 + nn / 4) {
-        open_normal_block(nb, NP, rjac, ld, vx, nz, nn);
+        open_normal_block(nb, NP, rjac, ld, vx, nz, nn, Single_Precision_Mode(J, n));
         block_add(nb, dz, nn, ww, r);
         return i;
       }

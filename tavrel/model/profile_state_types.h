@@ -80,6 +80,14 @@ struct Normal_Block {
   int pending = 0;
   std::vector<double> pend_dz[3];
   double pend_ww[3] = {0.0, 0.0, 0.0}, pend_r[3] = {0.0, 0.0, 0.0};
+  // In the single-precision modes the products of every four points go to a triangle of
+  // floats, added to c every few fours and when the block closes: column b at cf_off[b], its
+  // length b + 1 rounded up to a multiple of eight (the rest of a column is not added to c);
+  // dzf holds the four points' derivatives as floats, each padded with zeros to that multiple.
+  bool sp = false;
+  std::vector<float> cf, dzf;
+  std::vector<std::size_t> cf_off;
+  int quads = 0;
 };
 
 // The profile of codes 7 and 12 (with axial divergence or, beyond AsyLim, without) of each

@@ -1,7 +1,8 @@
 // The optimised calculation modes on the examples whose phases they serve: each job refined
 // with Opt = 1 (in the mode its phases get, or a mode forced) gives the full mode's results to
-// single precision: the calculated pattern, refined values within 0.05 sigma, chi2, the R
-// factors and the phase's Bragg R and RF factors to their printed digits.
+// single precision: the calculated pattern, refined values within 0.05 sigma, their standard
+// deviations, chi2, the R factors, the deviance and the phase's Bragg R and RF factors to their
+// printed digits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 struct Job_Result {
   std::vector<double> yc, values, sigmas;
-  double chi2 = 0.0, rp = 0.0, rwp = 0.0, rb = 0.0, rf = 0.0;
+  double chi2 = 0.0, rp = 0.0, rwp = 0.0, dev = 0.0, rb = 0.0, rf = 0.0;
   int mode = 0;
 };
 
@@ -68,6 +69,7 @@ Job_Result refine_example(const std::string& example, const std::string& code,
   r.chi2 = J.Control.Global_Chi2;
   r.rp = J.Reflections.Agreement_Stats(1).All.Rp;
   r.rwp = J.Reflections.Agreement_Stats(1).All.Rwp;
+  r.dev = J.Reflections.Agreement_Stats(1).All.Deviance;
   r.rb = J.Cycle.Phase_Bragg_R(1, 1);
   r.rf = J.Cycle.Phase_RF(1, 1);
   r.mode = J.Control.Calc_Mode(1);
@@ -106,10 +108,13 @@ TEST(OptimisedModes, ExamplesGiveTheFullModesResultsToSinglePrecision) {
     for (std::size_t j = 0; j < full.values.size(); ++j) {
       EXPECT_GT(full.sigmas[j], 0.0) << "parameter " << j + 1;
       EXPECT_NEAR(opt.values[j], full.values[j], 0.05 * full.sigmas[j]) << "parameter " << j + 1;
+      EXPECT_NEAR(opt.sigmas[j], full.sigmas[j], 5e-4 * full.sigmas[j]) << "parameter " << j + 1;
     }
     EXPECT_NEAR(opt.chi2, full.chi2, 0.005);
     EXPECT_NEAR(opt.rp, full.rp, 0.005);
     EXPECT_NEAR(opt.rwp, full.rwp, 0.005);
+    EXPECT_GT(full.dev, 0.0);
+    EXPECT_NEAR(opt.dev, full.dev, 5e-4 * full.dev);  // E10.3
     EXPECT_GT(full.rb, 0.0);
     EXPECT_NEAR(opt.rb, full.rb, 0.0005);
     EXPECT_NEAR(opt.rf, full.rf, 0.0005);
