@@ -99,9 +99,9 @@ double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
 // x[j] = log(x[j]) for j < n, x[j] positive and finite, four at a time where the machine has
 // the wider vectors: x = m 2^e with m in [sqrt(1/2), sqrt(2)), log m = 2 atanh(s) with
-// s = (m - 1) / (m + 1), |s| <= 0.1716, by its series to s^23 (the rest below 1e-17 of the sum),
-// and e ln 2 in two parts. Within a few units of the last place of std::log; taken by the fast
-// modes, whose sums need not match the full mode's bits.
+// s = (m - 1) / (m + 1), |s| <= 0.1716, by its series to s^15 (the rest below 5e-11 of the
+// sum, far less near m = 1, where the ratios of counts lie), and e ln 2 in two parts. Taken by
+// the fast modes, whose sums need not match the full mode's bits.
 __attribute__((target_clones("avx2", "default"))) void log_n(double* x, std::size_t n) {
   typedef double v4d __attribute__((vector_size(32)));
   typedef long long v4l __attribute__((vector_size(32)));
@@ -122,17 +122,16 @@ __attribute__((target_clones("avx2", "default"))) void log_n(double* x, std::siz
     e -= big;  // the mask is -1 where m was halved
     const v4d s = (m - 1.0) / (m + 1.0);
     const v4d z = s * s;
-    v4d p = z * (1.0 / 23.0) + 1.0 / 21.0;
-    p = p * z + 1.0 / 19.0;
-    p = p * z + 1.0 / 17.0;
-    p = p * z + 1.0 / 15.0;
-    p = p * z + 1.0 / 13.0;
-    p = p * z + 1.0 / 11.0;
-    p = p * z + 1.0 / 9.0;
-    p = p * z + 1.0 / 7.0;
-    p = p * z + 1.0 / 5.0;
-    p = p * z + 1.0 / 3.0;
-    const v4d ed = __builtin_convertvector(e, v4d);
+    // 1/3 + z/5 + ... + z^6/15 in pairs (a short chain of dependent operations).
+    const v4d z2 = z * z, z4 = z2 * z2;
+    const v4d p = ((1.0 / 3.0 + z * (1.0 / 5.0)) + z2 * (1.0 / 7.0 + z * (1.0 / 9.0))) +
+                  z4 * ((1.0 / 11.0 + z * (1.0 / 13.0)) + z2 * (1.0 / 15.0));
+    // e as a double through the bits of 1.5 2^52 + e (no vector conversion of 64-bit integers
+    // before AVX-512).
+    const v4l eb = e + 0x4338000000000000LL;
+    v4d ed;
+    __builtin_memcpy(&ed, &eb, sizeof ed);
+    ed -= 6755399441055744.0;
     // 2 s + 2 s z p, the small parts first.
     out = ed * ln2_hi + (2.0 * s + (ed * ln2_lo + 2.0 * s * (z * p)));
   };

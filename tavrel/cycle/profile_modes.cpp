@@ -51,10 +51,60 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
                        const std::array<double, 3>& h, double s2, bool fast) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   if (!fast || pf.Jbt != Jbt_Crystal_Structure) return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
+  // The kernel depends on the indices and (sin theta / lambda)^2 alone, not on the wavelength: a
+  // reflection of the second wavelength takes what its twin of the first gave in the same pass
+  // (a stored fixed part, read per reflection, excludes it).
+  job::Profile_State& S = J.Profile;
+  const int irf = J.Control.Irf(ph, p);
+  const bool twins = S.pass_open && irf != 3 && irf != -4;
+  const bool phase_angle = J.Control.Fou(p) != 0 || J.Control.Rpa == -1;
+  const int NP = J.Control.Nref_Par;
+  double* const deriv = NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
+  constexpr std::size_t ring = 128;
+  const int code = J.Arrays.IREFS(i, p);
+  if (twins && rc.wave == 2) {
+    const int a1 = std::abs(code) - (1 << 24);  // the first wavelength's packing
+    const int key = code < 0 ? -a1 : a1;
+    // The twin lies a few reflections back: the ring is searched from its newest entry.
+    const std::size_t n = S.twin_factors.size();
+    for (std::size_t q = 0; q < n; ++q) {
+      const std::size_t u = (S.twin_next + n - 1 - q) % n;
+      if (S.twin_keys[u] != key) continue;
+      const profile_cw::Twin_Factor& t = S.twin_factors[u];
+      if (t.pattern != p || t.pass != S.pass_number) continue;
+      J.Arrays.ASFA(i, p) = t.asfa;
+      J.Arrays.BSFA(i, p) = t.bsfa;
+      if (phase_angle) J.Arrays.FHASEN(i, p) = t.fhasen;
+      for (std::size_t e = 0; e < t.num.size(); ++e) deriv[t.num[e]] += t.add[e];
+      return t.I;
+    }
+  }
   int offset = 0;  // atoms of the phases before this one
   for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
+  const bool keep = twins && rc.wave == 1 && J.Control.Lambda2(p) != J.Control.Lambda1(p);
+  if (keep && NP > 0) S.twin_before.assign(deriv + 1, deriv + 1 + NP);
   double I = 0.0;
   Calc_SF_Nuclear_Fast(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+  if (keep) {
+    if (S.twin_factors.size() < ring) S.twin_factors.resize(ring), S.twin_keys.assign(ring, 0);
+    profile_cw::Twin_Factor& t = S.twin_factors[S.twin_next];
+    S.twin_keys[S.twin_next] = code;
+    S.twin_next = (S.twin_next + 1) % ring;
+    t.key = code, t.pattern = p, t.pass = S.pass_number;
+    t.I = I;
+    t.asfa = J.Arrays.ASFA(i, p), t.bsfa = J.Arrays.BSFA(i, p);
+    t.fhasen = phase_angle ? J.Arrays.FHASEN(i, p) : 0.0;
+    // Written at every number and kept only where the kernel added (no branch per number).
+    t.num.resize(static_cast<std::size_t>(NP)), t.add.resize(static_cast<std::size_t>(NP));
+    std::size_t m = 0;
+    const double* const before = S.twin_before.data() - 1;
+    for (int j = 1; j <= NP; ++j) {
+      t.num[m] = j;
+      t.add[m] = deriv[j] - before[j];
+      m += deriv[j] != before[j];
+    }
+    t.num.resize(m), t.add.resize(m);
+  }
   return I;
 }
 

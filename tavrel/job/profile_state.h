@@ -46,6 +46,13 @@ struct Profile_State {
   unsigned pass_number = 1;
   profile_cw::Window_Pass window_pass;
 
+  // ---- tavrel/cycle/profile_modes.cpp ----
+  // The last kernel results of reflections of the first wavelength, as a ring.
+  std::vector<profile_cw::Twin_Factor> twin_factors;
+  std::vector<int> twin_keys;  // their keys, searched
+  std::size_t twin_next = 0;
+  std::vector<double> twin_before;  // DERIV before the kernel
+
   // ---- tavrel/cycle/profile_tof.cpp ----
   // The profile values of each reflection at the points of the last pass, (point, Omega) in
   // increasing point order, by pattern and reflection.

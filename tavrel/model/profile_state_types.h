@@ -90,6 +90,17 @@ struct Normal_Block {
   int quads = 0;
 };
 
+// What the fast structure-factor kernel gave a reflection of the first wavelength in a pass:
+// its twin of the second wavelength (the same phase and indices, hence the same (sin theta /
+// lambda)^2) takes the same values. key: the packed code of the reflection (0 for none).
+struct Twin_Factor {
+  int key = 0, pattern = 0;
+  unsigned pass = 0;
+  double I = 0.0, asfa = 0.0, bsfa = 0.0, fhasen = 0.0;
+  std::vector<int> num;      // the derivative numbers the kernel added to
+  std::vector<double> add;   // and what it added
+};
+
 // The profile of codes 7 and 12 (with axial divergence or, beyond AsyLim, without) of each
 // reflection at the points of its window, with the derivatives. With the axial divergence they
 // are kept from pass to pass while the reflection's values stay the same; without it, while the
