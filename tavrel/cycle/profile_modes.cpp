@@ -97,11 +97,11 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
     // Written at every number and kept only where the kernel added (no branch per number).
     t.num.resize(static_cast<std::size_t>(NP)), t.add.resize(static_cast<std::size_t>(NP));
     std::size_t m = 0;
-    const double* const before = S.twin_before.data() - 1;
     for (int j = 1; j <= NP; ++j) {
+      const double before = S.twin_before[static_cast<std::size_t>(j - 1)];
       t.num[m] = j;
-      t.add[m] = deriv[j] - before[j];
-      m += deriv[j] != before[j];
+      t.add[m] = deriv[j] - before;
+      m += deriv[j] != before;
     }
     t.num.resize(m), t.add.resize(m);
   }
