@@ -1,6 +1,7 @@
 // Agreement factors of a powder pattern.
 #include "tavrel/cycle/agreement_factors.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -135,28 +136,24 @@ __attribute__((target_clones("avx2", "default"))) void log_n(double* x, std::siz
     // 2 s + 2 s z p, the small parts first.
     out = ed * ln2_hi + (2.0 * s + (ed * ln2_lo + 2.0 * s * (z * p)));
   };
-  std::size_t j = 0;
-  for (; j + 4 <= n; j += 4) {
-    v4d v;
-    __builtin_memcpy(&v, x + j, sizeof v);
-    v4d r;
+  // Four values in place; values outside the normal range (not met in counts) by std::log.
+  const auto take4 = [&](double* q4) __attribute__((always_inline)) {
+    v4d v, r;
+    __builtin_memcpy(&v, q4, sizeof v);
     log4(v, r);
-    // Values outside the normal range (not met in counts) by std::log.
     const v4l odd = (v < 2.2250738585072014e-308) | (v > 1.7976931348623157e308) | (v != v);
     if ((odd[0] | odd[1] | odd[2] | odd[3]) != 0)
       for (int q = 0; q < 4; ++q)
         if (odd[q] != 0) r[q] = std::log(v[q]);
-    __builtin_memcpy(x + j, &r, sizeof r);
-  }
-  if (j < n) {
-    v4d v = {1.0, 1.0, 1.0, 1.0};
-    for (std::size_t q = j; q < n; ++q) v[q - j] = x[q];
-    v4d r;
-    log4(v, r);
-    for (std::size_t q = j; q < n; ++q) {
-      const double y = x[q];
-      x[q] = y >= 2.2250738585072014e-308 && y <= 1.7976931348623157e308 ? r[q - j] : std::log(y);
-    }
+    __builtin_memcpy(q4, &r, sizeof r);
+  };
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) take4(x + j);
+  if (j < n) {  // the last few, padded with ones
+    double last[4] = {1.0, 1.0, 1.0, 1.0};
+    std::copy(x + j, x + n, last);
+    take4(last);
+    std::copy(last, last + (n - j), x + j);
   }
 }
 

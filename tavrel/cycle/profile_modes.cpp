@@ -90,7 +90,7 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
     profile_cw::Twin_Factor& t = S.twin_factors[S.twin_next];
     S.twin_keys[S.twin_next] = code;
     S.twin_next = (S.twin_next + 1) % ring;
-    t.key = code, t.pattern = p, t.pass = S.pass_number;
+    t.pattern = p, t.pass = S.pass_number;
     t.I = I;
     t.asfa = J.Arrays.ASFA(i, p), t.bsfa = J.Arrays.BSFA(i, p);
     t.fhasen = phase_angle ? J.Arrays.FHASEN(i, p) : 0.0;

@@ -49,7 +49,7 @@ struct Profile_State {
   // ---- tavrel/cycle/profile_modes.cpp ----
   // The last kernel results of reflections of the first wavelength, as a ring.
   std::vector<profile_cw::Twin_Factor> twin_factors;
-  std::vector<int> twin_keys;  // their keys, searched
+  std::vector<int> twin_keys;  // their reflections' packed codes (0 for none), searched
   std::size_t twin_next = 0;
   std::vector<double> twin_before;  // DERIV before the kernel
 

@@ -92,9 +92,9 @@ struct Normal_Block {
 
 // What the fast structure-factor kernel gave a reflection of the first wavelength in a pass:
 // its twin of the second wavelength (the same phase and indices, hence the same (sin theta /
-// lambda)^2) takes the same values. key: the packed code of the reflection (0 for none).
+// lambda)^2) takes the same values (the ring's keys, the packed codes, are kept apart).
 struct Twin_Factor {
-  int key = 0, pattern = 0;
+  int pattern = 0;
   unsigned pass = 0;
   double I = 0.0, asfa = 0.0, bsfa = 0.0, fhasen = 0.0;
   std::vector<int> num;      // the derivative numbers the kernel added to
