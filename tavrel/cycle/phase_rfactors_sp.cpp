@@ -33,7 +33,7 @@ typedef float v4f __attribute__((vector_size(16)));
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) void pv_window_sums_sp(
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void pv_window_sums_sp(
     const double* tw, const float* steps, const unsigned char* counts, const float* weight, std::size_t m,
     double Pp, double inv_H, double W2, double g_val, double l_val, bool asym, double a_fa, double a_fb,
     double& Sc, double& So, std::size_t& last) {

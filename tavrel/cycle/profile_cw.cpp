@@ -21,6 +21,7 @@
 #include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_modes.h"
+#include "tavrel/cycle/normal_block_sp.h"
 #include "tavrel/cycle/profile_window_sp.h"
 #include "tavrel/cycle/pv_window_terms.h"
 #include "tavrel/reflections/reflection_codes.h"
@@ -621,7 +622,6 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
 __attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
     float* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
     std::size_t n, float* dzf) {
-  typedef float v8f __attribute__((vector_size(32)));
   typedef double v4d __attribute__((vector_size(32)));
   typedef float v4f __attribute__((vector_size(16)));
   const std::size_t n8 = (n + 7) & ~std::size_t{7};
@@ -654,36 +654,7 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
       }
     }
   }
-  const float *const d0 = dzf, *const d1 = dzf + n8, *const d2 = dzf + 2 * n8, *const d3 = dzf + 3 * n8;
-  const float *const h0 = gf, *const h1 = gf + n8, *const h2 = gf + 2 * n8, *const h3 = gf + 3 * n8;
-  for (std::size_t b = 0; b < n; b += 2) {
-    // Columns b and b + 1 together, sharing the loads of the derivatives: column b over its
-    // len0 elements, column b + 1 (when there is one) over its len1, eight more at most.
-    const bool two = b + 1 < n;
-    const std::size_t len0 = (b + 8) & ~std::size_t{7}, len1 = two ? (b + 9) & ~std::size_t{7} : len0;
-    float* const c0 = c + off[b];
-    float* const c1 = two ? c + off[b + 1] : nullptr;
-    const float f00 = h0[b], f01 = h1[b], f02 = h2[b], f03 = h3[b];
-    const float f10 = two ? h0[b + 1] : 0.0f, f11 = two ? h1[b + 1] : 0.0f, f12 = two ? h2[b + 1] : 0.0f,
-                f13 = two ? h3[b + 1] : 0.0f;
-    for (std::size_t e = 0; e < len1; e += 8) {
-      v8f x, e0, e1, e2, e3;
-      __builtin_memcpy(&e0, d0 + e, sizeof e0);
-      __builtin_memcpy(&e1, d1 + e, sizeof e1);
-      __builtin_memcpy(&e2, d2 + e, sizeof e2);
-      __builtin_memcpy(&e3, d3 + e, sizeof e3);
-      if (e < len0) {
-        __builtin_memcpy(&x, c0 + e, sizeof x);
-        x += ((e0 * f00 + e1 * f01) + e2 * f02) + e3 * f03;
-        __builtin_memcpy(c0 + e, &x, sizeof x);
-      }
-      if (two) {
-        __builtin_memcpy(&x, c1 + e, sizeof x);
-        x += ((e0 * f10 + e1 * f11) + e2 * f12) + e3 * f13;
-        __builtin_memcpy(c1 + e, &x, sizeof x);
-      }
-    }
-  }
+  add_block_triangle4_sp(c, off, dzf, n);
 }
 
 // Releases, oldest first, the windows taken in this pass that the points have left (point i of
@@ -1028,7 +999,8 @@ void window_reset(Window_Pass& w) {
   std::fill(w.slot_k.begin(), w.slot_k.end(), 0);
 }
 
-// The padding of the ring's rows (one cache line of doubles).
+// The padding of the ring's rows (one cache line of doubles); the partial vectors of eight
+// floats at a row's end in the single-precision sums reach into it.
 constexpr std::size_t ring_row_pad = 8;
 
 // Makes the ring hold at least `len` points ahead of point `from` (the columns of points from

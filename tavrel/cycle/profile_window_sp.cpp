@@ -30,6 +30,11 @@ typedef Int8 v8i;
   x = __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
+// The rows' last, partial vectors are added whole with the lanes from n on masked out: the
+// arrays read have room for them (fit_window) and the ring's rows their padding, and a masked
+// lane stores the value it read.
+const v8i lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+
 // c[a] += d[a] g for a < n.
 [[gnu::always_inline]] inline void axpy1(float* __restrict c, const float* __restrict d, float g, std::size_t n) {
   std::size_t a = 0;
@@ -40,16 +45,23 @@ typedef Int8 v8i;
     x += dv * g;
     store8(c + a, x);
   }
-  for (; a < n; ++a) c[a] += d[a] * g;
+  if (a < n) {
+    const v8i m = lanes < static_cast<int>(n - a);
+    v8f dv, x;
+    load8(dv, d + a);
+    load8(x, c + a);
+    x += m ? dv * g : v8f{};
+    store8(c + a, x);
+  }
 }
 
 // c0[a] += d[a] g0 and c1[a] += d[a] g1 for a < n.
 [[gnu::always_inline]] inline void axpy2(float* __restrict c0, float* __restrict c1, const float* __restrict d,
                                          float g0, float g1, std::size_t n) {
-  std::size_t a = 0;
-  for (; a + 8 <= n; a += 8) {
+  for (std::size_t a = 0; a < n; a += 8) {
     v8f dv, x0, x1;
     load8(dv, d + a);
+    if (a + 8 > n) dv = lanes < static_cast<int>(n - a) ? dv : v8f{};
     load8(x0, c0 + a);
     load8(x1, c1 + a);
     x0 += dv * g0;
@@ -57,20 +69,16 @@ typedef Int8 v8i;
     store8(c0 + a, x0);
     store8(c1 + a, x1);
   }
-  for (; a < n; ++a) {
-    c0[a] += d[a] * g0;
-    c1[a] += d[a] * g1;
-  }
 }
 
 // c_r[a] += d[a] g_r for r < 4, a < n.
 [[gnu::always_inline]] inline void axpy4(float* __restrict c0, float* __restrict c1, float* __restrict c2,
                                          float* __restrict c3, const float* __restrict d, const float* g,
                                          std::size_t n) {
-  std::size_t a = 0;
-  for (; a + 8 <= n; a += 8) {
+  for (std::size_t a = 0; a < n; a += 8) {
     v8f dv, x0, x1, x2, x3;
     load8(dv, d + a);
+    if (a + 8 > n) dv = lanes < static_cast<int>(n - a) ? dv : v8f{};
     load8(x0, c0 + a);
     load8(x1, c1 + a);
     load8(x2, c2 + a);
@@ -84,27 +92,21 @@ typedef Int8 v8i;
     store8(c2 + a, x2);
     store8(c3 + a, x3);
   }
-  for (; a < n; ++a) {
-    c0[a] += d[a] * g[0];
-    c1[a] += d[a] * g[1];
-    c2[a] += d[a] * g[2];
-    c3[a] += d[a] * g[3];
-  }
 }
 
 // c[a] += (d[a] g) f[a] for a < n.
 [[gnu::always_inline]] inline void axpy_f(float* __restrict c, const float* __restrict d,
                                           const float* __restrict f, float g, std::size_t n) {
-  std::size_t a = 0;
-  for (; a + 8 <= n; a += 8) {
+  for (std::size_t a = 0; a < n; a += 8) {
     v8f dv, fv, x;
     load8(dv, d + a);
     load8(fv, f + a);
+    v8f t = (dv * g) * fv;
+    if (a + 8 > n) t = lanes < static_cast<int>(n - a) ? t : v8f{};
     load8(x, c + a);
-    x += (dv * g) * fv;
+    x += t;
     store8(c + a, x);
   }
-  for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
 }
 
 // The vector loops of the ring's sums in single precision.
@@ -122,13 +124,19 @@ struct Ring_Ops_SP {
   }
 };
 
-void fit(std::vector<float>& v, std::size_t n) {
-  if (v.size() < n) v.resize(n);
+// The window's arrays hold its L8 points and one vector more, which the partial vectors of the
+// ring's sums read.
+void fit_window(std::vector<float>& v, std::size_t L8) {
+  if (v.size() < L8 + 8) v.resize(L8 + 8);
+}
+
+void fit_ones(Window_Pass& w, std::size_t L8) {
+  if (w.f_ones.size() < L8 + 8) w.f_ones.assign(L8 + 8, 1.0f), w.f_zeros.assign(L8 + 8, 0.0f);
 }
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_Pass& w, const Refl_Consts& r,
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void window_values_sp(Window_Pass& w, const Refl_Consts& r,
                                                                        std::size_t L, std::size_t a0,
                                                                        std::size_t a1) {
   using namespace pv_shape;
@@ -137,8 +145,8 @@ __attribute__((target_clones("avx2", "default"))) void window_values_sp(Window_P
   for (auto* v : {&w.dl, &w.z, &w.x2})
     if (v->size() < L8) v->resize(L8);
   for (std::size_t a = L; a < L8; ++a) w.dl[a] = w.z[a] = w.x2[a] = 0.0;
-  for (auto* v : {&w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta}) fit(*v, L8);
-  if (w.f_ones.size() < L8) w.f_ones.assign(L8, 1.0f), w.f_zeros.assign(L8, 0.0f);
+  for (auto* v : {&w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_eta}) fit_window(*v, L8);
+  fit_ones(w, L8);
   // One pass over the window: the exponentials of eight points, then their terms.
   const PV_Window_Consts<float> pc = pv_window_consts<float>(r);
   const float c_g = -static_cast<float>(four_ln2);
@@ -176,10 +184,10 @@ void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::s
   const std::size_t L8 = (L + 7) & ~std::size_t{7};
   for (auto* v : {&w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_lor, &w.f_strain, &w.f_lorstr,
                   &w.f_px, &w.f_sl, &w.f_dl}) {
-    fit(*v, L8);
+    fit_window(*v, L8);
     std::fill(v->begin() + static_cast<std::ptrdiff_t>(L), v->begin() + static_cast<std::ptrdiff_t>(L8), 0.0f);
   }
-  if (w.f_ones.size() < L8) w.f_ones.assign(L8, 1.0f), w.f_zeros.assign(L8, 0.0f);
+  fit_ones(w, L8);
   if (w.tch.size() < 6 * L) w.tch.resize(6 * L);
   double* const om = w.tch.data();
   const KSX_PowderProfiles_Finger::Finger_Slopes sl{om + L, om + 2 * L, om + 3 * L, om + 4 * L, om + 5 * L};
@@ -228,7 +236,7 @@ void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::s
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void window_sums_sp(Window_Pass& w, const Ring_Row& row,
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void window_sums_sp(Window_Pass& w, const Ring_Row& row,
                                                                      double ffc, int pa, std::size_t L,
                                                                      const float* const* fc) {
   window_ring_sums<float, Ring_Ops_SP>(w, w.Df.data(), row, ffc, pa, L, w.f_V.data(), fc);
