@@ -15,13 +15,13 @@ template <class V, class I>
   const V t = x * inv_ln2 + shifter;
   const V n = t - shifter;
   const V r = (x - n * ln2_hi) - n * ln2_lo;
-  V p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
-  p = p * r + 1.0f / 120.0f;
-  p = p * r + 1.0f / 24.0f;
-  p = p * r + 1.0f / 6.0f;
-  p = p * r + 0.5f;
-  p = p * r + 1.0f;
-  p = p * r + 1.0f;
+  // The polynomial in pairs of terms (r^2 and r^4 apart), which shortens the chain of
+  // dependent operations against Horner's rule.
+  const V r2 = r * r;
+  const V r4 = r2 * r2;
+  const V p01 = r + 1.0f, p23 = r * (1.0f / 6.0f) + 0.5f;
+  const V p45 = r * (1.0f / 120.0f) + 1.0f / 24.0f, p67 = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
+  const V p = (p01 + r2 * p23) + r4 * (p45 + r2 * p67);
   I tb;
   static_assert(sizeof tb == sizeof t);
   __builtin_memcpy(&tb, &t, sizeof tb);
