@@ -191,15 +191,24 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
       const double Af = 1.0 - A;
       return Af <= 0.0 ? 1.0e-4 : Af;
     };
-    const auto add_point = [&](std::size_t j, double Om, double z, double e) {
+    // The point's term added to the sums sc and so: its share of the observed count from the
+    // net count and the calculated one, or (by_weight, the single-precision modes) from their
+    // quotient taken once per point.
+    const auto add_point_to = [&](double& sc, double& so, std::size_t j, double Om, double z, double e,
+                                  bool by_weight) {
       if (c.Asym_On) Om *= asym_factor(z, e);
       const double p = steps[j] * Om;
-      Sc += p;
-      if (share[j]) {
-        So += p * net[j] / yc0[j];
+      sc += p;
+      if (by_weight) {
+        so += p * weight[j];
+      } else if (share[j]) {
+        so += p * net[j] / yc0[j];
       } else {
-        So += p;
+        so += p;
       }
+    };
+    const auto add_point = [&](std::size_t j, double Om, double z, double e) {
+      add_point_to(Sc, So, j, Om, z, e, false);
     };
     if (sp_windows && i2 >= i1) {
       // In the fast modes, the pseudo-Voigt's window in single precision.
@@ -330,13 +339,9 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
           fast_exp_n(asym_e.data(), asym_e.data(), m);
         }
         double sc = Sc, so = So;
-        for (std::size_t q = 0; q < m; ++q) {
-          const std::size_t j = win_j[q];
-          const double Om = c.Asym_On ? win_v[q] * asym_factor((win_x[q] - Pp) / H, asym_e[q]) : win_v[q];
-          const double p = steps[j] * Om;
-          sc += p;
-          so += p * weight[j];
-        }
+        for (std::size_t q = 0; q < m; ++q)
+          add_point_to(sc, so, win_j[q], win_v[q], c.Asym_On ? (win_x[q] - Pp) / H : 0.0,
+                       c.Asym_On ? asym_e[q] : 0.0, true);
         Sc = sc, So = so;
       } else {
         for (std::size_t q = 0; q < m; ++q) {
