@@ -83,7 +83,8 @@ inline std::string read_file(const fs::path& p) {
 }
 
 // Copies an example's control file into dir with its data file: the shared data folder's copy
-// when it is there, else the example folder's own copy. False when neither exists.
+// when it is there, else the example folder's own copy. False when neither exists. The copies
+// are writable (the shared folder's files may be read-only) so that tests can change them.
 inline bool prepare_example(const fs::path& dir, const std::string& example, const std::string& pcr,
                      const std::string& data) {
   const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / data;
@@ -92,6 +93,8 @@ inline bool prepare_example(const fs::path& dir, const std::string& example, con
   if (!fs::exists(source)) return false;
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / example / pcr, dir / pcr);
   fs::copy_file(source, dir / data);
+  for (const fs::path& p : {dir / pcr, dir / data})
+    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
   return true;
 }
 

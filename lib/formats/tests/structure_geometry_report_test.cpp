@@ -626,7 +626,8 @@ TEST_F(StructureGeometryReport, RestraintsFileNames) {
   const std::string nowhere = path("no_such_folder/KSX_Restraints_1.tpcr").string();
   Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, nowhere);
   EXPECT_TRUE(Geometry_Error);
-  EXPECT_EQ(Geometry_Error_Text, " => The restraints file cannot be opened: " + nowhere);
+  // The error text holds 150 characters (a long temporary folder cuts the name).
+  EXPECT_EQ(Geometry_Error_Text, (" => The restraints file cannot be opened: " + nowhere).substr(0, 150));
   EXPECT_EQ(table.Coord_Count[0], 1);
   EXPECT_FALSE(file_units::is_connected(kRestr));
 }

@@ -363,7 +363,11 @@ TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
   unsetenv("TAVREL_EDITOR");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].box.text, "! Error starting the editor: cannot start no-such-editor-of-tavrelw: No such file or directory !");
+  // The system's reason: no such file, or a folder of the search path that may not be read.
+  const std::string start = "! Error starting the editor: cannot start no-such-editor-of-tavrelw: ";
+  EXPECT_TRUE(boxes[0].box.text == start + "No such file or directory !" ||
+              boxes[0].box.text == start + "Permission denied !")
+      << boxes[0].box.text;
 }
 
 // Without a setting, the suite's editor beside the program is started before one on the path.
