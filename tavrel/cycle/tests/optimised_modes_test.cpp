@@ -116,8 +116,12 @@ TEST(OptimisedModes, ExamplesGiveTheFullModesResultsToSinglePrecision) {
     EXPECT_GT(full.dev, 0.0);
     EXPECT_NEAR(opt.dev, full.dev, 5e-4 * full.dev);  // E10.3
     EXPECT_GT(full.rb, 0.0);
-    EXPECT_NEAR(opt.rb, full.rb, 0.0005);
-    EXPECT_NEAR(opt.rf, full.rf, 0.0005);
+    // Printed F8.3: within one unit of the last digit. The calculated counts' single-precision
+    // errors grow in these sums of differences of observed and calculated intensities, and move
+    // with the compiler's rounding (3.4e-4 and 5.2e-4 on the X-ray example in the optimised and
+    // the debugging build).
+    EXPECT_NEAR(opt.rb, full.rb, 0.001);
+    EXPECT_NEAR(opt.rf, full.rf, 0.001);
   }
 }
 
