@@ -18,7 +18,9 @@ struct Process_Folder {
   Process_Folder() {
     std::error_code ec;
     old = std::filesystem::current_path(ec);
-    dir = std::filesystem::temp_directory_path(ec) / ("tavrel_tests_" + std::to_string(::getpid()));
+    // Absolute: the tests change the current folder, which a relative TMPDIR would follow.
+    dir = std::filesystem::absolute(std::filesystem::temp_directory_path(ec), ec) /
+          ("tavrel_tests_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
     std::filesystem::current_path(dir, ec);
