@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +31,7 @@ struct Unit {
   std::fstream stream;
   std::string path;       // the file the caller named
   std::string temp_path;  // where a Replace unit writes until it is closed
+  std::string replaced;   // the file a Replace unit takes the place of (links followed)
   std::string key;        // resolved path, for unit_of
   Mode mode = Mode::Read;
   Access access = Access::Sequential;
@@ -146,6 +148,18 @@ class Signals_Held {
 
 // Creates "<path>.tmpN" for the first N whose name is free, exclusively, so that two runs of
 // one job never write into the same temporary. Its name, or blank with errno set.
+// Why an existing file cannot be replaced by a writer (0 when it can, or when it does not exist):
+// what opening it for writing would refuse (a read-only file, a folder) is refused by its system
+// reason. The mode of the file is copied to mode when it exists.
+int replace_refused(const std::string& target, bool& exists, mode_t& mode) {
+  struct stat st{};
+  exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists) return 0;
+  mode = st.st_mode & 07777;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
 std::string create_temporary(const std::string& path) {
   for (int k = 0; k < 1000; ++k) {
     const std::string t = path + ".tmp" + std::to_string(k);
@@ -246,24 +260,48 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
     case Mode::Append: om |= std::ios::out | std::ios::app; break;
   }
   std::string target = path;
-  std::optional<Signals_Held> held;  // from the creation of a temporary to its registration
   if (mode == Mode::Replace) {
-    held.emplace();
-    u->temp_path = create_temporary(path);
-    if (u->temp_path.empty()) {
-      note_failure(unit, reason_of(errno));
+    // A link is written through to the file it names, which keeps its mode; a FIFO or a device
+    // (/dev/null) is written directly, never replaced by a file of its name.
+    u->replaced = replace_target(path);
+    bool exists = false;
+    mode_t kept = 0;
+    if (const int refused = replace_refused(u->replaced, exists, kept); refused != 0) {
+      note_failure(unit, reason_of(refused));
       return IO_Open_Failed;
     }
-    target = u->temp_path;
+    struct stat st{};
+    if (exists && ::stat(u->replaced.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      mode = u->mode = Mode::Write;
+      u->replaced.clear();
+    }
+    if (mode == Mode::Replace) {
+      const Signals_Held held;  // from the creation of the temporary to its registration
+      u->temp_path = create_temporary(u->replaced);
+      if (u->temp_path.empty()) {
+        note_failure(unit, reason_of(errno));
+        return IO_Open_Failed;
+      }
+      if (exists) ::chmod(u->temp_path.c_str(), kept);
+      errno = 0;
+      u->stream.open(u->temp_path, om);
+      if (!u->stream.is_open()) {
+        note_failure(unit, reason_of(errno));
+        ::unlink(u->temp_path.c_str());
+        return IO_Open_Failed;
+      }
+      u->signal_slot = remember_temporary(u->temp_path);
+      u->key = resolved(path);
+      units()[unit] = std::move(u);
+      return IO_OK;
+    }
   }
   errno = 0;
   u->stream.open(target, om);
   if (!u->stream.is_open()) {
     note_failure(unit, reason_of(errno));
-    if (mode == Mode::Replace) ::unlink(u->temp_path.c_str());
     return IO_Open_Failed;
   }
-  if (mode == Mode::Replace) u->signal_slot = remember_temporary(u->temp_path);
   u->key = resolved(path);
   units()[unit] = std::move(u);
   return IO_OK;
@@ -289,7 +327,7 @@ int close(int unit, bool keep) {
     const Signals_Held held;  // from its unregistration to its rename or removal
     forget_temporary(u.signal_slot);
     if (keep && status == IO_OK) {
-      fs::rename(u.temp_path, u.path, ec);
+      fs::rename(u.temp_path, u.replaced, ec);
       if (ec) {
         status = IO_Rename_Failed;
         note_failure(unit, ec.message());
@@ -322,6 +360,50 @@ Input_Failure input_failure(const std::string& path) {
   if (fd < 0) return {false, reason_of(errno)};
   ::close(fd);
   return {};
+}
+
+std::string replace_target(const std::string& path) {
+  fs::path p = path;
+  for (int k = 0; k < 40; ++k) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p.string();
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) return p.string();
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return path;
+}
+
+int replace_check(const std::string& target, std::optional<unsigned>& mode) {
+  bool exists = false;
+  mode_t kept = 0;
+  const int refused = replace_refused(target, exists, kept);
+  mode.reset();
+  if (exists) mode = static_cast<unsigned>(kept);
+  return refused;
+}
+
+std::string reason_text(int error) { return reason_of(error); }
+
+int replace_file(const std::string& path, std::string_view text, std::string* reason) {
+  // A unit number of its own, above any that a program numbers, connected only within this call.
+  constexpr int unit = std::numeric_limits<int>::max();
+  int status = open(unit, path, Mode::Replace);
+  if (status == IO_OK) {
+    const int written = write_text(unit, text);
+    status = file_units::close(unit, true);
+    if (status == IO_OK) status = written;
+  }
+  if (reason) *reason = status == IO_OK ? std::string() : failure_reason(unit);
+  failures().erase(unit);
+  return status;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 int remember_temporary_file(const std::string& path) { return remember_temporary(path); }

@@ -8,10 +8,14 @@
 // A unit opened with Mode::Replace writes into a temporary file beside the target, "<name>.tmpN"
 // with the first N whose file does not exist, created exclusively so that two runs never share
 // one; close() renames it into place, so a run that fails half-way never leaves a truncated file
-// behind.
+// behind. A target that is a symbolic link is written through to the file the link names (the
+// link stays), the replaced file's permission bits are kept, and a file that opening for writing
+// would refuse (read-only, a folder) is refused with the system's reason. A FIFO or a device is
+// written directly, as by Mode::Write.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +73,27 @@ struct Input_Failure {
   std::string reason;
 };
 Input_Failure input_failure(const std::string& path);
+
+// The file that a replacing write changes: path with its symbolic links followed, each relative
+// link taken from the folder of the link; path itself when it is no link or a link cannot be read.
+std::string replace_target(const std::string& path);
+
+// For a writer of its own that replaces target (the result of replace_target): the system's
+// error number that refuses it (0 when it may be replaced or does not exist yet), and the
+// permission bits the new file takes when target exists. reason_text gives an error's text.
+int replace_check(const std::string& target, std::optional<unsigned>& mode);
+std::string reason_text(int error);
+
+// True when a and b name one existing file (the same device and inode: a link, another spelling
+// of the path or a hard link included). A program checks each file it writes against the files
+// it reads, so that no result replaces the data it came from.
+bool same_file(const std::string& a, const std::string& b);
+
+// Writes text as the whole of the file at path by the rules of Mode::Replace (a temporary file
+// beside it, renamed into place when complete; links, permission bits and refusals as there).
+// IO_OK, IO_Open_Failed, IO_Write_Failed or IO_Rename_Failed; reason (when given) gets the
+// system's reason of a failure.
+int replace_file(const std::string& path, std::string_view text, std::string* reason = nullptr);
 
 // Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
 // units still open and then end the process by the same signal, so that its status shows it. A

@@ -1,6 +1,7 @@
 #include "platform/core/environment.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -70,7 +72,8 @@ struct Temporary_Beside {
   const int slot;
 };
 
-bool replace_with(const std::string& tmp, const std::string& target) {
+// Moves tmp into the place of target (the file that path names, its links followed).
+bool replace_with(const std::string& tmp, const std::string& target, const std::string& path) {
   std::error_code ec;
   fs::rename(tmp, target, ec);
   if (ec) {
@@ -78,8 +81,26 @@ bool replace_with(const std::string& tmp, const std::string& target) {
     fs::remove(tmp, ec);
     return false;
   }
-  if (backend().file_written) backend().file_written(target);
+  if (backend().file_written) backend().file_written(path);
   return true;
+}
+
+// The file a replacing write of path changes, or blank (Write_Error_Text set) when that file
+// may not be written; mode gets the permission bits of the file replaced.
+std::string replacement_target(const std::string& path, std::optional<unsigned>& mode) {
+  const std::string target = file_units::replace_target(path);
+  if (const int refused = file_units::replace_check(target, mode); refused != 0) {
+    Write_Error_Text = file_units::reason_text(refused);
+    return {};
+  }
+  return target;
+}
+
+// A FIFO or a device is written directly, never replaced by a file of its name.
+bool is_special_file(const std::string& target) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(target, ec);
+  return !ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
 }
 
 // Programs started without waiting are reaped as soon as they end by a SIGCHLD handler that
@@ -166,14 +187,18 @@ std::string read_captured(int fd) {
 }  // namespace
 
 bool copy_file(const std::string& from, const std::string& to) {
-  const Temporary_Beside temporary(to);
+  std::optional<unsigned> mode;
+  const std::string target = replacement_target(to, mode);
+  if (target.empty()) return false;
+  const Temporary_Beside temporary(target);
   const std::string& tmp = temporary.path;
   std::error_code ec;
   if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
     fs::remove(tmp, ec);
     return false;
   }
-  return replace_with(tmp, to);
+  if (mode) ::chmod(tmp.c_str(), static_cast<mode_t>(*mode));
+  return replace_with(tmp, target, to);
 }
 
 bool delete_file(const std::string& path) {
@@ -183,7 +208,17 @@ bool delete_file(const std::string& path) {
 
 bool write_text_file(const std::string& path, const std::string& text) {
   Write_Error_Text.clear();
-  const Temporary_Beside temporary(path);
+  std::optional<unsigned> mode;
+  const std::string target = replacement_target(path, mode);
+  if (target.empty()) return false;
+  if (is_special_file(target)) {
+    errno = 0;
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (out) out << text << std::flush;
+    if (!out) Write_Error_Text = std::strerror(errno != 0 ? errno : EIO);
+    return static_cast<bool>(out);
+  }
+  const Temporary_Beside temporary(target);
   const std::string& tmp = temporary.path;
   {
     errno = 0;
@@ -192,6 +227,7 @@ bool write_text_file(const std::string& path, const std::string& text) {
       Write_Error_Text = std::strerror(errno != 0 ? errno : EIO);
       return false;
     }
+    if (mode) ::chmod(tmp.c_str(), static_cast<mode_t>(*mode));
     out << text;
     out.flush();
     if (!out) {
@@ -202,7 +238,7 @@ bool write_text_file(const std::string& path, const std::string& text) {
       return false;
     }
   }
-  return replace_with(tmp, path);
+  return replace_with(tmp, target, path);
 }
 
 Process_Result run_process(const Process_Request& request) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <chrono>
@@ -286,4 +287,39 @@ TEST(Environment, TheDesktopsTextEditorIsVisualThenEditorThenTheOpener) {
   }
   if (visual.empty()) unsetenv("VISUAL"); else setenv("VISUAL", visual.c_str(), 1);
   if (editor.empty()) unsetenv("EDITOR"); else setenv("EDITOR", editor.c_str(), 1);
+}
+
+// The platform's writer keeps a replaced file's permission bits and symbolic links as the file
+// units do, and refuses (with the system's reason) a file that may not be written.
+TEST(Environment, ReplacedFilesKeepModeAndLinks) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_env_keep_" + std::to_string(::getpid()));
+  scratch_folders::make(dir);
+  const std::string settings = (dir / "real.set").string(), link = (dir / "job.set").string();
+  ASSERT_TRUE(write_text_file(settings, "old\n"));
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real.set", link);
+  ASSERT_TRUE(write_text_file(link, "new text\n"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::file_size(settings), 9u);
+  EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string from = (dir / "from.txt").string();
+  ASSERT_TRUE(write_text_file(from, "copied\n"));
+  ASSERT_TRUE(copy_file(from, link));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::file_size(settings), 7u);
+  EXPECT_EQ(fs::status(settings).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(write_text_file(dir.string(), "x"));
+  EXPECT_EQ(Write_Error_Text, std::system_category().message(EISDIR));
+  if (::geteuid() != 0) {
+    fs::permissions(settings, fs::perms::owner_read);
+    EXPECT_FALSE(write_text_file(link, "lost\n"));
+    EXPECT_EQ(Write_Error_Text, std::system_category().message(EACCES));
+    EXPECT_EQ(fs::file_size(settings), 7u);
+    fs::permissions(settings, fs::perms::owner_all);
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"from.txt", "job.set", "real.set"}));
+  fs::remove_all(dir);
 }

@@ -320,10 +320,16 @@ TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
 }
 
 TEST_F(FileUnits, FailedWriteOrReplacementIsReportedWithTheSystemsReason) {
-  // A folder where the file goes: the new file cannot be moved into place and is dropped.
+  // A folder where the file goes: refused at once, before anything is written.
   fs::create_directory(path("out.txt"));
+  EXPECT_EQ(open(22, path("out.txt"), Mode::Replace), IO_Open_Failed);
+  EXPECT_EQ(failure_reason(22), system_reason(EISDIR));
+  // A file that cannot be moved into place (its folder's entry turned into a folder while the
+  // unit writes) is dropped, the reason kept.
+  fs::remove(path("out.txt"));
   ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
   ASSERT_EQ(write_line(22, "new"), IO_OK);
+  fs::create_directory(path("out.txt"));
   EXPECT_EQ(file_units::close(22), IO_Rename_Failed);
   EXPECT_EQ(failure_reason(22), system_reason(EISDIR));
   EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
@@ -462,3 +468,74 @@ TEST_F(FileUnits, StreamRecordsAreLittleEndian) {
 }
 
 }  // namespace
+
+// A replaced file keeps what its user set: its permission bits, a symbolic link in its place
+// (the link's target gets the new text), a FIFO or a device; a file that may not be written is
+// refused with the system's reason, its text unchanged.
+TEST_F(FileUnits, ReplaceKeepsModeLinksAndRefusesWhatMayNotBeWritten) {
+  const auto replace = [&](const std::string& name, const std::string& text) {
+    const int status = open(24, name, Mode::Replace);
+    if (status != IO_OK) return status;
+    write_line(24, text);
+    return file_units::close(24);
+  };
+  const auto content = [](const std::string& name) {
+    std::ifstream in(name);
+    std::string s;
+    std::getline(in, s);
+    return s;
+  };
+  { std::ofstream(path("private.out")) << "old\n"; }
+  fs::permissions(path("private.out"), fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(replace(path("private.out"), "new"), IO_OK);
+  EXPECT_EQ(content(path("private.out")), "new");
+  EXPECT_EQ(fs::status(path("private.out")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A link, relative to its folder, through a second link; and a link to a file not yet made.
+  fs::create_directory(path("keep"));
+  { std::ofstream(path("keep/job.sum")) << "old\n"; }
+  fs::create_symlink("keep/job.sum", path("middle.sum"));
+  fs::create_symlink("middle.sum", path("job.sum"));
+  fs::create_symlink("keep/new.sum", path("new.sum"));
+  for (const char* name : {"job.sum", "new.sum"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(replace(path(name), "new"), IO_OK);
+    EXPECT_TRUE(fs::is_symlink(path(name)));
+    EXPECT_EQ(content(path(name)), "new");
+  }
+  EXPECT_TRUE(fs::is_symlink(path("middle.sum")));
+  EXPECT_EQ(content(path("keep/job.sum")), "new");
+  EXPECT_EQ(content(path("keep/new.sum")), "new");
+
+  // A device is written, never replaced by a file of its name.
+  ASSERT_EQ(replace("/dev/null", "nothing"), IO_OK);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A folder; a read-only file (root may write every file).
+  EXPECT_EQ(replace(path("keep"), "x"), IO_Open_Failed);
+  EXPECT_EQ(failure_reason(24), system_reason(EISDIR));
+  { std::ofstream(path("locked.out")) << "old\n"; }
+  fs::permissions(path("locked.out"), fs::perms::owner_read);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(replace(path("locked.out"), "new"), IO_Open_Failed);
+    EXPECT_EQ(failure_reason(24), system_reason(EACCES));
+    EXPECT_EQ(content(path("locked.out")), "old");
+  }
+  fs::permissions(path("locked.out"), fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(path("private.out.tmp0")));
+  EXPECT_FALSE(fs::exists(path("keep/job.sum.tmp0")));
+}
+
+TEST_F(FileUnits, SameFileComparesTheFilesThemselves) {
+  { std::ofstream(path("a.fou")) << "x\n"; }
+  { std::ofstream(path("b.fou")) << "x\n"; }
+  fs::create_symlink("a.fou", path("link.fou"));
+  fs::create_hard_link(path("a.fou"), path("hard.fou"));
+  EXPECT_TRUE(same_file(path("a.fou"), path("link.fou")));
+  EXPECT_TRUE(same_file(path("a.fou"), path("hard.fou")));
+  EXPECT_TRUE(same_file(path("a.fou"), dir_.string() + "/./a.fou"));
+  EXPECT_FALSE(same_file(path("a.fou"), path("b.fou")));
+  EXPECT_FALSE(same_file(path("a.fou"), path("none.fou")));
+  EXPECT_FALSE(same_file(path("none.fou"), path("none.fou")));
+}
