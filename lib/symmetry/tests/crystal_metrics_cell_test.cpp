@@ -1,6 +1,7 @@
 // Cell set-up, vectors and matrices from the cell, displacement-parameter conventions.
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -428,3 +429,33 @@ TEST(CrystalMetricsAdp, EquivalentIsotropicU) {
 }
 
 }  // namespace
+
+// Cells the programs refuse before setting them up: an edge not positive or not finite, an angle
+// outside (0, 180), angles that close no cell or a flat one.
+TEST(CrystalMetricsCell, PossibleCellRefusesWhatCannotBe) {
+  struct Case {
+    std::array<double, 3> len, ang;
+    bool possible;
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {{8.48, 5.398, 6.958}, {90, 90, 90}, true},
+      {{3.0, 3.0, 5.0}, {90, 90, 120}, true},
+      {{5.0, 5.0, 5.0}, {109.47, 109.47, 109.47}, true},
+      {{-8.48, 5.398, 6.958}, {90, 90, 90}, false},
+      {{0.0, 5.398, 6.958}, {90, 90, 90}, false},
+      {{nan, 5.398, 6.958}, {90, 90, 90}, false},
+      {{inf, 5.398, 6.958}, {90, 90, 90}, false},
+      {{8.48, 5.398, 6.958}, {120, 120, 120}, false},  // volume 0
+      {{8.48, 5.398, 6.958}, {60, 60, 150}, false},    // no cell closes
+      {{8.48, 5.398, 6.958}, {0, 90, 90}, false},
+      {{8.48, 5.398, 6.958}, {90, 180, 90}, false},
+      {{8.48, 5.398, 6.958}, {90, 90, nan}, false},
+      {{8.48, 5.398, 6.958}, {119.99999, 119.99999, 119.99999}, false},  // flatter than a thousandth of abc
+      {{8.48, 5.398, 6.958}, {119.9, 119.9, 119.9}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.len) + " " + testing::PrintToString(c.ang));
+    EXPECT_EQ(KSX_Crystal_Metrics::possible_cell(c.len, c.ang), c.possible);
+  }
+}
