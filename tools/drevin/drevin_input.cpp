@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
@@ -27,14 +28,12 @@ constexpr double Max_Cell_Length = 1000.0;
 constexpr double Max_K = 3.0;
 constexpr long long Max_Grid_Points = 100000000;
 
+// A cell of the library's rule (positive lengths, angles of a cell with a volume) whose lengths
+// stay within what a search can mean.
 bool cell_usable(const std::vector<double>& c) {
   for (int i = 0; i < 3; ++i)
-    if (!(c[i] > 0.0 && c[i] <= Max_Cell_Length)) return false;
-  constexpr double rad = 0.017453292;
-  for (int i = 3; i < 6; ++i)
-    if (!(c[i] > 0.0 && c[i] < 180.0)) return false;
-  const double ca = std::cos(c[3] * rad), cb = std::cos(c[4] * rad), cg = std::cos(c[5] * rad);
-  return 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1.0e-6;
+    if (!(c[i] <= Max_Cell_Length)) return false;
+  return KSX_Crystal_Metrics::possible_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
 }
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
@@ -80,6 +79,17 @@ bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
   return true;
 }
 
+// True when a word of text after the first n is a number: a line that holds more numbers than
+// its keyword takes is refused, so that a decimal comma cannot shift the values into the wrong
+// fields. Other words after the values are comments.
+bool more_numbers(const std::string& text, std::size_t n) {
+  const auto w = free_words(text);
+  double x = 0.0;
+  for (std::size_t i = n; i < w.size(); ++i)
+    if (fixfmt::parse_free_real(w[i], x) || fixfmt::is_non_finite_real(w[i])) return true;
+  return false;
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -94,15 +104,17 @@ bool fail(const std::string& message, const std::string& file, int line) {
 }
 
 // Converts the list values v (in the order of the file) into observations, with the
-// wavelength, tolerance, dtt1 and mode in force.
-void convert_list(Drevin_Input_Type& D, std::vector<double> v) {
+// wavelength, tolerance, dtt1 and mode in force. Returns the index in v of the first value that
+// gives no observation a search can use (no positive finite d* and window, a 2theta of 180 or
+// more), or -1 when all do.
+int convert_list(Drevin_Input_Type& D, std::vector<double> v) {
   constexpr double deg_half = 0.008726646;  // pi/360
   constexpr double deg = 0.017453292;       // pi/180
   constexpr double two_pi = 6.2831855;
   const int n = static_cast<int>(v.size());
   const bool by_dstar = D.List_Type <= 3;  // 2theta, d*, Q grow with d*
-  if ((by_dstar && v.front() > v.back()) || (!by_dstar && v.back() > v.front()))
-    std::reverse(v.begin(), v.end());
+  const bool reversed = (by_dstar && v.front() > v.back()) || (!by_dstar && v.back() > v.front());
+  if (reversed) std::reverse(v.begin(), v.end());
   D.N = n;
   D.Obs.Position.assign(n, 0.0);
   D.Obs.Dstar.assign(n, 0.0);
@@ -136,6 +148,18 @@ void convert_list(Drevin_Input_Type& D, std::vector<double> v) {
       }
     }
   }
+  for (int i = 0; i < n; ++i) {
+    const bool usable = std::isfinite(D.Obs.Position[i]) && D.Obs.Dstar[i] > 0.0 &&
+                        std::isfinite(D.Obs.Dstar[i]) && D.Obs.Error[i] > 0.0 &&
+                        std::isfinite(D.Obs.Error[i]) && (D.List_Type != 1 || v[i] < 180.0);
+    if (!usable) return reversed ? n - 1 - i : i;
+  }
+  return -1;
+}
+
+// The number of values a keyword takes, in words for its message.
+std::string numbers_text(std::size_t n) {
+  return n == 0 ? "no number" : n == 1 ? "1 number" : std::to_string(n) + " numbers";
 }
 
 void write_echo(const Drevin_Input_Type& D) {
@@ -244,17 +268,31 @@ bool Read_Drevin_Input(const std::string& Name) {
   D.List_Type = 1;
   D.Title = " ";
   bool cell_read = false, list_read = false;
+  int k_div_line = 0;
+  // Lines that hold the values of a list: not keywords, and not reported as unknown ones.
+  std::vector<bool> list_value(lines.size(), false);
+  // The numbers that each keyword takes at most (TITLE and SPGR take a text).
+  static const std::pair<const char*, std::size_t> takes[] = {
+      {"LONG-OUTPUT", 0}, {"NO-OUTPUT", 0}, {"SHORT-OUTPUT", 0}, {"K_COMMENSURATE", 0},
+      {"NSOL", 1}, {"CWTOL", 2}, {"TOFTOL", 2}, {"CELL", 6}, {"HARMONIC", 1}, {"K_RANGE", 6},
+      {"K_DIV", 3}, {"2THETA_LIST", 1}, {"D*_LIST", 1}, {"Q_LIST", 1}, {"D_LIST", 1},
+      {"TOF_LIST", 1}};
 
   const int nlines = static_cast<int>(lines.size());
   for (int i = 0; i < nlines; ++i) {
     std::string line = upper(lines[i]);
-    line.erase(0, line.find_first_not_of(' '));
-    const std::size_t p = line.find(' ');
+    // A TAB is a blank, before the keyword and after it.
+    line.erase(0, line.find_first_not_of(" \t"));
+    const std::size_t p = line.find_first_of(" \t");
     const std::string key = line.substr(0, std::min<std::size_t>(p, 15));
     const std::string args = p == std::string::npos ? "" : line.substr(p + 1);
     const int lineno = i + 1;
     std::vector<double> v;
     std::vector<int> iv;
+    for (const auto& [k, n] : takes)
+      if (key == k && more_numbers(args, n))
+        return fail(" => " + key + " takes " + numbers_text(n) + ": the line holds more (a decimal comma?)",
+                    name, lineno);
     if (key == "TITLE") {
       D.Title = args.empty() ? " " : args;
     } else if (key == "SPGR") {
@@ -295,6 +333,11 @@ bool Read_Drevin_Input(const std::string& Name) {
                        : " => Error reading dtt1 of TOFTOL",
                     name, lineno);
       }
+      // A wavelength, dtt1 or window of 0 or below gives no d* or windows that match nothing.
+      if (!(first > 0.0))
+        return fail(cw ? " => The wavelength of CWTOL must be positive" : " => dtt1 of TOFTOL must be positive",
+                    name, lineno);
+      if (!(D.Tol > 0.0)) return fail(" => The tolerance of " + key + " must be positive", name, lineno);
     } else if (key == "CELL") {
       if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters", name, lineno);
       if (!cell_usable(v))
@@ -313,6 +356,10 @@ bool Read_Drevin_Input(const std::string& Name) {
       for (double x : v)
         if (std::fabs(x) > Max_K)
           return fail(" => The k-vectors range values must be from -3 to 3", name, lineno);
+      // An inverted range holds no k: the grid would be empty.
+      for (int c = 0; c < 3; ++c)
+        if (v[2 * c] > v[2 * c + 1])
+          return fail(" => Each minimum of K_RANGE must be at most its maximum", name, lineno);
       std::copy(v.begin(), v.end(), D.K_Range.begin());
     } else if (key == "K_DIV") {
       if (!read_ints(args, 3, iv) || *std::min_element(iv.begin(), iv.end()) < 0)
@@ -323,6 +370,7 @@ bool Read_Drevin_Input(const std::string& Name) {
                         " points of the k grid",
                     name, lineno);
       std::copy(iv.begin(), iv.end(), D.K_Div.begin());
+      k_div_line = lineno;
     } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" ||
                key == "TOF_LIST") {
       const char* keys[] = {"2THETA_LIST", "D*_LIST", "Q_LIST", "D_LIST", "TOF_LIST"};
@@ -337,6 +385,7 @@ bool Read_Drevin_Input(const std::string& Name) {
       // The values follow on the next lines; comment lines ("!") and blank lines among them
       // are passed over.
       std::vector<double> values;
+      std::vector<int> value_lines;
       for (int k = i + 1; k < nlines && static_cast<int>(values.size()) < n; ++k) {
         const std::size_t q = lines[k].find_first_not_of(" \t");
         if (q == std::string::npos || lines[k][q] == '!') continue;
@@ -345,15 +394,31 @@ bool Read_Drevin_Input(const std::string& Name) {
                           ": a positive number is expected",
                       name, k + 1);
         values.push_back(v[0]);
+        value_lines.push_back(k + 1);
+        list_value[k] = true;
       }
       if (static_cast<int>(values.size()) < n)
         return fail(" => The list " + key + " ends before its " + std::to_string(n) +
                         " observations",
                     name, nlines);
-      convert_list(D, values);
+      if (const int bad = convert_list(D, values); bad >= 0)
+        return fail(" => The observed position of " + key + " gives no d* and window that a search can use" +
+                        (D.List_Type == 5 && !(D.Dtt1 > 0.0) ? " (TOFTOL must come before the list)" : ""),
+                    name, value_lines[bad]);
       list_read = true;
+    } else if (!list_value[i] && !line.empty() && line[0] != '!') {
+      // Not a keyword: the line is passed over, but a misspelt keyword would change the search
+      // without a word, so the user is told.
+      put(Con, " => Line ignored: " + key + " is no keyword");
+      put(Con, " => File: " + name + ", line " + std::to_string(lineno));
     }
   }
+  // A range of k searched with no division is not searched at all.
+  if (!D.K_Commensurate)
+    for (int c = 0; c < 3; ++c)
+      if (D.K_Div[c] == 0 && D.K_Range[2 * c + 1] - D.K_Range[2 * c] >= 1.0e-6)
+        return fail(" => K_DIV gives no division to a k-vector range that is more than one value", name,
+                    k_div_line);
   if (!cell_read) {
     put(Con, " => No unit cell parameters have been provided!");
     put(Con, " => File: " + name);

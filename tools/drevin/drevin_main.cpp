@@ -60,14 +60,18 @@ int Main_Drevin(const std::vector<std::string>& args) {
   }
 
   const std::clock_t start = std::clock();
-  // The report is written beside its final name and moved into place at the end; a run that
-  // fails on its input leaves an earlier report as it was.
-  if (fu::open(Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
+  int status = 0;
+  // The report never replaces the keyword file it comes from (a name typed twice, a link).
+  if (fu::same_file(fixfmt::trimmed(input), output)) {
+    put(Con, " => The output file " + output + " is the input file " + fixfmt::trimmed(input) +
+                 ": nothing is written");
+    status = 1;
+  } else if (fu::open(Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
+    // The report is written beside its final name and moved into place at the end; a run that
+    // fails on its input leaves an earlier report as it was.
     put(Con, " => Error opening file: " + output + reason_text(Report_Unit));
     return 1;
-  }
-  int status = 0;
-  if (Read_Drevin_Input(input)) {
+  } else if (Read_Drevin_Input(input)) {
     put(Con, " => Some error has been found ");
     fu::close(Report_Unit, false);
     status = 1;

@@ -253,8 +253,8 @@ TEST(DrevinInput, KeywordsAndListConversions) {
 
 TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
   struct Case {
-    const char* content;
-    const char* message;
+    std::string content;
+    std::string message;
   };
   const std::string list = "2THETA_LIST 2\n10.0\n20.0\n";
   const Case cases[] = {
@@ -287,6 +287,28 @@ TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
       {"CELL 5 5 5 90 90 90\nK_RANGE -1e30 1 0 1 0 1\n",
        " => The k-vectors range values must be from -3 to 3\n => File: bad.sat, line 2"},
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1 0 inf\n", " => Error reading the k-vectors range values"},
+      // Values a search cannot mean: no d* or no window, an empty grid.
+      {"CELL 5 5 5 90 90 90\nCWTOL 0.0 0.05\n" + list,
+       " => The wavelength of CWTOL must be positive\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nCWTOL -1.54 0.05\n", " => The wavelength of CWTOL must be positive"},
+      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0\n", " => The tolerance of CWTOL must be positive\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 -0.1\n", " => The tolerance of CWTOL must be positive"},
+      {"CELL 5 5 5 90 90 90\nTOFTOL 0 2\n", " => dtt1 of TOFTOL must be positive\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nTOFTOL 6000 0\n", " => The tolerance of TOFTOL must be positive"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 0 0 0\n" + list,
+       " => K_DIV gives no division to a k-vector range that is more than one value\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 10 10 0\nK_RANGE 0 0.5 0 0.5 0 0.5\n" + list,
+       " => K_DIV gives no division to a k-vector range that is more than one value\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0.5 0 0 0.5 0 0.5\n" + list,
+       " => Each minimum of K_RANGE must be at most its maximum\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5 0.5 0.4\n", " => Each minimum of K_RANGE must be at most its maximum"},
+      {"CELL 5 5 5 90 90 90\nTOF_LIST 2\n5000\n6000\n",
+       " => The observed position of TOF_LIST gives no d* and window that a search can use (TOFTOL must come "
+       "before the list)\n => File: bad.sat, line 4"},
+      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0.05\n2THETA_LIST 2\n10.0\n185.0\n",
+       " => The observed position of 2THETA_LIST gives no d* and window that a search can use\n => File: bad.sat, line 5"},
+      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0.05\nD_LIST 2\n0.5\n2.0\n",
+       " => The observed position of D_LIST gives no d* and window that a search can use\n => File: bad.sat, line 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -395,6 +417,109 @@ TEST(DrevinSearch, ASpecialVectorMetAgainOnTheGridIsListedOnce) {
     if (std::fabs(k[0] - 0.5) < 1e-6 && std::fabs(k[1]) < 1e-6 && std::fabs(k[2] - 0.5) < 1e-6) ++listed;
   }
   EXPECT_EQ(listed, 1) << report.substr(p);
+}
+
+}  // namespace
+
+namespace {
+
+// Every keyword refuses a line with more numbers than it takes (a decimal comma would shift
+// the values into the next fields); words that are no numbers after the values are comments.
+TEST(DrevinInput, LineWithMoreNumbersThanItsKeywordTakesIsRefused) {
+  const std::string cell = "CELL 5.8 6.4 7.2 90 90 90\n";
+  const std::string list = "2THETA_LIST 2\n10.0\n20.0\n";
+  const struct {
+    std::string line;  // line 2 of the file
+    std::string message;
+  } cases[] = {
+      {"CELL 5,8 6.4 7.2 90 90 90", " => CELL takes 6 numbers: the line holds more (a decimal comma?)"},
+      {"CWTOL 2,52 0.05", " => CWTOL takes 2 numbers: the line holds more (a decimal comma?)"},
+      {"CWTOL 2.52 x 0.05", " => CWTOL takes 2 numbers"},
+      {"TOFTOL 6000 2 1", " => TOFTOL takes 2 numbers"},
+      {"NSOL 5 6", " => NSOL takes 1 number: the line holds more"},
+      {"HARMONIC 1,5", " => HARMONIC takes 1 number"},
+      {"K_RANGE 0 0,5 0 0.5 0 0.5", " => K_RANGE takes 6 numbers"},
+      {"K_DIV 10 10 10 10", " => K_DIV takes 3 numbers"},
+      {"2THETA_LIST 2 2", " => 2THETA_LIST takes 1 number"},
+      {"D*_LIST 2 1", " => D*_LIST takes 1 number"},
+      {"Q_LIST 2 1", " => Q_LIST takes 1 number"},
+      {"D_LIST 2 1", " => D_LIST takes 1 number"},
+      {"TOF_LIST 2 1", " => TOF_LIST takes 1 number"},
+      {"LONG-OUTPUT 1", " => LONG-OUTPUT takes no number: the line holds more"},
+      {"SHORT-OUTPUT 1", " => SHORT-OUTPUT takes no number"},
+      {"NO-OUTPUT 1", " => NO-OUTPUT takes no number"},
+      {"K_COMMENSURATE inf", " => K_COMMENSURATE takes no number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path dir = scratch("extra");
+    write_file(dir / "x.sat", cell + c.line + "\nCWTOL 1.54 0.05\n" + list);
+    write_file(dir / "x.kup", "earlier report\n");
+    const Run_Result r = run_tool(DREVIN_EXE, dir, {"x.sat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => File: x.sat, line 2\n"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir / "x.kup"), "earlier report\n");
+    fs::remove_all(dir);
+  }
+  // Text after the values, TABs as blanks, the title and group symbol with their own numbers.
+  const auto& D = drevin::Drevin_Input;
+  ASSERT_FALSE(read_input("TITLE run 2 of 3\nSPGR P 1 2/m 1\nCELL\t5.8\t6.4 7.2\t90 90 90 ! from the cif\n"
+                          "\tCWTOL\t2.52\t0.05\nNSOL\t7\nK_RANGE 0 0.5 0 0.5 0 0.25 box\nK_DIV\t5 5\t5\n"
+                          "2THETA_LIST\t2\n\t10.0\t100.0\t10.0\n20.0\n"));
+  EXPECT_EQ(D.Cell, (std::array<double, 6>{5.8, 6.4, 7.2, 90, 90, 90}));
+  EXPECT_DOUBLE_EQ(D.Lambda, 2.52);
+  EXPECT_DOUBLE_EQ(D.Tol, 0.05);
+  EXPECT_EQ(D.Nsol, 7);
+  EXPECT_DOUBLE_EQ(D.K_Range[5], 0.25);
+  EXPECT_EQ(D.K_Div, (std::array<int, 3>{5, 5, 5}));
+  ASSERT_EQ(D.N, 2);
+  EXPECT_DOUBLE_EQ(D.Obs.Position[0], 10.0);
+  // A zero division of a range of one value searches that value.
+  ASSERT_FALSE(read_input("CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5 0 0\nK_DIV 10 10 0\nD*_LIST 1\n0.3\n"));
+}
+
+TEST(DrevinProgram, LinesThatAreNoKeywordAreReportedAndPassedOver) {
+  const fs::path dir = scratch("unknown");
+  write_file(dir / "u.sat",
+             "CELL 5.8 6.4 7.2 90 90 90\nCWTOLL 2.52 0.05\n! a comment\n\nK_DIVS 10 10 10\n"
+             "2THETA_LIST 2\n! peak_position  peak_intensity  peak_background\n10.0 100 10\n20.0 100 10\n"
+             "30.0 100 10\nK_COMMENSURATE\n");
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"u.sat"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Line ignored: CWTOLL is no keyword\n => File: u.sat, line 2\n"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" => Line ignored: K_DIVS is no keyword\n => File: u.sat, line 5\n"), std::string::npos);
+  // A value beyond the count of the list is no value of it.
+  EXPECT_NE(r.output.find(" => Line ignored: 30.0 is no keyword\n => File: u.sat, line 10\n"), std::string::npos);
+  // Comments, blank lines and the values of the list are not reported.
+  for (int line : {3, 4, 7, 8, 9})
+    EXPECT_EQ(r.output.find("u.sat, line " + std::to_string(line) + "\n"), std::string::npos) << line;
+}
+
+TEST(DrevinProgram, ReportThatIsTheInputFileIsRefused) {
+  const std::string input = "CELL 5 6 7 90 90 90\nK_COMMENSURATE\nCWTOL 1.5406 0.05\n" +
+                            two_theta_list(satellite_dstars({5, 6, 7, 90, 90, 90}, {0.5, 0, 0}, 6, false), 1.5406);
+  const fs::path dir = scratch("same");
+  // The same name at both prompts.
+  write_file(dir / "job.sat", input);
+  Run_Result r = run_tool(DREVIN_EXE, dir, {}, "job.sat\njob.sat\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => The output file job.sat is the input file job.sat: nothing is written"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(read_file(dir / "job.sat"), input);
+  // The report's name is a link to the input, or another name of it.
+  fs::create_symlink("job.sat", dir / "job.kup");
+  r = run_tool(DREVIN_EXE, dir, {"job.sat"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => The output file job.kup is the input file job.sat"), std::string::npos) << r.output;
+  fs::remove(dir / "job.kup");
+  fs::create_hard_link(dir / "job.sat", dir / "job.kup");
+  EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"job.sat"}).status, 1);
+  EXPECT_EQ(read_file(dir / "job.sat"), input);
+  EXPECT_TRUE(temporaries(dir).empty());
+  fs::remove_all(dir);
 }
 
 }  // namespace
