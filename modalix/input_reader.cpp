@@ -1,6 +1,9 @@
 // The input file of the program: keyword lines interpreted in file order (title, space group,
 // given little-group irreps, propagation vector, kind of vectors, atoms and sublattices).
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,18 @@ bool read_numbers(std::string_view s, std::size_t n, std::vector<double>& v) {
   return true;
 }
 
+// The number of words of a free-format list, from the first-th on (0-based), that read as numbers
+// (finite or not): a line holding more numbers than its keyword takes is refused, so that a
+// decimal comma (0,25 read as 0 and 25) cannot shift the fields.
+std::size_t numbers_from(std::string_view s, std::size_t first) {
+  const auto w = free_words(s);
+  std::size_t n = 0;
+  double d;
+  for (std::size_t i = first; i < w.size(); ++i)
+    if (fixfmt::parse_free_real(w[i], d) || fixfmt::is_non_finite_real(w[i])) ++n;
+  return n;
+}
+
 // The Hall symbol of a Hermann-Mauguin symbol of the library's settings table (a full symbol such
 // as "P 1 21/c 1", compared case-blind); blank when the table does not hold it.
 std::string tabulated_hall_symbol(const std::string& symbol) {
@@ -104,6 +119,11 @@ Vec3 image(Modalix_Job& M, int g, const Vec3& x) {
 }
 
 Vec3 diff(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// The lattice letter of the space group ("P" when it has none).
+std::string lattice_letter(const sym::SpaceGroup_Type& spg) {
+  return spg.Lattice_Letter.empty() ? "P" : spg.Lattice_Letter.substr(0, 1);
+}
 
 // Builds site s from the position x: the images of x under the operators of G_k that are not
 // lattice translates of atoms already in the site.
@@ -174,8 +194,18 @@ void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
   KSX_String_Utilities::cutst(rest, nullptr, &word);
   std::string label = word.substr(0, 5);
   KSX_String_Utilities::cutst(rest);
+  // The numbers end at the "#" that opens the free text of a KXF atom line.
+  if (const auto hash = rest.find('#'); hash != std::string::npos) rest.resize(hash);
   std::vector<double> v;
   if (!read_numbers(rest, 3, v)) input_error(M, line_no, "ATOM needs: label, type, x y z", line);
+  // x y z, and in the layout of a KXF atom line (numbers separated by blanks) its Biso, Occ, spin
+  // and charge, which are not used; numbers separated by commas are x y z alone.
+  const bool commas = rest.find(',') != std::string::npos;
+  if (numbers_from(rest, 3) > (commas ? 0u : 4u))
+    input_error(M, line_no,
+                commas ? "ATOM holds more than the three numbers x y z (the decimal point is \".\")"
+                       : "ATOM holds more than the seven numbers of a KXF atom line (x y z Biso Occ spin charge)",
+                line);
   Vec3 x{v[0], v[1], v[2]};
   if (M.Job.Cel_Option == 0) x = modulo_lat(x);
 
@@ -221,8 +251,8 @@ void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
   M.Sites.Atoms_Given = true;
 }
 
-// A SUBL block: the atoms of one site given explicitly; returns the number of lines it used.
-void subl_block(Modalix_Job& M, int i, int line_no) {
+// A SUBL block: the atoms of one site given explicitly; returns the number of positions it read.
+int subl_block(Modalix_Job& M, int i, int line_no) {
   const std::string& line = M.Job.Input_Lines[i];
   if (M.Sites.N_Sites >= Max_Sites) input_error(M, line_no, "too many sites (at most 250)", line);
   std::string rest = line;
@@ -233,6 +263,7 @@ void subl_block(Modalix_Job& M, int i, int line_no) {
   std::vector<double> v;
   if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > Max_Site_Atoms)
     input_error(M, line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
+  if (numbers_from(rest, 1) > 0) input_error(M, line_no, "SUBL holds more than its one number of atoms", line);
   const int n = static_cast<int>(v[0]);
   ++M.Sites.N_Sites;
   const int si = M.Sites.N_Sites - 1;
@@ -241,8 +272,10 @@ void subl_block(Modalix_Job& M, int i, int line_no) {
     if (k >= M.Job.Input_Lines.size())
       input_error(M, line_no + m - 1, "SUBL block ends before its " + std::to_string(n) + " positions", line);
     const std::string& pl = M.Job.Input_Lines[k];
-    if (!read_numbers(pl.size() >= 5 ? pl.substr(4) : std::string(), 3, v))
-      input_error(M, line_no + m, "sublattice position needs x y z after column 4", pl);
+    const std::string data = pl.size() >= 5 ? pl.substr(4) : std::string();
+    if (!read_numbers(data, 3, v)) input_error(M, line_no + m, "sublattice position needs x y z after column 4", pl);
+    if (numbers_from(data, 3) > 0)
+      input_error(M, line_no + m, "sublattice position holds more than the three numbers x y z", pl);
     M.Sites.Site_Atom_Pos[si][m - 1] = {v[0], v[1], v[2]};
     M.Sites.Site_Atom_Label[si][m - 1] = atom_label(label, m);
   }
@@ -287,14 +320,48 @@ void subl_block(Modalix_Job& M, int i, int line_no) {
     throw Run_Stop{1};
   }
   M.Sites.Atoms_Given = true;
+  return n;
 }
 
-// The LITTLE_GROUP block: operators of G_k and the matrices of its irreps.
-void little_group_block(Modalix_Job& M, std::size_t& i) {
+// The keyword of a line: its first word, cut to 12 characters, in upper case.
+std::string keyword_of(const std::string& line) {
+  std::string key = line.substr(0, line.find(' '));
+  if (key.size() > 12) key.resize(12);
+  return KSX_String_Utilities::u_case(key);
+}
+
+// Whether a keyword is one of the input file's.
+bool is_keyword(const std::string& key) {
+  for (const char* k : {"TITLE", "SPGR", "GEN", "LITTLE_GROUP", "KVEC", "BASIR", "ATOM", "SUBL"})
+    if (key == k) return true;
+  return false;
+}
+
+// Whether the matrix of an irrep (moduli and phases in turns, d x d) is unitary: D D+ = 1 within
+// the tolerance of the matrices as they are written (a few decimals).
+bool unitary(const std::array<std::array<double, Max_Dim>, Max_Dim>& mod,
+             const std::array<std::array<double, Max_Dim>, Max_Dim>& phase, int d) {
+  constexpr double Unitary_Tolerance = 0.002;
+  std::array<std::array<std::complex<double>, Max_Dim>, Max_Dim> m{};
+  for (int r = 0; r < d; ++r)
+    for (int c = 0; c < d; ++c) m[r][c] = std::polar(mod[r][c], 2.0 * std::numbers::pi * phase[r][c]);
+  for (int r = 0; r < d; ++r)
+    for (int c = 0; c < d; ++c) {
+      std::complex<double> sum = 0;
+      for (int x = 0; x < d; ++x) sum += m[r][x] * std::conj(m[c][x]);
+      if (std::abs(sum - (r == c ? 1.0 : 0.0)) > Unitary_Tolerance) return false;
+    }
+  return true;
+}
+
+// The LITTLE_GROUP block: operators of G_k and the matrices of its irreps. Returns the index of
+// the last line of the block.
+std::size_t little_group_block(Modalix_Job& M, std::size_t i) {
   const std::string& head = M.Job.Input_Lines[i];
   const int head_no = static_cast<int>(i) + 1;
   M.Job.Lg_Given = true;
-  auto words = free_words(head.size() > 12 ? head.substr(12) : std::string());
+  const std::string head_data = head.size() > 12 ? head.substr(12) : std::string();
+  auto words = free_words(head_data);
   std::vector<int> nums;
   for (const auto& w : words) {
     double d;
@@ -305,10 +372,16 @@ void little_group_block(Modalix_Job& M, std::size_t& i) {
       static_cast<int>(nums.size()) < 2 + nums[1])
     input_error(M, head_no, "LITTLE_GROUP needs: operators (1-48), irreps (1-24) and one dimension per irrep",
                 head);
+  if (numbers_from(head_data, 2 + nums[1]) > 0)
+    input_error(M, head_no,
+                "LITTLE_GROUP holds more numbers than its operators, irreps and " + std::to_string(nums[1]) +
+                    " dimensions",
+                head);
   auto& lg = M.Little_Group_Irreps;
   lg = Little_Group_Irreps_Type{};
   lg.N_Ops_Gk = nums[0];
   lg.N_Irreps = nums[1];
+  M.Job.Lg_Op_Lines.assign(lg.N_Ops_Gk, 0);
   std::array<int, Max_Irreps> declared{};
   for (int j = 0; j < lg.N_Irreps; ++j) {
     declared[j] = nums[2 + j];
@@ -316,14 +389,34 @@ void little_group_block(Modalix_Job& M, std::size_t& i) {
       input_error(M, head_no, "irrep dimensions must be 1 to 6 (negative for complex irreps)", head);
   }
   std::size_t k = i;
+  int n_given = 0;
+  // The next line of the block; a keyword line or the end of the file ends the block too early.
   auto next_line = [&](const char* what) -> const std::string& {
     ++k;
+    const std::string given = " (" + std::to_string(lg.N_Ops_Gk) + " operators declared, " +
+                              std::to_string(n_given) + " given)";
     if (k >= M.Job.Input_Lines.size())
-      input_error(M, static_cast<int>(M.Job.Input_Lines.size()), std::string("LITTLE_GROUP block ends before ") + what,
+      input_error(M, static_cast<int>(M.Job.Input_Lines.size()),
+                  std::string("LITTLE_GROUP block ends before ") + what + given,
                   M.Job.Input_Lines.empty() ? head : M.Job.Input_Lines.back());
+    if (is_keyword(keyword_of(M.Job.Input_Lines[k])))
+      input_error(M, static_cast<int>(k) + 1, std::string("LITTLE_GROUP block ends before ") + what + given,
+                  M.Job.Input_Lines[k]);
     return M.Job.Input_Lines[k];
   };
   auto data_part = [](const std::string& l) { return l.size() > 9 ? l.substr(9) : std::string(); };
+  // Reads the d x d numbers of one line of the block into matrix.
+  auto matrix_line = [&](const char* what, int j, int d, auto& matrix) {
+    std::vector<double> v;
+    const std::string& ml = next_line(("its " + std::string(what)).c_str());
+    const std::string data = data_part(ml);
+    const std::string name = std::string(what) + " of irrep " + std::to_string(j + 1);
+    if (!read_numbers(data, d * d, v)) input_error(M, static_cast<int>(k) + 1, name + " expected", ml);
+    if (numbers_from(data, d * d) > 0)
+      input_error(M, static_cast<int>(k) + 1, name + " hold more than " + std::to_string(d * d) + " numbers", ml);
+    for (int r = 0; r < d; ++r)
+      for (int c = 0; c < d; ++c) matrix[r][c] = v[r * d + c];
+  };
   for (int s = 0; s < lg.N_Ops_Gk; ++s) {
     const std::string& op_line = next_line("its operators");
     std::string op = left_adjusted(data_part(op_line)).substr(0, 20);
@@ -331,22 +424,33 @@ void little_group_block(Modalix_Job& M, std::size_t& i) {
     sym::read_xsym(op, 1, lg.Rot_Gk[s], lg.Tr_Gk[s]);
     if (op.empty() || sym::Symm_Error)
       input_error(M, static_cast<int>(k) + 1, "operator in x,y,z form expected after column 9", op_line);
+    M.Job.Lg_Op_Lines[s] = static_cast<int>(k) + 1;
+    ++n_given;
     lg.Op_Label_Gk[s] = "SYMM_K(" + fixfmt::I(s + 1, 2) + ")";
     for (int j = 0; j < lg.N_Irreps; ++j) {
       const int d = std::abs(declared[j]);
-      std::vector<double> v;
-      const std::string& ml = next_line("its matrices");
-      if (!read_numbers(data_part(ml), d * d, v))
-        input_error(M, static_cast<int>(k) + 1, "moduli of irrep " + std::to_string(j + 1) + " expected", ml);
-      for (int r = 0; r < d; ++r)
-        for (int c = 0; c < d; ++c) lg.Irrep_Mod[s][j][r][c] = v[r * d + c];
-      if (declared[j] < 0) {
-        const std::string& pl = next_line("its phases");
-        if (!read_numbers(data_part(pl), d * d, v))
-          input_error(M, static_cast<int>(k) + 1, "phases of irrep " + std::to_string(j + 1) + " expected", pl);
-        for (int r = 0; r < d; ++r)
-          for (int c = 0; c < d; ++c) lg.Irrep_Phase[s][j][r][c] = v[r * d + c];
-      }
+      matrix_line("moduli", j, d, lg.Irrep_Mod[s][j]);
+      const int mod_line = static_cast<int>(k) + 1;
+      if (declared[j] < 0) matrix_line("phases", j, d, lg.Irrep_Phase[s][j]);
+      if (!unitary(lg.Irrep_Mod[s][j], lg.Irrep_Phase[s][j], d))
+        input_error(M, mod_line,
+                    "the matrix of irrep " + std::to_string(j + 1) + " for operator " + std::to_string(s + 1) +
+                        " is not unitary",
+                    M.Job.Input_Lines[mod_line - 1]);
+    }
+  }
+  // A further operator line after the block: more operators given than declared.
+  if (k + 1 < M.Job.Input_Lines.size()) {
+    const std::string& after = M.Job.Input_Lines[k + 1];
+    const std::string op = fixfmt::trimmed(left_adjusted(data_part(after)).substr(0, 20));
+    Mat3i r{};
+    Vec3 t{};
+    if (!op.empty() && !is_keyword(keyword_of(after))) {
+      sym::read_xsym(op, 1, r, t);
+      if (!sym::Symm_Error)
+        input_error(M, static_cast<int>(k) + 2,
+                    "LITTLE_GROUP declares " + std::to_string(lg.N_Ops_Gk) + " operators, but more are given",
+                    after);
     }
   }
   for (int j = 0; j < lg.N_Irreps; ++j) lg.Irrep_Dim[j] = std::abs(declared[j]);
@@ -355,6 +459,45 @@ void little_group_block(Modalix_Job& M, std::size_t& i) {
   const auto& t0 = lg.Tr_Gk[0];
   const bool identity = r0 == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} && zbelongv(t0);
   if (!identity) input_error(M, head_no + 1, "the first operator of LITTLE_GROUP must be x,y,z", M.Job.Input_Lines[i + 1]);
+  return k;
+}
+
+// The operators of a given little group form a group modulo the lattice translations of the
+// space group: no operator repeats another, and every product is one of them.
+void check_little_group(Modalix_Job& M, const std::string& lat) {
+  const auto& lg = M.Little_Group_Irreps;
+  const auto lattice = sym::lattice_translations(M.Job.Spg);
+  const int n = lg.N_Ops_Gk;
+  auto line_of = [&](int s) { return M.Job.Lg_Op_Lines[s]; };
+  auto find_op = [&](const Mat3i& r, const Vec3& t, int upto) {
+    for (int c = 0; c < upto; ++c)
+      if (lg.Rot_Gk[c] == r && sym::lattice_trans(diff(t, lg.Tr_Gk[c]), lat, lattice)) return c;
+    return -1;
+  };
+  for (int b = 1; b < n; ++b)
+    if (const int c = find_op(lg.Rot_Gk[b], lg.Tr_Gk[b], b); c >= 0)
+      input_error(M, line_of(b),
+                  "operator " + std::to_string(b + 1) + " of LITTLE_GROUP repeats operator " + std::to_string(c + 1),
+                  M.Job.Input_Lines[line_of(b) - 1]);
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      const auto& ra = lg.Rot_Gk[a];
+      Mat3i r{};
+      Vec3 t{};
+      for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y)
+          for (int z = 0; z < 3; ++z) r[x][y] += ra[x][z] * lg.Rot_Gk[b][z][y];
+        t[x] = lg.Tr_Gk[a][x];
+        for (int z = 0; z < 3; ++z) t[x] += ra[x][z] * lg.Tr_Gk[b][z];
+      }
+      if (find_op(r, t, n) < 0) {
+        const int last = std::max(a, b);
+        input_error(M, line_of(last),
+                    "the operators of LITTLE_GROUP do not form a group: the product of operators " +
+                        std::to_string(a + 1) + " and " + std::to_string(b + 1) + " is none of them",
+                    M.Job.Input_Lines[line_of(last) - 1]);
+      }
+    }
 }
 
 // The space group of a given little group: the SPGR text read as a Hall symbol.
@@ -364,6 +507,7 @@ void Read_Little_Group_Irreps(Modalix_Job& M, int spgr_line) {
     input_error(M, spgr_line, "the space group \"" + fixfmt::trimmed(M.Job.Spg_Symbol) +
                                "\" is not a Hall symbol (needed with LITTLE_GROUP)",
                 spgr_line >= 1 ? M.Job.Input_Lines[spgr_line - 1] : std::string());
+  check_little_group(M, lattice_letter(M.Job.Spg));
   sym::write_spacegroup(M.Job.Spg, Bsr_Unit);
   out(M, Bsr_Unit, "");
   out(M, Bsr_Unit, "  ----------------------------------------------");
@@ -394,6 +538,8 @@ void kvec_line(Modalix_Job& M, const std::string& line, int line_no, int spgr_li
   std::vector<double> v;
   const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
   if (!read_numbers(rest, 3, v)) input_error(M, line_no, "KVEC needs three numbers kx ky kz", line);
+  if (numbers_from(rest, 3) > 0)
+    input_error(M, line_no, "KVEC holds more than the three numbers kx ky kz (and a label)", line);
   // A component is a fraction of a reciprocal axis; beyond 10 in size it is a slip of the pen
   // (and no longer fits the listings).
   for (double c : v)
@@ -456,7 +602,7 @@ void kvec_line(Modalix_Job& M, const std::string& line, int line_no, int spgr_li
     out(M, Bsr_Unit, " => The representations of Gk are read from the input file ");
     Read_Little_Group_Irreps(M, spgr_line);
   }
-  M.Job.Lat_Type = M.Job.Spg.Lattice_Letter.empty() ? "P" : M.Job.Spg.Lattice_Letter.substr(0, 1);
+  M.Job.Lat_Type = lattice_letter(M.Job.Spg);
   for (auto& site : M.Sites.Site_Atom_Op) site.fill("");
   for (auto& site : M.Sites.Site_Atom_Symop) site.fill("");
   Write_Irreps_Symbolic(M);
@@ -532,6 +678,8 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
   for (int i = 0; i < n_lines; ++i) {
     std::string line;
     if (file_units::read_line(Input_Unit, line) != file_units::IO_OK) break;
+    // A TAB is a blank wherever the lines are read.
+    std::replace(line.begin(), line.end(), '\t', ' ');
     line = left_adjusted(line);
     if (line.size() > 130) line.resize(130);
     M.Job.Input_Lines.push_back(line);
@@ -543,13 +691,19 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
   M.Job.Cel_Option = 1;
   set_epsg(0.001);
   int spgr_line = 0, gen_line = 0;
+  std::size_t block_end = 0;  // the lines of a LITTLE_GROUP or SUBL block up to this index
   for (std::size_t i = 0; i < M.Job.Input_Lines.size(); ++i) {
     const std::string& line = M.Job.Input_Lines[i];
     const int line_no = static_cast<int>(i) + 1;
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
-    std::string key = line.substr(0, line.find(' '));
-    if (key.size() > 12) key.resize(12);
-    key = KSX_String_Utilities::u_case(key);
+    const std::string key = keyword_of(line);
+    if (!is_keyword(key)) {
+      // A misspelt keyword would change the result without a word.
+      if (i > block_end || block_end == 0)
+        console(M, " => Warning! " + M.Main.Input_File + ", line " + std::to_string(line_no) + ": unknown keyword " +
+                       line.substr(0, line.find(' ')) + ", line ignored");
+      continue;
+    }
     if (key == "TITLE") {
       M.Job.Job_Title = columns(line, 6, 130);
       out(M, Bsr_Unit, " => Title:" + M.Job.Job_Title);
@@ -577,7 +731,7 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
       out(M, Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(M.Job.Gen_Text));
       M.Job.Gen_Known = true;
     } else if (key == "LITTLE_GROUP") {
-      little_group_block(M, i);
+      block_end = std::max(block_end, little_group_block(M, i));
     } else if (key == "KVEC") {
       kvec_line(M, line, line_no, spgr_line, gen_line);
     } else if (key == "BASIR") {
@@ -588,7 +742,7 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
       atom_line(M, line, line_no);
     } else if (key == "SUBL") {
       if (!M.Job.Kvec_Done) input_error(M, line_no, "SUBL before KVEC (no little group yet)", line);
-      subl_block(M, static_cast<int>(i), line_no);
+      block_end = std::max(block_end, i + static_cast<std::size_t>(subl_block(M, static_cast<int>(i), line_no)));
     }
   }
   if (M.Sites.Atoms_Given || M.Sites.Too_Many_Sites) atoms_report(M);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "modalix/modalix_data.h"
 #include "text/file_names.h"
@@ -122,6 +123,15 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
     }
   }
   M.Main.Bsr_File = code + ".bsr";
+  // A result never replaces the data it comes from (a link or another spelling of the input's
+  // path included): nothing is written then.
+  for (const auto& name : {M.Main.Bsr_File, code + ".tv"}) {
+    if (exists && file_units::same_file(M.Main.Input_File, name)) {
+      console(M, " => Error: the output file " + name + " is the input file " + M.Main.Input_File +
+                     ": nothing written");
+      throw Run_Stop{1};
+    }
+  }
   for (const auto& [unit, name] : {std::pair{Bsr_Unit, M.Main.Bsr_File}, std::pair{Tv_Unit, code + ".tv"}}) {
     if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
       console(M, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
@@ -163,14 +173,29 @@ int close_outputs(Modalix_Job& M, int status) {
   if (status != 0)
     for (const int unit : {Bsr_Unit, Tv_Unit})
       if (file_units::is_connected(unit)) file_units::close(unit, false);
-  for (const auto& [unit, name] : {std::pair{Bsr_Unit, M.Main.Bsr_File}, std::pair{Tv_Unit, M.Main.File_Code + ".tv"}}) {
+  // A write that failed on either file discards both. Each file whose own write or rename
+  // failed is named with the system's reason; a file discarded for the other one says so.
+  const std::pair<int, std::string> outputs[] = {{Bsr_Unit, M.Main.Bsr_File}, {Tv_Unit, M.Main.File_Code + ".tv"}};
+  // Both files are flushed first, so that a write that fails only when flushed discards both too.
+  for (const auto& [unit, name] : outputs)
+    if (file_units::is_connected(unit) && file_units::flush(unit) != file_units::IO_OK) M.Main.Write_Failed = true;
+  std::vector<std::string> failed, discarded;
+  for (const auto& [unit, name] : outputs) {
     if (!file_units::is_connected(unit)) continue;
-    if (M.Main.Write_Failed || file_units::close(unit) != file_units::IO_OK) {
-      if (M.Main.Write_Failed) file_units::close(unit, false);
-      console(M, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
-      status = 1;
+    if (file_units::close(unit, !M.Main.Write_Failed) == file_units::IO_OK && !M.Main.Write_Failed) continue;
+    status = 1;
+    const std::string reason = file_units::failure_reason(unit);
+    if (reason.empty()) {
+      discarded.push_back(name);
+      continue;
     }
+    console(M, " => Error writing file: " + name + " (" + reason + ")");
+    failed.push_back(name);
   }
+  for (const auto& name : discarded)
+    console(M, " => File not written: " + name +
+                   (failed.empty() ? std::string(" (a line could not be written)")
+                                   : ", because " + failed.front() + " could not be written"));
   file_units::close(Input_Unit);
   return status;
 }

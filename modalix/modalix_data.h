@@ -87,6 +87,7 @@ struct Job_Block {
   std::string Lat_Type = "P";
   KSX_Propagation_Vectors::Little_Group_K Gk_Group;
   std::string Table_Hall;  // Hall symbol of the group as the table gives it
+  std::vector<int> Lg_Op_Lines;  // input line of each operator of the LITTLE_GROUP block read
 };
 
 // ---- Sites ----

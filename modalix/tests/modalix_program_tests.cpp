@@ -177,6 +177,32 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
   };
   std::string many_atoms = "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\n";
   for (int i = 0; i < 1000; ++i) many_atoms += "ATOM Mn Mn 0.1 0.2 0.3\n";
+  // The little group of P 21/m at k = (0 1/2 0), with one operator or one matrix changed per case.
+  const std::string op2 = "Op       -x,y+1/2,-z\n", op4 = "Op       x,-y+1/2,z\n";
+  const std::string mod3 = "Mod      0 1 1 0\n";
+  auto lg = [&](const std::string& head, const std::string& second, const std::string& third_mod,
+                const std::string& fourth) {
+    return "TITLE t\nSPGR  -P 2yb\n" + head +
+           "\nOp       x,y,z\nMod      1 0 0 1\nPhase    0 0 0 0\n" + second +
+           "Mod      1 0 0 1\nPhase    0.25 0 0 0.75\nOp       -x,-y,-z\n" + third_mod + "Phase    0 0 0 0\n" +
+           fourth + "KVEC    0.0000  0.5000  0.0000  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";
+  };
+  const std::string four = "LITTLE_GROUP 4 1 -2";
+  const std::string tail4 = op4 + "Mod      0 1 1 0\nPhase    0 0.25 0.75 0\n";
+  const std::string lg_inputs[] = {
+      lg(four, op2, "Mod      0 2 1 0\n", tail4),                  // 0: not unitary (basis doubled)
+      lg(four, "Op       x,y+1/3,z\n", mod3, tail4),              // 1: no group
+      lg(four, "Op       x,y+1,z\n", mod3, tail4),                // 2: the identity again
+      lg("LITTLE_GROUP 3 1 -2", op2, mod3, tail4),                // 3: more operators than declared
+      lg("LITTLE_GROUP 5 1 -2", op2, mod3, tail4),                // 4: fewer operators than declared
+      lg("LITTLE_GROUP 4 1 -2 2", op2, mod3, tail4),              // 5: a dimension too many
+      lg(four, op2, "Mod      0 1 1 0 1\n", tail4),                // 6: a modulus too many
+      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0,10000  0,20000  0,30000\n",
+      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0.1 0.2 0.3 0.5 1.0 0 0 9\n",
+      "TITLE t\nSPGR  P 21/m\nKVEC 0,5 0 0  Z\n",
+      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nSUBL Mn 2 1\nAt   0.1 0.2 0.3\nAt   0.9 0.7 0.7\n",
+      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nSUBL Mn 1\nAt   0,1 0.2 0.3\n",
+  };
   const std::vector<Bad> table = {
       {"missing", nullptr, "  => Error opening the input file of code: job"},
       {"directory", "<dir>", "  => Error opening the input file of code: job"},
@@ -192,6 +218,20 @@ TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
       {"block_cut", "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 1 1\nOp       x,y,z\n", "job.smb, line 4: LITTLE_GROUP block ends"},
       // The 251st site: the tables hold 250.
       {"too_many_sites", many_atoms.c_str(), "job.smb, line 254: too many sites (at most 250)"},
+      {"not_unitary", lg_inputs[0].c_str(), "job.smb, line 11: the matrix of irrep 1 for operator 3 is not unitary"},
+      {"not_a_group", lg_inputs[1].c_str(),
+       "job.smb, line 7: the operators of LITTLE_GROUP do not form a group: the product of operators 2 and 2"},
+      {"repeated_operator", lg_inputs[2].c_str(), "job.smb, line 7: operator 2 of LITTLE_GROUP repeats operator 1"},
+      {"more_operators", lg_inputs[3].c_str(), "job.smb, line 13: LITTLE_GROUP declares 3 operators, but more are given"},
+      {"fewer_operators", lg_inputs[4].c_str(),
+       "job.smb, line 16: LITTLE_GROUP block ends before its operators (5 operators declared, 4 given)"},
+      {"head_extra", lg_inputs[5].c_str(), "job.smb, line 3: LITTLE_GROUP holds more numbers than"},
+      {"moduli_extra", lg_inputs[6].c_str(), "job.smb, line 11: moduli of irrep 1 hold more than 4 numbers"},
+      {"atom_decimal_comma", lg_inputs[7].c_str(), "job.smb, line 4: ATOM holds more than the three numbers x y z"},
+      {"atom_extra", lg_inputs[8].c_str(), "job.smb, line 4: ATOM holds more than the seven numbers"},
+      {"kvec_decimal_comma", lg_inputs[9].c_str(), "job.smb, line 3: KVEC holds more than the three numbers"},
+      {"subl_extra", lg_inputs[10].c_str(), "job.smb, line 4: SUBL holds more than its one number"},
+      {"subl_position_comma", lg_inputs[11].c_str(), "job.smb, line 5: sublattice position holds more than"},
   };
   for (const auto& b : table) {
     const fs::path dir =
@@ -250,6 +290,106 @@ TEST(ModalixProgram, FullHermannMauguinSymbol) {
   ASSERT_FALSE(short_form.empty());
   EXPECT_EQ(decomposition("P 1 21/c 1"), short_form);
   EXPECT_EQ(decomposition("p 1 21/c 1"), short_form);
+}
+
+// An output that is the same file as the input (the input named as the report, the block file a
+// link to the input, the report a hard link of it) is refused before anything is written.
+TEST(ModalixProgram, OutputThatIsTheInputIsRefused) {
+  const std::string input = lines_of(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb").front();
+  struct Case {
+    const char* name;
+    const char* argument;
+    const char* message;
+  };
+  const Case table[] = {
+      {"named", "job.bsr", " => Error: the output file job.bsr is the input file job.bsr: nothing written"},
+      {"symlink", "job", " => Error: the output file job.tv is the input file job.smb: nothing written"},
+      {"hard_link", "job", " => Error: the output file job.bsr is the input file job.smb: nothing written"},
+  };
+  for (const auto& c : table) {
+    const fs::path dir =
+        scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_same_" + c.name));
+    const fs::path in = dir / (std::string(c.name) == "named" ? "job.bsr" : "job.smb");
+    fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", in);
+    if (std::string(c.name) == "symlink") fs::create_symlink("job.smb", dir / "job.tv");
+    if (std::string(c.name) == "hard_link") fs::create_hard_link(in, dir / "job.bsr");
+    const auto r = run_modalix(dir, {c.argument});
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << c.name;
+    EXPECT_EQ(lines_of(in).front(), input) << c.name;
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.name << " left " << e.path();
+    fs::remove_all(dir);
+  }
+}
+
+// A block file whose writes fail (a full device) is named with the system's reason; the report,
+// discarded with it, says why, and the earlier report stays.
+TEST(ModalixProgram, FailedWriteNamesItsReason) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_full"));
+  fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "job.smb");
+  std::ofstream(dir / "job.bsr") << "earlier report\n";
+  fs::create_symlink("/dev/full", dir / "job.tv");
+  const auto r = run_modalix(dir, {"job"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => Error writing file: job.tv (No space left on device)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => File not written: job.bsr, because job.tv could not be written"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("()"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+  EXPECT_EQ(lines_of(dir / "job.bsr"), std::vector<std::string>{"earlier report"});
+  fs::remove_all(dir);
+}
+
+// A TAB separates words as a blank does: the example written with TABs gives the same block file
+// (axial basis functions, not the polar default).
+TEST(ModalixProgram, TabsAreBlanks) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_tabs"));
+  const auto example = lines_of(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb");
+  {
+    std::ofstream plain(dir / "plain.smb"), tabs(dir / "tabs.smb");
+    for (std::string l : example) {
+      plain << l << "\n";
+      if (l.rfind("BASIR", 0) == 0 || l.rfind("ATOM", 0) == 0 || l.rfind("KVEC", 0) == 0)
+        for (auto& c : l)
+          if (c == ' ') c = '\t';
+      tabs << l << "\n";
+    }
+  }
+  ASSERT_EQ(run_modalix(dir, {"plain"}).status, 0);
+  const auto r = run_modalix(dir, {"tabs"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("unknown keyword"), std::string::npos) << r.output;
+  EXPECT_EQ(lines_of(dir / "tabs.tv"), lines_of(dir / "plain.tv"));
+  bool axial = false;
+  for (const auto& l : lines_of(dir / "tabs.bsr")) axial = axial || l == " => Calculation for axial vectors";
+  EXPECT_TRUE(axial);
+  fs::remove_all(dir);
+}
+
+// A line whose keyword the program does not know is named on the console with its file and
+// line; blank lines, comments and the lines of the LITTLE_GROUP and SUBL blocks are not.
+TEST(ModalixProgram, UnknownKeywordsAreNamed) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_unknown"));
+  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\n"
+                                    "Mod      1\nPhase    0\nOp       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n"
+                                    "\n! a comment\n# another\nKVEC 0 0.5 0  Z\nBASIR AXIAL\nBASIS AXIAL\n"
+                                    "ATON Mn Mn 0.2 0.2 0.2\nSUBL Mn 2\nAt   0.1 0.2 0.3\nAt   0.9 0.8 0.7\n";
+  const auto r = run_modalix(dir, {"job"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Warning! job.smb, line 17: unknown keyword BASIS, line ignored"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" => Warning! job.smb, line 18: unknown keyword ATON, line ignored"), std::string::npos)
+      << r.output;
+  std::size_t n = 0;
+  for (auto p = r.output.find("unknown keyword"); p != std::string::npos; p = r.output.find("unknown keyword", p + 1)) ++n;
+  EXPECT_EQ(n, 2u) << r.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace
