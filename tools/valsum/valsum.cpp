@@ -33,12 +33,12 @@ constexpr int Con = fu::Stdout_Unit;
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
-// The words of a free-format text: separated by blanks or commas.
+// The words of a free-format text: separated by blanks, TABs or commas.
 std::vector<std::string> free_words(const std::string& text) {
   std::vector<std::string> words;
   std::string w;
   for (char c : text) {
-    if (c == ' ' || c == ',') {
+    if (c == ' ' || c == ',' || c == '\t') {
       if (!w.empty()) words.push_back(w), w.clear();
     } else {
       w += c;
@@ -62,10 +62,20 @@ bool read_int(const std::string& w, int& v) {
 // The text after the keyword word that starts the line, but no earlier than column col: the
 // values of "TOLERANCE 35" are read after the whole word, as those of "TOL 35".
 std::string values_after(const std::string& line, std::size_t col) {
-  std::size_t p = line.find(' ');
+  std::size_t p = line.find_first_of(" \t");
   if (p == std::string::npos) p = line.size();
   p = std::max(p, col - 1);
   return p < line.size() ? line.substr(p) : std::string();
+}
+
+// True when a word of text after the first n is a number: a keyword line that holds more
+// numbers than its keyword takes is refused, so that a decimal comma cannot shift the values.
+bool more_numbers(const std::string& text, std::size_t n) {
+  const auto w = free_words(text);
+  double x = 0.0;
+  for (std::size_t i = n; i < w.size(); ++i)
+    if (fixfmt::parse_free_real(w[i], x) || fixfmt::is_non_finite_real(w[i])) return true;
+  return false;
 }
 
 void banner(int lun, int indent) {
@@ -165,6 +175,7 @@ int run_listing(Job& J) {
     if (fu::open(Kxf, "KXF_file.kxf", fu::Mode::Replace) != fu::IO_OK) {
       const std::string reason = fu::failure_reason(Kxf);
       put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
+      put(Con, "\n => PROGRAM VALSUM finished in error!");
       return 1;
     } else {
       // Moved into place with the listing at the end of a run that went well.
@@ -351,9 +362,9 @@ std::vector<std::string> keys_of(const std::string& mess, bool cif) {
 
 namespace {
 
-// A cell with positive lengths, angles between 0 and 180 degrees and a volume of at least a
-// thousandth of a b c (the readers accept any numbers; a flat or impossible cell would make the
-// neighbour search run without end).
+// A cell of the library's rule (positive lengths, angles between 0 and 180 degrees and a volume
+// of at least a thousandth of a b c: the readers accept any numbers, and a flat or impossible
+// cell would make the neighbour search run without end) whose constants and metrics are finite.
 bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
   // Constants beyond the real range, or so large that the volume or the metrics overflow.
   if (!std::isfinite(c.cell_volume) || !(c.rcell_volume > 0.0) || !std::isfinite(c.rcell_volume)) return false;
@@ -361,12 +372,7 @@ bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
     for (const auto& row : *m)
       for (double v : row)
         if (!std::isfinite(v)) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!(c.cell_len[i] > 0.0) || !(c.cell_ang[i] > 0.0 && c.cell_ang[i] < 180.0)) return false;
-  const double d2r = std::acos(-1.0) / 180.0;
-  const double ca = std::cos(c.cell_ang[0] * d2r), cb = std::cos(c.cell_ang[1] * d2r), cg = std::cos(c.cell_ang[2] * d2r);
-  const double D = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-  return D >= 1.0e-6;
+  return KSX_Crystal_Metrics::possible_cell(c.cell_len, c.cell_ang);
 }
 
 // The first ATOM line of the KXF lines whose atom the reader did not keep (a coordinate that is
@@ -435,16 +441,30 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
   for (int n = 0; n < Lines.N_Lines; ++n) {
     const std::string line = fixfmt::trimmed(KSX_String_Utilities::u_case(Lines.Line[n]));
     auto starts = [&](const char* key) { return line.rfind(key, 0) == 0; };
+    // The numbers a keyword takes at most, counted after its word (named as written).
+    const auto takes = [&](std::size_t col, std::size_t count) {
+      if (K.Refused_Line != 0 || !more_numbers(values_after(line, col), count)) return;
+      K.Refused_Line = n + 1;
+      K.Refused_Text = " => " + line.substr(0, line.find_first_of(" \t")) + " takes " +
+                       (count == 0 ? std::string("no number") : std::to_string(count) + (count == 1 ? " number" : " numbers")) +
+                       ": the line holds more (a decimal comma?)";
+    };
     if (starts("TITL")) {
       K.Title = line.size() > 5 ? line.substr(5) : "";
     } else if (starts("BVPAR")) {
       K.Bvpar_Given = true;
-      const std::size_t p = line.find(' ');
+      // Cation, anion, d0 and B0: numbers after the two species words and two values.
+      takes(6, 4);
+      const std::size_t p = line.find_first_of(" \t");
       if (K.N_Bvpar < Job_Keywords::Max_Bvpar) {
-        K.Bvpar_Lines[K.N_Bvpar] = p == std::string::npos ? "" : line.substr(p + 1, 80);
+        std::string text = p == std::string::npos ? "" : line.substr(p + 1, 80);
+        for (char& c : text)
+          if (c == '\t') c = ' ';
+        K.Bvpar_Lines[K.N_Bvpar] = text;
         K.Bvpar_File_Line[K.N_Bvpar++] = n + 1;
       }
     } else if (starts("DMAX")) {
+      takes(5, 2);
       const auto w = free_words(values_after(line, 5));
       double a = 0, b = 0;
       if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
@@ -453,14 +473,19 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
         K.Dmax = 3.2, K.Dangl = 0.0;
       }
     } else if (starts("TOL")) {
+      takes(4, 1);
       const auto w = free_words(values_after(line, 4));
       double t = 0;
       K.Tolerance = (!w.empty() && fixfmt::parse_free_real(w[0], t) && t >= 0.001) ? t : 20.0;
     } else if (starts("DISTAN")) {
+      takes(7, 0);
       K.List_Distances = true;
     } else if (starts("RESTR")) {
+      takes(6, 0);
       K.Write_Restraints = true;
     } else if (starts("MAP")) {
+      // Three divisions, the test ion and the range.
+      takes(4, 5);
       K.Map_Wanted = true;
       const auto w = free_words(values_after(line, 4));
       std::array<int, 3> g{};
@@ -472,6 +497,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
         K.Map_Grid = {32, 32, 32}, K.Map_Atom.clear(), K.Map_Range = 4.0;
       }
     } else if (starts("VDIST")) {
+      takes(6, 0);
       K.Polyhedra_Wanted = true;
     }
   }
@@ -537,6 +563,15 @@ int Main_Valsum(const std::vector<std::string>& args) {
     SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "CIF");
   else
     SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "KXF", std::nullopt, nullptr, &J.Kxf_Lines);
+  // The keyword lines as the run will read them, for the lines that cannot be taken.
+  Job_Keywords keys;
+  if (!J.Is_Cif) Scan_Keywords(J.Kxf_Lines, keys);
+  // The files the run writes; none of them may be the structure file read.
+  std::vector<std::string> outputs = {code + ".bvs", code + "_sum.bvs", code + ".map", "KSX_Restraints.tpcr"};
+  if (J.Is_Cif) outputs.push_back("KXF_file.kxf");
+  std::string same_as_input;
+  for (const std::string& out : outputs)
+    if (same_as_input.empty() && fu::same_file(out, input)) same_as_input = out;
   // A structure the readers accept without a usable group or without atoms cannot be treated
   // either: it is reported as an input error, naming the line where one can be found.
   std::string problem;
@@ -563,6 +598,11 @@ int Main_Valsum(const std::vector<std::string>& args) {
   } else if (!possible_cell(J.Cell)) {
     problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
     line = J.Is_Cif ? line_of(input, {"_cell_length_a", "_cell_angle_alpha"}) : line_of(input, {"CELL"});
+  } else if (keys.Refused_Line > 0) {
+    problem = keys.Refused_Text;
+    line = keys.Refused_Line;
+  } else if (!same_as_input.empty()) {
+    problem = " => The output file " + same_as_input + " is the input file " + input + ": nothing is written";
   }
   if (!problem.empty()) {
     put(Con, problem);
@@ -575,6 +615,7 @@ int Main_Valsum(const std::vector<std::string>& args) {
   if (fu::open(Lst, listing, fu::Mode::Replace) != fu::IO_OK) {
     const std::string reason = fu::failure_reason(Lst);
     put(Con, " => Error writing file: " + listing + (reason.empty() ? "" : " (" + reason + ")"));
+    put(Con, "\n => PROGRAM VALSUM finished in error!");
     return 1;
   }
   banner(Lst, 20);

@@ -45,10 +45,15 @@ struct Job_Keywords {
   double Map_Range = 4.0;
   bool List_Distances = false, Write_Restraints = false, Polyhedra_Wanted = false,
        Map_Wanted = false, Bvpar_Given = false;
+  // The first keyword line that holds more numbers than its keyword takes (0 when none), and
+  // the message for it.
+  int Refused_Line = 0;
+  std::string Refused_Text;
 };
 
 // Reads the keyword lines (TITL, BVPAR, DMAX, TOL, DISTAN, RESTR, MAP, VDIST) of the first
-// N_Lines lines into K; a line that does not read gives the keyword's default values.
+// N_Lines lines into K; a line that does not read gives the keyword's default values. A TAB is
+// a blank. The first line with more numbers than its keyword takes is noted in K.Refused_Line.
 void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywords& K);
 
 // The program: args are the command-line arguments after the program name. Returns the exit

@@ -298,6 +298,9 @@ TEST(ValsumProgram, KeywordLines) {
       {"DMAX 3.5\nDISTAN", "(UP TO  3.200 )", true, ""},
       {"DMAX 3.5 0\ndistance", "(UP TO  3.500 )", true, ""},
       {" DISTAN", "(UP TO  3.200 )", false, ""},
+      // A TAB is a blank; words that are no numbers after the values are comments.
+      {"DMAX\t3.5\t0\nDISTANCE\t! listed", "(UP TO  3.500 )", true, ""},
+      {"DMAX 3.5 0 ! wider\nTOL\t35", "(UP TO  3.500 )", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keywords);
@@ -341,7 +344,10 @@ TEST(ValsumProgram, GivenParametersWinOverTheInternalTable) {
   const struct {
     const char* keywords;
     double d0, b0;
-  } cases[] = {{"", 1.842, 0.37}, {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42}, {"BVPAR CA+2 F-1 1.9\n", 1.9, 0.37}};
+  } cases[] = {{"", 1.842, 0.37},
+               {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42},
+               {"BVPAR CA+2 F-1 1.9\n", 1.9, 0.37},
+               {"BVPAR\tCA+2\tF-1\t2.0\t0.42\n", 2.0, 0.42}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keywords);
     const fs::path dir = scratch("bvpar");
@@ -575,6 +581,10 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
                  "ATOM F1 F 0.25 0.25 0.25 0.5 0.04(1) 0 -1x\n",
        " => File: charge.kxf, line 4"},
       {"empty", "", " => File: empty.kxf"},
+      {"negative", "TITLE t\nCELL -5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: negative.kxf, line 2"},
+      {"angles", "TITLE t\nCELL 5.4625 5.4625 5.4625 120 120 120\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: angles.kxf, line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -613,6 +623,81 @@ TEST(ValsumProgram, ShippedExampleRuns) {
   EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
   EXPECT_NEAR(sums.at("F1"), 4 * std::exp((1.842 - d) / 0.37), 0.002);
   EXPECT_TRUE(fs::exists(dir / "fluorite.map"));
+}
+
+}  // namespace
+
+namespace {
+
+// Each keyword line refuses more numbers than its keyword takes (a decimal comma would shift
+// the values into the next fields): the line is named and no result of an earlier run replaced.
+TEST(ValsumProgram, KeywordLineWithMoreNumbersThanItsKeywordTakesIsRefused) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"DMAX 3,2 0", " => DMAX takes 2 numbers: the line holds more (a decimal comma?)"},
+      {"DMAX 3.2 0 1", " => DMAX takes 2 numbers"},
+      {"TOL 2,5", " => TOL takes 1 number: the line holds more"},
+      {"TOLERANCE 35 1", " => TOLERANCE takes 1 number"},
+      {"MAP 20 20 20 F-1 2,5", " => MAP takes 5 numbers"},
+      {"BVPAR CA+2 F-1 1,842 0.37", " => BVPAR takes 4 numbers"},
+      {"DISTANCE 3.5", " => DISTANCE takes no number: the line holds more"},
+      {"RESTR 1", " => RESTR takes no number"},
+      {"VDIST 2", " => VDIST takes no number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const fs::path dir = scratch("extra");
+    write_file(dir / "f.kxf", fluorite_kxf(std::string(c.line) + "\n"));
+    for (const char* f : {"f.bvs", "f_sum.bvs"}) write_file(dir / f, "earlier result\n");
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(std::string(c.message)), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => File: f.kxf, line 6\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
+    for (const char* f : {"f.bvs", "f_sum.bvs"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
+    fs::remove_all(dir);
+  }
+}
+
+// A file the run would write that is the structure file itself (a link, another name of it)
+// is refused before anything is written.
+TEST(ValsumProgram, OutputThatIsTheInputFileIsRefused) {
+  const std::string kxf = fluorite_kxf("RESTR\n");
+  const std::string cif =
+      "data_f\n_cell_length_a 5.4625\n_cell_length_b 5.4625\n_cell_length_c 5.4625\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nCa1 Ca2+ 0 0 0\nF1 F1- 0.25 0.25 0.25\n";
+  const struct {
+    const char* input;
+    const char* output;
+    bool hard;
+  } cases[] = {{"f.kxf", "f.bvs", false},
+               {"f.kxf", "f_sum.bvs", true},
+               {"f.kxf", "f.map", false},
+               {"f.kxf", "KSX_Restraints.tpcr", true},
+               {"f.cif", "KXF_file.kxf", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const fs::path dir = scratch("same");
+    const std::string content = std::string(c.input) == "f.cif" ? cif : kxf;
+    write_file(dir / c.input, content);
+    if (c.hard)
+      fs::create_hard_link(dir / c.input, dir / c.output);
+    else
+      fs::create_symlink(c.input, dir / c.output);
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(" => The output file " + std::string(c.output) + " is the input file " + c.input +
+                            ": nothing is written"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(read_file(dir / c.input), content);
+    EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace
