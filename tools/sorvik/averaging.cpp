@@ -1,6 +1,9 @@
 // Grouping and weighted averaging of symmetry-equivalent reflections, rejection of systematic
 // absences, and the internal agreement factors.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
@@ -32,6 +35,66 @@ int star_arm(const Run_Data& run, const Vec3& h, std::array<int, 3>& ghkl) {
   return 0;
 }
 
+using Rotation = std::array<std::array<int, 3>, 3>;
+
+// The reflections filed by their indices, each rounded to a tenth, so that an opener finds the
+// candidates that can be equivalent to it by looking up the cells of its symmetry images instead
+// of walking its whole 2theta window: a window that holds very many reflections (angles that are
+// all alike) would otherwise make the grouping quadratic in their number.
+class Candidate_Index {
+ public:
+  explicit Candidate_Index(const Reflection_Table& r) : r_(r) {
+    cells_.reserve(static_cast<std::size_t>(r.n));
+    for (int k = 0; k < r.n; ++k)
+      cells_[key(cell(r.hkl[k][0]), cell(r.hkl[k][1]), cell(r.hkl[k][2]))].push_back(k);
+  }
+
+  // The positions after b, within 0.2 of its sort key, whose indices lie near h R or -h R for
+  // one of the rotations, in ascending order. The equivalence tests allow 0.0002 (also when
+  // taken in single precision); the margin is well beyond that, so no equivalent is missed.
+  void near(const Vec3& h, const std::vector<const Rotation*>& rots, int b, std::vector<int>& out) {
+    constexpr double margin = 0.002;
+    keys_.clear();
+    for (const Rotation* R : rots) {
+      const Vec3 w = KSX_Reflections_Utilities::hr_r(h, *R);
+      for (const double sign : {1.0, -1.0}) {
+        std::array<long long, 3> lo{}, hi{};
+        for (int j = 0; j < 3; ++j) {
+          lo[j] = cell(sign * w[j] - margin);
+          hi[j] = cell(sign * w[j] + margin);
+        }
+        for (long long a = lo[0]; a <= hi[0]; ++a)
+          for (long long b2 = lo[1]; b2 <= hi[1]; ++b2)
+            for (long long c = lo[2]; c <= hi[2]; ++c) keys_.push_back(key(a, b2, c));
+      }
+    }
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    out.clear();
+    for (const std::uint64_t k : keys_) {
+      const auto it = cells_.find(k);
+      if (it == cells_.end()) continue;
+      const std::vector<int>& list = it->second;
+      for (auto p = std::upper_bound(list.begin(), list.end(), b);
+           p != list.end() && std::fabs(r_.sort_key[b] - r_.sort_key[*p]) <= 0.2; ++p)
+        out.push_back(*p);
+    }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  // Indices are below 10000 in size, their images below 30000: a cell number fits 21 bits.
+  static long long cell(double x) { return std::llround(x * 10.0); }
+  static std::uint64_t key(long long a, long long b, long long c) {
+    constexpr long long off = 1LL << 20;
+    return (static_cast<std::uint64_t>(a + off) << 42) | (static_cast<std::uint64_t>(b + off) << 21) |
+           static_cast<std::uint64_t>(c + off);
+  }
+  const Reflection_Table& r_;
+  std::unordered_map<std::uint64_t, std::vector<int>> cells_;
+  std::vector<std::uint64_t> keys_;
+};
+
 std::string detail_line(const Run_Data& run, int k, int arm, const std::array<int, 3>& ghkl) {
   const Reflection_Table& r = run.refl;
   if (run.opt.kvec_given)
@@ -55,6 +118,16 @@ void Average_Equivalents(Run_Data& run) {
   g = Group_Table{};
   g.owner.assign(n, 0);
   const int every = std::max(100, n / 60);
+  // The rotations of the equivalence tests: the group's own operators (hkl_equivr), and those of
+  // the little group of k for a satellite (K_Is_In_Star).
+  std::vector<const Rotation*> group_rots, gk_rots;
+  for (int k = 0; k < KSX_Crystallographic_Symmetry::num_primitive_ops(run.spg); ++k)
+    group_rots.push_back(&run.spg.Ops[k].Rotation);
+  if (o.kvec_given)
+    for (int p = 1; p <= run.gk.Num_Gk_Ops && p <= 192; ++p)
+      if (const int op = run.gk.Op_List[p - 1]; op >= 1 && op <= 192) gk_rots.push_back(&run.gk.SpG.Ops[op - 1].Rotation);
+  Candidate_Index index(r);
+  std::vector<int> candidates;
   for (int i = 0; i < n; ++i) {
     if ((i + 1) % every == 0) Screen(fixfmt::write("(a,i10)", "=> Reflection:", i + 1));
     if (g.owner[i] != 0) continue;
@@ -76,7 +149,11 @@ void Average_Equivalents(Run_Data& run) {
     g.owner[b] = b + 1;
     put(Out_Unit, detail_line(run, b, arm, ghkl));
     int last = b;
-    for (int c = b + 1; c < n && std::fabs(r.sort_key[b] - r.sort_key[c]) <= 0.2; ++c) {
+    if (!o.kvec_given)
+      index.near(as_real(H), group_rots, b, candidates);
+    else
+      index.near(r.hkl[b], arm >= 1 ? gk_rots : group_rots, b, candidates);
+    for (const int c : candidates) {
       // Laue data: only reflections measured at nearly the same wavelength are compared.
       if (o.hkl_type == 7 && static_cast<int>(r.sxd_lambda.size()) == n &&
           std::fabs(r.sxd_lambda[b] - r.sxd_lambda[c]) > 0.1)

@@ -36,8 +36,14 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   detail::open_input(Control_Unit, name);
   std::vector<std::string> lines;
   std::string line;
-  while (file_units::read_line(Control_Unit, line) == file_units::IO_OK)
-    lines.push_back(line.size() > 132 ? line.substr(0, 132) : line);
+  while (file_units::read_line(Control_Unit, line) == file_units::IO_OK) {
+    if (line.size() > 132) line.resize(132);
+    // A TAB is a blank in every line read for names, keywords and numbers (the title is text).
+    if (!lines.empty())
+      for (char& c : line)
+        if (c == '\t') c = ' ';
+    lines.push_back(line);
+  }
   file_units::close(Control_Unit);
   if (lines.size() < 3)
     detail::stop({" => File: " + name + " has " + std::to_string(lines.size()) +
@@ -48,6 +54,10 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   o.output_code = detail::left_adjust(lines[2].size() > 6 ? std::string_view(lines[2]).substr(6) : "");
   if (o.input_file.size() > 256) o.input_file.resize(256);
   if (o.output_code.size() > 256) o.output_code.resize(256);
+  // A blank code would name the hidden files .out, .int and .rej.
+  if (o.output_code.empty())
+    detail::stop({" => No output code in line 3: the code names the files <code>.out, <code>.int and <code>.rej",
+                  line_ref(name, 3)});
   o.hkl_type = 1;
   o.warn = 0.25;
   o.friedel = true;
@@ -58,12 +68,25 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     const std::size_t lineno = i + 1;
     const std::string& l = lines[i++];
     if (!l.empty() && l[0] == '!') continue;
+    // A line the program does not know is said with its place, so that a misspelt keyword does
+    // not change the result without a word.
+    auto unknown = [&](std::size_t at, const char* what) {
+      Screen(" => Warning! Unknown " + std::string(what) + ", line ignored: " + fixfmt::trimmed(detail::left_adjust(lines[at - 1])));
+      Screen(line_ref(name, at));
+    };
     const std::string key = detail::upper(fixfmt::pad(l, 5));
     const std::string_view value = l.size() > 5 ? std::string_view(l).substr(5) : std::string_view{};
-    // A keyword whose numbers cannot be read stops the run naming the file and line.
-    auto need = [&](int count, const char* what) {
-      if (free_numbers(value, count, v) < count)
-        detail::stop({" => Error reading the value of the keyword " + std::string(what),
+    // A keyword whose numbers cannot be read stops the run naming the file and line, and so
+    // does a line holding more numbers than the keyword takes: a decimal comma would otherwise
+    // split a number in two and shift the values that follow it.
+    auto need = [&](int count, const char* what, std::string_view text, const char* unreadable = nullptr) {
+      const int got = free_numbers(text, count + 1, v);
+      if (got < count)
+        detail::stop({unreadable ? std::string(unreadable) : " => Error reading the value of the keyword " + std::string(what),
+                      line_ref(name, lineno)});
+      if (got > count)
+        detail::stop({" => Too many numbers for the keyword " + std::string(what) + ", which takes " +
+                          std::to_string(count) + " (decimals are written with a point)",
                       line_ref(name, lineno)});
     };
     // A value that reads as a number but cannot be meant stops the run as well.
@@ -71,21 +94,19 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       detail::stop({" => Wrong value of the keyword " + std::string(what) + ": " + why, line_ref(name, lineno)});
     };
     if (key == "KVEC ") {
-      if (free_numbers(value, 3, v) < 3)
-        detail::stop({" => Error reading the propagation vector", line_ref(name, lineno)});
+      need(3, "KVEC", value, " => Error reading the propagation vector");
       o.kvec = {v[0], v[1], v[2]};
       o.kvec_given = true;
     } else if (key == "TRANS") {
       const std::string_view from7 = l.size() > 6 ? std::string_view(l).substr(6) : std::string_view{};
-      if (free_numbers(from7, 9, v) < 9)
-        detail::stop({" => Error reading the value of the keyword TRANS", line_ref(name, lineno)});
+      need(9, "TRANS", from7);
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
       if (!Transformation_Is_Regular(o.trans))
         refuse("TRANS", "the matrix is singular: it does not give new indices to every reflection");
       o.trans_given = true;
     } else if (key == "SCALE") {
-      need(1, "SCALE");
+      need(1, "SCALE", value);
       if (v[0] <= 0.0) refuse("SCALE", "the scale factor must be positive");
       o.scale = v[0];
       o.scale_given = true;
@@ -96,16 +117,20 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.spgr_line = static_cast<int>(lineno);
       if (o.spgr_symbol.size() > 20) o.spgr_symbol = fixfmt::trimmed(o.spgr_symbol.substr(0, 20));
     } else if (key == "EPSIL") {
-      need(1, "EPSIL");
+      need(1, "EPSIL", value);
       if (v[0] < 0.0) refuse("EPSIL", "the tolerance must not be negative");
       o.eps = v[0];
       o.eps_given = true;
     } else if (key == "NFRDL") {
       o.friedel = false;
     } else if (key == "CELL ") {
-      need(6, "CELL");
+      need(6, "CELL", value);
       for (int a = 3; a < 6; ++a)
-        if (v[a] < 0.0 || v[a] >= 180.0) refuse("CELL", "the angles of a cell lie between 0 and 180 degrees");
+        if (!(v[a] > 0.0 && v[a] < 180.0)) refuse("CELL", "the angles of a cell lie between 0 and 180 degrees");
+      for (int a = 0; a < 3; ++a)
+        if (!(v[a] > 0.0)) refuse("CELL", "the edges of a cell must be positive");
+      if (!KSX_Crystal_Metrics::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}))
+        refuse("CELL", "the angles give no cell of positive volume");
       KSX_Crystal_Metrics::Crys_Error = false;
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, o.cell);
       if (KSX_Crystal_Metrics::Crys_Error)
@@ -113,18 +138,20 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
                       line_ref(name, lineno)});
       o.cell_given = true;
     } else if (key == "WAVE ") {
-      need(1, "WAVE");
+      need(1, "WAVE", value);
       if (v[0] <= 0.0) refuse("WAVE", "the wavelength must be positive");
       if (!Wavelength_Fits(v[0])) refuse("WAVE", "the wavelength does not fit the field f9.5 of the .int file");
       o.wavelength = v[0];
       o.wave_given = true;
     } else if (key == "HKL_T") {
-      need(1, "HKL_T");
+      need(1, "HKL_T", value);
       if (!(std::fabs(v[0]) < 2147483647.0) || v[0] != std::trunc(v[0]))
         detail::stop({" => Error reading the value of the keyword HKL_T", line_ref(name, lineno)});
+      if (v[0] < 0.0 || v[0] > 9.0)
+        refuse("HKL_T", "the format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(value));
       o.hkl_type = static_cast<int>(v[0]);
     } else if (key == "WARN ") {
-      need(1, "WARN");
+      need(1, "WARN", value);
       if (v[0] < 0.0) refuse("WARN", "the relative deviation must not be negative");
       o.warn = v[0];
     } else if (key == "POWDE") {
@@ -132,9 +159,14 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     } else if (key == "TWIN ") {
       o.twin = true;
       Read_Twin_Law_Items(lines, i, run.twin);
+      if (!run.twin.read_ok)
+        detail::stop({" => The TWIN items of file: " + name + " could not be read", line_ref(name, run.twin.error_line)});
+      for (std::size_t at : run.twin.unknown_items) unknown(at, "twin item");
       if (run.twin.ub_given) run.twin.wavelength = o.wavelength;
     } else if (key == "DOMAI") {
       o.domain_average = true;
+    } else if (!detail::left_adjust(l).empty()) {
+      unknown(lineno, "keyword");
     }
   }
 }

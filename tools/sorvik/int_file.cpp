@@ -1,6 +1,8 @@
 // Writer of the integrated-intensity file: standard, flipping-ratio, satellite (optionally
 // averaged over the domains of the star), twin-law and powder-list layouts.
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "reflections/ksx_reflections_utilities.h"
 #include "text/file_units.h"
@@ -99,6 +101,14 @@ void satellites(Run_Data& run) {
     nd = nk / 2;
   }
   for (int& arm : g.star_index) arm = arm > nd ? 2 : (arm >= 1 ? 1 : 0);
+  // The groups of each integer part and arm, in the order of the groups (ascending 2theta of
+  // their openers): a domain set looks only at its own kind, so that many groups at one angle
+  // do not make the walk quadratic.
+  std::map<std::array<int, 4>, std::vector<int>> kinds;
+  auto kind = [&g](int j) {
+    return std::array<int, 4>{g.group_hkl[j][0], g.group_hkl[j][1], g.group_hkl[j][2], g.star_index[j]};
+  };
+  for (int j = 0; j < g.m; ++j) kinds[kind(j)].push_back(j);
   std::vector<bool> taken(g.m, false);
   int sets = 0;
   for (int j = 0; j < g.m; ++j) {
@@ -107,8 +117,11 @@ void satellites(Run_Data& run) {
     int nq = 1;
     double si = g.mean[j], ss = g.sigma[j], sd = 0.0;
     const int e = g.first[j];
-    for (int i = j + 1; i < g.m && std::fabs(r.sort_key[e] - r.sort_key[g.first[i]]) <= 0.4; ++i) {
-      if (taken[i] || g.group_hkl[i] != g.group_hkl[j] || g.star_index[i] != g.star_index[j]) continue;
+    const std::vector<int>& same = kinds[kind(j)];
+    for (auto p = std::upper_bound(same.begin(), same.end(), j);
+         p != same.end() && std::fabs(r.sort_key[e] - r.sort_key[g.first[*p]]) <= 0.4; ++p) {
+      const int i = *p;
+      if (taken[i]) continue;
       taken[i] = true;
       ++nq;
       si += g.mean[i];

@@ -97,12 +97,18 @@ void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, do
   if (!index_reflection(run, h, real_format)) return;
   rd.check_indices(h);
   const Reduction_Options& o = run.opt;
-  if (o.cell_given && o.wave_given) {
-    const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
-    key = x > 1.0 ? 180.0 : 2.0 * KSX_Math_General::asind_dp(x);
-  }
   // The intensity is kept as measured (a weak reflection may be negative).
   sig = rd.checked_sigma(inten, sig, first_floor);
+  if (o.cell_given && o.wave_given) {
+    // Beyond the limiting sphere (sin(theta) above 1) a reflection cannot be measured at this
+    // wavelength: it is left out and counted, never given a made-up angle.
+    const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
+    if (x > 1.0) {
+      ++run.refl.beyond_sphere;
+      return;
+    }
+    key = 2.0 * KSX_Math_General::asind_dp(x);
+  }
   if (run.refl.n >= Max_Reflections)
     stop({" => Too many reflections in file: " + o.input_file + " (at most " +
           std::to_string(Max_Reflections) + "), line: " + std::to_string(rd.lineno)});

@@ -33,10 +33,12 @@ bool yes(const std::string& a) {
   return !t.empty() && (t[0] == 'y' || t[0] == 'Y');
 }
 
-void ask_numbers(const std::string& prompt, int count, std::vector<double>& v) {
+// The answer, whose first count numbers are in v.
+std::string ask_numbers(const std::string& prompt, int count, std::vector<double>& v) {
   const std::string a = ask(prompt);
   if (detail::free_numbers(a, count, v) < count)
     stop({" => " + std::to_string(count) + " numbers expected in the answer: " + fixfmt::trimmed(a)});
+  return a;
 }
 
 void questions(Run_Data& run) {
@@ -44,6 +46,8 @@ void questions(Run_Data& run) {
   o.title = " Data reduction on the file: ";
   o.input_file = detail::left_adjust(ask(" => Give the name of the input file: "));
   o.output_code = detail::left_adjust(ask(" => Give the code of the output file (xx for xx.out,xx.int): "));
+  if (o.output_code.empty())
+    stop({" => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"});
   std::vector<double> v;
   if (yes(ask(" => Is there a propagation vector?:"))) {
     ask_numbers(" => Give the propagation vector: ", 3, v);
@@ -58,7 +62,10 @@ void questions(Run_Data& run) {
       stop({" => The transformation matrix is singular: it does not give new indices to every reflection"});
     o.trans_given = true;
   }
-  ask_numbers(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);
+  const std::string format =
+      ask_numbers(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);
+  if (!(v[0] >= 0.0 && v[0] <= 9.0) || v[0] != std::trunc(v[0]))
+    stop({" => The format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(format)});
   o.hkl_type = static_cast<int>(v[0]);
 }
 
@@ -91,6 +98,11 @@ const std::vector<std::string>& format_lines(int t) {
   return t >= 0 && t <= 9 ? lines[t] : none;
 }
 
+// Reflections whose sin(theta)/lambda exceeds 1/lambda have no scattering angle.
+std::string beyond_sphere_line(const Reflection_Table& r) {
+  return fixfmt::write("(a,i6)", " => Reflections beyond the limiting sphere, left out: ", r.beyond_sphere);
+}
+
 std::string k_text(const Vec3& k) { return fixfmt::write("(3f8.4)", k); }
 
 void listing_head(Run_Data& run) {
@@ -112,6 +124,7 @@ void listing_head(Run_Data& run) {
   for (const auto& l : format_lines(o.hkl_type)) put(Out_Unit, l);
   put(Out_Unit, "");
   put(Out_Unit, fixfmt::write("(a,i6)", " => Number of reflections read: ", run.refl.n));
+  if (run.refl.beyond_sphere > 0) put(Out_Unit, beyond_sphere_line(run.refl));
   if (o.scale_given) {
     put(Out_Unit, " => A scale factor " + fixfmt::F(o.scale, 8, 4) + " has been applied to intensities and sigmas ");
     for (int k = 0; k < run.refl.n; ++k) {
@@ -205,6 +218,31 @@ void summary(const Run_Data& run) {
   }
 }
 
+// No result may replace a file the run reads: each output is compared, as a file (device and
+// inode, so that links and other spellings of a path are caught), with the control file, the
+// reflection file and the other outputs, before any of them is opened.
+void check_outputs_apart(const Reduction_Options& o) {
+  struct Named {
+    std::string path, what;
+  };
+  const std::string code_line = o.control_file.empty() ? "" : " (OUTFIL, line 3 of file: " + o.control_file + ")";
+  std::vector<Named> read = {{o.input_file, o.control_file.empty() ? "the reflection file"
+                                                                     : "the reflection file of INPFIL (line 2)"}};
+  if (!o.control_file.empty()) read.push_back({o.control_file, "the control file"});
+  std::vector<Named> written;
+  for (const char* ext : {".out", ".int", ".rej"}) written.push_back({o.output_code + ext, ""});
+  for (std::size_t w = 0; w < written.size(); ++w) {
+    for (const Named& r : read)
+      if (file_units::same_file(written[w].path, r.path))
+        stop({" => The output file: " + written[w].path + code_line + " is " + r.what + ": " + fixfmt::trimmed(r.path),
+              " => Nothing is written: give another output code"});
+    for (std::size_t e = 0; e < w; ++e)
+      if (file_units::same_file(written[w].path, written[e].path))
+        stop({" => The output files: " + written[e].path + " and " + written[w].path + code_line + " are one file",
+              " => Nothing is written: give another output code"});
+  }
+}
+
 void open_output(int unit, const std::string& name) {
   if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
     stop({" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")"});
@@ -241,6 +279,7 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
     Screen(" => Default value of Epsilon for integer/real comparisons : 0.0100");
   }
   detail::open_input(Input_Unit, o.input_file);
+  check_outputs_apart(o);
   open_output(Out_Unit, o.output_code + ".out");
   open_output(Int_Unit, o.output_code + ".int");
   open_output(Rej_Unit, o.output_code + ".rej");
@@ -248,6 +287,12 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   Read_Reflections(run);
   file_units::close(Input_Unit);
   Screen(fixfmt::write("(a,i6)", " => Total number of reflections read: ", run.refl.n));
+  if (run.refl.beyond_sphere > 0) {
+    Screen(beyond_sphere_line(run.refl));
+    if (run.refl.n == 0)
+      stop({" => Every reflection of the file: " + fixfmt::trimmed(o.input_file) +
+            " lies beyond the limiting sphere of the wavelength: check CELL and WAVE"});
+  }
   if (run.refl.n < 3)
     stop({" => The number of reflections is TOO LOW! ... there is a problem!",
           " => Last read line: " + fixfmt::trimmed(run.refl.last_line)});

@@ -57,8 +57,9 @@ void put3(int unit, const M3& m) {
   for (const auto& r : m) detail::put(unit, std::string(19, ' ') + row(r));
 }
 
-void twin_error(Twin_Law& tw, const std::string& item) {
-  tw.error = " => Error reading the TWIN law file, item: " + item;
+void twin_error(Twin_Law& tw, const std::string& item, bool too_many = false) {
+  tw.error = too_many ? " => Too many numbers in the TWIN law file, item: " + item
+                      : " => Error reading the TWIN law file, item: " + item;
   KSX_Console_Messages::Console_Error_Message(tw.error, Screen_Unit);
 }
 
@@ -66,6 +67,7 @@ void twin_error(Twin_Law& tw, const std::string& item) {
 
 void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& next, Twin_Law& tw) {
   tw.read_ok = false;
+  tw.unknown_items.clear();
   std::vector<double> v;
   while (next < lines.size()) {
     std::string l = detail::left_adjust(lines[next++]);
@@ -73,13 +75,18 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     const std::string item = fixfmt::pad(l, 8);
     const std::string_view value = l.size() > 8 ? std::string_view(l).substr(8) : std::string_view{};
+    tw.error_line = next;
+    // Exactly count numbers: one more (a decimal comma splits a number in two) is refused.
+    bool too_many = false;
     auto numbers = [&](int count) {
-      return detail::free_numbers(value, count, v) == count;
+      const int got = detail::free_numbers(value, count + 1, v);
+      too_many = got > count;
+      return got == count;
     };
     if (item == "TWIN_nam") {
       tw.name = fixfmt::trimmed(fixfmt::pad(value, 80));
     } else if (item == "TWIN_typ") {
-      if (!numbers(1)) return twin_error(tw, "TWIN_typ");
+      if (!numbers(1)) return twin_error(tw, "TWIN_typ", too_many);
       // The type is refused before any cast: a value beyond the integers cannot become one.
       if (!(v[0] >= 1.0 && v[0] <= 4.0) || v[0] != std::trunc(v[0])) {
         tw.error = " => Invalid type of twin law: " + fixfmt::trimmed(value);
@@ -89,11 +96,11 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
       tw.type = static_cast<int>(v[0]);
       if (tw.type == 4) tw.n_domains = 1;
     } else if (item == "TWIN_trf") {
-      if (!numbers(9)) return twin_error(tw, "TWIN_trf");
+      if (!numbers(9)) return twin_error(tw, "TWIN_trf", too_many);
       tw.trf = rows_of(v);
       tw.trf_given = true;
     } else if (item == "TWIN_rot" || item == "TWIN_mat") {
-      if (!numbers(item == "TWIN_rot" ? 4 : 9)) return twin_error(tw, item);
+      if (!numbers(item == "TWIN_rot" ? 4 : 9)) return twin_error(tw, item, too_many);
       if (tw.n_domains >= Max_Domains) {
         tw.error = " => Too many domains in the TWIN law (at most 24)";
         KSX_Console_Messages::Console_Error_Message(tw.error, Screen_Unit);
@@ -108,7 +115,7 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
         tw.direct[n] = rows_of(v);
       }
     } else if (item == "TWIN_ubm") {
-      if (!numbers(9)) return twin_error(tw, "TWIN_ubm");
+      if (!numbers(9)) return twin_error(tw, "TWIN_ubm", too_many);
       tw.ub = rows_of(v);
       tw.ub_given = true;
     } else if (item == "TWIN_spg") {
@@ -117,8 +124,11 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
       tw.spg_given = true;
     } else if (item == "TWIN_end") {
       break;
+    } else if (item != "TWIN_mac") {  // the diffractometer's name is accepted and not used
+      tw.unknown_items.push_back(next);
     }
   }
+  tw.error_line = 0;
   tw.read_ok = true;
 }
 

@@ -1,7 +1,9 @@
 // Averaging of equivalents: a table of known groups, and the merged values and agreement factors
 // of a larger data set against a brute-force grouping written here.
 #include <cmath>
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "sorvik_test_support.h"
 
@@ -241,6 +243,43 @@ TEST(SorvikAveraging, MergedValuesAndAgreementAgainstBruteForce) {
   }
 }
 
+// Thousands of reflections at one angle, all in one window of the grouping: each class of m-3m
+// still forms one group whose mean is the weighted mean of all its members.
+TEST(SorvikAveraging, ManyReflectionsAtOneAngleGroupByClass) {
+  Lcg rnd;
+  std::map<std::array<int, 3>, std::vector<std::pair<double, double>>> truth;  // |h| sorted -> (I, sigma)
+  std::vector<Obs> obs;
+  for (int n = 0; n < 3000; ++n) {
+    std::array<int, 3> h{};
+    for (int& x : h) x = static_cast<int>(rnd.next() * 13) - 6;
+    if (h == std::array<int, 3>{0, 0, 0}) continue;
+    std::array<int, 3> key{std::abs(h[0]), std::abs(h[1]), std::abs(h[2])};
+    std::sort(key.begin(), key.end());
+    const double i = std::round((100 + 900 * rnd.next()) * 100) / 100, s = std::round((1 + 9 * rnd.next()) * 100) / 100;
+    obs.push_back({h[0], h[1], h[2], i, s, 10.0});
+    truth[key].push_back({i, s});
+  }
+  const fs::path dir = scratch("one_angle");
+  write_file(dir / "a.col", col_file(obs));
+  write_file(dir / "a.red", "TITLE one angle\nINPFIL a.col\nOUTFIL aa\nHKL_T 4\nSPGR P m -3 m\n");
+  const Run_Result r = run_sorvik(dir, {"a"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto got = read_int(dir / "aa.int");
+  ASSERT_EQ(got.size(), truth.size());
+  std::set<std::array<int, 3>> seen;
+  for (const Int_Line& g : got) {
+    std::array<int, 3> key{std::abs(g.h), std::abs(g.k), std::abs(g.l)};
+    std::sort(key.begin(), key.end());
+    ASSERT_TRUE(seen.insert(key).second) << g.h << " " << g.k << " " << g.l << ": two groups of one class";
+    double sw = 0, swi = 0;
+    for (const auto& [i, s] : truth.at(key)) {
+      sw += 1 / (s * s);
+      swi += i / (s * s);
+    }
+    EXPECT_NEAR(g.intensity, swi / sw, 6e-5) << g.h << " " << g.k << " " << g.l;
+  }
+}
+
 TEST(SorvikAveraging, SatellitesAndFundamentalsStaySeparate) {
   // (1,0,0) and the satellite (1,0,0) + k at the same angle: two groups, the satellite carrying
   // its integer part and arm in the .int file.
@@ -298,7 +337,7 @@ TEST(SorvikAveraging, TransformedPropagationVectorAndProgress) {
   for (int i = 0; i < 6000; ++i) many += std::to_string(1 + i % 7) + " " + std::to_string(i / 7 % 11) + " " + std::to_string(i / 77) + " 100 10\n";
   const fs::path d2 = scratch("progress");
   write_file(d2 / "p.hkl", many);
-  write_file(d2 / "p.red", "TITLE\nINPFIL p.hkl\nOUTFIL pp\nSPGR P 1\nCELL 5 5 5 90 90 90\nWAVE 0.5\n");
+  write_file(d2 / "p.red", "TITLE\nINPFIL p.hkl\nOUTFIL pp\nSPGR P 1\nCELL 5 5 5 90 90 90\nWAVE 0.1\n");
   const Run_Result p = run_sorvik(d2, {"p"});
   ASSERT_EQ(p.status, 0);
   EXPECT_NE(p.screen.find("=> Reflection:       100\n"), std::string::npos);

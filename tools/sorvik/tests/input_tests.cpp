@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "math/ksx_math_general.h"
 #include "sorvik_test_support.h"
@@ -110,17 +111,20 @@ TEST(SorvikFormats, LayoutsReindexingAndFloors) {
   }
 }
 
-TEST(SorvikFormats, TwoThetaFromTheCellAndBeyondTheSphere) {
+TEST(SorvikFormats, TwoThetaFromTheCellAndReflectionsBeyondTheSphereLeftOut) {
   const fs::path dir = scratch("two_theta");
-  // d(100) = 5: 2theta = 2 asin(1.0 / 10); (0 0 9) with lambda 1.2 lies beyond the sphere.
-  write_file(dir / "r.hkl", "1 0 0 10 1\n0 0 9 10 1\n0 1 0 10 1\n");
+  // d(100) = 5: 2theta = 2 asin(1.2 / 10); (0 0 9) with lambda 1.2 lies beyond the sphere.
+  write_file(dir / "r.hkl", "1 0 0 10 1\n0 0 9 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
   write_file(dir / "r.red", "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1.2\nSPGR P 1\n");
-  ASSERT_EQ(run_sorvik(dir, {"r"}).status, 0);
+  const Run_Result r = run_sorvik(dir, {"r"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string left_out = " => Reflections beyond the limiting sphere, left out:      1\n";
+  EXPECT_NE(r.screen.find(left_out), std::string::npos) << r.screen;
+  EXPECT_NE(read_file(dir / "o.out").find(left_out), std::string::npos);
+  EXPECT_NE(r.screen.find(" => Total number of reflections read:      3"), std::string::npos);
   const auto got = read_int(dir / "o.int");
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_NEAR(got[0].sort_key, 2 * std::asin(1.2 / 10) * 180 / M_PI, 0.005);
-  EXPECT_NEAR(got[1].sort_key, got[0].sort_key, 1e-9);
-  EXPECT_NEAR(got[2].sort_key, 180.0, 1e-9);
+  for (const Int_Line& g : got) EXPECT_NEAR(g.sort_key, 2 * std::asin(1.2 / 10) * 180 / M_PI, 0.005);
   // P 1 without Friedel pairs: (0 1 0) and (1 0 0) stay apart; the .int header carries the wavelength.
   EXPECT_EQ(lines_of(read_file(dir / "o.int"))[2], "  1.20000   0   0");
 }
@@ -214,7 +218,34 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
        "     3   0   0   1     10.00      0.00   12.00    0.00    0.00    0.00\n",
        {" => No reflection of the file: b.hkl has a sigma: the reflections cannot be weighted"}},
       {"unreadable twin law", head + "SPGR P 1\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\nTWIN_end\n", good,
-       {" => Error reading the TWIN law file, item: TWIN_mat"}},
+       {" => Error reading the TWIN law file, item: TWIN_mat", " => In file: b.red, line: 9"}},
+      {"unknown reflection format", head + "SPGR P 1\nHKL_T 99\n", good,
+       {" => Wrong value of the keyword HKL_T: the format of the reflection file is a number from 0 to 9, not 99",
+        " => In file: b.red, line: 7"}},
+      {"blank output code", "T\nINPFIL b.hkl\nOUTFIL   \nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n", good,
+       {" => No output code in line 3: the code names the files <code>.out, <code>.int and <code>.rej",
+        " => In file: b.red, line: 3"}},
+      {"cell of no volume", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 8.48 5.398 6.958 120 120 120\nWAVE 1\nSPGR P 1\n", good,
+       {" => Wrong value of the keyword CELL: the angles give no cell of positive volume", " => In file: b.red, line: 4"}},
+      {"negative cell edge", "T\nINPFIL b.hkl\nOUTFIL res\nCELL -8.48 5.398 6.958 90 90 90\nWAVE 1\nSPGR P 1\n", good,
+       {" => Wrong value of the keyword CELL: the edges of a cell must be positive", " => In file: b.red, line: 4"}},
+      {"zero cell angle", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 5 5 5 0 90 90\nWAVE 1\nSPGR P 1\n", good,
+       {" => Wrong value of the keyword CELL: the angles of a cell lie between 0 and 180 degrees",
+        " => In file: b.red, line: 4"}},
+      {"decimal comma in the cell", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 8,48 5.398 6.958 90 90 90\nWAVE 1\nSPGR P 1\n", good,
+       {" => Too many numbers for the keyword CELL, which takes 6 (decimals are written with a point)",
+        " => In file: b.red, line: 4"}},
+      {"decimal comma in the scale", head + "SPGR P 1\nSCALE 2,5\n", good,
+       {" => Too many numbers for the keyword SCALE, which takes 1", " => In file: b.red, line: 7"}},
+      {"decimal comma in the propagation vector", head + "SPGR P 1\nKVEC 0 0 0,5\n", good,
+       {" => Too many numbers for the keyword KVEC, which takes 3", " => In file: b.red, line: 7"}},
+      {"decimal comma in the change of indexation", head + "SPGR P 1\nTRANSF 1 0 0 0 1 0 0 0 1,0\n", good,
+       {" => Too many numbers for the keyword TRANS, which takes 9", " => In file: b.red, line: 7"}},
+      {"decimal comma in a twin matrix", head + "SPGR P 1\nTWIN\nTWIN_typ 1\nTWIN_mat 1,0 0 0 0 1 0 0 0 1\nTWIN_end\n",
+       good, {" => Too many numbers in the TWIN law file, item: TWIN_mat", " => In file: b.red, line: 9"}},
+      {"every reflection beyond the limiting sphere", head + "SPGR P 1\n", "0 0 11 10 1\n0 0 12 10 1\n0 0 13 10 1\n",
+       {" => Reflections beyond the limiting sphere, left out:      3",
+        " => Every reflection of the file: b.hkl lies beyond the limiting sphere of the wavelength: check CELL and WAVE"}},
   };
   for (const Bad_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +265,122 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
     }
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    EXPECT_FALSE(fs::exists(dir / ".out"));
   }
+}
+
+// No result replaces a file the run reads, whether it is named alike or reached through a link:
+// the run stops before it writes anything, and every file stays as it was.
+TEST(SorvikBadInput, AnOutputThatIsAnInputIsRefused) {
+  const std::string data = "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n";
+  const struct {
+    const char* name;
+    std::string input;  // the INPFIL name
+    std::function<void(const fs::path&)> make;
+    std::string message;
+  } cases[] = {
+      {"reflections named as the listing", "res.out", [](const fs::path&) {},
+       " => The output file: res.out (OUTFIL, line 3 of file: b.red) is the reflection file of INPFIL (line 2): res.out"},
+      {"the .int file a link to the reflections", "b.hkl",
+       [](const fs::path& d) { fs::create_symlink("b.hkl", d / "res.int"); },
+       " => The output file: res.int (OUTFIL, line 3 of file: b.red) is the reflection file of INPFIL (line 2): b.hkl"},
+      {"the reject file a hard link of the reflections", "b.hkl",
+       [](const fs::path& d) { fs::create_hard_link(d / "b.hkl", d / "res.rej"); },
+       " => The output file: res.rej (OUTFIL, line 3 of file: b.red) is the reflection file of INPFIL (line 2): b.hkl"},
+      {"reflections through another spelling of the path", "./sub/../res.int",
+       [](const fs::path& d) { fs::create_directory(d / "sub"); },
+       " => The output file: res.int (OUTFIL, line 3 of file: b.red) is the reflection file of INPFIL (line 2): ./sub/../res.int"},
+      {"the listing a link to the control file", "b.hkl",
+       [](const fs::path& d) { fs::create_symlink("b.red", d / "res.out"); },
+       " => The output file: res.out (OUTFIL, line 3 of file: b.red) is the control file: b.red"},
+      {"two outputs one file", "b.hkl",
+       [](const fs::path& d) {
+         write_file(d / "res.out", "earlier listing\n");
+         fs::create_symlink("res.out", d / "res.int");
+       },
+       " => The output files: res.out and res.int (OUTFIL, line 3 of file: b.red) are one file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("same_file");
+    const std::string red = "T\nINPFIL " + c.input + "\nOUTFIL res\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n";
+    write_file(dir / "b.red", red);
+    write_file(dir / "b.hkl", data);
+    for (const char* f : {"res.out", "res.int", "res.rej"})
+      if (c.input == f || std::string("./sub/../") + f == c.input) write_file(dir / f, data);
+    c.make(dir);
+    // The files of the folder (through their links), without the run's own screen and keyboard.
+    auto files = [&dir] {
+      std::map<std::string, std::string> f;
+      for (const auto& e : fs::directory_iterator(dir))
+        if (const std::string n = e.path().filename().string();
+            fs::is_regular_file(e.path()) && n != "screen.txt" && n != "keyboard.txt")
+          f[n] = read_file(e.path());
+      return f;
+    };
+    const auto before = files();
+    const Run_Result r = run_sorvik(dir, {"b"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(c.message + "\n => Nothing is written: give another output code\n"), std::string::npos)
+        << c.message << "\n" << r.screen;
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(read_file(dir / "b.red"), red);
+    fs::remove_all(dir);
+  }
+}
+
+// A TAB is a blank wherever numbers, names and keywords are read: the run gives what the same
+// files with blanks give.
+TEST(SorvikControl, TabsAreBlanks) {
+  const std::string red =
+      "T tabs\nINPFIL r.hkl\nOUTFIL o\nCELL 5 6 7 90 100 90\nWAVE 1.2\nSPGR P 1 2/m 1\nSCALE 2\n"
+      "TWIN\n TWIN_typ 1\n TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n";
+  const std::string hkl = "1 0 0 10 1\n-1 0 0 12 1\n0 1 1 20 2\n0 0 2 30 3\n";
+  auto tabbed = [](std::string t, bool title_too) {
+    std::string out;
+    bool first = true;
+    for (char ch : t) {
+      out += ch == ' ' && (!first || title_too) ? '\t' : ch;
+      if (ch == '\n') first = false;
+    }
+    return out;
+  };
+  std::string ints[2];
+  for (int tab = 0; tab < 2; ++tab) {
+    SCOPED_TRACE(tab ? "tabs" : "blanks");
+    const fs::path dir = scratch("tabs");
+    write_file(dir / "t.red", tab ? tabbed(red, false) : red);
+    write_file(dir / "r.hkl", tab ? tabbed(hkl, true) : hkl);
+    const Run_Result r = run_sorvik(dir, {"t"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.screen.find("Warning"), std::string::npos) << r.screen;
+    ints[tab] = read_file(dir / "o.int");
+    fs::remove_all(dir);
+  }
+  EXPECT_EQ(ints[1], ints[0]);
+  EXPECT_EQ(lines_of(ints[0]).size(), 6u) << ints[0];  // three lines of head, three groups
+}
+
+// A keyword or twin item the program does not know is said with its file and line and
+// ignored; comments, blank lines and the diffractometer's name are no warning.
+TEST(SorvikControl, UnknownKeywordsAreSaidWithTheirLine) {
+  const fs::path dir = scratch("unknown");
+  write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
+  write_file(dir / "u.red",
+             "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n! a comment\n\n"
+             "CELLS 9 9 9 90 90 90\nSCALR 2\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mta 0 1 0 1 0 0 0 0 1\n"
+             "TWIN_mac D9\nTWIN_end\nTWIN_end\n");
+  const Run_Result r = run_sorvik(dir, {"u"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  for (const char* m : {" => Warning! Unknown keyword, line ignored: CELLS 9 9 9 90 90 90\n => In file: u.red, line: 9\n",
+                        " => Warning! Unknown keyword, line ignored: SCALR 2\n => In file: u.red, line: 10\n",
+                        " => Warning! Unknown twin item, line ignored: TWIN_mta 0 1 0 1 0 0 0 0 1\n => In file: u.red, line: 14\n",
+                        " => Warning! Unknown keyword, line ignored: TWIN_end\n => In file: u.red, line: 17\n"})
+    EXPECT_NE(r.screen.find(m), std::string::npos) << m << "\n" << r.screen;
+  std::size_t warnings = 0;
+  for (std::size_t at = r.screen.find("Warning!"); at != std::string::npos; at = r.screen.find("Warning!", at + 1)) ++warnings;
+  EXPECT_EQ(warnings, 4u) << r.screen;
+  fs::remove_all(dir);
 }
 
 TEST(SorvikControl, ACodeWithBlanksIsTakenWhole) {
@@ -316,6 +462,17 @@ TEST(SorvikQuestions, AnswersFromTheKeyboard) {
   const Run_Result cell = run_sorvik(dir, {}, "q.col\nqq\nn\nn\n1\n");
   EXPECT_NE(cell.status, 0);
   EXPECT_NE(cell.screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
+  // A blank code and a format that does not exist are refused before any file is written.
+  const std::string earlier = read_file(dir / "qq.int");
+  for (const auto& [answers, message] : std::vector<std::pair<std::string, std::string>>{
+           {"q.col\n   \n", " => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"},
+           {"q.col\nqq\nn\nn\n99\n", " => The format of the reflection file is a number from 0 to 9, not 99"}}) {
+    const Run_Result bad = run_sorvik(dir, {}, answers);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.screen.find(message), std::string::npos) << bad.screen;
+    EXPECT_EQ(read_file(dir / "qq.int"), earlier);
+    EXPECT_FALSE(fs::exists(dir / ".int"));
+  }
 }
 
 }  // namespace
