@@ -77,6 +77,14 @@ void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
   const bool print = Unit && *Unit > 0;
   const int lun = print ? *Unit : 0;
   Reset_Geometry_Error();
+  // The images are searched over the translations that the reciprocal lengths bound: a cell of
+  // no volume leaves them almost unbounded and the search would not end.
+  if (!KSX_Crystal_Metrics::possible_cell(Cell.cell_len, Cell.cell_ang)) {
+    Free_Coord_Table(Table);
+    Geometry_Error = true;
+    Geometry_Error_Text = " => Impossible cell (edges not positive or angles of no positive volume): no distances calculated";
+    return;
+  }
   int max = 0;
   Alloc_Coord_Table(Table, Atoms, SpG.Multiplicity, Dmax, max);
   if (Geometry_Error) return;

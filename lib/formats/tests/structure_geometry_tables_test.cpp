@@ -208,6 +208,37 @@ TEST_F(StructureGeometryTables, CapacityReachedAndExceeded) {
   EXPECT_FALSE(Geometry_Error);
 }
 
+// A cell of no volume (three angles of 120 degrees: its reciprocal lengths, and so the
+// translations to search, almost unbounded) or with an edge that is not positive is refused at
+// once with the error state and an empty table; the next call on a cell starts clean.
+TEST_F(StructureGeometryTables, ImpossibleCellIsRefusedWithoutSearching) {
+  const SpaceGroup_Type g = group("P n m a");
+  const auto l = atoms({{"Pb", {0.1879, 0.25, 0.1673}}, {"S", {0.0633, 0.25, 0.6842}}});
+  Calc_Dist_Angle_Table(table, 2.6, 0.0, cell({8.48, 5.398, 6.958}), g, l);
+  ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
+  const struct {
+    const char* name;
+    Cell_Type c;
+  } cases[] = {
+      {"angles of no volume", cell({8.48, 5.398, 6.958}, {120, 120, 120})},
+      {"negative edge", cell({-8.48, 5.398, 6.958})},
+      {"zero edge", cell({8.48, 0.0, 6.958})},
+      {"cell never set up", Cell_Type{}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Calc_Dist_Angle_Table(table, 2.6, 2.6, k.c, g, l);
+    EXPECT_TRUE(Geometry_Error);
+    EXPECT_EQ(Geometry_Error_Text,
+              " => Impossible cell (edges not positive or angles of no positive volume): no distances calculated");
+    EXPECT_EQ(table.Coord_N_Atoms, 0);
+    EXPECT_TRUE(table.Coord_Count.empty());
+  }
+  Calc_Dist_Angle_Table(table, 2.6, 0.0, cell({8.48, 5.398, 6.958}), g, l);
+  EXPECT_FALSE(Geometry_Error);
+  EXPECT_EQ(table.Coord_N_Atoms, 2);
+}
+
 TEST_F(StructureGeometryTables, AllocationAndRelease) {
   int max = -1;
   Alloc_Coord_Table(table, atoms({{"A", {0, 0, 0}}, {"B", {0, 0, 0}}}), 8, 2.0, max);
