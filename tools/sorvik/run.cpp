@@ -266,8 +266,6 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
     Read_Reduction_Control(control, run);
     Screen(" => Name of the input file: " + fixfmt::trimmed(o.input_file));
     Screen(" => Code of the output file: " + fixfmt::trimmed(o.output_code));
-    if (o.twin && !run.twin.read_ok)
-      stop({" => The TWIN items of file: " + o.control_file + " could not be read"});
   } else {
     questions(run);
   }
