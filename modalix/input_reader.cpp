@@ -463,19 +463,20 @@ std::size_t little_group_block(Modalix_Job& M, std::size_t i) {
 }
 
 // The operators of a given little group form a group modulo the lattice translations of the
-// space group: no operator repeats another, and every product is one of them.
+// space group: every product is one of them. No operator repeats another but for a whole-cell
+// translation (a centring translation may be listed as an operator of its own).
 void check_little_group(Modalix_Job& M, const std::string& lat) {
   const auto& lg = M.Little_Group_Irreps;
   const auto lattice = sym::lattice_translations(M.Job.Spg);
   const int n = lg.N_Ops_Gk;
   auto line_of = [&](int s) { return M.Job.Lg_Op_Lines[s]; };
-  auto find_op = [&](const Mat3i& r, const Vec3& t, int upto) {
+  auto find_op = [&](const Mat3i& r, const Vec3& t, int upto, const std::string& letter) {
     for (int c = 0; c < upto; ++c)
-      if (lg.Rot_Gk[c] == r && sym::lattice_trans(diff(t, lg.Tr_Gk[c]), lat, lattice)) return c;
+      if (lg.Rot_Gk[c] == r && sym::lattice_trans(diff(t, lg.Tr_Gk[c]), letter, lattice)) return c;
     return -1;
   };
   for (int b = 1; b < n; ++b)
-    if (const int c = find_op(lg.Rot_Gk[b], lg.Tr_Gk[b], b); c >= 0)
+    if (const int c = find_op(lg.Rot_Gk[b], lg.Tr_Gk[b], b, "P"); c >= 0)
       input_error(M, line_of(b),
                   "operator " + std::to_string(b + 1) + " of LITTLE_GROUP repeats operator " + std::to_string(c + 1),
                   M.Job.Input_Lines[line_of(b) - 1]);
@@ -490,7 +491,7 @@ void check_little_group(Modalix_Job& M, const std::string& lat) {
         t[x] = lg.Tr_Gk[a][x];
         for (int z = 0; z < 3; ++z) t[x] += ra[x][z] * lg.Tr_Gk[b][z];
       }
-      if (find_op(r, t, n) < 0) {
+      if (find_op(r, t, n, lat) < 0) {
         const int last = std::max(a, b);
         input_error(M, line_of(last),
                     "the operators of LITTLE_GROUP do not form a group: the product of operators " +

@@ -392,4 +392,23 @@ TEST(ModalixProgram, UnknownKeywordsAreNamed) {
   fs::remove_all(dir);
 }
 
+// Matrices written to four decimals pass as unitary: the irrep of the example in a basis turned by
+// 30 degrees (entries 0.5 and 0.866) gives the same decomposition.
+TEST(ModalixProgram, IrrepInAnotherBasisIsAccepted) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_turned"));
+  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR -P 2yb\nLITTLE_GROUP 4 1 -2\n"
+                                    "Op       x,y,z\nMod      1 0 0 1\nPhase    0 0 0 0\n"
+                                    "Op       -x,y+1/2,-z\nMod      0.5 0.8660 0.8660 0.5\nPhase    0.25 0.25 0.25 0.75\n"
+                                    "Op       -x,-y,-z\nMod      0.8660 0.5 0.5 0.8660\nPhase    0.5 0 0 0\n"
+                                    "Op       x,-y+1/2,z\nMod      0 1 1 0\nPhase    0 0.25 0.75 0\n"
+                                    "KVEC    0.0000  0.5000  0.0000  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";
+  const auto r = run_modalix(dir, {"job"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  bool decomposition = false;
+  for (const auto& l : lines_of(dir / "job.bsr")) decomposition = decomposition || l == " -> GAMMA(Magnetic):   6 Irep_k( 1)";
+  EXPECT_TRUE(decomposition);
+  fs::remove_all(dir);
+}
+
 }  // namespace
