@@ -151,7 +151,9 @@ void Calc_Detector_Frames(const std::vector<ID::Powder_Numor_Type>& numors, int 
   }
   // The 2theta-height image.
   const int unit = 54;
-  if (file_units::open(unit, "qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) == file_units::IO_OK) {
+  if (Output_Is_An_Input("qc5.bin")) {
+    if (image_written) *image_written = false;
+  } else if (file_units::open(unit, "qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) == file_units::IO_OK) {
     file_units::write_i32(unit, 128);
     file_units::write_i32(unit, G);
     for (int i = 0; i < G; ++i)

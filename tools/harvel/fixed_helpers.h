@@ -13,6 +13,8 @@ int numbers(std::string_view text, std::vector<double>& v);
 // The number of blank-separated words of text.
 int words(std::string_view text);
 std::string upper(std::string s);
+// text with each TAB outside double quotes made a blank: a TAB separates words as a blank does.
+std::string blanks_for_tabs(std::string text);
 void screen(const std::string& line);
 
 }  // namespace harvel::detail

@@ -47,6 +47,7 @@ struct Harvel_Options {
   int year = 0, cycle = 0;
   bool year_cycle = false;
   bool verbose = false;
+  std::string ub_file;  // the UB-matrix file this command read with -mat
   // Kept from the previous command.
   int add_block = 0;
   double percentage = 100.0;
@@ -58,6 +59,14 @@ struct Harvel_Options {
 };
 
 inline Harvel_Options Options;
+
+// The files the current command reads: its instructions file, the -cal and -mat files and the
+// numors read so far. No file the command writes may be one of them.
+inline std::vector<std::string> Command_Inputs;
+
+// True, with the error on the screen, when the output file path is one of Command_Inputs (the
+// same file, also through a link or another name): the output is then not to be written.
+bool Output_Is_An_Input(const std::string& path);
 
 // Reads one command into Options; 0 when valid, 1 when refused (the message is on the screen).
 int Read_Harvel_Options(const std::string& command);

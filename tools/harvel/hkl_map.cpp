@@ -159,6 +159,7 @@ bool Write_HKL_Binary_Map(int& status, const std::vector<ID::SXTAL_Numor_Type>& 
                             6.0f;
   const std::string name = "Z_hkl_" + fixfmt::I(numors[0].numor, 6, 6) + "_" + fixfmt::I(numors[n - 1].numor, 6, 6) + ".bin";
   const int unit = 56;
+  if (Output_Is_An_Input(name)) return false;
   if (file_units::open(unit, name, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
     screen(" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")");
     return false;

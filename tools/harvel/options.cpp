@@ -34,6 +34,11 @@ int refuse(const std::string& message) {
   return 1;
 }
 
+// An option word with values beyond those its option takes (a decimal comma would shift them).
+int too_many(const std::string& word) {
+  return refuse(" Command line: " + fixfmt::trimmed(word) + " holds more than the option takes");
+}
+
 std::string lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -103,7 +108,7 @@ void Write_Harvel_Usage() {
   for (const auto& l : text) detail::screen(l);
 }
 
-int Read_Harvel_Options(const std::string& command) {
+int Read_Harvel_Options(const std::string& text) {
   Harvel_Options& o = Options;
   const Harvel_Options kept = o;
   o = Harvel_Options{};
@@ -116,6 +121,7 @@ int Read_Harvel_Options(const std::string& command) {
   o.n_excluded = kept.n_excluded;
   o.excluded = kept.excluded;
 
+  const std::string command = detail::blanks_for_tabs(text);
   // Option words: from each '-' outside double quotes to the next one.
   std::vector<std::size_t> pos;
   bool quoted = false;
@@ -136,9 +142,11 @@ int Read_Harvel_Options(const std::string& command) {
     std::string key = lower(t.substr(0, std::min<std::size_t>(blank, 10)));
     const std::string arg = blank == std::string::npos ? std::string() : left(t.substr(blank));
     const int count = numbers(arg, v);
-    const bool all_numbers = count == detail::words(arg);
+    const int n_words = detail::words(arg);
+    const bool all_numbers = count == n_words;
     if (key == "-ins") {
       if (arg.empty()) return refuse("The instrument name is empty!");
+      if (n_words > 1) return too_many(word);
       o.instrument = arg.substr(0, 4);
       const std::string up = detail::upper(fixfmt::trimmed(o.instrument));
       o.single_crystal = up == "QE8" || up == "QF4" || up == "QJ9";
@@ -192,6 +200,7 @@ int Read_Harvel_Options(const std::string& command) {
       if (!in) {
         KSX_Console_Messages::Console_Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ", Screen_Unit);
       } else {
+        o.ub_file = name;
         o.ub_read = true;
         for (auto& r : o.ub)
           if (!(in >> r[0] >> r[1] >> r[2])) o.ub_read = false;
@@ -201,18 +210,20 @@ int Read_Harvel_Options(const std::string& command) {
           o.wave_read = true;
       }
     } else if (key == "-ver") {
+      if (!arg.empty()) return too_many(word);
       o.verbose = true;
     } else if (key == "-add") {
       o.add = true;
       if (!arg.empty()) {
         const char c = arg[0];
         const int n = numbers(arg.substr(1), v);
+        const bool only_numbers = n == detail::words(arg.substr(1));
         if (c == 't' || c == 'T') {
-          if (n != 1) return refuse("The correct format for 'add' is: -add T dT ");
+          if (n != 1 || !only_numbers) return refuse("The correct format for 'add' is: -add T dT ");
           if (!std::isfinite(v[0])) return refuse("-add T: the temperature window " + left(arg.substr(1)) + " is not a finite number");
           o.dT = std::max(v[0], 0.01);
         } else if (c == 'n' || c == 'N') {
-          if (n != 1) return refuse("The correct format for 'add' is: -add N n ");
+          if (n != 1 || !only_numbers) return refuse("The correct format for 'add' is: -add N n ");
           if (v[0] > Max_Numors) return refuse("-add N: blocks of " + left(arg.substr(1)) + " numors are more than the " +
                                                std::to_string(Max_Numors) + " one command reads");
           o.add_block = std::max(to_int(v[0]), 1);
@@ -232,11 +243,13 @@ int Read_Harvel_Options(const std::string& command) {
       // Another code would name no layout and write no file.
       if (v[0] != 0 && v[0] != 1 && v[0] != 2) return refuse("Code not valid for Output Format!");
     } else if (key == "-yc") {
+      if (n_words > 2 || (count == 2 && !all_numbers)) return too_many(word);
       if (count != 2) return refuse("");
       o.year = to_int(v[0]);
       o.cycle = to_int(v[1]);
       o.year_cycle = o.year >= 1973 && o.cycle >= 1 && o.cycle <= 6;
     } else if (key == "-dex") {
+      if (count >= 2 && !all_numbers) return too_many(word);
       if (count < 2) return refuse("");
       o.n_excluded = count;
       o.excluded = false;
@@ -260,7 +273,8 @@ int Read_Harvel_Options(const std::string& command) {
       if (!(v[0] >= 0.0 && v[0] <= 100.0)) return refuse("-per: the percentage " + arg + " is not a number from 0 to 100");
       o.percentage = v[0];
     } else if (key == "-lab") {
-      if (arg.empty() || (arg[0] != 't' && arg[0] != 'T')) return refuse("At the moment the only option is -label T");
+      if (arg.empty() || (arg[0] != 't' && arg[0] != 'T') || n_words > 1)
+        return refuse("At the moment the only option is -label T");
       o.label = true;
     } else if (key == "-det") {
       if (count != 1 || !all_numbers) return refuse("Need the number of detector!");
@@ -268,6 +282,7 @@ int Read_Harvel_Options(const std::string& command) {
       if (!(v[0] < 1000.0)) return refuse("-det: the detector number " + arg + " is not a number below 1000");
       o.detector = to_int(v[0]);
     } else if (key == "-inf") {
+      if (!arg.empty()) return too_many(word);
       o.info = true;
     } else {
       return refuse(" Command line: " + fixfmt::trimmed(word));

@@ -2,8 +2,10 @@
 // numors, grouping and adding them and writing one pattern file per group.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "fixed_helpers.h"
@@ -60,7 +62,28 @@ void screen(const std::string& line) {
   file_units::flush(Screen_Unit);
 }
 
+std::string blanks_for_tabs(std::string text) {
+  bool quoted = false;
+  for (char& c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == '\t' && !quoted) c = ' ';
+  }
+  return text;
+}
+
 }  // namespace detail
+
+bool Output_Is_An_Input(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return false;
+  for (const std::string& in : Command_Inputs)
+    if (file_units::same_file(path, in)) {
+      KSX_Console_Messages::Console_Error_Message(
+          " The file " + path + " to be written is the same file as the input " + in + ": it is not written", Screen_Unit);
+      return true;
+    }
+  return false;
+}
 
 namespace {
 
@@ -71,6 +94,40 @@ using Clock = std::chrono::steady_clock;
 
 void error(const std::string& m) { KSX_Console_Messages::Console_Error_Message(m, Screen_Unit); }
 
+std::string digits(long long v, int n) {
+  if (v < 0) return std::string(n, '*');
+  return fixfmt::I(v, n, n);
+}
+
+// The instructions file being run (blank in command-line mode).
+std::string Instructions_File;
+
+std::string value_text(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+// Why the powder numor num, read from path, cannot be added: a monitor that is not positive (the
+// counts are normalised by it; QA7 and QC5 by the monitor of each frame), or a count below zero
+// (its variance, the count itself, would give it an infinite weight). Blank when it can.
+std::string unusable_numor(int num, const std::string& path, const std::string& instr, const ID::Powder_Numor_Type& n) {
+  const std::string name = " The numor " + digits(num, 6) + " (file " + path + ")";
+  if (!(n.monitor > 0.0)) return name + " has the monitor " + value_text(n.monitor) + ", which is not positive";
+  if ((instr == "QA7" || instr == "QC5") && n.frame_values.extent(1) >= Frame_Monitor_Row) {
+    const int frames = std::min(n.n_frames, n.frame_values.extent(2));
+    for (int f = 1; f <= frames; ++f)
+      if (const double m = n.frame_values(Frame_Monitor_Row, f); !(m > 0.0))
+        return name + " has the monitor " + value_text(m) + " in frame " + std::to_string(f) + ", which is not positive";
+  }
+  for (int f = 1; f <= n.counts.extent(2); ++f)
+    for (int c = 1; c <= n.counts.extent(1); ++c)
+      if (const double y = n.counts(c, f); y < 0.0)
+        return name + " holds the negative count " + value_text(y) + " (cell " + std::to_string(c) + ", frame " +
+               std::to_string(f) + ")";
+  return "";
+}
+
 // " (<reason>)", the system's reason for the last failed open or close of unit; blank without.
 std::string reason(int unit) {
   const std::string r = file_units::failure_reason(unit);
@@ -79,11 +136,6 @@ std::string reason(int unit) {
 
 std::string seconds_since(Clock::time_point t0) {
   return fixfmt::F(std::chrono::duration<double>(Clock::now() - t0).count(), 8, 2);
-}
-
-std::string digits(long long v, int n) {
-  if (v < 0) return std::string(n, '*');
-  return fixfmt::I(v, n, n);
 }
 
 // Unpacks path + ".Z" into the current folder with the archiver; false with a message when the
@@ -110,6 +162,7 @@ bool unpack(const std::string& path) {
 // false, with the message, when the file could not be written.
 bool write_calibration_image(const ID::Calibration_Type& cal) {
   const int unit = 55;
+  if (Output_Is_An_Input("calib_qc5.bin")) return false;
   if (file_units::open(unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
     error(" Error opening the file: calib_qc5.bin for writing!" + reason(unit));
     return false;
@@ -168,6 +221,9 @@ Command_Result run_command(const std::string& command) {
     return {true, true};
   }
   const Harvel_Options& o = Options;
+  Command_Inputs.clear();
+  for (const std::string& in : {Instructions_File, o.calibration, o.ub_file})
+    if (!in.empty()) Command_Inputs.push_back(in);
   const std::string instr = detail::upper(fixfmt::trimmed(o.instrument));
   const bool here = o.data_dir == "./";
   int first = o.blocks[0][0], last = o.blocks[0][1];
@@ -197,6 +253,10 @@ Command_Result run_command(const std::string& command) {
   }
   // The info file closed, its name announced; the command then ends the program.
   auto finish_info = [&](bool failed) -> Command_Result {
+    if (Output_Is_An_Input(info_name)) {
+      file_units::close(Info_Unit, false);
+      return {true, true};
+    }
     if (file_units::close(Info_Unit) != file_units::IO_OK) {
       screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason(Info_Unit) + ")");
       return {true, true};
@@ -245,6 +305,7 @@ Command_Result run_command(const std::string& command) {
         continue;
       }
       ++ns;
+      Command_Inputs.push_back(from);
       std::error_code ec;
       if (unpacked && !here) std::filesystem::remove(from, ec);
     }
@@ -279,8 +340,8 @@ Command_Result run_command(const std::string& command) {
     if (!Write_HKL_Binary_Map(status, sx, ns)) res.failed = true;
     return res;
   }
-  // The numors of the selection that could not be fetched or read.
-  std::vector<int> unread;
+  // The numors of the selection that could not be fetched or read, and those read but refused.
+  std::vector<int> unread, refused;
   for (int num = first; num <= last; num += o.step) {
     if (!selected(num)) continue;
     const std::string name = digits(num, 6);
@@ -309,16 +370,28 @@ Command_Result run_command(const std::string& command) {
       unread.push_back(num);
       continue;
     }
-    ++nread;
+    Command_Inputs.push_back(read_from);
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
+    if (!o.info) {
+      const std::string why = unusable_numor(num, unpacked ? o.data_dir + name + ".Z" : read_from, instr, list[nread]);
+      if (!why.empty()) {
+        error(why + "; the numor is not added");
+        res.failed = true;
+        refused.push_back(num);
+        continue;
+      }
+    }
+    ++nread;
   }
   if (o.info) return finish_info(res.failed);
   // A sum without one of its numors would be written under the full range (and with -add N
   // every later block would shift), so nothing is added then and earlier files stay as they were.
-  if (o.add && !unread.empty()) {
-    error(" No numors added: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
-          (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
+  if (o.add && (!unread.empty() || !refused.empty())) {
+    const std::vector<int>& bad = unread.empty() ? refused : unread;
+    error(" No numors added: the numor " + digits(bad[0], 6) + " of the selection " +
+          (unread.empty() ? "was refused" : "could not be read") +
+          (bad.size() > 1 ? " (and " + std::to_string(bad.size() - 1) + " more)" : std::string()) +
           "; no file is written");
     return {false, true};
   }
@@ -373,6 +446,7 @@ Command_Result run_command(const std::string& command) {
   }
   screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
   const bool buf = ngroups >= 6;
+  if (buf && Output_Is_An_Input(o.code + ".buf")) return {true, true};
   if (buf && file_units::open(Buf_Unit, o.code + ".buf", file_units::Mode::Replace) != file_units::IO_OK) {
     error(" Error opening the file: " + o.code + ".buf for writing!" + reason(Buf_Unit));
     return {true, true};
@@ -437,6 +511,10 @@ Command_Result run_command(const std::string& command) {
       res.failed = true;
       continue;
     }
+    if (Output_Is_An_Input(out)) {
+      res.failed = true;
+      continue;
+    }
     screen(" => Writing file: " + out);
     if (buf) file_units::write_line(Buf_Unit, out);
     DP::Pattern_Error = false;
@@ -474,6 +552,7 @@ int finish(int status) {
 
 int Main_Harvel(const std::vector<std::string>& args) {
   Options = Harvel_Options{};
+  Instructions_File.clear();
   if (args.empty()) {
     Write_Harvel_Usage();
     return finish(0);
@@ -502,6 +581,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
       error(" Problems when try to open the file with instructions to run the program!");
       return finish(1);
     }
+    Instructions_File = file;
     screen("");
     screen(" => PROGRAM  Harvel running ... ");
     screen("");
@@ -519,6 +599,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
       } else {
         ++count;
       }
+      line = detail::blanks_for_tabs(line);
       if (fixfmt::trimmed(line).find_first_not_of(' ') == std::string::npos) {
         screen(" => Number of processed lines: " + fixfmt::I(count, 2));
         screen(" => No more lines in " + file + " to process");

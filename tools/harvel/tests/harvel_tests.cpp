@@ -383,17 +383,42 @@ namespace {
 
 using namespace numor_layouts;
 
+// Numors 1001 to 1003 of QK5 in the folder data, made anew.
+void good_qk5_numors(const fs::path& data) {
+  fs::remove_all(data);
+  fs::create_directories(data);
+  for (int n = 1001; n <= 1003; ++n) write_lines(data / numor_name(n), qk5_numor(n));
+}
+
+// Numor n of QK5 in data with the text what replaced by by in the first line that holds it.
+void edited_qk5_numor(const fs::path& data, int n, const std::string& what, const std::string& by) {
+  auto lines = qk5_numor(n);
+  for (auto& l : lines)
+    if (const auto p = l.find(what); p != std::string::npos) {
+      l.replace(p, what.size(), by);
+      break;
+    }
+  write_lines(data / numor_name(n), lines);
+}
+
+// A QC5 numor of two frames, every pixel counting 5 at the frame monitor 5000.
+Sxtal_Numor qc5_numor(int numor) {
+  Sxtal_Numor qc5;
+  qc5.instrument = "QC5";
+  qc5.numor = numor;
+  qc5.n_pixels = 16384;
+  qc5.omegas = {60.0, 60.5};
+  qc5.counts.assign(2, std::vector<int>(16384, 5));
+  return qc5;
+}
+
 // Bad input of every kind: the message names the numor file (and its line) or the option, the
 // run fails with status 1 and the sum of an earlier good run is left as it was.
 TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   const fs::path dir = scratch("bad_input");
   const fs::path data = dir / "data";
   const std::string d = " -dir " + quoted(data);
-  auto good_numors = [&] {
-    fs::remove_all(data);
-    fs::create_directories(data);
-    for (int n = 1001; n <= 1003; ++n) write_lines(data / numor_name(n), qk5_numor(n));
-  };
+  auto good_numors = [&] { good_qk5_numors(data); };
   good_numors();
   const std::string sum = "-ins QK5 -num 1001 1003 -add -cod run" + d;
   ASSERT_EQ(run_harvel(dir, split(sum)).status, 0);
@@ -402,15 +427,7 @@ TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   std::ofstream(dir / "empty.txt").close();
   fs::create_directories(dir / "folder.txt");
   // Numor 1002 rewritten: text replaced in its first line holding what, or the lines cut.
-  auto edit = [&](const std::string& what, const std::string& by) {
-    auto lines = qk5_numor(1002);
-    for (auto& l : lines)
-      if (const auto p = l.find(what); p != std::string::npos) {
-        l.replace(p, what.size(), by);
-        break;
-      }
-    write_lines(data / "001002", lines);
-  };
+  auto edit = [&](const std::string& what, const std::string& by) { edited_qk5_numor(data, 1002, what, by); };
   struct Case {
     std::string name, command, message;
     std::function<void()> damage;
@@ -554,9 +571,9 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
     bool needs_permissions = false;
   };
   const std::vector<Case> cases = {
-      {"a folder in place of the XYSIGMA file", " -cod dir -fmt 1", " Error writing the file: dir_0001.xys ("},
-      {"a folder in place of the integer counts", " -cod dir -fmt 0", " Error writing the file: dir_0001.dat ("},
-      {"a folder in place of the counts", " -cod dir -fmt 2", " Error writing the file: dir_0001.dat ("},
+      {"a folder in place of the XYSIGMA file", " -cod dir -fmt 1", "the file: dir_0001.xys"},
+      {"a folder in place of the integer counts", " -cod dir -fmt 0", "the file: dir_0001.dat"},
+      {"a folder in place of the counts", " -cod dir -fmt 2", "the file: dir_0001.dat"},
       {"a missing folder", " -cod none/run", " Error opening the file: none/run_0001.xys for writing! (" + std::string(std::strerror(ENOENT)) + ")"},
       {"a read-only folder", " -cod ro/run", " Error opening the file: ro/run_0001.xys for writing! (" + std::string(std::strerror(EACCES)) + ")", true},
   };
@@ -569,6 +586,9 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
     const Run_Result r = run_harvel(dir, split(sum + c.options));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    if (c.options.find("-cod dir") != std::string::npos) {
+      EXPECT_NE(r.screen.find("(" + std::string(std::strerror(EISDIR)) + ")"), std::string::npos) << r.screen;
+    }
     EXPECT_TRUE(fs::is_directory(dir / "dir_0001.xys"));
     EXPECT_TRUE(fs::is_directory(dir / "dir_0001.dat"));
     for (const fs::path& d : {dir, dir / "ro"})
@@ -576,17 +596,11 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   }
   // QC5: the 2theta-height image of the frames is a result of its own.
-  Sxtal_Numor qc5;
-  qc5.instrument = "QC5";
-  qc5.numor = 2001;
-  qc5.n_pixels = 16384;
-  qc5.omegas = {60.0, 60.5};
-  qc5.counts.assign(2, std::vector<int>(16384, 5));
-  write_sxtal(data, qc5);
+  write_sxtal(data, qc5_numor(2001));
   fs::create_directories(dir / "qc5.bin");
   const Run_Result r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q -dir " + quoted(data)));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find(" => Error writing file: qc5.bin ("), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find("file: qc5.bin (" + std::string(std::strerror(EISDIR)) + ")"), std::string::npos) << r.screen;
   EXPECT_TRUE(fs::exists(dir / "q_002001.xys")) << r.screen;
   fs::permissions(dir / "ro", fs::perms::owner_all);
   fs::remove_all(dir);
@@ -605,6 +619,174 @@ TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
     EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos) << r.output;
   }
   EXPECT_TRUE(fs::exists(dir / "QK5_001001.xys"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A numor whose monitor is not positive (of the numor, or of a frame of QC5) or that holds a
+// negative count is refused by number and file: no sum holds it, the earlier sum stays and the
+// run fails; without -add the other numors are still written.
+TEST(HarvelRun, NumorsThatCannotBeNormalisedAreRefused) {
+  const fs::path dir = scratch("monitors");
+  const fs::path data = dir / "data";
+  const std::string d = " -dir " + quoted(data);
+  auto good_numors = [&] { good_qk5_numors(data); };
+  auto edit = [&](int n, const std::string& what, const std::string& by) { edited_qk5_numor(data, n, what, by); };
+  good_numors();
+  const std::string sum = "-ins QK5 -num 1001 1003 -add -nor 250000 -cod run" + d;
+  ASSERT_EQ(run_harvel(dir, split(sum)).status, 0);
+  const std::string earlier = read_file(dir / "run_0001.xys");
+  const std::string numor = " The numor 001002 (file " + (data / "001002").string() + ")";
+  struct Case {
+    std::string name, message;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"a monitor of 0", numor + " has the monitor 0, which is not positive; the numor is not added",
+       [&] { edit(1002, "  0.12500000E+06", "  0.00000000E+00"); }},
+      {"a negative monitor", numor + " has the monitor -125000, which is not positive",
+       [&] { edit(1002, "  0.12500000E+06", " -0.12500000E+06"); }},
+      {"every monitor 0", " The numor 001001 (file " + (data / "001001").string() + ") has the monitor 0",
+       [&] {
+         for (int n = 1001; n <= 1003; ++n) edit(n, "  0.12500000E+06", "  0.00000000E+00");
+       }},
+      {"a negative count", numor + " holds the negative count -13 (cell 4, frame 1); the numor is not added",
+       [&] { edit(1002, "        12        13", "        12       -13"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    good_numors();
+    c.damage();
+    const Run_Result r = run_harvel(dir, split(sum));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find(" No numors added: the numor " + c.message.substr(11, 6) + " of the selection was refused"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(read_file(dir / "run_0001.xys"), earlier);
+  }
+  // One file per numor: the refused one alone is missing.
+  edit(1002, "  0.12500000E+06", "  0.00000000E+00");
+  Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1003 -nor 250000 -cod one" + d));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(numor + " has the monitor 0"), std::string::npos) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "one_001001.xys"));
+  EXPECT_FALSE(fs::exists(dir / "one_001002.xys"));
+  EXPECT_TRUE(fs::exists(dir / "one_001003.xys"));
+  // QC5 normalises each frame by its own monitor.
+  auto lines = sxtal_lines(qc5_numor(2001));
+  int frames_seen = 0;
+  for (auto& l : lines)
+    if (const auto p = l.find("  0.50000000E+04"); p != std::string::npos && ++frames_seen == 2)
+      l.replace(p, 16, "  0.00000000E+00");
+  write_lines(data / "002001", lines);
+  r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q" + d));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" The numor 002001 (file " + (data / "002001").string() +
+                          ") has the monitor 0 in frame 2, which is not positive"),
+            std::string::npos)
+      << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "q_002001.xys"));
+  EXPECT_FALSE(fs::exists(dir / "qc5.bin"));
+}
+
+// No file the run writes may be one of the files it reads, whatever name or link leads to it:
+// the run fails naming both, and the input keeps its content.
+TEST(HarvelRun, AnOutputThatIsAnInputIsRefused) {
+  const fs::path dir = scratch("same_file");
+  const fs::path data = dir / "data";
+  for (int n = 1001; n <= 1006; ++n) write_lines(data / numor_name(n), qk5_numor(n));
+  const std::string d = " -dir " + quoted(data);
+  const std::string numor_text = read_file(data / "001002");
+  struct Case {
+    std::string name;
+    std::string instructions;  // the instructions file run (blank: the command line)
+    std::string command, output, input;
+    std::function<void()> prepare;
+  };
+  const std::vector<Case> cases = {
+      {"the instructions file", "run_0001.xys", "-ins QK5 -num 1001 1002 -add -cod run" + d, "run_0001.xys", "run_0001.xys",
+       [] {}},
+      {"a link to a numor", "", "-ins QK5 -num 1001 1002 -add -cod lnk" + d, "lnk_0001.xys", (data / "001002").string(),
+       [&] { fs::create_symlink(data / "001002", dir / "lnk_0001.xys"); }},
+      {"a hard link to a numor", "", "-ins QK5 -num 1002 -cod hard" + d, "hard_001002.xys", (data / "001002").string(),
+       [&] { fs::create_hard_link(data / "001002", dir / "hard_001002.xys"); }},
+      {"the calibration file", "", "-ins QK5 -num 1001 1002 -add -cod cal -cal cal_0001.xys" + d, "cal_0001.xys",
+       "cal_0001.xys", [&] { std::ofstream(dir / "cal_0001.xys") << "calibration\n"; }},
+      {"the file list", "jobs.buf", "-ins QK5 -num 1001 1006 -cod jobs" + d, "jobs.buf", "jobs.buf", [] {}},
+      {"the info file", "info_data_QK5.inf", "-ins QK5 -num 1001 1002 -inf" + d, "info_data_QK5.inf",
+       "info_data_QK5.inf", [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path() != data) fs::remove_all(e.path());
+    c.prepare();
+    if (!c.instructions.empty()) std::ofstream(dir / c.instructions) << c.command << "\n";
+    const std::string before = read_file(dir / c.input);
+    const Run_Result r =
+        run_harvel(dir, c.instructions.empty() ? split(c.command) : std::vector<std::string>{"-fil", c.instructions});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(" The file " + c.output + " to be written is the same file as the input " + c.input +
+                            ": it is not written"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(read_file(dir / c.input), before);
+    EXPECT_EQ(read_file(data / "001002"), numor_text);
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  fs::remove_all(dir);
+}
+
+// In an instructions file a TAB separates words as a blank does, and a line only of TABs ends the
+// commands; a value beyond those an option takes (as a decimal comma leaves), or an option the
+// program does not know, refuses the line, named by its number.
+TEST(HarvelRun, InstructionsWithTabsAndExtraValues) {
+  const fs::path dir = scratch("tabs");
+  const fs::path data = dir / "data";
+  write_lines(data / numor_name(1001), qk5_numor(1001));
+  const std::string d = " -dir " + quoted(data);
+  std::ofstream(dir / "tabs.txt") << "-ins\tQK5\t-num\t1001\t-cod\ta\t-dir\t" << quoted(data) << "\n\t \t\n-ins QK5 -num 1001 -cod b" << d
+                                  << "\n";
+  Run_Result r = run_harvel(dir, {"-fil", "tabs.txt"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "a_001001.xys"));
+  EXPECT_FALSE(fs::exists(dir / "b_001001.xys"));  // after the line of TABs
+  EXPECT_NE(r.screen.find(" => Number of processed lines:  2"), std::string::npos) << r.screen;
+  struct Case {
+    std::string options, message;
+  };
+  const std::string more = " holds more than the option takes";
+  const std::vector<Case> cases = {
+      {"-ins QK5 QB3", " Command line: -ins QK5 QB3" + more},
+      {"-ins QK5 -add T 1,5", "The correct format for 'add' is: -add T dT"},
+      {"-ins QK5 -add T 1.0 2", "The correct format for 'add' is: -add T dT"},
+      {"-ins QK5 -add N 3 x", "The correct format for 'add' is: -add N n"},
+      {"-ins QK5 -yc 2024 3 5", " Command line: -yc 2024 3 5" + more},
+      {"-ins QK5 -dex 1 2 x", " Command line: -dex 1 2 x" + more},
+      {"-ins QK5 -nor 2,5", "A value for Monitor normalization shoulb be given!"},
+      {"-ins QK5 -inf x", " Command line: -inf x" + more},
+      {"-ins QK5 -ver 1", " Command line: -ver 1" + more},
+      {"-ins QK5 -lab T 5", "At the moment the only option is -label T"},
+      {"-ins QK5 -nro 250000", " Command line: -nro 250000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    fs::remove(dir / "c_001001.xys");
+    std::ofstream(dir / "jobs.txt") << "-ins QK5 -num 1001 -cod a" << d << "\n"
+                                    << c.options << " -num 1001 -cod c" << d << "\n";
+    r = run_harvel(dir, {"-fil", "jobs.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find(" => The command failed in line 2 of jobs.txt"), std::string::npos) << r.screen;
+    EXPECT_FALSE(fs::exists(dir / "c_001001.xys"));
+  }
   fs::remove_all(dir);
 }
 
