@@ -52,12 +52,14 @@ struct Command {
   std::vector<std::string> words;
 };
 
-// The state of one run: the file, the line being run and the file-loaded flag.
+// The state of one run: the file, the line being run, the file-loaded flag and the files read
+// (the command file and every data file), which no result of the run may replace.
 struct Run {
   std::string file;
   int line_number = 0;
   bool loaded = false;
   bool stop = false;
+  std::vector<std::string> inputs;
   // Ends the run with a message; the unattended mode adds the command file and the line.
   void fail(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
     message(G, text, title);
@@ -79,7 +81,10 @@ std::pair<double, double> x_range(graviel::Graviel_Job& G, int p) {
 // Reads a file by format number; false when the run must end.
 bool load(Graviel_Job& G, Run& run, int number) {
   int error = 0;
+  run.inputs.push_back(trim(G.Plot_State.current_file_name));
   lecture_fichier_cmd(G, number, error);
+  for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.MaxCourbes; ++p)
+    run.inputs.push_back(trim(G.Graviel_Params.data_file(p).name));
   if (G.Plot_State.Lecture_ok) run.loaded = true;
   if (error != 0 || G.Batch_Mode.batch_error) {
     run.stop = true;
@@ -90,6 +95,44 @@ bool load(Graviel_Job& G, Run& run, int number) {
     run.fail(G, " ! " + trim(G.Plot_State.current_file_name) + " could not be read !", "Graviel message:");
     return false;
   }
+  return true;
+}
+
+// The file the XY writer of command mode writes for the current pattern: beside its data file,
+// never over it, "_gvl.xy" or the tag's own ending.
+std::string xy_output_name(Graviel_Job& G, const std::string& tag) {
+  return command_output_name(G, trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
+}
+
+// The most arguments a keyword takes; the fewest is none, but PLOT and the fits take two limits
+// or none.
+std::size_t arguments_taken(const std::string& keyword) {
+  if (keyword == "FILE") return 2;
+  if (keyword == "SUBSTRACT") return 4;
+  if (keyword == "PLOT" || keyword.rfind("FIT_SINGLE_", 0) == 0) return 2;
+  for (const char* k : {"SHIFT_", "OFFSET_", "MULTIPLY_"})
+    if (keyword.rfind(k, 0) == 0) return 1;
+  return keyword == "WAVE" ? 1 : 0;
+}
+
+// A value of a command: a finite number (a Fortran D exponent reads as E); else the run ends
+// with the keyword and the text that does not read.
+std::optional<double> value_of(graviel::Graviel_Job& G, Run& run, const Command& c, std::size_t k) {
+  const std::optional<double> v = read_real(c.words[k]);
+  if (v && std::isfinite(*v)) return v;
+  run.fail(G, " ! Error reading the value of \"" + c.keyword + "\": " + c.words[k] + " !", "Graviel message:");
+  return std::nullopt;
+}
+
+// A file written by the run never replaces one it reads: false, with the message, when name is
+// the same file (device and inode) as the command file or a data file read in this run.
+bool not_an_input(graviel::Graviel_Job& G, Run& run, const std::string& name) {
+  for (const std::string& input : run.inputs)
+    if (file_units::same_file(name, input)) {
+      run.fail(G, " => Error writing file: " + name + " (it is the file " + input + " read in this run)",
+               "Graviel message:");
+      return false;
+    }
   return true;
 }
 
@@ -137,7 +180,7 @@ void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
   const std::optional<int> number = read_int(c.words[2]);
   std::optional<double> factor = 1.0;
   if (c.words.size() == 4) factor = read_real(c.words[3]);
-  if (!number || !factor)
+  if (!number || !factor || !std::isfinite(*factor))
     return run.fail(G, " ! Error reading 'REMOVE_FILES' argument in " + trim(run.file) + " !", "Graviel message:");
   if (!valid_format(G, run, *number)) return;
   if (*number == G.Plot_State.file_format.ISIS) return run.fail(G, "! Wrong format (#14) for SUBSTRACT routine !", "Graviel message:");
@@ -152,17 +195,35 @@ void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
     return;
   }
   soustraction(G, "CMD");
-  G.Plot_State.num_file_on_screen = G.Plot_State.Npat + 1;
-  G.Graviel_Params.data_file(G.Plot_State.Npat + 1).name = G.Graviel_Params.data_file(first).name;
-  save_as_xy_file(G, "CMD", "SUBSTRACT", *factor);
+  // X scales without a common point: the subtraction has said so, and nothing is written.
+  if (G.Batch_Mode.batch_error) return void(run.stop = true);
+  if (G.Plot_State.sup != 1) return run.fail(G, " ! \"SUBSTRACT\" could not build the difference curve !", "Graviel message:");
+  // Every point of the first file needs its point in the second: a shorter second file or other
+  // X values would cut the difference.
+  const int N = G.Plot_State.Npat + 1, a = G.Pattern_Arithmetic.difference_a, b = G.Pattern_Arithmetic.difference_b;
+  const int kept = G.Graviel_Params.nombre_de_points(N), wanted = G.Graviel_Params.nombre_de_points(a);
+  if (kept < wanted)
+    return run.fail(G, " ! \"SUBSTRACT\": " + std::to_string(wanted - kept) + " of the " + std::to_string(wanted) +
+                           " points of " + trim(G.Graviel_Params.data_file(a).name) + " have no point at their X in " +
+                           trim(G.Graviel_Params.data_file(b).name) + " !",
+                    "Graviel message:");
+  G.Plot_State.num_file_on_screen = N;
+  G.Graviel_Params.data_file(N).name = G.Graviel_Params.data_file(first).name;
+  if (!not_an_input(G, run, xy_output_name(G, "SUBSTRACT"))) return;
+  if (save_as_xy_file(G, "CMD", "SUBSTRACT", *factor).empty()) run.stop = true;
   G.Plot_State.Npat = 0;
 }
 
-void limits_from(graviel::Graviel_Job& G, const Command& c) {
-  if (c.words.size() != 2) return;
-  if (const auto a = read_real(c.words[0])) G.Plot_State.zoom_Xmin = *a;
-  if (const auto b = read_real(c.words[1])) G.Plot_State.zoom_Xmax = *b;
+// The two X limits of PLOT and the fits, ordered; false when one does not read (the run ends).
+bool limits_from(graviel::Graviel_Job& G, Run& run, const Command& c) {
+  if (c.words.size() != 2) return true;
+  const std::optional<double> a = value_of(G, run, c, 0);
+  const std::optional<double> b = a ? value_of(G, run, c, 1) : std::nullopt;
+  if (!a || !b) return false;
+  G.Plot_State.zoom_Xmin = *a;
+  G.Plot_State.zoom_Xmax = *b;
   permut_real(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax);
+  return true;
 }
 
 // Writes the picture of the main window; the file written, reported when it could not be.
@@ -173,6 +234,7 @@ void export_picture(Graviel_Job& G, Run& run, platform::Hardcopy_Format format, 
   r.format = format;
   r.landscape = true;
   r.path = command_output_name(G, ending);
+  if (!not_an_input(G, run, r.path)) return;
   if (!platform::hardcopy(0, r)) {
     const std::string why = platform::Write_Error_Text;
     run.fail(G, " => Error writing file: " + r.path + (why.empty() ? "" : " (" + why + ")"), "Graviel message:");
@@ -181,16 +243,29 @@ void export_picture(Graviel_Job& G, Run& run, platform::Hardcopy_Format format, 
 
 using Action = std::function<void(Graviel_Job&, Run&, const Command&)>;
 
-void shift_or_offset(const Command& c, double& kept, const std::function<void(double)>& apply) {
-  kept = !c.words.empty() ? read_real(c.words[0]).value_or(0.0) : 0.0;
+void shift_or_offset(Graviel_Job& G, Run& run, const Command& c, double& kept, const std::function<void(double)>& apply) {
+  kept = 0.0;
+  if (!c.words.empty()) {
+    const std::optional<double> v = value_of(G, run, c, 0);
+    if (!v) return;
+    kept = *v;
+  }
   if (std::fabs(kept) > 1.0E-6) apply(kept);
 }
 
-void multiply(graviel::Graviel_Job& G, const Command& c, bool x_axis) {
+void multiply(graviel::Graviel_Job& G, Run& run, const Command& c, bool x_axis) {
   if (c.words.empty()) return;
-  const std::optional<double> f = read_real(c.words[0]);
+  const std::optional<double> f = value_of(G, run, c, 0);
   if (!f || std::fabs(*f) <= 1.0E-6 || G.Plot_State.Npat < 1) return;
-  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat); ++i) (x_axis ? G.Graviel_Params.X(i, G.Plot_State.Npat) : G.Graviel_Params.Y(i, G.Plot_State.Npat)) *= *f;
+  auto& v = x_axis ? G.Graviel_Params.X : G.Graviel_Params.Y;
+  const int p = G.Plot_State.Npat, n = G.Graviel_Params.nombre_de_points(p);
+  // All or nothing: a product that is not finite leaves the pattern as it was.
+  for (int i = 1; i <= n; ++i)
+    if (!std::isfinite(v(i, p) * *f))
+      return run.fail(G, " ! \"" + c.keyword + " " + c.words[0] + "\" gives a value that is not finite at point " +
+                             std::to_string(i) + " !",
+                      "Graviel message:");
+  for (int i = 1; i <= n; ++i) v(i, p) *= *f;
 }
 
 const std::map<std::string, Action>& keywords() {
@@ -199,10 +274,13 @@ const std::map<std::string, Action>& keywords() {
     t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
     t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
     t["SAVE_AS_XY"] = [](Graviel_Job& G, Run& run, const Command&) {
-      if (needs_file(G) && save_as_xy_file(G, "CMD", "", 1.0).empty()) run.stop = true;
+      if (needs_file(G) && not_an_input(G, run, xy_output_name(G, "")) && save_as_xy_file(G, "CMD", "", 1.0).empty())
+        run.stop = true;
     };
     t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {
-      if (needs_file(G) && !save_as_instrm_0_file(G, "CMD")) run.stop = true;
+      if (needs_file(G) && not_an_input(G, run, command_output_name(G, "_INSTRM0.dat")) &&
+          !save_as_instrm_0_file(G, "CMD"))
+        run.stop = true;
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
@@ -213,7 +291,7 @@ const std::map<std::string, Action>& keywords() {
     t["PLOT"] = [](Graviel_Job& G, Run& run, const Command& c) {
       if (!needs_file(G)) return;
       if (c.words.size() == 2) {
-        limits_from(G, c);
+        if (!limits_from(G, run, c)) return;
         const double lo = G.Plot_State.zoom_Xmin, hi = G.Plot_State.zoom_Xmax;
         calcul_extrema(G);
         G.Plot_State.zoom_Xmin = lo;
@@ -232,31 +310,36 @@ const std::map<std::string, Action>& keywords() {
       t[k] = [](Graviel_Job& G, Run& run, const Command&) {
         if (needs_file(G)) export_picture(G, run, platform::Hardcopy_Format::PostScript, ".eps");
       };
-    t["SHIFT_X"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_x, [&G](double v) { shift_calc(G, "X", v); }); };
-    t["SHIFT_Y"] = [](Graviel_Job& G, Run&, const Command& c) { shift_or_offset(c, G.Settings.shift_y, [&G](double v) { shift_calc(G, "Y", v); }); };
-    t["OFFSET_X"] = [](Graviel_Job& G, Run&, const Command& c) {
-      shift_or_offset(c, G.Settings.offset_x, [&G](double v) { offset_calc(G, "X", v, 1); });
+    t["SHIFT_X"] = [](Graviel_Job& G, Run& run, const Command& c) { shift_or_offset(G, run, c, G.Settings.shift_x, [&G](double v) { shift_calc(G, "X", v); }); };
+    t["SHIFT_Y"] = [](Graviel_Job& G, Run& run, const Command& c) { shift_or_offset(G, run, c, G.Settings.shift_y, [&G](double v) { shift_calc(G, "Y", v); }); };
+    t["OFFSET_X"] = [](Graviel_Job& G, Run& run, const Command& c) {
+      shift_or_offset(G, run, c, G.Settings.offset_x, [&G](double v) { offset_calc(G, "X", v, 1); });
     };
-    t["OFFSET_Y"] = [](Graviel_Job& G, Run&, const Command& c) {
-      shift_or_offset(c, G.Settings.offset_y, [&G](double v) { offset_calc(G, "Y", v, 1); });
+    t["OFFSET_Y"] = [](Graviel_Job& G, Run& run, const Command& c) {
+      shift_or_offset(G, run, c, G.Settings.offset_y, [&G](double v) { offset_calc(G, "Y", v, 1); });
     };
-    t["MULTIPLY_X"] = [](Graviel_Job& G, Run&, const Command& c) { multiply(G, c, true); };
-    t["MULTIPLY_Y"] = [](Graviel_Job& G, Run&, const Command& c) { multiply(G, c, false); };
+    t["MULTIPLY_X"] = [](Graviel_Job& G, Run& run, const Command& c) { multiply(G, run, c, true); };
+    t["MULTIPLY_Y"] = [](Graviel_Job& G, Run& run, const Command& c) { multiply(G, run, c, false); };
     // The automatic fits of one peak or one K-alpha doublet, between the limits given or kept.
     for (const auto& [k, tag] : {std::pair<const char*, const char*>{"FIT_SINGLE_PEAK", "CMD"},
                                  {"FIT_SINGLE_DOUBLET_CU", "CMD_CU"}, {"FIT_SINGLE_DOUBLET_MO", "CMD_MO"},
                                  {"FIT_SINGLE_DOUBLET_CO", "CMD_CO"}, {"FIT_SINGLE_DOUBLET_FE", "CMD_FE"}})
       t[k] = [kind = std::string(tag)](Graviel_Job& G, Run& run, const Command& c) {
-        if (!needs_file(G)) return;
-        limits_from(G, c);
+        if (!needs_file(G) || !limits_from(G, run, c)) return;
         const std::string error = fit_single_peak_procedure(G, kind);
         if (!error.empty()) run.fail(G, error, "Graviel message:");
       };
-    t["WAVE"] = [](Graviel_Job& G, Run&, const Command& c) {
+    // Without argument copper K-alpha 1; a wavelength given must read and be at least 0.001.
+    t["WAVE"] = [](Graviel_Job& G, Run& run, const Command& c) {
       if (G.Plot_State.Npat < 1) return;
       double w = 1.5406;
-      if (!c.words.empty()) w = read_real(c.words[0]).value_or(1.5406);
-      G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat) = w < 0.001 ? 1.5406 : w;
+      if (!c.words.empty()) {
+        const std::optional<double> v = value_of(G, run, c, 0);
+        if (!v) return;
+        if (*v < 0.001) return run.fail(G, " ! Wrong wavelength in \"WAVE\": " + c.words[0] + " !", "Graviel message:");
+        w = *v;
+      }
+      G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat) = w;
     };
     // The X-space conversions: TRANSF_a_TO_b and TRANSF_a_b; into 2THETA only without TO.
     const std::pair<const char*, const char*> spaces[] = {
@@ -300,8 +383,19 @@ std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::
   if (trim(mode) != "CMD") return "";
   const int q = current_pattern(G);
   if (q < 1 || q > G.Graviel_Params.MaxCourbes) return "";
-  // Beside the data file, never over it: "_gvl.xy", or the tag's own ending.
-  const std::string name = command_output_name(G, trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
+  const std::string name = xy_output_name(G, tag);
+  // Every value must be a number that fits its column: nothing is written otherwise.
+  std::vector<std::string> rows;
+  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i) {
+    const double x = G.Graviel_Params.X(i, q), y = factor * G.Graviel_Params.Y(i, q);
+    const std::string row = fixfmt::F(x, 14, 5) + " " + fixfmt::F(y, 16, 4);
+    if (!std::isfinite(x) || !std::isfinite(y) || row.find('*') != std::string::npos) {
+      message(G, " => Error writing file: " + name + " (point " + std::to_string(i) + " is not a number that its column holds: " +
+                     trim(row) + ")", "Graviel message:");
+      return "";
+    }
+    rows.push_back(row);
+  }
   if (file_units::open(Xy_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
@@ -309,8 +403,7 @@ std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::
   std::string title = trim(tag) == "SUBSTRACT" && !trim(G.Calc_State.sup_comment).empty() ? trim(G.Calc_State.sup_comment) : "";
   if (title.empty()) title = "! " + trim(G.Graviel_Params.data_file(q).name);
   file_units::write_line(Xy_Unit, title.substr(0, 256));
-  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i)
-    file_units::write_line(Xy_Unit, fixfmt::F(G.Graviel_Params.X(i, q), 14, 5) + " " + fixfmt::F(factor * G.Graviel_Params.Y(i, q), 16, 4));
+  for (const std::string& row : rows) file_units::write_line(Xy_Unit, row);
   if (file_units::close(Xy_Unit) != file_units::IO_OK) {
     message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
     return "";
@@ -337,6 +430,7 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
   std::ifstream in(trim(name), std::ios::binary);
   Run run;
   run.file = name;
+  run.inputs.push_back(trim(name));
   std::string line;
   while (!run.stop && file_units::get_line(in, line)) {
     G.Batch_Mode.batch_line = ++run.line_number;
@@ -350,6 +444,18 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     if (c.words.size() > 10) {
       run.fail(G, " Too much arguments in the command" + trim(c.keyword) + " !!", "Graviel message");
       break;
+    }
+    // A command with more values than it takes is refused: a decimal comma would otherwise
+    // shift them ("MULTIPLY_Y 2,5" read as 2).
+    if (c.keyword[0] != '!' && keywords().count(c.keyword)) {
+      const std::size_t most = arguments_taken(c.keyword), given = c.words.size();
+      const bool two_or_none = most == 2 && c.keyword != "FILE";
+      if (given > most || (two_or_none && given == 1)) {
+        run.fail(G, " ! \"" + c.keyword + "\" takes " + (two_or_none ? std::string("two values or none") : std::to_string(most) + (most == 1 ? " argument" : " arguments")) +
+                        ", the line holds " + std::to_string(given) + " !",
+                 "Graviel message:");
+        break;
+      }
     }
     G.Plot_State.Lecture_ok = run.loaded;
     const auto& table = keywords();

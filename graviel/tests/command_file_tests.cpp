@@ -83,7 +83,7 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
   write_xy(dir / "Run.xy", pts);
   // Format first on the FILE line; the file name keeps its case.
   graviel_test::write_file(dir / "job.cmd", "FILE 1 " + (dir / "Run.xy").string() +
-                                                "\noffset_x 0.05\nMULTIPLY_Y 2\nMULTIPLY_Y abc\nWAVE\n"
+                                                "\noffset_x 0.05\nMULTIPLY_Y 2\nWAVE\n"
                                                 "TRANSF_2THETA_TO_D\nSAVE_AS_XY\n");
   begin(G, Script());
   run_command_file(G, (dir / "job.cmd").string());
@@ -150,6 +150,8 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   graviel_test::write_file(dir / "bad.xy", "10 1\n11 x\n12 3\n");
   const std::string load = "FILE " + (dir / "a.xy").string() + " 1\n";
   const std::string cmd = (dir / "bad.cmd").string();
+  begin(G, Script());
+  const double wave = G.Settings.default_wavelength;
   struct Case {
     std::string second_line;
     std::string message;
@@ -165,6 +167,28 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
       {"SUBSTRACT a b 1 x", " ! Error reading 'REMOVE_FILES' argument in " + cmd + " !"},
       {"SHIFT_X 1 2 3 4 5 6 7 8 9 10 11", " Too much arguments in the commandSHIFT_X !!"},
       {"SHIFT_Z 1", " ! Unknown keyword in the command file: SHIFT_Z !"},
+      // More values than the keyword takes: a decimal comma or a tab separates two of them.
+      {"MULTIPLY_Y 2,5", " ! \"MULTIPLY_Y\" takes 1 argument, the line holds 2 !"},
+      {"MULTIPLY_Y\t2\t5", " ! \"MULTIPLY_Y\" takes 1 argument, the line holds 2 !"},
+      {"SAVE_AS_XY now", " ! \"SAVE_AS_XY\" takes 0 arguments, the line holds 1 !"},
+      {"FILE " + (dir / "a.xy").string() + " 1 2", " ! \"FILE\" takes 2 arguments, the line holds 3 !"},
+      {"FIT_SINGLE_PEAK 20.6", " ! \"FIT_SINGLE_PEAK\" takes two values or none, the line holds 1 !"},
+      {"PLOT 10 12 14", " ! \"PLOT\" takes two values or none, the line holds 3 !"},
+      // Values that do not read as finite numbers.
+      {"MULTIPLY_Y 2x", " ! Error reading the value of \"MULTIPLY_Y\": 2x !"},
+      {"MULTIPLY_Y abc", " ! Error reading the value of \"MULTIPLY_Y\": abc !"},
+      {"MULTIPLY_Y nan", " ! Error reading the value of \"MULTIPLY_Y\": nan !"},
+      {"MULTIPLY_Y inf", " ! Error reading the value of \"MULTIPLY_Y\": inf !"},
+      {"MULTIPLY_Y 1e308", " ! \"MULTIPLY_Y 1e308\" gives a value that is not finite at point 1 !"},
+      {"SHIFT_X abc", " ! Error reading the value of \"SHIFT_X\": abc !"},
+      {"OFFSET_Y 1..2", " ! Error reading the value of \"OFFSET_Y\": 1..2 !"},
+      {"FIT_SINGLE_PEAK 20.6x 21.2", " ! Error reading the value of \"FIT_SINGLE_PEAK\": 20.6x !"},
+      {"PLOT 10 1.2.3", " ! Error reading the value of \"PLOT\": 1.2.3 !"},
+      {"WAVE 1.5x", " ! Error reading the value of \"WAVE\": 1.5x !"},
+      {"WAVE 0", " ! Wrong wavelength in \"WAVE\": 0 !"},
+      {"WAVE -1.5406", " ! Wrong wavelength in \"WAVE\": -1.5406 !"},
+      {"WAVE 0.0005", " ! Wrong wavelength in \"WAVE\": 0.0005 !"},
+      {"SUBSTRACT a b 1 nan", " ! Error reading 'REMOVE_FILES' argument in " + cmd + " !"},
       {"FILE " + (dir / "bad.xy").string() + " 1", ""},   // the reader's own message
   };
   for (const Case& c : cases) {
@@ -184,7 +208,140 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
     }
     ASSERT_GE(G.Plot_State.Npat, 1) << c.second_line;
     EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), line(10.0)) << "the run ended at line 2";
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0) << c.second_line;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), wave) << c.second_line;
   }
+}
+
+// A tab is a blank between the words of a command, and a Fortran D exponent reads as E.
+TEST(Command_File, Tabs_Separate_And_D_Exponents_Read) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdvalues");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  write_xy(dir / "b.xy", sample(10.0, 1.0, 5, peak));
+  graviel_test::write_file(dir / "v.cmd", "FILE\t" + (dir / "a.xy").string() + "\t1\nFILE " + (dir / "b.xy").string() +
+                                              " 1\nSHIFT_X 1.0D0\nMULTIPLY_Y\t2.5\nWAVE\t0.70930D0\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "v.cmd").string()));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 11.0);  // the second pattern staggered by the shift
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 2.5 * peak(10.0));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 0.7093);
+  fs::remove_all(dir);
+}
+
+// The bytes of a file ("" when it is not there).
+std::string bytes_of(const path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs the command file, which must fail; what it wrote on standard error.
+std::string failed_run(graviel::Graviel_Job& G, const path& cmd) {
+  begin(G, Script());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(run_command_file(G, cmd.string()));
+  return testing::internal::GetCapturedStderr();
+}
+
+// A result that is not a number its column holds is refused at its line, and the file of an
+// earlier run stays as it was.
+TEST(Command_File, Values_No_Column_Holds_Are_Not_Written) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdhuge");
+  write_xy(dir / "m.xy", {{10.0, 1.0}, {11.0, 1.5}});
+  const std::string earlier = "! m.xy\n10.0 1.0\n";
+  struct Case {
+    std::string commands;
+    int line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"MULTIPLY_Y 1e308\nMULTIPLY_Y 1e308\nSAVE_AS_XY\n", 3, "! \"MULTIPLY_Y 1e308\" gives a value that is not finite at point 1 !"},
+      {"MULTIPLY_Y 1e308\nSAVE_AS_XY\n", 3, "=> Error writing file: " + (dir / "m_gvl.xy").string() + " (point 1 is not a number"},
+      {"MULTIPLY_X 1e10\nSAVE_AS_XY\n", 3, "=> Error writing file: " + (dir / "m_gvl.xy").string() + " (point 1 is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    graviel_test::write_file(dir / "m_gvl.xy", earlier);
+    graviel_test::write_file(dir / "h.cmd", "FILE " + (dir / "m.xy").string() + " 1\n" + c.commands);
+    const std::string err = failed_run(G, dir / "h.cmd");
+    EXPECT_NE(err.find("graviel: " + c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("(" + (dir / "h.cmd").string() + ", line " + std::to_string(c.line) + ")\n"), std::string::npos) << err;
+    EXPECT_EQ(bytes_of(dir / "m_gvl.xy"), earlier);
+  }
+  fs::remove_all(dir);
+}
+
+// SUBSTRACT writes a difference only when every point of the first file has its point in the
+// second; otherwise the run fails at its line and writes nothing.
+TEST(Command_File, Substract_Of_Different_X_Writes_Nothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdsubx");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 11, peak));
+  write_xy(dir / "shifted.xy", sample(10.5, 1.0, 11, line));
+  write_xy(dir / "short.xy", sample(10.0, 1.0, 6, line));
+  const std::string earlier = "! an earlier difference\n";
+  struct Case {
+    std::string second, message;
+  };
+  const Case cases[] = {
+      {"shifted.xy", "graviel: ! X values are not identical !"},
+      {"short.xy", "graviel: ! \"SUBSTRACT\": 5 of the 11 points of " + (dir / "a.xy").string() + " have no point at their X in " +
+                       (dir / "short.xy").string() + " !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    graviel_test::write_file(dir / "a_substract.xy", earlier);
+    graviel_test::write_file(dir / "sub.cmd", "SUBSTRACT " + (dir / "a.xy").string() + " " + (dir / c.second).string() + " 1\n");
+    const std::string err = failed_run(G, dir / "sub.cmd");
+    EXPECT_NE(err.find(c.message + " (" + (dir / "sub.cmd").string() + ", line 1)\n"), std::string::npos) << err;
+    EXPECT_EQ(bytes_of(dir / "a_substract.xy"), earlier);
+  }
+  fs::remove_all(dir);
+}
+
+// No result of a run replaces a file the run reads (the command file or a data file), also
+// when another name leads to it.
+TEST(Command_File, A_Result_Never_Replaces_An_Input) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdsame");
+  const auto pts = sample(10.0, 1.0, 5, line);
+  for (const char* f : {"a.xy", "b.xy", "a_gvl.xy", "a_substract.xy", "a_INSTRM0.dat", "p.eps"}) write_xy(dir / f, pts);
+  fs::create_symlink(dir / "a.xy", dir / "c_gvl.xy");
+  write_xy(dir / "c.xy", pts);
+  const auto at = [&dir](const char* f) { return (dir / f).string(); };
+  struct Case {
+    std::string cmd_name, commands, output, input;
+  };
+  const Case cases[] = {
+      {"s.cmd", "FILE " + at("a_gvl.xy") + " 1\nFILE " + at("a.xy") + " 1\nSAVE_AS_XY\n", "a_gvl.xy", "a_gvl.xy"},
+      {"s.cmd", "FILE " + at("a.xy") + " 1\nFILE " + at("c.xy") + " 1\nSAVE_AS_XY\n", "c_gvl.xy", "a.xy"},
+      {"s.cmd", "FILE " + at("a_substract.xy") + " 1\nSUBSTRACT " + at("a.xy") + " " + at("b.xy") + " 1\n", "a_substract.xy",
+       "a_substract.xy"},
+      {"s.cmd", "FILE " + at("a_INSTRM0.dat") + " 1\nFILE " + at("a.xy") + " 1\nSAVE_AS_INSTRM_0\n", "a_INSTRM0.dat",
+       "a_INSTRM0.dat"},
+      {"s.cmd", "FILE " + at("p.eps") + " 1\nEPS\n", "p.eps", "p.eps"},
+      {"b_gvl.xy", "FILE " + at("b.xy") + " 1\nSAVE_AS_XY\n", "b_gvl.xy", "b_gvl.xy"},  // the command file itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    graviel_test::write_file(dir / c.cmd_name, c.commands);
+    const std::string before = bytes_of(dir / c.output);
+    const std::string err = failed_run(G, dir / c.cmd_name);
+    EXPECT_NE(err.find("graviel: => Error writing file: " + at(c.output.c_str()) + " (it is the file " + at(c.input.c_str()) +
+                       " read in this run)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(bytes_of(dir / c.output), before);
+    EXPECT_TRUE(fs::is_symlink(dir / "c_gvl.xy"));
+    fs::remove(dir / c.cmd_name);
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
