@@ -51,13 +51,43 @@ bool curve_end(const std::string& line) {
 
 namespace pl = KSX_Pattern_Layouts;
 
+bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// Where a blank line ended the data: its line, and the later lines that hold text, which are
+// not read (none when only blank lines follow).
+struct Data_End {
+  int blank_line = 0;
+  int lines_left = 0, first_left = 0;
+};
+
 // The rows of the data file from the line read last (line) on, by the shared column parser; the
-// lines keep the file's numbers.
-pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::Column_Options& options) {
+// lines keep the file's numbers. end, when given, tells where a blank line ended them.
+pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::Column_Options& options,
+                            Data_End* end = nullptr) {
   const int at = G.Data_Import.data_line;
   const pl::Buffer_Source rest = readers::rest_of_data_unit(G);
   pl::Buffer_Source in(line + "\n" + rest.text(), rest.file(), at - 1);
-  return pl::read_columns(in, options);
+  pl::Column_Result r = pl::read_columns(in, options);
+  if (end && !r.failure && in.line_number() > 0 && blank(in.last_line())) {
+    end->blank_line = in.line_number();
+    std::string_view l;
+    while (in.next(l))
+      if (!blank(l) && end->lines_left++ == 0) end->first_left = in.line_number();
+  }
+  return r;
+}
+
+// Data that a blank line ended before further lines of text: the points read and the lines left
+// out are said, so that a cut file is not taken for a whole one.
+void report_data_end(Graviel_Job& G, const std::string& name, int points, const Data_End& end) {
+  if (end.lines_left == 0) return;
+  const std::string text = std::to_string(points) + " points read from " + name + ": the data end at the blank line " +
+                           std::to_string(end.blank_line) + "; " + std::to_string(end.lines_left) +
+                           (end.lines_left == 1 ? " line" : " lines") + " of text after it (from line " +
+                           std::to_string(end.first_left) + ") not read";
+  G.Plot_State.info_box =
+      push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+  if (G.Plot_State.log_file) write_log_file(G, " => " + text);
 }
 
 void skip_lines(Graviel_Job& G, int n) {
@@ -275,8 +305,9 @@ void lecture_fichier_format1(Graviel_Job& G) {
     // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column); the data end
     // at the first blank line or at the end line of a resolution curve.
     const std::size_t yc = ncol == 2 ? 1 : 2;
-    const pl::Column_Result r = read_rows(G, 
-        line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
+    Data_End end;
+    const pl::Column_Result r =
+        read_rows(G, line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true}, &end);
     if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
@@ -294,6 +325,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
     G.Graviel_Params.nombre_de_points(slot) = n;
     if (ncol == 2) G.Graviel_Params.TV_format(slot) = 10;
     tof_check(G, name);
+    if (G.Plot_State.Lecture_ok) report_data_end(G, name, n, end);
     return;
   }
 
@@ -302,7 +334,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
   // patterns already loaded as they were.
   G.Data_Import.multi_column = true;
   const int m = ncol > G.Graviel_Params.MaxCourbes ? G.Graviel_Params.MaxCourbes : ncol - 1;
-  const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1});
+  Data_End end;
+  const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1}, &end);
   std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
   for (std::size_t k = 0; k < r.rows(); ++k)
     if (kept.empty() || std::fabs(r.at(k, 0) - r.at(kept.back(), 0)) >= X_Tolerance) kept.push_back(k);
@@ -327,6 +360,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
   G.Plot_State.Npat = m;
   G.Plot_State.nb_pattern_to_plot = m;
   tof_check(G, name);
+  if (G.Plot_State.Lecture_ok) report_data_end(G, name, n, end);
 }
 
 }  // namespace graviel

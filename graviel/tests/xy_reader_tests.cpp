@@ -317,3 +317,42 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   EXPECT_EQ(G.Plot_State.X_space, 1);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 run");
 }
+
+namespace {
+
+// A blank line ends the columns; text after it is not read, and the load says how many points
+// it took and where the data ended.
+TEST(GravielXY, DataCutByABlankLineAreSaid) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("xy_blank");
+  struct Case {
+    const char* file;
+    std::string text;
+    int points;
+    std::string said;  // after "N points read from FILE: ", or blank when nothing is said
+  };
+  const Case cases[] = {
+      {"two.xy", "10 1\n11 2\n12 3\n\n13 4\n14 5\n", 3, "the data end at the blank line 4; 2 lines of text after it (from line 5) not read"},
+      {"multi.xy", "! head\n10 1 2 3\n11 2 3 4\n\n \n12 5 6 7\n\n", 2,
+       "the data end at the blank line 4; 1 line of text after it (from line 6) not read"},
+      {"tail.xy", "10 1\n11 2\n\n\n", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    graviel_test::start(G, c.said.empty() ? platform::Script() : platform::Script().box());
+    graviel_test::write_file(dir / c.file, c.text);
+    ASSERT_TRUE(load(G, dir / c.file));
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), c.points);
+    const std::vector<std::string> boxes = graviel_test::box_texts();
+    if (c.said.empty()) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], std::to_string(c.points) + " points read from " + (dir / c.file).string() + ": " + c.said);
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
