@@ -33,10 +33,11 @@ bool yes(const std::string& a) {
   return !t.empty() && (t[0] == 'y' || t[0] == 'Y');
 }
 
-// The answer, whose first count numbers are in v.
+// The answer, whose count numbers are in v; one number more (a decimal comma splits a number
+// in two) is refused as well.
 std::string ask_numbers(const std::string& prompt, int count, std::vector<double>& v) {
   const std::string a = ask(prompt);
-  if (detail::free_numbers(a, count, v) < count)
+  if (detail::free_numbers(a, count + 1, v) != count)
     stop({" => " + std::to_string(count) + " numbers expected in the answer: " + fixfmt::trimmed(a)});
   return a;
 }

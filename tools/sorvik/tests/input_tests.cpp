@@ -466,7 +466,8 @@ TEST(SorvikQuestions, AnswersFromTheKeyboard) {
   const std::string earlier = read_file(dir / "qq.int");
   for (const auto& [answers, message] : std::vector<std::pair<std::string, std::string>>{
            {"q.col\n   \n", " => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"},
-           {"q.col\nqq\nn\nn\n99\n", " => The format of the reflection file is a number from 0 to 9, not 99"}}) {
+           {"q.col\nqq\nn\nn\n99\n", " => The format of the reflection file is a number from 0 to 9, not 99"},
+           {"q.col\nqq\ny\n0 0 0,5\n", " => 3 numbers expected in the answer: 0 0 0,5"}}) {
     const Run_Result bad = run_sorvik(dir, {}, answers);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.screen.find(message), std::string::npos) << bad.screen;
