@@ -104,6 +104,15 @@ std::string xy_output_name(Graviel_Job& G, const std::string& tag) {
   return command_output_name(G, trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
 }
 
+// The file the normalisation of command mode writes: beside the data file, its name up to the
+// last dot followed by "_INSTRM10.dat".
+std::string normalisation_output_name(Graviel_Job& G) {
+  std::string bare, folder;
+  get_name_directory(trim(G.Plot_State.current_file_name), bare, folder);
+  const std::size_t dot = bare.rfind('.');
+  return folder + (dot == std::string::npos ? std::string() : bare.substr(0, dot)) + "_INSTRM10.dat";
+}
+
 // The most arguments a keyword takes; the fewest is none, but PLOT and the fits take two limits
 // or none.
 std::size_t arguments_taken(const std::string& keyword) {
@@ -284,8 +293,8 @@ const std::map<std::string, Action>& keywords() {
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
-      t[k] = [](Graviel_Job& G, Run&, const Command&) {
-        if (needs_file(G)) constant_time_normalization(G, "CMD");
+      t[k] = [](Graviel_Job& G, Run& run, const Command&) {
+        if (needs_file(G) && not_an_input(G, run, normalisation_output_name(G))) constant_time_normalization(G, "CMD");
       };
     t["RESET"] = [](Graviel_Job& G, Run&, const Command&) { reinitialisation(G); };
     t["PLOT"] = [](Graviel_Job& G, Run& run, const Command& c) {

@@ -314,6 +314,8 @@ TEST(Command_File, A_Result_Never_Replaces_An_Input) {
   for (const char* f : {"a.xy", "b.xy", "a_gvl.xy", "a_substract.xy", "a_INSTRM0.dat", "p.eps"}) write_xy(dir / f, pts);
   fs::create_symlink(dir / "a.xy", dir / "c_gvl.xy");
   write_xy(dir / "c.xy", pts);
+  write_xy(dir / "ms_INSTRM10.dat", pts);
+  graviel_test::write_file(dir / "ms.uxd", "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n");
   const auto at = [&dir](const char* f) { return (dir / f).string(); };
   struct Case {
     std::string cmd_name, commands, output, input;
@@ -326,6 +328,8 @@ TEST(Command_File, A_Result_Never_Replaces_An_Input) {
       {"s.cmd", "FILE " + at("a_INSTRM0.dat") + " 1\nFILE " + at("a.xy") + " 1\nSAVE_AS_INSTRM_0\n", "a_INSTRM0.dat",
        "a_INSTRM0.dat"},
       {"s.cmd", "FILE " + at("p.eps") + " 1\nEPS\n", "p.eps", "p.eps"},
+      {"s.cmd", "FILE " + at("ms_INSTRM10.dat") + " 1\nFILE " + at("ms.uxd") + " 56\nNORM_UXD\n", "ms_INSTRM10.dat",
+       "ms_INSTRM10.dat"},
       {"b_gvl.xy", "FILE " + at("b.xy") + " 1\nSAVE_AS_XY\n", "b_gvl.xy", "b_gvl.xy"},  // the command file itself
   };
   for (const Case& c : cases) {
