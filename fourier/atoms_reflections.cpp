@@ -54,6 +54,7 @@ void read_atom_file() {
     const int st = fu::read_line(R.atom_unit, line);
     if (st == fu::IO_EOF) break;
     ++lineno;
+    Blank_Tabs(line);
     const std::string where = File_Line(R.atom_file, lineno) + (st == fu::IO_OK && !line.empty() ? ": " + line : "");
     if (st != fu::IO_OK) {
       Step_Error("Reading the Atom File...", where);
@@ -84,48 +85,65 @@ void read_reflections() {
   const std::array<int, 9>& c = R.refl_columns;
   const auto col = [&](int which) -> double { return c[which] > 0 ? v[static_cast<std::size_t>(c[which] - 1)] : 0.0; };
   int counted = 0, headers = 0, lineno = 0;
+  std::vector<int> headings;  // lines left out as heading lines
+  std::string stop;           // why the reading stopped before the end of the file
   std::string line;
   while (true) {
     const int st = fu::read_line(R.hkl_unit, line);
     if (st == fu::IO_EOF) break;
     ++lineno;
+    Blank_Tabs(line);
     const std::string where = File_Line(R.hkl_file, lineno) + (st == fu::IO_OK ? ": " + line.substr(0, 80) : "");
+    const auto failed = [&](const std::string& message) {
+      Step_Error(message, where);
+      stop = "the line is in error";
+    };
     if (st != fu::IO_OK) {
-      Step_Error("In the Reflections File", where);
+      failed("In the Reflections File");
       break;
     }
     if (line.size() > 80) line.resize(80);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++counted;
-    if (counted >= 6 && line.find("Phase") != std::string::npos) break;
+    if (counted >= 6 && line.find("Phase") != std::string::npos) {
+      stop = "a line with \"Phase\" starts the block of another phase";
+      break;
+    }
     const int n = Read_Numbers(line, v, iv);
     if (n < 5) {
       // After the reflections began, a short line of numbers is a cut reflection line, except
       // a line 0 0 0 that ends the list.
-      if (!R.refl.empty() && n >= 3 && v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) break;
-      if ((!R.refl.empty() && n > 0) || ++headers > 3) {
-        Step_Error("In the Reflections File...", where);
+      if (!R.refl.empty() && n >= 3 && v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) {
+        stop = "0 0 0 ends the reflections";
         break;
       }
+      if ((!R.refl.empty() && n > 0) || ++headers > 3) {
+        failed("In the Reflections File...");
+        break;
+      }
+      headings.push_back(lineno);
       continue;
     }
     // A column beyond the numbers of the line is as malformed as a missing number.
     int needed = 0;
     for (int k : c) needed = std::max(needed, k);
     if (needed > n) {
-      Step_Error("In the Reflections File...", where);
+      failed("In the Reflections File...");
       break;
     }
     // Indices far beyond any diffraction experiment are a damaged line, not a reflection.
     bool indices_ok = true;
     for (int k = 0; k < 3; ++k) indices_ok = indices_ok && std::abs(col(Col_H + k)) <= 99999.0;
     if (!indices_ok) {
-      Step_Error("In the Reflections File...", where);
+      failed("In the Reflections File...");
       break;
     }
     Refl_Type r;
     for (int k = 0; k < 3; ++k) r.hkl[k] = static_cast<int>(std::lround(col(Col_H + k)));
-    if (r.hkl[0] == 0 && r.hkl[1] == 0 && r.hkl[2] == 0) break;
+    if (r.hkl[0] == 0 && r.hkl[1] == 0 && r.hkl[2] == 0) {
+      stop = "0 0 0 ends the reflections";
+      break;
+    }
     r.fobs = col(Col_Fo);
     r.fcalc = col(Col_Fc);
     r.sfobs = col(Col_Sigma);
@@ -143,11 +161,12 @@ void read_reflections() {
     for (double x : {r.fobs, r.fcalc, r.sfobs, r.f_real, r.f_imag})
       values_ok = values_ok && std::isfinite(x) && std::abs(x) <= std::numeric_limits<float>::max();
     if (!values_ok) {
-      Step_Error("In the Reflections File...", where);
+      failed("In the Reflections File...");
       break;
     }
     if (static_cast<int>(R.refl.size()) >= Max_Reflections) {
       Console_Info_Message("You have more than " + std::to_string(Max_Reflections) + " reflections", R.listing_unit);
+      stop = "the list holds " + std::to_string(Max_Reflections) + " reflections";
       break;
     }
     r.phase = std::fmod(phase + 3600.0, 360.0);
@@ -158,6 +177,16 @@ void read_reflections() {
     R.refl.push_back(r);
   }
   close_unit(R.hkl_unit);
+  // What was read, and what was not: a count that differs from the file's is never silent.
+  const std::string count = std::to_string(R.refl.size()) + (R.refl.size() == 1 ? " reflection" : " reflections");
+  std::string ending = "the reading stopped at line " + std::to_string(lineno) + ": " + stop;
+  if (stop.empty()) ending = lineno == 0 ? "a file without lines" : "up to the end of the file (line " + std::to_string(lineno) + ")";
+  Step_Info(count + " read from " + R.hkl_file + ", " + ending);
+  if (!headings.empty()) {
+    std::string list;
+    for (int h : headings) list += (list.empty() ? "" : ", ") + std::to_string(h);
+    Step_Info("Lines of " + R.hkl_file + " left out as heading lines (fewer than five numbers): " + list);
+  }
 }
 
 }  // namespace
@@ -246,8 +275,7 @@ void Read_Fourier_Atoms_Reflections() {
     const std::string text = "Grid used for the map: " + std::to_string(R.grid[0]) + " " + std::to_string(R.grid[1]) + " " +
                              std::to_string(R.grid[2]) + " (asked for " + std::to_string(asked[0]) + " " +
                              std::to_string(asked[1]) + " " + std::to_string(asked[2]) + ")";
-    Console_Info_Message(text, R.listing_unit);
-    if (R.listing_unit > 0) Console_Info_Message(text);
+    Step_Info(text);
   }
   R.Err = err;
   if (R.Err == 0 && R.refl.empty()) {
@@ -269,6 +297,8 @@ void Set_Synthesis_Coefficients() {
     }
   }
 }
+
+void Blank_Tabs(std::string& line) { std::replace(line.begin(), line.end(), '\t', ' '); }
 
 int Read_Numbers(const std::string& text, std::vector<double>& v, std::vector<int>& iv) {
   v.assign(15, 0.0);

@@ -98,9 +98,12 @@ void Read_Fourier_Input() {
     const int st = fu::read_line(R.input_unit, line);
     if (st == fu::IO_OK) ++lineno;
     if (line.size() > 80) line.resize(80);
+    Blank_Tabs(line);
     current = st == fu::IO_OK ? line : std::string();
     return st;
   };
+  // The line just read, as the origin of a name it gives.
+  const auto here = [&] { return Fourier_Run_Type::Origin{lineno, left_adjust(current)}; };
   std::string raw;
   bool done = false;
   while (!done && R.Err == 0) {
@@ -128,6 +131,11 @@ void Read_Fourier_Input() {
     } else if (key == "cell") {
       if (Read_Numbers(rest, v, iv) != 6) {
         fail("Cell Parameters in Input File");
+        break;
+      }
+      // Metrics of such a cell mean nothing and its distance searches would not end.
+      if (!KSX_Crystal_Metrics::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+        fail("Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume");
         break;
       }
       KSX_Crystal_Metrics::Crys_Error = false;
@@ -178,6 +186,7 @@ void Read_Fourier_Input() {
         if (m != std::string::npos) {
           R.mem_mode = true;
           R.mem_file = left_adjust(rest.substr(m + 3));
+          R.mem_origin = here();
           const fu::Input_Failure failure = fu::input_failure(R.mem_file);
           if (failure.missing) {
             fail("File with Maximum Entropy Density doesn't exist!");
@@ -298,6 +307,7 @@ void Read_Fourier_Input() {
       if (sub == "bin ") {
         R.bin_given = true;
         if (!name.empty()) R.bin_file = file_names::has_dot(name) ? name : name + ".bin";
+        R.bin_origin = here();
       } else if (sub == "fou ") {
         if (!name.empty()) R.hkl_file = name;
         std::string reason;
@@ -306,6 +316,7 @@ void Read_Fourier_Input() {
           break;
         }
         R.file_mode |= 1;
+        R.hkl_origin = here();
       } else if (sub == "atom") {
         if (!name.empty() && R.atoms_given) {
           fail("Atom command incompatible with atoms file");
@@ -318,6 +329,7 @@ void Read_Fourier_Input() {
           break;
         }
         R.file_mode |= 2;
+        R.atom_origin = here();
       } else {
         fail("In File command...");
         break;
@@ -329,6 +341,7 @@ void Read_Fourier_Input() {
       }
       R.npeaks = iv[0];
       R.scan_given = true;
+      R.scan_origin = here();
     } else if (key == "list") {
       if (sub == "atom") {
         R.list_option |= 1;
@@ -360,6 +373,39 @@ void Read_Fourier_Input() {
     for (int i = 0; i < R.atoms.N_Atoms; ++i) {
       KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(i)];
       a.Mult = CS::get_multip_pos(a.X, R.spg);
+    }
+  if (R.Err == 0) Check_Output_Files();
+}
+
+void Check_Output_Files() {
+  Fourier_Run_Type& R = Fourier_Run;
+  using Origin = Fourier_Run_Type::Origin;
+  struct Named {
+    std::string what, name;
+    Origin origin;
+  };
+  const Origin from_input{0, "Named after the input file " + R.input_file};
+  std::vector<Named> inputs = {{"the input file", R.input_file, R.input_origin}};
+  if (R.file_mode & 1) inputs.push_back({"the reflection file", R.hkl_file, R.hkl_origin});
+  if (R.file_mode & 2) inputs.push_back({"the atom file", R.atom_file, R.atom_origin});
+  if (R.mem_mode) inputs.push_back({"the maximum-entropy density file", R.mem_file, R.mem_origin});
+  std::vector<Named> outputs = {
+      {"The listing", R.listing_file, R.listing_origin.text.empty() ? from_input : R.listing_origin},
+      {"The VTK grid file", R.code + ".vts", from_input},
+      {"The PDB file", R.code + ".pdb", from_input}};
+  if (R.scan_given) outputs.push_back({"The peaks file", R.peaks_file, R.scan_origin});
+  if (R.bin_given) outputs.push_back({"The binary map file", R.bin_file, R.bin_origin});
+  const auto where = [&R](const Origin& o) { return o.line > 0 ? File_Line(R.input_file, o.line) + ": " + o.text : o.text; };
+  for (const Named& out : outputs)
+    for (const Named& in : inputs) {
+      if (!fu::same_file(out.name, in.name)) continue;
+      // The command that named the output is at fault; where the output's name came from the
+      // command line, the command that named the input is said too.
+      Step_Error(out.what + " " + out.name + " is the same file as " + in.what + " " + in.name +
+                     ": a result may not replace the data of its run",
+                 where(out.origin));
+      if (out.origin.line == 0 && in.origin.line > 0) Step_Info(where(in.origin));
+      return;
     }
 }
 

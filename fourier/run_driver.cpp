@@ -59,6 +59,12 @@ void Step_Error(const std::string& message, const std::string& where) {
   R.Err = -1;
 }
 
+void Step_Info(const std::string& text) {
+  const int unit = Fourier_Run.listing_unit;
+  Console_Info_Message(text, unit > 0 ? unit : fu::Stdout_Unit);
+  if (unit > 0) Console_Info_Message(text);
+}
+
 void Init_Fourier_Defaults() {
   Fourier_Run_Type& R = Fourier_Run;
   R = Fourier_Run_Type{};
@@ -118,6 +124,9 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     R.code = R.input_file.substr(0, dot);
   }
   const std::string stem = R.input_file.substr(0, file_names::first_dot(R.input_file) + 1);
+  R.input_origin.text = args.empty() ? "Answer to the prompt for the Input Data File" : "First argument of the command line";
+  if (!second.empty())
+    R.listing_origin.text = args.empty() ? "Answer to the prompt for the Output Data File" : "Second argument of the command line";
   if (second.empty())
     R.listing_file = stem + "fout";
   else if (!file_names::has_dot(second))

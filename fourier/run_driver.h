@@ -50,5 +50,15 @@ bool Add_Atom(const std::string& label, const std::vector<double>& x, const std:
 void Step_Error(const std::string& message, const std::string& where = "");
 // " => In file NAME, line N".
 std::string File_Line(const std::string& name, int line);
+// An information line (" => " and the text) on the listing when open and on the console.
+void Step_Info(const std::string& text);
+// Makes every TAB of a line read from the run's text files a blank, as the number and word
+// readers take blanks only.
+void Blank_Tabs(std::string& line);
+// Refuses a run whose result would replace one of the files it reads: each file the run writes
+// is compared, as a file (device and inode), with the input file and the reflection, atom and
+// maximum-entropy files named; an output that is one of them is an error naming the command
+// (or argument) that gave it.
+void Check_Output_Files();
 
 }  // namespace fourier

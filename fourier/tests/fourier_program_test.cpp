@@ -3,6 +3,7 @@
 // refinement program's reflection file, command lines and bad input.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -498,6 +499,18 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   fs::remove_all(dir);
 }
 
+// Every file of a folder with what it is: the content of a regular file, the target of a link.
+std::map<std::string, std::string> folder_state(const fs::path& dir) {
+  std::map<std::string, std::string> state;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    state[name] = e.is_symlink()        ? "link to " + fs::read_symlink(e.path()).string()
+                  : e.is_regular_file() ? read_file(e.path())
+                                        : "no regular file";
+  }
+  return state;
+}
+
 // Bad input: each case fails with a message naming the file (and the line where one is at
 // fault), a non-zero exit status, and the files of an earlier good run left as they were.
 TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
@@ -505,6 +518,8 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     std::string name;
     std::function<void(const fs::path&)> spoil;
     std::string message, where;
+    std::vector<std::string> args = {"known"};
+    std::string also = {};  // a second place named
   };
   const auto edit_inp = [](const std::string& from, const std::string& to) {
     return [from, to](const fs::path& d) {
@@ -528,6 +543,9 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
   const auto both = [](std::function<void(const fs::path&)> a, std::function<void(const fs::path&)> b) {
     return [a, b](const fs::path& d) { a(d), b(d); };
   };
+  const std::string Bad_Cell =
+      "Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume";
+  const std::string Same = ": a result may not replace the data of its run";
   const std::vector<Case> cases = {
       {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters",
        "In file known.inp"},
@@ -578,6 +596,41 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       {"empty reflection list", [](const fs::path& d) { write_text(d / "known.fou", "! nothing\n"); },
        "No reflections read from the Reflections File", "known.fou"},
       {"unknown command", edit_inp("grid 8 8 8", "gird 8 8 8"), "Unknown command name: gird", "In file known.inp, line 11"},
+      // Impossible cells end the run at their line, before any map or distance (three angles of
+      // 120 degrees made the distance list run without end).
+      {"negative cell edge", edit_inp("cell 5.0000", "cell -5.0000"), Bad_Cell, "In file known.inp, line 3"},
+      {"cell of no volume", edit_inp("90 100.0000 90", "120 120 120\nlist dist 0.6 2.6"), Bad_Cell, "In file known.inp, line 3"},
+      {"cell angle of 180", edit_inp("90 100.0000 90", "90 180 90"), Bad_Cell, "In file known.inp, line 3"},
+      // A file the run writes that is a file it reads (by its name, a link or a hard link).
+      {"binary map over the reflections", edit_inp("file bin", "file bin known.fou"),
+       "The binary map file known.fou is the same file as the reflection file known.fou" + Same,
+       "In file known.inp, line 13: file bin known.fou"},
+      {"binary map over the input", edit_inp("file bin", "file bin known.inp"),
+       "The binary map file known.inp is the same file as the input file known.inp" + Same,
+       "In file known.inp, line 13: file bin known.inp"},
+      {"binary map over the density it loads", edit_inp("fourier fobs", "fourier fobs mem known.bin"),
+       "The binary map file known.bin is the same file as the maximum-entropy density file known.bin" + Same,
+       "In file known.inp, line 13: file bin"},
+      {"listing over the input", [](const fs::path&) {}, "The listing known.inp is the same file as the input file known.inp" + Same,
+       "Second argument of the command line", {"known.inp", "known.inp"}},
+      {"listing over the reflections", [](const fs::path&) {},
+       "The listing known.fou is the same file as the reflection file known.fou" + Same, "Second argument of the command line",
+       {"known", "known.fou"}, "In file known.inp, line 9: file fou known.fou"},
+      {"listing a link to the reflections",
+       [](const fs::path& d) { fs::remove(d / "known.fout"), fs::create_symlink("known.fou", d / "known.fout"); },
+       "The listing known.fout is the same file as the reflection file known.fou" + Same,
+       "Named after the input file known.inp", {"known"}, "In file known.inp, line 9: file fou known.fou"},
+      {"peaks file a hard link of the reflections",
+       [](const fs::path& d) { fs::remove(d / "known.pks"), fs::create_hard_link(d / "known.fou", d / "known.pks"); },
+       "The peaks file known.pks is the same file as the reflection file known.fou" + Same, "In file known.inp, line 14: scan 3"},
+      {"VTK grid a link to the input",
+       [](const fs::path& d) { fs::remove(d / "known.vts"), fs::create_symlink("known.inp", d / "known.vts"); },
+       "The VTK grid file known.vts is the same file as the input file known.inp" + Same, "Named after the input file known.inp"},
+      {"reflections read from the PDB export",
+       both([](const fs::path& d) { fs::remove(d / "known.pdb"), fs::copy_file(d / "known.fou", d / "known.pdb"); },
+            edit_inp("file fou known.fou", "file fou known.pdb")),
+       "The PDB file known.pdb is the same file as the reflection file known.pdb" + Same, "Named after the input file known.inp",
+       {"known"}, "In file known.inp, line 9: file fou known.pdb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -587,15 +640,17 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     inp.replace(inp.find("end\n"), 4, "scan 3\nend\n");
     write_text(dir / "known.inp", inp);
     ASSERT_EQ(run_fourier(dir, {"known"}).status, 0);
-    std::map<std::string, std::string> before;
-    for (const char* f : {"known.fout", "known.bin", "known.pks", "known.vts", "known.pdb"}) before[f] = read_file(dir / f);
     c.spoil(dir);
-    const Run_Result r = run_fourier(dir, {"known"});
+    const std::map<std::string, std::string> before = folder_state(dir);
+    const Run_Result r = run_fourier(dir, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(" => Message Error: " + c.message), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(c.where), std::string::npos) << r.output;
+    if (!c.also.empty()) {
+      EXPECT_NE(r.output.find(" => " + c.also), std::string::npos) << r.output;
+    }
     EXPECT_NE(r.output.find("Fourier Program finished in Error"), std::string::npos) << r.output;
-    for (const auto& [f, text] : before) EXPECT_EQ(read_file(dir / f), text) << f;
+    EXPECT_EQ(folder_state(dir), before);
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     fs::remove_all(dir);
   }
@@ -611,10 +666,15 @@ TEST(FourierProgram, ExampleOfThePbSO4Maps) {
   const fs::path dir = scratch("fourier_example");
   for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
     fs::copy_file(e.path(), dir / e.path().filename());
+  // The number of reflections read and where the reading ended, on the console and in the listing.
+  const std::string read_all = " => 755 reflections read from pbso4.fou, up to the end of the file (line 755)\n";
   for (const char* inp : {"pbso4", "pbso4_diff", "pbso4_patt"}) {
     const Run_Result r = run_fourier(dir, {inp});
     ASSERT_EQ(r.status, 0) << inp << r.output;
-    EXPECT_NE(read_file(dir / (std::string(inp) + ".fout")).find("Fourier Program finished OK"), std::string::npos);
+    const std::string listing = read_file(dir / (std::string(inp) + ".fout"));
+    EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos);
+    EXPECT_NE(r.output.find(read_all), std::string::npos) << r.output;
+    EXPECT_NE(listing.find(read_all), std::string::npos);
   }
   const Map_File m = read_map(dir / "pbso4.bin");
   const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4.pks");
@@ -641,6 +701,20 @@ TEST(FourierProgram, ExampleOfThePbSO4Maps) {
   EXPECT_NEAR(patt[0][0] + patt[0][1] + patt[0][2], 0.0, 1e-3);
   EXPECT_NEAR(patt[1][0], 0.5, 1e-3);
   EXPECT_NEAR(patt[1][1], 0.0, 1e-3);
+
+  // A reflection line whose index is a word is a heading line as the reader takes it: the map is
+  // made from the other 754, and the line left out is named.
+  std::string fou = read_file(dir / "pbso4.fou");
+  std::size_t at = 0;
+  for (int i = 1; i < 300; ++i) at = fou.find('\n', at) + 1;
+  write_text(dir / "pbso4.fou", fou.replace(at, 4, "   x"));
+  const Run_Result cut = run_fourier(dir, {"pbso4"});
+  ASSERT_EQ(cut.status, 0) << cut.output;
+  for (const std::string& text : {cut.output, read_file(dir / "pbso4.fout")}) {
+    EXPECT_NE(text.find(" => 754 reflections read from pbso4.fou, up to the end of the file (line 755)\n"
+                        " => Lines of pbso4.fou left out as heading lines (fewer than five numbers): 300\n"),
+              std::string::npos) << text;
+  }
   fs::remove_all(dir);
 }
 
@@ -864,6 +938,35 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
       EXPECT_GE(fc[p - 1][4], fc[p][4]) << "peak " << p + 1;
     }
   }
+  fs::remove_all(dir);
+}
+
+// A TAB is a blank in the input, the reflection file and the atom file: a run on files whose
+// blanks are all TABs writes the same map as the run on the files with blanks.
+TEST(FourierProgram, TabsAreBlanks) {
+  const fs::path dir = scratch("fourier_tabs");
+  (void)prepare_known(dir, "fobs", "h k l fo fc phase", 0.0, 1.0);
+  std::string inp = read_file(dir / "known.inp");
+  inp.replace(inp.find("atom "), 0, "file atom known.atm\n");
+  std::string atoms;
+  for (std::size_t at; (at = inp.find("atom ", inp.find("known.atm"))) != std::string::npos;) {
+    const std::size_t end = inp.find('\n', at) + 1;
+    atoms += inp.substr(at + 5, end - at - 5);
+    inp.erase(at, end - at);
+  }
+  write_text(dir / "known.inp", inp);
+  write_text(dir / "known.atm", atoms);
+  const Run_Result blanks = run_fourier(dir, {"known"});
+  ASSERT_EQ(blanks.status, 0) << blanks.output;
+  const std::string map = read_file(dir / "known.bin");
+  for (const char* f : {"known.inp", "known.fou", "known.atm"}) {
+    std::string text = read_file(dir / f);
+    std::replace(text.begin(), text.end(), ' ', '\t');
+    write_text(dir / f, text);
+  }
+  const Run_Result tabs = run_fourier(dir, {"known"});
+  ASSERT_EQ(tabs.status, 0) << tabs.output;
+  EXPECT_EQ(read_file(dir / "known.bin"), map);
   fs::remove_all(dir);
 }
 

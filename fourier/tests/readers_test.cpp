@@ -60,6 +60,8 @@ std::string run_input(const std::string& inp, const std::string& fou = "", bool 
 }
 
 const std::string Head = "cell 10 5 7 90 90 90\nspgr P 1\n";
+const std::string Bad_Cell =
+    "Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume";
 
 // One command line each: what it sets, or the message that stops the reading.
 TEST(FourierReaders, CommandsOfTheInputFile) {
@@ -110,6 +112,22 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
       {"end\nxyz", "", [&] { EXPECT_EQ(R.Err, 0); }},
       {"endless", "Unknown command name: endl", {}},
       {"atom O1 0 0 0\nfile atom a.atm", "Atom command incompatible with atoms file", {}},
+      // Cells that cannot be: an edge not positive, angles that close no cell of positive volume.
+      {"cell -8.48 5.398 6.958 90 90 90", Bad_Cell, {}},
+      {"cell 8.48 0 6.958 90 90 90", Bad_Cell, {}},
+      {"cell 8.48 5.398 6.958 120 120 120", Bad_Cell, {}},
+      {"cell 8.48 5.398 6.958 0 90 90", Bad_Cell, {}},
+      {"cell 8.48 5.398 6.958 90 190 90", Bad_Cell, {}},
+      {"cell 8.48 5.398 6.958 60 60 130", Bad_Cell, {}},
+      {"cell 8.48 5.398 6.958 90 120 90", "", [&] { EXPECT_NEAR(R.cell.cell_volume, 8.48 * 5.398 * 6.958 * std::sqrt(0.75), 1e-9); }},
+      // A TAB is a blank wherever a line is read.
+      {"list\tdist 0.6\t2.6", "", [&] { EXPECT_EQ(R.dist_min, 0.6); EXPECT_EQ(R.dist_max, 2.6); }},
+      {"f000 12\t0.5", "", [&] { EXPECT_EQ(R.f000, 12.0); EXPECT_EQ(R.scale, 0.5); }},
+      {"titl\tiron\toxide", "", [&] { EXPECT_EQ(R.title, "iron oxide"); }},
+      {"\tatom\tFe1\t0.1 0.2\t0.3", "", [&] { ASSERT_EQ(R.atoms.N_Atoms, 1); EXPECT_NEAR(R.atoms.Atom[0].X[2], 0.3, 1e-12); }},
+      {"cell\t8 9 10 90\t90 90", "", [&] { EXPECT_EQ(R.cell.cell_len[2], 10.0); }},
+      {"file\tbin\tmap", "", [&] { EXPECT_EQ(R.bin_file, "map.bin"); }},
+      {"end\t\nxyz", "", [&] { EXPECT_EQ(R.Err, 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -174,15 +192,32 @@ TEST(FourierReaders, ReflectionFileRangesAndGrid) {
   EXPECT_EQ(R.refl[0].phase, 270.0);
   EXPECT_NEAR(R.refl[1].phase, 10.0, 1e-9);
 
-  // Three headers anywhere are taken, a fourth is refused; 0 0 0 ends the list.
-  run_input(base, "head 1\n! comment\nhead 2\n 1 0 0 1 1 0\nhead 3\n 0 0 0 0 0 0\n 2 0 0 1 1 0\n", true);
+  // Three headers anywhere are taken, a fourth is refused; 0 0 0 ends the list. The listing says
+  // how many reflections were read, where the reading stopped and which lines were left out.
+  const std::string three = run_input(base, "head 1\n! comment\nhead 2\n 1 0 0 1 1 0\nhead 3\n 0 0 0 0 0 0\n 2 0 0 1 1 0\n", true);
   EXPECT_EQ(R.Err, 0);
   EXPECT_EQ(R.refl.size(), 1u);
+  EXPECT_NE(three.find(" => 1 reflection read from r.fou, the reading stopped at line 6: 0 0 0 ends the reflections\n"
+                       " => Lines of r.fou left out as heading lines (fewer than five numbers): 1, 3, 5\n"),
+            std::string::npos) << three;
   const std::string four = run_input(base, "h1\nh2\nh3\nh4\n 1 0 0 1 1 0\n", true);
   EXPECT_NE(four.find(" => Message Error: In the Reflections File...\n => In file r.fou, line 4"), std::string::npos) << four;
+  EXPECT_NE(four.find(" => 0 reflections read from r.fou, the reading stopped at line 4: the line is in error\n"
+                      " => Lines of r.fou left out as heading lines (fewer than five numbers): 1, 2, 3\n"),
+            std::string::npos) << four;
   // A line with "Phase" from the sixth counted line on starts another phase's block.
-  run_input(base, " 1 0 0 1 1 0\n 2 0 0 1 1 0\n 3 0 0 1 1 0\n 4 0 0 1 1 0\n 5 0 0 1 1 0\n Phase no.:  2\n 6 0 0 1 1 0\n", true);
+  const std::string phase =
+      run_input(base, " 1 0 0 1 1 0\n 2 0 0 1 1 0\n 3 0 0 1 1 0\n 4 0 0 1 1 0\n 5 0 0 1 1 0\n Phase no.:  2\n 6 0 0 1 1 0\n", true);
   EXPECT_EQ(R.refl.size(), 5u);
+  EXPECT_NE(phase.find(" => 5 reflections read from r.fou, the reading stopped at line 6: a line with \"Phase\" starts"
+                       " the block of another phase\n"),
+            std::string::npos) << phase;
+  EXPECT_EQ(phase.find("left out"), std::string::npos) << phase;
+  // TABs between the numbers of a reflection line are blanks.
+  run_input(base, "\t1\t0\t0\t3\t4\t5\n 2 0 0 1 1 0\t\n", true);
+  ASSERT_EQ(R.refl.size(), 2u);
+  EXPECT_EQ(R.refl[0].fobs, 3.0);
+  EXPECT_EQ(R.refl[0].phase, 5.0);
 
   // Grid: 10 A with |h| <= 12 gives 64 (40 raised), 5 A with |k| <= 15 gives 31 raised to 32.
   const std::string wide = " 12 15 1 1 1 0\n -3 -2 -1 1 1 0\n";
