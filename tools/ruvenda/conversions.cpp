@@ -1,6 +1,7 @@
 // Conversion of every molecule: placed in the frame of its three points and described in all
 // four kinds of coordinates, or, without a frame, the descriptions that need none.
 #include <string>
+#include <vector>
 
 #include "formats/ksx_structure_geometry.h"
 #include "text/file_units.h"
@@ -49,7 +50,8 @@ void convert_without_frame(int i) {
   MC::Reset_Molecule_Error();
 }
 
-void convert_with_frame(int i) {
+// True when every conversion of the molecule succeeded.
+bool convert_with_frame(int i) {
   using fixfmt::write;
   Ruvenda_State& R = Ruvenda;
   Molecule_Type& M = R.Molecules[i - 1];
@@ -76,11 +78,12 @@ void convert_with_frame(int i) {
   MC::Write_Molecule(M, Rep);
 
   int failed = 0;
+  std::string mess;  // of the last failure
   auto run = [&](auto&& conversion, int code) {
     Molecule_Type in = M;
     MC::Reset_Molecule_Error();
     conversion(in);
-    if (MC::Molecule_Error) failed = code;
+    if (MC::Molecule_Error) failed = code, mess = fixfmt::trimmed(MC::Molecule_Error_Text);
   };
   const std::string& type = M.Coordinates_Type;
   if (type == "F") {
@@ -107,8 +110,8 @@ void convert_with_frame(int i) {
     run([&](Molecule_Type& in) { MC::Zmatrix_to_Fractional(in, R.Cell, &R.Mol_F); }, 1);
     run([&](Molecule_Type& in) { MC::Zmatrix_to_Cartesian(in, &R.Mol_C); }, 3);
   }
-  if (MC::Molecule_Error) {
-    const std::string mess = fixfmt::trimmed(MC::Molecule_Error_Text);
+  // A failure of any of the three conversions leaves a description out: each is reported.
+  if (failed != 0) {
     put(Rep, write("(/,a,i2)", " => ERROR for Molecule #", i));
     put(Rep, write("(a,/)", "   " + mess));
     put(Con, write("(/,a,i2)", " => ERROR for Molecule #", i));
@@ -121,19 +124,22 @@ void convert_with_frame(int i) {
   if (failed != 4) MC::Write_Molecule(R.Mol_Z, Rep);
   Write_Rigid_Body_Tpcr(failed);
   MC::Reset_Molecule_Error();
+  return failed == 0;
 }
 
 }  // namespace
 
-void Convert_Molecule_Coordinates() {
+std::vector<int> Convert_Molecule_Coordinates() {
   Ruvenda_State& R = Ruvenda;
+  std::vector<int> failed;
   if (R.Cell_Given) KSX_Crystal_Metrics::write_crystal_cell(R.Cell, Rep);
   for (int i = 1; i <= R.N_Molecules; ++i) {
-    if (R.Has_XYZ_Frame[i - 1])
-      convert_with_frame(i);
-    else
+    if (!R.Has_XYZ_Frame[i - 1])
       convert_without_frame(i);
+    else if (!convert_with_frame(i))
+      failed.push_back(i);
   }
+  return failed;
 }
 
 }  // namespace ruvenda

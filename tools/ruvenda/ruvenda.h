@@ -37,15 +37,17 @@ struct Ruvenda_State {
 inline Ruvenda_State Ruvenda;
 
 // Every molecule of the state converted and listed on the report unit, with the rigid-body
-// blocks of those placed in a frame.
-void Convert_Molecule_Coordinates();
+// blocks of those placed in a frame. Returns the numbers of the molecules placed in a frame
+// whose conversion failed (their blocks are incomplete).
+std::vector<int> Convert_Molecule_Coordinates();
 
 // The rigid-body blocks (spherical, Cartesian, Z-matrix) of the current work molecules, all but
 // the one whose conversion failed last (1 fractional, 2 spherical, 3 Cartesian, 4 Z-matrix).
 void Write_Rigid_Body_Tpcr(int Failed_Conversion);
 
 // The program: args are the command-line arguments after the program name. Returns the exit
-// status: 0 after a normal end, 1 when no molecule could be read or a file not written.
+// status: 0 after a normal end, 1 when the input cannot be used, a conversion in a frame failed
+// or a file is not written.
 int Main_Ruvenda(const std::vector<std::string>& args);
 
 }  // namespace ruvenda

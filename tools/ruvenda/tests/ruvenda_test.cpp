@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,27 +222,43 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
   }
 }
 
-TEST(RuvendaProgram, FailedConversionAndMoleculeWithoutFrame) {
-  const fs::path dir = scratch("failed");
-  write_file(dir / "two.kxf",
-             "CELL 10 10 10 90 90 90\nMOLE 2 pair C\nC1 C 0.0 0.0 0.0\nC2 C 1.5 0.0 0.0\n"
-             "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n" + water.substr(water.find("MOLE")));
-  // Without its frame line the water molecule is second and only converted.
-  std::string text = read_file(dir / "two.kxf");
-  text.erase(text.find("Xyz_Frame"));
-  write_file(dir / "two.kxf", text);
-  const Run_Result r = run_tool(RUVENDA_EXE, dir, {"two.kxf", "out.txt"});
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(" => ERROR for Molecule # 1\n    Error in Cartesian_to_Zmatrix: You need at least three atoms"),
-            std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #2"), std::string::npos);
-  const std::string report = read_file(dir / "out.tpcr");
-  EXPECT_NE(report.find(" => ERROR for Molecule # 1\n   Error in Cartesian_to_Zmatrix"), std::string::npos);
-  // Spherical and Cartesian blocks of the pair, no Z-matrix block, none for the water.
-  EXPECT_EQ(block(report, " => Spherical internal coordinates r,the,phi").size(), 2u);
-  EXPECT_EQ(block(report, " => Cartesian internal coordinates xc,yc,zc").size(), 2u);
-  EXPECT_EQ(report.find(" => Z-matrix type"), std::string::npos);
-  EXPECT_EQ(report.find(" => INPUT MOLECULE # 2"), std::string::npos);
+// A conversion that fails in a frame leaves a block out: the run is an error, and the report
+// of an earlier run stays as it was.
+TEST(RuvendaProgram, FailedConversionInAFrameWritesNothing) {
+  const std::string frame = "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n";
+  const std::string water_atoms = "O1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"two atoms", "MOLE 2 pair C\nC1 C 0.0 0.0 0.0\nC2 C 1.5 0.0 0.0\n" + frame,
+       " => ERROR for Molecule # 1\n    Error in Cartesian_to_Zmatrix: You need at least three atoms"},
+      {"one atom", "MOLE 1 single F\nO1 O 0.1 0.2 0.3\n" + frame, " => ERROR for Molecule # 1\n"},
+      {"two atoms at one place", "MOLE 3 w F\nO1 O 0.1 0.2 0.3\nH1 H 0.1 0.2 0.3\nH2 H 0.12 0.28 0.27\n" + frame,
+       " => ERROR for Molecule # 1\n"},
+      // The third atom line of a block of two is no keyword: it is noted, and the block is short.
+      {"count short of the atom lines", "MOLE 2 w F\n" + water_atoms + frame,
+       " => Line 5 of file two.kxf: unknown keyword \"H2\", the line is ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("failed");
+    // The second molecule, without a frame, is converted; the first one fails.
+    write_file(dir / "two.kxf", "CELL 10 10 10 90 90 90\n" + c.content + "MOLE 3 water F\n" + water_atoms);
+    write_file(dir / "out.tpcr", "earlier report\n");
+    const Run_Result r = run_tool(RUVENDA_EXE, dir, {"two.kxf", "out.txt"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => ERROR for Molecule # 1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #2"), std::string::npos);
+    EXPECT_NE(r.output.find(" => Error: the conversion of molecule #1 failed; the file out.tpcr is not written"),
+              std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Program finished"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "out.tpcr"), "earlier report\n");
+    EXPECT_TRUE(temporaries(dir).empty());
+  }
 }
 
 TEST(RuvendaProgram, NamesOfTheFiles) {
@@ -277,12 +294,12 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
 TEST(RuvendaProgram, BadInputIsReportedAndTheEarlierReportStays) {
   struct Case {
     std::vector<std::string> args;
-    const char* content;  // of bad.kxf, nullptr for none
+    std::optional<std::string> content;  // of bad.kxf, none for no file
     const char* message;
   };
   const Case cases[] = {
       {{"a", "b", "c"}, "", " => No molecule is loaded!... program interrupted!"},
-      {{"bad"}, nullptr, " => Error opening file: bad.kxf"},
+      {{"bad"}, std::nullopt, " => Error opening file: bad.kxf"},
       {{"bad"}, "CELL 10 10 10 90 90 90\n", "  Error in read_molecule: "},
       {{"bad"}, "MOLE x water F\nO1 O 0 0 0\n", "Error reading the number of atoms in a molecule"},
       {{"bad"}, "MOLE 2 water Q\nO1 O 0 0 0\n", "Coordinates Type for Molecule Unknown!"},
@@ -293,7 +310,7 @@ TEST(RuvendaProgram, BadInputIsReportedAndTheEarlierReportStays) {
       {{"bad"}, "CELL 1e400 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
        " => Error in the input file: bad.kxf, line 1: CELL needs a b c alpha beta gamma"},
       {{"bad"}, "CELL 0 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
-       " => Error in the input file: bad.kxf, line 1: the cell is refused: Bad cell parameters"},
+       " => Error in the input file: bad.kxf, line 1: the cell is refused: its edges must be positive"},
       {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 1e308 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
                 "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n",
        " => Error in the input file: bad.kxf, line 3: atom O1 needs three coordinates"},
@@ -319,13 +336,50 @@ TEST(RuvendaProgram, BadInputIsReportedAndTheEarlierReportStays) {
                 "XYZ_FRAME 0 0 1  1 0 0  0 0 0\nMOLE three second F\nO1 O 0.1 0.2 0.3\n",
        " => Error in the input file: bad.kxf, line 7: the molecule block cannot be read: Error reading the number of atoms"},
   };
-  for (const Case& c : cases) {
+  // The water of the tests above with one of its lines replaced: line 2 the cell, 6 the atom
+  // H2 and 7 the frame.
+  auto water_with = [](int n, const std::string& line) {
+    auto l = lines_of(water);
+    l[static_cast<std::size_t>(n - 1)] = line;
+    std::string text;
+    for (const auto& x : l) text += x + "\n";
+    return text;
+  };
+  const struct {
+    int line;
+    std::string text;
+    const char* message;
+  } replaced[] = {
+      // Cells that cannot be.
+      {2, "CELL 10 -11 12 90 90 90", "line 2: the cell is refused: its edges must be positive"},
+      {2, "CELL 10 11 12 120 120 120", "line 2: the cell is refused: its edges must be positive"},
+      // A decimal comma would shift the fields.
+      {2, "CELL 10,5 11 12 90 90 90", "line 2: CELL takes six numbers, a b c alpha beta gamma; the line holds 7"},
+      {7, "XYZ_Frame 0,11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30",
+       "line 7: XYZ_Frame takes nine numbers, the line holds 10"},
+      {6, "H2 H 0,12 0.28 0.27", "line 6: atom H2 needs three coordinates"},
+      {6, "H2 H 0.12 0.28 0.27 0 0 0 0,5", "line 6: atom H2: \"0,5\" is no number"},
+      {6, "H2 H 0.12 0.28 0.27 0 0 0 0.5 1.0 7", "line 6: the molecule block cannot be read: Error reading the atoms"},
+      {6, "H2 H 0.12 0.28 0.27 VARY\n1 1 1 x 1", "line 7: the codes line of atom H2 takes three or five numbers"},
+      {6, std::string("H\0 H 0.12 0.28 0.27", 19), "line 6: the line holds a NUL byte"},
+      // Frames of no defined axes.
+      {7, "XYZ_Frame 0.10 0.20 0.30  0.25 0.18 0.33  0.10 0.20 0.30",
+       "line 7: the XYZ_Frame points give no frame: P1 and P3 coincide"},
+      {7, "XYZ_Frame 0.11 0.22 0.40  0.10 0.20 0.30  0.10 0.20 0.30",
+       "line 7: the XYZ_Frame points give no frame: P2 and P3 coincide"},
+      {7, "XYZ_Frame 0.12 0.24 0.50  0.11 0.22 0.40  0.10 0.20 0.30",
+       "line 7: the XYZ_Frame points give no frame: the three points lie on one line"},
+      {2, "", "line 7: XYZ_Frame needs the cell, and the file has no CELL line"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const auto& c : replaced) all.push_back({{"bad"}, water_with(c.line, c.text), c.message});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.message);
     const fs::path dir = scratch("bad");
-    if (c.content && std::string(c.content) == "<dir>")
+    if (c.content == "<dir>")
       fs::create_directories(dir / "bad.kxf");
     else if (c.content)
-      write_file(dir / "bad.kxf", c.content);
+      write_file(dir / "bad.kxf", *c.content);
     write_file(dir / "bad.tpcr", "earlier report\n");
     const Run_Result r = run_tool(RUVENDA_EXE, dir, c.args);
     EXPECT_EQ(r.status, 1);
@@ -393,6 +447,95 @@ TEST(RuvendaProgram, TenMoleculesAtMostAndFrameLinesOfTheirOwnBlock) {
   EXPECT_EQ(report.find(" => INPUT MOLECULE # 3"), std::string::npos);
   EXPECT_EQ(block(report, " => Cartesian internal coordinates xc,yc,zc").size(), 3u);
   EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #1\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RuvendaProgram, TabsSeparateWordsAsBlanksDo) {
+  std::string tabbed = water;
+  for (const char* at : {"CELL 10.0", "0.28 0.27", "0.22 0.40", "H1   H"}) {
+    const auto p = tabbed.find(at);
+    ASSERT_NE(p, std::string::npos) << at;
+    tabbed[tabbed.find(' ', p)] = '\t';
+  }
+  tabbed = "\t" + tabbed;
+  const fs::path dir = scratch("tabs");
+  write_file(dir / "blanks.kxf", water);
+  write_file(dir / "tabs.kxf", tabbed);
+  ASSERT_EQ(run_tool(RUVENDA_EXE, dir, {"blanks"}).status, 0);
+  const Run_Result r = run_tool(RUVENDA_EXE, dir, {"tabs"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string report = read_file(dir / "tabs.tpcr");
+  EXPECT_EQ(report, read_file(dir / "blanks.tpcr"));
+  EXPECT_EQ(block(report, " => Cartesian internal coordinates xc,yc,zc").size(), 3u);
+}
+
+TEST(RuvendaProgram, AnOutputThatIsTheInputIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* other;  // a second name of mol.kxf, made before the run
+    bool hard = false;
+  };
+  const Case cases[] = {
+      // The report takes the input's name when the input's extension is .tpcr.
+      {"same name", {"mol.tpcr"}, "mol.tpcr"},
+      {"symbolic link", {"mol.kxf", "out"}, "out.tpcr"},
+      {"hard link", {"mol.kxf", "out"}, "out.tpcr", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("same");
+    write_file(dir / "mol.kxf", water);
+    if (std::string(c.other) == "mol.tpcr")
+      fs::rename(dir / "mol.kxf", dir / "mol.tpcr");
+    else if (c.hard)
+      fs::create_hard_link(dir / "mol.kxf", dir / c.other);
+    else
+      fs::create_symlink("mol.kxf", dir / c.other);
+    const Run_Result r = run_tool(RUVENDA_EXE, dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(" => Error: the output file " + std::string(c.other) + " is the input file " + c.args[0] +
+                            "; nothing is written"),
+              std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir / c.other), water);
+    if (!c.hard && std::string(c.other) != "mol.tpcr") EXPECT_TRUE(fs::is_symlink(dir / c.other));
+    EXPECT_TRUE(temporaries(dir).empty());
+  }
+}
+
+TEST(RuvendaProgram, LinesOfNoUseAreNotedWithTheirLineNumbers) {
+  const fs::path dir = scratch("unknown");
+  const std::string frame = "XYZ_Frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
+  write_file(dir / "mol.kxf",
+             "TITLE keywords\n"                   // 1: known to the KXF readers
+             "SPGR P 1\n"                         // 2
+             "ATOM Na1 Na 0 0 0\n"                // 3
+             "! a comment\n"                      // 4
+             "\n"                                 // 5
+             + frame +                            // 6: before every block
+             "CELL 10.0 11.0 12.0 90 90 90\n"     // 7
+             "MOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"  // 8-11
+             + frame + frame +                    // 12 the block's, 13 of no block
+             "MOLE 3 second F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"  // 14-17
+             "Xyz_Frme 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n"  // 18: misspelt
+             "DMAX 3.2\n");                       // 19
+  const Run_Result r = run_tool(RUVENDA_EXE, dir, {"mol"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::vector<std::string> notes;
+  for (const auto& l : lines_of(r.output))
+    if (l.rfind(" => Line ", 0) == 0) notes.push_back(l);
+  const std::vector<std::string> expected = {
+      " => Line 6 of file mol.kxf: an XYZ_Frame line that follows no molecule block, ignored",
+      " => Line 13 of file mol.kxf: an XYZ_Frame line that follows no molecule block, ignored",
+      " => Line 18 of file mol.kxf: unknown keyword \"Xyz_Frme\", the line is ignored",
+      " => Line 19 of file mol.kxf: unknown keyword \"DMAX\", the line is ignored",
+  };
+  EXPECT_EQ(notes, expected) << r.output;
+  EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #2"), std::string::npos);
+  EXPECT_NE(read_file(dir / "mol.tpcr").find(" => INPUT MOLECULE # 1"), std::string::npos);
 }
 
 }  // namespace
