@@ -14,6 +14,7 @@
 
 #include "formats/ksx_structure_geometry.h"
 #include "formats/structure_geometry_detail.h"
+#include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -50,7 +51,9 @@ inline double cart_length(const Mat3& m, const Vec3& d) {
 template <class Visit>
 bool search_images(const Vec3& xi, const Vec3& xs, std::span<const Vec3> centring, double dmax,
                    const Cell_Type& cell, std::vector<Vec3>& accepted, Visit&& visit) {
-  if (centring.empty()) return true;
+  // A cell that cannot be (no positive volume) holds no images: its translation ranges would
+  // be without bound.
+  if (centring.empty() || !KSX_Crystal_Metrics::possible_cell(cell.cell_len, cell.cell_ang)) return true;
   Vec3 cmin = centring[0], cmax = centring[0];
   for (const auto& c : centring)
     for (int a = 0; a < 3; ++a) {

@@ -283,3 +283,19 @@ TEST_F(StructureGeometryCoordination, FullTableDropsFurtherNeighboursAndSaysSo) 
 }
 
 }  // namespace
+
+namespace {
+
+// A flat cell (angles of no volume) or a negative edge holds no neighbours: the search of
+// translations ends at once instead of running over an unbounded range.
+TEST(StructureGeometryCoordinationCell, ImpossibleCellEndsWithoutNeighbours) {
+  const SpaceGroup_Type g = group("P n m a");
+  const auto l = atoms({{"Pb", {0.1879, 0.25, 0.1673}}, {"S", {0.0633, 0.25, 0.6842}}});
+  for (const Cell_Type& c : {cell({8.48, 5.398, 6.958}, {120, 120, 120}), cell({-8.48, 5.398, 6.958})}) {
+    Coord_Table_Type t;
+    set_tables(t, 3.0, c, g, l);
+    for (int i = 1; i <= l.N_Atoms; ++i) EXPECT_TRUE(t.Coord_Count.empty() || t.Coord_Count[i - 1] == 0);
+  }
+}
+
+}  // namespace
