@@ -136,7 +136,8 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
   }
   const int N = G.Plot_State.Npat + 1;
   const int n_min = std::min(G.Graviel_Params.nombre_de_points(a), G.Graviel_Params.nombre_de_points(b));
-  const int n_max = std::max(G.Graviel_Params.nombre_de_points(a), G.Graviel_Params.nombre_de_points(b));
+  // The search runs over the points of b only: beyond its count the slot holds no point of it.
+  const int n_b = G.Graviel_Params.nombre_de_points(b);
   int k = 0;
   for (int i = 1; i <= n_min; ++i) {
     const double local_step = i == 1 ? G.Graviel_Params.X(2, a) - G.Graviel_Params.X(1, a) : G.Graviel_Params.X(i, a) - G.Graviel_Params.X(i - 1, a);
@@ -147,7 +148,7 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
       G.Graviel_Params.Y(k, N) = G.Graviel_Params.Y(i, a) - G.Graviel_Params.Y(i, b);
       continue;
     }
-    for (int j = k + 1; j <= n_max; ++j)
+    for (int j = k + 1; j <= n_b; ++j)
       if (std::fabs(G.Graviel_Params.X(i, a) - G.Graviel_Params.X(j, b)) < t) {
         ++k;
         G.Graviel_Params.X(k, N) = G.Graviel_Params.X(j, b);

@@ -111,6 +111,19 @@ TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
   EXPECT_EQ(G.Plot_State.sup, 0);
 }
 
+// The points a slot kept from a longer pattern before are no points of the pattern now in it.
+TEST_F(GravielArithmetic, DifferenceSearchesOnlyThePointsOfTheSecondPattern) {
+  platform::use_scripted_backend(platform::Script().box());
+  sample(2, 10, 10, 1.0, [](double x) { return x; }, "longer.dat");
+  sample(1, 10, 15, 1.0, [](double x) { return x; }, "first.dat");
+  G.Graviel_Params.nombre_de_points(2) = 5;  // X 10 to 14; 15 to 19 are left from before
+  soustraction(G, "CMD");
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "! X values are not identical !");
+}
+
 TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   G.Calc_State.sigma_arrays = true;
   sample(2, 3, 1, 1, [](double x) { return 10 * x; }, "sample.dat");
