@@ -501,7 +501,9 @@ TEST(RuvendaProgram, AnOutputThatIsTheInputIsRefused) {
                             "; nothing is written"),
               std::string::npos) << r.output;
     EXPECT_EQ(read_file(dir / c.other), water);
-    if (!c.hard && std::string(c.other) != "mol.tpcr") EXPECT_TRUE(fs::is_symlink(dir / c.other));
+    if (!c.hard && std::string(c.other) != "mol.tpcr") {
+      EXPECT_TRUE(fs::is_symlink(dir / c.other));
+    }
     EXPECT_TRUE(temporaries(dir).empty());
   }
 }
