@@ -15,6 +15,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_names.h"
+#include "text/file_units.h"
 #include "text/text_lines.h"
 
 namespace Selvane {
@@ -346,23 +347,11 @@ Run_Outcome Select_Space_Groups() {
   std::vector<std::string> rep;
   const std::string report = trim(S.code) + ".spg";
   auto write_report = [&]() {
-    const std::string tmp = report + ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      for (auto& l : rep) out << l << '\n';
-      out.flush();
-      if (!out) {
-        std::error_code ec;
-        std::filesystem::remove(tmp, ec);
-        error_box(" => Error writing file: " + report + " (cannot write)");
-        return false;
-      }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, report, ec);
-    if (ec) {
-      std::filesystem::remove(tmp, ec);
-      error_box(" => Error writing file: " + report + " (" + ec.message() + ")");
+    std::string text;
+    for (auto& l : rep) text += l + '\n';
+    std::string reason;
+    if (file_units::replace_file(report, text, &reason) != file_units::IO_OK) {
+      error_box(" => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
       return false;
     }
     return true;
