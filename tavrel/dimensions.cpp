@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "tavrel/messages.h"
 #include "tavrel/run_state.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
 #include "text/file_units.h"
 
 namespace tavrel {
@@ -58,7 +63,48 @@ const Limit_Text limit_texts[4] = {
      "                  Standard value MaxOVERL = 2024 adopted"},
 };
 
+// Each limit is an index of 32-bit arithmetic, and the program adds indices to it (MaxPARAM + 1
+// is an index of VALX, MaxPOINT + reflection counts of the integrated data): at most half the
+// 32-bit range leaves room for those sums.
+constexpr long long Largest_Limit = INT_MAX / 2;
+
 }  // namespace
+
+std::string Dimension_Limits_Error(const Run_Dimensions_Type& d, int num_patterns) {
+  const struct {
+    const char* name;
+    int value;
+  } limits[4] = {{"MaxPOINT", d.MaxPOINT}, {"MaxREFLX", d.MaxREFLX}, {"MaxPARAM", d.MaxPARAM}, {"MaxOVERL", d.MaxOVERL}};
+  for (const auto& l : limits)
+    if (l.value > Largest_Limit)
+      return l.name + (" = " + std::to_string(l.value)) + " is above " + std::to_string(Largest_Limit) +
+             ", the largest the 32-bit indices of the arrays allow";
+  if (Packed_Overlap_Range(d.MaxREFLX, d.MaxREFLX, d.MaxREFLX) > INT_MAX)
+    return "MaxREFLX = " + std::to_string(d.MaxREFLX) + " is above " + std::to_string(Largest_Overlap_Reflections) +
+           ": the reflection range of a point, last x MaxREFLX + first, must fit 32 bits";
+  // The bytes of the arrays as global_arrays_types.h counts them; the large products first.
+  const long double M = std::max(d.MaxPARAM, 0), O = std::max(d.MaxOVERL, 0), R = std::max(d.MaxREFLX, 0),
+                    P = std::max(d.MaxPOINT, 0), N = std::max(num_patterns, 1);
+  const struct {
+    const char* product;
+    long double bytes;
+  } parts[] = {
+      {"MaxPARAM x MaxPARAM", 8 * M * M},
+      {"MaxOVERL x MaxPARAM", 8 * O * M},
+      {"MaxPOINT x patterns", 40 * P * N + 8 * P * std::max(N, 2.0L)},
+      {"MaxREFLX x patterns", 316 * R * N + 98 * R + 52 * N},
+      {"MaxPARAM and MaxOVERL", 184 * M + 16 + 24 * O},
+  };
+  long double total = 0;
+  for (const auto& part : parts) total += part.bytes;
+  constexpr long double most = static_cast<long double>(std::numeric_limits<std::ptrdiff_t>::max());
+  if (total > most) {
+    const auto* largest = std::max_element(std::begin(parts), std::end(parts), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+    return std::string("the arrays need more bytes than a process can address (") + largest->product + " alone " +
+           KSX_String_Utilities::pack_string(fixfmt::ES(static_cast<double>(largest->bytes), 12, 4, 2)) + " bytes)";
+  }
+  return {};
+}
 
 std::string Find_Dimension_File(job::Refinement_Job& J) {
   if (file_exists(Dimension_File_Name)) return Dimension_File_Name;
@@ -95,6 +141,11 @@ void Read_Dimension_File(job::Refinement_Job& J) {
     }
   }
   file_units::close(Dimension_Unit);
+  const std::string error = Dimension_Limits_Error(J.Run_Dimensions, J.Control.Num_Patterns);
+  if (!error.empty()) {
+    Write_Message(J, " => Error in the dimension file " + path + ": " + error);
+    Write_Message_Stop(J, " => Dimensions of tavrel.dim too large for the arrays: lower them", true);
+  }
 }
 
 int Point_Count_Width(std::initializer_list<long long> numbers) {

@@ -2,6 +2,7 @@
 #include "tavrel/cycle/overlaps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -111,8 +112,17 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     }
     if (i2 >= npts) break;
   }
-  for (int i = 1; i <= npts; ++i)
-    J.Arrays.KR(i, n) = last[static_cast<std::size_t>(i)] * maxr + first[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= npts; ++i) {
+    const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];
+    const long long kr = Packed_Overlap_Range(f, l, maxr);
+    if (kr > INT_MAX) {
+      // Only dimensions that the dimension file's check did not see can get here.
+      Write_Message(J, " => Reflections " + std::to_string(f) + " to " + std::to_string(l) + " of point " + std::to_string(i) +
+                           " of pattern " + std::to_string(n) + " cannot be indexed with MaxREFLX = " + std::to_string(maxr));
+      Write_Message_Stop(J, " => MaxREFLX of tavrel.dim is above " + std::to_string(Largest_Overlap_Reflections) + ": lower it", true);
+    }
+    J.Arrays.KR(i, n) = static_cast<int>(kr);
+  }
   if (J.Control.Ls2(n) == 1) list_points(J, n, npts, first, last);
 
   for (int i = 1; i <= npts; ++i) {

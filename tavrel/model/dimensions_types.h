@@ -4,6 +4,7 @@
 // "=" and its first "!" (the "!" is required); the line's position, not its name, decides the
 // limit. A missing file gives the standard values silently; a file that cannot be opened, a
 // missing line or an unreadable, zero or negative value gives a warning and the standard value.
+// Dimensions that the arrays cannot be indexed or allocated with stop the run (dimensions.h).
 #pragma once
 
 #include <initializer_list>

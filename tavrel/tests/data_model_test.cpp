@@ -157,6 +157,45 @@ TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
   EXPECT_TRUE(con.lines.empty());
 }
 
+// Dimensions that the arrays cannot be made with stop the reading of the dimension file with a
+// message naming it: a limit beyond the 32-bit indices, a MaxREFLX whose packed reflection range
+// of a point (KR) passes 32 bits, arrays of more bytes than a process can address.
+TEST(DimensionLimits, ImpossibleDimensionsStopNamingTheFile) {
+  auto& J = job::Job();
+  Scratch_Folder dir("dim_limits");
+  unsetenv("TAVREL");
+  const struct {
+    Run_Dimensions_Type dims;
+    const char* says;  // nullptr: accepted
+  } cases[] = {
+      {{70000, 2792567, 500, 2024}, "MaxREFLX = 2792567 is above 46340: the reflection range of a point"},
+      {{70000, 46341, 500, 2024}, "MaxREFLX = 46341 is above 46340"},
+      {{70000, 46340, 500, 2024}, nullptr},
+      {{2147483647, 20000, 500, 2024}, "MaxPOINT = 2147483647 is above 1073741823"},
+      {{1073741823, 20000, 500, 2024}, nullptr},
+      {{70000, 20000, 2000000000, 2024}, "MaxPARAM = 2000000000 is above 1073741823"},
+      {{70000, 20000, 1000000000, 1000000000},
+       "the arrays need more bytes than a process can address (MaxPARAM x MaxPARAM alone 8.0000E+18 bytes)"},
+  };
+  for (const auto& c : cases) {
+    const Run_Dimensions_Type& d = c.dims;
+    SCOPED_TRACE(d.MaxREFLX);
+    write_file("tavrel.dim", "MaxPOINT = " + std::to_string(d.MaxPOINT) + " !\nMaxREFLX = " + std::to_string(d.MaxREFLX) +
+                                 " !\nMaxPARAM = " + std::to_string(d.MaxPARAM) + " !\nMaxOVERL = " + std::to_string(d.MaxOVERL) + " !\n");
+    Captured_Console con;
+    if (!c.says) {
+      EXPECT_NO_THROW(Read_Dimension_File(J));
+      EXPECT_EQ(J.Run_Dimensions.MaxREFLX, d.MaxREFLX);
+      EXPECT_TRUE(con.lines.empty());
+      continue;
+    }
+    EXPECT_THROW(Read_Dimension_File(J), Program_Stop);
+    ASSERT_EQ(con.lines.size(), 1u);
+    EXPECT_EQ(con.lines[0].rfind(" => Error in the dimension file tavrel.dim: ", 0), 0u) << con.lines[0];
+    EXPECT_NE(con.lines[0].find(c.says), std::string::npos) << con.lines[0];
+  }
+}
+
 // ---- Global arrays ----
 
 class GlobalArrays : public ::testing::Test {
