@@ -567,6 +567,27 @@ bool read_cycle_lines(job::Refinement_Job& J) {
   return true;
 }
 
+// Find_Fmt for an entry of a list whose count is given: a blank line before the entry is an
+// entry left out, refused at its own line, since skipping it would take the next line of the
+// file for the last entry. Comment lines are skipped as everywhere.
+bool find_list_entry(job::Refinement_Job& J, std::string_view tmpl, Fields& f, const std::string& entry) {
+  std::string line;
+  while (pcr::Read_Line(J, line)) {
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+      pcr::Debug_Echo(J, line);
+      continue;
+    }
+    if (pcr::Trim(line).empty()) {
+      pcr::Content_Error(J, {" Blank line in place of " + entry});
+      J.Reader.Input.Error_Line = J.Reader.Input.Next;
+      return false;
+    }
+    pcr::Step_Back(J);
+    break;
+  }
+  return pcr::Find_Fmt(J, tmpl, f);
+}
+
 bool read_background_points(job::Refinement_Job& J) {
   if (J.Control.Cry != 0) return true;
   Fields f;
@@ -576,7 +597,8 @@ bool read_background_points(job::Refinement_Job& J) {
     const int nb = J.Control.Nba(p);
     if (nb >= 2 && (J.Control.Nba_Sign(p) == 1 || nb >= 6)) {
       for (int i = 1; i <= nb; ++i) {
-        if (!pcr::Find_Fmt(J, "fff", f)) return false;
+        if (!find_list_entry(J, "fff", f, "background point " + std::to_string(i) + " of pattern " + std::to_string(p)))
+          return false;
         J.Control.Bkg_Pos(i, p) = f.f(0);
         J.Control.Pattern_Params.Value(13 + i, p) = f.f(1);
         J.Control.Pattern_Params.Code(13 + i, p) = pcr::Code_Word(J, f.f(2));
@@ -904,6 +926,16 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
     append_location(J);
     return;
   }
+  // A NUL byte is no text: in a title or a label it would be copied into the listing and the
+  // structure files.
+  const std::vector<std::string>& lines = J.Reader.Input.Lines;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].find('\0') != std::string::npos) {
+      pcr::Content_Error(J, {" NUL character (byte 0) in this line: a control file holds text only"});
+      J.Reader.Input.Error_Line = static_cast<int>(k) + 1;
+      append_location(J);
+      return;
+    }
   try {
     if (!read_all(J, reader_switch) && J.Reader.Pcr_Error != 0) append_location(J);
   } catch (...) {

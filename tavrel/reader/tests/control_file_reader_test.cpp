@@ -299,6 +299,10 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
   const int cell = find_line(x, "   8.480000");
   const int nat = find_line(x, "   5   0   0 0.0");
   const int o2 = find_line(x, "O2 ");
+  const std::string n = fixture("pbso4_neutron.pcr");
+  const int point1 = find_line(n, "   10.0000    210.000");
+  const int phase = find_line(n, "PbSO4 nuclear");
+  const std::string nul(1, '\0');
   const std::vector<Bad_Case> cases = {
       {"empty file", "", -2, "Error reading the *.PCR at the first line", 0},
       {"missing lines", first_lines(x, o2), -1, "End of file", o2},
@@ -335,7 +339,19 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
        " => Code word too large to name a parameter: 1.0000E+308", o2 + 1},
       {"huge cell code", replace_line(x, cell + 1, "  221.0  -2.2e10  241.0  0.0  0.0  0.0"), 100,
        " => Code word too large to name a parameter: -2.2000E+010", cell + 1},
+      // A blank line in the list of background points is a point left out: refused at its own
+      // line, not where the shifted reading fails. A NUL byte (title, phase name, atom label) is
+      // refused at its line before anything is read.
+      {"blank first background point", replace_line(n, point1, ""), 100,
+       " Blank line in place of background point 1 of pattern 1", point1},
+      {"blank third background point", replace_line(n, point1 + 2, "   \t "), 100,
+       " Blank line in place of background point 3 of pattern 1", point1 + 2},
+      {"NUL in the title", replace_line(n, 1, "PbSO4" + nul + " neutrons"), 100, "NUL character (byte 0)", 1},
+      {"NUL in the phase name", replace_line(n, phase, "PbSO4" + nul), 100, "NUL character (byte 0)", phase},
+      {"NUL in an atom label", replace_line(x, o2, "O" + nul + "2 O 0.181 0.25 0.543 0.79 0.5 0 0 0 0"), 100,
+       "NUL character (byte 0)", o2},
   };
+  tavrel::testing::write_file("PBSO4.CWN", "");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     J.Status.File_Names(1) = "x";
@@ -353,6 +369,17 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
       EXPECT_TRUE(ends_with(J.Reader.Pcr_Messages.back(), "line: " + std::to_string(c.line))) << all;
     }
   }
+}
+
+// A comment among the background points is no point left out (a blank line is: see above).
+TEST_F(ReaderTest, CommentAmongTheBackgroundPointsIsSkipped) {
+  auto& J = job::Job();
+  const std::string n = fixture("pbso4_neutron.pcr");
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  read(replace_line(n, find_line(n, "   70.0000    200.000"), "! the third point\n   70.0000    200.000     0.00"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(3, 1), 70.0);
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(6, 1), 155.9);
 }
 
 TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
