@@ -29,10 +29,37 @@ std::string code(job::Refinement_Job& J) { return trim(J.Status.File_Names(0)); 
 std::string data_name(job::Refinement_Job& J, int n) { return (n >= 1 && n <= NPATT) ? trim(J.Status.File_Names(n)) : code(J); }
 std::string phase_text(int k) { return std::to_string(k < 0 ? -k : k); }
 
-// Opens name on unit in mode; records the unit. False on failure, with Run_File_Reason set.
-bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mode) {
+Job_File job_file(const std::string& name, int rewritten_by = 0) {
+  std::error_code ec;
+  const fs::path path = fs::absolute(name, ec);
+  return {name, ec ? name : path.string(), rewritten_by};
+}
+
+// The file of the list that is the same file as name, skipping those that the output option
+// rewrites by design; nullptr when none is.
+const Job_File* same_as(const std::vector<Job_File>& files, const std::string& name, int option) {
+  const std::string path = job_file(name).Path;
+  for (const Job_File& f : files)
+    if (!(f.Rewritten_By != 0 && f.Rewritten_By == option) && file_units::same_file(path, f.Path)) return &f;
+  return nullptr;
+}
+
+// A refusal of the name tried as the same file as another file of the job: false, with the
+// reason that names the other file.
+bool clash(job::Refinement_Job& J, const char* other_kind, const Job_File& other) {
+  J.Files.Run_File_Clash = true;
+  J.Files.Run_File_Reason = std::string("the same file as the ") + other_kind + " " + other.Name;
+  return false;
+}
+
+// Opens name on unit in mode; records the unit. False on failure, with Run_File_Reason set. An
+// input that is an output of the job, or an output that is one of its inputs other than those
+// option rewrites by design, is refused (Run_File_Clash); such an output is not even created.
+// rewritten_by: the output option that may rewrite the input opened here.
+bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mode, int option = 0, int rewritten_by = 0) {
   J.Files.Run_File_Name = name;
   J.Files.Run_File_Reason.clear();
+  J.Files.Run_File_Clash = false;
   J.Files.Run_File_Unit = unit;
   // A file still open on the unit is closed as a result of the job: its failure is reported and
   // ends the job with the failure status, and does not stop the file opened now.
@@ -40,22 +67,29 @@ bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mo
   if (mode == Mode::Read) {
     J.Files.Run_File_Reason = file_units::input_failure(name).reason;
     if (!J.Files.Run_File_Reason.empty()) return false;
+    if (const Job_File* out = same_as(J.Files.Job_Outputs, name, 0)) return clash(J, "output", *out);
+  } else if (const Job_File* in = same_as(J.Files.Job_Inputs, name, option)) {
+    return clash(J, "input", *in);
   }
   if (file_units::open(unit, name, mode) != file_units::IO_OK) {
     J.Files.Run_File_Reason = file_units::failure_reason(unit);
     return false;
   }
   open_units(J)[unit] = (mode == Mode::Replace);
+  (mode == Mode::Read ? J.Files.Job_Inputs : J.Files.Job_Outputs).push_back(job_file(name, rewritten_by));
   return true;
 }
 
 // " (<reason>)" for the reason of the name tried last; blank when it has none.
 std::string reason_text(job::Refinement_Job& J) { return J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"; }
 
-// Tries the names in order; reports the last failure through Open_File_Error.
-void open_first(job::Refinement_Job& J, int unit, const std::vector<std::string>& names, Mode mode) {
-  for (const std::string& n : names)
-    if (try_open(J, unit, n, mode)) return;
+// Tries the names in order, up to a name refused as another file of the job; reports the last
+// failure through Open_File_Error. option: the output option served.
+void open_first(job::Refinement_Job& J, int unit, const std::vector<std::string>& names, Mode mode, int option = 0) {
+  for (const std::string& n : names) {
+    if (try_open(J, unit, n, mode, option)) return;
+    if (J.Files.Run_File_Clash) break;
+  }
   Open_File_Error(J, unit);
 }
 
@@ -105,33 +139,37 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
   switch (option) {
     case -12:
       // Point files of Ppl 2 to 4, written through a temporary file.
-      if (!try_open(J, Unit::Background, c + sfx + ".bac", Mode::Replace) &&
-          !try_open(J, Unit::Background, data_name(J, n) + ".bac", Mode::Replace))
-        set_error(J, " => Error opening a BAC-file: " + data_name(J, n) + ".bac" + reason_text(J));
+      if (!try_open(J, Unit::Background, c + sfx + ".bac", Mode::Replace, option) &&
+          (J.Files.Run_File_Clash || !try_open(J, Unit::Background, data_name(J, n) + ".bac", Mode::Replace, option)))
+        set_error(J, " => Error opening a BAC-file: " + (J.Files.Run_File_Clash ? J.Files.Run_File_Name : data_name(J, n) + ".bac") +
+                  reason_text(J));
       return;
     case -1:
-      open_first(J, Unit::Control, {c + ".new"}, Mode::Read);
-      return;
     case 1:
-      open_first(J, Unit::Control, {c + ".pcr"}, Mode::Read);
+      // A job starts with its control file, which its update (option 16) may rewrite.
+      J.Files.Job_Inputs.clear();
+      J.Files.Job_Outputs.clear();
+      if (!try_open(J, Unit::Control, c + (option == 1 ? ".pcr" : ".new"), Mode::Read, 0, 16)) Open_File_Error(J, Unit::Control);
       return;
     case 2:
-      if (!try_open(J, Unit::Listing, c + ".out", Mode::Replace)) return Open_File_Error(J, Unit::Listing);
-      if (!try_open(J, Unit::Summary, c + ".sum", Mode::Replace)) return Open_File_Error(J, Unit::Summary);
+      if (!try_open(J, Unit::Listing, c + ".out", Mode::Replace, option)) return Open_File_Error(J, Unit::Listing);
+      if (!try_open(J, Unit::Summary, c + ".sum", Mode::Replace, option)) return Open_File_Error(J, Unit::Summary);
       return;
     case 3:
-      return open_first(J, Unit::Sym, {c + ".sym"}, Mode::Replace);
+      return open_first(J, Unit::Sym, {c + ".sym"}, Mode::Replace, option);
     case 4:
-      return open_first(J, Unit::Rpa, {c + ".rpa"}, Mode::Append);
+      return open_first(J, Unit::Rpa, {c + ".rpa"}, Mode::Append, option);
     case 5: {
       const std::string d = data_name(J, n);
       if (trim(J.Status.Data_Ext(n)).empty()) J.Status.Data_Ext(n) = ".dat";
       std::vector<std::string> tried = {d + trim(J.Status.Data_Ext(n))};
       if (try_open(J, Unit::Data, tried[0], Mode::Read)) return;
+      if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Data);
       for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         J.Status.Data_Ext(n) = ext;
         tried.push_back(d + ext);
         if (try_open(J, Unit::Data, d + ext, Mode::Read)) return;
+        if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Data);
       }
       tried.push_back(d);  // the name as given, which may be no file at all (/dev/null)
       if (const std::string why = why_not_opened(tried); !why.empty()) return set_error(J, why);
@@ -144,31 +182,38 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
       const std::string d = data_name(J, n);
       const bool integrated = n >= 1 && n <= NPATT && J.Control.Int(n) != 0;
       const std::string first = integrated ? d + trim(J.Status.Data_Ext(n)) : c + ph + sfx + ".hkl";
-      if (try_open(J, Unit::Hkl_Input, first, Mode::Read)) return;
+      // The phase's own list is rewritten by its final list (option 10): the design's update.
+      if (try_open(J, Unit::Hkl_Input, first, Mode::Read, 0, integrated ? 0 : 10)) return;
+      if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Hkl_Input);
       for (const std::string& name : {d + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
         J.Files.Hkl_Generic_Input = true;
         if (try_open(J, Unit::Hkl_Input, name, Mode::Read)) return;
+        if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Hkl_Input);
       }
       set_error(J, " => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
                 ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2) + reason_text(J));
       return;
     }
     case 7:
-      return open_first(J, Unit::Fou, {c + sfx + ".fou"}, Mode::Replace);
+      return open_first(J, Unit::Fou, {c + sfx + ".fou"}, Mode::Replace, option);
     case 8:
-      return open_first(J, Unit::Hkl, {c + sfx + ".hkl"}, Mode::Replace);
+      return open_first(J, Unit::Hkl, {c + sfx + ".hkl"}, Mode::Replace, option);
     case 9:
-      return open_first(J, Unit::Sav, {c + ".sav"}, Mode::Append);
+      return open_first(J, Unit::Sav, {c + ".sav"}, Mode::Append, option);
     case 10:
       return open_first(J, Unit::Hkl_Phase, {(J.Files.Hkl_Generic_Input ? "hkl_out" : c) + ph + sfx + ".hkl"},
-                        Mode::Replace);
+                        Mode::Replace, option);
     case 11:
-      return open_first(J, Unit::Prf, {k <= -2 ? c + sfx + ph + ".prf" : c + sfx + ".prf"}, Mode::Replace);
+      return open_first(J, Unit::Prf, {k <= -2 ? c + sfx + ph + ".prf" : c + sfx + ".prf"}, Mode::Replace, option);
     case 12: {
       const std::string own = c + sfx + ".bac";
       const std::string other = data_name(J, n) + ".bac";
-      if (try_open(J, Unit::Background, own, Mode::Read)) return;
-      if (try_open(J, Unit::Background, other, Mode::Read)) return;
+      // The background read is rewritten by the point file of the pattern (option -12): the
+      // design's update of a background file.
+      if (try_open(J, Unit::Background, own, Mode::Read, 0, -12)) return;
+      if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Background);
+      if (try_open(J, Unit::Background, other, Mode::Read, 0, -12)) return;
+      if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Background);
       set_error(J, " => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other + reason_text(J));
       return;
     }
@@ -179,29 +224,29 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
       return;
     }
     case 14:
-      return open_first(J, Unit::Sim, {c + sfx + ".sim"}, Mode::Replace);
+      return open_first(J, Unit::Sim, {c + sfx + ".sim"}, Mode::Replace, option);
     case 15:
-      return open_first(J, Unit::Sch, {c + ph + ".sch"}, Mode::Replace);
+      return open_first(J, Unit::Sch, {c + ph + ".sch"}, Mode::Replace, option);
     case 16:
-      return open_first(J, Unit::New_Pcr, {c + ".new"}, Mode::Replace);
+      return open_first(J, Unit::New_Pcr, {c + ".new"}, Mode::Replace, option);
     case 17:
-      return open_first(J, Unit::Ins, {n == 0 ? c + ".ins" : c + ".inp"}, Mode::Replace);
+      return open_first(J, Unit::Ins, {n == 0 ? c + ".ins" : c + ".inp"}, Mode::Replace, option);
     case 18:
-      return open_first(J, Unit::Atm, {c + ph + ".atm"}, Mode::Replace);
+      return open_first(J, Unit::Atm, {c + ph + ".atm"}, Mode::Replace, option);
     case 19:
-      return open_first(J, Unit::Sub, {c + ph + sfx + ".sub"}, Mode::Replace);
+      return open_first(J, Unit::Sub, {c + ph + sfx + ".sub"}, Mode::Replace, option);
     case 20:
       return open_first(J, Unit::Shape, {c + ".shp", "global.shp"}, Mode::Read);
     case 21:
       return open_first(J, Unit::Cor, {c + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Read);
     case 22:
-      return open_first(J, Unit::Cltr, {n > 1 ? c + ph + sfx + "_cltr.int" : c + ph + "_cltr.int"}, Mode::Replace);
+      return open_first(J, Unit::Cltr, {n > 1 ? c + ph + sfx + "_cltr.int" : c + ph + "_cltr.int"}, Mode::Replace, option);
     case 24:
-      return open_first(J, Unit::Mic, {c + ph + sfx + ".mic"}, Mode::Replace);
+      return open_first(J, Unit::Mic, {c + ph + sfx + ".mic"}, Mode::Replace, option);
     case 25:
-      return open_first(J, Unit::Spf, {c + ".spf"}, Mode::Replace);
+      return open_first(J, Unit::Spf, {c + ".spf"}, Mode::Replace, option);
     case 26:
-      return open_first(J, Unit::Edma, {"edma.input"}, Mode::Replace);
+      return open_first(J, Unit::Edma, {"edma.input"}, Mode::Replace, option);
     case 1000:
       J.Files.Pattern_Suffix_On = true;
       return;
@@ -240,9 +285,17 @@ std::string Unreadable_Input_Text(const std::string& path) {
 }
 
 int Open_Result_File(job::Refinement_Job& J, const std::string& name) {
+  if (const Job_File* in = same_as(J.Files.Job_Inputs, name, 0)) {
+    Write_Message(J, " => Error opening file: " + name + " (the same file as the input " + in->Name + ")");
+    J.Status.Job_Abnormal_End = true;
+    return -1;
+  }
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
-  if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) return unit;
+  if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) {
+    J.Files.Job_Outputs.push_back(job_file(name));
+    return unit;
+  }
   Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(unit));
   J.Status.Job_Abnormal_End = true;
   return -1;

@@ -56,6 +56,10 @@ struct File_State {
   bool Hkl_Generic_Input = false;  // option 6 found the reflections under another name
   // Units opened by the service and whether each replaces an older file.
   std::map<int, bool> open_units;
+  // The inputs and outputs of the job opened so far (from the opening of its control file on),
+  // and whether the name tried last was refused as the same file as one of them.
+  std::vector<Job_File> Job_Inputs, Job_Outputs;
+  bool Run_File_Clash = false;
 
   // ---- tavrel/resolution/resolution_file_state.h ----
   // True while the file of the last pattern read stays open for the next pattern.

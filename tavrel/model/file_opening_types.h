@@ -36,6 +36,17 @@ inline constexpr int Control = 1, Rpa = 2, Sym = 3, Data = 4, Listing = 7, Summa
                      Atm = 22, Sub = 23, Shape = 24, Cor = 25, Cltr = 26, Mic = 29, Spf = 31,
                      Edma = 32, Log = 34, Dimensions = 99;
 }
+// A file that the job reads or writes through the service. An output that is the same file as
+// an input of the job (the same device and inode) is refused, so that no result replaces the
+// data it comes from; the exceptions are the files the design rewrites: the control file
+// (option 16), the phase's reflection list read under the code's own name (option 10) and the
+// background file (option -12).
+struct Job_File {
+  std::string Name;      // as opened, for the messages
+  std::string Path;      // the absolute path, for the comparison
+  int Rewritten_By = 0;  // the output option that may rewrite this input, 0 for none
+};
+
 // The listing (.out) unit under the name the computing routines write to.
 inline constexpr int Listing_Unit = Unit::Listing;
 

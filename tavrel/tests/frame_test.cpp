@@ -138,6 +138,57 @@ TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
         << e.path();
 }
 
+// The neutron example of the suite, copied into the current folder, with the listing and the
+// summary of an earlier run.
+void copy_neutron_example() {
+  const std::filesystem::path example = std::filesystem::path(KSX_EXAMPLES_DIR) / "pbso4_neutron";
+  for (const char* f : {"pbso4n.pcr", "PBSO4.CWN"}) std::filesystem::copy_file(example / f, f);
+  write_file("pbso4n.out", "old listing\n");
+  write_file("pbso4n.sum", "old summary\n");
+}
+
+// The data named as a result of the run: refused when the result is opened, before the listing
+// and summary opened first could replace it or after the refinement; the files stay as they were.
+TEST(MainProgram, DataFileThatIsAResultOfTheRunIsRefusedAndKept) {
+  const struct {
+    const char* data;
+    std::string says;
+  } cases[] = {
+      {"pbso4n.sum", " => Error opening file: pbso4n.sum Unit: 4 (the same file as the output pbso4n.sum)"},
+      {"pbso4n.prf", " => Error opening file: pbso4n.prf Unit:17 (the same file as the input pbso4n.prf)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    Scratch_Folder dir("main_data_is_result");
+    copy_neutron_example();
+    const std::string data = read_file("PBSO4.CWN");
+    std::filesystem::remove(c.data);
+    std::filesystem::copy_file("PBSO4.CWN", c.data);
+    Captured_Console con;
+    EXPECT_EQ(Main_Console({"pbso4n", c.data}), 1);
+    EXPECT_TRUE(con.has_line(c.says)) << ::testing::PrintToString(con.lines);
+    EXPECT_EQ(read_file(c.data), data);
+    EXPECT_EQ(read_file("pbso4n.sum"), c.data == std::string("pbso4n.sum") ? data : "old summary\n");
+    EXPECT_EQ(read_file("pbso4n.out"), "old listing\n");
+  }
+}
+
+// Dimensions whose products the arrays cannot be indexed or allocated with stop the run at the
+// dimension file (MaxREFLX = 2792567 once overflowed the packed reflection range of a point).
+TEST(MainProgram, DimensionsBeyondTheArraysStopTheRunAtTheDimensionFile) {
+  Scratch_Folder dir("main_dimensions");
+  copy_neutron_example();
+  write_file("tavrel.dim", "MaxPOINT = 70000 !\nMaxREFLX = 2792567 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n");
+  Captured_Console con;
+  EXPECT_EQ(Main_Console({"pbso4n", "PBSO4.CWN"}), 1);
+  EXPECT_TRUE(con.has_line(" => Error in the dimension file tavrel.dim: MaxREFLX = 2792567 is above 46340: the reflection "
+                           "range of a point, last x MaxREFLX + first, must fit 32 bits"))
+      << ::testing::PrintToString(con.lines);
+  EXPECT_EQ(con.lines.back(), " => Dimensions of tavrel.dim too large for the arrays: lower them");
+  EXPECT_EQ(read_file("pbso4n.out"), "old listing\n");
+  EXPECT_EQ(read_file("pbso4n.sum"), "old summary\n");
+}
+
 // ---- File naming ----
 
 class FileNaming : public ::testing::Test {
@@ -265,10 +316,11 @@ TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
 TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
   auto& J = job::Job();
   Scratch_Folder dir("naming_reopen");
-  std::filesystem::create_directory("abc2.hkl");
   Captured_Console con;
   J.Status.Job_Abnormal_End = false;
   opened(10, 1, 2);
+  // A folder made in its place while it is written: the file cannot be moved there.
+  std::filesystem::create_directory("abc2.hkl");
   J.Status.Run_Error = false;
   Open_Run_File(J, 10, 1, 3);
   EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
@@ -309,6 +361,87 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
   file_units::write_line(Unit::Prf, "new");
   Close_Run_Files(job::Job());
   EXPECT_EQ(read_file("abc.prf"), "new\n");
+}
+
+// An output that is the same file as an input of the job (by device and inode: a symbolic or
+// hard link too) is refused, whichever was opened first, and the file is left as it was; the
+// files the design rewrites (the control file by its update, the phase's reflection list by its
+// final list, the background file by the point file) are no clash.
+TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
+  namespace fs = std::filesystem;
+  auto& J = job::Job();
+  Scratch_Folder dir("naming_clash");
+  using Links = std::vector<std::pair<std::string, std::string>>;  // (link, target)
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+    Links symlinks, hardlinks;
+    std::string data, ext;
+    bool integrated;
+    std::vector<int> opens;  // options in order: the last one is refused, or allowed
+    std::string text;        // its report, blank when it is allowed
+    std::string kept;        // the file that stays as it was
+  } cases[] = {
+      {"data file is the profile file", {"abc.pcr", "abc.prf"}, {}, {}, "abc", ".prf", false, {1, 5, 11},
+       " => Error opening file: abc.prf Unit:17 (the same file as the input abc.prf)", "abc.prf"},
+      {"data file is the summary opened before it", {"abc.pcr", "abc.sum"}, {}, {}, "abc", ".sum", false, {1, 2, 5},
+       " => Error opening file: abc.sum Unit: 4 (the same file as the output abc.sum)", "abc.sum"},
+      {"integrated data linked as the hkl output", {"abc.pcr", "data.int"}, {{"abc.hkl", "data.int"}}, {}, "data", ".int", true,
+       {1, 6, 8}, " => Error opening file: abc.hkl Unit:10 (the same file as the input data.int)", "data.int"},
+      {"hard link of the data as the Fourier file", {"abc.pcr", "data.dat"}, {}, {{"abc.fou", "data.dat"}}, "data", ".dat", false,
+       {1, 5, 7}, " => Error opening file: abc.fou Unit: 9 (the same file as the input data.dat)", "data.dat"},
+      {"background file linked as the symmetry file", {"abc.pcr", "abc.bac"}, {{"abc.sym", "abc.bac"}}, {}, "abc", "", false,
+       {1, 12, 3}, " => Error opening file: abc.sym Unit: 3 (the same file as the input abc.bac)", "abc.bac"},
+      {"resolution file is the listing", {"abc.pcr", "abc.out"}, {}, {}, "abc", "", false, {1, 2, 13},
+       "Error opening Instrumental Resolution File: abc.out (the same file as the output abc.out)", "abc.out"},
+      {"control file updated as the new file", {"abc.new"}, {}, {}, "abc", "", false, {-1, 16}, "", ""},
+      {"phase reflection list rewritten by its final list", {"abc.pcr", "abc1.hkl"}, {}, {}, "abc", "", false, {1, 6, 10}, "", ""},
+      {"background file rewritten by the point file", {"abc.pcr", "abc.bac"}, {}, {}, "abc", "", false, {1, 12, -12}, "", ""},
+  };
+  J.Control.Res_File_Names(1) = "abc.out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    for (const std::string& f : c.files) write_file(f, "content of " + f + "\n");
+    for (const auto& [link, target] : c.symlinks) fs::create_symlink(target, link);
+    for (const auto& [link, target] : c.hardlinks) fs::create_hard_link(target, link);
+    J.Status.File_Names(1) = c.data;
+    J.Status.Data_Ext(1) = c.ext;
+    J.Control.Int(1) = c.integrated ? 1 : 0;
+    for (std::size_t k = 0; k < c.opens.size(); ++k) {
+      J.Status.Run_Error = false;
+      Open_Run_File(J, c.opens[k], 1, 1);
+      if (k + 1 < c.opens.size()) {
+        ASSERT_FALSE(J.Status.Run_Error) << c.opens[k] << ": " << J.Status.Run_Error_Text;
+      }
+    }
+    EXPECT_EQ(J.Status.Run_Error, !c.text.empty()) << J.Status.Run_Error_Text;
+    if (!c.text.empty()) {
+      EXPECT_EQ(J.Status.Run_Error_Text, c.text);
+    }
+    Discard_Run_Files(J);  // what the stop on the error does
+    if (!c.kept.empty()) {
+      EXPECT_EQ(read_file(c.kept), "content of " + c.kept + "\n");
+    }
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  J.Control.Int(1) = 0;
+  J.Control.Res_File_Names(1).clear();
+  // A result file that its writer names itself is checked as well.
+  write_file("res.dat", "data\n");
+  J.Status.File_Names(1) = "res";
+  J.Status.Data_Ext(1) = ".dat";
+  J.Status.Run_Error = false;
+  Open_Run_File(J, 1, 1, 1);
+  Open_Run_File(J, 5, 1, 1);
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
+  Captured_Console con;
+  J.Status.Job_Abnormal_End = false;
+  EXPECT_EQ(Open_Result_File(J, "res.dat"), -1);
+  EXPECT_EQ(con.lines, std::vector<std::string>{" => Error opening file: res.dat (the same file as the input res.dat)"});
+  EXPECT_TRUE(J.Status.Job_Abnormal_End);
+  J.Status.Job_Abnormal_End = false;
+  EXPECT_EQ(read_file("res.dat"), "data\n");
 }
 
 // ---- Clock ----
