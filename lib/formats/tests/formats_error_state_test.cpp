@@ -111,10 +111,6 @@ TEST(StructureGeometryErrorState, ASuccessAfterAFailureReportsNoError) {
   const Mat3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Mat3 skewed{{{1, 0.5, 0}, {0, 1, 0}, {0, 0, 1}}};
   double a = 0, b = 0, c = 0;
-  const auto cell = formats_test::cell({1.5, 1.5, 1.5});
-  const auto group = formats_test::group("P 1");
-  const auto list = formats_test::atoms({{"Atom_long", {0, 0, 0}}});
-  geo::Coord_Table_Type table;
   const std::vector<Call> calls = {
       {"Get_PhiTheChi", [&] { geo::Get_PhiTheChi(skewed, a, b, c, std::string("D")); },
        [&] { geo::Get_PhiTheChi(identity, a, b, c, std::string("D")); }},
@@ -123,17 +119,6 @@ TEST(StructureGeometryErrorState, ASuccessAfterAFailureReportsNoError) {
       {"Get_Molecule_Frame_Angles",
        [&] { geo::Get_Molecule_Frame_Angles({0, 0, 0}, {0, 0, 0}, {0, 0, 0}, identity, a, b, c); },
        [&] { geo::Get_Molecule_Frame_Angles({0, 0, 1}, {1, 0, 0}, {0, 0, 0}, identity, a, b, c); }},
-      {"Set_Coordination_Tables",
-       [&] {
-         int max = 0;
-         geo::Alloc_Coord_Table(table, list, group.Multiplicity, 0.1, max);
-         geo::Set_Coordination_Tables(table, 10, 2.0, cell, group, list);
-       },
-       [&] {
-         int max = 0;
-         geo::Alloc_Coord_Table(table, list, group.Multiplicity, 2.0, max);
-         geo::Set_Coordination_Tables(table, 10, 2.0, cell, group, list);
-       }},
   };
   geo::Reset_Geometry_Error();
   expect_each_call_clears(calls, geo::Geometry_Error, geo::Geometry_Error_Text);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ void expect_complete(const Coord_Table_Type& t, double dmax, const Cell_Type& c,
 class StructureGeometryCoordination : public ::testing::Test {
  protected:
   void SetUp() override { Reset_Geometry_Error(); }
+  void TearDown() override { Reset_Geometry_Error(); }
   Coord_Table_Type t;
 };
 
@@ -280,6 +282,44 @@ TEST_F(StructureGeometryCoordination, FullTableDropsFurtherNeighboursAndSaysSo) 
   Set_Coordination_Tables(t, 10, 2.0, c, g, l);
   Update_Coordination_Tables(t, 1, 10, 2.0, c, g, l);
   EXPECT_TRUE(t.Coord_Count.empty());
+}
+
+// Both routines leave the geometry module's error state alone: an error set before a call that
+// succeeds is still reported after it, text and all, and the tables are filled all the same.
+TEST_F(StructureGeometryCoordination, ErrorSetBeforeTheCallStaysSet) {
+  const Cell_Type c = cell({5.64, 5.64, 5.64});
+  const SpaceGroup_Type g = group("F m -3 m");
+  const auto l = atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}});
+  const double dmax = 4.0;
+  int max = 0;
+  Alloc_Coord_Table(t, l, g.Multiplicity, dmax, max);
+  const std::string earlier = " => An earlier geometry error";
+  const struct {
+    const char* name;
+    std::function<void()> call;
+  } calls[] = {
+      {"Set_Coordination_Tables", [&] { Set_Coordination_Tables(t, max, dmax, c, g, l); }},
+      {"Update_Coordination_Tables", [&] { Update_Coordination_Tables(t, 2, max, dmax, c, g, l); }},
+  };
+  for (const auto& call : calls) {
+    Geometry_Error = true;
+    Geometry_Error_Text = earlier;
+    call.call();
+    EXPECT_TRUE(Geometry_Error) << call.name;
+    EXPECT_EQ(Geometry_Error_Text, earlier) << call.name;
+    EXPECT_EQ(distances(t, 1).size(), 18u) << call.name;
+    EXPECT_EQ(distances(t, 2).size(), 18u) << call.name;
+  }
+  // A table too small for the neighbours still says so (naming the last atom that overflowed);
+  // a later call that succeeds keeps it.
+  Reset_Geometry_Error();
+  Set_Coordination_Tables(t, 1, dmax, c, g, l);
+  EXPECT_TRUE(Geometry_Error);
+  EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Cl");
+  Update_Coordination_Tables(t, 1, max, dmax, c, g, l);
+  EXPECT_TRUE(Geometry_Error);
+  EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Cl");
+  EXPECT_EQ(distances(t, 1).size(), 18u);
 }
 
 }  // namespace
