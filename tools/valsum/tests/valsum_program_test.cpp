@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -622,7 +623,18 @@ TEST(ValsumProgram, ShippedExampleRuns) {
   const double d = 5.4625 * std::sqrt(3.0) / 4;
   EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
   EXPECT_NEAR(sums.at("F1"), 4 * std::exp((1.842 - d) / 0.37), 0.002);
-  EXPECT_TRUE(fs::exists(dir / "fluorite.map"));
+  // The map of the test ion F-1 leaves out the F sites: at the F site (1/4, 1/4, 1/4 of the
+  // 16-point grid) it holds the F site's sum, from its four Ca neighbours alone.
+  std::ifstream map(dir / "fluorite.map");
+  std::string line;
+  std::vector<double> values;
+  for (int k = 0; std::getline(map, line); ++k)
+    if (k >= 4)
+      for (std::size_t c = 0; c + 12 <= line.size(); c += 12) values.push_back(std::stod(line.substr(c, 12)));
+  ASSERT_EQ(values.size(), 16u * 16u * 16u);
+  // Element (iz, ix, iy) is at (iy*16 + ix)*16 + iz.
+  EXPECT_NEAR(values[(4 * 16 + 4) * 16 + 4], 0.972, 0.0005);
+  EXPECT_NEAR(values[(4 * 16 + 4) * 16 + 4], sums.at("F1"), 0.001);
 }
 
 }  // namespace
