@@ -11,6 +11,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -141,12 +142,20 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
 }
 
 void get_environment_variables(Graviel_Job& G) {
-  auto value = [](const char* var) {
-    const std::string v = trim(platform::environment_variable(var));
-    return v.empty() ? std::string("not defined") : v;
-  };
-  G.Plot_State.info_box = push_kit::Message_Box("TAVREL  = " + value("TAVREL") + "\nGRAVIEL = " + value("GRAVIEL"), "Graviel",
-                                   platform::Buttons_OK, platform::Icon_Information);
+  // The folders are taken again from the environment; a variable that is not defined leaves the
+  // folder that start-up put in its place (the settings folder, TAVREL's folder for GRAVIEL).
+  read_tavrel_environment(G);
+  const std::string graviel = platform::environment_variable("GRAVIEL");
+  const std::string tavrel = platform::environment_variable("TAVREL");
+  const bool graviel_defined = !trim(graviel).empty(), tavrel_defined = !trim(tavrel).empty();
+  if (graviel_defined) {
+    G.Plot_State.graviel_getenv = true;
+    G.Plot_State.graviel_path_name = drop_final_separator(graviel);
+  }
+  const std::string line_1 = graviel_defined ? " GRAVIEL:   " + drop_final_separator(graviel) : std::string(" GRAVIEL:  not defined");
+  const std::string line_2 = tavrel_defined ? " TAVREL:   " + drop_final_separator(tavrel) : std::string(" TAVREL:  not defined");
+  G.Plot_State.info_box = push_kit::Message_Box("\n" + trim(line_1) + "\n" + trim(line_2), "Graviel message: Environment variables:",
+                                                platform::Buttons_OK, platform::Icon_Information);
 }
 
 void run_viewer(Graviel_Job& G, const std::string& kind) {

@@ -20,8 +20,9 @@ void run_pdf_reader(Graviel_Job& G, const std::string& name);
 // A text guide of the suite's documentation folder (name alone without TAVREL) in the text
 // editor; a missing guide is reported.
 void edit_user_guide(Graviel_Job& G, const std::string& name);
-// Shows the values of TAVREL and GRAVIEL ("not defined" for a missing one) in a box titled
-// "Graviel".
+// Reads GRAVIEL and TAVREL again (a defined one becomes its folder, without one final separator)
+// and shows their values, or "not defined", in a box titled "Graviel message: Environment
+// variables:".
 void get_environment_variables(Graviel_Job& G);
 // kind "PDF", "POSTSCRIPT", "BITMAP", "HGL" or "CIF" (commands 944-948).
 void run_viewer(Graviel_Job& G, const std::string& kind);

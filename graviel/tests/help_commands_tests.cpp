@@ -55,14 +55,38 @@ TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{(dir / "docs" / "treor.ins").string() + " doesn't exist !"}));
 }
 
+// The box shows each variable without one final separator, or "not defined"; a defined one is
+// the program's folder from then on.
 TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
-  begin(platform::Script().box());
-  ::unsetenv("GRAVIEL");
-  rw_control(G, 1123);
-  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].box.title, "Graviel");
-  EXPECT_EQ(boxes[0].box.text, "TAVREL  = " + dir.string() + "\nGRAVIEL = not defined");
+  const struct {
+    const char* graviel;  // nullptr: not defined
+    bool tavrel;          // TAVREL names the test's folder
+    const char* text;     // the box's text, "@" standing for the test's folder
+  } cases[] = {{"/opt/graviel/", false, "\n GRAVIEL:   /opt/graviel\n TAVREL:  not defined"},
+               {nullptr, true, "\n GRAVIEL:  not defined\n TAVREL:   @"},
+               {"/opt/gv", true, "\n GRAVIEL:   /opt/gv\n TAVREL:   @"}};
+  platform::Script script;
+  for ([[maybe_unused]] const auto& c : cases) script.box();
+  begin(std::move(script));
+  for (const auto& c : cases) {
+    if (c.graviel) ::setenv("GRAVIEL", c.graviel, 1);
+    else ::unsetenv("GRAVIEL");
+    if (c.tavrel) ::setenv("TAVREL", (dir.string() + "/").c_str(), 1);
+    else ::unsetenv("TAVREL");
+    G.Plot_State.graviel_path_name = "/before";
+    ASSERT_TRUE(rw_control(G, 1123));
+    std::string text = c.text;
+    if (const std::size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, dir.string());
+    const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().box.title, "Graviel message: Environment variables:");
+    EXPECT_EQ(boxes.back().box.text, text);
+    EXPECT_EQ(G.Plot_State.tavrel_getenv, c.tavrel);
+    EXPECT_EQ(G.Plot_State.tavrel_path_name, c.tavrel ? dir.string() : std::string());
+    // GRAVIEL not defined leaves the folder that start-up put in its place.
+    EXPECT_EQ(G.Plot_State.graviel_path_name, c.graviel ? drop_final_separator(c.graviel) : std::string("/before")) << text;
+  }
+  EXPECT_EQ(platform::Scripted.of("box").size(), std::size(cases));
 }
 
 }  // namespace
