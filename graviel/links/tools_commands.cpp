@@ -1,6 +1,7 @@
 // A buffer file of the working folder and a terminal window there (tools_commands.h).
 #include "graviel/links/tools_commands.h"
 
+#include <fnmatch.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,13 +10,14 @@
 #include <system_error>
 #include <vector>
 
-#include "graviel/links/dialog_builder.h"
+#include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "patterns/ksx_layout_buffer_list.h"
 #include "text/file_units.h"
-#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -27,58 +29,66 @@ void message(graviel::Graviel_Job& G, const std::string& text) {
   G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
 }
 
+void buffer_box(graviel::Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(trim(text), "Graviel", platform::Buttons_OK, platform::Icon_Information);
+}
+
+// A file name as the buffer list is read back: bare, or between double quotes when the bare name
+// would not read as itself (a blank, a tab or a comma in it, or a first character that marks a
+// comment line).
+std::string listed_name(const std::string& n) {
+  auto reads_back = [](const std::string& line, const std::string& wanted) {
+    KSX_Pattern_Layouts::Line_Source source(line, "");
+    const KSX_Pattern_Layouts::Buffer_List list = KSX_Pattern_Layouts::read_buffer_list(source);
+    return list.names.size() == 1 && list.names[0] == wanted;
+  };
+  if (reads_back(n, n)) return n;
+  const std::string quoted = "\"" + n + "\"";
+  return reads_back(quoted, n) ? quoted : n;
+}
+
 }  // namespace
 
 std::string create_buffer_file(Graviel_Job& G) {
-  Dialog_In_Code d(Buffer_Extension_Dialog, "Create buffer file", 160);
-  d.add(1, platform::Field_Kind::Label, "Extension of the files to list (e.g. dat):", 5, 5, 150);
-  d.add(2, platform::Field_Kind::Text, "", 5, 17, 60);
-  d.finish(35);
-  if (!pull_kit::WDialogLoad(Buffer_Extension_Dialog)) return "";
-  pull_kit::WDialogSelect(Buffer_Extension_Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  std::string ext;
-  if (ok) pull_kit::WDialogGetString(item(2), ext);
-  pull_kit::WDialogUnload(Buffer_Extension_Dialog);
-  ext = trim(adjustl(ext));
-  while (!ext.empty() && (ext[0] == '.' || ext[0] == '*')) ext.erase(0, 1);
-  if (!ok || ext.empty()) return "";
-  // The extension is one word of a file name: no folder part may come with it.
-  if (ext.find('/') != std::string::npos || ext.find('\\') != std::string::npos) {
-    message(G, " Wrong extension: " + ext);
-    return "";
-  }
+  std::string pattern;
+  get_extension_box(G, pattern);
+  if (!G.Plot_State.Lecture_ok) return "";
+  pattern = trim(pattern);
+  const std::string extension = pattern.size() > 2 ? pattern.substr(2) : std::string();  // after its "*."
 
+  // The bare listing of the working folder: its files whose names the pattern matches (letters
+  // of either case, "*" and "?" as wildcards), in name order.
   namespace fs = std::filesystem;
   const std::string folder_text = trim(G.Plot_State.data_directory);
   const fs::path folder = folder_text.empty() ? fs::current_path() : fs::path(folder_text);
-  const std::string wanted = "." + l_case(ext);
+  const std::string buffer_name = "data_" + extension + ".buf";
+  const std::string name = (folder / buffer_name).string();
   std::vector<std::string> names;
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
     if (!e.is_regular_file(ec)) continue;
     const std::string n = e.path().filename().string();
-    if (l_case(e.path().extension().string()) == wanted) names.push_back(n);
-  }
-  if (names.empty()) {
-    message(G, " No *." + ext + " file in " + folder.string());
-    return "";
+    // The buffer file is no data file of its own list.
+    if (n != buffer_name && ::fnmatch(pattern.c_str(), n.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0) names.push_back(n);
   }
   std::sort(names.begin(), names.end());
-  const std::string name = (folder / ("buffer_" + ext + ".buf")).string();
+
+  if (names.empty()) {
+    buffer_box(G, " no data file with " + pattern + " extension in the current folder !");
+    return "";
+  }
   if (file_units::open(Buffer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
     return "";
   }
-  file_units::write_line(Buffer_Unit, "! Buffer file created by Graviel: *." + ext + " files of " + folder.string());
-  for (const std::string& n : names) file_units::write_line(Buffer_Unit, n);
+  for (const std::string& n : names) file_units::write_line(Buffer_Unit, listed_name(n));
   if (file_units::close(Buffer_Unit) != file_units::IO_OK) {
     message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
     return "";
   }
-  G.Plot_State.info_box = push_kit::Message_Box("Edit buffer file ?", "Graviel message:", platform::Buttons_Yes_No,
-                                   platform::Icon_Question);
+  buffer_box(G, " data.buf buffer file has been created (" + fixfmt::I(static_cast<long long>(names.size()), 4) +
+                    " with files extension = " + pattern + ").");
+  G.Plot_State.info_box = push_kit::Message_Box("Edit buffer file ?", "", platform::Buttons_Yes_No, platform::Icon_Question);
   if (G.Plot_State.info_box == platform::Answer_Yes) edition_fichier(G, name);
   return name;
 }

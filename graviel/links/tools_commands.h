@@ -8,13 +8,12 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline constexpr int Buffer_Extension_Dialog = 3491;
-
-// Asks for an extension, writes buffer_EXT.buf in data_directory listing the files of that
-// extension there (names sorted, the extension compared without regard to case), then asks
-// "Edit buffer file ?" (the answer goes to info_box) and opens it in the editor on Yes. A
-// folder without such files or a write error is reported and nothing is written. Returns the
-// buffer file written (blank: none).
+// Asks the extension of the files (get_extension_box), writes data_EXT.buf in data_directory
+// listing the files of that extension there, one name a line (names sorted, the extension
+// compared without regard to case), says so in a box titled "Graviel", then asks "Edit buffer
+// file ?" (the answer goes to info_box) and opens it in the editor on Yes. A folder without such
+// files is said and nothing is written; a write error is reported. Returns the buffer file
+// written (blank: none).
 std::string create_buffer_file(Graviel_Job& G);
 
 // Opens a terminal window (x-terminal-emulator) in data_directory, started with an argument

@@ -1,5 +1,6 @@
 // The buffer file of the working folder, read back by the buffer reader, and the terminal window
 // started with an argument vector.
+#include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
@@ -12,6 +13,13 @@ namespace {
 
 using namespace graviel;
 namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 struct Buffer_And_Terminal : ::testing::Test {
   graviel_test::Test_Job test_job;
@@ -29,14 +37,24 @@ struct Buffer_And_Terminal : ::testing::Test {
   }
 };
 
+// The files of the extension, of either case, one name a line (a name holding a blank between
+// double quotes, so that it reads back); the box says how many, and Yes opens the file.
 TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
-  begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), ".DAT"}}, 1).box(platform::Answer_Yes));
-  for (const char* n : {"b.dat", "A.DAT", "c.xy", "a1.dat"}) graviel_test::write_file(dir / n, "1 2\n");
-  fs::create_directories(dir / "sub.dat");  // a folder is no file to list
+  begin(platform::Script().dialog(Extension_Dialog, {{item(2), "xy"}}, 1).box().box(platform::Answer_Yes));
+  for (const char* n : {"b.xy", "A.XY", "run 2.xy", "c.dat", "d.xyz"}) graviel_test::write_file(dir / n, "1 2\n");
+  fs::create_directories(dir / "sub.xy");  // a folder is no file to list
   rw_control(G, 1001);
-  const fs::path buf = dir / "buffer_DAT.buf";
+  const fs::path buf = dir / "data_xy.buf";
   ASSERT_TRUE(fs::exists(buf));
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Edit buffer file ?"}));
+  EXPECT_EQ(slurp(buf), "A.XY\nb.xy\n\"run 2.xy\"\n");
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.title, "Graviel");
+  EXPECT_EQ(boxes[0].box.text, " data.buf buffer file has been created (   3 with files extension = *.xy).");
+  EXPECT_EQ(boxes[1].box.title, "");
+  EXPECT_EQ(boxes[1].box.text, "Edit buffer file ?");
+  EXPECT_EQ(boxes[1].box.buttons, platform::Buttons_Yes_No);
+  EXPECT_EQ(boxes[1].box.icon, platform::Icon_Question);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"myedit", buf.string()}));
@@ -44,17 +62,39 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
   lecture_fichier_tampon(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
-  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "A.DAT").string());
-  EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "a1.dat").string());
-  EXPECT_EQ(G.Graviel_Params.data_file(3).name, (dir / "b.dat").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "A.XY").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "b.xy").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, (dir / "run 2.xy").string());
 }
 
-TEST_F(Buffer_And_Terminal, NoFileOfTheExtensionWritesNothing) {
-  begin(platform::Script().dialog(Buffer_Extension_Dialog, {{item(2), "pcr"}}, 1).box());
+// A second run replaces the list; No opens nothing; the buffer file is no entry of its own list.
+TEST_F(Buffer_And_Terminal, BufferFileReplacedAndNotListedInItself) {
+  begin(platform::Script().dialog(Extension_Dialog, {{item(2), ".buf"}}, 1).box().box(platform::Answer_No));
+  graviel_test::write_file(dir / "data_buf.buf", "old.xy\n");
+  graviel_test::write_file(dir / "first.buf", "a.xy\n");
+  EXPECT_EQ(create_buffer_file(G), (dir / "data_buf.buf").string());
+  EXPECT_EQ(slurp(dir / "data_buf.buf"), "first.buf\n");
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" data.buf buffer file has been created (   1 with files extension = *.buf).",
+                                                                  "Edit buffer file ?"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+}
+
+// Cancel asks nothing more; a pattern that matches no file is said, and no buffer file is made or
+// offered (one already there stays as it was).
+TEST_F(Buffer_And_Terminal, CancelOrNoFileOfTheExtensionWritesNothing) {
+  begin(platform::Script().dialog(Extension_Dialog, {{item(2), "dat"}}, 2).dialog(Extension_Dialog, {{item(2), "pcr"}}, 1).box());
   graviel_test::write_file(dir / "x.dat", "1 2\n");
+  graviel_test::write_file(dir / "data_pcr.buf", "kept.pcr\n");
   EXPECT_EQ(create_buffer_file(G), "");
-  EXPECT_FALSE(fs::exists(dir / "buffer_pcr.buf"));
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" No *.pcr file in " + dir.string() + "/"}));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_FALSE(fs::exists(dir / "data_dat.buf"));
+  EXPECT_EQ(create_buffer_file(G), "");
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Graviel");
+  EXPECT_EQ(boxes[0].box.text, " no data file with *.pcr extension in the current folder !");
+  EXPECT_EQ(slurp(dir / "data_pcr.buf"), "kept.pcr\n");
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
 }
 
 TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
