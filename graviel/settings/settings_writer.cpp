@@ -197,9 +197,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
                   " ! " + kind(user_program_entry(k)));
   } else if (key == "SYSTEM APPLICATIONS") {
     const std::pair<const char*, const std::string*> apps[] = {
-        {"BROWSER", &G.Links.system_browser},     {"POSTSCRIPTVIEWER", &G.Links.system_PS_viewer}, {"PDFREADER", &G.Links.system_PDF_reader},
-        {"BMPVIEWER", &G.Links.system_BMP_viewer}, {"HGLVIEWER", &G.Links.system_HGL_viewer},      {"CIFVIEWER", &G.Links.system_CIF_viewer}};
-    for (const auto& [name, path] : apps) o.push_back(std::string(name) + " = " + trim(*path));
+        {"Browser          = ", &G.Links.system_browser},    {"PostScriptViewer = ", &G.Links.system_PS_viewer},
+        {"PDFreader        = ", &G.Links.system_PDF_reader}, {"BMPviewer        = ", &G.Links.system_BMP_viewer},
+        {"HGLviewer        = ", &G.Links.system_HGL_viewer}, {"CIFviewer        = ", &G.Links.system_CIF_viewer}};
+    for (const auto& [key_text, path] : apps) o.push_back(std::string(key_text) + trim(*path));
   } else if (key == "WEB SITES") {
     for (int k = 1; k <= G.Settings_Suite.n_web_sites && k <= G.Graviel_Params.web_site_name.extent(1); ++k) {
       std::string l = trim(G.Graviel_Params.web_site_name(k)) + " = " + trim(G.Graviel_Params.web_site_address(k));

@@ -6,7 +6,9 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
+#include "graviel/links/system_applications.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/settings/settings_suite.h"
 #include "graviel/settings/settings_writer.h"
@@ -213,6 +215,43 @@ TEST_F(Settings_Writer, CommandSavesDefaults) {
   const std::vector<std::string> boxes = graviel_test::box_texts();
   ASSERT_FALSE(boxes.empty());
   EXPECT_NE(boxes.back().find("saved"), std::string::npos);
+}
+
+// The applications dialog's OK saves the settings: the viewers stand on their own lines of
+// [SYSTEM APPLICATIONS], a blank one too, and are read back.
+TEST_F(Settings_Writer, SystemApplicationsLines) {
+  platform::Scripted.script = platform::Script{}
+                                  .change(Applications_Dialog, item(5), "/opt/web/firefox")
+                                  .change(Applications_Dialog, item(8), "gv")
+                                  .change(Applications_Dialog, item(11), "")
+                                  .change(Applications_Dialog, item(14), "eog")
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/view")
+                                  .change(Applications_Dialog, item(20), "\"/opt/cif viewer\"")
+                                  .push(Applications_Dialog, 1)
+                                  .box();
+  platform::Scripted.next = 0;
+  ASSERT_TRUE(rw_control(G, 943));
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_NE(saved.find("[SYSTEM APPLICATIONS]\n"
+                       "Browser          = /opt/web/firefox\n"
+                       "PostScriptViewer = gv\n"
+                       "PDFreader        = \n"
+                       "BMPviewer        = eog\n"
+                       "HGLviewer        = /opt/hgl/view\n"
+                       "CIFviewer        = \"/opt/cif viewer\"\n"),
+            std::string::npos)
+      << saved;
+  G.Links.system_browser = G.Links.system_PS_viewer = G.Links.system_BMP_viewer = G.Links.system_HGL_viewer = G.Links.system_CIF_viewer = "x";
+  G.Links.system_PDF_reader = "x";
+  read_graviel_set(G, false);
+  // (The reader takes the section's lines in capitals.)
+  EXPECT_EQ(u_case(G.Links.system_browser), "/OPT/WEB/FIREFOX");
+  EXPECT_EQ(u_case(G.Links.system_PS_viewer), "GV");
+  EXPECT_EQ(G.Links.system_PDF_reader, "");
+  EXPECT_EQ(u_case(G.Links.system_BMP_viewer), "EOG");
+  EXPECT_EQ(u_case(G.Links.system_HGL_viewer), "/OPT/HGL/VIEW");
+  EXPECT_EQ(u_case(G.Links.system_CIF_viewer), "\"/OPT/CIF VIEWER\"");
 }
 
 // A file that cannot be written: the error names it and the thing in its place stays.
