@@ -263,15 +263,14 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
   if (mode == Mode::Replace) {
     // A link is written through to the file it names, which keeps its mode; a FIFO or a device
     // (/dev/null) is written directly, never replaced by a file of its name.
+    // A file that may not be replaced (read-only, a folder) is refused on close, when the new
+    // file would take its place, so that the other results of a run are still written.
     u->replaced = replace_target(path);
     bool exists = false;
     mode_t kept = 0;
-    if (const int refused = replace_refused(u->replaced, exists, kept); refused != 0) {
-      note_failure(unit, reason_of(refused));
-      return IO_Open_Failed;
-    }
+    replace_refused(u->replaced, exists, kept);
     struct stat st{};
-    if (exists && ::stat(u->replaced.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (exists && ::stat(u->replaced.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
       mode = u->mode = Mode::Write;
       u->replaced.clear();
     }
@@ -327,8 +326,16 @@ int close(int unit, bool keep) {
     const Signals_Held held;  // from its unregistration to its rename or removal
     forget_temporary(u.signal_slot);
     if (keep && status == IO_OK) {
-      fs::rename(u.temp_path, u.replaced, ec);
-      if (ec) {
+      bool exists = false;
+      mode_t kept = 0;
+      if (const int refused = replace_refused(u.replaced, exists, kept); refused != 0) {
+        status = IO_Rename_Failed;
+        note_failure(unit, reason_of(refused));
+        fs::remove(u.temp_path, ec);
+      } else {
+        fs::rename(u.temp_path, u.replaced, ec);
+      }
+      if (ec && status == IO_OK) {
         status = IO_Rename_Failed;
         note_failure(unit, ec.message());
         fs::remove(u.temp_path, ec);

@@ -10,8 +10,8 @@
 // one; close() renames it into place, so a run that fails half-way never leaves a truncated file
 // behind. A target that is a symbolic link is written through to the file the link names (the
 // link stays), the replaced file's permission bits are kept, and a file that opening for writing
-// would refuse (read-only, a folder) is refused with the system's reason. A FIFO or a device is
-// written directly, as by Mode::Write.
+// would refuse (read-only, a folder) is not replaced: close() fails with IO_Rename_Failed and the
+// system's reason. A FIFO or a device is written directly, as by Mode::Write.
 #pragma once
 
 #include <cstdint>

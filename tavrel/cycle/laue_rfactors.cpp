@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,17 +43,14 @@ std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_righ
 
 std::string g103(double v) { return fixfmt::G(v, 10, 3); }
 
-// Text file written beside its final name and moved into place when complete.
+// Text file built in memory and written through the replacing writer when complete (a failed
+// write keeps the older file).
 struct Replacing_File {
   std::string name;
-  std::ofstream out;
-  explicit Replacing_File(std::string n) : name(std::move(n)), out(name + ".tmp") {}
+  std::ostringstream out;
+  explicit Replacing_File(std::string n) : name(std::move(n)) {}
   void line(const std::string& s) { out << s << '\n'; }
-  ~Replacing_File() {
-    out.close();
-    std::error_code ec;
-    std::filesystem::rename(name + ".tmp", name, ec);
-  }
+  ~Replacing_File() { file_units::replace_file(name, out.str()); }
 };
 
 // The reflection whose structure-factor parts (ASFA, BSFA, FHASEN) observation i takes: its

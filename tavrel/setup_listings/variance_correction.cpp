@@ -14,6 +14,7 @@
 #include "tavrel/setup_listings/free_format.h"
 #include "tavrel/setup_listings/listing_output.h"
 #include "tavrel/setup_listings/setup_listings.h"
+#include "text/file_units.h"
 #include "text/text_lines.h"
 
 namespace tavrel {
@@ -31,22 +32,8 @@ std::vector<double> numbers(const std::string& line, std::size_t wanted) {
   return v;
 }
 
-// Writes text to name through a temporary file renamed into place.
-void replace_file(const std::string& name, const std::string& text) {
-  const std::string tmp = name + ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::trunc);
-    o << text;
-    if (!o) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, name, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-}
+// Writes text to name through the replacing writer (a failed write keeps the older file).
+void replace_file(const std::string& name, const std::string& text) { file_units::replace_file(name, text); }
 
 void not_used(const std::string& why) {
   lst("");

@@ -68,16 +68,8 @@ void set_mode(int sequential) {
 void rewrite_last_folder() {
   const Window_Program_State& W = Window_State();
   if (!W.Main_State.Last_Folder_Open) return;
-  const std::string path = W.Main_State.Last_Folder_Path;
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return;
-    out << fixfmt::trimmed(W.Start_Folder) << '\n' << fixfmt::trimmed(job::Job().Status.File_Names(0)) << '\n';
-    if (!out) return;
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
+  platform::write_text_file(W.Main_State.Last_Folder_Path, fixfmt::trimmed(W.Start_Folder) + '\n' +
+                                                            fixfmt::trimmed(job::Job().Status.File_Names(0)) + '\n');
 }
 
 // A run started from a handler: a stop that ends the run shows its box, and the window stays

@@ -320,16 +320,10 @@ TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
 }
 
 TEST_F(FileUnits, FailedWriteOrReplacementIsReportedWithTheSystemsReason) {
-  // A folder where the file goes: refused at once, before anything is written.
+  // A folder where the file goes: the new file cannot be moved into place and is dropped.
   fs::create_directory(path("out.txt"));
-  EXPECT_EQ(open(22, path("out.txt"), Mode::Replace), IO_Open_Failed);
-  EXPECT_EQ(failure_reason(22), system_reason(EISDIR));
-  // A file that cannot be moved into place (its folder's entry turned into a folder while the
-  // unit writes) is dropped, the reason kept.
-  fs::remove(path("out.txt"));
   ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
   ASSERT_EQ(write_line(22, "new"), IO_OK);
-  fs::create_directory(path("out.txt"));
   EXPECT_EQ(file_units::close(22), IO_Rename_Failed);
   EXPECT_EQ(failure_reason(22), system_reason(EISDIR));
   EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
@@ -512,13 +506,13 @@ TEST_F(FileUnits, ReplaceKeepsModeLinksAndRefusesWhatMayNotBeWritten) {
   ASSERT_EQ(replace("/dev/null", "nothing"), IO_OK);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
-  // A folder; a read-only file (root may write every file).
-  EXPECT_EQ(replace(path("keep"), "x"), IO_Open_Failed);
+  // A folder; a read-only file (root may write every file): not replaced, the new file dropped.
+  EXPECT_EQ(replace(path("keep"), "x"), IO_Rename_Failed);
   EXPECT_EQ(failure_reason(24), system_reason(EISDIR));
   { std::ofstream(path("locked.out")) << "old\n"; }
   fs::permissions(path("locked.out"), fs::perms::owner_read);
   if (::geteuid() != 0) {
-    EXPECT_EQ(replace(path("locked.out"), "new"), IO_Open_Failed);
+    EXPECT_EQ(replace(path("locked.out"), "new"), IO_Rename_Failed);
     EXPECT_EQ(failure_reason(24), system_reason(EACCES));
     EXPECT_EQ(content(path("locked.out")), "old");
   }
