@@ -156,6 +156,10 @@ TEST(LaueProgram, SyntheticListIsRefinedBackAndTheWrittenControlFileContinues) {
   const Run_Result run = run_program(dir, {"pbso4laue"});
   ASSERT_EQ(run.status, 0) << run.output;
   ASSERT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  // The reference reflections that no observation reached, not the list's size less the
+  // observations (704 observations of 322 reflections would give -382).
+  EXPECT_NE(run.output.find(" => Non measured reflections:    30\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" => Non measured reflections%    9.317\n"), std::string::npos) << run.output;
   const std::vector<std::string> console = lines_of(run.output);
 
   // Every observation is linked to its unique reflection.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,7 +360,7 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
   J.Cycle.Laue_Obs_Abs.assign(J.Cycle.Laue_Obs_Flux.size(), 1.0);
   J.Cycle.Laue_Obs_Hkl.assign(J.Cycle.Laue_Obs_Flux.size(), {0, 0, 0});
   if (J.Cycle.Laue_Obs_Lambda.size() < J.Cycle.Laue_Obs_Flux.size()) J.Cycle.Laue_Obs_Lambda.resize(J.Cycle.Laue_Obs_Flux.size(), 0.0);
-  int unassigned = 0, assigned = 0, lost = 0, L = 0;  // L: the phase's Laue list
+  int unassigned = 0, assigned = 0, L = 0;  // L: the phase's Laue list
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) || count == 0) continue;
@@ -384,29 +385,30 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
       if (found != 0) {
         list.Measured[static_cast<std::size_t>(found - 1)] = 1;
         ++assigned;
-        --lost;
       } else {
         ++unassigned;
       }
     }
     Write_Message(J, " => Unasigned    reflections: " + I(unassigned, 5));
     Write_Message(J, " => Asigned      reflections: " + I(assigned, 5));
-    Write_Message(J, " => Non measured reflections: " + I(count + lost, 5));
-    Write_Message(J, " => Non measured reflections% " + F(100.0 * (count + lost) / count, 8, 3));
+    // The reference reflections of the list that no observation was assigned to (a count of
+    // assignments taken from the list's size would go below zero where equivalents repeat).
+    const int not_measured = static_cast<int>(
+        std::count(list.Measured.begin(), list.Measured.begin() + std::min<std::size_t>(list.Measured.size(), count), 0));
+    Write_Message(J, " => Non measured reflections: " + I(not_measured, 5));
+    Write_Message(J, " => Non measured reflections% " + F(100.0 * not_measured / count, 8, 3));
   }
   // Replaces the earlier file only once the new one is complete.
-  const std::string tmp = std::string(Lambda_Histogram_File) + ".tmp";
   {
-    std::ofstream f(tmp);
+    std::ostringstream f;
     f << F(J.Control.Lambda_min(p), 12, 5) << F(dl, 12, 5) << F(J.Control.Lambda_max(p), 12, 5)
       << "  !  Histogram of observed wavelengths\n";
     for (int i = 0; i < 100; ++i) {
       f << I(J.Cycle.Lambda_Histogram[static_cast<std::size_t>(i)], 8);
       if (i % 10 == 9) f << "\n";
     }
+    file_units::replace_file(Lambda_Histogram_File, f.str());
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, Lambda_Histogram_File, ec);
 }
 
 namespace {
