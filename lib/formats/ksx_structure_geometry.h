@@ -118,7 +118,8 @@ void Free_Coord_Table(Coord_Table_Type& Table);
 
 // Fills the coordination table with every neighbour within Dmax of every atom and, when Unit
 // is given and positive, writes the distance table and (Dangl > 0.001) the angles between
-// bonds not longer than Dangl. Too many neighbours of one atom set the error state.
+// bonds not longer than Dangl. Too many neighbours of one atom set the error state; so does a
+// cell that cannot be (an edge not positive, angles of no positive volume), the table then empty.
 void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
                            const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                            const Xtal_Atom_List_Type& Atoms,
@@ -221,7 +222,9 @@ void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
 // beforehand by Alloc_Coord_Table for this list) with every neighbour within Dmax of every atom,
 // over all SpG.Multiplicity operators and whole-cell translations. At most Maxcoor neighbours
 // (and no more than Coord_Max) are kept per atom: further ones are dropped and set the error state
-// with " => Too many distances around atom: " and the label; the state is cleared first.
+// with " => Too many distances around atom: " and the label. The state is not cleared: an error
+// of an earlier call stays; only these routines' own failures set it. A cell that cannot be
+// (no positive volume) gives no neighbours.
 void Set_Coordination_Tables(Coord_Table_Type& Table, int Maxcoor, double Dmax,
                              const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                              const Xtal_Atom_List_Type& A);
