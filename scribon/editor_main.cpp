@@ -117,11 +117,13 @@ void Update_Status_Bar(Scribon_State& S) {
 }
 
 void Open_Main_Window(Scribon_State& S) {
-  pull_kit::WindowOpen("Editor of PCR Files", 760, 140, Root_Menu);
+  // The root window at 15,15 of the screen, of the kit's size for what it holds: the main dialog
+  // is its client area, between the toolbar and the status bar.
+  pull_kit::WindowOpenAt("Editor of PCR Files", 15, 15, 0, 0, Root_Menu);
   pull_kit::WMenuToolbar(Root_Toolbar);
-  pull_kit::WindowStatusBarParts(5, {6400, 900, 900, 900, 900});
   pull_kit::WDialogLoad(Main_Dialog);
-  pull_kit::WDialogShow(15, 15, 0, pull_kit::Semi_Modeless);
+  pull_kit::WDialogShowInMainWindow();
+  pull_kit::WindowStatusBarParts(5, {6400, 900, 900, 900, 900});
   Update_Status_Bar(S);
   if (!S.Editor_State.File_Code.empty()) Show_Structure_Picture(S);
 }

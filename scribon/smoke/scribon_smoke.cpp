@@ -2,11 +2,14 @@
 // "scribon pbso4.pcr" does, saves PNG images of the main window, of the main dialog, of the
 // output-option dialog, of two edit dialogs (general information; data file and peak shape of
 // the pattern) and of the atoms dialog of its phase into the folder given, and checks that the
-// control file was read, its counts are in the status bar and its atoms are in the atoms grid.
+// main dialog is the main window's client area, the control file was read, its counts are in
+// the status bar and its atoms are in the atoms grid.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
@@ -22,6 +25,19 @@
 #include "tavrel/job/refinement_job.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The width and height of a PNG file (from its header); 0, 0 when it cannot be read.
+std::pair<long, long> png_size(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char h[24] = {};
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return {0, 0};
+  auto be = [&h](int at) { return (long(h[at]) << 24) | (long(h[at + 1]) << 16) | (long(h[at + 2]) << 8) | long(h[at + 3]); };
+  return {be(16), be(20)};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The refinement job the editor's data model lives in, for the whole program.
@@ -68,6 +84,17 @@ int main(int argc, char** argv) {
     }
   };
   cut_faces(scribon::Main_Dialog);
+  // The main dialog is the main window's client area: the window's picture holds the whole
+  // dialog (its size and its dark captions) with the menu, toolbar and status bar around it,
+  // and no blank room is left below it.
+  const auto [window_w, window_h] = png_size(png);
+  const auto [dialog_w, dialog_h] = png_size(dialog_png);
+  const int window_dark = platform::png_colour_count(png, platform::rgb(0, 0, 0), 60);
+  const int blank = platform::qt_blank_main_view_height();
+  std::printf("main window %ldx%ld, main dialog %ldx%ld, blank room %d\n", window_w, window_h, dialog_w, dialog_h, blank);
+  const bool in_window = dialog_w > 0 && window_w >= dialog_w && window_h > dialog_h && blank == 0 &&
+                         window_dark > platform::png_colour_count(dialog_png, platform::rgb(0, 0, 0), 60);
+  if (!in_window) std::fprintf(stderr, "the main dialog is not the main window's client area\n");
   // The output-option dialog filled from the control file, as the Output button shows it.
   scribon::Load_Output_Dialog(*state);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
@@ -150,5 +177,5 @@ int main(int argc, char** argv) {
   std::printf("resolution-file form %s\n", irf_png.c_str());
   pull_kit::WDialogUnload(305);
   const bool atoms = rows == J.Control.Phase_Flags(1).Nat && first_label == "Pb" && atom_dark > 200;
-  return read && shots && atoms && whole && dark > 200 ? 0 : 1;
+  return read && shots && atoms && whole && in_window && dark > 200 ? 0 : 1;
 }

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <utility>
 
+#include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/menu_state.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -134,7 +138,21 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
     EXPECT_EQ(parts[k].text, Scribon().Status_Parts[k]) << k;
   }
   EXPECT_FALSE(platform::Scripted.of("toolbar").empty());
-  EXPECT_FALSE(platform::Scripted.of("dialog-show").empty());
+  // The root window at 15,15 of the kit's size, and the main dialog its client area: shown once,
+  // in the window, not as a window of its own.
+  const platform::Window& root = platform::Windows.at(0);
+  EXPECT_EQ(root.kind, platform::Window_Kind::Main);
+  EXPECT_EQ(root.title, "Editor of PCR Files");
+  EXPECT_EQ(root.menu, Root_Menu);
+  EXPECT_EQ(std::pair(root.x, root.y), std::pair(15, 15));
+  EXPECT_EQ(std::pair(root.width, root.height), std::pair(0, 0));
+  std::vector<std::string> shown;
+  for (const auto& r : platform::Scripted.of("dialog-show"))
+    if (std::atoi(r.detail.c_str()) == Main_Dialog) shown.push_back(r.detail);
+  EXPECT_EQ(shown, std::vector<std::string>{"181 Editor of PCR Files modeless main window"});
+  ASSERT_NE(platform::loaded_dialog(Main_Dialog), nullptr);
+  EXPECT_TRUE(platform::loaded_dialog(Main_Dialog)->main_bar);
+  EXPECT_EQ(platform::loaded_dialog(Main_Dialog)->screen_x, -1);
   for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::Print, Cmd::Editor_Popup,
                    Cmd::View_Pcr, Cmd::View_Out, Cmd::Tavrel, Cmd::User_Defined})
     EXPECT_FALSE(menu_enabled(item)) << item;
