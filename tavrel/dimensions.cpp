@@ -79,9 +79,6 @@ std::string Dimension_Limits_Error(const Run_Dimensions_Type& d, int num_pattern
     if (l.value > Largest_Limit)
       return l.name + (" = " + std::to_string(l.value)) + " is above " + std::to_string(Largest_Limit) +
              ", the largest the 32-bit indices of the arrays allow";
-  if (Packed_Overlap_Range(d.MaxREFLX, d.MaxREFLX, d.MaxREFLX) > INT_MAX)
-    return "MaxREFLX = " + std::to_string(d.MaxREFLX) + " is above " + std::to_string(Largest_Overlap_Reflections) +
-           ": the reflection range of a point, last x MaxREFLX + first, must fit 32 bits";
   // The bytes of the arrays as global_arrays_types.h counts them; the large products first.
   const long double M = std::max(d.MaxPARAM, 0), O = std::max(d.MaxOVERL, 0), R = std::max(d.MaxREFLX, 0),
                     P = std::max(d.MaxPOINT, 0), N = std::max(num_patterns, 1);

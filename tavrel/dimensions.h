@@ -17,20 +17,9 @@ std::string Find_Dimension_File(job::Refinement_Job& J);
 void Read_Dimension_File(job::Refinement_Job& J);
 
 // Why the arrays of a job of num_patterns patterns cannot be made with these dimensions: a
-// limit above the 32-bit indices (more than 1073741823), a MaxREFLX whose reflection range of a
-// point does not fit KR (more than Largest_Overlap_Reflections), or arrays of more bytes than a
-// process can address. Blank when they can.
+// limit above the 32-bit indices (more than 1073741823), or arrays of more bytes than a process
+// can address. Blank when they can.
 std::string Dimension_Limits_Error(const Run_Dimensions_Type& d, int num_patterns);
-
-// The reflection range of a point as KR holds it, last x MaxREFLX + first, in 64 bits.
-inline long long Packed_Overlap_Range(int first, int last, int maxr) {
-  return static_cast<long long>(last) * maxr + first;
-}
-// The largest MaxREFLX whose packed ranges (at most MaxREFLX x MaxREFLX + MaxREFLX) fit KR's
-// 32-bit integers.
-inline constexpr int Largest_Overlap_Reflections = 46340;
-static_assert(Largest_Overlap_Reflections * (Largest_Overlap_Reflections + 1LL) <= 2147483647LL &&
-              (Largest_Overlap_Reflections + 1LL) * (Largest_Overlap_Reflections + 2LL) > 2147483647LL);
 
 // Width of the column in which the point-limit messages write limits and counts (numbers that
 // share the column): 5, or wider so that each is written in full after a blank (70000 points,

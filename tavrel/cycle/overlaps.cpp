@@ -113,13 +113,15 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     if (i2 >= npts) break;
   }
   for (int i = 1; i <= npts; ++i) {
+    // Packed in 64 bits: KR holds 32, which a large MaxREFLX passes with enough reflections.
     const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];
-    const long long kr = Packed_Overlap_Range(f, l, maxr);
+    const long long kr = static_cast<long long>(l) * maxr + f;
     if (kr > INT_MAX) {
-      // Only dimensions that the dimension file's check did not see can get here.
-      Write_Message(J, " => Reflections " + std::to_string(f) + " to " + std::to_string(l) + " of point " + std::to_string(i) +
-                           " of pattern " + std::to_string(n) + " cannot be indexed with MaxREFLX = " + std::to_string(maxr));
-      Write_Message_Stop(J, " => MaxREFLX of tavrel.dim is above " + std::to_string(Largest_Overlap_Reflections) + ": lower it", true);
+      const long long most = (INT_MAX - static_cast<long long>(nr)) / std::max(nr, 1);
+      Write_Message(J, " => Point " + std::to_string(i) + " of pattern " + std::to_string(n) + ": its reflections " + std::to_string(f) +
+                           " to " + std::to_string(l) + " cannot be indexed with MaxREFLX = " + std::to_string(maxr) + " of tavrel.dim");
+      Write_Message_Stop(J, " => MaxREFLX of tavrel.dim too large for " + std::to_string(nr) + " reflections: at most " +
+                                std::to_string(most), true);
     }
     J.Arrays.KR(i, n) = static_cast<int>(kr);
   }

@@ -158,8 +158,8 @@ TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
 }
 
 // Dimensions that the arrays cannot be made with stop the reading of the dimension file with a
-// message naming it: a limit beyond the 32-bit indices, a MaxREFLX whose packed reflection range
-// of a point (KR) passes 32 bits, arrays of more bytes than a process can address.
+// message naming it: a limit beyond the 32-bit indices, arrays of more bytes than a process can
+// address. A large MaxREFLX is taken: what it cannot index shows with the reflections.
 TEST(DimensionLimits, ImpossibleDimensionsStopNamingTheFile) {
   auto& J = job::Job();
   Scratch_Folder dir("dim_limits");
@@ -168,9 +168,7 @@ TEST(DimensionLimits, ImpossibleDimensionsStopNamingTheFile) {
     Run_Dimensions_Type dims;
     const char* says;  // nullptr: accepted
   } cases[] = {
-      {{70000, 2792567, 500, 2024}, "MaxREFLX = 2792567 is above 46340: the reflection range of a point"},
-      {{70000, 46341, 500, 2024}, "MaxREFLX = 46341 is above 46340"},
-      {{70000, 46340, 500, 2024}, nullptr},
+      {{70000, 2792567, 500, 2024}, nullptr},
       {{2147483647, 20000, 500, 2024}, "MaxPOINT = 2147483647 is above 1073741823"},
       {{1073741823, 20000, 500, 2024}, nullptr},
       {{70000, 20000, 2000000000, 2024}, "MaxPARAM = 2000000000 is above 1073741823"},
@@ -179,7 +177,7 @@ TEST(DimensionLimits, ImpossibleDimensionsStopNamingTheFile) {
   };
   for (const auto& c : cases) {
     const Run_Dimensions_Type& d = c.dims;
-    SCOPED_TRACE(d.MaxREFLX);
+    SCOPED_TRACE(::testing::Message() << d.MaxPOINT << " " << d.MaxREFLX << " " << d.MaxPARAM << " " << d.MaxOVERL);
     write_file("tavrel.dim", "MaxPOINT = " + std::to_string(d.MaxPOINT) + " !\nMaxREFLX = " + std::to_string(d.MaxREFLX) +
                                  " !\nMaxPARAM = " + std::to_string(d.MaxPARAM) + " !\nMaxOVERL = " + std::to_string(d.MaxOVERL) + " !\n");
     Captured_Console con;

@@ -173,16 +173,16 @@ TEST(MainProgram, DataFileThatIsAResultOfTheRunIsRefusedAndKept) {
   }
 }
 
-// Dimensions whose products the arrays cannot be indexed or allocated with stop the run at the
-// dimension file (MaxREFLX = 2792567 once overflowed the packed reflection range of a point).
+// Dimensions that the arrays cannot be indexed or allocated with stop the run at the dimension
+// file, and the files of an earlier run stay.
 TEST(MainProgram, DimensionsBeyondTheArraysStopTheRunAtTheDimensionFile) {
   Scratch_Folder dir("main_dimensions");
   copy_neutron_example();
-  write_file("tavrel.dim", "MaxPOINT = 70000 !\nMaxREFLX = 2792567 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n");
+  write_file("tavrel.dim", "MaxPOINT = 70000 !\nMaxREFLX = 20000 !\nMaxPARAM = 2000000000 !\nMaxOVERL = 2024 !\n");
   Captured_Console con;
   EXPECT_EQ(Main_Console({"pbso4n", "PBSO4.CWN"}), 1);
-  EXPECT_TRUE(con.has_line(" => Error in the dimension file tavrel.dim: MaxREFLX = 2792567 is above 46340: the reflection "
-                           "range of a point, last x MaxREFLX + first, must fit 32 bits"))
+  EXPECT_TRUE(con.has_line(" => Error in the dimension file tavrel.dim: MaxPARAM = 2000000000 is above 1073741823, the "
+                           "largest the 32-bit indices of the arrays allow"))
       << ::testing::PrintToString(con.lines);
   EXPECT_EQ(con.lines.back(), " => Dimensions of tavrel.dim too large for the arrays: lower them");
   EXPECT_EQ(read_file("pbso4n.out"), "old listing\n");

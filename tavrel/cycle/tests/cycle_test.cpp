@@ -545,6 +545,34 @@ TEST(Overlaps, HandMadePattern) {
   }
 }
 
+// The reflection range of a point is packed in 64 bits: a MaxREFLX that the ranges of the
+// pattern pass in 32 bits (KR) stops the run naming the dimension file and the largest it takes.
+TEST(Overlaps, RangeBeyondThirtyTwoBitsStopsNamingTheDimensionFile) {
+  auto& J = job::Job();
+  small_model(5);
+  J.Control.Wdt(1) = 0.5;
+  for (int k = 1; k <= 9; ++k) {
+    J.Arrays.REFS(k, 1, 1) = 0.1;
+    J.Arrays.REFS(k, 2, 1) = 20.0 + 0.5 * k;
+    J.Arrays.IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+  }
+  J.Control.Phase_Refl_Count(1, 1) = 9;
+  J.Control.Nex(1) = 0;
+  J.Run_Dimensions.MaxREFLX = 238609294;  // 9 x 238609294 + 9 = 2147483655
+  tavrel::testing::Captured_Console console;
+  try {
+    Order_Overlaps(J, 1, kNpts);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " => MaxREFLX of tavrel.dim too large for 9 reflections: at most 238609293");
+  }
+  EXPECT_TRUE(console.has_line(Message_Line(J, " => Point 474 of pattern 1: its reflections 9 to 9 cannot be indexed with "
+                                               "MaxREFLX = 238609294 of tavrel.dim")));
+  J.Run_Dimensions.MaxREFLX = 238609293;  // 9 x 238609293 + 9 = 2147483646
+  Order_Overlaps(J, 1, kNpts);
+  EXPECT_EQ(J.Arrays.KR(476, 1), 9 * 238609293 + 9);  // 24.5 degrees: reflection 9 alone
+}
+
 TEST(AgreementFactors, AgainstIndependentSums) {
   auto& J = job::Job();
   small_model(5);
