@@ -19,14 +19,16 @@ namespace pk = pull_kit;
 namespace {
 
 
-// The stamp text, right-aligned at 99 % of the width and 2 % of the height: the kit aligns text
-// on its left end, so the text starts one character width (0.006 of the page) per character
-// to the left.
+// The stamp in the units in force (the page's 0..1200 across, 0..800 up): the program's title
+// and version in blue, right-aligned on 99 % of the width at 2 % of the height, its characters
+// 0.006 of the page wide and 0.015 high. The layer keeps no text style, so the style stays as
+// it was.
 void stamp_text(Graviel2006_Job& G) {
   const std::string text = trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text);
-  pk::IGrColour(255 * 65536);  // blue
-  const double width = 0.006 * 1200.0 * static_cast<double>(text.size());
-  pk::IGrCharOut(1188.0 - width, 16.0, text);
+  pk::IGrColour(pk::WRGB(0, 0, 255));
+  pk::IGrCharJustify("R");
+  pk::WGrTextFont(101, 0, 0.006, 0.015);
+  pk::IGrCharOut(1200.0 - 0.01 * 1200.0, 0.0 + 0.02 * 800.0, text);
 }
 
 // A file the hardcopy did not write: its name and the system's reason when there is one.

@@ -32,17 +32,6 @@ TEST(Model3DSmoothing, FivePointWeightsOnAnImpulseAndShortRowsUnchanged) {
   EXPECT_EQ(four, (std::vector<double>{1, 5, 2, 8}));
 }
 
-// A grid of nx points by ny rows: z = i + 10 j, x from 20 in steps of 1.2, rows numbered.
-void make_grid(Graviel2006_Job& G, int nx, int ny) {
-  G.Plot.Grid = Contour_Grid{};
-  G.Plot.Grid.nx = nx, G.Plot.Grid.ny = ny;
-  for (int i = 0; i < nx; ++i) G.Plot.Grid.x.push_back(20.0 + 1.2 * i);
-  for (int j = 1; j <= ny; ++j) G.Plot.Grid.y.push_back(j);
-  for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) G.Plot.Grid.z.push_back(i + 10.0 * j);
-  G.Store.nperfiles = ny;
-}
-
 std::vector<std::string> texts() {
   std::vector<std::string> out;
   for (const auto& t : pull_kit::Model_3D().texts) out.push_back(t.text);

@@ -1,14 +1,18 @@
 // Print and graphics-file export of the plot, with the program's stamp.
+#include <cstdio>
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot_export.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/startup/graviel2006_job.h"
+#include "platform/pull_kit/pull_kit_gl.h"
 
 namespace graviel2006 {
 namespace {
 
+using testing::make_grid;
 using testing::read_file;
 using testing::Session;
 
@@ -56,6 +60,81 @@ TEST(PlotExport, BitmapIsThePlotAreaAloneAndAFileNotWrittenIsReported) {
   EXPECT_TRUE(stamped);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"=> Error writing file: plot.png"}));
 }
+
+// The number after name=" in an element.
+double attribute(const std::string& element, const std::string& name) {
+  const std::size_t at = element.find(" " + name + "=\"");
+  return at == std::string::npos ? -1 : std::stod(element.substr(at + name.size() + 3));
+}
+
+// The stamp of every export, the plot's and the 3-D model's, read back from the file: blue,
+// right-aligned on 99 % of the page's width at 2 % of its height (the end of the text at the
+// anchor, so that no length of title or font can carry it past the edge), 0.015 of the page high.
+struct Stamp_Case {
+  const char* name;
+  bool model;  // the 3-D model window's command, else the main window's
+  bool svg;    // the graphics file as SVG, else the print as PostScript
+};
+
+void PrintTo(const Stamp_Case& c, std::ostream* os) { *os << c.name; }
+
+class HardcopyStamp : public ::testing::TestWithParam<Stamp_Case> {};
+
+TEST_P(HardcopyStamp, RightAlignedAtTheLowerRightCornerInBlue) {
+  const Stamp_Case c = GetParam();
+  const std::string file = c.svg ? "stamp.svg" : "stamp.ps";
+  platform::Script script;
+  if (c.svg) script.dialog(122, {{1021, "1"}}, 1);
+  script.file(file);
+  Session session(std::string("stamp_") + c.name, script);
+  Graviel2006_Job& G = session.G;
+  const std::string path = (session.dir / file).string();
+  if (c.model) {
+    pull_kit::Reset_Gl_Kit();
+    make_grid(G, 12, 4);
+    G.Model3D_View.Model3D = Model3D_State{};
+    Model3D_Open(G);
+    Model3D_Event(G, platform::Event_Menu, c.svg ? 40032 : 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+    pull_kit::WglSelect(pull_kit::Gl_Release);
+    pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
+  } else if (c.svg) {
+    Export_Graphics(G);
+  } else {
+    Export_PostScript(G);
+  }
+  EXPECT_TRUE(session.errors().empty());
+  const std::string text = read_file(path);
+  const std::string stamp = "Graviel-2006 Version: 0.50";
+  if (c.svg) {
+    const std::size_t end = text.find(">" + stamp + "</text>");
+    ASSERT_NE(end, std::string::npos) << text.substr(0, 300);
+    const std::string element = text.substr(text.rfind("<text", end), end - text.rfind("<text", end));
+    const std::string header = text.substr(text.find("<svg"), text.find('>', text.find("<svg")) - text.find("<svg"));
+    const double width = attribute(header, "width"), height = attribute(header, "height");
+    EXPECT_NEAR(attribute(element, "x"), 0.99 * width, 0.01) << element;
+    EXPECT_NEAR(attribute(element, "y"), height - 0.02 * height, 0.01) << element;
+    EXPECT_NE(element.find("text-anchor=\"end\""), std::string::npos) << element;
+    EXPECT_NE(element.find("fill=\"#0000ff\""), std::string::npos) << element;
+  } else {
+    // The page's box: 720 x 540 points from (36, 36).
+    const std::size_t at = text.find("(" + stamp + ")");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t line = text.rfind('\n', at) + 1;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + line, "%lf %lf moveto", &x, &y), 2) << text.substr(line, 80);
+    EXPECT_NEAR(x, 36 + 0.99 * 720, 0.001);
+    EXPECT_NEAR(y, 36 + 0.02 * 540, 0.001);
+    EXPECT_EQ(text.substr(at + stamp.size() + 2, 34), " dup stringwidth pop neg 0 rmoveto");
+    const std::string before = text.substr(0, line);
+    EXPECT_TRUE(before.ends_with("0.000 0.000 1.000 setrgbcolor\n1.000 setlinewidth\n/Helvetica findfont 8.100 scalefont setfont\n"))
+        << before.substr(before.size() - 120);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, HardcopyStamp,
+                         ::testing::Values(Stamp_Case{"plot_svg", false, true}, Stamp_Case{"plot_ps", false, false},
+                                           Stamp_Case{"model_svg", true, true}, Stamp_Case{"model_ps", true, false}),
+                         [](const ::testing::TestParamInfo<Stamp_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace graviel2006
