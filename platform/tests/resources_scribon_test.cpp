@@ -59,11 +59,27 @@ TEST(ResourcesScribon, RootMenuCommandsTextsAndHints) {
   }
   // Menu bar order: six popups, then Exit as an item of the bar itself.
   ASSERT_EQ(menu.items.size(), 7u);
-  const char* popups[] = {"&File", "&Editor", "T&ools", "Conversions", "&Templates", "&Help"};
+  // Each popup carries its hint too, shown while it is highlighted.
+  const struct {
+    const char* text;
+    int id;
+    const char* hint;
+  } popups[] = {{"&File", 40001, "File"},
+                {"&Editor", 40002, "Edit or View Files"},
+                {"T&ools", 40003, "Tools"},
+                {"Conversions", 40014, "Conversions"},
+                {"&Templates", 40016, "Simple Calculations Template"},
+                {"&Help", 40004, "Help"}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_TRUE(menu.items[i].popup);
-    EXPECT_EQ(menu.items[i].text, popups[i]);
+    EXPECT_EQ(menu.items[i].text, popups[i].text);
+    EXPECT_EQ(menu.items[i].id, popups[i].id);
+    EXPECT_EQ(menu.items[i].status, popups[i].hint) << popups[i].text;
   }
+  const Menu_Item& user = menu.items[2].items.back();
+  EXPECT_TRUE(user.popup);
+  EXPECT_EQ(user.id, 40042);
+  EXPECT_EQ(user.status, "External Programs");
   EXPECT_EQ(menu.items[1].items.size(), 17u);  // the view items of the Editor popup
   EXPECT_EQ(menu.items[6].id, 40005);
   EXPECT_EQ(find_item(menu.items, 40102), nullptr);  // tool bar only
