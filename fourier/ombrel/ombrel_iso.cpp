@@ -1,8 +1,10 @@
 // The iso-surface kind of the plot window: the mesh of the map at a level in sigma units, made
-// Cartesian and centred, its level and box dialogs, and its drawing projected along z with the
-// depth shading.
+// Cartesian and centred, its level and box dialogs, and its drawing projected along z in the
+// depth colours.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
@@ -126,7 +128,6 @@ void Centre_Companion_Structure() {
 }
 
 void Prepare_Iso_Mesh(bool with_box) {
-  Iso.zoom = 1;
   build_mesh(with_box ? std::optional<std::array<double, 6>>(Iso.iso_box) : std::nullopt);
   for (auto& v : Iso.Iso_Mesh) {
     const auto c = Frac_To_Cart({v[0], v[1], v[2]});
@@ -239,98 +240,14 @@ void Iso_Limits_Dialog_Run() {
   Draw_Isosurface_Scene();
 }
 
-namespace {
-
-// A figure of the mesh: the vertices of a filled triangle or quadrilateral (or of a line, two),
-// its depth (mean z) and its shade.
-struct Iso_Figure {
-  std::vector<std::size_t> vertices;
-  bool line = false;
-  double depth = 0;
-  int colour = 0;
-};
-
-// The light comes from the viewer: a face turned towards the eye is bright, one seen edge-on
-// dark; the far side of the depth range is dimmed a little more.
-int shade(const std::vector<std::array<double, 4>>& mesh, const std::vector<std::size_t>& v, double zlo, double zhi) {
-  std::array<double, 3> n{};
-  const auto& o = mesh[v[0]];
-  for (std::size_t k = 1; k + 1 < v.size(); ++k) {
-    const auto& a = mesh[v[k]];
-    const auto& b = mesh[v[k + 1]];
-    const double u[3] = {a[0] - o[0], a[1] - o[1], a[2] - o[2]}, w[3] = {b[0] - o[0], b[1] - o[1], b[2] - o[2]};
-    n[0] += u[1] * w[2] - u[2] * w[1];
-    n[1] += u[2] * w[0] - u[0] * w[2];
-    n[2] += u[0] * w[1] - u[1] * w[0];
-  }
-  const double len = std::hypot(n[0], n[1], n[2]);
-  const double facing = len > 0 ? std::fabs(n[2]) / len : 1.0;
-  double z = 0;
-  for (std::size_t k : v) z += mesh[k][2];
-  z /= static_cast<double>(v.size());
-  const double near = zhi > zlo ? (z - zlo) / (zhi - zlo) : 1.0;
-  const double light = (0.2 + 0.8 * facing) * (0.7 + 0.3 * near);
-  auto channel = [&](int c) { return std::clamp(static_cast<int>(std::lround(c * light)), 0, 255); };
-  return pk::WRGB(channel(255), channel(200), channel(70));
-}
-
-// The unit cell's edges and its axes a, b, c (red, green, blue, named at their ends), centred
-// and turned as the surface is, drawn over it.
-void draw_cell_and_axes() {
-  auto place = [](const std::array<double, 3>& f) {
-    std::array<double, 3> c = Frac_To_Cart(f);
-    for (std::size_t k = 0; k < 3; ++k) c[k] -= Iso.iso_centre[k];
-    const auto& a = Iso.view_axes;
-    std::array<double, 3> p{};
-    for (std::size_t k = 0; k < 3; ++k) p[k] = Iso.zoom * (c[0] * a[0][k] + c[1] * a[1][k] + c[2] * a[2][k]);
-    return p;
-  };
-  auto line = [&](const std::array<double, 3>& f1, const std::array<double, 3>& f2) {
-    const auto p = place(f1), q = place(f2);
-    pk::IGrMoveTo(p[0], p[1]);
-    pk::IGrLineTo(q[0], q[1]);
-  };
-  pk::IGrColour(pk::WRGB(150, 150, 150));
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      line({0, double(i), double(j)}, {1, double(i), double(j)});
-      line({double(i), 0, double(j)}, {double(i), 1, double(j)});
-      line({double(i), double(j), 0}, {double(i), double(j), 1});
-    }
-  static const char* const Names[3] = {"a", "b", "c"};
-  const int colours[3] = {pk::WRGB(255, 60, 60), pk::WRGB(60, 220, 60), pk::WRGB(90, 140, 255)};
-  pk::IGrLineWidth(2);
-  for (std::size_t k = 0; k < 3; ++k) {
-    std::array<double, 3> end{};
-    end[k] = 1;
-    pk::IGrColour(colours[k]);
-    line({0, 0, 0}, end);
-    end[k] = 1.08;
-    const auto p = place(end);
-    pk::IGrCharOut(p[0], p[1], Names[k]);
-  }
-  pk::IGrLineWidth(1);
-}
-
-}  // namespace
-
 void Draw_Isosurface_Scene() {
   pk::IGrSelect(pk::Target_Bitmap, Plot.bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1, 1);
   pk::IGrAreaClear();
-  // The extents widened along one axis to the drawable's shape, so the surface is not stretched.
-  double u0 = Iso.umin, u1 = Iso.umax, w0 = Iso.wmin, w1 = Iso.wmax;
-  if (!(u1 > u0)) u1 = u0 + 1;
-  if (!(w1 > w0)) w1 = w0 + 1;
-  {
-    const int W = std::max(pk::WInfoDrawable(1), 1), H = std::max(pk::WInfoDrawable(2), 1);
-    const double per_pixel = std::max((u1 - u0) / W, (w1 - w0) / H);
-    const double uc = (u0 + u1) / 2, wc = (w0 + w1) / 2;
-    u0 = uc - per_pixel * W / 2, u1 = uc + per_pixel * W / 2;
-    w0 = wc - per_pixel * H / 2, w1 = wc + per_pixel * H / 2;
-  }
-  pk::IGrUnits(u0, w0, u1, w1);
+  // The plot extents; an extent of no width (one point, an empty scene) spans one unit.
+  pk::IGrUnits(Iso.umin, Iso.wmin, Iso.umax > Iso.umin ? Iso.umax : Iso.umin + 1, Iso.wmax > Iso.wmin ? Iso.wmax : Iso.wmin + 1);
+  // The colour each redraw leaves selected, also on a bitmap just taken.
   pk::IGrColourN(120);
   // The companion structure's bonds, the lowest atoms first.
   if (Companion.present) {
@@ -354,51 +271,56 @@ void Draw_Isosurface_Scene() {
     zlo = zhi = mesh[0][2];
     for (const auto& v : mesh) zlo = std::min(zlo, v[2]), zhi = std::max(zhi, v[2]);
   }
-  // The figures of the mesh by their codes; a code outside 1..6 skips its vertex.
-  std::vector<Iso_Figure> figures;
-  const std::size_t n = mesh.size();
-  auto add = [&](std::size_t first, std::size_t count, bool line = false) {
-    Iso_Figure f;
-    for (std::size_t k = first; k < first + count; ++k) f.vertices.push_back(k);
-    f.line = line;
-    for (std::size_t k : f.vertices) f.depth += mesh[k][2];
-    f.depth /= static_cast<double>(count);
-    f.colour = line && !figures.empty() ? figures.back().colour : shade(mesh, f.vertices, zlo, zhi);
-    figures.push_back(std::move(f));
+  // The figures by their codes, projected along z, each in the depth colour of its first vertex;
+  // a code outside 1..6 skips its vertex. The lines of codes 5 and 6 start at the last vertex of
+  // the triangle before them and are drawn with it.
+  struct Face {
+    std::size_t first, count;
+    int colour;
+    double depth;  // mean z of its vertices
+    std::optional<std::size_t> line_to;
   };
+  std::vector<Face> faces;
+  auto face = [&](std::size_t first, std::size_t count, int colour) {
+    double z = 0;
+    for (std::size_t k = first; k < first + count; ++k) z += mesh[k][2];
+    faces.push_back({first, count, colour, z / static_cast<double>(count), std::nullopt});
+  };
+  const std::size_t n = mesh.size();
   std::size_t i = 0;
   while (i < n) {
     const long code = std::lround(mesh[i][3]);
     static const std::array<std::size_t, 7> used = {1, 3, 4, 7, 10, 4, 7};
     const std::size_t take = code >= 1 && code <= 6 ? used[static_cast<std::size_t>(code)] : 1;
     if (i + take > n) break;
+    const int colour = Depth_Colour(mesh[i][2], zlo, zhi);
     switch (code) {
-      case 1: add(i, 3); break;
-      case 2: add(i, 4); break;
-      case 3: add(i, 3), add(i + 3, 4); break;
-      case 4: add(i, 3), add(i + 3, 3), add(i + 6, 4); break;
-      case 5: add(i, 3), add(i + 2, 2, true); break;
-      case 6: add(i, 3), add(i + 3, 3), add(i + 5, 2, true); break;
+      case 1: face(i, 3, colour); break;
+      case 2: face(i, 4, colour); break;
+      case 3: face(i, 3, colour), face(i + 3, 4, colour); break;
+      case 4: face(i, 3, colour), face(i + 3, 3, colour), face(i + 6, 4, colour); break;
+      case 5: face(i, 3, colour), faces.back().line_to = i + 3; break;
+      case 6: face(i, 3, colour), face(i + 3, 3, colour), faces.back().line_to = i + 6; break;
       default: break;
     }
     i += take;
   }
-  // Painted from the back to the front, each face shaded by how it faces the viewer.
-  std::stable_sort(figures.begin(), figures.end(), [](const Iso_Figure& a, const Iso_Figure& b) { return a.depth < b.depth; });
+  // Painted from the far side (small z) to the near one: in the mesh's own order a turned
+  // surface shows its back faces over its front ones.
+  std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });
   pk::IGrFillPattern(4, 0, 0);
-  for (const Iso_Figure& f : figures) {
-    pk::IGrColour(f.colour);
-    if (f.line) {
-      pk::IGrMoveTo(mesh[f.vertices[0]][0], mesh[f.vertices[0]][1]);
-      pk::IGrLineTo(mesh[f.vertices[1]][0], mesh[f.vertices[1]][1]);
-      continue;
-    }
+  for (const Face& f : faces) {
+    pk::IGrColourN(f.colour);
     std::vector<double> x, y;
-    for (std::size_t k : f.vertices) x.push_back(mesh[k][0]), y.push_back(mesh[k][1]);
+    for (std::size_t k = f.first; k < f.first + f.count; ++k) x.push_back(mesh[k][0]), y.push_back(mesh[k][1]);
     pk::IGrPolygonComplex(x, y);
+    if (f.line_to) {
+      const std::size_t from = f.first + f.count - 1, to = *f.line_to;
+      pk::IGrMoveTo(mesh[from][0], mesh[from][1]);
+      pk::IGrLineTo(mesh[to][0], mesh[to][1]);
+    }
   }
   pk::IGrFillPattern(0, 0, 0);
-  if (Map.cell[0] > 0 && Map.cell[1] > 0 && Map.cell[2] > 0) draw_cell_and_axes();
   pk::IGrColourN(120);
   pk::IGrSelect(pk::Target_Window, 0);
   pk::WBitmapPut(Plot.bitmap);

@@ -76,7 +76,6 @@ struct Iso_State {
   std::array<double, 6> iso_box{};
   bool iso_box_set = false;
   std::array<std::array<double, 3>, 3> view_axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  double zoom = 1;  // the zoom of the drags since the mesh was built (the cell is drawn with it)
   double umin = 0, umax = 1, wmin = 0, wmax = 1;
 };
 

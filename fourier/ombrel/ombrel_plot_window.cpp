@@ -134,7 +134,6 @@ void drag(double x, double y) {
   } else {
     if (dx != 0) turn(Rotate_About_Z, -ax);
     if (dy != 0) {
-      Iso.zoom *= dy > 0 ? 1.05 : 0.95;
       for (auto& v : Iso.Iso_Mesh)
         for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] *= dy > 0 ? 1.05 : 0.95;
       if (Companion.present)

@@ -3,7 +3,7 @@
 // start screen into the folder given; checks that only the commands of a fresh start are usable.
 // Then runs fourier on the PbSO4 example, reads its map and saves the section through the Pb
 // atoms (y = 1/4) as contour lines, filled contours and a 3-D contour surface, and the
-// iso-surface of the map, turned, with the cell and its axes.
+// iso-surface of the map, turned.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the iso-surface of the PbSO4 map is empty\n");
     return 1;
   }
-  // Turned a little by a drag with the left button, so its shading and the cell read in depth.
+  // Turned a little by a drag with the left button, so its depth colours and their order show.
   Mouse_Button_Down(1, 0, 0);
   Track_Map_Pointer(0.4 * (Iso.umax - Iso.umin), 0);
   Track_Map_Pointer(0.4 * (Iso.umax - Iso.umin), 0.3 * (Iso.wmax - Iso.wmin));

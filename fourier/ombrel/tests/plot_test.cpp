@@ -1015,66 +1015,115 @@ TEST_F(Plot_Test, ContourLinesCarryTheValuesOfTheirLevels) {
   Close_Plot_Window();
 }
 
-TEST_F(Plot_Test, IsoSurfaceIsShadedFrontLastAndDrawnWithTheCellAndItsAxes) {
+TEST_F(Plot_Test, IsoSurfaceFiguresTakeTheDepthColourOfTheirFirstVertexInThePlotExtents) {
   begin();
-  const Field ball{{10, 5, 8}, {{{0.5, 0.5, 0.5}, 1.0, 1.2}}};
-  load_map(ball, 40, 20, 32);
+  load_map(Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 10, 10, 10);
+  Companion = Companion_Structure{};
+  Open_Plot_Window();
+  Show_Isosurface();
+  // A mesh of every figure code, figure f lying at x = 10 f .. 10 f + 2, its vertices at the depths
+  // given; the depth range is 0..4, so Depth_Colour gives 95 at z = 0, 92 at 1, 89 at 2, 86 at 3,
+  // 83 at 4.
+  struct Figure {
+    int code;
+    std::vector<double> z;  // per vertex
+    int colour;             // palette entry of all its polygons and its line
+    std::vector<std::size_t> polygons;  // vertex counts of its polygons
+    bool line;
+  };
+  const std::vector<Figure> figures = {
+      {1, {0, 0, 0}, 95, {3}, false},
+      {2, {4, 4, 4, 4}, 83, {4}, false},
+      {7, {2}, 0, {}, false},  // a code of 7 or more, or 0, skips its vertex
+      {0, {2}, 0, {}, false},
+      {3, {2, 4, 4, 4, 0, 0, 0}, 89, {3, 4}, false},
+      {4, {3, 3, 3, 1, 1, 1, 2, 2, 2, 2}, 86, {3, 3, 4}, false},
+      {5, {1, 1, 1, 1}, 92, {3}, true},
+      {6, {3, 0, 0, 4, 4, 4, 2}, 86, {3, 3}, true},
+  };
+  Iso.Iso_Mesh.clear();
+  for (std::size_t f = 0; f < figures.size(); ++f)
+    for (std::size_t k = 0; k < figures[f].z.size(); ++k)
+      Iso.Iso_Mesh.push_back({10.0 * f + (k % 3 == 1 ? 2 : 0), k % 3 == 2 ? 2.0 : 0.0, figures[f].z[k],
+                              k == 0 ? double(figures[f].code) : 0.0});
+  // Extents of another shape than the window's: they are the units as they stand.
+  Iso.umin = -5, Iso.umax = 85, Iso.wmin = -1, Iso.wmax = 3;
+  Draw_Isosurface_Scene();
+  const platform::Drawing& d = platform::Windows.at(0).drawing;
+  EXPECT_EQ((std::array<double, 4>{d.x0, d.y0, d.x1, d.y1}), (std::array<double, 4>{-5, -1, 85, 3}));
+  auto grey = [](int entry) { return platform::rgb(entry, entry, entry); };
+  std::map<std::size_t, std::vector<std::size_t>> polygons;  // figure -> vertex counts drawn
+  std::map<std::size_t, int> lines;
+  for (const auto& p : d.primitives) {
+    // Only the figures: no cell edges, axes or their names.
+    if (p.kind == platform::Primitive_Kind::Text) ADD_FAILURE() << "a text is drawn: " << p.text;
+    if (p.kind != platform::Primitive_Kind::Polygon && p.kind != platform::Primitive_Kind::Line) continue;
+    const auto f = static_cast<std::size_t>(std::floor(p.points[0].x / 10));
+    ASSERT_LT(f, figures.size());
+    EXPECT_EQ(p.colour, grey(figures[f].colour)) << "figure " << f;
+    if (p.kind == platform::Primitive_Kind::Line) {
+      ++lines[f];
+    } else {
+      EXPECT_TRUE(p.filled);
+      polygons[f].push_back(p.points.size());
+    }
+  }
+  for (std::size_t f = 0; f < figures.size(); ++f) {
+    std::vector<std::size_t> drawn = polygons[f], want = figures[f].polygons;
+    std::sort(drawn.begin(), drawn.end()), std::sort(want.begin(), want.end());
+    EXPECT_EQ(drawn, want) << "figure " << f;
+    EXPECT_EQ(lines[f], figures[f].line ? 1 : 0) << "figure " << f;
+  }
+  // With no vertices nothing but the cleared picture is left.
+  Iso.Iso_Mesh.clear();
+  Draw_Isosurface_Scene();
+  for (const auto& p : window_primitives())
+    EXPECT_TRUE(p.kind == platform::Primitive_Kind::Clear || p.background) << "a figure of an empty mesh";
+  Close_Plot_Window();
+}
+
+TEST_F(Plot_Test, IsoSurfaceIsPaintedFromItsFarSideToItsNearSideHoweverItIsTurned) {
+  begin();
+  load_map(Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 40, 40, 40);
   Map.rho_mean = 0, Map.rho_sigma = 1;
   Iso.iso_level = 0.5;
+  Companion = Companion_Structure{};
   Open_Plot_Window();
   Show_Isosurface();
   ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
-  const int red = platform::rgb(255, 60, 60), green = platform::rgb(60, 220, 60);
-  struct Seen {
-    std::vector<std::pair<platform::Point, int>> faces;  // centroid, green channel
-    double a = 0, b = 0;                                  // lengths of the a and b axes drawn
-    std::string names;
-  };
-  auto look = [&] {
-    Seen s;
-    for (const auto& p : window_primitives()) {
-      if (p.kind == platform::Primitive_Kind::Polygon && p.filled) {
-        platform::Point c{0, 0};
-        for (const auto& q : p.points) c.x += q.x / p.points.size(), c.y += q.y / p.points.size();
-        s.faces.push_back({c, (p.colour >> 8) & 255});
-      } else if (p.kind == platform::Primitive_Kind::Line && (p.colour == red || p.colour == green)) {
-        const double len = std::hypot(p.points[1].x - p.points[0].x, p.points[1].y - p.points[0].y);
-        (p.colour == red ? s.a : s.b) = len;
-      } else if (p.kind == platform::Primitive_Kind::Text) {
-        s.names += p.text;
-      }
-    }
-    return s;
-  };
-  const Seen first = look();
-  EXPECT_EQ(first.names, "abc");
-  // The axes at the cell's own proportions (a = 2 b), whatever the window's shape.
-  ASSERT_GT(first.b, 0);
-  EXPECT_NEAR(first.a / first.b, 2.0, 1e-6);
-  // Faces are shaded: those seen face-on in the middle of the ball are brighter than those at
-  // its rim, and the last face painted over the middle is the front one, the brightest there.
-  platform::Point mid{0, 0};
-  for (const auto& [c, g] : first.faces) mid.x += c.x / first.faces.size(), mid.y += c.y / first.faces.size();
-  double rim = 0;
-  for (const auto& [c, g] : first.faces) rim = std::max(rim, std::hypot(c.x - mid.x, c.y - mid.y));
-  double inner = 0, outer = 0;
-  int n_inner = 0, n_outer = 0, brightest = 0, last = -1;
-  for (const auto& [c, g] : first.faces) {
-    const double r = std::hypot(c.x - mid.x, c.y - mid.y);
-    if (r < 0.3 * rim) inner += g, ++n_inner, brightest = std::max(brightest, g), last = g;
-    if (r > 0.9 * rim) outer += g, ++n_outer;
-  }
-  ASSERT_GT(n_inner, 0);
-  ASSERT_GT(n_outer, 0);
-  EXPECT_GT(inner / n_inner, outer / n_outer + 40);
-  EXPECT_EQ(last, brightest);
-  // A drag turning the scene by 60 degrees about the vertical turns the cell with the surface:
-  // its a axis is seen at half its length.
-  const double turn = (Iso.umax - Iso.umin) * 60.0 / 45.0;
+  // Two triangles over each other, the near one (z = 4) first in the mesh: the far one is
+  // painted first, the near one over it.
+  const auto mesh = Iso.Iso_Mesh;
+  Iso.Iso_Mesh = {{0, 0, 4, 1}, {1, 0, 4, 0}, {0, 1, 4, 0}, {0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+  Draw_Isosurface_Scene();
+  std::vector<int> order;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Polygon) order.push_back(p.colour);
+  EXPECT_EQ(order, (std::vector<int>{platform::rgb(95, 95, 95), platform::rgb(83, 83, 83)}));
+  // The ball turned half round about the vertical: the mesh's order now runs from the near side
+  // to the far one, yet at points inside its outline (off the grid's lines) the last face painted
+  // is of the near side (83 at its nearest point, 84 or 85 around it; the far side is 92 to 95).
+  Iso.Iso_Mesh = mesh;
   Mouse_Button_Down(1, 0, 0);
-  Track_Map_Pointer(turn, 0);
+  Track_Map_Pointer(4 * (Iso.umax - Iso.umin), 0);
   Mouse_Button_Up();
-  const Seen turned = look();
-  EXPECT_NEAR(turned.a / turned.b, 1.0, 1e-6);
+  int faces = 0;
+  for (const auto& p : window_primitives()) faces += p.kind == platform::Primitive_Kind::Polygon;
+  ASSERT_GT(faces, 100);
+  for (int a = -2; a <= 2; ++a)
+    for (int b = -2; b <= 2; ++b) {
+      const platform::Point at{(Iso.umin + Iso.umax) / 2 + 0.1 + 0.37 * a, (Iso.wmin + Iso.wmax) / 2 + 0.13 + 0.29 * b};
+      int last = -1;
+      for (const auto& p : window_primitives()) {
+        if (p.kind != platform::Primitive_Kind::Polygon) continue;
+        bool inside = false;  // even-odd rule
+        for (std::size_t i = 0, j = p.points.size() - 1; i < p.points.size(); j = i++)
+          if ((p.points[i].y > at.y) != (p.points[j].y > at.y) &&
+              at.x < p.points[i].x + (at.y - p.points[i].y) * (p.points[j].x - p.points[i].x) / (p.points[j].y - p.points[i].y))
+            inside = !inside;
+        if (inside) last = p.colour & 255;
+      }
+      EXPECT_TRUE(last >= 83 && last <= 86) << "at (" << at.x << ", " << at.y << "): " << last;
+    }
   Close_Plot_Window();
 }
