@@ -196,6 +196,15 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
   f->glMatrixMode(GL_MODELVIEW);
   f->glLoadIdentity();
   f->glViewport(0, 0, int(std::lround(width * scale)), int(std::lround(height * scale)));
+  // The view is opaque, as a window without an alpha buffer. Blending also blends the alpha of
+  // the framebuffer (a half-transparent quad over white leaves 0.75), and Qt takes the widget's
+  // framebuffer as premultiplied colour: the window's grey would show through (187 for a black
+  // quad at alpha 0.5 over white, 128 on the page) and the image writer would divide by it
+  // (170). Alpha 1 everywhere shows the colours OpenGL blended, on the screen and in images.
+  f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  f->glClearColor(0, 0, 0, 1);
+  f->glClear(GL_COLOR_BUFFER_BIT);
+  f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   return labels;
 }
 

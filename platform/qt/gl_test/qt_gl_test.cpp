@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QWheelEvent>
+#include <QWindow>
 #include <cstdio>
 #include <string>
 
@@ -71,6 +73,24 @@ void start() {
   Reset_Gl_Kit();
 }
 
+// A quad from (x0, y0) to (x1, y1) at height z, in the current colour.
+void rectangle(double x0, double y0, double x1, double y1, double z) {
+  WglBegin(Gl_Primitive::Quads);
+  for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) WglVertex(x, y, z);
+  WglEnd();
+}
+
+// The view of the window last opened (a closed window's view may linger hidden).
+QOpenGLWidget* shown_view() {
+  QOpenGLWidget* view = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* g = qobject_cast<QOpenGLWidget*>(w); g && g->isVisible()) view = g;
+  return view;
+}
+
+// The grey (red channel) of a PNG file's pixel.
+int png_grey(const std::string& png, QPoint at) { return QImage(QString::fromStdString(png)).pixelColor(at).red(); }
+
 }  // namespace
 
 TEST(QtGl, SceneRenderedOffscreenIntoImageFiles) {
@@ -115,11 +135,8 @@ TEST(QtGl, WindowViewShowsFramesAndReportsTheMouse) {
   const int sphere = sphere_list();
   draw_frame(sphere);
   qt_process_events();
-  QOpenGLWidget* view = nullptr;
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* g = qobject_cast<QOpenGLWidget*>(w)) view = g;
+  QOpenGLWidget* view = shown_view();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(view->isVisible());
   EXPECT_EQ(WglInfo(1), view->width());
   EXPECT_EQ(WglInfo(2), view->height());
   const std::string png = folder + "/gl_window.png";
@@ -184,16 +201,11 @@ TEST(QtGl, HardcopyOfTheViewIsShadedAndBlendedAsTheScreen) {
   WglDisable(Gl_Lighting);
   WglEnable(Gl_Blend);
   WglColour(0, 0, 1, 0.5);
-  WglBegin(Gl_Primitive::Quads);
-  for (auto [x, y] : {std::pair{0.0, -1.5}, {1.5, -1.5}, {1.5, 1.5}, {0.0, 1.5}}) WglVertex(x, y, 2);
-  WglEnd();
+  rectangle(0, -1.5, 1.5, 1.5, 2);
   WglDisable(Gl_Blend);
   WglSwapBuffers();
   qt_process_events();
-  // The view of this window (a closed window's view may linger hidden).
-  QOpenGLWidget* view = nullptr;
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* g = qobject_cast<QOpenGLWidget*>(w); g && g->isVisible()) view = g;
+  QOpenGLWidget* view = shown_view();
   ASSERT_NE(view, nullptr);
   const QImage screen = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   ASSERT_TRUE(screen.save(QString::fromStdString(folder + "/gl_hardcopy_screen.png")));
@@ -220,6 +232,68 @@ TEST(QtGl, HardcopyOfTheViewIsShadedAndBlendedAsTheScreen) {
   EXPECT_GT(through.red(), 90);
   EXPECT_GT(through.blue(), 90);
   close_window(0);
+}
+
+// A black quad over the middle of a white view, drawn as the case says, shows the same grey
+// wherever the view is seen: on the X screen, in the window's picture, in the view's image and on
+// its hardcopy page. Source-alpha blending of black at alpha 0.5 over white gives 128; the white
+// around it stays white also where it was cleared with alpha 0.
+TEST(QtGl, TranslucentQuadShowsOneGreyOnScreenInImagesAndOnThePage) {
+  struct Case {
+    double clear_alpha;
+    bool blend;
+    int grey;
+  };
+  for (const Case c : {Case{1, true, 128}, Case{0, true, 128}, Case{1, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << "clear alpha " << c.clear_alpha << (c.blend ? ", blended" : ", not blended"));
+    start();
+    WindowOpen("OpenGL view", 240, 200);
+    WglSelect(Gl_Window, 0);
+    WglClearColour(1, 1, 1, c.clear_alpha);
+    WglOrtho(-1, 1, -1, 1, -10, 10);
+    WglClear();
+    WglLoadIdentity();
+    if (c.blend) WglEnable(Gl_Blend);
+    WglColour(0, 0, 0, 0.5);
+    rectangle(-0.5, -0.5, 0.5, 0.5, 0);
+    WglDisable(Gl_Blend);
+    WglSwapBuffers();
+    qt_process_events();
+    QOpenGLWidget* view = shown_view();
+    ASSERT_NE(view, nullptr);
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 200 && !window->isExposed(); ++i) qt_process_events();
+    for (int i = 0; i < 5; ++i) qt_process_events();
+    const QPoint middle(view->width() / 2, view->height() / 2), corner(4, 4);
+
+    // The X screen itself.
+    const QImage screen = window->screen()->grabWindow(0).toImage();
+    EXPECT_NEAR(screen.pixelColor(view->mapToGlobal(middle)).red(), c.grey, 1) << "screen";
+    EXPECT_NEAR(screen.pixelColor(view->mapToGlobal(corner)).red(), 255, 1) << "screen";
+    // The window's picture, as the bitmap driver writes it.
+    const std::string shot = folder + "/gl_translucent_window.png";
+    ASSERT_TRUE(save_screenshot(0, shot));
+    const QPoint in_window = view->mapTo(view->window(), middle);
+    EXPECT_NEAR(png_grey(shot, in_window), c.grey, 1) << "window picture";
+    EXPECT_NEAR(png_grey(shot, view->mapTo(view->window(), corner)), 255, 1) << "window picture";
+    // The view's image.
+    const std::string image = folder + "/gl_translucent_view.png";
+    ASSERT_TRUE(IGrSaveImage(image));
+    EXPECT_NEAR(png_grey(image, middle), c.grey, 1) << "view image";
+    EXPECT_NEAR(png_grey(image, corner), 255, 1) << "view image";
+    // The hardcopy page of the view, at the view's size.
+    const std::string page = folder + "/gl_translucent_page.png";
+    IGrHardCopySelect(1, 6);
+    IGrHardCopyOptions(1, view->width());
+    IGrHardCopyOptions(2, view->height());
+    IGrHardCopy(page);
+    IGrHardCopy("S");
+    EXPECT_NEAR(png_grey(page, middle), c.grey, 1) << "hardcopy";
+    EXPECT_NEAR(png_grey(page, corner), 255, 1) << "hardcopy";
+    close_window(0);
+    for (const std::string& f : {shot, image, page}) std::remove(f.c_str());
+  }
 }
 
 TEST(QtGl, ModelStoreRenderedByMethod) {
