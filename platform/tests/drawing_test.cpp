@@ -98,6 +98,23 @@ TEST(PostScript, TurnedTextsAreTurnedOnThePageAndInSvg) {
   EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(<text x="20(\.0+)?" y="40(\.0+)?" text-anchor="middle"[^>]*>level<)re")));
 }
 
+// A text's height, a fraction of the page, gives its size on the PostScript and the SVG page
+// alike; a text without one takes each writer's default size.
+TEST(PostScript, TextHeightIsTheSameShareOfThePageInSvg) {
+  Drawing d;
+  d.set_units(0, 0, 1200, 800);
+  d.char_height = 0.015;
+  d.text(600, 400, "stamp");
+  d.char_height = 0;
+  d.text(600, 200, "plain");
+  Page_Box box;
+  box.left = 0, box.bottom = 0, box.width = 720, box.height = 540, box.landscape = false;
+  EXPECT_NE(postscript_text(d, box).find("/Helvetica findfont 8.100 scalefont setfont"), std::string::npos);
+  const std::string svg = svg_text(d, 800, 600);
+  EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(font-size="9(\.0+)?"[^>]*>stamp<)re"))) << svg;
+  EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(font-size="12(\.0+)?"[^>]*>plain<)re"))) << svg;
+}
+
 TEST(PostScript, FileReplacesAnOldOneAndIsRecorded) {
   use_scripted_backend(Script{});
   const auto dir = std::filesystem::temp_directory_path() / ("ksx_ps_test" + std::to_string(::getpid()));
