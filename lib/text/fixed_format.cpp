@@ -767,6 +767,28 @@ bool is_non_finite_real(std::string_view token) {
   return free_real(token, v) == Free_Real::Not_Finite;
 }
 
+std::vector<std::string> free_words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!w.empty()) words.push_back(w), w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+bool more_free_numbers(std::string_view text, std::size_t n) {
+  const auto w = free_words(text);
+  double x = 0.0;
+  for (std::size_t i = n; i < w.size(); ++i)
+    if (parse_free_real(w[i], x) || is_non_finite_real(w[i])) return true;
+  return false;
+}
+
 int read_finite_values(std::string_view text, std::string_view format, std::span<const Target> targets) {
   const int st = read_values(text, format, targets);
   if (st != Read_OK) return st;

@@ -114,6 +114,14 @@ bool parse_free_real(std::string_view token, double& v);
 // Readers of data tell such a value from text that is no number at all.
 bool is_non_finite_real(std::string_view token);
 
+// The words of a free-format text: runs of characters between blanks, commas and TABs.
+std::vector<std::string> free_words(std::string_view text);
+
+// True when a word of text after its first n words is a number (finite or not): a line that
+// holds more numbers than its keyword takes is refused with it, so that a decimal comma cannot
+// shift the values into the wrong fields. Other words after the values may be comments.
+bool more_free_numbers(std::string_view text, std::size_t n);
+
 // One field of a fixed-column record, read as read() reads an F (real, decimals implied decimal
 // digits when the field has no point) or I field: blanks are ignored and a blank field is 0.
 // False when the field holds no number of its kind.

@@ -38,23 +38,9 @@ bool cell_usable(const std::vector<double>& c) {
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
-std::vector<std::string> free_words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string w;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!w.empty()) words.push_back(w), w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) words.push_back(w);
-  return words;
-}
-
 // The first n numbers of a free-format text; false when fewer can be read.
 bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) {
-  const auto w = free_words(text);
+  const auto w = fixfmt::free_words(text);
   v.assign(n, 0.0);
   if (w.size() < n) return false;
   for (std::size_t i = 0; i < n; ++i)
@@ -63,7 +49,7 @@ bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) 
 }
 
 bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
-  const auto w = free_words(text);
+  const auto w = fixfmt::free_words(text);
   v.assign(n, 0);
   if (w.size() < n) return false;
   for (std::size_t i = 0; i < n; ++i) {
@@ -77,17 +63,6 @@ bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
     v[i] = static_cast<int>(x);
   }
   return true;
-}
-
-// True when a word of text after the first n is a number: a line that holds more numbers than
-// its keyword takes is refused, so that a decimal comma cannot shift the values into the wrong
-// fields. Other words after the values are comments.
-bool more_numbers(const std::string& text, std::size_t n) {
-  const auto w = free_words(text);
-  double x = 0.0;
-  for (std::size_t i = n; i < w.size(); ++i)
-    if (fixfmt::parse_free_real(w[i], x) || fixfmt::is_non_finite_real(w[i])) return true;
-  return false;
 }
 
 std::string upper(std::string s) {
@@ -290,7 +265,7 @@ bool Read_Drevin_Input(const std::string& Name) {
     std::vector<double> v;
     std::vector<int> iv;
     for (const auto& [k, n] : takes)
-      if (key == k && more_numbers(args, n))
+      if (key == k && fixfmt::more_free_numbers(args, n))
         return fail(" => " + key + " takes " + numbers_text(n) + ": the line holds more (a decimal comma?)",
                     name, lineno);
     if (key == "TITLE") {

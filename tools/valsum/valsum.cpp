@@ -33,21 +33,6 @@ constexpr int Con = fu::Stdout_Unit;
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
-// The words of a free-format text: separated by blanks, TABs or commas.
-std::vector<std::string> free_words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string w;
-  for (char c : text) {
-    if (c == ' ' || c == ',' || c == '\t') {
-      if (!w.empty()) words.push_back(w), w.clear();
-    } else {
-      w += c;
-    }
-  }
-  if (!w.empty()) words.push_back(w);
-  return words;
-}
-
 bool read_int(const std::string& w, int& v) {
   std::size_t p = (w[0] == '+' || w[0] == '-') ? 1 : 0;
   if (p == w.size() || w.find_first_not_of("0123456789", p) != std::string::npos) return false;
@@ -66,16 +51,6 @@ std::string values_after(const std::string& line, std::size_t col) {
   if (p == std::string::npos) p = line.size();
   p = std::max(p, col - 1);
   return p < line.size() ? line.substr(p) : std::string();
-}
-
-// True when a word of text after the first n is a number: a keyword line that holds more
-// numbers than its keyword takes is refused, so that a decimal comma cannot shift the values.
-bool more_numbers(const std::string& text, std::size_t n) {
-  const auto w = free_words(text);
-  double x = 0.0;
-  for (std::size_t i = n; i < w.size(); ++i)
-    if (fixfmt::parse_free_real(w[i], x) || fixfmt::is_non_finite_real(w[i])) return true;
-  return false;
 }
 
 void banner(int lun, int indent) {
@@ -380,7 +355,7 @@ bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
 // coordinate no longer holds the position to a millionth of the cell. 0 when all are fine.
 int bad_atom_line(const KSX_Structure_Input::File_Lines_Type& lines, const KSX_Atoms::Xtal_Atom_List_Type& atoms) {
   for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n) {
-    const auto w = free_words(KSX_String_Utilities::u_case(fixfmt::trimmed(lines.Line[n])));
+    const auto w = fixfmt::free_words(KSX_String_Utilities::u_case(fixfmt::trimmed(lines.Line[n])));
     if (w.empty() || w[0] != "ATOM") continue;
     bool usable = false;
     for (int i = 0; i < atoms.N_Atoms && !usable && w.size() >= 2; ++i) {
@@ -401,7 +376,7 @@ int bad_value_line(const KSX_Structure_Input::File_Lines_Type& lines) {
   for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n) {
     std::string text = fixfmt::trimmed(lines.Line[n]);
     if (const auto h = text.find('#'); h != std::string::npos) text.resize(h);
-    const auto w = free_words(text);
+    const auto w = fixfmt::free_words(text);
     if (w.size() < 6 || KSX_String_Utilities::u_case(w[0]) != "ATOM") continue;
     for (std::size_t i = 6; i < w.size() && i < 10 && w[i][0] != '!'; ++i) {
       std::vector<double> v, sd;
@@ -443,7 +418,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
     auto starts = [&](const char* key) { return line.rfind(key, 0) == 0; };
     // The numbers a keyword takes at most, counted after its word (named as written).
     const auto takes = [&](std::size_t col, std::size_t count) {
-      if (K.Refused_Line != 0 || !more_numbers(values_after(line, col), count)) return;
+      if (K.Refused_Line != 0 || !fixfmt::more_free_numbers(values_after(line, col), count)) return;
       K.Refused_Line = n + 1;
       K.Refused_Text = " => " + line.substr(0, line.find_first_of(" \t")) + " takes " +
                        (count == 0 ? std::string("no number") : std::to_string(count) + (count == 1 ? " number" : " numbers")) +
@@ -465,7 +440,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
       }
     } else if (starts("DMAX")) {
       takes(5, 2);
-      const auto w = free_words(values_after(line, 5));
+      const auto w = fixfmt::free_words(values_after(line, 5));
       double a = 0, b = 0;
       if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
         K.Dmax = a, K.Dangl = b;
@@ -474,7 +449,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
       }
     } else if (starts("TOL")) {
       takes(4, 1);
-      const auto w = free_words(values_after(line, 4));
+      const auto w = fixfmt::free_words(values_after(line, 4));
       double t = 0;
       K.Tolerance = (!w.empty() && fixfmt::parse_free_real(w[0], t) && t >= 0.001) ? t : 20.0;
     } else if (starts("DISTAN")) {
@@ -487,7 +462,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
       // Three divisions, the test ion and the range.
       takes(4, 5);
       K.Map_Wanted = true;
-      const auto w = free_words(values_after(line, 4));
+      const auto w = fixfmt::free_words(values_after(line, 4));
       std::array<int, 3> g{};
       double r = 0;
       if (w.size() >= 5 && read_int(w[0], g[0]) && read_int(w[1], g[1]) && read_int(w[2], g[2]) &&

@@ -258,3 +258,24 @@ TEST(FixedFormat, FiniteReadRefusesInfinitiesAndNaN) {
 }
 
 }  // namespace
+
+// Free-format words split at blanks, commas and TABs; one number too many after the values a
+// keyword takes, a decimal comma among them, is found; other words after them are comments.
+TEST(FreeFormat, WordsAndNumbersBeyondWhatAKeywordTakes) {
+  EXPECT_EQ(fixfmt::free_words(" 5.8,\t6.4  7.2 "), (std::vector<std::string>{"5.8", "6.4", "7.2"}));
+  EXPECT_TRUE(fixfmt::free_words(" \t, ").empty());
+  const struct {
+    const char* text;
+    std::size_t n;
+    bool more;
+  } cases[] = {
+      {"5,8 6.4 7.2 90 90 90", 6, true},  // a decimal comma makes seven numbers
+      {"5.8 6.4 7.2 90 90 90", 6, false},
+      {"5.8 6.4 7.2 90 90 90 ! the cell", 6, false},
+      {"3.2 0.5 inf", 2, true},
+      {"3.2 0.5 1d3", 2, true},
+      {"2,52 0.05", 2, true},
+      {"2.52", 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fixfmt::more_free_numbers(c.text, c.n), c.more) << c.text;
+}
