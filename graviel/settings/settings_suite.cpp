@@ -190,10 +190,11 @@ void read_applications(Graviel_Job& G, const std::string& text, bool file_found)
   while (next_line(in, line)) {
     std::string l = adjustl(line);
     if (!l.empty() && l[0] == '!') break;
-    upper_case(l);
     const std::size_t p = l.find('=');
     if (p == std::string::npos) break;
-    const std::string key = trim(l.substr(0, p));
+    // Keys are compared without case; the value keeps its case, since paths are case-sensitive here.
+    std::string key = trim(l.substr(0, p));
+    upper_case(key);
     int which = -1;
     for (int k = 0; k < 6; ++k)
       if (key == keys[k]) which = k;

@@ -137,12 +137,13 @@ TEST_F(Settings_Suite, ProgramTable) {
   EXPECT_EQ(G.Graviel_Params.user_progr_name(4), "NAMED");
   EXPECT_TRUE(G.Graviel_Params.user_progr(4).empty());
   EXPECT_TRUE(G.Graviel_Params.user_progr_name(5).empty());
-  // System applications: the first occurrence of the title, upper case, ended by an unknown key.
-  EXPECT_EQ(G.Links.system_browser, "FIREFOX");
+  // System applications: the first occurrence of the title, keys without case, values as written,
+  // ended by an unknown key.
+  EXPECT_EQ(G.Links.system_browser, "firefox");
   EXPECT_TRUE(G.Links.system_PDF_reader.empty());
-  read("[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n");
-  EXPECT_EQ(G.Links.system_browser, "\"FIRE FOX\" ! X");
-  EXPECT_EQ(G.Links.system_PDF_reader, "ACRO");
+  read("[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = /opt/Acro/bin\nUnknown = z\nCIFviewer = v\n");
+  EXPECT_EQ(G.Links.system_browser, "\"Fire Fox\" ! x");
+  EXPECT_EQ(G.Links.system_PDF_reader, "/opt/Acro/bin");
   EXPECT_TRUE(G.Links.system_CIF_viewer.empty());
 }
 

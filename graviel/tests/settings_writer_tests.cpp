@@ -245,13 +245,13 @@ TEST_F(Settings_Writer, SystemApplicationsLines) {
   G.Links.system_browser = G.Links.system_PS_viewer = G.Links.system_BMP_viewer = G.Links.system_HGL_viewer = G.Links.system_CIF_viewer = "x";
   G.Links.system_PDF_reader = "x";
   read_graviel_set(G, false);
-  // (The reader takes the section's lines in capitals.)
-  EXPECT_EQ(u_case(G.Links.system_browser), "/OPT/WEB/FIREFOX");
-  EXPECT_EQ(u_case(G.Links.system_PS_viewer), "GV");
+  // The paths come back as saved, in their own case.
+  EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
+  EXPECT_EQ(G.Links.system_PS_viewer, "gv");
   EXPECT_EQ(G.Links.system_PDF_reader, "");
-  EXPECT_EQ(u_case(G.Links.system_BMP_viewer), "EOG");
-  EXPECT_EQ(u_case(G.Links.system_HGL_viewer), "/OPT/HGL/VIEW");
-  EXPECT_EQ(u_case(G.Links.system_CIF_viewer), "\"/OPT/CIF VIEWER\"");
+  EXPECT_EQ(G.Links.system_BMP_viewer, "eog");
+  EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
+  EXPECT_EQ(G.Links.system_CIF_viewer, "\"/opt/cif viewer\"");
 }
 
 // A file that cannot be written: the error names it and the thing in its place stays.
