@@ -11,6 +11,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/selected_points.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
@@ -283,7 +284,6 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
   G.Calc_State.plot_linear_fit = false;
   const int p = std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat));
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
-  const Curve_Features style{Red, G.Graviel_Params.MIC_pattern(p).type, G.Graviel_Params.MIC_pattern(p).size, 0, 1};
   int count = 0, derived = 0;
   auto line_of = [&](int j, const std::string& tail) {
     return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(j, p), 12, 4) + fixfmt::X(1) +
@@ -291,7 +291,7 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
   };
   auto list = [&](int j, const std::string& tail) {
     affichage_info_reflexions(G, line_of(j, tail), 128);
-    derived_point(G, ++derived, G.Graviel_Params.X(j, p), G.Graviel_Params.Y(j, p), style);
+    create_selected_hkl_file(G, j, derived);
   };
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, p, fx, fy, false)) continue;
@@ -299,7 +299,7 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
     const std::string line = line_of(k, "");
     affichage_info_reflexions(G, line, 128);
     popup_entry(G, count, line);
-    derived_point(G, ++derived, G.Graviel_Params.X(k, p), G.Graviel_Params.Y(k, p), style);
+    create_selected_hkl_file(G, k, derived);
     for (int j = 1; j <= n; ++j)
       for (int m = 2; m <= 5; ++m)
         if (multiple_of(G.Graviel_Params.H_ref(j), G.Graviel_Params.H_ref(k), m)) {

@@ -450,7 +450,7 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 4);  // the derived pattern holds the four named points
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 0.2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 2), 0.1);
-  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF);
+  EXPECT_EQ(G.Graviel_Params.MIC_pattern(2).color, 0xFF);  // the style a microstructure plot draws with
   // The list of the clicked reflection opens 10 pixels right of the pointer, and the reflection
   // buttons come up.
   const std::vector<platform::Record> pops = platform::Scripted.of("popup-menu");
