@@ -1,6 +1,8 @@
-// The Fourier program's transforms beside FFTW's estimated plans of the same transforms (complex,
+// The Fourier program's transforms beside FFTW's measured plans of the same transforms (complex,
 // double precision, in place): 3-D maps, 1-D powers of two and a prime, and a whole synthesis of
-// a 128^3 map.
+// a 128^3 map. FFTW plans with FFTW_MEASURE (its estimated plan of a 256^3 map is several times
+// slower than its best), before the timed loop; planning overwrites the array, which is filled
+// afterwards.
 #include <complex>
 #include <random>
 #include <vector>
@@ -44,7 +46,7 @@ void BM_Fftw3D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::size_t total = static_cast<std::size_t>(n) * n * n;
   fftw_complex* a = fftw_alloc_complex(total);
-  fftw_plan plan = fftw_plan_dft_3d(n, n, n, a, a, FFTW_BACKWARD, FFTW_ESTIMATE);
+  fftw_plan plan = fftw_plan_dft_3d(n, n, n, a, a, FFTW_BACKWARD, FFTW_MEASURE);
   for (auto _ : state) {
     state.PauseTiming();
     fill(reinterpret_cast<Complex*>(a), total);
@@ -61,8 +63,8 @@ void BM_Fftw3D(benchmark::State& state) {
 // routines of this suite divide.
 struct Fftw_Pair {
   explicit Fftw_Pair(std::size_t n) : n(n), a(fftw_alloc_complex(n)) {
-    forward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_FORWARD, FFTW_ESTIMATE);
-    backward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_BACKWARD, FFTW_ESTIMATE);
+    forward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_FORWARD, FFTW_MEASURE);
+    backward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_BACKWARD, FFTW_MEASURE);
     fill(reinterpret_cast<Complex*>(a), n);
   }
   ~Fftw_Pair() {

@@ -58,6 +58,9 @@ void read_layout(benchmark::State& state, const std::string& name, const char* m
   }
   state.SetItemsProcessed(state.iterations() * Points);
   std::filesystem::remove(path);
+  // The scratch folder goes with its last file (removing a folder that still holds one fails).
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::path(path).parent_path(), ec);
 }
 
 void BM_ReadPattern_Free_70000(benchmark::State& s) { read_layout(s, "free.dat", "DEFAULT", pl::free_format); }
