@@ -146,20 +146,18 @@ class Signals_Held {
   bool held_ = false;
 };
 
-// Creates "<path>.tmpN" for the first N whose name is free, exclusively, so that two runs of
-// one job never write into the same temporary. Its name, or blank with errno set.
-// Why an existing file cannot be replaced by a writer (0 when it can, or when it does not exist):
-// what opening it for writing would refuse (a read-only file, a folder) is refused by its system
-// reason. The mode of the file is copied to mode when it exists.
-int replace_refused(const std::string& target, bool& exists, mode_t& mode) {
+// Why an existing file may not be replaced by a writer: the system's error number of what
+// opening it for writing would refuse (a read-only file, a folder), 0 when it may be replaced or
+// does not exist.
+int replace_refused(const std::string& target) {
   struct stat st{};
-  exists = ::stat(target.c_str(), &st) == 0;
-  if (!exists) return 0;
-  mode = st.st_mode & 07777;
+  if (::stat(target.c_str(), &st) != 0) return 0;
   if (S_ISDIR(st.st_mode)) return EISDIR;
   return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
+// Creates "<path>.tmpN" for the first N whose name is free, exclusively, so that two runs of
+// one job never write into the same temporary. Its name, or blank with errno set.
 std::string create_temporary(const std::string& path) {
   for (int k = 0; k < 1000; ++k) {
     const std::string t = path + ".tmp" + std::to_string(k);
@@ -266,11 +264,9 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
     // A file that may not be replaced (read-only, a folder) is refused on close, when the new
     // file would take its place, so that the other results of a run are still written.
     u->replaced = replace_target(path);
-    bool exists = false;
-    mode_t kept = 0;
-    replace_refused(u->replaced, exists, kept);
     struct stat st{};
-    if (exists && ::stat(u->replaced.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    const bool exists = ::stat(u->replaced.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
       mode = u->mode = Mode::Write;
       u->replaced.clear();
     }
@@ -281,7 +277,7 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
         note_failure(unit, reason_of(errno));
         return IO_Open_Failed;
       }
-      if (exists) ::chmod(u->temp_path.c_str(), kept);
+      if (exists) ::chmod(u->temp_path.c_str(), st.st_mode & 07777);
       errno = 0;
       u->stream.open(u->temp_path, om);
       if (!u->stream.is_open()) {
@@ -326,20 +322,14 @@ int close(int unit, bool keep) {
     const Signals_Held held;  // from its unregistration to its rename or removal
     forget_temporary(u.signal_slot);
     if (keep && status == IO_OK) {
-      bool exists = false;
-      mode_t kept = 0;
-      if (const int refused = replace_refused(u.replaced, exists, kept); refused != 0) {
+      if (const int refused = replace_refused(u.replaced); refused != 0) {
         status = IO_Rename_Failed;
         note_failure(unit, reason_of(refused));
-        fs::remove(u.temp_path, ec);
-      } else {
-        fs::rename(u.temp_path, u.replaced, ec);
-      }
-      if (ec && status == IO_OK) {
+      } else if (fs::rename(u.temp_path, u.replaced, ec); ec) {
         status = IO_Rename_Failed;
         note_failure(unit, ec.message());
-        fs::remove(u.temp_path, ec);
       }
+      if (status != IO_OK) fs::remove(u.temp_path, ec);
     } else {
       fs::remove(u.temp_path, ec);
     }
@@ -383,15 +373,11 @@ std::string replace_target(const std::string& path) {
 }
 
 int replace_check(const std::string& target, std::optional<unsigned>& mode) {
-  bool exists = false;
-  mode_t kept = 0;
-  const int refused = replace_refused(target, exists, kept);
+  struct stat st{};
   mode.reset();
-  if (exists) mode = static_cast<unsigned>(kept);
-  return refused;
+  if (::stat(target.c_str(), &st) == 0) mode = static_cast<unsigned>(st.st_mode & 07777);
+  return replace_refused(target);
 }
-
-std::string reason_text(int error) { return reason_of(error); }
 
 int replace_file(const std::string& path, std::string_view text, std::string* reason) {
   // A unit number of its own, above any that a program numbers, connected only within this call.

@@ -80,9 +80,8 @@ std::string replace_target(const std::string& path);
 
 // For a writer of its own that replaces target (the result of replace_target): the system's
 // error number that refuses it (0 when it may be replaced or does not exist yet), and the
-// permission bits the new file takes when target exists. reason_text gives an error's text.
+// permission bits the new file takes when target exists.
 int replace_check(const std::string& target, std::optional<unsigned>& mode);
-std::string reason_text(int error);
 
 // True when a and b name one existing file (the same device and inode: a link, another spelling
 // of the path or a hard link included). A program checks each file it writes against the files

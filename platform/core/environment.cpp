@@ -90,7 +90,7 @@ bool replace_with(const std::string& tmp, const std::string& target, const std::
 std::string replacement_target(const std::string& path, std::optional<unsigned>& mode) {
   const std::string target = file_units::replace_target(path);
   if (const int refused = file_units::replace_check(target, mode); refused != 0) {
-    Write_Error_Text = file_units::reason_text(refused);
+    Write_Error_Text = std::system_category().message(refused);
     return {};
   }
   return target;
