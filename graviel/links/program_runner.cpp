@@ -95,8 +95,8 @@ void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& bat
                                      "Graviel message: ! Problem to create gvl_temp.bat file !", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (G.Plot_State.log_file) {
-      G.Plot_State.ier = 1;
-      gestion_des_erreurs(G, batch, "Problem to create gvl_temp.bat file");
+      write_log_file(G, " => WARNING: Problem to create gvl_temp.bat file !");
+      write_log_file(G, "             Please Define an environment variable for Graviel in the Graviel.set file");
     }
   }
 }

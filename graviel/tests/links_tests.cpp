@@ -536,6 +536,26 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
 }
 
 // The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
+// A batch file that cannot be written gives its box and, with the log on, the two warning lines.
+TEST_F(Links, BatchFileThatCannotBeWrittenIsAWarning) {
+  begin("batch", platform::Script{}.box());
+  G.Plot_State.graviel_getenv = true;
+  G.Plot_State.graviel_path_name = (dir / "missing").string();
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  std::string batch;
+  execute_dos_progr(G, "sumit a.dat", batch);
+  G.Plot_State.log_file = false;
+  EXPECT_EQ(batch, (dir / "missing" / "gvl_temp.bat").string());
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Define an environment variable for Graviel in the Graviel.set file");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: ! Problem to create gvl_temp.bat file !");
+  EXPECT_EQ(lines_of(dir / "graviel.log"),
+            (std::vector<std::string>{" => WARNING: Problem to create gvl_temp.bat file !",
+                                      "             Please Define an environment variable for Graviel in the Graviel.set file"}));
+}
+
 TEST_F(Links, StructureViewerGetsTheFileAsOneArgument) {
   begin("vzm", platform::Script{});
   const fs::path vzm = dir / "a \"quoted\" name.vzm";
