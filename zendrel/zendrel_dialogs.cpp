@@ -424,7 +424,10 @@ void DIALOG_RESOLUTION_CIRCLES(Zendrel_State& S) {
       PK::WDialogSelect(103);
       double d = S.Job.Dmin;
       PK::WDialogGetReal(1005, d);
+      // A d_min of 0 would list reflections without end: it is refused and kept, as in the
+      // d_min dialog.
       if (d > 0.0) S.Job.Dmin = d;
+      else KSX_Message_Window::Show_Error_Box("d_min must be a positive number");
       S.View_2D.Num_Circles = 0;
       std::array<Circle_Type, 10> packed = S.View_2D.Circles;
       for (int group = 0; group < 2; ++group)

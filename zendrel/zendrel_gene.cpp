@@ -79,6 +79,9 @@ void open_file(Zendrel_State& S) {
 
 }  // namespace
 
+// The search writes its listing to standard output, which a user of the window never sees, so the
+// command would seem to do nothing: the listing goes to the "Info Window" as well, the cell found to
+// the status bar, and a search that keeps no cell says so in a box.
 void Determine_Cell_In_Window(Zendrel_State& S, bool& ok) {
   SEARCH_SHORTEST_VECTORS(S, ok);
   // The listing in the "Info Window", one line at a time, after a heading of its own.
@@ -357,6 +360,8 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       enable(S, Cmd::Up, false);
       enable(S, Cmd::Down, false);
       if (S.View_3D.Cell_Shown[0]) S.View_3D.Cell_Shown[0] = false;
+      // 40109 is unchecked here, and its check mark follows the flag: the reciprocal cell's grid,
+      // drawn along a* and b* of the axis views, is not drawn over a plane of the user's choice.
       S.View_2D.Show_Cell = false;
       enable(S, Cmd::Recip_Cell, false);
       const int r = VIEW_ZONE_AXIS(S);
@@ -578,6 +583,9 @@ void EVENTO_MOUSEMOVE(Zendrel_State& S, int window, double x, double y, int stat
     return;
   }
   if (!S.View_2D.View_2D_On) return;
+  // The read-out compares the pointer with the plane plot's positions, so it is made only over the
+  // plane plot: in the reflection window the pointer's units are that window's own, and a drag
+  // there would switch the reflection it turns to whichever plane spot shares those numbers.
   if (window != S.View_2D.Hkl_Window || S.View_2D.Hkl_Window <= 0) {
     const int n = S.Points.Plane_Refl_List.refl ? std::min<int>(S.Points.Plane_Refl_List.nref, static_cast<int>(S.Points.Plane_Refl_XY.size())) : 0;
     for (int i = 0; i < n; ++i) {

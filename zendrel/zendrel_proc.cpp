@@ -188,6 +188,8 @@ void GET_CELL_FROM_3REFLECTIONS(double /*r0*/, double r12, double r3, double ang
   const Mat3 h = columns({double(hkl1[0]), double(hkl1[1]), double(hkl1[2])},
                          {double(hkl2[0]), double(hkl2[1]), double(hkl2[2])},
                          {double(hkl3[0]), double(hkl3[1]), double(hkl3[2])});
+  // Dependent index triples have no inverse: a zero matrix in its place would give a cell of
+  // infinite edges, so no cell is made and the reason is given.
   if (KSX_Math_3D::determ_a_r(h) == 0.0) {
     text = "The indices of the three reflections are linearly dependent";
     return;

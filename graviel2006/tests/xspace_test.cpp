@@ -295,6 +295,24 @@ TEST(ConvertAllProfiles, MixedProfilesGoToQAndSAndTofDataComesBackWithItsConstan
   EXPECT_EQ(G.Store.xspace, "TOF");
 }
 
+// The names of the profiles still invalid after OK fill a message of at most 500 characters.
+TEST(ConvertAllProfiles, InvalidProfilesMessageIsCutAtFiveHundredCharacters) {
+  Session session("xspace_cut", platform::Script{}.push(129, 1));
+  Graviel2006_Job& G = session.G;
+  for (int i = 1; i <= 3; ++i) {
+    load(G, i, make_slot({20.0, 40.0}, "2theta", 0.0, 0.5));
+    Slot(G, i).display.name = std::string(240, char('a' + i));
+  }
+  int status = 0;
+  std::string message;
+  Check_Wavelengths(G, status, message);
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(message.size(), 500u);
+  EXPECT_EQ(message.substr(0, 38), "Invalid value of wavelength found in:\r");
+  EXPECT_EQ(message.back(), 'c');  // the second name cut short, the third left out
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(ConvertAllProfiles, WavelengthGridIsShownOnlyForInvalidValuesAndItsAnswersAreChecked) {
   Session session("xspace_grid", platform::Script{}
                                      .change_cell(129, 1305, 2, 1, "1.2")

@@ -144,6 +144,11 @@ TEST(ResourcesGraviel2006, Dialogs) {
             (std::vector<std::string>{"-None-", "Solid", "Dotted", "Dashed", "DotDash"}));
   EXPECT_EQ(set.dialogs.at(182).field(1670)->text, "harvel.inp");
   EXPECT_EQ(set.dialogs.at(142).field(1290)->grid.columns.at(2).state, Field_Read_Only);
+  // The wavelength grid: only Lambda 1 is typed into.
+  const auto& lambdas = set.dialogs.at(129).field(1305)->grid.columns;
+  EXPECT_EQ(lambdas.at(0).state, Field_Read_Only);
+  EXPECT_EQ(lambdas.at(1).state, Field_Enabled);
+  EXPECT_EQ(lambdas.at(2).state, Field_Read_Only);
   EXPECT_EQ(set.dialogs.at(142).field(1290)->grid.columns.at(3).state, Field_Enabled);
   const Field& cycle = *set.dialogs.at(165).field(1627);
   EXPECT_EQ(cycle.items, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "---"}));
@@ -304,8 +309,23 @@ TEST(ResourcesZendrel, MenusToolbarsAndDialogs) {
       {115, "Dynamic Change of Unit Cell", 1513, Field_Kind::Label, "-40%"},
       {115, "Dynamic Change of Unit Cell", 2, Field_Kind::Button, "Close"},
       {116, "XYZ Limits", 1064, Field_Kind::Check, "Default Values"},
-      {122, "About Zendrel", 1181, Field_Kind::Text, nullptr},
+      {122, "About...", 1181, Field_Kind::Text, nullptr},
+      {122, "About...", 1178, Field_Kind::Picture, nullptr},
   });
+  EXPECT_EQ(set.dialogs.at(122).field(1178)->parts.image, 2001);
+  EXPECT_TRUE(set.bitmaps.count(2001));
+  // The cells' ranges: a pair of rows per cell, each pair beside its cell's label.
+  EXPECT_EQ(set.dialogs.at(106).field(1046)->grid.row_labels,
+            (std::vector<std::string>{"Min", "Max", "Min", "Max", "Min", "Max"}));
+  EXPECT_EQ(set.dialogs.at(106).field(1042)->text, "Cell-3 (range)");
+  // The dynamic cell's fields keep the edges and angles within what a cell can be.
+  for (int id : {1051, 1052}) EXPECT_EQ(set.dialogs.at(115).field(id)->low, 0.5) << id;
+  EXPECT_EQ(set.dialogs.at(115).field(1053)->low, 0.00001);
+  for (int id : {1051, 1052, 1053}) EXPECT_EQ(set.dialogs.at(115).field(id)->high, 1000.0) << id;
+  for (int id : {1054, 1055, 1056}) {
+    EXPECT_EQ(set.dialogs.at(115).field(id)->low, 1.0) << id;
+    EXPECT_EQ(set.dialogs.at(115).field(id)->high, 179.0) << id;
+  }
   const Field& planes = *set.dialogs.at(112).field(1043);
   EXPECT_EQ(planes.columns, 6);
   const Field& spin = *set.dialogs.at(112).field(1049);

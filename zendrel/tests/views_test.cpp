@@ -553,6 +553,24 @@ TEST_F(Views, ResolutionCirclesDialogPacksTheCirclesAndTheirColours) {
   EXPECT_TRUE(found);
 }
 
+// A d_min of 0, which the field allows, would list reflections without end: it is refused with a
+// box and the old one kept, the circles still taken.
+TEST_F(Views, ResolutionCirclesDialogRefusesAZeroDmin) {
+  begin(platform::Script{}
+            .menu(Cmd::Res_Circles_Dialog)
+            .change(103, 1005, "0")
+            .change_cell(103, 1009, 2, 1, "1")
+            .change_cell(103, 1009, 3, 1, "2.82")
+            .push(103, 1)
+            .box());
+  open("nacl.kxf");
+  const double before = S.Job.Dmin;
+  run_events();
+  EXPECT_EQ(S.Job.Dmin, before);
+  EXPECT_EQ(S.View_2D.Num_Circles, 1);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"d_min must be a positive number"}));
+}
+
 TEST_F(Views, ReflectionWindowTakesTheMeasuredPointsAroundThePickedReflection) {
   begin(platform::Script{});
   S.View_2D.View_2D_On = true;
