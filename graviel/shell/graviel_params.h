@@ -182,6 +182,13 @@ struct Graviel_Params_Block {
   ksx::Array<double, 1> X_IRESO_4, HG_IRESO_4, HL_IRESO_4;
   ksx::Array<double, 1> position_pic, intensite_pic, background_pic;
 
+  // ---- Settings read from graviel.set that no other block holds ----
+  std::string help_viewer = "winhlp32";  // the program that shows the help files
+  bool write_PRF_filename = true, write_Y_negative_graduations = true;  // profile-plot display options
+  int n_user_files = 0;                  // user file types of the "EDIT FILES" section
+  int mic_command_line_plot = 1;         // plot choice (1-2) of a .MIC file given on the command line
+  bool intrinsic_profile = false;        // determination of the intrinsic profile components
+
   // Test hook: when set, the creation of the array with this message name fails (for "X", the
   // enlargement of the point arrays too).
   std::string Fail_Allocation_Of;

@@ -1,5 +1,6 @@
 // Reader of the settings file graviel.set (settings.h).
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
@@ -152,6 +154,17 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                                     : trim(G.Plot_State.graviel_path_name) + sep + "graviel.log";
     if (platform::file_exists(G.Plot_State.log_file_name)) platform::delete_file(G.Plot_State.log_file_name);
   }
+  // Help files: the flag and, as a second item, the help viewer.
+  S.help_file = false;
+  G.Graviel_Params.help_viewer = "winhlp32";
+  if (section(f, in, "HELP FILES") && next(in, line) && count_values(G, line) >= 1) {
+    const std::vector<std::string> items = free_items(line);
+    if (!items.empty()) {
+      const char c = items[0].empty() ? ' ' : items[0][0];
+      if (c == 'Y' || c == 'y' || c == '1') S.help_file = true;
+      if (items.size() >= 2) G.Graviel_Params.help_viewer = items[1];
+    }
+  }
   G.Data_Import.keep_sigmas = false;
   if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
   G.Plot_State.skip_exit_message = S.pcr_history = S.locked_cursor = G.Plot_State.follow_quorbar_folder = S.peak_search_write_d = false;
@@ -246,6 +259,29 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
+  // The profile-plot display options: up to four lines from where the styles ended.
+  if (f.found) {
+    G.Graviel_Params.write_PRF_filename = G.Graviel_Params.write_Y_negative_graduations = true;
+    G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = false;
+    for (int k = 0; k < 4 && next(in, line); ++k) {
+      std::string l = trim(adjustl(line));
+      lower_case(l);
+      if (l.empty()) break;
+      const char value = l.back();
+      if (l.find("write_y_negative_graduations=") != std::string::npos) {
+        if (value == '0') G.Graviel_Params.write_Y_negative_graduations = false;
+      } else if (l.find("write_prf_filename=") != std::string::npos) {
+        if (value == '0') G.Graviel_Params.write_PRF_filename = false;
+      } else if (l.find("exclude_cell_from_title") != std::string::npos) {
+        if (value == '1' || value == 'y') G.Data_Import.exclude_cell_from_title = true;
+      } else if (l.find("colored_tics") != std::string::npos) {
+        if (value == '1' || value == 'y') G.Plot_Driver.colored_tics = true;
+      }
+    }
+  }
+  // The per-pattern display flags start again from nothing.
+  for (int k = 1; k <= G.Graviel_Params.write_position_reflexion.extent(1); ++k) G.Graviel_Params.write_position_reflexion(k) = false;
+  for (int k = 1; k <= G.Graviel_Params.write_d_reflexion.extent(1); ++k) G.Graviel_Params.write_d_reflexion(k) = false;
   read_styles(f, in, "CVX FILE OPTIONS", "CVX PLOT OPTIONS", G.Graviel_Params.set_CVX_pattern,
               {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
@@ -253,6 +289,23 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
   for (int k = 1; k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k) G.Graviel_Params.set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
+  // User file types: "extension ! type" lines, four entries.
+  {
+    Graviel_Params_Block& P = G.Graviel_Params;
+    const int entries = std::min(P.user_file_extension.extent(1), P.user_file_name.extent(1));
+    for (int k = 1; k <= entries; ++k) P.user_file_extension(k) = P.user_file_name(k) = "";
+    if (section(f, in, "EDIT FILES") && next(in, line)) {
+      P.n_user_files = 0;
+      while (P.n_user_files < 4 && next(in, line)) {
+        ++P.n_user_files;
+        const std::size_t mark = line.find('!');
+        if (mark == std::string::npos || P.n_user_files > entries) continue;
+        P.user_file_extension(P.n_user_files) = trim(adjustl(line.substr(0, mark)));
+        P.user_file_name(P.n_user_files) = trim(adjustl(line.substr(mark + 1)));
+      }
+      P.n_user_files = 4;
+    }
+  }
   // File types of the pattern formats (the filters of the open dialogs).
   {
     static const char* const filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
@@ -266,7 +319,25 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                     " 9. INSTRM=9: RX (BAXS/Socabim)", "10. INSTRM=11: Variable Time step",
                                     "11. GSAS data", "12. CPI (Xrays)", "13. PANalytical / Philips formats",
                                     "14. INSTRM=14: ISIS norm. data", "15. Rigaku RINT", "16. DIFFAX (.spc)"};
-    for (int k = 1; k <= 16 && k <= G.Graviel_Params.graviel_data_file.extent(1); ++k) G.Graviel_Params.graviel_data_file(k) = {filters[k - 1], types[k - 1]};
+    Graviel_Params_Block& P = G.Graviel_Params;
+    for (int k = 1; k <= P.graviel_data_file.extent(1); ++k) P.graviel_data_file(k) = {};
+    for (int k = 1; k <= P.prof_fit_file.extent(1); ++k) P.prof_fit_file(k) = {};
+    for (int k = 1; k <= P.MIC_file.extent(1); ++k) P.MIC_file(k) = {};
+    // "n filter ! description" lines; the list ends at the first line that is not one.
+    if (section(f, in, "DATA FILES EXTENSIONS") && next(in, line)) {
+      while (next(in, line)) {
+        const std::size_t mark = line.find('!');
+        if (mark == std::string::npos) break;
+        const std::vector<std::string> items = free_items(line.substr(0, mark));
+        const std::optional<int> n = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
+        if (!n || *n < 1 || *n > 16 || *n > P.graviel_data_file.extent(1)) break;
+        P.graviel_data_file(*n) = {adjustl(items[1].substr(0, 37)), trim(adjustl(line.substr(mark + 1, 37)))};
+      }
+    }
+    for (int k = 1; k <= 16 && k <= P.graviel_data_file.extent(1); ++k) {
+      if (trim(P.graviel_data_file(k).extension).empty()) P.graviel_data_file(k).extension = filters[k - 1];
+      if (trim(P.graviel_data_file(k).type).empty()) P.graviel_data_file(k).type = types[k - 1];
+    }
     static const char* const prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
                                       {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
                                       {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
@@ -279,16 +350,30 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                       {"*.XRDML", "58. XRDML multiscans (Panalytical)"}};
     for (int k = 1; k <= 8 && k <= G.Graviel_Params.graviel_raw_data_file.extent(1); ++k)
       G.Graviel_Params.graviel_raw_data_file(k) = {raw_f[k - 1][0], raw_f[k - 1][1]};
+    static const char* const mic_f[4][2] = {{"*.MIC", "201: .MIC Tavrel"}, {"*.WHP", "202: Williamson Hall plot file"},
+                                            {"*.ASS", "203: Average Size-Strain plot file"}, {"*.IPC", "204: .IPC Graviel"}};
+    for (int k = 1; k <= 4 && k <= P.MIC_file.extent(1); ++k) P.MIC_file(k) = {mic_f[k - 1][0], mic_f[k - 1][1]};
   }
-  // Default formats of the command line (.dat, .uxd, .prf).
-  G.Plot_State.my_cmd_line_default_format_dat = 1;
-  G.Plot_State.my_cmd_line_default_format_uxd = 56;
-  G.Plot_State.my_cmd_line_default_format_prf = 101;
-  if (section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line)) {
-    const std::vector<std::string> items = free_items(line);
+  // Default formats (pattern, raw, profile file): one to three values, each in its range.
+  {
+    std::vector<double> v;
+    const bool found = section(f, in, "DEFAULT FORMAT") && next(in, line);
+    const int n = found ? static_cast<int>(free_items(line).size()) : 0;
+    if (!found || (n >= 1 && n <= 3)) {
+      bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
+                (n < 3 || (v[2] >= 100 && v[2] <= 106));
+      S.default_pattern_format = ok ? static_cast<int>(v[0]) : 1;
+      if (!ok || n >= 2) S.default_raw_format = ok ? static_cast<int>(v[1]) : 56;
+      if (!ok || n >= 3) S.default_profile_format = ok ? static_cast<int>(v[2]) : 101;
+    }
+  }
+  // Default formats of the command line (.dat, .uxd, .prf); a line with no item keeps them.
+  {
+    const bool found = section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line);
+    const std::vector<std::string> items = found ? free_items(line) : std::vector<std::string>{};
     std::vector<double> v;
     const int n = static_cast<int>(items.size());
-    bool ok = true;
+    bool ok = found;
     if (n == 1 && read_numbers(line, 1, v)) {
       ok = v[0] >= 1 && v[0] <= 16;
       if (ok) G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
@@ -319,6 +404,27 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       G.Plot_State.my_cmd_line_default_format_prf = 101;
     }
   }
+  // The plot type of a single-crystal result file (v, negative: sorted by X) and of a .MIC file
+  // (w) given on the command line.
+  {
+    const bool found = section(f, in, "DEFAULT COMMAND LINE VALUES FOR") && next(in, line);
+    const int n = found ? static_cast<int>(free_items(line).size()) : 0;
+    if (!found || n > 0) {
+      std::vector<double> v;
+      int kind = 1, mic = 1;
+      const bool ok = found && read_numbers(line, std::min(n, 2), v) && std::abs(v[0]) >= 1 && std::abs(v[0]) <= 3 &&
+                      (n < 2 || (v[1] >= 1 && v[1] <= 2));
+      if (ok) {
+        kind = static_cast<int>(v[0]);
+        if (n >= 2) mic = static_cast<int>(v[1]);
+      }
+      G.Data_Import.plot_f2calc_f2obs = std::abs(kind) == 1;
+      G.Data_Import.plot_intensity_stl = std::abs(kind) == 2;
+      G.Data_Import.plot_flipping_ratio = std::abs(kind) == 3;
+      G.Pattern_Readers.sort_by_x = kind < 0;
+      if (!ok || n >= 2) G.Graviel_Params.mic_command_line_plot = mic;
+    }
+  }
   // Screen colours.
   G.Plot_State.back_screen_color = platform::rgb(166, 202, 240);
   G.Plot_State.back_text_color = platform::rgb(0, 0, 255);
@@ -337,6 +443,15 @@ void read_graviel_set(Graviel_Job& G, bool report) {
         decode_rgb_color(v, c, ok);
         if (ok) *targets[k] = c;
       }
+    }
+  }
+  // The colour of excluded regions, as RGB(r,g,b) text only; kept when there is no file.
+  if (f.found) {
+    S.excluded_region_color = platform::rgb(192, 192, 192);
+    if (section(f, in, "EXCLUDED REGION COLOR") && next(in, line)) {
+      int c = 0, ok = 0;
+      decode_rgb_color(trim(line), c, ok);
+      if (ok) S.excluded_region_color = c;
     }
   }
   // Frame width, frame features, graduations and grid.
@@ -395,6 +510,8 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       G.Plot_Driver.grille_Y = static_cast<int>(v[1]) == 1;
     }
   }
+  G.Graviel_Params.intrinsic_profile = false;
+  if (section(f, in, "DETERMINATION OF INTRINSIC PROFI")) G.Graviel_Params.intrinsic_profile = flag_line(in);
   // Default wavelengths.
   {
     bool found = section(f, in, "MY X-Rays WAVELENGTHS (A)") || section(f, in, "MY WAVELENGTHS (A)");

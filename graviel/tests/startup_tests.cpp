@@ -211,6 +211,105 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   G.Plot_State.log_file = false;
 }
 
+// Help files, profile-plot display options, user file types, data-file types, default formats,
+// command-line values, the excluded-region colour and the intrinsic-profile flag.
+TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("settings_types");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  G.Graviel_Params.write_position_reflexion(3) = true;
+  G.Graviel_Params.write_d_reflexion(1) = true;
+  graviel_test::write_file(dir / "graviel.set",
+                           "HELP FILES\nY myhelp\n"
+                           "[PRF PLOT OPTIONS]\n! n color marker size style pen\n 1 255 4 1.5 0 1\n 2 0 1 0.0 1 1\n"
+                           " 3 RGB(0,0,255) 1 0.0 1 1\n 4 0 8 2.5 0 1\nWrite_PRF_filename= 0\nexclude_CELL_from_title = y\n"
+                           "colored_tics = 1\nwrite_Y_negative_graduations=1\n"
+                           "[EDIT FILES]\n!    extension                            type\n  *.ins   !  SHELX file\nno mark\n"
+                           "*.cif ! CIF file  \n"
+                           "[DATA FILES EXTENSIONS]\n! format_number   extension                            type\n"
+                           "3  *.QA7   ! Old QA7 data\n17 *.XXX ! none\n5 *.YYY ! not read\n"
+                           "[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]\n2 52\n"
+                           "[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n-2 2\n"
+                           "[EXCLUDED REGION COLOR]\nRGB(10,20,30)   \n"
+                           "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n");
+  G.Settings.default_profile_format = 105;
+  read_graviel_set(G, false);
+  const Graviel_Params_Block& P = G.Graviel_Params;
+  EXPECT_TRUE(G.Settings.help_file);
+  EXPECT_EQ(P.help_viewer, "myhelp");
+  EXPECT_FALSE(P.write_PRF_filename);
+  EXPECT_TRUE(P.write_Y_negative_graduations);
+  EXPECT_TRUE(G.Data_Import.exclude_cell_from_title);
+  EXPECT_TRUE(G.Plot_Driver.colored_tics);
+  EXPECT_FALSE(P.write_position_reflexion(3));
+  EXPECT_FALSE(P.write_d_reflexion(1));
+  EXPECT_EQ(P.n_user_files, 4);
+  EXPECT_EQ(P.user_file_extension(1), "*.ins");
+  EXPECT_EQ(P.user_file_name(1), "SHELX file");
+  EXPECT_EQ(P.user_file_extension(2), "");  // a line without "!" uses up its entry
+  EXPECT_EQ(P.user_file_extension(3), "*.cif");
+  EXPECT_EQ(P.user_file_name(3), "CIF file");
+  EXPECT_EQ(P.graviel_data_file(3).extension, "*.QA7");
+  EXPECT_EQ(P.graviel_data_file(3).type, "Old QA7 data");
+  EXPECT_EQ(P.graviel_data_file(5).extension, "*.DAT");  // after format 17 the list has ended
+  EXPECT_EQ(P.graviel_data_file(5).type, " 5. INSTRM=4: Brookhaven(Synchr.)");
+  EXPECT_EQ(P.MIC_file(2).extension, "*.WHP");
+  EXPECT_EQ(P.MIC_file(4).type, "204: .IPC Graviel");
+  EXPECT_EQ(G.Settings.default_pattern_format, 2);
+  EXPECT_EQ(G.Settings.default_raw_format, 52);
+  EXPECT_EQ(G.Settings.default_profile_format, 105);  // two values leave the third as it was
+  EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
+  EXPECT_FALSE(G.Data_Import.plot_f2calc_f2obs);
+  EXPECT_TRUE(G.Pattern_Readers.sort_by_x);
+  EXPECT_EQ(P.mic_command_line_plot, 2);
+  EXPECT_EQ(G.Settings.excluded_region_color, platform::rgb(10, 20, 30));
+  EXPECT_TRUE(P.intrinsic_profile);
+
+  // Default formats and command-line values on their edges.
+  struct Case {
+    std::string formats, values;
+    int pattern, raw, profile, kind;
+    bool sorted;
+  };
+  const Case cases[] = {
+      {"2 60", "4 1", 1, 56, 101, 1, false},    // out of range: the defaults
+      {"3", "3", 3, 56, 101, 3, false},         // one value each
+      {"4 57 106", "-1 3", 4, 57, 106, 1, false},
+      {"1 2 3 4", "", 4, 57, 106, 1, false},    // four values and an empty line: left as they were
+  };
+  for (const Case& c : cases) {
+    graviel_test::write_file(dir / "graviel.set", "[MY DEFAULT FORMATS]\n" + c.formats +
+                                                      "\n[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL]\n" + c.values +
+                                                      "\n[EXCLUDED REGION COLOR]\n255\n");
+    read_graviel_set(G, false);
+    EXPECT_EQ(G.Settings.default_pattern_format, c.pattern) << c.formats;
+    EXPECT_EQ(G.Settings.default_raw_format, c.raw) << c.formats;
+    EXPECT_EQ(G.Settings.default_profile_format, c.profile) << c.formats;
+    EXPECT_EQ(G.Data_Import.plot_f2calc_f2obs, c.kind == 1) << c.values;
+    EXPECT_EQ(G.Data_Import.plot_flipping_ratio, c.kind == 3) << c.values;
+    EXPECT_EQ(G.Pattern_Readers.sort_by_x, c.sorted) << c.values;
+    EXPECT_EQ(G.Settings.excluded_region_color, platform::rgb(192, 192, 192));  // an integer is not taken
+  }
+  // The file's absence: defaults, but the display options and the excluded colour kept.
+  G.Plot_State.graviel_file_setup.clear();
+  G.Graviel_Params.write_PRF_filename = false;
+  G.Settings.excluded_region_color = 7;
+  read_graviel_set(G, false);
+  EXPECT_FALSE(G.Settings.help_file);
+  EXPECT_EQ(P.help_viewer, "winhlp32");
+  EXPECT_FALSE(P.write_PRF_filename);
+  EXPECT_EQ(G.Settings.excluded_region_color, 7);
+  EXPECT_EQ(P.user_file_extension(1), "");
+  EXPECT_EQ(G.Settings.default_pattern_format, 1);
+  EXPECT_EQ(G.Settings.default_profile_format, 101);
+  EXPECT_FALSE(P.intrinsic_profile);
+  G.Pattern_Readers.sort_by_x = false;
+  G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = false;
+  G.Settings.excluded_region_color = platform::rgb(192, 192, 192);
+}
+
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
 TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   graviel_test::Test_Job test_job;
