@@ -17,7 +17,20 @@ namespace KSX_Pattern_Layouts {
 // Then npts counts in free format over as many lines as needed (the rest of the last line is
 // passed over). The result has constant_step, xmin, step, xmax, x, y, title, bank, t_sample and
 // the text lines in header.
-Layout_Result read_free_format(Line_Source& in);
+// What the library's pattern reader asks beyond the plain layout; the defaults are the layout
+// above.
+struct Free_Options {
+  // TSAMP is taken only from a text line of at least three words (not from the header line),
+  // and a TSAMP without a number after it sets the temperature to 0.
+  bool tsamp_on_text_lines = false;
+  // The title after the third number starts in the second column after it, leading blanks kept.
+  bool title_keeps_leading_blanks = false;
+  // A header line with a step of at most 1e-6 is refused (Bad_Step, key "Step"), and a grid of
+  // fewer than 11 points, Thmin above Thmax or Step above Thmax (Too_Few_Points), BANK line too.
+  bool grid_rules = false;
+};
+
+Layout_Result read_free_format(Line_Source& in, const Free_Options& options = {});
 
 // The note of a free-format result whose header is a BANK line, and the detail of a count that is
 // not finite (the key holds the item).

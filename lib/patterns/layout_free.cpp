@@ -22,6 +22,32 @@ bool real_after(std::string_view line, std::size_t k, std::size_t key_length, do
   return next_item(rest, item) && scan_real(item, v) == Scan::OK;
 }
 
+// The text without its trailing blanks and tabs.
+std::string_view trim_right(std::string_view s) {
+  const std::size_t e = s.find_last_not_of(" \t\r");
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
+// The number of blank-separated words of a line; a word that begins with a double quote runs to
+// the next one.
+int word_count(std::string_view s) {
+  int n = 0;
+  std::size_t i = 0;
+  while (true) {
+    i = s.find_first_not_of(' ', i);
+    if (i == std::string_view::npos) return n;
+    ++n;
+    if (s[i] == '"') {
+      const std::size_t q = s.find('"', i + 1);
+      if (q == std::string_view::npos) return n;
+      i = q + 1;
+    } else {
+      i = s.find(' ', i);
+      if (i == std::string_view::npos) return n;
+    }
+  }
+}
+
 // A value that is not finite among the first n items of line: the failure at line l.
 bool refuse_non_finite(Layout_Result& r, const Items_Read& got, int l) {
   if (got.status != Scan::Not_Finite) return false;
@@ -52,7 +78,8 @@ bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts
 
 // The "Thmin Step Thmax [title]" line; false when the line is not one (ok stays true) or is a bad
 // one (ok false, the failure set).
-bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool& ok) {
+bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool& ok,
+                const Free_Options& options) {
   // A line whose first three items are not all numbers is text, even where one of them reads as
   // an infinity; three numbers of which one is not finite are refused.
   double g[3];
@@ -68,7 +95,7 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
     ok = fail(r, Failure_Code::Not_Finite, l, std::string(bad), "a value is not a finite number");
     return false;
   }
-  if (!(g[1] > 0.0)) {
+  if (!(g[1] > (options.grid_rules ? 1.0e-6 : 0.0))) {
     ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the step of the header line is zero or negative");
     return false;
   }
@@ -86,11 +113,24 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
   r.step = g[1];
   r.xmax = g[2];
   npts = static_cast<std::size_t>(points);
+  if (options.title_keeps_leading_blanks) {
+    // rest starts right after the third number: the title begins one column further on.
+    const std::string_view title = rest.size() > 1 ? trim_right(rest.substr(1)) : std::string_view();
+    if (!trimmed(title).empty()) r.title = std::string(title);
+    return true;
+  }
   // The title may follow the third number (after an optional comma).
   std::string_view title = trimmed(rest);
   if (!title.empty() && title[0] == ',') title = trimmed(title.substr(1));
   if (!title.empty()) r.title = std::string(title);
   return true;
+}
+
+// The grid rules of the options: more than 10 points, Thmin not above Thmax, Step not above Thmax.
+bool grid_fits(Layout_Result& r, std::size_t npts, int l, const Free_Options& options) {
+  if (!options.grid_rules || (npts > 10 && r.xmin <= r.xmax && r.step <= r.xmax)) return true;
+  return fail(r, Failure_Code::Too_Few_Points, l, "Thmax",
+              "the grid needs more than 10 points, Thmin not above Thmax and Step not above Thmax");
 }
 
 // n free-format reals over lines into values; the rest of the last line is passed over.
@@ -119,7 +159,7 @@ bool read_counts(Line_Source& in, std::size_t n, std::vector<double>& values, La
 
 }  // namespace
 
-Layout_Result read_free_format(Line_Source& in) {
+Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
   Layout_Result r;
   r.constant_step = true;
   std::string_view line;
@@ -135,21 +175,28 @@ Layout_Result read_free_format(Line_Source& in) {
     const int l = in.line_number();
     const std::string_view a = left_adjusted(line, " \t");
     if (is_comment(a)) continue;
-    if (const std::size_t t = a.find("TSAMP"); t != std::string_view::npos) {
+    const std::size_t t = a.find("TSAMP");
+    if (t != std::string_view::npos && !options.tsamp_on_text_lines) {
       double v = 0.0;
       if (real_after(a, t, 5, v)) r.t_sample = v;
     }
     if (a.compare(0, 4, "BANK") == 0) {
       if (!bank_line(a, l, r, npts)) return r;
+      if (!grid_fits(r, npts, l, options)) return r;
       header = true;
       break;
     }
     bool ok = true;
-    if (range_line(a, l, r, npts, ok)) {
+    if (range_line(a, l, r, npts, ok, options)) {
+      if (!grid_fits(r, npts, l, options)) return r;
       header = true;
       break;
     }
     if (!ok) return r;
+    if (t != std::string_view::npos && options.tsamp_on_text_lines && word_count(a) >= 3) {
+      double v = 0.0;
+      r.t_sample = real_after(a, t, 5, v) ? v : 0.0;
+    }
     r.header.emplace_back(line);
     if (++text_lines > 7) {
       fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax", "eight lines without a header line Thmin Step Thmax");

@@ -22,7 +22,11 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
   pattern.xmin = pattern.xmax = pattern.step = 0.0;
   pl::Unit_Source in(unit, 180);
-  const pl::Layout_Result r = pl::read_free_format(in);
+  pl::Free_Options options;
+  options.tsamp_on_text_lines = true;
+  options.title_keeps_leading_blanks = true;
+  options.grid_rules = true;
+  const pl::Layout_Result r = pl::read_free_format(in, options);
   const pl::Layout_Failure& f = r.failure;
   auto fail = [&](std::string_view text) { detail::set_error(text, in.file(), f.line); };
   switch (f.code) {
@@ -41,7 +45,8 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
     default: return fail(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
   }
   if (r.step <= 1e-6) return detail::set_error(" Error in Intensity file, Step value was zero!", in.file(), in.line_number());
-  pattern.title = cut(r.title, 180);
+  // Without a text line and without a title on the header line the caller's title stays.
+  if (!r.title.empty() || !r.header.empty()) pattern.title = cut(r.title, 180);
   if (r.t_sample) pattern.t_sample = *r.t_sample;
   pattern.xmin = r.xmin;
   pattern.step = r.step;

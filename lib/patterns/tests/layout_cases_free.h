@@ -40,7 +40,7 @@ inline std::vector<Case> free_cases() {
     c.name = "free_format_three_points";
     c.file_name = "short.dat";
     c.text = "Short scan\n 20.0 0.5 21.0\n 16 25 36\n";
-    c.lib_mode = "DEFAULT";
+    c.lib_mode = "";  // the library's reader refuses a grid of fewer than 11 points
     c.tavrel_ins = 0;
     c.graviel_format = 2;
     c.graviel2006_format = 1;

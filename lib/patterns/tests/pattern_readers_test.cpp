@@ -246,9 +246,9 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
     std::string grid;
     int npts;  // 0: the grid check fails
   };
-  // A grid of a single point or more is a pattern; one that ends before it starts is refused.
-  for (const Case& c : {Case{"10 1 20", 11}, Case{"10 1 19", 10}, Case{"0 1 9.5", 11}, Case{"0 1 9.49", 10},
-                        Case{"5 1 5", 1}, Case{"10 1 9", 0}}) {
+  // The grid needs more than 10 points, Thmin not above Thmax and Step not above Thmax.
+  for (const Case& c : {Case{"10 1 20", 11}, Case{"10 1 19", 0}, Case{"0 1 9.5", 11}, Case{"0 1 9.49", 0},
+                        Case{"5 1 5", 0}, Case{"10 1 9", 0}, Case{"-20 2 0", 0}, Case{"0 0.5 5", 11}}) {
     SCOPED_TRACE(c.grid);
     const auto p = read_text("grid.dat", "t\n" + c.grid + "\n" + counts_lines(12, 3.0), std::nullopt);
     if (c.npts) {
@@ -256,18 +256,39 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
       EXPECT_EQ(p.npts, c.npts);
     } else {
       EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+      EXPECT_EQ(dp::Pattern_Error_Line, 2);
     }
   }
+  // The grid is checked before the intensities are read.
+  read_text("grid.dat", "t\n10 1 19\n1 2\n", std::nullopt);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+  read_text("grid.dat", "t\n10 1e-7 20\n1 2\n", std::nullopt);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Step value was zero!");
   auto p = read_text("title.dat", "! c\nMy sample\nTSAMP 295.0 K\n10 1 20 Sample B\n" + counts_lines(11, 2.0), std::nullopt);
   EXPECT_EQ(p.title, "Sample B");
   EXPECT_DOUBLE_EQ(p.t_sample, 295.0);
-  p = read_text("title.dat", "TSAMP = 295\n10 1 20  Sample B\n" + counts_lines(11, 2.0), std::nullopt);
-  EXPECT_EQ(p.title, "Sample B");
+  // With two blanks the title begins with a blank.
+  p = read_text("title.dat", "TSAMP = 295\n10 1 20  Sample B  \n" + counts_lines(11, 2.0), std::nullopt);
+  EXPECT_EQ(p.title, " Sample B");
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
-  // TSAMP on the grid line itself.
+  // TSAMP counts only on a text line of at least three words: not on the grid line, not alone
+  // with its value.
   p = read_text("tsamp.dat", "Sample C\n10 1 20 TSAMP 77.5\n" + counts_lines(11, 2.0), std::nullopt);
-  EXPECT_DOUBLE_EQ(p.t_sample, 77.5);
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
   EXPECT_EQ(p.title, "TSAMP 77.5");
+  p = read_text("tsamp.dat", "TSAMP 295.0\n10 1 20\n" + counts_lines(11, 2.0), std::nullopt);
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  EXPECT_EQ(p.title, "TSAMP 295.0");
+  // Without a text line and a title on the grid line the caller's title stays.
+  {
+    dp::Diffraction_Pattern q;
+    q.title = "kept";
+    const std::string path = write_file("notitle.dat", "! only a comment\n10 1 20\n" + counts_lines(11, 2.0));
+    dp::Read_Diffraction_Pattern(path, q);
+    EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(q.title, "kept");
+    std::remove(path.c_str());
+  }
   // Seven text lines are accepted, an eighth fails; comments do not count.
   std::string seven = "!a\n!b\n1\n2\n3\n\n5\n6\n7\n";
   read_text("seven.dat", seven + "10 1 20\n" + counts_lines(11, 1.0), std::nullopt);
