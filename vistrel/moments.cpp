@@ -30,7 +30,8 @@ double msym_phase(const std::string& text) {
 
 }  // namespace
 
-std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom) {
+std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom,
+                                          std::vector<std::pair<int, Vec3>>* positions) {
   std::vector<Moment_Site> out;
   if (!S.Scene.Mag_Symmetry || S.Scene.Mag_Symmetry->symm.empty()) return out;
   const Magnetic_Symmetry& ms = *S.Scene.Mag_Symmetry;
@@ -64,6 +65,8 @@ std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom&
       for (int i = 0; i < 3; ++i) y[i] = R[i][0] * x0[0] + R[i][1] * x0[1] + R[i][2] * x0[2] + t[i];
       pos = KSX_Math_General::modulo_lat(Vec3{y[0] + L[0], y[1] + L[1], y[2] + L[2]});
       for (int i = 0; i < 3; ++i) s[i] = pos[i] - y[i];
+      const int number = static_cast<int>(&L - centring.data()) * static_cast<int>(ms.symm.size()) + static_cast<int>(g) + 1;
+      if (positions) positions->push_back({number, pos});
       // The transformed coefficient and the phase of every term at this position.
       std::vector<Complex3> coefficients;
       std::vector<double> phases;
@@ -121,7 +124,7 @@ std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom&
               for (int i = 0; i < 3; ++i) along[i] += term[i];
               m.terms.push_back(term);
             }
-            m.position = static_cast<int>(&L - centring.data()) * static_cast<int>(ms.symm.size()) + static_cast<int>(g) + 1;
+            m.position = number;
             m.position_xyz = pos;
             m.translation = {t1, t2, t3};
             m.crystal = along;
@@ -163,20 +166,24 @@ void List_Magnetic_Structure(Vistrel_State& S, int unit) {
     line("Atom : " + fixfmt::pad(a.label, 10) + fixfmt::pad(a.type, 2));
     line(std::string(84, '-'));
     line("        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot");
-    int last_position = 0;
-    for (const Moment_Site& m : Magnetic_Moments(S, a)) {
-      if (m.position != last_position) {
-        line(F(m.position_xyz[0], 9, 3) + F(m.position_xyz[1], 9, 3) + F(m.position_xyz[2], 9, 3));
-        last_position = m.position;
+    // Every position's coordinates are listed, followed by its translations inside the box
+    // (none for a position that no translation brings into the box).
+    std::vector<std::pair<int, Vec3>> positions;
+    const std::vector<Moment_Site> sites = Magnetic_Moments(S, a, &positions);
+    std::size_t next = 0;
+    for (const auto& [number, xyz] : positions) {
+      line(F(xyz[0], 9, 3) + F(xyz[1], 9, 3) + F(xyz[2], 9, 3));
+      for (; next < sites.size() && sites[next].position == number; ++next) {
+        const Moment_Site& m = sites[next];
+        line(std::string(30, ' ') + fixfmt::trimmed(fixfmt::pad("(" + I(m.translation[0], 4) + "," + I(m.translation[1], 4) + "," +
+                                                                    I(m.translation[2], 4) + ")", 80)));
+        for (std::size_t r = 0; r < m.terms.size(); ++r)
+          line(std::string(46, ' ') + I(a.skp[r].ik, 5) + I(a.skp[r].is, 5) + F(m.terms[r][0], 9, 3) +
+               F(m.terms[r][1], 9, 3) + F(m.terms[r][2], 9, 3));
+        line(std::string(56, ' ') + std::string(36, '-'));
+        line(std::string(56, ' ') + F(m.crystal[0], 9, 3) + F(m.crystal[1], 9, 3) + F(m.crystal[2], 9, 3) +
+             F(Vec3_Norm(m.moment), 9, 3));
       }
-      line(std::string(30, ' ') + fixfmt::trimmed(fixfmt::pad("(" + I(m.translation[0], 4) + "," + I(m.translation[1], 4) + "," +
-                                                                  I(m.translation[2], 4) + ")", 80)));
-      for (std::size_t r = 0; r < m.terms.size(); ++r)
-        line(std::string(46, ' ') + I(a.skp[r].ik, 5) + I(a.skp[r].is, 5) + F(m.terms[r][0], 9, 3) +
-             F(m.terms[r][1], 9, 3) + F(m.terms[r][2], 9, 3));
-      line(std::string(56, ' ') + std::string(36, '-'));
-      line(std::string(56, ' ') + F(m.crystal[0], 9, 3) + F(m.crystal[1], 9, 3) + F(m.crystal[2], 9, 3) +
-           F(Vec3_Norm(m.moment), 9, 3));
     }
   }
 }

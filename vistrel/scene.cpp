@@ -256,7 +256,7 @@ std::vector<Bond_Group> Find_Bonds(Vistrel_State& S, const std::vector<Atom_Node
 
 namespace {
 
-void add_rule(Vistrel_State& S, const std::string& n1, const std::string& n2, bool by_element, double dmin, double dmax,
+bool add_rule(Vistrel_State& S, const std::string& n1, const std::string& n2, bool by_element, double dmin, double dmax,
               double radius, bool hidden, const std::optional<RGBA>& colour) {
   Bond_Rule r;
   const std::size_t width = by_element ? 2 : 10;
@@ -270,8 +270,11 @@ void add_rule(Vistrel_State& S, const std::string& n1, const std::string& n2, bo
   r.colour = colour;
   const auto first = by_element ? Select_Atoms_By_Element(S, r.name1) : Select_Atoms_By_Label(S, r.name1);
   const auto second = by_element ? Select_Atoms_By_Element(S, r.name2) : Select_Atoms_By_Label(S, r.name2);
+  // A rule naming no atom of the scene is not created.
+  if (first.empty() || second.empty()) return false;
   r.groups = Find_Bonds(S, first, second, dmin, dmax, by_element, colour);
   S.Scene.Bond_Rules.push_back(std::move(r));
+  return true;
 }
 
 }  // namespace
@@ -299,7 +302,7 @@ void Add_Default_Bond_Rules(Vistrel_State& S) {
     for (std::size_t j = i; j < elements.size(); ++j) {
       if (j == i && std::find(non_metals.begin(), non_metals.end(), elements[i]) == non_metals.end()) continue;
       const double dmax = 1.15 * (Element_Radius(elements[i]) + Element_Radius(elements[j]));
-      add_rule(S, elements[i], elements[j], true, 0.5, dmax, 1.0, false, std::nullopt);
+      if (!add_rule(S, elements[i], elements[j], true, 0.5, dmax, 1.0, false, std::nullopt)) continue;
       Bond_Rule& r = S.Scene.Bond_Rules.back();
       // A group without bonds holds one empty entry (both ends at the origin).
       const bool bonds = std::any_of(r.groups.begin(), r.groups.end(), [](const Bond_Group& g) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "symmetry/ksx_crystal_metrics.h"
@@ -256,7 +257,10 @@ struct Moment_Site {
   std::vector<Vec3> envelope;
 };
 // The sites of the magnetic atom at its position and its centring translations inside the box.
-std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom);
+// positions, when given, receives every position of the atom in order (number, coordinates),
+// also those with no translation inside the box.
+std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom,
+                                          std::vector<std::pair<int, Vec3>>* positions = nullptr);
 // The listing of the magnetic structure with the moment of every magnetic atom in the box,
 // written to the open text unit.
 void List_Magnetic_Structure(Vistrel_State& S, int unit);

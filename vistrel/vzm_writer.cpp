@@ -88,7 +88,7 @@ void Write_Magnetic_Block(Vistrel_State& S, int unit) {
       s += " ENVELOP ENVELOPCOL " + rgba(m.envelope_colour.value_or(RGBA{}), 5, 2);
       if (m.edges) s += " EDGE EDGECOL " + rgba(m.edge_colour, 5, 2) + " RADIUS " + F(m.radius, 5, 2);
     }
-    line(s + hidden_text(false));
+    line(s + hidden_text(m.hidden));
     for (const Skp_Record& r : m.skp) {
       std::string k = "SKP " + fixfmt::I(r.ik, 3) + fixfmt::I(r.is, 3);
       for (const Vec3& part : r.parts)
@@ -126,6 +126,8 @@ void Write_Vst_File(Vistrel_State& S, const std::string& name, const Quaternion&
     return;
   }
   auto line = [](const std::string& s) { file_units::write_line(vzm_unit, s); };
+  // The file's own !Title comment line goes back first, as a later request asked, so that Save
+  // does not drop what the refinement program or the user wrote there.
   if (!S.Scene.File_Title.empty()) line(S.Scene.File_Title);
   line("BKG" + rgba(S.Scene.Background, 7, 3));
   if (S.Scene.Cell) {

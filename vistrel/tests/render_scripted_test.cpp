@@ -76,6 +76,30 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
   EXPECT_EQ(triangles, 4);      // the tetrahedron of the four oxygen atoms
 }
 
+// A rule of radius 2.0 draws its half-cylinders 0.1 A thick, and the lamp's ambient light is a
+// faint 0.05 grey.
+TEST(RenderPass, BondCylinderRadiusAndAmbientLight) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "bond_radius.vzm",
+                         "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"
+                         "CONN C O 1.0 1.6 RADIUS 2.0\n"));
+  S.Scene.Axes->hidden = true;
+  const Frame frame(400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+  ASSERT_NE(b, nullptr);
+  int cylinders = 0;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
+    if (i.op->kind != platform::Gl_Op_Kind::Cylinder) continue;
+    ++cylinders;
+    EXPECT_EQ(i.attr.lights[0].ambient, (platform::Colour4{0.05, 0.05, 0.05, 1}));
+    const platform::Vec3 side = i.matrix.direction({i.op->v[0], 0, 0});
+    EXPECT_NEAR(std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z), 0.1, 1e-9);
+  }
+  EXPECT_EQ(cylinders, 2);
+}
+
 TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

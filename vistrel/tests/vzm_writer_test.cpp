@@ -185,4 +185,59 @@ TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
   fs::remove_all(dir);
 }
 
+// A hidden magnetic atom is written with NODISPLAY (and read back shown, as NODISPLAY does not
+// hide a magnetic atom); a BOND naming a label no atom carries makes no rule and is not written.
+TEST(VzmWriter, HiddenMagneticAtomAndARuleWithoutAtoms) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const fs::path dir = scratch("vistrel_writer_hidden");
+  write_text(dir / "in.vzm",
+             "CELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Fe1 Fe 0.5 0.5 0.5\nBOND Fe1 Xx9 1.0 3.0\n"
+             "BOND Fe1 Fe1 4.0 5.5\n{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+             "MATOM M1 Fe 0.5 0.5 0.5\nSKP 1 1 2 0 0 0 2 0 0\n}\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "in.vzm").string()));
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
+  EXPECT_EQ(S.Scene.Bond_Rules[0].name2, "Fe1");
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  vistrel::Set_Magnetic_Atoms_Hidden(S, true);
+  S.Files.Save_Error = false;
+  vistrel::Write_Vst_File(S, (dir / "out.vzm").string(), {1, 0, 0, 0});
+  ASSERT_FALSE(S.Files.Save_Error) << S.Files.Save_Message;
+  const std::string out = read_file(dir / "out.vzm");
+  const std::size_t m = out.find("MATOM ");
+  ASSERT_NE(m, std::string::npos) << out;
+  const std::string matom = out.substr(m, out.find('\n', m) - m);
+  EXPECT_EQ(matom.substr(matom.size() - 10), " NODISPLAY") << matom;
+  EXPECT_EQ(out.find("Xx9"), std::string::npos) << out;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "out.vzm").string()));
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  EXPECT_FALSE(S.Scene.Magnetic_Atoms[0].hidden);
+  fs::remove_all(dir);
+}
+
+// The magnetic listing gives every position of an atom, also one that no translation brings
+// into the box (its coordinates and no translation line after them).
+TEST(MagneticListing, PositionWithoutTranslationInTheBoxIsListed) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const fs::path dir = scratch("vistrel_listing_positions");
+  write_text(dir / "in.vzm",
+             "CELL 5 5 5 90 90 90\nSPACEG P 1\nBOX 0 0.5 0 0.5 0 0.5\n{\nLATTICE P\nK 0 0 0\n"
+             "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM u,v,w,0.0\n"
+             "MATOM M1 Fe 0.1 0.1 0.1\nSKP 1 1 2 0 0 0 0 0 0\n}\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "in.vzm").string()));
+  ASSERT_EQ(file_units::open(91, (dir / "temp.dat").string(), file_units::Mode::Replace), file_units::IO_OK);
+  vistrel::List_Magnetic_Structure(S, 91);
+  ASSERT_EQ(file_units::close(91), file_units::IO_OK);
+  const std::string out = read_file(dir / "temp.dat");
+  const std::string first = "    0.100    0.100    0.100\n", second = "    0.900    0.900    0.900\n";
+  const std::size_t p1 = out.find(first), p2 = out.find(second);
+  ASSERT_NE(p1, std::string::npos) << out;
+  ASSERT_NE(p2, std::string::npos) << out;
+  // One translation of the first position lies in the box, none of the second.
+  EXPECT_NE(out.substr(p1, p2 - p1).find(std::string(30, ' ') + "(   0,   0,   0)"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(p2 + second.size()), "") << out;
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -194,6 +194,8 @@ void insert_bond(Vistrel_State& S) {
 
 // Apply: the selected rule replaced, in its place, by the values of both tabs (its own colour
 // from the track bars when "User defined" is selected); with "-New bond-" selected, Insert.
+// A later request asked for it, so that a rule's distances, radius or colour change without
+// deleting the rule and typing it again. A rule naming no atom is not made, and the old one stays.
 void apply_bond(Vistrel_State& S) {
   std::string text;
   WDialogSelect(112);
@@ -215,11 +217,13 @@ void apply_bond(Vistrel_State& S) {
   const double dmin = get_real(1149), dmax = get_real(1150);
   int kind = 0;
   WDialogGetRadioButton(1144, kind);
-  Delete_Bond_Rule(S, n);
+  const std::size_t before = S.Scene.Bond_Rules.size();
   if (kind == 1)
     Add_Conn_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, colour);
   else
     Add_Bond_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, colour);
+  if (S.Scene.Bond_Rules.size() == before) return;
+  Delete_Bond_Rule(S, n);
   std::rotate(S.Scene.Bond_Rules.begin() + (n - 1), S.Scene.Bond_Rules.end() - 1, S.Scene.Bond_Rules.end());
   put_bond_list(S);
   WDialogSelect(112);

@@ -312,10 +312,11 @@ void Build_Bond_List(Vistrel_State& S, const Bond_Rule& r) {
             if (!Inside_Box(S, st) || !Inside_Box(S, e)) continue;
             const Vec3 p = Frac_To_Cart(S, st), q = Frac_To_Cart(S, e);
             const Vec3 m{(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+            // The bond cylinder is 0.05 A thick at radius 1 of the rule.
             material(g.colour1);
-            segment(p, m, 0.12 * r.radius, S.Lists.cylinder_list);
+            segment(p, m, 0.05 * r.radius, S.Lists.cylinder_list);
             material(g.colour2);
-            segment(m, q, 0.12 * r.radius, S.Lists.cylinder_list);
+            segment(m, q, 0.05 * r.radius, S.Lists.cylinder_list);
           }
     }
 }
@@ -625,7 +626,7 @@ void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int heigh
   WglClear();
   Init_GL_State();
   WglLoadIdentity();
-  WglLight(0, platform::Gl_Light_Param::Ambient, {0.25, 0.25, 0.25, 1});
+  WglLight(0, platform::Gl_Light_Param::Ambient, {0.05, 0.05, 0.05, 1});
   const Vec3& ld = S.Graphics.light_diffuse;
   const Vec3& lp = S.Graphics.light_position;
   WglLight(0, platform::Gl_Light_Param::Diffuse, {ld[0], ld[1], ld[2], 1});
