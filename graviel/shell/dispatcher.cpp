@@ -234,19 +234,16 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            reinitialisation(G);
            run_tavrel(G);
          }},
-        {410,
-         [](Graviel_Job& G) {
-           save_points_for_dicvol(G);
-         }},
-        {411, [](Graviel_Job& G) { save_points_for_treor(G); }},
-        {412, [](Graviel_Job& G) { save_points_for_ito(G); }},
-        {413, [](Graviel_Job& G) { save_points_for_mcmaille(G); }},
+        {410, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
+        {411, [](Graviel_Job& G) { log_line(G, "> Save selected points for TREOR"); save_points_for_treor(G); }},
+        {412, [](Graviel_Job& G) { log_line(G, "> Save selected points for ITO"); save_points_for_ito(G); }},
+        {413, [](Graviel_Job& G) { log_line(G, "> Save selected points for McMaille (black box mode"); save_points_for_mcmaille(G); }},
         {414,
          [](Graviel_Job& G) {
            log_line(G, "> Save selected points as Nimrax points");
            save_points_for_nimrax(G);
          }},
-        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
+        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file"); edit_file(G, "*.*"); }},
         {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
         {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
         {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
@@ -260,23 +257,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
         {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
         {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
-        {923, [](Graviel_Job& G) { calcul_dicvol(G); }},
-        {924, [](Graviel_Job& G) { calcul_treor(G); }},
-        {925, [](Graviel_Job& G) { calcul_ito(G); }},
-        {926, [](Graviel_Job& G) { calcul_nimrax(G); }},
-        {1125, [](Graviel_Job& G) { graviel_hlp(G); }},
-        {930, [](Graviel_Job& G) { run_progr(G, 1); }},
-        {931, [](Graviel_Job& G) { run_progr(G, 2); }},
-        {932, [](Graviel_Job& G) { run_progr(G, 3); }},
-        {933, [](Graviel_Job& G) { run_progr(G, 4); }},
-        {934, [](Graviel_Job& G) { run_progr(G, 5); }},
-        {935, [](Graviel_Job& G) { run_progr(G, 6); }},
-        {936, [](Graviel_Job& G) { run_progr(G, 7); }},
-        {937, [](Graviel_Job& G) { run_progr(G, 8); }},
-        {938, [](Graviel_Job& G) { run_progr(G, 9); }},
-        {939, [](Graviel_Job& G) { run_progr(G, 10); }},
-        {940, [](Graviel_Job& G) { run_progr(G, 11); }},
-        {941, [](Graviel_Job& G) { run_progr(G, 12); }},
+        {923, [](Graviel_Job& G) { log_line(G, "> Run DICVOL program"); calcul_dicvol(G); }},
+        {924, [](Graviel_Job& G) { log_line(G, "> Run TREOR program"); calcul_treor(G); }},
+        {925, [](Graviel_Job& G) { log_line(G, "> Run ITO program"); calcul_ito(G); }},
+        {926, [](Graviel_Job& G) { log_line(G, "> Run Nimrax program"); calcul_nimrax(G); }},
+        {1125, [](Graviel_Job& G) { log_line(G, "> Load the Graviel.HLP file"); graviel_hlp(G); }},
         {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); G.Plot_State.scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
         {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); G.Plot_State.scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
         {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); G.Plot_State.scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
@@ -316,13 +301,13 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {1135, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(3)); }},
         {1136, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(4)); }},
         {1137, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(5)); }},
-        {942, [](Graviel_Job& G) { select_exe_file_to_run(G, "exe"); }},
+        {942, [](Graviel_Job& G) { log_line(G, "> Run selected EXE program."); select_exe_file_to_run(G, "exe"); }},
         {901, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
         {902, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
         {949, [](Graviel_Job& G) { log_line(G, "> Run the Windows calculator."); run_calculator(G); }},
         {1001, [](Graviel_Job& G) { log_line(G, "> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
-        {1002, [](Graviel_Job& G) { select_exe_file_to_run(G, "bat"); }},
-        {1003, [](Graviel_Job& G) { select_exe_file_to_run(G, "cmd"); }},
+        {1002, [](Graviel_Job& G) { log_line(G, "> Run a script (.bat) file"); select_exe_file_to_run(G, "bat"); }},
+        {1003, [](Graviel_Job& G) { log_line(G, "> Run Graviel command file"); select_exe_file_to_run(G, "cmd"); }},
         {918,
          [](Graviel_Job& G) {
            log_line(G, "> Run Tavrel (console version) in sequential mode");
@@ -331,6 +316,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
          }},
         {919,
          [](Graviel_Job& G) {
+           log_line(G, "> Display refined parameters after Tavrel sequential mode");
            if (!G.Sequential_Plot.TVSEQ_SEQ_shown || G.Plot_State.Npat == 0) reinitialisation(G);
            select_tvseq_file(G, "seq");
          }},
@@ -347,8 +333,16 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {922, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
         {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
         {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
-        {2018, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1); }},
-        {2019, [](Graviel_Job& G) { if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1); }},
+        {2018,
+         [](Graviel_Job& G) {
+           log_line(G, "> Display evolution of previous interatomic distance coming    from sequential Tavrel refinements");
+           if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1);
+         }},
+        {2019,
+         [](Graviel_Job& G) {
+           log_line(G, "> Display evolution of next interatomic distance coming     from sequential Tavrel refinements");
+           if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1);
+         }},
         {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
         {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
         {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
@@ -367,17 +361,33 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            log_line(G, "> Remove reflexions from the automatic peaks list:");
            start_remove_peaks(G);
          }},
-        {116, [](Graviel_Job& G) { display_file_infos(G); }},
+        {116, [](Graviel_Job& G) { log_line(G, "> Display infos about the data files:"); display_file_infos(G); }},
         {1138, [](Graviel_Job& G) { text_about_graviel(G); }},
-        {1004, [](Graviel_Job& G) { get_spg_info(G, "PCR"); }},
-        {1005, [](Graviel_Job& G) { get_spg_info(G, ""); }},
-        {1007, [](Graviel_Job& G) { uc_volume(G); }},
+        {1004, [](Graviel_Job& G) { log_line(G, "> Get informations on space group present in edited PCR file"); get_spg_info(G, "PCR"); }},
+        {1005, [](Graviel_Job& G) { log_line(G, "> Get space group informations"); get_spg_info(G, ""); }},
+        {1007, [](Graviel_Job& G) { log_line(G, "> Unit cell volume calculation"); uc_volume(G); }},
         {1008, [](Graviel_Job& G) { log_line(G, "> Molecular weight calculation"); molecular_weight(G); }},
         {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
-        {202, [](Graviel_Job& G) { new_dialog_box_zoom(G); }},
-        {701, [](Graviel_Job& G) { liste_hkl(G); }},
-        {802, [](Graviel_Job& G) { display_liste_reflexions(G); }},
+        {202,
+         [](Graviel_Job& G) {
+           log_line(G, "> Zoom on plot:");
+           if (G.Plot_State.Npat < 1) {
+             warning_no_file(G);
+             return;
+           }
+           new_dialog_box_zoom(G);
+         }},
+        {701, [](Graviel_Job& G) { log_line(G, "> Display the Bragg reflexions"); liste_hkl(G); }},
+        {802, [](Graviel_Job& G) { log_line(G, "> Display the reflexions list"); display_liste_reflexions(G); }},
     };
+    // The user's programs 1 to 12: the log names the entry by its ordinal and the program.
+    for (int k = 1; k <= 12; ++k)
+      t.emplace(929 + k, [k](Graviel_Job& G) {
+        static const char* const ordinal[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
+        const std::string name = k <= G.Graviel_Params.user_progr_name.extent(1) ? trim(G.Graviel_Params.user_progr_name(k)) : "";
+        log_line(G, std::string("> Run ") + ordinal[k - 1] + " program defined by the user:" + name);
+        run_progr(G, k);
+      });
     for (const auto& [id, run] : calculation_cases()) t.emplace(id, run);
     for (const auto& [id, run] : view_cases()) t.emplace(id, run);
     for (const auto& [id, run] : text_cases()) t.emplace(id, run);

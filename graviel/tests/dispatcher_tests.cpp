@@ -170,3 +170,40 @@ TEST(GravielMenus, ToolbarPairsToggle) {
 }
 
 }  // namespace
+
+// A case opens its block of the log with the line that names its action, also when it then
+// stops at a guard (nothing loaded, no peaks, a prompt cancelled).
+TEST(GravielDispatcher, CasesOpenTheirLogBlockWithTheirAction) {
+  struct Case {
+    int id;
+    platform::Script script;
+    std::string line;
+  };
+  const std::vector<Case> table = {
+      {116, platform::Script().box(), "> Display infos about the data files:"},
+      {202, platform::Script().box(), "> Zoom on plot:"},
+      {410, platform::Script().box(), "> Save selected points for DICVOL06"},
+      {411, platform::Script().box(), "> Save selected points for TREOR"},
+      {412, platform::Script().box(), "> Save selected points for ITO"},
+      {413, platform::Script().box(), "> Save selected points for McMaille (black box mode"},
+      {701, platform::Script(), "> Display the Bragg reflexions"},
+      {2018, platform::Script(), "> Display evolution of previous interatomic distance coming    from sequential Tavrel refinements"},
+      {2019, platform::Script(), "> Display evolution of next interatomic distance coming     from sequential Tavrel refinements"},
+  };
+  const auto dir = graviel_test::scratch("case_logs");
+  for (const Case& c : table) {
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    graviel_test::start(G, c.script);
+    G.Plot_State.log_file = true;
+    G.Plot_State.log_file_name = (dir / ("log" + std::to_string(c.id))).string();
+    EXPECT_TRUE(rw_control(G, c.id)) << c.id;
+    G.Plot_State.log_file = false;
+    std::ifstream in(G.Plot_State.log_file_name);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 2u) << c.id;
+    EXPECT_EQ(lines[1], c.line) << c.id;
+    EXPECT_EQ(G.Plot_State.Npat, 0) << c.id;
+  }
+}
