@@ -47,7 +47,8 @@ void message(graviel::Graviel_Job& G, const std::string& text) {
 
 std::string name(Graviel_Job& G) { return trim(G.Resolution_File.irf_file_name); }
 
-// A reading failure: the message with the line, irf_ok cleared.
+// A reading failure: the message with the line, irf_ok cleared. The line number follows the
+// message's own text so that the user finds the bad line of the file.
 void fail(Graviel_Job& G, const std::string& text, const Irf_Input& f) {
   message(G, text + " (line " + std::to_string(f.line_number) + ")");
   G.Resolution_File.irf_ok = false;

@@ -37,6 +37,16 @@ bool in_excluded(Graviel_Job& G, double x) {
 
 std::string reflection_header(Graviel_Job& G) {
   if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1) return " number    Bragg_position   comment";
+  // Microstructure plots: the reflections' coordinates of the plot.
+  if (G.Plot_State.file_type.MIC && G.Menu_State.WHP_plot) return " number  1/d (\xC5-1)          beta_star x1000      (h k l)";
+  if (G.Plot_State.file_type.MIC && G.Menu_State.ASS_plot) return " number  beta*/d*2 (\xC5-1)    (beta*/d*)**2        (h k l)";
+  // Single-crystal results: the plotted values of each reflection.
+  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) {
+    if (G.Data_Import.plot_flipping_ratio) return " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
+    if (G.Data_Import.plot_intensity_stl || G.Menu_State.sintheta_plot)
+      return " number   sinTheta/lambda       F2obs        F2calc    (h k l)       phase    kx  ky  kz";
+    return " number   F2obs        F2calc    (h k l)       phase    kx  ky  kz";
+  }
   // XND profiles with reflections: phase and wavelength component.
   if (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist) {
     static const char* const header[] = {" number  Bragg position     (h k l)       phase      wave_id",

@@ -475,6 +475,8 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
   }
   // A round step: 1, 2 or 5 times a power of ten, the smallest not below a tenth of the range;
   // the first graduation is a multiple of the step, so that 0 is one when it lies in the range.
+  // (Asked for in place of whole multiples of the leading power of ten from a multiple of that
+  // power: those gave labels such as -3.5, -2.5, .. that never label 0.)
   const double p = std::pow(10.0, e);
   const double g = step / p;
   double m = 10.0;
@@ -616,6 +618,10 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       }
       test_min_max(G, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
       G.Plot_State.zoom = true;
+      // The boxed window gets automatic graduations again on both axes.
+      G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = true;
+      G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
+      G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = true;
       dessin(G);
       break;
     case Mouse_Right_Click:

@@ -12,6 +12,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -226,6 +227,12 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     G.Plot_State.sup = 0;
     G.Calc_State.integration = false;
     close_integration_file(G);
+    // The window of the last integration goes with the mode.
+    auto& windows = G.Calc_Commands.text_windows;
+    if (const auto it = windows.find("integration"); it != windows.end()) {
+      if (platform::window(it->second)) platform::close_window(it->second);
+      windows.erase(it);
+    }
     general_status_bar(G);
     dessin(G);
   } else if (event == Mouse_Move) {

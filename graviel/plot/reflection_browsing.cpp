@@ -6,11 +6,13 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
 
@@ -26,22 +28,78 @@ bool excluded(Graviel_Job& G, double x) {
   return false;
 }
 
-void write_line(Graviel_Job& G, int i, int j) {
-  const Reflection_Record& h = i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
+// What the reflections being browsed belong to.
+enum class Source { None, Profile, Fitted_Peaks, Crystal, Microstructure };
+
+bool crystal(Graviel_Job& G) { return G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf; }
+
+// The reflection pattern of the data shown and its kind (pattern 0 when there is none).
+Source reflection_source(Graviel_Job& G, int& j) {
+  const auto drawn = [&G](int p) { return G.Graviel_Params.trace_pattern.extent(1) >= p && G.Graviel_Params.trace_pattern(p) != 0; };
+  const bool profile = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+                                          (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 ||
+                                           G.Plot_State.prof_fit_type.CIF));
+  j = 0;
+  if (drawn(4) && profile && !crystal(G)) {
+    j = 4;
+    return Source::Profile;
+  }
+  if (drawn(5) && G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100) {
+    j = 5;
+    return Source::Fitted_Peaks;
+  }
+  j = 1;
+  if (crystal(G)) return Source::Crystal;
+  if (G.Plot_State.file_type.MIC) return Source::Microstructure;
+  j = 0;
+  return Source::None;
+}
+
+const Reflection_Record& record(Graviel_Job& G, int i) {
+  static const Reflection_Record none{};
+  return i >= 1 && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : none;
+}
+
+void write_line(Graviel_Job& G, Source source, int i, int j) {
+  const Reflection_Record& h = record(G, i);
   std::string k;
   if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= G.Graviel_Params.vecteur_k.extent(1) && h.i_vk <= G.Graviel_Params.vecteur_k.extent(2))
     k = trim(G.Graviel_Params.vecteur_k(h.i_phase, h.i_vk));
-  affichage_info_reflexions(G, fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) +
-                                fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) +
-                                fixfmt::X(4) + k,
-                            128);
+  const std::string number = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1);
+  const std::string tail = fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k;
+  auto value = [](double v) { return fixfmt::F(v, 12, 4); };
+  switch (source) {
+    case Source::Profile:
+      affichage_info_reflexions(G, number + value(G.Graviel_Params.X(i, j)) + tail + (G.Plot_State.prof_fit_type.CIF ? k_columns(h) : ""), 128);
+      break;
+    case Source::Crystal: {
+      std::string line = number + value(G.Graviel_Params.X(i, j)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, j));
+      if (G.Data_Import.plot_intensity_stl) line += fixfmt::X(1) + value(G.Graviel_Params.Y(i, j + 1));
+      affichage_info_reflexions(G, line + tail, 128);
+      break;
+    }
+    case Source::Fitted_Peaks: {
+      const bool known = i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
+      const Cvx_Peak peak = known ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)] : Cvx_Peak{};
+      affichage_info_reflexions_cvx(G, number + fixfmt::F(G.Graviel_Params.X(i, 5), 10, 4) + fixfmt::X(3) + fixfmt::F(peak.intensity, 10, 2) +
+                                           fixfmt::F(peak.fwhm, 8, 4) + fixfmt::F(peak.eta, 8, 4),
+                                    128);
+      break;
+    }
+    case Source::Microstructure:
+      affichage_info_reflexions(G, number + value(G.Graviel_Params.X(i, 1)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, 1)) + fixfmt::X(5) + h.hkl, 128);
+      break;
+    case Source::None:
+      break;
+  }
 }
 
 // One step: forward true for the next reflection (in the order of 2theta; reversed in d).
 void browse(Graviel_Job& G, bool forward) {
   G.Plot_Driver.click_on_tic = true;
-  const int j = 4;
-  if (!(rietveld_prf(G) && G.Graviel_Params.trace_pattern(j) && !G.Menu_State.TV_Xtal)) return;
+  int j = 0;
+  const Source source = reflection_source(G, j);
+  if (source == Source::None) return;
   const int m = G.Plot_State.Npat + 1;
   if (G.Plot_State.sup_file == 0 || m > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(j);
@@ -62,17 +120,17 @@ void browse(Graviel_Job& G, bool forward) {
   if (cur == 0) {
     cur = forward ? n : 1;
   } else {
-    write_line(G, cur, j);
-    // Reflections at the same position follow in the direction of the step.
-    if (forward) {
+    write_line(G, source, cur, j);
+    // Reflections of a profile at the same position follow in the direction of the step.
+    if (source == Source::Profile && forward) {
       for (int k = cur + 1; k <= n && (d_space ? G.Graviel_Params.X(k, j) >= G.Graviel_Params.X(k - 1, j) : G.Graviel_Params.X(k, j) <= G.Graviel_Params.X(k - 1, j)); ++k) {
         cur = k;
-        write_line(G, cur, j);
+        write_line(G, source, cur, j);
       }
-    } else {
+    } else if (source == Source::Profile) {
       for (int k = cur - 1; k >= 1 && (d_space ? G.Graviel_Params.X(k, j) <= G.Graviel_Params.X(k + 1, j) : G.Graviel_Params.X(k, j) >= G.Graviel_Params.X(k + 1, j)); --k) {
         cur = k;
-        write_line(G, cur, j);
+        write_line(G, source, cur, j);
       }
     }
   }
@@ -80,9 +138,18 @@ void browse(Graviel_Job& G, bool forward) {
   G.Graviel_Params.X(1, m) = G.Graviel_Params.X(cur, j);
   G.Graviel_Params.Y(1, m) = G.Graviel_Params.Y(cur, j);
   G.Graviel_Params.longueur_d_onde(m) = G.Graviel_Params.longueur_d_onde(1);
-  G.Graviel_Params.pattern(m).type = G.Graviel_Params.PRF_pattern(j).type;
-  G.Graviel_Params.pattern(m).size = G.Graviel_Params.PRF_pattern(j).size;
-  if (G.Graviel_Params.PRF_pattern(j).color != Red) G.Graviel_Params.pattern(m).color = Red;
+  // The marker takes the reflection pattern's marker from the table its kind is drawn with.
+  const Curve_Features& own = source == Source::Fitted_Peaks     ? G.Graviel_Params.CVX_pattern(j)
+                              : source == Source::Microstructure ? G.Graviel_Params.MIC_pattern(j)
+                                                                 : G.Graviel_Params.PRF_pattern(j);
+  if (source == Source::Crystal && !G.Data_Import.plot_intensity_stl) {
+    G.Graviel_Params.PRF_pattern(m).type = 5;
+    G.Graviel_Params.PRF_pattern(m).size = G.Graviel_Params.PRF_pattern(j).size;
+  } else {
+    G.Graviel_Params.pattern(m).type = own.type;
+    G.Graviel_Params.pattern(m).size = own.size;
+  }
+  if (own.color != Red) G.Graviel_Params.pattern(m).color = Red;
   G.Graviel_Params.pattern(m).style = 0;
   G.Graviel_Params.nombre_de_points(m) = 1;
   G.Graviel_Params.trace_pattern(m) = 1;

@@ -10,6 +10,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/plot_files.h"
@@ -262,7 +263,9 @@ void display_liste_reflexions(Graviel_Job& G) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
       const double x = G.Graviel_Params.X(i, j);
       if (!listed(G, x)) continue;
-      const double intensity = G.Graviel_Params.Y(i, j);
+      // A fitted peak's integrated intensity; else the point's height.
+      const bool fitted = j == 5 && G.Plot_State.file_type.CVX && i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
+      const double intensity = fitted ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)].intensity : G.Graviel_Params.Y(i, j);
       const double lambda = prf && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);
       auto add = [&](double v) { line += fixfmt::X(1) + fixfmt::F(v, 16, 5); };

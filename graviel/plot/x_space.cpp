@@ -7,6 +7,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_dialogs.h"
@@ -79,8 +80,10 @@ const Step To_Q_From_D{passage_d_q_q_d}, Q_To_Stl{passage_q_stl}, Stl_To_Q{passa
     Stl_D{passage_stl_d_d_stl}, Double{[](Graviel_Job& G) { multiplication_x(G, 2.0); }},
     Halve{[](Graviel_Job& G) { multiplication_x(G, 0.5); }};
 
-std::vector<Step> raw_to_q(int kind) {
+// cif: time of flight from a powder CIF profile, converted with the file's own d values.
+std::vector<Step> raw_to_q(int kind, bool cif) {
   if (kind == 1) return {{passage_2theta_q, true}};
+  if (kind == 2 && cif) return {{passage_tof_d_cif}, To_Q_From_D};
   if (kind == 2) return {{passage_tof_d, true}, To_Q_From_D};
   return {{passage_energy_q, true}};
 }
@@ -91,20 +94,23 @@ std::vector<Step> raw_to_d(int kind) {
   return {{passage_energy_d_d_energy, true}};
 }
 
-std::vector<Step> q_to_raw(int kind) {
+std::vector<Step> q_to_raw(int kind, bool cif) {
   if (kind == 1) return {{passage_q_2theta, true}};
+  if (kind == 2 && cif) return {To_Q_From_D, {passage_d_tof_cif}};
   if (kind == 2) return {To_Q_From_D, {passage_d_tof, true}};
   return {{passage_q_energy, true}};
 }
 
-std::vector<Step> d_to_raw(int kind) {
+std::vector<Step> d_to_raw(int kind, bool cif) {
   if (kind == 1) return {{passage_d_2theta, true}};
+  if (kind == 2 && cif) return {{passage_d_tof_cif}};
   if (kind == 2) return {{passage_d_tof, true}};
   return {{passage_energy_d_d_energy, true}};
 }
 
-std::vector<Step> stl_to_raw(int kind) {
+std::vector<Step> stl_to_raw(int kind, bool cif) {
   if (kind == 1) return {Stl_To_Q, {passage_q_2theta, true}};
+  if (kind == 2 && cif) return {Stl_To_Q, To_Q_From_D, {passage_d_tof_cif}};
   if (kind == 2) return {Stl_To_Q, To_Q_From_D, {passage_d_tof, true}};
   return {Stl_To_Q, {passage_q_energy, true}};
 }
@@ -141,6 +147,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
   const int kind = raw_kind(G);
   if (a == Unknown || b == Unknown || a == b) return;
   if ((a == Raw || b == Raw) && kind == 0) return;
+  const bool cif = G.Plot_State.prof_fit_type.CIF;
   std::vector<Step> chain;
   bool from_s = false;
   if (a == S) {  // s = 1/d is twice sin theta/lambda
@@ -150,19 +157,19 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
   }
   switch (a) {
     case Raw:
-      if (b == Q) chain = raw_to_q(kind);
-      else if (b == Stl) chain = raw_to_q(kind) + std::vector<Step>{Q_To_Stl};
-      else if (b == S) chain = raw_to_q(kind) + std::vector<Step>{Q_To_Stl, Double};
+      if (b == Q) chain = raw_to_q(kind, cif);
+      else if (b == Stl) chain = raw_to_q(kind, cif) + std::vector<Step>{Q_To_Stl};
+      else if (b == S) chain = raw_to_q(kind, cif) + std::vector<Step>{Q_To_Stl, Double};
       else if (b == D) chain = raw_to_d(kind);
       break;
     case Q:
-      if (b == Raw) chain = q_to_raw(kind);
+      if (b == Raw) chain = q_to_raw(kind, cif);
       else if (b == D) chain = {To_Q_From_D};
       else if (b == Stl) chain = {Q_To_Stl};
       else if (b == S) chain = {Q_To_Stl, Double};
       break;
     case D:
-      if (b == Raw) chain = d_to_raw(kind);
+      if (b == Raw) chain = d_to_raw(kind, cif);
       else if (b == Q) chain = {To_Q_From_D};
       else if (b == Stl) chain = {Stl_D};
       else if (b == S) chain = {Stl_D, Double};
@@ -171,7 +178,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
       std::vector<Step> rest;
       if (b == Raw) {
         if (kind == 1 && !from_s && !profile_wavelength(G)) return;
-        rest = stl_to_raw(kind);
+        rest = stl_to_raw(kind, cif && !from_s);  // from 1/d always with the calibration
       } else if (b == Q) {
         rest = {Stl_To_Q};
       } else if (b == D) {

@@ -4,6 +4,7 @@
 
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_job.h"
+#include "graviel/plot/x_space.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 
@@ -116,6 +117,17 @@ TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   passage_d_tof_cif(G);
   EXPECT_EQ(G.Graviel_Params.X(5, 2), 5400.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.tmp_X(5), 1.08);
+  // The X-space change goes through the file's own d values, there and back.
+  G.Plot_State.prof_fit_type.CIF = true;
+  G.Calc_State.coef_p1 = 0;
+  transf_x_space(G, "tof", "q");
+  ASSERT_TRUE(G.X_Space.x_space_chain_done);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), 2.0 * Pi / 1.04, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  transf_x_space(G, "q", "tof");
+  ASSERT_TRUE(G.X_Space.x_space_chain_done);
+  EXPECT_NEAR(G.Graviel_Params.X(3, 1), 5200.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 0);
 }
 
 // The same profile in the layouts CIF allows: names in comments and text fields are not items,

@@ -414,6 +414,7 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   graviel_test::start(G, platform::Script().popup(0));
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
   G.Plot_State.file_type.MIC = true;
+  G.Menu_State.WHP_plot = true;
   G.Raw_Readers.hkl_columns = true;
   G.Plot_State.Lecture_ok = true;
   G.Plot_State.sup_file = 1;
@@ -433,6 +434,9 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
   get_coord_pixel(G, "Y", 0.9, fy);  // X alone decides
   identification_click(G, fx, fy);
   const std::vector<std::string> lines = info_lines(G);
+  // The Williamson-Hall plot's own column header.
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
+            " number  1/d (\u00C5-1)          beta_star x1000      (h k l)");
   ASSERT_EQ(lines.size(), 4u);
   auto has = [&](std::size_t n, const std::string& hkl, const std::string& tail) {
     SCOPED_TRACE(lines[n]);
@@ -490,6 +494,8 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   get_coord_pixel(G, "Y", 51.05, fy);
   identification_click(G, fx, fy);
   EXPECT_EQ(G.Identification.popup_item_count, 2);  // the two close points, in index order
+  EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
+            " number   F2obs        F2calc    (h k l)       phase    kx  ky  kz");
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 2u);
   EXPECT_NE(G.Identification.plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);

@@ -150,6 +150,25 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   EXPECT_EQ(G.Plot_Driver.last_X, 30.0);
 }
 
+TEST(GravielPlot, BoxZoomGivesAutomaticGraduationsAgain) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  // User graduations on both axes: three intervals, fixed first and last values.
+  G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = false;
+  G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = false;
+  G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = false;
+  mouse_zoom(G, Mouse_Drag_End, 0.5, 0.5, 0.3, 0.2, 0.6, 0.5);
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_TRUE(G.Plot_State.grad_auto_X && G.Plot_State.grad_auto_Y);
+  EXPECT_TRUE(G.Plot_State.auto_first_grad_X && G.Plot_State.auto_last_grad_X);
+  EXPECT_TRUE(G.Plot_State.auto_first_grad_Y && G.Plot_State.auto_last_grad_Y);
+  // The axes run from graduation to graduation of the boxed window.
+  EXPECT_EQ(G.Plot_Driver.first_X, G.Plot_Driver.borne_inf_x);
+  EXPECT_EQ(G.Plot_Driver.last_X, G.Plot_Driver.borne_sup_x);
+}
+
 TEST(GravielPlot, RoundGraduationSteps) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -9,6 +9,7 @@
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/y_scales.h"
+#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 #include "text/fixed_format.h"
@@ -121,6 +122,7 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_peak(G);
+  install_calc_services(G);  // the result window of the shell
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("integration");
   fs::current_path(dir);
   rw_control(G, 611);
@@ -138,12 +140,16 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   // The peak above the flat background: a triangle of height 100 and half-width 5.
   EXPECT_NEAR(G.Measurements.integration_result.I, 500.0, 1.0);
+  ASSERT_TRUE(G.Calc_Commands.text_windows.count("integration"));
+  const int result_window = G.Calc_Commands.text_windows["integration"];
+  EXPECT_NE(platform::window(result_window), nullptr);
   button(G, 1, fx_of(18.0), fy_of(50.0));
   EXPECT_EQ(G.Calc_State.selected_points_number, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Calc_State.integration);
   EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(platform::window(result_window), nullptr);  // the result window closes with the mode
   fs::current_path(here);
   // The integration went to the results file, closed with the mode.
   std::ifstream in(dir / "gvl_integration.int");

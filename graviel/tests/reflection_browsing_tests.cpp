@@ -157,3 +157,54 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
 }
 
 }  // namespace
+
+namespace {
+
+// A single-crystal result (F2obs against F2calc, pattern 1) and a microstructure plot: the
+// points of pattern 1 are stepped through one at a time, with their own lines and marker.
+TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
+  struct Case {
+    bool crystal;
+    std::string second_line;
+  };
+  for (const Case& c : {Case{true, "      2      20.0000      21.0000   (  2  0  0)  1"},
+                        Case{false, "      2      20.0000      21.0000     (  2  0  0)"}}) {
+    SCOPED_TRACE(c.crystal ? "single crystal" : "microstructure");
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    graviel_test::start(G, platform::Script(), 8, 100, 10);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+    if (c.crystal)
+      G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
+    else
+      G.Plot_State.file_type.MIC = true;
+    G.Graviel_Params.nombre_de_points(1) = 3;
+    G.Graviel_Params.trace_pattern(1) = 1;
+    for (int i = 1; i <= 3; ++i) {
+      G.Graviel_Params.X(i, 1) = 10.0 * i;
+      G.Graviel_Params.Y(i, 1) = 10.0 * i + 1.0;
+      G.Graviel_Params.H_ref(i) = Reflection_Record{};
+      G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+      G.Graviel_Params.H_ref(i).i_phase = 1;
+    }
+    G.Plot_State.Lecture_ok = true;
+    G.Plot_State.sup_file = 1;
+    G.Identification.hkl_info_window = 0;
+    G.Graviel_Params.PRF_pattern(1).size = 3.5;
+    dessin(G);
+    rw_control(G, 2014);
+    rw_control(G, 2014);
+    EXPECT_EQ(listed(G), (std::vector<int>{1, 2}));
+    const platform::Window* w = platform::window(G.Identification.hkl_info_window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->text.find(c.second_line), std::string::npos) << w->text;
+    EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
+    EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");
+    if (c.crystal) {  // the square plot's marker: type 5 in the profile table
+      EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).type, 5);
+      EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).size, 3.5);
+    }
+  }
+}
+
+}  // namespace
