@@ -278,6 +278,8 @@ void Read_Fourier_Atoms_Reflections() {
     Step_Info(text);
   }
   R.Err = err;
+  // A reflection file without one reflection (empty, or cut before its list) is an error: its
+  // map would be a flat F000 level that looks like a result of the structure.
   if (R.Err == 0 && R.refl.empty()) {
     Step_Error("No reflections read from the Reflections File", "In file " + R.hkl_file);
   }

@@ -30,7 +30,7 @@ bool power_of_two_length(std::size_t n) {
 void Calc_FFT_3D(ksx::Array<Complex, 3>& Values, int Direction, int& Error) {
   const std::vector<int> shape{Values.extent(1), Values.extent(2), Values.extent(3)};
   for (int n : shape)
-    if (n < 1 || n > Max_Length) {
+    if (n < 8 || !power_of_two_length(static_cast<std::size_t>(n))) {
       Error = 1;
       return;
     }

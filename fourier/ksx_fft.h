@@ -29,8 +29,8 @@ using Complex = std::complex<double>;
 void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, int Sign, double Scale = 1.0);
 
 // Three-dimensional transform in place. Direction > 0 forward, < 0 inverse (divided by N), 0
-// leaves the array unchanged. Error 1 (array unchanged) when an extent is below 1 or above
-// 1,048,576; any extent in that range is accepted.
+// leaves the array unchanged. Error 1 (array unchanged) when an extent is not a power of two
+// from 8 to 1,048,576.
 void Calc_FFT_3D(ksx::Array<Complex, 3>& Values, int Direction, int& Error);
 
 // One-dimensional transform of length 2^l, 1 <= l <= 20. Mode exactly "INV" (trailing blanks

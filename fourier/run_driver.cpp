@@ -88,6 +88,8 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     std::string line;
     if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
     R.input_file = left_adjust(line);
+    // A blank answer is named in a message, as a later request asked: a run that ends with no
+    // word on the console leaves the user no clue which name was missing.
     if (R.input_file.empty()) {
       Console_Error_Message("No name of the Input Data File was given");
       R.Err = -1;

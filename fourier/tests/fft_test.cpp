@@ -114,10 +114,10 @@ TEST(FFT, ConcurrentCallersGetTheResultsOfALoneCaller) {
   for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(together[i], alone[i]) << lengths[i];
 }
 
-// Three-dimensional arrays with different factors along each axis, the prime along one of them,
-// in both directions of the 3-D routine (forward exp(+), inverse exp(-) divided by N).
+// Three-dimensional arrays of powers of two from 8, different along each axis, in both
+// directions of the 3-D routine (forward exp(+), inverse exp(-) divided by N).
 TEST(FFT, ThreeDimensionalAgainstDirectSums) {
-  for (const std::array<int, 3>& n : {std::array<int, 3>{8, 8, 8}, {6, 5, 4}, {3, 10, 7}, {1, 12, 17}, {9, 2, 1}, {13, 1, 15}}) {
+  for (const std::array<int, 3>& n : {std::array<int, 3>{8, 8, 8}, {8, 16, 32}, {32, 8, 16}, {16, 16, 8}}) {
     const std::vector<Complex> x = random_values(static_cast<std::size_t>(n[0] * n[1] * n[2]), 7u);
     for (int direction : {1, -1}) {
       ksx::Array<Complex, 3> a(n[0], n[1], n[2]);
@@ -136,8 +136,8 @@ TEST(FFT, ThreeDimensionalAgainstDirectSums) {
 
 // Direction 0 and refused extents leave the array as it was; forward then inverse returns it.
 TEST(FFT, ThreeDimensionalDirectionZeroRefusalAndRoundTrip) {
-  ksx::Array<Complex, 3> a(12, 10, 9);
-  const std::vector<Complex> x = random_values(12 * 10 * 9, 3u);
+  ksx::Array<Complex, 3> a(16, 8, 32);
+  const std::vector<Complex> x = random_values(16 * 8 * 32, 3u);
   std::copy(x.begin(), x.end(), a.data());
   int err = -1;
   KSX_FFT::Calc_FFT_3D(a, 0, err);
@@ -146,9 +146,16 @@ TEST(FFT, ThreeDimensionalDirectionZeroRefusalAndRoundTrip) {
   KSX_FFT::Calc_FFT_3D(a, 1, err);
   KSX_FFT::Calc_FFT_3D(a, -1, err);
   EXPECT_LT(max_error(std::vector<Complex>(a.data(), a.data() + x.size()), x), 1e-13);
-  ksx::Array<Complex, 3> empty(0, 4, 4);
-  KSX_FFT::Calc_FFT_3D(empty, 1, err);
-  EXPECT_EQ(err, 1);
+  // An extent that is not a power of two from 8 along any axis is refused, the array unchanged.
+  for (const std::array<int, 3>& n : {std::array<int, 3>{0, 8, 8}, {4, 8, 8}, {8, 12, 8}, {8, 8, 1}, {8, 8, 24}}) {
+    ksx::Array<Complex, 3> b(n[0], n[1], n[2]);
+    const std::vector<Complex> y = random_values(static_cast<std::size_t>(n[0] * n[1] * n[2]), 5u);
+    std::copy(y.begin(), y.end(), b.data());
+    err = 0;
+    KSX_FFT::Calc_FFT_3D(b, 1, err);
+    EXPECT_EQ(err, 1) << n[0] << "x" << n[1] << "x" << n[2];
+    EXPECT_EQ(std::vector<Complex>(b.data(), b.data() + y.size()), y);
+  }
 }
 
 // The 1-D power-of-two routine: refused lengths, the two directions and the mode rule.
