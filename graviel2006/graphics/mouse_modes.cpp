@@ -72,17 +72,26 @@ void refresh(Graviel2006_Job& G, const std::string& fault) {
   Fault(fault);
 }
 
-// Marks of the reflections hit and their legend box at the cursor.
+// Red ticks of the reflections hit, where the plot draws their ticks: at the reflection's
+// position, between the offsets of its phase below the difference baseline.
 void Draw_Peak_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
+  if (hits.count < 1) return;
   if (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles) return;
   const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
-  pk::IGrColour(65536 * 255);
+  const auto& l = G.View.Limits;
+  pk::IGrPlotMode(0);
+  pk::IGrColour(255);
+  pk::IGrLineWidth(3);
   for (int k = 0; k < hits.count; ++k) {
     const int t = hits.index[u(k)];
     if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
+    const int ph = std::clamp(t <= static_cast<int>(r.ref_phase.size()) ? r.ref_phase[u(t - 1)] : 1, 1, Max_Prf_Phases);
     const double gx = Data_To_Graphics_X(G, r.ref_pos[u(t - 1)]);
-    rubber_line(gx, Y0, gx, Y1);
+    if (gx < X0 || gx > X1) continue;
+    rubber_line(gx, std::clamp(Data_To_Graphics_Y(G, l.diff_baseline + l.tick_top[u(ph - 1)]), Y0, Y1), gx,
+                std::clamp(Data_To_Graphics_Y(G, l.diff_baseline + l.tick_bottom[u(ph - 1)]), Y0, Y1));
   }
+  pk::IGrLineWidth(1);
 }
 
 // Magenta lines of the generated reflections hit, from the bottom of the window up to their
@@ -104,18 +113,24 @@ void Draw_Background_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
 }
 
 void Draw_Marks_Legend(double gx, double gy, int count, int width, const std::vector<std::string>& labels) {
+  const double gx1 = gx + 6.0 * width, gy1 = gy + 20.0 * count;
   pk::IGrPlotMode(0);
-  pk::IGrColour(255 + 256 * 255 + 65536 * 255);
+  pk::IGrLineWidth(1);
+  pk::IGrColour(220 + 256 * 220 + 65536 * 220);
   pk::IGrFillPattern(1);
-  pk::IGrRectangle(gx, gy, gx + 6.0 * width, gy + 20.0 * count);
+  pk::IGrRectangle(gx, gy, gx1, gy1);
   pk::IGrFillPattern(0);
   pk::IGrColour(0);
-  pk::IGrRectangle(gx, gy, gx + 6.0 * width, gy + 20.0 * count);
+  rubber_line(gx, gy, gx1, gy), rubber_line(gx1, gy, gx1, gy1);
+  pk::IGrColour(255 + 256 * 255 + 65536 * 255);
+  rubber_line(gx, gy, gx, gy1), rubber_line(gx, gy1, gx1, gy1);
+  pk::IGrColour(0);
+  pk::IGrCharJustify("L");
+  pk::WGrTextFont(101, 0, 0.007, 0.015);
+  // The first text is the lowest line.
   for (int k = 0; k < count && k < static_cast<int>(labels.size()); ++k)
-    pk::IGrCharOut(gx + 3, gy + 20.0 * (count - k) - 15, labels[u(k)]);
+    pk::IGrCharOut(gx + 3, gy + 20.0 * k + 5, labels[u(k)]);
 }
-
-
 
 // The changed and removed outputs of a hint search and its state.
 void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, bool& removed) {

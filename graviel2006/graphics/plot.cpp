@@ -191,6 +191,9 @@ void Calc_Global_YRange(Graviel2006_Job& G) {
 }
 
 void Plot_ReMake(Graviel2006_Job& G) {
+  // The calculation state is admitted too: a remake reaches it from outside the main window's
+  // menus (the Quick View's "Set PRF file to Main Window" while a search mode is on), and a
+  // stop there would end the program with every loaded profile lost.
   if (G.Store.Plot_Mode != "none" && G.Store.Plot_Mode != "single" && G.Store.Plot_Mode != "multi" && G.Store.Plot_Mode != "calculation")
     Fault("Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine");
   if (G.Store.nperfiles == 0) {
@@ -461,7 +464,10 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::IGrRectangle(400, 240, 800, 560);
   }
   pk::IGrColour(0);
+  pk::IGrFillPattern(0);
+  pk::IGrLineWidth(2);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::IGrLineWidth(1);
   // Legend: every profile, shown or not, when there are at most 32.
   const int lp = G.Preferences.DisplayPreferences.LegendPos;
   if (lp != 1 && G.Store.nperfiles <= 32) {

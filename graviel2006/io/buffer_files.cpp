@@ -83,8 +83,10 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
       Show_Error_Box("The maximum number of profiles has been attained!");
       return;
     }
-    // A name is found from the buffer file's folder unless it is an absolute path. A bare name
-    // keeps no folder of its own; a name with a folder keeps the folder it was found in.
+    // A name is found from the buffer file's folder unless it is an absolute path, as the other
+    // plotting program finds it (one list reader serves both), so a list means the same files
+    // whatever the current folder. A bare name keeps no folder of its own; a name with a folder
+    // keeps the folder it was found in.
     const std::string path = KSX_Pattern_Layouts::buffer_entry_path(buffer_folder, listed, G.Config.Path_Separator);
     const auto s = listed.rfind(G.Config.Path_Separator);
     const std::string file = s == std::string::npos ? listed : listed.substr(s + 1);
@@ -94,7 +96,9 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     Init_Pattern(slot.pattern);
     kdp::Read_Diffraction_Pattern(trim(path), slot.pattern, Format_Keyword(format));
     if (kdp::Pattern_Error) {
-      // The profiles loaded before stay; the files after the bad one are not read.
+      // The profiles loaded before stay (the store is not emptied): they may carry the user's
+      // edits (excluded regions, treatments), which one unreadable listed file must not drop
+      // without a question. The files after the bad one are not read.
       Show_Error_Box("ERROR Opening file: " + trim(file) + "\n" + kdp::Pattern_Error_Message());
       --G.Store.nperfiles;
       break;

@@ -279,6 +279,17 @@ namespace graviel2006::testing {
 namespace {
 
 // A calculated profile with reflections at 10, 10.5, 11 and 50; the ticks drawn from 0 to 10.
+// Profile 1 made the calculated profile, with one phase and these reflections.
+void make_prf(Graviel2006_Job& G, const std::vector<double>& pos, const std::vector<std::string>& labels) {
+  Profile_Slot& s = Slot(G, 1);
+  s.display.kind = "PRF";
+  s.display.nphases = 1, s.display.nrefl = static_cast<int>(pos.size());
+  s.display.ref_pos = pos;
+  s.display.ref_phase.assign(pos.size(), 1);
+  s.display.ref_label = labels;
+  G.Store.ProfilePRFactive = 1, G.Store.PRF_Loaded = true;
+}
+
 void prf_with_ticks(Graviel2006_Job& G) {
   Profile_Slot& s = Slot(G, 1);
   s.display.kind = "PRF";
@@ -366,18 +377,47 @@ TEST(ReflectionHints, TheCursorBelowAGeneratedReflectionMarksAndLabelsIt) {
   G.Reflection_Generator.HKLGenShown = false;
 }
 
+// The cursor in the tick band of the calculated profile: red ticks of thickness 3 over the
+// ticks of the reflections hit (not the whole height), and a grey box whose first text is the
+// lowest line.
+TEST(ReflectionHints, TheCursorOnAProfileTickRedrawsTheTickInRedWithItsLabels) {
+  Session session("hints_prf_plot");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  make_prf(G, {25, 25.2, 35}, {" (1 0 0) ph:1", " (1 1 0) ph:1", " (2 0 0) ph:1"});
+  G.Preferences.DisplayPreferences.LiveReflections = true;
+  G.View.Limits.diff_baseline = 200, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 100, G.View.Limits.tick_bottom[0] = 50;
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, 25.1), Data_To_Graphics_Y(G, 270));
+  std::vector<std::array<double, 3>> ticks;
+  std::vector<double> text_y;
+  std::vector<std::string> texts;
+  bool grey_box = false;
+  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 255 && p.line_width == 3) {
+      ticks.push_back({Graphics_To_Data_X(G, p.points[0].x), Graphics_To_Data_Y(G, p.points[0].y), Graphics_To_Data_Y(G, p.points[1].y)});
+    }
+    if (p.kind == platform::Primitive_Kind::Rectangle && p.filled && p.colour == 220 + 256 * 220 + 65536 * 220) grey_box = true;
+    if (p.kind == platform::Primitive_Kind::Text && p.text.find(" (") == 0) texts.push_back(p.text), text_y.push_back(p.points[0].y);
+  }
+  ASSERT_EQ(ticks.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(ticks[k][0], k == 0 ? 25 : 25.2, 1e-9);
+    EXPECT_NEAR(ticks[k][1], 300, 1e-6);
+    EXPECT_NEAR(ticks[k][2], 250, 1e-6);
+  }
+  EXPECT_TRUE(grey_box);
+  ASSERT_EQ(texts, (std::vector<std::string>{" (1 0 0) ph:1", " (1 1 0) ph:1"}));
+  EXPECT_LT(text_y[0], text_y[1]);
+  G.Preferences.DisplayPreferences.LiveReflections = false;
+}
+
 // Over a generated reflection, its hits replace the calculated profile's: a click copies the
 // generated reflection to the clipboard, a click over the profile's ticks again the profile's.
 TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {
   Session session("hints_gen_click");
   Graviel2006_Job& G = session.G;
   load_profiles(G, 1);
-  Profile_Slot& s = Slot(G, 1);
-  s.display.kind = "PRF";
-  s.display.nrefl = 2;
-  s.display.ref_pos = {25, 35};
-  s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1"};
-  G.Store.ProfilePRFactive = 1, G.Store.PRF_Loaded = true;
+  make_prf(G, {25, 35}, {" (1 0 0) ph:1", " (1 1 0) ph:1"});
   G.Store.PRF_Curve_Switches[2] = true;
   G.Preferences.DisplayPreferences.LiveReflections = true;
   G.View.Limits.diff_baseline = 0, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 60, G.View.Limits.tick_bottom[0] = 0;

@@ -3,6 +3,7 @@
 
 #include "graviel2006_test_support.h"
 #include "graviel2006/io/data_files.h"
+#include "platform/core/dialogs.h"
 #include "graviel2006/startup/graviel2006_job.h"
 
 namespace graviel2006::testing {
@@ -46,6 +47,31 @@ TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
   EXPECT_EQ(b.y.size(), 4000u);
   EXPECT_TRUE(b.ycalc.empty());  // an array not present stays absent
   EXPECT_DOUBLE_EQ(b.y[3999], 7998.0);
+}
+
+// A reset also forgets the generated reflections and unloads the HKL generator and the clipboard
+// dialogs that are loaded; the Quick View excluded-region switch is on again.
+TEST(ProfileStore, ResetUnloadsTheGeneratorAndClipboardDialogs) {
+  Session session("store_reset");
+  Graviel2006_Job& G = session.G;
+  for (bool loaded : {true, false}) {
+    if (loaded) {
+      ASSERT_TRUE(pull_kit::WDialogLoad(156));
+      ASSERT_TRUE(pull_kit::WDialogLoad(128));
+    }
+    G.Reflection_Generator.HKLGenShown = G.Mouse_Modes.ClipBoardShown = loaded;
+    G.Reflection_Generator.GenRefl = {{25, 500, " 1 0 0"}};
+    G.Reflection_Generator.NGenRefl = 1;
+    G.Preferences.DisplayPreferences.QuickViewShowExcl = false;
+    Close_All_Profiles(G);
+    EXPECT_EQ(G.Reflection_Generator.NGenRefl, 0);
+    EXPECT_TRUE(G.Reflection_Generator.GenRefl.empty());
+    EXPECT_FALSE(G.Reflection_Generator.HKLGenShown);
+    EXPECT_FALSE(G.Mouse_Modes.ClipBoardShown);
+    EXPECT_TRUE(G.Preferences.DisplayPreferences.QuickViewShowExcl);
+    EXPECT_EQ(platform::loaded_dialog(156), nullptr) << loaded;
+    EXPECT_EQ(platform::loaded_dialog(128), nullptr) << loaded;
+  }
 }
 
 // Two jobs side by side: loading, settings and closing in one leave the other as it was.
