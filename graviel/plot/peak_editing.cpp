@@ -1,12 +1,14 @@
 // Adding and removing peaks or points with the mouse (peak_editing.h).
 #include "graviel/plot/peak_editing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
@@ -39,7 +41,10 @@ int add_list_pattern(Graviel_Job& G) {
   return G.Plot_State.Npat;
 }
 
-int remove_list_pattern(Graviel_Job& G) { return G.Plot_State.file_type.CVX || rietveld_prf(G) ? 5 : 2; }
+int remove_list_pattern(Graviel_Job& G) {
+  const bool jana = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.JANA2000_2006;
+  return G.Plot_State.file_type.CVX || rietveld_prf(G) || jana ? 5 : 2;
+}
 
 // Draws the whole picture again in the plot window in force (the window is not recomputed, so
 // that marked points far outside it do not move it).
@@ -106,6 +111,27 @@ void edit_pattern_style(graviel::Graviel_Job& G, int list, int line_style) {
   G.Graviel_Params.trace_pattern(e) = 1;
 }
 
+// Peak n (from 0) of the profile-fitting table: position x, intensity y with its refinement
+// flag set; the table grows to hold it.
+void set_fit_peak(Graviel_Job& G, int n, double x, double y) {
+  Fit_Start_Values& f = G.Calc_State.fit_start;
+  const std::size_t j = static_cast<std::size_t>(9 + f.fit_nb_background + 4 * n);
+  if (f.fit_param.size() < j + 4) f.fit_param.resize(j + 4, 0.0);
+  if (f.fit_code.size() < f.fit_param.size()) f.fit_code.resize(f.fit_param.size(), 0);
+  f.fit_param[j] = x;
+  f.fit_param[j + 1] = y;
+  f.fit_code[j + 1] = 1;
+}
+
+// The fitting table holds the k peaks (x, y) and no further ones.
+void refill_fit_peaks(Graviel_Job& G, const std::vector<double>& x, const std::vector<double>& y) {
+  Fit_Start_Values& f = G.Calc_State.fit_start;
+  const std::size_t k = x.size(), end = static_cast<std::size_t>(9 + f.fit_nb_background) + 4 * k;
+  if (f.fit_param.size() > end) f.fit_param.resize(end);
+  if (f.fit_code.size() > end) f.fit_code.resize(end);
+  for (std::size_t n = 0; n < k; ++n) set_fit_peak(G, static_cast<int>(n), x[n], y[n]);
+}
+
 void set_list_menu(int state) {
   for (int id : {113, 415, 416, 417}) update_menu_item(id, state);
 }
@@ -118,6 +144,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
+    if (G.Calc_State.peaks_search_on) set_fit_peak(G, std::max(0, G.Calc_State.npeak), x, y);
     const int e = G.Plot_State.Npat + 1;
     if (G.Plot_State.sup_file != 0 && e <= G.Graviel_Params.MaxCourbes && list >= 1 && list <= G.Graviel_Params.MaxCourbes &&
         G.Peak_Editing.edited_points_count < G.Graviel_Params.X.extent(1)) {
@@ -228,12 +255,15 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     for (int j = 1; j <= G.Graviel_Params.nombre_de_points(list); ++j) {
       if (G.Graviel_Params.X(j, list) <= Removed_Below) continue;
       x.push_back(G.Graviel_Params.X(j, list));
-      y.push_back(G.Graviel_Params.Y(j, list));
+      // A fitted peak is kept with its integrated intensity.
+      const bool fitted = G.Plot_State.file_type.CVX && j <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
+      y.push_back(fitted ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(j - 1)].intensity : G.Graviel_Params.Y(j, list));
       b.push_back(kind == Kind::Peaks && j <= G.Graviel_Params.background_pic.extent(1) ? G.Graviel_Params.background_pic(j) : 0.0);
     }
     const int k = static_cast<int>(x.size());
     G.Peak_Editing.edited_points_count = k;
     if (k > 0) {
+      if (kind == Kind::Peaks || kind == Kind::Points) refill_fit_peaks(G, x, y);
       for (int i = 1; i <= k; ++i) {
         G.Graviel_Params.X(i, list) = x[static_cast<std::size_t>(i - 1)];
         G.Graviel_Params.Y(i, list) = G.Plot_State.file_type.CVX ? 0.0 : y[static_cast<std::size_t>(i - 1)];

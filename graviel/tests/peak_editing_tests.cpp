@@ -60,6 +60,13 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   button(G, 1, fx_of(G, 12.0), fy_of(G, 60.0));
   button(G, 1, 0.02, 0.5);  // outside the frame: ignored
   EXPECT_EQ(G.Peak_Editing.edited_points_count, 2);
+  // Each added peak goes to the fitting table after the four there, intensity refined.
+  const Fit_Start_Values& f = G.Calc_State.fit_start;
+  ASSERT_GE(f.fit_param.size(), 9u + 4 * 6);
+  EXPECT_NEAR(f.fit_param[9 + 4 * 4], 15.0, 1e-9);
+  EXPECT_NEAR(f.fit_param[9 + 4 * 4 + 1], 70.0, 1e-9);
+  EXPECT_EQ(f.fit_code[9 + 4 * 4 + 1], 1);
+  EXPECT_NEAR(f.fit_param[9 + 4 * 5], 12.0, 1e-9);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 2);
   EXPECT_EQ(G.Graviel_Params.data_file(3).name, "_");
   button(G, 3, 0.5, 0.5);
@@ -95,6 +102,12 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Peak_Editing.remove_peaks);
   ASSERT_EQ(G.Graviel_Params.position_pic.extent(1), 2);
+  // The fitting table holds the two kept peaks only.
+  const Fit_Start_Values& f = G.Calc_State.fit_start;
+  ASSERT_EQ(f.fit_param.size(), 9u + 4 * 2);
+  EXPECT_EQ(f.fit_param[9 + 4], 40.0);
+  EXPECT_EQ(f.fit_param[9 + 5], 54.0);
+  EXPECT_EQ(f.fit_code[9 + 5], 1);
   EXPECT_EQ(G.Graviel_Params.position_pic(1), 20.0);
   EXPECT_EQ(G.Graviel_Params.position_pic(2), 40.0);
   EXPECT_EQ(G.Graviel_Params.background_pic(2), 8.0);
