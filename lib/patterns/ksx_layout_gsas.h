@@ -94,6 +94,13 @@ bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& head
 // before the next BANK line (or at the end). x, y and esd are as written (no factor, no RALF
 // rates). bank_line: the BANK line that opens the next bank ("" at the end of the file).
 // A line that does not start with three numbers is Bad_Value at its line.
-bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line);
+// The defaults pass over blank lines and end the points at a line 0 0 0 (each below 1e-5).
+struct Tof_Bank_Options {
+  double end_below = 1.0e-5;     // a line of |x|, y and esd all below it ends the points
+  bool blank_ends_bank = false;  // a blank line ends the points (RALF data of the library)
+  bool blank_is_bad = false;     // a blank line is Bad_Value (other data of the library)
+};
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line,
+                             const Tof_Bank_Options& options = {});
 
 }  // namespace KSX_Pattern_Layouts

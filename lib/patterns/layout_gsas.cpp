@@ -305,11 +305,12 @@ bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& head
   }
 }
 
-bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line) {
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line,
+                             const Tof_Bank_Options& options) {
   bank = Layout_Result{};
   bank.x_kind = X_Kind::Time_Of_Flight;
   next_bank_line.clear();
-  constexpr double eps = 1.0e-5;
+  const double eps = options.end_below;
   std::string_view line;
   bool ended = false;  // after the "0 0 0" line
   double v[3];
@@ -319,7 +320,13 @@ bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::stri
       source.back();
       break;
     }
-    if (ended || is_comment(line) || trimmed(line).empty()) continue;
+    if (ended || is_comment(line)) continue;
+    if (trimmed(line).empty()) {
+      if (options.blank_is_bad)
+        return fail(bank, Failure_Code::Bad_Value, source.line_number(), "", "three numbers tof, y, sigma expected");
+      if (options.blank_ends_bank) ended = true;
+      continue;
+    }
     const Items_Read r = scan_reals(line, std::span<double>(v, 3));
     if (r.count < 3)
       return fail(bank, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,

@@ -26,16 +26,27 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   pl::Unit_Source source(unit, 132);
   pl::Tof_Multibank_Heading heading;
   std::vector<pl::Layout_Result> banks;
+  // A line that cannot be read: the banks before it are complete and npat counts every bank of
+  // the file; the failure is reported once they are stored.
+  pl::Layout_Failure bad_line;
+  int banks_not_read = 0;
   if (pl::read_tof_multibank_heading(source, heading)) {
     std::string next = heading.first_bank_line;
+    // The terminating line is a point of |x|, y and sigma below 0.1; RALF data also end a bank at
+    // a blank line, in other data a blank line cannot be read.
+    pl::Tof_Bank_Options options;
+    options.end_below = 0.1;
+    options.blank_ends_bank = heading.ralf;
+    options.blank_is_bad = !heading.ralf;
     while (!next.empty()) {
       pl::Layout_Result bank;
-      if (!pl::read_tof_multibank_bank(source, bank, next)) {
-        if (bank.failure.code == pl::Failure_Code::Not_Finite)
-          detail::refuse_non_finite(bank.failure.key, source.file(), bank.failure.line);
-        else
-          set_error(" Error reading an ISIS profile DATA file", source.file(), bank.failure.line);
-        return;
+      if (!pl::read_tof_multibank_bank(source, bank, next, options)) {
+        bad_line = bank.failure;
+        banks_not_read = 1;
+        std::string_view rest;
+        while (source.next(rest))
+          if (pl::is_gsas_bank_line(rest)) ++banks_not_read;
+        break;
       }
       banks.push_back(std::move(bank));
       std::string_view bank_line;
@@ -45,19 +56,27 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
     set_error(" Error reading an ISIS profile DATA file", source.file(), heading.failure.line);
     return;
   }
-  const int count = static_cast<int>(banks.size());
+  const int count = static_cast<int>(banks.size()) + banks_not_read;
   if (npat < 1 || count > capacity) {
     set_error(" Error in Intensity file, wrong number of patterns !", source.file());
     return;
   }
   npat = count;
-  if (count == 0) return;
+  auto report_bad_line = [&] {
+    if (!bad_line) return;
+    if (bad_line.code == pl::Failure_Code::Not_Finite)
+      detail::refuse_non_finite(bad_line.key, source.file(), bad_line.line);
+    else
+      set_error(" Error reading an ISIS profile DATA file", source.file(), bad_line.line);
+  };
+  const int read = static_cast<int>(banks.size());
+  if (read == 0) return report_bad_line();
   const double factor = heading.fac_y.value_or(1000.0);
   const bool ralf = heading.ralf;
   // A bank without points is reported, and the reading goes on with the others: the report of
   // the last such bank stands after the later allocations.
   std::string bank_error;
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < read; ++k) {
     Allocate_Diffraction_Pattern(patterns[static_cast<std::size_t>(k)],
                                  static_cast<int>(banks[static_cast<std::size_t>(k)].points()));
     if (Pattern_Error) bank_error = Pattern_Error_Text;
@@ -67,7 +86,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
     Pattern_Error_Text = bank_error;
     Pattern_Error_File = source.file();
   }
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < read; ++k) {
     auto& p = patterns[static_cast<std::size_t>(k)];
     const pl::Layout_Result& b = banks[static_cast<std::size_t>(k)];
     p.title = cut(heading.title, 180);
@@ -111,6 +130,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::abs(p.y[i]);
     detail::set_y_extremes(p);
   }
+  report_bad_line();
 }
 
 }  // namespace KSX_Diffraction_Patterns

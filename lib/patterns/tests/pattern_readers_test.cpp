@@ -227,6 +227,33 @@ TEST(MultiPattern, IsisBanks) {
   dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "ISIS");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
   EXPECT_EQ(npat, 1);
+
+  // The terminating line: |x|, y and sigma below 0.1; in RALF data a blank line ends the bank too.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("end.isis", "t\nfac_y 1.0\nBANK 1\n1 10 1\n2 10 1\n0.05 0.09 -3\n"), ps, npat, "ISIS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(ps[0].npts, 2);
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("ralfblank.isis", "t\nfac_y 1.0\nBANK 1 RALF\n1 10 1\n2 10 1\n4 10 1\n\n8 1 1\nBANK 2\n1 1 1\n2 1 1\n"),
+                         ps, npat, "ISIS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(npat, 2);
+  EXPECT_EQ(ps[0].npts, 2);
+  EXPECT_DOUBLE_EQ(ps[0].xmax, 2.0);
+  // A line that cannot be read (a blank line in other data): the banks before it are complete
+  // and npat counts every bank.
+  for (const std::string bad : {"", "1 x 3"}) {
+    SCOPED_TRACE("bad line \"" + bad + "\"");
+    npat = 7;
+    dp::Read_Pattern_Multi(write_file("bad.isis", "t\nfac_y 1.0\nBANK 1\n1 10 1\n2 20 1\nBANK 2\n1 1 1\n" + bad +
+                                                      "\n2 1 1\nBANK 3\n1 1 1\n2 1 1\n"),
+                           ps, npat, "ISIS");
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error reading an ISIS profile DATA file");
+    EXPECT_EQ(dp::Pattern_Error_Line, 8);
+    EXPECT_EQ(npat, 3);
+    ASSERT_EQ(ps[0].npts, 2);
+    EXPECT_DOUBLE_EQ(ps[0].y[1], 20.0);
+  }
   npat = 7;
   dp::Read_Pattern_Multi(write_file("none.isis", "title only\n1 2 3\n"), ps, npat, "ISIS");
   EXPECT_FALSE(dp::Pattern_Error);
