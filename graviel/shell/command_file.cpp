@@ -125,7 +125,8 @@ std::size_t arguments_taken(const std::string& keyword) {
 }
 
 // A value of a command: a finite number (a Fortran D exponent reads as E); else the run ends
-// with the keyword and the text that does not read.
+// with the keyword and the text that does not read. A value taken as 0 or left as it was would
+// give an unattended run a plausible result from a mistyped line.
 std::optional<double> value_of(graviel::Graviel_Job& G, Run& run, const Command& c, std::size_t k) {
   const std::optional<double> v = read_real(c.words[k]);
   if (v && std::isfinite(*v)) return v;
@@ -235,19 +236,22 @@ bool limits_from(graviel::Graviel_Job& G, Run& run, const Command& c) {
   return true;
 }
 
-// Writes the picture of the main window; the file written, reported when it could not be.
-void export_picture(Graviel_Job& G, Run& run, platform::Hardcopy_Format format, const std::string& ending) {
+// Writes the picture of the main window to the default file of command mode in the data's folder
+// (graviel_eps.EPS, landscape, or graviel_bmp.BMP); a failure is reported by the writer. The run's
+// data file stays the current one: later commands name their results after it.
+void export_picture(Graviel_Job& G, Run& run, bool postscript) {
+  const std::string path = trim(G.Plot_State.data_directory) + (postscript ? "graviel_eps.EPS" : "graviel_bmp.BMP");
+  if (!not_an_input(G, run, path)) return;
   if (!platform::window(0)) rw_main(G);
   dessin(G);
-  platform::Hardcopy_Request r;
-  r.format = format;
-  r.landscape = true;
-  r.path = command_output_name(G, ending);
-  if (!not_an_input(G, run, r.path)) return;
-  if (!platform::hardcopy(0, r)) {
-    const std::string why = platform::Write_Error_Text;
-    run.fail(G, " => Error writing file: " + r.path + (why.empty() ? "" : " (" + why + ")"), "Graviel message:");
+  const std::string data_file = G.Plot_State.current_file_name;
+  if (postscript) {
+    G.Frame_Dialogs.orientation_paysage = true;
+    create_postscript_file(G, "CMD");
+  } else {
+    create_bmp_file(G, "CMD");
   }
+  G.Plot_State.current_file_name = data_file;
 }
 
 using Action = std::function<void(Graviel_Job&, Run&, const Command&)>;
@@ -312,12 +316,12 @@ const std::map<std::string, Action>& keywords() {
     for (const char* k : {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                           "SAVE_AS_BITMAP", "SAVE_AS_BMP"})
       t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file(G)) export_picture(G, run, platform::Hardcopy_Format::PNG, ".bmp");
+        if (needs_file(G)) export_picture(G, run, false);
       };
     for (const char* k : {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT", "EXPORT_AS_EPS",
                           "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS", "SAVE_AS_POSTSCRIPT"})
       t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file(G)) export_picture(G, run, platform::Hardcopy_Format::PostScript, ".eps");
+        if (needs_file(G)) export_picture(G, run, true);
       };
     t["SHIFT_X"] = [](Graviel_Job& G, Run& run, const Command& c) { shift_or_offset(G, run, c, G.Settings.shift_x, [&G](double v) { shift_calc(G, "X", v); }); };
     t["SHIFT_Y"] = [](Graviel_Job& G, Run& run, const Command& c) { shift_or_offset(G, run, c, G.Settings.shift_y, [&G](double v) { shift_calc(G, "Y", v); }); };
@@ -338,7 +342,8 @@ const std::map<std::string, Action>& keywords() {
         const std::string error = fit_single_peak_procedure(G, kind);
         if (!error.empty()) run.fail(G, error, "Graviel message:");
       };
-    // Without argument copper K-alpha 1; a wavelength given must read and be at least 0.001.
+    // Without argument copper K-alpha 1; a wavelength given must read and be at least 0.001: one
+    // that does not is an error of its line, not silently copper (the conversions would be wrong).
     t["WAVE"] = [](Graviel_Job& G, Run& run, const Command& c) {
       if (G.Plot_State.Npat < 1) return;
       double w = 1.5406;
@@ -471,7 +476,7 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     const auto it = table.find(c.keyword);
     if (it != table.end())
       it->second(G, run, c);
-    else if (c.keyword[0] != '!')  // "!" starts a comment
+    else if (c.keyword[0] != '!')  // "!" starts a comment; a mistyped keyword is an error, not skipped
       run.fail(G, " ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
     if (G.Batch_Mode.batch_error) run.stop = true;  // a command's own warning or error ends the run
   }

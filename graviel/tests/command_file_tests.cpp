@@ -311,7 +311,7 @@ TEST(Command_File, A_Result_Never_Replaces_An_Input) {
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdsame");
   const auto pts = sample(10.0, 1.0, 5, line);
-  for (const char* f : {"a.xy", "b.xy", "a_gvl.xy", "a_substract.xy", "a_INSTRM0.dat", "p.eps"}) write_xy(dir / f, pts);
+  for (const char* f : {"a.xy", "b.xy", "a_gvl.xy", "a_substract.xy", "a_INSTRM0.dat", "graviel_eps.EPS"}) write_xy(dir / f, pts);
   fs::create_symlink(dir / "a.xy", dir / "c_gvl.xy");
   write_xy(dir / "c.xy", pts);
   write_xy(dir / "ms_INSTRM10.dat", pts);
@@ -327,7 +327,7 @@ TEST(Command_File, A_Result_Never_Replaces_An_Input) {
        "a_substract.xy"},
       {"s.cmd", "FILE " + at("a_INSTRM0.dat") + " 1\nFILE " + at("a.xy") + " 1\nSAVE_AS_INSTRM_0\n", "a_INSTRM0.dat",
        "a_INSTRM0.dat"},
-      {"s.cmd", "FILE " + at("p.eps") + " 1\nEPS\n", "p.eps", "p.eps"},
+      {"s.cmd", "FILE " + at("graviel_eps.EPS") + " 1\nEPS\n", "graviel_eps.EPS", "graviel_eps.EPS"},
       {"s.cmd", "FILE " + at("ms_INSTRM10.dat") + " 1\nFILE " + at("ms.uxd") + " 56\nNORM_UXD\n", "ms_INSTRM10.dat",
        "ms_INSTRM10.dat"},
       {"b_gvl.xy", "FILE " + at("b.xy") + " 1\nSAVE_AS_XY\n", "b_gvl.xy", "b_gvl.xy"},  // the command file itself
@@ -459,10 +459,13 @@ TEST(Command_File, Postscript_Export_Writes_The_Plot) {
   begin(G, Script());
   run_command_file(G, (dir / "x.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
-  std::ifstream in(dir / "p.eps");
+  // The default picture of command mode, in the data's folder; the data file stays current.
+  std::ifstream in(dir / "graviel_eps.EPS");
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.rfind("%!PS", 0), 0u) << first;
+  EXPECT_FALSE(fs::exists(dir / "p.eps"));
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "p.xy").string());
 }
 
 // The program started in dir on a command file there, without a display and without any
@@ -494,13 +497,13 @@ pid_t start_graviel(const path& dir, const std::string& command_file) {
 TEST(Command_File, Runs_Unattended_Without_A_Display) {
   const path dir = graviel_test::scratch("cmdexe");
   write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
-  write_xy(dir / "b.xy", sample(10.0, 1.0, 5, line));
-  fs::create_directories(dir / "b.eps");  // in the way of the pictures of b.xy
-  fs::create_directories(dir / "b.bmp");
+  fs::create_directories(dir / "b" / "graviel_eps.EPS");  // in the way of the pictures of b/b.xy
+  fs::create_directories(dir / "b" / "graviel_bmp.BMP");
+  write_xy(dir / "b" / "b.xy", sample(10.0, 1.0, 5, line));
   graviel_test::write_file(dir / "ok.cmd", "FILE a.xy 1\nMULTIPLY_Y 2\nSAVE_AS_XY\nEPS\nBMP\nPLOT\n");
   graviel_test::write_file(dir / "bad.cmd", "FILE a.xy 1\nFILE gone.xy 1\nSAVE_AS_XY\n");
-  graviel_test::write_file(dir / "eps.cmd", "FILE b.xy 1\nEPS\n");
-  graviel_test::write_file(dir / "bmp.cmd", "FILE b.xy 1\nBMP\n");
+  graviel_test::write_file(dir / "eps.cmd", "FILE b/b.xy 1\nEPS\n");
+  graviel_test::write_file(dir / "bmp.cmd", "FILE b/b.xy 1\nBMP\n");
   struct Case {
     std::string file;
     int status;
@@ -509,8 +512,8 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
   const std::string in_the_way = " (" + std::system_category().message(EISDIR) + ")";
   for (const Case& c : {Case{"ok.cmd", 0, ""},
                         Case{"bad.cmd", 1, "graviel: ==> gone.xy does not exist in the current directory (bad.cmd, line 2)"},
-                        Case{"eps.cmd", 1, "graviel: => Error writing file: b.eps" + in_the_way + " (eps.cmd, line 2)"},
-                        Case{"bmp.cmd", 1, "graviel: => Error writing file: b.bmp" + in_the_way + " (bmp.cmd, line 2)"}}) {
+                        Case{"eps.cmd", 1, "graviel: => Error writing file: b/graviel_eps.EPS" + in_the_way + " (eps.cmd, line 2)"},
+                        Case{"bmp.cmd", 1, "graviel: => Error writing file: b/graviel_bmp.BMP" + in_the_way + " (bmp.cmd, line 2)"}}) {
     fs::remove(dir / "a_gvl.xy");
     const pid_t pid = start_graviel(dir, c.file);
     ASSERT_NE(pid, 0);
@@ -534,11 +537,11 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     if (c.error.empty()) {
       EXPECT_TRUE(fs::exists(dir / "a_gvl.xy"));
-      EXPECT_TRUE(fs::exists(dir / "a.eps"));
+      EXPECT_TRUE(fs::exists(dir / "graviel_eps.EPS"));
       // Only the program's own messages on standard error, nothing of the window system's.
       for (const std::string& l : lines) EXPECT_EQ(l.rfind("graviel: ", 0), 0u) << l;
       // The bitmap is the plot alone: its top row holds no grey of a menu bar.
-      std::ifstream bmp_file(dir / "a.bmp", std::ios::binary);
+      std::ifstream bmp_file(dir / "graviel_bmp.BMP", std::ios::binary);
       const std::string bmp((std::istreambuf_iterator<char>(bmp_file)), std::istreambuf_iterator<char>());
       ASSERT_GT(bmp.size(), 54u);
       ASSERT_EQ(bmp.substr(0, 2), "BM");
