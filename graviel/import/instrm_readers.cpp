@@ -377,6 +377,8 @@ void read_pattern_format(Graviel_Job& G, int fmt) {
       } else if (ext == "asc") {
         data_rigaku_asc(G);
       } else {
+        // Also a name without extension: no reader would run, and a load that read nothing must
+        // not count as done.
         G.Plot_State.info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
                                          platform::Buttons_OK, platform::Icon_Exclamation);
         G.Plot_State.Lecture_ok = false;

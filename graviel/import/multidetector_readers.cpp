@@ -13,6 +13,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
 #include "patterns/ksx_layout_multicounter.h"
 #include "patterns/ksx_layout_multidetector.h"
 #include "platform/push_kit/push_kit.h"
@@ -92,16 +93,17 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
     return;
   }
   G.Data_Import.data_line = source.line_number();
+  // Line 2's wavelength becomes the current one, which every counter pattern then carries.
   const std::optional<double> wavelength = scan.counters.front().wavelength1;
-  if (wavelength)
-    for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) G.Graviel_Params.longueur_d_onde(p) = *wavelength;
+  if (wavelength) G.Settings.default_wavelength = *wavelength;
   n_counters = scan.counter_count;
   if (n_counters > G.Graviel_Params.MaxCourbes) {
     readers::box(G, at_line(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!"),
         "Graviel message: " + readers::file_name(G));
     return;
   }
-  // Every complete record is a step; the first record that does not read whole ends the scan.
+  // Every complete record is a step, the last one too (dropping it lost a measured step); the
+  // first record that does not read whole ends the scan.
   // The point arrays grow to hold every step (or the box says how many the file holds).
   if (!room_for_points(G, static_cast<long long>(scan.angles.size()))) return;
   const int npts = static_cast<int>(scan.angles.size());
@@ -112,6 +114,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
       G.Graviel_Params.Y(i, k) = c.y[static_cast<std::size_t>(i - 1)];
     }
     G.Graviel_Params.nombre_de_points(k) = npts;
+    G.Graviel_Params.longueur_d_onde(k) = G.Settings.default_wavelength;
   }
   G.Text_Fonts.legend_filename.write = false;
   G.Plot_State.Lecture_ok = true;

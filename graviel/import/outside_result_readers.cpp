@@ -69,7 +69,6 @@ std::string rietan_message(const pl::Layout_Failure& f) {
       {"region digit", "Error reading line !: no region digit in column 12"},
       {"no profile", "Error reading line !: no \"WAVES/O twoth, yobs, ycal, delta, bg\" block in the file"},
   };
-  if (f.code == pl::Failure_Code::Bad_Layout) return "Error reading line !: not a block of a Rietan plot file";
   std::string text = "Error reading line !";
   for (const auto& [key, message] : base)
     if (f.key == key) text = message;
@@ -100,7 +99,14 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   for (int line : r.missing_begin)
     if (line < stop.line) info_erroneous_format(G);
   switch (stop.what) {
-    case -1: return fail_at(G, r.failure.line, rietan_message(r.failure));
+    case -1:
+      // A line outside the blocks that is none of theirs: the load fails with the result-file
+      // dispatch's own message only.
+      if (r.failure.code == pl::Failure_Code::Bad_Layout) {
+        G.Plot_State.Lecture_ok = false;
+        return;
+      }
+      return fail_at(G, r.failure.line, rietan_message(r.failure));
     case Points: return increase_maxpoints(G, static_cast<long long>(r.x.size()));
     case Positions: return increase_maxpoints(G, static_cast<int>(positions) + 1);
     case Labels: return fail_at(G, stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");

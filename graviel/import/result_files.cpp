@@ -455,7 +455,10 @@ void lecture_fichier_prf(Graviel_Job& G) {
   }
   if (!G.Data_Import.keep_x_window && !G.Plot_State.fichier_tampon && G.Graviel_Params.nombre_de_points(1) >= 1) {
     bool reset = true;
-    if (G.Data_Import.prf_browse) reset = G.Data_Import.prf_index <= G.Data_Import.n_prf_in_folder;
+    if (G.Data_Import.refinement_prf_mode)
+      reset = !(G.Data_Import.prf_index > G.Raw_Readers.n_refinement_prf && G.Plot_State.X_space == 1);
+    else if (G.Data_Import.prf_browse)
+      reset = G.Data_Import.prf_index <= G.Data_Import.n_prf_in_folder;
     if (reset) {
       G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
       G.Data_Import.x_plot_max = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(1), 1);

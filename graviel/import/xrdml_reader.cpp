@@ -55,7 +55,7 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
       ++G.Plot_State.Npat;
       if (G.Plot_State.Npat == G.Graviel_Params.MaxCourbes) {
         --G.Plot_State.Npat;
-        readers::max_patterns_warning(G);
+        readers::max_patterns_warning(G, "in Graviel.set !!");
         break;
       }
     }

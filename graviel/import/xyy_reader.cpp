@@ -61,7 +61,7 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   pl::Buffer_Source source;
   std::string reason;
   if (!pl::load_file(name, source, reason)) {
-    refuse(G, name, " ERROR OPENING THE " + name + " FILE !");
+    refuse(G, "", " ERROR OPENING THE " + name + " FILE !");  // the text names the file
     return;
   }
   pl::Xyy_Table table;

@@ -78,6 +78,13 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
   EXPECT_EQ(G.Plot_State.Npat, 0);
 
+  // A line outside the blocks that is none of theirs: only the dispatch's message.
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "stray.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\nEND\nstray\nX\n");
+  EXPECT_FALSE(load_result(G, dir / "stray.pat", 103));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Problem reading the data file: erroneous format ?"}));
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+
   // A block without its "BEGIN" line: the box, and the file is read on.
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
   graviel_test::write_file(dir / "nobegin.pat",

@@ -146,6 +146,26 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
   // The ticks of the single phase lie in one row below the curves.
   for (int j = 2; j <= nref; ++j) EXPECT_EQ(G.Graviel_Params.Y(j, 4), G.Graviel_Params.Y(1, 4));
   EXPECT_LT(G.Graviel_Params.Y(1, 4), G.Graviel_Params.Y(1, 3) + (G.Graviel_Params.Y(1, 1) - G.Graviel_Params.Y(1, 3)));
+
+  // The X window of a refinement run's profile: kept past the run's own files in 2theta only.
+  struct Case {
+    int prf_index, x_space;
+    bool reset;
+  };
+  for (const Case& c : {Case{2, 1, false}, Case{1, 1, true}, Case{2, 3, true}}) {
+    G.Data_Import.refinement_prf_mode = true;
+    G.Raw_Readers.n_refinement_prf = 1;
+    G.Data_Import.prf_index = c.prf_index;
+    G.Plot_State.X_space = c.x_space;
+    G.Data_Import.x_plot_min = -5.0;
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(load_prf(G, prf));
+    EXPECT_EQ(G.Data_Import.x_plot_min == G.Graviel_Params.X(1, 1), c.reset) << c.prf_index << " " << c.x_space;
+  }
+  G.Data_Import.refinement_prf_mode = false;
+  G.Raw_Readers.n_refinement_prf = 0;
+  G.Data_Import.prf_index = 0;
+  G.Plot_State.X_space = 1;
 }
 
 TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {

@@ -303,6 +303,14 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   ASSERT_TRUE(load(G, dir / "m.xrdml", 13));
   EXPECT_EQ(G.Plot_State.Npat, 4);
   expect_counts(G, 4, scans[0], Start, Step);
+  // A store of three patterns takes two scans, with the warning (no blank before "in").
+  start_store(G, 3, 400);
+  ASSERT_TRUE(load(G, dir / "m.xrdml", 58));
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "!! Max_Patterns =   3in Graviel.set !!");
+  EXPECT_EQ(boxes[0].box.title, "Graviel warning:");
 
   // Old Philips: numbers one a line; m steps give m + 1 points, the step over m + 1 - 1.5.
   start_store(G, 8, 400);
