@@ -166,7 +166,8 @@ void Convert_Map_Ascii() {
   Fourier_Map& m = Map;
   KSX_Crystal_Metrics::set_crystal_cell({values[0], values[1], values[2]}, {values[3], values[4], values[5]}, m.cell_record);
   for (std::size_t k = 0; k < 6; ++k) m.cell[k] = values[k];
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", m.group_record);
+  Job.spg_symbol = "P 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(Job.spg_symbol, m.group_record);
   Job.synthesis = 1;
   Job.f000_value = 0;
   Job.scale = 1.0;
@@ -210,7 +211,7 @@ void Convert_Map_Ascii() {
   text(Ombrel_Version, 5);
   KSX_Crystal_Metrics::write_bin_crystal_cell(m.cell_record, Map_Unit);
   KSX_Crystallographic_Symmetry::write_bin_spacegroup(m.group_record, Map_Unit);
-  KSX_Atoms::Save_Bin_Atom_List(m.atom_list, Map_Unit);
+  KSX_Atoms::Save_Bin_Atom_List(Job.atom_list, Map_Unit);
   text("", 150), text(bin, 150), text("", 150), text(Job.atoms_file, 150);
   for (int c : Job.refl_columns) integer(c);
   integer(Job.list_option);

@@ -63,10 +63,13 @@ void Read_Map_Binary_Header() {
     m.cell[static_cast<std::size_t>(k)] = m.cell_record.cell_len[static_cast<std::size_t>(k)];
     m.cell[static_cast<std::size_t>(k + 3)] = m.cell_record.cell_ang[static_cast<std::size_t>(k)];
   }
+  // The map's cell and atoms are the job's too: the input pages and Save show them.
+  Job.cell = m.cell;
   KSX_Crystallographic_Symmetry::read_bin_spacegroup(m.group_record, Map_Unit, ok);
   if (!ok) return fail("Error reading the binary file...(Symmetry...)");
   KSX_Atoms::Load_Bin_Atom_List(m.atom_list, Map_Unit, ok);
   if (!ok) return fail("Error reading the binary file...(Number of Atoms ...)");
+  Job.atom_list = m.atom_list;
   ok = text(Job.input_file, 150) && text(Job.bin_file, 150) && text(Job.refl_file, 150) && text(Job.atoms_file, 150);
   for (int& c : Job.refl_columns) ok = ok && integer(c);
   ok = ok && integer(Job.list_option) && real(Job.dist_min) && real(Job.dist_max) && real(Job.angle_dmax);
@@ -99,7 +102,8 @@ void Read_Map_Binary_Peaks() {
   if (Job.n_peaks < 1) return;
   bool ok = false;
   KSX_Atoms::Load_Bin_Atom_List(Map.atom_list, Map_Unit, ok);
-  if (!ok) fail("Error reading the binary file...( Peaks data...)");
+  if (!ok) return fail("Error reading the binary file...( Peaks data...)");
+  Job.atom_list = Map.atom_list;
 }
 
 void Read_Map_Binary() {

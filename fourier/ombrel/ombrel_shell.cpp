@@ -73,9 +73,12 @@ void Draw_Start_Screen() {
   pull_kit::IGrClear();
   pull_kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
   pull_kit::IGrColour(Rgb_Integer({0, 0, 255}));
+  pull_kit::WGrTextFont(103, 3, 0.04, 0.1);
   pull_kit::IGrCharOut(0.5, 0.6, "Ombrel Program " + Ombrel_Version);
+  pull_kit::WGrTextFont(103, 2, 0.018, 0.05);
   pull_kit::IGrCharOut(0.5, 0.5, "A graphical tool for Fourier Maps");
   pull_kit::IGrCharOut(0.5, 0.45, "(X-ray & Neutron Data)");
+  pull_kit::WGrTextFont(101, 0, 0.013333, 0.04);
   pull_kit::IGrColour(0);
 }
 

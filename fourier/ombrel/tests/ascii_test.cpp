@@ -100,10 +100,16 @@ TEST_F(Ascii_Test, MapGridIsConvertedIntoABinaryMapAndShown) {
     }
   out.close();
   begin(platform::Script{}.menu(Cmd::Open).file((dir / "grid.map").string()).menu(Plot_Cmd::Exit).menu(Cmd::Quit));
+  // The atoms of a map shown before: the converted map carries the job's atoms, not these.
+  KSX_Atoms::Init_Atom_List(1, Map.atom_list);
+  Map.atom_list.N_Atoms = 1;
+  Map.atom_list.Atom[0].Label = "Old1";
   Start_Ombrel({});
   Run_Ombrel_Loop();
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(Shell.file_kind, 3);
+  EXPECT_EQ(Job.spg_symbol, "P 1");
+  EXPECT_EQ(Map.atom_list.N_Atoms, 0);
   EXPECT_EQ(Job.bin_file, "grid.bin");
   ASSERT_TRUE(fs::exists(dir / "grid.bin"));
   EXPECT_EQ(Job.title, "Four by four");

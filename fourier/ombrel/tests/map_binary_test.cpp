@@ -78,6 +78,9 @@ TEST_F(Map_Binary_Test, PbSO4MapReadsWithItsSettingsDensityAndPeaks) {
   EXPECT_EQ(Map.rho_max, top);
   // The atoms merged with the peaks (each of the five peaks lies on an atom site).
   EXPECT_GE(Map.atom_list.N_Atoms, 5);
+  // The job holds the map's cell and its atoms with the peaks, for the input pages and Save.
+  EXPECT_EQ(Job.cell, Map.cell);
+  EXPECT_EQ(Job.atom_list.N_Atoms, Map.atom_list.N_Atoms);
   for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File, Cmd::Fourier_Program})
     EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
 }
@@ -225,6 +228,10 @@ TEST_F(Map_Binary_Test, OpenCommandLoadsAChosenBinaryMapAndCancelKeepsTheJob) {
   EXPECT_EQ(Job.bin_file, "pbso4.bin");
   EXPECT_GT(Map.n1, 0);
   EXPECT_EQ(Status_Parts[1], "File: pbso4.bin");
+  // Open resets the job; the map's cell and atoms then come into it.
+  EXPECT_NEAR(Job.cell[0], 8.48, 1e-4);
+  EXPECT_NEAR(Job.cell[5], 90.0, 1e-4);
+  EXPECT_GE(Job.atom_list.N_Atoms, 5);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Edit));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));

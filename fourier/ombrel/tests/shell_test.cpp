@@ -56,6 +56,23 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
   EXPECT_EQ(bar[2].width, -1);
   EXPECT_EQ(bar[1].text, "File: ");
   EXPECT_EQ(bar[2].text, Status_Parts[2]);
+  // The start screen: the heading in the large font, the two lines below it in the smaller one.
+  struct Line {
+    std::string text;
+    double height;
+  };
+  std::vector<Line> drawn;
+  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) {
+      EXPECT_EQ(p.font_family, 103) << p.text;
+      drawn.push_back({p.text, p.char_height});
+    }
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].text, "Ombrel Program 04.06");
+  EXPECT_NEAR(drawn[0].height, 0.1, 1e-9);
+  EXPECT_EQ(drawn[1].text, "A graphical tool for Fourier Maps");
+  EXPECT_EQ(drawn[2].text, "(X-ray & Neutron Data)");
+  for (int i : {1, 2}) EXPECT_NEAR(drawn[i].height, 0.05, 1e-9) << drawn[i].text;
 
   // The plot window's menu keeps and puts back these states.
   Save_Menu_States();
