@@ -17,7 +17,8 @@ std::vector<int> free_indices(const Lsq_State& vs);
 // Inverts the leading n x n block of fit's Lsq_Correlation in place (the working factors of a
 // failed inversion are left in it); true when singular.
 bool invert_correlation_block(Lsq_Fit& fit, int n);
-// Clears the module's error state at the start of a fit.
+// Clears the module's error state at the start of a fit, so that each fit reports the outcome of
+// its own call: an error left from an earlier fit would mark a converged fit as failed.
 inline void clear_error() {
   Lsq_Error = false;
   Lsq_Error_Text.clear();

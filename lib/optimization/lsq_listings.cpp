@@ -172,7 +172,8 @@ void info_lsq_output(double chi2, double lambda, int nobs, const std::vector<dou
   }
   write(curve_unit, "!        X             Y-obs          Y-calc           Sigma");
   for (int i = 0; i < nuse; ++i) {
-    const double sigma = w[i] > 0.0 ? std::sqrt(1.0 / w[i]) : 0.0;
+    // A point without weight has no finite sigma; the column says so instead of a zero.
+    const double sigma = std::sqrt(1.0 / w[i]);
     write(curve_unit, fixfmt::F(x[i], 16, 4) + fixfmt::F(y[i], 16, 4) + fixfmt::F(yc[i], 16, 4) +
                           fixfmt::F(sigma, 16, 4));
   }

@@ -287,7 +287,9 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   EXPECT_TRUE(lsq_support::contains(lines, " => Final value of Chi2:      1.50000"));
 
   Listing out2("marq_final2");
-  LSQ::info_lsq_output(1.5, 0.001, 4, x, y, y, w, out2.unit(), c, vs, fit, true);
+  std::vector<double> w0 = w;
+  w0[1] = 0.0;  // a point without weight: its sigma is infinite, not zero
+  LSQ::info_lsq_output(1.5, 0.001, 4, x, y, y, w0, out2.unit(), c, vs, fit, true);
   std::ifstream xy("LM_fit.xy");
   std::vector<std::string> file;
   for (std::string l; std::getline(xy, l);) file.push_back(l);
@@ -295,6 +297,7 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   std::filesystem::remove_all(dir);
   ASSERT_EQ(file.size(), 5u);
   EXPECT_EQ(file[0], "!        X             Y-obs          Y-calc           Sigma");
+  EXPECT_EQ(file[2], "          2.0000         20.0000         20.0000        Infinity");
   EXPECT_EQ(file[3], "          3.0000         30.0000         30.0000          2.0000");
 }
 
