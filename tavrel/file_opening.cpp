@@ -128,6 +128,7 @@ std::string Pattern_Suffix(job::Refinement_Job& J, int pattern) {
   return "_" + std::to_string(pattern);
 }
 
+// The system's reason follows the name, so that the user learns why the file did not open.
 void Open_File_Error(job::Refinement_Job& J, int unit) {
   set_error(J, " => Error opening file: " + trim(J.Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text(J));
 }

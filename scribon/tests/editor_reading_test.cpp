@@ -119,3 +119,41 @@ TEST(EditorReadingFiles, DataFileNames) {
   EXPECT_FALSE(J.Reader.Single_Layout);
   EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
 }
+
+// With a resolution file the wavelengths, Ratio, Cthm and Rpolarz that it gives stay; the
+// instrument line's values for them are dropped, its other values taken.
+TEST(EditorReadingFiles, ValuesOfTheResolutionFileStay) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("res_values");
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"),
+                              "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                              "   0   5   1  20   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\ninst.irf\n");
+  write_file(dir / "res.pcr", text);
+  write_file(dir / "inst.irf", "Instrument\nWAVE 1.2 1.3 0.4\nCTHM 0.8\nRKK 0.33\n0.01 -0.02 0.03 0.001 0.002 0.0\n");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"res"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(J.Control.Res(1), 1);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.2);
+  EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 1.3);
+  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.4);
+  EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.8);
+  EXPECT_DOUBLE_EQ(J.Control.Rpolarz(1), 0.33);
+  EXPECT_DOUBLE_EQ(J.Control.Bkpos(1), 70.0);
+  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 8.0);
+}
+
+// The editor applies neither FIX_ nor SAME: the codes of the species named and the stored SAME
+// line (its minus sign included) are saved as the file gave them.
+TEST(EditorReadingFiles, FixAndSameLinesLeaveTheCodes) {
+  const fs::path dir = scratch("fix_same");
+  write_file(dir / "cmd.pcr", replaced(example("pbso4_xray/pbso4.pcr"), "\nPbSO4\n",
+                                       "\nPbSO4\nCOMMANDS\nFIX_SPC PB\nSAME_BISO O -0.5\nEND\n"));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"cmd"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  const std::string saved = read_file(dir / "cmd.pcr");
+  EXPECT_NE(saved.find("SAME_BISO O -0.5"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("301.00     0.00   311.00   411.00"), std::string::npos) << saved;
+}

@@ -247,6 +247,9 @@ bool read_flag_lines(job::Refinement_Job& J) {
     if (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2) J.Control.Displacement_Shift(p) = 1;
     if (!J.Reader.Single_Layout && J.Control.Int(p) != 0) J.Reader.Int_Data(p) = 1;
   }
+  // The editor reads as the run does here and in the instrument and range lines (WGHT lines,
+  // Cry 1 for Uni 10 above, Cry marking pattern 1, the lines of Uni 3, 4 and 10): it saves with
+  // the run's writer, which writes that layout, and must read back what it saved.
   if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
   // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
   if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
@@ -484,17 +487,23 @@ bool read_instrument_lines(job::Refinement_Job& J) {
       continue;
     }
     if (!pcr::Find_Fmt(J, "ffffffffff", f)) return false;
-    // Values the resolution file supplied are kept only when it gave them; without the
-    // record of what it supplied the line's values are taken.
-    J.Control.Lambda1(p) = f.f(0);
-    J.Control.Lambda2(p) = f.f(1);
-    J.Control.Ratio(p) = f.f(2);
+    // With a resolution file, the wavelengths and Ratio, Cthm and Rpolarz that it gave stay and
+    // the line's values for them are dropped.
+    const bool res = J.Control.Res(p) != 0;
+    const bool wave = res && J.Control.Resolution_Params(p).Wave_Given;
+    const bool cthm = res && J.Control.Resolution_Params(p).Cthm_Given;
+    const bool rkk = res && J.Control.Resolution_Params(p).Rkk_Given;
+    if (!wave) {
+      J.Control.Lambda1(p) = f.f(0);
+      J.Control.Lambda2(p) = f.f(1);
+      J.Control.Ratio(p) = f.f(2);
+    }
     J.Control.Bkpos(p) = f.f(3);
     J.Control.Wdt(p) = f.f(4);
-    J.Control.Cthm(p) = f.f(5);
+    if (!cthm) J.Control.Cthm(p) = f.f(5);
     J.Control.muR(p) = f.f(6);
     J.Control.AsyLim(p) = f.f(7);
-    J.Control.Rpolarz(p) = f.f(8);
+    if (!rkk) J.Control.Rpolarz(p) = f.f(8);
     J.Control.muR2(p) = f.f(9);
     if (J.Control.muR(p) < 0.0) {
       J.Control.Iabscor(p) = 4;
@@ -718,6 +727,8 @@ void read_range_lines(job::Refinement_Job& J) {
   }
 }
 
+// Every failure names the control file and its line, so that the user finds the bad line (in
+// the editor's error box as in the run's messages).
 void append_location(job::Refinement_Job& J) {
   const int line = J.Reader.Input.Error_Line > 0 ? J.Reader.Input.Error_Line : J.Reader.Input.Next;
   J.Reader.Pcr_Messages.push_back(" => Control file: " + J.Reader.Input.File +

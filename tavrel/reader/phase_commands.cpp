@@ -173,9 +173,11 @@ void Build_Phase_Command_State(job::Refinement_Job& J, int phase, Phase_Command_
     } else if (key == "VARY") {
       vary_fix_line(line, state.vary_xyz, state.vary_b, state.vary_cell, &state.mult_xyz,
                     &state.mult_b, vary);
-    } else if (key == "FIX_") {
+    } else if (key == "FIX_" && !J.Codes.Editor_Beta_Codes) {
+      // The editor's build applies neither FIX_ nor SAME: it keeps the codes and the stored
+      // line as the file gave them, so that a save writes them back unchanged.
       state.fix_species = words_from(line, 8, Max_Fix_Species, 4);
-    } else if (key == "SAME") {
+    } else if (key == "SAME" && !J.Codes.Editor_Beta_Codes) {
       same_line(J, phase, i, line, state);
     } else if (key == "FIX ") {
       vary_fix_line(line, state.fix_xyz, state.fix_b, state.fix_cell, nullptr, nullptr, fix);
