@@ -183,6 +183,8 @@ namespace {
 // written; the earlier file then stays.
 bool write_model(const std::string& code) {
   const std::string name = code + ".pcr";
+  // Pcr is written as held, not made 1: a file kept from being rewritten (Pcr 0, or 2 for a
+  // separate .new file) must not become one that the next run replaces, its input.
   // Edits may have broken the symmetry constraints.
   Reapply_Symmetry_Constraints();
   const std::vector<std::string> lines = [] {
@@ -241,6 +243,11 @@ std::array<int, 7> File_Stamp(const std::string& path) {
 void Control_Data_Defaults() {
   auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals(J);
+  // The refinement program's reset leaves the third value of the phase line and the settings of
+  // the global search alone; the editor's data depend on nothing held before.
+  for (auto& f : J.Control.Phase_Flags) f.Ang = 0;
+  J.Control.T_ini = J.Control.Anneal = J.Control.Accept = 0.0;
+  J.Control.NumTemps = J.Control.NumThCyc = J.Control.InitConf = J.Control.NAlgor = 0;
   // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not
   // take them over from the job held before.
   tavrel::Reset_Reader_Data(J);
@@ -257,6 +264,8 @@ void Reset_File_State(Scribon_State& S) {
 
 bool Model_Changed(const Scribon_State& S) { return S.Files.Model_Loaded && model_text() != S.Files.Baseline_Text; }
 
+// Edits are asked about before they are dropped (exit, close, new, open, reload, imports,
+// template): the user's work is never lost without a question.
 bool Keep_Unsaved_Model(Scribon_State& S) {
   if (!Model_Changed(S)) return true;
   const std::string name = S.Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name(S);
@@ -356,18 +365,10 @@ void Select_And_Open(Scribon_State& S) {
   std::string name = folder + S.Editor_State.Dir_Sep + "*.pcr";
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
-  const std::string previous_folder = platform::current_folder();
   enter_folder_of(S, name);
   S.Editor_State.LastDirectory = folder_of(S, name);
-  const std::string previous_code = S.Editor_State.File_Code;
   S.Editor_State.File_Code = code_of(name);
   Open_Control_File(S);
-  // A missing file leaves the editor where it was.
-  if (S.Editor_State.File_Code.empty() && S.Files.Model_Loaded) {
-    platform::change_folder(previous_folder);
-    S.Editor_State.File_Code = previous_code;
-    S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
-  }
 }
 
 void Reload_Control_File(Scribon_State& S) {
@@ -408,6 +409,8 @@ void Save_Control_File_As(Scribon_State& S) {
 
 void Close_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
+  // Changed data are asked about, not saved unasked: the file is not rewritten without a change,
+  // and a cancelled save selector would otherwise drop the edits.
   if (!Keep_Unsaved_Model(S)) return;
   S.Editor_State.Saved = false;
   S.Editor_State.File_Code.clear();
@@ -486,9 +489,9 @@ void show_file(Scribon_State& S, const std::string& file) {
     spec.title = "External Scribon Text Editor";
     pull_kit::WindowOpenChild(handle, spec);
     pull_kit::WEditFile(file, 0, 0);
-    // The other windows stay usable while the file is shown: their commands are carried out
-    // here. A close request (of any window) closes the viewer; Exit closes it and goes on in
-    // the main loop.
+    // The other windows stay usable while the file is shown, so that the user can edit beside
+    // what is shown (asked for by users): their commands are carried out here. A close request
+    // (of any window) closes the viewer; Exit closes it and goes on in the main loop.
     for (;;) {
       int type = 0;
       pull_kit::Win_Message m;

@@ -203,6 +203,7 @@ bool Menu_Command(int command) {
     case Cmd::Reload: Reload_Control_File(S); break;
     case Cmd::Print: Print_File(); break;
     case Cmd::Exit: case Cmd::Exit_Bar:
+      // Unsaved edits are asked about before the program ends with them.
       return !Keep_Unsaved_Model(S);
     case Cmd::View_Pcr: View_Run_File(S, "pcr"); break;
     case Cmd::View_Dat: View_Run_File(S, "dat"); break;
@@ -258,6 +259,18 @@ bool Menu_Command(int command) {
   return true;
 }
 
+namespace {
+
+// The message writer of the shared modules inside the editor: the line is dropped.
+void Discard_Message(tavrel::job::Refinement_Job&, const std::string&) {}
+
+// A fatal condition's text is dropped as well. A stop itself reaches the command that read the
+// file as tavrel::Program_Stop and is reported there like any failure, so that no data held are
+// lost; the process does not end.
+void Error_Stop(tavrel::job::Refinement_Job&, const std::string&) {}
+
+}  // namespace
+
 void Reset_Editor(Scribon_State& S) {
   S.Editor_State = Editor_State_Type{};
   S.Status_Parts = {};
@@ -276,7 +289,8 @@ void Start_Editor(Scribon_State& S, const std::vector<std::string>& args) {
   auto& J = tavrel::job::Job();
   Reset_Editor(S);
   // Inside the editor the shared modules print nothing.
-  J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+  J.Status.Message_Output = Discard_Message;
+  J.Status.Stop_Message_Output = Error_Stop;
   // Values the dialogs mark for refinement get their numbers when the codes are decoded.
   J.Codes.Editor_Numbering = true;
   Get_Command_Line_Code(S, args);
@@ -309,6 +323,7 @@ int Run_Editor_Loop(Scribon_State& S) {
   }
   Write_Settings(S);
   tavrel::job::Job().Status.Message_Output = nullptr;
+  tavrel::job::Job().Status.Stop_Message_Output = nullptr;
   return 0;
 }
 

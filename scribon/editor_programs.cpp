@@ -69,13 +69,24 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
 
 void Run_Tavrel(Scribon_State& S) {
   auto& J = tavrel::job::Job();
-  // The control data are written first when they were not saved since they were read, or were
-  // changed after the last save. A new control file has no name yet: the save asks for it once,
-  // and the run is on the file saved. Nothing runs when nothing could be saved.
-  if (!S.Editor_State.Saved || Model_Changed(S) || fixfmt::trimmed(S.Editor_State.File_Code).empty()) {
-    if (!Save_Control_File(S)) return;
+  std::string run = fixfmt::trimmed(S.Editor_State.File_Code);
+  if (run.empty()) {
+    // No control file held: the one to run is chosen; the code held stays blank.
+    std::string chosen;
+    pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, chosen, "Tavrel Files (PCR)");
+    if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+    chosen = fixfmt::trimmed(chosen);
+    if (const std::string folder = folder_part(S, chosen); !folder.empty()) platform::change_folder(folder);
+    const auto dot = chosen.find_last_of('.');
+    run = dot == std::string::npos ? chosen : chosen.substr(0, dot);
   }
-  const std::string run = fixfmt::trimmed(S.Editor_State.File_Code);
+  // The control data are written first when they were not saved since they were read, and also
+  // when they were changed after the last save: else the run is on other data than those shown,
+  // and the reload offered after it drops the edits. A file that could not be written is not
+  // run (with a blank code a cancelled save selector writes nothing and the run goes on).
+  if (!S.Editor_State.Saved || Model_Changed(S)) {
+    if (!Save_Control_File(S) && !fixfmt::trimmed(S.Editor_State.File_Code).empty()) return;
+  }
   if (run.empty()) return;
 
   std::string data;
@@ -94,6 +105,8 @@ void Run_Tavrel(Scribon_State& S) {
   const std::string run_folder = folder_part(S, run);
   if (!data.empty() && same_folder(folder_part(S, data), run_folder)) data = name_part(S, data);
   std::string program = fixfmt::trimmed(S.Editor_State.Tavrel);
+  // A blank setting starts the default program, not the run name as a program (that would
+  // start whatever file bears the control file's name).
   if (program.empty()) program = Default_Tavrel(S);
   // The suite's own build beside the editor comes before the search path.
   std::vector<std::string> argv = {platform::suite_program(program), name_part(S, run)};

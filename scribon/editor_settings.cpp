@@ -110,6 +110,8 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
 
 }  // namespace
 
+// The suite's console refinement program is named tavrel on Unix: a default of tavrelc would
+// name a program that does not exist, and no run could start.
 std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
 
 std::string Settings_File_Name(Scribon_State& S) {
@@ -140,7 +142,8 @@ void Read_Settings(Scribon_State& S) {
     // service refuses it as not a regular file.
     std::string failure;
     if (!read_file(S, name, failure)) {
-      // What was read of a damaged file is dropped: the editor starts with its defaults.
+      // A damaged file is reported with its line, and what was read of it is dropped, so that
+      // the editor does not start on half its settings: it starts with its defaults.
       clear_settings(S);
       S.Editor_State.Tavrel = Default_Tavrel(S);
       dialog_support::error_box(failure + "\r The editor starts with its default settings.");

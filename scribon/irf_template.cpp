@@ -407,6 +407,7 @@ void load_form(Scribon_State& S) {
     lines.push_back(l);
   }
   if (lines.empty()) {
+    // The file is named, so that the user knows which one could not be read.
     error_box("Error reading IRF File! \r => File: " + file);
     return;
   }

@@ -90,6 +90,7 @@ int line_of(const std::vector<std::string>& lines, const std::string& word) {
   return 0;
 }
 
+// The second line of an import's failure: the file and line, so that the user finds what to mend.
 std::string where(const std::string& file, int line) {
   return " => File: " + file + (line > 0 ? ", line " + std::to_string(line) : std::string());
 }
@@ -513,7 +514,8 @@ bool read_structure(Kind kind, const std::string& file, Imported_Structure& s) {
 bool import_file(Scribon_State& S, Kind kind, const std::string& file, const std::string& code) {
   Imported_Structure s;
   if (!read_structure(kind, file, s)) return false;
-  // The data held are offered for saving before they are replaced.
+  // The data held are offered for saving before they are replaced: edits are not dropped
+  // without a question.
   if (!Keep_Unsaved_Model(S)) return false;
   return apply_import(S, s, code, platform::current_folder());
 }

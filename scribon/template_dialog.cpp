@@ -92,8 +92,8 @@ Page_Texts page_texts() {
   return t;
 }
 
-// The pages read back on OK into phase 1 for pattern 1: what the user typed replaces the value
-// held, a cell left as shown keeps it exactly, and a blank cell or one holding no number leaves it.
+// The pages read back on OK into phase 1 for pattern 1, so that what the user typed is not lost:
+// it replaces the value held, a cell left as shown keeps it exactly, and a blank cell or one holding no number leaves it.
 // Rows of the atoms grid beyond the atoms held add an atom each when they hold a name.
 void take_pages(const Page_Texts& shown) {
   auto& J = tavrel::job::Job();
@@ -138,7 +138,9 @@ void take_pages(const Page_Texts& shown) {
   if (J.Control.Nph >= 1) J.Control.Phase_Flags(1).Nat = nat;
 }
 
-// A new, empty data set of one phase and one pattern (OK outside imported mode).
+// A new, empty data set of one phase and one pattern (OK outside imported mode). It has no file:
+// the code held before is blanked, so that Save does not write the new data over the file read
+// before.
 void new_data_set(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   const bool aut = J.Control.Aut;
@@ -161,6 +163,8 @@ bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
   pull_kit::WDialogGetRadioButton(Radio_Default, irf);
   std::string name;
   int ireso = 0;
+  // The resolution file is checked before anything changes, so that Cancel after its message
+  // leaves the data held as they were.
   if (irf == 2) {
     pull_kit::WDialogGetString(Edit_Irf, name);
     name = left_trimmed(name);
@@ -175,7 +179,8 @@ bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
     ireso = Get_Irf_Ireso(name);
   }
   if (!imported) {
-    // The data held are offered for saving before an empty data set replaces them.
+    // The data held are offered for saving before an empty data set replaces them: edits are
+    // not dropped without a question.
     if (!Keep_Unsaved_Model(S)) return false;
     new_data_set(S);
   }

@@ -233,10 +233,21 @@ TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
 
 // A new control file: Save asks for a name and writes an empty control file titled "COMM".
 TEST(EditorFiles, NewThenSaveAsksForTheName) {
+  auto& J = tavrel::job::Job();
   const fs::path dir = scratch("new");
   Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
   Start_Editor(Scribon(), {});
+  // Nothing held before reaches the new data: not the phase line's third value, nor the
+  // settings of the global search, which the refinement program's reset leaves alone.
+  J.Control.Phase_Flags(1).Ang = 2;
+  J.Control.T_ini = 5.0;
+  J.Control.NumTemps = 3;
+  J.Control.NAlgor = 1;
   New_Control_File(Scribon());
+  EXPECT_EQ(J.Control.Phase_Flags(1).Ang, 0);
+  EXPECT_EQ(J.Control.T_ini, 0.0);
+  EXPECT_EQ(J.Control.NumTemps, 0);
+  EXPECT_EQ(J.Control.NAlgor, 0);
   EXPECT_TRUE(Scribon().Editor_State.New_File);
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
   EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  0");
@@ -279,6 +290,24 @@ TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
       EXPECT_EQ(start, (chosen_before ? dir / "other" : dir).string() + c.tail);
       EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
     }
+}
+
+// A chosen control file that does not exist: the box, the code blanked, the data held kept, and
+// the chosen folder is the working folder.
+TEST(EditorFiles, AMissingFileChosenToOpenBlanksTheCode) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("open_missing");
+  copy_example(dir);
+  fs::create_directories(dir / "other");
+  Session s(dir, platform::Script{}.file((dir / "other" / "absent.pcr").string()).box());
+  Start_Editor(Scribon(), {"pbso4"});
+  const std::string title = J.Control.Title;
+  Select_And_Open(Scribon());
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"The required input file wasn't found"});
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+  EXPECT_EQ(Scribon().Editor_State.LastDirectory, (dir / "other").string());
+  EXPECT_EQ(J.Control.Title, title);
+  EXPECT_EQ(fs::current_path(), dir / "other");
 }
 
 // Save As cancelled writes the control data under the current code again; it keeps Saved.

@@ -66,6 +66,7 @@ struct Session {
   }
   ~Session() {
     tavrel::job::Job().Status.Message_Output = nullptr;
+    tavrel::job::Job().Status.Stop_Message_Output = nullptr;
     file_units::close(tavrel::Pcr_Unit);
     fs::current_path(old);
   }

@@ -349,6 +349,29 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// With no control file held, the file to run is chosen in a selector; the code stays blank, and
+// the unsaved data are offered to a save selector first (cancelled here: nothing is written).
+TEST(EditorRun, WithoutACodeTheFileToRunIsChosen) {
+  const fs::path dir = scratch("run_chosen");
+  fs::create_directories(dir / "work");
+  copy_pbso4(dir / "work", "x.pcr");
+  write_file(dir / "work" / "x.dat", "1 2\n");
+  const fs::path program = stand_in(dir, "runner", false);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  Session s(dir, platform::Script{}
+                     .file((dir / "work" / "x.pcr").string())  // the file to run
+                     .cancel_file()                            // the save selector
+                     .box(platform::Answer_No),                // reload declined
+            true);
+  Start_Editor(Scribon(), {});
+  New_Control_File(Scribon());
+  Run_Tavrel(Scribon());
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+  EXPECT_EQ(fs::current_path(), dir / "work");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A run that fails shows in the window what the program printed, with no reload question; a
 // run that ends well shows its last lines before the question. No output file is left.
 TEST(EditorRun, WhatTheRunPrintsIsShownAndAFailureAsksNoReload) {
