@@ -31,13 +31,13 @@ platform::Field& Dialog_In_Code::add(int n, platform::Field_Kind kind, const std
   return store.fields.back();
 }
 
-void Dialog_In_Code::finish(int y, const std::string& second) {
+void Dialog_In_Code::finish(int y, const std::string& second, const std::string& first) {
   // The two buttons, 40 wide and 40 apart around the middle, fit inside the box.
   store.width = std::max(store.width, 130);
   platform::Field ok;
   ok.id = 1;
   ok.kind = platform::Field_Kind::Button;
-  ok.text = "OK";
+  ok.text = first;
   ok.x = store.width / 2 - 60;
   ok.y = y;
   ok.width = 40;

@@ -16,8 +16,9 @@ struct Dialog_In_Code {
   // Adds item n (its field id is 100 + n) at (x, y) with the width given.
   platform::Field& add(int n, platform::Field_Kind kind, const std::string& text, int x, int y, int width,
                        int group = 0);
-  // OK and Cancel at y; registers the dialog in the program's resources (replacing an earlier one).
-  void finish(int y, const std::string& second = "Cancel");
+  // OK and Cancel at y (or the two captions given); registers the dialog in the program's
+  // resources (replacing an earlier one).
+  void finish(int y, const std::string& second = "Cancel", const std::string& first = "OK");
   // A box without OK and Cancel: registered with the height given (replacing an earlier one) and
   // shown beside the program (modeless).
   void show_modeless(int height);

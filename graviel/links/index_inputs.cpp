@@ -9,11 +9,13 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -38,6 +40,12 @@ Dicvol_Values& dicvol_values(Graviel_Job& G) {
 void pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y, int label_width = 55) {
   d.add(n, Field_Kind::Label, label, x, y, label_width);
   d.add(n + 1, Field_Kind::Text, number_text(value), x + label_width + 2, y, 28);
+}
+
+// Closes the help window of an input editor when it is still open.
+void close_help(int& handle) {
+  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
+  handle = 0;
 }
 
 std::string main_title(Graviel_Job& G) { return trim(G.Text_Fonts.legend_main.text.substr(0, std::min<std::size_t>(64, G.Text_Fonts.legend_main.text.size()))); }
@@ -98,7 +106,7 @@ std::string index_point_lines(Graviel_Job& G) {
 }
 
 bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
-                       int number, const std::string& program) {
+                       int number, const std::string& program, int* help_window) {
   if (!platform::write_text_file(path, text)) {
     G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
@@ -109,6 +117,7 @@ bool write_index_input(Graviel_Job& G, const std::string& path, const std::strin
   G.Plot_State.info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Information);
   G.Plot_State.click_on_ok = true;
+  if (help_window) close_help(*help_window);
   if (push_kit::Message_Box("Edit " + program_name + " input file ?", "", platform::Buttons_Yes_No,
                             platform::Icon_Question) == platform::Answer_Yes)
     edition_fichier(G, path);
@@ -120,6 +129,7 @@ bool write_index_input(Graviel_Job& G, const std::string& path, const std::strin
 
 void dialog_box_dicvol06(Graviel_Job& G) {
   Dicvol_Values& v = dicvol_values(G);
+  if (G.Text_Commands.help_files) windic_ins_affichage(G);
   Dialog_In_Code d(Dicvol_Dialog, "Input parameters for DICVOL", 450);
   d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 60);
   d.add(2, Field_Kind::Text, main_title(G), 70, 5, 300).max_length = 64;
@@ -162,6 +172,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   G.Plot_State.click_on_ok = false;
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
     pull_kit::WDialogUnload(Dicvol_Dialog);
+    close_help(G.Help_Texts.windic_ins_window);
     return;
   }
   struct Unload {
@@ -232,7 +243,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   text += l + fx::X(16) + "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, DV06_option, ISUP\n";
   text += index_point_lines(G);
   G.Links.file_name.DIC = index_input_path(G, ".dic");
-  write_index_input(G, G.Links.file_name.DIC, text, "DICVOL06", G.Links.num_dicvol, G.Links.dicvol);
+  write_index_input(G, G.Links.file_name.DIC, text, "DICVOL06", G.Links.num_dicvol, G.Links.dicvol, &G.Help_Texts.windic_ins_window);
 }
 
 namespace {
@@ -310,6 +321,7 @@ bool refuse(graviel::Graviel_Job& G, const std::string& text) {
 
 void dialog_box_treor(Graviel_Job& G) {
   if (current_wave(G) < 0.01) current_wave(G) = Cu_Ka1;
+  if (G.Text_Commands.help_files) treor_ins_affichage(G);
   double VOL = 1500.0, MONO = 125.0, CEM = 20.0, zero = 0.0, MERIT = 10.0;
   Dialog_In_Code d(Treor_Dialog, "Input parameters for TREOR", 300);
   d.add(1, Field_Kind::Label, "* Title:", 5, 5, 40);
@@ -330,7 +342,10 @@ void dialog_box_treor(Graviel_Job& G) {
   d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
   pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
   d.finish(168);
-  if (!show_dialog(G, Treor_Dialog)) return;
+  if (!show_dialog(G, Treor_Dialog)) {
+    close_help(G.Help_Texts.treor_ins_window);
+    return;
+  }
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Treor_Dialog); }
   } unload;
@@ -365,7 +380,7 @@ void dialog_box_treor(Graviel_Job& G) {
   if (MERIT > 0) text += "  MERIT=" + fx::F(MERIT, 5, 0) + ",\n";
   text += "  END*\n";
   G.Links.file_name.TREOR = index_input_path(G, ".inp");
-  write_index_input(G, G.Links.file_name.TREOR, text, "WTREOR90", G.Links.num_treor, G.Links.treor);
+  write_index_input(G, G.Links.file_name.TREOR, text, "WTREOR90", G.Links.num_treor, G.Links.treor, &G.Help_Texts.treor_ins_window);
 }
 
 void dialog_box_ito(Graviel_Job& G) {

@@ -59,9 +59,10 @@ std::string index_comment_lines(Graviel_Job& G, double wave);
 // ISUP (0, 1 or 2) and the point lines, k(2X,F12.5) each.
 int index_point_code(Graviel_Job& G);
 std::string index_point_lines(Graviel_Job& G);
-// Writes text to path, reports "<name> file has been created", then offers to edit it and to
-// run the program number / path on it.
+// Writes text to path, reports "<name> file has been created", closes the editor's help window
+// (when one is given and still open), then offers to edit the file and to run the program
+// number / path on it.
 bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
-                       int number, const std::string& program);
+                       int number, const std::string& program, int* help_window = nullptr);
 
 }  // namespace graviel

@@ -80,8 +80,6 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
 }
 
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch) {
-  const char sep = path_separator();
-  batch = G.Plot_State.graviel_getenv ? trim(G.Plot_State.graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
   std::string text;
   if (G.Plot_State.graviel_getenv) {
     const std::string dir = trim(G.Plot_State.data_directory);
@@ -90,6 +88,12 @@ void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& bat
     text += "cd " + (dir.empty() ? dir : dir.substr(0, dir.size() - 1)) + "\n";
   }
   text += trim(line) + "\n";
+  write_batch_file(G, text, batch);
+}
+
+void write_batch_file(Graviel_Job& G, const std::string& text, std::string& batch) {
+  const char sep = path_separator();
+  batch = G.Plot_State.graviel_getenv ? trim(G.Plot_State.graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
   if (!platform::write_text_file(batch, text)) {
     G.Plot_State.info_box = push_kit::Message_Box("Define an environment variable for Graviel in the Graviel.set file",
                                      "Graviel message: ! Problem to create gvl_temp.bat file !", platform::Buttons_OK,
@@ -128,6 +132,8 @@ void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array
       }
     }
   }
+  // Each name is quoted: the line is split into words by this program, and a bare name holding
+  // a blank would hand the program two words naming files that were never chosen.
   line = trim(line);
   for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + quoted_word(args[i]);
 }

@@ -29,8 +29,12 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
 // given back in batch. The file records the command; the command itself is started by
 // start_console_line, never through a command interpreter.
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch);
+// Writes text as the whole batch file gvl_temp.bat (where execute_dos_progr puts it); its path in
+// batch. A file that cannot be written is reported.
+void write_batch_file(Graviel_Job& G, const std::string& text, std::string& batch);
 // Asks the nb_dos_arg(number) file arguments of a console program and appends their bare
-// names to line (two blanks before the first, one before each further one); sets click_on_ok.
+// names, each between double quotes, to line (two blanks before the first, one before each
+// further one); sets click_on_ok.
 void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array<std::string, 3>& args);
 // A console program's start: the batch file is written, then the line is started in
 // data_directory.

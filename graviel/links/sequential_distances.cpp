@@ -182,6 +182,7 @@ void read_seq_dis_file(Graviel_Job& G) {
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, G.Graviel_Params.sigY(j, c));
   G.Graviel_Params.sigma(c) = big >= 0.0001;
+  G.View_Commands.trace_sigma = big >= 0.0001;
   G.Sequential_Distances.TVSEQ_dist_shown = true;
   G.Plot_State.X_space = 0;
   G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;

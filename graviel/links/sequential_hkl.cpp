@@ -176,6 +176,7 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
   }
   G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
   G.Graviel_Params.sigma(c) = big >= 0.0001;
+  G.View_Commands.trace_sigma = big >= 0.0001;
   G.Sequential_Hkl.TVSEQ_hkl_shown = true;
   G.Plot_State.X_space = 0;
   G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;

@@ -75,7 +75,7 @@ std::string phase_digits(int i) { return std::to_string(i); }
 void skip_background_box(Graviel_Job& G) {
   Dialog_In_Code d(Skip_Background_Dialog, "Graviel \\ Plot of SEQ file parameters:", 200);
   d.add(1, platform::Field_Kind::Label, "Do you want to skip refined background parameters  ?", 5, 5, 190);
-  d.finish(25, "NO");
+  d.finish(25, "NO", "YES");
   G.Plot_State.SEQ_skip_background = true;
   if (!pull_kit::WDialogLoad(Skip_Background_Dialog)) return;
   pull_kit::WDialogSelect(Skip_Background_Dialog);
@@ -305,6 +305,8 @@ void lecture_seq_file(Graviel_Job& G) {
   }
   G.Plot_State.Lecture_ok = true;  // the read is complete (the settings and the reset above may clear it)
   G.Plot_State.X_space = 0;
+  G.Appearance_Dialogs.modif_pattern_style = true;
+  G.View_Commands.trace_sigma = true;
   update_menu_item(213, Item_Checked);
   dialog_box_select_files_seq(G, ncurves);
   if (G.Sequential_Plot.SEQ_file_order)

@@ -198,7 +198,8 @@ void run_tv_seq(Graviel_Job& G) {
   forma(m, fmt, digits);
   int width = 0;
   if (!exists(G, name_of(G, m, 0))) {
-    std::string tried = trim(G.Sequential_Run.SEQ_dat_code) + "00000000";
+    // With no leading-zero width left to try, the message names the code and eight zeros.
+    std::string tried = trim(G.Sequential_Run.SEQ_dat_code) + "000000000";
     for (int w = 8; w > digits; --w) {
       tried = stem_of(G, m, w);
       if (exists(G, name_of(G, m, w))) {

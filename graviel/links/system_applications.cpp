@@ -38,9 +38,8 @@ std::array<Row, 7> rows(Graviel_Job& G) {
 bool browse_exe(Graviel_Job& G, int item_number) {
   const int row = item_number / 3;
   if (row < 1 || row > 7 || item_number % 3 != 0) return G.System_Applications.browsed;
-  std::string def;
-  pull_kit::WDialogGetString(item(item_number - 1), def);
-  def = trim(adjustl(def));
+  // The dialog opens on the row's setting, not on what its field holds now.
+  std::string def = trim(adjustl(*rows(G)[row - 1].setting));
   if (def.size() >= 2 && def.front() == '"' && def.back() == '"') def = def.substr(1, def.size() - 2);
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def.empty() ? G.Plot_State.data_directory : def);

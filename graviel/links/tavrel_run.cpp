@@ -170,8 +170,9 @@ void launch_vistrel(Graviel_Job& G, const std::string& mode) {
     start_arguments(G, {"vistrel"}, false);
     return;
   }
+  // The dialog opens on the structure file named so far (the default one when none was).
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", G.Plot_State.data_directory);
+      push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", trim(G.Links.file_name.VZM));
   if (!chosen) return;
   G.Links.file_name.VZM = *chosen;
   start_arguments(G, {"vistrel", trim(G.Links.file_name.VZM)}, false);
@@ -282,7 +283,8 @@ void run_tavrel(Graviel_Job& G) {
   // 8. Last-run file, only when it exists.
   if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
     if (!platform::write_text_file(trim(G.Plot_State.tavrel_dir), trim(G.Plot_State.data_directory) + "\n" + code + "\n")) {
-      message(G, " => Error writing file: " + trim(G.Plot_State.tavrel_dir));
+      G.Plot_State.ier = 1;
+      gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
       return;
     }
   }
@@ -311,7 +313,9 @@ void run_tavrel(Graviel_Job& G) {
         get_dernier_fichier_pcr(G);
       } else {
         // No last-run file in the suite's folder: the profile file of this run, beside its
-        // control file.
+        // control file. A run never creates that file, so where it is absent (the settings
+        // folder standing in for the suite's) the profile file of no run would ever be drawn and
+        // the chosen edit step would be skipped after every run.
         const std::string stem = in_folder(G, code) + (G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "");
         G.Plot_State.current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
         G.Plot_State.Lecture_ok = true;

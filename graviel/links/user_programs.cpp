@@ -126,12 +126,18 @@ void run_progr(Graviel_Job& G, int n) {
         G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
                                          platform::Icon_Exclamation);
     }
-    if (!folder.empty()) {
+    // Only a full path starts the program: one with a drive, or one from the root where paths
+    // have no drives, and a folder.
+    const bool full = (path.size() >= 2 && path[1] == ':') || (!path.empty() && path[0] == path_separator());
+    if (full && slash != std::string::npos) {
       const std::string program = v2004 ? "expo2004" : "expo";
+      std::string text;
+      if (path[1] == ':') text += path.substr(0, 2) + "\n";
+      text += "cd " + folder + "\n" + program + "\n";
       std::string batch;
+      write_batch_file(G, text, batch);
       const std::string keep = G.Plot_State.data_directory;
       G.Plot_State.data_directory = folder;
-      execute_dos_progr(G, program, batch);
       start_command_line(G, program, false);
       G.Plot_State.data_directory = keep;
     }

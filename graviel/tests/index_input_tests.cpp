@@ -12,6 +12,8 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/shell/text_commands.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
@@ -249,6 +251,58 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
   EXPECT_FALSE(fs::exists(dir / "lab.dic"));
   EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7093);
+}
+
+// With help texts on, the program's guide stands beside the DICVOL and TREOR dialogs; it goes
+// when the dialog is cancelled and once the file is written, before the edit question, and stays
+// after a refusal.
+TEST_F(IndexInputs, HelpTextBesideTheDicvolAndTreorDialogs) {
+  auto records = [] {
+    std::vector<std::string> v;
+    for (const platform::Record& r : platform::Scripted.records)
+      if (r.kind == "window" || r.kind == "close") v.push_back(r.kind);
+      else if (r.kind == "box") v.push_back(r.box.text);
+    return v;
+  };
+  struct Case {
+    std::string name, guide;
+    int dialog;
+    std::vector<std::pair<int, std::string>> set;
+    int button;
+    void (*run)(Graviel_Job&);
+    int Help_Texts_Block::*window;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"dicvol_cancel", "wdicvol04.ins", Dicvol_Dialog, {}, 2, dialog_box_dicvol06, &Help_Texts_Block::windic_ins_window, {"window", "close"}},
+      {"dicvol_refused", "wdicvol04.ins", Dicvol_Dialog, {{item(47), "-3"}}, 1, dialog_box_dicvol06, &Help_Texts_Block::windic_ins_window,
+       {"window", "! Number of impurity lines = Number of peaks !"}},
+      {"dicvol", "wdicvol04.ins", Dicvol_Dialog, {{item(47), "0"}}, 1, dialog_box_dicvol06, &Help_Texts_Block::windic_ins_window,
+       {"window", "lab.dic file has been created", "close", "Edit DICVOL06 input file ?", "Run DICVOL06 ?"}},
+      {"treor_cancel", "treor.ins", Treor_Dialog, {}, 2, dialog_box_treor, &Help_Texts_Block::treor_ins_window, {"window", "close"}},
+      {"treor", "treor.ins", Treor_Dialog, {}, 1, dialog_box_treor, &Help_Texts_Block::treor_ins_window,
+       {"window", "lab.inp file has been created", "close", "Edit WTREOR90 input file ?", "Run WTREOR90 ?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    begin(c.name, platform::Script{});
+    fs::create_directories(dir / "docs");
+    std::ofstream(dir / "docs" / c.guide) << "guide\n";
+    G.Plot_State.graviel_path_name = dir.string();
+    G.Text_Commands.help_files = true;
+    G.Help_Texts = Help_Texts_Block{};
+    G.Graviel_Params.data_file(1).title = "lab.dat";
+    G.Graviel_Params.nombre_de_points(1) = 3;
+    G.Calc_State.selected_points_number = 3;
+    platform::Scripted.script =
+        platform::Script{}.dialog(c.dialog, c.set, c.button).box().box(platform::Answer_No).box(platform::Answer_No);
+    platform::Scripted.next = 0;
+    c.run(G);
+    G.Text_Commands.help_files = false;
+    G.Plot_State.graviel_path_name.clear();
+    EXPECT_EQ(records(), c.seen);
+    EXPECT_EQ(G.Help_Texts.*c.window != 0, c.name == "dicvol_refused");
+  }
 }
 
 // TREOR90: the keyword lines after the points, with the defaults of every call.

@@ -535,6 +535,35 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
 }
 
+// An EXPO program names the working folder in its configuration and runs in its own folder,
+// only when its path is a full one.
+TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
+  begin("expo", platform::Script{});
+  fs::create_directories(dir / "gv");
+  fs::create_directories(dir / "expo");
+  G.Plot_State.graviel_getenv = true;
+  G.Plot_State.graviel_path_name = (dir / "gv").string();
+  write_file(dir / "expo" / "expo2004.cfg", "one\ntwo\nthree\nold folder\nfive  \n");
+  G.Graviel_Params.user_progr(1) = (dir / "expo" / "expo2004").string();
+  G.Graviel_Params.user_progr_name(1) = "EXPO";
+  G.Graviel_Params.version(user_program_entry(1)) = "Windows version";
+  run_progr(G, 1);
+  EXPECT_EQ(lines_of(dir / "expo" / "expo2004.cfg"),
+            (std::vector<std::string>{"one", "two", "three", dir.string() + "/", "five"}));
+  EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
+            (std::vector<std::string>{"cd " + (dir / "expo").string() + "/", "expo2004"}));
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+
+  // A path that is not a full one starts nothing and writes no batch file.
+  fs::remove(dir / "gv" / "gvl_temp.bat");
+  platform::Scripted.records.clear();
+  G.Graviel_Params.user_progr(1) = "expo/expo2004";
+  run_progr(G, 1);
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_FALSE(fs::exists(dir / "gv" / "gvl_temp.bat"));
+  G.Plot_State.graviel_getenv = false;
+}
+
 // The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
 // A batch file that cannot be written gives its box and, with the log on, the two warning lines.
 TEST_F(Links, BatchFileThatCannotBeWrittenIsAWarning) {
@@ -739,25 +768,33 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(n, 1), 100.0 * n + 2);
 }
 
+// The message names the last name with leading zeros tried, less its last character; with an
+// eight-digit number none is tried and it names the code and eight zeros.
 TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
-  begin("seq_missing", platform::Script{});
-  write_file(dir / "lab6.pcr", "title\n 0 1\n");
-  write_file(dir / "lab6.SEQ", "old summary\n");
-  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
-  platform::Scripted.script = platform::Script{}
-                                  .box()
-                                  .file((dir / "lab6.pcr").string())
-                                  .dialog(Sequential_Dialog, {{item(4), "zz.xy"}}, 1)
-                                  .box()
-                                  .box();
-  platform::Scripted.next = 0;
-  run_tv_seq(G);
-  EXPECT_EQ(graviel_test::box_texts(),
-            (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
-                                      "! Illegal format for names of data files! -> zz0.xy", " Initial Datafile -> zz1.xy"}));
-  EXPECT_TRUE(platform::Scripted.of("process").empty());
-  EXPECT_FALSE(fs::exists(dir / "lab6.SEQ"));  // the old summary goes before the dialog
-  EXPECT_TRUE(fs::exists(dir / "lab6_save.pcr"));
+  struct Case {
+    std::string first, last, tried, initial;
+  };
+  const Case cases[] = {{"", "", "zz0.xy", "zz1.xy"}, {"12345678", "12345679", "zz00000000.xy", "zz12345678.xy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tried);
+    begin("seq_missing", platform::Script{});
+    write_file(dir / "lab6.pcr", "title\n 0 1\n");
+    write_file(dir / "lab6.SEQ", "old summary\n");
+    G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+    std::vector<std::pair<int, std::string>> typed = {{item(4), "zz.xy"}};
+    if (!c.first.empty()) typed.insert(typed.end(), {{item(6), c.first}, {item(8), c.last}});
+    platform::Scripted.script =
+        platform::Script{}.box().file((dir / "lab6.pcr").string()).dialog(Sequential_Dialog, typed, 1).box().box();
+    platform::Scripted.next = 0;
+    run_tv_seq(G);
+    EXPECT_EQ(graviel_test::box_texts(),
+              (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                        "! Illegal format for names of data files! -> " + c.tried,
+                                        " Initial Datafile -> " + c.initial}));
+    EXPECT_TRUE(platform::Scripted.of("process").empty());
+    EXPECT_FALSE(fs::exists(dir / "lab6.SEQ"));  // the old summary goes before the dialog
+    EXPECT_TRUE(fs::exists(dir / "lab6_save.pcr"));
+  }
 }
 
 // The summary file of a sequential run as curves against the external parameter, the
@@ -786,7 +823,9 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
                                   .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
   platform::Scripted.next = 0;
   G.Sequential_Run.legend_X_text.clear();
+  G.View_Commands.trace_sigma = false;
   rw_control(G, 919);
+  EXPECT_TRUE(G.View_Commands.trace_sigma) << "the curves are drawn with their error bars";
   ASSERT_TRUE(G.Plot_State.Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
   ASSERT_EQ(G.Plot_State.Npat, 3 + 4 + 1 - 1);
   const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
@@ -812,6 +851,12 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, "");  // two curves shown
   EXPECT_EQ(G.Sequential_Plot.SEQ_first_datafile, "ab0001.dat");
   EXPECT_EQ(G.Sequential_Plot.SEQ_last_datafile, "ab0003.dat");
+  // The background question answers YES or NO.
+  const platform::Dialog_Store& question = platform::Resources.dialogs.at(Skip_Background_Dialog);
+  std::vector<std::string> buttons;
+  for (const platform::Field& f : question.fields)
+    if (f.kind == platform::Field_Kind::Button) buttons.push_back(f.text);
+  EXPECT_EQ(buttons, (std::vector<std::string>{"YES", "NO"}));
 
   // A summary without its phase count is refused.
   begin("seqplot_bad", platform::Script{});
@@ -898,6 +943,7 @@ TEST_F(Links, SequentialDistancePlot) {
                                   .file((dir / "ab_1_seq.dis").string())
                                   .dialog(Distance_List_Dialog, {{item(1), "2"}}, 1);
   platform::Scripted.next = 0;
+  G.View_Commands.trace_sigma = false;
   select_tvseq_file(G, "dis");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
@@ -912,6 +958,7 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0401);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "dist_(Mn1  - O1_556)");
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
+  EXPECT_TRUE(G.View_Commands.trace_sigma) << "a distance with a standard deviation switches the error bars on";
   // Next on the last distance changes nothing; previous plots the first.
   rw_control(G, 2019);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 2);
@@ -948,6 +995,7 @@ TEST_F(Links, SequentialReflectionPlot) {
                                   .file((dir / "ab_tvseq.hkl").string())
                                   .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
   platform::Scripted.next = 0;
+  G.View_Commands.trace_sigma = true;
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
@@ -960,6 +1008,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 10.25);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 11.25);
   EXPECT_EQ(G.Graviel_Params.sigma(1), 0);  // positions have no error bars
+  EXPECT_FALSE(G.View_Commands.trace_sigma);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "(   0   0   0  \\ k#   1)");
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, G.Plot_State.legend_bragg_position);
   // Next on the last changes nothing; previous plots the first reflection's positions.
@@ -969,6 +1018,13 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 36.1);
+  // Intensities with their standard deviations switch the error bars on.
+  G.Sequential_Hkl.mode = "intensity";
+  rw_control(G, 2014);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 50.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 3.0);
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
+  EXPECT_TRUE(G.View_Commands.trace_sigma);
 }
 
 }  // namespace
