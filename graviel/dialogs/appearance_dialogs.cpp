@@ -144,7 +144,9 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   const int type = checked_radio(2, 8) + 1;
   const std::optional<double> typed = field_number(11);
   pull_kit::WDialogUnload(Marker_Dialog);
-  G.Appearance_Dialogs.modif_pattern_marker = false;
+  // Pattern by pattern the command clears the switch once, so that a Cancel on a later pattern
+  // keeps the changes made on the earlier ones.
+  if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_marker = true;
     if (G.Calc_Dialogs.same_for_all) {

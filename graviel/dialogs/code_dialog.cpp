@@ -41,6 +41,13 @@ int Code_Dialog::edit(const std::string& text, int length) {
   return f.id;
 }
 
+int Code_Dialog::real_spin(const std::string& text, int length, double low, double high, double step) {
+  platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
+  f.max_length = 0;
+  f.spin = true, f.low = low, f.high = high, f.real_step = step;
+  return f.id;
+}
+
 int Code_Dialog::display(const std::string& text, int length) {
   platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
   f.state = platform::Field_Read_Only;

@@ -22,6 +22,8 @@ class Code_Dialog {
   // Each adder returns the field's number.
   int label(const std::string& text, bool bold = false);
   int edit(const std::string& text, int length = 16);
+  // An edit field for a real value with up-down arrows over low to high by step.
+  int real_spin(const std::string& text, int length, double low, double high, double step);
   int check(const std::string& caption, bool on);
   // A read-only field showing text (the value display beside a bar).
   int display(const std::string& text, int length = 5);

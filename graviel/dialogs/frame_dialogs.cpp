@@ -54,7 +54,7 @@ void dialog_box_frame_width(Graviel_Job& G) {
   d.label("Frame width [0.2-0.8]:", true);
   char shown[32];
   std::snprintf(shown, sizeof shown, "%4.2f", G.Plot_Driver.frame_width);
-  const int f = d.edit(shown, 4);
+  const int f = d.real_spin(shown, 4, 0.2, 0.8, 0.01);
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");

@@ -92,7 +92,7 @@ void dialog_box_select_sections(Graviel_Job& G) {
   }
   Dialog_In_Code d(Select_Sections_Dialog, "- Select sections to plot - ", 120);
   for (int k = 1; k <= sections; ++k)
-    d.add(k, Field_Kind::Check, "section  " + fixfmt::I(k, 2), 10, 5 + 11 * (k - 1), 90).int_value =
+    d.add(k, Field_Kind::Check, "section " + fixfmt::I(k, 2), 10, 5 + 11 * (k - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(k - 1)];
   d.finish(5 + 11 * sections + 10);
   if (show(Select_Sections_Dialog)) {

@@ -8,6 +8,7 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
@@ -114,8 +115,13 @@ void select_longueurdonde(Graviel_Job& G, int n) {
   pull_kit::WDialogSelect(Wavelength_Dialog);
   pull_kit::WDialogTitle(n != G.Plot_State.num_file_on_screen && G.Calc_State.change_wl ? " Enter new wavelength (\xC5): "
                                                               : " Enter wavelength (\xC5): ");
-  const std::string label =
-      G.Plot_State.prof_fit_type.Tavrel && G.Menu_State.TV_Xtal ? trim(G.Graviel_Params.data_file(n).name) : pattern_label(G, n);
+  std::string label = pattern_label(G, n);
+  if (G.Plot_State.prof_fit_type.Tavrel && G.Menu_State.TV_Xtal) {
+    // The short name of the refinement result file: its name without the folder.
+    std::string PRF_reduit, folder;
+    get_name_directory(G.Graviel_Params.data_file(n).name, PRF_reduit, folder);
+    label = trim(PRF_reduit);
+  }
   pull_kit::WDialogPutString(101, label);
   pull_kit::WDialogPutString(102, number_text(G.Graviel_Params.longueur_d_onde(n)));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -174,6 +180,7 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G) {
 void dialog_box_peak_thresholds(Graviel_Job& G) {
   // Built once: later calls open with what was typed the time before, even after Cancel.
   if (!platform::loaded_dialog(Peak_Dialog)) {
+    if (G.Text_Commands.help_files) graviel_ins_text(G, "4.1 Automatic peak search", "4.4 Select background", 25, 21);
     if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
     pull_kit::WDialogSelect(Peak_Dialog);
     pull_kit::WDialogPutString(102, number_text(G.Calc_State.peak_critere));
@@ -197,8 +204,9 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   int kind = 1;
   pull_kit::WDialogGetRadioButton(107, kind);
   G.Plot_State.peak_search_job = std::clamp(kind, 1, 5);
-  // The K-alpha2 line of the anode becomes the wavelength of the curve on screen.
-  constexpr double alpha2[] = {0.0, 0.0, 1.54439, 0.71354, 1.79278, 1.94002};
+  // The K-alpha2 line of the anode becomes the wavelength of the curve on screen; for copper it
+  // is cleared.
+  constexpr double alpha2[] = {0.0, 0.0, 0.0, 0.71354, 1.79278, 1.94002};
   const int q = G.Plot_State.num_file_on_screen;
   if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
   int iterations = 0;

@@ -73,7 +73,11 @@ void reflexion_text_command(Graviel_Job& G) {
   } else if (G.Plot_State.file_type.RIETVELD) {
     reflexion_text_dialog_box3(G, 4 * G.Data_Import.n_phases + 3);
   } else if (G.Plot_State.file_type.MIC) {
-    reflexion_text_dialog_box1(G);
+    // A microstructure file is one phase; with its (hkl) indices it gets the per-phase dialog.
+    G.Data_Import.n_phases = 1;
+    if (G.Raw_Readers.hkl_columns) reflexion_text_dialog_box3(G, 7);
+    else reflexion_text_dialog_box1(G);
+    G.Data_Import.n_phases = 0;
   }
 }
 

@@ -143,6 +143,23 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
   G.Plot_State.common_pen_width = 1;
 }
 
+// Pattern by pattern, a Cancel on the last pattern keeps the change made on an earlier one for
+// the redraw.
+TEST(Appearance_Dialogs, MarkerPatternByPatternKeepsAnEarlierChange) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Same_For_All, {{101, "0"}, {102, "1"}}, OK);
+  s.dialog(Marker_Dialog, radio(2, 8), OK);
+  s.dialog(Marker_Dialog, radio(6, 8), Cancel);
+  begin(G, std::move(s), 2, {1, 2});
+  G.Graviel_Params.pattern(2).type = 1;
+  ASSERT_TRUE(rw_control(G, 309));
+  EXPECT_EQ(G.Graviel_Params.pattern(1).type, 3);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 1);  // cancelled
+  EXPECT_TRUE(G.Appearance_Dialogs.modif_pattern_marker);
+}
+
 TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

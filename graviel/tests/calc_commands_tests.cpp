@@ -12,7 +12,11 @@
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/plot/x_space.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/shell/graviel_job.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/text_commands.h"
+#include "platform/core/backend.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -236,6 +240,67 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
   EXPECT_EQ(G.Plot_State.peak_search_job, 4);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.79278);
   EXPECT_EQ(G.Plot_State.nb_iter, 3);  // 11 is out of 0..10
+}
+
+// A doublet search sets the wavelength on screen to the anode's K-alpha2 line, copper's to 0.
+TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::pair<int, double> cases[] = {{1, 1.5}, {2, 0.0}, {3, 0.71354}, {4, 1.79278}, {5, 1.94002}};
+  for (const auto& [kind, wave] : cases) {
+    std::vector<std::pair<int, std::string>> radios;
+    for (int k = 1; k <= 5; ++k) radios.push_back({106 + k, k == kind ? "1" : "0"});
+    begin(G, Script().dialog(3620, radios, 1));
+    load(G, 1, {1, 2}, {1, 2});
+    G.Graviel_Params.longueur_d_onde(1) = 1.5;
+    dialog_box_peak_thresholds(G);
+    EXPECT_EQ(G.Plot_State.peak_search_job, kind);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), wave) << kind;
+  }
+}
+
+// With help texts on, the first showing comes with the help text's peak-search section.
+TEST(Calc_Commands, Peak_Thresholds_Show_Their_Help_Section_First) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::filesystem::path dir = graviel_test::scratch("peak_help");
+  std::filesystem::create_directories(dir / "docs");
+  graviel_test::write_file(dir / "docs" / "graviel.ins",
+                           "Graviel help\n4.1 Automatic peak search\n   thresholds\n4.4 Select background\nrest\n");
+  begin(G, Script().dialog(3620, {}, 2).dialog(3620, {}, 2));
+  load(G, 1, {1, 2}, {1, 2});
+  G.Plot_State.graviel_path_name = dir.string();
+  G.Text_Commands.help_files = true;
+  G.Help_Texts.Graviel_ins_window = 0;
+  dialog_box_peak_thresholds(G);
+  EXPECT_EQ(graviel_test::lines_of(G.Help_Texts.Graviel_ins_window),
+            (std::vector<std::string>{"4.1 Automatic peak search", "   thresholds"}));
+  G.Help_Texts.Graviel_ins_window = 0;
+  dialog_box_peak_thresholds(G);  // the dialog is built once: no help text again
+  EXPECT_EQ(G.Help_Texts.Graviel_ins_window, 0);
+  G.Text_Commands.help_files = false;
+  G.Plot_State.graviel_path_name.clear();
+}
+
+// A single-crystal result of the refinement program names its file without the folder.
+TEST(Calc_Commands, Wavelength_Entry_Of_A_Single_Crystal_Result_Names_Its_File) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  load(G, 1, {10, 20}, {1, 2}, "lab6.prf");
+  G.Graviel_Params.data_file(1).name = "/data/run/lab6.prf";
+  G.Plot_State.prof_fit_type.Tavrel = G.Menu_State.TV_Xtal = true;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::string label;
+  b.run_dialog = [&label](platform::Dialog_Store& d) {
+    if (const platform::Field* f = d.field(101)) label = f->text;
+    return 2;
+  };
+  select_longueurdonde(G, 1);
+  b.run_dialog = keep;
+  G.Plot_State.prof_fit_type.Tavrel = G.Menu_State.TV_Xtal = false;
+  EXPECT_EQ(label, "lab6.prf");
 }
 
 TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {

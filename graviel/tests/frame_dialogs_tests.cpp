@@ -1,6 +1,7 @@
 // The frame dialogs typed into through the scripted backend: width, lines and tics,
 // graduations, grid, written graduations, tick rows and the export orientation.
 #include "graviel/dialogs/frame_dialogs.h"
+#include "platform/core/backend.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
@@ -104,6 +105,30 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   G.Frame_Dialogs.orientation_paysage = true;
   orientation_box(G);  // the buttons as the last OK left them
   EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);
+}
+
+// The width field steps through 0.2 to 0.8 by 0.01 with its up-down arrows.
+TEST(GravielFrameDialogs, WidthFieldHasUpDownArrows) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script{});
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  platform::Dialog_Store shown;
+  b.run_dialog = [&shown](platform::Dialog_Store& d) {
+    shown = d;
+    return Cancel;
+  };
+  G.Plot_Driver.frame_width = 0.5;
+  dialog_box_frame_width(G);
+  b.run_dialog = keep;
+  const platform::Field* f = shown.field(102);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->text, "0.50");
+  EXPECT_TRUE(f->spin);
+  EXPECT_EQ(f->low, 0.2);
+  EXPECT_EQ(f->high, 0.8);
+  EXPECT_EQ(f->real_step, 0.01);
 }
 
 }  // namespace

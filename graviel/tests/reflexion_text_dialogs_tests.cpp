@@ -2,6 +2,7 @@
 // d spacings, and the per-phase boxes kept while the number of phases stays.
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
@@ -66,6 +67,8 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // peaks found in 2theta with a wavelength
   s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // the same in Q space
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
+  s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a microstructure file with (hkl) indices
+  s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // one without
   graviel_test::start(G, std::move(s));
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
   G.Graviel_Params.trace_pattern(1) = 1;
@@ -80,6 +83,16 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   G.Data_Import.n_phases = 2;
   ASSERT_TRUE(rw_control(G, 801));
   G.Plot_State.file_type.RIETVELD = false;
+  G.Data_Import.n_phases = 0;
+  G.Plot_State.file_type.MIC = true;
+  G.Raw_Readers.hkl_columns = true;
+  ASSERT_TRUE(rw_control(G, 801));
+  EXPECT_EQ(G.Reflexion_Text_Dialogs.tmp_nb_item, 7);  // one phase: a row for phase 1
+  EXPECT_EQ(G.Reflexion_Text_Dialogs.boxes.size(), 3u);
+  EXPECT_EQ(G.Data_Import.n_phases, 0);
+  G.Raw_Readers.hkl_columns = false;
+  ASSERT_TRUE(rw_control(G, 801));
+  G.Plot_State.file_type.MIC = false;
   ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Plot_State.X_space = 1;

@@ -96,6 +96,8 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   G.Text_Fonts.legend_filename.write = false;
   ASSERT_TRUE(rw_control(G, 114));
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "Sections no: 2,6");
+  EXPECT_EQ(field(Select_Sections_Dialog, 101).text, "section  1");  // two blanks before the digit
+  EXPECT_EQ(field(Select_Sections_Dialog, 107).text, "section  7");
   EXPECT_EQ(G.Menu_State.nb_section_to_plot, 2);
   for (int p = 1; p <= 70; ++p) EXPECT_EQ(G.Graviel_Params.trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
   EXPECT_FALSE(G.Text_Fonts.legend_filename.write);
