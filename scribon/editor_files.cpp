@@ -314,7 +314,8 @@ void Open_Control_File(Scribon_State& S) {
     S.Editor_State.File_Code.clear();
     return;
   }
-  // The model held now, to be put back when the new file cannot be read.
+  // The model held now, to be put back when the new file cannot be read: a partly read model
+  // would be saved as a plausible control file, and the data held would be lost.
   const bool had_model = S.Files.Model_Loaded;
   std::string kept_text, kept_baseline = S.Files.Baseline_Text, kept_folder, kept_code;
   if (had_model) {
@@ -375,7 +376,8 @@ void Reload_Control_File(Scribon_State& S) {
   if (!Keep_Unsaved_Model(S)) return;
   S.Editor_State.Saved = false;
   if (S.Editor_State.File_Code.empty()) return;
-  // Read as Open reads: a file that fails to read is reported and leaves the model held.
+  // Read as Open reads: a file that fails to read is reported (not passed over in silence) and
+  // leaves the model held; its stamp is renewed, so the change check does not offer it again.
   Open_Control_File(S);
 }
 
@@ -446,7 +448,8 @@ void External_Change_Check(Scribon_State& S) {
                         "The PCR File was modified by external program\r\nRe-load PCR File?", "");
   const bool yes = pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
   S.Editor_State.Pcr_Stamp = now;
-  // Changes made in the editor are offered for saving before the file's are read.
+  // Changes made in the editor are offered for saving before the file's are read: they are not
+  // dropped without a question.
   if (yes && Keep_Unsaved_Model(S)) {
     Open_Control_File(S);
     // A save made to keep the editor's changes renews the stamp; the file read is the one shown.
