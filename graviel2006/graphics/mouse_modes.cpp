@@ -643,7 +643,7 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
     const double x = contour_x(G, gx), y = contour_y(G, gy);
     if (G.Plot.Grid.xmin <= x && x <= G.Plot.Grid.xmax && 1 <= y && y <= G.Store.nperfiles) {
       Set_Status(G, 3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
-      Set_Status(G, 4, " Pattern: " + trim(fixfmt::I(static_cast<int>(y + 0.5), 3)));
+      Set_Status(G, 4, " Pattern: " + trim_right(fixfmt::I(static_cast<int>(y + 0.5), 3)));
     } else {
       Set_Status(G, 3, " ");
       Set_Status(G, 4, " ");
@@ -712,7 +712,8 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
   } else if (kind == Released) {
     releases(false), v.dragging = false;
   } else if (kind == Moved && v.dragging) {
-    // By the distance moved, so the view follows the pointer however often moves arrive.
+    // By the distance moved (not one degree a message), so the view follows the pointer
+    // however often moves arrive.
     Turn_3D_View(G, gx - v.px, gy - v.py);
     Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.View_Rotation, 8, 2)));
     Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.View_Elevation, 8, 2)));

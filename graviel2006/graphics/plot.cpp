@@ -316,6 +316,15 @@ void text_setting(int colour, int font, int style, int size) {
   pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], size / 1000.0, 2.0 * size / 1000.0);
 }
 
+// The black border of the plot area, in page units, of thickness 2.
+void plot_area_border() {
+  pk::IGrColour(0);
+  pk::IGrFillPattern(0);
+  pk::IGrLineWidth(2);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::IGrLineWidth(1);
+}
+
 // The axis labels of the 2-D plots in their text settings, each at its position code (1: none).
 void x_axis_label(Graviel2006_Job& G) {
   if (G.Preferences.DisplayPreferences.LabelXPos == 1) return;
@@ -463,11 +472,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::IGrRectangle(500, 320, 700, 480);
     pk::IGrRectangle(400, 240, 800, 560);
   }
-  pk::IGrColour(0);
-  pk::IGrFillPattern(0);
-  pk::IGrLineWidth(2);
-  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
-  pk::IGrLineWidth(1);
+  plot_area_border();
   // Legend: every profile, shown or not, when there are at most 32.
   const int lp = G.Preferences.DisplayPreferences.LegendPos;
   if (lp != 1 && G.Store.nperfiles <= 32) {
@@ -661,7 +666,8 @@ void Plot_Graph2DContour(Graviel2006_Job& G) {
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(G.Plot.Grid.zmin + m * zr / n);
-      // The key gives each band's lower bound, the first and last marked as the ends.
+      // The key gives each band's level value, the first and last marked as the ends, so that
+      // the map's intensities can be read off it (level numbers alone tell nothing of them).
       const std::string value = level_text(levels.back());
       labels.push_back(m == 1 ? value + " Min" : m == n ? value + " Max" : value);
     }
@@ -669,21 +675,31 @@ void Plot_Graph2DContour(Graviel2006_Job& G) {
     pk::IGrColour(0);
     pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   }
+  const auto& dp = G.Preferences.DisplayPreferences;
+  if (dp.TitlePos != 1) {
+    text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
+    pk::IPgTitle(trim(dp.ContourTitle), position_code(dp.TitlePos));
+  }
   pk::IGrColour(0);
-  pk::IPgTitle(G.Preferences.DisplayPreferences.ContourTitle, "C");
   pk::IPgXScale("TN");
   pk::IPgYScale("TN");
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way).
   x_axis_label(G);
   y_axis_label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
-  pk::IGrColour(0);
-  pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
+  plot_area_border();
   end_picture(G);
 }
 
-void Plot_Graph3D(Graviel2006_Job& G) {
+void Show_View_Angles(Graviel2006_Job& G) {
+  Set_Status(G, 3, " Rotation : " + trim(fixfmt::F(G.View.View_Rotation, 8, 2)));
+  Set_Status(G, 4, " Elevation : " + trim(fixfmt::F(G.View.View_Elevation, 8, 2)));
+}
+
+void Plot_Graph3D(Graviel2006_Job& G) { Plot_Graph3D(G, G.View.Limits.data_xmin, G.View.Limits.data_xmax); }
+
+void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   int u = std::numeric_limits<int>::max();
@@ -698,7 +714,7 @@ void Plot_Graph3D(Graviel2006_Job& G) {
   pk::IPgAzimuth(G.View.View_Rotation < 0 ? 360.0 + G.View.View_Rotation : G.View.View_Rotation);
   pk::IPgElevation(std::clamp(G.View.View_Elevation, 0.0, 45.0));
   // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
-  pk::IPgArea3D(G.View.Limits.data_xmin, 0.0, G.View.Limits.data_ymin, G.View.Limits.data_xmax, std::max(1.0, G.Store.nperfiles - 1.0),
+  pk::IPgArea3D(xmin, 0.0, G.View.Limits.data_ymin, xmax, std::max(1.0, G.Store.nperfiles - 1.0),
                 G.View.Limits.data_ymax > G.View.Limits.data_ymin ? G.View.Limits.data_ymax : G.View.Limits.data_ymin + 1.0);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
@@ -727,8 +743,6 @@ void Plot_Graph3D(Graviel2006_Job& G) {
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0);
   end_picture(G);
-  Set_Status(G, 3, " Rotation : " + fixfmt::F(G.View.View_Rotation, 8, 2));
-  Set_Status(G, 4, " Elevation : " + fixfmt::F(G.View.View_Elevation, 8, 2));
 }
 
 void Turn_3D_View(Graviel2006_Job& G, double dx, double dy) {
@@ -803,8 +817,6 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
   pk::WGrTextFont(101, 0);
   end_picture(G);
-  Set_Status(G, 3, " Rotation : " + fixfmt::F(G.View.View_Rotation, 8, 2));
-  Set_Status(G, 4, " Elevation : " + fixfmt::F(G.View.View_Elevation, 8, 2));
 }
 
 // The kit's line type of a preferences line style (0 solid, 1 dotted, 2 dashed, 3 dot/dash,

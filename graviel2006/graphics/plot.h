@@ -32,7 +32,11 @@ struct Contour_Grid {
 // reason in message.
 int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int first, int last, std::string& message);
 void Plot_Graph2DContour(Graviel2006_Job& G);
+// The loaded profiles as 3-D curves over the data x range, or over xmin..xmax.
 void Plot_Graph3D(Graviel2006_Job& G);
+void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax);
+// The angles of the 3-D view in status-bar fields 3 and 4, each written F8.2 and trimmed.
+void Show_View_Angles(Graviel2006_Job& G);
 // A drag of dx, dy graphics units in a 3-D view: the view turns with the pointer (0.3 degree a
 // unit, about a third of a degree a pixel), within the ranges of rotation and elevation.
 void Turn_3D_View(Graviel2006_Job& G, double dx, double dy);

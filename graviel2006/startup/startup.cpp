@@ -308,7 +308,8 @@ bool run_graph(Graviel2006_Job& G, int command) {
   if (command == Cmd::Graph_3D) {
     Set_Menus_Graph3D(G);
     G.View.View_Rotation = Graph3D_Rotation, G.View.View_Elevation = Graph3D_Elevation;
-    Plot_Graph3D(G);
+    Plot_Graph3D(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax);
+    Show_View_Angles(G);
     return true;
   }
   // The surface takes every profile; the contour map and the model the rows of the contour window.
@@ -329,6 +330,7 @@ bool run_graph(Graviel2006_Job& G, int command) {
     Set_Menus_Graph3DSurf(G);
     G.View.View_Rotation = Graph3DSurf_Rotation, G.View.View_Elevation = Graph3D_Elevation;
     Plot_Graph3DSurf(G);
+    Show_View_Angles(G);
   }
   return true;
 }

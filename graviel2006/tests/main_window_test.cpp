@@ -173,8 +173,8 @@ TEST(MainWindow, ThreeDimensionalViewsOpenAtRotationZeroAndLeaveTheStatusBarClea
     EXPECT_EQ(G.Store.Plot_Mode, command == Cmd::Graph_3D ? "graph3d" : "graph3dsurf");
     EXPECT_EQ(G.View.View_Rotation, 0.0) << command;
     EXPECT_EQ(G.View.View_Elevation, 22.0) << command;
-    EXPECT_EQ(part(3), " Rotation :     0.00") << command;
-    EXPECT_EQ(part(4), " Elevation :    22.00") << command;
+    EXPECT_EQ(part(3), " Rotation : 0.00") << command;
+    EXPECT_EQ(part(4), " Elevation : 22.00") << command;
     // Back to the curves: the angles of the view left are no longer shown.
     Ihand_WinRoot(G, platform::Event_Menu, 40027);
     EXPECT_EQ(G.Store.Plot_Mode, "multi");

@@ -238,7 +238,7 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   auto gx = [&G](double x) { return 180 + (x - G.Plot.Grid.xmin) / (G.Plot.Grid.xmax - G.Plot.Grid.xmin) * 840; };
   auto gy = [&G](double y) { return 120 + (y - G.Plot.Grid.ymin) / (G.Plot.Grid.ymax - G.Plot.Grid.ymin) * 560; };
   Ihand_WinRoot(G, Event_Mouse_Move, 0, gx(25), gy(2.4));
-  EXPECT_EQ(G.Config.Status_Parts[3], " Pattern: 2");
+  EXPECT_EQ(G.Config.Status_Parts[3], " Pattern:   2");
   Ihand_WinRoot(G, Event_Mouse_Down, 1, gx(25), gy(5.6));
   Ihand_WinRoot(G, Event_Mouse_Up, 1, gx(35), gy(2.4));  // dragged upwards: the same rows
   EXPECT_EQ(G.Plot.Grid.ny, 5);

@@ -112,7 +112,7 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_TRUE(greyed(40014));
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
   EXPECT_EQ(G.Store.Plot_Mode, "graph3dsurf");
-  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    22.00");
+  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation : 22.00");
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
@@ -396,6 +396,37 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
   for (int m = 1; m <= 8; ++m) EXPECT_NEAR(key[static_cast<std::size_t>(m - 1)].first, 110 + 90.0 * m / 8, 0.051);
 }
 
+// The contour title stands by the title position (none, left, centre, right) in the title's
+// colour; the plot area has a black border of thickness 2.
+TEST(ContourMap, TitleByItsPositionAndABorderOfThicknessTwo) {
+  Session session("contour_title");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  G.Preferences.DisplayPreferences.ContourTitle = "My contour";
+  G.Preferences.DisplayPreferences.TitleColour = platform::rgb(128, 0, 64);
+  std::vector<double> at;
+  for (int pos = 1; pos <= 4; ++pos) {
+    G.Preferences.DisplayPreferences.TitlePos = pos;
+    Plot_Graph2DContour(G);
+    int titles = 0, borders = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == "My contour") {
+        ++titles;
+        EXPECT_EQ(pr.colour, platform::rgb(128, 0, 64));
+        at.push_back(pr.points[0].x);
+      }
+      if (pr.kind == platform::Primitive_Kind::Rectangle && !pr.filled && pr.line_width == 2 && pr.colour == 0) ++borders;
+    }
+    EXPECT_EQ(titles, pos == 1 ? 0 : 1) << pos;
+    EXPECT_EQ(borders, 1) << pos;
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_LT(at[0], at[1]);
+  EXPECT_LT(at[1], at[2]);
+}
+
 // The axis labels of the contour map at each position code stand as those of the curve plot do
 // (the same anchor, turn and alignment), in place of the presentation-graphics label.
 TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
@@ -562,6 +593,24 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_TRUE(has(t, "Intensity (arb. units)"));
   EXPECT_TRUE(has(t, "12") && has(t, "14"));
   EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
+
+  // The menu draws the curves over the view window, a redraw over the whole data range.
+  // (the numbers of the scattering axis: the intensities are 100 and more)
+  const auto scale_numbers = [] {
+    std::vector<double> out;
+    for (const std::string& s : texts())
+      if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) && s.find_first_not_of("0123456789.") == std::string::npos &&
+          std::stod(s) < 50)
+        out.push_back(std::stod(s));
+    return out;
+  };
+  G.View.Limits.view_xmin = 12.0, G.View.Limits.view_xmax = 14.0;
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
+  const std::vector<double> in_window = scale_numbers();
+  ASSERT_FALSE(in_window.empty());
+  for (double v : in_window) EXPECT_TRUE(v >= 12.0 - 1e-9 && v <= 14.0 + 1e-9) << v;
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), "18"));
 
   // Thirteen profiles: profile 13 takes the colour of style row 1 again.
   for (int r = 0; r < 12; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
