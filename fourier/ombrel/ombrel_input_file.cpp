@@ -161,6 +161,7 @@ void Write_Fourier_Input() {
     if (!reason.empty()) text += " (" + reason + ")";
     return error_box(text);
   }
+  // The edits are saved: Quit has nothing left to ask about.
   Shell.modified = false;
 }
 

@@ -103,18 +103,18 @@ void Add_Layers_Dialog() {
   pk::WDialogPutReal(1173, 1.0);
   pk::WDialogRangeReal(1115, -1, 1.999);
   pk::WDialogRangeReal(1173, -1, 1.999);
-  pk::WDialogShow(-1, -1, 0, pk::Modal);
-  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+  double a = 0, b = 1;
+  int which = 1;
+  if (!Show_Dialog_Until_Read([&] {
+        pk::WDialogGetReal(1115, a);
+        pk::WDialogGetReal(1173, b);
+        pk::WDialogGetRadioButton(1098, which);
+      })) {
     View.add_layers = false;
     View.n_ranges = 1;
     pk::WDialogUnload(108);
     return;
   }
-  double a = 0, b = 1;
-  pk::WDialogGetReal(1115, a);
-  pk::WDialogGetReal(1173, b);
-  int which = 1;
-  pk::WDialogGetRadioButton(1098, which);
   View.sum_all = which <= 1, View.sum_positive = which == 2, View.sum_negative = which == 3;
   View.add_layers = true;
   pk::WDialogUnload(108);
@@ -153,22 +153,22 @@ void Define_Plane_Dialog() {
   const std::array<int, 3> fields = {1095, 1096, 1097};
   for (std::size_t k = 0; k < 3; ++k) pk::WDialogPutString(fields[k], fixfmt::trimmed(Plane.texts[k]));
   std::array<std::array<double, 3>, 3> pts{};
-  pk::WDialogShow(-1, -1, 0, pk::Modal);
-  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+  double radius = 5.0;
+  if (!Show_Dialog_Until_Read([&] {
+        for (std::size_t k = 0; k < 3; ++k) {
+          std::string text;
+          pk::WDialogGetString(fields[k], text);
+          std::vector<double> v;
+          std::vector<int> iv;
+          int count = 0;
+          KSX_String_Utilities::GETNUM(text.substr(0, std::min<std::size_t>(80, text.size())), v, iv, count);
+          if (count == 3 && !KSX_String_Utilities::String_Error) pts[k] = {v[0], v[1], v[2]};
+        }
+        pk::WDialogGetReal(1059, radius);
+      })) {
     pk::WDialogUnload(101);
     return;
   }
-  for (std::size_t k = 0; k < 3; ++k) {
-    std::string text;
-    pk::WDialogGetString(fields[k], text);
-    std::vector<double> v;
-    std::vector<int> iv;
-    int count = 0;
-    KSX_String_Utilities::GETNUM(text.substr(0, std::min<std::size_t>(80, text.size())), v, iv, count);
-    if (count == 3 && !KSX_String_Utilities::String_Error) pts[k] = {v[0], v[1], v[2]};
-  }
-  double radius = 5.0;
-  pk::WDialogGetReal(1059, radius);
   pk::WDialogUnload(101);
   const auto p1 = Frac_To_Cart(pts[0]), p2 = Frac_To_Cart(pts[1]), p3 = Frac_To_Cart(pts[2]);
   const std::array<double, 3> a{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]}, b{p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};

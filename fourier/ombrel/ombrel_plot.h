@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,9 @@ void Mouse_Button_Up();
 void Track_Map_Pointer(double x, double y);
 void Reset_Plot_Parameters();
 void Map_Limits_Dialog();
+// Shows the selected dialog modal until it is left with OK and read fields its fields without an
+// error of the kit, or left otherwise; true when it was left with OK.
+bool Show_Dialog_Until_Read(const std::function<void()>& read_fields);
 void Contour_Levels_Dialog();
 void Level_Colours_Dialog();
 void Level_Types_Dialog();

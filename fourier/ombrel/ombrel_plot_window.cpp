@@ -171,8 +171,9 @@ void Open_Plot_Window() {
   pk::WindowSelect(0);
   Save_Menu_States();
   for (int id : Leaving_Commands) Set_Menu_Item(id, false);
-  // The main menu stays in the window while the map is shown; only its toolbar makes way for
-  // the plot's two.
+  // The main menu stays in the window while the map is shown, as a later request asked, so that
+  // Save, Print File, Output Fourier, Help and About serve there too; only its toolbar makes way
+  // for the plot's two, and the commands that would leave the map are disabled meanwhile.
   pk::WMenuToolbar(0, 1);
   set_title(("Graphic Fourier Program: " + fixfmt::pad(Job.title, 80)).substr(0, 105));
   pk::WMenuToolbar(Plot_Toolbar_1, 1);
@@ -416,6 +417,16 @@ void Reset_Plot_Parameters() {
   Draw_Map_Contours();
 }
 
+bool Show_Dialog_Until_Read(const std::function<void()>& read_fields) {
+  for (;;) {
+    pk::WDialogShow(-1, -1, 0, pk::Modal);
+    if (pk::WInfoDialog(pk::Exit_Button) != 1) return false;
+    pk::InfoError(1);
+    read_fields();
+    if (pk::InfoError(1) == 0) return true;
+  }
+}
+
 void Map_Limits_Dialog() {
   View.layer_x = View.layer_y = View.layer_z = 1;
   View.add_layers = false;
@@ -425,9 +436,9 @@ void Map_Limits_Dialog() {
   const std::array<int, 6> fields = {1071, 1074, 1072, 1075, 1073, 1076};
   std::array<double*, 6> values = {&m.x_min, &m.x_max, &m.y_min, &m.y_max, &m.z_min, &m.z_max};
   for (std::size_t k = 0; k < 6; ++k) pk::WDialogPutReal(fields[k], *values[k]);
-  pk::WDialogShow(-1, -1, 0, pk::Modal);
-  if (pk::WInfoDialog(pk::Exit_Button) == 1) {
-    for (std::size_t k = 0; k < 6; ++k) pk::WDialogGetReal(fields[k], *values[k]);
+  if (Show_Dialog_Until_Read([&] {
+        for (std::size_t k = 0; k < 6; ++k) pk::WDialogGetReal(fields[k], *values[k]);
+      })) {
     auto step = [](double lo, double hi, int n) {
       const double s = n > 0 ? std::fabs(hi - lo) / n : 1.0;
       return s <= Eps ? 1.0 : s;
