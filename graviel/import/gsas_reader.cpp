@@ -50,6 +50,7 @@ void refuse(Graviel_Job& G, const KSX_Pattern_Layouts::Gsas_Bank& bank) {
       gsas_box(G, " => Only BINTYP=CONST is allowed for standard data",
                " => Problem: Only BINTYP=CONST is allowed for standard data");
   } else if (f.code == pl::Failure_Code::Unknown_Type) {
+    // Through the read-error box, so that the file and the line of the keyword are named.
     fail_at(G, f.line, " !! " + f.detail + " keyword not recognized by Graviel !!");
   } else if (f.line == bank.bank_line) {
     fail_at(G, f.line, "Error reading the BANK line");

@@ -69,6 +69,7 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
   const bool read = pl::read_whp_ass(source, list, failure);
   if (!read && failure.code == pl::Failure_Code::Bad_Layout) {
     G.Data_Import.data_line = failure.line;
+    // The file and its line named, as in every message of a bad file.
     readers::box(G, at_line(G, "!! Erroneous format !!"), "Graviel message: " + readers::file_name(G));
     G.Plot_State.Lecture_ok = false;
     return;

@@ -8,6 +8,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
@@ -254,7 +255,12 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
   G.Plot_State.Num_file_format = G.Plot_State.file_format.SC_9W6;
   G.Plot_State.current_file_name = next_name;
   lecture_fichier(G);
-  if (G.Plot_State.Lecture_ok) dessin(G);
+  if (!G.Plot_State.Lecture_ok) return;
+  // As after the File menu's open commands.
+  dessin(G);
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
+  G.Plot_State.sup = 0;
+  G.Plot_State.peak_search = G.Plot_State.background_search = false;
 }
 
 }  // namespace graviel

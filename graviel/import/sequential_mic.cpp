@@ -62,6 +62,8 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     G.Graviel_Params.H_ref(++G.Raw_Readers.n_mic_reflections).hkl = buf;
   }
   if (!found || G.Raw_Readers.n_mic_reflections == 0) {
+    // A file that cannot be read or holds no reflection is reported: a load that shows nothing
+    // and says nothing would look like a command that did not run.
     G.Plot_State.info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(G.Raw_Readers.seq_mic_file_name),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     give_back(G);

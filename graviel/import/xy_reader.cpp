@@ -124,8 +124,9 @@ void tof_check(Graviel_Job& G, const std::string& name) {
 }
 
 // An x, y, sigma file (with or without its XYDATA heading) read by the shared parser from its
-// first line: the INTER factors applied, blank and comment lines passed over, a repeated x
-// dropped, sigma not above 1.0E-5 taken as 1.
+// first line: the INTER factors applied (a scaled file read without them gives wrong values),
+// blank and comment lines passed over, a repeated x dropped, sigma not above 1.0E-5 taken as 1;
+// a sigma column of zeros only holds no sigmas, so the counting sigmas are taken.
 void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
   if (!reopen(G, name)) {
     G.Plot_State.ier = 1;

@@ -239,6 +239,10 @@ void settings_menu_texts(Graviel_Job& G) {
     if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
 }
 
+void set_powder_toolbar(Graviel_Job&) { push_kit::Show_Toolbar(Powder_Toolbar, 1); }
+
+void set_single_crystal_toolbar(Graviel_Job&) { push_kit::Show_Toolbar(Single_Crystal_Toolbar, 1); }
+
 int rw_main(Graviel_Job& G) {
   general_status_bar(G);
   if (!platform::window(0)) settings_menu_texts(G);
@@ -248,7 +252,7 @@ int rw_main(Graviel_Job& G) {
   if (!platform::window(0)) {
     push_kit::Open_Main_Window("Graviel [Crystallography suite]", static_cast<int>(sw * G.Startup.window_width),
                                static_cast<int>(sh * G.Startup.window_height), Main_Menu);
-    push_kit::Show_Toolbar(Powder_Toolbar, 1);
+    set_powder_toolbar(G);
   }
   push_kit::Set_Window_Icon(0, "graviel_icon");
   // The kit's handlers reach the run's job through the current one, this job from here on.

@@ -13,6 +13,7 @@ struct Graviel_Job;
 
 inline constexpr int Main_Menu = 30001;
 inline constexpr int Powder_Toolbar = 30101;
+inline constexpr int Single_Crystal_Toolbar = 30102;
 inline constexpr int Exit_Command = 16385;
 
 struct Startup_Block {
@@ -39,6 +40,9 @@ void get_quorbar_working_directory(Graviel_Job& G);
 // programs and web links, the refinement program's name, the help-files check and the
 // profile-file buttons of the default profile format.
 void settings_menu_texts(Graviel_Job& G);
+// Makes the powder (55 records) or the single-crystal (19 records) tool bar the main window's.
+void set_powder_toolbar(Graviel_Job& G);
+void set_single_crystal_toolbar(Graviel_Job& G);
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main(Graviel_Job& G);

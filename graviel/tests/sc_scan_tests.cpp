@@ -10,7 +10,9 @@
 #include "graviel/import/raw_readers.h"
 #include "platform/core/dialogs.h"
 #include "graviel_fixture.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/shell/macros.h"
+#include "graviel/shell/startup.h"
 
 namespace {
 
@@ -115,16 +117,27 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   lecture_fichier(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
+  set_powder_toolbar(G);
   ASSERT_TRUE(load(G, dir / "s.009"));
+  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Single_Crystal_Toolbar);  // the scan's tool bar
   EXPECT_FALSE(G.Raw_Readers.reuse_slot);
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 2), 3.0);
   EXPECT_EQ(G.Graviel_Params.data_file(2).title, "#2 (   2   0   0)");
   int at_end = -1;
+  // The next file as after an open command: the file-information window shown again, the
+  // extra-pattern count and the peak and background editing reset.
+  display_file_infos(G);
+  G.Plot_State.sup = 2;
+  G.Plot_State.peak_search = G.Plot_State.background_search = true;
   plot_another_hkl(G, 1, at_end);
   EXPECT_EQ(at_end, 0);
   EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "s.010").string());
+  ASSERT_NE(platform::window(G.Info_Windows.file_infos_window), nullptr);
+  EXPECT_NE(platform::window(G.Info_Windows.file_infos_window)->text.find("s.010"), std::string::npos);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_FALSE(G.Plot_State.peak_search || G.Plot_State.background_search);
   EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
   ASSERT_TRUE(load(G, dir / "t.000"));
@@ -164,6 +177,14 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, before), 30.0);
   }
+  // After a reset, powder data bring the powder tool bar back.
+  G.Plot_State.data_single_crystal = false;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.current_file_name = (dir / "p.xy").string();
+  G.Plot_State.Num_file_format = 1;
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Powder_Toolbar);
 }
 
 // A count beyond what the file holds asks for no room it does not need.
