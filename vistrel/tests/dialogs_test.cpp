@@ -352,7 +352,8 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
 }
 
 // Apply replaces the selected rule in its place by the tabs' values (distances, radius, shown,
-// a colour of its own once "User defined" enables the bars); with "-New bond-" it inserts.
+// a colour of its own once "User defined" enables the bars); with "-New bond-" it inserts; a
+// rule that would name no atom is not made.
 TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
@@ -374,6 +375,10 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
       .change(115, 1149, "3.0")
       .change(115, 1150, "4.5")
       .push(112, 1170)
+      // A rule changed to name an element no atom has is not made: the old rule stays.
+      .change(112, 1139, "2")
+      .change(115, 1168, "Xx")
+      .push(112, 1170)
       .menu(40007);
   run_viewer(S, s, in);
   ASSERT_EQ(S.Scene.Bond_Rules.size(), 3u);
@@ -387,7 +392,7 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR((*r.colour)[i], own[i], 1e-12);
   EXPECT_EQ(bonds_of(r), bonds_by_brute_force(Na_Sites, Cl_Sites, 4.2, 0.0, 3.0));
   EXPECT_GT(bonds_of(r), 0);
-  EXPECT_EQ(S.Scene.Bond_Rules[1].name1, "Cl");  // the other rule keeps its place
+  EXPECT_EQ(S.Scene.Bond_Rules[1].name1, "Cl");  // the other rule keeps its place and its names
   EXPECT_EQ(S.Scene.Bond_Rules[2].name2, "Na");
   pull_kit::WDialogSelect(112);
   EXPECT_EQ(pull_kit::WInfoField(1170, 1), 1) << "the Apply button is there";
