@@ -460,9 +460,9 @@ void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove)
     if (m >= 1) {
       std::vector<double> xs;
       for (const auto& q : peaks) xs.push_back(q[0]);
-      int l = 0;
-      if (x >= xs[0]) l = mg::locate_r(xs, m, x);
-      if (x >= xs[u(m - 1)]) l = m;
+      // locate_r gives 1 at or below the first peak: left of the first of two or more peaks the
+      // new one takes the mean of the first two.
+      const int l = mg::locate_r(xs, m, x);
       bkg = l == 0 ? peaks[0][2] : l >= m ? peaks[u(m - 1)][2] : 0.5 * (peaks[u(l - 1)][2] + peaks[u(l)][2]);
     }
     peaks.push_back({x, y, bkg});

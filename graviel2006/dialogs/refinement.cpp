@@ -37,6 +37,9 @@ void follow_folder(Graviel2006_Job& G, const std::string& path) {
   fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
 }
 
+// The suite folder's program, not the bare name: the start-up finds the suite folder beside this
+// program or on the search path, and a bare name would not start a suite whose folder is not on
+// the search path (or would start another copy that is).
 std::string program_path(Graviel2006_Job& G, const std::string& name) {
   const std::string suite = trim(G.Config.SuiteDir);
   return suite.empty() ? trim(name) : suite + G.Config.Path_Separator + trim(name);

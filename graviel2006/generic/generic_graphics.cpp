@@ -51,13 +51,20 @@ void clear_target() {
   pk::IGrClear();
 }
 
+// The title in the title settings (text factor 0.5), placed by the title position: 1 none,
+// 2 left, 3 centre, 4 right.
+void plot_title(Graviel2006_Job& G) {
+  const auto& dp = G.Preferences.DisplayPreferences;
+  if (dp.TitlePos == 1) return;
+  text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize, 0.5);
+  pk::IPgTitle(trim(G.Generic_Graphics.Generic.title), dp.TitlePos == 2 ? "L" : dp.TitlePos == 4 ? "R" : "C");
+}
+
 // Title, axis legends, frame and scales of the XY and histogram plots.
 void common_text_block(Graviel2006_Job& G, const Frame& f) {
   pk::IPgPlotArea(f.x0, f.y0, f.x1, f.y1);
   pk::IPgArea(f.xmin, f.ymin, f.xmax, f.ymax);
-  text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
-               G.Preferences.DisplayPreferences.TitleSize, 0.5);
-  pk::IPgTitle(trim(G.Generic_Graphics.Generic.title), "C");
+  plot_title(G);
   text_setting(G.Preferences.DisplayPreferences.LabelXColour, G.Preferences.DisplayPreferences.LabelXFont, G.Preferences.DisplayPreferences.LabelXStyle,
                G.Preferences.DisplayPreferences.LabelXSize, 0.7);
   pk::IPgXLabel(trim(G.Generic_Graphics.Generic.legend_x));
@@ -65,7 +72,10 @@ void common_text_block(Graviel2006_Job& G, const Frame& f) {
                G.Preferences.DisplayPreferences.LabelYSize, 0.8);
   pk::IPgYLabel(trim(G.Generic_Graphics.Generic.legend_y));
   pk::IGrColour(0);
-  pk::IPgBorder();
+  pk::IGrFillPattern(0);
+  pk::IGrLineWidth(2);
+  pk::IGrRectangle(f.x0, f.y0, f.x1, f.y1);
+  pk::IGrLineWidth(1);
   text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
                G.Preferences.DisplayPreferences.ScaleXSize, 1.0);
   pk::IPgXScale("NT");
@@ -209,9 +219,7 @@ void Draw_Polar_Plot(Graviel2006_Job& G) {
   double rmax = g.X.empty() ? std::numeric_limits<double>::lowest() : *std::max_element(g.X.begin(), g.X.end());
   if (!(rmax > 0)) rmax = 1;
   pk::IPgPlotArea(0.1, 0.1, 0.8, 0.8);
-  text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
-               G.Preferences.DisplayPreferences.TitleSize, 0.5);
-  pk::IPgTitle(trim(g.title), "C");
+  plot_title(G);
   pk::IPgUnitsPolar(rmax);
   text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
                G.Preferences.DisplayPreferences.ScaleXSize, 1.0);
@@ -234,9 +242,7 @@ void Draw_Pie_Chart(Graviel2006_Job& G) {
   auto& g = G.Generic_Graphics.Generic;
   if (g.drawable_curves() < 1) return;
   pk::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
-  text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
-               G.Preferences.DisplayPreferences.TitleSize, 0.5);
-  pk::IPgTitle(trim(g.title), "C");
+  plot_title(G);
   const int n1 = g.drawable_points(1);
   std::vector<double> v;
   for (int i = 1; i <= n1; ++i) {

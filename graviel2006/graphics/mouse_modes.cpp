@@ -246,7 +246,7 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
       position = r.ref_pos[u(t - 1)];
       label = t <= static_cast<int>(r.ref_label.size()) ? fixfmt::trimmed(r.ref_label[u(t - 1)]) : "";
     }
-    block = trim(fixfmt::I(i, 4)) + ") " + fixfmt::F(position, 10, 4) + label + "\n" + block;
+    block = trim_right(fixfmt::I(i, 4)) + ") " + fixfmt::F(position, 10, 4) + label + "\n" + block;
   }
   pk::WDialogPutString(1264, fixfmt::trimmed(block) + "---------\n" + previous);
 }
@@ -300,8 +300,8 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
         Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
       }
     }
-    // The generated reflections of the HKL generation window under the cursor: found, they
-    // take the place of the calculated profile's as the hits a click copies to the clipboard.
+    // The generated reflections of the HKL generation window under the cursor: they take the
+    // place of the calculated profile's as the hits a click copies to the clipboard.
     if (G.Reflection_Generator.HKLGenShown && G.Reflection_Generator.NGenRefl >= 1) {
       std::vector<double> gen_x, gen_y;
       for (int r = 0; r < G.Reflection_Generator.NGenRefl && r < static_cast<int>(G.Reflection_Generator.GenRefl.size()); ++r)
@@ -316,7 +316,10 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
         Draw_Background_Marks(G, c.gen_hits);
         Draw_Marks_Legend(gx, gy, c.gen_hits.count, 12, labels);
       }
-      if (c.gen_hits.count > 0) c.hits = c.gen_hits, c.hits.generated = true;
+      // The generated hits replace the calculated profile's, also when there are none. A click
+      // then copies the generated reflections' own positions and labels: their numbers index
+      // the generated list, not the profile's reflections.
+      c.hits = c.gen_hits, c.hits.generated = true;
     }
     return;
   }
@@ -811,7 +814,7 @@ bool Plot_Mouse_Event(Graviel2006_Job& G, int type, int button, double gx, doubl
       case 3: MouseMovement_OffsetAlign(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
       case 4: MouseMovement_ScaleY(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
       case 5: MouseMovement_ScaleX(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
-      default: break;
+      default: Fault("Fault: /lgrav_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
     }
   }
   return true;

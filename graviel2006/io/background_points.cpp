@@ -29,7 +29,7 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
   name = trim(name);
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&
-      !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?")) {
+      !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?", platform::Icon_Stop)) {
     message = "Cancelled";
     return;
   }

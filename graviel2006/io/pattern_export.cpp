@@ -29,7 +29,7 @@ std::string choose_file(const std::string& filter, const std::string& ext, const
   name = trim(name);
   if (!file_names::has_dot(name)) name += ext;
   std::error_code ec;
-  if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", box_title))
+  if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", box_title, platform::Icon_Stop))
     return std::string();
   return name;
 }

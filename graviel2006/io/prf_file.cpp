@@ -137,6 +137,9 @@ void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool
 }
 
 // The older block layout: points on the header's step, phases from the packed codes.
+// A time-of-flight file (an x code saying so, else a first abscissa above 180) is corrected by
+// its zero only: its constants are time-of-flight ones, and the cosine and sine terms of the
+// 2theta shift taken of microseconds would move every abscissa by a meaningless amount.
 void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
   const bool tof = r.x_code_given ? r.x_kind == pl::X_Kind::Time_Of_Flight : r.thmin > 180.0;
   const bool energy = r.x_kind == pl::X_Kind::Energy;
@@ -169,6 +172,9 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
 // The column layouts: points with their background, reflections with their tick levels.
 void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
   const bool tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
+  // The flag 2 of the header marks an energy-dispersive profile, as the shared reader of both
+  // plotting programs takes it: its abscissae are energies, shown as such and corrected by the
+  // zero only (a 2theta shift of energies would be a wrong result).
   const bool energy = r.x_kind == pl::X_Kind::Energy;
   pattern.scat_var = tof ? "TOF" : energy ? "Energy" : "2theta";
   pattern.wavelength1 = tof ? r.c1 : r.lambda1;
@@ -202,7 +208,9 @@ void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_
   intensity_range(pattern, record, true);
 }
 
-// The text waves for IGOR: the points and positions as written, phases from their blocks.
+// The text waves for IGOR: the points and positions as written, phases from their blocks. They
+// are shown rather than refused, as the other plotting program shows them through the same
+// reader.
 void igor(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
   pattern.scat_var = r.x_kind == pl::X_Kind::Time_Of_Flight ? "TOF" : "2theta";
   take_points(r, pattern, false);
@@ -309,6 +317,7 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     } else {
       message = failure_text(r);
     }
+    // The refusal names the file and the line, so that the user can find what is wrong.
     if (r.failure.line > 0)
       message += r.layout == pl::Prf_Layout::Single_Crystal ? " (line " + std::to_string(r.failure.line) + ")"
                                                             : " (" + record.name + ", line " + std::to_string(r.failure.line) + ")";

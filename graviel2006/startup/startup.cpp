@@ -77,8 +77,8 @@ void Show_Info_Box(const std::string& message) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, message, "Information Message");
 }
 
-bool Ask_Yes_No(const std::string& message, const std::string& title) {
-  pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 2, message, title);
+bool Ask_Yes_No(const std::string& message, const std::string& title, int icon) {
+  pull_kit::WMessageBox(platform::Buttons_Yes_No, icon, 2, message, title);
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
 }
 
@@ -298,11 +298,12 @@ void exit_program_files(Graviel2006_Job& G) {
 bool run_graph(Graviel2006_Job& G, int command) {
   std::string message;
   if (command == Cmd::Graph_2D) {
-    // The curves anew (the remake takes the 2-D modes only); the angles of a 3-D view left go
-    // from the status bar.
+    // The curves of all profiles in the current window, with the menus of the multi mode; the
+    // angles of a 3-D view left go from the status bar.
     if (G.Store.Plot_Mode == "graph3d" || G.Store.Plot_Mode == "graph3dsurf") Set_Status(G, 3, " "), Set_Status(G, 4, " ");
-    G.Store.Plot_Mode = "none";
-    Plot_ReMake(G);
+    Set_Menus_Multi(G);
+    const auto& l = G.View.Limits;
+    Plot_Graph2D(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, l.view_ymin, l.view_ymax);
     return true;
   }
   if (command == Cmd::Graph_3D) {
@@ -410,15 +411,15 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       return true;
     case Cmd::Open_Prf: {
       std::string name;
-      pull_kit::WSelectFile("Rietveld/Profile File (*.prf)|*.prf|", 0, name, "Select PRF file to open");
-      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
-      Open_Prf_File(G, name);
-      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);
+      pull_kit::WSelectFile("Input PRF File (*.prf)|*.prf|", 0, name, "Select PRF files to open");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) Open_Prf_File(G, name);
+      G.Store.Plot_Mode = "none";
+      Plot_ReMake(G);
       return true;
     }
     case Cmd::Open_Raw: {
       std::string name;
-      pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7W4|", 0, name, "Select Raw Data File");
+      pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7w4|", 0, name, "Select RawData file to open");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
       Open_Raw_Data_File(G, name);
       if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);

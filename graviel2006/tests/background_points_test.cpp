@@ -50,6 +50,11 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
   EXPECT_NE(read_file("points.bgr").find("90.50000"), std::string::npos);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Over Write this file?");
+  EXPECT_EQ(boxes[0].box.icon, platform::Icon_Stop);
+  EXPECT_EQ(boxes[0].box.default_button, platform::Answer_No);
   Write_Background_Points(G, status, message);
   EXPECT_EQ(message, "Cancelled");
 }

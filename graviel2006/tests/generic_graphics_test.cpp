@@ -314,5 +314,34 @@ TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   EXPECT_EQ(other, 0);           // frame, scales and ticks stay plain
 }
 
+// The title stands by the title position (none, left, centre, right); the frame is black and
+// of width 2.
+TEST(GenericPlot, TitleByItsPositionAndAFrameOfWidthTwo) {
+  Session session("generic_title");
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
+  g.title = "Cell volume";
+  g.curve_count = 1;
+  g.allocate(3, 1);
+  g.point_count[0] = 3;
+  for (int i = 1; i <= 3; ++i) g.X[g.index(i, 1)] = i, g.Y[g.index(i, 1)] = 2 * i;
+  std::vector<double> at;
+  for (int pos = 1; pos <= 4; ++pos) {
+    G.Preferences.DisplayPreferences.TitlePos = pos;
+    Draw_XY_Plot(G);
+    int titles = 0, frames = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == "Cell volume") ++titles, at.push_back(pr.points[0].x);
+      frames += pr.kind == platform::Primitive_Kind::Rectangle && !pr.filled && pr.colour == 0 && pr.line_width == 2;
+    }
+    EXPECT_EQ(titles, pos == 1 ? 0 : 1) << pos;
+    EXPECT_EQ(frames, 1) << pos;
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_LT(at[0], at[1]);
+  EXPECT_LT(at[1], at[2]);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

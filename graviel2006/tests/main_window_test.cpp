@@ -122,7 +122,9 @@ TEST(MainWindow, SelectionModesAndTheirEditFlags) {
   EXPECT_EQ(G.Store.MoveMode, 0);
   EXPECT_EQ(G.Store.Plot_Mode, "calculation");
   EXPECT_FALSE(G.Mouse_Modes.InsertPeak || G.Mouse_Modes.DeletePeak);
+  platform::Cursor_Shape = platform::Cursor_Arrow;
   Ihand_WinRoot(G, platform::Event_Menu, 40093);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Cross);  // the selection cursor
   Ihand_WinRoot(G, platform::Event_Menu, 40094);
   EXPECT_TRUE(G.Mouse_Modes.DeletePeak);
   EXPECT_FALSE(G.Mouse_Modes.InsertPeak);
@@ -135,8 +137,10 @@ TEST(MainWindow, SelectionModesAndTheirEditFlags) {
   EXPECT_EQ(G.Store.Plot_Mode, "single");
   Ihand_WinRoot(G, platform::Event_Menu, 40138);
   EXPECT_EQ(G.Store.SelectionMode, 3);
+  platform::Cursor_Shape = platform::Cursor_Arrow;
   Ihand_WinRoot(G, platform::Event_Menu, 40144);
   EXPECT_TRUE(G.Mouse_Modes.InsertBackgroundPoint);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Cross);
   G.Background.Selected_Background_Points = {{20, 1}};
   Ihand_WinRoot(G, platform::Event_Menu, 40148);
   EXPECT_TRUE(G.Background.Selected_Background_Points.empty());

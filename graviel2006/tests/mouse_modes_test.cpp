@@ -411,8 +411,8 @@ TEST(ReflectionHints, TheCursorOnAProfileTickRedrawsTheTickInRedWithItsLabels) {
   G.Preferences.DisplayPreferences.LiveReflections = false;
 }
 
-// Over a generated reflection, its hits replace the calculated profile's: a click copies the
-// generated reflection to the clipboard, a click over the profile's ticks again the profile's.
+// While the generator's marks are shown, their hits replace the calculated profile's: a click
+// copies the generated reflection to the clipboard, a click over the profile's ticks nothing.
 TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {
   Session session("hints_gen_click");
   Graviel2006_Job& G = session.G;
@@ -438,9 +438,9 @@ TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {
   };
   click_at(30, 400);  // below the generated (1 1 0), above the profile's ticks
   ASSERT_TRUE(G.Mouse_Modes.ClipBoardShown);
-  EXPECT_EQ(clipboard(), "1)    30.0000 1 1 0\n---------\n");
-  click_at(35, 30);  // on the profile's tick of (1 1 0): no generated reflection there
-  EXPECT_EQ(clipboard(), "1)    35.0000 (1 1 0) ph:1\n---------\n1)    30.0000 1 1 0\n---------\n");
+  EXPECT_EQ(clipboard(), "   1)    30.0000 1 1 0\n---------\n");
+  click_at(35, 30);  // on the profile's tick of (1 1 0): no generated reflection there, nothing copied
+  EXPECT_EQ(clipboard(), "   1)    30.0000 1 1 0\n---------\n");
   G.Reflection_Generator.HKLGenShown = false, G.Reflection_Generator.NGenRefl = 0, G.Reflection_Generator.GenRefl.clear();
   G.Preferences.DisplayPreferences.LiveReflections = false;
   G.Mouse_Modes.ClipBoardShown = false;
@@ -459,8 +459,8 @@ TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
   std::string text;
   pull_kit::WDialogSelect(128);
   pull_kit::WDialogGetString(1264, text);
-  EXPECT_EQ(text, "2)    10.5000 (1 1 0) ph:1\n1)    10.0000 (1 0 0) ph:1\n---------\n"
-                  "1)    50.0000 (2 0 0) ph:1\n---------\n");
+  EXPECT_EQ(text, "   2)    10.5000 (1 1 0) ph:1\n   1)    10.0000 (1 0 0) ph:1\n---------\n"
+                  "   1)    50.0000 (2 0 0) ph:1\n---------\n");
   G.Mouse_Modes.ClipBoardShown = false;
 }
 

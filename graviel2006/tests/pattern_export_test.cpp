@@ -67,6 +67,28 @@ TEST(PatternExport, FreeFormatAndXysReadBackByTheLibrary) {
 
 // An uneven step is resampled on the even grid from xmin to xmax; the decimals follow the
 // largest value; fewer than two points are refused.
+// An existing file is replaced only after Yes to a question with the stop symbol and No as the
+// default button.
+TEST(PatternExport, OverwriteQuestionsShowTheStopSymbol) {
+  Session session("export_overwrite", platform::Script{}.file("old.dat").box(platform::Answer_No).file("old.xys").box(platform::Answer_No),
+                  false);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  testing::write_file("old.dat", "kept\n");
+  testing::write_file("old.xys", "kept\n");
+  Write_Free_Pattern(G);
+  Write_XYS_Pattern(G);
+  EXPECT_EQ(read_file("old.dat"), "kept\n");
+  EXPECT_EQ(read_file("old.xys"), "kept\n");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(boxes[k].box.title, k == 0 ? "Overwrite DAT file?" : "Overwrite XY file?");
+    EXPECT_EQ(boxes[k].box.icon, platform::Icon_Stop);
+    EXPECT_EQ(boxes[k].box.default_button, platform::Answer_No);
+  }
+}
+
 TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
   Session session("export_dotted", platform::Script{}.file("run.2/free").file("v1.0/points.xy"), false);
   Graviel2006_Job& G = session.G;

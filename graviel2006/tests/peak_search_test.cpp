@@ -278,10 +278,10 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
   G.Indexing.Peak_List.peaks = {{10, 500, 100}, {20, 400, 110}, {30, 300, 120}, {40, 350, 130}};
   Edit_Peak(G, 35, 330, true, false);  // between peaks 3 and 4: the mean of their backgrounds
   Edit_Peak(G, 50, 200, true, false);  // right of the last: the last peak's background
-  Edit_Peak(G, 5, 200, true, false);   // left of the first: the first peak's background
+  Edit_Peak(G, 5, 200, true, false);   // left of the first: locate_r gives 1, the mean of the first two
   Edit_Peak(G, 10, 0, true, true);     // both switches: nothing
   ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 7u);
-  const std::vector<std::array<double, 3>> want{{5, 200, 100},  {10, 500, 100}, {20, 400, 110}, {30, 300, 120},
+  const std::vector<std::array<double, 3>> want{{5, 200, 105},  {10, 500, 100}, {20, 400, 110}, {30, 300, 120},
                                                 {35, 330, 125}, {40, 350, 130}, {50, 200, 130}};
   EXPECT_EQ(G.Indexing.Peak_List.peaks, want);
   G.Indexing.Peak_List.peaks = {{10, 1, 1}, {10.5, 2, 2}};
