@@ -172,7 +172,9 @@ void Edit_Patterns_Info(Scribon_State& S) {
           v.cur = Max_Patterns;
           v.after_move();
         } else {
-          // The new pattern starts as a copy of the one shown (the first has nothing to copy).
+          // The new pattern starts as a copy of the one shown (the first has nothing to copy):
+          // the free slot holds only defaults or what a deleted pattern left there, which the
+          // file would then carry as a pattern the refinement program cannot run.
           const bool made = v.cur > 0 ? tavrel::Copy_Pattern_Slot(J, v.cur) : tavrel::Increase_Patterns(J);
           if (made) {
             ++J.Control.Num_Patterns;
@@ -507,7 +509,7 @@ void Edit_Background_Type(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Job();
   WDialogLoad(118);
   WDialogRangeReal(1112, 0.0, 100000.0);
-  WDialogSpinnerStep(1112, 1, 10);
+  WDialogSpinnerStep(1112, 0.5, 5.0);
   state(1112, false), state(1178, false), state(1105, false);
   WDialogPutReal(1180, J.Control.Bkpos(i));
   const int nba = Signed_Nba(i);

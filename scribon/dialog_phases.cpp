@@ -129,7 +129,8 @@ void Edit_Phases_Info(Scribon_State& S) {
           break;
         }
         // The new phase starts as a copy of the one shown, with its atoms (the first has nothing
-        // to copy); a copy refused for the atom limit adds nothing.
+        // to copy): the free slot still holds what a deleted phase left, an atom count among
+        // them whose atoms are gone. A copy refused for the atom limit adds nothing, and says so.
         if (v.cur > 0 && !tavrel::Copy_Phase(J, v.cur)) {
           info_box("The phase cannot be copied: the atoms of all phases would exceed the limit");
           break;

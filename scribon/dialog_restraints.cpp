@@ -45,7 +45,9 @@ void yellow(int field, int high) {
 }
 
 // The combined-list entry that names parameter n (1: the blank entry). An entry equal to the
-// name wins; with one phase an entry that contains it is taken when none is equal.
+// name wins; with one phase an entry that contains it is taken when none is equal. Taking the
+// first that contains it would show a longer name listed before it ("Biso_Pb" for "B"), and OK
+// would then store that other parameter.
 int entry_naming(const Scribon_State& S, int n) {
   auto& J = tavrel::job::Job();
   if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return 1;
@@ -119,7 +121,8 @@ void fill_limits(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Limits);
-  yellow(Limits_Count, std::max(static_cast<int>(J.Arrays.ILI.size()), 0));
+  // Up to 100 limits; a file that holds more keeps them (OK would otherwise drop the rows above).
+  yellow(Limits_Count, std::min(std::max(100, J.Control.Nre), std::max(static_cast<int>(J.Arrays.ILI.size()), 0)));
   if (J.Control.Nre == 0) {
     pull_kit::WDialogFieldState(Limits_Grid, 0);
     return;

@@ -104,8 +104,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
     } else if (e.push(2)) {
       break;
     } else if (e.push(1)) {
-      const int m = get_check(1189) != 0 ? get_int(1186) : 0;
-      const int t = get_check(1192) != 0 ? get_int(1297) : 0;
+      // The counts hold whether or not their boxes are ticked: a box only locks its grid.
+      const int m = get_int(1186);
+      const int t = get_int(1297);
       if (m + t > Max_Sets) {
         error_box("Input values are incorrect");
         continue;

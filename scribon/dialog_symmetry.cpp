@@ -263,9 +263,6 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       w.mode = mode_of_list(w.mode);
       Load_Symmetry_Tabs(w);
       if (e.m.value == 1233) state(1246, left_cut(get_string(1233), 20) != opening);
-    } else if (e.changed() && e.m.value == 1233 && into != 1233) {
-      WDialogSelect(Symmetry_Dialog);
-      state(1246, left_cut(get_string(1233), 20) != opening);
     } else if (e.push(1246)) {
       WDialogSelect(Symmetry_Dialog);
       w.symbol = left_cut(get_string(1233), 20);

@@ -575,6 +575,50 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
 }
 
+// The window of the Fourier filter is a real spin box stepping by 0.5.
+TEST(PatternsInfo, FourierWindowStepsByAHalf) {
+  const fs::path dir = example_folder("fourier_step", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(118, 2), [] {
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    platform::Dialog_Store shown;
+    b.show_dialog = [&shown, &keep](platform::Dialog_Store& d, int mode) {
+      if (d.id == 118) shown = d;
+      if (keep) keep(d, mode);
+    };
+    int i = 1;
+    Edit_Background_Type(Scribon(), i);
+    b.show_dialog = keep;
+    const platform::Field* f = shown.field(1112);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->real_step, 0.5);
+    EXPECT_EQ(f->parts.real_large_step, 5.0);
+  });
+}
+
+// A box cleared only locks its grid and count: OK still stores the sets its count gives.
+TEST(PatternsInfo, ScatteringCountsHoldWithTheirBoxCleared) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = example_folder("box_cleared", "pbso4_xray");
+  Script script;
+  script.change(122, 1189, "1")
+      .change(122, 1186, "1")
+      .change_cell(122, 1193, 1, 1, "PB")
+      .change_cell(122, 1193, 2, 1, "0.1")
+      .change_cell(122, 1193, 3, 1, "0.2")
+      .change(122, 1189, "0")
+      .push(122, 1);
+  edit_and_save(dir, "pbso4", script, [] {
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(tavrel::job::Job().Control.Nsc(1), 1);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "PB");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 2);
+}
+
 // The file selectors of the pattern dialogs: a data file chosen without an extension takes the
 // one found beside the job's code; a background file selector left without a choice blanks its field.
 TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
