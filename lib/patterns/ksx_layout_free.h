@@ -30,7 +30,8 @@ struct Free_Options {
   bool grid_rules = false;
 };
 
-Layout_Result read_free_format(Line_Source& in, const Free_Options& options = {});
+Layout_Result read_free_format(Line_Source& in);
+Layout_Result read_free_format(Line_Source& in, const Free_Options& options);
 
 // The note of a free-format result whose header is a BANK line, and the detail of a count that is
 // not finite (the key holds the item).
@@ -53,6 +54,10 @@ struct XY_Sigma_Result {
 
 struct XY_Options {
   bool sigma_optional = false;  // a line "x y" is a point without sigma (esd 0)
+  // The library's pattern reader: a line of zeros before ten points is a point; without the
+  // heading the first line is only the title and INTER and TEMP are not read.
+  bool zero_point_before_ten = false;
+  bool plain_first_line_title = false;
 };
 
 // The x, y, sigma layout. With the XYDATA heading, lines 2 to 6 are the heading (INTER fac_x fac_y

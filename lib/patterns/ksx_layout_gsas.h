@@ -100,7 +100,8 @@ struct Tof_Bank_Options {
   bool blank_ends_bank = false;  // a blank line ends the points (RALF data of the library)
   bool blank_is_bad = false;     // a blank line is Bad_Value (other data of the library)
 };
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line);
 bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line,
-                             const Tof_Bank_Options& options = {});
+                             const Tof_Bank_Options& options);
 
 }  // namespace KSX_Pattern_Layouts

@@ -159,6 +159,8 @@ bool read_counts(Line_Source& in, std::size_t n, std::vector<double>& values, La
 
 }  // namespace
 
+Layout_Result read_free_format(Line_Source& in) { return read_free_format(in, Free_Options{}); }
+
 Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
   Layout_Result r;
   r.constant_step = true;
@@ -290,7 +292,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       keywords(line, r);
       if (!inter_temp(line, in.line_number(), r)) return r;
     }
-  } else {
+  } else if (!options.plain_first_line_title) {
     in.back();
     d.header.clear();
   }
@@ -307,7 +309,8 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
     }
     d.header.emplace_back(line);
     keywords(a, r);
-    if (!is_comment(a) && !inter_temp(a, in.line_number(), r)) return r;
+    if (r.heading || !options.plain_first_line_title)
+      if (!is_comment(a) && !inter_temp(a, in.line_number(), r)) return r;
   }
   r.text_lines = in.line_number();
   const double fx = r.fac_x, fy = r.fac_y;
@@ -333,7 +336,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
       return r;
     }
-    if (std::abs(v[0]) < Zero && v[1] < Zero && v[2] < Zero) {
+    if (std::abs(v[0]) < Zero && v[1] < Zero && v[2] < Zero && (d.y.size() >= 10 || !options.zero_point_before_ten)) {
       if (d.y.size() >= 10) break;
       continue;
     }

@@ -216,7 +216,10 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     return read_free_points(source, n, type == "FXYE", result);
   }
 
-  // ALT: x is written times 32, in the unit of the coefficients.
+  // ALT: x is written times 32, in the unit of the coefficients; GSAS writes the intensity and
+  // its deviation as F7.4 and F5.4, so a value without a point has four implied decimals. On
+  // constant wavelength x and the coefficients are in centidegrees and are given in degrees, as
+  // for STD and ESD banks, so that the abscissae and xmin and step share one unit.
   static constexpr Field f[] = {{8, 0, false}, {7, 4, false}, {5, 4, false}};
   std::vector<double>* out[] = {&result.x, &result.y, &result.esd};
   if (!read_records(source, n, 4, f, out, result)) return false;
@@ -303,6 +306,10 @@ bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& head
     }
     heading.comments.emplace_back(line);
   }
+}
+
+bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line) {
+  return read_tof_multibank_bank(source, bank, next_bank_line, Tof_Bank_Options{});
 }
 
 bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::string& next_bank_line,

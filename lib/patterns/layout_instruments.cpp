@@ -305,7 +305,9 @@ Instrument_Result read_qb3(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_synchrotron_sigma(Line_Source& s) {
+Instrument_Result read_synchrotron_sigma(Line_Source& s) { return read_synchrotron_sigma(s, 1); }
+
+Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
   Instrument_Result r;
   std::string_view line;
   bool first = true;
@@ -331,7 +333,7 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s) {
   if (!points_of_range(s, r, 1.5, n)) return r;
   // A line of ten counts, then a line of their deviations; the last block may be short. A
   // blank field is a gap (no count), also at the end of a line.
-  constexpr Field Sigma[] = {{Field::Real, 8, 1}};
+  const Field Sigma[] = {{Field::Real, 8, sigma_decimals}};
   for (long long done = 0; done < n; done += 10) {
     const long long m = std::min<long long>(10, n - done);
     r.failed_record = static_cast<int>(std::min<long long>(done / 10 + 1, 1 << 30));

@@ -67,7 +67,8 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
     return Line_Read::Fault;
   };
   if (!d.sep) {
-    // Blank-separated: the whole line must read, or it ends the data.
+    // Blank-separated: the whole line must read, or it ends the data; the values of the lines
+    // before it are all kept (the last of them is a count of the file like the others).
     const std::size_t before = y.size();
     std::string_view rest = line;
     bool first = true;

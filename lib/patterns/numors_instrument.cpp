@@ -109,6 +109,8 @@ Matrix3 setting_of(const Diffractometer_Type& d) {
 
 }  // namespace
 
+// Setting the orientation and reading the instrument clear the error state first: an error left
+// by an earlier call would make a good setting report a failure.
 void Set_Current_Orientation(double wave, const Matrix3& ub, const std::optional<Matrix3>& setting) {
   Reset_Instrm_Data_Error();
   Matrix3 u = ub;

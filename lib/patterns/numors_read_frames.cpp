@@ -258,6 +258,8 @@ void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_N
     detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine", path);
     return;
   }
+  // The header-only request is held by this call's reader, not by the module, so that no later
+  // read can find it left over.
   Numor_Reader_Type reader;
   reader.Header_Only = info.value_or(false);
   if (key == "QE8") {

@@ -48,6 +48,8 @@ char separator() {
 #endif
 }
 
+// The block state (counts, lines, texts, reals, integers) is the caller's Numor_Blocks_Type, one
+// per file read, rather than module state that each read would overwrite.
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
                      Numor_Blocks_Type& blocks) {
   lines.clear();

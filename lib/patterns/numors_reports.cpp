@@ -227,6 +227,8 @@ void Write_SXTAL_Numor_Frames_Info(const SXTAL_Numor_Type& num, std::optional<in
   }
 }
 
+// The walk over the cycles is the caller's record: two walks never disturb each other and the
+// module keeps no state between calls.
 std::string Get_Cycle_Code(Cycle_Walk_Type& walk, std::optional<bool> restart) {
   int& cycle_yy = walk.cycle_yy;
   int& cycle_k = walk.cycle_k;

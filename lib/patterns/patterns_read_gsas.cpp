@@ -20,8 +20,12 @@ std::string failure_text(const pl::Gsas_Bank& bank, int wanted) {
       return " Error in Intensity file, BANK number: " + fixfmt::I(wanted, 2) + " not found!";
     case pl::Failure_Code::Too_Few_Points:
       if (f.key == "nchan" && f.line == bank.bank_line) return " Error in Intensity file, check your instr parameter!";
+      // A bank that ends before its points, or a line that cannot be read, is refused: zeros for
+      // the points not read would pass a damaged file for a pattern.
       return " Error in Intensity file, GSAS bank: " + f.detail;
     case pl::Failure_Code::Unknown_Type:
+      // A data type the reader does not know is refused at its line: reading nothing would give a
+      // pattern of zeros that looks like data.
       if (f.key == "DATTYP") return " Error in Intensity file, the data type " + f.detail + " is not one of STD, ESD and ALT";
       if (bank.dattyp == "STD") return " => Only BINTYP=CONST is allowed for standard data";
       if (bank.dattyp == "ESD") return " => Only BINTYP=CONST is allowed for ESD data";

@@ -70,6 +70,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
   const auto r = pl::read_qa7(in);
+  // A file whose end line leaves no point is refused: an empty pattern would pass for one read.
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = r.title;
   clear_header_values(pattern);
@@ -111,7 +112,9 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 132);
-  const auto r = pl::read_synchrotron_sigma(in);
+  // Every block of the file is read, the last short one too: stopping a block early would give
+  // the last points a count of 0 that the file does not hold.
+  const auto r = pl::read_synchrotron_sigma(in, 0);
   const char* text = no_points(r.failure)                 ? Npts_Msg
                      : r.failure.key == "counts"              ? " Error in (NLS) Intensity file, check your instr parameter!1"
                      : r.failure.key == "standard deviations" ? " Error in (NLS) Intensity file, check your instr parameter!2"
@@ -157,6 +160,8 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 180);
+  // Counts that end before the announced points are refused rather than left at 0, and a line
+  // after the counts that is not a block of deviations is refused rather than passed over.
   const auto r = pl::read_count_sigma_blocks(in);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"

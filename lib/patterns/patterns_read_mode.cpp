@@ -109,6 +109,8 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
     else if (ext == ".UDF") Read_Pattern_UDF(unit, pattern);
     else if (ext == ".JCP") Read_Pattern_JCP(unit, pattern);
     else if (ext == ".XRDML") Read_Pattern_XRDML(unit, pattern);
+    // A name of none of these extensions is refused naming it: reading nothing without an error
+    // would report a pattern without points as read.
     else set_error(" The extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)", name);
     close_file();
     return;

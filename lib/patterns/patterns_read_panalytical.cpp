@@ -60,6 +60,9 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& pattern) {
   common_start(pattern);
   pattern.constant_step = false;
   pl::Unit_Source in(unit);
+  // A data line that cannot be read, or a header value that is no number, is refused at its line:
+  // ending the data there, or keeping the field's earlier value, would give a plausible pattern
+  // of a damaged file.
   const pl::Layout_Result r = pl::parse_csv(in);
   if (r.ok()) pattern.title = r.title;
   take_scan(r, in, pattern, " Error reading a profile CSV-DATA file: end of file",
@@ -81,7 +84,9 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& pattern) {
   common_start(pattern);
   pattern.constant_step = true;
   pl::Unit_Source in(unit);
-  const pl::Layout_Result r = pl::parse_udf(in);
+  // Each header value is read right after its key (a LabdaAlpha value written from column 13 is
+  // the file's wavelength), and one that is no number is refused at its line.
+  const pl::Layout_Result r = pl::parse_udf(in, 1.2);
   pattern.title = first_line(r);
   take_scan(r, in, pattern, " Error reading a profile UDF-DATA file: end of file");
 }

@@ -32,8 +32,13 @@ void set_uxd_error(const pl::Layout_Failure& f, const std::string& file) {
       // The header or the column-name line after its data keyword ends the file: a wrong mode.
       return detail::set_error(f.key == "data" ? Instr_Msg : Mode_Msg, file, f.line);
     case C::Bad_Value:
+      // A header value after "=" that is not a number: the header is not one of this mode.
+      if (f.detail == "the value of the keyword is not a number") return detail::set_error(Mode_Msg, file, f.line);
+      [[fallthrough]];
     case C::Bad_Step:
     case C::Count_Mismatch:
+      // Fewer intensities than _STEPCOUNT announces is refused at the last data line: a block cut
+      // short is a damaged file, not a shorter pattern.
       return detail::set_error(" Error on Socabim UXD Intensity file: " + f.detail, file, f.line);
     default:
       return detail::set_error(Instr_Msg, file, f.line);

@@ -22,15 +22,19 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& pattern) {
     else detail::set_error(Msg, source.file(), r.failure.line);
     return;
   }
+  // The two wavelengths and their ratio are required, as the end of the file before them is.
+  // The document is read as XML rather than line by line: counts over several lines, and the
+  // <counts> of later schemas with their attenuation factors, belong to the scan too.
+  if (!r.wavelength1 || !r.wavelength2 || !r.ratio21) return detail::set_error(Msg, source.file(), source.line_number());
   pattern.npts = static_cast<int>(r.points());
   Allocate_Diffraction_Pattern(pattern);
   if (Pattern_Error) return detail::set_error(Msg, source.file(), source.line_number());
   pattern.xmin = r.xmin;
   pattern.xmax = r.xmax;
   pattern.step = r.step;
-  pattern.wavelength1 = r.wavelength1.value_or(0.0);
-  pattern.wavelength2 = r.wavelength2.value_or(0.0);
-  pattern.ratio21 = r.ratio21.value_or(0.0);
+  pattern.wavelength1 = *r.wavelength1;
+  pattern.wavelength2 = *r.wavelength2;
+  pattern.ratio21 = *r.ratio21;
   if (r.count_time) pattern.count_time = *r.count_time;
   // The variance of an attenuated count c with factor a is c a^2 (|y| without factors).
   for (std::size_t i = 0; i < r.points(); ++i) {

@@ -25,7 +25,9 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   pattern.extra_value = pattern.monitor = pattern.t_sample = pattern.t_setting = 0.0;
   pattern.scat_var.clear();
   pl::Unit_Source in(unit, 180);
-  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});  // "x y" lines too
+  // "x y" lines are points too: files of the suite with the heading and no sigma column load.
+  const pl::XY_Sigma_Result r =
+      pl::read_xy_sigma(in, {.sigma_optional = true, .zero_point_before_ten = true, .plain_first_line_title = true});
   const pl::Layout_Result& d = r.data;
   const pl::Layout_Failure& f = d.failure;
   auto fail = [&](std::string_view text) { detail::set_error(text, in.file(), f.line); };

@@ -57,6 +57,8 @@ void set_error(FindFMT_Reader_Type& R, int number) { R.FindFMT_Error_Number = nu
 
 }  // namespace
 
+// The line counter, outcome and messages are the calling reader's FindFMT_Reader_Type rather than
+// module state, so that two readers (a job file and the pattern it names) never share a count.
 void init_findfmt(FindFMT_Reader_Type& Reader, std::optional<int> nline) {
   Reader.FindFMT_Line_Number = nline.value_or(0);
   Reader.FindFMT_Messages = Err_Text_Type{};

@@ -205,7 +205,7 @@ TEST(LayoutUxd, LibraryReaderKeepsEveryValueAndRefusesDamage) {
   } rows[] = {
       {"short.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=5\n_COUNTS\n1 2 3\n", 5,
        "_STEPCOUNT announces 5 points, the data block holds 3"},
-      {"start.uxd", "_2THETA=ten\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", 1, "not a number"},
+      {"start.uxd", "_2THETA=ten\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", 1, "check your mode parameter"},
       {"step.uxd", "_2THETA=10\n_STEPSIZE=-0.5\n_COUNTS\n1 2 3\n", 2, "zero or negative"},
       {"nan.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_COUNTS\n1 2\n3 NaN\n", 5, "not a finite number: NaN"},
       {"none.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_COUNTS\nno counts\n", 4, "check your instr parameter"},

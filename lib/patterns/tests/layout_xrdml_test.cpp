@@ -170,6 +170,12 @@ TEST(LayoutXrdml, LibraryRecordOfTheCases) {
     SCOPED_TRACE(c.name);
     const std::string path = pattern_tests::write_file("lib_" + c.file_name, c.text);
     dp::Diffraction_Pattern p;
+    if (c.lib_mode.empty()) {
+      // Without the two wavelengths and their ratio the scan is refused, as at the end of the file.
+      dp::Read_Diffraction_Pattern(path, p, "PANALYTICAL");
+      EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+      continue;
+    }
     dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
     ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
     ASSERT_EQ(p.npts, c.npts);

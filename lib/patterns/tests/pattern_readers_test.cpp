@@ -431,6 +431,21 @@ TEST(FormatRules, XysigmaHeaderAndResampling) {
   for (int i = 0; i < 12; ++i) z += (i == 10 ? std::string("0 0 0") : std::to_string(i + 1) + " 5 1") + "\n";
   p = read_text("z.xys", "t\n" + z, "XYSIGMA");
   EXPECT_EQ(p.npts, 10);
+  // Before ten points a line of zeros is a point.
+  z.clear();
+  for (int i = 0; i < 12; ++i) z += (i == 4 ? std::string("0 0 0") : std::to_string(i + 1) + " 5 1") + "\n";
+  p = read_text("z.xys", "t\n" + z, "XYSIGMA");
+  ASSERT_EQ(p.npts, 12);
+  EXPECT_DOUBLE_EQ(p.x[4], 0.0);
+  // Without the heading the first line is the title only, even when it holds numbers, and an
+  // INTER or TEMP line is not read.
+  p = read_text("plain.xys", "1 7 1\nINTER 2.0 2.0 0 0.0\nTEMP 300\n2 5 1\n3 5 1\n", "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "1 7 1");
+  ASSERT_EQ(p.npts, 2);
+  EXPECT_DOUBLE_EQ(p.x[0], 2.0);
+  EXPECT_DOUBLE_EQ(p.y[0], 5.0);
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
 }
 
 TEST(FormatRules, BadFilesNameTheFileAndLine) {
@@ -590,4 +605,33 @@ TEST(PatternLineInput, EachInputKeepsItsOwnFileAndLine) {
   dd::close_read(u1);
   dd::close_read(u2);
   dp::Reset_Pattern_Error();
+}
+
+TEST(FormatRules, UdfPointCountFromRangeAndStep) {
+  // npts is the integer part of (xmax - xmin) / step + 1.2.
+  struct Case {
+    const char* range;
+    int npts;
+  };
+  for (const Case& c : {Case{"10.0000,  10.1300", 7}, Case{"10.0000,  10.1320", 7}, Case{"10.0000,  10.1400", 8}}) {
+    SCOPED_TRACE(c.range);
+    const auto p = read_text("count.udf",
+                             std::string("SampleIdent,Q,/\nDataAngleRange,  ") + c.range + ",/\nScanStepSize,    0.020,/\nRawScan\n"
+                                 "     120,     122,     130,     125,     128,     140,     160,     210,/\n",
+                             "PANALYTICAL");
+    EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.npts, c.npts);
+  }
+}
+
+TEST(FormatRules, NlsDeviationsWithoutAPointAreWholeNumbers) {
+  // 10F8.0: "12" is 12, "1.5" is 1.5; the variance is its square.
+  std::string sig;
+  for (int i = 0; i < 10; ++i) sig += fixfmt::F(0, 8, 0).replace(0, 8, i == 3 ? "     1.5" : "      12");
+  const auto p = read_text("nls.dat", "!t\n10 1 29\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 20);
+  EXPECT_DOUBLE_EQ(p.sigma[1], 144.0);
+  EXPECT_DOUBLE_EQ(p.sigma[3], 2.25);
+  EXPECT_DOUBLE_EQ(p.sigma[13], 2.25);
 }
