@@ -39,6 +39,7 @@ void BM_Fft3D(benchmark::State& state) {
     KSX_FFT::Calc_FFT_3D(a, -1, err);
     benchmark::DoNotOptimize(a.data());
   }
+  if (err != 0) state.SkipWithError("the 3-D transform refused the size");
   state.SetLabel(std::to_string(n) + "^3");
 }
 
@@ -175,8 +176,8 @@ void BM_Synthesis128(benchmark::State& state) {
 
 }  // namespace
 
-// 3-D sizes of maps (products of 2, 3 and 5 from 64 to 256 a side) and a prime side.
-#define KSX_FFT_3D_SIZES ->Arg(64)->Arg(96)->Arg(120)->Arg(128)->Arg(135)->Arg(180)->Arg(256)->Arg(67)
+// 3-D sizes of maps: the 3-D transform takes powers of two a side, as the program's grids are.
+#define KSX_FFT_3D_SIZES ->Arg(32)->Arg(64)->Arg(128)->Arg(256)
 BENCHMARK(BM_Fft3D) KSX_FFT_3D_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fftw3D) KSX_FFT_3D_SIZES->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fft1D)->RangeMultiplier(2)->Range(1 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);

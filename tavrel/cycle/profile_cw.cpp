@@ -658,12 +658,12 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
 }
 
 // Releases, oldest first, the windows taken in this pass that the points have left (point i of
-// pattern n; pattern 0 when the pass is over), while the values kept pass their bound. The windows of earlier passes are kept (no
-// longer candidates), as is one taken again since; the first window still in reach ends the
-// release.
-void release_left_windows(Profile_State& S, int i, int n) {
+// pattern n; pattern 0 when the pass is over) while the values kept and room more points pass
+// their bound. The windows of earlier passes are kept (no longer candidates), as is one taken
+// again since; the first window still in reach ends the release.
+void release_left_windows(Profile_State& S, int i, int n, std::size_t room) {
   while (!S.axial_takings.empty() && S.axial_takings.front().pass != S.pass_number) S.axial_takings.pop_front();
-  while (S.axial_points_kept > S.axial_points_bound && !S.axial_takings.empty()) {
+  while (S.axial_points_kept + S.passing_points_kept + room > S.axial_points_bound && !S.axial_takings.empty()) {
     const auto t = S.axial_takings.front();
     Axial_Refl& a = S.axial_refls[t.u];
     if (a.taken == t.taken) {
@@ -683,6 +683,7 @@ void release_passed_windows(Profile_State& S, int i, int n) {
     Axial_Refl& a = S.axial_refls[t.u];
     if (a.taken == t.taken) {
       if (a.n == n && a.first + static_cast<int>(a.x.size()) > i) break;
+      S.passing_points_kept -= a.x.size();
       a = Axial_Refl{};
     }
     S.passing_takings.pop_front();
@@ -690,7 +691,10 @@ void release_passed_windows(Profile_State& S, int i, int n) {
 }
 
 // The profile of codes 7 and 12 of reflection k at point i: the values kept for the
-// reflection's window (Axial_Refl), taken again when its peak, widths or shape changed.
+// reflection's window (Axial_Refl), taken again when its peak, widths or shape changed. Where
+// the windows in reach already hold the bound of what may be kept, as when thousands of broad
+// reflections overlap every point, a new window is not kept: each of its points is taken on
+// its own, by the calls that the kept values stand in for.
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -702,13 +706,16 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
   const bool same = a.k == k && a.n == n && a.code == code && a.asym == c.Asym_On && a.hps == c.Hps_On &&
                     a.eta == eta && a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
   const int m = i - a.first;
+  if (same && m >= 0 && i < a.direct_end) return Calc_Profile_Function(J, n, code, x2, P);
   if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
     // The points from i to the end of the window.
-    if (a.asym) S.axial_points_kept -= a.x.size();
+    (a.asym ? S.axial_points_kept : S.passing_points_kept) -= a.x.size();
     a.k = k, a.n = n, a.code = code, a.asym = c.Asym_On, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
-    a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
+    a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i, a.direct_end = 0;
     a.x.clear();
     a.v.clear();
+    a.x.shrink_to_fit();
+    a.v.shrink_to_fit();
     const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
     // The window's end first, so that the values take no more room than they need.
     int end = i;
@@ -717,15 +724,22 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
       const double d = xj - P;
       if (d * d / (Hs * Hs) > W2 && xj > P) break;
     }
-    a.x.shrink_to_fit();
-    a.v.shrink_to_fit();
-    a.x.reserve(static_cast<std::size_t>(end - i));
-    a.v.reserve(static_cast<std::size_t>(end - i));
+    const std::size_t points = static_cast<std::size_t>(end - i);
+    S.axial_points_bound = Axial_Points_Bound(J);
+    if (a.asym) release_left_windows(S, i, n, points);
+    else release_passed_windows(S, i, n);
+    if (S.axial_points_kept + S.passing_points_kept + points > S.axial_points_bound) {
+      a.taken = ++S.axial_taken;
+      a.direct_end = end;
+      return Calc_Profile_Function(J, n, code, x2, P);
+    }
+    a.x.reserve(points);
+    a.v.reserve(points);
     {
       // The whole window in one call: the values and derivatives of the calls point by point
       // (in the single-precision modes those of the single-precision quadrature).
       namespace F = KSX_PowderProfiles_Finger;
-      const std::size_t m = static_cast<std::size_t>(end - i);
+      const std::size_t m = points;
       a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + m);
       std::vector<double>& w = S.axial_scratch;
       w.resize(6 * m);
@@ -742,13 +756,11 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
     if (a.asym) {
       S.axial_points_kept += a.x.size();
       S.axial_takings.push_back({u, a.taken, S.pass_number});
-      S.axial_points_bound = Axial_Points_Bound(J);
-      release_left_windows(S, i, n);
     } else {
       // Without the quadrature a window costs little to take again: it is kept while the
-      // points are in it, so that it leaves the bound to those with the quadrature.
+      // points are in it.
+      S.passing_points_kept += a.x.size();
       S.passing_takings.push_back({u, a.taken, S.pass_number});
-      release_passed_windows(S, i, n);
     }
   }
   const std::size_t q = static_cast<std::size_t>(i - a.first);
@@ -1389,7 +1401,7 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
 
 unsigned long Axial_Points_Taken(job::Refinement_Job& J) { return J.Profile.axial_points_taken; }
 
-std::size_t Axial_Points_Kept(job::Refinement_Job& J) { return J.Profile.axial_points_kept; }
+std::size_t Axial_Points_Kept(job::Refinement_Job& J) { return J.Profile.axial_points_kept + J.Profile.passing_points_kept; }
 
 std::size_t Axial_Points_Bound(job::Refinement_Job& J) {
   return std::max<std::size_t>(Axial_Points_Floor, 8 * static_cast<std::size_t>(std::max(0, J.Run_Dimensions.MaxPOINT)));
@@ -1408,8 +1420,8 @@ Profile_Pass::Profile_Pass(job::Refinement_Job& J) : State(J.Profile) {
 Profile_Pass::~Profile_Pass() {
   Profile_State& S = State;
   close_normal_block(S.normal_block);
-  release_left_windows(S, 0, 0);  // the points have left every window of the pass
-  release_passed_windows(S, 0, 0);
+  release_passed_windows(S, 0, 0);  // the points have left every window of the pass
+  release_left_windows(S, 0, 0, 0);
   S.pass_open = false;
   ++S.pass_number;
   window_reset(S.window_pass);

@@ -26,7 +26,7 @@ struct Code_Data {
 
   // ---- tavrel/reader/symmetry_constraints.h ----
   // Set by the control-file editor: the betas are constrained by Set_Beta_Codes instead of
-  // get_atombet_ctr.
+  // get_atombet_ctr, and FIX_ and SAME lines are not applied (the codes are saved as read).
   bool Editor_Beta_Codes = false;
 };
 

@@ -30,6 +30,7 @@ struct Profile_State {
   // (index into axial_refls, its taking, the pass): a window that the points have left is
   // released while the values kept pass their bound (Axial_Points_Bound).
   std::size_t axial_points_kept = 0, axial_points_bound = 0;
+  std::size_t passing_points_kept = 0;  // the points of the windows without the quadrature
   unsigned long axial_taken = 0;
   struct Axial_Taking {
     std::size_t u;
@@ -38,7 +39,7 @@ struct Profile_State {
   };
   std::deque<Axial_Taking> axial_takings;
   // The windows without the quadrature (beyond AsyLim), in the order they were taken: kept
-  // only while the points are in them, outside the bound.
+  // only while the points are in them, within the same bound.
   std::deque<Axial_Taking> passing_takings;
   std::vector<double> axial_scratch;  // a window's values and derivatives as they are taken
   std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot

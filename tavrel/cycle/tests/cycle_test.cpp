@@ -1403,6 +1403,18 @@ TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
   }
 }
 
+// Each reflection of a made-up cycle has an overlap slot of its own: its tangents as the
+// reflection step leaves them.
+void store_slot_tangents(int reflections) {
+  auto& J = job::Job();
+  for (int k = 1; k <= reflections; ++k) {
+    const int s = Ring_Slot(J, k);
+    J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
+    J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
+    Store_Ring_Row(J, s);
+  }
+}
+
 // A pattern of 3,000 points (10 to 130 degrees) with 1,800 broad reflections of TCH pseudo-Voigt
 // with axial divergence, whose windows hold more points than the values kept may: a pass keeps
 // no more than the bound after it, and the windows released and taken again in the next pass
@@ -1417,14 +1429,7 @@ TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
   c.code = 7;
   c.place = [](int k) { return std::pair{11.0 + 118.0 * (k - 1) / reflections, 1.5 + 0.5 * std::sin(k)}; };
   cycle_testing::made_up_cycle(c);
-  // Each reflection has an overlap slot of its own: its tangents as the reflection step leaves
-  // them.
-  for (int k = 1; k <= reflections; ++k) {
-    const int s = Ring_Slot(J, k);
-    J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
-    J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
-    Store_Ring_Row(J, s);
-  }
+  store_slot_tangents(reflections);
   std::vector<double> first(points + 1), again(points + 1);
   const auto pass = [&J](std::vector<double>& counts) {
     const unsigned long before = Axial_Points_Taken(J);
@@ -1448,6 +1453,65 @@ TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
   EXPECT_LT(retaken, taken);
   for (int i = 1; i <= points; ++i) ASSERT_EQ(again[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)]) << i;
   EXPECT_GT(first[points / 2], 0.0);
+}
+
+// Reflections so broad that the windows in reach at a point hold more values than may be kept:
+// the values kept never pass the bound, the windows that do not fit are taken point by point, and
+// the counts and derivatives are those of a run whose bound holds every window, to the last bit.
+TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
+  auto& J = job::Job();
+  constexpr int points = 1500, reflections = 600, params = 3;
+  cycle_testing::Made_Up_Cycle c;
+  c.points = points;
+  c.reflections = reflections;
+  c.overlaps = 700;
+  c.params = params;
+  c.code = 7;
+  c.place = [](int k) { return std::pair{11.0 + 118.0 * (k - 1) / reflections, 9.0 + std::sin(k)}; };
+  c.refined = [] {
+    auto& Jr = job::Job();
+    Jr.Control.Nref_Par = params;
+    mark_refined(Block::Pattern, Slot_Zero, 1);
+    mark_refined(Block::Phase, Slot_Scale, 2);
+    mark_refined(Block::Phase, Slot_Shape1, 3);
+  };
+  cycle_testing::made_up_cycle(c);
+  store_slot_tangents(reflections);
+  using Row = std::array<double, params + 1>;
+  const auto pass = [&J](std::vector<Row>& got, std::size_t& most_kept) {
+    got.assign(points + 1, Row{});
+    most_kept = 0;
+    const Profile_Pass profile_pass(J);
+    for (int i = 1; i <= points; ++i) {
+      cycle_testing::point_derivs(i);
+      Row& r = got[static_cast<std::size_t>(i)];
+      r[0] = J.Arrays.YC(i, 1);
+      for (int p = 1; p <= params; ++p) r[static_cast<std::size_t>(p)] = J.Arrays.DERIV(p);
+      most_kept = std::max(most_kept, Axial_Points_Kept(J));
+    }
+  };
+  std::vector<Row> bounded, whole;
+  std::size_t most_bounded = 0, most_whole = 0;
+  const unsigned long before = Axial_Points_Taken(J);
+  pass(bounded, most_bounded);
+  const unsigned long taken_bounded = Axial_Points_Taken(J) - before;
+  const std::size_t bound = Axial_Points_Bound(J);
+  EXPECT_LE(most_bounded, bound);
+  EXPECT_GT(most_bounded, bound / 2);
+  // The same pass with a bound that holds every window (its values taken afresh).
+  const int max_point = J.Run_Dimensions.MaxPOINT;
+  J.Run_Dimensions.MaxPOINT = 1 << 22;
+  J.Profile.axial_refls.clear();
+  J.Profile.axial_points_kept = J.Profile.passing_points_kept = 0;
+  J.Profile.axial_takings.clear();
+  J.Profile.passing_takings.clear();
+  pass(whole, most_whole);
+  J.Run_Dimensions.MaxPOINT = max_point;
+  ASSERT_GT(most_whole, bound + bound / 2);  // the windows in reach at once pass the small bound
+  for (int i = 1; i <= points; ++i)
+    for (std::size_t q = 0; q <= params; ++q)
+      ASSERT_EQ(bounded[static_cast<std::size_t>(i)][q], whole[static_cast<std::size_t>(i)][q]) << "point " << i << ", entry " << q;
+  EXPECT_GT(whole[points / 2][0], 0.0);
 }
 
 // Within a profile pass each reflection's constants are taken at its first point and kept; the
