@@ -69,7 +69,8 @@ void about_box(Graviel2006_Job& G) {
   pk::WDialogLoad(103);
   pk::WDialogSelect(103);
   pk::WDialogPutString(1230, trim(G.Config.Program_Title));
-  pk::WDialogPutString(1231, trim(G.Config.Version_Text) + " " + trim(G.Config.Date_Text));
+  // The version and the date as two 30-character fields joined.
+  pk::WDialogPutString(1231, trim_right(fixfmt::pad(G.Config.Version_Text, 30) + fixfmt::pad(G.Config.Date_Text, 30)));
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   pk::WDialogUnload(103);
 }

@@ -79,7 +79,11 @@ void step_numor(Graviel2006_Job& G, int direction) {
     if (index > 0) return after_numor_change(G);
     if (s.Numor_Shown == s.Numor_Range_First || s.Numor_Shown == s.Numor_Range_Last) break;
   }
-  s.Numor_Shown = s.Numors.empty() ? s.Numor_Range_First : s.Numors.front().numor;
+  // None found: the first numor of the range; when that one is not loaded either, the first
+  // loaded record, since a numor that is not loaded has no image to show.
+  s.Numor_Shown = s.Numor_Range_First;
+  Find_Numor_Index(G, s.Numor_Shown, index);
+  if (index <= 0 && !s.Numors.empty()) s.Numor_Shown = s.Numors.front().numor;
   if (direction < 0) Show_Error_Box("Searched Numor is not loaded in the list, change the range and re-start reading!");
   after_numor_change(G);
 }

@@ -16,6 +16,17 @@ std::vector<Argv> processes() {
   return out;
 }
 
+// The About box shows the version and the date as two 30-character fields joined.
+TEST(Launches, AboutShowsTheVersionAndTheDateInTheirFields) {
+  Session session("about", platform::Script{}.dialog(103, {}, 1));
+  Graviel2006_Job& G = session.G;
+  ASSERT_TRUE(Launch_Command(G, 40018));
+  std::string shown;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("103/1231=", 0) == 0) shown = r.detail.substr(9);
+  EXPECT_EQ(shown, "Version: 0.50                 June 2013");
+}
+
 TEST(Launches, CompanionFilesAndTheSuitePrograms) {
   Session session("launch");
   Graviel2006_Job& G = session.G;
