@@ -52,7 +52,8 @@ void warn(Graviel_Job& G, const std::string& text, const std::string& logged) {
 
 void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read) {
   // Read in the raw space and the linear scale, then shown again in the space and scale in force
-  // (whether or not the reading succeeded).
+  // (whether or not the reading succeeded). Raw files too: the scales change the stored values,
+  // so a file read under a logarithmic or Y(Q).Q2 scale would join the others untransformed.
   const int space = G.Plot_State.X_space;
   if (space >= 2 && space <= 5) transf_x_space(G, x_space_name(space), "2theta");
   read_with_linear_y(G, read);

@@ -176,7 +176,16 @@ void plot_from_cmd(Graviel_Job& G, bool ok) {
   }
   rw_main(G);  // the window, without its loop
   dessin(G);
-  if (G.Plot_State.file_type.RIETVELD && !G.Plot_State.prof_fit_type.CIF) dir_prf_files(G);
+  // A powder CIF with several diffractograms: the previous/next buttons step through them;
+  // another profile file lists the folder's profile files for browsing.
+  if (G.Plot_State.prof_fit_type.CIF && (G.Plot_State.multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
+    G.Plot_State.PRF_buttons = false;
+    modif_toolbar(G, "prf");
+    G.Plot_State.multi_pat = 1;
+    G.Plot_State.index_prf = 1;
+  } else if (G.Plot_State.file_type.RIETVELD) {
+    dir_prf_files(G);
+  }
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);

@@ -343,6 +343,8 @@ void wait(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+// Only the file's own name is looked at: a dot in a folder name ("v1.2/run1") is no extension,
+// and the file would otherwise be written without the one its kind needs.
 void test_extension(std::string& name, const std::string& ext) {
   if (!file_names::has_dot(name)) name = trim(name) + trim(ext);
 }
