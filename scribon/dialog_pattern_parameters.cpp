@@ -293,6 +293,8 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     label_columns(Widths, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     label_columns(Shapes, {"Extinc", "Abs1", "Abs2", " "});
     lock(Shapes, 7, 8);
+    // Abs1 and Abs2 are neither shown nor stored for other profiles: their cells stay locked,
+    // so that nothing typed there is dropped without a word.
     if (!(npr == 4 || npr >= 8)) lock(Shapes, 3, 6);
     pull_kit::WDialogFieldState(Second_Box, 0);
     pull_kit::WDialogFieldState(Second, 0);
