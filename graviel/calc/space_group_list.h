@@ -7,7 +7,8 @@
 
 namespace graviel {
 
-// Entry n (1-based: space_group_symbol[n - 1]) is the symbol of space group n.
+// Entry n (1-based: space_group_symbol[n - 1]) is the symbol of space group n. A constant
+// table: nothing fills it at run time and no module state changes.
 extern const std::array<std::string, 230> space_group_symbol;
 
 }  // namespace graviel

@@ -136,8 +136,10 @@ void run_pdf_reader(Graviel_Job& G, const std::string& name) {
 }
 
 void edit_user_guide(Graviel_Job& G, const std::string& name) {
-  const std::string file = G.Plot_State.tavrel_getenv ? docs(G, name) : name;
-  if (!platform::file_exists(file)) return message(G, trim(file) + " doesn't exist !");
+  // The refinement program's guide lies in its own folder, every other document in this program's.
+  const std::string folder = trim(trim(name) == "tavrel.ins" ? G.Plot_State.tavrel_path_name : G.Plot_State.graviel_path_name);
+  const std::string file = folder.empty() ? trim(name) : folder + path_separator() + "docs" + path_separator() + trim(name);
+  if (!platform::file_exists(file)) return message(G, file + " does not exist");
   edition_fichier(G, file);
 }
 

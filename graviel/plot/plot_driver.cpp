@@ -10,11 +10,15 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
+#include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/sequential_plot.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/legends.h"
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -32,6 +36,17 @@ namespace {
 constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
 
 bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
+
+// The observed-against-calculated square plot of integrated intensities.
+bool square_f2_plot(graviel::Graviel_Job& G) {
+  return (G.Menu_State.TV_Xtal && G.Plot_Driver.F2calc_F2obs_plot) || (G.Data_Import.single_crystal_prf && G.Data_Import.plot_f2calc_f2obs);
+}
+
+// A sequential-refinement result is shown.
+bool sequential_plot(graviel::Graviel_Job& G) {
+  return G.Sequential_Plot.TVSEQ_SEQ_shown || G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ||
+         G.Sequential_Distances.TVSEQ_dist_shown;
+}
 
 bool in_excluded(Graviel_Job& G, int i, int p) {
   for (int r = 1; r <= G.Plot_Driver.nombre_de_regions_exclues && r <= G.Graviel_Params.ALOW.extent(1); ++r)
@@ -362,7 +377,7 @@ void calcul_extrema(Graviel_Job& G) {
     G.Graviel_Params.Xmax(p) = G.Graviel_Params.Ymax(p) = -1.0e9;
     if (!G.Graviel_Params.trace_pattern(p) || G.Graviel_Params.nombre_de_points(p) < 1) continue;
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
-      if (G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions && rietveld_plot(G) && p <= 3 && in_excluded(G, i, p)) continue;
+      if (G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions && in_excluded(G, i, p)) continue;
       G.Graviel_Params.Xmin(p) = std::min(G.Graviel_Params.Xmin(p), G.Graviel_Params.X(i, p));
       G.Graviel_Params.Xmax(p) = std::max(G.Graviel_Params.Xmax(p), G.Graviel_Params.X(i, p));
       G.Graviel_Params.Ymin(p) = std::min(G.Graviel_Params.Ymin(p), G.Graviel_Params.Y(i, p));
@@ -386,12 +401,20 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.Ymini = 0.0;
     G.Plot_State.Ymaxi = 1.0;
   }
-  G.Plot_State.zoom_Xmin = G.Plot_State.Xmini;
-  G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi;
-  G.Plot_State.zoom_Ymin = G.Plot_State.Ymini;
-  G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
-  // The reflection ticks lie below the lowest curve: leave room for the lowest row.
-  if (rietveld_plot(G)) G.Plot_State.zoom_Ymin -= 0.02 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+  // A plot file being opened keeps the window it gave.
+  if (!G.Plot_Files.fichier_gvl) {
+    G.Plot_State.zoom_Xmin = G.Plot_State.Xmini;
+    G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi;
+    G.Plot_State.zoom_Ymin = G.Plot_State.Ymini;
+    G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
+    // The reflection ticks lie below the lowest curve: leave room for the lowest row.
+    if (rietveld_plot(G)) G.Plot_State.zoom_Ymin -= 0.02 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+    // The square plot: one range on both axes.
+    if (square_f2_plot(G)) {
+      G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = std::min(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Ymin);
+      G.Plot_State.zoom_Xmax = G.Plot_State.zoom_Ymax = std::max(G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymax);
+    }
+  }
   test_min_max(G, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
   double a = G.Plot_State.Xmini, b = G.Plot_State.Xmaxi, c = G.Plot_State.Ymini, e = G.Plot_State.Ymaxi;
   test_min_max(G, a, b, c, e);
@@ -433,6 +456,7 @@ void plot_3d_options(Graviel_Job& G, const std::string& sign) {
   G.Appearance_Dialogs.modif_pattern_color = G.Appearance_Dialogs.modif_pattern_marker = G.Appearance_Dialogs.modif_pattern_pen_width = true;
   G.Plot_State.hidden_part = !negative;
   G.Plot_Series.lines_3d = false;
+  G.Text_Fonts.legend_filename.write = false;  // a stack shows no file names
 }
 
 void calcul_yextrema_range(Graviel_Job& G) {
@@ -446,6 +470,8 @@ void calcul_yextrema_range(Graviel_Job& G) {
         hi = std::max(hi, G.Graviel_Params.Y(i, p));
       }
   }
+  // A window with no point inside keeps its Y range: the empty one (1e9 above -1e9) would give
+  // the frame an inverted axis with no graduation.
   if (lo <= hi) {
     G.Plot_State.zoom_Ymin = lo;
     G.Plot_State.zoom_Ymax = hi;
@@ -610,7 +636,7 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
       G.Plot_State.zoom_Xmax = (right - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
       G.Plot_State.zoom_Ymin = (G.Plot_Driver.frame_bottom - bottom) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
       G.Plot_State.zoom_Ymax = (G.Plot_Driver.frame_bottom - top) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
-      if (G.Menu_State.TV_Xtal && G.Plot_Driver.F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
+      if (square_f2_plot(G)) {  // the square plot keeps one range on both axes
         G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = std::min(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Ymin);
         G.Plot_State.zoom_Xmax = G.Plot_State.zoom_Ymax = std::max(G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymax);
         G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
@@ -713,45 +739,7 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   }
 }
 
-void dessin(Graviel_Job& G) {
-  const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
-  G.Plot_Driver.first_file = G.Plot_State.plot_in_positive_order ? 1 : n_all;
-  G.Plot_Driver.last_file = G.Plot_State.plot_in_positive_order ? n_all : 1;
-  G.Plot_Driver.step_file = G.Plot_State.plot_in_positive_order ? 1 : -1;
-  if (!G.Plot_State.zoom && !G.Plot_Driver.focus) {
-    calcul_extrema(G);
-    if (!G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) return;
-    // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
-    // when no drawn pattern has sigmas: the largest is then still -1e9).
-    if (G.View_Commands.trace_sigma && G.Plot_State.max_sigY >= 0.0) {
-      G.Plot_State.zoom_Ymin -= G.Plot_State.max_sigY;
-      G.Plot_State.zoom_Ymax += G.Plot_State.max_sigY;
-      G.Plot_State.zoom_Ymin -= 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
-      G.Plot_State.zoom_Ymax += 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
-      G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
-      G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
-    }
-  }
-  G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;
-  G.Plot_Driver.frame_left = 0.5 - 0.5 * G.Plot_Driver.frame_width;
-  G.Plot_Driver.frame_right = 0.5 + 0.5 * G.Plot_Driver.frame_width;
-  G.Plot_Driver.frame_top = 0.1;
-  G.Plot_Driver.frame_bottom = 0.86;
-  G.Plot_Driver.frame_height = G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top;
-  G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.frame_width;
-  G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.frame_height;
-  new_graduations(G);
-  G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
-  G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
-  if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = G.Plot_State.delta_x;
-  if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = G.Plot_State.delta_y;
-  G.Plot_Driver.click_on_tic = false;
-
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  w->plot.reset();
-  platform::Drawing& d = w->drawing;
-  d.clear();
+void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.x0 = 0;
   d.y0 = 0;
   d.x1 = 1;
@@ -762,6 +750,17 @@ void dessin(Graviel_Job& G) {
   d.rectangle(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   d.filled = false;
 
+  // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
+  if (G.Plot_State.plot_in_positive_order && (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) && G.Plot_State.sup == 0 &&
+      !G.Appearance_Dialogs.modif_pattern_style) {
+    for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
+      G.Graviel_Params.PRF_pattern(p).style = 0;
+      if (!G.Appearance_Dialogs.modif_pattern_marker) {
+        G.Graviel_Params.PRF_pattern(p).type = 4;
+        G.Graviel_Params.PRF_pattern(p).size = 2.5;
+      }
+    }
+  }
   if (G.Plot_State.Npat >= 1) {
     G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
     for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
@@ -780,11 +779,73 @@ void dessin(Graviel_Job& G) {
   }
   if (G.Plot_State.Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   draw_frame_and_graduations(G, d);
+  // The y = x diagonal of the square plot.
+  if (square_f2_plot(G) && G.Plot_State.plot_equiF2_line) {
+    d.colour = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
+    d.line_width = 1;
+    d.line(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
+  }
   if (G.Plot_State.Npat >= 1) trace_auxiliary_lines(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
+  // No list of more than 17 names; a profile plot follows its own option.
+  if (G.Plot_State.Npat > 17) G.Text_Fonts.legend_filename.write = false;
+  if (G.Data_Import.prf_loaded) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
   if (G.Plot_State.Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
+}
+
+void dessin(Graviel_Job& G) {
+  const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
+  G.Plot_Driver.first_file = G.Plot_State.plot_in_positive_order ? 1 : n_all;
+  G.Plot_Driver.last_file = G.Plot_State.plot_in_positive_order ? n_all : 1;
+  G.Plot_Driver.step_file = G.Plot_State.plot_in_positive_order ? 1 : -1;
+  if (!G.Plot_State.zoom && !G.Plot_Driver.focus) {
+    calcul_extrema(G);
+    if (!G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) return;
+    if (G.Plot_State.file_type.MIC) {
+      // The microstructure plots start at the origin.
+      G.Plot_State.Xmini = G.Plot_State.Ymini = 0.0;
+      G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = G.Plot_State.user_zoom_xmin = G.Plot_State.user_zoom_ymin = 0.0;
+    } else if (sequential_plot(G)) {
+      // Room around the sequential results: 10 % on the left, then 10 % of the widened range.
+      G.Plot_State.Xmini -= 0.1 * (G.Plot_State.Xmaxi - G.Plot_State.Xmini);
+      G.Plot_State.Xmaxi += 0.1 * (G.Plot_State.Xmaxi - G.Plot_State.Xmini);
+      G.Plot_State.zoom_Xmin = G.Plot_State.user_zoom_xmin = G.Plot_State.Xmini;
+      G.Plot_State.zoom_Xmax = G.Plot_State.user_zoom_xmax = G.Plot_State.Xmaxi;
+    }
+    // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
+    // when no drawn pattern has sigmas: the largest is then still -1e9).
+    if (G.View_Commands.trace_sigma && G.Plot_State.max_sigY >= 0.0) {
+      G.Plot_State.zoom_Ymin -= G.Plot_State.max_sigY;
+      G.Plot_State.zoom_Ymax += G.Plot_State.max_sigY;
+      G.Plot_State.zoom_Ymin -= 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+      G.Plot_State.zoom_Ymax += 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
+      G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
+      G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+    }
+  }
+  G.Plot_Driver.frame_width = square_f2_plot(G) ? 0.5 : G.Plot_Driver.frame_width_set;
+  G.Plot_Driver.frame_left = 0.5 - 0.5 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.frame_right = 0.5 + 0.5 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.frame_top = 0.15;
+  G.Plot_Driver.frame_bottom = 0.85;
+  G.Plot_Driver.frame_height = G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top;
+  G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.frame_height;
+  new_graduations(G);
+  G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
+  G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
+  if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = G.Plot_State.delta_x;
+  if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = G.Plot_State.delta_y;
+  G.Plot_Driver.click_on_tic = false;
+
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->plot.reset();
+  platform::Drawing& d = w->drawing;
+  d.clear();
+  plot_patterns(G, d);
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part
 }

@@ -82,6 +82,9 @@ inline constexpr int Mouse_Move = 0x1000;
 inline constexpr int Mouse_Drag_End = 0x8000;
 
 void dessin(Graviel_Job& G);
+// The whole picture (frame background, patterns, frame, lines, legends, names, texts) into a
+// drawing, with the plot window and axis mapping of the last redraw.
+void plot_patterns(Graviel_Job& G, platform::Drawing& d);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);

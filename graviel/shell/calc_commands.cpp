@@ -2,6 +2,7 @@
 // (calc_commands.h).
 #include "graviel/shell/calc_commands.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -202,18 +203,31 @@ void draw_data_line(Graviel_Job& G, int, double x1, double y1, double x2, double
   platform::changed(0, platform::Change::Drawing);
 }
 
-// The area under pattern p between points i1 and i2, down to the frame's bottom.
+// The area of pattern p between points i1 and i2 above the integration's base line (points 2
+// and 1 of the computed curve Npat+1), shaded in light grey.
 void filled_polygone(Graviel_Job& G, int p, int, int i1, int i2) {
   platform::Window* w = platform::window(0);
-  if (!w || p < 1 || p > G.Graviel_Params.MaxCourbes || i1 < 1 || i2 < i1 || i2 > G.Graviel_Params.nombre_de_points(p)) return;
+  const int base = G.Plot_State.Npat + 1;
+  if (!w || p < 1 || p > G.Graviel_Params.MaxCourbes || i1 < 1 || i2 < i1 || i2 > G.Graviel_Params.nombre_de_points(p) ||
+      base > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(base) < 2)
+    return;
   std::vector<platform::Point> poly;
-  for (int i = i1; i <= i2; ++i) poly.push_back({plot_x(G, G.Graviel_Params.X(i, p)), plot_y(G, G.Graviel_Params.Y(i, p))});
-  poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.frame_bottom});
-  poly.push_back({poly.front().x, 1.0 - G.Plot_Driver.frame_bottom});
+  for (int i = i1; i <= i2; ++i) {
+    const double x = G.Graviel_Params.X(i, p);
+    if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) continue;
+    poly.push_back({plot_x(G, x), plot_y(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y))});
+  }
+  if (poly.empty()) return;
+  poly.push_back({plot_x(G, G.Graviel_Params.X(2, base)), plot_y(G, G.Graviel_Params.Y(2, base))});
+  poly.push_back({plot_x(G, G.Graviel_Params.X(1, base)), plot_y(G, G.Graviel_Params.Y(1, base))});
+  poly.push_back(poly.front());
   const bool filled = w->drawing.filled;
+  const int colour = w->drawing.colour;
   w->drawing.filled = true;
+  w->drawing.colour = 0xC0C0C0;  // light grey
   w->drawing.polygon(poly);
   w->drawing.filled = filled;
+  w->drawing.colour = colour;
   platform::changed(0, platform::Change::Drawing);
 }
 

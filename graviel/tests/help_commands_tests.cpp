@@ -21,6 +21,7 @@ struct Help_Commands : ::testing::Test {
     fs::create_directories(dir / "docs");
     ::setenv("TAVREL", dir.c_str(), 1);
     read_tavrel_environment(G);
+    G.Plot_State.graviel_path_name = dir.string();  // start-up's GRAVIEL folder when only TAVREL is set
     G.Links.my_editor = "myedit";
   }
   void TearDown() override {
@@ -48,11 +49,28 @@ TEST_F(Help_Commands, GuidesOpenInTheEditorFromTheDocsFolder) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
+// The refinement program's guide comes from TAVREL's folder, the others from GRAVIEL's.
+TEST_F(Help_Commands, GuidesComeFromTheFolderOfTheirProgram) {
+  begin(platform::Script());
+  fs::create_directories(dir / "gv" / "docs");
+  G.Plot_State.graviel_path_name = (dir / "gv").string();
+  graviel_test::write_file(dir / "gv" / "docs" / "graviel.ins", "guide\n");
+  graviel_test::write_file(dir / "docs" / "tavrel.ins", "guide\n");
+  for (const auto& [id, path] : {std::pair<int, fs::path>{1101, dir / "gv" / "docs" / "graviel.ins"},
+                                 std::pair<int, fs::path>{1103, dir / "docs" / "tavrel.ins"}}) {
+    ASSERT_TRUE(rw_control(G, id)) << id;
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back().argv, (std::vector<std::string>{"myedit", path.string()})) << id;
+  }
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
 TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
   begin(platform::Script().box());
   rw_control(G, 1109);
   EXPECT_TRUE(platform::Scripted.of("process").empty());
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{(dir / "docs" / "treor.ins").string() + " doesn't exist !"}));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{(dir / "docs" / "treor.ins").string() + " does not exist"}));
 }
 
 // The box shows each variable without one final separator, or "not defined"; a defined one is

@@ -8,6 +8,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/view_commands.h"
+#include "graviel/plot/text_fonts.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 
@@ -130,8 +131,11 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   EXPECT_DOUBLE_EQ(G.Plot_Driver.Y_range, 1002.0);
   EXPECT_TRUE(masks(G).empty());  // hidden parts drawn
 
-  // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve.
+  // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve;
+  // the file names go.
+  G.Text_Fonts.legend_filename.write = true;
   ASSERT_TRUE(rw_control(G, 207));
+  EXPECT_FALSE(G.Text_Fonts.legend_filename.write);
   for (int p = 1; p <= 3; ++p) {
     EXPECT_NEAR(G.Graviel_Params.X(2, p), 10.0 - (p - 1), 1e-12);
     EXPECT_NEAR(G.Graviel_Params.Y(2, p), 100.0 + (p - 1) - (p - 1) * 0.02 * 1002.0, 1e-9);

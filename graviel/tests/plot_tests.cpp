@@ -2,9 +2,13 @@
 // user's mouse through the scripted backend.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "graviel_fixture.h"
 #include "graviel/shell/graviel_job.h"
+#include "graviel/import/data_import.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/plot/text_fonts.h"
 
 namespace {
 
@@ -318,6 +322,101 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 500.0);
   EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_GE(G.Plot_Driver.last_y, 500.0);  // redrawn with the new range
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+
+// n patterns of points (x, y) drawn, after a start with an empty script.
+void set_points(graviel::Graviel_Job& G, int p, const std::vector<std::pair<double, double>>& xy) {
+  G.Graviel_Params.nombre_de_points(p) = static_cast<int>(xy.size());
+  for (std::size_t i = 0; i < xy.size(); ++i) {
+    G.Graviel_Params.X(static_cast<int>(i) + 1, p) = xy[i].first;
+    G.Graviel_Params.Y(static_cast<int>(i) + 1, p) = xy[i].second;
+  }
+  G.Graviel_Params.trace_pattern(p) = 1;
+}
+
+void one_pattern(graviel::Graviel_Job& G, const std::vector<std::pair<double, double>>& xy) {
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.Lecture_ok = true;
+  set_points(G, 1, xy);
+}
+
+TEST(GravielPlotWindow, MarginsOfSequentialMicrostructureAndSquarePlots) {
+  {  // a sequential result from 10 to 20: 10 % on the left, then 10 % of the widened range
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    one_pattern(G, {{10.0, 1.0}, {20.0, 2.0}});
+    G.Sequential_Plot.TVSEQ_SEQ_shown = true;
+    dessin(G);
+    EXPECT_NEAR(G.Plot_State.zoom_Xmin, 9.0, 1e-9);
+    EXPECT_NEAR(G.Plot_State.zoom_Xmax, 21.1, 1e-9);
+    EXPECT_NEAR(G.Plot_State.user_zoom_xmax, 21.1, 1e-9);
+  }
+  {  // a microstructure plot starts at the origin
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    one_pattern(G, {{0.2, 0.003}, {0.5, 0.004}});
+    G.Plot_State.file_type.MIC = true;
+    dessin(G);
+    EXPECT_EQ(G.Plot_State.zoom_Xmin, 0.0);
+    EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
+    EXPECT_EQ(G.Plot_State.Xmini, 0.0);
+  }
+  {  // F2obs against F2calc: one range on both axes, a frame half the window wide, the diagonal
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    one_pattern(G, {{0.0, 10.0}, {50.0, 80.0}});
+    G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
+    dessin(G);
+    EXPECT_EQ(G.Plot_State.zoom_Xmin, 0.0);
+    EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
+    EXPECT_EQ(G.Plot_State.zoom_Xmax, 80.0);
+    EXPECT_EQ(G.Plot_State.zoom_Ymax, 80.0);
+    EXPECT_EQ(G.Plot_Driver.frame_width, 0.5);
+    EXPECT_EQ(G.Plot_Driver.frame_top, 0.15);
+    EXPECT_EQ(G.Plot_Driver.frame_bottom, 0.85);
+    bool diagonal = false;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && std::fabs(p.points[0].x - 0.25) < 1e-9 &&
+          std::fabs(p.points[0].y - 0.15) < 1e-9 && std::fabs(p.points[1].x - 0.75) < 1e-9 && std::fabs(p.points[1].y - 0.85) < 1e-9)
+        diagonal = true;
+    EXPECT_TRUE(diagonal);
+  }
+}
+
+TEST(GravielPlotWindow, ExcludedPointsOfAnyPatternLeaveTheExtrema) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 5.0}, {20.0, 500.0}, {30.0, 7.0}});
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Graviel_Params.ALOW(1) = 20.0;  // the bound itself is excluded
+  G.Graviel_Params.AHIGH(1) = 25.0;
+  calcul_extrema(G);
+  EXPECT_EQ(G.Graviel_Params.Ymax(1), 7.0);
+  G.Plot_Driver.plot_in_excluded_regions = true;
+  calcul_extrema(G);
+  EXPECT_EQ(G.Graviel_Params.Ymax(1), 500.0);
+}
+
+TEST(GravielPlotWindow, NoFileNamesBeyondSeventeenFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 20, 100, 10);  // room for 18 patterns
+  G.Plot_State.Lecture_ok = true;
+  for (int files : {17, 18}) {
+    SCOPED_TRACE(files);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = files;
+    for (int p = 1; p <= files; ++p) set_points(G, p, {{10.0, 1.0 * p}, {20.0, 2.0 * p}});
+    G.Text_Fonts.legend_filename.write = true;
+    dessin(G);
+    EXPECT_EQ(G.Text_Fonts.legend_filename.write, files == 17);
+  }
 }
 
 }  // namespace

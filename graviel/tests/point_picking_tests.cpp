@@ -140,6 +140,16 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   // The peak above the flat background: a triangle of height 100 and half-width 5.
   EXPECT_NEAR(G.Measurements.integration_result.I, 500.0, 1.0);
+  // The integrated area is shaded in light grey down to the line between the two limits.
+  const platform::Primitive* shade = nullptr;
+  for (const platform::Primitive& q : platform::window(0)->drawing.primitives)
+    if (q.kind == platform::Primitive_Kind::Polygon && q.filled && q.colour == 0xC0C0C0) shade = &q;
+  ASSERT_NE(shade, nullptr);
+  ASSERT_GE(shade->points.size(), 4u);
+  EXPECT_EQ(shade->points.front().x, shade->points.back().x);  // closed on its first vertex
+  const double base_y = 1.0 - fy_of(10.0);
+  EXPECT_NEAR(shade->points[shade->points.size() - 2].y, base_y, 1e-9);
+  EXPECT_NEAR(shade->points[shade->points.size() - 3].y, base_y, 1e-9);
   ASSERT_TRUE(G.Calc_Commands.text_windows.count("integration"));
   const int result_window = G.Calc_Commands.text_windows["integration"];
   EXPECT_NE(platform::window(result_window), nullptr);

@@ -190,6 +190,7 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
     G.Plot_State.Lecture_ok = true;
     G.Plot_State.sup_file = 1;
     G.Identification.hkl_info_window = 0;
+    G.Appearance_Dialogs.modif_pattern_marker = true;  // the user's marker size stays
     G.Graviel_Params.PRF_pattern(1).size = 3.5;
     dessin(G);
     rw_control(G, 2014);

@@ -152,6 +152,8 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
   for (;;) {
     prompt_line(G, "");
     prompt_line(G, "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+    // The windowing layer reads no line typed into a text window: the symbol is asked in a
+    // modal dialog and echoed into the window.
     std::string typed;
     if (!select_sg(typed)) break;  // no line could be read: the windows stay
     prompt_line(G, typed);

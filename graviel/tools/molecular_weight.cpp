@@ -72,7 +72,8 @@ void close_window(Graviel_Job& G) {
 }
 
 // One line typed by the user after the question shown; nullopt when none was obtained (the
-// dialog was cancelled). Up to 128 characters.
+// dialog was cancelled). Up to 128 characters. The windowing layer reads no line typed into a
+// text window, so the answer is asked in a modal dialog and echoed into the window.
 std::optional<std::string> read_line(Graviel_Job& G, const std::string& question) {
   using platform::Field_Kind;
   Dialog_In_Code d(MW_Line_Dialog, "Molecular weight calculation:", 260);
