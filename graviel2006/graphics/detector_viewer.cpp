@@ -120,6 +120,8 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
 void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   const std::string dir = trim(ID::Instrm_Dir);
   if (dir.empty()) return;
+  // The folder is listed by its path and not made the current folder: it may be given relative
+  // to the current folder, and every later scan of it (a new range) would then miss it.
   pk::WDialogSelect(Panel);
   std::error_code ec;
   std::vector<int> values;

@@ -249,19 +249,20 @@ void control_loop(Graviel2006_Job& G, int dialog, OnBar on_bar) {
 
 }  // namespace
 
+// The positions are written with two decimals, right-aligned in 8 characters (F8.2).
 void Draw_Light_Indicator(Graviel2006_Job& G) {
   pk::WDialogSelect(130);
-  pk::WDialogPutReal(1271, std::round(G.Model3D_View.Model3D.Light_Position[0] * 100) / 100);
-  pk::WDialogPutReal(1272, std::round(G.Model3D_View.Model3D.Light_Position[1] * 100) / 100);
-  pk::WDialogPutReal(1293, std::round(G.Model3D_View.Model3D.Light_Position[2] * 100) / 100);
+  pk::WDialogPutString(1271, fixfmt::F(G.Model3D_View.Model3D.Light_Position[0], 8, 2));
+  pk::WDialogPutString(1272, fixfmt::F(G.Model3D_View.Model3D.Light_Position[1], 8, 2));
+  pk::WDialogPutString(1293, fixfmt::F(G.Model3D_View.Model3D.Light_Position[2], 8, 2));
   sketch(G, 1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220, G.Model3D_View.Model3D.Light_Rotation, G.Model3D_View.Model3D.Light_Elevation);
 }
 
 void Draw_Observer_Indicator(Graviel2006_Job& G) {
   pk::WDialogSelect(123);
-  pk::WDialogPutReal(1268, std::round(G.Model3D_View.Model3D.View_Position[0] * 100) / 100);
-  pk::WDialogPutReal(1269, std::round(G.Model3D_View.Model3D.View_Position[1] * 100) / 100);
-  pk::WDialogPutReal(1270, std::round(G.Model3D_View.Model3D.View_Position[2] * 100) / 100);
+  pk::WDialogPutString(1268, fixfmt::F(G.Model3D_View.Model3D.View_Position[0], 8, 2));
+  pk::WDialogPutString(1269, fixfmt::F(G.Model3D_View.Model3D.View_Position[1], 8, 2));
+  pk::WDialogPutString(1270, fixfmt::F(G.Model3D_View.Model3D.View_Position[2], 8, 2));
   model_status(G, 3, " Rotation : " + Position_Text(G.Model3D_View.Model3D.View_Rotation));
   model_status(G, 4, " Elevation : " + Position_Text(G.Model3D_View.Model3D.View_Elevation));
   sketch(G, 1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50, G.Model3D_View.Model3D.View_Rotation, G.Model3D_View.Model3D.View_Elevation);
@@ -428,6 +429,8 @@ void Model3D_Open(Graviel2006_Job& G) {
   set_render(G, 4);
   m.Light_Elevation = 45, m.Light_Rotation = 0, m.Light_Distance = 12;
   m.Model_Scale = {1, 1, 1};
+  // The observer starts where the model fills the window (9 for the unit scales), not at 20,
+  // from where the model is a small picture in the middle of the window.
   m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = Model3D_Fit_Distance(G, Width, Height);
   recompute(G);
   Model3D_LowPass(G);

@@ -207,6 +207,18 @@ void close_window(Graviel2006_Job& G) {
   G.Quick_View.QuickViewOpen = false;
 }
 
+// The rubber rectangle from its start to its moving corner on the window: in yellow by
+// exclusive-or (drawn twice it is gone), or plain for the final one.
+void rubber(Graviel2006_Job& G, bool exclusive) {
+  auto& q = G.Quick_View;
+  pk::IGrSelect(pk::Target_Window, q.QuickViewWindow);
+  pk::IGrPlotMode(exclusive ? 3 : 0);
+  pk::IGrColour(255 + 256 * 255);
+  pk::IGrFillPattern(0);
+  pk::IGrRectangle(q.Rubber_X, q.Rubber_Y, q.Rubber_EX, q.Rubber_EY);
+  pk::IGrPlotMode(0);
+}
+
 // Page units of the cursor to data units of the last drawing.
 std::array<double, 2> to_data(Graviel2006_Job& G, double x, double y) {
   const auto& l = G.Quick_View.QuickViewLastLimits;
@@ -356,7 +368,8 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       if (G.Quick_View.QuickViewCount < 1) return;
       if (value == 1) {
         pk::WMessageEnable(platform::Event_Mouse_Up, 1);
-        G.Quick_View.Rubber = true, G.Quick_View.Rubber_X = x, G.Quick_View.Rubber_Y = y;
+        G.Quick_View.Rubber = true, G.Quick_View.Rubber_X = G.Quick_View.Rubber_EX = x, G.Quick_View.Rubber_Y = G.Quick_View.Rubber_EY = y;
+        rubber(G, true);
       } else if (value == 3) {
         G.Quick_View.QuickViewLimits = G.Quick_View.QuickViewFullLimits;
         draw(G);
@@ -373,12 +386,20 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       } else {
         status(G, 3, " "), status(G, 4, " ");
       }
+      if (G.Quick_View.Rubber) {
+        rubber(G, true);  // erased at the old corner, drawn at the new one
+        G.Quick_View.Rubber_EX = x, G.Quick_View.Rubber_EY = y;
+        rubber(G, true);
+      }
       return;
     }
     case platform::Event_Mouse_Up: {
       if (!G.Quick_View.Rubber) return;
       pk::WMessageEnable(platform::Event_Mouse_Up, 0);
       G.Quick_View.Rubber = false;
+      rubber(G, true);
+      G.Quick_View.Rubber_EX = x, G.Quick_View.Rubber_EY = y;
+      rubber(G, false);
       const auto a = to_data(G, G.Quick_View.Rubber_X, G.Quick_View.Rubber_Y), b = to_data(G, x, y);
       if (std::fabs(a[0] - b[0]) > 0.02)
         G.Quick_View.QuickViewLimits = {std::min(a[0], b[0]), std::max(a[0], b[0]), std::min(a[1], b[1]), std::max(a[1], b[1])};

@@ -28,6 +28,7 @@ struct Quick_View_Block {
   // Rubber band of the mouse: active and its start.
   bool Rubber = false;
   double Rubber_X = 0, Rubber_Y = 0;
+  double Rubber_EX = 0, Rubber_EY = 0;  // its moving corner
 };
 
 // The drawing of the file shown in x1..x2, ylow..yhigh.

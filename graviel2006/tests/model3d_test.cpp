@@ -190,6 +190,9 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[1]), "    3.44");
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.Light_Position[2]), "    8.49");
   EXPECT_EQ(Position_Text(12), "   12.00");
+  std::vector<std::string> shown;  // the position fields of the two dialogs, as written
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && (r.detail.rfind("123/1269=", 0) == 0 || r.detail.rfind("130/1293=", 0) == 0)) shown.push_back(r.detail);
   View_Control_Dialog(G);
   EXPECT_EQ(G.Model3D_View.Model3D.View_Track, (std::array<int, 3>{-45, 89, 10}));
   EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Elevation, 89);
@@ -204,6 +207,10 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_EQ(win.status_parts[4].text, "Model 3D");
   Light_Control_Dialog(G);
   EXPECT_EQ(G.Model3D_View.Model3D.Light_Track, (std::array<int, 2>{89, 0}));
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && (r.detail.rfind("123/1269=", 0) == 0 || r.detail.rfind("130/1293=", 0) == 0)) shown.push_back(r.detail);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "123/1269=    3.44"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "130/1293=    8.49"), shown.end());
   EXPECT_NEAR(G.Model3D_View.Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }

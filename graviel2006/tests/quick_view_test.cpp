@@ -118,6 +118,14 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   // A drag from the left to the middle of the plot area zooms into that part; a click without
   // a drag keeps the last limits; the right button shows the whole file again.
   ihand_winqvprf(G, platform::Event_Mouse_Down, 1, 180, 680);
+  ihand_winqvprf(G, platform::Event_Mouse_Move, 0, 400, 300);
+  // The rubber rectangle in yellow by exclusive-or, from the press to the cursor.
+  const auto& drawn = platform::Windows.at(G.Quick_View.QuickViewWindow).drawing.primitives;
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().kind, platform::Primitive_Kind::Rectangle);
+  EXPECT_TRUE(drawn.back().xor_mode);
+  EXPECT_EQ(drawn.back().colour, 255 + 256 * 255);
+  EXPECT_NEAR(drawn.back().points[1].x, 400, 1e-9);
   ihand_winqvprf(G, platform::Event_Mouse_Up, 1, 600, 120);
   EXPECT_NEAR(G.Quick_View.QuickViewLimits[0], G.Quick_View.QuickViewFullLimits[0], 1e-9);
   EXPECT_NEAR(G.Quick_View.QuickViewLimits[1], 0.5 * (G.Quick_View.QuickViewFullLimits[0] + G.Quick_View.QuickViewFullLimits[1]), 1e-9);
