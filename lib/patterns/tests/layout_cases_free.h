@@ -40,10 +40,11 @@ inline std::vector<Case> free_cases() {
     c.name = "free_format_three_points";
     c.file_name = "short.dat";
     c.text = "Short scan\n 20.0 0.5 21.0\n 16 25 36\n";
-    c.lib_mode = "";  // the library's reader refuses a grid of fewer than 11 points
+    // The library's reader, and graviel-2006 that reads through it, refuse a grid of fewer than
+    // 11 points.
+    c.lib_mode = "";
     c.tavrel_ins = 0;
     c.graviel_format = 2;
-    c.graviel2006_format = 1;
     c.npts = 3;
     c.points = {{0, 20.0, 16.0, 4.0}, {1, 20.5, 25.0, 5.0}, {2, 21.0, 36.0, 6.0}};
     cases.push_back(c);

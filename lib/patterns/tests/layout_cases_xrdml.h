@@ -150,7 +150,9 @@ inline std::vector<Case> xrdml_cases() {
   {
     Case c = read_by_every_program("XRDML listed positions");
     c.file_name = "scan_list.xrdml";
-    c.lib_mode = "";  // the library's reader needs the wavelengths
+    // The library's reader, and graviel-2006 that reads through it, need the wavelengths.
+    c.lib_mode = "";
+    c.graviel2006_format = layout_cases::Not_Read;
     c.text = listed("5.00 5.02 5.05 5.09");
     c.npts = 4;
     c.points = {{0, 5.0, 100.0, 10.0}, {2, 5.05, 400.0, 20.0}, {3, 5.09, 900.0, 30.0}};
