@@ -235,6 +235,10 @@ void effacer_ecran(Graviel_Job& G) {
   modif_toolbar(G, "hkl");
   modif_toolbar(G, "prf");
   modif_toolbar(G, "dist");
+  start_screen(G);
+}
+
+void start_screen(Graviel_Job& G) {
   if (platform::Window* w = platform::window(0)) {
     // The empty window shows the background screen colour of the settings.
     if (G.Plot_State.back_screen_color >= 0)

@@ -42,5 +42,7 @@ void modif_powder_toolbar(Graviel_Job& G);
 void modif_toolbar(Graviel_Job& G, const std::string& kind);
 // Blanks the main window and hides the optional tool-bar buttons.
 void effacer_ecran(Graviel_Job& G);
+// The main window's start screen in the background and text colours in force.
+void start_screen(Graviel_Job& G);
 
 }  // namespace graviel

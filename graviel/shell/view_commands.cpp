@@ -91,13 +91,21 @@ void grid_command(Graviel_Job& G) {
   log_line(G, G.Plot_Driver.grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
 }
 
-// A colour from the kit's dialog into target; a cancel keeps the old colour.
-void colour_command(Graviel_Job& G, const char* line, const char* title, int& target) {
+// A colour from the kit's dialog into target; a cancel keeps the old colour. True when one was
+// chosen.
+bool colour_command(Graviel_Job& G, const char* line, const char* title, int& target) {
   log_line(G, line);
   const int c = push_kit::choose_color(title, target < 0 ? 0 : target);
-  if (c < 0) return;
+  if (c < 0) return false;
   target = c;
   redraw_if_loaded(G);
+  return true;
+}
+
+// The background screen and text colours: the start screen takes them at once, a plot is drawn
+// again.
+void screen_colour_command(Graviel_Job& G, const char* line, const char* title, int& target) {
+  if (colour_command(G, line, title, target) && G.Plot_State.Npat < 1) start_screen(G);
 }
 
 void reload_rietveld(Graviel_Job& G) {
@@ -325,11 +333,11 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {312,
          [](Graviel_Job& G) {
-           colour_command(G, "> Change background color:", "Select color for background:", G.Plot_State.back_screen_color);
+           screen_colour_command(G, "> Change background color:", "Select color for background:", G.Plot_State.back_screen_color);
          }},
         {313,
          [](Graviel_Job& G) {
-           colour_command(G, "> Change color of the background text:", "Select color for background text:",
+           screen_colour_command(G, "> Change color of the background text:", "Select color for background text:",
                           G.Plot_State.back_text_color);
          }},
         {314,

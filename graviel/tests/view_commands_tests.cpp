@@ -112,6 +112,33 @@ TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
   EXPECT_FALSE(G.Plot_State.scale_Y.Y_Q2);
 }
 
+// With nothing loaded the start screen takes the background and text colours chosen at once.
+TEST(View_Commands, Screen_Colours_Repaint_The_Start_Screen) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script().colour(0x204060).colour(0x00FF00).cancel_colour());
+  ASSERT_EQ(G.Plot_State.Npat, 0);
+  const auto& drawing = platform::window(0)->drawing;
+  ASSERT_TRUE(rw_control(G, 312));
+  EXPECT_EQ(G.Plot_State.back_screen_color, 0x204060);
+  int fills = 0;
+  for (const platform::Primitive& p : drawing.primitives) fills += p.background && p.colour == 0x204060;
+  EXPECT_EQ(fills, 1);
+  ASSERT_TRUE(rw_control(G, 313));
+  auto texts = [&] {
+    std::vector<std::pair<std::string, int>> t;
+    for (const platform::Primitive& p : drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text) t.emplace_back(p.text, p.colour);
+    return t;
+  };
+  ASSERT_EQ(texts().size(), 3u);
+  EXPECT_EQ(texts()[0], (std::pair<std::string, int>{"Graviel,", 0x00FF00}));
+  const std::size_t before = drawing.primitives.size();
+  ASSERT_TRUE(rw_control(G, 313));  // cancelled: nothing changes
+  EXPECT_EQ(drawing.primitives.size(), before);
+  EXPECT_EQ(G.Plot_State.back_text_color, 0x00FF00);
+}
+
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
