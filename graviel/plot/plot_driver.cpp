@@ -150,16 +150,23 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 
 // The zero line of the difference curve between its first and last drawn points, and the
 // user's horizontal and vertical lines.
-void trace_auxiliary_lines(Graviel_Job& G, platform::Drawing& d) {
-  if (G.View_Commands.plot_zero_difference && rietveld_plot(G) && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
-      G.Plot_Driver.dernier_point <= G.Graviel_Params.nombre_de_points(3)) {
-    d.colour = G.Graviel_Params.PRF_pattern(3).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(3).color;
-    const double y = uy(G, G.Calc_State.decalage_difference);
-    d.line(ux(G, G.Graviel_Params.X(G.Plot_Driver.premier_point, 3)), y, ux(G, G.Graviel_Params.X(G.Plot_Driver.dernier_point, 3)), y);
-  }
+void trace_zero_difference(Graviel_Job& G, platform::Drawing& d) {
+  if (!(rietveld_plot(G) && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
+        G.Plot_Driver.dernier_point <= G.Graviel_Params.nombre_de_points(3)))
+    return;
+  d.colour = G.Graviel_Params.PRF_pattern(3).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(3).color;
+  const double y = uy(G, G.Calc_State.decalage_difference);
+  d.line(ux(G, G.Graviel_Params.X(G.Plot_Driver.premier_point, 3)), y, ux(G, G.Graviel_Params.X(G.Plot_Driver.dernier_point, 3)), y);
+}
+
+void trace_ligne_horizontale(Graviel_Job& G, platform::Drawing& d) {
   d.colour = 0;
-  if (G.Plot_Series.draw_horiz_line) d.line(G.Plot_Driver.frame_left, uy(G, G.Plot_Series.Y_line_value), ux(G, G.Plot_Driver.last_X), uy(G, G.Plot_Series.Y_line_value));
-  if (G.Plot_Series.draw_vert_line) d.line(ux(G, G.Plot_Series.X_line_value), 1.0 - G.Plot_Driver.frame_bottom, ux(G, G.Plot_Series.X_line_value), uy(G, G.Plot_Driver.last_y));
+  d.line(G.Plot_Driver.frame_left, uy(G, G.Plot_Series.Y_line_value), ux(G, G.Plot_Driver.last_X), uy(G, G.Plot_Series.Y_line_value));
+}
+
+void trace_ligne_verticale(Graviel_Job& G, platform::Drawing& d) {
+  d.colour = 0;
+  d.line(ux(G, G.Plot_Series.X_line_value), 1.0 - G.Plot_Driver.frame_bottom, ux(G, G.Plot_Series.X_line_value), uy(G, G.Plot_Driver.last_y));
 }
 
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
@@ -247,7 +254,7 @@ std::string label_text(double v, int ndec) {
   return buf;
 }
 
-void draw_frame_and_graduations(Graviel_Job& G, platform::Drawing& d) {
+void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   const int pen = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
   d.colour = pen;
   const double l = G.Plot_Driver.frame_left, r = G.Plot_Driver.frame_right, t = 1.0 - G.Plot_Driver.frame_top, b = 1.0 - G.Plot_Driver.frame_bottom;
@@ -524,17 +531,24 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
   }
 }
 
+// The step rule from a given first graduation: the rule's step, as many steps from first as
+// reach xmax.
+void new_graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, const double& first, double& last) {
+  double own_first = 0;
+  graduations_automatiques(G, xmin, xmax, step, n, own_first, last);
+  n = std::max(1, static_cast<int>(std::ceil((xmax - first) / step - G.Plot_State.eps)));
+  last = first + n * step;
+}
+
 void new_graduations(Graviel_Job& G) {
   auto axis = [&G](bool automatic, bool auto_first, bool auto_last, double zmin, double zmax, double user_first,
                  double user_last, double& lo, double& hi, double& div, int& n) {
     if (automatic) {
-      double step = 0, first = 0, last = 0;
-      graduations_automatiques(G, zmin, zmax, step, n, first, last);
-      if (!auto_first) {  // the user's first graduation, the rule's step
-        first = user_first;
-        n = std::max(1, static_cast<int>(std::ceil((zmax - first) / step - G.Plot_State.eps)));
-        last = first + n * step;
-      }
+      double step = 0, first = user_first, last = 0;
+      if (auto_first)
+        graduations_automatiques(G, zmin, zmax, step, n, first, last);
+      else
+        new_graduations_automatiques(G, zmin, zmax, step, n, first, last);
       div = step;
       lo = first;
       hi = last;
@@ -739,6 +753,29 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   }
 }
 
+namespace {
+
+// Every drawn pattern in the drawing order with the features of the plot's kind, the pseudo-3D
+// joining lines and the error bars.
+void trace_des_points(Graviel_Job& G, platform::Drawing& d) {
+  G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
+  for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
+    if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
+    // The features of the plot's kind, as its legend shows them: a peak-fitting plot's five
+    // curves, a Rietveld plot's observed, calculated, difference and ticks, a microstructure
+    // plot's points.
+    const Curve_Features& f = p <= 5 && cvx_shown(G)       ? G.Graviel_Params.CVX_pattern(p)
+                              : rietveld_plot(G) && p <= 4 ? G.Graviel_Params.PRF_pattern(p)
+                              : G.Plot_State.file_type.MIC             ? G.Graviel_Params.MIC_pattern(p)
+                                                          : G.Graviel_Params.pattern(p);
+    trace_pattern_curve(G, d, p, f);
+  }
+  if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
+  if (G.View_Commands.trace_sigma) trace_error_bars(G, d);
+}
+
+}  // namespace
+
 void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.x0 = 0;
   d.y0 = 0;
@@ -761,31 +798,20 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
       }
     }
   }
-  if (G.Plot_State.Npat >= 1) {
-    G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
-    for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
-      if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
-      // The features of the plot's kind, as its legend shows them: a peak-fitting plot's five
-      // curves, a Rietveld plot's observed, calculated, difference and ticks, a microstructure
-      // plot's points.
-      const Curve_Features& f = p <= 5 && cvx_shown(G)       ? G.Graviel_Params.CVX_pattern(p)
-                                : rietveld_plot(G) && p <= 4 ? G.Graviel_Params.PRF_pattern(p)
-                                : G.Plot_State.file_type.MIC             ? G.Graviel_Params.MIC_pattern(p)
-                                                            : G.Graviel_Params.pattern(p);
-      trace_pattern_curve(G, d, p, f);
-    }
-    if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
-    if (G.View_Commands.trace_sigma) trace_error_bars(G, d);
-  }
+  if (G.Plot_State.Npat >= 1) trace_des_points(G, d);
   if (G.Plot_State.Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
-  draw_frame_and_graduations(G, d);
+  new_trace_cadre(G, d);
   // The y = x diagonal of the square plot.
   if (square_f2_plot(G) && G.Plot_State.plot_equiF2_line) {
     d.colour = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
     d.line_width = 1;
     d.line(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   }
-  if (G.Plot_State.Npat >= 1) trace_auxiliary_lines(G, d);
+  if (G.Plot_State.Npat >= 1) {
+    if (G.View_Commands.plot_zero_difference) trace_zero_difference(G, d);
+    if (G.Plot_Series.draw_horiz_line) trace_ligne_horizontale(G, d);
+    if (G.Plot_Series.draw_vert_line) trace_ligne_verticale(G, d);
+  }
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
   // No list of more than 17 names; a profile plot follows its own option.

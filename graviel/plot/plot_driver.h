@@ -72,6 +72,8 @@ void test_zone_exclue(Graviel_Job& G, int i, int p, int& result);
 // The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
 // first and last graduation.
 void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, double& first, double& last);
+// The same step with the first graduation given (in); n and last from it.
+void new_graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, const double& first, double& last);
 // The axis mappings of the plot window (graduations, first and last values, scale factors).
 void new_graduations(Graviel_Job& G);
 
