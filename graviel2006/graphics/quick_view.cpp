@@ -207,6 +207,13 @@ void close_window(Graviel2006_Job& G) {
   G.Quick_View.QuickViewOpen = false;
 }
 
+// The kit's font family and style bits of a font choice (1..4) and a style choice (1..9).
+int font_family(int font) { return 100 + std::clamp(font, 1, 4); }
+int font_style(int style) {
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  return styles[std::clamp(style, 1, 9) - 1];
+}
+
 // The rubber rectangle from its start to its moving corner on the window: in yellow by
 // exclusive-or (drawn twice it is gone), or plain for the final one.
 void rubber(Graviel2006_Job& G, bool exclusive) {
@@ -269,7 +276,7 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   if (p.ycalc.size() >= static_cast<std::size_t>(n)) {
     pk::IGrColour(G.Preferences.DisplayPreferences.YcalcColour);
     if (mono) markers(m, p.x, p.ycalc, n);
-    else line(m, p.x, p.ycalc, n);
+    else Profile_Line_Style(G.Preferences.DisplayPreferences.YcalcStyle, 1), line(m, p.x, p.ycalc, n), Plain_Line();
     std::vector<double> d(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) d[static_cast<std::size_t>(i)] = off + p.y[static_cast<std::size_t>(i)] - p.ycalc[static_cast<std::size_t>(i)];
     pk::IGrColour(mono ? G.Preferences.DisplayPreferences.YdifColour : Blue);
@@ -293,19 +300,28 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   Draw_QuickView_Excluded(G, x1, ylow, x2, yhigh);
   pk::IGrColour(Black);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
-  pk::IGrColour(G.Preferences.DisplayPreferences.TitleColour);
-  pk::WGrTextFont(101, 0, 0.012, 0.03);
+  const auto& dp = G.Preferences.DisplayPreferences;
+  pk::IGrColour(dp.TitleColour);
+  pk::WGrTextFont(font_family(dp.TitleFont), 0, 0.012, 0.03);
   pk::IGrCharOut(A_X0, A_Y1 + 30, trim(p.title));
-  pk::IGrColour(G.Preferences.DisplayPreferences.LabelXColour);
-  pk::WGrTextFont(101, 0, 0.01, 0.025);
+  // The scales: tick marks on the x axis and on the left y axis, each with its number, in the
+  // scale fonts and styles.
   char buf[64];
   for (int t = 0; t <= 4; ++t) {
     const double xv = x1 + t * (x2 - x1) / 4, yv = ylow + t * (yhigh - ylow) / 4;
+    const double gx = A_X0 + t * (A_X1 - A_X0) / 4, gy = A_Y0 + t * (A_Y1 - A_Y0) / 4;
+    pk::IGrColour(Black);
+    pk::IGrMoveTo(gx, A_Y0), pk::IGrLineTo(gx, A_Y0 + 10);
+    pk::IGrMoveTo(A_X0, gy), pk::IGrLineTo(A_X0 + 10, gy);
+    pk::IGrColour(dp.LabelXColour);
+    pk::WGrTextFont(font_family(dp.ScaleXFont), font_style(dp.ScaleXStyle), 0.01, 0.025);
     std::snprintf(buf, sizeof buf, "%.2f", xv);
-    pk::IGrCharOut(A_X0 + t * (A_X1 - A_X0) / 4 - 30, A_Y0 - 35, buf);
+    pk::IGrCharOut(gx - 30, A_Y0 - 35, buf);
+    pk::WGrTextFont(font_family(dp.ScaleYFont), font_style(dp.ScaleYStyle), 0.01, 0.025);
     std::snprintf(buf, sizeof buf, "%.0f", yv);
-    pk::IGrCharOut(A_X0 - 110, A_Y0 + t * (A_Y1 - A_Y0) / 4 - 8, buf);
+    pk::IGrCharOut(A_X0 - 110, gy - 8, buf);
   }
+  pk::WGrTextFont(101, 0, 0.01, 0.025);
   const std::string v = trim(p.scat_var);
   const std::string xt = v == "2theta" ? "2Theta" : v == "TOF" ? "TOF (usec)" : v == "mono" ? "Intensity (arb. units)" : " ";
   const std::string yt = v == "2theta" || v == "TOF" ? "Intensity (arb. units)" : v == "mono" ? "Fcalc. - Fobs." : " ";

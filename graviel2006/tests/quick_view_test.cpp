@@ -67,6 +67,22 @@ TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
   Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
   EXPECT_EQ(G.Preferences.DisplayPreferences.QuickViewExclColour, fore);
   EXPECT_GE(filled(), 1);
+  // The calculated curve takes the Ycalc line style; the scales have their tick marks.
+  const int calc = platform::rgb(3, 4, 5);
+  G.Preferences.DisplayPreferences.YcalcColour = calc, G.Preferences.DisplayPreferences.YcalcStyle = 2;
+  Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
+  int dashed = 0, solid = 0, ticks = 0;
+  auto count = [&](const platform::Drawing& d) {
+    for (const platform::Primitive& pr : d.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Line) continue;
+      if (pr.colour == calc) ++(pr.line_style == platform::Line_Dashed ? dashed : solid);
+      if (pr.colour == 0 && pr.line_style == platform::Line_Solid) ++ticks;
+    }
+  };
+  for (const auto& [id, b] : platform::Bitmaps) count(b.drawing);
+  EXPECT_GT(dashed, 0);
+  EXPECT_EQ(solid, 0);
+  EXPECT_GE(ticks, 10);
 }
 
 TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
