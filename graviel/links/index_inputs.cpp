@@ -19,6 +19,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
@@ -437,8 +438,26 @@ void dialog_box_mcmaille(Graviel_Job& G) {
   if (write_or_report(G, G.Links.file_name.MCMY, text)) created_box(G, G.Links.file_name.MCMY);
 }
 
+namespace {
+
+// The background the automatic search wrote ("background.xy") goes beside the shown pattern's
+// data file as <name>_background.xy; a copy that cannot be made is not reported. The name is cut
+// at the last dot of the file's own name (a dot in a folder name is no extension).
+void hand_over_background(Graviel_Job& G) {
+  const int n = G.Plot_State.num_file_on_screen;
+  if (n < 1 || n > G.Graviel_Params.data_file.extent(1)) return;
+  const std::string name = trim(G.Graviel_Params.data_file(n).name);
+  const std::size_t dot = file_names::last_dot(name);
+  if (dot == std::string::npos) return;
+  G.Plot_State.scroll_name.background = name.substr(0, dot) + "_background.xy";
+  if (platform::file_exists("background.xy")) platform::copy_file("background.xy", G.Plot_State.scroll_name.background);
+}
+
+}  // namespace
+
 void save_points_for_treor(Graviel_Job& G) {
   if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse(G, "!No selected peaks !")) return;
+  hand_over_background(G);
   dialog_box_treor(G);
 }
 
@@ -461,6 +480,7 @@ void save_points_for_dicvol(Graviel_Job& G) {
                                      platform::Icon_Exclamation);
     return;
   }
+  hand_over_background(G);
   dialog_box_dicvol06(G);
 }
 

@@ -2,6 +2,8 @@
 // (calc_commands.h).
 #include "graviel/shell/calc_commands.h"
 
+#include "graviel/plotfiles/data_writers.h"
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -410,9 +412,12 @@ void automatic_background(Graviel_Job& G) {
 void select_points_mode(Graviel_Job& G, bool background) {
   log_line(G, background ? "> Select background points" : "> Select points");
   G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = G.Calc_State.create_Background = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
+  // The points of the other kind picked so far are offered for saving before they are dropped.
   if (background) {
+    save_selected_points(G);
     G.Calc_State.selected_points_number = 0;
   } else {
+    save_background_points(G);
     G.Calc_State.BG_num = 0;
   }
   (background ? G.Calc_State.create_Background : G.Calc_State.select_points) = true;

@@ -406,11 +406,13 @@ TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
 TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(G, Script());
+  // The points of the other kind picked so far are offered for saving first (declined here).
+  begin(G, Script().box(platform::Answer_No).box(platform::Answer_No));
   load(G, 1, {1, 2}, {1, 2});
   G.Calc_State.integration = G.Menu_State.corvek_calcul = true;
   G.Calc_State.selected_points_number = 3;
   ASSERT_TRUE(rw_control(G, 405));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the selected points?"});
   EXPECT_TRUE(G.Calc_State.create_Background);
   EXPECT_FALSE(G.Calc_State.select_points || G.Calc_State.integration || G.Menu_State.corvek_calcul);
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
@@ -418,6 +420,7 @@ TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
   EXPECT_FALSE(G.Plot_State.peak_search);
   G.Calc_State.BG_num = 4;
   ASSERT_TRUE(rw_control(G, 407));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Save the selected points?", "Save the background points?"}));
   EXPECT_TRUE(G.Calc_State.select_points);
   EXPECT_FALSE(G.Calc_State.create_Background);
   EXPECT_EQ(G.Calc_State.BG_num, 0);

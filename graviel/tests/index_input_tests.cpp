@@ -253,6 +253,36 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7093);
 }
 
+// DICVOL and TREOR take the background of the automatic search beside the data file, named
+// after it up to the last dot of its own name; a name without its own dot gets no copy.
+TEST_F(IndexInputs, TheSearchBackgroundGoesBesideTheData) {
+  begin("handover", platform::Script{});
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream(dir / "background.xy") << "10.0 1.0\n20.0 2.0\n";
+  fs::create_directories(dir / "v1.2");
+  struct Case {
+    std::string data, copy;
+    bool treor;
+  };
+  for (const Case& c : {Case{(dir / "run.1.dat").string(), (dir / "run.1_background.xy").string(), false},
+                        Case{(dir / "scan.xy").string(), (dir / "scan_background.xy").string(), true},
+                        Case{(dir / "v1.2" / "run").string(), "", false}}) {
+    SCOPED_TRACE(c.data);
+    G.Graviel_Params.data_file(1).name = c.data;
+    G.Plot_State.scroll_name.background.clear();
+    platform::Scripted.script = platform::Script{}.dialog(c.treor ? Treor_Dialog : Dicvol_Dialog, {}, 2);
+    platform::Scripted.next = 0;
+    c.treor ? save_points_for_treor(G) : save_points_for_dicvol(G);
+    EXPECT_EQ(G.Plot_State.scroll_name.background, c.copy);
+    if (!c.copy.empty()) {
+      EXPECT_EQ(lines_of(c.copy), (std::vector<std::string>{"10.0 1.0", "20.0 2.0"}));
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "v1_background.xy"));
+  fs::current_path(before);
+}
+
 // With help texts on, the program's guide stands beside the DICVOL and TREOR dialogs; it goes
 // when the dialog is cancelled and once the file is written, before the edit question, and stays
 // after a refusal.
