@@ -481,8 +481,13 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
   pk::WGrTextFont(101, 0, 0.0133, 0.04);
   pk::IGrCharOut(section ? 500 : 520, 740, section ? "Cross Section" : "Omega Scan");
   pk::IGrCharOut(560, 40, section ? "Pixels" : "Frames");
-  pk::IGrCharOut(20, 400, "Intensity");
   const double ax0 = 0.15 * 1200, ax1 = 0.9 * 1200, ay0 = 0.15 * 800, ay1 = 0.9 * 800;
+  // The y label centred beside the axis and vertical.
+  pk::IGrCharJustify("C");
+  pk::IGrCharRotate(90);
+  pk::IGrCharOut(60, 0.5 * (ay0 + ay1), "Intensity");
+  pk::IGrCharRotate(0);
+  pk::IGrCharJustify("L");
   pk::IGrRectangle(ax0, ay0, ax1, ay1);
   if (v.empty()) return;
   const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
@@ -509,13 +514,20 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
     if (f == 0) pk::IGrMoveTo(px, py);
     else pk::IGrLineTo(px, py);
   }
+  // Both axes with tick marks and their numbers, five a side.
   char buf[32];
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.01, 0.025);
-  std::snprintf(buf, sizeof buf, "%.1f", xlo), pk::IGrCharOut(ax0, ay0 - 30, buf);
-  std::snprintf(buf, sizeof buf, "%.1f", xhi), pk::IGrCharOut(ax1 - 40, ay0 - 30, buf);
-  std::snprintf(buf, sizeof buf, "%.1f", ylo), pk::IGrCharOut(ax0 - 100, ay0, buf);
-  std::snprintf(buf, sizeof buf, "%.1f", yhi), pk::IGrCharOut(ax0 - 100, ay1 - 15, buf);
+  for (int t = 0; t <= 4; ++t) {
+    const double gx = ax0 + t * (ax1 - ax0) / 4, gy = ay0 + t * (ay1 - ay0) / 4;
+    pk::IGrMoveTo(gx, ay0), pk::IGrLineTo(gx, ay0 + 12);
+    pk::IGrMoveTo(ax0, gy), pk::IGrLineTo(ax0 + 12, gy);
+    pk::IGrCharJustify("C");
+    std::snprintf(buf, sizeof buf, "%.1f", xlo + t * (xhi - xlo) / 4), pk::IGrCharOut(gx, ay0 - 30, buf);
+    pk::IGrCharJustify("R");
+    std::snprintf(buf, sizeof buf, "%.1f", ylo + t * (yhi - ylo) / 4), pk::IGrCharOut(ax0 - 8, gy - 8, buf);
+  }
+  pk::IGrCharJustify("L");
 }
 
 void Refresh_Detector_View(Graviel2006_Job& G) {

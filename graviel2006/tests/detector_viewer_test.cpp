@@ -9,6 +9,7 @@
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/bitmaps.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "graviel2006/startup/graviel2006_job.h"
 
@@ -236,6 +237,19 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   EXPECT_NEAR(v.Scan_Values[0], std::log(0.5), 1e-12);
   EXPECT_EQ(v.Scan_Values[1], 0.0);
   Plot_Scan_Profile(G);
+  // The y label stands vertical; both axes carry five numbers each.
+  int vertical = 0, numbers = 0;
+  auto count = [&](const platform::Drawing& d) {
+    for (const platform::Primitive& pr : d.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text) continue;
+      vertical += pr.text == "Intensity" && pr.angle == 90;
+      numbers += !pr.text.empty() && (std::isdigit(static_cast<unsigned char>(pr.text[0])) || pr.text[0] == '-') && pr.text.find('.') != std::string::npos;
+    }
+  };
+  for (const auto& [id, w] : platform::Windows) count(w.drawing);
+  for (const auto& [id, b] : platform::Bitmaps) count(b.drawing);
+  EXPECT_EQ(vertical, 1);
+  EXPECT_GE(numbers, 10);
   EXPECT_EQ(v.Image_Range_Shown[0], 1.0);
   EXPECT_EQ(v.Image_Range_Shown[1], 3.0);
   v.Instrm_Name2D = "QJ9";  // no curves for that instrument
