@@ -412,15 +412,23 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
     pk::IGrColour(G.Preferences.DisplayPreferences.ScaleYColour);
     pk::IPgKeyAll(labels, 1030, Y0, 1190, Y1);
   }
-  pk::IGrColour(0);
+  // Scales, labels and title in their text settings of the preferences.
+  const auto& dp = G.Preferences.DisplayPreferences;
+  text_setting(dp.ScaleXColour, dp.ScaleXFont, dp.ScaleXStyle, dp.ScaleXSize);
   pk::IPgXScale("TN");
+  text_setting(dp.ScaleYColour, dp.ScaleYFont, dp.ScaleYStyle, dp.ScaleYSize);
   pk::IPgYScale("TN");
+  text_setting(dp.LabelXColour, dp.LabelXFont, dp.LabelXStyle, dp.LabelXSize);
   pk::IPgXLabel(!s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
+  text_setting(dp.LabelYColour, dp.LabelYFont, dp.LabelYStyle, dp.LabelYSize);
   pk::IPgYLabel(!s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
   // The viewer's title is the contour title of the preferences.
   G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
-  const int pos = G.Preferences.DisplayPreferences.TitlePos;
-  if (pos != 1) pk::IPgTitle(G.Preferences.DisplayPreferences.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  const int pos = dp.TitlePos;
+  text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
+  if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0);
   pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   pk::IGrArea(0, 0, 1, 1);

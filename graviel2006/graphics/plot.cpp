@@ -309,12 +309,15 @@ void y_label(int position, const std::string& text, int size) {
   pk::IGrCharJustify("L");
 }
 
-// A text item's colour, font choice (1..4), style choice (1..9) and size.
+}  // namespace
+
 void text_setting(int colour, int font, int style, int size) {
   pk::IGrColour(colour);
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
   pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], size / 1000.0, 2.0 * size / 1000.0);
 }
+
+namespace {
 
 // The black border of the plot area, in page units, of thickness 2.
 void plot_area_border() {

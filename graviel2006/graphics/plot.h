@@ -16,6 +16,9 @@ void Calc_Global_YRange(Graviel2006_Job& G);
 void Plot_Redraw(Graviel2006_Job& G);
 void Plot_Repaint(Graviel2006_Job& G);
 void Plot_Empty(Graviel2006_Job& G);
+// A text item of the preferences: its colour, font choice (1..4), style choice (1..9) and size
+// (character width size/1000, height twice that).
+void text_setting(int colour, int font, int style, int size);
 void Set_MultiFile_Titles(Graviel2006_Job& G);
 // The two-dimensional plot of profiles 1..n in the window xmin..xmax, ymin..ymax.
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax);

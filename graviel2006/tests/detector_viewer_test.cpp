@@ -274,6 +274,16 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   EXPECT_EQ(v.X_Axis.size(), 20u);
   EXPECT_DOUBLE_EQ(v.Detector_Image[(5 - 1) + 20 * (7 - 1)], 9.0);
   EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot cut at qH:  -0.600");
+  // The title and the labels in the colours of their text settings.
+  int title = 0, label = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text) continue;
+      title += pr.text == v.Plot_Title && pr.colour == G.Preferences.DisplayPreferences.TitleColour;
+      label += pr.text == " K-(r.l.u.)" && pr.colour == G.Preferences.DisplayPreferences.LabelXColour;
+    }
+  EXPECT_GE(title, 1);
+  EXPECT_GE(label, 1);
   EXPECT_EQ(v.X_Range, (std::array<double, 2>{v.K_Axis.front(), v.K_Axis.back()}));
   v.Projection_All = true;
   Plot_Frame_Contour(G);
