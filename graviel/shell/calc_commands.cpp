@@ -253,7 +253,8 @@ void reload_data_file(Graviel_Job& G) {
     name = after_colon(l1);
     format = read_int(after_colon(l2)).value_or(0);
   }
-  // Without a fit first, the data file of the current pattern is read again.
+  // Without a fit first no fit file is named: the data file of the current pattern is read
+  // again, rather than a blank name that would read nothing.
   if (trim(name).empty()) {
     name = G.Graviel_Params.data_file(std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes)).name;
     format = G.Plot_State.Num_file_format;
@@ -291,6 +292,8 @@ void reload_data_file(Graviel_Job& G) {
   log_line(G, "file name:" + trim(name));
   G.Plot_State.file_type.SC_9W6 = raw_9w6;
   G.Plot_State.num_file_on_screen = on_screen;
+  // Every kind is read again from its file, as the command promises: putting pattern 1 back from
+  // the copies taken at loading would show the old data of a file changed since.
   lecture_fichier(G);
   if (!G.Plot_State.Lecture_ok) return;
   if (!trim(RF.irf_file_name).empty()) read_irf_file(G, "no");
