@@ -30,7 +30,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
   pk::WDialogSelect(id);
   for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 0);
   pk::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
-  if (G.Store.PRF_Loaded && G.Store.ProfilePRFactive >= 1 && G.Store.ProfilePRFactive <= G.Store.nperfiles) {
+  if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive >= 1 && G.Store.ProfilePRFactive <= G.Store.nperfiles) {
     pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(G, G.Store.ProfilePRFactive).display.name) + " ");
     for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 1);
     pk::WDialogPutCheckBox(1040, G.Store.PRF_Curve_Switches[0] ? 1 : 0);
@@ -43,7 +43,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
     pk::WGridPutCellString(grid, 1, i, s.display.name);
     pk::WGridPutCellString(grid, 2, i, s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10)));
-    pk::WGridPutCellCheckBox(grid, 3, i, G.Store.Shown_Profiles[u(i - 1)] ? 1 : 0);
+    pk::WGridPutCellCheckBox(grid, 3, i, G.Store.ProfileShown[u(i - 1)] ? 1 : 0);
     pk::WGridPutCellString(grid, 4, i, s.pattern.title);
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
@@ -56,11 +56,11 @@ void ShowProfile_Config(Graviel2006_Job& G) {
     if (m.value == 2) break;
     if (m.value == 1043 || m.value == 1408) {
       for (int i = 1; i <= G.Store.nperfiles; ++i) {
-        G.Store.Shown_Profiles[u(i - 1)] = m.value == 1043;
+        G.Store.ProfileShown[u(i - 1)] = m.value == 1043;
         pk::WGridPutCellCheckBox(grid, 3, i, m.value == 1043 ? 1 : 0);
       }
     } else if (m.value == 1) {
-      if (G.Store.PRF_Loaded) {
+      if (G.Store.ProfilePRFloaded) {
         int on = 0;
         pk::WDialogGetCheckBox(1040, on), G.Store.PRF_Curve_Switches[0] = on != 0;
         pk::WDialogGetCheckBox(1042, on), G.Store.PRF_Curve_Switches[1] = on != 0;
@@ -69,7 +69,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
       for (int i = 1; i <= G.Store.nperfiles; ++i) {
         int on = 0;
         pk::WGridGetCellCheckBox(grid, 3, i, on);
-        G.Store.Shown_Profiles[u(i - 1)] = on != 0;
+        G.Store.ProfileShown[u(i - 1)] = on != 0;
       }
       Plot_Redraw(G);
       pk::WDialogSelect(id);
@@ -83,7 +83,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
 
 void Play_Profiles(Graviel2006_Job& G) {
   if (G.Store.nperfiles < 1) return;
-  const std::vector<bool> saved_shown = G.Store.Shown_Profiles;
+  const std::vector<bool> saved_shown = G.Store.ProfileShown;
   const auto saved_styles = G.Preferences.DisplayPreferences.ProfileStyles;
   auto& rows = G.Preferences.DisplayPreferences.ProfileStyles;
   for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
@@ -99,7 +99,7 @@ void Play_Profiles(Graviel2006_Job& G) {
   pk::WDialogPutCheckBox(1353, 1);
   pk::WDialogPutCheckBox(1355, 0);
   auto show = [&](int k) {
-    for (int i = 1; i <= G.Store.nperfiles; ++i) G.Store.Shown_Profiles[u(i - 1)] = i == k;
+    for (int i = 1; i <= G.Store.nperfiles; ++i) G.Store.ProfileShown[u(i - 1)] = i == k;
     pk::WDialogSelect(id);
     pk::WDialogPutInteger(1221, k);
     pk::WDialogPutString(1315, Slot(G, k).display.name);
@@ -177,7 +177,7 @@ void Play_Profiles(Graviel2006_Job& G) {
   pk::WMessageEnable(platform::Event_Field_Changed, 0);
   pk::WMessageTimer(0, 1);
   pk::WDialogUnload(id);
-  G.Store.Shown_Profiles = saved_shown;
+  G.Store.ProfileShown = saved_shown;
   G.Preferences.DisplayPreferences.ProfileStyles = saved_styles;
 }
 

@@ -264,7 +264,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
                                                       {0.70926, 0.70926, 0.71354, 0.5},
                                                       {1.78892, 1.78892, 1.79285, 0.5},
                                                       {1.5406, 0.0, 0.0, 0.0}}};
-    const auto& w = waves[G.Indexing.Peak_Type >= 1 && G.Indexing.Peak_Type <= 4 ? G.Indexing.Peak_Type - 1 : 4];
+    const auto& w = waves[G.Indexing.peak_type >= 1 && G.Indexing.peak_type <= 4 ? G.Indexing.peak_type - 1 : 4];
     v.wave_comment = {w[1], w[2], w[3]};
     pk::WDialogLoad(150);
     pk::WDialogPutString(1386, p ? trim(p->pattern.title) : std::string());
@@ -301,7 +301,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     const double waves[5] = {profile_lambda(G), 1.5406, 0.71354, 1.79278, 1.5406};
     pk::WDialogLoad(167);
     pk::WDialogPutString(1594, p ? trim(p->pattern.title) : std::string());
-    if (G.Indexing.Peak_Type >= 1 && G.Indexing.Peak_Type <= 4) pk::WDialogPutReal(1598, waves[G.Indexing.Peak_Type - 1]);
+    if (G.Indexing.peak_type >= 1 && G.Indexing.peak_type <= 4) pk::WDialogPutReal(1598, waves[G.Indexing.peak_type - 1]);
     pk::WDialogPutReal(1602, 0.0);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
@@ -318,8 +318,8 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     const double waves[4] = {profile_lambda(G), 1.5406, 0.70926, 0.0};
     pk::WDialogLoad(168);
     pk::WDialogPutString(1603, p ? trim(p->pattern.title) : std::string());
-    if (G.Indexing.Peak_Type >= 1 && G.Indexing.Peak_Type <= 3) pk::WDialogPutReal(1611, waves[G.Indexing.Peak_Type - 1]);
-    else if (G.Indexing.Peak_Type != 4) pk::WDialogPutReal(1611, 1.5406);
+    if (G.Indexing.peak_type >= 1 && G.Indexing.peak_type <= 3) pk::WDialogPutReal(1611, waves[G.Indexing.peak_type - 1]);
+    else if (G.Indexing.peak_type != 4) pk::WDialogPutReal(1611, 1.5406);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
     pk::WDialogGetString(1603, v.title);

@@ -19,7 +19,7 @@ struct Peak_List_Type {
 struct Indexing_Block {
   Peak_List_Type Peak_List;
   // The radiation of the peak search: 1 single peaks, 2 Cu, 3 Mo, 4 Co K-alpha doublets.
-  int Peak_Type = 1;
+  int peak_type = 1;
 };
 
 // The "Save peaks" commands: mode "FreeFormat", "drevinFormat", "ItoFormat" or "TreorFormat"

@@ -193,8 +193,8 @@ void Keep_Peaks_Above_Background(Graviel2006_Job& G, const std::vector<double>& 
 }
 
 void Remove_Kalpha2_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
-  if (G.Indexing.Peak_Type == 1 || peaks.x.empty()) return;
-  const double ratio = G.Indexing.Peak_Type == 2 ? 1.0025 : G.Indexing.Peak_Type == 3 ? 1.006 : G.Indexing.Peak_Type == 4 ? 1.0022 : 0.0;
+  if (G.Indexing.peak_type == 1 || peaks.x.empty()) return;
+  const double ratio = G.Indexing.peak_type == 2 ? 1.0025 : G.Indexing.peak_type == 3 ? 1.006 : G.Indexing.peak_type == 4 ? 1.0022 : 0.0;
   auto sind = [](double d) { return std::sin(d * 3.14159265358979323846 / 180.0); };
   Peak_Lists kept;
   kept.x.push_back(peaks.x[0]), kept.y.push_back(peaks.y[0]), kept.bkg.push_back(peaks.bkg[0]);
@@ -310,7 +310,7 @@ bool search_settings_dialog(Graviel2006_Job& G, int id) {
   }
   pk::WDialogPutReal(1358, G.Peak_Search.bkg_threshold);
   pk::WDialogPutInteger(1359, G.Peak_Search.iterations);
-  if (id == 148) pk::WDialogPutRadioButton(G.Indexing.Peak_Type == 2 ? 1021 : G.Indexing.Peak_Type == 3 ? 1022 : G.Indexing.Peak_Type == 4 ? 1023 : 1020);
+  if (id == 148) pk::WDialogPutRadioButton(G.Indexing.peak_type == 2 ? 1021 : G.Indexing.peak_type == 3 ? 1022 : G.Indexing.peak_type == 4 ? 1023 : 1020);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
     pk::WDialogUnload(id);
@@ -325,7 +325,7 @@ bool search_settings_dialog(Graviel2006_Job& G, int id) {
   if (id == 148) {
     int which = 1;
     pk::WDialogGetRadioButton(1020, which);
-    G.Indexing.Peak_Type = which;
+    G.Indexing.peak_type = which;
   }
   pk::WDialogUnload(id);
   return true;
@@ -333,7 +333,7 @@ bool search_settings_dialog(Graviel2006_Job& G, int id) {
 
 void set_fit_wavelengths(Graviel2006_Job& G) {
   auto& s = G.Fitting.Peak_Fit.Fit_Settings;
-  switch (G.Indexing.Peak_Type) {
+  switch (G.Indexing.peak_type) {
     case 1: {
       const double w = G.Store.nperfiles >= 1 ? Slot(G, 1).pattern.wavelength1 : 0.0;
       s.lambda1 = s.lambda2 = w, s.ratio = 1.0;

@@ -16,7 +16,7 @@ inline constexpr int Max_Search_Peaks = 200;
 
 // Settings and error state of the peak search.
 struct Peak_Search_Block {
-  // Settings of the search, kept from one search to the next (the peak type is Peak_Type).
+  // Settings of the search, kept from one search to the next (the peak type is peak_type).
   double peak_threshold = 0.02;
   double shoulder_threshold = 2.0;
   double bkg_threshold = 0.05;

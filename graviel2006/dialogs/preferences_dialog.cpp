@@ -259,7 +259,7 @@ void Set_Palette_A(Graviel2006_Job& G) {
 
 void PutFieldSubD_Pref_PRF(Graviel2006_Job& G) {
   pk::WDialogSelect(117);
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     const int pr = G.Store.ProfilePRFactive;
     if (pr == 0) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
     if (pr > G.Store.nperfiles) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
@@ -532,7 +532,7 @@ void Preferences_Dialog(Graviel2006_Job& G, std::optional<int> owner) {
   const std::string mode = trim(G.Store.Plot_Mode);
   int page = 0;
   if (mode == "none") page = 118;
-  else if (mode == "single" || mode == "multi") page = G.Store.PRF_Loaded ? 117 : 111;
+  else if (mode == "single" || mode == "multi") page = G.Store.ProfilePRFloaded ? 117 : 111;
   else if (mode == "graph2dcontour" || mode == "graph_2dcontour") page = 125;
   else if (mode == "graph3d") page = 112;
   else if (mode == "graph3dsurf") page = 114;

@@ -41,7 +41,7 @@ int points(const Diffraction_Pattern& p) {
 
 // A deep copy of slot from appended to the store; false (with the store's message) when full.
 bool append_copy(Graviel2006_Job& G, int from) {
-  if (G.Store.nperfiles + 1 > Max_Profiles) {
+  if (G.Store.nperfiles + 1 > MaxProfiles) {
     Show_Info_Box("The maximum number of profiles has been attained!");
     return false;
   }

@@ -32,13 +32,13 @@ void FFT_Complex(std::vector<double>& data, int nn, int dir);
 // Shifts and multipliers applied to each profile so far.
 struct Smoothing_Block {
   // What Multiply_Shift_Profiles has applied to each slot since the start.
-  std::array<double, Max_Profiles> CumulativeShift = [] {
-    std::array<double, Max_Profiles> a{};
+  std::array<double, MaxProfiles> CumulativeShift = [] {
+    std::array<double, MaxProfiles> a{};
     a.fill(0.0);
     return a;
   }();
-  std::array<double, Max_Profiles> CumulativeMultiplier = [] {
-    std::array<double, Max_Profiles> a{};
+  std::array<double, MaxProfiles> CumulativeMultiplier = [] {
+    std::array<double, MaxProfiles> a{};
     a.fill(1.0);
     return a;
   }();

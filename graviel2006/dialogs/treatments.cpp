@@ -427,7 +427,7 @@ void Scale_Y_Profiles(Graviel2006_Job& G, bool& manual, std::vector<int>& ticks,
 
 void Shift_Profiles(Graviel2006_Job& G, int& status, std::string& message) {
   status = -1;
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     message = "Profile PRF in memory. Operation not permitted";
     return;
   }
@@ -462,7 +462,7 @@ void Shift_Profiles(Graviel2006_Job& G, int& status, std::string& message) {
 
 void Normalize_Profiles(Graviel2006_Job& G, int& status, std::string& message) {
   status = -1;
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     message = "Profile PRF in memory. Operation not permitted";
     return;
   }

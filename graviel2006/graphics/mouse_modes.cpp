@@ -283,7 +283,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
       rubber_rectangle(c.ax, c.ay, c.bx, c.by);
       return;
     }
-    if (G.Preferences.DisplayPreferences.LiveReflections && G.Store.PRF_Loaded && G.Store.PRF_Curve_Switches[2]) {
+    if (G.Preferences.DisplayPreferences.LiveReflections && G.Store.ProfilePRFloaded && G.Store.PRF_Curve_Switches[2]) {
       bool changed = false, removed = false;
       Search_PRF_Refl(G, x, y, changed, removed, c.hits);
       if (removed) Plot_Repaint(G);
@@ -343,7 +343,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
   if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {
     if (!G.Preferences.DisplayPreferences.LiveReflections)
       Plot_Repaint(G);
-    else if (G.Store.PRF_Loaded && G.Store.PRF_Curve_Switches[2])
+    else if (G.Store.ProfilePRFloaded && G.Store.PRF_Curve_Switches[2])
       Show_Reflections_In_Clipboard(G, c.hits);
     else
       Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);

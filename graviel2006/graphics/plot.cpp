@@ -176,7 +176,7 @@ void Calc_Global_YRange(Graviel2006_Job& G) {
   const double w = 0.05 * (high - low);
   G.View.Limits.view_ymax = high + w;
   const double lo = low - w;
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     const double R = G.View.Limits.view_ymax - lo;
     G.View.Limits.diff_baseline = lo - 0.14 * R;
     G.View.Limits.prf_floor = lo - 0.2 * R;
@@ -213,11 +213,11 @@ void Plot_ReMake(Graviel2006_Job& G) {
   G.View.Limits.diff_baseline = ymin - 0.14 * d;
   G.View.Limits.prf_floor = ymin - 0.2 * d;
   pk::WMenuSetState(40016, 1, 1);
-  G.Store.PRF_Loaded = false;
+  G.Store.ProfilePRFloaded = false;
   for (int i = 1; i <= G.Store.nperfiles; ++i)
     if (is_prf(Slot(G, i).display)) {
       G.Store.ProfilePRFactive = i;
-      G.Store.PRF_Loaded = true;
+      G.Store.ProfilePRFloaded = true;
       G.View.Limits.view_ymin = G.View.Limits.prf_floor;
       G.View.Limits.phase_count = Slot(G, i).display.nphases;
       tick_table(G, G.View.Limits.prf_band);
@@ -233,7 +233,7 @@ void Plot_ReMake(Graviel2006_Job& G) {
     int zero = 0;
     Set_MoveMode_Menus(G, zero);
     Set_Menus_Single(G);
-    if (G.Store.PRF_Loaded)
+    if (G.Store.ProfilePRFloaded)
       for (int c : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) pk::WMenuSetState(c, 1, 0);
   } else {
     Set_Menus_Multi(G);
@@ -348,8 +348,8 @@ void y_axis_label(Graviel2006_Job& G, const std::string& text) {
 }  // namespace
 
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax) {
-  if (G.Store.PRF_Loaded && G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
-  if (G.Store.PRF_Loaded && G.Store.ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
+  if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
+  if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
   begin_picture(G);
   G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax, G.View.Limits.drawn_ymin = ymin, G.View.Limits.drawn_ymax = ymax;
   fill_page(G.Preferences.DisplayPreferences.FrameBackColour);
@@ -361,7 +361,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   if (!(ymax > ymin)) ymax = ymin + 1.0;
   const Mapping m{xmin, xmax, ymin, ymax};
   for (int i = 1; i <= n; ++i) {
-    if (!G.Store.Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
+    if (!G.Store.ProfileShown[static_cast<std::size_t>(i - 1)]) continue;
     const Profile_Slot& s = Slot(G, i);
     const Diffraction_Pattern& p = s.pattern;
     const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
@@ -409,7 +409,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
                G.Preferences.DisplayPreferences.ScaleYSize);
   const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
   double hide_below = -1;
-  if (G.Store.PRF_Loaded && G.Preferences.DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
+  if (G.Store.ProfilePRFloaded && G.Preferences.DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
   for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
     const double py = m.py(v);
     pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
@@ -429,7 +429,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   pk::IGrCharJustify("L");
   y_axis_label(G, trim(G.Store.Y_Axis_Label));
   x_axis_label(G);
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
     const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));

@@ -174,7 +174,7 @@ void set_to_main(Graviel2006_Job& G) {
     Show_Error_Box(trim(message.substr(0, std::min<std::size_t>(message.size(), 200))));
     return;
   }
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_win_qvprf/ihand_winqvprf/20");
     if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim(Slot(G, G.Store.ProfilePRFactive).display.name) +
                         "\r\rDo you want overwrite this profile?",
@@ -182,11 +182,11 @@ void set_to_main(Graviel2006_Job& G) {
       return;
     Slot(G, G.Store.ProfilePRFactive) = Profile_Slot{pattern, record};
   } else {
-    if (G.Store.nperfiles >= Max_Profiles) {
+    if (G.Store.nperfiles >= MaxProfiles) {
       Show_Info_Box("The maximum number of profiles has been attained!");
       return;
     }
-    G.Store.PRF_Loaded = true;
+    G.Store.ProfilePRFloaded = true;
     ++G.Store.nperfiles;
     Slot(G, G.Store.nperfiles) = Profile_Slot{pattern, record};
   }

@@ -79,7 +79,7 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim(list.title->substr(0, 50));
   const bool was_empty = G.Store.nperfiles == 0;
   for (const std::string& listed : list.names) {
-    if (G.Store.nperfiles + 1 > Max_Profiles) {
+    if (G.Store.nperfiles + 1 > MaxProfiles) {
       Show_Error_Box("The maximum number of profiles has been attained!");
       return;
     }

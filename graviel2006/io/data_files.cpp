@@ -67,7 +67,7 @@ void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
     }
     bool any = false;
     for (int b = 0; b < count && b < 7; ++b) {
-      if (G.Store.nperfiles + 1 > Max_Profiles) {
+      if (G.Store.nperfiles + 1 > MaxProfiles) {
         Show_Error_Box(Full_Message);
         break;
       }
@@ -186,7 +186,7 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   // From the end of the list: a multiple selection loads in reverse order.
   for (auto it = files.rbegin(); it != files.rend(); ++it) {
     if (trim(*it).empty()) continue;
-    if (G.Store.nperfiles + 1 > Max_Profiles) {
+    if (G.Store.nperfiles + 1 > MaxProfiles) {
       Show_Error_Box(Full_Message);
       break;
     }

@@ -82,7 +82,7 @@ bool numor_error() {
 // Adds the numor just read as profile nperfiles + 1 named name. false when the store is full
 // (no further numor is read).
 bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, const std::string& path, const std::string& name) {
-  if (G.Store.nperfiles >= Max_Profiles) {
+  if (G.Store.nperfiles >= MaxProfiles) {
     Show_Info_Box("The maximum number of profiles has been attained!");
     return false;
   }

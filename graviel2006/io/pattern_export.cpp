@@ -37,7 +37,7 @@ std::string choose_file(const std::string& filter, const std::string& ext, const
 // The lowest slot whose profile is shown; null when none is.
 Diffraction_Pattern* shown_pattern(Graviel2006_Job& G) {
   for (int i = 0; i < G.Store.nperfiles && i < static_cast<int>(G.Store.Profiles.size()); ++i)
-    if (G.Store.Shown_Profiles[i]) return &G.Store.Profiles[i].pattern;
+    if (G.Store.ProfileShown[i]) return &G.Store.Profiles[i].pattern;
   return nullptr;
 }
 

@@ -40,7 +40,7 @@ std::vector<Line> layout(Graviel2006_Job& G) {
   l.push_back({1, "", {}, "<<<<< Preferences setting file (do not edit and modify) >>>>>", "Error reading line 1 of header"});
   l.push_back({2, "", {}, header2, "Error reading line 2 of header"});
   l.push_back({3, "", {}, "<-- Main window Preferences -->", "Error reading line 1 of main window preferences values"});
-  l.push_back({4, "(2i5,2i10,l3)", {&G.Config.Window_Width, &G.Config.Window_Height, &G.Config.Empty_Background_Colour, &G.Config.Empty_Text_Colour, &G.Config.Confirm_Exit}, "",
+  l.push_back({4, "(2i5,2i10,l3)", {&G.Config.Window_Width, &G.Config.Window_Height, &G.Config.Empty_Background_Colour, &G.Config.Empty_Text_Colour, &G.Config.AskBeforeExit}, "",
                "Error reading main window preferences values"});
   l.push_back({5, "", {}, "<-- Environment Preferences -->", "Error reading title section environment"});
   l.push_back({6, "(2l3)", {&G.Config.AlwaysSaveContext, &G.Config.UseInternalEditor}, "", ""});

@@ -340,7 +340,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
     Show_Error_Box("Trying to select more than one file!");
     return;
   }
-  if (G.Store.nperfiles + 1 > Max_Profiles) {
+  if (G.Store.nperfiles + 1 > MaxProfiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }
@@ -355,7 +355,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
     return;
   }
   Set_Xspace_Labels(G, slot.pattern.scat_var);
-  if (G.Store.PRF_Loaded) {
+  if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
                              trim(Slot(G, G.Store.ProfilePRFactive).display.name) + "\r\rDo you want overwrite this profile?";
@@ -364,7 +364,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   }
   Add_Recent_File(G, name);
   Update_Recent_Files(G);
-  G.Store.PRF_Loaded = true;
+  G.Store.ProfilePRFloaded = true;
 }
 
 }  // namespace graviel2006

@@ -100,7 +100,7 @@ void Open_Raw_Data_File(Graviel2006_Job& G, const std::string& name_in) {
   pull_kit::WDialogUnload(158);
   if (which == 1) G.Store.Raw_Efficiency_Flag = true;
   // Room for the largest file (50 detectors) before anything is read.
-  if (G.Store.nperfiles + 50 > Max_Profiles) {
+  if (G.Store.nperfiles + 50 > MaxProfiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }

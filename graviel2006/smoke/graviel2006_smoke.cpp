@@ -160,11 +160,11 @@ int main(int argc, char** argv) {
   ok = found.count == 2 && ok;
   int peaks_mode = 2;
   Set_MoveMode_Menus(G, peaks_mode);
-  for (int k = 2; k <= G.Store.nperfiles; ++k) G.Store.Shown_Profiles[static_cast<std::size_t>(k - 1)] = false;
+  for (int k = 2; k <= G.Store.nperfiles; ++k) G.Store.ProfileShown[static_cast<std::size_t>(k - 1)] = false;
   Calc_Global_YRange(G);
   Plot_Redraw(G);
   ok = shot(out, "graviel2006_peaks.png", 0, 50) && ok;
-  G.Store.Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.ProfileShown.assign(MaxProfiles, true);
   // The 3-D model window of the grid around the two peaks, lit, seen from its opening angles.
   ok = Prepare_Graph2DContour(G, 34.0, 58.0, 1, G.Store.nperfiles, message) == 0 && ok;
   G.Store.Plot_Mode = "graph3dsurf";
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   Set_Menus_None(G);
   Open_Prf_File(G, (run / "job.prf").string());
   Plot_ReMake(G);
-  ok = G.Store.nperfiles == 1 && G.Store.PRF_Loaded && ok;
+  ok = G.Store.nperfiles == 1 && G.Store.ProfilePRFloaded && ok;
   ok = shot(out, "graviel2006_prf.png", G.Preferences.DisplayPreferences.ReflColour, 50) && ok;  // the reflection ticks
   // The generic-graphics window: two curves of a generic data file, one with error bars, and
   // their legend.

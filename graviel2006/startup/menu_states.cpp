@@ -84,7 +84,7 @@ void Set_MoveMode_Menus(Graviel2006_Job& G, int& mode) {
     case 1: tick({40024}, true), set({40099, 40194, 40146, 40150}, true); break;
     case 2:
       tick({40091}, true), set({40097, 40092, 40147, 40093, 40094, 40008}, true);
-      if (G.Store.PRF_Loaded) set({40180}, true);
+      if (G.Store.ProfilePRFloaded) set({40180}, true);
       break;
     case 3: tick({40120}, true), set({40139, 40159, 40148, 40144, 40145, 40002}, true); break;
     default: break;
@@ -104,7 +104,7 @@ void Set_Menus_None(Graviel2006_Job& G) {
   G.Store.xspace = "----";
   G.Store.nperfiles = 0;
   G.Store.ProfilePRFactive = 0;
-  G.Store.PRF_Loaded = false;
+  G.Store.ProfilePRFloaded = false;
   G.View.Limits.mixed_scat_var = false;
   G.Store.X_Axis_Label.clear();
   G.Store.Y_Axis_Label.clear();

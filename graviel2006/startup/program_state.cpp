@@ -57,9 +57,9 @@ void Close_All_Profiles(Graviel2006_Job& G) {
     Init_Profile_Record(Slot(G, i).display);
   }
   G.Store.nperfiles = 0;
-  G.Store.PRF_Loaded = false;
+  G.Store.ProfilePRFloaded = false;
   G.Store.ProfilePRFactive = 0;
-  G.Store.Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.ProfileShown.assign(MaxProfiles, true);
   G.Store.PRF_Curve_Switches = {true, true, true};
   G.Store.Raw_Efficiency_Flag = false;
   G.Store.View_Target_At_Centre = false;
@@ -89,8 +89,8 @@ void Reset_Program_State(Graviel2006_Job& G) {
   G.Store.Profiles.clear();
   G.Store.nperfiles = 0;
   G.Store.ProfilePRFactive = 0;
-  G.Store.PRF_Loaded = false;
-  G.Store.Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.ProfilePRFloaded = false;
+  G.Store.ProfileShown.assign(MaxProfiles, true);
   G.Store.PRF_Curve_Switches = {true, true, true};
   G.Store.Shift_Offsets = {0.0, 0.0};
   G.Store.Multi_File_Set_Loaded = false;

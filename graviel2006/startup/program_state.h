@@ -15,7 +15,7 @@ struct Graviel2006_Job;
 
 using KSX_Diffraction_Patterns::Diffraction_Pattern;
 
-inline constexpr int Max_Profiles = 2000;
+inline constexpr int MaxProfiles = 2000;
 inline constexpr int Max_Excluded_Regions = 100;
 inline constexpr int Max_Prf_Phases = 16;
 
@@ -54,8 +54,8 @@ struct Profile_Store_Block {
   std::vector<Profile_Slot> Profiles;
   int nperfiles = 0;
   int ProfilePRFactive = 0;
-  bool PRF_Loaded = false;
-  std::vector<bool> Shown_Profiles = std::vector<bool>(Max_Profiles, true);
+  bool ProfilePRFloaded = false;
+  std::vector<bool> ProfileShown = std::vector<bool>(MaxProfiles, true);
   std::array<bool, 3> PRF_Curve_Switches{true, true, true};  // Ycalc, Yobs-Ycalc, ticks
   std::array<double, 2> Shift_Offsets{0.0, 0.0};
   bool View_Target_At_Centre = false;
@@ -130,7 +130,7 @@ struct Configuration_Block {
   std::string ConsolePrefix = "xterm -e";
   int Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
   int Empty_Text_Colour = 65536 * 255;
-  bool Confirm_Exit = true;
+  bool AskBeforeExit = true;
   std::array<std::string, 5> Status_Parts;
   // The preferences file was found at start-up.
   bool Preferences_Found = false;

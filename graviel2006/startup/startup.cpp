@@ -98,7 +98,7 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.Window_Height = 500;
   G.Config.Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
   G.Config.Empty_Text_Colour = 65536 * 255;
-  G.Config.Confirm_Exit = true;
+  G.Config.AskBeforeExit = true;
 #if defined(__APPLE__)
   G.Config.OS_Tag = "MACO";
 #else
@@ -369,7 +369,7 @@ void navigate(Graviel2006_Job& G, int command) {
 // Profile 1 copied into a new last slot.
 void copy_profile(Graviel2006_Job& G) {
   if (G.Store.nperfiles < 1) return;
-  if (G.Store.nperfiles + 1 > Max_Profiles) {
+  if (G.Store.nperfiles + 1 > MaxProfiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }
@@ -472,14 +472,14 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
         Show_Error_Box("Error loading PRF file ...");
       } else {
         Set_Menus_Single(G);
-        G.Store.PRF_Loaded = true;
+        G.Store.ProfilePRFloaded = true;
         bool error = true;
         std::string message;
         Convert_Xspace(G, Slot(G, G.Store.nperfiles).pattern, Slot(G, G.Store.nperfiles).display, error, message);
         if (error) {
           Show_Error_Box(message);
           Set_Menus_None(G);
-          G.Store.PRF_Loaded = false;
+          G.Store.ProfilePRFloaded = false;
         }
       }
       G.Store.Plot_Mode = "none";
@@ -550,7 +550,7 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       return true;
     case Cmd::Exit:
       exit_program_files(G);
-      if (G.Config.Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
+      if (G.Config.AskBeforeExit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
       Write_Recent_Files(G);
       return false;
     case 40038:

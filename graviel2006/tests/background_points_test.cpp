@@ -74,7 +74,7 @@ TEST(BackgroundPoints, SaveCommandsOfTheMainWindow) {
   EXPECT_NE(read_file("menu.bgr").find("        5.00000        6.00000"), std::string::npos);
   G.Store.Profiles.assign(1, {});
   G.Store.nperfiles = 1;
-  G.Store.Shown_Profiles.assign(Max_Profiles, true);
+  G.Store.ProfileShown.assign(MaxProfiles, true);
   G.Store.Profiles[0].pattern.x = {1.0, 2.0};
   G.Store.Profiles[0].pattern.y = {3.0, 4.0};
   G.Store.Profiles[0].pattern.npts = 2;

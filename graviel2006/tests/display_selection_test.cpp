@@ -41,13 +41,13 @@ TEST(DisplaySelection, ApplySetsTheCurveSwitchesAndTheShownProfiles) {
                               .push(119, 2));
   Graviel2006_Job& G = session.G;
   load(G, 3);
-  G.Store.PRF_Loaded = true, G.Store.ProfilePRFactive = 1;
+  G.Store.ProfilePRFloaded = true, G.Store.ProfilePRFactive = 1;
   Slot(G, 1).display.kind = "PRF";
   ShowProfile_Config(G);
   EXPECT_FALSE(G.Store.PRF_Curve_Switches[0]);
   EXPECT_TRUE(G.Store.PRF_Curve_Switches[1] && G.Store.PRF_Curve_Switches[2]);
   // "Deselect all" takes effect at once, even when "Return" follows.
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(G.Store.Shown_Profiles[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(G.Store.ProfileShown[i]) << i;
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -65,12 +65,12 @@ TEST(DisplaySelection, PlayerRepeatsOrStopsAndRestoresWhatWasShown) {
                               .push(147, 1351));
   Graviel2006_Job& G = session.G;
   load(G, 2);
-  G.Store.Shown_Profiles[1] = false;
+  G.Store.ProfileShown[1] = false;
   G.Preferences.DisplayPreferences.ProfileStyles[1].LineColour = 4242;
   Play_Profiles(G);
   EXPECT_EQ(frames(), (std::vector<int>{1, 2, 1, 2, 2}));
-  EXPECT_TRUE(G.Store.Shown_Profiles[0]);
-  EXPECT_FALSE(G.Store.Shown_Profiles[1]);
+  EXPECT_TRUE(G.Store.ProfileShown[0]);
+  EXPECT_FALSE(G.Store.ProfileShown[1]);
   EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[1].LineColour, 4242);
   std::vector<std::string> starts;
   for (const auto& r : platform::Scripted.of("timer"))

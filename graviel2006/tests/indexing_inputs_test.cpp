@@ -186,9 +186,9 @@ TEST(IndexingInputs, SavePeaksCommand) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
   // DICVOL06: the dialog's values on its control lines, the Cu doublet in the comment.
-  G.Indexing.Peak_Type = 2;
+  G.Indexing.peak_type = 2;
   Write_Indexing_Input(G, "DicvolFormat", status, message);
-  G.Indexing.Peak_Type = 1;
+  G.Indexing.peak_type = 1;
   ASSERT_EQ(status, 0) << message;
   const auto d = lines_of(read_file("found.dic"));
   ASSERT_EQ(d.size(), 12u);

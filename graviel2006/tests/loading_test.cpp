@@ -175,10 +175,10 @@ TEST(OpeningDataFiles, TheStoreHoldsAtMostTwoThousandProfiles) {
   Open_Data_Files(G, (session.dir / "one.xys").string());
   ASSERT_EQ(G.Store.nperfiles, 1);
   const Profile_Slot one = Slot(G, 1);
-  G.Store.Profiles.resize(Max_Profiles, one);
-  G.Store.nperfiles = Max_Profiles;
+  G.Store.Profiles.resize(MaxProfiles, one);
+  G.Store.nperfiles = MaxProfiles;
   Open_Data_Files(G, (session.dir / "one.xys").string());
-  EXPECT_EQ(G.Store.nperfiles, Max_Profiles);
+  EXPECT_EQ(G.Store.nperfiles, MaxProfiles);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_EQ(session.errors()[0], "The maximum number of profiles has been attained!");
 }

@@ -287,7 +287,7 @@ void make_prf(Graviel2006_Job& G, const std::vector<double>& pos, const std::vec
   s.display.ref_pos = pos;
   s.display.ref_phase.assign(pos.size(), 1);
   s.display.ref_label = labels;
-  G.Store.ProfilePRFactive = 1, G.Store.PRF_Loaded = true;
+  G.Store.ProfilePRFactive = 1, G.Store.ProfilePRFloaded = true;
 }
 
 void prf_with_ticks(Graviel2006_Job& G) {
@@ -296,7 +296,7 @@ void prf_with_ticks(Graviel2006_Job& G) {
   s.display.nrefl = 4;
   s.display.ref_pos = {10, 10.5, 11, 50};
   s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
-  G.Store.nperfiles = 1, G.Store.ProfilePRFactive = 1, G.Store.PRF_Loaded = true;
+  G.Store.nperfiles = 1, G.Store.ProfilePRFactive = 1, G.Store.ProfilePRFloaded = true;
   G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100;
   G.View.Limits.diff_baseline = 0, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 10, G.View.Limits.tick_bottom[0] = 0;
 }

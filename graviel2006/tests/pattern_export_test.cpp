@@ -20,8 +20,8 @@ namespace KDP = KSX_Diffraction_Patterns;
 void load_profiles(Graviel2006_Job& G) {
   G.Store.Profiles.assign(3, {});
   G.Store.nperfiles = 3;
-  G.Store.Shown_Profiles.assign(Max_Profiles, false);
-  G.Store.Shown_Profiles[1] = true;
+  G.Store.ProfileShown.assign(MaxProfiles, false);
+  G.Store.ProfileShown[1] = true;
   auto& p = G.Store.Profiles[1].pattern;
   p.title = "exported parabola";
   p.scat_var = "2theta";

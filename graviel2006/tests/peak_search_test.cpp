@@ -68,7 +68,7 @@ void expect_matches(const Search_Result& r, const std::vector<Peak>& peaks, doub
 
 struct Search_Settings_Reset {
   explicit Search_Settings_Reset(Graviel2006_Job& G) {
-    G.Peak_Search.peak_threshold = 0.02, G.Peak_Search.shoulder_threshold = 2.0, G.Peak_Search.bkg_threshold = 0.05, G.Peak_Search.iterations = 3, G.Indexing.Peak_Type = 1;
+    G.Peak_Search.peak_threshold = 0.02, G.Peak_Search.shoulder_threshold = 2.0, G.Peak_Search.bkg_threshold = 0.05, G.Peak_Search.iterations = 3, G.Indexing.peak_type = 1;
     G.Indexing.Peak_List.peaks.clear();
     G.Background.Selected_Background_Points.clear();
   }
@@ -147,7 +147,7 @@ TEST(PeakSearch, CopperDoubletLosesItsKalpha2CompanionOnlyForTheDoubletType) {
   const std::vector<Peak> peaks{{t1, 4000, 0.08}, {t2, 2000, 0.08}};
   const auto p = simulate(peaks, 75, 85, 0.01, 100, 0.0, true);
   for (int type : {1, 2}) {
-    G.Indexing.Peak_Type = type;
+    G.Indexing.peak_type = type;
     Search_Result r;
     Auto_Peak_Detect(G, p, 0, 100, " ", r);
     ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
@@ -237,7 +237,7 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   std::string message;
   Search_Peaks_Dialog(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(G.Indexing.Peak_Type, 3);
+  EXPECT_EQ(G.Indexing.peak_type, 3);
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 0.70926);
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda2, 0.71354);
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.ratio, 0.5);

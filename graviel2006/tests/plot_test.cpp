@@ -56,7 +56,7 @@ TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 50.0 - 5.0);
   EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 150.0 + 5.0);
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
-  EXPECT_FALSE(G.Store.PRF_Loaded);
+  EXPECT_FALSE(G.Store.ProfilePRFloaded);
 
   // The y range of a zoomed window: only points strictly inside it count.
   G.View.Limits.view_xmin = 5.5, G.View.Limits.view_xmax = 8.5;  // ramp points 6, 7, 8: y 60..80
@@ -78,7 +78,7 @@ TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
   add_profile(G, 1, 10.0, 0.5, 21, ramp, "PRF");  // y 100..200
   Slot(G, 1).display.nphases = 5;
   Plot_ReMake(G);
-  EXPECT_TRUE(G.Store.PRF_Loaded);
+  EXPECT_TRUE(G.Store.ProfilePRFloaded);
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   const double d = 100.0;
   EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 100.0 - 0.2 * d);

@@ -23,7 +23,7 @@ std::string joined(const std::vector<std::string>& l, std::size_t from, std::siz
 TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   Session session("prefs_round");
   Graviel2006_Job& G = session.G;
-  G.Config.Window_Width = 1000, G.Config.Window_Height = 700, G.Config.Confirm_Exit = false;
+  G.Config.Window_Width = 1000, G.Config.Window_Height = 700, G.Config.AskBeforeExit = false;
   G.Preferences.DisplayPreferences.ProfileStyles[4] = {123456, 2, 3, 654321, 7, 12};
   G.Preferences.DisplayPreferences.ProfileStyles[4].MatchColour = false;
   G.Preferences.DisplayPreferences.ExclIgnoreSides = true;
@@ -44,7 +44,7 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   EXPECT_EQ(l[20], "    123456         2         3    654321         7        12  F");
 
   const Display_Preferences written = G.Preferences.DisplayPreferences;
-  G.Config.Window_Width = 800, G.Config.Window_Height = 500, G.Config.Confirm_Exit = true;
+  G.Config.Window_Width = 800, G.Config.Window_Height = 500, G.Config.AskBeforeExit = true;
   G.Config.SuiteExeName = "tavrelw";
   G.Config.ConsolePrefix = "xterm -e";
   Set_MultiFile_Titles(G);
@@ -53,7 +53,7 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   ASSERT_FALSE(error) << message;
   EXPECT_EQ(G.Config.Window_Width, 1000);
   EXPECT_EQ(G.Config.Window_Height, 700);
-  EXPECT_FALSE(G.Config.Confirm_Exit);
+  EXPECT_FALSE(G.Config.AskBeforeExit);
   EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles, written.ProfileStyles);
   EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "My series");
   EXPECT_EQ(G.Preferences.DisplayPreferences.FillColours, written.FillColours);

@@ -155,7 +155,7 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   // Handed to the empty main window: a new PRF profile in slot 1.
   ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
   ASSERT_EQ(G.Store.nperfiles, 1);
-  EXPECT_TRUE(G.Store.PRF_Loaded);
+  EXPECT_TRUE(G.Store.ProfilePRFloaded);
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   EXPECT_EQ(Slot(G, 1).pattern.y, G.Quick_View.QuickViewPattern.y);
   // The main window takes the tool bars of the single plot; the Quick View keeps its own.

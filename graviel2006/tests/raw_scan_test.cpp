@@ -70,10 +70,10 @@ TEST(RawScan, NoRoomForFiftyDetectorsLoadsNothing) {
   Session session("raw_full", platform::Script{}.dialog(158, {}, 1).box());
   Graviel2006_Job& G = session.G;
   write_file(session.dir / "scan.7W4", scan_file());
-  G.Store.nperfiles = Max_Profiles - 49;
+  G.Store.nperfiles = MaxProfiles - 49;
   Slot(G, G.Store.nperfiles);
   Open_Raw_Data_File(G, (session.dir / "scan.7W4").string());
-  EXPECT_EQ(G.Store.nperfiles, Max_Profiles - 49);
+  EXPECT_EQ(G.Store.nperfiles, MaxProfiles - 49);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"The maximum number of profiles has been attained!"}));
 }
 

@@ -104,7 +104,7 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   EXPECT_EQ(fs::current_path(), session.dir);  // the run's folder is the control file's
   EXPECT_EQ(G.Config.Current_Control_File, "pbso4.pcr");
   ASSERT_EQ(G.Store.nperfiles, 1);
-  EXPECT_TRUE(G.Store.PRF_Loaded);
+  EXPECT_TRUE(G.Store.ProfilePRFloaded);
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   EXPECT_EQ(G.Store.Plot_Mode, "single");
 

@@ -208,7 +208,7 @@ TEST(ProfileSet, ShiftStacksTheProfilesAndANewStepReplacesTheOld) {
   EXPECT_DOUBLE_EQ(Slot(G, 3).pattern.y[0], 40.0 + 200.0);
   EXPECT_DOUBLE_EQ(Slot(G, 3).pattern.ymax, 50.0 + 200.0);
 
-  G.Store.PRF_Loaded = true;
+  G.Store.ProfilePRFloaded = true;
   Shift_Profiles(G, status, message);
   EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
 }
