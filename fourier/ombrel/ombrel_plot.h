@@ -129,6 +129,8 @@ std::string Section_Status_Text();
 void Show_Section_Status();
 
 // The plot window: opens it, runs its loop until the user leaves it, gives the main window back.
+// Exit, Quit and the main window's close button also run the exit sequence and set
+// Shell.ending: the program ends.
 void Plot_Map_Window();
 // One command of the plot window; false when it leaves the window.
 bool Plot_Command(int id);

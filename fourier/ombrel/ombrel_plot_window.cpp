@@ -145,11 +145,11 @@ void drag(double x, double y) {
 }
 
 // The main menu stays in the window while the map is shown. Its commands that leave the map as
-// it is (help, about, listing, printing, saving) run there; those that would need the plot left
-// (a new job, an open, an edit, a run, exit and quit) are disabled while it is shown, and the
-// plot loop ignores them as it ignores every identifier outside its own table.
-constexpr std::array<int, 6> Leaving_Commands = {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program, Cmd::Exit,
-                                                 Cmd::Quit};
+// it is (help, about, listing, printing, saving) run there; Exit and Quit leave the plot and end
+// the program; those that would need the plot left for another job (a new job, an open, an
+// edit, a run) are disabled while it is shown, and the plot loop ignores them as it ignores
+// every identifier outside its own table.
+constexpr std::array<int, 4> Leaving_Commands = {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program};
 
 bool main_command_in_plot(int id) {
   switch (id) {
@@ -240,8 +240,8 @@ void Close_Plot_Window() {
   pk::WMenuToolbar(0, 2);
   pk::WMenuToolbar(0, 1);
   pk::WMenuToolbar(Main_Toolbar);
-  // New, Open, Exit and Quit are always usable in the main window; Edit and Fourier Program
-  // come back as they were.
+  // New and Open are always usable in the main window; Edit and Fourier Program come back as
+  // they were.
   for (int id : Leaving_Commands) Set_Menu_Item(id, true);
   Restore_Menu_States();
   set_title("Graphic Fourier Program");
@@ -287,12 +287,18 @@ bool Plot_Command(int id) {
 }
 
 void Plot_Map_Window() {
+  Shell.ending = false;
+  bool end_program = false;
   Open_Plot_Window();
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Menu) {
+      if (m.value == Cmd::Exit || m.value == Cmd::Quit) {
+        end_program = true;
+        break;
+      }
       if (main_command_in_plot(m.value)) continue;
       if (!Plot_Command(m.value)) break;
     } else if (type == platform::Event_Mouse_Down) {
@@ -304,12 +310,20 @@ void Plot_Map_Window() {
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
       Redraw_After_Resize();
     } else if (type == platform::Event_Close_Request) {
-      if (m.win == 0) break;
+      // The main window's close button ends the program, as it does without a map.
+      if (m.win == 0) {
+        end_program = true;
+        break;
+      }
       if (Shell.listing_window >= 0) pk::WindowCloseChild(Shell.listing_window);
       Shell.listing_window = -1;
     }
   }
   Close_Plot_Window();
+  if (end_program) {
+    Exit_Sequence();
+    Shell.ending = true;
+  }
 }
 
 void Next_View_Direction() {

@@ -34,6 +34,15 @@ bool ask(const std::string& question) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
 }
 
+// The plot window for the loaded map; false when it ended the program there. On Unix the start
+// screen is drawn again when the main window comes back.
+bool show_map() {
+  Plot_Map_Window();
+  if (Shell.ending) return false;
+  if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+  return true;
+}
+
 }  // namespace
 
 void Show_Status() {
@@ -145,8 +154,8 @@ void Start_Ombrel(const std::vector<std::string>& args) {
   if (!Job.code.empty()) {
     Open_Ombrel_File();
     if (!Shell.error_flag) Read_Map_Binary();
-    if (!Shell.error_flag) Plot_Map_Window();
-    if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+    if (!Shell.error_flag) show_map();
+    else if (Shell.os_kind == "UNIX") Draw_Start_Screen();
   } else {
     Set_Ombrel_Last_Directory("read");
     Draw_Start_Screen();
@@ -168,15 +177,9 @@ bool Menu_Command(int id) {
   switch (id) {
     case Cmd::Open:
       Load_Ombrel_Input();
-      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) {
-        Plot_Map_Window();
-        if (Shell.os_kind == "UNIX") Draw_Start_Screen();
-      }
+      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) return show_map();
       break;
-    case Cmd::Plot:
-      Plot_Map_Window();
-      if (Shell.os_kind == "UNIX") Draw_Start_Screen();
-      break;
+    case Cmd::Plot: return show_map();
     case Cmd::Save: Save_Fourier_Input(); break;
     case Cmd::New: New_Fourier_Input(); break;
     case Cmd::Title: Edit_Input_Page(-1); break;
@@ -193,10 +196,7 @@ bool Menu_Command(int id) {
       Run_Fourier();
       if (Shell.fourier_ran) {
         Read_Map_Binary();
-        if (!Shell.error_flag) {
-          Plot_Map_Window();
-          if (Shell.os_kind == "UNIX") Draw_Start_Screen();
-        }
+        if (!Shell.error_flag) return show_map();
       }
       break;
     case Cmd::Output_Fourier: View_Fourier_Output(); break;
@@ -210,6 +210,8 @@ bool Menu_Command(int id) {
 }
 
 int Run_Ombrel_Loop() {
+  // The map shown at start-up may already have ended the program.
+  if (Shell.ending) return 0;
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;

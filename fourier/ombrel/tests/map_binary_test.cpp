@@ -188,12 +188,16 @@ TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
   // The status bar names the map shown, also when the file is not the one recorded in it.
   EXPECT_EQ(Status_Parts[1], "File: pbso4.bin");
   fs::copy_file(dir / "pbso4.bin", dir / "renamed.bin", fs::copy_options::overwrite_existing);
-  platform::use_scripted_backend(platform::Script{}.menu(Plot_Cmd::Exit));
+  // Closing the main window while that map is shown ends the program: the loop does not start.
+  platform::use_scripted_backend(platform::Script{}.event({platform::Event_Close_Request, 0, 0}));
   pull_kit::Reset_Kit();
   Start_Ombrel({(dir / "renamed.bin").string()});
   fs::remove(dir / "renamed.bin");
   EXPECT_FALSE(Shell.error_flag);
   EXPECT_EQ(Status_Parts[1], "File: renamed.bin");
+  EXPECT_TRUE(Shell.ending);
+  EXPECT_EQ(Run_Ombrel_Loop(), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 
   // A name without a file: the message, and the menus of a fresh start.
   platform::use_scripted_backend(platform::Script{}.box());

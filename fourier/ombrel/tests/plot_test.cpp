@@ -851,7 +851,7 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
             .menu(Plot_Cmd::Print)
             .menu(Plot_Cmd::Metafile)
             .file((home / "view").string())
-            .event(platform::Event{platform::Event_Close_Request, 0, 0}));
+            .tool(Plot_Cmd::Exit));
   load_map(Two_Peaks, 40, 32, 12);
   View.layer_z = 7;
   Open_Plot_Window();
@@ -880,7 +880,7 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   wmf.read(reinterpret_cast<char*>(key), 4);
   EXPECT_EQ(key[0], 0xD7);
   EXPECT_EQ(key[3], 0x9A);
-  // The close request of the main window only left the plot; a new opening is black on white.
+  // Leaving the plot gives the main window back its title; a new opening is black on white.
   EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
   Open_Plot_Window();
   EXPECT_EQ(Plot.background_colour, 0);
@@ -942,8 +942,7 @@ TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkTh
             .menu(Cmd::About)
             .dialog(About_Dialog, {}, 1)
             .tool(Plot_Cmd::Layer_Up)
-            .menu(Cmd::Quit)
-            .menu(Cmd::Exit)
+            .menu(Cmd::New)
             .menu(Cmd::Open)
             .tool(Plot_Cmd::Layer_Up)
             .tool(Plot_Cmd::Exit));
@@ -952,15 +951,15 @@ TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkTh
   Set_Menu_Item(Cmd::Fourier_Program, false);
   View.layer_z = 3;
   Open_Plot_Window();
-  // While the map is shown, the commands that would leave it are not usable.
-  for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program, Cmd::Exit, Cmd::Quit})
-    EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
-  EXPECT_TRUE(Menu_Item_Enabled(Cmd::About));
+  // While the map is shown, the commands that would leave it for another job are not usable;
+  // Exit and Quit are.
+  for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program}) EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
+  for (int id : {Cmd::About, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
   Close_Plot_Window();
   Set_Menu_Item(Cmd::Edit, true);
   Plot_Map_Window();
-  // About ran inside the plot, which went on; Quit, Exit and Open from the menu bar were
-  // ignored there (the second layer step came after them), and only the plot's own Exit left it.
+  // About ran inside the plot, which went on; New and Open from the menu bar were ignored there
+  // (the second layer step came after them), and the plot's own Exit left it.
   ASSERT_FALSE(platform::Scripted.of("dialog").empty());
   EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
   EXPECT_EQ(View.layer_z, 5);
@@ -970,6 +969,34 @@ TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkTh
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
   for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
+  EXPECT_FALSE(Shell.ending);
+}
+
+TEST_F(Plot_Test, ExitQuitAndTheCloseButtonEndTheProgramFromTheMap) {
+  const std::vector<std::pair<std::string, platform::Event>> ends = {
+      {"Quit", platform::Event{platform::Event_Menu, Cmd::Quit, 0}},
+      {"Exit", platform::Event{platform::Event_Menu, Cmd::Exit, 0}},
+      {"close button", platform::Event{platform::Event_Close_Request, 0, 0}}};
+  for (const auto& [name, end] : ends) {
+    SCOPED_TRACE(name);
+    fs::remove(home / ".tvs" / "ombrel.set");
+    // Plot from the main window, a layer step in the map, then the end: the exit questions run
+    // once and the main loop returns without waiting for another message (the About after it
+    // stays unread).
+    begin(platform::Script{}.menu(Cmd::Plot).tool(Plot_Cmd::Layer_Up).event(end).box(platform::Answer_Yes).menu(Cmd::About));
+    load_map(Two_Peaks, 40, 32, 12);
+    Set_Menu_Item(Cmd::Plot, true);
+    Shell.settings_changed = true;
+    EXPECT_EQ(Run_Ombrel_Loop(), 0);
+    EXPECT_TRUE(Shell.ending);
+    EXPECT_EQ(platform::Scripted.remaining(), 1u);
+    EXPECT_EQ(ombrel_test::boxes(), std::vector<std::string>{"Do you want to save the present settings?"});
+    EXPECT_TRUE(fs::exists(home / ".tvs" / "ombrel.set"));
+    EXPECT_TRUE(fs::exists(home / ".ombrel_dir"));
+    // The plot was left before the end: the main window has its title and toolbar back.
+    EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
+    EXPECT_EQ(platform::Window_Toolbars.at(0).at(1).id, Main_Toolbar);
+  }
 }
 
 TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
