@@ -108,11 +108,12 @@ TEST_F(SymcalcDialog, GoShowsTheGroupAndTheFullOrReducedOperatorList) {
 
 TEST_F(SymcalcDialog, GeneratorsBuildTheGroupAndBlankInputIsHandled) {
   run(Script{}.change(102, 1037, "x+1/2,-y+1/2,-z; -x,y+1/2,-z+1/2;").push(102, 1004));
-  // The two screw axes make the four operators of P 21 21 21 (the library leaves the number of
-  // a group built from generators at 0).
+  // The two screw axes make the four operators of P 21 21 21, named from its operators.
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(integer(1025), 4);
   EXPECT_EQ(integer(1024), 4);
+  EXPECT_EQ(integer(1023), 19);
+  EXPECT_EQ(text(1026), "P 21 21 21");
 
   run(Script{}.push(102, 1009).push(102, 1004).box().push(102, 1006));
   EXPECT_EQ(boxes(), std::vector<std::string>{"You need introduce generators separed by \";\" !"});
@@ -121,6 +122,31 @@ TEST_F(SymcalcDialog, GeneratorsBuildTheGroupAndBlankInputIsHandled) {
   run(Script{}.change(102, 1008, "Q 9 9").push(102, 1009).box());
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(integer(1023), 0);
+}
+
+// Generators of a tabulated setting name the group, its number and its Hall symbol; those of
+// no tabulated setting (here a B-centred cell) get a Hall symbol only, with no box.
+TEST_F(SymcalcDialog, GeneratorsOfATabulatedSettingNameTheGroup) {
+  const struct {
+    const char* gens;
+    int number;
+    const char* hm;
+    const char* hall;
+    int mult;
+  } cases[] = {
+      {"x+1/2,-y+1/2,-z+1/2; -x,y+1/2,-z; -x,-y,-z", 62, "P n m a", "-P 2ac 2n", 8},
+      {"-x,y+1/2,-z+1/2; -x,-y,-z", 14, "P 1 21/c 1", "-P 2ybc", 4},
+      {"-x,-y,z; -y,x,z; x+1/2,y+1/2,z+1/2", 79, "I 4", "I 4", 8},
+      {"-x,y,-z; x+1/2,y,z+1/2", 0, "unknown", "B 2y", 4},
+  };
+  for (const auto& c : cases) {
+    run(Script{}.change(102, 1037, c.gens).push(102, 1004));
+    EXPECT_TRUE(boxes().empty()) << c.gens;
+    EXPECT_EQ(integer(1023), c.number) << c.gens;
+    EXPECT_EQ(text(1026), c.hm) << c.gens;
+    EXPECT_EQ(text(1027), c.hall) << c.gens;
+    EXPECT_EQ(integer(1025), c.mult) << c.gens;
+  }
 }
 
 TEST_F(SymcalcDialog, OrbitOfAGeneralPositionAndTheCoordinateCheck) {
