@@ -161,7 +161,8 @@ void Browse() {
 
 void Init_Selvane() {
   auto& S = Selvane_Settings;
-  PK::WindowOpen("Selvane", 400, 200);
+  // The main window holds the form and nothing else (sized by it).
+  PK::WindowOpen("Selvane", 0, 0);
   S = Selvane_Settings_Type{};
   const auto os = platform::os_info();
   S.system_tag = os.type == 6 ? "WIND" : "UNIX";
@@ -288,7 +289,8 @@ bool Selvane_Dialog() {
     if (S.error) return false;
   }
   PK::WDialogLoad(Dlg);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  // The form is the main window's client area: no second, empty window stands behind it.
+  PK::WDialogShowInMainWindow();
   Show_Selvane_Settings();
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
   for (;;) {

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   Selvane::Read_Selvane_Kxf();
   if (Selvane::Selvane_Settings.error) return 1;
   pull_kit::WDialogLoad(102);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  pull_kit::WDialogShowInMainWindow();
   Selvane::Show_Selvane_Settings();
   platform::qt_process_events();
   const fs::path png = out / "selvane_dialog.png";

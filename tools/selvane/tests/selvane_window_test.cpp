@@ -93,6 +93,12 @@ TEST_F(SelvaneDialog, StartsWithTheStartValuesAndSwitchesFormat) {
   EXPECT_NE(std::find(puts.begin(), puts.end(), "102/1012=3 shown \"3.00\""), puts.end());
   EXPECT_NE(std::find(puts.begin(), puts.end(), "102/1027=3 shown \"3.00\""), puts.end());
 
+  // The form is the main window's client area, so no second, empty window stands behind it.
+  std::vector<std::string> shown;
+  for (auto& r : platform::Scripted.of("dialog-show")) shown.push_back(r.detail);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
+
   start(Script{}.change(102, 1024, "4"));
   ASSERT_TRUE(Selvane::Selvane_Dialog());
   EXPECT_TRUE(Selvane::Selvane_Settings.powder);
