@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <type_traits>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
@@ -257,6 +258,37 @@ void Title_Page(Graviel2006_Job& G) {
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }
 
+namespace {
+// Field 1..20 of a zone record; fields 9 and 10 are the two integers.
+template <class Record, class Visit>
+void Zone_Field(Record& r, int field, Visit&& visit) {
+  const int i = field - 1;
+  if (i < 4) visit(r.area[i]);
+  else if (i < 8) visit(r.units[i - 4]);
+  else if (i < 10) visit(r.unused[i - 8]);
+  else if (i < 14) visit(r.plot_area[i - 10]);
+  else if (i < 18) visit(r.plot_units[i - 14]);
+  else visit(r.z_range[i - 18]);
+}
+}  // namespace
+
+// A zone outside 1..3 is not a record of the viewer: nothing is read or stored.
+void Get_Plot_Zone(const Detector_Viewer_State& s, int zone, const Plot_Zone_Outputs& out) {
+  if (zone < 1 || zone > static_cast<int>(s.Plot_Zone.size())) return;
+  for (int f = 1; f <= 20; ++f)
+    if (double* o = out[static_cast<std::size_t>(f - 1)])
+      Zone_Field(s.Plot_Zone[static_cast<std::size_t>(zone - 1)], f, [o](const auto& v) { *o = static_cast<double>(v); });
+}
+
+void Set_Plot_Zone(Detector_Viewer_State& s, int zone, const Plot_Zone_Inputs& in) {
+  if (zone < 1 || zone > static_cast<int>(s.Plot_Zone.size())) return;
+  for (int f = 1; f <= 20; ++f)
+    if (const auto& v = in[static_cast<std::size_t>(f - 1)])
+      Zone_Field(s.Plot_Zone[static_cast<std::size_t>(zone - 1)], f, [&v](auto& field) {
+        field = static_cast<std::remove_reference_t<decltype(field)>>(*v);
+      });
+}
+
 bool In_Frame_Range(Graviel2006_Job& G, double x, double y) {
   const auto& r = G.Detector.Viewer.Image_Range_Shown;
   return x >= r[0] && x <= r[1] && y >= r[2] && y <= r[3];
@@ -356,11 +388,8 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
       block[static_cast<std::size_t>(i + nc * j)] = s.Detector_Image[static_cast<std::size_t>((ix1 - 1 + i) + nx * (iy1 - 1 + j))];
   const auto [lo_it, hi_it] = std::minmax_element(block.begin(), block.end());
   const double zmin = *lo_it, zmax = *hi_it, zr = zmax > zmin ? zmax - zmin : 1.0;
-  Plot_Zone_Record& zone = s.Plot_Zone[0];
-  zone.area = {0, 1, 0, 1}, zone.units = {0, 0, 1200, 800};
-  zone.plot_area = {X0 / 1200, X1 / 1200, Y0 / 800, Y1 / 800};
-  zone.plot_units = {x_from, x_to, y_from, y_to};
-  zone.z_range = {zmin, zmax};
+  Set_Plot_Zone(s, 1, {0, 1, 0, 1, 0, 0, 1200, 800, std::nullopt, std::nullopt, X0 / 1200, X1 / 1200, Y0 / 800,
+                       Y1 / 800, x_from, x_to, y_from, y_to, zmin, zmax});
   // Off screen, then copied to the pane in one piece.
   pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
@@ -510,10 +539,11 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
     G.Detector.Area = {ax0, ax1, ay0, ay1};
   }
   if (!(yhi > ylo)) yhi = ylo + 1.0;
-  Plot_Zone_Record& zone = s.Plot_Zone[section ? 2 : 1];
-  zone = Plot_Zone_Record{};
-  zone.plot_area = {0.15, 0.9, 0.15, 0.9};
-  zone.plot_units = {xlo, xhi, ylo, yhi};
+  s.Plot_Zone[section ? 2 : 1] = Plot_Zone_Record{};
+  Plot_Zone_Inputs fields{};
+  const std::array<double, 8> shown{0.15, 0.9, 0.15, 0.9, xlo, xhi, ylo, yhi};
+  for (std::size_t i = 0; i < shown.size(); ++i) fields[10 + i] = shown[i];
+  Set_Plot_Zone(s, section ? 3 : 2, fields);
   const int n = static_cast<int>(v.size());
   pk::IGrColour(33667);
   for (int f = 0; f < n; ++f) {
@@ -841,7 +871,9 @@ void Detector2D_Main(Graviel2006_Job& G) {
   s.Display_Mode = s.Second_Plot = s.Intensity_Scale = s.Select_Line = 0;
   s.WinSection_Handle = s.WinGL_Handle = -1;
   s.Plot_Zone[0] = Plot_Zone_Record{};
-  s.Plot_Zone[0].units = {0, 0, 1200, 800};
+  Plot_Zone_Inputs units{};
+  units[4] = 0, units[5] = 0, units[6] = 1200, units[7] = 800;
+  Set_Plot_Zone(s, 1, units);
   Title_Page(G);
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
   pk::WMessageEnable(platform::Event_Mouse_Down, 1);

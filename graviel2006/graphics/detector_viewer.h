@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field);
 // Draws the part x_from..x_to, y_from..y_to of the image in the graphics pane, with its title,
 // axis labels and colour key.
 void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double y_from, double y_to);
+// The 20 fields of a zone record in their order (1-4 area, 5-8 units, 9-10 the integers,
+// 11-14 plot area, 15-18 plot units, 19-20 Z range); an absent one is skipped.
+using Plot_Zone_Inputs = std::array<std::optional<double>, 20>;
+using Plot_Zone_Outputs = std::array<double*, 20>;
+// Copies each requested field of zone (1..3) into its output.
+void Get_Plot_Zone(const Detector_Viewer_State& s, int zone, const Plot_Zone_Outputs& out);
+// Stores each given field of zone (1..3); absent fields keep their value.
+void Set_Plot_Zone(Detector_Viewer_State& s, int zone, const Plot_Zone_Inputs& in);
 // Is (x, y) inside the range drawn last (its limits included)?
 bool In_Frame_Range(Graviel2006_Job& G, double x, double y);
 // The image of the current state (a frame or the sum of all frames; in reciprocal space a

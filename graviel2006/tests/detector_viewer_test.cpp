@@ -219,6 +219,11 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
   EXPECT_EQ(v.Plot_Zone[0].z_range, (std::array<double, 2>{0, 60}));  // zone 1 keeps the Z range drawn
   EXPECT_EQ(v.Plot_Zone[0].plot_units, v.Image_Range_Shown);
+  double zlo = -1, zhi = -1, units_x = -1;
+  Plot_Zone_Outputs z_out{};
+  z_out[18] = &zlo, z_out[19] = &zhi, z_out[6] = &units_x;
+  Get_Plot_Zone(v, 1, z_out);
+  EXPECT_EQ((std::array<double, 3>{zlo, zhi, units_x}), (std::array<double, 3>{0, 60, 1200}));
   EXPECT_TRUE(In_Frame_Range(G, 4, 3));
   EXPECT_FALSE(In_Frame_Range(G, 4.01, 3));
   // The intensity scales, cell by cell.
@@ -291,6 +296,33 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot projection along H:");
 }
 
+
+TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
+  Detector_Viewer_State s;
+  // A reset record: 0 in odd fields, 1 in even ones; absent inputs leave a field as it is.
+  Plot_Zone_Inputs in{};
+  in[0] = 0.25, in[9] = 7, in[19] = 99.5;
+  Set_Plot_Zone(s, 2, in);
+  std::array<double, 20> got{};
+  Plot_Zone_Outputs out{};
+  for (std::size_t i = 0; i < got.size(); ++i) out[i] = &got[i];
+  Get_Plot_Zone(s, 2, out);
+  std::array<double, 20> want{};
+  for (std::size_t i = 0; i < want.size(); ++i) want[i] = i % 2 == 0 ? 0 : 1;
+  want[0] = 0.25, want[9] = 7, want[19] = 99.5;
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(s.Plot_Zone[1].unused[1], 7);  // fields 9 and 10 are integers
+  EXPECT_EQ(s.Plot_Zone[0].area[0], 0.0);  // the other zones are untouched
+  // Absent outputs are skipped; a zone that is not one of the three reads and stores nothing.
+  double only = -1, kept = -1;
+  Plot_Zone_Outputs one{};
+  one[19] = &only;
+  Get_Plot_Zone(s, 2, one);
+  Get_Plot_Zone(s, 4, Plot_Zone_Outputs{&kept});
+  Set_Plot_Zone(s, 0, in);
+  EXPECT_EQ(only, 99.5);
+  EXPECT_EQ(kept, -1);
+}
 
 TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   Session session("viewer_surface", platform::Script{}.box().event(platform::Event{platform::Event_Close_Request, 0}));
