@@ -54,7 +54,8 @@ struct Viewer_Axes {
 
 void Set_Box_Limits(Vistrel_State& S, double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
 void Reset_Box_Limits(Vistrel_State& S);
-void Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles);
+// False, the cell kept, unless every length and angle is positive.
+bool Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles);
 void Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators = nullptr,
                             std::optional<int> n = std::nullopt);
 void Reset_Space_Group(Vistrel_State& S);

@@ -200,11 +200,19 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   scratch_folders::removed_after(out);
   std::remove(out.c_str());
   platform::Script s;
-  s.menu(40025).change(103, 1017, "2.15").menu(40015).change(107, 1069, "1").change(114, 1101, "0")
-      .menu(40021).change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
-      .change(105, 1035, "-90").push(105, 1)  // refused: the cell stays
+  // OK closes the box and cell dialogs, then the view is drawn; a cell refused keeps its dialog.
+  s.menu(40025).change(103, 1017, "2.15").push(103, 1).menu(40015).change(107, 1069, "1").change(114, 1101, "0")
+      .menu(40021).change(105, 1035, "-90").push(105, 1)  // refused: the cell stays
+      .change(105, 1035, "90").change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
       .menu(40005).file(out).menu(40007);
   run_viewer(S, s, in);
+  // Each dialog closed once, each close followed by a frame.
+  std::vector<std::string> order;
+  for (const auto& r : platform::Scripted.records) {
+    if (r.kind == "dialog-close" && (r.detail == "103" || r.detail == "105")) order.push_back("dialog-close " + r.detail);
+    if (r.kind == "gl-frame" && !order.empty() && order.back() != "gl-frame") order.push_back("gl-frame");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"dialog-close 103", "gl-frame", "dialog-close 105", "gl-frame"}));
   const std::array<double, 6> box{-0.15, 2.15, -0.15, 1.15, -0.15, 1.15};
   ASSERT_TRUE(S.Scene.Box.has_value());
   EXPECT_EQ(*S.Scene.Box, box);

@@ -151,6 +151,53 @@ TEST_F(PbSO4Scene, DefaultRulesShowTheSulphateBondsOfAFileWithoutRules) {
   EXPECT_FALSE(S.Scene.Bond_Rules[0].by_default);
 }
 
+// The refinement program types its atoms "PB", "S", "O": a rule by symbol finds them whatever
+// the case it is typed in, and a rule added beside the default S-O rule is saved with it, so
+// that the file read back shows both.
+TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSavedBesideTheDefaultRule) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  auto bonds = [](const vistrel::Bond_Rule& r) {
+    int n = 0;
+    for (const vistrel::Bond_Group& g : r.groups)
+      for (const vistrel::Bond& b : g.bonds) n += !(b.start == Vec3{} && b.end == Vec3{});
+    return n;
+  };
+  int pb_o = -1;
+  for (const char* pb : {"PB", "Pb", "pb"}) {
+    SCOPED_TRACE(pb);
+    ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
+    ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);  // the default S-O rule
+    vistrel::Add_Conn_Rule(S, pb, "o", 2.0, 3.0, 1.0, false, std::nullopt);
+    ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+    const int n = bonds(S.Scene.Bond_Rules[1]);
+    EXPECT_GT(n, 0);
+    if (pb_o >= 0) {
+      EXPECT_EQ(n, pb_o);
+    }
+    pb_o = n;
+  }
+  const fs::path out = dir / "rule_beside_default.vzm";
+  vistrel::Write_Vst_File(S, out.string(), {1, 0, 0, 0});
+  const std::string saved = read_file(out);
+  EXPECT_NE(saved.find("CONN S"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("CONN pb"), std::string::npos) << saved;
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, out.string()));
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+  EXPECT_EQ(S.Scene.Bond_Rules[0].name1 + "-" + S.Scene.Bond_Rules[0].name2, "S-O");
+  EXPECT_FALSE(S.Scene.Bond_Rules[0].by_default);
+  EXPECT_GT(bonds(S.Scene.Bond_Rules[0]), 0);
+  EXPECT_EQ(bonds(S.Scene.Bond_Rules[1]), pb_o);
+  // The S and Pb centres take their polyhedra from the rules read back.
+  for (const char* centre : {"S", "Pb"}) {
+    SCOPED_TRACE(centre);
+    std::vector<vistrel::Polyhedron_Centre> centres;
+    EXPECT_TRUE(vistrel::Build_Polyhedra(S, centre, std::nullopt, false, {0, 0, 0}, 1.0, centres));
+    EXPECT_FALSE(centres.empty());
+  }
+  std::remove(out.string().c_str());
+}
+
 TEST_F(PbSO4Scene, ConnectionRuleFindsTheSulphateBonds) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

@@ -468,10 +468,15 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
           Refresh_Atom_Tabs(S);
           break;
         }
-        case 103: box_from_fields(S); break;
+        // OK takes the box or the cell and closes the dialog; a cell refused keeps it open.
+        case 103:
+          box_from_fields(S);
+          WDialogHide();
+          break;
         case 105: {
           WDialogSelect(105);
-          Set_Cell(S, {get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)});
+          if (Set_Cell(S, {get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)}))
+            WDialogHide();
           break;
         }
         case 118:
