@@ -194,7 +194,7 @@ void plot_from_cmd(Graviel_Job& G, bool ok) {
     batch_message(G, "PLOT: no display, the window is not shown");
     return;
   }
-  push_kit::Run_Message_Loop(Exit_Command);
+  graviel_message_loop();
   // A reset in the loop (Reload data file, Reset) sets the start values, which clear the mode;
   // the window was the command line's all the same, and the program ends with it.
   G.Plot_State.run_Graviel_by_command_line = true;

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -271,8 +272,31 @@ int rw_main(Graviel_Job& G) {
   redefinition_menus();
   effacer_ecran(G);
   if (G.Plot_State.log_file) write_log_header(G);
-  if (!G.Plot_State.run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
+  if (!G.Plot_State.run_Graviel_by_command_line) graviel_message_loop();
   return 0;
+}
+
+void graviel_message_loop() {
+  // The kit's loop takes every close request for the main window's: the close requests of the
+  // windows beside it are taken here first and close those windows.
+  platform::Backend& b = platform::backend();
+  const std::function<platform::Event()> wait = b.wait_event;
+  // The kit's own wait comes back when the loop ends, also by a program stop.
+  struct Restore {
+    platform::Backend& b;
+    std::function<platform::Event()> wait;
+    ~Restore() { b.wait_event = wait; }
+  } restore{b, wait};
+  if (wait)
+    b.wait_event = [wait] {
+      for (;;) {
+        const platform::Event e = wait();
+        const platform::Window* w = e.type == platform::Event_Close_Request && e.window != 0 ? platform::window(e.window) : nullptr;
+        if (!w || w->kind == platform::Window_Kind::Main) return e;
+        platform::close_window(e.window);
+      }
+    };
+  push_kit::Run_Message_Loop(Exit_Command);
 }
 
 void start_up(Graviel_Job& G) {

@@ -46,6 +46,9 @@ void set_single_crystal_toolbar(Graviel_Job& G);
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main(Graviel_Job& G);
+// The message loop of the main window: its close request asks the quit question (Exit_Command),
+// the close button of a result or text window closes that window only.
+void graviel_message_loop();
 // True when the arguments are one command file (a name ending in ".cmd", in any case).
 bool names_command_file(const std::vector<std::string>& args);
 // The main routine on the run's job: returns the exit status (a stop of the program gives 1).

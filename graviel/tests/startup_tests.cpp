@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "graviel/plot/info_windows.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
@@ -693,3 +694,27 @@ TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {
   }
   G.Plot_State.run_Graviel_by_command_line = false;
 }
+
+namespace {
+
+// The close button of a result window closes that window; the main window's still asks the quit
+// question, once.
+TEST(GravielMessageLoop, ClosingAResultWindowClosesItOnly) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  display_file_infos(G);
+  const int infos = G.Info_Windows.file_infos_window;
+  ASSERT_NE(platform::window(infos), nullptr);
+  platform::Scripted.script.event(platform::Event{platform::Event_Close_Request, 0, infos})
+      .event(platform::Event{platform::Event_Close_Request})
+      .box(platform::Answer_Yes);
+  G.Plot_State.skip_exit_message = false;
+  rw_main(G);
+  EXPECT_EQ(platform::window(infos), nullptr);
+  ASSERT_NE(platform::window(0), nullptr);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
