@@ -82,15 +82,15 @@ Drevin_Title_Parts Split_Drevin_Title(const std::string& title) {
 }
 
 std::string Write_Peak_File(Graviel2006_Job& G, const std::string& path) {
-  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
   std::vector<std::string> l{data_file_line(G), "! Format    : " + instrument_text(G),
                              "! peak_position   peak_intensity    peak_background"};
-  for (const auto& p : G.Indexing.Peak_List.peaks) l.push_back(peak_line(p));
+  for (const auto& p : G.Indexing.PeakList.peaks) l.push_back(peak_line(p));
   return write_lines(path, l, "Unable to write peaks data file!");
 }
 
 std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const Drevin_Dialog_Values& v) {
-  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
   std::vector<std::string> l{"! Input file for DREVIN",
                              "! created by Graviel-2006:" + Indexing_Date_Text(), data_file_line(G),
                              "TITLE " + trim(v.title), "SPGR    " + trim(v.lattice),
@@ -104,21 +104,21 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   l.push_back("K_RANGE " + v.k_range);
   l.push_back("K_DIV   " + v.k_div);
   l.push_back("! peak_position  peak_intensity  peak_background");
-  const int n = static_cast<int>(G.Indexing.Peak_List.peaks.size());
+  const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
   const std::string xs = trim(G.Store.xspace);
   if (xs == "2theta" || xs == "----") l.push_back("2THETA_LIST  " + I(n, 5));
   else if (xs == "TOF") l.push_back("TOF_LIST  " + I(n, 5));
   else if (xs == "d-space") l.push_back("D_LIST  " + I(n, 5));
   else if (xs == "q-space") l.push_back("Q_LIST  " + I(n, 5));
   else if (xs == "s-space") l.push_back("D*_LIST  " + I(n, 5));
-  for (const auto& q : G.Indexing.Peak_List.peaks) l.push_back(peak_line(q));
+  for (const auto& q : G.Indexing.PeakList.peaks) l.push_back(peak_line(q));
   return write_lines(path, l, "Unable to write Satellites data file!");
 }
 
 std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const Dicvol_Dialog_Values& v) {
-  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
   const auto* p = first_profile(G);
-  const int n = static_cast<int>(G.Indexing.Peak_List.peaks.size());
+  const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
   std::vector<std::string> l{"# Input file for WDICVOL06",
                              "# created by Graviel-2006:" + Indexing_Date_Text(),
                              "! DATA FILE: " + (p ? trim(p->display.name) : std::string()),
@@ -138,12 +138,12 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
   l.push_back(" " + F(v.eps, 8, 3) + " " + F(v.fom, 8, 3) + I(v.impurities, 4) +
               I(v.zero_search, 4) + I(v.zero_refinement, 4) + I(v.dicvol06, 4) + I(2, 4) + X(16) +
               "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP");
-  for (const auto& q : G.Indexing.Peak_List.peaks) l.push_back(F(q[0], 14, 5) + F(q[1], 16, 3) + F(q[2], 16, 3));
+  for (const auto& q : G.Indexing.PeakList.peaks) l.push_back(F(q[0], 14, 5) + F(q[1], 16, 3) + F(q[2], 16, 3));
   return write_lines(path, l, "Unable to write peaks data file!");
 }
 
 std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const Ito_Dialog_Values& v) {
-  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
   std::string title = trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
   if (title.empty()) title = "ITO input parameters";
   std::vector<std::string> l{title};
@@ -155,18 +155,18 @@ std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const It
                 I(6, 2) + I(6, 2) + I(6, 2) + I(0, 2));
   }
   l.push_back(F(v.zero, 10, 5) + F(4.0, 10, 5) + F(14.0, 10, 5) + F(0.0, 10, 5));
-  for (const auto& q : G.Indexing.Peak_List.peaks) l.push_back(F(q[0], 10, 5));
+  for (const auto& q : G.Indexing.PeakList.peaks) l.push_back(F(q[0], 10, 5));
   l.push_back("0.0 ");
   l.push_back("END");
   return write_lines(path, l, "Unable to write peaks data file!");
 }
 
 std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const Treor_Dialog_Values& v) {
-  if (G.Indexing.Peak_List.peaks.empty()) return "No peaks has been selected";
+  if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
   std::string title = trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
   if (title.empty()) title = "Treor input parameters";
   std::vector<std::string> l{title};
-  for (const auto& q : G.Indexing.Peak_List.peaks)
+  for (const auto& q : G.Indexing.PeakList.peaks)
     l.push_back(X(2) + F(q[0], 12, 5) + X(2) + F(q[1], 12, 5) + X(2) + F(q[2], 12, 5));
   l.push_back(" ");
   l.push_back(X(2) + "CHOICE=" + I(v.choice, 1) + ",");
@@ -216,7 +216,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
                           std::string* written_file) {
   status = -1;
   if (written_file) written_file->clear();
-  if (G.Indexing.Peak_List.peaks.empty()) {
+  if (G.Indexing.PeakList.peaks.empty()) {
     message = "No peaks has been selected";
     return;
   }
@@ -268,7 +268,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     v.wave_comment = {w[1], w[2], w[3]};
     pk::WDialogLoad(150);
     pk::WDialogPutString(1386, p ? trim(p->pattern.title) : std::string());
-    pk::WDialogPutInteger(1384, static_cast<int>(G.Indexing.Peak_List.peaks.size()));
+    pk::WDialogPutInteger(1384, static_cast<int>(G.Indexing.PeakList.peaks.size()));
     pk::WDialogPutReal(1373, w[0]);
     // The spacing data the positions are written in: none selected would write ITYPE 0, which
     // the indexing program does not take.

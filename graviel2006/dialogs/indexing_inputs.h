@@ -17,7 +17,7 @@ struct Peak_List_Type {
 };
 // The peak list of the search and the peak type of the indexing inputs.
 struct Indexing_Block {
-  Peak_List_Type Peak_List;
+  Peak_List_Type PeakList;
   // The radiation of the peak search: 1 single peaks, 2 Cu, 3 Mo, 4 Co K-alpha doublets.
   int peak_type = 1;
 };

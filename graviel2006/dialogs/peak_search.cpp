@@ -368,8 +368,8 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     message = "Maximum number of peaks reached!";
     return;
   }
-  G.Indexing.Peak_List.peaks.clear();
-  for (int i = 0; i < r.count; ++i) G.Indexing.Peak_List.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
+  G.Indexing.PeakList.peaks.clear();
+  for (int i = 0; i < r.count; ++i) G.Indexing.PeakList.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
   error = false;
 }
 
@@ -410,8 +410,8 @@ void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
     message = "Max num. points for background";
     return;
   }
-  G.Background.Selected_Background_Points.clear();
-  for (int i = 0; i < r.count; ++i) G.Background.Selected_Background_Points.emplace_back(r.x[u(i)], r.y[u(i)]);
+  G.Background.BackgroundPoints.clear();
+  for (int i = 0; i < r.count; ++i) G.Background.BackgroundPoints.emplace_back(r.x[u(i)], r.y[u(i)]);
   error = false;
 }
 
@@ -434,16 +434,16 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     if (trim(message) != "Cancelled") Show_Error_Box(message);
     return;
   }
-  int count = static_cast<int>(G.Indexing.Peak_List.peaks.size());
+  int count = static_cast<int>(G.Indexing.PeakList.peaks.size());
   if (count > Max_Fit_Peaks) {
     Show_Info_Box("The maximum number of peaks to fit was reached!");
     count = Max_Fit_Peaks;
-    G.Indexing.Peak_List.peaks.resize(u(count));
+    G.Indexing.PeakList.peaks.resize(u(count));
   }
   if (count < 1) return;
   const std::string var = lower(trim(p.scat_var));
   for (int i = 0; i < count; ++i) {
-    const auto& q = G.Indexing.Peak_List.peaks[u(i)];
+    const auto& q = G.Indexing.PeakList.peaks[u(i)];
     const double fwhm = var == "2theta" ? KSX_Diffraction_Patterns::Peak_Half_Width(p, q[0], q[1], q[2]) : 0.0;
     fill_fit_peak(G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
   }
@@ -451,7 +451,7 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
 }
 
 void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
-  auto& peaks = G.Indexing.Peak_List.peaks;
+  auto& peaks = G.Indexing.PeakList.peaks;
   const int m = static_cast<int>(peaks.size());
   if (insert && !remove) {
     if (m >= Max_Search_Peaks) return Show_Error_Box("The limit number of peaks has been attained!");
@@ -482,7 +482,7 @@ void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove)
 }
 
 void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
-  auto& points = G.Background.Selected_Background_Points;
+  auto& points = G.Background.BackgroundPoints;
   if (insert && !remove) {
     if (static_cast<int>(points.size()) >= Max_Background_Points)
       return Show_Error_Box("The limit number of background points has been attained!");

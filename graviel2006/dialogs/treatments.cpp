@@ -538,10 +538,10 @@ void Run_Treatment_Command(Graviel2006_Job& G, int command) {
     case Cmd::Offset_Align:
     case Cmd::Scaling_X:
     case Cmd::Scaling_Y:
-      G.Treatments.Profile_Ticks.assign(u(G.Store.nperfiles), 0);
-      if (command == Cmd::Offset_Align) Offset_Align_Profiles(G, manual, G.Treatments.Profile_Ticks, status, message);
-      else if (command == Cmd::Scaling_X) Scale_X_Profiles(G, manual, G.Treatments.Profile_Ticks, status, message);
-      else Scale_Y_Profiles(G, manual, G.Treatments.Profile_Ticks, status, message);
+      G.Treatments.TickedProfiles.assign(u(G.Store.nperfiles), 0);
+      if (command == Cmd::Offset_Align) Offset_Align_Profiles(G, manual, G.Treatments.TickedProfiles, status, message);
+      else if (command == Cmd::Scaling_X) Scale_X_Profiles(G, manual, G.Treatments.TickedProfiles, status, message);
+      else Scale_Y_Profiles(G, manual, G.Treatments.TickedProfiles, status, message);
       if (manual && status == 0) G.Store.MoveMode = command == Cmd::Offset_Align ? 3 : command == Cmd::Scaling_X ? 5 : 4;
       show();
       // Picking on the graph: the mouse routine of the mode finishes the operation.

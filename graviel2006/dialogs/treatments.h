@@ -12,7 +12,7 @@ struct Graviel2006_Job;
 // Tick marks of the treatments.
 struct Treatments_Block {
   // One integer per loaded profile (1 ticked), filled by the offset and scaling dialogs.
-  std::vector<int> Profile_Ticks;
+  std::vector<int> TickedProfiles;
 };
 
 void Add_Excluded_Region(Graviel2006_Job& G, double from, double to, int& status, std::string& message);

@@ -264,9 +264,9 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
   if (kind == Pressed && button == 3) {
     if (G.Store.Plot_Mode == "calculation") {
       const auto& l = G.View.Limits;
-      const double d = 0.05 * (l.data_ymax - l.data_ymin);
-      G.View.Limits.view_xmin = l.data_xmin, G.View.Limits.view_xmax = l.data_xmax;
-      G.View.Limits.view_ymin = l.data_ymin - d, G.View.Limits.view_ymax = l.data_ymax + d;
+      const double d = 0.05 * (l.GlobalYmax - l.GlobalYmin);
+      G.View.Limits.view_xmin = l.GlobalXmin, G.View.Limits.view_xmax = l.GlobalXmax;
+      G.View.Limits.view_ymin = l.GlobalYmin - d, G.View.Limits.view_ymax = l.GlobalYmax + d;
       Plot_Redraw(G);
     } else {
       Plot_ReMake(G);
@@ -638,7 +638,7 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
   if (G.Mouse_Modes.Contour_Last_Drawn == 0) G.Mouse_Modes.Contour_First_Drawn = 1, G.Mouse_Modes.Contour_Last_Drawn = G.Store.nperfiles;
   auto draw = [&](double xmin, double xmax, int first, int last) {
     G.View.Limits.view_xmin = xmin, G.View.Limits.view_xmax = xmax;
-    G.View.Limits.first_profile = first, G.View.Limits.last_profile = last;
+    G.View.Limits.ContourFirst = first, G.View.Limits.ContourLast = last;
     G.Mouse_Modes.Contour_First_Drawn = first, G.Mouse_Modes.Contour_Last_Drawn = last;
     Plot_Graph2DContour(G);
   };
@@ -700,11 +700,11 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
     if (G.Store.Plot_Mode != "graph2dcontour") Fault("Fault : /lgrav_graphics/MouseMovement_graph2dcontour/013");
     Calc_Global_XRange(G);
     std::string message;
-    if (Prepare_Graph2DContour(G, G.View.Limits.data_xmin, G.View.Limits.data_xmax, 1, G.Store.nperfiles, message) != 0) {
+    if (Prepare_Graph2DContour(G, G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax, 1, G.Store.nperfiles, message) != 0) {
       Show_Error_Box("ERROR: " + message);
       return Plot_Graph2DContour(G);
     }
-    draw(G.View.Limits.data_xmin, G.View.Limits.data_xmax, 1, G.Store.nperfiles);
+    draw(G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax, 1, G.Store.nperfiles);
   }
 }
 
@@ -718,8 +718,8 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
     // By the distance moved (not one degree a message), so the view follows the pointer
     // however often moves arrive.
     Turn_3D_View(G, gx - v.px, gy - v.py);
-    Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.View_Rotation, 8, 2)));
-    Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.View_Elevation, 8, 2)));
+    Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
+    Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
     v.px = gx, v.py = gy;
     if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
     if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
@@ -786,10 +786,10 @@ void Draw_Selection_Marks(Graviel2006_Job& G) {
   } else if (G.Store.SelectionMode == 2) {
     pk::IGrColour(0);
     pk::IGrLineWidth(2);
-    for (const auto& p : G.Indexing.Peak_List.peaks) data_line(G, p[0], G.View.Limits.view_ymin, p[0], p[1]);
+    for (const auto& p : G.Indexing.PeakList.peaks) data_line(G, p[0], G.View.Limits.view_ymin, p[0], p[1]);
     pk::IGrLineWidth(1);
-  } else if (G.Store.SelectionMode == 3 && G.Background.Selected_Background_Points.size() >= 2) {
-    const auto& b = G.Background.Selected_Background_Points;
+  } else if (G.Store.SelectionMode == 3 && G.Background.BackgroundPoints.size() >= 2) {
+    const auto& b = G.Background.BackgroundPoints;
     pk::IGrColour(65536 * 255);
     pk::IGrLineWidth(2);
     for (std::size_t k = 1; k < b.size(); ++k) data_line(G, b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
@@ -811,9 +811,9 @@ bool Plot_Mouse_Event(Graviel2006_Job& G, int type, int button, double gx, doubl
     switch (G.Store.MoveMode) {
       case 1: MouseMovement_DragPlot(G, type, button, gx, gy); break;
       case 2: MouseMovement_SelExclReg(G, type, button, gx, gy); break;
-      case 3: MouseMovement_OffsetAlign(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
-      case 4: MouseMovement_ScaleY(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
-      case 5: MouseMovement_ScaleX(G, type, button, gx, gy, G.Treatments.Profile_Ticks); break;
+      case 3: MouseMovement_OffsetAlign(G, type, button, gx, gy, G.Treatments.TickedProfiles); break;
+      case 4: MouseMovement_ScaleY(G, type, button, gx, gy, G.Treatments.TickedProfiles); break;
+      case 5: MouseMovement_ScaleX(G, type, button, gx, gy, G.Treatments.TickedProfiles); break;
       default: Fault("Fault: /lgrav_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
     }
   }

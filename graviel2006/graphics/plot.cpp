@@ -156,12 +156,12 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
     }
     if (clo < chi) lo = clo, hi = chi;
   }
-  G.View.Limits.data_xmin = G.View.Limits.view_xmin = lo;
-  G.View.Limits.data_xmax = G.View.Limits.view_xmax = hi;
+  G.View.Limits.GlobalXmin = G.View.Limits.view_xmin = lo;
+  G.View.Limits.GlobalXmax = G.View.Limits.view_xmax = hi;
 }
 
 void Calc_Global_YRange(Graviel2006_Job& G) {
-  double low = G.View.Limits.data_ymax, high = G.View.Limits.data_ymin;
+  double low = G.View.Limits.GlobalYmax, high = G.View.Limits.GlobalYmin;
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Diffraction_Pattern& p = Slot(G, i).pattern;
     for (int k = 0; k < p.npts; ++k) {
@@ -205,10 +205,10 @@ void Plot_ReMake(Graviel2006_Job& G) {
   double ymin = std::numeric_limits<double>::max(), ymax = -std::numeric_limits<double>::max();
   for (int i = 1; i <= G.Store.nperfiles; ++i) ymin = std::min(ymin, Slot(G, i).pattern.ymin), ymax = std::max(ymax, Slot(G, i).pattern.ymax);
   const double d = ymax - ymin;
-  G.View.Limits.data_ymin = ymin, G.View.Limits.data_ymax = ymax;
+  G.View.Limits.GlobalYmin = ymin, G.View.Limits.GlobalYmax = ymax;
   G.View.Limits.view_ymax = ymax + 0.05 * d;
   G.View.Limits.view_ymin = ymin - 0.05 * d;
-  G.View.Limits.first_profile = 1, G.View.Limits.last_profile = G.Store.nperfiles;
+  G.View.Limits.ContourFirst = 1, G.View.Limits.ContourLast = G.Store.nperfiles;
   G.View.Limits.prf_band = 0.14 * d;
   G.View.Limits.diff_baseline = ymin - 0.14 * d;
   G.View.Limits.prf_floor = ymin - 0.2 * d;
@@ -468,7 +468,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   }
   Plain_Line();
   Draw_Generated_Reflections(G, xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
-  if (G.Store.View_Target_At_Centre) {
+  if (G.Store.ViewTargetCentre) {
     pk::IGrColour(0);
     pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);
     pk::IGrMoveTo(180, 400), pk::IGrLineTo(1020, 400);
@@ -615,7 +615,7 @@ std::string level_text(double v) {
 }  // namespace
 
 void Plot_Graph2DContour(Graviel2006_Job& G) {
-  G.View.Limits.first_profile = static_cast<int>(G.Plot.Grid.y.empty() ? 1 : G.Plot.Grid.y.front());
+  G.View.Limits.ContourFirst = static_cast<int>(G.Plot.Grid.y.empty() ? 1 : G.Plot.Grid.y.front());
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourForeColour);
@@ -696,11 +696,11 @@ void Plot_Graph2DContour(Graviel2006_Job& G) {
 }
 
 void Show_View_Angles(Graviel2006_Job& G) {
-  Set_Status(G, 3, " Rotation : " + trim(fixfmt::F(G.View.View_Rotation, 8, 2)));
-  Set_Status(G, 4, " Elevation : " + trim(fixfmt::F(G.View.View_Elevation, 8, 2)));
+  Set_Status(G, 3, " Rotation : " + trim(fixfmt::F(G.View.Rotation3D, 8, 2)));
+  Set_Status(G, 4, " Elevation : " + trim(fixfmt::F(G.View.Elevation3D, 8, 2)));
 }
 
-void Plot_Graph3D(Graviel2006_Job& G) { Plot_Graph3D(G, G.View.Limits.data_xmin, G.View.Limits.data_xmax); }
+void Plot_Graph3D(Graviel2006_Job& G) { Plot_Graph3D(G, G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax); }
 
 void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   begin_picture(G);
@@ -714,11 +714,11 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(6, G.Store.nperfiles, u, 0);
   // A negative rotation is taken as 360 degrees plus its value.
-  pk::IPgAzimuth(G.View.View_Rotation < 0 ? 360.0 + G.View.View_Rotation : G.View.View_Rotation);
-  pk::IPgElevation(std::clamp(G.View.View_Elevation, 0.0, 45.0));
+  pk::IPgAzimuth(G.View.Rotation3D < 0 ? 360.0 + G.View.Rotation3D : G.View.Rotation3D);
+  pk::IPgElevation(std::clamp(G.View.Elevation3D, 0.0, 45.0));
   // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
-  pk::IPgArea3D(xmin, 0.0, G.View.Limits.data_ymin, xmax, std::max(1.0, G.Store.nperfiles - 1.0),
-                G.View.Limits.data_ymax > G.View.Limits.data_ymin ? G.View.Limits.data_ymax : G.View.Limits.data_ymin + 1.0);
+  pk::IPgArea3D(xmin, 0.0, G.View.Limits.GlobalYmin, xmax, std::max(1.0, G.Store.nperfiles - 1.0),
+                G.View.Limits.GlobalYmax > G.View.Limits.GlobalYmin ? G.View.Limits.GlobalYmax : G.View.Limits.GlobalYmin + 1.0);
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
   pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.Graph3DTitle);
@@ -750,8 +750,8 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
 
 void Turn_3D_View(Graviel2006_Job& G, double dx, double dy) {
   constexpr double Degrees_Per_Unit = 0.3;
-  G.View.View_Rotation = std::clamp(G.View.View_Rotation + Degrees_Per_Unit * dx, -180.0, 180.0);
-  G.View.View_Elevation = std::clamp(G.View.View_Elevation + Degrees_Per_Unit * dy, 0.0, 45.0);
+  G.View.Rotation3D = std::clamp(G.View.Rotation3D + Degrees_Per_Unit * dx, -180.0, 180.0);
+  G.View.Elevation3D = std::clamp(G.View.Elevation3D + Degrees_Per_Unit * dy, 0.0, 45.0);
 }
 
 void Plot_Graph3DSurf(Graviel2006_Job& G) {
@@ -770,8 +770,8 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   }
   pk::IPgStyle(1, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMinZColour, 0);
   pk::IPgStyle(2, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMaxZColour, 0);
-  pk::IPgElevation(std::clamp(G.View.View_Elevation, 0.0, 45.0));
-  pk::IPgAzimuth(G.View.View_Rotation < 0 ? 360.0 + G.View.View_Rotation : G.View.View_Rotation);
+  pk::IPgElevation(std::clamp(G.View.Elevation3D, 0.0, 45.0));
+  pk::IPgAzimuth(G.View.Rotation3D < 0 ? 360.0 + G.View.Rotation3D : G.View.Rotation3D);
   // The shading greys fill the floor and the back walls of the frame.
   pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);

@@ -15,7 +15,7 @@ namespace graviel2006 {
 
 void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& message) {
   status = -1;
-  if (G.Background.Selected_Background_Points.empty()) {
+  if (G.Background.BackgroundPoints.empty()) {
     message = "No background points has been selected";
     return;
   }
@@ -42,7 +42,7 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     text += "! Data file : \n! Format    : \n";
   }
   text += "! Position      Background_value\n";
-  for (const auto& [x, y] : G.Background.Selected_Background_Points)
+  for (const auto& [x, y] : G.Background.BackgroundPoints)
     text += fixfmt::F(x, 15, 5) + fixfmt::F(y, 15, 5) + "\n";
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(name, text)) {

@@ -13,7 +13,7 @@ inline constexpr int Max_Background_Points = 300;
 // Background points selected with the mouse.
 struct Background_Block {
   // The selected background points (x, y), kept in increasing x.
-  std::vector<std::pair<double, double>> Selected_Background_Points;
+  std::vector<std::pair<double, double>> BackgroundPoints;
 };
 
 // Asks for a .bgr file and writes the selected points there under a header naming profile 1.

@@ -131,11 +131,11 @@ int main(int argc, char** argv) {
   Plot_Graph2DContour(G);
   ok = shot(out, "graviel2006_contour_filled.png", G.Preferences.DisplayPreferences.FillColours[0], 1000) && ok;
   Set_Menus_Graph3D(G);
-  G.View.View_Rotation = Graph3D_Rotation, G.View.View_Elevation = Graph3D_Elevation;  // the view the menu opens with
+  G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;  // the view the menu opens with
   Plot_Graph3D(G);
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
   Set_Menus_Graph3DSurf(G);
-  G.View.View_Rotation = Graph3DSurf_Rotation, G.View.View_Elevation = Graph3D_Elevation;  // the view the menu opens with
+  G.View.Rotation3D = Graph3DSurf_Rotation, G.View.Elevation3D = Graph3D_Elevation;  // the view the menu opens with
   Plot_Graph3DSurf(G);
   ok = shot(out, "graviel2006_3d_surface.png", G.Preferences.DisplayPreferences.SurfaceMinZColour, 1000) && ok;
   // The other surface types: one colour shaded, graduated colours, eight steps, the lattice
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
   Set_Menus_Single(G);
   Search_Result found;
   Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, " ", found);
-  for (int i = 0; i < found.count; ++i) G.Indexing.Peak_List.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
+  for (int i = 0; i < found.count; ++i) G.Indexing.PeakList.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
   std::printf("peaks found: %d\n", found.count);
   ok = found.count == 2 && ok;
   int peaks_mode = 2;

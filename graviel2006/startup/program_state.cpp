@@ -62,7 +62,7 @@ void Close_All_Profiles(Graviel2006_Job& G) {
   G.Store.ProfileShown.assign(MaxProfiles, true);
   G.Store.PRF_Curve_Switches = {true, true, true};
   G.Store.Raw_Efficiency_Flag = false;
-  G.Store.View_Target_At_Centre = false;
+  G.Store.ViewTargetCentre = false;
   pull_kit::WMenuSetState(40111, 2, 0);
   Set_Status(G, 3, " ");
   Set_Status(G, 4, " ");
@@ -113,8 +113,8 @@ void Reset_Program_State(Graviel2006_Job& G) {
   G.Config.Status_Parts = {};
   G.View.Limits = Plot_Limits{};
   Set_Default_Preferences(G);
-  G.View.View_Rotation = 0.0;
-  G.View.View_Elevation = 22.0;
+  G.View.Rotation3D = 0.0;
+  G.View.Elevation3D = 22.0;
   G.Config.Window_Width = 800;
   G.Config.Window_Height = 500;
   G.Config.Current_Control_File.clear();

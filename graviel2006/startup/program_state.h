@@ -58,7 +58,7 @@ struct Profile_Store_Block {
   std::vector<bool> ProfileShown = std::vector<bool>(MaxProfiles, true);
   std::array<bool, 3> PRF_Curve_Switches{true, true, true};  // Ycalc, Yobs-Ycalc, ticks
   std::array<double, 2> Shift_Offsets{0.0, 0.0};
-  bool View_Target_At_Centre = false;
+  bool ViewTargetCentre = false;
   bool Raw_Efficiency_Flag = false;
   bool Numor_Data_Flag = false;
   bool Multi_File_Set_Loaded = false;
@@ -150,19 +150,19 @@ void Set_Status(Graviel2006_Job& G, int part, const std::string& text);
 
 // ---- Plot limits ----
 struct Plot_Limits {
-  double data_xmin = 0, data_xmax = 0, data_ymin = 0, data_ymax = 0;
+  double GlobalXmin = 0, GlobalXmax = 0, GlobalYmin = 0, GlobalYmax = 0;
   double view_xmin = 0, view_xmax = 0, view_ymin = 0, view_ymax = 0;
   double drawn_xmin = 0, drawn_xmax = 0, drawn_ymin = 0, drawn_ymax = 0;
   double prf_band = 0, diff_baseline = 0, prf_floor = 0, tick_step = 0;
   std::array<double, Max_Prf_Phases> tick_top{}, tick_bottom{};
   int phase_count = 0;
-  int first_profile = 1, last_profile = 1;
+  int ContourFirst = 1, ContourLast = 1;
   bool mixed_scat_var = false;
 };
 // The plot limits and the 3-D view angles.
 struct View_Block {
   Plot_Limits Limits;
-  double View_Rotation = 0.0, View_Elevation = 22.0;
+  double Rotation3D = 0.0, Elevation3D = 22.0;
 };
 
 // Puts the whole program state back to its start (tests and a fresh start).

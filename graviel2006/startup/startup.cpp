@@ -308,14 +308,14 @@ bool run_graph(Graviel2006_Job& G, int command) {
   }
   if (command == Cmd::Graph_3D) {
     Set_Menus_Graph3D(G);
-    G.View.View_Rotation = Graph3D_Rotation, G.View.View_Elevation = Graph3D_Elevation;
+    G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;
     Plot_Graph3D(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax);
     Show_View_Angles(G);
     return true;
   }
   // The surface takes every profile; the contour map and the model the rows of the contour window.
-  const int first = command == Cmd::Graph_3D_Surface ? 1 : G.View.Limits.first_profile;
-  const int last = command == Cmd::Graph_3D_Surface ? G.Store.nperfiles : G.View.Limits.last_profile;
+  const int first = command == Cmd::Graph_3D_Surface ? 1 : G.View.Limits.ContourFirst;
+  const int last = command == Cmd::Graph_3D_Surface ? G.Store.nperfiles : G.View.Limits.ContourLast;
   if (Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, first, last, message) != 0) {
     Show_Error_Box("ERROR: " + message);
     return true;
@@ -329,7 +329,7 @@ bool run_graph(Graviel2006_Job& G, int command) {
     Plot_Graph2DContour(G);
   } else {
     Set_Menus_Graph3DSurf(G);
-    G.View.View_Rotation = Graph3DSurf_Rotation, G.View.View_Elevation = Graph3D_Elevation;
+    G.View.Rotation3D = Graph3DSurf_Rotation, G.View.Elevation3D = Graph3D_Elevation;
     Plot_Graph3DSurf(G);
     Show_View_Angles(G);
   }
@@ -354,8 +354,8 @@ void navigate(Graviel2006_Job& G, int command) {
   switch (command) {
     case 40106: l.view_xmin -= 0.1 * w, l.view_xmax -= 0.1 * w; break;
     case 40109: l.view_xmin += 0.1 * w, l.view_xmax += 0.1 * w; break;
-    case 40133: l.view_xmin = l.data_xmin, l.view_xmax = l.data_xmin + w; break;
-    case 40116: l.view_xmax = l.data_xmax, l.view_xmin = l.data_xmax - w; break;
+    case 40133: l.view_xmin = l.GlobalXmin, l.view_xmax = l.GlobalXmin + w; break;
+    case 40116: l.view_xmax = l.GlobalXmax, l.view_xmin = l.GlobalXmax - w; break;
     case 40118: l.view_ymin -= 0.05 * h, l.view_ymax -= 0.05 * h; break;
     case 40119: l.view_ymin += 0.05 * h, l.view_ymax += 0.05 * h; break;
     case 40136: l.view_xmin -= 0.05 * w, l.view_xmax += 0.05 * w; break;
@@ -520,7 +520,7 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       G.Store.MoveMode = 2, pull_kit::WMenuSetState(40110, 1, 0);
       return true;
     case Cmd::View_Target:
-      G.Store.View_Target_At_Centre = !G.Store.View_Target_At_Centre, pull_kit::WMenuSetState(40111, 2, G.Store.View_Target_At_Centre ? 1 : 0);
+      G.Store.ViewTargetCentre = !G.Store.ViewTargetCentre, pull_kit::WMenuSetState(40111, 2, G.Store.ViewTargetCentre ? 1 : 0);
       Plot_Redraw(G);
       return true;
     case 40102:

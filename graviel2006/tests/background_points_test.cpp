@@ -27,12 +27,12 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
   G.Store.Profiles[1].display.name = "second.dat";
   int status = 0;
   std::string message;
-  G.Background.Selected_Background_Points.clear();
+  G.Background.BackgroundPoints.clear();
   Write_Background_Points(G, status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "No background points has been selected");
 
-  G.Background.Selected_Background_Points = {{10.0, 100.0}, {20.0, 90.5}, {30.0, 1e10}};
+  G.Background.BackgroundPoints = {{10.0, 100.0}, {20.0, 90.5}, {30.0, 1e10}};
   Write_Background_Points(G, status, message);
   ASSERT_EQ(status, 0) << message;
   EXPECT_EQ(message, "points.bgr");
@@ -45,7 +45,7 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
             "       30.00000***************\n");
 
   // No to the overwrite question: the file stays as it was; a cancelled selector writes nothing.
-  G.Background.Selected_Background_Points = {{1.0, 2.0}};
+  G.Background.BackgroundPoints = {{1.0, 2.0}};
   Write_Background_Points(G, status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
@@ -69,7 +69,7 @@ namespace {
 TEST(BackgroundPoints, SaveCommandsOfTheMainWindow) {
   Session session("save_commands", platform::Script{}.file("menu.bgr").file("menu_pattern"));
   Graviel2006_Job& G = session.G;
-  G.Background.Selected_Background_Points = {{5.0, 6.0}};
+  G.Background.BackgroundPoints = {{5.0, 6.0}};
   Ihand_WinRoot(G, platform::Event_Menu, Cmd::Save_Background);
   EXPECT_NE(read_file("menu.bgr").find("        5.00000        6.00000"), std::string::npos);
   G.Store.Profiles.assign(1, {});

@@ -32,7 +32,7 @@ void load_profile(Graviel2006_Job& G, const std::string& scat_var) {
   G.Store.Profiles[0].pattern.scat_var = scat_var;
   G.Store.Profiles[0].pattern.source_label = "XYSIGMA";
   G.Store.Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
-  G.Indexing.Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}, {29.71, 2400.0, 41.5}};
+  G.Indexing.PeakList.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}, {29.71, 2400.0, 41.5}};
 }
 
 TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
@@ -140,7 +140,7 @@ TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
                                          "  WAVE= 1.54060,", "  VOL=  1500.,", "  CEM=  20.,", "  END*"}));
 
   // An empty peak list writes nothing.
-  G.Indexing.Peak_List.peaks.clear();
+  G.Indexing.PeakList.peaks.clear();
   EXPECT_EQ(Write_Treor_File(G, "u.inp", tv), "No peaks has been selected");
   EXPECT_FALSE(std::filesystem::exists("u.inp"));
 }
@@ -168,7 +168,7 @@ TEST(IndexingInputs, SavePeaksCommand) {
   G.Store.Profiles[0].pattern.scat_var = "2theta";
   G.Store.Profiles[0].pattern.wavelength1 = 1.5406;
   G.Store.Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
-  G.Indexing.Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
+  G.Indexing.PeakList.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
   G.Store.xspace = "2theta";
   int status = 1;
   std::string message, written;
@@ -197,7 +197,7 @@ TEST(IndexingInputs, SavePeaksCommand) {
   EXPECT_EQ(d[8].substr(0, 9), "  1.54060");
   Write_Indexing_Input(G, "PdfFormat", status, message);
   EXPECT_EQ(message, "File format unknow!");
-  G.Indexing.Peak_List.peaks.clear();
+  G.Indexing.PeakList.peaks.clear();
   Write_Indexing_Input(G, "FreeFormat", status, message);
   EXPECT_EQ(message, "No peaks has been selected");
 }
@@ -216,7 +216,7 @@ TEST(IndexingInputs, DicvolSpacingDataFollowTheLoadedProfiles) {
   G.Store.nperfiles = 1;
   G.Store.Profiles[0].display.name = "pbso4.dat";
   G.Store.Profiles[0].pattern.wavelength1 = 1.5406;
-  G.Indexing.Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
+  G.Indexing.PeakList.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
   const struct {
     const char* space;
     const char* file;
@@ -233,7 +233,7 @@ TEST(IndexingInputs, DicvolSpacingDataFollowTheLoadedProfiles) {
     ASSERT_GE(d.size(), 7u) << c.space;
     EXPECT_EQ(d[6].substr(4, 4), c.itype) << c.space;
   }
-  G.Indexing.Peak_List.peaks.clear();
+  G.Indexing.PeakList.peaks.clear();
 }
 
 }  // namespace

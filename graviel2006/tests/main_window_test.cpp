@@ -49,11 +49,11 @@ TEST(MainWindow, NavigationMovesTheWindowAndComesBack) {
   EXPECT_NEAR(G.View.Limits.view_xmax, start.view_xmax - 0.05 * w, 1e-9);
   const double narrowed = G.View.Limits.view_xmax - G.View.Limits.view_xmin;
   Ihand_WinRoot(G, platform::Event_Menu, 40133);  // All left keeps the width
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, G.View.Limits.data_xmin);
-  EXPECT_NEAR(G.View.Limits.view_xmax, G.View.Limits.data_xmin + narrowed, 1e-9);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, G.View.Limits.GlobalXmin);
+  EXPECT_NEAR(G.View.Limits.view_xmax, G.View.Limits.GlobalXmin + narrowed, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40116);  // and so does all right
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, G.View.Limits.data_xmax);
-  EXPECT_NEAR(G.View.Limits.view_xmin, G.View.Limits.data_xmax - narrowed, 1e-9);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, G.View.Limits.GlobalXmax);
+  EXPECT_NEAR(G.View.Limits.view_xmin, G.View.Limits.GlobalXmax - narrowed, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40118);  // Go up
   EXPECT_NEAR(G.View.Limits.view_ymin, start.view_ymin - 0.05 * h, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40119);
@@ -94,10 +94,10 @@ TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands
   EXPECT_EQ(bar[4].text, "multi");
   Ihand_WinRoot(G, platform::Event_Menu, 40110);
   EXPECT_EQ(G.Store.MoveMode, 2);
-  const bool target = G.Store.View_Target_At_Centre;
+  const bool target = G.Store.ViewTargetCentre;
   Ihand_WinRoot(G, platform::Event_Menu, 40111);
-  EXPECT_NE(G.Store.View_Target_At_Centre, target);
-  EXPECT_EQ(platform::Resources.menus.at(30001).item(40111)->checked, G.Store.View_Target_At_Centre);
+  EXPECT_NE(G.Store.ViewTargetCentre, target);
+  EXPECT_EQ(platform::Resources.menus.at(30001).item(40111)->checked, G.Store.ViewTargetCentre);
 }
 
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
@@ -128,9 +128,9 @@ TEST(MainWindow, SelectionModesAndTheirEditFlags) {
   Ihand_WinRoot(G, platform::Event_Menu, 40094);
   EXPECT_TRUE(G.Mouse_Modes.DeletePeak);
   EXPECT_FALSE(G.Mouse_Modes.InsertPeak);
-  G.Indexing.Peak_List.peaks = {{20, 1, 0}};
+  G.Indexing.PeakList.peaks = {{20, 1, 0}};
   Ihand_WinRoot(G, platform::Event_Menu, 40147);
-  EXPECT_TRUE(G.Indexing.Peak_List.peaks.empty());
+  EXPECT_TRUE(G.Indexing.PeakList.peaks.empty());
   EXPECT_EQ(G.Store.SelectionMode, 2);  // Clear all keeps the mode
   Ihand_WinRoot(G, platform::Event_Menu, 40097);
   EXPECT_EQ(G.Store.SelectionMode, 0);
@@ -141,9 +141,9 @@ TEST(MainWindow, SelectionModesAndTheirEditFlags) {
   Ihand_WinRoot(G, platform::Event_Menu, 40144);
   EXPECT_TRUE(G.Mouse_Modes.InsertBackgroundPoint);
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Cross);
-  G.Background.Selected_Background_Points = {{20, 1}};
+  G.Background.BackgroundPoints = {{20, 1}};
   Ihand_WinRoot(G, platform::Event_Menu, 40148);
-  EXPECT_TRUE(G.Background.Selected_Background_Points.empty());
+  EXPECT_TRUE(G.Background.BackgroundPoints.empty());
   // A fit of data that is neither 2theta nor TOF is refused.
   Slot(G, 1).pattern.scat_var = "Energy";
   Ihand_WinRoot(G, platform::Event_Menu, 40150);
@@ -172,11 +172,11 @@ TEST(MainWindow, ThreeDimensionalViewsOpenAtRotationZeroAndLeaveTheStatusBarClea
   load_profiles(G, 5);
   const auto part = [](int k) { return platform::window(0)->status_parts.at(static_cast<std::size_t>(k - 1)).text; };
   for (int command : {Cmd::Graph_3D, Cmd::Graph_3D_Surface}) {
-    G.View.View_Rotation = 40, G.View.View_Elevation = 5;
+    G.View.Rotation3D = 40, G.View.Elevation3D = 5;
     Ihand_WinRoot(G, platform::Event_Menu, command);
     EXPECT_EQ(G.Store.Plot_Mode, command == Cmd::Graph_3D ? "graph3d" : "graph3dsurf");
-    EXPECT_EQ(G.View.View_Rotation, 0.0) << command;
-    EXPECT_EQ(G.View.View_Elevation, 22.0) << command;
+    EXPECT_EQ(G.View.Rotation3D, 0.0) << command;
+    EXPECT_EQ(G.View.Elevation3D, 22.0) << command;
     EXPECT_EQ(part(3), " Rotation : 0.00") << command;
     EXPECT_EQ(part(4), " Elevation : 22.00") << command;
     // Back to the curves: the angles of the view left are no longer shown.

@@ -72,32 +72,32 @@ TEST(MouseClicks, BackgroundPointsAndPeaksAreAddedAndRemovedWhereClicked) {
   Session session("mouse_points");
   Graviel2006_Job& G = session.G;
   load_profiles(G, 1);
-  G.Background.Selected_Background_Points.clear();
-  G.Indexing.Peak_List.peaks.clear();
+  G.Background.BackgroundPoints.clear();
+  G.Indexing.PeakList.peaks.clear();
   calculation_mode(G, 3);
   const double x = G.View.Limits.drawn_xmin + 0.3 * (G.View.Limits.drawn_xmax - G.View.Limits.drawn_xmin);
   const double y = G.View.Limits.drawn_ymin + 0.2 * (G.View.Limits.drawn_ymax - G.View.Limits.drawn_ymin);
   click(G, x, y);  // neither switch: only the read-out
-  EXPECT_TRUE(G.Background.Selected_Background_Points.empty());
+  EXPECT_TRUE(G.Background.BackgroundPoints.empty());
   EXPECT_EQ(G.Config.Status_Parts[2].substr(0, 4), " X= ");
   G.Mouse_Modes.InsertBackgroundPoint = true, G.Mouse_Modes.DeleteBackgroundPoint = false;
   click(G, x, y);
   click(G, x - 2, y);
-  ASSERT_EQ(G.Background.Selected_Background_Points.size(), 2u);
-  EXPECT_NEAR(G.Background.Selected_Background_Points[1].first, x, 1e-9);
-  EXPECT_NEAR(G.Background.Selected_Background_Points[1].second, y, 1e-9);
-  EXPECT_NEAR(G.Background.Selected_Background_Points[0].first, x - 2, 1e-9);
+  ASSERT_EQ(G.Background.BackgroundPoints.size(), 2u);
+  EXPECT_NEAR(G.Background.BackgroundPoints[1].first, x, 1e-9);
+  EXPECT_NEAR(G.Background.BackgroundPoints[1].second, y, 1e-9);
+  EXPECT_NEAR(G.Background.BackgroundPoints[0].first, x - 2, 1e-9);
   G.Mouse_Modes.InsertBackgroundPoint = false, G.Mouse_Modes.DeleteBackgroundPoint = true;
   click(G, x + 0.05, y);
-  ASSERT_EQ(G.Background.Selected_Background_Points.size(), 1u);
-  EXPECT_NEAR(G.Background.Selected_Background_Points[0].first, x - 2, 1e-9);
+  ASSERT_EQ(G.Background.BackgroundPoints.size(), 1u);
+  EXPECT_NEAR(G.Background.BackgroundPoints[0].first, x - 2, 1e-9);
 
   calculation_mode(G, 2);
   G.Mouse_Modes.InsertPeak = true, G.Mouse_Modes.DeletePeak = false;
   click(G, 30, 1100);
-  ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 1u);
-  EXPECT_NEAR(G.Indexing.Peak_List.peaks[0][0], 30, 1e-9);
-  EXPECT_NEAR(G.Indexing.Peak_List.peaks[0][1], 1100, 1e-6);
+  ASSERT_EQ(G.Indexing.PeakList.peaks.size(), 1u);
+  EXPECT_NEAR(G.Indexing.PeakList.peaks[0][0], 30, 1e-9);
+  EXPECT_NEAR(G.Indexing.PeakList.peaks[0][1], 1100, 1e-6);
   // Its mark: a black line of thickness 2, the thickness back to 1 after it.
   Draw_Selection_Marks(G);
   const platform::Drawing& d = platform::window(0)->drawing;
@@ -108,7 +108,7 @@ TEST(MouseClicks, BackgroundPointsAndPeaksAreAddedAndRemovedWhereClicked) {
   EXPECT_EQ(d.line_width, 1);
   G.Mouse_Modes.InsertPeak = false, G.Mouse_Modes.DeletePeak = true;
   click(G, 30.1, 900);
-  EXPECT_TRUE(G.Indexing.Peak_List.peaks.empty());
+  EXPECT_TRUE(G.Indexing.PeakList.peaks.empty());
 }
 
 TEST(MouseClicks, FitSelectionTakesTheRangeThenThePeaks) {
@@ -193,7 +193,7 @@ TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
   Graviel2006_Job& G = session.G;
   load_profiles(G, 2);
   Slot(G, 1).display.nexcl = 1, Slot(G, 1).display.excl_low[0] = 21, Slot(G, 1).display.excl_high[0] = 22;
-  G.Treatments.Profile_Ticks = {1, 0};
+  G.Treatments.TickedProfiles = {1, 0};
   G.Store.MoveMode = 3;
   const auto before1 = Slot(G, 1).pattern, before2 = Slot(G, 2).pattern;
   drag(G, 25, 300, 26.5, 550);
@@ -214,7 +214,7 @@ TEST(MouseModes, ScalingXTakesAPivotThenTheRatioOfTheDrag) {
   Session session("mouse_scale", platform::Script{}.box(platform::Answer_Yes));
   Graviel2006_Job& G = session.G;
   load_profiles(G, 1);
-  G.Treatments.Profile_Ticks = {1};
+  G.Treatments.TickedProfiles = {1};
   G.Store.MoveMode = 5;
   const auto before = Slot(G, 1).pattern;
   click(G, 30, 500);  // the pivot
@@ -257,19 +257,19 @@ TEST(MouseModes, The3DViewFollowsTheDistanceDraggedHoweverOftenMovesArrive) {
   Graviel2006_Job& G = session.G;
   load_profiles(G, 4);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
-  const double rotation = G.View.View_Rotation, elevation = G.View.View_Elevation;
+  const double rotation = G.View.Rotation3D, elevation = G.View.Elevation3D;
   // Straight up in many small moves: the elevation rises, the rotation stays.
   Ihand_WinRoot(G, Event_Mouse_Down, 1, 500, 300);
   for (int i = 1; i <= 50; ++i) Ihand_WinRoot(G, Event_Mouse_Move, 0, 500, 300 + i);
   Ihand_WinRoot(G, Event_Mouse_Up, 1, 500, 350);
-  EXPECT_NEAR(G.View.View_Elevation, elevation + 15, 1e-9);
-  EXPECT_DOUBLE_EQ(G.View.View_Rotation, rotation);
+  EXPECT_NEAR(G.View.Elevation3D, elevation + 15, 1e-9);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, rotation);
   EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    37.00");  // from 22
   // Back down and 100 units right in one move turns as far as in a hundred moves.
   Ihand_WinRoot(G, Event_Mouse_Down, 1, 500, 350);
   Ihand_WinRoot(G, Event_Mouse_Move, 0, 600, 300);
-  EXPECT_NEAR(G.View.View_Rotation, rotation + 30, 1e-9);
-  EXPECT_NEAR(G.View.View_Elevation, elevation, 1e-9);
+  EXPECT_NEAR(G.View.Rotation3D, rotation + 30, 1e-9);
+  EXPECT_NEAR(G.View.Elevation3D, elevation, 1e-9);
 }
 
 }  // namespace

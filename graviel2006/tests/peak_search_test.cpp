@@ -69,8 +69,8 @@ void expect_matches(const Search_Result& r, const std::vector<Peak>& peaks, doub
 struct Search_Settings_Reset {
   explicit Search_Settings_Reset(Graviel2006_Job& G) {
     G.Peak_Search.peak_threshold = 0.02, G.Peak_Search.shoulder_threshold = 2.0, G.Peak_Search.bkg_threshold = 0.05, G.Peak_Search.iterations = 3, G.Indexing.peak_type = 1;
-    G.Indexing.Peak_List.peaks.clear();
-    G.Background.Selected_Background_Points.clear();
+    G.Indexing.PeakList.peaks.clear();
+    G.Background.BackgroundPoints.clear();
   }
 };
 
@@ -241,8 +241,8 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 0.70926);
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda2, 0.71354);
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.ratio, 0.5);
-  ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(G.Indexing.Peak_List.peaks[i][0], peaks[i].centre, 0.02);
+  ASSERT_EQ(G.Indexing.PeakList.peaks.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(G.Indexing.PeakList.peaks[i][0], peaks[i].centre, 0.02);
 
   // A cancelled fit search still moves the fit range to the plotted window.
   G.Fitting.Peak_Fit = Peak_Fit_Type{};
@@ -266,7 +266,7 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
 
   Search_Background_Dialog(G, error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_GE(G.Background.Selected_Background_Points.size(), 5u);
+  EXPECT_GE(G.Background.BackgroundPoints.size(), 5u);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -275,35 +275,35 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
   Graviel2006_Job& G = session.G;
   Search_Settings_Reset reset(G);
   G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100, G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 1000;
-  G.Indexing.Peak_List.peaks = {{10, 500, 100}, {20, 400, 110}, {30, 300, 120}, {40, 350, 130}};
+  G.Indexing.PeakList.peaks = {{10, 500, 100}, {20, 400, 110}, {30, 300, 120}, {40, 350, 130}};
   Edit_Peak(G, 35, 330, true, false);  // between peaks 3 and 4: the mean of their backgrounds
   Edit_Peak(G, 50, 200, true, false);  // right of the last: the last peak's background
   Edit_Peak(G, 5, 200, true, false);   // left of the first: locate_r gives 1, the mean of the first two
   Edit_Peak(G, 10, 0, true, true);     // both switches: nothing
-  ASSERT_EQ(G.Indexing.Peak_List.peaks.size(), 7u);
+  ASSERT_EQ(G.Indexing.PeakList.peaks.size(), 7u);
   const std::vector<std::array<double, 3>> want{{5, 200, 105},  {10, 500, 100}, {20, 400, 110}, {30, 300, 120},
                                                 {35, 330, 125}, {40, 350, 130}, {50, 200, 130}};
-  EXPECT_EQ(G.Indexing.Peak_List.peaks, want);
-  G.Indexing.Peak_List.peaks = {{10, 1, 1}, {10.5, 2, 2}};
+  EXPECT_EQ(G.Indexing.PeakList.peaks, want);
+  G.Indexing.PeakList.peaks = {{10, 1, 1}, {10.5, 2, 2}};
   Edit_Peak(G, 10.4, 0, false, true);  // both inside the tolerance of 1: the first in the list goes
-  EXPECT_EQ(G.Indexing.Peak_List.peaks, (std::vector<std::array<double, 3>>{{10.5, 2, 2}}));
+  EXPECT_EQ(G.Indexing.PeakList.peaks, (std::vector<std::array<double, 3>>{{10.5, 2, 2}}));
   Edit_Peak(G, 80, 0, false, true);
-  G.Indexing.Peak_List.peaks.assign(Max_Search_Peaks - 1, {1, 1, 1});
+  G.Indexing.PeakList.peaks.assign(Max_Search_Peaks - 1, {1, 1, 1});
   Edit_Peak(G, 2, 2, true, false);
   Edit_Peak(G, 3, 3, true, false);
-  EXPECT_EQ(G.Indexing.Peak_List.peaks.size(), 200u);
+  EXPECT_EQ(G.Indexing.PeakList.peaks.size(), 200u);
 
-  G.Indexing.Peak_List.peaks.clear();
+  G.Indexing.PeakList.peaks.clear();
   Edit_Peak(G, 7, 70, true, false);  // the first peak of an empty list: background 0
-  EXPECT_EQ(G.Indexing.Peak_List.peaks, (std::vector<std::array<double, 3>>{{7, 70, 0}}));
+  EXPECT_EQ(G.Indexing.PeakList.peaks, (std::vector<std::array<double, 3>>{{7, 70, 0}}));
 
   Edit_Background_Point(G, 30, 100, true, false);
   Edit_Background_Point(G, 10, 120, true, false);
   Edit_Background_Point(G, 20, 110, true, false);
-  EXPECT_EQ(G.Background.Selected_Background_Points, (std::vector<std::pair<double, double>>{{10, 120}, {20, 110}, {30, 100}}));
+  EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{10, 120}, {20, 110}, {30, 100}}));
   Edit_Background_Point(G, 20.5, 150, false, true);  // y beyond 1 % of the window: not this point
   Edit_Background_Point(G, 20.5, 105, false, true);
-  EXPECT_EQ(G.Background.Selected_Background_Points, (std::vector<std::pair<double, double>>{{10, 120}, {30, 100}}));
+  EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{10, 120}, {30, 100}}));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"No peaks found in this position for removing",
                                                          "The limit number of peaks has been attained!",
                                                          "No background point found in this position for removing"}));

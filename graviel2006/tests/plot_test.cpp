@@ -512,19 +512,19 @@ TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   Plot_ReMake(G);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   EXPECT_EQ(G.Store.Plot_Mode, "graph3d");
-  EXPECT_DOUBLE_EQ(G.View.View_Rotation, 0.0);
-  EXPECT_DOUBLE_EQ(G.View.View_Elevation, 22.0);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 22.0);
   Ihand_WinRoot(G, platform::Event_Mouse_Down, 0, 100, 100);
   for (int i = 1; i <= 100; ++i) Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
-  EXPECT_NEAR(G.View.View_Rotation, -30.0, 1e-9);  // 0.3 degree a unit
-  EXPECT_DOUBLE_EQ(G.View.View_Elevation, 45.0);  // 22 + 30, held at 45
+  EXPECT_NEAR(G.View.Rotation3D, -30.0, 1e-9);  // 0.3 degree a unit
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 45.0);  // 22 + 30, held at 45
   EXPECT_EQ(G.Config.Status_Parts[2], " Rotation :   -30.00");
   Ihand_WinRoot(G, platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
   Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 300, 300);
-  EXPECT_NEAR(G.View.View_Rotation, -30.0, 1e-9);
+  EXPECT_NEAR(G.View.Rotation3D, -30.0, 1e-9);
   Turn_3D_View(G, -2000, -2000);
-  EXPECT_DOUBLE_EQ(G.View.View_Rotation, -180.0);
-  EXPECT_DOUBLE_EQ(G.View.View_Elevation, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, -180.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 0.0);
 }
 
 std::vector<platform::Primitive> filled_polygons() {
@@ -553,7 +553,7 @@ TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
     return Box{x, p.points[0].y, x + w, p.points[0].y + 20};
   };
   for (double rotation : {-180.0, -90.0, -35.0, 0.0, 35.0, 90.0, 150.0}) {
-    G.View.View_Rotation = rotation;
+    G.View.Rotation3D = rotation;
     Plot_Graph3D(G);
     std::vector<Box> intensity, patterns;
     for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {

@@ -371,7 +371,7 @@ TEST(ConvertAllProfiles, TheMenuConvertsTheLoadedProfilesAndRemakesThePlot) {
   EXPECT_EQ(G.Store.X_Axis_Label, "d-spacing (\xC5)");
   EXPECT_NEAR(Slot(G, 2).pattern.x[0], 1.54 / (2 * std::sin(20.0 * Pi / 180)), 1e-12);
   // The plot window follows the new abscissae.
-  EXPECT_NEAR(G.View.Limits.data_xmax, 1.54 / (2 * std::sin(10.0 * Pi / 180)), 1e-9);
+  EXPECT_NEAR(G.View.Limits.GlobalXmax, 1.54 / (2 * std::sin(10.0 * Pi / 180)), 1e-9);
   EXPECT_TRUE(session.errors().empty());
   // The same item again is refused and the plot is remade all the same.
   EXPECT_TRUE(Xspace_Command(G, 40017));
