@@ -2,6 +2,7 @@
 // sequences of both views.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/file_names.h"
+#include "text/fixed_format.h"
 #include "text/window/ksx_message_window.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
@@ -77,6 +79,45 @@ void open_file(Zendrel_State& S) {
   LOAD_JOB(S);
 }
 
+// The job's reflection list in the "Info Window": indices, sin(theta)/lambda and the observed and
+// calculated structure factors.
+void list_reflections(Zendrel_State& S) {
+  using fixfmt::F;
+  using fixfmt::I;
+  const int n = reflection_count(S);
+  if (n <= 0) {
+    KSX_Message_Window::Append_Info_Window(" => No reflections to list: no job with reflections is open");
+    return;
+  }
+  KSX_Message_Window::Append_Info_Window(" => List of reflections of " + fixfmt::trimmed(S.Run.Input_File));
+  KSX_Message_Window::Append_Info_Window("    h   k   l   sinT/Lambda        Fobs       Fcalc");
+  for (int r = 0; r < n; ++r) {
+    const auto& x = (*S.Job.Reflections.refl)[static_cast<std::size_t>(r)];
+    KSX_Message_Window::Append_Info_Window(I(x.hkl[0], 5) + I(x.hkl[1], 4) + I(x.hkl[2], 4) + F(x.stl, 14, 5) +
+                                           F(x.fobs, 12, 3) + F(x.fcalc, 12, 3));
+  }
+  KSX_Message_Window::Append_Info_Window(" => Number of reflections: " + std::to_string(n));
+}
+
+// The guide is the HTML page (the help file on Windows) in the suite's folder; when there is none
+// the user is told what is missing instead of nothing happening.
+void show_help(Zendrel_State& S) {
+  const std::string dir = fixfmt::trimmed(S.Run.Suite_Dir);
+  if (dir.empty()) {
+    KSX_Message_Window::Show_Info_Box("No Zendrel guide: TAVREL, the folder of the suite, is not set");
+    return;
+  }
+  const std::string sep(1, S.Run.Path_Sep);
+  const std::string path =
+      S.Run.OS_Tag == "WIND" ? dir + sep + "Help" + sep + "zendrel.chm" : dir + sep + "Html" + sep + "zendrel.html";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    KSX_Message_Window::Show_Info_Box("No Zendrel guide: " + path + " does not exist");
+    return;
+  }
+  PK::WHelpFile(path);
+}
+
 }  // namespace
 
 // The search writes its listing to standard output, which a user of the window never sees, so the
@@ -104,9 +145,15 @@ void LOAD_JOB(Zendrel_State& S) {
   READ_INPUT_FILE(S);
   if (S.Run.Error_Flag) return;
   if (S.Job.Geometry == -1) {
+    // A lattice view of the last job ends here: its bitmap would otherwise be put over the plane
+    // plot of this one.
+    S.View_3D.View_3D_On = false;
+    destroy_bitmap(S);
+    check(S, Cmd::View_3D, false);
     for (int id : {Cmd::Close, Cmd::Print, Cmd::View_2D, Cmd::View_3D}) enable(S, id, true);
     check(S, Cmd::View_2D, true);
     toolbar_slot2(Toolbar_2D);
+    for (int id : {Cmd::View_A, Cmd::View_B, Cmd::View_User}) check(S, id, false);
     check(S, Cmd::View_C, true);
     enable(S, Cmd::ED_Angles, false);
     WRITE_CELL_STATUSBAR(S.Job.Current_Cell);
@@ -114,6 +161,7 @@ void LOAD_JOB(Zendrel_State& S) {
     S.View_2D.View_2D_On = true;
     S.View_2D.Plane_Basis = {Vec3{1, 0, 0}, Vec3{0, 1, 0}};
     S.View_2D.View_Axis = 3;
+    S.View_2D.Layer = {};
     LIST_REFLEC_PLANE(S, S.View_2D.Plane_Basis[0], S.View_2D.Plane_Basis[1], S.Job.Dmin);
     if (S.Run.Error_Flag) return;
     REFLEC_OBS_LIMITS(S);
@@ -476,7 +524,10 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       DRAW_PLOT_3D(S);
       break;
     }
-    default: break;  // Help, List Reflections, the popups and unused numbers do nothing
+    case Cmd::Help:
+    case Cmd::Help_Tool: show_help(S); break;
+    case Cmd::List_Reflections: list_reflections(S); break;
+    default: break;  // the popups and unused numbers do nothing
   }
 }
 

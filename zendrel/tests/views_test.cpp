@@ -91,6 +91,7 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
               .file((data / "tilt.kxf").string())
               .menu(Cmd::Determine_Cell)
               .menu(Cmd::Help)
+              .box()
               .menu(Cmd::Exit));
   testing::internal::CaptureStdout();
   EXPECT_EQ(Main_Zendrel(S, {}), 0);
@@ -108,6 +109,7 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
   EXPECT_NEAR(len[2], 7.3, 0.01);
   EXPECT_NE(out.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
   EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos) << out;
+  EXPECT_EQ(boxes(), std::vector<std::string>{"No Zendrel guide: TAVREL, the folder of the suite, is not set"});
   // The settings remember the job's folder; the program goes back to where it started.
   std::ifstream in(home / ".tvs" / "zendrel.set");
   std::string l1, l2, l3;
@@ -946,4 +948,85 @@ TEST_F(Views, CellSearchShowsItsListingAndItsFailureInTheWindow) {
   EXPECT_EQ(boxes(), std::vector<std::string>{" Problem! The unit cell has not been determined! "});
   const std::string again = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
   EXPECT_NE(again.find(" => A total of    0 different cells has been found"), std::string::npos) << again;
+}
+
+TEST_F(Views, ASecondJobDrawsItsOwnPlaneAtOnce) {
+  // The tilt series in the lattice view, then rock salt: its plane is drawn and stays drawn, with
+  // no bitmap of the tilt series' points put over it.
+  begin(platform::Script{}
+            .menu(Cmd::Open)
+            .file((data / "tilt.kxf").string())
+            .menu(Cmd::Open)
+            .file((data / "nacl.kxf").string())
+            .menu(Cmd::Observed)
+            .menu(Cmd::Observed));
+  testing::internal::CaptureStdout();
+  run_events();
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(S.View_2D.View_2D_On);
+  EXPECT_FALSE(S.View_3D.View_3D_On);
+  EXPECT_EQ(S.View_3D.Bitmap_3D, 0);
+  EXPECT_FALSE(Item_Checked(S, Cmd::View_3D));
+  EXPECT_TRUE(Item_Checked(S, Cmd::View_2D));
+  EXPECT_TRUE(has_text("L= 0"));
+  const int shown = count_circles(White, true);
+  for (const auto& p : platform::Windows[0].drawing.primitives) EXPECT_NE(p.kind, platform::Primitive_Kind::Image);
+
+  // The same plane as rock salt opened alone.
+  const auto alone = std::make_unique<Zendrel_State>();
+  Zendrel_State& T = *alone;
+  zendrel_test::install_scripted(T, platform::Script{});
+  MAIN_WINDOW(T);
+  START_LOOP(T);
+  fs::current_path(data);
+  T.Run.Input_File = "nacl.kxf";
+  testing::internal::CaptureStdout();
+  LOAD_JOB(T);
+  testing::internal::GetCapturedStdout();
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(count_circles(White, true), shown);
+}
+
+TEST_F(Views, HelpOpensTheGuideOrSaysWhatIsMissing) {
+  // F1 and the tool bar's button: the suite's folder unset, set without the page, set with it.
+  const fs::path suite = home / "suite";
+  fs::create_directories(suite / "Html");
+  for (int command : {Cmd::Help, Cmd::Help_Tool}) {
+    SCOPED_TRACE(command);
+    begin(platform::Script{}.box().box());
+    S.Run.Suite_Dir.clear();
+    EVENTO_MENU(S, command);
+    S.Run.Suite_Dir = suite.string();
+    EVENTO_MENU(S, command);
+    write_file(suite / "Html" / "zendrel.html", "<html></html>\n");
+    EVENTO_MENU(S, command);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"No Zendrel guide: TAVREL, the folder of the suite, is not set",
+                                                 "No Zendrel guide: " + (suite / "Html" / "zendrel.html").string() +
+                                                     " does not exist"}));
+    const auto help = platform::Scripted.of("help");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_NE(help[0].detail.find((suite / "Html" / "zendrel.html").string()), std::string::npos) << help[0].detail;
+    fs::remove(suite / "Html" / "zendrel.html");
+  }
+}
+
+TEST_F(Views, ListReflectionsWritesTheJobsReflectionsInTheInfoWindow) {
+  begin(platform::Script{});
+  EVENTO_MENU(S, Cmd::List_Reflections);  // no job yet
+  ASSERT_TRUE(KSX_Message_Window::Info_Window_State.Open);
+  const std::string none = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
+  EXPECT_NE(none.find(" => No reflections to list: no job with reflections is open"), std::string::npos) << none;
+
+  open("nacl.kxf");
+  ASSERT_GT(S.Job.Reflections.nref, 0);
+  EVENTO_MENU(S, Cmd::List_Reflections);
+  const std::string shown = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
+  EXPECT_NE(shown.find(" => List of reflections of nacl.kxf"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" => Number of reflections: " + std::to_string(S.Job.Reflections.nref)), std::string::npos)
+      << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
+  // The first reflection's row: its indices and its calculated structure factor.
+  const auto& r = (*S.Job.Reflections.refl)[0];
+  const std::string row = fixfmt::I(r.hkl[0], 5) + fixfmt::I(r.hkl[1], 4) + fixfmt::I(r.hkl[2], 4) +
+                          fixfmt::F(r.stl, 14, 5) + fixfmt::F(r.fobs, 12, 3) + fixfmt::F(r.fcalc, 12, 3);
+  EXPECT_NE(shown.find(row), std::string::npos) << row;
 }
