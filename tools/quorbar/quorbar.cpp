@@ -82,6 +82,51 @@ bool write_replaced(const std::string& path, const std::string& text) {
   return false;
 }
 
+// Terminal programs that can run a console program, in the order they are tried, each with the
+// option after which it takes the command.
+struct Terminal { const char* name; const char* run; };
+constexpr Terminal Terminals[] = {
+    {"x-terminal-emulator", "-e"}, {"xterm", "-e"},      {"gnome-terminal", "--"},
+    {"konsole", "-e"},             {"xfce4-terminal", "-x"}, {"mate-terminal", "-x"},
+    {"lxterminal", "-e"},          {"qterminal", "-e"},  {"terminator", "-x"},
+    {"alacritty", "-e"},           {"urxvt", "-e"},      {"rxvt", "-e"}};
+
+bool program_found(const std::string& name) { return !platform::suite_program_path({name}).empty(); }
+
+// The prefix of the first terminal program found; blank when there is none.
+std::string found_terminal_prefix() {
+  for (const Terminal& t : Terminals)
+    if (program_found(t.name)) return std::string(t.name) + " " + t.run;
+  return "";
+}
+
+// The prefix words that start program in a terminal: the configured ones when their program is
+// found; for a known terminal that is not installed, the first terminal found. When none is
+// found, an error box says which is missing and false is returned.
+bool prefix_words(const std::string& program, std::vector<std::string>& words) {
+  words = Split_Words(State.settings.prefix);
+  if (words.empty() || State.os_tag == "WIND" || program_found(words[0])) return true;
+  const std::string wanted = words[0];
+  bool known = false;
+  std::string names;
+  for (const Terminal& t : Terminals) {
+    known = known || wanted == t.name;
+    names += (names.empty() ? "" : ", ") + std::string(t.name);
+  }
+  if (known) {
+    std::string other = found_terminal_prefix();
+    if (!other.empty()) {
+      words = Split_Words(other);
+      return true;
+    }
+  }
+  const std::string name = fs::path(program).filename().string();
+  Show_Error_Box("Program " + name + " runs in a terminal, but the terminal program " + wanted +
+                 " is not installed" + (known ? " (nor any of " + names + ")" : "") +
+                 ": install one or set the Prefix in the preferences");
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -111,7 +156,8 @@ void Read_Quorbar_Settings() {
     s.browser = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
   } else if (State.os_tag == "LINU") {
     s.browser = "xdg-open";  // the desktop's own browser
-    s.prefix = "xterm -e";
+    s.prefix = found_terminal_prefix();
+    if (s.prefix.empty()) s.prefix = "xterm -e";
   } else {
     s.editor = "open";
     s.browser = "open";
@@ -509,8 +555,11 @@ std::vector<std::string> Suite_Command(const std::string& program, const std::st
 
 void Run_Suite_Program(const std::string& program, const std::vector<std::string>& arguments,
                        bool with_prefix) {
-  std::vector<std::string> argv = Suite_Command(program, arguments, with_prefix);
-  if (argv.empty()) return;
+  std::vector<std::string> command = Suite_Command(program, arguments, false);
+  if (command.empty()) return;
+  std::vector<std::string> argv;
+  if (with_prefix && !prefix_words(command[0], argv)) return;
+  argv.insert(argv.end(), command.begin(), command.end());
   platform::Process_Result r = IOsCommand(argv, false, false);
   if (!r.started)
     Show_Error_Box("Program " + argv[0] + " could not be started" +
@@ -637,9 +686,10 @@ void Run_Script_Dialog() {
       std::string text;
       WDialogSelect(Script_Dialog);
       WDialogGetString(1046, text);
-      std::vector<std::string> argv = Split_Words(State.settings.prefix);
-      for (const std::string& w : Split_Words(text)) argv.push_back(w);
-      if (!Split_Words(text).empty()) {
+      const std::vector<std::string> command = Split_Words(text);
+      std::vector<std::string> argv;
+      if (!command.empty() && prefix_words(command[0], argv)) {
+        argv.insert(argv.end(), command.begin(), command.end());
         platform::Process_Result r = IOsCommand(argv, false, false);
         if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
       }

@@ -31,16 +31,31 @@ std::string read_file(const fs::path& p) {
 }
 void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
+// Makes bin the only folder of PATH, holding executable stand-ins of the named programs.
+void programs_on_path(const fs::path& bin, const std::vector<std::string>& names) {
+  fs::remove_all(bin);
+  fs::create_directories(bin);
+  for (const std::string& n : names) {
+    write_file(bin / n, "#!/bin/sh\n");
+    fs::permissions(bin / n, fs::perms::owner_all);
+  }
+  setenv("PATH", bin.c_str(), 1);
+}
+
 // A scratch folder as current folder and HOME, no TAVREL, the scripted backend with script,
 // the resources loaded and the settings read.
+// PATH holds an xterm only.
 struct Session {
   fs::path old, dir;
+  std::string old_path;
   explicit Session(const std::string& name, platform::Script script = {}) : old(fs::current_path()) {
     dir = fs::current_path() / ("quorbar_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
     setenv("HOME", dir.c_str(), 1);
+    if (const char* p = std::getenv("PATH")) old_path = p;
+    programs_on_path(dir / "bin", {"xterm"});
     unsetenv("TAVREL");
     platform::use_scripted_backend(std::move(script));
     pull_kit::Reset_Kit();
@@ -52,6 +67,7 @@ struct Session {
     Read_Quorbar_Settings();
   }
   ~Session() {
+    setenv("PATH", old_path.c_str(), 1);
     fs::current_path(old);
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -364,6 +380,54 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
             (Argv{"xterm", "-e", "/opt/my suite/tavrel", "abc", "abc", "lprompt"}));
   EXPECT_EQ(Suite_Command("/opt/my suite/wtavrel", "", false), Argv{"/opt/my suite/wtavrel"});
   EXPECT_TRUE(Suite_Command("  ", "abc", true).empty());
+}
+
+// Console programs start in the first terminal found; with none, a box says which is missing
+// and nothing starts.
+TEST(QuorbarPrograms, ConsoleProgramsFindATerminalOrSayWhichIsMissing) {
+  Session s("terminal");
+  write_file(s.dir / "abc.sat", "x\n");
+  State.code = "abc";
+  struct Case {
+    std::vector<std::string> installed;
+    std::string prefix;  // blank: the default of the settings
+    std::string default_prefix;
+    Argv argv;  // empty: nothing starts and a box names the missing terminal
+  };
+  const Case cases[] = {
+      {{"xterm", "x-terminal-emulator"}, "", "x-terminal-emulator -e", {"x-terminal-emulator", "-e", "drevin", "abc.sat"}},
+      {{"xterm", "konsole"}, "", "xterm -e", {"xterm", "-e", "drevin", "abc.sat"}},
+      {{"gnome-terminal"}, "xterm -e", "gnome-terminal --", {"gnome-terminal", "--", "drevin", "abc.sat"}},
+      {{"xterm"}, "konsole -e", "xterm -e", {"xterm", "-e", "drevin", "abc.sat"}},
+      {{}, "", "xterm -e", {}},
+      {{"xterm"}, "myterm -run", "xterm -e", {}},
+  };
+  for (const Case& c : cases) {
+    programs_on_path(s.dir / "bin", c.installed);
+    platform::use_scripted_backend(platform::Script{}.box());
+    Read_Quorbar_Settings();
+    EXPECT_EQ(State.settings.prefix, c.default_prefix);
+    if (!c.prefix.empty()) State.settings.prefix = c.prefix;
+    Quorbar_Dispatch(40118);
+    if (!c.argv.empty()) {
+      EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.prefix;
+      EXPECT_TRUE(box_texts().empty());
+      continue;
+    }
+    EXPECT_TRUE(processes().empty()) << c.prefix;
+    const std::string wanted = c.prefix.empty() ? "xterm" : "myterm";
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("Program drevin runs in a terminal, but the terminal program " + wanted +
+                                  " is not installed"),
+              std::string::npos)
+        << box_texts()[0];
+    EXPECT_EQ(box_texts()[0].find("x-terminal-emulator") != std::string::npos, wanted == "xterm");
+  }
+  // Programs that need no terminal start without one.
+  programs_on_path(s.dir / "bin", {});
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40006);
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"gsorvik"}}));
 }
 
 TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
