@@ -16,6 +16,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
+#include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/ksx_string_utilities.h"
 #include "text/window/ksx_message_window.h"
@@ -187,6 +188,24 @@ bool save_before_run() {
   remember_dialog();
   PK::WMenuSetState(40006, 1, 1);
   return true;
+}
+
+// Edits not saved are asked about before the window closes: Yes saves them (the window closes
+// once they are written), No drops them, Cancel keeps the window.
+bool may_close() {
+  Status = 0;
+  if (dialog_contents() == Saved_Dialog) return true;
+  const std::string name = blank(Input.code) ? std::string("the new control file") : rtrim(Input.code) + ".red";
+  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
+                  "The control data of " + name + " were changed.\r\nSave them before they are lost?",
+                  "Unsaved Changes");
+  const int answer = PK::WInfoDialog(PK::Exit_Button);
+  if (answer == platform::Answer_No) return true;
+  if (answer != platform::Answer_Yes) return false;
+  Gsorvik_Menu(40005);
+  const bool saved = Status == 0 && dialog_contents() == Saved_Dialog;
+  Status = 0;
+  return saved;
 }
 
 void run_sorvik() {
@@ -403,7 +422,20 @@ void View_Sorvik_File(const std::string& extension, const std::optional<std::str
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
+  // The editor takes every event until it closes: the window's commands are greyed meanwhile,
+  // with the reason on the status line, and come back as they were.
+  constexpr int Commands[] = {40002, 40003, 40005, 40006, 40007, 40008, 40010, 40011, 40012, 40013, 40014, 40015};
+  std::vector<std::pair<int, bool>> greyed;
+  for (int id : Commands)
+    if (const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(id)) {
+      greyed.emplace_back(id, item->greyed);
+      PK::WMenuSetState(id, 1, 0);
+    }
+  const std::string status = Status_Parts[0];
+  set_status_part(1, "Close the text editor to use the menu. Work Directory:");
   front_end::show_text_file(file, "Sorvik Text Editor", Dlg);
+  for (const auto& [id, grey] : greyed) PK::WMenuSetState(id, 1, grey ? 0 : 1);
+  set_status_part(1, status);
 }
 
 void Gsorvik_Menu(int id) {
@@ -546,7 +578,7 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
   }
   Put_Sorvik_Dialog();
   remember_dialog();
-  front_end::run_event_loop([](int type, int value, int value2) {
+  for (bool open = true; open; open = !may_close()) front_end::run_event_loop([](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
       Gsorvik_Menu(value);
       if (Status == -1) return false;

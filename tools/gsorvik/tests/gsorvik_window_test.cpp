@@ -34,6 +34,10 @@ class GsorvikWindow : public tool_tests::Window_Test {
     gsorvik::Main_Gsorvik(args);
     PK::WDialogSelect(102);
   }
+  // The main window's close request, answered No when it asks about unsaved edits.
+  static Script& close_dropping(Script& s) {
+    return s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
+  }
 };
 
 TEST_F(GsorvikWindow, WithoutArgumentTheDialogIsEmptyAndSaveRunPrintAreGrey) {
@@ -169,9 +173,11 @@ TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
 // Save and Run check the dialog first: a cell with five numbers is refused, nothing is written
 // and nothing runs.
 TEST_F(GsorvikWindow, BadCellFailsTheCheckAndNothingIsWritten) {
-  run(Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box().menu(40008).box());
+  Script s = Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box().menu(40008).box();
+  run(close_dropping(s));
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters were introduced!",
-                                                "Bad Cell Parameters were introduced!"}));
+                                                "Bad Cell Parameters were introduced!",
+                                                "The control data of c.red were changed.\r\nSave them before they are lost?"}));
   EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -193,6 +199,7 @@ TEST_F(GsorvikWindow, RunAsksWhetherToSaveTheEditsFirst) {
     Script s;
     s.change(102, 1008, "P 21 21 21").menu(40008).box(c.answer);
     if (c.runs) s.box();
+    if (!c.saved) close_dropping(s);
     run(s, {(dir_ / "pbso4.red").string()});
     const auto shown = boxes();
     ASSERT_FALSE(shown.empty());
@@ -245,7 +252,8 @@ TEST_F(GsorvikWindow, FormIsDisabledWhileAFileIsShown) {
   EXPECT_THROW(run(Script{}.menu(40013).change(102, 1008, "P 21 21 21"), {(dir_ / "pbso4.red").string()}),
                platform::Script_Error);
   EXPECT_EQ(PK::WInfoField(1008, PK::Field_State), 0);
-  run(Script{}.menu(40013).event(close_child()).change(102, 1008, "P 21 21 21"), {(dir_ / "pbso4.red").string()});
+  Script s = Script{}.menu(40013).event(close_child()).change(102, 1008, "P 21 21 21");
+  run(close_dropping(s), {(dir_ / "pbso4.red").string()});
   EXPECT_EQ(PK::WInfoField(1008, PK::Field_State), 1);
   EXPECT_EQ(text(1008), "P 21 21 21");
 }
@@ -253,20 +261,23 @@ TEST_F(GsorvikWindow, FormIsDisabledWhileAFileIsShown) {
 // Average K-domains needs three numbers in the K-vector field; the domain count enables and
 // labels the grid rows.
 TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {
-  run(Script{}.change(102, 1021, "0 0.5").change(102, 1022, "1"));
+  Script s1 = Script{}.change(102, 1021, "0 0.5").change(102, 1022, "1");
+  run(close_dropping(s1));
   int box = -1;
   PK::WDialogGetCheckBox(1022, box);
   EXPECT_EQ(box, 0);
-  run(Script{}.change(102, 1021, "0 0.5 0").change(102, 1022, "1"));
+  Script s2 = Script{}.change(102, 1021, "0 0.5 0").change(102, 1022, "1");
+  run(close_dropping(s2));
   PK::WDialogGetCheckBox(1022, box);
   EXPECT_EQ(box, 1);
 
-  run(Script{}
-          .change(102, 1025, "1")
-          .change(102, 1037, "1")
-          .change(102, 1037, "2")
-          .change(102, 1037, "3")
-          .change(102, 1037, "2"));
+  Script s3 = Script{}
+                  .change(102, 1025, "1")
+                  .change(102, 1037, "1")
+                  .change(102, 1037, "2")
+                  .change(102, 1037, "3")
+                  .change(102, 1037, "2");
+  run(close_dropping(s3));
   const platform::Field* grid = field(1038);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->grid.row_labels.at(1), "Domain 2");
@@ -275,10 +286,57 @@ TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {
   EXPECT_EQ(PK::WInfoGridCell(1038, 1, 3, PK::Grid_Cell_State), 0);
   EXPECT_EQ(PK::WInfoField(1027, PK::Field_State), 1);
 
-  run(Script{}.change(102, 1025, "1").change(102, 1037, "1").change(102, 1037, "2").change(102, 1037, "3")
-          .change(102, 1037, "4").change(102, 1037, "5"));
+  Script s4 = Script{}.change(102, 1025, "1").change(102, 1037, "1").change(102, 1037, "2").change(102, 1037, "3")
+                  .change(102, 1037, "4").change(102, 1037, "5");
+  run(close_dropping(s4));
   EXPECT_EQ(PK::WInfoGrid(1038, PK::Grid_Rows), 5);
   EXPECT_EQ(field(1038)->grid.row_labels.at(4), "Domain 5");
+}
+
+// While the editor shows a file the window's commands are greyed (Save among them, tool bar too)
+// and the status line says why; they are back, and Save writes, once the editor is closed.
+TEST_F(GsorvikWindow, CommandsAreGreyedWhileAFileIsShown) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
+  fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red");
+  const std::string red = (dir_ / "pbso4.red").string();
+  run(Script{}.menu(40013).event(close_child()).change(102, 1008, "P 21 21 21").tool(40005).file(red), {red});
+  for (int item : {40002, 40003, 40005, 40006, 40007, 40008}) EXPECT_FALSE(greyed(item)) << item;
+  EXPECT_NE(tool_tests::read_file(dir_ / "pbso4.red").find("SPGR P 21 21 21"), std::string::npos);
+  EXPECT_EQ(of("status").back().find("Close the text editor"), std::string::npos);
+  EXPECT_THROW(run(Script{}.menu(40013).tool(40005), {red}), platform::Script_Error);
+  const auto status = of("status");
+  EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                          [](const std::string& l) { return l.find("Close the text editor to use the menu.") != std::string::npos; }));
+}
+
+// Closing (the close button or File > Exit) with edits not saved asks: Yes saves them and
+// closes, No closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+TEST_F(GsorvikWindow, ClosingWithUnsavedEditsAsksToSave) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
+  const std::string red = (dir_ / "pbso4.red").string();
+  const platform::Event close_button{platform::Event_Close_Request, 0};
+  struct Case {
+    bool exit_menu;
+    int answer;
+  };
+  for (const Case c : {Case{false, platform::Answer_Yes}, Case{true, platform::Answer_No},
+                       Case{false, platform::Answer_Cancel}, Case{true, platform::Answer_Cancel}}) {
+    SCOPED_TRACE(std::to_string(c.exit_menu) + " " + std::to_string(c.answer));
+    fs::copy_file(ex / "pbso4.red", red, fs::copy_options::overwrite_existing);
+    Script s;
+    s.change(102, 1002, "Another title");
+    if (c.exit_menu) s.menu(40007);
+    else s.event(close_button);
+    s.box(c.answer);
+    if (c.answer == platform::Answer_Yes) s.file(red);
+    if (c.answer == platform::Answer_Cancel) s.menu(40005).file(red);
+    run(s, {red});
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "The control data of pbso4.red were changed.\r\nSave them before they are lost?");
+    const bool written = c.answer != platform::Answer_No;
+    EXPECT_EQ(tool_tests::read_file(dir_ / "pbso4.red").find("TITLE Another title") != std::string::npos, written);
+  }
 }
 
 }  // namespace
