@@ -273,7 +273,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
   }
   Write_Message(J, "    ");
   Write_Message(J, "    ----------------------------------------------------------------------------");
-  Write_Message(J, "    -- Running Tavrel (Version 5.30 - Mar2012-Ostrel THK) in sequential mode ... ");
+  Write_Message(J, "    -- Running Tavrel (Version 5.20 - Jul2011-Ostrel THK) in sequential mode ... ");
   Write_Message(J, "    ----------------------------------------------------------------------------");
   Write_Message(J, "    ");
   if (!fixfmt::trimmed(copy).empty()) {

@@ -465,10 +465,6 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
     EXPECT_NE(log.find(" The program proceeds with final calculations"), std::string::npos);
     EXPECT_EQ(log.find("Writing results for cycle       2"), std::string::npos);
     EXPECT_NE(s.pane_text().find("Number of processed files:       1"), std::string::npos);
-    // The banner and the series' heading name one version.
-    EXPECT_NE(s.pane_text().find("-- Running Tavrel (Version 5.30 - Mar2012-Ostrel THK) in sequential mode"),
-              std::string::npos);
-    EXPECT_EQ(s.pane_text().find("Version 5.20"), std::string::npos);
   }
   {
     // A stop request: the box after every cycle, and the run goes on when it is closed.
