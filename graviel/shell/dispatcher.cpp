@@ -426,7 +426,8 @@ bool rw_control(Graviel_Job& G, int id) {
 }
 
 void shutdown_check(Graviel_Job& G) {
-  if (!G.Plot_State.skip_exit_message) {
+  // A command file's window has nobody to answer: closing it ends the plot.
+  if (!G.Plot_State.skip_exit_message && !G.Plot_State.run_graviel_by_command_file) {
     G.Plot_State.info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
                                      platform::Buttons_Yes_No, platform::Icon_Question);
     if (G.Plot_State.info_box != platform::Answer_Yes) {

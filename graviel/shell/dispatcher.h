@@ -23,7 +23,7 @@ bool is_kit_command(int id);
 // True when the dispatcher has a case of its own for command id.
 bool command_has_case(int id);
 // The close check of the main window: asks "Do you really want to quit Graviel?" and ends the
-// message loop on Yes.
+// message loop on Yes; a command file's run ends it without asking.
 void shutdown_check(Graviel_Job& G);
 // The program's reset: the arrays re-created to the settings' limits, the defaults, the
 // settings, the curve features, the menus and the blank window.

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -614,6 +616,37 @@ TEST(Command_File, Lone_Carriage_Returns_End_Lines_And_A_Byte_Order_Mark_Is_Skip
     ASSERT_EQ(back.size(), 5u);
     EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
   }
+}
+
+// A command file's PLOT with a display: closing the window (its close button or File > Exit)
+// ends the plot without a question, and the run goes on to its end.
+TEST(Command_File, Closing_The_Plot_Window_Ends_The_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdplotclose");
+  write_xy(dir / "p.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "j.cmd", "FILE " + (dir / "p.xy").string() + " 1\nPLOT\nMULTIPLY_Y 2\nSAVE_AS_XY\n");
+  const char* const qpa_now = std::getenv("QT_QPA_PLATFORM");
+  const std::optional<std::string> qpa = qpa_now ? std::optional<std::string>(qpa_now) : std::nullopt;
+  ::unsetenv("QT_QPA_PLATFORM");  // the window is shown
+  for (const platform::Event& close : {platform::Event{platform::Event_Close_Request}, platform::Event{platform::Event_Menu, Exit_Command}}) {
+    SCOPED_TRACE(close.type);
+    fs::remove(dir / "p_gvl.xy");
+    ::setenv("GRAVIEL", dir.string().c_str(), 1);
+    platform::use_scripted_backend(Script().event(close));
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+    testing::internal::CaptureStderr();
+    const int status = graviel_main(G, {(dir / "j.cmd").string()});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(err.find("Do you really want to quit Graviel?"), std::string::npos) << err;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(read_back(G, dir / "p_gvl.xy").size(), 5u);
+    G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;
+  }
+  ::unsetenv("GRAVIEL");
+  if (qpa) ::setenv("QT_QPA_PLATFORM", qpa->c_str(), 1);
 }
 
 }  // namespace
