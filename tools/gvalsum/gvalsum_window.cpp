@@ -5,6 +5,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
+#include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/window/ksx_message_window.h"
 #include "tools/front_end/front_end.h"
@@ -52,6 +53,21 @@ void take_chosen_name(const std::string& name) {
   if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
   Set_Names_From_File(Job, name, Path_Separator);
 }
+
+// What the form holds, field by field, and the form as last read from or written to the job file.
+std::string form_contents() {
+  PK::WDialogSelect(Dlg);
+  std::string all;
+  if (const platform::Dialog_Store* form = PK::Current_Dialog())
+    for (const platform::Field& f : form->fields) {
+      all += f.text + '\x1f' + std::to_string(f.int_value) + '\x1f' + std::to_string(f.real_value) + '\x1f';
+      for (const auto& row : f.cells)
+        for (const std::string& c : row) all += c + '\x1f';
+    }
+  return all;
+}
+std::string Saved_Form;
+void remember_form() { Saved_Form = form_contents(); }
 
 }  // namespace
 
@@ -170,6 +186,7 @@ void Read_Valsum_Kxf() {
   if (!msg.empty()) MW::Show_Error_Box(msg);
   if (msg == "Operation Cancelled: File does not exist") return;
   Fill_Gvalsum_Dialog();
+  remember_form();
 }
 
 void Write_Valsum_Kxf_As() {
@@ -179,6 +196,7 @@ void Write_Valsum_Kxf_As() {
   const std::string msg = Write_Valsum_Kxf(Job);
   if (!msg.empty()) MW::Show_Error_Box(msg);
   Fill_Gvalsum_Dialog();
+  if (msg.empty()) remember_form();
 }
 
 void Import_CIF_To_Kxf() {
@@ -201,7 +219,19 @@ void View_Valsum_File(const std::string& extension, const std::optional<std::str
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
+  // The editor takes every event until it closes: the window's commands are greyed meanwhile,
+  // with the reason on the status line, and come back as they were.
+  constexpr int Commands[] = {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40010, 40011, 40013, 40014};
+  std::vector<std::pair<int, bool>> greyed;
+  for (int id : Commands)
+    if (const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(id)) {
+      greyed.emplace_back(id, item->greyed);
+      PK::WMenuSetState(id, 1, 0);
+    }
+  set_status("Close the text editor to use the menu.");
   front_end::show_text_file(file, "Valsum Text Editor", Dlg);
+  for (const auto& [id, grey] : greyed) PK::WMenuSetState(id, 1, grey ? 0 : 1);
+  set_status("");
 }
 
 void Run_Valsum(const std::string& program) {
@@ -225,7 +255,10 @@ namespace {
 // Writes the job into its file; false, told, when it is not written.
 bool Save_Valsum_Kxf() {
   const std::string msg = Write_Valsum_Kxf(Job);
-  if (msg.empty()) return true;
+  if (msg.empty()) {
+    remember_form();
+    return true;
+  }
   MW::Show_Error_Box(msg);
   return false;
 }
@@ -235,6 +268,7 @@ const front_end::Job_Menu Gvalsum_Menu{
         [] {
           Reset_Gvalsum_Job(Job);
           Fill_Gvalsum_Dialog();
+          remember_form();
         },
     .open_job =
         [] {
@@ -261,6 +295,21 @@ const front_end::Job_Menu Gvalsum_Menu{
     .help = Open_Gvalsum_Help,
 };
 
+// Edits not saved are asked about before the window closes: Yes saves them (the window closes
+// once they are written), No drops them, Cancel keeps the window.
+bool may_close() {
+  if (form_contents() == Saved_Form) return true;
+  const std::string name = blank(Job.code) ? std::string("the new job file") : rtrim(Job.code) + ".kxf";
+  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
+                  "The control data of " + name + " were changed.\r\nSave them before they are lost?",
+                  "Unsaved Changes");
+  const int answer = PK::WInfoDialog(PK::Exit_Button);
+  if (answer == platform::Answer_No) return true;
+  if (answer != platform::Answer_Yes) return false;
+  front_end::job_menu_command(Gvalsum_Menu, 40008);
+  return form_contents() == Saved_Form;
+}
+
 }  // namespace
 
 bool Gvalsum_Command(int id) {
@@ -286,7 +335,8 @@ int Main_Gvalsum(const std::vector<std::string>& args) {
   if (!args.empty()) Get_Gvalsum_Argument(Job, args[0], Path_Separator);
   Open_Gvalsum_Window();
   Read_Valsum_Kxf();
-  front_end::run_event_loop([](int type, int value, int value2) {
+  remember_form();
+  for (bool open = true; open; open = !may_close()) front_end::run_event_loop([](int type, int value, int value2) {
     if (type == platform::Event_Menu) return Gvalsum_Command(value);
     if (type == platform::Event_Push_Button) Browse_Gvalsum_Folder();
     else if (type == platform::Event_Field_Changed) Gvalsum_Count_Changed(value2);

@@ -3,6 +3,7 @@
 // shows its listing, and the count fields size the grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -117,7 +118,9 @@ TEST_F(GvalsumWindow, CountFieldsSizeAndLabelTheGrids) {
           .change(101, 1020, "4")
           .change_cell(101, 1013, 1, 1, "kept")
           .change(101, 1020, "2")
-          .change(101, 1025, "0"));
+          .change(101, 1025, "0")
+          .event(platform::Event{platform::Event_Close_Request, 0})
+          .box(platform::Answer_No));
   const platform::Field* atoms = field(1013);
   ASSERT_NE(atoms, nullptr);
   EXPECT_EQ(PK::WInfoGrid(1013, PK::Grid_Rows), 2);
@@ -263,6 +266,47 @@ TEST_F(GvalsumWindow, ImportedCifIsShownAndSaveAsWritesUnderTheChosenName) {
   EXPECT_EQ(back.title, "renamed");
   EXPECT_EQ(back.atom_count, 2);
   EXPECT_EQ(back.distances, 1);
+}
+
+// While the editor shows a result the window's commands are greyed (Save among them, tool bar
+// too) and the status line says why; Save writes again once the editor is closed.
+TEST_F(GvalsumWindow, CommandsAreGreyedWhileAResultIsShown) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
+  std::ofstream(dir_ / "fluorite.bvs") << "listing\n";
+  run(Script{}.menu(40007).event(close_child()).change(101, 1004, "Edited title").tool(40008), {"fluorite.kxf"});
+  for (int item : {40002, 40005, 40006, 40008, 40009}) EXPECT_FALSE(greyed(item)) << item;
+  EXPECT_NE(tool_tests::read_file(dir_ / "fluorite.kxf").find("Edited title"), std::string::npos);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_THROW(run(Script{}.menu(40007).tool(40008), {"fluorite.kxf"}), platform::Script_Error);
+  const auto status = of("status");
+  EXPECT_TRUE(std::any_of(status.begin(), status.end(),
+                          [](const std::string& l) { return l.find("Close the text editor to use the menu.") != std::string::npos; }));
+}
+
+// Closing (the close button or Exit) with edits not saved asks: Yes saves them and closes, No
+// closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+TEST_F(GvalsumWindow, ClosingWithUnsavedEditsAsksToSave) {
+  struct Case {
+    int exit_item;  // 0 the close button
+    int answer;
+  };
+  for (const Case c : {Case{0, platform::Answer_Yes}, Case{40004, platform::Answer_No},
+                       Case{40011, platform::Answer_Cancel}, Case{0, platform::Answer_Cancel}}) {
+    SCOPED_TRACE(std::to_string(c.exit_item) + " " + std::to_string(c.answer));
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf",
+                  fs::copy_options::overwrite_existing);
+    Script s;
+    s.change(101, 1004, "Edited title");
+    if (c.exit_item) s.menu(c.exit_item);
+    else s.event(platform::Event{platform::Event_Close_Request, 0});
+    s.box(c.answer);
+    if (c.answer == platform::Answer_Cancel) s.menu(40008);
+    run(s, {"fluorite.kxf"});
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "The control data of fluorite.kxf were changed.\r\nSave them before they are lost?"}));
+    EXPECT_EQ(tool_tests::read_file(dir_ / "fluorite.kxf").find("Edited title") != std::string::npos,
+              c.answer != platform::Answer_No);
+  }
 }
 
 }  // namespace
