@@ -190,6 +190,13 @@ bool job_menu_command(const Job_Menu& menu, int id) {
   return true;
 }
 
+int ask_unsaved_changes(const std::string& name) {
+  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
+                  "The control data of " + name + " were changed.\r\nSave them before they are lost?",
+                  "Unsaved Changes");
+  return PK::WInfoDialog(PK::Exit_Button);
+}
+
 void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle) {
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
   for (;;) {

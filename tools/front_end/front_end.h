@@ -90,6 +90,10 @@ struct Job_Menu {
 // 40011 (the program ends); other ids do nothing.
 bool job_menu_command(const Job_Menu& menu, int id);
 
+// The question before edits not saved are dropped, about the job file named: the answer
+// (platform::Answer_Yes, Answer_No, or another for Cancel).
+int ask_unsaved_changes(const std::string& name);
+
 // The program's event loop, with field-change events enabled while it runs: each event goes to
 // handle(type, value, value2) until a close request or until handle returns false.
 void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle);

@@ -196,10 +196,7 @@ bool may_close() {
   Status = 0;
   if (dialog_contents() == Saved_Dialog) return true;
   const std::string name = blank(Input.code) ? std::string("the new control file") : rtrim(Input.code) + ".red";
-  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
-                  "The control data of " + name + " were changed.\r\nSave them before they are lost?",
-                  "Unsaved Changes");
-  const int answer = PK::WInfoDialog(PK::Exit_Button);
+  const int answer = front_end::ask_unsaved_changes(name);
   if (answer == platform::Answer_No) return true;
   if (answer != platform::Answer_Yes) return false;
   Gsorvik_Menu(40005);

@@ -300,10 +300,7 @@ const front_end::Job_Menu Gvalsum_Menu{
 bool may_close() {
   if (form_contents() == Saved_Form) return true;
   const std::string name = blank(Job.code) ? std::string("the new job file") : rtrim(Job.code) + ".kxf";
-  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
-                  "The control data of " + name + " were changed.\r\nSave them before they are lost?",
-                  "Unsaved Changes");
-  const int answer = PK::WInfoDialog(PK::Exit_Button);
+  const int answer = front_end::ask_unsaved_changes(name);
   if (answer == platform::Answer_No) return true;
   if (answer != platform::Answer_Yes) return false;
   front_end::job_menu_command(Gvalsum_Menu, 40008);
