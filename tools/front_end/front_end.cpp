@@ -5,9 +5,11 @@
 #include <map>
 #include <set>
 
+#include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
+#include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/text_lines.h"
 
@@ -99,7 +101,30 @@ void open_main_window(const std::string& title, int dialog, int x, int y) {
   PK::WDialogShowInMainWindow();
 }
 
-void show_text_file(const std::string& file, const std::string& title, int dialog) {
+namespace {
+
+void set_main_status(const std::string& text) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->status = text;
+  platform::changed(0, platform::Change::Status);
+}
+
+}  // namespace
+
+void show_text_file(const std::string& file, const std::string& title, int dialog,
+                    const std::optional<Editor_Lock>& lock) {
+  std::vector<std::pair<int, bool>> greyed;
+  std::string status;
+  if (lock) {
+    for (int id : lock->commands)
+      if (const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(id)) {
+        greyed.emplace_back(id, item->greyed);
+        PK::WMenuSetState(id, 1, 0);
+      }
+    if (const platform::Window* w = platform::window(0)) status = w->status;
+    set_main_status(lock->status);
+  }
   // The form takes no typing while the editor is open (its commands are not handled then, and
   // what the caller does after may read the form anew): its fields are disabled, visibly, and
   // get their states back when the editor closes.
@@ -125,6 +150,9 @@ void show_text_file(const std::string& file, const std::string& title, int dialo
   PK::WindowCloseChild(handle);
   PK::WDialogSelect(dialog);
   for (const auto& [id, state] : states) PK::WDialogFieldState(id, state);
+  if (!lock) return;
+  for (const auto& [id, grey] : greyed) PK::WMenuSetState(id, 1, grey ? 0 : 1);
+  set_main_status(status);
 }
 
 void open_help_file(const std::string& suite_folder, char sep, bool windows, const std::string& chm,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,11 +54,22 @@ bool get_text(int field, std::string& into, std::size_t width);
 // of the screen where both are given, in the middle of the screen otherwise.
 void open_main_window(const std::string& title, int dialog, int x = -1, int y = -1);
 
+// What the main window shows while the text editor is open: the menu commands (of menu 30001,
+// with their tool-bar buttons) greyed meanwhile, since the editor takes their events, and the
+// status line that says why.
+struct Editor_Lock {
+  std::vector<int> commands;
+  std::string status;
+};
+
 // file in the kit's text editor, in a child window titled title (800 x 600). The editor is modal
 // for the program: events are dropped until its close request, and the fields of dialog `dialog`
 // are disabled meanwhile (so that nothing typed into the form then is lost). Dialog `dialog` is
-// selected again after, its fields in their states from before.
-void show_text_file(const std::string& file, const std::string& title, int dialog);
+// selected again after, its fields in their states from before. With lock, its commands are
+// greyed and its status shown while the editor is open; they and the status line come back as
+// they were.
+void show_text_file(const std::string& file, const std::string& title, int dialog,
+                    const std::optional<Editor_Lock>& lock = std::nullopt);
 
 // The help of the suite's folder suite_folder (nothing when it is blank): Help/chm on Windows,
 // Html/html elsewhere, with sep between the parts.

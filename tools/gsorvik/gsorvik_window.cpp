@@ -29,6 +29,11 @@ namespace PK = pull_kit;
 namespace MW = KSX_Message_Window;
 constexpr int Dlg = 102;
 const std::string Red_Filter = "Sorvik Input Files (*.red) |*.red|";
+// The editor takes every event until it closes: the window's commands are greyed meanwhile,
+// with the reason on the status line.
+const front_end::Editor_Lock Editor_Lock{
+    {40002, 40003, 40005, 40006, 40007, 40008, 40010, 40011, 40012, 40013, 40014, 40015},
+    "Close the text editor to use the menu."};
 constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027,
                                1034, 1030, 1032, 1037, 1038, 1042, 1043};
 
@@ -419,20 +424,7 @@ void View_Sorvik_File(const std::string& extension, const std::optional<std::str
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
-  // The editor takes every event until it closes: the window's commands are greyed meanwhile,
-  // with the reason on the status line, and come back as they were.
-  constexpr int Commands[] = {40002, 40003, 40005, 40006, 40007, 40008, 40010, 40011, 40012, 40013, 40014, 40015};
-  std::vector<std::pair<int, bool>> greyed;
-  for (int id : Commands)
-    if (const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(id)) {
-      greyed.emplace_back(id, item->greyed);
-      PK::WMenuSetState(id, 1, 0);
-    }
-  const std::string status = Status_Parts[0];
-  set_status_part(1, "Close the text editor to use the menu. Work Directory:");
-  front_end::show_text_file(file, "Sorvik Text Editor", Dlg);
-  for (const auto& [id, grey] : greyed) PK::WMenuSetState(id, 1, grey ? 0 : 1);
-  set_status_part(1, status);
+  front_end::show_text_file(file, "Sorvik Text Editor", Dlg, Editor_Lock);
 }
 
 void Gsorvik_Menu(int id) {

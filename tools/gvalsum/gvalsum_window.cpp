@@ -17,6 +17,11 @@ namespace PK = pull_kit;
 namespace MW = KSX_Message_Window;
 constexpr int Dlg = 101;
 constexpr int Running_Dlg = 105;
+// The editor takes every event until it closes: the window's commands are greyed meanwhile,
+// with the reason on the status line.
+const front_end::Editor_Lock Editor_Lock{
+    {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40010, 40011, 40013, 40014},
+    "Close the text editor to use the menu."};
 
 using front_end::blank;
 using front_end::cut;
@@ -219,19 +224,7 @@ void View_Valsum_File(const std::string& extension, const std::optional<std::str
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
-  // The editor takes every event until it closes: the window's commands are greyed meanwhile,
-  // with the reason on the status line, and come back as they were.
-  constexpr int Commands[] = {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40010, 40011, 40013, 40014};
-  std::vector<std::pair<int, bool>> greyed;
-  for (int id : Commands)
-    if (const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(id)) {
-      greyed.emplace_back(id, item->greyed);
-      PK::WMenuSetState(id, 1, 0);
-    }
-  set_status("Close the text editor to use the menu.");
-  front_end::show_text_file(file, "Valsum Text Editor", Dlg);
-  for (const auto& [id, grey] : greyed) PK::WMenuSetState(id, 1, grey ? 0 : 1);
-  set_status("");
+  front_end::show_text_file(file, "Valsum Text Editor", Dlg, Editor_Lock);
 }
 
 void Run_Valsum(const std::string& program) {
