@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/fitting/peak_fit.h"
@@ -364,12 +365,13 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     message = G.Peak_Search.PeakDetect_Error_Text;
     return;
   }
-  if (r.count > Max_Search_Peaks) {
-    message = "Maximum number of peaks reached!";
-    return;
-  }
+  // A search beyond the list's capacity keeps the peaks found first (lowest x) and says so; the
+  // message then comes with a cleared error flag.
+  const int count = std::min(r.count, Max_Search_Peaks);
   G.Indexing.PeakList.peaks.clear();
-  for (int i = 0; i < r.count; ++i) G.Indexing.PeakList.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
+  for (int i = 0; i < count; ++i) G.Indexing.PeakList.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
+  if (r.count > Max_Search_Peaks)
+    message = "Maximum number of peaks reached! The first " + std::to_string(Max_Search_Peaks) + " peaks are kept.";
   error = false;
 }
 
@@ -434,6 +436,7 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     if (trim(message) != "Cancelled") Show_Error_Box(message);
     return;
   }
+  if (!trim(message).empty()) Show_Info_Box(message);
   int count = static_cast<int>(G.Indexing.PeakList.peaks.size());
   if (count > Max_Fit_Peaks) {
     Show_Info_Box("The maximum number of peaks to fit was reached!");

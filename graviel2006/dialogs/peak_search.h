@@ -47,7 +47,8 @@ void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n,
                       std::vector<double>* z = nullptr);
 
 // The search dialogs: error false when the list was replaced, else true with the message
-// ("Cancelled" for a cancel).
+// ("Cancelled" for a cancel). A peak search that finds more than Max_Search_Peaks keeps the first
+// Max_Search_Peaks of them, error false, and says so in the message.
 void Search_Peaks_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
 void Search_Satellites_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
 void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& message);

@@ -270,6 +270,31 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST(PeakSearch, MorePeaksThanTheListHoldsKeepTheFirstAndSaySo) {
+  // Peaks every 0.5 degrees: far more than the list holds.
+  std::vector<Peak> peaks;
+  for (double c = 10.5; c < 139.9; c += 0.5) peaks.push_back({c, 1000, 0.1});
+  ASSERT_GT(peaks.size(), 250u);
+  const std::string note = "Maximum number of peaks reached! The first 200 peaks are kept.";
+  // The menu's peak search, then the fit's automatic detection (which then cuts to its own limit).
+  Session session("search_too_many",
+                  platform::Script{}.dialog(148, {}, 1).box().dialog(148, {}, 1).box().box());
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  load(G, simulate(peaks, 10, 140, 0.01, 200, 0.0, false));
+  G.Indexing.PeakList.peaks = {{1, 1, 1}};
+  ASSERT_TRUE(Run_Peak_Command(G, 40092));
+  ASSERT_EQ(G.Indexing.PeakList.peaks.size(), 200u);
+  for (std::size_t i = 0; i < 200; ++i) EXPECT_NEAR(G.Indexing.PeakList.peaks[i][0], peaks[i].centre, 0.01) << i;
+  Search_Fit_Peaks(G);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, Max_Fit_Peaks);
+  std::vector<std::string> infos;
+  for (const auto& r : platform::Scripted.of("box"))
+    if (r.box.title == "Information Message") infos.push_back(r.box.text);
+  EXPECT_EQ(infos, (std::vector<std::string>{note, note, "The maximum number of peaks to fit was reached!"}));
+  EXPECT_TRUE(session.errors().empty());
+}
+
 TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLimits) {
   Session session("search_edits", platform::Script{}.box().box().box());
   Graviel2006_Job& G = session.G;
