@@ -143,6 +143,8 @@ struct Anneal_State {
   ksx::Array<int, 1> atom_list{ksx::Array<int, 1>(Atom_List_Size)};
   ksx::Array<int, 1> phase_list{ksx::Array<int, 1>(Other_List_Size)};
   ksx::Array<int, 1> domain_list{ksx::Array<int, 1>(Other_List_Size)};
+  bool switches_disabled = false;           // for the rest of the call, once set
+  bool structure_failure_reported = false;  // the structure file's failure, once per call
 };
 
 bool flagged(job::Refinement_Job& J, int i) { return J.Arrays.VX(i) > 0.01; }
@@ -316,6 +318,409 @@ void Apply_SA_Move(job::Refinement_Job& J, int pattern, int phase, int i, int& c
   dom->Population(col, d) += b * delta;
 }
 
+namespace {
+
+void open_annealing_files(job::Refinement_Job& J, int p) {
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
+  if (J.Control.Ls2(p) == 6) open_or_stop(J, Movie_Unit, code + ".snl");
+  open_or_stop(J, Temp_Unit, code + ".anl");
+  file_units::write_line(Temp_Unit, "! Simulated Anneling Run from Tavrel 2000");
+  open_or_stop(J, Config_Unit, code + ".cfg");
+  file_units::write_line(Config_Unit, "! Simulated Anneling Run from Tavrel 2000");
+}
+
+// The cost label follows the phases visited: flipping ratios, then the chi-squared switch.
+void update_cost_label(job::Refinement_Job& J, int p, int k) {
+  if (J.Reflections.Int_Stats(k, p).Itypdata == 2) J.Search.Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
+  if (J.Reader.Accept_Negative) J.Search.Cost_Label = "<Chi-squared>  ";
+}
+
+void movie_header(job::Refinement_Job& J, int k) {
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(k);
+  std::string title = fixfmt::trimmed(J.Control.Title);
+  if (title.rfind("COMM", 0) == 0) title = title.substr(std::min<std::size_t>(4, title.size()));
+  file_units::write_line(Movie_Unit, "   Tavrel Simulated Annealing for: " + title);
+  file_units::write_line(Movie_Unit, fixfmt::write("(A,I4)", "NFRAMES ", std::min(J.Control.NumTemps * J.Control.NCyclM, 9999)));
+  std::vector<double> cell;
+  for (int c = 1; c <= 6; ++c) cell.push_back(J.Control.Cell_Constants(k, c, 1));
+  file_units::write_line(Movie_Unit, fixfmt::write("(A,6F12.7)", "CELL ", cell));
+  file_units::write_line(Movie_Unit, "LATT " + J.Control.Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
+  if (pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body) {
+    file_units::write_line(Movie_Unit, "Crystal Structure ");
+  } else if (std::abs(pf.Jbt) == Jbt_Magnetic || std::abs(pf.Jbt) == Jbt_Magnetic_User_Model) {
+    file_units::write_line(Movie_Unit, "Magnetic Structure ");
+    int nk = std::abs(pf.Nvk);
+    if (fixfmt::trimmed(J.Control.Minus_K_Flag(k)) == "Y") nk /= 2;
+    file_units::write_line(Movie_Unit, fixfmt::write("(A,I3)", "VECK ", nk));
+    for (int j = 1; j <= std::min(nk, Max_Prop_Vectors); ++j)
+      file_units::write_line(Movie_Unit, fixfmt::write("(A,I1,A,3F9.5)", "Vk_", j, " ", J.Control.Prop_Vectors.Value(1, j, k),
+                                                       J.Control.Prop_Vectors.Value(2, j, k), J.Control.Prop_Vectors.Value(3, j, k)));
+  }
+}
+
+void phase_headers(job::Refinement_Job& J, int p, int k, int npar) {
+  const std::string names = names_row(J, npar);
+  file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(J.Control.Phase_Name(k), 30), 30));
+  file_units::write_line(Temp_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
+  file_units::write_line(Config_Unit, "! NT    Temp   R-optimum" + names);
+  if (J.Control.Ls2(p) == 6) movie_header(J, k);
+}
+
+// What the steps of the search of one phase share.
+struct Phase_Search {
+  job::Refinement_Job& J;
+  Anneal_State& st;
+  int p = 0, k = 0, offset = 0, nat = 0;
+  int first = 0, last = 0, first_w = 0;
+  double sum_w = 0.0;       // the observations of the window
+  double cost = 0.0, best = 0.0;
+  double T = 0.0, dC = 0.0;  // the temperature and the cost change of the last move tried
+  long long moves = 0;
+  double Ms = 1.0, Mps = 1.0;  // the cycles and moves of statistics, at least 1
+};
+
+// The sums of the accepted moves of one temperature.
+struct Temperature_Sums {
+  double SR = 0.0, SabsC = 0.0, SC2 = 0.0, SC = 0.0;
+  int nA = 0, nsw = 0;
+  void accept(double dC, double c1) {
+    ++nA;
+    SabsC += std::abs(dC);
+    SR += c1;
+    SC += dC;
+    SC2 += dC * dC;
+  }
+};
+
+// The reflection block of the phase and its atom-reflection table.
+void reflection_block(Phase_Search& s) {
+  job::Refinement_Job& J = s.J;
+  const int p = s.p, k = s.k;
+  Integrated_Range(J, p, k, s.first, s.last);
+  const int nref = s.last - s.first + 1;
+  if (static_cast<long long>(s.nat) * nref > J.Run_Dimensions.MaxPOINT) {
+    Write_Message_Num(J, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", s.nat * nref, 0.0, 1);
+    Write_Message_Stop(J, " To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
+  }
+  std::array<std::array<double, 3>, 3> metric{};
+  metric[0][0] = J.Control.Phase_Pattern_Params.Value(k, 6, p);
+  metric[1][1] = J.Control.Phase_Pattern_Params.Value(k, 7, p);
+  metric[2][2] = J.Control.Phase_Pattern_Params.Value(k, 8, p);
+  metric[1][2] = J.Control.Phase_Pattern_Params.Value(k, 9, p);
+  metric[0][2] = J.Control.Phase_Pattern_Params.Value(k, 10, p);
+  metric[0][1] = J.Control.Phase_Pattern_Params.Value(k, 11, p);
+  Fill_Atom_Refl_Table(J, p, k, s.offset, s.last, s.first, metric);
+}
+
+// The window of the search, its sum of observations, the emptied solution store and the
+// initial steps.
+void search_window(Phase_Search& s) {
+  job::Refinement_Job& J = s.J;
+  const int p = s.p, nref = s.last - s.first + 1;
+  if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
+  s.first_w = s.last - J.Control.Num_Ref + 1;
+  J.Cycle.Current_Cycle = 0;
+  s.sum_w = 0.0;
+  for (int j = s.first_w; j <= s.last; ++j)
+    if (J.Arrays.FOBS(j, p) >= J.Reader.RMub(s.k, p) * J.Arrays.SIGM(j, p) && J.Arrays.FOBS(j, p) > 0.0) s.sum_w += J.Arrays.FOBS(j, p);
+  for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) J.Search.Solution_Cost[static_cast<std::size_t>(j)] = 9.9999e34;
+  for (int i = 1; i <= s.st.npar; ++i) {
+    s.st.step[static_cast<std::size_t>(i)] = J.Control.NAlgor == 0 && !flagged(J, i) ? range_of(J, i) : J.Arrays.DVX(i);
+    s.st.c[static_cast<std::size_t>(i)] = 2.0;
+  }
+}
+
+double window_cost(Phase_Search& s) {
+  ++s.J.Cycle.Current_Cycle;
+  double c1 = 0.0;
+  Calc_SA_Cost(s.J, s.p, s.k, s.offset, s.last, s.first_w, s.sum_w, c1);
+  return c1;
+}
+
+void keep_if_best(Phase_Search& s) {
+  if (s.best > s.cost) {
+    s.best = s.cost;
+    Store_Solution(s.J, s.p, 1, static_cast<int>(std::min<long long>(s.moves, 2147483647)), s.k, s.offset, s.nat, s.best, 0);
+  }
+}
+
+void initial_cost(Phase_Search& s) {
+  job::Refinement_Job& J = s.J;
+  s.cost = window_cost(s);
+  s.best = s.cost;
+  Store_Solution(J, s.p, 1, 1, s.k, s.offset, s.nat, s.best, 0);
+  Write_Message(J, "");
+  Write_Message(J, " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+  to_units("");
+  to_units(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+  to_units("");
+  Write_Message(J, "");
+  everywhere(J, fixfmt::write("(A,F8.2)", " => Initial configuration cost: ", s.cost));
+  everywhere(J, " => Initial configuration state vector: ");
+  parameter_block(J, s.st.npar, {s.st.x}, true);
+}
+
+// The Metropolis test: a rise of the cost is taken with the probability exp(-dC/T).
+bool metropolis(double d, double T) {
+  if (d <= 0.0) return true;
+  const double q = d / T;
+  const double pr = q > 88.7228 ? 0.0 : std::exp(-q);
+  return uniform() < pr;
+}
+
+// One trial move of parameter i, kept or undone.
+void move_parameter(Phase_Search& s, int i, int t, int& cursor, Temperature_Sums& sums) {
+  job::Refinement_Job& J = s.J;
+  Anneal_State& st = s.st;
+  const std::size_t ii = static_cast<std::size_t>(i);
+  double xi = st.w[ii] + (2.0 * uniform() - 1.0) * st.step[ii];
+  const double V1 = J.Arrays.VLIM1(J.Arrays.ILI(i)), V2 = J.Arrays.VLIM2(J.Arrays.ILI(i)), rg = V2 - V1;
+  if (J.Arrays.JPOUT(i) == 0) {
+    xi = std::min(V2, std::max(V1, xi));
+  } else {
+    if (xi < V1) xi += rg;
+    if (xi > V2) xi -= rg;
+  }
+  double delta = xi - st.w[ii];
+  bool halved = false;
+  Apply_SA_Move(J, s.p, s.k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
+  if (halved) xi = st.w[ii] + delta;
+  st.x[ii] = xi;
+  const double c1 = window_cost(s);
+  ++s.moves;
+  s.dC = c1 - s.cost;
+  if (!metropolis(s.dC, s.T)) {
+    if (st.atom_list(i) != 0 || st.phase_list(i) != 0) cursor -= std::abs(st.cnt[ii]) - 1;
+    double back = -delta;
+    bool h2 = false;
+    Apply_SA_Move(J, s.p, s.k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, back, h2);
+    st.x[ii] = st.w[ii];
+    return;
+  }
+  s.cost = c1;
+  st.w[ii] = xi;
+  keep_if_best(s);
+  if (t > J.Control.NumThCyc) {
+    st.nacc[ii] += 1;
+    sums.accept(s.dC, c1);
+  }
+}
+
+// The real/imaginary switches of the basis-function coefficients, one trial each.
+void try_switches(Phase_Search& s, int t, Temperature_Sums& sums) {
+  job::Refinement_Job& J = s.J;
+  Phase_Flags_Type& fk = J.Control.Phase_Flags(s.k);
+  for (int j = 1; j <= std::min(J.Control.Var_Real_Imag, 12); ++j) {
+    const int m = J.Reader.Real_Imag_Switch[static_cast<std::size_t>(j - 1)];
+    if (m < 1 || m > 12) continue;
+    int& sw = fk.Basis_Imag[static_cast<std::size_t>(m - 1)];
+    const int old = sw;
+    sw = uniform() < 0.5 ? 0 : 1;
+    const double c1 = window_cost(s);
+    ++s.moves;
+    s.dC = c1 - s.cost;
+    if (!metropolis(s.dC, s.T)) {
+      sw = old;
+      continue;
+    }
+    s.cost = c1;
+    keep_if_best(s);
+    if (t > J.Control.NumThCyc) {
+      ++sums.nsw;
+      sums.accept(s.dC, c1);
+    }
+  }
+}
+
+// One cycle: a move of every parameter, the cycle's output and the switches.
+void run_cycle(Phase_Search& s, int NT, int t, Temperature_Sums& sums) {
+  job::Refinement_Job& J = s.J;
+  Anneal_State& st = s.st;
+  const int npar = st.npar;
+  int cursor = npar;
+  for (int i = 1; i <= npar; ++i) move_parameter(s, i, t, cursor, sums);
+  file_units::write_line(Config_Unit, fixfmt::write("(I4,2F10.4)", NT, s.T, s.cost) + values_row(st.w, npar));
+  structure_output(J, s.k, s.offset, s.p, st.structure_failure_reported);
+  if (t > J.Control.NumThCyc)
+    for (int i = 1; i <= npar; ++i) {
+      const std::size_t ii = static_cast<std::size_t>(i);
+      st.Sx[ii] += st.w[ii];
+      st.Sxx[ii] += st.w[ii] * st.w[ii];
+    }
+  if (J.Control.Var_Real_Imag > 0 && !st.switches_disabled) try_switches(s, t, sums);
+}
+
+// The statistics of temperature NT, its report and its line of the temperature file; gives
+// the acceptance and the mean step.
+void temperature_statistics(Phase_Search& s, int NT, Temperature_Sums& sums, double& acc, double& mean_step) {
+  job::Refinement_Job& J = s.J;
+  Anneal_State& st = s.st;
+  const int npar = st.npar;
+  if (100.0 * sums.nsw / s.Mps < 5.0) st.switches_disabled = true;
+  acc = 100.0 * sums.nA / s.Mps;
+  double n = sums.nA, meanR = 0.0;
+  if (sums.nA == 0) {
+    n = 1;
+    meanR = s.cost;
+    sums.SabsC = std::abs(s.dC);
+    sums.SC = s.dC;
+    sums.SC2 = s.dC * s.dC;
+  } else {
+    meanR = sums.SR / n;
+  }
+  const double meanAbs = sums.SabsC / n;
+  const double Cp = (sums.SC2 / n - (sums.SC / n) * (sums.SC / n)) / (s.T * s.T);
+  const std::size_t n1 = static_cast<std::size_t>(npar + 1);
+  std::vector<double> a(n1, 0.0), sg(n1, 0.0);
+  mean_step = 0.0;
+  for (int i = 1; i <= npar; ++i) {
+    const std::size_t ii = static_cast<std::size_t>(i);
+    a[ii] = st.Sx[ii] / s.Ms;
+    sg[ii] = std::sqrt(std::abs(st.Sxx[ii] / s.Ms - a[ii] * a[ii]));
+    mean_step += st.step[ii];
+  }
+  mean_step /= std::max(npar, 1);
+  const std::string line1 = fixfmt::write("(A,I3,2(A,F6.2),2(A,F8.4))", " => NT:", NT, " Temp:", s.T, " (%Acc):", acc,
+                                          "  <Step>:", mean_step, "  " + J.Search.Cost_Label + ":", meanR);
+  Write_Message(J, line1);
+  to_units("");
+  to_units(line1);
+  everywhere(J, fixfmt::write("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", meanAbs, "     Cp:", Cp,
+                           "     Num-RF-Evaluations: ", static_cast<int>(std::min<long long>(s.moves, 2147483647))));
+  to_units(" => Average value of parameters, sigmas and steps:");
+  parameter_block(J, npar, {a, sg, st.step}, false);
+  for (int i = 1; i <= npar; ++i) {
+    J.Arrays.VALX(J.Arrays.ILI(i)) = a[static_cast<std::size_t>(i)];
+    J.Arrays.SVALX(J.Arrays.ILI(i)) = sg[static_cast<std::size_t>(i)];
+  }
+  file_units::write_line(Temp_Unit, fixfmt::write("(I4,5F10.4)", NT, s.T, meanR, acc, mean_step, Cp) + values_row(a, npar));
+}
+
+// Corana's rule: each step grows or shrinks with the acceptance of its parameter.
+void adapt_steps(Phase_Search& s) {
+  Anneal_State& st = s.st;
+  for (int i = 1; i <= st.npar; ++i) {
+    const std::size_t ii = static_cast<std::size_t>(i);
+    const double r = st.nacc[ii] / s.Ms;
+    if (r > 0.6) st.step[ii] *= 1.0 + st.c[ii] * (r - 0.6) / 0.4;
+    else if (r < 0.4) st.step[ii] /= 1.0 + st.c[ii] * (0.4 - r) / 0.4;
+    st.step[ii] = std::min(st.step[ii], range_of(s.J, i));
+  }
+}
+
+void normalise_domains(job::Refinement_Job& J, int k) {
+  Magnetic_Domain_Set* dom = code_places::domain_set(J, k);
+  if (!dom || code_places::domain_count(*dom) < 1) return;
+  const int nd = code_places::domain_count(*dom);
+  double sum = 0.0;
+  for (int d = 1; d <= nd; ++d) sum += dom->Population(1, d) + dom->Population(2, d);
+  if (sum != 0.0)
+    for (int d = 1; d <= nd; ++d) {
+      dom->Population(1, d) /= sum;
+      dom->Population(2, d) /= sum;
+    }
+}
+
+// The temperatures of the search, until the acceptance or the mean step stops it.
+void temperature_loop(Phase_Search& s) {
+  job::Refinement_Job& J = s.J;
+  Anneal_State& st = s.st;
+  s.T = J.Control.NumTemps >= 1 ? J.Control.T_ini / J.Control.Anneal : J.Control.T_ini;
+  s.moves = 0;
+  const double M = J.Control.NCyclM - J.Control.NumThCyc;
+  const double Mp = M * st.npar;
+  s.Ms = M > 0.0 ? M : 1.0, s.Mps = Mp > 0.0 ? Mp : 1.0;
+  s.dC = 0.0;
+  for (int NT = 1; NT <= J.Control.NumTemps; ++NT) {
+    std::fill(st.nacc.begin(), st.nacc.end(), 0);
+    std::fill(st.Sx.begin(), st.Sx.end(), 0.0);
+    std::fill(st.Sxx.begin(), st.Sxx.end(), 0.0);
+    Temperature_Sums sums;
+    s.T = J.Control.Anneal * s.T;
+    for (int t = 1; t <= J.Control.NCyclM; ++t) run_cycle(s, NT, t, sums);
+    double acc = 0.0, mean_step = 0.0;
+    temperature_statistics(s, NT, sums, acc, mean_step);
+    if (J.Control.Ls2(s.p) == 4) {
+      double unused = 0.0;
+      Calc_SA_Cost(J, s.p, s.k, s.offset, s.last, s.first_w, s.sum_w, unused, "plot");
+      int nt = NT;
+      Show_Progress(J, nt);
+    }
+    if (acc - J.Control.Accept <= 0.0) break;
+    if (J.Control.NAlgor == 0 || J.Control.NAlgor == 1) {
+      if (J.Control.Accept > mean_step) break;
+      adapt_steps(s);
+    }
+    normalise_domains(J, s.k);
+  }
+}
+
+// The best configuration over the whole block, its cost and the report of the solutions.
+void end_of_phase(Phase_Search& s) {
+  job::Refinement_Job& J = s.J;
+  const int p = s.p, k = s.k, npar = s.st.npar;
+  Apply_Solution(J, p, k, s.offset, s.nat);
+  ++J.Cycle.Current_Cycle;
+  double final_cost = 0.0;
+  Calc_SA_Cost(J, p, k, s.offset, s.last, s.first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
+  J.Reflections.Int_Stats(k, p).RF2 = final_cost;
+  Write_Message(J, "");
+  Write_Message_Num(J, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
+  to_units("");
+  to_units(fixfmt::write("(5X,A,I3)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k));
+  to_units("");
+  std::string refl = " -> Configuration parameters (       reflections):";
+  refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
+  everywhere(J, refl);
+  to_units("");
+  for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) {
+    const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(J.Search.Cost_Label) + ": ",
+                                          J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
+    Write_Message(J, "   ");
+    Write_Message(J, sol);
+    file_units::write_line(Unit::Summary, "");
+    file_units::write_line(Unit::Summary, sol);
+    file_units::write_line(Unit::Listing, "");
+    file_units::write_line(Unit::Listing, sol);
+    std::vector<double> v(static_cast<std::size_t>(npar + 1), 0.0);
+    for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = J.Arrays.SOLUC(J.Arrays.ILI(i), j);
+    parameter_block(J, npar, {v}, true);
+  }
+  if (J.Control.Phase_Flags(k).Jbt < 0) Write_Moment_Fourier(J, p, k, s.offset);
+}
+
+void anneal_phase(job::Refinement_Job& J, Anneal_State& st, int p, int k) {
+  Phase_Search s{J, st};
+  s.p = p, s.k = k;
+  s.offset = Search_Atom_Offset(J, k), s.nat = J.Control.Phase_Flags(k).Nat;
+  phase_headers(J, p, k, st.npar);
+  reflection_block(s);
+  search_window(s);
+  initial_configuration(J, st, p, k, s.offset, s.nat);
+  st.w = st.x;
+  build_place_lists(J, st, p, k, s.offset, s.nat);
+  initial_cost(s);
+  temperature_loop(s);
+  end_of_phase(s);
+}
+
+// The final profile section of a search on profile points.
+void final_profile(job::Refinement_Job& J) {
+  const std::string dash(92, '-');
+  file_units::write_line(Unit::Listing, "");
+  file_units::write_line(Unit::Listing, "");
+  file_units::write_line(Unit::Listing, dash);
+  file_units::write_line(Unit::Listing,
+                         "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  file_units::write_line(Unit::Listing, dash);
+  file_units::write_line(Unit::Listing, "");
+  file_units::write_line(Unit::Listing, "");
+  for (const Spr_Point& pt : J.Reader.Spr_Points)
+    file_units::write_line(Unit::Listing, fixfmt::write("(4F14.5)", pt.X, pt.Yobs + pt.Backg, pt.Ycal + pt.Backg, pt.Backg));
+}
+
+}  // namespace
+
 void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   const int p = pattern;
   Anneal_State st;
@@ -327,303 +732,13 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));
 
   J.Search.Cost_Label = (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
-  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-  if (J.Control.Ls2(p) == 6) open_or_stop(J, Movie_Unit, code + ".snl");
-  open_or_stop(J, Temp_Unit, code + ".anl");
-  file_units::write_line(Temp_Unit, "! Simulated Anneling Run from Tavrel 2000");
-  open_or_stop(J, Config_Unit, code + ".cfg");
-  file_units::write_line(Config_Unit, "! Simulated Anneling Run from Tavrel 2000");
-  bool switches_disabled = false;
+  open_annealing_files(J, p);
   bool annealed = false;
-  bool structure_failure_reported = false;
-
   for (int k = 1; k <= J.Control.Nph; ++k) {
-    if (J.Reflections.Int_Stats(k, p).Itypdata == 2) J.Search.Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
-    if (J.Reader.Accept_Negative) J.Search.Cost_Label = "<Chi-squared>  ";
+    update_cost_label(J, p, k);
     if (std::abs(J.Control.Irf(k, p)) != 4) continue;
     annealed = true;
-    const Phase_Flags_Type& pf = J.Control.Phase_Flags(k);
-    const int offset = Search_Atom_Offset(J, k), nat = pf.Nat;
-    // Phase headers.
-    const std::string names = names_row(J, npar);
-    file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(J.Control.Phase_Name(k), 30), 30));
-    file_units::write_line(Temp_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
-    file_units::write_line(Config_Unit, "! NT    Temp   R-optimum" + names);
-    if (J.Control.Ls2(p) == 6) {
-      std::string title = fixfmt::trimmed(J.Control.Title);
-      if (title.rfind("COMM", 0) == 0) title = title.substr(std::min<std::size_t>(4, title.size()));
-      file_units::write_line(Movie_Unit, "   Tavrel Simulated Annealing for: " + title);
-      file_units::write_line(Movie_Unit, fixfmt::write("(A,I4)", "NFRAMES ", std::min(J.Control.NumTemps * J.Control.NCyclM, 9999)));
-      std::vector<double> cell;
-      for (int c = 1; c <= 6; ++c) cell.push_back(J.Control.Cell_Constants(k, c, 1));
-      file_units::write_line(Movie_Unit, fixfmt::write("(A,6F12.7)", "CELL ", cell));
-      file_units::write_line(Movie_Unit, "LATT " + J.Control.Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
-      if (pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body) {
-        file_units::write_line(Movie_Unit, "Crystal Structure ");
-      } else if (std::abs(pf.Jbt) == Jbt_Magnetic || std::abs(pf.Jbt) == Jbt_Magnetic_User_Model) {
-        file_units::write_line(Movie_Unit, "Magnetic Structure ");
-        int nk = std::abs(pf.Nvk);
-        if (fixfmt::trimmed(J.Control.Minus_K_Flag(k)) == "Y") nk /= 2;
-        file_units::write_line(Movie_Unit, fixfmt::write("(A,I3)", "VECK ", nk));
-        for (int j = 1; j <= std::min(nk, Max_Prop_Vectors); ++j)
-          file_units::write_line(Movie_Unit, fixfmt::write("(A,I1,A,3F9.5)", "Vk_", j, " ", J.Control.Prop_Vectors.Value(1, j, k),
-                                                           J.Control.Prop_Vectors.Value(2, j, k), J.Control.Prop_Vectors.Value(3, j, k)));
-      }
-    }
-    // Reflection block and the atom-reflection table.
-    int first = 0, last = 0;
-    Integrated_Range(J, p, k, first, last);
-    const int nref = last - first + 1;
-    if (static_cast<long long>(nat) * nref > J.Run_Dimensions.MaxPOINT) {
-      Write_Message_Num(J, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0, 1);
-      Write_Message_Stop(J, " To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
-    }
-    std::array<std::array<double, 3>, 3> metric{};
-    metric[0][0] = J.Control.Phase_Pattern_Params.Value(k, 6, p);
-    metric[1][1] = J.Control.Phase_Pattern_Params.Value(k, 7, p);
-    metric[2][2] = J.Control.Phase_Pattern_Params.Value(k, 8, p);
-    metric[1][2] = J.Control.Phase_Pattern_Params.Value(k, 9, p);
-    metric[0][2] = J.Control.Phase_Pattern_Params.Value(k, 10, p);
-    metric[0][1] = J.Control.Phase_Pattern_Params.Value(k, 11, p);
-    Fill_Atom_Refl_Table(J, p, k, offset, last, first, metric);
-    if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
-    const int first_w = last - J.Control.Num_Ref + 1;
-    J.Cycle.Current_Cycle = 0;
-    double sum_w = 0.0;
-    for (int j = first_w; j <= last; ++j)
-      if (J.Arrays.FOBS(j, p) >= J.Reader.RMub(k, p) * J.Arrays.SIGM(j, p) && J.Arrays.FOBS(j, p) > 0.0) sum_w += J.Arrays.FOBS(j, p);
-    for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) J.Search.Solution_Cost[static_cast<std::size_t>(j)] = 9.9999e34;
-    for (int i = 1; i <= npar; ++i) {
-      st.step[static_cast<std::size_t>(i)] = J.Control.NAlgor == 0 && !flagged(J, i) ? range_of(J, i) : J.Arrays.DVX(i);
-      st.c[static_cast<std::size_t>(i)] = 2.0;
-    }
-    initial_configuration(J, st, p, k, offset, nat);
-    st.w = st.x;
-    build_place_lists(J, st, p, k, offset, nat);
-
-    ++J.Cycle.Current_Cycle;
-    double cost = 0.0;
-    Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, cost);
-    double best = cost;
-    Store_Solution(J, p, 1, 1, k, offset, nat, best, 0);
-    // Initial-configuration report.
-    Write_Message(J, "");
-    Write_Message(J, " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
-    to_units("");
-    to_units(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
-    to_units("");
-    Write_Message(J, "");
-    everywhere(J, fixfmt::write("(A,F8.2)", " => Initial configuration cost: ", cost));
-    everywhere(J, " => Initial configuration state vector: ");
-    parameter_block(J, npar, {st.x}, true);
-
-    // Temperature loop.
-    double T = J.Control.NumTemps >= 1 ? J.Control.T_ini / J.Control.Anneal : J.Control.T_ini;
-    long long moves = 0;
-    const double M = J.Control.NCyclM - J.Control.NumThCyc;
-    const double Mp = M * npar;
-    const double Ms = M > 0.0 ? M : 1.0, Mps = Mp > 0.0 ? Mp : 1.0;
-    double dC = 0.0;
-    for (int NT = 1; NT <= J.Control.NumTemps; ++NT) {
-      std::fill(st.nacc.begin(), st.nacc.end(), 0);
-      std::fill(st.Sx.begin(), st.Sx.end(), 0.0);
-      std::fill(st.Sxx.begin(), st.Sxx.end(), 0.0);
-      double SR = 0.0, SabsC = 0.0, SC2 = 0.0, SC = 0.0;
-      int nA = 0, nsw = 0;
-      T = J.Control.Anneal * T;
-      auto metropolis = [&](double d) {
-        if (d <= 0.0) return true;
-        const double q = d / T;
-        const double pr = q > 88.7228 ? 0.0 : std::exp(-q);
-        return uniform() < pr;
-      };
-      for (int t = 1; t <= J.Control.NCyclM; ++t) {
-        int cursor = npar;
-        for (int i = 1; i <= npar; ++i) {
-          const std::size_t ii = static_cast<std::size_t>(i);
-          double xi = st.w[ii] + (2.0 * uniform() - 1.0) * st.step[ii];
-          const double V1 = J.Arrays.VLIM1(J.Arrays.ILI(i)), V2 = J.Arrays.VLIM2(J.Arrays.ILI(i)), rg = V2 - V1;
-          if (J.Arrays.JPOUT(i) == 0) {
-            xi = std::min(V2, std::max(V1, xi));
-          } else {
-            if (xi < V1) xi += rg;
-            if (xi > V2) xi -= rg;
-          }
-          double delta = xi - st.w[ii];
-          bool halved = false;
-          Apply_SA_Move(J, p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
-          if (halved) xi = st.w[ii] + delta;
-          st.x[ii] = xi;
-          ++J.Cycle.Current_Cycle;
-          double c1 = 0.0;
-          Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, c1);
-          ++moves;
-          dC = c1 - cost;
-          if (!metropolis(dC)) {
-            if (st.atom_list(i) != 0 || st.phase_list(i) != 0) cursor -= std::abs(st.cnt[ii]) - 1;
-            double back = -delta;
-            bool h2 = false;
-            Apply_SA_Move(J, p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, back, h2);
-            st.x[ii] = st.w[ii];
-            continue;
-          }
-          cost = c1;
-          st.w[ii] = xi;
-          if (best > cost) {
-            best = cost;
-            Store_Solution(J, p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
-          }
-          if (t > J.Control.NumThCyc) {
-            st.nacc[ii] += 1;
-            ++nA;
-            SabsC += std::abs(dC);
-            SR += c1;
-            SC += dC;
-            SC2 += dC * dC;
-          }
-        }
-        // Cycle output.
-        file_units::write_line(Config_Unit, fixfmt::write("(I4,2F10.4)", NT, T, cost) + values_row(st.w, npar));
-        structure_output(J, k, offset, p, structure_failure_reported);
-        if (t > J.Control.NumThCyc)
-          for (int i = 1; i <= npar; ++i) {
-            const std::size_t ii = static_cast<std::size_t>(i);
-            st.Sx[ii] += st.w[ii];
-            st.Sxx[ii] += st.w[ii] * st.w[ii];
-          }
-        // Real/imaginary switches of the basis-function coefficients.
-        if (J.Control.Var_Real_Imag > 0 && !switches_disabled) {
-          Phase_Flags_Type& fk = J.Control.Phase_Flags(k);
-          for (int j = 1; j <= std::min(J.Control.Var_Real_Imag, 12); ++j) {
-            const int m = J.Reader.Real_Imag_Switch[static_cast<std::size_t>(j - 1)];
-            if (m < 1 || m > 12) continue;
-            int& sw = fk.Basis_Imag[static_cast<std::size_t>(m - 1)];
-            const int old = sw;
-            sw = uniform() < 0.5 ? 0 : 1;
-            ++J.Cycle.Current_Cycle;
-            double c1 = 0.0;
-            Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, c1);
-            ++moves;
-            dC = c1 - cost;
-            if (!metropolis(dC)) {
-              sw = old;
-              continue;
-            }
-            cost = c1;
-            if (best > cost) {
-              best = cost;
-              Store_Solution(J, p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
-            }
-            if (t > J.Control.NumThCyc) {
-              ++nsw;
-              ++nA;
-              SabsC += std::abs(dC);
-              SR += c1;
-              SC += dC;
-              SC2 += dC * dC;
-            }
-          }
-        }
-      }
-      // Statistics of the temperature.
-      if (100.0 * nsw / Mps < 5.0) switches_disabled = true;
-      const double acc = 100.0 * nA / Mps;
-      double n = nA, meanR = 0.0;
-      if (nA == 0) {
-        n = 1;
-        meanR = cost;
-        SabsC = std::abs(dC);
-        SC = dC;
-        SC2 = dC * dC;
-      } else {
-        meanR = SR / n;
-      }
-      const double meanAbs = SabsC / n;
-      const double Cp = (SC2 / n - (SC / n) * (SC / n)) / (T * T);
-      std::vector<double> a(n1, 0.0), sg(n1, 0.0);
-      double mean_step = 0.0;
-      for (int i = 1; i <= npar; ++i) {
-        const std::size_t ii = static_cast<std::size_t>(i);
-        a[ii] = st.Sx[ii] / Ms;
-        sg[ii] = std::sqrt(std::abs(st.Sxx[ii] / Ms - a[ii] * a[ii]));
-        mean_step += st.step[ii];
-      }
-      mean_step /= std::max(npar, 1);
-      // Temperature report.
-      const std::string line1 = fixfmt::write("(A,I3,2(A,F6.2),2(A,F8.4))", " => NT:", NT, " Temp:", T, " (%Acc):", acc,
-                                              "  <Step>:", mean_step, "  " + J.Search.Cost_Label + ":", meanR);
-      Write_Message(J, line1);
-      to_units("");
-      to_units(line1);
-      everywhere(J, fixfmt::write("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", meanAbs, "     Cp:", Cp,
-                               "     Num-RF-Evaluations: ", static_cast<int>(std::min<long long>(moves, 2147483647))));
-      to_units(" => Average value of parameters, sigmas and steps:");
-      parameter_block(J, npar, {a, sg, st.step}, false);
-      for (int i = 1; i <= npar; ++i) {
-        J.Arrays.VALX(J.Arrays.ILI(i)) = a[static_cast<std::size_t>(i)];
-        J.Arrays.SVALX(J.Arrays.ILI(i)) = sg[static_cast<std::size_t>(i)];
-      }
-      file_units::write_line(Temp_Unit, fixfmt::write("(I4,5F10.4)", NT, T, meanR, acc, mean_step, Cp) + values_row(a, npar));
-      if (J.Control.Ls2(p) == 4) {
-        double unused = 0.0;
-        Calc_SA_Cost(J, p, k, offset, last, first_w, sum_w, unused, "plot");
-        int nt = NT;
-        Show_Progress(J, nt);
-      }
-      if (acc - J.Control.Accept <= 0.0) break;
-      if (J.Control.NAlgor == 0 || J.Control.NAlgor == 1) {
-        if (J.Control.Accept > mean_step) break;
-        for (int i = 1; i <= npar; ++i) {
-          const std::size_t ii = static_cast<std::size_t>(i);
-          const double r = st.nacc[ii] / Ms;
-          if (r > 0.6) st.step[ii] *= 1.0 + st.c[ii] * (r - 0.6) / 0.4;
-          else if (r < 0.4) st.step[ii] /= 1.0 + st.c[ii] * (0.4 - r) / 0.4;
-          st.step[ii] = std::min(st.step[ii], range_of(J, i));
-        }
-      }
-      Magnetic_Domain_Set* dom = code_places::domain_set(J, k);
-      if (dom && code_places::domain_count(*dom) >= 1) {
-        const int nd = code_places::domain_count(*dom);
-        double s = 0.0;
-        for (int d = 1; d <= nd; ++d) s += dom->Population(1, d) + dom->Population(2, d);
-        if (s != 0.0)
-          for (int d = 1; d <= nd; ++d) {
-            dom->Population(1, d) /= s;
-            dom->Population(2, d) /= s;
-          }
-      }
-    }
-
-    // End of the phase: the best configuration over the whole block.
-    Apply_Solution(J, p, k, offset, nat);
-    ++J.Cycle.Current_Cycle;
-    double final_cost = 0.0;
-    Calc_SA_Cost(J, p, k, offset, last, first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
-    J.Reflections.Int_Stats(k, p).RF2 = final_cost;
-    // Best-configuration report.
-    Write_Message(J, "");
-    Write_Message_Num(J, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
-    to_units("");
-    to_units(fixfmt::write("(5X,A,I3)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k));
-    to_units("");
-    std::string refl = " -> Configuration parameters (       reflections):";
-    refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
-    everywhere(J, refl);
-    to_units("");
-    for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) {
-      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(J.Search.Cost_Label) + ": ",
-                                            J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
-      Write_Message(J, "   ");
-      Write_Message(J, sol);
-      file_units::write_line(Unit::Summary, "");
-      file_units::write_line(Unit::Summary, sol);
-      file_units::write_line(Unit::Listing, "");
-      file_units::write_line(Unit::Listing, sol);
-      std::vector<double> v(n1, 0.0);
-      for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = J.Arrays.SOLUC(J.Arrays.ILI(i), j);
-      parameter_block(J, npar, {v}, true);
-    }
-    if (pf.Jbt < 0) Write_Moment_Fourier(J, p, k, offset);
+    anneal_phase(J, st, p, k);
   }
 
   if (annealed)
@@ -632,19 +747,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
   Close_Result_File(J, Config_Unit);
   if (J.Control.Ls2(p) == 6) Close_Result_File(J, Movie_Unit);
   Write_Config_Pcr(J, p);
-  if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) {
-    const std::string dash(92, '-');
-    file_units::write_line(Unit::Listing, "");
-    file_units::write_line(Unit::Listing, "");
-    file_units::write_line(Unit::Listing, dash);
-    file_units::write_line(Unit::Listing,
-                           "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
-    file_units::write_line(Unit::Listing, dash);
-    file_units::write_line(Unit::Listing, "");
-    file_units::write_line(Unit::Listing, "");
-    for (const Spr_Point& pt : J.Reader.Spr_Points)
-      file_units::write_line(Unit::Listing, fixfmt::write("(4F14.5)", pt.X, pt.Yobs + pt.Backg, pt.Ycal + pt.Backg, pt.Backg));
-  }
+  if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) final_profile(J);
 }
 
 }  // namespace tavrel
