@@ -160,7 +160,10 @@ void Edit_General_Info(Scribon_State& S) {
       help(S, "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
-      J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;
+      // A title left as shown stays as read in the classical layout (the writer keeps that
+      // layout without the word COMM); an edited one takes the word.
+      if (!J.Reader.Single_Layout) J.Control.Title = text;
+      else if (text != fixfmt::trimmed(title)) J.Control.Title = "COMM " + text;
       switch (get_radio(1001)) {
         case 1: J.Control.Cry = 0; break;
         case 2: J.Control.Cry = 1; break;

@@ -609,8 +609,11 @@ void store_all(Scribon_State& S) {
   int classical = 0;
   pk::WDialogGetCheckBox(Chk_Classical, classical);
   if (classical != 0) {
+    // The title line stays as read while the file keeps its layout; COMM marks a title that
+    // takes the classical layout now.
+    if (!J.Reader.Single_Layout && J.Control.Title.find("COMM") == std::string::npos)
+      J.Control.Title = ("COMM " + J.Control.Title).substr(0, 150);
     J.Reader.Single_Layout = true;
-    if (J.Control.Title.find("COMM") == std::string::npos) J.Control.Title = ("COMM " + J.Control.Title).substr(0, 150);
   } else {
     J.Reader.Single_Layout = false;
     J.Control.Title = title_without_comm(J.Control.Title);

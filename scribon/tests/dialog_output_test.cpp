@@ -244,8 +244,8 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
   }
 }
 
-// OK without touching anything gives back every field (but the title, which the classical
-// layout marks with COMM), also a PCR-update value the box has no entry for (0: no update);
+// OK without touching anything gives back every field, the title included, also a PCR-update
+// value the box has no entry for (0: no update);
 // a choice made in the box still sets it.
 TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
   auto& J = tavrel::job::Job();
@@ -284,10 +284,8 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
       EXPECT_EQ(platform::Scripted.remaining(), 0u);
       EXPECT_EQ(J.Control.Pcr, c.expected);
       if (c.expected == std::stoi(c.pcr)) {
-        std::vector<std::string> differences;
-        for (const std::string& d : tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9))
-          if (d.rfind("Title:", 0) != 0) differences.push_back(d);
-        EXPECT_EQ(differences, std::vector<std::string>{});
+        EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
+                  std::vector<std::string>{});
       }
       ASSERT_TRUE(Save_Control_File(Scribon()));
     }
@@ -295,5 +293,36 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
     ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
     fs::current_path(dir.parent_path());
     EXPECT_EQ(J.Control.Pcr, c.expected);
+  }
+}
+
+// OK in the output or the general dialog with nothing changed leaves the control data as read:
+// no unsaved-changes question on exit, and a save keeps line 1 (the title) as the file had it.
+TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
+  struct Case {
+    const char* what;
+    int button;
+    Script script;
+  };
+  const Case cases[] = {{"output", Btn_Output, Script{}.push(326, 1)}, {"general", Btn_General, Script{}.push(103, 1)}};
+  const std::string original = example("pbso4_xray/pbso4.pcr");
+  const std::string title_line = original.substr(0, original.find('\n'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = example_folder("untouched", "pbso4_xray");
+    {
+      Session s(dir, c.script);
+      Start_Editor(Scribon(), {"pbso4"});
+      ASSERT_FALSE(Model_Changed(Scribon()));
+      Push_Button(c.button);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_FALSE(Model_Changed(Scribon()));
+      EXPECT_TRUE(Keep_Unsaved_Model(Scribon()));
+      EXPECT_EQ(box_texts(), std::vector<std::string>{});
+      ASSERT_TRUE(Save_Control_File(Scribon()));
+    }
+    const std::string saved = read_file(dir / "pbso4.pcr");
+    EXPECT_EQ(saved.substr(0, saved.find('\n')), title_line);
+    fs::remove_all(dir);
   }
 }
