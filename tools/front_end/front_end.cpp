@@ -225,13 +225,15 @@ int ask_unsaved_changes(const std::string& name) {
   return PK::WInfoDialog(PK::Exit_Button);
 }
 
-void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle) {
+void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle,
+                    const std::function<bool()>& may_close) {
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
   for (;;) {
     int type = 0;
     PK::Win_Message m;
     PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request || !handle(type, m.value, m.value2)) break;
+    const bool closing = type == platform::Event_Close_Request || !handle(type, m.value, m.value2);
+    if (closing && (!may_close || may_close())) break;
   }
   PK::WMessageEnable(platform::Event_Field_Changed, 0);
 }

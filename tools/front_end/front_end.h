@@ -107,7 +107,9 @@ bool job_menu_command(const Job_Menu& menu, int id);
 int ask_unsaved_changes(const std::string& name);
 
 // The program's event loop, with field-change events enabled while it runs: each event goes to
-// handle(type, value, value2) until a close request or until handle returns false.
-void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle);
+// handle(type, value, value2) until a close request or until handle returns false (an exit
+// command). Then may_close, when given, decides: false keeps the window open and the loop going.
+void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle,
+                    const std::function<bool()>& may_close = {});
 
 }  // namespace front_end

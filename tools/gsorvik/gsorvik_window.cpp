@@ -567,7 +567,7 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
   }
   Put_Sorvik_Dialog();
   remember_dialog();
-  for (bool open = true; open; open = !may_close()) front_end::run_event_loop([](int type, int value, int value2) {
+  front_end::run_event_loop([](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
       Gsorvik_Menu(value);
       if (Status == -1) return false;
@@ -587,7 +587,7 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
       }
     }
     return true;
-  });
+  }, may_close);
   return 0;
 }
 

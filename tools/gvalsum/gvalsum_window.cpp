@@ -326,12 +326,12 @@ int Main_Gvalsum(const std::vector<std::string>& args) {
   Open_Gvalsum_Window();
   Read_Valsum_Kxf();
   remember_form();
-  for (bool open = true; open; open = !may_close()) front_end::run_event_loop([](int type, int value, int value2) {
+  front_end::run_event_loop([](int type, int value, int value2) {
     if (type == platform::Event_Menu) return Gvalsum_Command(value);
     if (type == platform::Event_Push_Button) Browse_Gvalsum_Folder();
     else if (type == platform::Event_Field_Changed) Gvalsum_Count_Changed(value2);
     return true;
-  });
+  }, may_close);
   return 0;
 }
 
