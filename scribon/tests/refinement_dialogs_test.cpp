@@ -397,6 +397,25 @@ TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
   }
 }
 
+// Two rows whose rotations are picked from their lists (the first entry of the non-hexagonal
+// frames and one of the hexagonal ones) after the text cells: OK keeps both choices and saves both
+// rows, with no message.
+TEST(Restraints, RotationsPickedLastAreSavedForEveryRow) {
+  auto& J = tavrel::job::Job();
+  Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "2");
+  for (int row = 1; row <= 2; ++row) {
+    s.change_cell(297, 1320, 1, row, "Pb").change_cell(297, 1320, 2, row, row == 1 ? "S" : "O1");
+    s.change_cell(297, 1320, 6, row, "3.5").change_cell(297, 1320, 7, row, "0.01");
+  }
+  s.change_cell(297, 1320, 3, 1, "3").change_cell(297, 1320, 3, 2, "28").push(139, 1);
+  EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{});
+  ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 2) << Last_Saved;
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Rot, 1);
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[1].Rot, 25);
+  EXPECT_EQ(fixfmt::trimmed(J.Reader.Distance_Restraints(1)[1].Label2), "O1");
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[1].Trans, (std::array<double, 3>{0.0, 0.0, 0.0}));
+}
+
 // A count typed and left with Tab, or spun with the arrow and confirmed with Enter, gives its
 // grid the rows to fill. The real window sends no message of its own for either: Tab sends the
 // field left with the field entered, a spin nothing at all; the scripted change is made into that.
