@@ -1,6 +1,7 @@
 // Plot files (.gvz) saved and read back, the quit check's last plot and pending points, and the
 // File-menu writers and exports, driven by command files, the dispatcher and the scripted
 // backend; the files written are read back with the program's own readers.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -634,8 +635,18 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   rw_control(G, 132);
   rw_control(G, 133);
   const std::string ps = text_of(dir / "plot.eps");
-  EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
+  // Encapsulated PostScript: its header, the box of the landscape picture in the page's axes.
+  std::istringstream lines(ps);
+  std::string first, second, third;
+  std::getline(lines, first), std::getline(lines, second), std::getline(lines, third);
+  EXPECT_EQ(first, "%!PS-Adobe-3.0 EPSF-3.0");
+  EXPECT_EQ(third, "%%BoundingBox: 19 36 559 756");
   EXPECT_NE(ps.find("showpage"), std::string::npos);
+  // The X title "2θ (°)": theta from the Symbol font, the degree sign as its Latin-1 byte, and
+  // no UTF-8 byte anywhere in the file.
+  EXPECT_NE(ps.find("[ /Helvetica (2) /Symbol (q) /Helvetica ( \\(\\260\\)) ]"), std::string::npos);
+  EXPECT_NE(ps.find("/Encoding ISOLatin1Encoding def"), std::string::npos);
+  EXPECT_EQ(std::count_if(ps.begin(), ps.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0);
   EXPECT_EQ(G.Plot_State.scroll_name.ps, (dir / "plot.eps").string());
   const std::string hpgl = text_of(dir / "plot.hgl");
   EXPECT_EQ(hpgl.rfind("IN;", 0), 0u);

@@ -1,7 +1,10 @@
 #include "platform/core/postscript.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/core/environment.h"
 
@@ -15,14 +18,69 @@ std::string num(double v) {
   return buf;
 }
 
-// A PostScript string literal.
+// A PostScript string literal of bytes in the font's encoding: the bytes past 7 bits are
+// written as octal escapes so the file stays plain ASCII.
 std::string ps_string(const std::string& s) {
   std::string out = "(";
   for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
     if (c == '(' || c == ')' || c == '\\') out += '\\';
-    out += c;
+    if (u >= 0x80 || u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", u);
+      out += buf;
+    } else {
+      out += c;
+    }
   }
   return out + ")";
+}
+
+// The Symbol font's Latin places of the Greek letters (U+0391..U+03C9), 0 where it has none.
+char symbol_place(unsigned code) {
+  static const char upper[] = "ABGDEZHQIKLMNXOPR\0STUFCYW";  // U+0391..U+03A9 (U+03A2 is unused)
+  static const char lower[] = "abgdezhqiklmnxoprVstufcyw";     // U+03B1..U+03C9 (final sigma is V)
+  if (code >= 0x391 && code <= 0x3A9) return upper[code - 0x391];
+  if (code >= 0x3B1 && code <= 0x3C9) return lower[code - 0x3B1];
+  return 0;
+}
+
+// One run of a text in one font: the Latin-1 text font or the Symbol font.
+struct Text_Run {
+  bool symbol = false;
+  std::string bytes;
+};
+
+// A drawing's text (UTF-8) as runs in the fonts' own encodings: Latin-1 characters in the
+// re-encoded text font, Greek letters in the Symbol font, anything else as '?'. A byte that does
+// not start a valid UTF-8 sequence is taken as a Latin-1 character.
+std::vector<Text_Run> text_runs(const std::string& s) {
+  std::vector<Text_Run> runs;
+  auto put = [&](bool symbol, char c) {
+    if (runs.empty() || runs.back().symbol != symbol) runs.push_back({symbol, ""});
+    runs.back().bytes += c;
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    unsigned code = b;
+    std::size_t len = 1;
+    if (b >= 0xC2 && b <= 0xDF) len = 2, code = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF) len = 3, code = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4) len = 4, code = b & 0x07;
+    bool valid = len > 1 && i + len <= s.size();
+    for (std::size_t k = 1; valid && k < len; ++k) {
+      const unsigned char t = static_cast<unsigned char>(s[i + k]);
+      if ((t & 0xC0) != 0x80) valid = false;
+      else code = (code << 6) | (t & 0x3F);
+    }
+    if (!valid) len = 1, code = b;
+    i += len;
+    if (code == 0x212B) code = 0xC5;  // the angstrom sign is the letter A with ring
+    if (code < 0x100) put(false, static_cast<char>(code));
+    else if (const char g = symbol_place(code)) put(true, g);
+    else put(false, '?');
+  }
+  return runs;
 }
 
 std::string colour(int c) {
@@ -38,9 +96,28 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
   auto px = [&](double x) { return num(box.left + (x - d.x0) * sx); };
   auto py = [&](double y) { return num(box.bottom + (y - d.y0) * sy); };
 
-  std::string s = "%!PS-Adobe-3.0\n%%Creator: Tavrel Suite\n%%Pages: 1\n";
+  // Encapsulated PostScript: the bounding box is the picture's box on the page, in the page's
+  // own axes (a landscape page is turned about its corner).
+  const double l = box.left, b = box.bottom, r = box.left + box.width, t = box.bottom + box.height;
+  const double bx0 = box.landscape ? 595 - t : l, by0 = box.landscape ? l : b;
+  const double bx1 = box.landscape ? 595 - b : r, by1 = box.landscape ? r : t;
+  std::string s = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Tavrel Suite\n";
+  s += "%%BoundingBox: " + std::to_string(static_cast<long>(std::floor(std::min(bx0, bx1)))) + " " +
+       std::to_string(static_cast<long>(std::floor(std::min(by0, by1)))) + " " +
+       std::to_string(static_cast<long>(std::ceil(std::max(bx0, bx1)))) + " " +
+       std::to_string(static_cast<long>(std::ceil(std::max(by0, by1)))) + "\n";
+  s += "%%HiResBoundingBox: " + num(std::min(bx0, bx1)) + " " + num(std::min(by0, by1)) + " " + num(std::max(bx0, bx1)) +
+       " " + num(std::max(by0, by1)) + "\n%%Pages: 1\n";
   s += box.landscape ? "%%Orientation: Landscape\n" : "%%Orientation: Portrait\n";
-  s += "%%EndComments\n%%Page: 1 1\ngsave\n";
+  // The text font takes the ISO Latin-1 encoding under its own name (undone by the save and
+  // restore around an included picture); a text in several fonts is shown run by run.
+  s += "%%EndComments\n%%BeginProlog\n"
+       "/Helvetica findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+       "/Encoding ISOLatin1Encoding def currentdict end /Helvetica exch definefont pop\n"
+       "/ksx_runs { /ksx_size exch def { dup type /nametype eq { findfont ksx_size scalefont setfont } { show } ifelse } forall } def\n"
+       "/ksx_width { /ksx_size exch def 0 exch { dup type /nametype eq { findfont ksx_size scalefont setfont } "
+       "{ stringwidth pop add } ifelse } forall } def\n"
+       "%%EndProlog\n%%Page: 1 1\ngsave\n";
   if (box.landscape) s += "595 0 translate 90 rotate\n";
   s += "/Helvetica findfont 10 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
   // A text of its own height (a fraction of the picture's height) sets the font's size; the
@@ -80,12 +157,21 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         }
         // A centred or right-aligned text moves back by half or all of its width; a turned one
         // is written in axes turned about its anchor.
-        s += (p.angle != 0 ? "gsave " + px(p.points[0].x) + " " + py(p.points[0].y) + " translate " + num(p.angle) +
-                                 " rotate 0 0 moveto "
-                           : px(p.points[0].x) + " " + py(p.points[0].y) + " moveto ") +
-             ps_string(p.text) +
-             (p.justify == 1 ? " dup stringwidth pop 2 div neg 0 rmoveto" : p.justify == 2 ? " dup stringwidth pop neg 0 rmoveto" : "") +
-             (p.angle != 0 ? " show grestore\n" : " show\n");
+        s += p.angle != 0 ? "gsave " + px(p.points[0].x) + " " + py(p.points[0].y) + " translate " + num(p.angle) +
+                                " rotate 0 0 moveto "
+                          : px(p.points[0].x) + " " + py(p.points[0].y) + " moveto ";
+        if (const std::vector<Text_Run> runs = text_runs(p.text); runs.size() == 1 && !runs[0].symbol) {
+          s += ps_string(runs[0].bytes) +
+               (p.justify == 1 ? " dup stringwidth pop 2 div neg 0 rmoveto" : p.justify == 2 ? " dup stringwidth pop neg 0 rmoveto" : "") +
+               " show";
+        } else {
+          s += "[";
+          for (const Text_Run& run : runs) s += (run.symbol ? " /Symbol " : " /Helvetica ") + ps_string(run.bytes);
+          s += " ]";
+          s += p.justify == 1 ? " dup " + font + " ksx_width 2 div neg 0 rmoveto" : p.justify == 2 ? " dup " + font + " ksx_width neg 0 rmoveto" : "";
+          s += " " + font + " ksx_runs /Helvetica findfont " + font + " scalefont setfont";
+        }
+        s += p.angle != 0 ? " grestore\n" : "\n";
         break;
       case Primitive_Kind::Clear:
       case Primitive_Kind::Image:  // images are shown on the screen only
