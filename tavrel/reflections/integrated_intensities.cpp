@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reflections/ksx_reflections_utilities.h"
+#include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/dimensions.h"
@@ -155,103 +156,136 @@ double powder_cluster_factor(double muR, double sin2, double cost, double cos2m,
   return v;
 }
 
-}  // namespace
-
-void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase) {
-  const int p = pattern, f = phase;
-  const int maxr = J.Run_Dimensions.MaxREFLX;
-  Integrated_Stats_Type& st = J.Reflections.Int_Stats(f, p);
-  st = Integrated_Stats_Type{};
-  const Phase_Flags_Type& pf = J.Control.Phase_Flags(f);
-  const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
-  const int jtyp = J.Control.Jtyp(f, p);
-  const auto& cell = J.Control.Phase_Cells(f);
-  const auto& grp = J.Control.Phase_Space_Groups(f);
-  int nr = 0;
-  for (int j = 1; j < f; ++j) nr += J.Reflections.Int_Stats(j, p).NREF_INT;
-  const int nr0 = nr;
+// What the reading steps of one phase's .int file share.
+struct Int_Read {
+  Int_Read(job::Refinement_Job& j, int pattern, int phase)
+      : J(j), p(pattern), f(phase), maxr(j.Run_Dimensions.MaxREFLX), st(j.Reflections.Int_Stats(phase, pattern)),
+        pf(j.Control.Phase_Flags(phase)), nvk(std::min(std::abs(pf.Nvk), Max_Prop_Vectors)),
+        jtyp(j.Control.Jtyp(phase, pattern)), cell(j.Control.Phase_Cells(phase)),
+        grp(j.Control.Phase_Space_Groups(phase)), in(j) {}
+  job::Refinement_Job& J;
+  const int p, f, maxr;
+  Integrated_Stats_Type& st;
+  const Phase_Flags_Type& pf;
+  const int nvk, jtyp;
+  const KSX_Crystal_Metrics::Cell_Type& cell;
+  const KSX_Crystallographic_Symmetry::SpaceGroup_Type& grp;
+  Int_File in;
+  int nr = 0, nr0 = 0;
   int powder = 0;  // powder reflections of the earlier phases, from the bottom of the arrays
-  for (int j = 1; j < f; ++j) powder += J.Control.Phase_Refl_Count(j, p);
+  std::string title, fmt;
+  int ipow = 0, ub_flag = 0;
+  bool flip = false;
+  int nreal = 0, ncol = 0;
+  double cos2m = 0.0, K = 0.0, muR_x = 0.0;
+  // Constants of the reflection loop.
+  double dlim = 0.0, V = 0.0, n_sig = 0.0;
+  bool lambda2 = false, mag_symmetry = false;
+  int nr_extra = 0;
+  double sum_sig2 = 0.0;
+};
+
+// One reflection line as read, with its vector x (the propagation vector added) and s = 1/2d.
+struct Int_Line {
+  int at = 0;
+  std::vector<int> ii;
+  double Fo = 0.0, sg = 0.0;
+  int dom = 0, jv = 0;
+  std::vector<double> r;
+  std::array<double, 3> x{};
+  double s = 0.0;
+};
+
+// 1. Clears the phase's sums, counts the reflections of the earlier phases and opens the file.
+void start_reading(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  const int p = R.p, f = R.f;
+  R.st = Integrated_Stats_Type{};
+  for (int j = 1; j < f; ++j) R.nr += J.Reflections.Int_Stats(j, p).NREF_INT;
+  R.nr0 = R.nr;
+  for (int j = 1; j < f; ++j) R.powder += J.Control.Phase_Refl_Count(j, p);
   if (J.Reflections.Extra_SX_Text.size() < static_cast<std::size_t>(p + 1)) J.Reflections.Extra_SX_Text.resize(static_cast<std::size_t>(p + 1));
-  J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(maxr + 1));
+  J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(R.maxr + 1));
+}
 
-  Int_File in{J};
-  struct Close_Input {
-    job::Refinement_Job& J;
-    ~Close_Input() { Close_Run_File(J, Unit::Hkl_Input); }
-  } close_input{J};
-  J.Status.Run_Error = false;
-  Open_Run_File(J, 6, p, f);
-  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
-  in.name = file_units::name_of(Unit::Hkl_Input);
-
-  // 2. Title, format line and header.
-  std::string title, line, fmt;
-  if (!in.next(title)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
-  title = fixfmt::trimmed(title.substr(0, std::min<std::size_t>(120, title.size())));
+// 2. Title, format line and header.
+void read_header(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  Integrated_Stats_Type& st = R.st;
+  Int_File& in = R.in;
+  std::string line;
+  if (!in.next(R.title)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
+  R.title = fixfmt::trimmed(R.title.substr(0, std::min<std::size_t>(120, R.title.size())));
   for (;;) {
     if (!in.next(line)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
     std::string t = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(60, line.size())));
     t.erase(0, t.find_first_not_of(' '));
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
-      fmt = t;
+      R.fmt = t;
       break;
     }
   }
   const std::vector<double> h = in.header("fiiffiii", "the header line", 3);
   st.Lambda = h[0];
   st.Itypdata = static_cast<int>(h[1]);
-  int ipow = static_cast<int>(h[2]);
+  R.ipow = static_cast<int>(h[2]);
   J.Reader.Polarp = h[3];
   J.Reader.Polarm = h[4];
-  const int ub_flag = static_cast<int>(h[5]);
+  R.ub_flag = static_cast<int>(h[5]);
   st.Ext_Code = static_cast<int>(h[6]);
   if (st.Ext_Code < 0 || st.Ext_Code > 4) st.Ext_Code = 0;
   J.Reflections.Flip_Nuclear_Flag = static_cast<int>(h[7]);
-  if (st.Itypdata == 2) ipow = 0;
+  if (st.Itypdata == 2) R.ipow = 0;
   if (std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
   if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
-  const bool flip = st.Itypdata == 2;
+  R.flip = st.Itypdata == 2;
+}
 
-  // 3. Listing of the header.
-  listing(flip ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
-  listing(" -> Title: " + title);
-  listing(" -> Format of data: " + fmt);
-  int nreal = count_reals(fmt);
-  int ncol = 0;
-  KSX_String_Utilities::NumCol_from_NumFmt(fmt, ncol);
-  if (jtyp == -1) {
-    if (ipow == -2) {
+// 3. Listing of the header.
+void list_header(Int_Read& R) {
+  const Integrated_Stats_Type& st = R.st;
+  listing(R.flip ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
+  listing(" -> Title: " + R.title);
+  listing(" -> Format of data: " + R.fmt);
+  R.nreal = count_reals(R.fmt);
+  R.ncol = 0;
+  KSX_String_Utilities::NumCol_from_NumFmt(R.fmt, R.ncol);
+  if (R.jtyp == -1) {
+    if (R.ipow == -2) {
       listing(" -> T.O.F. Powder data, Sin(Theta_BANK) : " + F(st.Lambda, 8, 4));
     } else {
       listing(" -> T.O.F. Single Xtal data ");
-      const int m = pf.Ext_Model;
+      const int m = R.pf.Ext_Model;
       listing(std::string(" -> Extinction correction of type: ") + Extinction_Names[static_cast<std::size_t>(m >= 0 && m <= 4 ? m : 0)]);
     }
-  } else if (std::abs(jtyp) == 4) {
+  } else if (std::abs(R.jtyp) == 4) {
     listing(" -> Electron diffraction single crystal data, wavelength (Angstr.): " + F(st.Lambda, 10, 5));
   } else {
     listing(" -> Wavelength (Angstr.): " + F(st.Lambda, 8, 4));
-    if (ipow == 2) listing(" -> Absorption ( muR   ): " + F(J.Reader.Polarp, 8, 4));
+    if (R.ipow == 2) listing(" -> Absorption ( muR   ): " + F(R.J.Reader.Polarp, 8, 4));
   }
+}
 
-  // 4. Optional header lines.
-  double cos2m = 0.0, K = 0.0, muR_x = J.Reader.Polarp;
-  if (std::abs(ipow) > 1) {
-    st.Itypdata = 0;
-    if (jtyp == 0) {
-      const std::vector<double> x = in.header("fff", "the X-ray powder line");
-      cos2m = x[0], K = x[1], muR_x = x[2];
+// 4a. The X-ray powder line of peak clusters and the UB matrix, when the header announces them.
+void read_powder_and_ub(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  const int f = R.f;
+  R.muR_x = J.Reader.Polarp;
+  if (std::abs(R.ipow) > 1) {
+    R.st.Itypdata = 0;
+    if (R.jtyp == 0) {
+      const std::vector<double> x = R.in.header("fff", "the X-ray powder line");
+      R.cos2m = x[0], R.K = x[1], R.muR_x = x[2];
       listing(" -> X-ray Powder data:");
-      listing("                     cos2(2theta_monok)=" + F(cos2m, 8, 4));
-      listing("                  Polarization constant=" + F(K, 8, 4));
-      listing("             Absorption correction(muR)=" + F(muR_x, 8, 4));
+      listing("                     cos2(2theta_monok)=" + F(R.cos2m, 8, 4));
+      listing("                  Polarization constant=" + F(R.K, 8, 4));
+      listing("             Absorption correction(muR)=" + F(R.muR_x, 8, 4));
     }
   }
-  J.Reflections.Phase_UB_Flag(f) = ub_flag == 1 ? 1 : 0;
-  if (ub_flag == 1) {
+  J.Reflections.Phase_UB_Flag(f) = R.ub_flag == 1 ? 1 : 0;
+  if (R.ub_flag == 1) {
     for (int r = 0; r < 3; ++r) {
-      const std::vector<double> u = in.header("fff", "the UB matrix");
+      const std::vector<double> u = R.in.header("fff", "the UB matrix");
       for (int c = 0; c < 3; ++c) J.Reflections.Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)];
     }
     auto row = [&](int r) {
@@ -263,21 +297,27 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
     listing(std::string(29, ' ') + row(1));
     listing(std::string(29, ' ') + row(2));
   }
+}
+
+// 4b. The kind of data, and the format completed with the reals that the kind reads.
+void list_data_kind(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  const int ipow = R.ipow;
   std::string kind;
-  if (st.Itypdata == 0) kind = ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)" : " F2 and Sig(F2) have been input";
-  if (st.Itypdata == 1) kind = " F and Sig(F) have been converted to F2, Sig(F2)";
-  if (flip) kind = " Flipping Ratios  R= I+/I- have been input";
+  if (R.st.Itypdata == 0) kind = ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)" : " F2 and Sig(F2) have been input";
+  if (R.st.Itypdata == 1) kind = " F and Sig(F) have been converted to F2, Sig(F2)";
+  if (R.flip) kind = " Flipping Ratios  R= I+/I- have been input";
   if (ipow == 2) kind = " Powder integrated intensities of peak-clusters (C.W.)";
   if (ipow == -2) kind = " Powder F^2 of peak-clusters (T.O.F.)";
   listing(" -> Type of data: " + kind);
   auto complete = [&](int want, const char* warning) {
-    if (nreal >= want) return;
-    fmt = fmt.substr(0, fmt.size() - 1) + "," + std::to_string(want - nreal) + "f8.0)";
+    if (R.nreal >= want) return;
+    R.fmt = R.fmt.substr(0, R.fmt.size() - 1) + "," + std::to_string(want - R.nreal) + "f8.0)";
     Write_Message(J, warning);
-    Write_Message(J, " WARNING: The format has been changed accordingly to: " + fmt);
-    nreal = want;
+    Write_Message(J, " WARNING: The format has been changed accordingly to: " + R.fmt);
+    R.nreal = want;
   };
-  if (flip) {
+  if (R.flip) {
     listing("   Polarization degree of beam +: " + F(J.Reader.Polarp, 8, 4));
     listing("   Polarization degree of beam -: " + F(J.Reader.Polarm, 8, 4));
     if (J.Reflections.Flip_Nuclear_Flag == 1) {
@@ -288,272 +328,398 @@ void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase)
     }
   } else {
     // Time-of-flight lines carry four reals after the domain (wavelength, 2theta, y, the factor).
-    if (jtyp == -1 && std::abs(ipow) <= 1)
+    if (R.jtyp == -1 && std::abs(ipow) <= 1)
       complete(6, " WARNING: For integrated intensity data the program expect to read 4 final real numbers");
     else
       complete(5, " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
   }
-  if (nvk > 0) {
+}
+
+// 4c. The propagation vectors of the file, against the phase's; the d limit.
+void read_prop_vectors(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  Int_File& in = R.in;
+  if (R.nvk > 0) {
     const std::vector<double> c = in.header("i", "the number of propagation vectors");
-    if (static_cast<int>(c[0]) != nvk) in.stop(" Wrong number of k-vectors!! ", in.line_no);
-    for (int j = 1; j <= nvk; ++j) {
+    if (static_cast<int>(c[0]) != R.nvk) in.stop(" Wrong number of k-vectors!! ", in.line_no);
+    for (int j = 1; j <= R.nvk; ++j) {
       const std::vector<double> v = in.header("ifff", "a propagation vector");
       for (int k = 0; k < 3; ++k)
-        if (std::fabs(v[static_cast<std::size_t>(k + 1)] - J.Control.Prop_Vectors.Value(k + 1, j, f)) >= 0.0001) {
+        if (std::fabs(v[static_cast<std::size_t>(k + 1)] - J.Control.Prop_Vectors.Value(k + 1, j, R.f)) >= 0.0001) {
           Write_Message_Num(J, " Difference between read and supplied K-vectors: ", j, 0.0, 1);
           break;
         }
     }
   }
-  const double dlim = J.Control.Dlim(p, f);
-  if (dlim > 0.001) listing(" => Only reflections with d > dmin: " + F(dlim, 7, 4) + " Angstroms are considered");
+  R.dlim = J.Control.Dlim(R.p, R.f);
+  if (R.dlim > 0.001) listing(" => Only reflections with d > dmin: " + F(R.dlim, 7, 4) + " Angstroms are considered");
+}
 
-  // 5. Reflection loop.
-  const double V = cell_volume(J, f);
-  const double n_sig = J.Reader.RMub(f, p);
-  const bool lambda2 = std::fabs(J.Control.Phase_Pattern_Params.Code(f, 35, p)) > 0.001 || J.Control.Phase_Pattern_Params.Value(f, 35, p) > 0.0001;
-  const bool mag_symmetry = J.Reflections.Mag_Symbol(f) != 0 || pf.MagMat != 0;
-  const int nr_extra = J.Reflections.Flip_Nuclear_Flag == 1 && flip ? 6 : flip ? 5 : jtyp == -1 ? 4 : 3;
-  double sum_sig2 = 0.0;
-  while (in.next(line)) {
+// 5. The constants of the reflection loop.
+void prepare_loop(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  const int p = R.p, f = R.f;
+  R.V = cell_volume(J, f);
+  R.n_sig = J.Reader.RMub(f, p);
+  R.lambda2 = std::fabs(J.Control.Phase_Pattern_Params.Code(f, 35, p)) > 0.001 || J.Control.Phase_Pattern_Params.Value(f, 35, p) > 0.0001;
+  R.mag_symmetry = J.Reflections.Mag_Symbol(f) != 0 || R.pf.MagMat != 0;
+  R.nr_extra = J.Reflections.Flip_Nuclear_Flag == 1 && R.flip ? 6 : R.flip ? 5 : R.jtyp == -1 ? 4 : 3;
+  R.sum_sig2 = 0.0;
+}
+
+enum class Line_Read { End, Skip, Use };
+
+// 5. Reads and checks one reflection line: End at the terminating zeros, Skip for a reflection
+// beyond the d limit.
+Line_Read parse_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
+  Int_File& in = R.in;
+  const int nvk = R.nvk;
+  L.at = in.line_no;
+  L.ii.assign(nvk > 0 ? 4 : 3, 0);
+  // The reals after F and sigma that any data kind uses (the format may name more).
+  L.r.assign(static_cast<std::size_t>(std::max(R.nr_extra, 6)), 0.0);
+  std::vector<fixfmt::Target> t;
+  for (int& x : L.ii) t.emplace_back(&x);
+  t.emplace_back(&L.Fo);
+  t.emplace_back(&L.sg);
+  t.emplace_back(&L.dom);
+  for (double& x : L.r) t.emplace_back(&x);
+  const int ios = fixfmt::read_finite_values(line, R.fmt, t);
+  if (ios > 0) in.stop("Error reading a reflection (unreadable number)", L.at);
+  const std::vector<int>& ii = L.ii;
+  L.jv = nvk > 0 ? ii[3] : 0;
+  if (ii[0] == 0 && ii[1] == 0 && ii[2] == 0 && L.jv == 0) return Line_Read::End;
+  if (L.jv < 0 || L.jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", L.at);
+  if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
+    in.stop("Error reading a reflection (indices outside -127..127)", L.at);
+  // An observation needs a positive standard deviation (members of a cluster carry none).
+  if (L.Fo >= 0.0 && L.sg < 1.0e-8)
+    in.stop("Error reading a reflection (zero or negative standard deviation)", L.at);
+  L.x = {double(ii[0]), double(ii[1]), double(ii[2])};
+  if (L.jv != 0)
+    for (int c = 0; c < 3; ++c) L.x[static_cast<std::size_t>(c)] += R.J.Control.Prop_Vectors.Value(c + 1, L.jv, R.f);
+  L.s = KSX_Reflections_Utilities::hs_r(L.x, R.cell);
+  if (L.s > 0.0 && R.dlim > 0.0 && 0.5 / L.s < R.dlim) return Line_Read::Skip;
+  return Line_Read::Use;
+}
+
+// 5. Stores the reflection at the next place from the top of the arrays and gives that place.
+int store_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
+  job::Refinement_Job& J = R.J;
+  const int p = R.p, maxr = R.maxr;
+  ++R.nr;
+  // The reflections must leave the pattern's points their place in the point arrays, where
+  // the magnetic parts of integrated reflections are kept.
+  if (R.nr + R.powder > maxr || R.powder + J.Run_Dimensions.MaxPOINT + R.nr - maxr < J.Control.NPTS(p)) {
+    listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
+    Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
+    R.in.stop(" Too many reflections ", L.at);
+  }
+  const int i = std::max(maxr - R.nr, 0) + 1;
+  if (R.ipow == 2) L.dom = 1;
+  if (L.dom < 0 || L.dom > 24) L.dom = 0;
+  J.Arrays.IREFS(i, p) = Pack_Reflection(R.f, 1, L.ii[0], L.ii[1], L.ii[2]);
+  J.Arrays.IHKL(i, p) = L.jv;
+  J.Arrays.FOBS(i, p) = L.Fo;
+  J.Arrays.SIGM(i, p) = L.sg;
+  J.Arrays.REFS(i, 4, p) = L.s;
+  for (int c : {1, 2, 3, 5, 6}) J.Arrays.REFS(i, c, p) = 0.0;
+  J.Arrays.GAM(i, p) = 1.0;
+  J.Arrays.MLT(i, p) = 1;
+  Set_Harmonic_Code(J, i, p, 0);
+  std::string extra = R.ncol > 0 && static_cast<int>(line.size()) > R.ncol ? line.substr(static_cast<std::size_t>(R.ncol)) : "";
+  J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
+  return i;
+}
+
+// 5. The domain code of reflection i: 0 (excluded) or negative for a reflection that the space
+// group forbids; the code of its second-wavelength harmonic.
+void set_domain_code(Int_Read& R, int i, const Int_Line& L) {
+  job::Refinement_Job& J = R.J;
+  const int p = R.p, dom = L.dom;
+  const std::vector<int>& ii = L.ii;
+  const Phase_Flags_Type& pf = R.pf;
+  J.Arrays.ICOD(i, p) = dom;
+  if (R.nvk != 0) return;
+  const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
+  if ((pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body || pf.Jbt == Jbt_Crystal_Magnetic) &&
+      KSX_Reflections_Utilities::hkl_absenti(hi, R.grp)) {
+    if (R.mag_symmetry) {
+      J.Arrays.ICOD(i, p) = -dom;
+    } else {
+      listing(" -> Reflection: (" + I(ii[0], 4) + I(ii[1], 4) + I(ii[2], 4) + ")  of domain " + I(dom, 2) +
+              " is forbidden (excluded)");
+      J.Arrays.ICOD(i, p) = 0;
+    }
+  }
+  if (R.lambda2) {
+    const bool absent2 = KSX_Reflections_Utilities::hkl_absenti({2 * ii[0], 2 * ii[1], 2 * ii[2]}, R.grp);
+    Set_Harmonic_Code(J, i, p, absent2 && (pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Crystal_Magnetic) ? 0 : dom);
+  }
+}
+
+// 6. Observed sums.
+void add_observed(Int_Read& R, int i, const Int_Line& L) {
+  job::Refinement_Job& J = R.J;
+  Integrated_Stats_Type& st = R.st;
+  const int p = R.p;
+  const double Fo = L.Fo, sg = L.sg, n_sig = R.n_sig;
+  if (J.Arrays.ICOD(i, p) == 0) return;
+  if (R.flip) {
+    const double a = std::fabs(Fo - 1.0);
+    if (n_sig * sg <= a) {
+      ++st.Nobs;
+      st.SumF2 += a;
+      st.SumF2w += (a / sg) * (a / sg);
+      st.SumFlip += std::fabs(Fo);
+      st.SumFlipW += (Fo / sg) * (Fo / sg);
+      R.sum_sig2 += sg * sg;
+    }
+  } else if (n_sig * sg <= Fo) {
+    ++st.Nobs;
+    st.SumF += Fo;
+    st.SumF2 += Fo;
+    st.SumF2w += (Fo / sg) * (Fo / sg);
+    R.sum_sig2 += sg * sg;
+    const std::size_t q = L.jv == 0 ? 0 : 1;
+    st.SumF_Part[q] += Fo;
+    st.SumF2_Part[q] += Fo;
+    st.SumF2w_Part[q] += (Fo / sg) * (Fo / sg);
+  }
+  if (J.Control.Int(p) != 0) {
+    J.Control.Thmin(p) = std::min(J.Control.Thmin(p), L.s);
+    J.Control.Thmax(p) = std::max(J.Control.Thmax(p), L.s);
+  }
+}
+
+// 7. Geometric values of a flipping ratio: gamma (read, or from the UB matrix) and the
+// nuclear structure factor when the file carries it.
+void flip_geometry(Int_Read& R, int i, const Int_Line& L) {
+  job::Refinement_Job& J = R.J;
+  const int p = R.p;
+  const std::vector<double>& r = L.r;
+  const int o = R.ub_flag == 1 ? 0 : 1;  // r1 is gamma without a UB matrix
+  if (R.ub_flag != 1) J.Arrays.GAM(i, p) = r[0];
+  if (J.Reflections.Flip_Nuclear_Flag == 1) {
+    J.Arrays.REFS(i, 5, p) = r[static_cast<std::size_t>(o)];
+    J.Arrays.REFS(i, 6, p) = r[static_cast<std::size_t>(o + 1)];
+    for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + 2 + c)];
+  } else {
+    for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + c)];
+  }
+  if (R.ub_flag == 1) {
+    std::array<double, 3> q{};
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += J.Reflections.Phase_UB(R.f)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * L.x[static_cast<std::size_t>(b)];
+    const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+    J.Arrays.GAM(i, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
+  }
+}
+
+// 7. Geometric values of a single-crystal intensity: the extinction geometry by radiation.
+void crystal_geometry(Int_Read& R, int i, const Int_Line& L) {
+  job::Refinement_Job& J = R.J;
+  const Integrated_Stats_Type& st = R.st;
+  const int p = R.p;
+  const std::vector<double>& r = L.r;
+  const double V = R.V;
+  if (R.jtyp == -1) {
+    J.Arrays.REFS(i, 5, p) = r[0];
+    J.Arrays.REFS(i, 6, p) = r[2];
+    const double sh = std::sin(r[1] / 2.0 * Rad);
+    J.Arrays.REFS(i, 1, p) = sh != 0.0 ? r[3] * 1000.0 * std::pow(r[0], 4) / (V * V * sh * sh) : 0.0;
+    if (R.pf.Ext_Model == 2 || R.pf.Ext_Model == 3) {
+      double A = 0.0, B = 0.0;
+      BC_Coefficients(R.pf.Ext_Model - 1, std::cos(r[1] * Rad), A, B);
+      J.Arrays.REFS(i, 2, p) = A;
+      J.Arrays.REFS(i, 3, p) = B;
+    }
+    return;
+  }
+  for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(c)];
+  if (st.Ext_Code != 0) {
+    const double sn = std::clamp(L.s * st.Lambda, -1.0, 1.0);
+    const double th = std::asin(sn);
+    const double s2t = std::sin(2.0 * th);
+    J.Arrays.REFS(i, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * std::pow(st.Lambda, 3) / (s2t * V * V) : 0.0;
+    if (st.Ext_Code == 1 || st.Ext_Code == 2) {
+      double A = 0.0, B = 0.0;
+      // The published coefficients take cos(2 theta) with its sign.
+      BC_Coefficients(st.Ext_Code, std::cos(2.0 * th), A, B);
+      J.Arrays.REFS(i, 2, p) = A;
+      J.Arrays.REFS(i, 3, p) = B;
+    }
+  }
+}
+
+// 7. Geometric values by data kind.
+void store_geometry(Int_Read& R, int i, const Int_Line& L) {
+  job::Refinement_Job& J = R.J;
+  const int p = R.p, ipow = R.ipow;
+  const std::vector<double>& r = L.r;
+  if (std::abs(ipow) <= 1) {
+    if (R.flip)
+      flip_geometry(R, i, L);
+    else
+      crystal_geometry(R, i, L);
+  } else if (ipow == 2) {
+    const std::array<int, 3> hi = {L.ii[0], L.ii[1], L.ii[2]};
+    J.Arrays.MLT(i, p) = KSX_Reflections_Utilities::hkl_multi(hi, R.grp, true);
+    const double sin2 = R.st.Lambda * R.st.Lambda * L.s * L.s;
+    if (sin2 > 1.0) {
+      const std::string msg = " ->  Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
+                              F(L.x[0], 6, 2) + F(L.x[1], 6, 2) + F(L.x[2], 6, 2);
+      listing(msg);
+      Write_Message(J, msg);
+      R.in.stop(" Error in the list of reflections ", L.at);
+    }
+    const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
+    // The cluster factor is the reflection's correction: one column serves both.
+    J.Arrays.REFS(i, 1, p) = J.Arrays.REFS(i, 2, p) =
+        J.Arrays.MLT(i, p) * powder_cluster_factor(R.muR_x, sin2, cost, R.cos2m, R.K, R.jtyp, cos2t);
+  } else if (ipow == -2) {
+    J.Arrays.REFS(i, 1, p) = 1.0;
+  }
+  if (J.Control.Irf(R.f, p) == -4) {
+    J.Arrays.ASFA(i, p) = r[0];
+    J.Arrays.BSFA(i, p) = r.size() > 1 ? r[1] : 0.0;
+  }
+}
+
+// 5-7. The reflection lines up to a blank line, the terminating zeros or the end of the file.
+void read_reflections(Int_Read& R) {
+  std::string line;
+  while (R.in.next(line)) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (fixfmt::trimmed(line).empty()) break;
-    const int at = in.line_no;
-    std::vector<int> ii(nvk > 0 ? 4 : 3, 0);
-    double Fo = 0.0, sg = 0.0;
-    int dom = 0;
-    // The reals after F and sigma that any data kind uses (the format may name more).
-    std::vector<double> r(static_cast<std::size_t>(std::max(nr_extra, 6)), 0.0);
-    std::vector<fixfmt::Target> t;
-    for (int& x : ii) t.emplace_back(&x);
-    t.emplace_back(&Fo);
-    t.emplace_back(&sg);
-    t.emplace_back(&dom);
-    for (double& x : r) t.emplace_back(&x);
-    const int ios = fixfmt::read_finite_values(line, fmt, t);
-    if (ios > 0) in.stop("Error reading a reflection (unreadable number)", at);
-    const int jv = nvk > 0 ? ii[3] : 0;
-    if (ii[0] == 0 && ii[1] == 0 && ii[2] == 0 && jv == 0) break;
-    if (jv < 0 || jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", at);
-    if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
-      in.stop("Error reading a reflection (indices outside -127..127)", at);
-    // An observation needs a positive standard deviation (members of a cluster carry none).
-    if (Fo >= 0.0 && sg < 1.0e-8)
-      in.stop("Error reading a reflection (zero or negative standard deviation)", at);
-    std::array<double, 3> x = {double(ii[0]), double(ii[1]), double(ii[2])};
-    if (jv != 0)
-      for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, jv, f);
-    const double s = KSX_Reflections_Utilities::hs_r(x, cell);
-    if (s > 0.0 && dlim > 0.0 && 0.5 / s < dlim) continue;
-    ++nr;
-    // The reflections must leave the pattern's points their place in the point arrays, where
-    // the magnetic parts of integrated reflections are kept.
-    if (nr + powder > maxr || powder + J.Run_Dimensions.MaxPOINT + nr - maxr < J.Control.NPTS(p)) {
-      listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
-      Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
-      in.stop(" Too many reflections ", at);
-    }
-    const int i = std::max(maxr - nr, 0) + 1;
-    if (ipow == 2) dom = 1;
-    if (dom < 0 || dom > 24) dom = 0;
-    J.Arrays.IREFS(i, p) = Pack_Reflection(f, 1, ii[0], ii[1], ii[2]);
-    J.Arrays.IHKL(i, p) = jv;
-    J.Arrays.FOBS(i, p) = Fo;
-    J.Arrays.SIGM(i, p) = sg;
-    J.Arrays.REFS(i, 4, p) = s;
-    for (int c : {1, 2, 3, 5, 6}) J.Arrays.REFS(i, c, p) = 0.0;
-    J.Arrays.GAM(i, p) = 1.0;
-    J.Arrays.MLT(i, p) = 1;
-    Set_Harmonic_Code(J, i, p, 0);
-    std::string extra = ncol > 0 && static_cast<int>(line.size()) > ncol ? line.substr(static_cast<std::size_t>(ncol)) : "";
-    J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
-    const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
-    if (nvk == 0) {
-      J.Arrays.ICOD(i, p) = dom;
-      if ((pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Rigid_Body || pf.Jbt == Jbt_Crystal_Magnetic) &&
-          KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
-        if (mag_symmetry) {
-          J.Arrays.ICOD(i, p) = -dom;
-        } else {
-          listing(" -> Reflection: (" + I(ii[0], 4) + I(ii[1], 4) + I(ii[2], 4) + ")  of domain " + I(dom, 2) +
-                  " is forbidden (excluded)");
-          J.Arrays.ICOD(i, p) = 0;
-        }
-      }
-      if (lambda2) {
-        const bool absent2 = KSX_Reflections_Utilities::hkl_absenti({2 * ii[0], 2 * ii[1], 2 * ii[2]}, grp);
-        Set_Harmonic_Code(J, i, p, absent2 && (pf.Jbt == Jbt_Crystal_Structure || pf.Jbt == Jbt_Crystal_Magnetic) ? 0 : dom);
-      }
-    } else {
-      J.Arrays.ICOD(i, p) = dom;
-    }
-    // 6. Observed sums.
-    if (J.Arrays.ICOD(i, p) != 0) {
-      if (flip) {
-        const double a = std::fabs(Fo - 1.0);
-        if (n_sig * sg <= a) {
-          ++st.Nobs;
-          st.SumF2 += a;
-          st.SumF2w += (a / sg) * (a / sg);
-          st.SumFlip += std::fabs(Fo);
-          st.SumFlipW += (Fo / sg) * (Fo / sg);
-          sum_sig2 += sg * sg;
-        }
-      } else if (n_sig * sg <= Fo) {
-        ++st.Nobs;
-        st.SumF += Fo;
-        st.SumF2 += Fo;
-        st.SumF2w += (Fo / sg) * (Fo / sg);
-        sum_sig2 += sg * sg;
-        const std::size_t q = jv == 0 ? 0 : 1;
-        st.SumF_Part[q] += Fo;
-        st.SumF2_Part[q] += Fo;
-        st.SumF2w_Part[q] += (Fo / sg) * (Fo / sg);
-      }
-      if (J.Control.Int(p) != 0) {
-        J.Control.Thmin(p) = std::min(J.Control.Thmin(p), s);
-        J.Control.Thmax(p) = std::max(J.Control.Thmax(p), s);
-      }
-    }
-    // 7. Geometric values by data kind.
-    if (std::abs(ipow) <= 1) {
-      if (flip) {
-        const int o = ub_flag == 1 ? 0 : 1;  // r1 is gamma without a UB matrix
-        if (ub_flag != 1) J.Arrays.GAM(i, p) = r[0];
-        if (J.Reflections.Flip_Nuclear_Flag == 1) {
-          J.Arrays.REFS(i, 5, p) = r[static_cast<std::size_t>(o)];
-          J.Arrays.REFS(i, 6, p) = r[static_cast<std::size_t>(o + 1)];
-          for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + 2 + c)];
-        } else {
-          for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + c)];
-        }
-        if (ub_flag == 1) {
-          std::array<double, 3> q{};
-          for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += J.Reflections.Phase_UB(f)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * x[static_cast<std::size_t>(b)];
-          const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
-          J.Arrays.GAM(i, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
-        }
-      } else if (jtyp == -1) {
-        J.Arrays.REFS(i, 5, p) = r[0];
-        J.Arrays.REFS(i, 6, p) = r[2];
-        const double sh = std::sin(r[1] / 2.0 * Rad);
-        J.Arrays.REFS(i, 1, p) = sh != 0.0 ? r[3] * 1000.0 * std::pow(r[0], 4) / (V * V * sh * sh) : 0.0;
-        if (pf.Ext_Model == 2 || pf.Ext_Model == 3) {
-          double A = 0.0, B = 0.0;
-          BC_Coefficients(pf.Ext_Model - 1, std::cos(r[1] * Rad), A, B);
-          J.Arrays.REFS(i, 2, p) = A;
-          J.Arrays.REFS(i, 3, p) = B;
-        }
-      } else {
-        for (int c = 0; c < 3; ++c) J.Arrays.REFS(i, c + 1, p) = r[static_cast<std::size_t>(c)];
-        if (st.Ext_Code != 0) {
-          const double sn = std::clamp(s * st.Lambda, -1.0, 1.0);
-          const double th = std::asin(sn);
-          const double s2t = std::sin(2.0 * th);
-          J.Arrays.REFS(i, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * std::pow(st.Lambda, 3) / (s2t * V * V) : 0.0;
-          if (st.Ext_Code == 1 || st.Ext_Code == 2) {
-            double A = 0.0, B = 0.0;
-            // The published coefficients take cos(2 theta) with its sign.
-            BC_Coefficients(st.Ext_Code, std::cos(2.0 * th), A, B);
-            J.Arrays.REFS(i, 2, p) = A;
-            J.Arrays.REFS(i, 3, p) = B;
-          }
-        }
-      }
-    } else if (ipow == 2) {
-      J.Arrays.MLT(i, p) = KSX_Reflections_Utilities::hkl_multi(hi, grp, true);
-      const double sin2 = st.Lambda * st.Lambda * s * s;
-      if (sin2 > 1.0) {
-        const std::string msg = " ->  Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
-                                F(x[0], 6, 2) + F(x[1], 6, 2) + F(x[2], 6, 2);
-        listing(msg);
-        Write_Message(J, msg);
-        in.stop(" Error in the list of reflections ", at);
-      }
-      const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
-      // The cluster factor is the reflection's correction: one column serves both.
-      J.Arrays.REFS(i, 1, p) = J.Arrays.REFS(i, 2, p) = J.Arrays.MLT(i, p) * powder_cluster_factor(muR_x, sin2, cost, cos2m, K, jtyp, cos2t);
-    } else if (ipow == -2) {
-      J.Arrays.REFS(i, 1, p) = 1.0;
-    }
-    if (J.Control.Irf(f, p) == -4) {
-      J.Arrays.ASFA(i, p) = r[0];
-      J.Arrays.BSFA(i, p) = r.size() > 1 ? r[1] : 0.0;
-    }
+    Int_Line L;
+    const Line_Read kind = parse_reflection(R, line, L);
+    if (kind == Line_Read::End) break;
+    if (kind == Line_Read::Skip) continue;
+    const int i = store_reflection(R, line, L);
+    set_domain_code(R, i, L);
+    add_observed(R, i, L);
+    store_geometry(R, i, L);
   }
-  // 8. Counts.
-  st.NREF_INT = nr;
-  if (nr - nr0 < 1) {
+}
+
+// 8. Counts: a file that gave no reflection stops the run.
+void check_counts(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  R.st.NREF_INT = R.nr;
+  if (R.nr - R.nr0 < 1) {
     Write_Message(J, " No reflection read: Probably the format given in the INT file is wrong");
-    Write_Message(J, " The used format is: " + fmt);
+    Write_Message(J, " The used format is: " + R.fmt);
     Write_Message(J, " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Message(J, " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
-    Write_Message_Stop(J, " Zero reflections!!  (file " + in.name + ")", true);
+    Write_Message_Stop(J, " Zero reflections!!  (file " + R.in.name + ")", true);
   }
-  st.NREF_INT = nr - nr0;
-  J.Reflections.Int_Data_Type(f, p) = ipow;
+  R.st.NREF_INT = R.nr - R.nr0;
+  J.Reflections.Int_Data_Type(R.f, R.p) = R.ipow;
+}
 
-  // 9. Final sums.
+// 9. Final sums of structure amplitudes read: F becomes F^2 and the sums are taken again.
+void amplitude_sums(Int_Read& R, int first, int last) {
+  job::Refinement_Job& J = R.J;
+  Integrated_Stats_Type& st = R.st;
+  const int p = R.p;
+  st.SumF2 = st.SumF2w = 0.0;
+  st.SumF2_Part = st.SumF2w_Part = {0.0, 0.0};
+  R.sum_sig2 = 0.0;
+  for (int i = first; i <= last; ++i) {
+    const double Fv = J.Arrays.FOBS(i, p);
+    if (Fv < 0.0) continue;
+    J.Arrays.FOBS(i, p) = Fv * Fv;
+    J.Arrays.SIGM(i, p) = 2.0 * Fv * J.Arrays.SIGM(i, p);
+  }
+  for (int i = first; i <= last; ++i) {
+    const double F2 = J.Arrays.FOBS(i, p), sg = J.Arrays.SIGM(i, p);
+    if (!(R.n_sig * sg <= F2) || J.Arrays.ICOD(i, p) == 0) continue;
+    double v = sg * sg;
+    if (J.Control.Iwg(p) == 1) v = 1.0;
+    if (J.Reader.RMuc(R.f, p) > 0.9 && st.Chi2 > 0.1) v *= st.Chi2;
+    const std::size_t q = J.Arrays.IHKL(i, p) == 0 ? 0 : 1;
+    R.sum_sig2 += sg * sg;
+    st.SumF2 += F2;
+    st.SumF2w += F2 * F2 / v;
+    st.SumF2_Part[q] += F2;
+    st.SumF2w_Part[q] += F2 * F2 / v;
+  }
+}
+
+// 9. Final sums.
+void final_sums(Int_Read& R) {
+  job::Refinement_Job& J = R.J;
+  Integrated_Stats_Type& st = R.st;
+  const int p = R.p;
   int first = 0, last = 0;
-  Integrated_Range(J, p, f, first, last);
+  Integrated_Range(J, p, R.f, first, last);
   if (st.Itypdata == 1) {
-    st.SumF2 = st.SumF2w = 0.0;
-    st.SumF2_Part = st.SumF2w_Part = {0.0, 0.0};
-    sum_sig2 = 0.0;
-    for (int i = first; i <= last; ++i) {
-      const double Fv = J.Arrays.FOBS(i, p);
-      if (Fv < 0.0) continue;
-      J.Arrays.FOBS(i, p) = Fv * Fv;
-      J.Arrays.SIGM(i, p) = 2.0 * Fv * J.Arrays.SIGM(i, p);
-    }
-    for (int i = first; i <= last; ++i) {
-      const double F2 = J.Arrays.FOBS(i, p), sg = J.Arrays.SIGM(i, p);
-      if (!(n_sig * sg <= F2) || J.Arrays.ICOD(i, p) == 0) continue;
-      double v = sg * sg;
-      if (J.Control.Iwg(p) == 1) v = 1.0;
-      if (J.Reader.RMuc(f, p) > 0.9 && st.Chi2 > 0.1) v *= st.Chi2;
-      const std::size_t q = J.Arrays.IHKL(i, p) == 0 ? 0 : 1;
-      sum_sig2 += sg * sg;
-      st.SumF2 += F2;
-      st.SumF2w += F2 * F2 / v;
-      st.SumF2_Part[q] += F2;
-      st.SumF2w_Part[q] += F2 * F2 / v;
-    }
-  } else if (flip) {
+    amplitude_sums(R, first, last);
+  } else if (R.flip) {
     st.SumF = st.SumF2;
   } else {
     st.SumF = 0.0;
     st.SumF_Part = {0.0, 0.0};
     for (int i = first; i <= last; ++i) {
       const double F2 = J.Arrays.FOBS(i, p);
-      if (!(n_sig * J.Arrays.SIGM(i, p) <= F2) || J.Arrays.ICOD(i, p) == 0) continue;
+      if (!(R.n_sig * J.Arrays.SIGM(i, p) <= F2) || J.Arrays.ICOD(i, p) == 0) continue;
       const double a = std::sqrt(std::max(F2, 0.0));
       st.SumF += a;
       st.SumF_Part[J.Arrays.IHKL(i, p) == 0 ? 0 : 1] += a;
     }
   }
   // With no observed reflection the mean variance stays 0 rather than dividing by zero.
-  st.MeanVariance = st.Nobs > 0 ? sum_sig2 / st.Nobs : 0.0;
+  st.MeanVariance = st.Nobs > 0 ? R.sum_sig2 / st.Nobs : 0.0;
   if (J.Control.Iwg(p) == 1 && st.MeanVariance > 0.0) {
     st.SumF2w /= st.MeanVariance;
     for (double& w : st.SumF2w_Part) w /= st.MeanVariance;
   }
-  // 10. Summary.
-  listing(" -> Reflections included only when F2>" + F(n_sig, 4, 1) + "* sF2");
+}
+
+// 10. Summary.
+void list_summary(Int_Read& R) {
+  const Integrated_Stats_Type& st = R.st;
+  const int iwg = R.J.Control.Iwg(R.p);
+  listing(" -> Reflections included only when F2>" + F(R.n_sig, 4, 1) + "* sF2");
   listing(" -> Nobserv (I>n*sigma): " + I(st.Nobs, 6) + " -> Total Number of reflections: " + I(st.NREF_INT, 10));
   listing(" -> SumF:" + F(st.SumF, 12, 1) + " SumF2:" + F(st.SumF2, 12, 1) + " SumF2w:" + F(st.SumF2w, 12, 1));
   listing("");
   listing(" => Weighting Scheme:");
-  if (J.Control.Iwg(p) == 1) {
+  if (iwg == 1) {
     listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     listing("    Mean Variance for unit Weighting:" + F(st.MeanVariance, 12, 1));
-  } else if (J.Control.Iwg(p) == 2) {
+  } else if (iwg == 2) {
     listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {
     listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
   }
   listing("");
+}
+
+}  // namespace
+
+void Read_Integrated_Intensities(job::Refinement_Job& J, int pattern, int phase) {
+  Int_Read R(J, pattern, phase);
+  start_reading(R);
+  struct Close_Input {
+    job::Refinement_Job& J;
+    ~Close_Input() { Close_Run_File(J, Unit::Hkl_Input); }
+  } close_input{J};
+  J.Status.Run_Error = false;
+  Open_Run_File(J, 6, pattern, phase);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+  R.in.name = file_units::name_of(Unit::Hkl_Input);
+  read_header(R);
+  list_header(R);
+  read_powder_and_ub(R);
+  list_data_kind(R);
+  read_prop_vectors(R);
+  prepare_loop(R);
+  read_reflections(R);
+  check_counts(R);
+  final_sums(R);
+  list_summary(R);
 }
 
 void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, const std::array<std::array<double, 3>, 3>* ub) {
