@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -39,56 +40,56 @@ struct Overlay_Atom {
 };
 std::vector<Overlay_Atom> Expanded_Atoms;
 
-void expand_atoms() {
+void expand_atoms(Ombrel_Job& O) {
   Expanded_Atoms.clear();
   KSX_Atoms::Xtal_Atom_List_Type cell_atoms;
-  KSX_Atoms::Expand_Atom_List(Map.group_record, Map.atom_list, cell_atoms, false);
+  KSX_Atoms::Expand_Atom_List(O.Map.group_record, O.Map.atom_list, cell_atoms, false);
   for (int k = 0; k < cell_atoms.N_Atoms && k < static_cast<int>(cell_atoms.Atom.size()); ++k) {
     const auto& a = cell_atoms.Atom[static_cast<std::size_t>(k)];
     Expanded_Atoms.push_back({a.Label, {a.X[0], a.X[1], a.X[2]}});
   }
-  Plot.atoms_expanded = true;
+  O.Plot.atoms_expanded = true;
 }
 
 }  // namespace
 
-void Reset_Plot_Parameters_Start() {
-  Plot.Plot_Kind = 1;
-  Plot.overlay = Plot.overlay_peaks = Plot.plane_mode = Plot.pointer_mode = false;
-  Plot.azimuth = -90;
-  Plot.elevation = 22.5;
-  Levels.legends = Levels.use_sigma = Levels.user_limits = false;
-  Levels.n_levels = 20;
-  View = Map_View{};
-  Iso.iso_level = 1.5;
-  Iso.iso_box_set = false;
-  Iso.Iso_Mesh.clear();
-  Companion.present = false;
+void Reset_Plot_Parameters_Start(Ombrel_Job& O) {
+  O.Plot.Plot_Kind = 1;
+  O.Plot.overlay = O.Plot.overlay_peaks = O.Plot.plane_mode = O.Plot.pointer_mode = false;
+  O.Plot.azimuth = -90;
+  O.Plot.elevation = 22.5;
+  O.Levels.legends = O.Levels.use_sigma = O.Levels.user_limits = false;
+  O.Levels.n_levels = 20;
+  O.View = Map_View{};
+  O.Iso.iso_level = 1.5;
+  O.Iso.iso_box_set = false;
+  O.Iso.Iso_Mesh.clear();
+  O.Companion.present = false;
   Reset_Drawing_Area();
 }
 
-Section_Geometry Current_Geometry() {
-  const Fourier_Map& m = Map;
+Section_Geometry Current_Geometry(Ombrel_Job& O) {
+  const Fourier_Map& m = O.Map;
   const std::array<double, 3> lo = {m.x_min, m.y_min, m.z_min}, hi = {m.x_max, m.y_max, m.z_max};
   const std::array<int, 3> n = {m.n1, m.n2, m.n3};
   Section_Geometry g;
-  if (View.view_dir == 2) g.h = 1, g.v = 2, g.d = 0, g.layer = View.layer_x;
-  else if (View.view_dir == 3) g.h = 2, g.v = 0, g.d = 1, g.layer = View.layer_y;
-  else g.h = 0, g.v = 1, g.d = 2, g.layer = View.layer_z;
+  if (O.View.view_dir == 2) g.h = 1, g.v = 2, g.d = 0, g.layer = O.View.layer_x;
+  else if (O.View.view_dir == 3) g.h = 2, g.v = 0, g.d = 1, g.layer = O.View.layer_y;
+  else g.h = 0, g.v = 1, g.d = 2, g.layer = O.View.layer_z;
   const auto H = static_cast<std::size_t>(g.h), V = static_cast<std::size_t>(g.v), D = static_cast<std::size_t>(g.d);
   g.hmin = lo[H], g.hmax = hi[H], g.vmin = lo[V], g.vmax = hi[V], g.dmin = lo[D], g.dmax = hi[D];
   g.Nh = n[H], g.Nv = n[V], g.Nd = n[D];
   g.dh = limit_step(g.hmin, g.hmax, g.Nh);
   g.dv = limit_step(g.vmin, g.vmax, g.Nv);
   g.dd = limit_step(g.dmin, g.dmax, g.Nd);
-  g.oblique = !Plot.plane_mode && Map.oblique[static_cast<std::size_t>(std::clamp(View.view_dir, 1, 3) - 1)];
+  g.oblique = !O.Plot.plane_mode && O.Map.oblique[static_cast<std::size_t>(std::clamp(O.View.view_dir, 1, 3) - 1)];
   if (g.oblique) {
     const double depth = g.dmin + (g.layer - 1) * g.dd;
     const std::array<std::array<double, 2>, 4> hv = {{{g.hmin, g.vmin}, {g.hmin, g.vmax}, {g.hmax, g.vmax}, {g.hmax, g.vmin}}};
     for (std::size_t c = 0; c < 4; ++c) {
       std::array<double, 3> f{};
       f[H] = hv[c][0], f[V] = hv[c][1], f[D] = depth;
-      const auto x = Frac_To_Cart(f);
+      const auto x = Frac_To_Cart(O, f);
       g.corners[c] = {x[H], x[V]};
     }
     g.orientation = std::fabs(g.corners[0][1] - g.corners[3][1]) <= Eps   ? 2
@@ -107,8 +108,8 @@ Section_Geometry Current_Geometry() {
   return g;
 }
 
-void Resample_Oblique_Section(const Section_Geometry& g, int m) {
-  const Fourier_Map& map = Map;
+void Resample_Oblique_Section(Ombrel_Job& O, const Section_Geometry& g, int m) {
+  const Fourier_Map& map = O.Map;
   const std::array<int, 3> n = {map.n1, map.n2, map.n3};
   const auto H = static_cast<std::size_t>(g.h), V = static_cast<std::size_t>(g.v), D = static_cast<std::size_t>(g.d);
   const int N = n[D];
@@ -116,9 +117,9 @@ void Resample_Oblique_Section(const Section_Geometry& g, int m) {
   if (L == 0) L = 1;
   std::array<double, 3> corner{};
   corner[H] = g.hmin, corner[V] = g.vmin, corner[D] = g.dmin + (m - 1) * g.dd;
-  const double fixed = Frac_To_Cart(corner)[D];
+  const double fixed = Frac_To_Cart(O, corner)[D];
   const int nu = 2 * (g.Nh + 1) - 1, nw = 2 * (g.Nv + 1) - 1;
-  Section& s = Current_Section;
+  Section& s = O.Current_Section;
   auto cell_of = [](double t, int count, int& c, int& next, double& w) {
     t = t + 10;
     t -= std::floor(t);
@@ -133,12 +134,12 @@ void Resample_Oblique_Section(const Section_Geometry& g, int m) {
     next = c + 1 > count ? 1 : c + 1;
     w = (t - double(c - 1) / count) * count;
   };
-  Fourier_Map& mm = Map;
+  Fourier_Map& mm = O.Map;
   for (int i = 1; i <= nu; ++i)
     for (int j = 1; j <= nw; ++j) {
       std::array<double, 3> p{};
       p[H] = g.umin + (i - 1) * g.du, p[V] = g.wmin + (j - 1) * g.dw, p[D] = fixed;
-      const auto f = Cart_To_Frac(p);
+      const auto f = Cart_To_Frac(O, p);
       int a, a2, b, b2;
       double wa, wb;
       cell_of(f[H], n[H], a, a2, wa);
@@ -149,7 +150,7 @@ void Resample_Oblique_Section(const Section_Geometry& g, int m) {
         return mm.cell_at(idx[0], idx[1], idx[2]);
       };
       const double value = (1 - wa) * (1 - wb) * at(a, b) + wa * (1 - wb) * at(a2, b) + (1 - wa) * wb * at(a, b2) + wa * wb * at(a2, b2);
-      if (View.sum_all || (View.sum_positive && value >= 0) || (View.sum_negative && value < 0))
+      if (O.View.sum_all || (O.View.sum_positive && value >= 0) || (O.View.sum_negative && value < 0))
         s.values[static_cast<std::size_t>((i - 1) + s.nh * (j - 1))] += value;
     }
 }
@@ -199,42 +200,42 @@ void Draw_Oblique_Frame(const Section_Geometry& g, double units_per_pixel_x, dou
 
 }  // namespace
 
-void Compute_Levels(double& lo, double& hi) {
-  const std::vector<double>& s = Current_Section.values;
-  if (View.add_layers) {
+void Compute_Levels(Ombrel_Job& O, double& lo, double& hi) {
+  const std::vector<double>& s = O.Current_Section.values;
+  if (O.View.add_layers) {
     if (s.empty()) {
       lo = std::numeric_limits<double>::max(), hi = -lo;
     } else {
       const auto [a, b] = std::minmax_element(s.begin(), s.end());
       lo = *a, hi = *b;
     }
-  } else if (Levels.user_limits && !Levels.use_sigma) {
-    lo = Levels.density_min, hi = Levels.density_max;
-  } else if (Levels.user_limits) {
-    lo = Levels.sigma_min, hi = Levels.sigma_max;
-  } else if (Map.cell_map.empty()) {
+  } else if (O.Levels.user_limits && !O.Levels.use_sigma) {
+    lo = O.Levels.density_min, hi = O.Levels.density_max;
+  } else if (O.Levels.user_limits) {
+    lo = O.Levels.sigma_min, hi = O.Levels.sigma_max;
+  } else if (O.Map.cell_map.empty()) {
     lo = std::numeric_limits<double>::max(), hi = -lo;
   } else {
-    const auto [a, b] = std::minmax_element(Map.cell_map.begin(), Map.cell_map.end());
+    const auto [a, b] = std::minmax_element(O.Map.cell_map.begin(), O.Map.cell_map.end());
     lo = *a, hi = *b;
   }
-  const int n = std::clamp(Levels.n_levels, 1, 20);
+  const int n = std::clamp(O.Levels.n_levels, 1, 20);
   for (int i = 1; i <= n; ++i) {
     const double level = lo + (hi - lo) * i / (n + 1);
-    Levels.levels[static_cast<std::size_t>(i - 1)] = level;
-    Levels.labels[static_cast<std::size_t>(i - 1)] = fixfmt::F(level, 10, 3) + "     ";
+    O.Levels.levels[static_cast<std::size_t>(i - 1)] = level;
+    O.Levels.labels[static_cast<std::size_t>(i - 1)] = fixfmt::F(level, 10, 3) + "     ";
   }
 }
 
 // The atom overlay: the atoms (and, when asked, the peaks) of the cell near the current layer,
 // as filled circles coloured by their depth against the layer, with their labels.
-void Draw_Atom_Overlay(const Section_Geometry& g) {
-  if (!Plot.atoms_expanded) expand_atoms();
+void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
+  if (!O.Plot.atoms_expanded) expand_atoms(O);
   int w = pk::WInfoDrawable(1);
   if (w < 1) w = 1;
   double ax0, ay0, ax1, ay1;
   const platform::Drawing* d = nullptr;
-  if (platform::Bitmap* b = platform::find_bitmap(Plot.bitmap)) d = &b->drawing;
+  if (platform::Bitmap* b = platform::find_bitmap(O.Plot.bitmap)) d = &b->drawing;
   const double area = d ? (d->area_in_pane(ax0, ay0, ax1, ay1), (ax1 - ax0) / (d->x1 - d->x0)) : 1.0;
   auto atom = [](double x, double y, double diff, double r, const std::string& label) {
     pk::IGrColourN(std::fabs(diff) <= Eps ? 16 : diff < 0 ? 128 : 192);
@@ -244,20 +245,20 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
     pk::IGrColourN(120);
     pk::IGrCharOut(x, y, fixfmt::trimmed(label));
   };
-  if (Plot.plane_mode) {
-    const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (Plane.u_max - Plane.u_min);
+  if (O.Plot.plane_mode) {
+    const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (O.Plane.u_max - O.Plane.u_min);
     for (const Overlay_Atom& a : Expanded_Atoms) {
       std::string up = a.label.substr(0, 2);
       for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-      if (!Plot.overlay_peaks && up == "PK") continue;
+      if (!O.Plot.overlay_peaks && up == "PK") continue;
       for (int tx = -1; tx <= 1; ++tx)
         for (int ty = -1; ty <= 1; ++ty)
           for (int tz = -1; tz <= 1; ++tz) {
-            const auto q = Rotate_Plane_Frame(Frac_To_Cart({a.x[0] + tx, a.x[1] + ty, a.x[2] + tz}));
-            if (q[0] < Plane.u_min || q[0] > Plane.u_max + Eps || q[1] < Plane.v_min || q[1] > Plane.v_max + Eps ||
-                q[2] < Plane.w0 - 0.1 || q[2] > Plane.w0 + 0.1 + Eps)
+            const auto q = Rotate_Plane_Frame(O, Frac_To_Cart(O, {a.x[0] + tx, a.x[1] + ty, a.x[2] + tz}));
+            if (q[0] < O.Plane.u_min || q[0] > O.Plane.u_max + Eps || q[1] < O.Plane.v_min || q[1] > O.Plane.v_max + Eps ||
+                q[2] < O.Plane.w0 - 0.1 || q[2] > O.Plane.w0 + 0.1 + Eps)
               continue;
-            atom(q[0], q[1], q[2] - Plane.w0, r, a.label);
+            atom(q[0], q[1], q[2] - O.Plane.w0, r, a.label);
           }
     }
     return;
@@ -265,8 +266,8 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
   std::array<double, 3> lo{}, hi{};
   lo[static_cast<std::size_t>(g.h)] = g.hmin, hi[static_cast<std::size_t>(g.h)] = g.hmax;
   lo[static_cast<std::size_t>(g.v)] = g.vmin, hi[static_cast<std::size_t>(g.v)] = g.vmax;
-  if (View.add_layers) {
-    lo[static_cast<std::size_t>(g.d)] = View.layer_values[0], hi[static_cast<std::size_t>(g.d)] = View.layer_values[1];
+  if (O.View.add_layers) {
+    lo[static_cast<std::size_t>(g.d)] = O.View.layer_values[0], hi[static_cast<std::size_t>(g.d)] = O.View.layer_values[1];
   } else {
     lo[static_cast<std::size_t>(g.d)] = g.dmin + (g.layer - 2) * g.dd;
     hi[static_cast<std::size_t>(g.d)] = g.dmin + g.layer * g.dd;
@@ -278,10 +279,10 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
   for (const Overlay_Atom& a : Expanded_Atoms) {
     std::string up = a.label.substr(0, 2);
     for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    if (!Plot.overlay_peaks && up == "PK") continue;
-    for (int tx = static_cast<int>(std::lround(Map.x_min)) - 1; tx <= std::lround(Map.x_max); ++tx)
-      for (int ty = static_cast<int>(std::lround(Map.y_min)) - 1; ty <= std::lround(Map.y_max); ++ty)
-        for (int tz = static_cast<int>(std::lround(Map.z_min)) - 1; tz <= std::lround(Map.z_max); ++tz) {
+    if (!O.Plot.overlay_peaks && up == "PK") continue;
+    for (int tx = static_cast<int>(std::lround(O.Map.x_min)) - 1; tx <= std::lround(O.Map.x_max); ++tx)
+      for (int ty = static_cast<int>(std::lround(O.Map.y_min)) - 1; ty <= std::lround(O.Map.y_max); ++ty)
+        for (int tz = static_cast<int>(std::lround(O.Map.z_min)) - 1; tz <= std::lround(O.Map.z_max); ++tz) {
           const std::array<double, 3> p = {a.x[0] + tx, a.x[1] + ty, a.x[2] + tz};
           bool inside = true;
           for (int k = 0; k < 3; ++k)
@@ -293,35 +294,35 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
   }
 }
 
-void Draw_Contour_Legend() {
-  const int n = std::clamp(Levels.n_levels, 1, 20);
-  pk::IPgTitle(fixfmt::trimmed(Job.title), "L");
+void Draw_Contour_Legend(Ombrel_Job& O) {
+  const int n = std::clamp(O.Levels.n_levels, 1, 20);
+  pk::IPgTitle(fixfmt::trimmed(O.Job.title), "L");
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1, 1);
-  pk::IPgKeyAll(std::vector<std::string>(Levels.labels.begin(), Levels.labels.begin() + n), 0.85, 0.1, 0.98, 0.9);
+  pk::IPgKeyAll(std::vector<std::string>(O.Levels.labels.begin(), O.Levels.labels.begin() + n), 0.85, 0.1, 0.98, 0.9);
 }
 
-void Draw_Map_Contours() {
+void Draw_Map_Contours(Ombrel_Job& O) {
   // Off-screen picture, cleared.
-  pk::IGrSelect(pk::Target_Bitmap, Plot.bitmap);
+  pk::IGrSelect(pk::Target_Bitmap, O.Plot.bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1, 1);
   pk::IGrAreaClear();
-  const Section_Geometry g = Current_Geometry();
-  const bool plane = Plot.plane_mode, oblique = g.oblique;
+  const Section_Geometry g = Current_Geometry(O);
+  const bool plane = O.Plot.plane_mode, oblique = g.oblique;
   const int nh = plane ? 50 : oblique ? 2 * (g.Nh + 1) - 1 : g.Nh + 1;
   const int nv = plane ? 50 : oblique ? 2 * (g.Nv + 1) - 1 : g.Nv + 1;
   // The data range of the picture: the section's limits, the plane's window or the oblique
   // section's Cartesian box (Angstrom).
-  const double x0 = plane ? Plane.u_min : oblique ? g.umin : g.hmin, x1 = plane ? Plane.u_max : oblique ? g.umax : g.hmax;
-  const double y0 = plane ? Plane.v_min : oblique ? g.wmin : g.vmin, y1 = plane ? Plane.v_max : oblique ? g.wmax : g.vmax;
+  const double x0 = plane ? O.Plane.u_min : oblique ? g.umin : g.hmin, x1 = plane ? O.Plane.u_max : oblique ? g.umax : g.hmax;
+  const double y0 = plane ? O.Plane.v_min : oblique ? g.wmin : g.vmin, y1 = plane ? O.Plane.v_max : oblique ? g.wmax : g.vmax;
   int W = pk::WInfoDrawable(1), H = pk::WInfoDrawable(2);
   if (W < 1) W = 1;
   if (H < 1) H = 1;
-  const double fw = (Levels.legends ? 0.68 : 0.75) * W, fh = 0.68 * H, xc = Levels.legends ? 0.45 : 0.5;
+  const double fw = (O.Levels.legends ? 0.68 : 0.75) * W, fh = 0.68 * H, xc = O.Levels.legends ? 0.45 : 0.5;
   // One Angstrom has the same length along both axes.
-  const std::array<double, 3> len = {Map.cell[0] > 0 ? Map.cell[0] : 1, Map.cell[1] > 0 ? Map.cell[1] : 1,
-                                     Map.cell[2] > 0 ? Map.cell[2] : 1};
+  const std::array<double, 3> len = {O.Map.cell[0] > 0 ? O.Map.cell[0] : 1, O.Map.cell[1] > 0 ? O.Map.cell[1] : 1,
+                                     O.Map.cell[2] > 0 ? O.Map.cell[2] : 1};
   const double lh = plane || oblique ? std::max(std::fabs(x1 - x0), Eps) : len[static_cast<std::size_t>(g.h)] * std::max(std::fabs(g.hmax - g.hmin), Eps);
   const double lv = plane || oblique ? std::max(std::fabs(y1 - y0), Eps) : len[static_cast<std::size_t>(g.v)] * std::max(std::fabs(g.vmax - g.vmin), Eps);
   const double s = std::min(fw / lh, fh / lv);
@@ -331,30 +332,30 @@ void Draw_Map_Contours() {
   pk::IPgPlotArea(0, 0, 1, 1);
 
   if (plane) {
-    Resample_Plane();
+    Resample_Plane(O);
   } else if (oblique) {
-    Current_Section.nh = nh, Current_Section.nv = nv;
-    Current_Section.values.assign(static_cast<std::size_t>(nh) * nv, 0.0);
-    for (const auto& [first, last] : Section_Layer_Ranges())
-      for (int k = first; k <= last; ++k) Resample_Oblique_Section(g, k);
+    O.Current_Section.nh = nh, O.Current_Section.nv = nv;
+    O.Current_Section.values.assign(static_cast<std::size_t>(nh) * nv, 0.0);
+    for (const auto& [first, last] : Section_Layer_Ranges(O))
+      for (int k = first; k <= last; ++k) Resample_Oblique_Section(O, g, k);
   } else {
-    Build_Section();
+    Build_Section(O);
   }
   double lo = 0, hi = 0;
-  Compute_Levels(lo, hi);
-  const int n = std::clamp(Levels.n_levels, 1, 20);
-  const std::vector<double> levels(Levels.levels.begin(), Levels.levels.begin() + n);
-  auto colour_of = [](int i) {
-    const int index = Colours.level_style[static_cast<std::size_t>(i - 1)].palette_index;
-    return Colours.palette[static_cast<std::size_t>(std::clamp(index, 0, 216))];
+  Compute_Levels(O, lo, hi);
+  const int n = std::clamp(O.Levels.n_levels, 1, 20);
+  const std::vector<double> levels(O.Levels.levels.begin(), O.Levels.levels.begin() + n);
+  auto colour_of = [&](int i) {
+    const int index = O.Colours.level_style[static_cast<std::size_t>(i - 1)].palette_index;
+    return O.Colours.palette[static_cast<std::size_t>(std::clamp(index, 0, 216))];
   };
-  const int kind = Plot.Plot_Kind;
+  const int kind = O.Plot.Plot_Kind;
   if (kind == 1) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i)
-      pk::IPgStyle(i, Colours.level_style[static_cast<std::size_t>(i - 1)].line_type, 0, 0, colour_of(i), 0);
+      pk::IPgStyle(i, O.Colours.level_style[static_cast<std::size_t>(i - 1)].line_type, 0, 0, colour_of(i), 0);
     // Each level's lines carry its value, so the picture reads without the legend.
-    pk::IPgContourLabels(std::vector<std::string>(Levels.labels.begin(), Levels.labels.begin() + n));
+    pk::IPgContourLabels(std::vector<std::string>(O.Levels.labels.begin(), O.Levels.labels.begin() + n));
   } else if (kind == 2) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i) pk::IPgStyle(i, 4, 3, 3, colour_of(i), colour_of(i));
@@ -363,11 +364,11 @@ void Draw_Map_Contours() {
     for (int i = 1; i <= n; ++i) pk::IPgStyle(i, 4, 0, 0, colour_of(i), colour_of(i));
   }
   pk::IPgArea(x0, y0, x1, y1);
-  const std::vector<double>& z = Current_Section.values;
+  const std::vector<double>& z = O.Current_Section.values;
   if (kind == 1 || kind == 2) {
     if (kind == 1) pk::IPgContourPlot(z, nh, nv, levels);
     else pk::IPgContourPlotF(z, nh, nv, levels);
-    if (Plot.overlay) Draw_Atom_Overlay(g);
+    if (O.Plot.overlay) Draw_Atom_Overlay(O, g);
     if (oblique) Mask_Oblique_Corners(g);
   } else {
     // The surface over the section seen from the view angles, h and v swapped.
@@ -376,14 +377,14 @@ void Draw_Map_Contours() {
       for (int j = 0; j < nv; ++j) t[static_cast<std::size_t>(j + nv * i)] = z[static_cast<std::size_t>(i + nh * j)];
     pk::IPgArea(y0, x0, y1, x1);
     pk::IPgUnitsZ(lo, hi);
-    pk::IPgElevation(Plot.elevation);
-    pk::IPgAzimuth(Plot.azimuth);
+    pk::IPgElevation(O.Plot.elevation);
+    pk::IPgAzimuth(O.Plot.azimuth);
     pk::IPgSurfacePlot(t, nv, nh, levels);
   }
   pk::IGrColourN(120);
   pk::WGrTextFont(103, 1);
   static const char* const Titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
-  const int dir = std::clamp(View.view_dir, 1, 3) - 1;
+  const int dir = std::clamp(O.View.view_dir, 1, 3) - 1;
   if ((kind == 1 || kind == 2) && plane) {
     // The plane's window: its frame with ticks only.
     pk::IPgBorder();
@@ -428,40 +429,40 @@ void Draw_Map_Contours() {
     }
   }
   pk::IGrFillPattern(0, 2, 3);
-  if (Levels.legends) Draw_Contour_Legend();
+  if (O.Levels.legends) Draw_Contour_Legend(O);
   pk::WGrTextFont(101, 0);
   pk::IGrSelect(pk::Target_Window, 0);
-  pk::WBitmapPut(Plot.bitmap);
-  Show_Section_Status();
+  pk::WBitmapPut(O.Plot.bitmap);
+  Show_Section_Status(O);
 }
 
-std::string Section_Status_Text() {
-  if (Plot.plane_mode) return View.add_layers ? std::string(" ") : Plane_Status_Text();
-  const Section_Geometry g = Current_Geometry();
-  const char axis = View.view_dir == 2 ? 'X' : View.view_dir == 3 ? 'Y' : 'Z';
-  if (View.add_layers)
-    return std::string(" Add Layers ") + axis + " " + std::string(10, ' ') + fixfmt::F(View.layer_values[0], 7, 4) + " <->" +
-           fixfmt::F(View.layer_values[1], 7, 4);
+std::string Section_Status_Text(Ombrel_Job& O) {
+  if (O.Plot.plane_mode) return O.View.add_layers ? std::string(" ") : Plane_Status_Text(O);
+  const Section_Geometry g = Current_Geometry(O);
+  const char axis = O.View.view_dir == 2 ? 'X' : O.View.view_dir == 3 ? 'Y' : 'Z';
+  if (O.View.add_layers)
+    return std::string(" Add Layers ") + axis + " " + std::string(10, ' ') + fixfmt::F(O.View.layer_values[0], 7, 4) + " <->" +
+           fixfmt::F(O.View.layer_values[1], 7, 4);
   return std::string(" Layer ") + axis + ": " + fixfmt::I(g.layer, 3) + "/" + fixfmt::I(g.Nd + 1, 3) +
          std::string(10, ' ') + " " + axis + ": " + fixfmt::F(g.dmin + (g.layer - 1) * g.dd, 7, 4);
 }
 
-void Show_Section_Status() {
-  Status_Parts[0] = Section_Status_Text();
-  Show_Status();
+void Show_Section_Status(Ombrel_Job& O) {
+  O.Status_Parts[0] = Section_Status_Text(O);
+  Show_Status(O);
 }
 
 // ---- Geometry routines ----
 
-std::array<double, 3> Frac_To_Cart(const std::array<double, 3>& f) {
-  const auto& m = Map.cell_record.Cr_Orth_cel;
+std::array<double, 3> Frac_To_Cart(Ombrel_Job& O, const std::array<double, 3>& f) {
+  const auto& m = O.Map.cell_record.Cr_Orth_cel;
   std::array<double, 3> c{};
   for (std::size_t i = 0; i < 3; ++i) c[i] = clean(m[i][0] * f[0] + m[i][1] * f[1] + m[i][2] * f[2]);
   return c;
 }
 
-std::array<double, 3> Cart_To_Frac(const std::array<double, 3>& c) {
-  const auto& m = Map.cell_record.Orth_Cr_cel;
+std::array<double, 3> Cart_To_Frac(Ombrel_Job& O, const std::array<double, 3>& c) {
+  const auto& m = O.Map.cell_record.Orth_Cr_cel;
   std::array<double, 3> f{};
   for (std::size_t i = 0; i < 3; ++i) f[i] = clean(m[i][0] * c[0] + m[i][1] * c[1] + m[i][2] * c[2]);
   return f;
@@ -489,9 +490,9 @@ int Depth_Colour(double z, double zlo, double zhi) {
   return static_cast<int>(std::trunc(std::min(r, 95.0)));
 }
 
-double Interpolate_Section(double p, double q) {
-  const Section_Geometry g = Current_Geometry();
-  const Section& s = Current_Section;
+double Interpolate_Section(Ombrel_Job& O, double p, double q) {
+  const Section_Geometry g = Current_Geometry(O);
+  const Section& s = O.Current_Section;
   if (s.nh < 1 || s.nv < 1) return 0.0;
   auto cell = [](double t, double t0, double step, int n, int& i, double& f) {
     i = n - 1;
@@ -507,9 +508,9 @@ double Interpolate_Section(double p, double q) {
   };
   int i = 1, j = 1;
   double fp = 0, fq = 0;
-  if (Plot.plane_mode) {
-    cell(p, Plane.u_min, std::fabs(Plane.u_max - Plane.u_min) / 49, s.nh, i, fp);
-    cell(q, Plane.v_min, std::fabs(Plane.v_max - Plane.v_min) / 49, s.nv, j, fq);
+  if (O.Plot.plane_mode) {
+    cell(p, O.Plane.u_min, std::fabs(O.Plane.u_max - O.Plane.u_min) / 49, s.nh, i, fp);
+    cell(q, O.Plane.v_min, std::fabs(O.Plane.v_max - O.Plane.v_min) / 49, s.nv, j, fq);
   } else if (g.oblique) {
     cell(p, g.umin, g.du, s.nh, i, fp);
     cell(q, g.wmin, g.dw, s.nv, j, fq);

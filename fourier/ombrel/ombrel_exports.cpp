@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
@@ -29,42 +30,42 @@ namespace {
 
 constexpr int Ascii_Unit = 26;
 
-void error_box(const std::string& text) {
+void error_box(Ombrel_Job& O, const std::string& text) {
   pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, text, "Error Message");
-  Shell.error_flag = true;
+  O.Shell.error_flag = true;
 }
 
 // The report of a file that could not be written, with the reason of its unit.
-void write_error(int unit, const std::string& name) {
+void write_error(Ombrel_Job& O, int unit, const std::string& name) {
   std::string text = " => Error writing file: ";
   text += name;
   const std::string reason = fu::failure_reason(unit);
   if (!reason.empty()) text += " (" + reason + ")";
-  error_box(text);
+  error_box(O, text);
 }
 
 // The name the selector proposes: the job's code with the extension, or the default.
-std::string proposed(const std::string& ext) {
-  const std::string base = fixfmt::trimmed(Job.code);
+std::string proposed(Ombrel_Job& O, const std::string& ext) {
+  const std::string base = fixfmt::trimmed(O.Job.code);
   return (base.empty() ? std::string("ombrel") : base) + "." + ext;
 }
 
 // Asks for an export name; blank when the selector was left without OK.
-std::string choose(const std::string& ext) {
-  std::string name = proposed(ext);
+std::string choose(Ombrel_Job& O, const std::string& ext) {
+  std::string name = proposed(O, ext);
   pk::WSelectFile("Fourier Graphic File|*." + ext + "|", 0, name, "Graphics File", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return {};
   return Export_Name(name, ext);
 }
 
 // The hardcopy of the picture at the given size, through the normal redraw.
-void hardcopy(int driver, int width, int height, const std::string& name) {
+void hardcopy(Ombrel_Job& O, int driver, int width, int height, const std::string& name) {
   pk::IGrHardCopySelect(1, driver);
   pk::IGrHardCopyOptions(1, width);
   pk::IGrHardCopyOptions(2, height);
-  if (Plot.background_colour >= 0 && Plot.background_colour <= 4013372) pk::IGrHardCopyOptions(6, 2);
+  if (O.Plot.background_colour >= 0 && O.Plot.background_colour <= 4013372) pk::IGrHardCopyOptions(6, 2);
   pk::IGrHardCopy(name);
-  Redraw_Plot();
+  Redraw_Plot(O);
   pk::IGrHardCopy("S");
 }
 
@@ -78,46 +79,46 @@ std::string Export_Name(const std::string& chosen, const std::string& ext) {
   return name + "." + ext;
 }
 
-void Export_Map_Picture(int driver, const std::string& ext) {
+void Export_Map_Picture(Ombrel_Job& O, int driver, const std::string& ext) {
   pk::IGrSelect(pk::Target_Window, 0);
   const double wt = pk::WInfoDrawable(101), ht = pk::WInfoDrawable(102);
   const double w = std::max(1, pk::WInfoDrawable(1)), h = std::max(1, pk::WInfoDrawable(2));
   const double r = std::min(wt / w, ht / h);
-  const std::string name = choose(ext);
+  const std::string name = choose(O, ext);
   if (name.empty()) return;
-  hardcopy(driver, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), name);
+  hardcopy(O, driver, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), name);
 }
 
-void Print_Map_Plot() {
+void Print_Map_Plot(Ombrel_Job& O) {
   pk::IGrSelect(pk::Target_Window, 0);
   const double s = std::min(pk::WInfoDrawable(91), pk::WInfoDrawable(92));
   const double w = std::max(1, pk::WInfoDrawable(1)), h = std::max(1, pk::WInfoDrawable(2));
   const double r = std::min(s / w, s / h);
-  hardcopy(10, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), " ");
+  hardcopy(O, 10, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), " ");
 }
 
-void Export_Map_Wmf() { Export_Map_Picture(11, "wmf"); }
+void Export_Map_Wmf(Ombrel_Job& O) { Export_Map_Picture(O, 11, "wmf"); }
 
-void Export_Map_Ps() { Export_Map_Picture(2, "ps"); }
+void Export_Map_Ps(Ombrel_Job& O) { Export_Map_Picture(O, 2, "ps"); }
 
-void Export_Map_Asc() {
-  const std::string name = choose("asc");
+void Export_Map_Asc(Ombrel_Job& O) {
+  const std::string name = choose(O, "asc");
   if (name.empty()) return;
-  Plot.ascii_file = name;
-  Job.asc_file = name;
-  Shell.error_flag = false;
-  Write_Map_Ascii();
+  O.Plot.ascii_file = name;
+  O.Job.asc_file = name;
+  O.Shell.error_flag = false;
+  Write_Map_Ascii(O);
 }
 
-void Write_Map_Ascii() {
-  const std::string name = fixfmt::trimmed(Job.asc_file);
+void Write_Map_Ascii(Ombrel_Job& O) {
+  const std::string name = fixfmt::trimmed(O.Job.asc_file);
   if (fu::is_connected(Ascii_Unit)) fu::close(Ascii_Unit);
-  if (fu::open(Ascii_Unit, name, fu::Mode::Replace) != fu::IO_OK) return error_box("Opening the Ascii File");
-  bool ok = fu::write_line(Ascii_Unit, fixfmt::pad(Job.title, 80)) == fu::IO_OK;
+  if (fu::open(Ascii_Unit, name, fu::Mode::Replace) != fu::IO_OK) return error_box(O, "Opening the Ascii File");
+  bool ok = fu::write_line(Ascii_Unit, fixfmt::pad(O.Job.title, 80)) == fu::IO_OK;
   std::string cell = "CELL ";
-  for (double v : Map.cell) cell += fixfmt::F(v, 12, 5);
+  for (double v : O.Map.cell) cell += fixfmt::F(v, 12, 5);
   ok = ok && fu::write_line(Ascii_Unit, cell) == fu::IO_OK;
-  const Section_Geometry g = Current_Geometry();
+  const Section_Geometry g = Current_Geometry(O);
   const int nh = g.Nh + 1, nv = g.Nv + 1;
   for (int i = 1; i <= nh && ok; ++i)
     for (int j = 1; j <= nv && ok; ++j) {
@@ -125,52 +126,52 @@ void Write_Map_Ascii() {
       p[static_cast<std::size_t>(g.h)] = i;
       p[static_cast<std::size_t>(g.v)] = j;
       p[static_cast<std::size_t>(g.d)] = g.layer;
-      const double rho = Map.limits_at(p[0], p[1], p[2]);
+      const double rho = O.Map.limits_at(p[0], p[1], p[2]);
       ok = fu::write_line(Ascii_Unit, fixfmt::F(g.hmin + (i - 1) * g.dh, 10, 4) + fixfmt::F(g.vmin + (j - 1) * g.dv, 10, 4) +
                                           "   " + fixfmt::F(rho, 15, 3)) == fu::IO_OK;
     }
   // A failed write keeps the earlier file.
   const int status = fu::close(Ascii_Unit, ok);
   if (!ok || status != fu::IO_OK) {
-    write_error(Ascii_Unit, name);
+    write_error(O, Ascii_Unit, name);
   }
 }
 
-void Open_Map_Ascii() {
-  const std::string name = fixfmt::trimmed(Job.input_file);
+void Open_Map_Ascii(Ombrel_Job& O) {
+  const std::string name = fixfmt::trimmed(O.Job.input_file);
   if (fu::is_connected(Ascii_Unit)) fu::close(Ascii_Unit);
   if (name.empty()) return;
-  if (fu::open(Ascii_Unit, name, fu::Mode::Read) != fu::IO_OK) return error_box("Opening the Ascii File");
+  if (fu::open(Ascii_Unit, name, fu::Mode::Read) != fu::IO_OK) return error_box(O, "Opening the Ascii File");
 }
 
-void Convert_Map_Ascii() {
-  const std::string name = fixfmt::trimmed(Job.asc_file);
+void Convert_Map_Ascii(Ombrel_Job& O) {
+  const std::string name = fixfmt::trimmed(O.Job.asc_file);
   if (fu::is_connected(Ascii_Unit)) fu::close(Ascii_Unit);
-  if (fu::open(Ascii_Unit, name, fu::Mode::Read) != fu::IO_OK) return error_box("Opening the Ascii File");
+  if (fu::open(Ascii_Unit, name, fu::Mode::Read) != fu::IO_OK) return error_box(O, "Opening the Ascii File");
   std::string line1, line2, line3;
   const bool heads = fu::read_line(Ascii_Unit, line1) == fu::IO_OK && fu::read_line(Ascii_Unit, line2) == fu::IO_OK &&
                      fu::read_line(Ascii_Unit, line3) == fu::IO_OK;
   if (!heads) {
     fu::close(Ascii_Unit);
-    return error_box(name + ": the MAP file ends before its cell line");
+    return error_box(O, name + ": the MAP file ends before its cell line");
   }
-  Job.title = fixfmt::trimmed(line2.substr(0, std::min<std::size_t>(80, line2.size())));
+  O.Job.title = fixfmt::trimmed(line2.substr(0, std::min<std::size_t>(80, line2.size())));
   std::vector<double> values;
   std::vector<int> integers;
   int count = 0;
   KSX_String_Utilities::GETNUM(line3, values, integers, count);
   if (KSX_String_Utilities::String_Error || count != 6) {
     fu::close(Ascii_Unit);
-    return error_box("Not found the Cell Parameters in the MAP File!");
+    return error_box(O, "Not found the Cell Parameters in the MAP File!");
   }
-  Fourier_Map& m = Map;
+  Fourier_Map& m = O.Map;
   KSX_Crystal_Metrics::set_crystal_cell({values[0], values[1], values[2]}, {values[3], values[4], values[5]}, m.cell_record);
   for (std::size_t k = 0; k < 6; ++k) m.cell[k] = values[k];
-  Job.spg_symbol = "P 1";
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(Job.spg_symbol, m.group_record);
-  Job.synthesis = 1;
-  Job.f000_value = 0;
-  Job.scale = 1.0;
+  O.Job.spg_symbol = "P 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(O.Job.spg_symbol, m.group_record);
+  O.Job.synthesis = 1;
+  O.Job.f000_value = 0;
+  O.Job.scale = 1.0;
   // The rest of the file as free-format numbers: nine grid numbers, then the values. Commas
   // separate like blanks.
   std::string rest, line;
@@ -184,15 +185,15 @@ void Convert_Map_Ascii() {
   std::istringstream in(rest);
   std::array<long long, 9> grid{};
   for (long long& v : grid)
-    if (!(in >> v)) return error_box("Opening the Ascii File in MAP format (Grid Dimensions)");
+    if (!(in >> v)) return error_box(O, "Opening the Ascii File in MAP format (Grid Dimensions)");
   if (!Grid_Size_Allowed(grid[0], grid[1], grid[2]))
-    return error_box("Opening the Ascii File in MAP format (Grid Dimensions)");
+    return error_box(O, "Opening the Ascii File in MAP format (Grid Dimensions)");
   const int n1 = static_cast<int>(grid[0]), n2 = static_cast<int>(grid[1]), n3 = static_cast<int>(grid[2]);
   // The values are taken as they come, so that a grid larger than the file holds no memory.
   const long long total = grid[0] * grid[1] * grid[2];
   std::vector<double> read;
   for (double v = 0; static_cast<long long>(read.size()) < total && in >> v;) read.push_back(v);
-  if (static_cast<long long>(read.size()) < total) return error_box("Error reading the Ascii File in MAP format (data)");
+  if (static_cast<long long>(read.size()) < total) return error_box(O, "Error reading the Ascii File in MAP format (data)");
   KSX_Density_Maps::Map_Type rho(n1, n2, n3);
   std::size_t at = 0;
   for (int k = 1; k <= n3; ++k)
@@ -200,23 +201,23 @@ void Convert_Map_Ascii() {
       for (int i = 1; i <= n1; ++i) rho(i, j, k) = read[at++];
   double rmax = 0, rmin = 0, mean = 0, sigma = 0;
   KSX_Density_Maps::Density_Map_Statistics(rho, rmax, rmin, mean, sigma);
-  Job.Nx = n1, Job.Ny = n2, Job.Nz = n3;
-  const std::string bin = fixfmt::trimmed(Job.bin_file);
+  O.Job.Nx = n1, O.Job.Ny = n2, O.Job.Nz = n3;
+  const std::string bin = fixfmt::trimmed(O.Job.bin_file);
   if (fu::is_connected(Map_Unit)) fu::close(Map_Unit);
-  if (fu::open(Map_Unit, bin, fu::Mode::Replace, fu::Access::Stream) != fu::IO_OK) return error_box("Opening the Binary File");
+  if (fu::open(Map_Unit, bin, fu::Mode::Replace, fu::Access::Stream) != fu::IO_OK) return error_box(O, "Opening the Binary File");
   auto text = [](const std::string& s, std::size_t n) { const std::string t = fixfmt::pad(s, n); fu::write_bytes(Map_Unit, t.data(), n); };
   auto real = [](double v) { fu::write_f32(Map_Unit, static_cast<float>(v)); };
   auto integer = [](int v) { fu::write_i32(Map_Unit, v); };
-  text(Job.title, 80);
+  text(O.Job.title, 80);
   text(Ombrel_Version, 5);
   KSX_Crystal_Metrics::write_bin_crystal_cell(m.cell_record, Map_Unit);
   KSX_Crystallographic_Symmetry::write_bin_spacegroup(m.group_record, Map_Unit);
-  KSX_Atoms::Save_Bin_Atom_List(Job.atom_list, Map_Unit);
-  text("", 150), text(bin, 150), text("", 150), text(Job.atoms_file, 150);
-  for (int c : Job.refl_columns) integer(c);
-  integer(Job.list_option);
-  real(Job.dist_min), real(Job.dist_max), real(Job.angle_dmax);
-  real(0), real(1.0), integer(1), real(Job.s_min), real(Job.s_max), real(Job.sigma_limit), integer(0);
+  KSX_Atoms::Save_Bin_Atom_List(O.Job.atom_list, Map_Unit);
+  text("", 150), text(bin, 150), text("", 150), text(O.Job.atoms_file, 150);
+  for (int c : O.Job.refl_columns) integer(c);
+  integer(O.Job.list_option);
+  real(O.Job.dist_min), real(O.Job.dist_max), real(O.Job.angle_dmax);
+  real(0), real(1.0), integer(1), real(O.Job.s_min), real(O.Job.s_max), real(O.Job.sigma_limit), integer(0);
   integer(n1), integer(n2), integer(n3);
   real(rmin), real(rmax);
   for (int a = 0; a < 3; ++a) real(0), real(1);
@@ -226,7 +227,7 @@ void Convert_Map_Ascii() {
     for (int j = 1; j <= n2; ++j)
       for (int k = 1; k <= n3; ++k) real(rho(i, j, k));
   if (fu::close(Map_Unit) != fu::IO_OK) {
-    write_error(Map_Unit, bin);
+    write_error(O, Map_Unit, bin);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "fourier/ombrel/ombrel_input_dialog.h"
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
@@ -22,16 +23,16 @@ namespace {
 constexpr int Input_Dialog = 116, Tabs = 1002, Title_Field = 1147;
 constexpr std::array<int, 8> Pages = {102, 103, 104, 106, 118, 115, 109, 105};
 
-void fail(const std::string& text) {
+void fail(Ombrel_Job& O, const std::string& text) {
   pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, text, "Error Message");
-  Shell.error_flag = true;
+  O.Shell.error_flag = true;
 }
 
 void state(int field, bool on) { pk::WDialogFieldState(field, on ? 1 : 0); }
 
-std::string start_folder() {
-  const std::string d = fixfmt::trimmed(Job.work_dir);
-  return d.empty() ? std::string() : d + Shell.path_sep;
+std::string start_folder(Ombrel_Job& O) {
+  const std::string d = fixfmt::trimmed(O.Job.work_dir);
+  return d.empty() ? std::string() : d + O.Shell.path_sep;
 }
 
 const std::vector<KSX_Symmetry_Tables::Spgr_Setting_Type>& settings() {
@@ -65,7 +66,7 @@ char Input_Page_Mode(const std::string& mode) {
   return mode.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(mode[0])));
 }
 
-void Data_Files_Page(const std::string& mode) {
+void Data_Files_Page(Ombrel_Job& O, const std::string& mode) {
   pk::WDialogSelect(102);
   switch (Input_Page_Mode(mode)) {
     case 'i':
@@ -73,13 +74,13 @@ void Data_Files_Page(const std::string& mode) {
       pk::WDialogPutCheckBox(1063, 0);
       break;
     case 'w':
-      pk::WDialogPutString(1028, fixfmt::trimmed(Job.code));
-      pk::WDialogPutCheckBox(1063, Job.write_binary ? 1 : 0);
-      pk::WDialogPutString(1078, fixfmt::trimmed(Job.work_dir));
-      pk::WDialogPutString(1049, fixfmt::trimmed(Job.output_file));
+      pk::WDialogPutString(1028, fixfmt::trimmed(O.Job.code));
+      pk::WDialogPutCheckBox(1063, O.Job.write_binary ? 1 : 0);
+      pk::WDialogPutString(1078, fixfmt::trimmed(O.Job.work_dir));
+      pk::WDialogPutString(1049, fixfmt::trimmed(O.Job.output_file));
       break;
     case 'b': {
-      std::string folder = fixfmt::trimmed(Job.work_dir);
+      std::string folder = fixfmt::trimmed(O.Job.work_dir);
       pk::WSelectDir(64, folder, "Working Directory");
       if (pk::WInfoDialog(pk::Exit_Confirmed) == 1) pk::WDialogPutString(1078, folder);
       break;
@@ -87,39 +88,39 @@ void Data_Files_Page(const std::string& mode) {
     case 'r': {
       pk::InfoError(1);
       int binary = 0;
-      pk::WDialogGetString(1028, Job.code);
-      pk::WDialogGetString(1078, Job.work_dir);
+      pk::WDialogGetString(1028, O.Job.code);
+      pk::WDialogGetString(1078, O.Job.work_dir);
       pk::WDialogGetCheckBox(1063, binary);
-      Job.write_binary = binary != 0;
-      pk::WDialogGetString(1049, Job.output_file);
-      if (pk::InfoError(1) != 0 || fixfmt::trimmed(Job.code).empty()) fail("Some fields are undefined on Data File Dialog");
+      O.Job.write_binary = binary != 0;
+      pk::WDialogGetString(1049, O.Job.output_file);
+      if (pk::InfoError(1) != 0 || fixfmt::trimmed(O.Job.code).empty()) fail(O, "Some fields are undefined on Data File Dialog");
       break;
     }
     default: break;
   }
 }
 
-void Cell_Page(const std::string& mode) {
+void Cell_Page(Ombrel_Job& O, const std::string& mode) {
   pk::WDialogSelect(103);
   constexpr std::array<int, 6> fields = {1008, 1009, 1010, 1011, 1012, 1013};
   switch (Input_Page_Mode(mode)) {
     case 'i':
       for (int f : fields) pk::WDialogClearField(f);
-      Job.cell_given = false;
+      O.Job.cell_given = false;
       break;
     case 'w':
-      for (std::size_t k = 0; k < 6; ++k) pk::WDialogPutReal(fields[k], Job.cell[k]);
+      for (std::size_t k = 0; k < 6; ++k) pk::WDialogPutReal(fields[k], O.Job.cell[k]);
       break;
     case 'r':
       pk::InfoError(1);
-      for (std::size_t k = 0; k < 6; ++k) pk::WDialogGetReal(fields[k], Job.cell[k]);
-      if (pk::InfoError(1) != 0) fail("Some fields are undefined on Cell parameters");
+      for (std::size_t k = 0; k < 6; ++k) pk::WDialogGetReal(fields[k], O.Job.cell[k]);
+      if (pk::InfoError(1) != 0) fail(O, "Some fields are undefined on Cell parameters");
       break;
     default: break;
   }
 }
 
-void Space_Group_Page(const std::string& mode, int changed) {
+void Space_Group_Page(Ombrel_Job& O, const std::string& mode, int changed) {
   pk::WDialogSelect(104);
   const auto& table = settings();
   auto choose_number = [&](int number) {
@@ -144,9 +145,9 @@ void Space_Group_Page(const std::string& mode, int changed) {
       load_group_lists();
       pk::WDialogPutRadioButton(1022);
       state(1020, false), state(1018, false);
-      std::string symbol = Job.spg_symbol;
+      std::string symbol = O.Job.spg_symbol;
       for (char& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      Job.spg_symbol = symbol;
+      O.Job.spg_symbol = symbol;
       int pos = 0;
       for (std::size_t k = 0; k < table.size(); ++k)
         if (fixfmt::trimmed(table[k].hm_symbol) == fixfmt::trimmed(symbol)) {
@@ -183,7 +184,7 @@ void Space_Group_Page(const std::string& mode, int changed) {
     }
     case 'r': {
       pk::InfoError(1);
-      Job.spg_symbol.clear();
+      O.Job.spg_symbol.clear();
       int which = 0;
       pk::WDialogGetRadioButton(1021, which);
       if (which == 1) {
@@ -191,23 +192,23 @@ void Space_Group_Page(const std::string& mode, int changed) {
         pk::WDialogGetInteger(1020, number);
         for (const auto& s : table)
           if (s.spg_number == number) {
-            Job.spg_symbol = s.hm_symbol;
+            O.Job.spg_symbol = s.hm_symbol;
             break;
           }
       } else {
         int pos = 0;
         pk::WDialogGetOption(1017, pos);
-        if (pos >= 1 && pos <= static_cast<int>(table.size())) Job.spg_symbol = table[static_cast<std::size_t>(pos - 1)].hm_symbol;
+        if (pos >= 1 && pos <= static_cast<int>(table.size())) O.Job.spg_symbol = table[static_cast<std::size_t>(pos - 1)].hm_symbol;
       }
       KSX_Symmetry_Tables::remove_spgr_info();
-      if (pk::InfoError(1) != 0 || fixfmt::trimmed(Job.spg_symbol).empty()) fail("The SpaceGroup Information is undefined");
+      if (pk::InfoError(1) != 0 || fixfmt::trimmed(O.Job.spg_symbol).empty()) fail(O, "The SpaceGroup Information is undefined");
       break;
     }
     default: break;
   }
 }
 
-void Fourier_Page(const std::string& mode, int changed) {
+void Fourier_Page(Ombrel_Job& O, const std::string& mode, int changed) {
   pk::WDialogSelect(106);
   auto grid_fields = [](bool on) { state(1025, on), state(1026, on), state(1027, on); };
   switch (Input_Page_Mode(mode)) {
@@ -217,18 +218,18 @@ void Fourier_Page(const std::string& mode, int changed) {
       grid_fields(false);
       break;
     case 'w':
-      pk::WDialogPutOption(1016, std::clamp(Job.synthesis, 1, 6));
-      pk::WDialogPutReal(1014, Job.f000_value);
-      pk::WDialogPutReal(1015, Job.scale);
-      if (Job.Nx == 0 || Job.Ny == 0 || Job.Nz == 0) {
+      pk::WDialogPutOption(1016, std::clamp(O.Job.synthesis, 1, 6));
+      pk::WDialogPutReal(1014, O.Job.f000_value);
+      pk::WDialogPutReal(1015, O.Job.scale);
+      if (O.Job.Nx == 0 || O.Job.Ny == 0 || O.Job.Nz == 0) {
         pk::WDialogPutRadioButton(1019);
         grid_fields(false);
       } else {
         pk::WDialogPutRadioButton(1024);
         grid_fields(true);
-        pk::WDialogPutInteger(1025, Job.Nx);
-        pk::WDialogPutInteger(1026, Job.Ny);
-        pk::WDialogPutInteger(1027, Job.Nz);
+        pk::WDialogPutInteger(1025, O.Job.Nx);
+        pk::WDialogPutInteger(1026, O.Job.Ny);
+        pk::WDialogPutInteger(1027, O.Job.Nz);
       }
       break;
     case 'm':
@@ -237,25 +238,25 @@ void Fourier_Page(const std::string& mode, int changed) {
       break;
     case 'r': {
       pk::InfoError(1);
-      Job.Nx = Job.Ny = Job.Nz = 0;
-      pk::WDialogGetOption(1016, Job.synthesis);
-      pk::WDialogGetReal(1014, Job.f000_value);
-      pk::WDialogGetReal(1015, Job.scale);
+      O.Job.Nx = O.Job.Ny = O.Job.Nz = 0;
+      pk::WDialogGetOption(1016, O.Job.synthesis);
+      pk::WDialogGetReal(1014, O.Job.f000_value);
+      pk::WDialogGetReal(1015, O.Job.scale);
       int which = 1;
       pk::WDialogGetRadioButton(1019, which);
       if (which == 2) {
-        pk::WDialogGetInteger(1025, Job.Nx);
-        pk::WDialogGetInteger(1026, Job.Ny);
-        pk::WDialogGetInteger(1027, Job.Nz);
+        pk::WDialogGetInteger(1025, O.Job.Nx);
+        pk::WDialogGetInteger(1026, O.Job.Ny);
+        pk::WDialogGetInteger(1027, O.Job.Nz);
       }
-      if (pk::InfoError(1) != 0) fail("Some fields on Fourier FFT are undefined");
+      if (pk::InfoError(1) != 0) fail(O, "Some fields on Fourier FFT are undefined");
       break;
     }
     default: break;
   }
 }
 
-void Atoms_Page(const std::string& mode, int changed) {
+void Atoms_Page(Ombrel_Job& O, const std::string& mode, int changed) {
   pk::WDialogSelect(118);
   auto set = [](bool file, bool count, bool grid) {
     state(1006, file), state(1271, file), state(1268, count), state(1007, grid);
@@ -263,7 +264,7 @@ void Atoms_Page(const std::string& mode, int changed) {
   switch (Input_Page_Mode(mode)) {
     case 'i': set(false, false, false); break;
     case 'b': {
-      std::string name = start_folder();
+      std::string name = start_folder(O);
       pk::WSelectFile("Fourier Atoms File|*.atm|", 10, name, "Load Atoms File");
       if (pk::WInfoDialog(pk::Exit_Confirmed) == 1) pk::WDialogPutString(1006, name);
       break;
@@ -284,21 +285,21 @@ void Atoms_Page(const std::string& mode, int changed) {
       }
       break;
     case 'w': {
-      const int n = Job.atom_list.N_Atoms;
+      const int n = O.Job.atom_list.N_Atoms;
       if (n <= 0) {
         pk::WDialogPutRadioButton(1003);
         set(false, false, false);
-      } else if (!fixfmt::trimmed(Job.atoms_file).empty()) {
+      } else if (!fixfmt::trimmed(O.Job.atoms_file).empty()) {
         pk::WDialogPutRadioButton(1004);
         set(true, false, false);
-        pk::WDialogPutString(1006, fixfmt::trimmed(Job.atoms_file));
+        pk::WDialogPutString(1006, fixfmt::trimmed(O.Job.atoms_file));
       } else {
         pk::WDialogPutRadioButton(1005);
         state(1006, false), state(1271, false), state(1268, true);
         pk::WDialogPutInteger(1268, n);
         atom_grid(n);
         for (int r = 1; r <= n; ++r) {
-          const auto& a = Job.atom_list.Atom[static_cast<std::size_t>(r - 1)];
+          const auto& a = O.Job.atom_list.Atom[static_cast<std::size_t>(r - 1)];
           pk::WGridPutCellString(1007, 1, r, fixfmt::pad(a.Label, 10).substr(0, 10));
           pk::WGridPutCellReal(1007, 2, r, a.X[0], "(f8.4)");
           pk::WGridPutCellReal(1007, 3, r, a.X[1], "(f8.4)");
@@ -315,20 +316,20 @@ void Atoms_Page(const std::string& mode, int changed) {
       pk::WDialogGetRadioButton(1003, which);
       bool bad = false;
       if (which == 1) {
-        Job.atoms_given = false;
+        O.Job.atoms_given = false;
       } else if (which == 2) {
-        pk::WDialogGetString(1006, Job.atoms_file);
-        bad = fixfmt::trimmed(Job.atoms_file).empty();
+        pk::WDialogGetString(1006, O.Job.atoms_file);
+        bad = fixfmt::trimmed(O.Job.atoms_file).empty();
       } else {
         int n = 0;
         pk::WDialogGetInteger(1268, n);
         if (n <= 0) {
-          Job.atom_list = KSX_Atoms::Xtal_Atom_List_Type{};
+          O.Job.atom_list = KSX_Atoms::Xtal_Atom_List_Type{};
         } else {
-          if (static_cast<int>(Job.atom_list.Atom.size()) < n) KSX_Atoms::Init_Atom_List(n, Job.atom_list);
-          Job.atom_list.N_Atoms = n;
+          if (static_cast<int>(O.Job.atom_list.Atom.size()) < n) KSX_Atoms::Init_Atom_List(n, O.Job.atom_list);
+          O.Job.atom_list.N_Atoms = n;
           for (int r = 1; r <= n; ++r) {
-            auto& a = Job.atom_list.Atom[static_cast<std::size_t>(r - 1)];
+            auto& a = O.Job.atom_list.Atom[static_cast<std::size_t>(r - 1)];
             pk::WGridGetCellString(1007, 1, r, a.Label);
             a.Label = fixfmt::trimmed(a.Label);
             pk::WGridGetCellReal(1007, 2, r, a.X[0]);
@@ -339,14 +340,14 @@ void Atoms_Page(const std::string& mode, int changed) {
           }
         }
       }
-      if (bad || pk::InfoError(1) != 0) fail("Some fields on Atoms informations are undefined");
+      if (bad || pk::InfoError(1) != 0) fail(O, "Some fields on Atoms informations are undefined");
       break;
     }
     default: break;
   }
 }
 
-void Reflections_Page(const std::string& mode) {
+void Reflections_Page(Ombrel_Job& O, const std::string& mode) {
   pk::WDialogSelect(115);
   constexpr std::array<int, 9> columns = {1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
   constexpr std::array<int, 3> limits = {1077, 1149, 1150};
@@ -357,7 +358,7 @@ void Reflections_Page(const std::string& mode) {
   switch (Input_Page_Mode(mode)) {
     case 'i': enable(false); break;
     case 'b': {
-      std::string name = start_folder();
+      std::string name = start_folder(O);
       pk::WSelectFile("Fourier Reflections File|*.fou|", 10, name, "Load Reflections File");
       if (pk::WInfoDialog(pk::Exit_Confirmed) == 1) {
         pk::WDialogPutString(1050, name);
@@ -366,32 +367,32 @@ void Reflections_Page(const std::string& mode) {
       break;
     }
     case 'w':
-      pk::WDialogPutString(1050, fixfmt::trimmed(Job.refl_file));
-      pk::WDialogPutReal(1077, Job.s_min);
-      pk::WDialogPutReal(1149, Job.s_max);
-      pk::WDialogPutReal(1150, Job.sigma_limit);
-      for (std::size_t k = 0; k < 9; ++k) pk::WDialogPutInteger(columns[k], Job.refl_columns[k]);
+      pk::WDialogPutString(1050, fixfmt::trimmed(O.Job.refl_file));
+      pk::WDialogPutReal(1077, O.Job.s_min);
+      pk::WDialogPutReal(1149, O.Job.s_max);
+      pk::WDialogPutReal(1150, O.Job.sigma_limit);
+      for (std::size_t k = 0; k < 9; ++k) pk::WDialogPutInteger(columns[k], O.Job.refl_columns[k]);
       break;
     case 'r': {
       pk::InfoError(1);
-      pk::WDialogGetString(1050, Job.refl_file);
-      bool blank = fixfmt::trimmed(Job.refl_file).empty();
+      pk::WDialogGetString(1050, O.Job.refl_file);
+      bool blank = fixfmt::trimmed(O.Job.refl_file).empty();
       if (blank) {
-        fail("You need select a reflection file");
+        fail(O, "You need select a reflection file");
       } else {
-        pk::WDialogGetReal(1077, Job.s_min);
-        pk::WDialogGetReal(1149, Job.s_max);
-        pk::WDialogGetReal(1150, Job.sigma_limit);
-        for (std::size_t k = 0; k < 9; ++k) pk::WDialogGetInteger(columns[k], Job.refl_columns[k]);
+        pk::WDialogGetReal(1077, O.Job.s_min);
+        pk::WDialogGetReal(1149, O.Job.s_max);
+        pk::WDialogGetReal(1150, O.Job.sigma_limit);
+        for (std::size_t k = 0; k < 9; ++k) pk::WDialogGetInteger(columns[k], O.Job.refl_columns[k]);
       }
-      if (pk::InfoError(1) != 0) fail("Some fields are undefined on Reflections Information");
+      if (pk::InfoError(1) != 0) fail(O, "Some fields are undefined on Reflections Information");
       break;
     }
     default: break;
   }
 }
 
-void Peaks_Page(const std::string& mode, int changed) {
+void Peaks_Page(Ombrel_Job& O, const std::string& mode, int changed) {
   pk::WDialogSelect(109);
   switch (Input_Page_Mode(mode)) {
     case 'i': state(1030, false); break;
@@ -404,29 +405,29 @@ void Peaks_Page(const std::string& mode, int changed) {
       }
       break;
     case 'w':
-      if (Job.n_peaks == 0) {
+      if (O.Job.n_peaks == 0) {
         pk::WDialogPutCheckBox(1031, 0);
       } else {
         pk::WDialogPutCheckBox(1031, 1);
-        pk::WDialogPutInteger(1030, Job.n_peaks);
-        pk::WDialogPutString(1123, fixfmt::trimmed(Job.code) + ".pks");
+        pk::WDialogPutInteger(1030, O.Job.n_peaks);
+        pk::WDialogPutString(1123, fixfmt::trimmed(O.Job.code) + ".pks");
       }
       break;
     case 'r': {
       pk::InfoError(1);
-      Job.n_peaks = 0;
+      O.Job.n_peaks = 0;
       int on = 0;
       pk::WDialogGetCheckBox(1031, on);
-      Job.search_peaks = on != 0;
-      if (Job.search_peaks) pk::WDialogGetInteger(1030, Job.n_peaks);
-      if (pk::InfoError(1) != 0) fail("Some fields are undefined on Peaks Dialog");
+      O.Job.search_peaks = on != 0;
+      if (O.Job.search_peaks) pk::WDialogGetInteger(1030, O.Job.n_peaks);
+      if (pk::InfoError(1) != 0) fail(O, "Some fields are undefined on Peaks Dialog");
       break;
     }
     default: break;
   }
 }
 
-void Output_Page(const std::string& mode, int changed) {
+void Output_Page(Ombrel_Job& O, const std::string& mode, int changed) {
   pk::WDialogSelect(105);
   auto fields = [](bool on) { state(1119, on), state(1122, on), state(1126, on); };
   switch (Input_Page_Mode(mode)) {
@@ -439,14 +440,14 @@ void Output_Page(const std::string& mode, int changed) {
       }
       break;
     case 'w':
-      if (Job.list_option == 0) fields(false);
-      if (Job.list_option & 1) pk::WDialogPutCheckBox(1064, 1);
-      if (Job.list_option & 2) {
+      if (O.Job.list_option == 0) fields(false);
+      if (O.Job.list_option & 1) pk::WDialogPutCheckBox(1064, 1);
+      if (O.Job.list_option & 2) {
         pk::WDialogPutCheckBox(1118, 1);
         fields(true);
-        pk::WDialogPutReal(1119, Job.dist_min);
-        pk::WDialogPutReal(1122, Job.dist_max);
-        pk::WDialogPutReal(1126, Job.angle_dmax);
+        pk::WDialogPutReal(1119, O.Job.dist_min);
+        pk::WDialogPutReal(1122, O.Job.dist_max);
+        pk::WDialogPutReal(1126, O.Job.angle_dmax);
       }
       break;
     case 'r': {
@@ -454,11 +455,11 @@ void Output_Page(const std::string& mode, int changed) {
       int atoms = 0, geometry = 0;
       pk::WDialogGetCheckBox(1064, atoms);
       pk::WDialogGetCheckBox(1118, geometry);
-      Job.list_option = (atoms ? 1 : 0) + (geometry ? 2 : 0);
-      pk::WDialogGetReal(1119, Job.dist_min);
-      pk::WDialogGetReal(1122, Job.dist_max);
-      pk::WDialogGetReal(1126, Job.angle_dmax);
-      if (pk::InfoError(1) != 0) fail("Some fields are undefined on List Information");
+      O.Job.list_option = (atoms ? 1 : 0) + (geometry ? 2 : 0);
+      pk::WDialogGetReal(1119, O.Job.dist_min);
+      pk::WDialogGetReal(1122, O.Job.dist_max);
+      pk::WDialogGetReal(1126, O.Job.angle_dmax);
+      if (pk::InfoError(1) != 0) fail(O, "Some fields are undefined on List Information");
       break;
     }
     default: break;
@@ -467,29 +468,29 @@ void Output_Page(const std::string& mode, int changed) {
 
 namespace {
 
-void run_page(int page, const std::string& mode, int changed = 0) {
+void run_page(Ombrel_Job& O, int page, const std::string& mode, int changed = 0) {
   switch (page) {
-    case 102: Data_Files_Page(mode); break;
-    case 103: Cell_Page(mode); break;
-    case 104: Space_Group_Page(mode, changed); break;
-    case 106: Fourier_Page(mode, changed); break;
-    case 118: Atoms_Page(mode, changed); break;
-    case 115: Reflections_Page(mode); break;
-    case 109: Peaks_Page(mode, changed); break;
-    case 105: Output_Page(mode, changed); break;
+    case 102: Data_Files_Page(O, mode); break;
+    case 103: Cell_Page(O, mode); break;
+    case 104: Space_Group_Page(O, mode, changed); break;
+    case 106: Fourier_Page(O, mode, changed); break;
+    case 118: Atoms_Page(O, mode, changed); break;
+    case 115: Reflections_Page(O, mode); break;
+    case 109: Peaks_Page(O, mode, changed); break;
+    case 105: Output_Page(O, mode, changed); break;
     default: break;
   }
 }
 
 }  // namespace
 
-void Edit_Fourier_Input(std::optional<int> page) {
-  if (page) Shell.modified = false;
+void Edit_Fourier_Input(Ombrel_Job& O, std::optional<int> page) {
+  if (page) O.Shell.modified = false;
   if (!pk::WDialogLoad(Input_Dialog)) return;
-  for (int p : Pages) run_page(p, page ? "write" : "init");
+  for (int p : Pages) run_page(O, p, page ? "write" : "init");
   pk::WDialogSelect(Input_Dialog);
   if (page && *page > 0) {
-    pk::WDialogPutString(Title_Field, fixfmt::trimmed(Job.title));
+    pk::WDialogPutString(Title_Field, fixfmt::trimmed(O.Job.title));
     pk::WDialogSetTab(Tabs, *page);
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
@@ -503,31 +504,31 @@ void Edit_Fourier_Input(std::optional<int> page) {
     pk::WDialogGetTab(Tabs, shown);
     if (type == platform::Event_Push_Button) {
       if (m.value == 1082 && shown == 102) {
-        Data_Files_Page("button");
+        Data_Files_Page(O, "button");
       } else if (m.value == 1271 && (shown == 118 || shown == 115)) {
-        run_page(shown, "button");
+        run_page(O, shown, "button");
       } else if (m.value == 2) {
-        Shell.cancelled = true;
+        O.Shell.cancelled = true;
         break;
       } else if (m.value == 1) {
         pk::WDialogSelect(Input_Dialog);
-        pk::WDialogGetString(Title_Field, Job.title);
-        Shell.error_flag = false;
+        pk::WDialogGetString(Title_Field, O.Job.title);
+        O.Shell.error_flag = false;
         for (int p : Pages) {
-          run_page(p, "read");
-          if (Shell.error_flag) break;
+          run_page(O, p, "read");
+          if (O.Shell.error_flag) break;
         }
-        if (Shell.error_flag) {
-          Shell.error_flag = false;
+        if (O.Shell.error_flag) {
+          O.Shell.error_flag = false;
         } else {
-          if (page) Shell.modified = true;
+          if (page) O.Shell.modified = true;
           break;
         }
       }
     } else if (type == platform::Event_Field_Changed) {
-      if (m.value == m.value2 && shown != 103) run_page(shown, "modify", m.value);
+      if (m.value == m.value2 && shown != 103) run_page(O, shown, "modify", m.value);
     } else if (type == platform::Event_Close_Request) {
-      Shell.cancelled = true;
+      O.Shell.cancelled = true;
       break;
     }
     pk::WDialogSelect(Input_Dialog);
@@ -536,30 +537,30 @@ void Edit_Fourier_Input(std::optional<int> page) {
   pk::WDialogUnload(Input_Dialog);
 }
 
-void Edit_Input_Page(int page) {
-  Shell.cancelled = false;
-  Edit_Fourier_Input(page);
-  if (!Shell.cancelled && Shell.modified) {
+void Edit_Input_Page(Ombrel_Job& O, int page) {
+  O.Shell.cancelled = false;
+  Edit_Fourier_Input(O, page);
+  if (!O.Shell.cancelled && O.Shell.modified) {
     for (int id : {Cmd::Fourier_Program, Cmd::Save, Cmd::Print_File}) Set_Menu_Item(id, true);
     if (page > 0) Set_Menu_Item(Cmd::Plot, false);
   }
 }
 
-void New_Fourier_Input() {
-  Shell.cancelled = false;
-  Edit_Fourier_Input(std::nullopt);
+void New_Fourier_Input(Ombrel_Job& O) {
+  O.Shell.cancelled = false;
+  Edit_Fourier_Input(O, std::nullopt);
   Draw_Start_Screen();
-  if (Shell.cancelled) return;
-  const std::string folder = fixfmt::trimmed(Job.work_dir);
+  if (O.Shell.cancelled) return;
+  const std::string folder = fixfmt::trimmed(O.Job.work_dir);
   if (!folder.empty()) pk::IOsDirChange(folder);
-  const std::string code = fixfmt::trimmed(Job.code);
+  const std::string code = fixfmt::trimmed(O.Job.code);
   const auto dot = file_names::first_dot(code);
-  Job.input_file = dot == std::string::npos ? code + ".inp" : code.substr(0, dot + 1) + "inp";
-  Shell.file_kind = 0;
-  Write_Fourier_Input();
-  if (Shell.error_flag || Shell.cancelled) return;
-  Status_Parts[1] = "File: " + Job.input_file;
-  Show_Status();
+  O.Job.input_file = dot == std::string::npos ? code + ".inp" : code.substr(0, dot + 1) + "inp";
+  O.Shell.file_kind = 0;
+  Write_Fourier_Input(O);
+  if (O.Shell.error_flag || O.Shell.cancelled) return;
+  O.Status_Parts[1] = "File: " + O.Job.input_file;
+  Show_Status(O);
   for (int id : {Cmd::Edit, Cmd::Calculations, Cmd::Fourier_Program}) Set_Menu_Item(id, true);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
@@ -21,9 +22,9 @@ namespace su = KSX_String_Utilities;
 
 namespace {
 
-void error_box(const std::string& text) {
+void error_box(Ombrel_Job& O, const std::string& text) {
   pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, text, "Error Message");
-  Shell.error_flag = true;
+  O.Shell.error_flag = true;
 }
 
 std::string left_adjust(const std::string& s) {
@@ -58,8 +59,8 @@ std::string with_dot_extension(const std::string& name, const std::string& ext) 
 
 }  // namespace
 
-std::vector<std::string> Fourier_Input_Lines() {
-  const Fourier_Job& j = Job;
+std::vector<std::string> Fourier_Input_Lines(Ombrel_Job& O) {
+  const Fourier_Job& j = O.Job;
   std::vector<std::string> out;
   auto block = [&](const std::string& head) {
     if (!out.empty()) out.push_back(" ");
@@ -122,52 +123,52 @@ std::vector<std::string> Fourier_Input_Lines() {
   return out;
 }
 
-void Write_Fourier_Input() {
-  Shell.cancelled = false;
+void Write_Fourier_Input(Ombrel_Job& O) {
+  O.Shell.cancelled = false;
   std::string name;
-  if (Shell.file_kind == 0) {
-    name = fixfmt::trimmed(Job.input_file);
-  } else if (Shell.file_kind == 1) {
-    const std::string b = fixfmt::trimmed(Job.bin_file);
+  if (O.Shell.file_kind == 0) {
+    name = fixfmt::trimmed(O.Job.input_file);
+  } else if (O.Shell.file_kind == 1) {
+    const std::string b = fixfmt::trimmed(O.Job.bin_file);
     const auto dot = file_names::first_dot(b);
     name = dot == std::string::npos ? "inp" : b.substr(0, dot + 1) + "inp";
   }
   if (fu::is_connected(Input_Unit)) fu::close(Input_Unit);
   pk::WSelectFile("Fourier Input File|*.inp|", 0, name, "Save Input Data", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
-    Shell.cancelled = true;
-    Shell.modified = false;
+    O.Shell.cancelled = true;
+    O.Shell.modified = false;
     return;
   }
-  Job.input_file = with_dot_extension(fixfmt::trimmed(name), "inp");
-  if (fixfmt::trimmed(Job.refl_file).empty()) {
+  O.Job.input_file = with_dot_extension(fixfmt::trimmed(name), "inp");
+  if (fixfmt::trimmed(O.Job.refl_file).empty()) {
     std::string refl;
     pk::WSelectFile("Fourier Reflections File|*.fou|", 0, refl, "Load Reflections File");
     if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
-      Shell.cancelled = true;
-      Shell.modified = false;
+      O.Shell.cancelled = true;
+      O.Shell.modified = false;
       return;
     }
-    Job.refl_file = with_dot_extension(fixfmt::trimmed(refl), "fou");
+    O.Job.refl_file = with_dot_extension(fixfmt::trimmed(refl), "fou");
   }
   // Written through a temporary file: a failed write keeps the earlier input file.
-  if (fu::open(Input_Unit, Job.input_file, fu::Mode::Replace) != fu::IO_OK) return error_box("Cannot open the input file");
+  if (fu::open(Input_Unit, O.Job.input_file, fu::Mode::Replace) != fu::IO_OK) return error_box(O, "Cannot open the input file");
   bool ok = true;
-  for (const std::string& line : Fourier_Input_Lines()) ok = ok && fu::write_line(Input_Unit, line) == fu::IO_OK;
+  for (const std::string& line : Fourier_Input_Lines(O)) ok = ok && fu::write_line(Input_Unit, line) == fu::IO_OK;
   if (fu::close(Input_Unit, ok) != fu::IO_OK || !ok) {
     const std::string reason = fu::failure_reason(Input_Unit);
     std::string text = " => Error writing file: ";
-    text += Job.input_file;
+    text += O.Job.input_file;
     if (!reason.empty()) text += " (" + reason + ")";
-    return error_box(text);
+    return error_box(O, text);
   }
   // The edits are saved: Quit has nothing left to ask about.
-  Shell.modified = false;
+  O.Shell.modified = false;
 }
 
-void Load_Fourier_Input() {
-  Fourier_Job& j = Job;
-  Shell.error_flag = false;
+void Load_Fourier_Input(Ombrel_Job& O) {
+  Fourier_Job& j = O.Job;
+  O.Shell.error_flag = false;
   j.cell.fill(0);
   j.f000_value = 0, j.scale = 1.0;
   j.spg_symbol.clear();
@@ -188,7 +189,7 @@ void Load_Fourier_Input() {
     const int st = fu::read_line(Input_Unit, raw);
     if (st == fu::IO_EOF) break;
     if (st != fu::IO_OK) {
-      error_box("Reading instructions on Input File");
+      error_box(O, "Reading instructions on Input File");
       break;
     }
     if (raw.size() > 120) raw.resize(120);
@@ -318,7 +319,7 @@ void Load_Fourier_Input() {
       break;
     }
     if (bad) {
-      Shell.error_flag = true;
+      O.Shell.error_flag = true;
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
@@ -24,58 +25,58 @@ namespace pk = pull_kit;
 
 namespace {
 
-void set_extents_from_mesh(double margin) {
-  if (Iso.Iso_Mesh.empty()) {
-    Iso.umin = Iso.wmin = -1;
-    Iso.umax = Iso.wmax = 1;
+void set_extents_from_mesh(Ombrel_Job& O, double margin) {
+  if (O.Iso.Iso_Mesh.empty()) {
+    O.Iso.umin = O.Iso.wmin = -1;
+    O.Iso.umax = O.Iso.wmax = 1;
     return;
   }
-  double xlo = Iso.Iso_Mesh[0][0], xhi = xlo, ylo = Iso.Iso_Mesh[0][1], yhi = ylo;
-  for (const auto& v : Iso.Iso_Mesh) {
+  double xlo = O.Iso.Iso_Mesh[0][0], xhi = xlo, ylo = O.Iso.Iso_Mesh[0][1], yhi = ylo;
+  for (const auto& v : O.Iso.Iso_Mesh) {
     xlo = std::min(xlo, v[0]), xhi = std::max(xhi, v[0]);
     ylo = std::min(ylo, v[1]), yhi = std::max(yhi, v[1]);
   }
-  Iso.umin = xlo - margin * std::fabs(xhi - xlo), Iso.umax = xhi + margin * std::fabs(xhi - xlo);
-  Iso.wmin = ylo - margin * std::fabs(yhi - ylo), Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
+  O.Iso.umin = xlo - margin * std::fabs(xhi - xlo), O.Iso.umax = xhi + margin * std::fabs(xhi - xlo);
+  O.Iso.wmin = ylo - margin * std::fabs(yhi - ylo), O.Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
 }
 
 // The mesh of the unit-cell map at the absolute level, inside the box when one is given, in
 // fractional coordinates.
-void build_mesh(const std::optional<std::array<double, 6>>& box) {
-  Iso.Iso_Mesh.clear();
-  const Fourier_Map& m = Map;
+void build_mesh(Ombrel_Job& O, const std::optional<std::array<double, 6>>& box) {
+  O.Iso.Iso_Mesh.clear();
+  const Fourier_Map& m = O.Map;
   if (m.n1 < 1 || m.n2 < 1 || m.n3 < 1 || m.cell_map.empty()) return;
   KSX_Density_Maps::Map_Type rho(m.n1, m.n2, m.n3);
   for (int k = 1; k <= m.n3; ++k)
     for (int j = 1; j <= m.n2; ++j)
       for (int i = 1; i <= m.n1; ++i)
         rho(i, j, k) = m.cell_map[static_cast<std::size_t>((i - 1) + m.n1 * ((j - 1) + m.n2 * (k - 1)))];
-  const double level = Iso.iso_level * m.rho_sigma + m.rho_mean;
+  const double level = O.Iso.iso_level * m.rho_sigma + m.rho_mean;
   std::vector<int> counts;
   ksx::Array<double, 2> points(4, KSX_Density_Maps::Max_Mesh_Points);
   KSX_Density_Maps::Calc_Isosurface_Mesh(rho, {m.n1, m.n2, m.n3}, 1, {level}, "TT", counts, points, box);
   const int n = counts.empty() ? 0 : counts[0];
-  Iso.Iso_Mesh.reserve(static_cast<std::size_t>(n));
-  for (int c = 1; c <= n; ++c) Iso.Iso_Mesh.push_back({points(1, c), points(2, c), points(3, c), points(4, c)});
+  O.Iso.Iso_Mesh.reserve(static_cast<std::size_t>(n));
+  for (int c = 1; c <= n; ++c) O.Iso.Iso_Mesh.push_back({points(1, c), points(2, c), points(3, c), points(4, c)});
 }
 
-void extents_of(const std::vector<std::array<double, 3>>& pts, double margin) {
+void extents_of(Ombrel_Job& O, const std::vector<std::array<double, 3>>& pts, double margin) {
   if (pts.empty()) return;
   double xlo = pts[0][0], xhi = xlo, ylo = pts[0][1], yhi = ylo;
   for (const auto& v : pts) {
     xlo = std::min(xlo, v[0]), xhi = std::max(xhi, v[0]);
     ylo = std::min(ylo, v[1]), yhi = std::max(yhi, v[1]);
   }
-  Iso.umin = xlo - margin * std::fabs(xhi - xlo), Iso.umax = xhi + margin * std::fabs(xhi - xlo);
-  Iso.wmin = ylo - margin * std::fabs(yhi - ylo), Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
+  O.Iso.umin = xlo - margin * std::fabs(xhi - xlo), O.Iso.umax = xhi + margin * std::fabs(xhi - xlo);
+  O.Iso.wmin = ylo - margin * std::fabs(yhi - ylo), O.Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
 }
 
 constexpr int Companion_Unit = 27;
 
 }  // namespace
 
-void Read_Companion_Structure() {
-  const std::string name = fixfmt::trimmed(Job.code) + ".enl";
+void Read_Companion_Structure(Ombrel_Job& O) {
+  const std::string name = fixfmt::trimmed(O.Job.code) + ".enl";
   std::vector<std::string> lines;
   if (file_units::open(Companion_Unit, name, file_units::Mode::Read) != file_units::IO_OK) return;
   std::string line;
@@ -84,8 +85,8 @@ void Read_Companion_Structure() {
   if (lines.size() < 2) return;
   Companion_Structure c;
   c.count = static_cast<int>(lines.size()) - 1;
-  const auto& atoms = Map.atom_list;
-  const auto& group = Map.group_record;
+  const auto& atoms = O.Map.atom_list;
+  const auto& group = O.Map.group_record;
   // Entries beyond the lines that name an atom and an operator of the map are left out; more
   // than 10 partners are cut to 10.
   for (const std::string& raw : lines) {
@@ -109,94 +110,94 @@ void Read_Companion_Structure() {
   if (c.count == 0) return;
   c.cart_pos.resize(c.frac_pos.size());
   c.present = true;
-  Companion = std::move(c);
-  Centre_Companion_Structure();
+  O.Companion = std::move(c);
+  Centre_Companion_Structure(O);
 }
 
-void Centre_Companion_Structure() {
-  Companion_Structure& c = Companion;
+void Centre_Companion_Structure(Ombrel_Job& O) {
+  Companion_Structure& c = O.Companion;
   if (c.frac_pos.empty()) return;
   std::array<double, 3> sum{};
   for (std::size_t e = 0; e < c.frac_pos.size(); ++e) {
-    c.cart_pos[e] = Frac_To_Cart(c.frac_pos[e]);
+    c.cart_pos[e] = Frac_To_Cart(O, c.frac_pos[e]);
     for (std::size_t k = 0; k < 3; ++k) sum[k] += c.cart_pos[e][k];
   }
-  for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(c.frac_pos.size());
+  for (std::size_t k = 0; k < 3; ++k) O.Iso.iso_centre[k] = sum[k] / static_cast<double>(c.frac_pos.size());
   for (auto& p : c.cart_pos)
-    for (std::size_t k = 0; k < 3; ++k) p[k] -= Iso.iso_centre[k];
-  extents_of(c.cart_pos, 0.2);
+    for (std::size_t k = 0; k < 3; ++k) p[k] -= O.Iso.iso_centre[k];
+  extents_of(O, c.cart_pos, 0.2);
 }
 
-void Prepare_Iso_Mesh(bool with_box) {
-  build_mesh(with_box ? std::optional<std::array<double, 6>>(Iso.iso_box) : std::nullopt);
-  for (auto& v : Iso.Iso_Mesh) {
-    const auto c = Frac_To_Cart({v[0], v[1], v[2]});
+void Prepare_Iso_Mesh(Ombrel_Job& O, bool with_box) {
+  build_mesh(O, with_box ? std::optional<std::array<double, 6>>(O.Iso.iso_box) : std::nullopt);
+  for (auto& v : O.Iso.Iso_Mesh) {
+    const auto c = Frac_To_Cart(O, {v[0], v[1], v[2]});
     v[0] = c[0], v[1] = c[1], v[2] = c[2];
   }
   // The centre of an empty mesh stays where it was; a companion structure keeps its own.
-  if (!Iso.Iso_Mesh.empty() && !Companion.present) {
+  if (!O.Iso.Iso_Mesh.empty() && !O.Companion.present) {
     std::array<double, 3> sum{};
-    for (const auto& v : Iso.Iso_Mesh)
+    for (const auto& v : O.Iso.Iso_Mesh)
       for (std::size_t k = 0; k < 3; ++k) sum[k] += v[k];
-    for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(Iso.Iso_Mesh.size());
+    for (std::size_t k = 0; k < 3; ++k) O.Iso.iso_centre[k] = sum[k] / static_cast<double>(O.Iso.Iso_Mesh.size());
   }
-  for (auto& v : Iso.Iso_Mesh)
-    for (std::size_t k = 0; k < 3; ++k) v[k] -= Iso.iso_centre[k];
-  if (!Iso.iso_box_set && !Companion.present) set_extents_from_mesh(0.2);
+  for (auto& v : O.Iso.Iso_Mesh)
+    for (std::size_t k = 0; k < 3; ++k) v[k] -= O.Iso.iso_centre[k];
+  if (!O.Iso.iso_box_set && !O.Companion.present) set_extents_from_mesh(O, 0.2);
 }
 
-void Show_Isosurface() {
-  if (Plot.Plot_Kind == 4) return;
-  Plot.Plot_Kind = 4;
+void Show_Isosurface(Ombrel_Job& O) {
+  if (O.Plot.Plot_Kind == 4) return;
+  O.Plot.Plot_Kind = 4;
   for (int id : {Plot_Cmd::Contour_2D, Plot_Cmd::Fill_Contour_2D, Plot_Cmd::Contour_3D}) pk::WMenuSetState(id, 2, 0);
   pk::WMenuSetState(Plot_Cmd::Isosurface, 2, 1);
   for (int id : {Plot_Cmd::Next_View, Plot_Cmd::Layer_Up, Plot_Cmd::Layer_Down, Plot_Cmd::Add_Layers, Plot_Cmd::Show_All,
                  Plot_Cmd::Pointer, Plot_Cmd::Atoms, Plot_Cmd::Ascii, Plot_Cmd::Legends, Plot_Cmd::Plane, Plot_Cmd::Foreground})
     pk::WMenuSetState(id, 1, 0);
-  Status_Parts[0].assign(1, ' ');
-  Show_Status();
-  Read_Companion_Structure();
-  Prepare_Iso_Mesh(false);
-  Iso.view_axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  O.Status_Parts[0].assign(1, ' ');
+  Show_Status(O);
+  Read_Companion_Structure(O);
+  Prepare_Iso_Mesh(O, false);
+  O.Iso.view_axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   pk::WMessageEnable(platform::Event_Mouse_Move, 1);
   pk::WMessageEnable(platform::Event_Mouse_Up, 1);
-  Draw_Isosurface_Scene();
+  Draw_Isosurface_Scene(O);
 }
 
 // The stored view rotation applied to a mesh just built from the map.
-void Rotate_Isosurface_Scene() {
-  const auto& a = Iso.view_axes;
-  if (Companion.present)
-    for (auto& v : Companion.cart_pos) {
+void Rotate_Isosurface_Scene(Ombrel_Job& O) {
+  const auto& a = O.Iso.view_axes;
+  if (O.Companion.present)
+    for (auto& v : O.Companion.cart_pos) {
       const double x = v[0], y = v[1], z = v[2];
       for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
     }
-  for (auto& v : Iso.Iso_Mesh) {
+  for (auto& v : O.Iso.Iso_Mesh) {
     const double x = v[0], y = v[1], z = v[2];
     for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
   }
 }
 
-void Iso_Level_Dialog_Run() {
+void Iso_Level_Dialog_Run(Ombrel_Job& O) {
   if (!pk::WDialogLoad(Iso_Level_Dialog)) return;
-  pk::WDialogPutReal(1256, Iso.iso_level);
+  pk::WDialogPutReal(1256, O.Iso.iso_level);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
     pk::WDialogUnload(Iso_Level_Dialog);
     return;
   }
-  double level = Iso.iso_level;
+  double level = O.Iso.iso_level;
   pk::WDialogGetReal(1256, level);
   pk::WDialogUnload(Iso_Level_Dialog);
-  if (std::fabs(level - Iso.iso_level) < 1e-4) return;
-  Iso.iso_level = level;
-  if (Companion.present) Centre_Companion_Structure();
-  Prepare_Iso_Mesh(false);
-  Rotate_Isosurface_Scene();
-  Draw_Isosurface_Scene();
+  if (std::fabs(level - O.Iso.iso_level) < 1e-4) return;
+  O.Iso.iso_level = level;
+  if (O.Companion.present) Centre_Companion_Structure(O);
+  Prepare_Iso_Mesh(O, false);
+  Rotate_Isosurface_Scene(O);
+  Draw_Isosurface_Scene(O);
 }
 
-void Iso_Limits_Dialog_Run() {
+void Iso_Limits_Dialog_Run(Ombrel_Job& O) {
   if (!pk::WDialogLoad(Iso_Limits_Dialog)) return;
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
@@ -212,51 +213,51 @@ void Iso_Limits_Dialog_Run() {
   pk::WDialogUnload(Iso_Limits_Dialog);
   const double h = range / 2;
   for (std::size_t k = 0; k < 3; ++k) {
-    const double len = Map.cell[k] > 0 ? Map.cell[k] : 1.0;
-    Iso.iso_box[2 * k] = p[k] - h / len;
-    Iso.iso_box[2 * k + 1] = p[k] + h / len;
+    const double len = O.Map.cell[k] > 0 ? O.Map.cell[k] : 1.0;
+    O.Iso.iso_box[2 * k] = p[k] - h / len;
+    O.Iso.iso_box[2 * k + 1] = p[k] + h / len;
   }
-  Iso.iso_box_set = true;
-  const auto centre = Frac_To_Cart(p);
-  if (Companion.present) {
-    const std::array<double, 3> old = Iso.iso_centre;
-    Centre_Companion_Structure();
-    for (auto& q : Companion.cart_pos)
+  O.Iso.iso_box_set = true;
+  const auto centre = Frac_To_Cart(O, p);
+  if (O.Companion.present) {
+    const std::array<double, 3> old = O.Iso.iso_centre;
+    Centre_Companion_Structure(O);
+    for (auto& q : O.Companion.cart_pos)
       for (std::size_t k = 0; k < 3; ++k) q[k] += old[k] - centre[k];
-    Iso.iso_centre = centre;
+    O.Iso.iso_centre = centre;
     // The box becomes the bounding box of the structure's fractional coordinates.
-    Iso.iso_box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
-    for (const auto& f : Companion.frac_pos)
+    O.Iso.iso_box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+    for (const auto& f : O.Companion.frac_pos)
       for (std::size_t k = 0; k < 3; ++k) {
-        Iso.iso_box[2 * k] = std::min(Iso.iso_box[2 * k], f[k]);
-        Iso.iso_box[2 * k + 1] = std::max(Iso.iso_box[2 * k + 1], f[k]);
+        O.Iso.iso_box[2 * k] = std::min(O.Iso.iso_box[2 * k], f[k]);
+        O.Iso.iso_box[2 * k + 1] = std::max(O.Iso.iso_box[2 * k + 1], f[k]);
       }
   } else {
-    Iso.iso_centre = centre;
+    O.Iso.iso_centre = centre;
   }
-  Prepare_Iso_Mesh(true);
-  if (Companion.present) extents_of(Companion.cart_pos, 0.0);
-  else set_extents_from_mesh(0.0);
-  Draw_Isosurface_Scene();
+  Prepare_Iso_Mesh(O, true);
+  if (O.Companion.present) extents_of(O, O.Companion.cart_pos, 0.0);
+  else set_extents_from_mesh(O, 0.0);
+  Draw_Isosurface_Scene(O);
 }
 
-void Draw_Isosurface_Scene() {
-  pk::IGrSelect(pk::Target_Bitmap, Plot.bitmap);
+void Draw_Isosurface_Scene(Ombrel_Job& O) {
+  pk::IGrSelect(pk::Target_Bitmap, O.Plot.bitmap);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1, 1);
   pk::IGrAreaClear();
   // The plot extents; an extent of no width (one point, an empty scene) spans one unit.
-  pk::IGrUnits(Iso.umin, Iso.wmin, Iso.umax > Iso.umin ? Iso.umax : Iso.umin + 1, Iso.wmax > Iso.wmin ? Iso.wmax : Iso.wmin + 1);
+  pk::IGrUnits(O.Iso.umin, O.Iso.wmin, O.Iso.umax > O.Iso.umin ? O.Iso.umax : O.Iso.umin + 1, O.Iso.wmax > O.Iso.wmin ? O.Iso.wmax : O.Iso.wmin + 1);
   // The colour each redraw leaves selected, also on a bitmap just taken.
   pk::IGrColourN(120);
   // The companion structure's bonds, the lowest atoms first.
-  if (Companion.present) {
-    const auto& pos = Companion.cart_pos;
+  if (O.Companion.present) {
+    const auto& pos = O.Companion.cart_pos;
     std::vector<std::size_t> order(pos.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pos[a][2] < pos[b][2]; });
     for (std::size_t e : order) {
-      const auto& entry = Companion.entries[e];
+      const auto& entry = O.Companion.entries[e];
       for (int k = 0; k < entry.n_partners; ++k) {
         const int q = entry.partners[static_cast<std::size_t>(k)];
         if (q < 1 || q > static_cast<int>(pos.size()) || pos[static_cast<std::size_t>(q - 1)][2] < pos[e][2]) continue;
@@ -265,7 +266,7 @@ void Draw_Isosurface_Scene() {
       }
     }
   }
-  const auto& mesh = Iso.Iso_Mesh;
+  const auto& mesh = O.Iso.Iso_Mesh;
   double zlo = 0, zhi = 0;
   if (!mesh.empty()) {
     zlo = zhi = mesh[0][2];
@@ -323,7 +324,7 @@ void Draw_Isosurface_Scene() {
   pk::IGrFillPattern(0, 0, 0);
   pk::IGrColourN(120);
   pk::IGrSelect(pk::Target_Window, 0);
-  pk::WBitmapPut(Plot.bitmap);
+  pk::WBitmapPut(O.Plot.bitmap);
 }
 
 }  // namespace ombrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -46,27 +47,27 @@ void cell_of(double t, int n, int& c, int& next, double& w) {
 
 }  // namespace
 
-std::array<double, 3> Rotate_Plane_Frame(const std::array<double, 3>& p) {
-  return Rotate_About_Y(Rotate_About_Z(p, Plane.plane_phi), Plane.plane_theta);
+std::array<double, 3> Rotate_Plane_Frame(Ombrel_Job& O, const std::array<double, 3>& p) {
+  return Rotate_About_Y(Rotate_About_Z(p, O.Plane.plane_phi), O.Plane.plane_theta);
 }
 
-std::array<double, 3> Unrotate_Plane_Frame(const std::array<double, 3>& p) {
-  const double t = Plane.plane_theta * Pi / 180, f = Plane.plane_phi * Pi / 180;
+std::array<double, 3> Unrotate_Plane_Frame(Ombrel_Job& O, const std::array<double, 3>& p) {
+  const double t = O.Plane.plane_theta * Pi / 180, f = O.Plane.plane_phi * Pi / 180;
   const double x1 = std::cos(t) * p[0] + std::sin(t) * p[2], y1 = p[1], z1 = -std::sin(t) * p[0] + std::cos(t) * p[2];
   return {std::cos(f) * x1 - std::sin(f) * y1, std::sin(f) * x1 + std::cos(f) * y1, z1};
 }
 
-void Resample_Plane() {
-  Section& s = Current_Section;
+void Resample_Plane(Ombrel_Job& O) {
+  Section& s = O.Current_Section;
   s.nh = s.nv = 50;
   s.values.assign(50 * 50, 0.0);
-  const Fourier_Map& m = Map;
+  const Fourier_Map& m = O.Map;
   if (m.n1 < 1 || m.n2 < 1 || m.n3 < 1 || m.cell_map.empty()) return;
   std::vector<double> offsets;
-  if (!View.add_layers) {
-    offsets.push_back(Plane.w0);
+  if (!O.View.add_layers) {
+    offsets.push_back(O.Plane.w0);
   } else {
-    const double e = Plane.w0 - std::fabs(View.layer_values[0]), f = Plane.w0 + std::fabs(View.layer_values[1]);
+    const double e = O.Plane.w0 - std::fabs(O.View.layer_values[0]), f = O.Plane.w0 + std::fabs(O.View.layer_values[1]);
     double step = std::fabs(f - e) / 10;
     if (step <= Eps) step = 1;
     for (int i = 1; i <= 11; ++i) {
@@ -75,15 +76,15 @@ void Resample_Plane() {
       offsets.push_back(w);
     }
   }
-  double du = std::fabs(Plane.u_max - Plane.u_min) / 49, dv = std::fabs(Plane.v_max - Plane.v_min) / 49;
+  double du = std::fabs(O.Plane.u_max - O.Plane.u_min) / 49, dv = std::fabs(O.Plane.v_max - O.Plane.v_min) / 49;
   if (du <= Eps) du = 1;
   if (dv <= Eps) dv = 1;
   const std::array<int, 3> n = {m.n1, m.n2, m.n3};
-  Fourier_Map& mm = Map;
+  Fourier_Map& mm = O.Map;
   for (double w : offsets)
     for (int j = 1; j <= 50; ++j)
       for (int k = 1; k <= 50; ++k) {
-        const auto f = Cart_To_Frac(Unrotate_Plane_Frame({Plane.u_min + (j - 1) * du, Plane.v_min + (k - 1) * dv, w}));
+        const auto f = Cart_To_Frac(O, Unrotate_Plane_Frame(O, {O.Plane.u_min + (j - 1) * du, O.Plane.v_min + (k - 1) * dv, w}));
         std::array<int, 3> c{}, c2{};
         std::array<double, 3> wt{};
         for (std::size_t a = 0; a < 3; ++a) cell_of(f[a], n[a], c[a], c2[a], wt[a]);
@@ -96,8 +97,8 @@ void Resample_Plane() {
       }
 }
 
-void Add_Layers_Dialog() {
-  View.range_from = View.range_to = {0, 0};
+void Add_Layers_Dialog(Ombrel_Job& O) {
+  O.View.range_from = O.View.range_to = {0, 0};
   if (!pk::WDialogLoad(108)) return;
   pk::WDialogPutReal(1115, 0.0);
   pk::WDialogPutReal(1173, 1.0);
@@ -110,48 +111,48 @@ void Add_Layers_Dialog() {
         pk::WDialogGetReal(1173, b);
         pk::WDialogGetRadioButton(1098, which);
       })) {
-    View.add_layers = false;
-    View.n_ranges = 1;
+    O.View.add_layers = false;
+    O.View.n_ranges = 1;
     pk::WDialogUnload(108);
     return;
   }
-  View.sum_all = which <= 1, View.sum_positive = which == 2, View.sum_negative = which == 3;
-  View.add_layers = true;
+  O.View.sum_all = which <= 1, O.View.sum_positive = which == 2, O.View.sum_negative = which == 3;
+  O.View.add_layers = true;
   pk::WDialogUnload(108);
   if (a >= 0 && b >= 0) {
     if (a > 1 && b > 1) a -= std::trunc(a), b -= std::trunc(b);
     const double lo = std::min(a, b), hi = std::max(a, b);
-    View.layer_values = {lo, hi};
+    O.View.layer_values = {lo, hi};
     if (hi > 1) {
-      View.n_ranges = 2;
-      View.range_from = {lo, 0};
-      View.range_to = {1, hi - std::trunc(hi)};
+      O.View.n_ranges = 2;
+      O.View.range_from = {lo, 0};
+      O.View.range_to = {1, hi - std::trunc(hi)};
     } else {
-      View.n_ranges = 1;
-      View.range_from[0] = lo, View.range_to[0] = hi;
+      O.View.n_ranges = 1;
+      O.View.range_from[0] = lo, O.View.range_to[0] = hi;
     }
   } else if (a < 0 && b < 0) {
     a += 1, b += 1;
-    View.layer_values = {a, b};
-    View.n_ranges = 1;
-    View.range_from[0] = std::min(a, b), View.range_to[0] = std::max(a, b);
+    O.View.layer_values = {a, b};
+    O.View.n_ranges = 1;
+    O.View.range_from[0] = std::min(a, b), O.View.range_to[0] = std::max(a, b);
   } else {
     const double hi = std::max(a, b), lo = std::min(a, b);
     if (hi - lo > 2) return error_box("Interval exceedes 2 units");
     if (hi > 1) return error_box("Upper conditions exceedes the unit");
-    View.layer_values = {a, b};
-    View.n_ranges = 2;
-    View.range_from = {0, lo + 1};
-    View.range_to = {hi, 1};
+    O.View.layer_values = {a, b};
+    O.View.n_ranges = 2;
+    O.View.range_from = {0, lo + 1};
+    O.View.range_to = {hi, 1};
   }
-  Redraw_Plot();
+  Redraw_Plot(O);
 }
 
-void Define_Plane_Dialog() {
-  Plane.plane_phi = Plane.plane_theta = 0;
+void Define_Plane_Dialog(Ombrel_Job& O) {
+  O.Plane.plane_phi = O.Plane.plane_theta = 0;
   if (!pk::WDialogLoad(101)) return;
   const std::array<int, 3> fields = {1095, 1096, 1097};
-  for (std::size_t k = 0; k < 3; ++k) pk::WDialogPutString(fields[k], fixfmt::trimmed(Plane.texts[k]));
+  for (std::size_t k = 0; k < 3; ++k) pk::WDialogPutString(fields[k], fixfmt::trimmed(O.Plane.texts[k]));
   std::array<std::array<double, 3>, 3> pts{};
   double radius = 5.0;
   if (!Show_Dialog_Until_Read([&] {
@@ -170,7 +171,7 @@ void Define_Plane_Dialog() {
     return;
   }
   pk::WDialogUnload(101);
-  const auto p1 = Frac_To_Cart(pts[0]), p2 = Frac_To_Cart(pts[1]), p3 = Frac_To_Cart(pts[2]);
+  const auto p1 = Frac_To_Cart(O, pts[0]), p2 = Frac_To_Cart(O, pts[1]), p3 = Frac_To_Cart(O, pts[2]);
   const std::array<double, 3> a{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]}, b{p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]};
   const std::array<double, 3> n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
   const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -183,17 +184,17 @@ void Define_Plane_Dialog() {
     pk::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, "The points aren't defining a plane", "Info Message");
     return;
   }
-  Plane.points = pts;
-  Plane.normal = n;
-  Plane.plane_phi = std::fmod(std::atan2(n[1], n[0]) * 180 / Pi + 360, 360);
-  Plane.plane_theta = std::fmod(std::acos(n[2] / len) * 180 / Pi + 360, 360);
-  std::array<std::array<double, 3>, 3> r = {Rotate_Plane_Frame(p1), Rotate_Plane_Frame(p2), Rotate_Plane_Frame(p3)};
+  O.Plane.points = pts;
+  O.Plane.normal = n;
+  O.Plane.plane_phi = std::fmod(std::atan2(n[1], n[0]) * 180 / Pi + 360, 360);
+  O.Plane.plane_theta = std::fmod(std::acos(n[2] / len) * 180 / Pi + 360, 360);
+  std::array<std::array<double, 3>, 3> r = {Rotate_Plane_Frame(O, p1), Rotate_Plane_Frame(O, p2), Rotate_Plane_Frame(O, p3)};
   const double uc = (std::min({r[0][0], r[1][0], r[2][0]}) + std::max({r[0][0], r[1][0], r[2][0]})) / 2;
   const double vc = (std::min({r[0][1], r[1][1], r[2][1]}) + std::max({r[0][1], r[1][1], r[2][1]})) / 2;
-  Plane.u_min = uc - radius, Plane.u_max = uc + radius;
-  Plane.v_min = vc - radius, Plane.v_max = vc + radius;
-  Plane.w0 = r[2][2];
-  Plot.plane_mode = true;
+  O.Plane.u_min = uc - radius, O.Plane.u_max = uc + radius;
+  O.Plane.v_min = vc - radius, O.Plane.v_max = vc + radius;
+  O.Plane.w0 = r[2][2];
+  O.Plot.plane_mode = true;
   for (std::size_t k = 0; k < 3; ++k) {
     std::string t;
     for (std::size_t c = 0; c < 3; ++c) {
@@ -203,14 +204,14 @@ void Define_Plane_Dialog() {
     }
     const auto first = t.find_first_not_of(' ');
     t = first == std::string::npos ? std::string() : t.substr(first);
-    Plane.texts[k] = fixfmt::pad(t, 40).substr(0, 40);
+    O.Plane.texts[k] = fixfmt::pad(t, 40).substr(0, 40);
   }
-  Redraw_Plot();
+  Redraw_Plot(O);
 }
 
-std::string Plane_Status_Text() {
-  const auto p1 = Frac_To_Cart(Plane.points[0]);
-  const auto& n = Plane.normal;
+std::string Plane_Status_Text(Ombrel_Job& O) {
+  const auto p1 = Frac_To_Cart(O, O.Plane.points[0]);
+  const auto& n = O.Plane.normal;
   const double d = -(n[0] * p1[0] + n[1] * p1[1] + n[2] * p1[2]);
   std::string t = "Plane " + fixfmt::F(n[0], 10, 3) + " X";
   auto piece = [&](double v, int w, const char* axis) {

@@ -1,4 +1,5 @@
 // Sizing the map arrays and resampling the unit-cell map onto the plot limits.
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 
 #include <algorithm>
@@ -36,19 +37,19 @@ void locate(double t, int n, int& c, int& next, double& f) {
 
 }  // namespace
 
-void Allocate_Map_Arrays(int n1, int n2, int n3) {
-  Map.n1 = n1;
-  Map.n2 = n2;
-  Map.n3 = n3;
-  Map.cell_map.resize(static_cast<std::size_t>(n1) * n2 * n3);
-  Map.l1 = n1 + 1;
-  Map.l2 = n2 + 1;
-  Map.l3 = n3 + 1;
-  Map.limits_map.resize(static_cast<std::size_t>(Map.l1) * Map.l2 * Map.l3);
+void Allocate_Map_Arrays(Ombrel_Job& O, int n1, int n2, int n3) {
+  O.Map.n1 = n1;
+  O.Map.n2 = n2;
+  O.Map.n3 = n3;
+  O.Map.cell_map.resize(static_cast<std::size_t>(n1) * n2 * n3);
+  O.Map.l1 = n1 + 1;
+  O.Map.l2 = n2 + 1;
+  O.Map.l3 = n3 + 1;
+  O.Map.limits_map.resize(static_cast<std::size_t>(O.Map.l1) * O.Map.l2 * O.Map.l3);
 }
 
-void Resample_Map_To_Limits() {
-  Fourier_Map& m = Map;
+void Resample_Map_To_Limits(Ombrel_Job& O) {
+  Fourier_Map& m = O.Map;
   const bool whole = std::fabs(m.x_min) <= Eps && std::fabs(m.x_max - 1) <= Eps && std::fabs(m.y_min) <= Eps &&
                      std::fabs(m.y_max - 1) <= Eps && std::fabs(m.z_min) <= Eps && std::fabs(m.z_max - 1) <= Eps;
   std::size_t at = 0;

@@ -12,6 +12,8 @@
 
 namespace ombrel {
 
+struct Ombrel_Job;
+
 struct Fourier_Map {
   std::string map_version;
   std::array<double, 6> cell{};  // a, b, c, alpha, beta, gamma
@@ -35,7 +37,6 @@ struct Fourier_Map {
   }
 };
 
-inline Fourier_Map Map;
 
 // The most points a map grid may hold, and whether a grid of n1 x n2 x n3 points (each extent
 // above 0) stays within it; tested without forming a product that could overflow.
@@ -46,17 +47,17 @@ inline bool Grid_Size_Allowed(long long n1, long long n2, long long n3) {
 }
 
 // Sizes cell_map and limits_map for the grid n1, n2, n3, keeping storage of the same extents.
-void Allocate_Map_Arrays(int n1, int n2, int n3);
+void Allocate_Map_Arrays(Ombrel_Job& O, int n1, int n2, int n3);
 // Builds limits_map, rho_min, rho_max and the oblique flags from cell_map, the limits and steps.
-void Resample_Map_To_Limits();
+void Resample_Map_To_Limits(Ombrel_Job& O);
 
 // The binary map file fourier writes: the complete read by the shell's file_kind (running
 // fourier first for an input file) and its steps on the open reading channel. Failures show
 // their message and set the shell's error_flag.
 inline constexpr int Map_Unit = 25;
-void Read_Map_Binary();
-void Read_Map_Binary_Header();
-void Read_Map_Binary_Density();
-void Read_Map_Binary_Peaks();
+void Read_Map_Binary(Ombrel_Job& O);
+void Read_Map_Binary_Header(Ombrel_Job& O);
+void Read_Map_Binary_Density(Ombrel_Job& O);
+void Read_Map_Binary_Peaks(Ombrel_Job& O);
 
 }  // namespace ombrel

@@ -1,6 +1,7 @@
 // Reading the binary map file of fourier into the job and the map model.
 #include <cstdint>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
@@ -17,9 +18,9 @@ namespace {
 
 namespace fu = file_units;
 
-void fail(const std::string& message) {
+void fail(Ombrel_Job& O, const std::string& message) {
   if (!message.empty()) pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, message, "Error Message");
-  Shell.error_flag = true;
+  O.Shell.error_flag = true;
   if (fu::is_connected(Map_Unit)) fu::close(Map_Unit);
 }
 
@@ -52,87 +53,87 @@ std::string with_extension(const std::string& name, const std::string& ext) {
 
 }  // namespace
 
-void Read_Map_Binary_Header() {
-  Fourier_Map& m = Map;
-  if (!text(Job.title, 80)) return fail("Error reading the binary file...(Title)");
-  if (!text(m.map_version, 5)) return fail("Version of Fourier-Ombrel NOT FOUND in the binary file");
+void Read_Map_Binary_Header(Ombrel_Job& O) {
+  Fourier_Map& m = O.Map;
+  if (!text(O.Job.title, 80)) return fail(O, "Error reading the binary file...(Title)");
+  if (!text(m.map_version, 5)) return fail(O, "Version of Fourier-Ombrel NOT FOUND in the binary file");
   bool ok = false;
   KSX_Crystal_Metrics::read_bin_crystal_cell(m.cell_record, Map_Unit, ok);
-  if (!ok) return fail("Error reading the binary file...(Cell...)");
+  if (!ok) return fail(O, "Error reading the binary file...(Cell...)");
   for (int k = 0; k < 3; ++k) {
     m.cell[static_cast<std::size_t>(k)] = m.cell_record.cell_len[static_cast<std::size_t>(k)];
     m.cell[static_cast<std::size_t>(k + 3)] = m.cell_record.cell_ang[static_cast<std::size_t>(k)];
   }
   // The map's cell and atoms are the job's too: the input pages and Save show them.
-  Job.cell = m.cell;
+  O.Job.cell = m.cell;
   KSX_Crystallographic_Symmetry::read_bin_spacegroup(m.group_record, Map_Unit, ok);
-  if (!ok) return fail("Error reading the binary file...(Symmetry...)");
+  if (!ok) return fail(O, "Error reading the binary file...(Symmetry...)");
   KSX_Atoms::Load_Bin_Atom_List(m.atom_list, Map_Unit, ok);
-  if (!ok) return fail("Error reading the binary file...(Number of Atoms ...)");
-  Job.atom_list = m.atom_list;
-  ok = text(Job.input_file, 150) && text(Job.bin_file, 150) && text(Job.refl_file, 150) && text(Job.atoms_file, 150);
-  for (int& c : Job.refl_columns) ok = ok && integer(c);
-  ok = ok && integer(Job.list_option) && real(Job.dist_min) && real(Job.dist_max) && real(Job.angle_dmax);
-  if (!ok) return fail("Error reading the binary file...(Files...)");
-  ok = real(Job.f000_value) && real(Job.scale) && integer(Job.synthesis) && real(Job.s_min) && real(Job.s_max) &&
-       real(Job.sigma_limit) && integer(Job.n_peaks);
-  if (!ok) return fail("Error reading the binary file...(Variables...)");
-  ok = integer(Job.Nx) && integer(Job.Ny) && integer(Job.Nz) && real(m.rho_min) && real(m.rho_max) &&
+  if (!ok) return fail(O, "Error reading the binary file...(Number of Atoms ...)");
+  O.Job.atom_list = m.atom_list;
+  ok = text(O.Job.input_file, 150) && text(O.Job.bin_file, 150) && text(O.Job.refl_file, 150) && text(O.Job.atoms_file, 150);
+  for (int& c : O.Job.refl_columns) ok = ok && integer(c);
+  ok = ok && integer(O.Job.list_option) && real(O.Job.dist_min) && real(O.Job.dist_max) && real(O.Job.angle_dmax);
+  if (!ok) return fail(O, "Error reading the binary file...(Files...)");
+  ok = real(O.Job.f000_value) && real(O.Job.scale) && integer(O.Job.synthesis) && real(O.Job.s_min) && real(O.Job.s_max) &&
+       real(O.Job.sigma_limit) && integer(O.Job.n_peaks);
+  if (!ok) return fail(O, "Error reading the binary file...(Variables...)");
+  ok = integer(O.Job.Nx) && integer(O.Job.Ny) && integer(O.Job.Nz) && real(m.rho_min) && real(m.rho_max) &&
        real(m.x_min) && real(m.x_max) && real(m.y_min) && real(m.y_max) && real(m.z_min) && real(m.z_max) &&
        real(m.dx) && real(m.dy) && real(m.dz);
   // A grid that no array can hold is as bad as a short file.
-  ok = ok && Grid_Size_Allowed(Job.Nx, Job.Ny, Job.Nz);
-  if (!ok) return fail("Error reading the binary file...(Grid size of FFT...)");
-  if (!real(m.rho_mean) || !real(m.rho_sigma)) return fail("Error reading the binary file...(Statistics...)");
+  ok = ok && Grid_Size_Allowed(O.Job.Nx, O.Job.Ny, O.Job.Nz);
+  if (!ok) return fail(O, "Error reading the binary file...(Grid size of FFT...)");
+  if (!real(m.rho_mean) || !real(m.rho_sigma)) return fail(O, "Error reading the binary file...(Statistics...)");
 }
 
-void Read_Map_Binary_Density() {
-  Fourier_Map& m = Map;
+void Read_Map_Binary_Density(Ombrel_Job& O) {
+  Fourier_Map& m = O.Map;
   for (int i = 1; i <= m.n1; ++i)
     for (int j = 1; j <= m.n2; ++j)
       for (int k = 1; k <= m.n3; ++k) {
         double v = 0;
-        if (!real(v)) return fail("Error reading the binary file...(Density Map...)");
+        if (!real(v)) return fail(O, "Error reading the binary file...(Density Map...)");
         m.cell_at(i, j, k) = v;
       }
-  Resample_Map_To_Limits();
+  Resample_Map_To_Limits(O);
 }
 
-void Read_Map_Binary_Peaks() {
-  if (Job.n_peaks < 1) return;
+void Read_Map_Binary_Peaks(Ombrel_Job& O) {
+  if (O.Job.n_peaks < 1) return;
   bool ok = false;
-  KSX_Atoms::Load_Bin_Atom_List(Map.atom_list, Map_Unit, ok);
-  if (!ok) return fail("Error reading the binary file...( Peaks data...)");
-  Job.atom_list = Map.atom_list;
+  KSX_Atoms::Load_Bin_Atom_List(O.Map.atom_list, Map_Unit, ok);
+  if (!ok) return fail(O, "Error reading the binary file...( Peaks data...)");
+  O.Job.atom_list = O.Map.atom_list;
 }
 
-void Read_Map_Binary() {
-  if (Shell.file_kind == 0) {
-    Run_Fourier();
-    if (Shell.error_flag) return;
-    Job.bin_file = with_extension(Job.input_file, "bin");
-  } else if (Shell.file_kind == 2) {
-    Job.bin_file = with_extension(Job.asc_file, "bin");
+void Read_Map_Binary(Ombrel_Job& O) {
+  if (O.Shell.file_kind == 0) {
+    Run_Fourier(O);
+    if (O.Shell.error_flag) return;
+    O.Job.bin_file = with_extension(O.Job.input_file, "bin");
+  } else if (O.Shell.file_kind == 2) {
+    O.Job.bin_file = with_extension(O.Job.asc_file, "bin");
   }
   if (fu::is_connected(Map_Unit)) fu::close(Map_Unit);
-  const std::string name = fixfmt::trimmed(Job.bin_file);
+  const std::string name = fixfmt::trimmed(O.Job.bin_file);
   if (fu::open(Map_Unit, name, fu::Mode::Read, fu::Access::Stream) != fu::IO_OK)
-    return fail("Error opening the binary file");
-  Reset_Plot_Parameters_Start();
-  Read_Map_Binary_Header();
-  if (Shell.error_flag) return;
-  Allocate_Map_Arrays(Job.Nx, Job.Ny, Job.Nz);
-  Read_Map_Binary_Density();
-  if (Shell.error_flag) return;
-  Read_Map_Binary_Peaks();
-  if (Shell.error_flag) return;
-  Set_Menu_Item(Cmd::Fourier_Program, Shell.file_kind != 0);
+    return fail(O, "Error opening the binary file");
+  Reset_Plot_Parameters_Start(O);
+  Read_Map_Binary_Header(O);
+  if (O.Shell.error_flag) return;
+  Allocate_Map_Arrays(O, O.Job.Nx, O.Job.Ny, O.Job.Nz);
+  Read_Map_Binary_Density(O);
+  if (O.Shell.error_flag) return;
+  Read_Map_Binary_Peaks(O);
+  if (O.Shell.error_flag) return;
+  Set_Menu_Item(Cmd::Fourier_Program, O.Shell.file_kind != 0);
   for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File}) Set_Menu_Item(id, true);
   // A map opened by name shows the file it came from (a run has shown its input already); the
   // names recorded inside the map may be another file's or blank.
-  if (Shell.file_kind != 0) {
-    Status_Parts[1] = "File: " + (Shell.file_kind == 1 ? name : fixfmt::trimmed(Job.asc_file));
-    Show_Status();
+  if (O.Shell.file_kind != 0) {
+    O.Status_Parts[1] = "File: " + (O.Shell.file_kind == 1 ? name : fixfmt::trimmed(O.Job.asc_file));
+    Show_Status(O);
   }
 }
 

@@ -10,6 +10,8 @@
 
 namespace ombrel {
 
+struct Ombrel_Job;
+
 // Commands of the plot window's toolbars.
 namespace Plot_Cmd {
 inline constexpr int Background = 40002, Foreground = 40003, Show_All = 40004, Perspective = 40006;
@@ -91,7 +93,6 @@ struct Plane_Def {
   double u_min = 0, u_max = 0, v_min = 0, v_max = 0, w0 = 0;
 };
 
-inline Plane_Def Plane;
 // Atoms and their bonds drawn with the iso-surface, read from the job's ".enl" file: per entry
 // the atom number in the map's atom list, its partners (entry numbers) and its positions.
 struct Companion_Structure {
@@ -106,104 +107,99 @@ struct Companion_Structure {
   std::vector<std::array<double, 3>> frac_pos, cart_pos;
 };
 
-inline Companion_Structure Companion;
-inline Contour_Levels Levels;
-inline Plot_State Plot;
-inline Iso_State Iso;
-
 // Start values of the plot state for a new map, and the drawing area reset.
-void Reset_Plot_Parameters_Start();
+void Reset_Plot_Parameters_Start(Ombrel_Job& O);
 
 // The section geometry of the view direction from the map limits and grid.
-Section_Geometry Current_Geometry();
+Section_Geometry Current_Geometry(Ombrel_Job& O);
 // The level limits and the levels of the next redraw (also stores them in Levels).
-void Compute_Levels(double& lo, double& hi);
+void Compute_Levels(Ombrel_Job& O, double& lo, double& hi);
 
 // Redraws: the contour kinds 1 to 3 and the iso-surface.
-void Draw_Map_Contours();
+void Draw_Map_Contours(Ombrel_Job& O);
 // The map title and the key of the contour levels at the right of the drawable.
-void Draw_Contour_Legend();
-void Draw_Isosurface_Scene();
-void Redraw_Plot();
-std::string Section_Status_Text();
-void Show_Section_Status();
+void Draw_Contour_Legend(Ombrel_Job& O);
+void Draw_Isosurface_Scene(Ombrel_Job& O);
+void Redraw_Plot(Ombrel_Job& O);
+std::string Section_Status_Text(Ombrel_Job& O);
+void Show_Section_Status(Ombrel_Job& O);
 
 // The plot window: opens it, runs its loop until the user leaves it, gives the main window back.
 // Exit, Quit and the main window's close button also run the exit sequence and set
 // Shell.ending: the program ends.
-void Plot_Map_Window();
+void Plot_Map_Window(Ombrel_Job& O);
 // One command of the plot window; false when it leaves the window.
-bool Plot_Command(int id);
-void Open_Plot_Window();
-void Close_Plot_Window();
+bool Plot_Command(Ombrel_Job& O, int id);
+void Open_Plot_Window(Ombrel_Job& O);
+void Close_Plot_Window(Ombrel_Job& O);
 
 // View commands.
-void Next_View_Direction();
-void Step_Layer(int step);
-void Show_All_Layers();
-void Set_Plot_Kind(int kind);
-void Toggle_Legends();
-void Toggle_Pointer();
-void Toggle_Atom_Overlay();
+void Next_View_Direction(Ombrel_Job& O);
+void Step_Layer(Ombrel_Job& O, int step);
+void Show_All_Layers(Ombrel_Job& O);
+void Set_Plot_Kind(Ombrel_Job& O, int kind);
+void Toggle_Legends(Ombrel_Job& O);
+void Toggle_Pointer(Ombrel_Job& O);
+void Toggle_Atom_Overlay(Ombrel_Job& O);
 // A new bitmap of the window's size and a redraw.
-void Redraw_After_Resize();
-void Choose_Background_Colour();
+void Redraw_After_Resize(Ombrel_Job& O);
+void Choose_Background_Colour(Ombrel_Job& O);
 // The mouse messages of the plot window: the pressed button and where; its release; a move
 // (the pointer read-out in the kinds 1 and 2, the rotation of the view in the kinds 3 and 4).
-void Mouse_Button_Down(int button, double x, double y);
-void Mouse_Button_Up();
-void Track_Map_Pointer(double x, double y);
-void Reset_Plot_Parameters();
-void Map_Limits_Dialog();
+void Mouse_Button_Down(Ombrel_Job& O, int button, double x, double y);
+void Mouse_Button_Up(Ombrel_Job& O);
+void Track_Map_Pointer(Ombrel_Job& O, double x, double y);
+void Reset_Plot_Parameters(Ombrel_Job& O);
+void Map_Limits_Dialog(Ombrel_Job& O);
 // Shows the selected dialog modal until it is left with OK and read fields its fields without an
 // error of the kit, or left otherwise; true when it was left with OK.
 bool Show_Dialog_Until_Read(const std::function<void()>& read_fields);
-void Contour_Levels_Dialog();
-void Level_Colours_Dialog();
-void Level_Types_Dialog();
+void Contour_Levels_Dialog(Ombrel_Job& O);
+void Level_Colours_Dialog(Ombrel_Job& O);
+void Level_Types_Dialog(Ombrel_Job& O);
 
 // Peaks, planes and layers.
-void Add_Layers_Dialog();
-void Define_Plane_Dialog();
+void Add_Layers_Dialog(Ombrel_Job& O);
+void Define_Plane_Dialog(Ombrel_Job& O);
 // Fills the 50 x 50 section array from the unit-cell map on the plane window.
-void Resample_Plane();
-std::array<double, 3> Rotate_Plane_Frame(const std::array<double, 3>& p);
-std::array<double, 3> Unrotate_Plane_Frame(const std::array<double, 3>& p);
-std::string Plane_Status_Text();
+void Resample_Plane(Ombrel_Job& O);
+std::array<double, 3> Rotate_Plane_Frame(Ombrel_Job& O, const std::array<double, 3>& p);
+std::array<double, 3> Unrotate_Plane_Frame(Ombrel_Job& O, const std::array<double, 3>& p);
+std::string Plane_Status_Text(Ombrel_Job& O);
 
 // Iso-surface.
-void Prepare_Iso_Mesh(bool with_box);
-void Show_Isosurface();
-void Iso_Level_Dialog_Run();
-void Read_Companion_Structure();
-void Centre_Companion_Structure();
-void Rotate_Isosurface_Scene();
-void Iso_Limits_Dialog_Run();
+void Prepare_Iso_Mesh(Ombrel_Job& O, bool with_box);
+void Show_Isosurface(Ombrel_Job& O);
+void Iso_Level_Dialog_Run(Ombrel_Job& O);
+void Read_Companion_Structure(Ombrel_Job& O);
+void Centre_Companion_Structure(Ombrel_Job& O);
+void Rotate_Isosurface_Scene(Ombrel_Job& O);
+void Iso_Limits_Dialog_Run(Ombrel_Job& O);
 
 // Exports: the file names after the extension rule, and the four commands.
 std::string Export_Name(const std::string& chosen, const std::string& ext);
-void Export_Map_Picture(int driver, const std::string& ext);
-void Export_Map_Wmf();
-void Export_Map_Ps();
-void Print_Map_Plot();
-void Export_Map_Asc();
+void Export_Map_Picture(Ombrel_Job& O, int driver, const std::string& ext);
+void Export_Map_Wmf(Ombrel_Job& O);
+void Export_Map_Ps(Ombrel_Job& O);
+void Print_Map_Plot(Ombrel_Job& O);
+void Export_Map_Asc(Ombrel_Job& O);
 
 // The ASCII section file and the MAP grid.
-void Write_Map_Ascii();
-void Convert_Map_Ascii();
-void Open_Map_Ascii();
+void Write_Map_Ascii(Ombrel_Job& O);
+void Convert_Map_Ascii(Ombrel_Job& O);
+void Open_Map_Ascii(Ombrel_Job& O);
 
 // Geometry routines of the plot.
-std::array<double, 3> Frac_To_Cart(const std::array<double, 3>& f);
-std::array<double, 3> Cart_To_Frac(const std::array<double, 3>& c);
+std::array<double, 3> Frac_To_Cart(Ombrel_Job& O, const std::array<double, 3>& f);
+std::array<double, 3> Cart_To_Frac(Ombrel_Job& O, const std::array<double, 3>& c);
 std::array<double, 3> Rotate_About_X(const std::array<double, 3>& p, double degrees);
 std::array<double, 3> Rotate_About_Y(const std::array<double, 3>& p, double degrees);
 std::array<double, 3> Rotate_About_Z(const std::array<double, 3>& p, double degrees);
 int Depth_Colour(double z, double zlo, double zhi);
 // Bilinear value of the current section array at plot coordinates (p, q).
-double Interpolate_Section(double p, double q);
+double Interpolate_Section(Ombrel_Job& O, double p, double q);
 // Adds into the section array the unit-cell map sampled on the Cartesian grid of the oblique
 // plot box at the depth of layer m (with the view's sum filter).
-void Resample_Oblique_Section(const Section_Geometry& g, int m);
+void Resample_Oblique_Section(Ombrel_Job& O, const Section_Geometry& g, int m);
 
 }  // namespace ombrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -37,20 +38,20 @@ void set_title(const std::string& title) {
   if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Menu);
 }
 
-void new_bitmap() {
+void new_bitmap(Ombrel_Job& O) {
   pk::IGrSelect(pk::Target_Window, 0);
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
   if (w < 1) w = 800;
   if (h < 1) h = 600;
-  if (Plot.bitmap != 0) pk::WBitmapDestroy(Plot.bitmap);
-  pk::WBitmapCreate(Plot.bitmap, w, h);
+  if (O.Plot.bitmap != 0) pk::WBitmapDestroy(O.Plot.bitmap);
+  pk::WBitmapCreate(O.Plot.bitmap, w, h);
 }
 
-void check_kind() {
-  check(Plot_Cmd::Contour_2D, Plot.Plot_Kind == 1);
-  check(Plot_Cmd::Fill_Contour_2D, Plot.Plot_Kind == 2);
-  check(Plot_Cmd::Contour_3D, Plot.Plot_Kind == 3);
-  check(Plot_Cmd::Isosurface, Plot.Plot_Kind == 4);
+void check_kind(Ombrel_Job& O) {
+  check(Plot_Cmd::Contour_2D, O.Plot.Plot_Kind == 1);
+  check(Plot_Cmd::Fill_Contour_2D, O.Plot.Plot_Kind == 2);
+  check(Plot_Cmd::Contour_3D, O.Plot.Plot_Kind == 3);
+  check(Plot_Cmd::Isosurface, O.Plot.Plot_Kind == 4);
 }
 
 void mouse_messages(bool on) {
@@ -58,7 +59,7 @@ void mouse_messages(bool on) {
   pk::WMessageEnable(platform::Event_Mouse_Move, on ? 1 : 0);
 }
 
-void choose_colour(int& colour, int entry) {
+void choose_colour(Ombrel_Job& O, int& colour, int entry) {
   int rgb = colour;
   pk::WSelectColour(rgb);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
@@ -66,22 +67,22 @@ void choose_colour(int& colour, int entry) {
   int r, g, b;
   pk::WRGBsplit(rgb, r, g, b);
   pk::IGrPaletteRGB(entry, r, g, b);
-  Colours.palette[static_cast<std::size_t>(entry)] = rgb;
-  Shell.settings_changed = true;
-  Redraw_Plot();
+  O.Colours.palette[static_cast<std::size_t>(entry)] = rgb;
+  O.Shell.settings_changed = true;
+  Redraw_Plot(O);
 }
 
 // The pointer read-out of the kinds 1 and 2 on a rectangular section.
-void track_pointer(double p, double q) {
-  if (Plot.plane_mode) {
-    if (p < Plane.u_min || p > Plane.u_max || q < Plane.v_min || q > Plane.v_max) return;
-    const auto f = Cart_To_Frac(Unrotate_Plane_Frame({p, q, Plane.w0}));
-    Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
-                      "   Density:" + fixfmt::F(Interpolate_Section(p, q), 9, 3);
-    Show_Status();
+void track_pointer(Ombrel_Job& O, double p, double q) {
+  if (O.Plot.plane_mode) {
+    if (p < O.Plane.u_min || p > O.Plane.u_max || q < O.Plane.v_min || q > O.Plane.v_max) return;
+    const auto f = Cart_To_Frac(O, Unrotate_Plane_Frame(O, {p, q, O.Plane.w0}));
+    O.Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
+                      "   Density:" + fixfmt::F(Interpolate_Section(O, p, q), 9, 3);
+    Show_Status(O);
     return;
   }
-  const Section_Geometry g = Current_Geometry();
+  const Section_Geometry g = Current_Geometry(O);
   const auto H = static_cast<std::size_t>(g.h), V = static_cast<std::size_t>(g.v), D = static_cast<std::size_t>(g.d);
   const double depth = g.dmin + (g.layer - 1) * g.dd;
   std::array<double, 3> f{};
@@ -89,59 +90,59 @@ void track_pointer(double p, double q) {
     // Cartesian plot coordinates with the Cartesian position of the layer's depth.
     std::array<double, 3> d{};
     d[D] = depth;
-    std::array<double, 3> c = Frac_To_Cart(d);
+    std::array<double, 3> c = Frac_To_Cart(O, d);
     c[H] = p, c[V] = q;
-    f = Cart_To_Frac(c);
+    f = Cart_To_Frac(O, c);
   } else {
     f[H] = p, f[V] = q;
   }
   if (f[H] < std::min(g.hmin, g.hmax) || f[H] > std::max(g.hmin, g.hmax) || f[V] < std::min(g.vmin, g.vmax) ||
       f[V] > std::max(g.vmin, g.vmax)) {
-    Show_Section_Status();
+    Show_Section_Status(O);
     return;
   }
   f[D] = depth;
-  Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
-                    "   Density:" + fixfmt::F(Interpolate_Section(p, q), 9, 3);
-  Show_Status();
+  O.Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
+                    "   Density:" + fixfmt::F(Interpolate_Section(O, p, q), 9, 3);
+  Show_Status(O);
 }
 
 // Mouse drags of the 3-D kinds.
-void drag(double x, double y) {
-  const double dx = x - Plot.last_x, dy = y - Plot.last_y;
-  Plot.last_x = x, Plot.last_y = y;
-  if (Plot.Plot_Kind == 3) {
-    if (Plot.button != 1) return;
-    Plot.azimuth = std::fmod(Plot.azimuth + (dx > 0 ? 1.0 : -1.0), 360.0);
-    Plot.elevation = dy > 0 ? std::min(Plot.elevation + 0.75, 45.0) : std::max(Plot.elevation - 0.75, 0.0);
-    Draw_Map_Contours();
+void drag(Ombrel_Job& O, double x, double y) {
+  const double dx = x - O.Plot.last_x, dy = y - O.Plot.last_y;
+  O.Plot.last_x = x, O.Plot.last_y = y;
+  if (O.Plot.Plot_Kind == 3) {
+    if (O.Plot.button != 1) return;
+    O.Plot.azimuth = std::fmod(O.Plot.azimuth + (dx > 0 ? 1.0 : -1.0), 360.0);
+    O.Plot.elevation = dy > 0 ? std::min(O.Plot.elevation + 0.75, 45.0) : std::max(O.Plot.elevation - 0.75, 0.0);
+    Draw_Map_Contours(O);
     return;
   }
-  if (Plot.Plot_Kind != 4 || Plot.button == 0) return;
-  const double ax = 45 * dx / std::max(Iso.umax - Iso.umin, Eps), ay = 45 * dy / std::max(Iso.wmax - Iso.wmin, Eps);
-  auto turn = [](std::array<double, 3> (*rot)(const std::array<double, 3>&, double), double a) {
-    for (auto& v : Iso.Iso_Mesh) {
+  if (O.Plot.Plot_Kind != 4 || O.Plot.button == 0) return;
+  const double ax = 45 * dx / std::max(O.Iso.umax - O.Iso.umin, Eps), ay = 45 * dy / std::max(O.Iso.wmax - O.Iso.wmin, Eps);
+  auto turn = [&](std::array<double, 3> (*rot)(const std::array<double, 3>&, double), double a) {
+    for (auto& v : O.Iso.Iso_Mesh) {
       const auto r = rot({v[0], v[1], v[2]}, a);
       v[0] = r[0], v[1] = r[1], v[2] = r[2];
     }
-    for (auto& axis : Iso.view_axes) axis = rot(axis, a);
-    if (Companion.present)
-      for (auto& p : Companion.cart_pos) p = rot(p, a);
+    for (auto& axis : O.Iso.view_axes) axis = rot(axis, a);
+    if (O.Companion.present)
+      for (auto& p : O.Companion.cart_pos) p = rot(p, a);
   };
-  if (Plot.button == 1) {
+  if (O.Plot.button == 1) {
     if (dx != 0) turn(Rotate_About_Y, ax);
     if (dy != 0) turn(Rotate_About_X, -ay);
   } else {
     if (dx != 0) turn(Rotate_About_Z, -ax);
     if (dy != 0) {
-      for (auto& v : Iso.Iso_Mesh)
+      for (auto& v : O.Iso.Iso_Mesh)
         for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] *= dy > 0 ? 1.05 : 0.95;
-      if (Companion.present)
-        for (auto& p : Companion.cart_pos)
+      if (O.Companion.present)
+        for (auto& p : O.Companion.cart_pos)
           for (double& c : p) c *= dy > 0 ? 1.05 : 0.95;
     }
   }
-  Draw_Isosurface_Scene();
+  Draw_Isosurface_Scene(O);
 }
 
 // The main menu stays in the window while the map is shown. Its commands that leave the map as
@@ -151,10 +152,10 @@ void drag(double x, double y) {
 // every identifier outside its own table.
 constexpr std::array<int, 4> Leaving_Commands = {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program};
 
-bool main_command_in_plot(int id) {
+bool main_command_in_plot(Ombrel_Job& O, int id) {
   switch (id) {
     case Cmd::Save: case Cmd::Print_File: case Cmd::Output_Fourier: case Cmd::Help: case Cmd::About:
-      Menu_Command(id);
+      Menu_Command(O, id);
       return true;
     default: return false;
   }
@@ -162,80 +163,80 @@ bool main_command_in_plot(int id) {
 
 }  // namespace
 
-void Redraw_Plot() {
-  if (Plot.Plot_Kind == 4) Draw_Isosurface_Scene();
-  else Draw_Map_Contours();
+void Redraw_Plot(Ombrel_Job& O) {
+  if (O.Plot.Plot_Kind == 4) Draw_Isosurface_Scene(O);
+  else Draw_Map_Contours(O);
 }
 
-void Open_Plot_Window() {
+void Open_Plot_Window(Ombrel_Job& O) {
   pk::WindowSelect(0);
-  Save_Menu_States();
+  Save_Menu_States(O);
   for (int id : Leaving_Commands) Set_Menu_Item(id, false);
   // The main menu stays in the window while the map is shown, as a later request asked, so that
   // Save, Print File, Output Fourier, Help and About serve there too; only its toolbar makes way
   // for the plot's two, and the commands that would leave the map are disabled meanwhile.
   pk::WMenuToolbar(0, 1);
-  set_title(("Graphic Fourier Program: " + fixfmt::pad(Job.title, 80)).substr(0, 105));
+  set_title(("Graphic Fourier Program: " + fixfmt::pad(O.Job.title, 80)).substr(0, 105));
   pk::WMenuToolbar(Plot_Toolbar_1, 1);
   pk::WMenuToolbar(Plot_Toolbar_2, 2);
   enable(Plot_Cmd::Perspective, false);
-  check_kind();
-  Plot.background_colour = 0;
-  Plot.foreground_colour = pk::WRGB(255, 255, 255);
+  check_kind(O);
+  O.Plot.background_colour = 0;
+  O.Plot.foreground_colour = pk::WRGB(255, 255, 255);
   pk::IGrPaletteRGB(0, 0, 0, 0);
   pk::IGrPaletteRGB(120, 255, 255, 255);
-  Colours.palette[0] = 0;
-  Colours.palette[120] = Plot.foreground_colour;
+  O.Colours.palette[0] = 0;
+  O.Colours.palette[120] = O.Plot.foreground_colour;
   pk::IGrClear();
-  new_bitmap();
-  Redraw_Plot();
+  new_bitmap(O);
+  Redraw_Plot(O);
 }
 
-void Choose_Background_Colour() { choose_colour(Plot.background_colour, 0); }
+void Choose_Background_Colour(Ombrel_Job& O) { choose_colour(O, O.Plot.background_colour, 0); }
 
-void Toggle_Pointer() {
-  Plot.pointer_mode = !Plot.pointer_mode;
-  check(Plot_Cmd::Pointer, Plot.pointer_mode);
-  if (!Plot.overlay) enable(Plot_Cmd::Contour_3D, !Plot.pointer_mode);
-  mouse_messages(Plot.pointer_mode);
-  pk::WCursorShape(Plot.pointer_mode ? platform::Cursor_Cross : platform::Cursor_Arrow);
+void Toggle_Pointer(Ombrel_Job& O) {
+  O.Plot.pointer_mode = !O.Plot.pointer_mode;
+  check(Plot_Cmd::Pointer, O.Plot.pointer_mode);
+  if (!O.Plot.overlay) enable(Plot_Cmd::Contour_3D, !O.Plot.pointer_mode);
+  mouse_messages(O.Plot.pointer_mode);
+  pk::WCursorShape(O.Plot.pointer_mode ? platform::Cursor_Cross : platform::Cursor_Arrow);
 }
 
-void Toggle_Atom_Overlay() {
-  if (Plot.overlay) {
-    Plot.overlay = false;
+void Toggle_Atom_Overlay(Ombrel_Job& O) {
+  if (O.Plot.overlay) {
+    O.Plot.overlay = false;
   } else {
     pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Do you want plot also Peaks? ",
                     "Showing Peaks");
-    Plot.overlay_peaks = pk::WInfoDialog(pk::Exit_Button) == 1;
-    Plot.overlay = true;
+    O.Plot.overlay_peaks = pk::WInfoDialog(pk::Exit_Button) == 1;
+    O.Plot.overlay = true;
   }
-  check(Plot_Cmd::Atoms, Plot.overlay);
-  if (!Plot.pointer_mode) enable(Plot_Cmd::Contour_3D, !Plot.overlay);
-  Redraw_Plot();
+  check(Plot_Cmd::Atoms, O.Plot.overlay);
+  if (!O.Plot.pointer_mode) enable(Plot_Cmd::Contour_3D, !O.Plot.overlay);
+  Redraw_Plot(O);
 }
 
-void Redraw_After_Resize() {
-  new_bitmap();
-  Redraw_Plot();
+void Redraw_After_Resize(Ombrel_Job& O) {
+  new_bitmap(O);
+  Redraw_Plot(O);
 }
 
-void Mouse_Button_Down(int button, double x, double y) {
-  Plot.button = button;
-  Plot.last_x = x, Plot.last_y = y;
+void Mouse_Button_Down(Ombrel_Job& O, int button, double x, double y) {
+  O.Plot.button = button;
+  O.Plot.last_x = x, O.Plot.last_y = y;
 }
 
-void Mouse_Button_Up() { Plot.button = 0; }
+void Mouse_Button_Up(Ombrel_Job& O) { O.Plot.button = 0; }
 
-void Track_Map_Pointer(double x, double y) {
-  if (Plot.Plot_Kind >= 3) drag(x, y);
-  else if (Plot.pointer_mode) track_pointer(x, y);
+void Track_Map_Pointer(Ombrel_Job& O, double x, double y) {
+  if (O.Plot.Plot_Kind >= 3) drag(O, x, y);
+  else if (O.Plot.pointer_mode) track_pointer(O, x, y);
 }
 
-void Close_Plot_Window() {
-  Plot.atoms_expanded = false;
-  if (Plot.bitmap != 0) pk::WBitmapDestroy(Plot.bitmap);
-  Plot.bitmap = 0;
+void Close_Plot_Window(Ombrel_Job& O) {
+  O.Plot.atoms_expanded = false;
+  if (O.Plot.bitmap != 0) pk::WBitmapDestroy(O.Plot.bitmap);
+  O.Plot.bitmap = 0;
   pk::WCursorShape(platform::Cursor_Arrow);
   pk::WMenuToolbar(0, 2);
   pk::WMenuToolbar(0, 1);
@@ -243,53 +244,53 @@ void Close_Plot_Window() {
   // New and Open are always usable in the main window; Edit and Fourier Program come back as
   // they were.
   for (int id : Leaving_Commands) Set_Menu_Item(id, true);
-  Restore_Menu_States();
+  Restore_Menu_States(O);
   set_title("Graphic Fourier Program");
-  Status_Parts[0] = std::string(14, ' ');
-  Show_Status();
+  O.Status_Parts[0] = std::string(14, ' ');
+  Show_Status(O);
   pk::IGrClear();
 }
 
-bool Plot_Command(int id) {
+bool Plot_Command(Ombrel_Job& O, int id) {
   switch (id) {
-    case Plot_Cmd::Background: Choose_Background_Colour(); break;
-    case Plot_Cmd::Foreground: choose_colour(Plot.foreground_colour, 120); break;
-    case Plot_Cmd::Show_All: Show_All_Layers(); break;
-    case Plot_Cmd::Pointer: Toggle_Pointer(); break;
-    case Plot_Cmd::Atoms: Toggle_Atom_Overlay(); break;
+    case Plot_Cmd::Background: Choose_Background_Colour(O); break;
+    case Plot_Cmd::Foreground: choose_colour(O, O.Plot.foreground_colour, 120); break;
+    case Plot_Cmd::Show_All: Show_All_Layers(O); break;
+    case Plot_Cmd::Pointer: Toggle_Pointer(O); break;
+    case Plot_Cmd::Atoms: Toggle_Atom_Overlay(O); break;
     case Plot_Cmd::Exit: return false;
-    case Plot_Cmd::Next_View: Next_View_Direction(); break;
+    case Plot_Cmd::Next_View: Next_View_Direction(O); break;
     case Plot_Cmd::Limits:
-      if (Plot.Plot_Kind == 4) Iso_Limits_Dialog_Run();
-      else Map_Limits_Dialog();
+      if (O.Plot.Plot_Kind == 4) Iso_Limits_Dialog_Run(O);
+      else Map_Limits_Dialog(O);
       break;
-    case Plot_Cmd::Plane: Define_Plane_Dialog(); break;
-    case Plot_Cmd::Add_Layers: Add_Layers_Dialog(); break;
-    case Plot_Cmd::Layer_Up: Step_Layer(1); break;
-    case Plot_Cmd::Layer_Down: Step_Layer(-1); break;
-    case Plot_Cmd::Print: Print_Map_Plot(); break;
-    case Plot_Cmd::Metafile: Export_Map_Wmf(); break;
-    case Plot_Cmd::Postscript: Export_Map_Ps(); break;
-    case Plot_Cmd::Ascii: Export_Map_Asc(); break;
-    case Plot_Cmd::Reset: Reset_Plot_Parameters(); break;
+    case Plot_Cmd::Plane: Define_Plane_Dialog(O); break;
+    case Plot_Cmd::Add_Layers: Add_Layers_Dialog(O); break;
+    case Plot_Cmd::Layer_Up: Step_Layer(O, 1); break;
+    case Plot_Cmd::Layer_Down: Step_Layer(O, -1); break;
+    case Plot_Cmd::Print: Print_Map_Plot(O); break;
+    case Plot_Cmd::Metafile: Export_Map_Wmf(O); break;
+    case Plot_Cmd::Postscript: Export_Map_Ps(O); break;
+    case Plot_Cmd::Ascii: Export_Map_Asc(O); break;
+    case Plot_Cmd::Reset: Reset_Plot_Parameters(O); break;
     case Plot_Cmd::Levels:
-      if (Plot.Plot_Kind == 4) Iso_Level_Dialog_Run();
-      else Contour_Levels_Dialog();
+      if (O.Plot.Plot_Kind == 4) Iso_Level_Dialog_Run(O);
+      else Contour_Levels_Dialog(O);
       break;
-    case Plot_Cmd::Legends: Toggle_Legends(); break;
-    case Plot_Cmd::Contour_2D: Set_Plot_Kind(1); break;
-    case Plot_Cmd::Fill_Contour_2D: Set_Plot_Kind(2); break;
-    case Plot_Cmd::Contour_3D: Set_Plot_Kind(3); break;
-    case Plot_Cmd::Isosurface: Show_Isosurface(); break;
+    case Plot_Cmd::Legends: Toggle_Legends(O); break;
+    case Plot_Cmd::Contour_2D: Set_Plot_Kind(O, 1); break;
+    case Plot_Cmd::Fill_Contour_2D: Set_Plot_Kind(O, 2); break;
+    case Plot_Cmd::Contour_3D: Set_Plot_Kind(O, 3); break;
+    case Plot_Cmd::Isosurface: Show_Isosurface(O); break;
     default: break;
   }
   return true;
 }
 
-void Plot_Map_Window() {
-  Shell.ending = false;
+void Plot_Map_Window(Ombrel_Job& O) {
+  O.Shell.ending = false;
   bool end_program = false;
-  Open_Plot_Window();
+  Open_Plot_Window(O);
   for (;;) {
     int type = 0;
     pk::Win_Message m;
@@ -299,114 +300,114 @@ void Plot_Map_Window() {
         end_program = true;
         break;
       }
-      if (main_command_in_plot(m.value)) continue;
-      if (!Plot_Command(m.value)) break;
+      if (main_command_in_plot(O, m.value)) continue;
+      if (!Plot_Command(O, m.value)) break;
     } else if (type == platform::Event_Mouse_Down) {
-      Mouse_Button_Down(m.value, m.x, m.y);
+      Mouse_Button_Down(O, m.value, m.x, m.y);
     } else if (type == platform::Event_Mouse_Up) {
-      Mouse_Button_Up();
+      Mouse_Button_Up(O);
     } else if (type == platform::Event_Mouse_Move) {
-      Track_Map_Pointer(m.x, m.y);
+      Track_Map_Pointer(O, m.x, m.y);
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
-      Redraw_After_Resize();
+      Redraw_After_Resize(O);
     } else if (type == platform::Event_Close_Request) {
       // The main window's close button ends the program, as it does without a map.
       if (m.win == 0) {
         end_program = true;
         break;
       }
-      if (Shell.listing_window >= 0) pk::WindowCloseChild(Shell.listing_window);
-      Shell.listing_window = -1;
+      if (O.Shell.listing_window >= 0) pk::WindowCloseChild(O.Shell.listing_window);
+      O.Shell.listing_window = -1;
     }
   }
-  Close_Plot_Window();
+  Close_Plot_Window(O);
   if (end_program) {
-    Exit_Sequence();
-    Shell.ending = true;
+    Exit_Sequence(O);
+    O.Shell.ending = true;
   }
 }
 
-void Next_View_Direction() {
-  View.view_dir = View.view_dir % 3 + 1;
-  View.add_layers = false;
-  Plot.plane_mode = false;
-  View.n_ranges = 1;
-  View.sum_all = true, View.sum_positive = View.sum_negative = false;
-  Redraw_Plot();
+void Next_View_Direction(Ombrel_Job& O) {
+  O.View.view_dir = O.View.view_dir % 3 + 1;
+  O.View.add_layers = false;
+  O.Plot.plane_mode = false;
+  O.View.n_ranges = 1;
+  O.View.sum_all = true, O.View.sum_positive = O.View.sum_negative = false;
+  Redraw_Plot(O);
 }
 
-void Step_Layer(int step) {
-  View.add_layers = false;
-  View.n_ranges = 1;
-  if (Plot.plane_mode) {
-    Plane.w0 += step > 0 ? 0.1 : -0.1;
-    Redraw_Plot();
+void Step_Layer(Ombrel_Job& O, int step) {
+  O.View.add_layers = false;
+  O.View.n_ranges = 1;
+  if (O.Plot.plane_mode) {
+    O.Plane.w0 += step > 0 ? 0.1 : -0.1;
+    Redraw_Plot(O);
     return;
   }
-  const Section_Geometry g = Current_Geometry();
-  int& layer = View.view_dir == 2 ? View.layer_x : View.view_dir == 3 ? View.layer_y : View.layer_z;
+  const Section_Geometry g = Current_Geometry(O);
+  int& layer = O.View.view_dir == 2 ? O.View.layer_x : O.View.view_dir == 3 ? O.View.layer_y : O.View.layer_z;
   layer = step > 0 ? std::min(layer + 1, g.Nd + 1) : std::max(layer - 1, 1);
-  Redraw_Plot();
+  Redraw_Plot(O);
 }
 
-void Show_All_Layers() {
-  View.add_layers = false;
-  View.n_ranges = 1;
-  Levels.legends = false;
-  if (Plot.plane_mode) {
-    const double saved = Plane.w0;
+void Show_All_Layers(Ombrel_Job& O) {
+  O.View.add_layers = false;
+  O.View.n_ranges = 1;
+  O.Levels.legends = false;
+  if (O.Plot.plane_mode) {
+    const double saved = O.Plane.w0;
     for (int k = -10; k <= 10; ++k) {
-      Plane.w0 = saved + k * 0.1;
-      Redraw_Plot();
+      O.Plane.w0 = saved + k * 0.1;
+      Redraw_Plot(O);
     }
-    Plane.w0 = saved;
+    O.Plane.w0 = saved;
     return;
   }
-  const Section_Geometry g = Current_Geometry();
-  int& layer = View.view_dir == 2 ? View.layer_x : View.view_dir == 3 ? View.layer_y : View.layer_z;
+  const Section_Geometry g = Current_Geometry(O);
+  int& layer = O.View.view_dir == 2 ? O.View.layer_x : O.View.view_dir == 3 ? O.View.layer_y : O.View.layer_z;
   for (int k = 1; k <= g.Nd + 1; ++k) {
     layer = k;
-    Redraw_Plot();
+    Redraw_Plot(O);
   }
 }
 
-void Set_Plot_Kind(int kind) {
-  if (kind == Plot.Plot_Kind) return;
-  if (Plot.Plot_Kind == 4) {
+void Set_Plot_Kind(Ombrel_Job& O, int kind) {
+  if (kind == O.Plot.Plot_Kind) return;
+  if (O.Plot.Plot_Kind == 4) {
     pk::IGrClear();
     mouse_messages(false);
     for (int id : Iso_Disabled)
       if (id != Plot_Cmd::Plane && id != Plot_Cmd::Pointer) enable(id, true);
-    Iso.iso_box_set = false;
+    O.Iso.iso_box_set = false;
   }
-  if (Plot.Plot_Kind == 3) mouse_messages(false);
-  Plot.Plot_Kind = kind;
-  check_kind();
+  if (O.Plot.Plot_Kind == 3) mouse_messages(false);
+  O.Plot.Plot_Kind = kind;
+  check_kind(O);
   enable(Plot_Cmd::Pointer, kind != 3);
   if (kind == 3) mouse_messages(true);
-  Redraw_Plot();
+  Redraw_Plot(O);
 }
 
-void Toggle_Legends() {
-  Levels.legends = !Levels.legends;
-  check(Plot_Cmd::Legends, Levels.legends);
-  Redraw_Plot();
+void Toggle_Legends(Ombrel_Job& O) {
+  O.Levels.legends = !O.Levels.legends;
+  check(Plot_Cmd::Legends, O.Levels.legends);
+  Redraw_Plot(O);
 }
 
-void Reset_Plot_Parameters() {
-  View.add_layers = false;
-  Plot.overlay = false;
-  Levels.legends = false;
-  Plot.plane_mode = false;
-  View.n_ranges = 1;
-  View.layer_x = View.layer_y = View.layer_z = 1;
-  Levels.user_limits = false;
-  View.sum_all = true, View.sum_positive = View.sum_negative = false;
-  if (Plot.Plot_Kind == 4) {
-    Iso.iso_box_set = false;
-    if (Companion.present) Centre_Companion_Structure();
-    Prepare_Iso_Mesh(false);
-    Draw_Isosurface_Scene();
+void Reset_Plot_Parameters(Ombrel_Job& O) {
+  O.View.add_layers = false;
+  O.Plot.overlay = false;
+  O.Levels.legends = false;
+  O.Plot.plane_mode = false;
+  O.View.n_ranges = 1;
+  O.View.layer_x = O.View.layer_y = O.View.layer_z = 1;
+  O.Levels.user_limits = false;
+  O.View.sum_all = true, O.View.sum_positive = O.View.sum_negative = false;
+  if (O.Plot.Plot_Kind == 4) {
+    O.Iso.iso_box_set = false;
+    if (O.Companion.present) Centre_Companion_Structure(O);
+    Prepare_Iso_Mesh(O, false);
+    Draw_Isosurface_Scene(O);
     return;
   }
   for (int id : {Plot_Cmd::Next_View, Plot_Cmd::Layer_Up, Plot_Cmd::Layer_Down, Plot_Cmd::Add_Layers, Plot_Cmd::Show_All,
@@ -414,11 +415,11 @@ void Reset_Plot_Parameters() {
     enable(id, true);
   check(Plot_Cmd::Atoms, false);
   check(Plot_Cmd::Legends, false);
-  if (Plot.Plot_Kind != 3) mouse_messages(false);
-  Plot.azimuth = -90;
-  Plot.elevation = 22.5;
+  if (O.Plot.Plot_Kind != 3) mouse_messages(false);
+  O.Plot.azimuth = -90;
+  O.Plot.elevation = 22.5;
   pk::IGrClear();
-  Fourier_Map& m = Map;
+  Fourier_Map& m = O.Map;
   const bool cell = std::fabs(m.x_min) <= Eps && std::fabs(m.x_max - 1) <= Eps && std::fabs(m.y_min) <= Eps &&
                     std::fabs(m.y_max - 1) <= Eps && std::fabs(m.z_min) <= Eps && std::fabs(m.z_max - 1) <= Eps;
   if (!cell) {
@@ -426,9 +427,9 @@ void Reset_Plot_Parameters() {
     m.x_max = m.y_max = m.z_max = 1;
     auto step = [](int n) { const double s = n > 0 ? 1.0 / n : 1.0; return s <= Eps ? 1.0 : s; };
     m.dx = step(m.n1), m.dy = step(m.n2), m.dz = step(m.n3);
-    Resample_Map_To_Limits();
+    Resample_Map_To_Limits(O);
   }
-  Draw_Map_Contours();
+  Draw_Map_Contours(O);
 }
 
 bool Show_Dialog_Until_Read(const std::function<void()>& read_fields) {
@@ -441,12 +442,12 @@ bool Show_Dialog_Until_Read(const std::function<void()>& read_fields) {
   }
 }
 
-void Map_Limits_Dialog() {
-  View.layer_x = View.layer_y = View.layer_z = 1;
-  View.add_layers = false;
-  View.n_ranges = 1;
+void Map_Limits_Dialog(Ombrel_Job& O) {
+  O.View.layer_x = O.View.layer_y = O.View.layer_z = 1;
+  O.View.add_layers = false;
+  O.View.n_ranges = 1;
   if (!pk::WDialogLoad(Limits_Dialog)) return;
-  Fourier_Map& m = Map;
+  Fourier_Map& m = O.Map;
   const std::array<int, 6> fields = {1071, 1074, 1072, 1075, 1073, 1076};
   std::array<double*, 6> values = {&m.x_min, &m.x_max, &m.y_min, &m.y_max, &m.z_min, &m.z_max};
   for (std::size_t k = 0; k < 6; ++k) pk::WDialogPutReal(fields[k], *values[k]);
@@ -460,19 +461,19 @@ void Map_Limits_Dialog() {
     m.dx = step(m.x_min, m.x_max, m.n1);
     m.dy = step(m.y_min, m.y_max, m.n2);
     m.dz = step(m.z_min, m.z_max, m.n3);
-    Resample_Map_To_Limits();
+    Resample_Map_To_Limits(O);
   }
   pk::WDialogUnload(Limits_Dialog);
-  Redraw_Plot();
+  Redraw_Plot(O);
 }
 
-void Level_Colours_Dialog() {
+void Level_Colours_Dialog(Ombrel_Job& O) {
   if (!pk::WDialogLoad(112)) return;
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  const int start_set = Colours.colour_set;
+  const int start_set = O.Colours.colour_set;
   pk::WDialogPutRadioButton(start_set == 2 ? 1221 : start_set == 3 ? 1242 : 1198);
   // The working user colours start as the saved set; its swatches show them once one is saved.
-  std::array<Rgb, 20> working = Colours.user_colours;
+  std::array<Rgb, 20> working = O.Colours.user_colours;
   auto paint_swatch = [&](int i) {
     const Rgb& c = working[static_cast<std::size_t>(i - 1)];
     pk::IGrPaletteRGB(217, c.red, c.green, c.blue);
@@ -481,7 +482,7 @@ void Level_Colours_Dialog() {
     pk::IGrFillPattern(4, 0, 0);
     pk::IGrRectangle(0, 0, 1, 1);
   };
-  if (Levels.user_set_defined)
+  if (O.Levels.user_set_defined)
     for (int i = 1; i <= 20; ++i) paint_swatch(i);
   bool edited = false;
   for (;;) {
@@ -511,11 +512,11 @@ void Level_Colours_Dialog() {
       pk::WDialogSelect(112);
       int which = 1;
       pk::WDialogGetRadioButton(1198, which);
-      Colours.colour_set = std::clamp(which, 1, 3);
+      O.Colours.colour_set = std::clamp(which, 1, 3);
       for (std::size_t i = 0; i < 20; ++i) {
-        const Rgb c = Colours.colour_set == 3 ? working[i] : Level_Colour_Set(Colours.colour_set)[i];
+        const Rgb c = O.Colours.colour_set == 3 ? working[i] : Level_Colour_Set(O.Colours.colour_set)[i];
         pk::IGrPaletteRGB(static_cast<int>(197 + i), c.red, c.green, c.blue);
-        Colours.palette[197 + i] = Rgb_Integer(c);
+        O.Colours.palette[197 + i] = Rgb_Integer(c);
       }
       break;
     }
@@ -523,15 +524,15 @@ void Level_Colours_Dialog() {
   pk::IGrFillPattern(0, 0, 0);
   pk::IGrSelect(pk::Target_Window, 0);
   pk::WDialogUnload(112);
-  if (Colours.colour_set == 3 && (Colours.colour_set != start_set || edited)) {
-    Colours.user_colours = working;
-    Levels.user_set_defined = true;
-    Shell.settings_changed = true;
+  if (O.Colours.colour_set == 3 && (O.Colours.colour_set != start_set || edited)) {
+    O.Colours.user_colours = working;
+    O.Levels.user_set_defined = true;
+    O.Shell.settings_changed = true;
   }
   pk::WDialogSelect(Levels_Dialog);
 }
 
-void Level_Types_Dialog() {
+void Level_Types_Dialog(Ombrel_Job& O) {
   std::array<std::pair<int, int>, 20> work{};  // width, line type; 0 not set
   if (!pk::WDialogLoad(117)) return;
   pk::WDialogRangeInteger(1246, 1, 20);
@@ -557,33 +558,33 @@ void Level_Types_Dialog() {
   }
   pk::WDialogUnload(117);
   for (std::size_t i = 0; i < 20; ++i) {
-    Level_Style& st = Colours.level_style[i];
-    if (work[i].first > 0 && work[i].first != st.line_width) st.line_width = work[i].first, Shell.settings_changed = true;
-    if (work[i].second > 0 && work[i].second != st.line_type) st.line_type = work[i].second, Shell.settings_changed = true;
+    Level_Style& st = O.Colours.level_style[i];
+    if (work[i].first > 0 && work[i].first != st.line_width) st.line_width = work[i].first, O.Shell.settings_changed = true;
+    if (work[i].second > 0 && work[i].second != st.line_type) st.line_type = work[i].second, O.Shell.settings_changed = true;
   }
   pk::WDialogSelect(Levels_Dialog);
 }
 
-void Contour_Levels_Dialog() {
+void Contour_Levels_Dialog(Ombrel_Job& O) {
   if (!pk::WDialogLoad(Levels_Dialog)) return;
   pk::WDialogRangeInteger(1088, 1, 20);
-  const Contour_Levels saved = Levels;
-  double dmin = Levels.density_min, dmax = Levels.density_max, smin = Levels.sigma_min, smax = Levels.sigma_max;
-  if (!Levels.user_limits) {
-    dmin = smin = Map.rho_min;
-    dmax = smax = Map.rho_max;
+  const Contour_Levels saved = O.Levels;
+  double dmin = O.Levels.density_min, dmax = O.Levels.density_max, smin = O.Levels.sigma_min, smax = O.Levels.sigma_max;
+  if (!O.Levels.user_limits) {
+    dmin = smin = O.Map.rho_min;
+    dmax = smax = O.Map.rho_max;
   }
-  const double sigma = Map.rho_sigma != 0 ? Map.rho_sigma : 1.0;
+  const double sigma = O.Map.rho_sigma != 0 ? O.Map.rho_sigma : 1.0;
   auto show_mode = [&](bool sig) {
     const double lo = sig ? smin / sigma : dmin, hi = sig ? smax / sigma : dmax;
-    pk::WDialogPutInteger(1088, Levels.n_levels);
+    pk::WDialogPutInteger(1088, O.Levels.n_levels);
     pk::WDialogPutReal(1089, lo);
     pk::WDialogPutReal(1090, hi);
-    pk::WDialogPutReal(1183, std::fabs(hi - lo) / std::max(Levels.n_levels, 1));
+    pk::WDialogPutReal(1183, std::fabs(hi - lo) / std::max(O.Levels.n_levels, 1));
   };
-  pk::WDialogPutRadioButton(Levels.use_sigma ? 1180 : 1179);
-  show_mode(Levels.use_sigma);
-  if (Plot.Plot_Kind != 1) pk::WDialogFieldState(1244, 0);
+  pk::WDialogPutRadioButton(O.Levels.use_sigma ? 1180 : 1179);
+  show_mode(O.Levels.use_sigma);
+  if (O.Plot.Plot_Kind != 1) pk::WDialogFieldState(1244, 0);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   pk::WMessageEnable(pk::Field_Changed, 1);
   bool ok = false;
@@ -599,39 +600,39 @@ void Contour_Levels_Dialog() {
         break;
       }
       if (m.value == 2) break;
-      if (m.value == 1243) Level_Colours_Dialog();
-      if (m.value == 1244) Level_Types_Dialog();
+      if (m.value == 1243) Level_Colours_Dialog(O);
+      if (m.value == 1244) Level_Types_Dialog(O);
     } else if (type == platform::Event_Close_Request) {
       break;
     }
   }
   if (ok) {
-    int n = Levels.n_levels;
+    int n = O.Levels.n_levels;
     pk::WDialogGetInteger(1088, n);
-    Levels.n_levels = std::clamp(n, 1, 20);
+    O.Levels.n_levels = std::clamp(n, 1, 20);
     int which = 1;
     pk::WDialogGetRadioButton(1179, which);
     double lo = 0, hi = 0;
     pk::WDialogGetReal(1089, lo);
     pk::WDialogGetReal(1090, hi);
     if (which == 2) {
-      Levels.sigma_min = lo * sigma, Levels.sigma_max = hi * sigma;
-      Levels.use_sigma = true;
+      O.Levels.sigma_min = lo * sigma, O.Levels.sigma_max = hi * sigma;
+      O.Levels.use_sigma = true;
     } else {
-      Levels.density_min = lo, Levels.density_max = hi;
-      Levels.use_sigma = false;
+      O.Levels.density_min = lo, O.Levels.density_max = hi;
+      O.Levels.use_sigma = false;
     }
-    Levels.user_limits = true;
+    O.Levels.user_limits = true;
   } else {
-    Levels.n_levels = saved.n_levels;
-    Levels.use_sigma = saved.use_sigma;
-    Levels.user_limits = saved.user_limits;
-    Levels.density_min = saved.density_min, Levels.density_max = saved.density_max;
-    Levels.sigma_min = saved.sigma_min, Levels.sigma_max = saved.sigma_max;
+    O.Levels.n_levels = saved.n_levels;
+    O.Levels.use_sigma = saved.use_sigma;
+    O.Levels.user_limits = saved.user_limits;
+    O.Levels.density_min = saved.density_min, O.Levels.density_max = saved.density_max;
+    O.Levels.sigma_min = saved.sigma_min, O.Levels.sigma_max = saved.sigma_max;
   }
   pk::WMessageEnable(pk::Field_Changed, 0);
   pk::WDialogUnload(Levels_Dialog);
-  Redraw_Plot();
+  Redraw_Plot(O);
 }
 
 }  // namespace ombrel

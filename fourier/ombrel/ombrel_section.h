@@ -7,6 +7,8 @@
 
 namespace ombrel {
 
+struct Ombrel_Job;
+
 struct Map_View {
   int view_dir = 1;  // 1 x-y stepping along z, 2 y-z along x, 3 z-x along y
   int layer_x = 1, layer_y = 1, layer_z = 1;
@@ -17,7 +19,6 @@ struct Map_View {
   std::array<double, 2> layer_values{};  // the two values last entered in the layer dialog
 };
 
-inline Map_View View;
 
 // The section array: nh x nv values, first index along the section's h axis.
 struct Section {
@@ -26,12 +27,11 @@ struct Section {
   double at(int i, int j) const { return values[static_cast<std::size_t>((i - 1) + nh * (j - 1))]; }
 };
 
-inline Section Current_Section;
 
 // Fills Current_Section for the view (rectangular sections of the limits map).
-void Build_Section();
+void Build_Section(Ombrel_Job& O);
 // The layers of the depth axis that a section sums: the current one, or the ranges of the
 // layer dialog.
-std::vector<std::pair<int, int>> Section_Layer_Ranges();
+std::vector<std::pair<int, int>> Section_Layer_Ranges(Ombrel_Job& O);
 
 }  // namespace ombrel

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/environment.h"
 #include "text/file_units.h"
@@ -43,11 +44,11 @@ std::string trimmed_variable(const std::string& name) {
 
 std::string cut(const std::string& path) { return path.substr(0, std::min(path.size(), Path_Length)); }
 
-std::string in_folder(const std::string& folder, const std::string& name) {
-  return cut(folder + Shell.path_sep + name);
+std::string in_folder(Ombrel_Job& O, const std::string& folder, const std::string& name) {
+  return cut(folder + O.Shell.path_sep + name);
 }
 
-std::string unix_settings_folder() { return in_folder(trimmed_variable("HOME"), ".tvs"); }
+std::string unix_settings_folder(Ombrel_Job& O) { return in_folder(O, trimmed_variable("HOME"), ".tvs"); }
 
 // The lines of a text file, each cut to 150 characters and left-adjusted; false when it cannot
 // be opened.
@@ -79,16 +80,16 @@ std::string after_equals(const std::string& line) {
   return eq == std::string::npos ? std::string() : fixfmt::trimmed(left_adjusted(line.substr(eq + 1)));
 }
 
-void apply_colours() {
-  if (Colours.palette_background_set) {
-    Colours.palette[0] = Colours.background;
-    Colours.palette[120] = Colours.foreground;
+void apply_colours(Ombrel_Job& O) {
+  if (O.Colours.palette_background_set) {
+    O.Colours.palette[0] = O.Colours.background;
+    O.Colours.palette[120] = O.Colours.foreground;
   }
   for (std::size_t i = 0; i < 20; ++i) {
     Rgb c = Set_1[i];
-    if (Colours.colour_set == 2) c = Set_2[i];
-    else if (Colours.colour_set == 3) c = Colours.user_colours[i];
-    Colours.palette[196 + 1 + i] = Rgb_Integer(c);
+    if (O.Colours.colour_set == 2) c = Set_2[i];
+    else if (O.Colours.colour_set == 3) c = O.Colours.user_colours[i];
+    O.Colours.palette[196 + 1 + i] = Rgb_Integer(c);
   }
 }
 
@@ -100,62 +101,62 @@ int Rgb_Integer(const Rgb& c) { return c.red + 256 * c.green + 65536 * c.blue; }
 
 Rgb Rgb_From_Integer(int v) { return {v & 255, (v >> 8) & 255, (v >> 16) & 255}; }
 
-void Reset_Level_Colours() {
+void Reset_Level_Colours(Ombrel_Job& O) {
   for (std::size_t i = 0; i < 20; ++i) {
-    Colours.level_style[i] = Level_Style{static_cast<int>(197 + i), 0, 1};
-    Colours.palette[197 + i] = Rgb_Integer(Set_1[i]);
+    O.Colours.level_style[i] = Level_Style{static_cast<int>(197 + i), 0, 1};
+    O.Colours.palette[197 + i] = Rgb_Integer(Set_1[i]);
   }
 }
 
-void Init_Ombrel_State() {
+void Init_Ombrel_State(Ombrel_Job& O) {
   const platform::OS_Info os = platform::os_info();
-  Shell = Shell_State{};
-  Shell.os_kind = os.type == 6 ? "WIND" : "UNIX";
-  Shell.path_sep = os.separator;
-  Job = Fourier_Job{};
-  Export_Meta_File.clear();
-  Export_PS_File.clear();
-  Plot_Limits.fill(0.0);
+  O.Shell = Shell_State{};
+  O.Shell.os_kind = os.type == 6 ? "WIND" : "UNIX";
+  O.Shell.path_sep = os.separator;
+  O.Job = Fourier_Job{};
+  O.Export_Meta_File.clear();
+  O.Export_PS_File.clear();
+  O.Plot_Limits.fill(0.0);
 }
 
-std::string Settings_Read_Path() {
-  if (Shell.os_kind == "WIND") {
+std::string Settings_Read_Path(Ombrel_Job& O) {
+  if (O.Shell.os_kind == "WIND") {
     const std::string suite = trimmed_variable("TAVREL");
-    return suite.empty() ? "ombrel.set" : in_folder(suite, "ombrel.set");
+    return suite.empty() ? "ombrel.set" : in_folder(O, suite, "ombrel.set");
   }
-  return in_folder(unix_settings_folder(), "ombrel.set");
+  return in_folder(O, unix_settings_folder(O), "ombrel.set");
 }
 
-std::string Settings_Write_Path(const std::string& variable) {
-  if (Shell.os_kind == "WIND") {
+std::string Settings_Write_Path(Ombrel_Job& O, const std::string& variable) {
+  if (O.Shell.os_kind == "WIND") {
     const std::string folder = trimmed_variable(variable);
-    return folder.empty() ? "ombrel.set" : in_folder(folder, "ombrel.set");
+    return folder.empty() ? "ombrel.set" : in_folder(O, folder, "ombrel.set");
   }
-  return Settings_Read_Path();
+  return Settings_Read_Path(O);
 }
 
-std::string Last_Directory_Path() {
-  if (Shell.os_kind == "WIND") {
+std::string Last_Directory_Path(Ombrel_Job& O) {
+  if (O.Shell.os_kind == "WIND") {
     std::string folder = trimmed_variable("TAVREL");
     if (folder.empty()) folder = trimmed_variable("OMBREL");
-    return folder.empty() ? std::string() : in_folder(folder, "ombrel.dir");
+    return folder.empty() ? std::string() : in_folder(O, folder, "ombrel.dir");
   }
-  return in_folder(trimmed_variable("HOME"), ".ombrel_dir");
+  return in_folder(O, trimmed_variable("HOME"), ".ombrel_dir");
 }
 
-std::string Toolbar_Settings_Path() {
-  if (Shell.os_kind == "WIND") {
+std::string Toolbar_Settings_Path(Ombrel_Job& O) {
+  if (O.Shell.os_kind == "WIND") {
     std::string folder = trimmed_variable("TAVREL");
     if (folder.empty()) folder = trimmed_variable("OMBREL");
-    return folder.empty() ? std::string() : in_folder(folder, "quorbar.set");
+    return folder.empty() ? std::string() : in_folder(O, folder, "quorbar.set");
   }
-  return in_folder(unix_settings_folder(), "quorbar.set");
+  return in_folder(O, unix_settings_folder(O), "quorbar.set");
 }
 
-void Reload_Ombrel_Settings() {
-  Shell.suite_dir = trimmed_variable("TAVREL");
+void Reload_Ombrel_Settings(Ombrel_Job& O) {
+  O.Shell.suite_dir = trimmed_variable("TAVREL");
   std::vector<std::string> lines;
-  if (!read_lines(Settings_Read_Path(), lines)) return;
+  if (!read_lines(Settings_Read_Path(O), lines)) return;
   std::size_t n = 0;
   int count = 0;
   auto next_unskipped = [&]() -> const std::string* {
@@ -163,23 +164,23 @@ void Reload_Ombrel_Settings() {
     return n < lines.size() ? &lines[n++] : nullptr;
   };
   // Plot colours: both 0 when the file has no colour line.
-  Colours.background = 0;
-  Colours.foreground = 0;
+  O.Colours.background = 0;
+  O.Colours.foreground = 0;
   if (const std::string* line = next_unskipped()) {
     const std::vector<int> v = integers_of(*line, count);
-    Colours.background = v[0];
-    Colours.foreground = v[1];
+    O.Colours.background = v[0];
+    O.Colours.foreground = v[1];
   }
   if (const std::string* line = next_unskipped()) {
     const std::vector<int> v = integers_of(*line, count);
-    if (count == 1) Colours.colour_set = v[0];
+    if (count == 1) O.Colours.colour_set = v[0];
   }
-  if (Colours.colour_set >= 1 && Colours.colour_set <= 3) {
+  if (O.Colours.colour_set >= 1 && O.Colours.colour_set <= 3) {
     for (std::size_t i = 0; i < 20 && n < lines.size(); ++i, ++n) {
       const std::vector<int> v = integers_of(lines[n], count);
-      Level_Style& s = Colours.level_style[i];
-      if (Colours.colour_set == 3) {
-        Colours.user_colours[i] = Rgb_From_Integer(v[0]);
+      Level_Style& s = O.Colours.level_style[i];
+      if (O.Colours.colour_set == 3) {
+        O.Colours.user_colours[i] = Rgb_From_Integer(v[0]);
         s.line_type = v[1];
         s.line_width = std::max(1, v[2]);
       } else {
@@ -188,45 +189,45 @@ void Reload_Ombrel_Settings() {
       }
     }
   }
-  if (Shell.os_kind != "WIND") {
+  if (O.Shell.os_kind != "WIND") {
     for (; n < lines.size(); ++n) {
       if (skipped(lines[n]) || lines[n].compare(0, 4, "Brow") != 0) continue;
-      Colours.browser = after_equals(lines[n]);
+      O.Colours.browser = after_equals(lines[n]);
       break;
     }
   }
-  Colours.palette_background_set = true;
-  apply_colours();
+  O.Colours.palette_background_set = true;
+  apply_colours(O);
 }
 
-bool Write_Ombrel_Settings(const std::string& variable) {
-  Settings_Error_Text.clear();
-  const std::string name = Settings_Write_Path(variable);
+bool Write_Ombrel_Settings(Ombrel_Job& O, const std::string& variable) {
+  O.Settings_Error_Text.clear();
+  const std::string name = Settings_Write_Path(O, variable);
   auto fail = [&](const std::string& reason) {
-    Settings_Error_Text = " => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")");
+    O.Settings_Error_Text = " => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")");
     return false;
   };
-  const bool unix_flavour = Shell.os_kind != "WIND";
+  const bool unix_flavour = O.Shell.os_kind != "WIND";
   if (unix_flavour) {
     std::error_code ec;
-    const fs::path folder = unix_settings_folder();
+    const fs::path folder = unix_settings_folder(O);
     if (!fs::is_directory(folder, ec)) {
       fs::create_directories(folder, ec);
       if (ec) return fail(ec.message());
     }
   }
   std::vector<std::string> lines = {"!---- Background /Foreground ----!",
-                                    fixfmt::I(Colours.background, 20) + fixfmt::I(Colours.foreground, 20),
-                                    "!---- Levels ----!", fixfmt::I(Colours.colour_set, 3)};
+                                    fixfmt::I(O.Colours.background, 20) + fixfmt::I(O.Colours.foreground, 20),
+                                    "!---- Levels ----!", fixfmt::I(O.Colours.colour_set, 3)};
   for (std::size_t i = 0; i < 20; ++i) {
-    const Level_Style& s = Colours.level_style[i];
+    const Level_Style& s = O.Colours.level_style[i];
     const std::string style = fixfmt::I(s.line_type, 5) + fixfmt::I(s.line_width, 5);
-    if (Colours.colour_set == 1 || Colours.colour_set == 2) lines.push_back(style);
-    else if (Colours.colour_set == 3) lines.push_back(fixfmt::I(Rgb_Integer(Colours.user_colours[i]), 15) + style);
+    if (O.Colours.colour_set == 1 || O.Colours.colour_set == 2) lines.push_back(style);
+    else if (O.Colours.colour_set == 3) lines.push_back(fixfmt::I(Rgb_Integer(O.Colours.user_colours[i]), 15) + style);
   }
   if (unix_flavour) {
     lines.push_back("!---- Browser for Linux version ----!");
-    lines.push_back("  Browser = " + fixfmt::pad(Colours.browser, 150));
+    lines.push_back("  Browser = " + fixfmt::pad(O.Colours.browser, 150));
     lines.push_back(" ");
   }
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
@@ -243,18 +244,18 @@ bool Write_Ombrel_Settings(const std::string& variable) {
   return true;
 }
 
-void Set_Ombrel_Last_Directory(const std::string& mode) {
+void Set_Ombrel_Last_Directory(Ombrel_Job& O, const std::string& mode) {
   const bool write = !mode.empty() && (mode[0] == 'w' || mode[0] == 'W');
-  const std::string last = Last_Directory_Path();
+  const std::string last = Last_Directory_Path(O);
   if (write) {
     if (last.empty()) return;
     platform::write_text_file(last, fixfmt::trimmed(platform::current_folder()) + "\n");
     return;
   }
-  const std::string toolbar = Toolbar_Settings_Path();
-  auto go_to = [](const std::string& folder) {
+  const std::string toolbar = Toolbar_Settings_Path(O);
+  auto go_to = [&](const std::string& folder) {
     // The folder becomes the job's folder only when the program could change into it.
-    if (platform::change_folder(folder)) Job.work_dir = folder;
+    if (platform::change_folder(folder)) O.Job.work_dir = folder;
   };
   std::vector<std::string> lines;
   if (!toolbar.empty() && platform::file_exists(toolbar)) {

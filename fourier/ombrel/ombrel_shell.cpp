@@ -1,5 +1,6 @@
 // Start-up, menu commands, menu states, the start screen and the exit questions of the main
 // window.
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
 
 #include <ctime>
@@ -36,18 +37,18 @@ bool ask(const std::string& question) {
 
 // The plot window for the loaded map; false when it ended the program there. On Unix the start
 // screen is drawn again when the main window comes back.
-bool show_map() {
-  Plot_Map_Window();
-  if (Shell.ending) return false;
-  if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+bool show_map(Ombrel_Job& O) {
+  Plot_Map_Window(O);
+  if (O.Shell.ending) return false;
+  if (O.Shell.os_kind == "UNIX") Draw_Start_Screen();
   return true;
 }
 
 }  // namespace
 
-void Show_Status() {
+void Show_Status(Ombrel_Job& O) {
   if (platform::Windows.find(0) == platform::Windows.end()) return;
-  for (std::size_t k = 0; k < Status_Parts.size(); ++k) platform::set_status_text(0, static_cast<int>(k + 1), Status_Parts[k]);
+  for (std::size_t k = 0; k < O.Status_Parts.size(); ++k) platform::set_status_text(0, static_cast<int>(k + 1), O.Status_Parts[k]);
 }
 
 std::string Status_Date(int day, int month, int year) {
@@ -63,12 +64,12 @@ bool Menu_Item_Enabled(int id) {
   return m != nullptr && !m->greyed;
 }
 
-void Save_Menu_States() {
-  for (std::size_t k = 0; k < Saved_Items.size(); ++k) Shell.saved_menu_states[k] = Menu_Item_Enabled(Saved_Items[k]) ? 1 : 0;
+void Save_Menu_States(Ombrel_Job& O) {
+  for (std::size_t k = 0; k < Saved_Items.size(); ++k) O.Shell.saved_menu_states[k] = Menu_Item_Enabled(Saved_Items[k]) ? 1 : 0;
 }
 
-void Restore_Menu_States() {
-  for (std::size_t k = 0; k < Saved_Items.size(); ++k) Set_Menu_Item(Saved_Items[k], Shell.saved_menu_states[k] == 1);
+void Restore_Menu_States(Ombrel_Job& O) {
+  for (std::size_t k = 0; k < Saved_Items.size(); ++k) Set_Menu_Item(Saved_Items[k], O.Shell.saved_menu_states[k] == 1);
 }
 
 void Reset_Drawing_Area() {
@@ -99,17 +100,17 @@ void Show_About() {
   pull_kit::WDialogUnload(About_Dialog);
 }
 
-std::string Help_File_Name(bool check_suite_dir) {
-  const std::string dir = fixfmt::trimmed(Shell.suite_dir);
+std::string Help_File_Name(Ombrel_Job& O, bool check_suite_dir) {
+  const std::string dir = fixfmt::trimmed(O.Shell.suite_dir);
   if (check_suite_dir && dir.empty()) return {};
-  const std::string sep(1, Shell.path_sep);
-  const std::string name = Shell.os_kind == "WIND" ? dir + sep + "Help" + sep + "fourier.chm"
+  const std::string sep(1, O.Shell.path_sep);
+  const std::string name = O.Shell.os_kind == "WIND" ? dir + sep + "Help" + sep + "fourier.chm"
                                                     : dir + sep + "Html" + sep + "fourier.html";
   return name.substr(0, 512);
 }
 
-void Show_Help(bool check_suite_dir) {
-  const std::string name = Help_File_Name(check_suite_dir);
+void Show_Help(Ombrel_Job& O, bool check_suite_dir) {
+  const std::string name = Help_File_Name(O, check_suite_dir);
   if (!name.empty()) pull_kit::WHelpFile(name);
 }
 
@@ -120,7 +121,7 @@ void Print_Fourier_File() {
   pull_kit::IGrHardCopyTextFile(name);
 }
 
-void Read_Ombrel_Settings() {
+void Read_Ombrel_Settings(Ombrel_Job& O) {
   pull_kit::WindowOpen("Graphic Fourier Program", 800, 600, Main_Menu);
   pull_kit::WindowStatusBarParts(3, {5000, 3000, -1});
   pull_kit::WMenu(Main_Menu);
@@ -130,115 +131,116 @@ void Read_Ombrel_Settings() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  Status_Parts = {" ", "File: ", "Date: " + Status_Date(t.tm_mday, t.tm_mon + 1, t.tm_year + 1900)};
-  Show_Status();
-  Colours = Colour_Settings{};
-  Reset_Level_Colours();
-  Reload_Ombrel_Settings();
-  if (Colours.palette_background_set) {
-    const Rgb b = Rgb_From_Integer(Colours.palette[0]), f = Rgb_From_Integer(Colours.palette[120]);
+  O.Status_Parts = {" ", "File: ", "Date: " + Status_Date(t.tm_mday, t.tm_mon + 1, t.tm_year + 1900)};
+  Show_Status(O);
+  O.Colours = Colour_Settings{};
+  Reset_Level_Colours(O);
+  Reload_Ombrel_Settings(O);
+  if (O.Colours.palette_background_set) {
+    const Rgb b = Rgb_From_Integer(O.Colours.palette[0]), f = Rgb_From_Integer(O.Colours.palette[120]);
     pull_kit::IGrPaletteRGB(0, b.red, b.green, b.blue);
     pull_kit::IGrPaletteRGB(120, f.red, f.green, f.blue);
   }
   for (int i = 197; i <= 216; ++i) {
-    const Rgb c = Rgb_From_Integer(Colours.palette[static_cast<std::size_t>(i)]);
+    const Rgb c = Rgb_From_Integer(O.Colours.palette[static_cast<std::size_t>(i)]);
     pull_kit::IGrPaletteRGB(i, c.red, c.green, c.blue);
   }
 }
 
-void Start_Ombrel(const std::vector<std::string>& args) {
-  Init_Ombrel_State();
-  Read_Ombrel_Settings();
-  Reset_Plot_Parameters_Start();
-  if (!args.empty()) Job.code = fixfmt::trimmed(args[0].substr(0, 150));
-  if (!Job.code.empty()) {
-    Open_Ombrel_File();
-    if (!Shell.error_flag) Read_Map_Binary();
-    if (!Shell.error_flag) show_map();
-    else if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+void Start_Ombrel(Ombrel_Job& O, const std::vector<std::string>& args) {
+  Init_Ombrel_State(O);
+  Read_Ombrel_Settings(O);
+  Reset_Plot_Parameters_Start(O);
+  if (!args.empty()) O.Job.code = fixfmt::trimmed(args[0].substr(0, 150));
+  if (!O.Job.code.empty()) {
+    Open_Ombrel_File(O);
+    if (!O.Shell.error_flag) Read_Map_Binary(O);
+    if (!O.Shell.error_flag) show_map(O);
+    else if (O.Shell.os_kind == "UNIX") Draw_Start_Screen();
   } else {
-    Set_Ombrel_Last_Directory("read");
+    Set_Ombrel_Last_Directory(O, "read");
     Draw_Start_Screen();
   }
 }
 
-void Exit_Sequence() {
-  if (Shell.modified && ask("Do you want to save the last modifications?")) Write_Fourier_Input();
-  if (Shell.settings_changed && ask("Do you want to save the present settings?")) {
-    if (!Write_Ombrel_Settings("OMBREL"))
-      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, Settings_Error_Text, "Error Message");
+void Exit_Sequence(Ombrel_Job& O) {
+  if (O.Shell.modified && ask("Do you want to save the last modifications?")) Write_Fourier_Input(O);
+  if (O.Shell.settings_changed && ask("Do you want to save the present settings?")) {
+    if (!Write_Ombrel_Settings(O, "OMBREL"))
+      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, O.Settings_Error_Text, "Error Message");
   }
-  Set_Ombrel_Last_Directory("write");
+  Set_Ombrel_Last_Directory(O, "write");
 }
 
-void Save_Fourier_Input() { Write_Fourier_Input(); }
+void Save_Fourier_Input(Ombrel_Job& O) { Write_Fourier_Input(O); }
 
-bool Menu_Command(int id) {
+bool Menu_Command(Ombrel_Job& O, int id) {
   switch (id) {
     case Cmd::Open:
-      Load_Ombrel_Input();
-      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) return show_map();
+      Load_Ombrel_Input(O);
+      if (!O.Shell.error_flag && !O.Shell.cancelled && O.Shell.file_kind >= 1) return show_map(O);
       break;
-    case Cmd::Plot: return show_map();
-    case Cmd::Save: Save_Fourier_Input(); break;
-    case Cmd::New: New_Fourier_Input(); break;
-    case Cmd::Title: Edit_Input_Page(-1); break;
-    case Cmd::Data_Files: Edit_Input_Page(102); break;
-    case Cmd::Cell: Edit_Input_Page(103); break;
-    case Cmd::Space_Group: Edit_Input_Page(104); break;
-    case Cmd::Atoms: Edit_Input_Page(118); break;
-    case Cmd::List_Info: Edit_Input_Page(105); break;
-    case Cmd::Procedure: Edit_Input_Page(106); break;
-    case Cmd::Reflections: Edit_Input_Page(115); break;
-    case Cmd::Scan_Peaks: Edit_Input_Page(109); break;
+    case Cmd::Plot: return show_map(O);
+    case Cmd::Save: Save_Fourier_Input(O); break;
+    case Cmd::New: New_Fourier_Input(O); break;
+    case Cmd::Title: Edit_Input_Page(O, -1); break;
+    case Cmd::Data_Files: Edit_Input_Page(O, 102); break;
+    case Cmd::Cell: Edit_Input_Page(O, 103); break;
+    case Cmd::Space_Group: Edit_Input_Page(O, 104); break;
+    case Cmd::Atoms: Edit_Input_Page(O, 118); break;
+    case Cmd::List_Info: Edit_Input_Page(O, 105); break;
+    case Cmd::Procedure: Edit_Input_Page(O, 106); break;
+    case Cmd::Reflections: Edit_Input_Page(O, 115); break;
+    case Cmd::Scan_Peaks: Edit_Input_Page(O, 109); break;
     case Cmd::Print_File: Print_Fourier_File(); break;
     case Cmd::Fourier_Program:
-      Run_Fourier();
-      if (Shell.fourier_ran) {
-        Read_Map_Binary();
-        if (!Shell.error_flag) return show_map();
+      Run_Fourier(O);
+      if (O.Shell.fourier_ran) {
+        Read_Map_Binary(O);
+        if (!O.Shell.error_flag) return show_map(O);
       }
       break;
-    case Cmd::Output_Fourier: View_Fourier_Output(); break;
-    case Cmd::Help: Show_Help(); break;
+    case Cmd::Output_Fourier: View_Fourier_Output(O); break;
+    case Cmd::Help: Show_Help(O); break;
     case Cmd::About: Show_About(); break;
     case Cmd::Exit:
-    case Cmd::Quit: Exit_Sequence(); return false;
+    case Cmd::Quit: Exit_Sequence(O); return false;
     default: break;
   }
   return true;
 }
 
-int Run_Ombrel_Loop() {
+int Run_Ombrel_Loop(Ombrel_Job& O) {
   // The map shown at start-up may already have ended the program.
-  if (Shell.ending) return 0;
+  if (O.Shell.ending) return 0;
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Menu) {
-      if (!Menu_Command(m.value)) break;
+      if (!Menu_Command(O, m.value)) break;
     } else if (type == platform::Event_Push_Button) {
-      if (m.value == 9) Show_Help(false);
+      if (m.value == 9) Show_Help(O, false);
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
       pull_kit::WindowSelect(0);
       if (type == platform::Event_Resize) Reset_Drawing_Area();
       Draw_Start_Screen();
     } else if (type == platform::Event_Close_Request) {
       if (m.win == 0) {
-        Exit_Sequence();
+        Exit_Sequence(O);
         break;
       }
-      if (Shell.listing_window >= 0) pull_kit::WindowCloseChild(Shell.listing_window);
-      Shell.listing_window = -1;
+      if (O.Shell.listing_window >= 0) pull_kit::WindowCloseChild(O.Shell.listing_window);
+      O.Shell.listing_window = -1;
     }
   }
   return 0;
 }
 
 int Main_Ombrel(const std::vector<std::string>& args) {
-  Start_Ombrel(args);
-  return Run_Ombrel_Loop();
+  Ombrel_Job O;
+  Start_Ombrel(O, args);
+  return Run_Ombrel_Loop(O);
 }
 
 }  // namespace ombrel

@@ -10,6 +10,8 @@
 
 namespace ombrel {
 
+struct Ombrel_Job;
+
 inline const std::string Ombrel_Version = "04.06";
 inline const std::string Default_Title = "****---- Graphic Fourier Program ----****";
 
@@ -53,10 +55,10 @@ struct Fourier_Job {
 // The Fourier input file of the job: written (asking for its name) and read from the open
 // input channel; failures show their message and set the shell's error_flag.
 inline constexpr int Input_Unit = 24;
-void Write_Fourier_Input();
-void Load_Fourier_Input();
+void Write_Fourier_Input(Ombrel_Job& O);
+void Load_Fourier_Input(Ombrel_Job& O);
 // The job's lines of the input file, in the layout of Write_Fourier_Input.
-std::vector<std::string> Fourier_Input_Lines();
+std::vector<std::string> Fourier_Input_Lines(Ombrel_Job& O);
 
 // Line style of one contour level.
 struct Level_Style {
@@ -82,38 +84,29 @@ struct Colour_Settings {
   bool palette_background_set = false;  // entries 0 and 120 were given by the settings file
 };
 
-inline Shell_State Shell;
-inline Fourier_Job Job;
-inline Colour_Settings Colours;
-// The export names of the plot window.
-inline std::string Export_Meta_File, Export_PS_File;
-// The map limits held for the plot: x, y, z minimum and maximum.
-inline std::array<double, 6> Plot_Limits{};
-
 // The built-in level colours.
 const std::array<Rgb, 20>& Level_Colour_Set(int set);  // set 1 or 2
 int Rgb_Integer(const Rgb& c);
 Rgb Rgb_From_Integer(int v);
 
 // Resets the shell state and the job; os_kind and path_sep come from the operating system.
-void Init_Ombrel_State();
+void Init_Ombrel_State(Ombrel_Job& O);
 // Puts the level styles and palette entries 197..216 back to set #1.
-void Reset_Level_Colours();
+void Reset_Level_Colours(Ombrel_Job& O);
 
 // The paths of the settings, last-folder and toolbar files for the present os_kind; blank
 // where the file has no place (the last folder on Windows with TAVREL and OMBREL blank).
-std::string Settings_Read_Path();
-std::string Settings_Write_Path(const std::string& variable);
-std::string Last_Directory_Path();
-std::string Toolbar_Settings_Path();
+std::string Settings_Read_Path(Ombrel_Job& O);
+std::string Settings_Write_Path(Ombrel_Job& O, const std::string& variable);
+std::string Last_Directory_Path(Ombrel_Job& O);
+std::string Toolbar_Settings_Path(Ombrel_Job& O);
 
 // Reads ombrel.set from its place and applies it (no window start-up).
-void Reload_Ombrel_Settings();
+void Reload_Ombrel_Settings(Ombrel_Job& O);
 // Writes ombrel.set into the folder named by the environment variable; false, with the message
 // already given through the error text, when it cannot be written (the earlier file stays).
-bool Write_Ombrel_Settings(const std::string& variable);
-inline std::string Settings_Error_Text;
+bool Write_Ombrel_Settings(Ombrel_Job& O, const std::string& variable);
 // Mode read ("r...") or write ("w..."); only the first letter counts, in any case.
-void Set_Ombrel_Last_Directory(const std::string& mode = "read");
+void Set_Ombrel_Last_Directory(Ombrel_Job& O, const std::string& mode = "read");
 
 }  // namespace ombrel

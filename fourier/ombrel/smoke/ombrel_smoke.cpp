@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  ombrel::Start_Ombrel({});
+  ombrel::Ombrel_Job O;
+  ombrel::Start_Ombrel(O, {});
   platform::qt_process_events();
   const std::string png = (out / "ombrel_start_screen.png").string();
   if (!platform::save_screenshot(0, png)) {
@@ -66,18 +68,18 @@ int main(int argc, char** argv) {
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, run / f, fs::copy_options::overwrite_existing);
   const std::string path = fs::path(FOURIER_EXE).parent_path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
   ::setenv("PATH", path.c_str(), 1);
-  Job.code = "pbso4.inp";
-  Open_Ombrel_File();
-  if (!Shell.error_flag) Read_Map_Binary();
-  if (Shell.error_flag || Map.n2 < 4) {
+  O.Job.code = "pbso4.inp";
+  Open_Ombrel_File(O);
+  if (!O.Shell.error_flag) Read_Map_Binary(O);
+  if (O.Shell.error_flag || O.Map.n2 < 4) {
     std::fprintf(stderr, "the PbSO4 map could not be made or read\n");
     return 1;
   }
-  Open_Plot_Window();
+  Open_Plot_Window(O);
   // Section z-x through the Pb atoms at y = 1/4.
-  View.view_dir = 3;
-  View.layer_y = Map.n2 / 4 + 1;
-  Plot.overlay = true;
+  O.View.view_dir = 3;
+  O.View.layer_y = O.Map.n2 / 4 + 1;
+  O.Plot.overlay = true;
   auto shot = [&](const char* name) {
     platform::qt_process_events();
     const std::string file = (out / name).string();
@@ -88,44 +90,44 @@ int main(int argc, char** argv) {
     std::printf("saved %s\n", file.c_str());
     return true;
   };
-  Draw_Map_Contours();
+  Draw_Map_Contours(O);
   if (!shot("ombrel_pbso4_contours.png")) return 1;
-  Plot.overlay = false;
-  Set_Plot_Kind(2);
+  O.Plot.overlay = false;
+  Set_Plot_Kind(O, 2);
   if (!shot("ombrel_pbso4_filled.png")) return 1;
-  Set_Plot_Kind(3);
+  Set_Plot_Kind(O, 3);
   if (!shot("ombrel_pbso4_surface.png")) return 1;
-  Show_Isosurface();
-  if (Iso.Iso_Mesh.empty()) {
+  Show_Isosurface(O);
+  if (O.Iso.Iso_Mesh.empty()) {
     std::fprintf(stderr, "the iso-surface of the PbSO4 map is empty\n");
     return 1;
   }
   // Turned a little by a drag with the left button, so its depth colours and their order show.
-  Mouse_Button_Down(1, 0, 0);
-  Track_Map_Pointer(0.4 * (Iso.umax - Iso.umin), 0);
-  Track_Map_Pointer(0.4 * (Iso.umax - Iso.umin), 0.3 * (Iso.wmax - Iso.wmin));
-  Mouse_Button_Up();
+  Mouse_Button_Down(O, 1, 0, 0);
+  Track_Map_Pointer(O, 0.4 * (O.Iso.umax - O.Iso.umin), 0);
+  Track_Map_Pointer(O, 0.4 * (O.Iso.umax - O.Iso.umin), 0.3 * (O.Iso.wmax - O.Iso.wmin));
+  Mouse_Button_Up(O);
   if (!shot("ombrel_pbso4_isosurface.png")) return 1;
 
   // A section of a hexagonal cell, drawn in its Cartesian parallelogram.
-  Set_Plot_Kind(1);
-  Map = Fourier_Map{};
-  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, Map.cell_record);
-  Map.cell = {8, 8, 6, 90, 90, 120};
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
-  Allocate_Map_Arrays(24, 24, 6);
+  Set_Plot_Kind(O, 1);
+  O.Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, O.Map.cell_record);
+  O.Map.cell = {8, 8, 6, 90, 90, 120};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", O.Map.group_record);
+  Allocate_Map_Arrays(O, 24, 24, 6);
   for (int k = 1; k <= 6; ++k)
     for (int j = 1; j <= 24; ++j)
       for (int i = 1; i <= 24; ++i) {
         const double x = (i - 1) / 24.0, y = (j - 1) / 24.0;
-        Map.cell_at(i, j, k) = std::cos(2 * M_PI * x) + std::cos(2 * M_PI * y) + std::cos(2 * M_PI * (x + y));
+        O.Map.cell_at(i, j, k) = std::cos(2 * M_PI * x) + std::cos(2 * M_PI * y) + std::cos(2 * M_PI * (x + y));
       }
-  Map.x_max = Map.y_max = Map.z_max = 1;
-  Map.dx = Map.dy = 1.0 / 24, Map.dz = 1.0 / 6;
-  Resample_Map_To_Limits();
-  View = Map_View{};
-  Plot.overlay = false;
-  Draw_Map_Contours();
+  O.Map.x_max = O.Map.y_max = O.Map.z_max = 1;
+  O.Map.dx = O.Map.dy = 1.0 / 24, O.Map.dz = 1.0 / 6;
+  Resample_Map_To_Limits(O);
+  O.View = Map_View{};
+  O.Plot.overlay = false;
+  Draw_Map_Contours(O);
   if (!shot("ombrel_hexagonal_section.png")) return 1;
   return 0;
 }

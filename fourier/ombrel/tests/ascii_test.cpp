@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -27,6 +28,7 @@ namespace {
 using ombrel_test::trilinear;
 
 struct Ascii_Test : ::testing::Test {
+  ombrel::Ombrel_Job O;
   fs::path dir, start = fs::current_path();
   void SetUp() override {
     dir = fs::absolute("ascii_maps");
@@ -61,8 +63,8 @@ TEST_F(Ascii_Test, SectionFileOfThePbSO4MapHoldsTheMapAtTheLayer) {
             .file((dir / "section.yz.txt").string())
             .menu(Plot_Cmd::Exit)
             .menu(Cmd::Quit));
-  Start_Ombrel({});
-  Run_Ombrel_Loop();
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
   EXPECT_TRUE(boxes().empty());
   ASSERT_TRUE(fs::exists(dir / "section.asc"));
   std::ifstream in(dir / "section.asc");
@@ -70,23 +72,23 @@ TEST_F(Ascii_Test, SectionFileOfThePbSO4MapHoldsTheMapAtTheLayer) {
   std::getline(in, title);
   std::getline(in, cell);
   EXPECT_EQ(title.size(), 80u);
-  EXPECT_EQ(title.substr(0, Job.title.size()), Job.title);
+  EXPECT_EQ(title.substr(0, O.Job.title.size()), O.Job.title);
   ASSERT_EQ(cell.substr(0, 5), "CELL ");
-  for (int k = 0; k < 6; ++k) EXPECT_NEAR(std::stod(cell.substr(5 + 12 * k, 12)), Map.cell[static_cast<std::size_t>(k)], 6e-6);
-  const double x = 4.0 / Map.n1;  // layer 5
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(std::stod(cell.substr(5 + 12 * k, 12)), O.Map.cell[static_cast<std::size_t>(k)], 6e-6);
+  const double x = 4.0 / O.Map.n1;  // layer 5
   int lines = 0;
   while (std::getline(in, line)) {
     // Two fields of 10, three blanks and a field of 15.
     ASSERT_EQ(line.size(), 38u);
     const double y = std::stod(line.substr(0, 10)), z = std::stod(line.substr(10, 10)), rho = std::stod(line.substr(23));
     // Horizontal (y) outermost, vertical (z) innermost.
-    const double y_grid = (lines / (Map.n3 + 1)) * 1.0 / Map.n2, z_grid = (lines % (Map.n3 + 1)) * 1.0 / Map.n3;
+    const double y_grid = (lines / (O.Map.n3 + 1)) * 1.0 / O.Map.n2, z_grid = (lines % (O.Map.n3 + 1)) * 1.0 / O.Map.n3;
     EXPECT_NEAR(y, y_grid, 5.1e-5);
     EXPECT_NEAR(z, z_grid, 5.1e-5);
-    EXPECT_NEAR(rho, trilinear(x, y_grid, z_grid), 5.1e-4) << line;
+    EXPECT_NEAR(rho, trilinear(O, x, y_grid, z_grid), 5.1e-4) << line;
     ++lines;
   }
-  EXPECT_EQ(lines, (Map.n2 + 1) * (Map.n3 + 1));
+  EXPECT_EQ(lines, (O.Map.n2 + 1) * (O.Map.n3 + 1));
 }
 
 TEST_F(Ascii_Test, MapGridIsConvertedIntoABinaryMapAndShown) {
@@ -101,24 +103,24 @@ TEST_F(Ascii_Test, MapGridIsConvertedIntoABinaryMapAndShown) {
   out.close();
   begin(platform::Script{}.menu(Cmd::Open).file((dir / "grid.map").string()).menu(Plot_Cmd::Exit).menu(Cmd::Quit));
   // The atoms of a map shown before: the converted map carries the job's atoms, not these.
-  KSX_Atoms::Init_Atom_List(1, Map.atom_list);
-  Map.atom_list.N_Atoms = 1;
-  Map.atom_list.Atom[0].Label = "Old1";
-  Start_Ombrel({});
-  Run_Ombrel_Loop();
+  KSX_Atoms::Init_Atom_List(1, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 1;
+  O.Map.atom_list.Atom[0].Label = "Old1";
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
   EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(Shell.file_kind, 3);
-  EXPECT_EQ(Job.spg_symbol, "P 1");
-  EXPECT_EQ(Map.atom_list.N_Atoms, 0);
-  EXPECT_EQ(Job.bin_file, "grid.bin");
+  EXPECT_EQ(O.Shell.file_kind, 3);
+  EXPECT_EQ(O.Job.spg_symbol, "P 1");
+  EXPECT_EQ(O.Map.atom_list.N_Atoms, 0);
+  EXPECT_EQ(O.Job.bin_file, "grid.bin");
   ASSERT_TRUE(fs::exists(dir / "grid.bin"));
-  EXPECT_EQ(Job.title, "Four by four");
-  EXPECT_EQ(Job.n_peaks, 0);
-  EXPECT_NEAR(Map.cell[2], 7.0, 1e-6);
-  ASSERT_EQ(Map.n1, 4);
+  EXPECT_EQ(O.Job.title, "Four by four");
+  EXPECT_EQ(O.Job.n_peaks, 0);
+  EXPECT_NEAR(O.Map.cell[2], 7.0, 1e-6);
+  ASSERT_EQ(O.Map.n1, 4);
   for (int k = 1; k <= 4; ++k)
     for (int j = 1; j <= 4; ++j)
-      for (int i = 1; i <= 4; ++i) EXPECT_EQ(Map.cell_at(i, j, k), i + 10 * j + 100 * k);
+      for (int i = 1; i <= 4; ++i) EXPECT_EQ(O.Map.cell_at(i, j, k), i + 10 * j + 100 * k);
   // In the binary file the density runs with the last index fastest: rho(2,1,1) is value 17.
   const auto size = fs::file_size(dir / "grid.bin");
   std::ifstream bin(dir / "grid.bin", std::ios::binary);
@@ -149,10 +151,10 @@ TEST_F(Ascii_Test, BadMapGridsAreRefusedWithTheirMessage) {
   for (const Case& c : cases) {
     std::ofstream("bad.map") << c.text;
     begin(platform::Script{}.menu(Cmd::Open).file((dir / "bad.map").string()).box().menu(Cmd::Quit));
-    Start_Ombrel({});
-    Run_Ombrel_Loop();
+    Start_Ombrel(O, {});
+    Run_Ombrel_Loop(O);
     EXPECT_EQ(boxes(), std::vector<std::string>{c.message}) << c.text;
-    EXPECT_TRUE(Shell.error_flag);
+    EXPECT_TRUE(O.Shell.error_flag);
   }
 }
 

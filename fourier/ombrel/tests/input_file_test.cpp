@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "fourier/run_driver.h"
@@ -23,6 +24,7 @@ using namespace ombrel;
 namespace {
 
 struct Input_File_Test : ::testing::Test {
+  ombrel::Ombrel_Job O;
   fs::path dir, start = fs::current_path();
   void SetUp() override {
     // A dotted folder: its dot is never taken for the extension of a file in it.
@@ -43,34 +45,34 @@ struct Input_File_Test : ::testing::Test {
   // Reads name into lines of the reader under test.
   void load(const std::string& text) {
     std::ofstream("job.inp") << text;
-    Init_Ombrel_State();
+    Init_Ombrel_State(O);
     ASSERT_EQ(file_units::open(Input_Unit, "job.inp", file_units::Mode::Read), file_units::IO_OK);
-    Load_Fourier_Input();
+    Load_Fourier_Input(O);
     file_units::close(Input_Unit);
   }
 };
 
 TEST_F(Input_File_Test, OpenedJobIsSavedAndReadBackByFourier) {
   begin(platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.inp").string()).menu(Cmd::Save).file((dir / "copy").string()).menu(Cmd::Quit));
-  Start_Ombrel({});
-  Run_Ombrel_Loop();
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_EQ(Job.title, "pbso4 single crystal, refinement of simulated neutron f2 with extinction");
-  EXPECT_DOUBLE_EQ(Job.cell[1], 5.398);
-  EXPECT_EQ(Job.spg_symbol, "P N M A");
-  ASSERT_EQ(Job.atom_list.N_Atoms, 5);
-  EXPECT_EQ(Job.atom_list.Atom[2].Label, "o1");
-  EXPECT_EQ(Job.atom_list.Atom[0].Chem_Symbol.substr(0, 2), "Pb");
-  EXPECT_DOUBLE_EQ(Job.atom_list.Atom[4].X[1], 0.0265);
-  EXPECT_DOUBLE_EQ(Job.atom_list.Atom[4].Occ, 1.0);
-  EXPECT_EQ(Job.synthesis, 1);
-  EXPECT_EQ(Job.refl_columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));
-  EXPECT_EQ(Job.refl_file, "pbso4.fou");
-  EXPECT_EQ(Job.list_option, 2);
-  EXPECT_DOUBLE_EQ(Job.angle_dmax, 2.6);  // fourier keeps 0 here
-  EXPECT_EQ(Job.n_peaks, 5);
-  EXPECT_TRUE(Job.write_binary && Job.search_peaks && Job.atoms_given && Job.cell_given);
-  EXPECT_EQ(Job.input_file, (dir / "copy.inp").string());
+  EXPECT_EQ(O.Job.title, "pbso4 single crystal, refinement of simulated neutron f2 with extinction");
+  EXPECT_DOUBLE_EQ(O.Job.cell[1], 5.398);
+  EXPECT_EQ(O.Job.spg_symbol, "P N M A");
+  ASSERT_EQ(O.Job.atom_list.N_Atoms, 5);
+  EXPECT_EQ(O.Job.atom_list.Atom[2].Label, "o1");
+  EXPECT_EQ(O.Job.atom_list.Atom[0].Chem_Symbol.substr(0, 2), "Pb");
+  EXPECT_DOUBLE_EQ(O.Job.atom_list.Atom[4].X[1], 0.0265);
+  EXPECT_DOUBLE_EQ(O.Job.atom_list.Atom[4].Occ, 1.0);
+  EXPECT_EQ(O.Job.synthesis, 1);
+  EXPECT_EQ(O.Job.refl_columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));
+  EXPECT_EQ(O.Job.refl_file, "pbso4.fou");
+  EXPECT_EQ(O.Job.list_option, 2);
+  EXPECT_DOUBLE_EQ(O.Job.angle_dmax, 2.6);  // fourier keeps 0 here
+  EXPECT_EQ(O.Job.n_peaks, 5);
+  EXPECT_TRUE(O.Job.write_binary && O.Job.search_peaks && O.Job.atoms_given && O.Job.cell_given);
+  EXPECT_EQ(O.Job.input_file, (dir / "copy.inp").string());
   ASSERT_TRUE(fs::exists(dir / "copy.inp"));
 
   // fourier reads the saved file to the same job.
@@ -82,14 +84,14 @@ TEST_F(Input_File_Test, OpenedJobIsSavedAndReadBackByFourier) {
   fourier::Read_Fourier_Input();
   const fourier::Fourier_Run_Type& R = fourier::Fourier_Run;
   ASSERT_EQ(R.Err, 0);
-  EXPECT_EQ(R.title.substr(0, Job.title.size()), Job.title);
+  EXPECT_EQ(R.title.substr(0, O.Job.title.size()), O.Job.title);
   EXPECT_NEAR(R.cell.cell_len[2], 6.958, 1e-9);
   EXPECT_EQ(R.spg.Number, 62);
   ASSERT_EQ(R.atoms.N_Atoms, 5);
   for (int k = 0; k < 5; ++k)
-    for (std::size_t a = 0; a < 3; ++a) EXPECT_NEAR(R.atoms.Atom[k].X[a], Job.atom_list.Atom[k].X[a], 5e-5);
+    for (std::size_t a = 0; a < 3; ++a) EXPECT_NEAR(R.atoms.Atom[k].X[a], O.Job.atom_list.Atom[k].X[a], 5e-5);
   EXPECT_EQ(R.kind, 1);
-  EXPECT_EQ(R.refl_columns, Job.refl_columns);
+  EXPECT_EQ(R.refl_columns, O.Job.refl_columns);
   EXPECT_TRUE(R.bin_given);
   EXPECT_NEAR(R.dist_max, 2.6, 1e-9);
   EXPECT_EQ(R.npeaks, 5);
@@ -97,16 +99,16 @@ TEST_F(Input_File_Test, OpenedJobIsSavedAndReadBackByFourier) {
 }
 
 TEST_F(Input_File_Test, WriterLayoutCases) {
-  Init_Ombrel_State();
-  Job.synthesis = 4;
-  Job.f000_value = 12;
-  Job.sigma_limit = 3;
-  Job.refl_columns = {1, 2, 3, 5, 0, 0, 0, 0, 0};
-  Job.title = std::string(80, 'T');
+  Init_Ombrel_State(O);
+  O.Job.synthesis = 4;
+  O.Job.f000_value = 12;
+  O.Job.sigma_limit = 3;
+  O.Job.refl_columns = {1, 2, 3, 5, 0, 0, 0, 0, 0};
+  O.Job.title = std::string(80, 'T');
   auto has = [](const std::vector<std::string>& lines, const std::string& l) {
     return std::find(lines.begin(), lines.end(), l) != lines.end();
   };
-  std::vector<std::string> lines = Fourier_Input_Lines();
+  std::vector<std::string> lines = Fourier_Input_Lines(O);
   EXPECT_TRUE(has(lines, " Fourier patterson fosq"));
   EXPECT_TRUE(has(lines, " F000    12.0000    1.0000"));
   EXPECT_TRUE(has(lines, " Reflec Sigma     3.0000"));
@@ -118,38 +120,38 @@ TEST_F(Input_File_Test, WriterLayoutCases) {
     EXPECT_NE(l.rfind(" Reflec Srange", 0), 0u);
   }
   EXPECT_EQ(lines.back(), " End ");
-  Job.refl_columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
-  Job.Nx = 64, Job.Ny = 32, Job.Nz = 48;
-  Job.list_option = 3;
-  Job.dist_max = 3.2;
-  lines = Fourier_Input_Lines();
+  O.Job.refl_columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
+  O.Job.Nx = 64, O.Job.Ny = 32, O.Job.Nz = 48;
+  O.Job.list_option = 3;
+  O.Job.dist_max = 3.2;
+  lines = Fourier_Input_Lines(O);
   EXPECT_TRUE(has(lines, " Form h k l fo fc ph"));
   EXPECT_TRUE(has(lines, " Grid   64  32  48"));
   EXPECT_TRUE(has(lines, " List atom"));
   EXPECT_TRUE(has(lines, " List dist   0.000  3.200  0.000"));
-  Job.refl_columns = {};
-  EXPECT_TRUE(has(Fourier_Input_Lines(), " Form h k l fo fc phase"));
+  O.Job.refl_columns = {};
+  EXPECT_TRUE(has(Fourier_Input_Lines(O), " Form h k l fo fc phase"));
 }
 
 TEST_F(Input_File_Test, ReaderIsLenientAndStopsAtMalformedArguments) {
   load("Title\nAtom Fe1 0.1 0.2 0.3\nFourier patterson what\nForm h k l xx fo\nSpgr p 21/c\nList dist 2.6 0.6\nEnd\n");
-  EXPECT_FALSE(Shell.error_flag);
-  EXPECT_EQ(Job.title, " !****  Fourier Maps Calculations Program ****!");
-  ASSERT_EQ(Job.atom_list.N_Atoms, 1);
-  EXPECT_EQ(Job.atom_list.Atom[0].Label, "fe1");
-  EXPECT_EQ(Job.atom_list.Atom[0].Occ, 0.0);
-  EXPECT_EQ(Job.synthesis, 1);  // an unknown Patterson word changes nothing
-  EXPECT_EQ(Job.refl_columns, (std::array<int, 9>{1, 2, 3, 5, 0, 0, 0, 0, 0}));  // xx keeps its place
-  EXPECT_EQ(Job.spg_symbol, "P 21/C");
-  EXPECT_EQ(Job.dist_min, 0.6);
-  EXPECT_EQ(Job.angle_dmax, 2.6);
+  EXPECT_FALSE(O.Shell.error_flag);
+  EXPECT_EQ(O.Job.title, " !****  Fourier Maps Calculations Program ****!");
+  ASSERT_EQ(O.Job.atom_list.N_Atoms, 1);
+  EXPECT_EQ(O.Job.atom_list.Atom[0].Label, "fe1");
+  EXPECT_EQ(O.Job.atom_list.Atom[0].Occ, 0.0);
+  EXPECT_EQ(O.Job.synthesis, 1);  // an unknown Patterson word changes nothing
+  EXPECT_EQ(O.Job.refl_columns, (std::array<int, 9>{1, 2, 3, 5, 0, 0, 0, 0, 0}));  // xx keeps its place
+  EXPECT_EQ(O.Job.spg_symbol, "P 21/C");
+  EXPECT_EQ(O.Job.dist_min, 0.6);
+  EXPECT_EQ(O.Job.angle_dmax, 2.6);
   // Malformed arguments end the reading silently; what came before stays.
   for (const char* bad : {"Cell 5 5 5 90 90 90\nGrid 32 32\nScan 4\n", "Cell 5 5 5 90 90 90\nAtom 12 0 0 0\nScan 4\n",
                           "Cell 5 5 5 90 90 90\nAtom X 0 0\nScan 4\n", "Cell 5 5 5 90 90 90\nReflec smax\nScan 4\n"}) {
     load(bad);
-    EXPECT_TRUE(Shell.error_flag) << bad;
-    EXPECT_EQ(Job.cell[0], 5.0);
-    EXPECT_EQ(Job.n_peaks, 0);
+    EXPECT_TRUE(O.Shell.error_flag) << bad;
+    EXPECT_EQ(O.Job.cell[0], 5.0);
+    EXPECT_EQ(O.Job.n_peaks, 0);
     EXPECT_TRUE(platform::Scripted.of("box").empty());
   }
 }
@@ -214,11 +216,11 @@ TEST_F(Input_File_Test, NewJobIsTypedIntoTheInputDialogCheckedAndWritten) {
       .file((dir / "mnjob.inp").string())
       .menu(Cmd::Quit);
   begin(s);
-  Start_Ombrel({});
-  Run_Ombrel_Loop();
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"Some fields are undefined on Data File Dialog", "Some fields on Atoms informations are undefined",
                                                    "You need select a reflection file"}));
-  EXPECT_FALSE(Shell.cancelled);
+  EXPECT_FALSE(O.Shell.cancelled);
   // Number 14 stores the symbol of the first setting with that number.
   KSX_Symmetry_Tables::set_spgr_info();
   std::string first14;
@@ -227,9 +229,9 @@ TEST_F(Input_File_Test, NewJobIsTypedIntoTheInputDialogCheckedAndWritten) {
       first14 = t.hm_symbol;
       break;
     }
-  EXPECT_EQ(Job.spg_symbol, first14);
-  EXPECT_EQ(Job.Nz, 48);
-  ASSERT_EQ(Job.atom_list.N_Atoms, 2);
+  EXPECT_EQ(O.Job.spg_symbol, first14);
+  EXPECT_EQ(O.Job.Nz, 48);
+  ASSERT_EQ(O.Job.atom_list.N_Atoms, 2);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Fourier_Program));
   // fourier reads what the dialog stored.
   ASSERT_TRUE(fs::exists(dir / "mnjob.inp"));
@@ -260,11 +262,11 @@ TEST_F(Input_File_Test, EditCommandMarksTheJobModifiedAndQuitAsksToSaveIt) {
             .push(116, 1)
             .menu(Cmd::Quit)
             .box(platform::Answer_No));
-  Start_Ombrel({});
-  Run_Ombrel_Loop();
-  EXPECT_DOUBLE_EQ(Job.cell[1], 5.5);
-  EXPECT_EQ(Job.spg_symbol, "P N M A");  // shown by its table entry and read back from it
-  EXPECT_TRUE(Shell.modified);
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
+  EXPECT_DOUBLE_EQ(O.Job.cell[1], 5.5);
+  EXPECT_EQ(O.Job.spg_symbol, "P N M A");  // shown by its table entry and read back from it
+  EXPECT_TRUE(O.Shell.modified);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Save));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Do you want to save the last modifications?"});
@@ -287,15 +289,15 @@ TEST_F(Input_File_Test, TitleCommandAndCancelAfterAFailedOk) {
             .box()
             .push(116, 2)
             .menu(Cmd::Quit));
-  Start_Ombrel({});
-  Run_Ombrel_Loop();
-  EXPECT_EQ(Job.title, "Lead sulphate");
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
+  EXPECT_EQ(O.Job.title, "Lead sulphate");
   // The second Edit command cleared the mark of the first, and it was cancelled: no question.
   EXPECT_EQ(box_texts(), std::vector<std::string>{"You need select a reflection file"});
-  EXPECT_FALSE(Shell.modified);
+  EXPECT_FALSE(O.Shell.modified);
   // The pages read before the failing one keep what they stored.
-  EXPECT_DOUBLE_EQ(Job.cell[0], 9.0);
-  EXPECT_TRUE(Shell.cancelled);
+  EXPECT_DOUBLE_EQ(O.Job.cell[0], 9.0);
+  EXPECT_TRUE(O.Shell.cancelled);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
@@ -49,9 +50,8 @@ inline void run_pbso4_fourier(const std::filesystem::path& dir) {
 }
 
 // Periodic trilinear value of the unit-cell map at fractional (x, y, z).
-inline double trilinear(double x, double y, double z) {
-  using ombrel::Map;
-  const int n[3] = {Map.n1, Map.n2, Map.n3};
+inline double trilinear(ombrel::Ombrel_Job& O, double x, double y, double z) {
+  const int n[3] = {O.Map.n1, O.Map.n2, O.Map.n3};
   const double t[3] = {x, y, z};
   int lo[3];
   double f[3];
@@ -64,7 +64,7 @@ inline double trilinear(double x, double y, double z) {
   for (int s = 0; s < 8; ++s) {
     const int i = (lo[0] + (s & 1)) % n[0], j = (lo[1] + ((s >> 1) & 1)) % n[1], k = (lo[2] + ((s >> 2) & 1)) % n[2];
     v += ((s & 1) ? f[0] : 1 - f[0]) * ((s & 2) ? f[1] : 1 - f[1]) * ((s & 4) ? f[2] : 1 - f[2]) *
-         Map.cell_at(i + 1, j + 1, k + 1);
+         O.Map.cell_at(i + 1, j + 1, k + 1);
   }
   return v;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -57,29 +58,30 @@ struct Field {
 };
 
 // A map of the whole cell on an n1 x n2 x n3 grid from the field, with its statistics.
-void load_map(const Field& f, int n1, int n2, int n3) {
-  Map = Fourier_Map{};
-  KSX_Crystal_Metrics::set_crystal_cell(f.cell, {90, 90, 90}, Map.cell_record);
-  Map.cell = {f.cell[0], f.cell[1], f.cell[2], 90, 90, 90};
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
-  Allocate_Map_Arrays(n1, n2, n3);
+void load_map(Ombrel_Job& O, const Field& f, int n1, int n2, int n3) {
+  O.Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell(f.cell, {90, 90, 90}, O.Map.cell_record);
+  O.Map.cell = {f.cell[0], f.cell[1], f.cell[2], 90, 90, 90};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", O.Map.group_record);
+  Allocate_Map_Arrays(O, n1, n2, n3);
   double sum = 0, sum2 = 0;
   for (int k = 1; k <= n3; ++k)
     for (int j = 1; j <= n2; ++j)
       for (int i = 1; i <= n1; ++i) {
         const double v = f(double(i - 1) / n1, double(j - 1) / n2, double(k - 1) / n3);
-        Map.cell_at(i, j, k) = v;
+        O.Map.cell_at(i, j, k) = v;
         sum += v, sum2 += v * v;
       }
   const double n = double(n1) * n2 * n3;
-  Map.rho_mean = sum / n;
-  Map.rho_sigma = std::sqrt(sum2 / n - Map.rho_mean * Map.rho_mean);
-  Map.x_max = Map.y_max = Map.z_max = 1;
-  Map.dx = 1.0 / n1, Map.dy = 1.0 / n2, Map.dz = 1.0 / n3;
-  Resample_Map_To_Limits();
+  O.Map.rho_mean = sum / n;
+  O.Map.rho_sigma = std::sqrt(sum2 / n - O.Map.rho_mean * O.Map.rho_mean);
+  O.Map.x_max = O.Map.y_max = O.Map.z_max = 1;
+  O.Map.dx = 1.0 / n1, O.Map.dy = 1.0 / n2, O.Map.dz = 1.0 / n3;
+  Resample_Map_To_Limits(O);
 }
 
 struct Plot_Test : ::testing::Test {
+  ombrel::Ombrel_Job O;
   fs::path home, start = fs::current_path();
   void SetUp() override {
     home = fs::absolute(std::string("plot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -92,11 +94,11 @@ struct Plot_Test : ::testing::Test {
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script = {}) {
     ombrel_test::install_scripted(std::move(script));
-    Start_Ombrel({});
+    Start_Ombrel(O, {});
     fs::current_path(home);
-    Reset_Plot_Parameters_Start();
+    Reset_Plot_Parameters_Start(O);
     // Level colours the test can tell apart.
-    for (int i = 1; i <= 20; ++i) Colours.palette[static_cast<std::size_t>(196 + i)] = platform::rgb(i, 100, 50);
+    for (int i = 1; i <= 20; ++i) O.Colours.palette[static_cast<std::size_t>(196 + i)] = platform::rgb(i, 100, 50);
   }
 };
 
@@ -140,25 +142,25 @@ const Field Two_Peaks{{10, 8, 6}, {{{0.3, 0.375, 0.5}, 1.0, 0.8}, {{0.7, 0.625, 
 
 TEST_F(Plot_Test, ContourLinesOfTwoGaussiansLieOnTheirLevelsAndCloseAroundTheMaxima) {
   begin();
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;  // z = 0.5
-  Plot.Plot_Kind = 1;
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;  // z = 0.5
+  O.Plot.Plot_Kind = 1;
+  Open_Plot_Window(O);
   const auto& prims = window_primitives();
   const Frame fr = find_frame(prims);
   ASSERT_GT(fr.x1, fr.x0);
   // Equal Angstrom on both axes: the frame is 10 : 8 in pixels of the picture.
   const auto& w = platform::Windows.at(0);
-  const platform::Bitmap* b = platform::find_bitmap(Plot.bitmap);
+  const platform::Bitmap* b = platform::find_bitmap(O.Plot.bitmap);
   ASSERT_NE(b, nullptr);
   const double px = (fr.x1 - fr.x0) / (w.drawing.x1 - w.drawing.x0) * b->width;
   const double py = (fr.y1 - fr.y0) / (w.drawing.y1 - w.drawing.y0) * b->height;
   EXPECT_NEAR(px / py, 10.0 / 8.0, 0.01);
 
   // 20 levels evenly inside the range of the map: lo + k (hi - lo) / 21.
-  const double lo = *std::min_element(Map.cell_map.begin(), Map.cell_map.end());
-  const double hi = *std::max_element(Map.cell_map.begin(), Map.cell_map.end());
-  for (int k = 1; k <= 20; ++k) EXPECT_NEAR(Levels.levels[static_cast<std::size_t>(k - 1)], lo + k * (hi - lo) / 21, 1e-12);
+  const double lo = *std::min_element(O.Map.cell_map.begin(), O.Map.cell_map.end());
+  const double hi = *std::max_element(O.Map.cell_map.begin(), O.Map.cell_map.end());
+  for (int k = 1; k <= 20; ++k) EXPECT_NEAR(O.Levels.levels[static_cast<std::size_t>(k - 1)], lo + k * (hi - lo) / 21, 1e-12);
 
   std::map<int, std::map<std::pair<long long, long long>, int>> ends;
   int segments = 0;
@@ -166,7 +168,7 @@ TEST_F(Plot_Test, ContourLinesOfTwoGaussiansLieOnTheirLevelsAndCloseAroundTheMax
     const int level = level_of(p.colour);
     if (p.kind != platform::Primitive_Kind::Line || level == 0) continue;
     ++segments;
-    const double target = Levels.levels[static_cast<std::size_t>(level - 1)];
+    const double target = O.Levels.levels[static_cast<std::size_t>(level - 1)];
     for (const auto& q : p.points) {
       const auto [x, y] = fr.data(q);
       EXPECT_NEAR(grid_bilinear(Two_Peaks, 40, 32, 0.5, x, y), target, 1e-9);
@@ -200,11 +202,11 @@ double shoelace(const std::vector<std::array<double, 2>>& pts) {
 
 TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
   begin();
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;
-  Plot.Plot_Kind = 2;
-  Levels.n_levels = 5;
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;
+  O.Plot.Plot_Kind = 2;
+  O.Levels.n_levels = 5;
+  Open_Plot_Window(O);
   const auto& prims = window_primitives();
   const Frame fr = find_frame(prims);
   std::array<double, 6> band_area{};  // Angstrom^2, by level
@@ -224,7 +226,7 @@ TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
     const int m = 800;
     for (int a = 0; a < m; ++a)
       for (int b = 0; b < m; ++b)
-        if (Two_Peaks((a + 0.5) / m, (b + 0.5) / m, 0.5) >= Levels.levels[static_cast<std::size_t>(k - 1)]) above += 80.0 / m / m;
+        if (Two_Peaks((a + 0.5) / m, (b + 0.5) / m, 0.5) >= O.Levels.levels[static_cast<std::size_t>(k - 1)]) above += 80.0 / m / m;
     double bands = 0;
     for (int j = k; j <= 5; ++j) bands += band_area[static_cast<std::size_t>(j)];
     EXPECT_NEAR(bands, above, 0.03 * above + 0.05) << "level " << k;
@@ -233,16 +235,16 @@ TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
 
 TEST_F(Plot_Test, PostScriptExportHoldsTheContoursOfThePicture) {
   begin(platform::Script{}.file("maps/two.final.eps"));
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;
-  Levels.n_levels = 4;
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;
+  O.Levels.n_levels = 4;
+  Open_Plot_Window(O);
   const auto& prims = window_primitives();
   std::map<int, int> drawn;
   for (const auto& p : prims)
     if (p.kind == platform::Primitive_Kind::Line && level_of(p.colour)) drawn[level_of(p.colour)]++;
   fs::create_directories(home / "maps");
-  Plot_Command(Plot_Cmd::Postscript);
+  Plot_Command(O, Plot_Cmd::Postscript);
   // Everything after the first full stop of the name is replaced.
   ASSERT_TRUE(fs::exists(home / "maps" / "two.ps"));
   std::ifstream in(home / "maps" / "two.ps");
@@ -269,42 +271,42 @@ TEST_F(Plot_Test, IsoSurfaceOfASphericalFieldLiesOnTheSphereAndEnclosesItsVolume
   begin();
   // One Gaussian in a cubic cell: the level 0.5 is the sphere of radius w sqrt(2 ln 2).
   const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
-  load_map(ball, 40, 40, 40);
-  Map.rho_mean = 0, Map.rho_sigma = 1;
-  Iso.iso_level = 0.5;
-  Open_Plot_Window();
-  Show_Isosurface();
-  ASSERT_EQ(Plot.Plot_Kind, 4);
-  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
+  load_map(O, ball, 40, 40, 40);
+  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
+  O.Iso.iso_level = 0.5;
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_EQ(O.Plot.Plot_Kind, 4);
+  ASSERT_GT(O.Iso.Iso_Mesh.size(), 100u);
   const double r = 1.5 * std::sqrt(2 * std::log(2.0)), h = 10.0 / 40;
   // Vertices centred on their mean: the sphere's centre (5, 5, 5) less iso_centre.
   std::array<double, 3> c{};
-  for (std::size_t k = 0; k < 3; ++k) c[k] = 5.0 - Iso.iso_centre[k];
-  EXPECT_NEAR(Iso.iso_centre[0], 5, 0.01);
-  for (const auto& v : Iso.Iso_Mesh) EXPECT_NEAR(std::hypot(v[0] - c[0], v[1] - c[1], v[2] - c[2]), r, h);
+  for (std::size_t k = 0; k < 3; ++k) c[k] = 5.0 - O.Iso.iso_centre[k];
+  EXPECT_NEAR(O.Iso.iso_centre[0], 5, 0.01);
+  for (const auto& v : O.Iso.Iso_Mesh) EXPECT_NEAR(std::hypot(v[0] - c[0], v[1] - c[1], v[2] - c[2]), r, h);
   // Volume by the divergence theorem over the figures, each turned outwards.
   static const int used[7] = {1, 3, 4, 7, 10, 4, 7};
   static const std::vector<std::vector<int>> polys[7] = {
       {}, {{0, 1, 2}}, {{0, 1, 2, 3}}, {{0, 1, 2}, {3, 4, 5, 6}}, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}}, {{0, 1, 2}}, {{0, 1, 2}, {3, 4, 5}}};
   double volume = 0;
   std::size_t figures = 0;
-  for (std::size_t i = 0; i < Iso.Iso_Mesh.size();) {
-    const int code = static_cast<int>(std::lround(Iso.Iso_Mesh[i][3]));
+  for (std::size_t i = 0; i < O.Iso.Iso_Mesh.size();) {
+    const int code = static_cast<int>(std::lround(O.Iso.Iso_Mesh[i][3]));
     ASSERT_TRUE(code >= 1 && code <= 6);
     ++figures;
     for (const auto& poly : polys[code]) {
       std::array<double, 3> area{}, centroid{};
-      const auto& o = Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[0])];
+      const auto& o = O.Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[0])];
       for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
-        const auto& a = Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[k])];
-        const auto& b = Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[k + 1])];
+        const auto& a = O.Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[k])];
+        const auto& b = O.Iso.Iso_Mesh[i + static_cast<std::size_t>(poly[k + 1])];
         const std::array<double, 3> u{a[0] - o[0], a[1] - o[1], a[2] - o[2]}, w{b[0] - o[0], b[1] - o[1], b[2] - o[2]};
         area[0] += 0.5 * (u[1] * w[2] - u[2] * w[1]);
         area[1] += 0.5 * (u[2] * w[0] - u[0] * w[2]);
         area[2] += 0.5 * (u[0] * w[1] - u[1] * w[0]);
       }
       for (int k : poly)
-        for (std::size_t a = 0; a < 3; ++a) centroid[a] += (Iso.Iso_Mesh[i + static_cast<std::size_t>(k)][a] - c[a]) / poly.size();
+        for (std::size_t a = 0; a < 3; ++a) centroid[a] += (O.Iso.Iso_Mesh[i + static_cast<std::size_t>(k)][a] - c[a]) / poly.size();
       volume += std::fabs(centroid[0] * area[0] + centroid[1] * area[1] + centroid[2] * area[2]) / 3;
     }
     i += static_cast<std::size_t>(used[code]);
@@ -319,19 +321,19 @@ TEST_F(Plot_Test, IsoSurfaceOfASphericalFieldLiesOnTheSphereAndEnclosesItsVolume
   EXPECT_GE(filled, static_cast<int>(figures));
   // The commands that make no sense for a surface are off, and Contour 2D brings them back.
   EXPECT_FALSE(Menu_Item_Enabled(Plot_Cmd::Next_View));
-  Plot_Command(Plot_Cmd::Contour_2D);
-  EXPECT_EQ(Plot.Plot_Kind, 1);
+  Plot_Command(O, Plot_Cmd::Contour_2D);
+  EXPECT_EQ(O.Plot.Plot_Kind, 1);
 }
 
 TEST_F(Plot_Test, GeometryRoutines) {
   begin();
-  load_map(Two_Peaks, 4, 4, 4);
-  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, Map.cell_record);
-  EXPECT_EQ(Frac_To_Cart({0.00001, 0, 0}), (std::array<double, 3>{0, 0, 0}));
-  const auto c = Frac_To_Cart({0.2, 0.4, 0.6});
+  load_map(O, Two_Peaks, 4, 4, 4);
+  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, O.Map.cell_record);
+  EXPECT_EQ(Frac_To_Cart(O, {0.00001, 0, 0}), (std::array<double, 3>{0, 0, 0}));
+  const auto c = Frac_To_Cart(O, {0.2, 0.4, 0.6});
   EXPECT_NEAR(c[0], 1, 1e-12);
   EXPECT_NEAR(c[2], 3, 1e-12);
-  const auto f = Cart_To_Frac(c);
+  const auto f = Cart_To_Frac(O, c);
   EXPECT_NEAR(f[1], 0.4, 1e-12);
   struct Case {
     std::array<double, 3> (*rot)(const std::array<double, 3>&, double);
@@ -349,10 +351,10 @@ TEST_F(Plot_Test, GeometryRoutines) {
   EXPECT_EQ(Depth_Colour(4, 0, 2), 71);
   EXPECT_EQ(Depth_Colour(1, 1, 1), 95);  // a flat mesh
   // The section under the pointer: a grid point gives its value, halfway the mean.
-  View.layer_z = 2;
-  Build_Section();
-  EXPECT_DOUBLE_EQ(Interpolate_Section(0.25, 0.5), Current_Section.at(2, 3));
-  EXPECT_NEAR(Interpolate_Section(0.375, 0.5), (Current_Section.at(2, 3) + Current_Section.at(3, 3)) / 2, 1e-12);
+  O.View.layer_z = 2;
+  Build_Section(O);
+  EXPECT_DOUBLE_EQ(Interpolate_Section(O, 0.25, 0.5), O.Current_Section.at(2, 3));
+  EXPECT_NEAR(Interpolate_Section(O, 0.375, 0.5), (O.Current_Section.at(2, 3) + O.Current_Section.at(3, 3)) / 2, 1e-12);
   EXPECT_EQ(Export_Name("map.final.eps", "ps"), "map.ps");
   EXPECT_EQ(Export_Name("plot  ", "wmf"), "plot.wmf");
   EXPECT_EQ(Export_Name("/data/v1.2/plot", "asc"), "/data/v1.2/plot.asc");
@@ -360,27 +362,27 @@ TEST_F(Plot_Test, GeometryRoutines) {
 
 TEST_F(Plot_Test, LayerAndViewCommandsWithTheirStatusLine) {
   begin();
-  load_map(Two_Peaks, 10, 8, 6);
-  Open_Plot_Window();
-  EXPECT_EQ(Status_Parts[0], " Layer Z:   1/  7           Z:  0.0000");
-  Plot_Command(Plot_Cmd::Layer_Down);
-  EXPECT_EQ(View.layer_z, 1);
-  for (int k = 0; k < 10; ++k) Plot_Command(Plot_Cmd::Layer_Up);
-  EXPECT_EQ(View.layer_z, 7);
-  Plot_Command(Plot_Cmd::Layer_Down);
-  EXPECT_EQ(Status_Parts[0], " Layer Z:   6/  7           Z:  0.8333");
-  Plot_Command(Plot_Cmd::Next_View);
-  Plot_Command(Plot_Cmd::Next_View);
-  EXPECT_EQ(View.view_dir, 3);
-  Plot_Command(Plot_Cmd::Show_All);
-  EXPECT_EQ(View.layer_y, 9);
-  EXPECT_FALSE(Levels.legends);
-  Plot_Command(Plot_Cmd::Next_View);
-  EXPECT_EQ(View.view_dir, 1);
+  load_map(O, Two_Peaks, 10, 8, 6);
+  Open_Plot_Window(O);
+  EXPECT_EQ(O.Status_Parts[0], " Layer Z:   1/  7           Z:  0.0000");
+  Plot_Command(O, Plot_Cmd::Layer_Down);
+  EXPECT_EQ(O.View.layer_z, 1);
+  for (int k = 0; k < 10; ++k) Plot_Command(O, Plot_Cmd::Layer_Up);
+  EXPECT_EQ(O.View.layer_z, 7);
+  Plot_Command(O, Plot_Cmd::Layer_Down);
+  EXPECT_EQ(O.Status_Parts[0], " Layer Z:   6/  7           Z:  0.8333");
+  Plot_Command(O, Plot_Cmd::Next_View);
+  Plot_Command(O, Plot_Cmd::Next_View);
+  EXPECT_EQ(O.View.view_dir, 3);
+  Plot_Command(O, Plot_Cmd::Show_All);
+  EXPECT_EQ(O.View.layer_y, 9);
+  EXPECT_FALSE(O.Levels.legends);
+  Plot_Command(O, Plot_Cmd::Next_View);
+  EXPECT_EQ(O.View.view_dir, 1);
   // With legends the plot is narrower and a key of the levels is drawn.
-  Plot_Command(Plot_Cmd::Legends);
-  EXPECT_TRUE(Levels.legends);
-  const std::string label = Levels.labels[0];
+  Plot_Command(O, Plot_Cmd::Legends);
+  EXPECT_TRUE(O.Levels.legends);
+  const std::string label = O.Levels.labels[0];
   ASSERT_EQ(label.size(), 15u);
   EXPECT_EQ(label.substr(10), "     ");
   bool keyed = false;
@@ -389,8 +391,8 @@ TEST_F(Plot_Test, LayerAndViewCommandsWithTheirStatusLine) {
       keyed = true;
   EXPECT_TRUE(keyed);
   // Leaving the plot gives the main window back its menu and title.
-  EXPECT_FALSE(Plot_Command(Plot_Cmd::Exit));
-  Close_Plot_Window();
+  EXPECT_FALSE(Plot_Command(O, Plot_Cmd::Exit));
+  Close_Plot_Window(O);
   EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
 }
@@ -414,45 +416,45 @@ TEST_F(Plot_Test, LayerDialogWrapsItsIntervalIntoTheCellAndSumsTheLayers) {
     script.dialog(108, {{1115, c.from}, {1173, c.to}}, 1);
     if (c.message) script.box();
     begin(script);
-    load_map(Two_Peaks, 10, 8, 20);
-    Open_Plot_Window();
-    Plot_Command(Plot_Cmd::Add_Layers);
-    EXPECT_TRUE(View.add_layers);
+    load_map(O, Two_Peaks, 10, 8, 20);
+    Open_Plot_Window(O);
+    Plot_Command(O, Plot_Cmd::Add_Layers);
+    EXPECT_TRUE(O.View.add_layers);
     if (c.message) {
       ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
       EXPECT_EQ(platform::Scripted.of("box")[0].box.text, c.message);
       continue;
     }
-    ASSERT_EQ(View.n_ranges, c.ranges) << c.from << " " << c.to;
-    EXPECT_NEAR(View.range_from[0], c.r1[0], 1e-9);
-    EXPECT_NEAR(View.range_to[0], c.r1[1], 1e-9);
+    ASSERT_EQ(O.View.n_ranges, c.ranges) << c.from << " " << c.to;
+    EXPECT_NEAR(O.View.range_from[0], c.r1[0], 1e-9);
+    EXPECT_NEAR(O.View.range_to[0], c.r1[1], 1e-9);
     if (c.ranges == 2) {
-      EXPECT_NEAR(View.range_from[1], c.r2[0], 1e-9);
-      EXPECT_NEAR(View.range_to[1], c.r2[1], 1e-9);
+      EXPECT_NEAR(O.View.range_from[1], c.r2[0], 1e-9);
+      EXPECT_NEAR(O.View.range_to[1], c.r2[1], 1e-9);
     }
   }
   // Depth 0.0 to 0.1 with dz = 0.05 sums layers 1 and 2 (0 / 0.05 rounds to 0, taken as 1),
   // and the level limits are those of the sum.
   begin(platform::Script{}.dialog(108, {{1115, "0.0"}, {1173, "0.1"}}, 1));
-  load_map(Two_Peaks, 10, 8, 20);
-  Open_Plot_Window();
-  Plot_Command(Plot_Cmd::Add_Layers);
-  ASSERT_EQ(Current_Section.nh, 11);
+  load_map(O, Two_Peaks, 10, 8, 20);
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Add_Layers);
+  ASSERT_EQ(O.Current_Section.nh, 11);
   double hi = -1e300;
   for (int j = 1; j <= 9; ++j)
     for (int i = 1; i <= 11; ++i) {
       // The last point of each axis repeats the first (the map is periodic).
       const double x = ((i - 1) % 10) / 10.0, y = ((j - 1) % 8) / 8.0;
       const double sum = Two_Peaks(x, y, 0.0) + Two_Peaks(x, y, 0.05);
-      EXPECT_NEAR(Current_Section.at(i, j), sum, 1e-12) << i << " " << j;
+      EXPECT_NEAR(O.Current_Section.at(i, j), sum, 1e-12) << i << " " << j;
       hi = std::max(hi, sum);
     }
-  const double lo = *std::min_element(Current_Section.values.begin(), Current_Section.values.end());
-  EXPECT_NEAR(Levels.levels[19], lo + (hi - lo) * 20 / 21, 1e-12);
-  EXPECT_EQ(Status_Parts[0], " Add Layers Z            0.0000 <-> 0.1000");
+  const double lo = *std::min_element(O.Current_Section.values.begin(), O.Current_Section.values.end());
+  EXPECT_NEAR(O.Levels.levels[19], lo + (hi - lo) * 20 / 21, 1e-12);
+  EXPECT_EQ(O.Status_Parts[0], " Add Layers Z            0.0000 <-> 0.1000");
   // A layer step ends the sum.
-  Plot_Command(Plot_Cmd::Layer_Up);
-  EXPECT_FALSE(View.add_layers);
+  Plot_Command(O, Plot_Cmd::Layer_Up);
+  EXPECT_FALSE(O.View.add_layers);
 }
 
 TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
@@ -464,34 +466,34 @@ TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
             .box()
             .dialog(101, {{1095, "0 0 0"}, {1096, "1 0 0"}, {1097, "0 1 1"}, {1059, "6"}}, 1));
   const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
-  load_map(ball, 20, 20, 20);
-  Open_Plot_Window();
-  Plot_Command(Plot_Cmd::Plane);
-  Plot_Command(Plot_Cmd::Plane);
+  load_map(O, ball, 20, 20, 20);
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Plane);
+  Plot_Command(O, Plot_Cmd::Plane);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.text, "For these points you don't need define a plane");
   EXPECT_EQ(boxes[1].box.text, "The points aren't defining a plane");
-  EXPECT_FALSE(Plot.plane_mode);
-  Plot_Command(Plot_Cmd::Plane);
-  ASSERT_TRUE(Plot.plane_mode);
+  EXPECT_FALSE(O.Plot.plane_mode);
+  Plot_Command(O, Plot_Cmd::Plane);
+  ASSERT_TRUE(O.Plot.plane_mode);
   // The normal turns into the w axis and the frame turns back exactly.
-  const auto n = Rotate_Plane_Frame(Plane.normal);
+  const auto n = Rotate_Plane_Frame(O, O.Plane.normal);
   EXPECT_NEAR(n[0], 0, 1e-9);
   EXPECT_NEAR(n[1], 0, 1e-9);
-  const auto back = Unrotate_Plane_Frame(Rotate_Plane_Frame({1.5, -2.0, 0.7}));
+  const auto back = Unrotate_Plane_Frame(O, Rotate_Plane_Frame(O, {1.5, -2.0, 0.7}));
   EXPECT_NEAR(back[0], 1.5, 1e-12);
   EXPECT_NEAR(back[2], 0.7, 1e-12);
-  EXPECT_NEAR(Plane.u_max - Plane.u_min, 12, 1e-9);
-  EXPECT_EQ(fixfmt_trim(Plane.texts[2]), "0.0000         1.0000         1.0000");
-  EXPECT_EQ(Plane.texts[2].size(), 40u);
+  EXPECT_NEAR(O.Plane.u_max - O.Plane.u_min, 12, 1e-9);
+  EXPECT_EQ(fixfmt_trim(O.Plane.texts[2]), "0.0000         1.0000         1.0000");
+  EXPECT_EQ(O.Plane.texts[2].size(), 40u);
   // Every point of the 50 x 50 grid lies on y = z, and its value is the map interpolated there.
-  ASSERT_EQ(Current_Section.nh, 50);
+  ASSERT_EQ(O.Current_Section.nh, 50);
   double top = 0;
   for (int j = 1; j <= 50; ++j)
     for (int k = 1; k <= 50; ++k) {
-      const double u = Plane.u_min + (j - 1) * 12.0 / 49, v = Plane.v_min + (k - 1) * 12.0 / 49;
-      const auto c = Unrotate_Plane_Frame({u, v, Plane.w0});
+      const double u = O.Plane.u_min + (j - 1) * 12.0 / 49, v = O.Plane.v_min + (k - 1) * 12.0 / 49;
+      const auto c = Unrotate_Plane_Frame(O, {u, v, O.Plane.w0});
       EXPECT_NEAR(c[1], c[2], 1e-9);
       std::array<double, 3> f{};
       int lo[3];
@@ -505,14 +507,14 @@ TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
       double expected = 0;
       for (int q = 0; q < 8; ++q)
         expected += ((q & 1) ? w[0] : 1 - w[0]) * ((q & 2) ? w[1] : 1 - w[1]) * ((q & 4) ? w[2] : 1 - w[2]) *
-                    Map.cell_at((lo[0] + (q & 1)) % 20 + 1, (lo[1] + ((q >> 1) & 1)) % 20 + 1, (lo[2] + ((q >> 2) & 1)) % 20 + 1);
-      EXPECT_NEAR(Current_Section.at(j, k), expected, 2e-4);
-      top = std::max(top, Current_Section.at(j, k));
+                    O.Map.cell_at((lo[0] + (q & 1)) % 20 + 1, (lo[1] + ((q >> 1) & 1)) % 20 + 1, (lo[2] + ((q >> 2) & 1)) % 20 + 1);
+      EXPECT_NEAR(O.Current_Section.at(j, k), expected, 2e-4);
+      top = std::max(top, O.Current_Section.at(j, k));
     }
   EXPECT_GT(top, 0.95);  // the plane passes through the maximum
   // The status line's equation holds for the three points.
-  EXPECT_EQ(Status_Parts[0].rfind("Plane ", 0), 0u);
-  std::istringstream eq(Status_Parts[0].substr(6));
+  EXPECT_EQ(O.Status_Parts[0].rfind("Plane ", 0), 0u);
+  std::istringstream eq(O.Status_Parts[0].substr(6));
   std::string tok;
   std::vector<double> coef;
   double sign = 1;
@@ -525,11 +527,11 @@ TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
   for (const auto& p : {std::array<double, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 10}})
     EXPECT_NEAR(coef[0] * p[0] + coef[1] * p[1] + coef[2] * p[2] + coef[3], 0, 1e-2);
   // A layer step moves the plane by 0.1 Angstrom; a new view direction leaves the plane.
-  const double w0 = Plane.w0;
-  Plot_Command(Plot_Cmd::Layer_Up);
-  EXPECT_NEAR(Plane.w0, w0 + 0.1, 1e-12);
-  Plot_Command(Plot_Cmd::Next_View);
-  EXPECT_FALSE(Plot.plane_mode);
+  const double w0 = O.Plane.w0;
+  Plot_Command(O, Plot_Cmd::Layer_Up);
+  EXPECT_NEAR(O.Plane.w0, w0 + 0.1, 1e-12);
+  Plot_Command(O, Plot_Cmd::Next_View);
+  EXPECT_FALSE(O.Plot.plane_mode);
 }
 
 TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
@@ -562,33 +564,33 @@ TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
             .change(117, 1248, "1")
             .push(117, 1254)
             .push(114, 1));
-  load_map(Two_Peaks, 20, 16, 12);
-  Map.rho_sigma = 0.5;
-  View.layer_z = 7;
-  Open_Plot_Window();
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_TRUE(Levels.user_limits && Levels.use_sigma);
-  EXPECT_EQ(Levels.n_levels, 6);
-  EXPECT_DOUBLE_EQ(Levels.sigma_min, -1.0);
-  EXPECT_DOUBLE_EQ(Levels.sigma_max, 2.0);
-  EXPECT_NEAR(Levels.levels[0], -1.0 + 3.0 / 7, 1e-12);
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_DOUBLE_EQ(Levels.sigma_min, -1.0);
-  EXPECT_DOUBLE_EQ(Levels.sigma_max, 2.0);
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Levels.n_levels, 6);
-  EXPECT_EQ(Colours.colour_set, 2);
-  EXPECT_EQ(Colours.palette[197], Rgb_Integer(Level_Colour_Set(2)[0]));
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Colours.level_style[2].line_type, 3);
-  EXPECT_EQ(Colours.level_style[2].line_width, 2);
-  EXPECT_EQ(Colours.level_style[4].line_type, 2);
-  EXPECT_EQ(Colours.level_style[3].line_type, 0);
-  EXPECT_TRUE(Shell.settings_changed);
+  load_map(O, Two_Peaks, 20, 16, 12);
+  O.Map.rho_sigma = 0.5;
+  O.View.layer_z = 7;
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_TRUE(O.Levels.user_limits && O.Levels.use_sigma);
+  EXPECT_EQ(O.Levels.n_levels, 6);
+  EXPECT_DOUBLE_EQ(O.Levels.sigma_min, -1.0);
+  EXPECT_DOUBLE_EQ(O.Levels.sigma_max, 2.0);
+  EXPECT_NEAR(O.Levels.levels[0], -1.0 + 3.0 / 7, 1e-12);
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_DOUBLE_EQ(O.Levels.sigma_min, -1.0);
+  EXPECT_DOUBLE_EQ(O.Levels.sigma_max, 2.0);
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_EQ(O.Levels.n_levels, 6);
+  EXPECT_EQ(O.Colours.colour_set, 2);
+  EXPECT_EQ(O.Colours.palette[197], Rgb_Integer(Level_Colour_Set(2)[0]));
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_EQ(O.Colours.level_style[2].line_type, 3);
+  EXPECT_EQ(O.Colours.level_style[2].line_width, 2);
+  EXPECT_EQ(O.Colours.level_style[4].line_type, 2);
+  EXPECT_EQ(O.Colours.level_style[3].line_type, 0);
+  EXPECT_TRUE(O.Shell.settings_changed);
   // The contour lines of level 3 are drawn dashed.
   int dashed = 0;
   for (const auto& p : window_primitives())
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[199]) {
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == O.Colours.palette[199]) {
       EXPECT_EQ(p.line_style, platform::Line_Dashed);
       ++dashed;
     }
@@ -598,10 +600,10 @@ TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
 
 TEST_F(Plot_Test, ContourSurfaceIsGraduatedAlongItsCubeWithTitlesAndDensity) {
   begin();
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;
-  Plot.Plot_Kind = 3;
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;
+  O.Plot.Plot_Kind = 3;
+  Open_Plot_Window(O);
   std::vector<std::string> texts;
   std::vector<int> colours;
   for (const auto& p : window_primitives())
@@ -618,14 +620,14 @@ TEST_F(Plot_Test, ContourSurfaceIsGraduatedAlongItsCubeWithTitlesAndDensity) {
   // defines none), between the floor scales and the titles.
   ASSERT_GT(texts.size(), 25u);
   for (std::size_t k = 22; k + 3 < texts.size(); ++k) EXPECT_EQ(colours[k], platform::rgb(60, 60, 60)) << texts[k];
-  EXPECT_EQ(colours.back(), Colours.palette[120]);
+  EXPECT_EQ(colours.back(), O.Colours.palette[120]);
 }
 
 TEST_F(Plot_Test, AxisTextsOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
   begin();
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;
+  Open_Plot_Window(O);
   // The heights asked: factor x the layer's axis-text height of the graphics area (the frame of
   // the section; the surface is drawn over the same area), as fractions of the window's height.
   const platform::Drawing& d = platform::Windows.at(0).drawing;
@@ -650,7 +652,7 @@ TEST_F(Plot_Test, AxisTextsOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
   EXPECT_GE(left, 4);
   // Surface: eleven numbers of each floor axis and their titles at 0.3, the vertical axis's
   // numbers and "Density" at 0.7.
-  Set_Plot_Kind(3);
+  Set_Plot_Kind(O, 3);
   std::vector<const platform::Primitive*> texts;
   for (const auto& p : d.primitives)
     if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
@@ -684,54 +686,54 @@ TEST_F(Plot_Test, SwatchClicksEditTheUserColourSet) {
             .colour(second)
             .push(112, 1)
             .push(114, 1));
-  load_map(Two_Peaks, 20, 16, 12);
-  View.layer_z = 7;
-  const Rgb kept = Colours.user_colours[8];
-  Open_Plot_Window();
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Colours.colour_set, 3);
-  EXPECT_TRUE(Levels.user_set_defined);
-  EXPECT_EQ(Rgb_Integer(Colours.user_colours[3]), first);
-  EXPECT_EQ(Rgb_Integer(Colours.user_colours[8]), Rgb_Integer(kept));
-  EXPECT_EQ(Colours.palette[200], first);  // level 4 uses entry 196 + 4
+  load_map(O, Two_Peaks, 20, 16, 12);
+  O.View.layer_z = 7;
+  const Rgb kept = O.Colours.user_colours[8];
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_EQ(O.Colours.colour_set, 3);
+  EXPECT_TRUE(O.Levels.user_set_defined);
+  EXPECT_EQ(Rgb_Integer(O.Colours.user_colours[3]), first);
+  EXPECT_EQ(Rgb_Integer(O.Colours.user_colours[8]), Rgb_Integer(kept));
+  EXPECT_EQ(O.Colours.palette[200], first);  // level 4 uses entry 196 + 4
   // The swatch was painted in its new colour.
   bool painted = false;
   for (const auto& r : platform::Scripted.of("field-draw"))
     if (r.detail.rfind("112/1225", 0) == 0) painted = true;
   EXPECT_TRUE(painted);
-  Shell.settings_changed = false;
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Rgb_Integer(Colours.user_colours[0]), second);
-  EXPECT_EQ(Colours.palette[197], second);
-  EXPECT_TRUE(Shell.settings_changed);
+  O.Shell.settings_changed = false;
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_EQ(Rgb_Integer(O.Colours.user_colours[0]), second);
+  EXPECT_EQ(O.Colours.palette[197], second);
+  EXPECT_TRUE(O.Shell.settings_changed);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   begin();
   // A periodic field in a hexagonal cell: cosine waves along a and b.
-  Map = Fourier_Map{};
-  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, Map.cell_record);
-  Map.cell = {8, 8, 6, 90, 90, 120};
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
+  O.Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, O.Map.cell_record);
+  O.Map.cell = {8, 8, 6, 90, 90, 120};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", O.Map.group_record);
   const int n = 12;
-  Allocate_Map_Arrays(n, n, 6);
+  Allocate_Map_Arrays(O, n, n, 6);
   auto field = [](double x, double y, double z) { return std::cos(2 * Pi * x) + 0.5 * std::cos(2 * Pi * (x + y)) + 0.2 * z; };
   for (int k = 1; k <= 6; ++k)
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) Map.cell_at(i, j, k) = field(double(i - 1) / n, double(j - 1) / n, double(k - 1) / 6);
-  Map.x_max = Map.y_max = Map.z_max = 1;
-  Map.dx = Map.dy = 1.0 / n, Map.dz = 1.0 / 6;
-  Resample_Map_To_Limits();
-  EXPECT_EQ(Map.oblique, (std::array<bool, 3>{true, false, false}));
-  View.layer_z = 3;
-  Open_Plot_Window();
-  ASSERT_EQ(Current_Section.nh, 2 * n + 1);
-  ASSERT_EQ(Current_Section.nv, 2 * n + 1);
-  const Section_Geometry g = Current_Geometry();
+      for (int i = 1; i <= n; ++i) O.Map.cell_at(i, j, k) = field(double(i - 1) / n, double(j - 1) / n, double(k - 1) / 6);
+  O.Map.x_max = O.Map.y_max = O.Map.z_max = 1;
+  O.Map.dx = O.Map.dy = 1.0 / n, O.Map.dz = 1.0 / 6;
+  Resample_Map_To_Limits(O);
+  EXPECT_EQ(O.Map.oblique, (std::array<bool, 3>{true, false, false}));
+  O.View.layer_z = 3;
+  Open_Plot_Window(O);
+  ASSERT_EQ(O.Current_Section.nh, 2 * n + 1);
+  ASSERT_EQ(O.Current_Section.nv, 2 * n + 1);
+  const Section_Geometry g = Current_Geometry(O);
   ASSERT_TRUE(g.oblique);
-  const auto& m = Map.cell_record.Orth_Cr_cel;
-  const double z_cart = Map.cell_record.Cr_Orth_cel[2][2] * (2.0 / 6);
+  const auto& m = O.Map.cell_record.Orth_Cr_cel;
+  const double z_cart = O.Map.cell_record.Cr_Orth_cel[2][2] * (2.0 / 6);
   for (int i = 1; i <= 2 * n + 1; ++i)
     for (int j = 1; j <= 2 * n + 1; ++j) {
       const double X = g.umin + (i - 1) * g.du, Y = g.wmin + (j - 1) * g.dw;
@@ -746,15 +748,15 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
         lo[a] = static_cast<int>(std::floor(t + 1e-9));
         w[a] = std::max(0.0, t - lo[a]);
       }
-      auto at = [&](int p, int q) { return Map.cell_at(p % n + 1, q % n + 1, 3); };
+      auto at = [&](int p, int q) { return O.Map.cell_at(p % n + 1, q % n + 1, 3); };
       const double expected = (1 - w[0]) * (1 - w[1]) * at(lo[0], lo[1]) + w[0] * (1 - w[1]) * at(lo[0] + 1, lo[1]) +
                               (1 - w[0]) * w[1] * at(lo[0], lo[1] + 1) + w[0] * w[1] * at(lo[0] + 1, lo[1] + 1);
-      EXPECT_NEAR(Current_Section.at(i, j), expected, 2e-3) << i << " " << j;
+      EXPECT_NEAR(O.Current_Section.at(i, j), expected, 2e-3) << i << " " << j;
     }
   // The parts of the box outside the parallelogram are painted over in the background colour.
   int masks = 0;
   for (const auto& p : window_primitives())
-    if (p.kind == platform::Primitive_Kind::Polygon && p.filled && p.points.size() == 3 && p.colour == Colours.palette[0]) ++masks;
+    if (p.kind == platform::Primitive_Kind::Polygon && p.filled && p.points.size() == 3 && p.colour == O.Colours.palette[0]) ++masks;
   EXPECT_EQ(masks, 2);
   // The end values of the vertical edge alone are right-aligned, ending left of the frame.
   std::vector<std::string> right;
@@ -762,10 +764,10 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
     if (p.kind == platform::Primitive_Kind::Text && p.justify == 2) right.push_back(p.text);
   EXPECT_EQ(right, (std::vector<std::string>{fixfmt::F(g.vmin, 4, 1), fixfmt::F(g.vmax, 4, 1)}));
   // gamma within 1e-4 of 90 degrees stays rectangular.
-  Map.cell[5] = 90.00005;
-  Resample_Map_To_Limits();
-  Draw_Map_Contours();
-  EXPECT_EQ(Current_Section.nh, n + 1);
+  O.Map.cell[5] = 90.00005;
+  Resample_Map_To_Limits(O);
+  Draw_Map_Contours(O);
+  EXPECT_EQ(O.Current_Section.nh, n + 1);
 }
 
 TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithIt) {
@@ -777,58 +779,58 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
             .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.0})
             .menu(Plot_Cmd::Exit));
   const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
-  load_map(ball, 20, 20, 20);
-  Map.rho_mean = 0, Map.rho_sigma = 1;
-  KSX_Atoms::Init_Atom_List(2, Map.atom_list);
-  Map.atom_list.N_Atoms = 2;
-  Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
-  Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
-  Job.code = "ball";
-  Iso.iso_level = 0.5;
+  load_map(O, ball, 20, 20, 20);
+  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
+  KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 2;
+  O.Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
+  O.Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
+  O.Job.code = "ball";
+  O.Iso.iso_level = 0.5;
   // One line only: nothing is read.
   std::ofstream("ball.enl") << "1 1 0\n";
-  Open_Plot_Window();
-  Show_Isosurface();
-  EXPECT_FALSE(Companion.present);
-  Set_Plot_Kind(1);
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  EXPECT_FALSE(O.Companion.present);
+  Set_Plot_Kind(O, 1);
   // A comment and three entries: atom 1 bonded to entries 2 and 3, atom 2 to entry 1.
   std::ofstream("ball.enl") << "! the companion of the ball\n1 1 2 2 3\n 2 1 1 1\n1 1 0\n";
-  Show_Isosurface();
-  ASSERT_TRUE(Companion.present);
-  ASSERT_EQ(Companion.count, 3);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  ASSERT_EQ(O.Companion.count, 3);
   // Centred on the mean of the Cartesian positions: (5, 5, 5), (6, 5, 7), (5, 5, 5).
-  EXPECT_NEAR(Iso.iso_centre[0], 16.0 / 3, 1e-9);
-  EXPECT_NEAR(Iso.iso_centre[2], 17.0 / 3, 1e-9);
-  EXPECT_NEAR(Companion.cart_pos[1][0], 6 - 16.0 / 3, 1e-9);
+  EXPECT_NEAR(O.Iso.iso_centre[0], 16.0 / 3, 1e-9);
+  EXPECT_NEAR(O.Iso.iso_centre[2], 17.0 / 3, 1e-9);
+  EXPECT_NEAR(O.Companion.cart_pos[1][0], 6 - 16.0 / 3, 1e-9);
   // Extents: the x range of the atoms widened by 20 % on each side.
-  EXPECT_NEAR(Iso.umin, -1.0 / 3 - 0.2, 1e-9);
-  EXPECT_NEAR(Iso.umax, 2.0 / 3 + 0.2, 1e-9);
+  EXPECT_NEAR(O.Iso.umin, -1.0 / 3 - 0.2, 1e-9);
+  EXPECT_NEAR(O.Iso.umax, 2.0 / 3 + 0.2, 1e-9);
   // The mesh keeps the structure's centre: its vertices still lie on the sphere about (5, 5, 5).
   const double r = 1.5 * std::sqrt(2 * std::log(2.0));
-  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
-  for (const auto& v : Iso.Iso_Mesh)
-    EXPECT_NEAR(std::hypot(v[0] + Iso.iso_centre[0] - 5, v[1] + Iso.iso_centre[1] - 5, v[2] + Iso.iso_centre[2] - 5), r, 0.5);
+  ASSERT_GT(O.Iso.Iso_Mesh.size(), 100u);
+  for (const auto& v : O.Iso.Iso_Mesh)
+    EXPECT_NEAR(std::hypot(v[0] + O.Iso.iso_centre[0] - 5, v[1] + O.Iso.iso_centre[1] - 5, v[2] + O.Iso.iso_centre[2] - 5), r, 0.5);
   // Bonds go from each atom to its partners that are not lower: 1-2 and 1-3 (same height), not 2-1.
   int bonds = 0;
   for (const auto& p : window_primitives())
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[120]) ++bonds;
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == O.Colours.palette[120]) ++bonds;
   EXPECT_GE(bonds, 2);
   // The same level again rebuilds nothing; a new level rebuilds the mesh.
-  const std::size_t vertices = Iso.Iso_Mesh.size();
-  Iso.Iso_Mesh.pop_back();
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Iso.Iso_Mesh.size(), vertices - 1);
-  Iso.iso_level = 0.4;
-  Plot_Command(Plot_Cmd::Levels);
-  EXPECT_EQ(Iso.iso_level, 0.5);
-  EXPECT_EQ(Iso.Iso_Mesh.size(), vertices);
+  const std::size_t vertices = O.Iso.Iso_Mesh.size();
+  O.Iso.Iso_Mesh.pop_back();
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_EQ(O.Iso.Iso_Mesh.size(), vertices - 1);
+  O.Iso.iso_level = 0.4;
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_EQ(O.Iso.iso_level, 0.5);
+  EXPECT_EQ(O.Iso.Iso_Mesh.size(), vertices);
   // A drag with the left button turns the atoms and the mesh together about y.
-  const auto atom = Companion.cart_pos[1];
-  const auto vertex = Iso.Iso_Mesh[0];
+  const auto atom = O.Companion.cart_pos[1];
+  const auto vertex = O.Iso.Iso_Mesh[0];
   const double apart = std::hypot(atom[0] - vertex[0], atom[1] - vertex[1], atom[2] - vertex[2]);
-  Plot_Map_Window();
-  const auto atom2 = Companion.cart_pos[1];
-  const auto vertex2 = Iso.Iso_Mesh[0];
+  Plot_Map_Window(O);
+  const auto atom2 = O.Companion.cart_pos[1];
+  const auto vertex2 = O.Iso.Iso_Mesh[0];
   EXPECT_GT(std::fabs(atom2[0] - atom[0]), 0.01);
   EXPECT_NEAR(atom2[1], atom[1], 1e-12);
   EXPECT_NEAR(std::hypot(atom2[0], atom2[2]), std::hypot(atom[0], atom[2]), 1e-9);
@@ -852,13 +854,13 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
             .menu(Plot_Cmd::Metafile)
             .file((home / "view").string())
             .tool(Plot_Cmd::Exit));
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;
-  Open_Plot_Window();
-  Plot_Command(Plot_Cmd::Background);
-  EXPECT_EQ(Plot.background_colour, platform::rgb(0, 0, 128));
-  EXPECT_TRUE(Shell.settings_changed);
-  Plot_Map_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Background);
+  EXPECT_EQ(O.Plot.background_colour, platform::rgb(0, 0, 128));
+  EXPECT_TRUE(O.Shell.settings_changed);
+  Plot_Map_Window(O);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   // The pointer read-out at the higher maximum: its coordinates and the density there.
   bool read_out = false;
@@ -871,8 +873,8 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   EXPECT_EQ(cursors, (std::vector<std::string>{"3", "0", "0"}));
   // Kind 3: vertical drags still turn the azimuth by one degree per move (-90 - 2 = -92, as
   // the remainder keeps its sign), the elevation moves by 0.75 within 0..45.
-  EXPECT_DOUBLE_EQ(Plot.azimuth, -92);
-  EXPECT_DOUBLE_EQ(Plot.elevation, 22.5);
+  EXPECT_DOUBLE_EQ(O.Plot.azimuth, -92);
+  EXPECT_DOUBLE_EQ(O.Plot.elevation, 22.5);
   EXPECT_FALSE(platform::Scripted.of("print").empty());
   ASSERT_TRUE(fs::exists(home / "view.wmf"));
   std::ifstream wmf(home / "view.wmf", std::ios::binary);
@@ -882,38 +884,38 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   EXPECT_EQ(key[3], 0x9A);
   // Leaving the plot gives the main window back its title; a new opening is black on white.
   EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
-  Open_Plot_Window();
-  EXPECT_EQ(Plot.background_colour, 0);
-  EXPECT_EQ(Colours.palette[0], 0);
+  Open_Plot_Window(O);
+  EXPECT_EQ(O.Plot.background_colour, 0);
+  EXPECT_EQ(O.Colours.palette[0], 0);
   // Iso-surface box: 3 Angstrom around (0.5, 0.5, 0.5) of a 10 Angstrom edge is 0.35..0.65.
   begin(platform::Script{}.dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1));
   const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
-  load_map(ball, 20, 20, 20);
-  Map.rho_mean = 0, Map.rho_sigma = 1;
-  Iso.iso_level = 0.5;
-  Open_Plot_Window();
-  Show_Isosurface();
-  Plot_Command(Plot_Cmd::Limits);
-  EXPECT_NEAR(Iso.iso_box[0], 0.35, 1e-12);
-  EXPECT_NEAR(Iso.iso_box[1], 0.65, 1e-12);
-  EXPECT_TRUE(Iso.iso_box_set);
-  EXPECT_FALSE(Iso.Iso_Mesh.empty());
+  load_map(O, ball, 20, 20, 20);
+  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
+  O.Iso.iso_level = 0.5;
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  Plot_Command(O, Plot_Cmd::Limits);
+  EXPECT_NEAR(O.Iso.iso_box[0], 0.35, 1e-12);
+  EXPECT_NEAR(O.Iso.iso_box[1], 0.65, 1e-12);
+  EXPECT_TRUE(O.Iso.iso_box_set);
+  EXPECT_FALSE(O.Iso.Iso_Mesh.empty());
 }
 
 TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
   begin(platform::Script{}.box(platform::Answer_No).dialog(110, {{1071, "0.2"}, {1074, "0.5"}}, 1));
-  load_map(Two_Peaks, 10, 8, 6);
-  KSX_Atoms::Init_Atom_List(2, Map.atom_list);
-  Map.atom_list.N_Atoms = 2;
-  Map.atom_list.Atom[0].Label = "Fe1";
-  Map.atom_list.Atom[0].X = {0, 0.5, 0};
-  Map.atom_list.Atom[1].Label = "pk3";
-  Map.atom_list.Atom[1].X = {0.5, 0.5, 0};
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 10, 8, 6);
+  KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 2;
+  O.Map.atom_list.Atom[0].Label = "Fe1";
+  O.Map.atom_list.Atom[0].X = {0, 0.5, 0};
+  O.Map.atom_list.Atom[1].Label = "pk3";
+  O.Map.atom_list.Atom[1].X = {0.5, 0.5, 0};
+  Open_Plot_Window(O);
   // Answered No: the atom at x = 0 is drawn at x = 0 and at x = 1, the peak not at all.
-  Plot_Command(Plot_Cmd::Atoms);
-  ASSERT_TRUE(Plot.overlay);
-  EXPECT_FALSE(Plot.overlay_peaks);
+  Plot_Command(O, Plot_Cmd::Atoms);
+  ASSERT_TRUE(O.Plot.overlay);
+  EXPECT_FALSE(O.Plot.overlay_peaks);
   const Frame fr = find_frame(window_primitives());
   std::vector<double> xs;
   for (const auto& p : window_primitives()) {
@@ -925,14 +927,14 @@ TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
   EXPECT_NEAR(xs[0], 0, 1e-9);
   EXPECT_NEAR(xs[1], 1, 1e-9);
   // New limits 0.2..0.5 on x: the limits map is interpolated there; Reset brings back the cell.
-  Plot_Command(Plot_Cmd::Limits);
-  EXPECT_NEAR(Map.dx, 0.03, 1e-12);
-  EXPECT_NEAR(Map.limits_at(2, 1, 1), 0.7 * Map.cell_at(3, 1, 1) + 0.3 * Map.cell_at(4, 1, 1), 1e-9);
-  Plot_Command(Plot_Cmd::Reset);
-  EXPECT_EQ(Map.x_min, 0);
-  EXPECT_EQ(Map.x_max, 1);
-  EXPECT_NEAR(Map.limits_at(2, 1, 1), Map.cell_at(2, 1, 1), 1e-12);
-  EXPECT_FALSE(Plot.overlay);
+  Plot_Command(O, Plot_Cmd::Limits);
+  EXPECT_NEAR(O.Map.dx, 0.03, 1e-12);
+  EXPECT_NEAR(O.Map.limits_at(2, 1, 1), 0.7 * O.Map.cell_at(3, 1, 1) + 0.3 * O.Map.cell_at(4, 1, 1), 1e-9);
+  Plot_Command(O, Plot_Cmd::Reset);
+  EXPECT_EQ(O.Map.x_min, 0);
+  EXPECT_EQ(O.Map.x_max, 1);
+  EXPECT_NEAR(O.Map.limits_at(2, 1, 1), O.Map.cell_at(2, 1, 1), 1e-12);
+  EXPECT_FALSE(O.Plot.overlay);
 }
 
 }  // namespace
@@ -946,30 +948,30 @@ TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkTh
             .menu(Cmd::Open)
             .tool(Plot_Cmd::Layer_Up)
             .tool(Plot_Cmd::Exit));
-  load_map(Two_Peaks, 40, 32, 12);
+  load_map(O, Two_Peaks, 40, 32, 12);
   Set_Menu_Item(Cmd::Edit, true);
   Set_Menu_Item(Cmd::Fourier_Program, false);
-  View.layer_z = 3;
-  Open_Plot_Window();
+  O.View.layer_z = 3;
+  Open_Plot_Window(O);
   // While the map is shown, the commands that would leave it for another job are not usable;
   // Exit and Quit are.
   for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program}) EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
   for (int id : {Cmd::About, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
-  Close_Plot_Window();
+  Close_Plot_Window(O);
   Set_Menu_Item(Cmd::Edit, true);
-  Plot_Map_Window();
+  Plot_Map_Window(O);
   // About ran inside the plot, which went on; New and Open from the menu bar were ignored there
   // (the second layer step came after them), and the plot's own Exit left it.
   ASSERT_FALSE(platform::Scripted.of("dialog").empty());
   EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
-  EXPECT_EQ(View.layer_z, 5);
+  EXPECT_EQ(O.View.layer_z, 5);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   // The menu bar was never taken away, and the main window's states come back.
   for (const auto& r : platform::Scripted.of("menu")) EXPECT_NE(r.detail, "0 0");
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
   for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
-  EXPECT_FALSE(Shell.ending);
+  EXPECT_FALSE(O.Shell.ending);
 }
 
 TEST_F(Plot_Test, ExitQuitAndTheCloseButtonEndTheProgramFromTheMap) {
@@ -984,11 +986,11 @@ TEST_F(Plot_Test, ExitQuitAndTheCloseButtonEndTheProgramFromTheMap) {
     // once and the main loop returns without waiting for another message (the About after it
     // stays unread).
     begin(platform::Script{}.menu(Cmd::Plot).tool(Plot_Cmd::Layer_Up).event(end).box(platform::Answer_Yes).menu(Cmd::About));
-    load_map(Two_Peaks, 40, 32, 12);
+    load_map(O, Two_Peaks, 40, 32, 12);
     Set_Menu_Item(Cmd::Plot, true);
-    Shell.settings_changed = true;
-    EXPECT_EQ(Run_Ombrel_Loop(), 0);
-    EXPECT_TRUE(Shell.ending);
+    O.Shell.settings_changed = true;
+    EXPECT_EQ(Run_Ombrel_Loop(O), 0);
+    EXPECT_TRUE(O.Shell.ending);
     EXPECT_EQ(platform::Scripted.remaining(), 1u);
     EXPECT_EQ(ombrel_test::boxes(), std::vector<std::string>{"Do you want to save the present settings?"});
     EXPECT_TRUE(fs::exists(home / ".tvs" / "ombrel.set"));
@@ -1001,8 +1003,8 @@ TEST_F(Plot_Test, ExitQuitAndTheCloseButtonEndTheProgramFromTheMap) {
 
 TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
   begin();
-  load_map(Two_Peaks, 40, 32, 12);
-  Open_Plot_Window();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  Open_Plot_Window(O);
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
   platform::Toolbar& bar = platform::Window_Toolbars.at(0).at(1);
   ASSERT_EQ(bar.id, Plot_Toolbar_1);
@@ -1010,44 +1012,44 @@ TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
   ASSERT_NE(bar.button(Plot_Cmd::Layer_Down), nullptr);
   EXPECT_EQ(bar.button(Plot_Cmd::Layer_Up)->key, "PgUp");
   EXPECT_EQ(bar.button(Plot_Cmd::Layer_Down)->key, "PgDown");
-  Close_Plot_Window();
+  Close_Plot_Window(O);
 }
 
 TEST_F(Plot_Test, ContourLinesCarryTheValuesOfTheirLevels) {
   begin();
-  load_map(Two_Peaks, 40, 32, 12);
-  View.layer_z = 7;
-  Levels.n_levels = 5;
-  Open_Plot_Window();
-  Draw_Map_Contours();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  O.View.layer_z = 7;
+  O.Levels.n_levels = 5;
+  Open_Plot_Window(O);
+  Draw_Map_Contours(O);
   std::map<int, int> labelled;
   for (const auto& p : window_primitives()) {
     if (p.kind != platform::Primitive_Kind::Text) continue;
     const int level = level_of(p.colour);
     if (level == 0) continue;
     ++labelled[level];
-    const std::string value = fixfmt::F(Levels.levels[static_cast<std::size_t>(level - 1)], 10, 3);
+    const std::string value = fixfmt::F(O.Levels.levels[static_cast<std::size_t>(level - 1)], 10, 3);
     EXPECT_EQ(p.text, value.substr(value.find_first_not_of(' ')));
   }
   // Every level of the section's two peaks has its value on its lines, at most twice.
   EXPECT_EQ(labelled.size(), 5u);
   for (const auto& [level, count] : labelled) EXPECT_LE(count, 2) << level;
   // Filled bands carry no texts of their own.
-  Set_Plot_Kind(2);
+  Set_Plot_Kind(O, 2);
   for (const auto& p : window_primitives()) {
     if (p.kind == platform::Primitive_Kind::Text) {
       EXPECT_EQ(level_of(p.colour), 0);
     }
   }
-  Close_Plot_Window();
+  Close_Plot_Window(O);
 }
 
 TEST_F(Plot_Test, IsoSurfaceFiguresTakeTheDepthColourOfTheirFirstVertexInThePlotExtents) {
   begin();
-  load_map(Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 10, 10, 10);
-  Companion = Companion_Structure{};
-  Open_Plot_Window();
-  Show_Isosurface();
+  load_map(O, Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 10, 10, 10);
+  O.Companion = Companion_Structure{};
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
   // A mesh of every figure code, figure f lying at x = 10 f .. 10 f + 2, its vertices at the depths
   // given; the depth range is 0..4, so Depth_Colour gives 95 at z = 0, 92 at 1, 89 at 2, 86 at 3,
   // 83 at 4.
@@ -1068,14 +1070,14 @@ TEST_F(Plot_Test, IsoSurfaceFiguresTakeTheDepthColourOfTheirFirstVertexInThePlot
       {5, {1, 1, 1, 1}, 92, {3}, true},
       {6, {3, 0, 0, 4, 4, 4, 2}, 86, {3, 3}, true},
   };
-  Iso.Iso_Mesh.clear();
+  O.Iso.Iso_Mesh.clear();
   for (std::size_t f = 0; f < figures.size(); ++f)
     for (std::size_t k = 0; k < figures[f].z.size(); ++k)
-      Iso.Iso_Mesh.push_back({10.0 * f + (k % 3 == 1 ? 2 : 0), k % 3 == 2 ? 2.0 : 0.0, figures[f].z[k],
+      O.Iso.Iso_Mesh.push_back({10.0 * f + (k % 3 == 1 ? 2 : 0), k % 3 == 2 ? 2.0 : 0.0, figures[f].z[k],
                               k == 0 ? double(figures[f].code) : 0.0});
   // Extents of another shape than the window's: they are the units as they stand.
-  Iso.umin = -5, Iso.umax = 85, Iso.wmin = -1, Iso.wmax = 3;
-  Draw_Isosurface_Scene();
+  O.Iso.umin = -5, O.Iso.umax = 85, O.Iso.wmin = -1, O.Iso.wmax = 3;
+  Draw_Isosurface_Scene(O);
   const platform::Drawing& d = platform::Windows.at(0).drawing;
   EXPECT_EQ((std::array<double, 4>{d.x0, d.y0, d.x1, d.y1}), (std::array<double, 4>{-5, -1, 85, 3}));
   auto grey = [](int entry) { return platform::rgb(entry, entry, entry); };
@@ -1102,27 +1104,27 @@ TEST_F(Plot_Test, IsoSurfaceFiguresTakeTheDepthColourOfTheirFirstVertexInThePlot
     EXPECT_EQ(lines[f], figures[f].line ? 1 : 0) << "figure " << f;
   }
   // With no vertices nothing but the cleared picture is left.
-  Iso.Iso_Mesh.clear();
-  Draw_Isosurface_Scene();
+  O.Iso.Iso_Mesh.clear();
+  Draw_Isosurface_Scene(O);
   for (const auto& p : window_primitives())
     EXPECT_TRUE(p.kind == platform::Primitive_Kind::Clear || p.background) << "a figure of an empty mesh";
-  Close_Plot_Window();
+  Close_Plot_Window(O);
 }
 
 TEST_F(Plot_Test, IsoSurfaceIsPaintedFromItsFarSideToItsNearSideHoweverItIsTurned) {
   begin();
-  load_map(Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 40, 40, 40);
-  Map.rho_mean = 0, Map.rho_sigma = 1;
-  Iso.iso_level = 0.5;
-  Companion = Companion_Structure{};
-  Open_Plot_Window();
-  Show_Isosurface();
-  ASSERT_GT(Iso.Iso_Mesh.size(), 100u);
+  load_map(O, Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 40, 40, 40);
+  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
+  O.Iso.iso_level = 0.5;
+  O.Companion = Companion_Structure{};
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_GT(O.Iso.Iso_Mesh.size(), 100u);
   // Two triangles over each other, the near one (z = 4) first in the mesh: the far one is
   // painted first, the near one over it.
-  const auto mesh = Iso.Iso_Mesh;
-  Iso.Iso_Mesh = {{0, 0, 4, 1}, {1, 0, 4, 0}, {0, 1, 4, 0}, {0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}};
-  Draw_Isosurface_Scene();
+  const auto mesh = O.Iso.Iso_Mesh;
+  O.Iso.Iso_Mesh = {{0, 0, 4, 1}, {1, 0, 4, 0}, {0, 1, 4, 0}, {0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}};
+  Draw_Isosurface_Scene(O);
   std::vector<int> order;
   for (const auto& p : window_primitives())
     if (p.kind == platform::Primitive_Kind::Polygon) order.push_back(p.colour);
@@ -1130,16 +1132,16 @@ TEST_F(Plot_Test, IsoSurfaceIsPaintedFromItsFarSideToItsNearSideHoweverItIsTurne
   // The ball turned half round about the vertical: the mesh's order now runs from the near side
   // to the far one, yet at points inside its outline (off the grid's lines) the last face painted
   // is of the near side (83 at its nearest point, 84 or 85 around it; the far side is 92 to 95).
-  Iso.Iso_Mesh = mesh;
-  Mouse_Button_Down(1, 0, 0);
-  Track_Map_Pointer(4 * (Iso.umax - Iso.umin), 0);
-  Mouse_Button_Up();
+  O.Iso.Iso_Mesh = mesh;
+  Mouse_Button_Down(O, 1, 0, 0);
+  Track_Map_Pointer(O, 4 * (O.Iso.umax - O.Iso.umin), 0);
+  Mouse_Button_Up(O);
   int faces = 0;
   for (const auto& p : window_primitives()) faces += p.kind == platform::Primitive_Kind::Polygon;
   ASSERT_GT(faces, 100);
   for (int a = -2; a <= 2; ++a)
     for (int b = -2; b <= 2; ++b) {
-      const platform::Point at{(Iso.umin + Iso.umax) / 2 + 0.1 + 0.37 * a, (Iso.wmin + Iso.wmax) / 2 + 0.13 + 0.29 * b};
+      const platform::Point at{(O.Iso.umin + O.Iso.umax) / 2 + 0.1 + 0.37 * a, (O.Iso.wmin + O.Iso.wmax) / 2 + 0.13 + 0.29 * b};
       int last = -1;
       for (const auto& p : window_primitives()) {
         if (p.kind != platform::Primitive_Kind::Polygon) continue;
@@ -1152,5 +1154,5 @@ TEST_F(Plot_Test, IsoSurfaceIsPaintedFromItsFarSideToItsNearSideHoweverItIsTurne
       }
       EXPECT_TRUE(last >= 83 && last <= 86) << "at (" << at.x << ", " << at.y << "): " << last;
     }
-  Close_Plot_Window();
+  Close_Plot_Window(O);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
@@ -22,6 +23,7 @@ using namespace ombrel;
 namespace {
 
 struct Run_Test : ::testing::Test {
+  ombrel::Ombrel_Job O;
   fs::path dir, start = fs::current_path();
   std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   void SetUp() override {
@@ -43,7 +45,7 @@ struct Run_Test : ::testing::Test {
     pull_kit::Reset_Kit();
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
-    Start_Ombrel({});
+    Start_Ombrel(O, {});
   }
   static std::vector<std::vector<std::string>> processes() {
     std::vector<std::vector<std::string>> p;
@@ -64,9 +66,9 @@ TEST_F(Run_Test, InputWithBlanksReachesFourierAsOneArgument) {
   ::chmod(stand_in.c_str(), 0755);
   ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
   begin(platform::Script{}, true);
-  Job.input_file = "my job.inp";
-  Shell.modified = true;
-  Run_Fourier();
+  O.Job.input_file = "my job.inp";
+  O.Shell.modified = true;
+  Run_Fourier(O);
   ASSERT_EQ(processes().size(), 1u);
   EXPECT_EQ(processes()[0], (std::vector<std::string>{"fourier", "my job.inp"}));
   std::ifstream in(dir / "args.txt");
@@ -75,12 +77,12 @@ TEST_F(Run_Test, InputWithBlanksReachesFourierAsOneArgument) {
   std::getline(in, first);
   EXPECT_EQ(count, "1");
   EXPECT_EQ(first, "my job.inp");
-  EXPECT_TRUE(Shell.fourier_ran);
-  EXPECT_FALSE(Shell.modified);
+  EXPECT_TRUE(O.Shell.fourier_ran);
+  EXPECT_FALSE(O.Shell.modified);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Output_Fourier));
-  EXPECT_EQ(Status_Parts[0], " ");
-  EXPECT_EQ(Status_Parts[1], "File: my job.inp");
+  EXPECT_EQ(O.Status_Parts[0], " ");
+  EXPECT_EQ(O.Status_Parts[1], "File: my job.inp");
   EXPECT_TRUE(boxes().empty());
   // The busy cursor while fourier runs, the arrow after.
   std::vector<std::string> cursors;
@@ -98,8 +100,8 @@ TEST_F(Run_Test, FourierBesideTheProgramComesBeforeTheOneOnThePath) {
   ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
   platform::Program_Folder = (dir / "beside").string();
   begin(platform::Script{}, true);
-  Job.input_file = "job.inp";
-  Run_Fourier();
+  O.Job.input_file = "job.inp";
+  Run_Fourier(O);
   platform::Program_Folder.reset();
   ASSERT_EQ(processes().size(), 1u);
   EXPECT_EQ(processes()[0], (std::vector<std::string>{(dir / "beside" / "fourier").string(), "job.inp"}));
@@ -107,29 +109,29 @@ TEST_F(Run_Test, FourierBesideTheProgramComesBeforeTheOneOnThePath) {
   std::string who;
   std::getline(in, who);
   EXPECT_EQ(who, "beside");
-  EXPECT_TRUE(Shell.fourier_ran);
+  EXPECT_TRUE(O.Shell.fourier_ran);
 }
 
 TEST_F(Run_Test, NothingRunsAfterAnErrorOrCancel) {
   for (int k = 0; k < 2; ++k) {
     begin(platform::Script{});
-    Job.input_file = "job.inp";
-    (k == 0 ? Shell.error_flag : Shell.cancelled) = true;
-    Shell.fourier_ran = true;
-    Run_Fourier();
+    O.Job.input_file = "job.inp";
+    (k == 0 ? O.Shell.error_flag : O.Shell.cancelled) = true;
+    O.Shell.fourier_ran = true;
+    Run_Fourier(O);
     EXPECT_TRUE(processes().empty());
-    EXPECT_FALSE(Shell.fourier_ran);
+    EXPECT_FALSE(O.Shell.fourier_ran);
   }
 }
 
 TEST_F(Run_Test, AProgramThatCannotStartIsReported) {
   ::setenv("PATH", (dir / "bin").c_str(), 1);
   begin(platform::Script{}.box(), true);
-  Job.input_file = "job.inp";
-  Run_Fourier();
+  O.Job.input_file = "job.inp";
+  Run_Fourier(O);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error executing Fourier Calculations"});
-  EXPECT_TRUE(Shell.error_flag);
-  EXPECT_FALSE(Shell.fourier_ran);
+  EXPECT_TRUE(O.Shell.error_flag);
+  EXPECT_FALSE(O.Shell.fourier_ran);
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);  // not left busy under the message
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Output_Fourier));
@@ -139,25 +141,25 @@ TEST_F(Run_Test, ListingPrefersFoutAndReopensAfterClose) {
   std::ofstream("job.fout") << "listing\n";
   std::ofstream("job.out") << "other\n";
   begin(platform::Script{});
-  Job.input_file = "job.inp";
-  View_Fourier_Output();
-  EXPECT_EQ(Job.output_file, "job.fout");
-  const int first = Shell.listing_window;
+  O.Job.input_file = "job.inp";
+  View_Fourier_Output(O);
+  EXPECT_EQ(O.Job.output_file, "job.fout");
+  const int first = O.Shell.listing_window;
   EXPECT_GE(first, 0);
   pull_kit::WindowCloseChild(first);
-  Shell.listing_window = -1;
+  O.Shell.listing_window = -1;
   fs::remove("job.fout");
-  View_Fourier_Output();
-  EXPECT_EQ(Job.output_file, "job.out");
-  EXPECT_GE(Shell.listing_window, 0);
+  View_Fourier_Output(O);
+  EXPECT_EQ(O.Job.output_file, "job.out");
+  EXPECT_GE(O.Shell.listing_window, 0);
 
   // Without a listing the selector is offered; Cancel shows nothing.
   fs::remove("job.out");
   begin(platform::Script{}.cancel_file());
-  Job.input_file = "job.inp";
-  View_Fourier_Output();
-  EXPECT_EQ(Job.output_file, "");
-  EXPECT_EQ(Shell.listing_window, -1);
+  O.Job.input_file = "job.inp";
+  View_Fourier_Output(O);
+  EXPECT_EQ(O.Job.output_file, "");
+  EXPECT_EQ(O.Shell.listing_window, -1);
 }
 
 TEST_F(Run_Test, FourierProgramCommandRunsFourierOnThePbSO4JobAndReadsItsMap) {
@@ -166,16 +168,16 @@ TEST_F(Run_Test, FourierProgramCommandRunsFourierOnThePbSO4JobAndReadsItsMap) {
   fs::create_symlink(FOURIER_EXE, dir / "bin" / "fourier");
   ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
   begin(platform::Script{}.menu(Cmd::Fourier_Program).menu(Plot_Cmd::Exit).menu(Cmd::Quit), true);
-  Job.input_file = "pbso4.inp";
-  Shell.file_kind = 0;
-  Run_Ombrel_Loop();
+  O.Job.input_file = "pbso4.inp";
+  O.Shell.file_kind = 0;
+  Run_Ombrel_Loop(O);
   // The command runs fourier, and the map reader runs it once more for an input file.
   EXPECT_EQ(processes(), (std::vector<std::vector<std::string>>(2, {"fourier", "pbso4.inp"})));
   EXPECT_TRUE(boxes().empty());
-  EXPECT_FALSE(Shell.error_flag);
-  EXPECT_EQ(Job.bin_file, "pbso4.bin");
-  EXPECT_GT(Map.n1 * Map.n2 * Map.n3, 0);
-  EXPECT_NEAR(Map.cell[1], 5.398, 1e-4);
+  EXPECT_FALSE(O.Shell.error_flag);
+  EXPECT_EQ(O.Job.bin_file, "pbso4.bin");
+  EXPECT_GT(O.Map.n1 * O.Map.n2 * O.Map.n3, 0);
+  EXPECT_NEAR(O.Map.cell[1], 5.398, 1e-4);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));  // disabled after the map of an input file
 }

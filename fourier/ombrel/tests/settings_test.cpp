@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_state.h"
 
 namespace fs = std::filesystem;
@@ -16,6 +17,7 @@ using namespace ombrel;
 namespace {
 
 struct Settings_Test : ::testing::Test {
+  ombrel::Ombrel_Job O;
   fs::path home;
   fs::path start = fs::current_path();
   void SetUp() override {
@@ -25,9 +27,9 @@ struct Settings_Test : ::testing::Test {
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("TAVREL");
     ::unsetenv("OMBREL");
-    Init_Ombrel_State();
-    Colours = Colour_Settings{};
-    Reset_Level_Colours();
+    Init_Ombrel_State(O);
+    O.Colours = Colour_Settings{};
+    Reset_Level_Colours(O);
   }
   void TearDown() override { fs::current_path(start); }
   void write(const fs::path& p, const std::string& text) {
@@ -61,41 +63,41 @@ TEST_F(Settings_Test, PartialAndDamagedFilesAreUsedAsFarAsTheyGo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Colours = Colour_Settings{};
-    Reset_Level_Colours();
+    O.Colours = Colour_Settings{};
+    Reset_Level_Colours(O);
     write(home / ".tvs" / "ombrel.set", c.text);
-    Reload_Ombrel_Settings();
-    EXPECT_EQ(Colours.background, c.background);
-    EXPECT_EQ(Colours.foreground, c.foreground);
-    EXPECT_EQ(Colours.colour_set, c.colour_set);
-    EXPECT_EQ(Colours.level_style[0].line_type, c.level1_type);
-    EXPECT_EQ(Colours.level_style[0].line_width, c.level1_width);
-    EXPECT_EQ(Colours.level_style[1].line_type, c.level2_type);
-    EXPECT_EQ(Colours.palette[0], c.background);
-    EXPECT_EQ(Colours.palette[120], c.foreground);
-    EXPECT_EQ(Colours.palette[197], c.level1_colour.red + 256 * c.level1_colour.green + 65536 * c.level1_colour.blue);
+    Reload_Ombrel_Settings(O);
+    EXPECT_EQ(O.Colours.background, c.background);
+    EXPECT_EQ(O.Colours.foreground, c.foreground);
+    EXPECT_EQ(O.Colours.colour_set, c.colour_set);
+    EXPECT_EQ(O.Colours.level_style[0].line_type, c.level1_type);
+    EXPECT_EQ(O.Colours.level_style[0].line_width, c.level1_width);
+    EXPECT_EQ(O.Colours.level_style[1].line_type, c.level2_type);
+    EXPECT_EQ(O.Colours.palette[0], c.background);
+    EXPECT_EQ(O.Colours.palette[120], c.foreground);
+    EXPECT_EQ(O.Colours.palette[197], c.level1_colour.red + 256 * c.level1_colour.green + 65536 * c.level1_colour.blue);
   }
 }
 
 TEST_F(Settings_Test, MissingFileLeavesTheStartValues) {
-  Reload_Ombrel_Settings();
-  EXPECT_EQ(Colours.colour_set, 1);
-  EXPECT_EQ(Colours.palette[0], 0);
-  EXPECT_FALSE(Colours.palette_background_set);
-  EXPECT_EQ(Colours.palette[216], 254 + 256 * 240 + 65536 * 73);
+  Reload_Ombrel_Settings(O);
+  EXPECT_EQ(O.Colours.colour_set, 1);
+  EXPECT_EQ(O.Colours.palette[0], 0);
+  EXPECT_FALSE(O.Colours.palette_background_set);
+  EXPECT_EQ(O.Colours.palette[216], 254 + 256 * 240 + 65536 * 73);
 }
 
 TEST_F(Settings_Test, WrittenFileHasItsColumnsAndReadsBack) {
-  Colours.background = 16777215;
-  Colours.foreground = 255;
-  Colours.colour_set = 3;
+  O.Colours.background = 16777215;
+  O.Colours.foreground = 255;
+  O.Colours.colour_set = 3;
   for (int i = 0; i < 20; ++i) {
-    Colours.user_colours[i] = {i, 2 * i, 255 - i};
-    Colours.level_style[i].line_type = 1 + i % 4;
-    Colours.level_style[i].line_width = 1 + i % 3;
+    O.Colours.user_colours[i] = {i, 2 * i, 255 - i};
+    O.Colours.level_style[i].line_type = 1 + i % 4;
+    O.Colours.level_style[i].line_width = 1 + i % 3;
   }
-  Colours.browser = "firefox";
-  ASSERT_TRUE(Write_Ombrel_Settings("OMBREL")) << Settings_Error_Text;
+  O.Colours.browser = "firefox";
+  ASSERT_TRUE(Write_Ombrel_Settings(O, "OMBREL")) << O.Settings_Error_Text;
   const std::vector<std::string> lines = lines_of(home / ".tvs" / "ombrel.set");
   ASSERT_EQ(lines.size(), 27u);
   EXPECT_EQ(lines[0], "!---- Background /Foreground ----!");
@@ -108,53 +110,53 @@ TEST_F(Settings_Test, WrittenFileHasItsColumnsAndReadsBack) {
   EXPECT_EQ(lines[25].substr(0, 19), "  Browser = firefox");
   EXPECT_EQ(lines[26], " ");
 
-  Colours = Colour_Settings{};
-  Reset_Level_Colours();
-  Reload_Ombrel_Settings();
-  EXPECT_EQ(Colours.background, 16777215);
-  EXPECT_EQ(Colours.foreground, 255);
-  EXPECT_EQ(Colours.colour_set, 3);
-  EXPECT_EQ(Colours.browser, "firefox");
+  O.Colours = Colour_Settings{};
+  Reset_Level_Colours(O);
+  Reload_Ombrel_Settings(O);
+  EXPECT_EQ(O.Colours.background, 16777215);
+  EXPECT_EQ(O.Colours.foreground, 255);
+  EXPECT_EQ(O.Colours.colour_set, 3);
+  EXPECT_EQ(O.Colours.browser, "firefox");
   for (int i = 0; i < 20; ++i) {
-    EXPECT_EQ(Colours.user_colours[i].red, i);
-    EXPECT_EQ(Colours.user_colours[i].green, 2 * i);
-    EXPECT_EQ(Colours.user_colours[i].blue, 255 - i);
-    EXPECT_EQ(Colours.level_style[i].line_type, 1 + i % 4);
-    EXPECT_EQ(Colours.palette[197 + i], i + 256 * 2 * i + 65536 * (255 - i));
+    EXPECT_EQ(O.Colours.user_colours[i].red, i);
+    EXPECT_EQ(O.Colours.user_colours[i].green, 2 * i);
+    EXPECT_EQ(O.Colours.user_colours[i].blue, 255 - i);
+    EXPECT_EQ(O.Colours.level_style[i].line_type, 1 + i % 4);
+    EXPECT_EQ(O.Colours.palette[197 + i], i + 256 * 2 * i + 65536 * (255 - i));
   }
 }
 
 TEST_F(Settings_Test, WindowsPlacesFollowTavrelAndOmbrel) {
-  Shell.os_kind = "WIND";
-  Shell.path_sep = '\\';
-  EXPECT_EQ(Settings_Read_Path(), "ombrel.set");
-  EXPECT_EQ(Last_Directory_Path(), "");
+  O.Shell.os_kind = "WIND";
+  O.Shell.path_sep = '\\';
+  EXPECT_EQ(Settings_Read_Path(O), "ombrel.set");
+  EXPECT_EQ(Last_Directory_Path(O), "");
   ::setenv("TAVREL", "C:\\suite", 1);
-  EXPECT_EQ(Settings_Read_Path(), "C:\\suite\\ombrel.set");
-  EXPECT_EQ(Settings_Write_Path("OMBREL"), "ombrel.set");
-  EXPECT_EQ(Last_Directory_Path(), "C:\\suite\\ombrel.dir");
+  EXPECT_EQ(Settings_Read_Path(O), "C:\\suite\\ombrel.set");
+  EXPECT_EQ(Settings_Write_Path(O, "OMBREL"), "ombrel.set");
+  EXPECT_EQ(Last_Directory_Path(O), "C:\\suite\\ombrel.dir");
   ::unsetenv("TAVREL");
   ::setenv("OMBREL", "D:\\mine", 1);
-  EXPECT_EQ(Settings_Write_Path("OMBREL"), "D:\\mine\\ombrel.set");
-  EXPECT_EQ(Last_Directory_Path(), "D:\\mine\\ombrel.dir");
-  EXPECT_EQ(Toolbar_Settings_Path(), "D:\\mine\\quorbar.set");
+  EXPECT_EQ(Settings_Write_Path(O, "OMBREL"), "D:\\mine\\ombrel.set");
+  EXPECT_EQ(Last_Directory_Path(O), "D:\\mine\\ombrel.dir");
+  EXPECT_EQ(Toolbar_Settings_Path(O), "D:\\mine\\quorbar.set");
 }
 
 TEST_F(Settings_Test, WindowsWriteGoesToTheCurrentFolderWithoutOmbrel) {
-  Shell.os_kind = "WIND";
+  O.Shell.os_kind = "WIND";
   ::setenv("TAVREL", (home / "suite").c_str(), 1);
   fs::current_path(home);
-  ASSERT_TRUE(Write_Ombrel_Settings("OMBREL")) << Settings_Error_Text;
+  ASSERT_TRUE(Write_Ombrel_Settings(O, "OMBREL")) << O.Settings_Error_Text;
   EXPECT_TRUE(fs::exists(home / "ombrel.set"));
   EXPECT_FALSE(fs::exists(home / "suite" / "ombrel.set"));
 }
 
 TEST_F(Settings_Test, WriteFailureIsReportedWithTheFileName) {
-  Shell.os_kind = "WIND";
+  O.Shell.os_kind = "WIND";
   ::setenv("OMBREL", (home / "no" / "such").c_str(), 1);
-  EXPECT_FALSE(Write_Ombrel_Settings("OMBREL"));
-  EXPECT_EQ(Settings_Error_Text.rfind(" => Error writing file: " + (home / "no" / "such" / "ombrel.set").string(), 0), 0u)
-      << Settings_Error_Text;
+  EXPECT_FALSE(Write_Ombrel_Settings(O, "OMBREL"));
+  EXPECT_EQ(O.Settings_Error_Text.rfind(" => Error writing file: " + (home / "no" / "such" / "ombrel.set").string(), 0), 0u)
+      << O.Settings_Error_Text;
 }
 
 TEST_F(Settings_Test, StartFolderComesFromTheToolbarSettingsFirst) {
@@ -163,49 +165,49 @@ TEST_F(Settings_Test, StartFolderComesFromTheToolbarSettingsFirst) {
   fs::create_directories(other);
   write(home / ".ombrel_dir", other.string() + "\n");
   write(home / ".tvs" / "quorbar.set", "Editor = x\nLastDirectory =   \nLastDirectory = " + work.string() + "\n");
-  Set_Ombrel_Last_Directory("read");
+  Set_Ombrel_Last_Directory(O, "read");
   EXPECT_EQ(fs::current_path(), work);
-  EXPECT_EQ(Job.work_dir, work.string());
+  EXPECT_EQ(O.Job.work_dir, work.string());
 
   // A toolbar file without a folder changes nothing, even with a last-folder file.
   fs::current_path(start);
-  Job.work_dir.clear();
+  O.Job.work_dir.clear();
   write(home / ".tvs" / "quorbar.set", "LastDirectory =\n");
-  Set_Ombrel_Last_Directory();
+  Set_Ombrel_Last_Directory(O);
   EXPECT_EQ(fs::current_path(), start);
-  EXPECT_EQ(Job.work_dir, "");
+  EXPECT_EQ(O.Job.work_dir, "");
 
   // Without a toolbar file the last-folder file counts.
   fs::remove(home / ".tvs" / "quorbar.set");
-  Set_Ombrel_Last_Directory("R");
+  Set_Ombrel_Last_Directory(O, "R");
   EXPECT_EQ(fs::current_path(), other);
-  EXPECT_EQ(Job.work_dir, other.string());
+  EXPECT_EQ(O.Job.work_dir, other.string());
 }
 
 TEST_F(Settings_Test, LastFolderIsWrittenAtExit) {
   fs::current_path(home);
-  Set_Ombrel_Last_Directory("Write");
+  Set_Ombrel_Last_Directory(O, "Write");
   const std::vector<std::string> lines = lines_of(home / ".ombrel_dir");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], home.string());
 }
 
 TEST_F(Settings_Test, InitResetsTheJobAndTheFlags) {
-  Shell.modified = true;
-  Shell.listing_window = 3;
-  Job.input_file = "x.inp";
-  Job.Nx = 64;
-  Job.scale = 3.0;
-  Export_PS_File = "a.ps";
-  Init_Ombrel_State();
-  EXPECT_FALSE(Shell.modified);
-  EXPECT_EQ(Shell.listing_window, -1);
-  EXPECT_EQ(Shell.os_kind, "UNIX");
-  EXPECT_EQ(Job.input_file, "");
-  EXPECT_EQ(Job.Nx, 0);
-  EXPECT_EQ(Job.scale, 1.0);
-  EXPECT_EQ(Job.title, "****---- Graphic Fourier Program ----****");
-  EXPECT_EQ(Export_PS_File, "");
+  O.Shell.modified = true;
+  O.Shell.listing_window = 3;
+  O.Job.input_file = "x.inp";
+  O.Job.Nx = 64;
+  O.Job.scale = 3.0;
+  O.Export_PS_File = "a.ps";
+  Init_Ombrel_State(O);
+  EXPECT_FALSE(O.Shell.modified);
+  EXPECT_EQ(O.Shell.listing_window, -1);
+  EXPECT_EQ(O.Shell.os_kind, "UNIX");
+  EXPECT_EQ(O.Job.input_file, "");
+  EXPECT_EQ(O.Job.Nx, 0);
+  EXPECT_EQ(O.Job.scale, 1.0);
+  EXPECT_EQ(O.Job.title, "****---- Graphic Fourier Program ----****");
+  EXPECT_EQ(O.Export_PS_File, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/resources.h"
@@ -19,6 +20,7 @@ using namespace ombrel;
 namespace {
 
 struct Shell_Test : ::testing::Test {
+  ombrel::Ombrel_Job O;
   fs::path home, start = fs::current_path();
   void SetUp() override {
     home = fs::absolute(std::string("shell_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -40,14 +42,14 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
   fs::create_directories(work);
   std::ofstream(home / ".ombrel_dir") << work.string() << "\n";
   begin(platform::Script{});
-  Start_Ombrel({});
+  Start_Ombrel(O, {});
   EXPECT_EQ(fs::current_path(), work);
   for (int id : {Cmd::New, Cmd::Open, Cmd::Print_File, Cmd::Exit, Cmd::Help, Cmd::About, Cmd::Quit})
     EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
   for (int id : {Cmd::Edit, Cmd::Calculations, Cmd::Plot, Cmd::Save, Cmd::Fourier_Program, Cmd::Output_Fourier})
     EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
-  EXPECT_EQ(Status_Parts[1], "File: ");
-  EXPECT_EQ(Status_Parts[2].rfind("Date: ", 0), 0u);
+  EXPECT_EQ(O.Status_Parts[1], "File: ");
+  EXPECT_EQ(O.Status_Parts[2].rfind("Date: ", 0), 0u);
   // Three parts in the main window's bar, holding those texts.
   const auto& bar = platform::Windows.at(0).status_parts;
   ASSERT_EQ(bar.size(), 3u);
@@ -55,7 +57,7 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
   EXPECT_EQ(bar[1].width, 3000);
   EXPECT_EQ(bar[2].width, -1);
   EXPECT_EQ(bar[1].text, "File: ");
-  EXPECT_EQ(bar[2].text, Status_Parts[2]);
+  EXPECT_EQ(bar[2].text, O.Status_Parts[2]);
   // The start screen: the heading in the large font, the two lines below it in the smaller one.
   struct Line {
     std::string text;
@@ -75,10 +77,10 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
   for (int i : {1, 2}) EXPECT_NEAR(drawn[i].height, 0.05, 1e-9) << drawn[i].text;
 
   // The plot window's menu keeps and puts back these states.
-  Save_Menu_States();
+  Save_Menu_States(O);
   Set_Menu_Item(Cmd::Plot, true);
   Set_Menu_Item(Cmd::Print_File, false);
-  Restore_Menu_States();
+  Restore_Menu_States(O);
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Print_File));
 }
@@ -86,8 +88,8 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
 TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
   fs::current_path(home);
   begin(platform::Script{}.menu(Cmd::Quit));
-  Start_Ombrel({});
-  EXPECT_EQ(Run_Ombrel_Loop(), 0);
+  Start_Ombrel(O, {});
+  EXPECT_EQ(Run_Ombrel_Loop(O), 0);
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(home / ".tvs" / "ombrel.set"));
   // The last folder is written at every exit.
@@ -100,10 +102,10 @@ TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
     SCOPED_TRACE(answer);
     fs::remove(home / ".tvs" / "ombrel.set");
     begin(platform::Script{}.menu(Cmd::About).dialog(About_Dialog, {}, 1).event({platform::Event_Close_Request, 0, 0}).box(answer));
-    Start_Ombrel({});
-    Shell.settings_changed = true;
-    Colours.colour_set = 2;
-    Run_Ombrel_Loop();
+    Start_Ombrel(O, {});
+    O.Shell.settings_changed = true;
+    O.Colours.colour_set = 2;
+    Run_Ombrel_Loop(O);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "Do you want to save the present settings?");
     EXPECT_EQ(fs::exists(home / ".tvs" / "ombrel.set"), answer == platform::Answer_Yes);
@@ -111,29 +113,29 @@ TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
   }
   // What was saved is read at the next start.
   begin(platform::Script{});
-  Start_Ombrel({});
-  EXPECT_EQ(Colours.colour_set, 2);
+  Start_Ombrel(O, {});
+  EXPECT_EQ(O.Colours.colour_set, 2);
 }
 
 TEST_F(Shell_Test, ClosingTheListingWindowForgetsIt) {
   begin(platform::Script{}.event({platform::Event_Close_Request, 0, 5}).menu(Cmd::Exit));
-  Start_Ombrel({});
-  Shell.listing_window = 5;
-  Run_Ombrel_Loop();
-  EXPECT_EQ(Shell.listing_window, -1);
+  Start_Ombrel(O, {});
+  O.Shell.listing_window = 5;
+  Run_Ombrel_Loop(O);
+  EXPECT_EQ(O.Shell.listing_window, -1);
 }
 
 TEST_F(Shell_Test, HelpFileAndStatusDate) {
-  Init_Ombrel_State();
-  EXPECT_EQ(Help_File_Name(), "");
-  Shell.suite_dir = "/opt/suite";
-  EXPECT_EQ(Help_File_Name(), "/opt/suite/Html/fourier.html");
-  Shell.os_kind = "WIND";
-  Shell.path_sep = '\\';
-  Shell.suite_dir = "C:\\Suite";
-  EXPECT_EQ(Help_File_Name(), "C:\\Suite\\Help\\fourier.chm");
-  Shell.suite_dir.clear();
-  EXPECT_EQ(Help_File_Name(false), "\\Help\\fourier.chm");
+  Init_Ombrel_State(O);
+  EXPECT_EQ(Help_File_Name(O), "");
+  O.Shell.suite_dir = "/opt/suite";
+  EXPECT_EQ(Help_File_Name(O), "/opt/suite/Html/fourier.html");
+  O.Shell.os_kind = "WIND";
+  O.Shell.path_sep = '\\';
+  O.Shell.suite_dir = "C:\\Suite";
+  EXPECT_EQ(Help_File_Name(O), "C:\\Suite\\Help\\fourier.chm");
+  O.Shell.suite_dir.clear();
+  EXPECT_EQ(Help_File_Name(O, false), "\\Help\\fourier.chm");
   EXPECT_EQ(Status_Date(5, 3, 2026), " 5- 3-2026");
   EXPECT_EQ(Status_Date(21, 12, 2026), "21-12-2026");
 }
