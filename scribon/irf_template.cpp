@@ -139,6 +139,18 @@ void put_real(int field, double v) { pull_kit::WDialogPutReal(field, v); }
 
 void state(int field, bool on) { pull_kit::WDialogFieldState(field, on ? 1 : 0); }
 
+// The page of the form of a resolution type; a type that names no form (0) takes the page shown,
+// whose values are then written in the layout the refinement program reads them in.
+int form_page(int ireso) {
+  if (cw(ireso)) return Page_Cw;
+  if (tof(ireso)) return Page_Tof;
+  if (ireso == 4) return Page_Table;
+  pull_kit::WDialogSelect(Dlg);
+  int page = 0;
+  pull_kit::WDialogGetTab(Tab, page);
+  return page == 0 ? Page_Cw : page;  // the dialog opens on the constant-wavelength page
+}
+
 // The form as the dialog holds it; false (with the message) when the job type does not belong
 // to the page of the resolution type.
 bool form_from_dialog(Irf_Form& f, std::string& message) {
@@ -158,7 +170,8 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
     f.Jobt = j;
     return true;
   };
-  if (cw(f.Ireso)) {
+  const int page = form_page(f.Ireso);
+  if (page == Page_Cw) {
     pull_kit::WDialogSelect(Page_Cw);
     if (!jobt(true)) return false;
     if ((f.Prof_On = checked(Chk_Prof))) {
@@ -186,7 +199,7 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
         if (k == 0) f.Uvw_Rows = 2;
       }
     }
-  } else if (tof(f.Ireso)) {
+  } else if (page == Page_Tof) {
     pull_kit::WDialogSelect(Page_Tof);
     if (!jobt(false)) return false;
     if ((f.Tofrg_On = checked(Chk_Tofrg))) cells(Grid_Tofrg, f.Range);
@@ -200,7 +213,7 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
     if ((f.D2tot_On = checked(Chk_D2tot))) cells(Grid_D2tot, f.D2tot);
     if ((f.Alfbe_On = checked(Chk_Alfbe))) cells(Grid_Alfbe, f.Alfbe);
     if ((f.Alfbt_On = checked(Chk_Alfbt))) cells(Grid_Alfbt, f.Alfbt);
-  } else if (f.Ireso == 4) {
+  } else if (page == Page_Table) {
     pull_kit::WDialogSelect(Page_Table);
     pull_kit::WDialogGetInteger(Spin_Points, f.N_Points);
     f.N_Points = std::clamp(f.N_Points, 0, 60);
@@ -287,7 +300,8 @@ void form_to_dialog(const Irf_Form& f) {
     pull_kit::WDialogPutCheckBox(box, on ? 1 : 0);
     for (int x : fields) state(x, on);
   };
-  if (cw(f.Ireso)) {
+  const int page = form_page(f.Ireso);
+  if (page == Page_Cw) {
     pull_kit::WDialogSelect(Page_Cw);
     // The menus keep their items.
     for (int x : {Grid_Shape, Grid_Wave, Real_Geom, Real_Cthm, Real_Rkk, Grid_Thrg, Grid_Asym, Grid_Uvw})
@@ -318,7 +332,7 @@ void form_to_dialog(const Irf_Form& f) {
     for (int r = 0; r < f.Uvw_Rows && r < 2; ++r)
       for (int k = 0; k < 6; ++k)
         pull_kit::WGridPutCellReal(Grid_Uvw, k + 1, r + 1, f.Uvw[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)], "(f10.4)");
-  } else if (tof(f.Ireso)) {
+  } else if (page == Page_Tof) {
     pull_kit::WDialogSelect(Page_Tof);
     for (int x : {Real_Twoth, Grid_Tofrg, Grid_D2tof, Grid_Sigma, Grid_Gamma, Grid_D2tot, Grid_Alfbe, Grid_Alfbt})
       pull_kit::WDialogClearField(x);
@@ -340,7 +354,7 @@ void form_to_dialog(const Irf_Form& f) {
     put_cells(Grid_Alfbe, f.Alfbe);
     block(Chk_Alfbt, f.Alfbt_On, {Grid_Alfbt});
     put_cells(Grid_Alfbt, f.Alfbt);
-  } else if (f.Ireso == 4) {
+  } else if (page == Page_Table) {
     pull_kit::WDialogSelect(Page_Table);
     pull_kit::WDialogPutInteger(Spin_Points, f.N_Points);
     for (int p = 1; p <= f.N_Points; p += 2) {
@@ -362,6 +376,15 @@ std::string form_name() {
   return left_trimmed(name);
 }
 
+// The file of a name typed in the form: a name that ends in the extension already is the file.
+std::string irf_file(const std::string& name) {
+  const auto dot = name.find_last_of('.');
+  const auto sep = name.find_last_of("/\\");
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep) && su::l_case(name.substr(dot)) == ".irf")
+    return name;
+  return name + ".irf";
+}
+
 void save_form() {
   const std::string name = form_name();
   if (name.empty()) {
@@ -375,7 +398,7 @@ void save_form() {
     error_box(message);
     return;
   }
-  const std::string file = name + ".irf";
+  const std::string file = irf_file(name);
   constexpr int unit = 66;
   if (file_units::is_connected(unit)) file_units::close(unit);
   bool ok = file_units::open(unit, file, file_units::Mode::Replace) == file_units::IO_OK;
@@ -399,7 +422,7 @@ void load_form(Scribon_State& S) {
     error_box("You need introduce the name of the IRF file");
     return;
   }
-  const std::string file = name + ".irf";
+  const std::string file = irf_file(name);
   std::ifstream in(file, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string l; file_units::get_line(in, l);) {
@@ -449,7 +472,9 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
   } else if (f.Ireso != 4 && f.Jobt_On) {
     out.push_back("!       JOBT");
   }
-  if (cw(f.Ireso)) {
+  // A type that names no form (0) writes the blocks the form holds in their own layout.
+  const bool named = cw(f.Ireso) || tof(f.Ireso) || f.Ireso == 4;
+  if (cw(f.Ireso) || !named) {
     if (f.Prof_On) {
       out.push_back("!      Profile      Shape_1     Shape_2     Shape_3");
       const std::array<double, 3> shape = f.Profile_Code == 7 ? std::array<double, 3>{} : f.Shape;
@@ -492,7 +517,8 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
                                   : "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst");
       for (int r = 0; r < std::clamp(f.Uvw_Rows, 1, 2); ++r) out.push_back(reals(f.Uvw[static_cast<std::size_t>(r)], 12, 5));
     }
-  } else if (tof(f.Ireso)) {
+  }
+  if (tof(f.Ireso) || !named) {
     if (f.Twoth_On) {
       out.push_back("!     TwoThetaBank");
       out.push_back("TWOTH " + F(f.Twoth, 14, 5));
@@ -523,7 +549,8 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
       for (int k = 0; k < n; ++k) l += F(v[k], 14, 5);
       out.push_back(l);
     }
-  } else if (f.Ireso == 4) {
+  }
+  if (f.Ireso == 4 || (!named && f.N_Points > 0)) {
     const int n = std::clamp(f.N_Points, 0, 60);
     // Both comment lines stand before the number of points: the refinement program reads the
     // points right after that number.
