@@ -218,11 +218,31 @@ bool job_menu_command(const Job_Menu& menu, int id) {
   return true;
 }
 
+std::string form_contents(int dialog, const std::vector<int>& left_out) {
+  PK::WDialogSelect(dialog);
+  std::string all;
+  if (const platform::Dialog_Store* form = PK::Current_Dialog())
+    for (const platform::Field& f : form->fields) {
+      if (std::find(left_out.begin(), left_out.end(), f.id) != left_out.end()) continue;
+      all += f.text + '\x1f' + std::to_string(f.int_value) + '\x1f' + std::to_string(f.real_value) + '\x1f';
+      for (const auto& row : f.cells)
+        for (const std::string& c : row) all += c + '\x1f';
+    }
+  return all;
+}
+
 int ask_unsaved_changes(const std::string& name) {
   PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
                   "The control data of " + name + " were changed.\r\nSave them before they are lost?",
                   "Unsaved Changes");
   return PK::WInfoDialog(PK::Exit_Button);
+}
+
+bool may_close_edited(bool edited, const std::string& name, const std::function<bool()>& save) {
+  if (!edited) return true;
+  const int answer = ask_unsaved_changes(name);
+  if (answer == platform::Answer_No) return true;
+  return answer == platform::Answer_Yes && save();
 }
 
 void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle,

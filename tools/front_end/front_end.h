@@ -102,9 +102,18 @@ struct Job_Menu {
 // 40011 (the program ends); other ids do nothing.
 bool job_menu_command(const Job_Menu& menu, int id);
 
+// What the fields of dialog `dialog` hold (texts, values and grid cells), but for the fields
+// left_out, as one text to compare with the form as last read from or written to its file.
+std::string form_contents(int dialog, const std::vector<int>& left_out = {});
+
 // The question before edits not saved are dropped, about the job file named: the answer
 // (platform::Answer_Yes, Answer_No, or another for Cancel).
 int ask_unsaved_changes(const std::string& name);
+
+// Whether the window may close with the form edited (or not) since its file was read or
+// written: without edits it may; else the question above is asked about name, and No drops the
+// edits, Yes closes once save() reports them written, Cancel keeps the window.
+bool may_close_edited(bool edited, const std::string& name, const std::function<bool()>& save);
 
 // The program's event loop, with field-change events enabled while it runs: each event goes to
 // handle(type, value, value2) until a close request or until handle returns false (an exit

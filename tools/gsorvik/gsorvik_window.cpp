@@ -199,15 +199,13 @@ bool save_before_run() {
 // once they are written), No drops them, Cancel keeps the window.
 bool may_close() {
   Status = 0;
-  if (dialog_contents() == Saved_Dialog) return true;
   const std::string name = blank(Input.code) ? std::string("the new control file") : rtrim(Input.code) + ".red";
-  const int answer = front_end::ask_unsaved_changes(name);
-  if (answer == platform::Answer_No) return true;
-  if (answer != platform::Answer_Yes) return false;
-  Gsorvik_Menu(40005);
-  const bool saved = Status == 0 && dialog_contents() == Saved_Dialog;
-  Status = 0;
-  return saved;
+  return front_end::may_close_edited(dialog_contents() != Saved_Dialog, name, [] {
+    Gsorvik_Menu(40005);
+    const bool saved = Status == 0 && dialog_contents() == Saved_Dialog;
+    Status = 0;
+    return saved;
+  });
 }
 
 void run_sorvik() {

@@ -59,20 +59,9 @@ void take_chosen_name(const std::string& name) {
   Set_Names_From_File(Job, name, Path_Separator);
 }
 
-// What the form holds, field by field, and the form as last read from or written to the job file.
-std::string form_contents() {
-  PK::WDialogSelect(Dlg);
-  std::string all;
-  if (const platform::Dialog_Store* form = PK::Current_Dialog())
-    for (const platform::Field& f : form->fields) {
-      all += f.text + '\x1f' + std::to_string(f.int_value) + '\x1f' + std::to_string(f.real_value) + '\x1f';
-      for (const auto& row : f.cells)
-        for (const std::string& c : row) all += c + '\x1f';
-    }
-  return all;
-}
+// The form as last read from or written to the job file.
 std::string Saved_Form;
-void remember_form() { Saved_Form = form_contents(); }
+void remember_form() { Saved_Form = front_end::form_contents(Dlg); }
 
 }  // namespace
 
@@ -291,13 +280,11 @@ const front_end::Job_Menu Gvalsum_Menu{
 // Edits not saved are asked about before the window closes: Yes saves them (the window closes
 // once they are written), No drops them, Cancel keeps the window.
 bool may_close() {
-  if (form_contents() == Saved_Form) return true;
   const std::string name = blank(Job.code) ? std::string("the new job file") : rtrim(Job.code) + ".kxf";
-  const int answer = front_end::ask_unsaved_changes(name);
-  if (answer == platform::Answer_No) return true;
-  if (answer != platform::Answer_Yes) return false;
-  front_end::job_menu_command(Gvalsum_Menu, 40008);
-  return form_contents() == Saved_Form;
+  return front_end::may_close_edited(front_end::form_contents(Dlg) != Saved_Form, name, [] {
+    front_end::job_menu_command(Gvalsum_Menu, 40008);
+    return front_end::form_contents(Dlg) == Saved_Form;
+  });
 }
 
 }  // namespace

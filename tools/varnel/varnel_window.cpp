@@ -26,6 +26,17 @@ constexpr int Form_Fields[] = {1002, 1013, 1004, 1037, 1031, 1028, 1033, 1034, 1
                                1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
 constexpr int Shown_Fields[] = {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018,
                                 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
+// The editor takes every event until it closes: the window's commands are greyed meanwhile,
+// with the reason on the status line.
+const front_end::Editor_Lock Editor_Lock{
+    {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40011, 40012, 40013, 40014},
+    "Close the text editor to use the menu."};
+
+// The form as last shown from, or written to, the job file; the work folder and the pattern
+// file's name are not held in the job file.
+std::string Saved_Form;
+std::string job_form() { return front_end::form_contents(Dlg, {1042, 1045}); }
+void remember_form() { Saved_Form = job_form(); }
 
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
@@ -91,16 +102,19 @@ void follow_folder(const std::string& name) {
   if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
 }
 
-// Writes the job under the code, or under a name asked for when the code is blank.
-void write_job() {
+// Writes the job under the code, or under a name asked for when the code is blank; false when
+// nothing was written.
+bool write_job() {
   if (trim(Data.code).empty()) {
     std::string name;
     PK::WSelectFile(Job_Filter, 0, name, "Powder Pattern Calculation", true);
-    if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
+    if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return false;
     follow_folder(name);
     Data.file_name = behind_separator(trim(name));
   }
-  Write_Varnel_Kxf(Data);
+  if (!Write_Varnel_Kxf(Data)) return false;
+  remember_form();
+  return true;
 }
 
 void open_job() {
@@ -148,7 +162,7 @@ void view_results() {
     MW::Show_Info_Box("The file " + report + " does not exist!");
     return;
   }
-  front_end::show_text_file(report, "Varnel Text Editor", Dlg);
+  front_end::show_text_file(report, "Varnel Text Editor", Dlg, Editor_Lock);
 }
 
 void browse_folder() {
@@ -172,6 +186,7 @@ void command(int id) {
         write_job();
         Reset_Varnel_Job();
         disable_form();
+        remember_form();
       }
       break;
     case 40003:
@@ -190,6 +205,21 @@ void command(int id) {
     case 40013: view_results(); break;
     default: break;  // Print, About and Manual have no action
   }
+}
+
+// Edits not saved are asked about before the window closes: Yes saves them (the window closes
+// once they are written), No drops them, Cancel keeps the window.
+bool may_close() {
+  Data.state = 0;
+  const std::string name = !trim(Data.code).empty()       ? trim(Data.code) + ".kxf"
+                           : !trim(Data.file_name).empty() ? trim(Data.file_name)
+                                                           : std::string("the new job file");
+  return front_end::may_close_edited(job_form() != Saved_Form, name, [] {
+    Read_Varnel_Form();
+    const bool saved = Data.state == 0 && write_job();
+    Data.state = 0;
+    return saved;
+  });
 }
 
 }  // namespace
@@ -342,6 +372,7 @@ void Show_Varnel_Job() {
   else if (!trim(d.code).empty()) PK::WDialogPutString(1045, trim(d.code) + "_varnel.dat");
   PK::WDialogPutCheckBox(1036, d.atoms_list ? 1 : 0);
   PK::WDialogPutCheckBox(1046, d.refl_list ? 1 : 0);
+  remember_form();
 }
 
 void Reset_Varnel_Job() {
@@ -366,6 +397,7 @@ void Reset_Varnel_Job() {
   PK::WDialogClearField(1045);
   PK::WDialogPutCheckBox(1036, 0);
   PK::WDialogPutCheckBox(1046, 0);
+  remember_form();
 }
 
 bool Handle_Varnel_Message(int type, int value, int value2) {
@@ -401,7 +433,8 @@ void Varnel_Menu_Loop() {
   Set_Start_Values(Data.job);
   Data.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
   disable_form();
-  front_end::run_event_loop(Handle_Varnel_Message);
+  remember_form();
+  front_end::run_event_loop(Handle_Varnel_Message, may_close);
 }
 
 int Main_Varnel() {

@@ -18,7 +18,8 @@ void Show_Varnel_Job();
 void Reset_Varnel_Job();
 // Handles one message of the kit; false when the program is to end.
 bool Handle_Varnel_Message(int type, int value, int value2);
-// Start values, the form disabled, then the messages until Exit or a close request.
+// Start values, the form disabled, then the messages until Exit or a close request (edits not
+// saved are asked about first).
 void Varnel_Menu_Loop();
 int Main_Varnel();
 

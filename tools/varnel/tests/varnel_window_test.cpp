@@ -4,6 +4,7 @@
 // states follow the commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tools/testing/tool_run.h"
 #include "tools/testing/window_test.h"
 #include "tools/varnel/varnel_window.h"
 
@@ -37,6 +39,16 @@ class VarnelWindow : public tool_tests::Window_Test {
     return PK::WInfoGridCell(grid, column, row, PK::Grid_Cell_State);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // The main window's close request, answered No when it asks about unsaved edits.
+  static Script& close_dropping(Script& s) {
+    return s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
+  }
+  // The shipped rock-salt job copied into the scratch folder and opened.
+  Script& open_nacl(Script& s) const {
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "varnel_nacl" / "nacl.kxf", dir_ / "nacl.kxf",
+                  fs::copy_options::overwrite_existing);
+    return s.menu(40002).file(path("nacl.kxf"));
+  }
 };
 
 TEST_F(VarnelWindow, AtStartTheJobCommandsAreGreyAndNoReportIsFound) {
@@ -177,13 +189,17 @@ TEST_F(VarnelWindow, TypedFormIsSavedAsAndReadsBack) {
 // The number of atoms typed in sizes the grid to at least nine rows, those beyond it read-only;
 // ticking the supercell box enables its fields.
 TEST_F(VarnelWindow, FieldChangesSetUpTheAtomGridAndTheSupercellFields) {
-  run(Script{}.menu(40004).change(102, 1033, "3").change(102, 1037, "1"));
+  Script s1;
+  s1.menu(40004).change(102, 1033, "3").change(102, 1037, "1");
+  run(close_dropping(s1));
   EXPECT_EQ(PK::WInfoGrid(1034, PK::Grid_Rows), 9);
   EXPECT_EQ(cell_state(1034, 2, 3), 1);
   EXPECT_EQ(cell_state(1034, 2, 4), 2);
   EXPECT_EQ(cell_state(1034, 7, 9), 2);
   for (int f : {1031, 1028, 1036}) EXPECT_EQ(PK::WInfoField(f, PK::Field_State), 1) << f;
-  run(Script{}.menu(40004).change(102, 1033, "0"));
+  Script s2;
+  s2.menu(40004).change(102, 1033, "0");
+  run(close_dropping(s2));
   EXPECT_EQ(PK::WInfoField(1034, PK::Field_State), 0);
   EXPECT_EQ(PK::WInfoField(1031, PK::Field_State), 0);
 }
@@ -246,6 +262,70 @@ TEST_F(VarnelWindow, ShippedExampleOpensAndCalculates) {
     if (w >> h >> k >> m && h == 4 && k == 2 && m == 0) listed = true;
   }
   EXPECT_TRUE(listed) << report;
+}
+
+// While the editor shows the report the window's commands are greyed (Save among them, tool bar
+// too) and the status line says why; they are back, and Save writes, once the editor is closed.
+TEST_F(VarnelWindow, CommandsAreGreyedWhileTheReportIsShown) {
+  std::ofstream(dir_ / "nacl.powder") << "report\n";
+  Script s;
+  open_nacl(s).menu(40013).event(close_child()).change(102, 1002, "Edited title").tool(40003);
+  run(s);
+  for (int item : {40002, 40003, 40004, 40005, 40006, 40008, 40009, 40013, 40014}) EXPECT_FALSE(greyed(item)) << item;
+  EXPECT_NE(tool_tests::read_file(dir_ / "nacl.kxf").find("Title  Edited title"), std::string::npos);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(of("status").back().find("Close the text editor"), std::string::npos);
+  Script locked;
+  open_nacl(locked).menu(40013).tool(40003);
+  EXPECT_THROW(run(locked), platform::Script_Error);
+  const auto status = of("status");
+  EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& l) {
+    return l.find("Close the text editor to use the menu.") != std::string::npos;
+  }));
+}
+
+// Closing (the close button or Exit) with edits not saved asks: Yes saves them and closes, No
+// closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+TEST_F(VarnelWindow, ClosingWithUnsavedEditsAsksToSave) {
+  const platform::Event close_button{platform::Event_Close_Request, 0};
+  struct Case {
+    bool exit_menu;
+    int answer;
+  };
+  for (const Case c : {Case{false, platform::Answer_Yes}, Case{true, platform::Answer_Yes},
+                       Case{true, platform::Answer_No}, Case{false, platform::Answer_Cancel},
+                       Case{true, platform::Answer_Cancel}}) {
+    SCOPED_TRACE(std::to_string(c.exit_menu) + " " + std::to_string(c.answer));
+    Script s;
+    open_nacl(s).change(102, 1002, "Another title");
+    if (c.exit_menu) s.menu(40008);
+    else s.event(close_button);
+    s.box(c.answer);
+    if (c.answer == platform::Answer_Cancel) s.menu(40003);
+    run(s);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "The control data of nacl.kxf were changed.\r\nSave them before they are lost?"}));
+    const bool written = c.answer != platform::Answer_No;
+    EXPECT_EQ(tool_tests::read_file(dir_ / "nacl.kxf").find("Title  Another title") != std::string::npos, written);
+  }
+  // Unchanged, or changed only in the work folder and the pattern file's name, it closes unasked.
+  Script plain;
+  open_nacl(plain).change(102, 1045, "other_name");
+  run(plain);
+  EXPECT_TRUE(boxes().empty());
+}
+
+// Yes with a form that cannot be saved (a new job without its cell) keeps the window open: the
+// next close asks again.
+TEST_F(VarnelWindow, YesKeepsTheWindowWhenTheJobIsNotWritten) {
+  Script s;
+  s.menu(40004).change(102, 1002, "New title").event(platform::Event{platform::Event_Close_Request, 0}).box().box();
+  run(close_dropping(s));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "The control data of the new job file were changed.\r\nSave them before they are lost?",
+                         "Problems reading cell parameters!",
+                         "The control data of the new job file were changed.\r\nSave them before they are lost?"}));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace
