@@ -93,6 +93,24 @@ TEST(GravielMolecularWeight, Fe2O3Table) {
   EXPECT_EQ(lines.back(), "   Press [return] key to exit");
 }
 
+// The window comes to the front of the plot and each question is shown over it.
+TEST(GravielMolecularWeight, TheWindowOpensInFrontAndOwnsItsQuestions) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.dialog(MW_Line_Dialog, {}, 2);
+  graviel_test::start(G, std::move(s));
+  rw_control(G, 1008);
+  const int mw = G.Molecular_Weight.mw_window;
+  ASSERT_NE(platform::window(mw), nullptr);
+  const auto fronts = platform::Scripted.of("front");
+  ASSERT_FALSE(fronts.empty());
+  EXPECT_EQ(fronts.back().detail, std::to_string(mw));
+  const auto dialogs = platform::Scripted.of("dialog");
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_NE(dialogs.back().detail.find(" owner " + std::to_string(mw)), std::string::npos) << dialogs.back().detail;
+}
+
 TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -16,6 +16,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -80,7 +81,8 @@ std::optional<std::string> read_line(Graviel_Job& G, const std::string& question
   d.add(1, Field_Kind::Label, trim(question), 5, 5, 250);
   d.add(2, Field_Kind::Text, "", 5, 19, 250).max_length = 128;
   d.finish(37);
-  if (!pull_kit::WDialogLoad(MW_Line_Dialog)) return std::nullopt;
+  // Owned by the calculation's window: shown over it, so the window stays in front of the plot.
+  if (!pull_kit::WDialogLoadOwner(MW_Line_Dialog, G.Molecular_Weight.mw_window)) return std::nullopt;
   pull_kit::WDialogSelect(MW_Line_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
@@ -128,6 +130,7 @@ void molecular_weight(Graviel_Job& G) {
   definition_data(G);
   close_window(G);
   G.Molecular_Weight.mw_window = text_window("Molecular weight calculation:", "", Screen_Place{0.25, 0.01, 0.5, 0.4});
+  push_kit::Set_Foreground(G.Molecular_Weight.mw_window);
   write_line(G, Dashes);
   write_line(G, "            Molecular weight calculation");
   write_line(G, Dashes);
