@@ -32,11 +32,9 @@ const front_end::Editor_Lock Editor_Lock{
     {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40011, 40012, 40013, 40014},
     "Close the text editor to use the menu."};
 
-// The form as last shown from, or written to, the job file; the work folder and the pattern
-// file's name are not held in the job file.
-std::string Saved_Form;
+// What the form holds of the job file (the work folder and the pattern file's name are not in it).
 std::string job_form() { return front_end::form_contents(Dlg, {1042, 1045}); }
-void remember_form() { Saved_Form = job_form(); }
+void remember_form(Varnel_State& S) { S.Saved_Form = job_form(); }
 
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
@@ -65,9 +63,9 @@ void enable_form() {
 // True when the kit reports an unreadable field since the last check (and clears it).
 bool unreadable() { return PK::InfoError(1) != 0; }
 
-bool form_error(const std::string& message) {
+bool form_error(Varnel_State& S, const std::string& message) {
   MW::Show_Error_Box(message);
-  Data.state = 1;
+  S.Data.state = 1;
   return false;
 }
 
@@ -91,62 +89,62 @@ void atom_grid_for(int n) {
 }
 
 // The file's name behind its last separator (the whole name without one).
-std::string behind_separator(const std::string& name) {
-  const auto sep = name.rfind(Path_Separator);
+std::string behind_separator(Varnel_State& S, const std::string& name) {
+  const auto sep = name.rfind(S.Path_Separator);
   return sep == std::string::npos ? name : name.substr(sep + 1);
 }
 
 // The folder of a chosen file becomes the current folder.
-void follow_folder(const std::string& name) {
-  const auto sep = name.rfind(Path_Separator);
+void follow_folder(Varnel_State& S, const std::string& name) {
+  const auto sep = name.rfind(S.Path_Separator);
   if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
 }
 
 // Writes the job under the code, or under a name asked for when the code is blank; false when
 // nothing was written.
-bool write_job() {
-  if (trim(Data.code).empty()) {
+bool write_job(Varnel_State& S) {
+  if (trim(S.Data.code).empty()) {
     std::string name;
     PK::WSelectFile(Job_Filter, 0, name, "Powder Pattern Calculation", true);
     if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return false;
-    follow_folder(name);
-    Data.file_name = behind_separator(trim(name));
+    follow_folder(S, name);
+    S.Data.file_name = behind_separator(S, trim(name));
   }
-  if (!Write_Varnel_Kxf(Data)) return false;
-  remember_form();
+  if (!Write_Varnel_Kxf(S.Data)) return false;
+  remember_form(S);
   return true;
 }
 
-void open_job() {
-  std::string name = trim(PK::IOsDirName()) + Path_Separator + "*.kxf";
+void open_job(Varnel_State& S) {
+  std::string name = trim(PK::IOsDirName()) + S.Path_Separator + "*.kxf";
   PK::WSelectFile(Job_Filter, 0, name, "Powder Pattern Calculation");
   // A cancelled selector leaves the program and the job shown as they were.
   if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
-  follow_folder(name);
-  Data.file_name = behind_separator(trim(name));
-  const auto dot = Data.file_name.rfind('.');
-  Data.code = dot == std::string::npos ? trim(Data.file_name) : Data.file_name.substr(0, dot);
-  Read_Varnel_Input(Data);
-  Show_Varnel_Job();
+  follow_folder(S, name);
+  S.Data.file_name = behind_separator(S, trim(name));
+  const auto dot = S.Data.file_name.rfind('.');
+  S.Data.code = dot == std::string::npos ? trim(S.Data.file_name) : S.Data.file_name.substr(0, dot);
+  Read_Varnel_Input(S.Data);
+  Show_Varnel_Job(S);
 }
 
-void template_job() {
+void template_job(Varnel_State& S) {
   std::string name = "SrTiO3_Template.kxf";
   PK::WSelectFile("KXF file|*.kxf;*.cif|", 0, name, "Saving Template for Powder Pattern Calculation", true);
   // A cancelled selector changes nothing.
   if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
-  follow_folder(name);
-  if (!Write_Varnel_Template(Data, behind_separator(trim(name)))) return;
-  Read_Varnel_Input(Data);
-  Show_Varnel_Job();
+  follow_folder(S, name);
+  if (!Write_Varnel_Template(S.Data, behind_separator(S, trim(name)))) return;
+  Read_Varnel_Input(S.Data);
+  Show_Varnel_Job(S);
 }
 
-void calculate() {
-  Read_Varnel_Form();
-  if (Data.state != 0) return;
-  Calc_Powder_Pattern(Data, static_cast<unsigned>(std::time(nullptr)));
-  if (Data.state != 0) return;
-  const std::string file = trim(Data.powfile);
+void calculate(Varnel_State& S) {
+  Read_Varnel_Form(S);
+  if (S.Data.state != 0) return;
+  Calc_Powder_Pattern(S.Data, static_cast<unsigned>(std::time(nullptr)));
+  if (S.Data.state != 0) return;
+  const std::string file = trim(S.Data.powfile);
   if (!platform::file_exists(file)) {
     MW::Show_Error_Box("Sorry, the file " + file + " was not found");
     return;
@@ -156,8 +154,8 @@ void calculate() {
   if (!r.started) MW::Show_Error_Box("Program graviel-2006 could not be started");
 }
 
-void view_results() {
-  const std::string report = trim(Data.code) + ".powder";
+void view_results(Varnel_State& S) {
+  const std::string report = trim(S.Data.code) + ".powder";
   if (!platform::file_exists(report)) {
     MW::Show_Info_Box("The file " + report + " does not exist!");
     return;
@@ -165,67 +163,67 @@ void view_results() {
   front_end::show_text_file(report, "Varnel Text Editor", Dlg, Editor_Lock);
 }
 
-void browse_folder() {
-  Data.work_dir = PK::IOsDirName();
-  std::string folder = Data.work_dir;
+void browse_folder(Varnel_State& S) {
+  S.Data.work_dir = PK::IOsDirName();
+  std::string folder = S.Data.work_dir;
   PK::WSelectDir(0, folder, "Selecting Work Directory for PowderPattern");
-  Data.work_dir = PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !trim(folder).empty() ? cut(folder, 255)
+  S.Data.work_dir = PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !trim(folder).empty() ? cut(folder, 255)
                                                                                     : PK::IOsDirName();
   PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1042, trim(Data.work_dir));
+  PK::WDialogPutString(1042, trim(S.Data.work_dir));
 }
 
-void command(int id) {
+void command(Varnel_State& S, int id) {
   switch (id) {
-    case 40004: Reset_Varnel_Job(); break;
-    case 40014: template_job(); break;
-    case 40002: open_job(); break;
+    case 40004: Reset_Varnel_Job(S); break;
+    case 40014: template_job(S); break;
+    case 40002: open_job(S); break;
     case 40005:
-      Read_Varnel_Form();
-      if (Data.state == 0) {
-        write_job();
-        Reset_Varnel_Job();
+      Read_Varnel_Form(S);
+      if (S.Data.state == 0) {
+        write_job(S);
+        Reset_Varnel_Job(S);
         disable_form();
-        remember_form();
+        remember_form(S);
       }
       break;
     case 40003:
-      Read_Varnel_Form();
-      if (Data.state == 0) write_job();
+      Read_Varnel_Form(S);
+      if (S.Data.state == 0) write_job(S);
       break;
     case 40006:
-      Read_Varnel_Form();
-      if (Data.state == 0) {
-        Data.code.clear();
-        write_job();
+      Read_Varnel_Form(S);
+      if (S.Data.state == 0) {
+        S.Data.code.clear();
+        write_job(S);
       }
       break;
-    case 40008: Data.state = -1; break;
-    case 40009: calculate(); break;
-    case 40013: view_results(); break;
+    case 40008: S.Data.state = -1; break;
+    case 40009: calculate(S); break;
+    case 40013: view_results(S); break;
     default: break;  // Print, About and Manual have no action
   }
 }
 
 // Edits not saved are asked about before the window closes: Yes saves them (the window closes
 // once they are written), No drops them, Cancel keeps the window.
-bool may_close() {
-  Data.state = 0;
-  const std::string name = !trim(Data.code).empty()       ? trim(Data.code) + ".kxf"
-                           : !trim(Data.file_name).empty() ? trim(Data.file_name)
+bool may_close(Varnel_State& S) {
+  S.Data.state = 0;
+  const std::string name = !trim(S.Data.code).empty()       ? trim(S.Data.code) + ".kxf"
+                           : !trim(S.Data.file_name).empty() ? trim(S.Data.file_name)
                                                            : std::string("the new job file");
-  return front_end::may_close_edited(job_form() != Saved_Form, name, [] {
-    Read_Varnel_Form();
-    const bool saved = Data.state == 0 && write_job();
-    Data.state = 0;
+  return front_end::may_close_edited(job_form() != S.Saved_Form, name, [&S] {
+    Read_Varnel_Form(S);
+    const bool saved = S.Data.state == 0 && write_job(S);
+    S.Data.state = 0;
     return saved;
   });
 }
 
 }  // namespace
 
-void Read_Varnel_Form() {
-  auto& d = Data;
+void Read_Varnel_Form(Varnel_State& S) {
+  auto& d = S.Data;
   auto& j = d.job;
   PK::WDialogSelect(Dlg);
   PK::InfoError(1);
@@ -243,7 +241,7 @@ void Read_Varnel_Form() {
   PK::InfoError(1);
   for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1004, c + 1, 1, len[c]);
   for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1004, c + 4, 1, ang[c]);
-  if (unreadable()) return (void)form_error("Problems reading cell parameters!");
+  if (unreadable()) return (void)form_error(S, "Problems reading cell parameters!");
   KSX_Crystal_Metrics::set_crystal_cell(len, ang, d.cell);
 
   int box = 0;
@@ -252,16 +250,16 @@ void Read_Varnel_Form() {
   if (d.supercell) {
     PK::InfoError(1);
     PK::WDialogGetReal(1031, d.random_distortion);
-    if (unreadable()) return (void)form_error("Problem reading Random distortion parameter!");
+    if (unreadable()) return (void)form_error(S, "Problem reading Random distortion parameter!");
     PK::WGridGetCellInteger(1028, 1, 1, d.n1);
     PK::WGridGetCellInteger(1028, 2, 1, d.n2);
     PK::WGridGetCellInteger(1028, 3, 1, d.n3);
-    if (unreadable()) return (void)form_error("Problem reading the Nimrax dimensions!");
+    if (unreadable()) return (void)form_error(S, "Problem reading the Nimrax dimensions!");
   }
 
   int n = 0;
   PK::WDialogGetInteger(1033, n);
-  if (n <= 0) return (void)form_error("No atoms was defined!");
+  if (n <= 0) return (void)form_error(S, "No atoms was defined!");
   KSX_Atoms::Init_Atom_List(n, d.atoms);
   PK::InfoError(1);
   for (int i = 0; i < n; ++i) {
@@ -276,11 +274,11 @@ void Read_Varnel_Form() {
     for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1034, c + 3, r, a.X[c]);
     PK::WGridGetCellReal(1034, 6, r, a.Biso);
     PK::WGridGetCellReal(1034, 7, r, a.Occ);
-    if (unreadable()) return (void)form_error("Problem reading atoms parameters!");
+    if (unreadable()) return (void)form_error(S, "Problem reading atoms parameters!");
   }
 
   PK::WDialogGetReal(1017, j.lambda);
-  if (unreadable()) return (void)form_error("Problem reading wavelength value!");
+  if (unreadable()) return (void)form_error(S, "Problem reading wavelength value!");
   int radio = 1;
   PK::WDialogGetRadioButton(1014, radio);
   j.radiation = radio - 1;
@@ -288,17 +286,17 @@ void Read_Varnel_Form() {
   PK::WGridGetCellReal(1018, 2, 1, j.v);
   PK::WGridGetCellReal(1018, 3, 1, j.w);
   PK::WGridGetCellReal(1018, 4, 1, j.x);
-  if (unreadable()) return (void)form_error("Problem reading UVW, X parameters!");
+  if (unreadable()) return (void)form_error(S, "Problem reading UVW, X parameters!");
   PK::WGridGetCellReal(1019, 1, 1, j.thmin);
   PK::WGridGetCellReal(1019, 2, 1, j.step);
   PK::WGridGetCellReal(1019, 3, 1, j.thmax);
-  if (unreadable()) return (void)form_error("Problem reading Thmin, Step, Thmax parameters!");
+  if (unreadable()) return (void)form_error(S, "Problem reading Thmin, Step, Thmax parameters!");
   Update_Max_Stl(j);
   PK::WDialogGetReal(1023, j.bkg);
-  if (unreadable()) return (void)form_error("Problem reading Background level!");
+  if (unreadable()) return (void)form_error(S, "Problem reading Background level!");
   PK::WDialogGetReal(1038, j.ls);
   PK::WDialogGetReal(1039, j.gs);
-  if (unreadable()) return (void)form_error("Problem reading Lorentzian/Gaussian size parameter!");
+  if (unreadable()) return (void)form_error(S, "Problem reading Lorentzian/Gaussian size parameter!");
 
   PK::WDialogGetString(1042, text);
   d.work_dir = cut(text, 255);
@@ -313,11 +311,11 @@ void Read_Varnel_Form() {
   d.refl_list = box != 0;
   // A symbol the library rejects is reported with its message once the form is read, so that
   // nothing is computed or saved on it.
-  if (bad_group) form_error(group_message.empty() ? "Problem with the space group symbol!" : group_message);
+  if (bad_group) form_error(S, group_message.empty() ? "Problem with the space group symbol!" : group_message);
 }
 
-void Show_Varnel_Job() {
-  const auto& d = Data;
+void Show_Varnel_Job(Varnel_State& S) {
+  const auto& d = S.Data;
   const auto& j = d.job;
   enable_form();
   PK::WDialogPutString(1002, trim(j.title));
@@ -366,17 +364,17 @@ void Show_Varnel_Job() {
   PK::WDialogPutReal(1023, j.bkg);
   PK::WDialogPutReal(1038, j.ls);
   PK::WDialogPutReal(1039, j.gs);
-  Data.work_dir = PK::IOsDirName();
-  PK::WDialogPutString(1042, Data.work_dir);
+  S.Data.work_dir = PK::IOsDirName();
+  PK::WDialogPutString(1042, S.Data.work_dir);
   if (!trim(d.powfile).empty()) PK::WDialogPutString(1045, trim(d.powfile));
   else if (!trim(d.code).empty()) PK::WDialogPutString(1045, trim(d.code) + "_varnel.dat");
   PK::WDialogPutCheckBox(1036, d.atoms_list ? 1 : 0);
   PK::WDialogPutCheckBox(1046, d.refl_list ? 1 : 0);
-  remember_form();
+  remember_form(S);
 }
 
-void Reset_Varnel_Job() {
-  auto& d = Data;
+void Reset_Varnel_Job(Varnel_State& S) {
+  auto& d = S.Data;
   d.file_name.clear();
   d.code.clear();
   d.powfile.clear();
@@ -397,17 +395,17 @@ void Reset_Varnel_Job() {
   PK::WDialogClearField(1045);
   PK::WDialogPutCheckBox(1036, 0);
   PK::WDialogPutCheckBox(1046, 0);
-  remember_form();
+  remember_form(S);
 }
 
-bool Handle_Varnel_Message(int type, int value, int value2) {
+bool Handle_Varnel_Message(Varnel_State& S, int type, int value, int value2) {
   if (type == platform::Event_Close_Request) return false;
   if (type == platform::Event_Menu) {
-    command(value);
-    if (Data.state == -1) return false;
-    Data.state = 0;
+    command(S, value);
+    if (S.Data.state == -1) return false;
+    S.Data.state = 0;
   } else if (type == platform::Event_Push_Button && value == 1044) {
-    browse_folder();
+    browse_folder(S);
   } else if (type == platform::Event_Field_Changed && value == value2) {
     PK::WDialogSelect(Dlg);
     int v = 0;
@@ -419,29 +417,36 @@ bool Handle_Varnel_Message(int type, int value, int value2) {
       atom_grid_for(v);
     } else if (value == 1036) {
       PK::WDialogGetCheckBox(1036, v);
-      Data.atoms_list = v != 0;
+      S.Data.atoms_list = v != 0;
     } else if (value == 1046) {
       PK::WDialogGetCheckBox(1046, v);
-      Data.refl_list = v != 0;
+      S.Data.refl_list = v != 0;
     }
   }
   return true;
 }
 
-void Varnel_Menu_Loop() {
-  Data = Varnel_Data{};
-  Set_Start_Values(Data.job);
-  Data.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
+void Varnel_Menu_Loop(Varnel_State& S) {
+  S.Data = Varnel_Data{};
+  Set_Start_Values(S.Data.job);
+  S.Data.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
   disable_form();
-  remember_form();
-  front_end::run_event_loop(Handle_Varnel_Message, may_close);
+  remember_form(S);
+  front_end::run_event_loop(
+      [&S](int type, int value, int value2) { return Handle_Varnel_Message(S, type, value, value2); },
+      [&S] { return may_close(S); });
+}
+
+int Main_Varnel(Varnel_State& S) {
+  S.Path_Separator = platform::os_info().separator;
+  front_end::open_main_window("Powder Pattern Calculator", Dlg);
+  Varnel_Menu_Loop(S);
+  return 0;
 }
 
 int Main_Varnel() {
-  Path_Separator = platform::os_info().separator;
-  front_end::open_main_window("Powder Pattern Calculator", Dlg);
-  Varnel_Menu_Loop();
-  return 0;
+  Varnel_State S;
+  return Main_Varnel(S);
 }
 
 }  // namespace varnel

@@ -12,11 +12,12 @@ int main(int argc, char** argv) {
     front_end::open_main_window("Powder Pattern Calculator", 102);
     std::filesystem::create_directories(work);
     std::filesystem::current_path(work);
-    auto& d = varnel::Data;
+    varnel::Varnel_State S;
+    auto& d = S.Data;
     varnel::Set_Start_Values(d.job);
     varnel::Write_Varnel_Template(d, "SrTiO3_Template.kxf");
     varnel::Read_Varnel_Input(d);
-    varnel::Show_Varnel_Job();
+    varnel::Show_Varnel_Job(S);
   });
   std::error_code ec;
   std::filesystem::remove_all(work, ec);

@@ -30,15 +30,17 @@ class VarnelWindow : public tool_tests::Window_Test {
  protected:
   VarnelWindow() : Window_Test("varnel_window_", "varnel.res") {}
   // Runs the program on the script, ended by a close request; the form stays for the checks.
-  static void run(Script s) {
+  void run(Script s) {
     start_script(std::move(s));
-    varnel::Main_Varnel();
+    state_ = {};
+    varnel::Main_Varnel(state_);
     PK::WDialogSelect(102);
   }
   static int cell_state(int grid, int column, int row) {
     return PK::WInfoGridCell(grid, column, row, PK::Grid_Cell_State);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  varnel::Varnel_State state_;  // the last run's
   // The main window's close request, answered No when it asks about unsaved edits.
   static Script& close_dropping(Script& s) {
     return s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
@@ -108,7 +110,7 @@ TEST_F(VarnelWindow, TemplateJobIsCalculatedAsTheLibraryDoesAndPlotted) {
   lib.powfile = "lib.dat";
   varnel::Calc_Powder_Pattern(lib, 1);
   ASSERT_EQ(lib.state, 0);
-  const auto& mine = varnel::Data.pattern;
+  const auto& mine = state_.Data.pattern;
   ASSERT_EQ(mine.npts, lib.pattern.npts);
   ASSERT_GT(mine.npts, 1000);
   for (int i = 0; i < mine.npts; i += 97) EXPECT_NEAR(mine.ycalc[i], lib.pattern.ycalc[i], 1e-9 * (1 + lib.pattern.ycalc[i]));
@@ -225,7 +227,7 @@ TEST_F(VarnelWindow, ShippedExampleOpensAndCalculates) {
   run(Script{}.menu(40002).file(path("nacl.kxf")).menu(40009));
   EXPECT_TRUE(boxes().empty());
   ASSERT_TRUE(fs::exists(dir_ / "nacl_varnel.dat"));
-  const auto& p = varnel::Data.pattern;
+  const auto& p = state_.Data.pattern;
   ASSERT_GT(p.npts, 0);
   int top = 0;
   for (int i = 0; i < p.npts; ++i)
