@@ -360,9 +360,8 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
-  // The tokens are scratch storage of the reader, kept from call to call so that a large file
-  // does not allocate them again; they are not used after the reader returns.
-  static Cif_Tokens tok;
+  // The tokens are the reader's own for this call, so that two reads never share them.
+  Cif_Tokens tok;
   tokenize(Lines, 1, n, tok);
   const auto& t = tok.tokens;
 
