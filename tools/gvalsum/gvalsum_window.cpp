@@ -28,9 +28,9 @@ using front_end::cut;
 using front_end::get_text;
 using front_end::rtrim;
 
-void fail(const std::string& message) {
+void fail(Gvalsum_State& S, const std::string& message) {
   MW::Show_Error_Box(message);
-  Job.check_failed = -1;
+  S.Job.check_failed = -1;
 }
 
 void set_status(const std::string& text) {
@@ -53,162 +53,161 @@ void size_grid(int grid, int count, const std::string& label, int empty_rows) {
 }
 
 // Folder and code of a name chosen in a selector; the chosen folder becomes the current one.
-void take_chosen_name(const std::string& name) {
-  const auto sep = name.rfind(Path_Separator);
+void take_chosen_name(Gvalsum_State& S, const std::string& name) {
+  const auto sep = name.rfind(S.Path_Separator);
   if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
-  Set_Names_From_File(Job, name, Path_Separator);
+  Set_Names_From_File(S.Job, name, S.Path_Separator);
 }
 
 // The form as last read from or written to the job file.
-std::string Saved_Form;
-void remember_form() { Saved_Form = front_end::form_contents(Dlg); }
+void remember_form(Gvalsum_State& S) { S.Saved_Form = front_end::form_contents(Dlg); }
 
 }  // namespace
 
-void Open_Gvalsum_Window() {
+void Open_Gvalsum_Window(Gvalsum_State& S) {
   front_end::open_main_window("Valsum GU-Interface", Dlg, 15, 15);
-  Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
+  S.Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }
 
-void Fill_Gvalsum_Dialog() {
+void Fill_Gvalsum_Dialog(Gvalsum_State& S) {
   PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1002, rtrim(Job.code));
+  PK::WDialogPutString(1002, rtrim(S.Job.code));
   PK::WDialogPutString(1022, PK::IOsDirName());
-  PK::WDialogPutString(1004, rtrim(Job.title));
-  PK::WDialogPutString(1006, rtrim(Job.space_group));
-  PK::WDialogPutString(1012, rtrim(Job.cell));
-  PK::WDialogPutString(1016, Job.tolerance_text);
-  PK::WDialogPutString(1014, Job.dmax_text);
-  PK::WDialogPutCheckBox(1009, Job.distances);
-  PK::WDialogPutCheckBox(1011, Job.restraints);
-  PK::WDialogPutCheckBox(1028, Job.map);
-  PK::WDialogPutInteger(1020, Job.atom_count);
-  if (Job.atom_count != 0) {
-    size_grid(1013, Job.atom_count, "Atom #", 0);
-    for (int i = 0; i < Job.atom_count && i < static_cast<int>(Job.atom_strings.size()); ++i)
-      PK::WGridPutCellString(1013, 1, i + 1, rtrim(Job.atom_strings[i]));
+  PK::WDialogPutString(1004, rtrim(S.Job.title));
+  PK::WDialogPutString(1006, rtrim(S.Job.space_group));
+  PK::WDialogPutString(1012, rtrim(S.Job.cell));
+  PK::WDialogPutString(1016, S.Job.tolerance_text);
+  PK::WDialogPutString(1014, S.Job.dmax_text);
+  PK::WDialogPutCheckBox(1009, S.Job.distances);
+  PK::WDialogPutCheckBox(1011, S.Job.restraints);
+  PK::WDialogPutCheckBox(1028, S.Job.map);
+  PK::WDialogPutInteger(1020, S.Job.atom_count);
+  if (S.Job.atom_count != 0) {
+    size_grid(1013, S.Job.atom_count, "Atom #", 0);
+    for (int i = 0; i < S.Job.atom_count && i < static_cast<int>(S.Job.atom_strings.size()); ++i)
+      PK::WGridPutCellString(1013, 1, i + 1, rtrim(S.Job.atom_strings[i]));
   } else {
     PK::WDialogFieldState(1013, 0);
   }
-  PK::WDialogPutString(1029, rtrim(Job.map_text));
-  PK::WDialogPutInteger(1025, Job.parameter_count);
-  if (Job.parameter_count == 0) {
+  PK::WDialogPutString(1029, rtrim(S.Job.map_text));
+  PK::WDialogPutInteger(1025, S.Job.parameter_count);
+  if (S.Job.parameter_count == 0) {
     PK::WDialogFieldState(1015, 0);
   } else {
-    size_grid(1015, Job.parameter_count, "BVSpar #", 0);
-    for (int j = 0; j < Job.parameter_count && j < static_cast<int>(Job.parameter_strings.size()); ++j)
-      PK::WGridPutCellString(1015, 1, j + 1, rtrim(Job.parameter_strings[j]));
+    size_grid(1015, S.Job.parameter_count, "BVSpar #", 0);
+    for (int j = 0; j < S.Job.parameter_count && j < static_cast<int>(S.Job.parameter_strings.size()); ++j)
+      PK::WGridPutCellString(1015, 1, j + 1, rtrim(S.Job.parameter_strings[j]));
   }
 }
 
-void Read_Gvalsum_Dialog() {
+void Read_Gvalsum_Dialog(Gvalsum_State& S) {
   PK::WDialogSelect(Dlg);
-  Job.check_failed = 0;
-  if (get_text(1002, Job.code, 150)) fail("Codefil is not defined");
-  get_text(1022, Job.working_folder, 150);
-  if (!blank(Job.working_folder)) PK::IOsDirChange(rtrim(Job.working_folder));
-  get_text(1004, Job.title, 80);
-  if (get_text(1006, Job.space_group, 80)) fail("Space Group is not defined");
-  get_text(1012, Job.cell, 130);
-  get_text(1016, Job.tolerance_text, 130);
-  get_text(1014, Job.dmax_text, 130);
-  PK::WDialogGetCheckBox(1009, Job.distances);
-  PK::WDialogGetCheckBox(1011, Job.restraints);
-  PK::WDialogGetCheckBox(1028, Job.map);
-  PK::WDialogGetInteger(1020, Job.atom_count);
-  if (Job.atom_count >= 1) {
-    Job.atom_strings.resize(Job.atom_count);
+  S.Job.check_failed = 0;
+  if (get_text(1002, S.Job.code, 150)) fail(S, "Codefil is not defined");
+  get_text(1022, S.Job.working_folder, 150);
+  if (!blank(S.Job.working_folder)) PK::IOsDirChange(rtrim(S.Job.working_folder));
+  get_text(1004, S.Job.title, 80);
+  if (get_text(1006, S.Job.space_group, 80)) fail(S, "Space Group is not defined");
+  get_text(1012, S.Job.cell, 130);
+  get_text(1016, S.Job.tolerance_text, 130);
+  get_text(1014, S.Job.dmax_text, 130);
+  PK::WDialogGetCheckBox(1009, S.Job.distances);
+  PK::WDialogGetCheckBox(1011, S.Job.restraints);
+  PK::WDialogGetCheckBox(1028, S.Job.map);
+  PK::WDialogGetInteger(1020, S.Job.atom_count);
+  if (S.Job.atom_count >= 1) {
+    S.Job.atom_strings.resize(S.Job.atom_count);
     PK::InfoError(1);
-    for (int i = 0; i < Job.atom_count; ++i) {
+    for (int i = 0; i < S.Job.atom_count; ++i) {
       std::string v;
       PK::WGridGetCellString(1013, 1, i + 1, v);
-      Job.atom_strings[i] = cut(v, 130);
+      S.Job.atom_strings[i] = cut(v, 130);
     }
-    if (PK::InfoError(1) != 0) fail("Maybe some cells on Atoms information are not defined");
+    if (PK::InfoError(1) != 0) fail(S, "Maybe some cells on Atoms information are not defined");
   }
-  get_text(1029, Job.map_text, 130);
-  PK::WDialogGetInteger(1025, Job.parameter_count);
-  if (Job.parameter_count >= 1) {
-    Job.parameters_given = 1;
-    Job.parameter_strings.resize(Job.parameter_count);
+  get_text(1029, S.Job.map_text, 130);
+  PK::WDialogGetInteger(1025, S.Job.parameter_count);
+  if (S.Job.parameter_count >= 1) {
+    S.Job.parameters_given = 1;
+    S.Job.parameter_strings.resize(S.Job.parameter_count);
     PK::InfoError(1);
-    for (int j = 0; j < Job.parameter_count; ++j) {
+    for (int j = 0; j < S.Job.parameter_count; ++j) {
       std::string v;
       PK::WGridGetCellString(1015, 1, j + 1, v);
-      Job.parameter_strings[j] = cut(v, 80);
+      S.Job.parameter_strings[j] = cut(v, 80);
     }
-    if (PK::InfoError(1) != 0) fail("Maybe some cells on BVS parameters are not defined");
+    if (PK::InfoError(1) != 0) fail(S, "Maybe some cells on BVS parameters are not defined");
   }
 }
 
-void Gvalsum_Count_Changed(int field) {
+void Gvalsum_Count_Changed(Gvalsum_State& S, int field) {
   PK::WDialogSelect(Dlg);
   if (field == 1020) {
     int n = 0;
     PK::WDialogGetInteger(1020, n);
-    if (n != 0) Job.atom_strings.resize(n);
+    if (n != 0) S.Job.atom_strings.resize(n);
     size_grid(1013, n, "Atom #", 3);
   } else if (field == 1025) {
     int n = 0;
     PK::WDialogGetInteger(1025, n);
-    if (n != 0) Job.parameter_strings.resize(n);
+    if (n != 0) S.Job.parameter_strings.resize(n);
     size_grid(1015, n, "BVSpar #", 2);
   }
 }
 
-void Browse_Gvalsum_Folder() {
-  Job.working_folder.clear();
+void Browse_Gvalsum_Folder(Gvalsum_State& S) {
+  S.Job.working_folder.clear();
   std::string folder = PK::IOsDirName();
   PK::WSelectDir(72, folder, "Select Working Directory");
   if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
     PK::IOsDirChange(folder);
-    Job.working_folder = cut(folder, 150);
+    S.Job.working_folder = cut(folder, 150);
   }
   PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1022, rtrim(Job.working_folder));
+  PK::WDialogPutString(1022, rtrim(S.Job.working_folder));
 }
 
-void Select_Valsum_Kxf() {
+void Select_Valsum_Kxf(Gvalsum_State& S) {
   std::string name;
   PK::WSelectFile("Valsum Input File|*.kxf|", 10, name, "Valsum GU-Interface");
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(name);
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(S, name);
 }
 
-void Read_Valsum_Kxf() {
-  if (blank(Job.file_path)) return;
-  const std::string msg = Read_Valsum_Kxf(Job);
+void Read_Valsum_Kxf(Gvalsum_State& S) {
+  if (blank(S.Job.file_path)) return;
+  const std::string msg = Read_Valsum_Kxf(S.Job);
   if (!msg.empty()) MW::Show_Error_Box(msg);
   if (msg == "Operation Cancelled: File does not exist") return;
-  Fill_Gvalsum_Dialog();
-  remember_form();
+  Fill_Gvalsum_Dialog(S);
+  remember_form(S);
 }
 
-void Write_Valsum_Kxf_As() {
+void Write_Valsum_Kxf_As(Gvalsum_State& S) {
   std::string name;
   PK::WSelectFile("Valsum Input File|*.kxf|", 11, name, "Valsum GU-Interface", true);
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(name);
-  const std::string msg = Write_Valsum_Kxf(Job);
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(S, name);
+  const std::string msg = Write_Valsum_Kxf(S.Job);
   if (!msg.empty()) MW::Show_Error_Box(msg);
-  Fill_Gvalsum_Dialog();
-  if (msg.empty()) remember_form();
+  Fill_Gvalsum_Dialog(S);
+  if (msg.empty()) remember_form(S);
 }
 
-void Import_CIF_To_Kxf() {
+void Import_CIF_To_Kxf(Gvalsum_State& S) {
   std::string name;
   PK::WSelectFile("Valsum Input File|*.cif|", 10, name, "Valsum GU-Interface");
   if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) {
-    Job.code.clear();
+    S.Job.code.clear();
     return;
   }
-  const auto sep = name.rfind(Path_Separator);
+  const auto sep = name.rfind(S.Path_Separator);
   if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
   const std::string bare = sep == std::string::npos ? name : name.substr(sep + 1);
-  const std::string msg = Import_CIF_To_Kxf(Job, bare);
+  const std::string msg = Import_CIF_To_Kxf(S.Job, bare);
   if (!msg.empty()) MW::Show_Error_Box(msg);
 }
 
-void View_Valsum_File(const std::string& extension, const std::optional<std::string>& name) {
-  std::string file = name ? *name : cut(rtrim(Job.code) + "." + rtrim(extension), 80);
+void View_Valsum_File(Gvalsum_State& S, const std::string& extension, const std::optional<std::string>& name) {
+  std::string file = name ? *name : cut(rtrim(S.Job.code) + "." + rtrim(extension), 80);
   if (!platform::file_exists(file)) {
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
@@ -216,11 +215,11 @@ void View_Valsum_File(const std::string& extension, const std::optional<std::str
   front_end::show_text_file(file, "Valsum Text Editor", Dlg, Editor_Lock);
 }
 
-void Run_Valsum(const std::string& program) {
+void Run_Valsum(Gvalsum_State& S, const std::string& program) {
   set_status("Valsum Program is running...");
   PK::WDialogLoad(Running_Dlg);
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
-  const std::string why = Run_Valsum(Job, program);
+  const std::string why = Run_Valsum(S.Job, program);
   PK::WDialogUnload(Running_Dlg);
   PK::WDialogSelect(Dlg);
   set_status("");
@@ -228,97 +227,99 @@ void Run_Valsum(const std::string& program) {
   if (!why.empty()) MW::Show_Error_Box(why);
 }
 
-void Open_Gvalsum_Help() {
-  front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "valsum.chm", "Valsum.html");
+void Open_Gvalsum_Help(Gvalsum_State& S) {
+  front_end::open_help_file(S.Suite_Folder, S.Path_Separator, S.System_Tag == "WIND", "valsum.chm", "Valsum.html");
 }
 
 namespace {
 
 // Writes the job into its file; false, told, when it is not written.
-bool Save_Valsum_Kxf() {
-  const std::string msg = Write_Valsum_Kxf(Job);
+bool Save_Valsum_Kxf(Gvalsum_State& S) {
+  const std::string msg = Write_Valsum_Kxf(S.Job);
   if (msg.empty()) {
-    remember_form();
+    remember_form(S);
     return true;
   }
   MW::Show_Error_Box(msg);
   return false;
 }
 
-const front_end::Job_Menu Gvalsum_Menu{
-    .new_job =
-        [] {
-          Reset_Gvalsum_Job(Job);
-          Fill_Gvalsum_Dialog();
-          remember_form();
-        },
-    .open_job =
-        [] {
-          Reset_Gvalsum_Job(Job);
-          Select_Valsum_Kxf();
-          if (!blank(Job.code)) Read_Valsum_Kxf();
-        },
-    .read_form =
-        [] {
-          Read_Gvalsum_Dialog();
-          return Job.check_failed == 0;
-        },
-    .save = Save_Valsum_Kxf,
-    .save_as = Write_Valsum_Kxf_As,
-    .run =
-        [] {
-          Run_Valsum("valsum");
-          View_Valsum_File("bvs");
-        },
-    .after_run = [] { Read_Valsum_Kxf(); },
-    .view_listing = [] { View_Valsum_File("bvs"); },
-    .view_other = [] { View_Valsum_File("tpcr", std::string("KSX_Restraints.tpcr")); },
-    .view_job_file = [] { View_Valsum_File("kxf"); },
-    .help = Open_Gvalsum_Help,
-};
+front_end::Job_Menu gvalsum_menu(Gvalsum_State& S) {
+  return {
+      .new_job =
+          [&S] {
+            Reset_Gvalsum_Job(S.Job);
+            Fill_Gvalsum_Dialog(S);
+            remember_form(S);
+          },
+      .open_job =
+          [&S] {
+            Reset_Gvalsum_Job(S.Job);
+            Select_Valsum_Kxf(S);
+            if (!blank(S.Job.code)) Read_Valsum_Kxf(S);
+          },
+      .read_form =
+          [&S] {
+            Read_Gvalsum_Dialog(S);
+            return S.Job.check_failed == 0;
+          },
+      .save = [&S] { return Save_Valsum_Kxf(S); },
+      .save_as = [&S] { Write_Valsum_Kxf_As(S); },
+      .run =
+          [&S] {
+            Run_Valsum(S, "valsum");
+            View_Valsum_File(S, "bvs");
+          },
+      .after_run = [&S] { Read_Valsum_Kxf(S); },
+      .view_listing = [&S] { View_Valsum_File(S, "bvs"); },
+      .view_other = [&S] { View_Valsum_File(S, "tpcr", std::string("KSX_Restraints.tpcr")); },
+      .view_job_file = [&S] { View_Valsum_File(S, "kxf"); },
+      .help = [&S] { Open_Gvalsum_Help(S); },
+  };
+}
 
 // Edits not saved are asked about before the window closes: Yes saves them (the window closes
 // once they are written), No drops them, Cancel keeps the window.
-bool may_close() {
-  const std::string name = blank(Job.code) ? std::string("the new job file") : rtrim(Job.code) + ".kxf";
-  return front_end::may_close_edited(front_end::form_contents(Dlg) != Saved_Form, name, [] {
-    front_end::job_menu_command(Gvalsum_Menu, 40008);
-    return front_end::form_contents(Dlg) == Saved_Form;
+bool may_close(Gvalsum_State& S) {
+  const std::string name = blank(S.Job.code) ? std::string("the new job file") : rtrim(S.Job.code) + ".kxf";
+  return front_end::may_close_edited(front_end::form_contents(Dlg) != S.Saved_Form, name, [&S] {
+    front_end::job_menu_command(gvalsum_menu(S), 40008);
+    return front_end::form_contents(Dlg) == S.Saved_Form;
   });
 }
 
 }  // namespace
 
-bool Gvalsum_Command(int id) {
+bool Gvalsum_Command(Gvalsum_State& S, int id) {
   switch (id) {
     case 40013:
-      Reset_Gvalsum_Job(Job);
-      Import_CIF_To_Kxf();
-      if (!blank(Job.code)) Read_Valsum_Kxf();
+      Reset_Gvalsum_Job(S.Job);
+      Import_CIF_To_Kxf(S);
+      if (!blank(S.Job.code)) Read_Valsum_Kxf(S);
       return true;
     case 40014:
-      View_Valsum_File("bvs", rtrim(Job.code) + "_sum.bvs");
+      View_Valsum_File(S, "bvs", rtrim(S.Job.code) + "_sum.bvs");
       return true;
     default:
-      return front_end::job_menu_command(Gvalsum_Menu, id);
+      return front_end::job_menu_command(gvalsum_menu(S), id);
   }
 }
 
 int Main_Gvalsum(const std::vector<std::string>& args) {
+  Gvalsum_State S;
   const platform::OS_Info os = platform::os_info();
-  System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
-  Path_Separator = os.separator;
-  Job = Gvalsum_Job{};
-  if (!args.empty()) Get_Gvalsum_Argument(Job, args[0], Path_Separator);
-  Open_Gvalsum_Window();
-  Read_Valsum_Kxf();
-  remember_form();
-  front_end::run_event_loop([](int type, int value, int value2) {
-    if (type == platform::Event_Menu) return Gvalsum_Command(value);
-    if (type == platform::Event_Push_Button) Browse_Gvalsum_Folder();
-    else if (type == platform::Event_Field_Changed) Gvalsum_Count_Changed(value2);
+  S.System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+  S.Path_Separator = os.separator;
+  if (!args.empty()) Get_Gvalsum_Argument(S.Job, args[0], S.Path_Separator);
+  Open_Gvalsum_Window(S);
+  Read_Valsum_Kxf(S);
+  remember_form(S);
+  front_end::run_event_loop([&S](int type, int value, int value2) {
+    if (type == platform::Event_Menu) return Gvalsum_Command(S, value);
+    if (type == platform::Event_Push_Button) Browse_Gvalsum_Folder(S);
+    else if (type == platform::Event_Field_Changed) Gvalsum_Count_Changed(S, value2);
     return true;
-  }, may_close);
+  }, [&S] { return may_close(S); });
   return 0;
 }
 

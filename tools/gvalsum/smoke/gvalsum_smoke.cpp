@@ -6,16 +6,17 @@
 
 int main(int argc, char** argv) {
   const int shot = front_end::save_dialog_screenshot(argc, argv, "gvalsum", 101, "gvalsum_dialog.png", [] {
-    gvalsum::Open_Gvalsum_Window();
-    gvalsum::Job.code = "fluorite";
-    gvalsum::Job.title = "Fluorite CaF2";
-    gvalsum::Job.space_group = "F m -3 m";
-    gvalsum::Job.cell = "5.4625 5.4625 5.4625 90 90 90";
-    gvalsum::Job.distances = 1;
-    gvalsum::Job.atom_count = 2;
-    gvalsum::Job.atom_strings = {"Ca1   Ca2+    0.00   0.00   0.00   0.50  0.0208333",
+    gvalsum::Gvalsum_State S;
+    gvalsum::Open_Gvalsum_Window(S);
+    S.Job.code = "fluorite";
+    S.Job.title = "Fluorite CaF2";
+    S.Job.space_group = "F m -3 m";
+    S.Job.cell = "5.4625 5.4625 5.4625 90 90 90";
+    S.Job.distances = 1;
+    S.Job.atom_count = 2;
+    S.Job.atom_strings = {"Ca1   Ca2+    0.00   0.00   0.00   0.50  0.0208333",
                                  "F1    F1-     0.25   0.25   0.25   0.70  0.0416667"};
-    gvalsum::Fill_Gvalsum_Dialog();
+    gvalsum::Fill_Gvalsum_Dialog(S);
   });
   if (shot != 0) return shot;
   // The example's cell shows whole, without scrolling.
