@@ -1,6 +1,8 @@
 // Services shared by the editor's dialogs.
 #include "scribon/dialog_support.h"
 
+#include <filesystem>
+
 #include "platform/core/dialogs.h"
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
@@ -29,7 +31,19 @@ void info_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
 }
 
-void help(const Scribon_State& S, const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(S.Editor_State.Help_Dir) + page); }
+void help(const Scribon_State& S, const std::string& page) {
+  // The help folder lies in the suite's folder: with no folder named, no file can be looked up
+  // (a lookup from the root folder would name a file that was never meant).
+  if (fixfmt::trimmed(S.Editor_State.Suite_Dir).empty()) {
+    error_box("The help file scribon_htman" + std::string(1, S.Editor_State.Dir_Sep) + page +
+              " is looked for in the suite's folder, which the variable TAVREL names: TAVREL is not set.");
+    return;
+  }
+  // A missing file is named with its whole path.
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(fixfmt::trimmed(S.Editor_State.Help_Dir) + page, ec);
+  pull_kit::WHelpFile(ec ? fixfmt::trimmed(S.Editor_State.Help_Dir) + page : file.lexically_normal().string());
+}
 
 void error_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");

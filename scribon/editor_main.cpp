@@ -10,6 +10,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/dialog_info.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "scribon/imports.h"
@@ -182,7 +183,7 @@ void Push_Button(int button) {
       Update_Status_Bar(S);
       break;
     case Btn_Help:
-      pull_kit::WHelpFile(S.Editor_State.Help_Dir + "dialog_main.htm");
+      dialog_support::help(S, "dialog_main.htm");
       break;
     default: return;
   }
@@ -245,7 +246,7 @@ bool Menu_Command(int command) {
       Irf_Template_Dialog(S);
       select_main_dialog();
       break;
-    case Cmd::Manual: pull_kit::WHelpFile(S.Editor_State.Help_Dir + "index.htm"); break;
+    case Cmd::Manual: dialog_support::help(S, "index.htm"); break;
     case Cmd::About:
       Show_About();
       select_main_dialog();

@@ -6,6 +6,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
 #include "scribon/scribon_state.h"
@@ -339,7 +340,7 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
       switch (m.value) {
         case Btn_Ok: open = !accept(S, imported, shown); break;
         case Btn_Cancel: open = false; break;
-        case Btn_Help_Page: pull_kit::WHelpFile(S.Editor_State.Help_Dir + "dialog_template.htm"); break;
+        case Btn_Help_Page: dialog_support::help(S, "dialog_template.htm"); break;
         case Btn_Browse: browse_irf(S); break;
         case Btn_Shelx: case Btn_Cif: case Btn_Ascii:
           if (m.value == Btn_Shelx) Select_Shelx_File(S);

@@ -449,3 +449,36 @@ TEST(EditorRun, TheExternalEditorGetsTheFile) {
   EXPECT_NE(box_texts()[0].find("Re-load PCR File?"), std::string::npos);
   EXPECT_EQ(tavrel::job::Job().Control.Title, "Retitled in the editor");
 }
+
+// The manual and the help pages are looked up in the suite's folder: without one the box says
+// which variable is not set, a missing file is named with its whole path, a file that is there
+// is shown. A run file that does not exist is named instead of an empty viewer.
+TEST(EditorShell, ManualAndViewerNameTheFileThatIsMissing) {
+  const fs::path dir = scratch("manual");
+  editor_test_support::copy_example(dir);
+  const fs::path index = dir / "suite" / "scribon_htman" / "index.htm";
+  {
+    Session s(dir, platform::Script{}.box().box().box());
+    Start_Editor(Scribon(), {"pbso4"});
+    ASSERT_EQ(box_texts(), std::vector<std::string>{});
+    Menu_Command(Cmd::Manual);
+    Scribon().Editor_State.Suite_Dir = "suite";
+    Scribon().Editor_State.Help_Dir = "suite/scribon_htman/";
+    Menu_Command(Cmd::Manual);
+    write_file(index, "<html></html>\n");
+    Menu_Command(Cmd::Manual);
+    const std::size_t windows = platform::Scripted.of("window").size();
+    Menu_Command(Cmd::View_Out);
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{
+                               "The help file scribon_htman/index.htm is looked for in the suite's folder, which the "
+                               "variable TAVREL names: TAVREL is not set.",
+                               "The help file " + index.string() + " was not found.",
+                               " => The file " + (dir / "pbso4.out").string() + " does not exist"}));
+    const auto help = platform::Scripted.of("help");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].detail, index.string());
+    EXPECT_EQ(platform::Scripted.of("window").size(), windows);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  fs::remove_all(dir);
+}
