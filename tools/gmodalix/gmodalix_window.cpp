@@ -23,9 +23,9 @@ using front_end::cut;
 using front_end::get_text;
 using front_end::rtrim;
 
-void fail(const std::string& message) {
+void fail(Gmodalix_State& S, const std::string& message) {
   MW::Show_Error_Box(message);
-  Job.check_failed = -1;
+  S.Job.check_failed = -1;
 }
 
 void label_rows(int count) {
@@ -33,67 +33,67 @@ void label_rows(int count) {
   for (int i = 1; i <= count; ++i) PK::WGridLabelRow(1013, i, "Atom #" + std::to_string(i));
 }
 
-void set_names(const std::string& name) {
+void set_names(Gmodalix_State& S, const std::string& name) {
   const auto dot = file_names::last_dot(name);
-  Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
-  const auto sep = Job.file_path.rfind(Path_Separator);
-  Job.code = sep == std::string::npos ? Job.file_path : Job.file_path.substr(sep + 1);
+  S.Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
+  const auto sep = S.Job.file_path.rfind(S.Path_Separator);
+  S.Job.code = sep == std::string::npos ? S.Job.file_path : S.Job.file_path.substr(sep + 1);
 }
 
 // The folder of a name chosen in a selector becomes the current one.
-void follow_folder(const std::string& name) {
-  const auto sep = name.rfind(Path_Separator);
+void follow_folder(Gmodalix_State& S, const std::string& name) {
+  const auto sep = name.rfind(S.Path_Separator);
   if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
 }
 
 }  // namespace
 
-void Get_Gmodalix_Argument(const std::string& argument) {
-  Job.argument = cut(argument, 250);
-  Job.file_path.clear();
-  Job.code.clear();
+void Get_Gmodalix_Argument(Gmodalix_State& S, const std::string& argument) {
+  S.Job.argument = cut(argument, 250);
+  S.Job.file_path.clear();
+  S.Job.code.clear();
   // The first "." of the file's own name: a dotted folder name does not cut the path.
-  const auto dot = file_names::first_dot(Job.argument);
+  const auto dot = file_names::first_dot(S.Job.argument);
   if (dot == std::string::npos) return;
-  Job.file_path = Job.argument.substr(0, dot);
-  const auto sep = Job.file_path.rfind(Path_Separator);
-  Job.code = sep == std::string::npos ? Job.file_path : Job.file_path.substr(sep + 1);
+  S.Job.file_path = S.Job.argument.substr(0, dot);
+  const auto sep = S.Job.file_path.rfind(S.Path_Separator);
+  S.Job.code = sep == std::string::npos ? S.Job.file_path : S.Job.file_path.substr(sep + 1);
 }
 
-void Open_Gmodalix_Window() {
+void Open_Gmodalix_Window(Gmodalix_State& S) {
   front_end::open_main_window("Modalix Gui Interface", Dlg, 15, 15);
   PK::WGridLabelRow(1007, 1, "K-Vector");
-  Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
+  S.Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }
 
-void Reset_Gmodalix_Job() {
-  const int sublattices = Job.sublattices;
-  const std::string argument = Job.argument;
-  Job = Gmodalix_Job{};
-  Job.argument = argument;
-  Job.sublattices = sublattices;
+void Reset_Gmodalix_Job(Gmodalix_State& S) {
+  const int sublattices = S.Job.sublattices;
+  const std::string argument = S.Job.argument;
+  S.Job = Gmodalix_Job{};
+  S.Job.argument = argument;
+  S.Job.sublattices = sublattices;
 }
 
-void Fill_Gmodalix_Dialog() {
+void Fill_Gmodalix_Dialog(Gmodalix_State& S) {
   PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1002, rtrim(Job.code));
+  PK::WDialogPutString(1002, rtrim(S.Job.code));
   PK::WDialogPutString(1022, PK::IOsDirName());
-  PK::WDialogPutString(1004, rtrim(Job.title));
-  PK::WDialogPutString(1006, rtrim(Job.space_group));
-  for (int c = 0; c < 3; ++c) PK::WGridPutCellReal(1007, c + 1, 1, Job.kvec[c], Real_Format);
-  PK::WDialogPutString(1012, rtrim(Job.zone_label));
-  PK::WDialogPutRadioButton(Job.polar == 1 ? 1015 : 1016);
-  PK::WDialogPutInteger(1020, Job.atom_count);
-  PK::WDialogPutCheckBox(1017, Job.in_unit_cell);
-  PK::WDialogPutCheckBox(1025, Job.sublattices);
-  if (Job.atom_count == 0) {
+  PK::WDialogPutString(1004, rtrim(S.Job.title));
+  PK::WDialogPutString(1006, rtrim(S.Job.space_group));
+  for (int c = 0; c < 3; ++c) PK::WGridPutCellReal(1007, c + 1, 1, S.Job.kvec[c], Real_Format);
+  PK::WDialogPutString(1012, rtrim(S.Job.zone_label));
+  PK::WDialogPutRadioButton(S.Job.polar == 1 ? 1015 : 1016);
+  PK::WDialogPutInteger(1020, S.Job.atom_count);
+  PK::WDialogPutCheckBox(1017, S.Job.in_unit_cell);
+  PK::WDialogPutCheckBox(1025, S.Job.sublattices);
+  if (S.Job.atom_count == 0) {
     PK::WDialogFieldState(1013, 0);
     return;
   }
   PK::WDialogFieldState(1013, 1);
-  label_rows(Job.atom_count);
-  for (int i = 0; i < Job.atom_count; ++i) {
-    const Gmodalix_Atom& a = Job.atoms[i];
+  label_rows(S.Job.atom_count);
+  for (int i = 0; i < S.Job.atom_count; ++i) {
+    const Gmodalix_Atom& a = S.Job.atoms[i];
     PK::WGridPutCellString(1013, 1, i + 1, rtrim(a.label));
     PK::WGridPutCellReal(1013, 2, i + 1, a.x, Real_Format);
     PK::WGridPutCellReal(1013, 3, i + 1, a.y, Real_Format);
@@ -101,29 +101,29 @@ void Fill_Gmodalix_Dialog() {
   }
 }
 
-void Read_Gmodalix_Dialog() {
+void Read_Gmodalix_Dialog(Gmodalix_State& S) {
   PK::WDialogSelect(Dlg);
-  Job.check_failed = 0;
-  if (get_text(1002, Job.code, 150)) fail("Codefil isn't defined");
-  get_text(1022, Job.working_folder, 150);
-  if (!blank(Job.working_folder)) PK::IOsDirChange(rtrim(Job.working_folder));
-  get_text(1004, Job.title, 80);
-  if (get_text(1006, Job.space_group, 80)) fail("Space Group isn't defined");
+  S.Job.check_failed = 0;
+  if (get_text(1002, S.Job.code, 150)) fail(S, "Codefil isn't defined");
+  get_text(1022, S.Job.working_folder, 150);
+  if (!blank(S.Job.working_folder)) PK::IOsDirChange(rtrim(S.Job.working_folder));
+  get_text(1004, S.Job.title, 80);
+  if (get_text(1006, S.Job.space_group, 80)) fail(S, "Space Group isn't defined");
   PK::InfoError(1);
-  for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1007, c + 1, 1, Job.kvec[c]);
-  if (PK::InfoError(1) != 0) fail("K-Vector isn't defined");
-  if (get_text(1012, Job.zone_label, 2)) fail("Brillouin zone isn't defined");
+  for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1007, c + 1, 1, S.Job.kvec[c]);
+  if (PK::InfoError(1) != 0) fail(S, "K-Vector isn't defined");
+  if (get_text(1012, S.Job.zone_label, 2)) fail(S, "Brillouin zone isn't defined");
   int which = 1;
   PK::WDialogGetRadioButton(1015, which);
-  Job.polar = which == 1 ? 1 : 0;
-  PK::WDialogGetCheckBox(1017, Job.in_unit_cell);
-  PK::WDialogGetCheckBox(1025, Job.sublattices);
-  PK::WDialogGetInteger(1020, Job.atom_count);
-  Job.atom_count = std::clamp(Job.atom_count, 0, 10);
-  if (Job.atom_count < 1) return;
+  S.Job.polar = which == 1 ? 1 : 0;
+  PK::WDialogGetCheckBox(1017, S.Job.in_unit_cell);
+  PK::WDialogGetCheckBox(1025, S.Job.sublattices);
+  PK::WDialogGetInteger(1020, S.Job.atom_count);
+  S.Job.atom_count = std::clamp(S.Job.atom_count, 0, 10);
+  if (S.Job.atom_count < 1) return;
   PK::InfoError(1);
-  for (int i = 0; i < Job.atom_count; ++i) {
-    Gmodalix_Atom& a = Job.atoms[i];
+  for (int i = 0; i < S.Job.atom_count; ++i) {
+    Gmodalix_Atom& a = S.Job.atoms[i];
     std::string label;
     PK::WGridGetCellString(1013, 1, i + 1, label);
     a.label = cut(label, 4);
@@ -131,7 +131,7 @@ void Read_Gmodalix_Dialog() {
     PK::WGridGetCellReal(1013, 3, i + 1, a.y);
     PK::WGridGetCellReal(1013, 4, i + 1, a.z);
   }
-  if (PK::InfoError(1) != 0) fail("Maybe some cells on Atoms informations aren't defined");
+  if (PK::InfoError(1) != 0) fail(S, "Maybe some cells on Atoms informations aren't defined");
 }
 
 void Gmodalix_Count_Changed(int field) {
@@ -148,124 +148,131 @@ void Gmodalix_Count_Changed(int field) {
   label_rows(n);
 }
 
-void Browse_Gmodalix_Folder() {
-  std::string folder = blank(Job.working_folder) ? PK::IOsDirName() : rtrim(Job.working_folder);
+void Browse_Gmodalix_Folder(Gmodalix_State& S) {
+  std::string folder = blank(S.Job.working_folder) ? PK::IOsDirName() : rtrim(S.Job.working_folder);
   PK::WSelectDir(72, folder, "Select Working Directory");
   if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
     PK::IOsDirChange(folder);
-    Job.working_folder = cut(folder, 150);
+    S.Job.working_folder = cut(folder, 150);
   }
   PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1022, rtrim(Job.working_folder));
+  PK::WDialogPutString(1022, rtrim(S.Job.working_folder));
 }
 
-void Select_Modalix_Smb() {
+void Select_Modalix_Smb(Gmodalix_State& S) {
   std::string name;
   PK::WSelectFile("Modalix Input File|*.smb|", 10, name, "Modalix Gui Interface");
   if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) return;
-  follow_folder(name);
-  set_names(name);
+  follow_folder(S, name);
+  set_names(S, name);
 }
 
-void Read_Modalix_Smb() {
-  if (blank(Job.file_path)) return;
-  const std::string msg = Read_Modalix_Smb(Job);
+void Read_Modalix_Smb(Gmodalix_State& S) {
+  if (blank(S.Job.file_path)) return;
+  const std::string msg = Read_Modalix_Smb(S.Job);
   if (!msg.empty()) {
     MW::Show_Error_Box(msg);
     return;
   }
-  Fill_Gmodalix_Dialog();
+  Fill_Gmodalix_Dialog(S);
 }
 
-void Write_Modalix_Smb_As() {
+void Write_Modalix_Smb_As(Gmodalix_State& S) {
   std::string name;
   PK::WSelectFile("Modalix Input File|*.smb|", 11, name, "Modalix Gui Interface", true);
   if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
-    follow_folder(name);
+    follow_folder(S, name);
     const auto dot = file_names::last_dot(name);
-    Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
+    S.Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
   }
-  Job.code = Job.file_path;
-  const std::string msg = Write_Modalix_Smb(Job);
+  S.Job.code = S.Job.file_path;
+  const std::string msg = Write_Modalix_Smb(S.Job);
   if (!msg.empty()) MW::Show_Error_Box(msg);
 }
 
-void View_Modalix_File(const std::string& extension) {
-  const std::string file = cut(rtrim(Job.code) + "." + rtrim(extension), 80);
+void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
+  const std::string file = cut(rtrim(S.Job.code) + "." + rtrim(extension), 80);
   // A file that does not exist opens the editor empty, under its name.
   front_end::show_text_file(file, "Modalix Text Editor", Dlg);
 }
 
-void Run_Modalix(const std::string& program) {
-  const std::string why = Run_Modalix(Job, program);
+void Run_Modalix(Gmodalix_State& S, const std::string& program) {
+  const std::string why = Run_Modalix(S.Job, program);
   // The exit code is not looked at; a program that cannot be started at all is told.
   if (!why.empty()) MW::Show_Error_Box(why);
 }
 
-void Open_Gmodalix_Help() {
-  front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "modalix.chm", "modalix.html");
+void Open_Gmodalix_Help(Gmodalix_State& S) {
+  front_end::open_help_file(S.Suite_Folder, S.Path_Separator, S.System_Tag == "WIND", "modalix.chm", "modalix.html");
 }
 
 namespace {
 
 // Writes the job into its file; false, told, when it is not written.
-bool Save_Modalix_Smb() {
-  const std::string msg = Write_Modalix_Smb(Job);
+bool Save_Modalix_Smb(Gmodalix_State& S) {
+  const std::string msg = Write_Modalix_Smb(S.Job);
   if (msg.empty()) return true;
   MW::Show_Error_Box(msg);
   return false;
 }
 
-const front_end::Job_Menu Gmodalix_Menu{
-    .new_job =
-        [] {
-          Reset_Gmodalix_Job();
-          Fill_Gmodalix_Dialog();
-        },
-    .open_job =
-        [] {
-          Reset_Gmodalix_Job();
-          Select_Modalix_Smb();
-          Read_Modalix_Smb();
-        },
-    .read_form =
-        [] {
-          Read_Gmodalix_Dialog();
-          return Job.check_failed == 0;
-        },
-    .save = Save_Modalix_Smb,
-    .save_as = Write_Modalix_Smb_As,
-    .run =
-        [] {
-          Run_Modalix("modalix");
-          View_Modalix_File("bsr");
-        },
-    .after_run = {},
-    .view_listing = [] { View_Modalix_File("bsr"); },
-    .view_other = [] { View_Modalix_File("tv"); },
-    .view_job_file = [] { View_Modalix_File("smb"); },
-    .help = Open_Gmodalix_Help,
-};
+front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
+  return {
+      .new_job =
+          [&S] {
+            Reset_Gmodalix_Job(S);
+            Fill_Gmodalix_Dialog(S);
+          },
+      .open_job =
+          [&S] {
+            Reset_Gmodalix_Job(S);
+            Select_Modalix_Smb(S);
+            Read_Modalix_Smb(S);
+          },
+      .read_form =
+          [&S] {
+            Read_Gmodalix_Dialog(S);
+            return S.Job.check_failed == 0;
+          },
+      .save = [&S] { return Save_Modalix_Smb(S); },
+      .save_as = [&S] { Write_Modalix_Smb_As(S); },
+      .run =
+          [&S] {
+            Run_Modalix(S, "modalix");
+            View_Modalix_File(S, "bsr");
+          },
+      .after_run = {},
+      .view_listing = [&S] { View_Modalix_File(S, "bsr"); },
+      .view_other = [&S] { View_Modalix_File(S, "tv"); },
+      .view_job_file = [&S] { View_Modalix_File(S, "smb"); },
+      .help = [&S] { Open_Gmodalix_Help(S); },
+  };
+}
 
 }  // namespace
 
-bool Gmodalix_Command(int id) { return front_end::job_menu_command(Gmodalix_Menu, id); }
+bool Gmodalix_Command(Gmodalix_State& S, int id) { return front_end::job_menu_command(gmodalix_menu(S), id); }
 
-int Main_Gmodalix(const std::vector<std::string>& args) {
+int Main_Gmodalix(Gmodalix_State& S, const std::vector<std::string>& args) {
   const platform::OS_Info os = platform::os_info();
-  System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
-  Path_Separator = os.separator;
-  Job = Gmodalix_Job{};
-  if (!args.empty()) Get_Gmodalix_Argument(args[0]);
-  Open_Gmodalix_Window();
-  Read_Modalix_Smb();
-  front_end::run_event_loop([](int type, int value, int value2) {
-    if (type == platform::Event_Menu) return Gmodalix_Command(value);
-    if (type == platform::Event_Push_Button) Browse_Gmodalix_Folder();
+  S.System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+  S.Path_Separator = os.separator;
+  S.Job = Gmodalix_Job{};
+  if (!args.empty()) Get_Gmodalix_Argument(S, args[0]);
+  Open_Gmodalix_Window(S);
+  Read_Modalix_Smb(S);
+  front_end::run_event_loop([&S](int type, int value, int value2) {
+    if (type == platform::Event_Menu) return Gmodalix_Command(S, value);
+    if (type == platform::Event_Push_Button) Browse_Gmodalix_Folder(S);
     else if (type == platform::Event_Field_Changed) Gmodalix_Count_Changed(value2);
     return true;
   });
   return 0;
+}
+
+int Main_Gmodalix(const std::vector<std::string>& args) {
+  Gmodalix_State S;
+  return Main_Gmodalix(S, args);
 }
 
 }  // namespace gmodalix

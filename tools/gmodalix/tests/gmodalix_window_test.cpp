@@ -28,12 +28,13 @@ class GmodalixWindow : public tool_tests::Window_Test {
     Window_Test::SetUp();
     unsetenv("TAVREL");
   }
-  static void run(Script s, std::vector<std::string> args = {}, bool processes = false) {
+  void run(Script s, std::vector<std::string> args = {}, bool processes = false) {
     start_script(std::move(s), processes);
-    gmodalix::Job = {};
-    gmodalix::Main_Gmodalix(args);
+    state_ = {};
+    gmodalix::Main_Gmodalix(state_, args);
     PK::WDialogSelect(101);
   }
+  gmodalix::Gmodalix_State state_;  // the last run's
   // The job of the example typed into the dialog.
   static Script typed(const std::string& code) {
     Script s;
@@ -148,7 +149,7 @@ TEST_F(GmodalixWindow, SaveAsWritesUnderTheChosenPath) {
   EXPECT_TRUE(of("box").empty());
   EXPECT_TRUE(fs::exists(dir_ / "sub" / "chosen.smb"));
   EXPECT_EQ(text(1002), "typed");
-  EXPECT_EQ(gmodalix::Job.code, (dir_ / "sub" / "chosen").string());
+  EXPECT_EQ(state_.Job.code, (dir_ / "sub" / "chosen").string());
 }
 
 }  // namespace
