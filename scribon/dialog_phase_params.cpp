@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,42 @@ int read_count(int field, int high) { return std::clamp(dialog_support::get_int(
 void back_to_hub(int dialog) {
   pull_kit::WDialogUnload(dialog);
   pull_kit::WDialogSelect(104);
+}
+
+// A dialog whose grid of value and code cells has as many rows as its count field gives.
+struct Counted_Grid {
+  int dialog, count, grid;
+  int high;                         // the count's largest value
+  int width;                        // the code-cell width Update_Code_Cell takes
+  std::vector<int> value_columns;   // the cells Refine All and Fix All mark
+  std::vector<int> with_rows;       // fields enabled, with the grid, only while there are rows
+  std::string format;
+  std::function<void(int)> label;   // gives the grid n rows, labelled
+};
+
+// The next push button of the dialog that is not handled here: a change inside the grid updates
+// its code cell, a new count gives the grid its rows, Refine All and Fix All mark the value cells
+// of every row.
+int next_button(Scribon_State& S, const Counted_Grid& g) {
+  for (;;) {
+    auto [type, m] = dialog_support::next_message();
+    pull_kit::WDialogSelect(g.dialog);
+    if (type == platform::Event_Field_Changed) {
+      if (m.value == g.grid && m.value2 == g.grid) {
+        Update_Code_Cell(S, g.width, g.format, m);
+      } else if (m.value2 == g.count) {
+        const int n = read_count(g.count, g.high);
+        pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
+        for (int f : g.with_rows) pull_kit::WDialogFieldState(f, n == 0 ? 0 : 1);
+        if (n != 0) g.label(n);
+      }
+      continue;
+    }
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value != Btn_Refine_All && m.value != Btn_Fix_All) return m.value;
+    for (int r = 1; r <= read_count(g.count, g.high); ++r)
+      dialog_support::restatus(g.grid, g.value_columns, r, m.value == Btn_Refine_All ? "refin" : "fixed", g.format);
+  }
 }
 
 }  // namespace
@@ -59,25 +96,9 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
     }
   }
   dialog_support::show_semi_modeless();
+  const Counted_Grid g{Dialog, Count, Grid, 100, 3, {2}, {}, format, label};
   for (;;) {
-    auto [type, m] = dialog_support::next_message();
-    pull_kit::WDialogSelect(Dialog);
-    if (type == platform::Event_Field_Changed) {
-      if (m.value == Grid && m.value2 == Grid) {
-        Update_Code_Cell(S, 3, format, m);
-      } else if (m.value2 == Count) {
-        const int n = read_count(Count, 100);
-        pull_kit::WDialogFieldState(Grid, n == 0 ? 0 : 1);
-        if (n != 0) label(n);
-      }
-      continue;
-    }
-    if (type != platform::Event_Push_Button) continue;
-    switch (m.value) {
-      case Btn_Refine_All: case Btn_Fix_All:
-        for (int i = 1; i <= read_count(Count, 100); ++i)
-          dialog_support::restatus(Grid, {2}, i, m.value == Btn_Refine_All ? "refin" : "fixed", format);
-        break;
+    switch (next_button(S, g)) {
       case 9: dialog_support::help(S, "dialog_refphapatfurther.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
@@ -427,26 +448,9 @@ void Edit_Propagation_Vectors(Scribon_State& S, int p) {
     pull_kit::WDialogFieldState(Minus_K, 0);
   }
   dialog_support::show_semi_modeless();
+  const Counted_Grid g{Dialog, Count, Grid, 50, 2, {1, 3, 5}, {Minus_K}, format, label};
   for (;;) {
-    auto [type, m] = dialog_support::next_message();
-    pull_kit::WDialogSelect(Dialog);
-    if (type == platform::Event_Field_Changed) {
-      if (m.value == Grid && m.value2 == Grid) {
-        Update_Code_Cell(S, 2, format, m);
-      } else if (m.value2 == Count) {
-        const int c = read_count(Count, 50);
-        pull_kit::WDialogFieldState(Grid, c == 0 ? 0 : 1);
-        pull_kit::WDialogFieldState(Minus_K, c == 0 ? 0 : 1);
-        if (c != 0) label(c);
-      }
-      continue;
-    }
-    if (type != platform::Event_Push_Button) continue;
-    switch (m.value) {
-      case Btn_Refine_All: case Btn_Fix_All:
-        for (int r = 1; r <= read_count(Count, 50); ++r)
-          dialog_support::restatus(Grid, {1, 3, 5}, r, m.value == Btn_Refine_All ? "refin" : "fixed", format);
-        break;
+    switch (next_button(S, g)) {
       case 9: dialog_support::help(S, "dialog_refphapropvec.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
