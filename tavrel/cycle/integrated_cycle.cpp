@@ -628,322 +628,436 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   Close_Run_File(J, u);
 }
 
-void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode, int n_arg, double& chi2_out) {
-  const int p = pattern, n = phase;
-  Integrated_Stats_Type& st = J.Reflections.Int_Stats(n, p);
-  const Phase_Flags_Type& pf = J.Control.Phase_Flags(n);
-  const int ipow = J.Reflections.Int_Data_Type(n, p);
-  const bool flip = st.Itypdata == 2;
-  const int maxr = J.Run_Dimensions.MaxREFLX, maxp = J.Run_Dimensions.MaxPOINT;
-  int first = 0, last = 0;
-  Integrated_Range(J, p, n, first, last);
-  const int T = total_integrated(J, p);
-  // 1. Domain fractions.
-  std::array<double, 25> frac{};
-  if (pf.N_Domains != 0) {
-    for (int d = 1; d <= 23; ++d) frac[static_cast<std::size_t>(d)] = pv(J, n, Scale_Slot(d + 1), p);
-    double s = 1.0;
-    for (int d = 1; d < pf.N_Domains; ++d) s -= frac[static_cast<std::size_t>(d)];
-    if (pf.N_Domains <= 24) frac[static_cast<std::size_t>(pf.N_Domains)] = s;
-  }
-  auto scale_of = [&](int cod) {
-    cod = std::abs(cod);
-    if (pf.N_Domains == 0) return pv(J, n, Scale_Slot(cod), p);
-    return pv(J, n, 1, p) * (cod <= 24 ? frac[static_cast<std::size_t>(cod)] : 0.0);
-  };
-  // 3.
-  st.SumWFo2 = 0.0;
-  st.SumWFo2_Part = {0.0, 0.0};
-  if (mode == 0) J.Reflections.Max_Dif_Sig = 0.0;
-  const double max_dif = J.Reflections.Max_Dif_Sig;
-  const bool l2 = pnum(J, n, Lambda2_Slot, p) != 0 || pv(J, n, Lambda2_Slot, p) > 0.0001;
-  const double x2 = pv(J, n, Lambda2_Slot, p);
-  const bool final_mode = mode == 1;
-  // 4. Mode 1: headers and files.
+namespace {
+
+// What the steps of one evaluation of the agreement factors of integrated data share.
+struct Flip_Evaluation {
+  job::Refinement_Job& J;
+  int p = 0, n = 0, mode = 0;
+  Integrated_Stats_Type& st;
+  const Phase_Flags_Type& pf;
+  int ipow = 0;
+  bool flip = false, final_mode = false;
+  int maxr = 0, maxp = 0, first = 0, last = 0, T = 0;
+  std::array<double, 25> frac{};  // the domain fractions
+  bool l2 = false;                // the lambda/2 correction
+  double x2 = 0.0, max_dif = 0.0;
   std::vector<Plot_Row> rows;
   bool bad_open = false;
-  const std::string code = trimmed(J.Status.File_Names(0));
-  if (final_mode) {
-    if (J.Control.Prf(p) != 0) {
-      J.Status.Run_Error = false;
-      Open_Run_File(J, 11, p, -n);
-      if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
-      const std::string t = trimmed(J.Control.Title);
-      put(Unit::Prf, t.rfind("COMM", 0) == 0 ? t.substr(4) : t);
-      put(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
-                         "        Additional information            ");
-    }
-    if ((std::abs(J.Control.Fou(p)) == 1 || std::abs(J.Control.Fou(p)) == 2) && file_units::is_connected(Unit::Fou))
-      put(Unit::Fou, fixfmt::write("(A,I3,1X,A30)", " Phase no.: ", n, fixfmt::pad(J.Control.Phase_Name(n), 30)));
-    if (ipow == 2) {
-      put(Unit::Listing, " => Ical= scale*j*LP*Corr*F2  (C.W.)");
-      put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb");
-    } else if (ipow == -2) {
-      put(Unit::Listing, " => Ical=  j*F2  (T.O.F.)");
-      put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb");
-    } else if (flip) {
-      put(Unit::Listing, " => Flipping Ratios (I+/I-):");
-      put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
-      if (J.Control.Hkl(p) == 2) {
-        J.Status.Run_Error = false;
-        Open_Run_File(J, 8, p, 1);
-        if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
-        put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
-        put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
-      }
-    } else {
-      put(Unit::Listing, " => F2cal= scale*Corr*F2");
-      put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
-    }
-    if (J.Control.Cry != 4) {
-      Close_Run_File(J, 77);
-      bad_open = file_units::open(77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
-      if (bad_open) {
-        put(77, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
-        put(77, "  ------------------------------------------------------------");
-        put(77, "  => PCR-file:" + code + ".pcr");
-        put(77, "  => F2cal= scale*Corr*F2");
-        put(77, "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
-      }
-    }
-  }
-  // 6. Reflections.
+  // The sums of the loop: the open cluster and the agreement sums, all and by part.
   double Isum = 0.0, A1 = 0.0, A2 = 0.0, W = 0.0;
   std::array<double, 2> A1p{}, A2p{}, Wp{};
   int k2 = 0, start = 0;
-  for (int i = last; i >= first; --i) {
-    int f = 0, wv = 0, h = 0, k = 0, l = 0;
-    Unpack_Reflection(J.Arrays.IREFS(i, p), f, wv, h, k, l);
-    const int ivk = J.Arrays.IHKL(i, p), cod = J.Arrays.ICOD(i, p);
-    double s_i = scale_of(cod);
-    std::string mark;
-    double Ic = 0.0, Imag = 0.0, L = 0.0;
-    if (cod == 0 && !l2) {
-      mark = " Excl";
-    } else {
-      if (cod == 0) s_i = scale_of(Harmonic_Code(J, i, p));
-      if (l2 && Harmonic_Code(J, i, p) != 0) {
-        ++k2;
-        const int j = maxr - T - k2;
-        if (j >= 1) L = s_i * x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
-      }
-      const double fs = flip ? 1.0 : s_i;
-      Ic = fs * J.Arrays.CORR(i, p) * J.Arrays.FF(i, p) + L;
-      const int bk = i + maxp - maxr;
-      Imag = bk >= 1 && bk <= maxp ? fs * J.Arrays.BK(bk, p) * J.Arrays.CORR(i, p) : 0.0;
-      if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = Ic;
-      mark = "     ";
+};
+
+// Domain fractions: 1 less the others for the last domain.
+void domain_fractions(Flip_Evaluation& e) {
+  if (e.pf.N_Domains == 0) return;
+  for (int d = 1; d <= 23; ++d) e.frac[static_cast<std::size_t>(d)] = pv(e.J, e.n, Scale_Slot(d + 1), e.p);
+  double s = 1.0;
+  for (int d = 1; d < e.pf.N_Domains; ++d) s -= e.frac[static_cast<std::size_t>(d)];
+  if (e.pf.N_Domains <= 24) e.frac[static_cast<std::size_t>(e.pf.N_Domains)] = s;
+}
+
+double scale_of(const Flip_Evaluation& e, int cod) {
+  cod = std::abs(cod);
+  if (e.pf.N_Domains == 0) return pv(e.J, e.n, Scale_Slot(cod), e.p);
+  return pv(e.J, e.n, 1, e.p) * (cod <= 24 ? e.frac[static_cast<std::size_t>(cod)] : 0.0);
+}
+
+// Mode 1: the headers of the reflection listing and the files it writes beside it.
+void listing_header(Flip_Evaluation& e) {
+  job::Refinement_Job& J = e.J;
+  if (e.ipow == 2) {
+    put(Unit::Listing, " => Ical= scale*j*LP*Corr*F2  (C.W.)");
+    put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb");
+  } else if (e.ipow == -2) {
+    put(Unit::Listing, " => Ical=  j*F2  (T.O.F.)");
+    put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb");
+  } else if (e.flip) {
+    put(Unit::Listing, " => Flipping Ratios (I+/I-):");
+    put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+    if (J.Control.Hkl(e.p) == 2) {
+      J.Status.Run_Error = false;
+      Open_Run_File(J, 8, e.p, 1);
+      if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+      put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
+      put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
     }
-    Isum += Ic;
-    const std::string text = "  " + extra_text(J, p, i);
-    if (J.Arrays.FOBS(i, p) < 0.0 && std::abs(ipow) >= 1) {
-      if (start == 0) start = i;
-      if (final_mode) {
-        if (std::abs(ipow) == 2)
-          put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5,A)", h, k, l, ivk, J.Arrays.MLT(i, p), Ic, Imag,
-                                           J.Arrays.FF(i, p), J.Arrays.CORR(i, p), J.Arrays.REFS(i, 4, p), trimmed(text)));
+  } else {
+    put(Unit::Listing, " => F2cal= scale*Corr*F2");
+    put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
+  }
+}
+
+// Mode 1: the headers and files before the reflection loop.
+void open_final_files(Flip_Evaluation& e) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p;
+  const std::string code = trimmed(J.Status.File_Names(0));
+  if (J.Control.Prf(p) != 0) {
+    J.Status.Run_Error = false;
+    Open_Run_File(J, 11, p, -e.n);
+    if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+    const std::string t = trimmed(J.Control.Title);
+    put(Unit::Prf, t.rfind("COMM", 0) == 0 ? t.substr(4) : t);
+    put(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                       "        Additional information            ");
+  }
+  if ((std::abs(J.Control.Fou(p)) == 1 || std::abs(J.Control.Fou(p)) == 2) && file_units::is_connected(Unit::Fou))
+    put(Unit::Fou, fixfmt::write("(A,I3,1X,A30)", " Phase no.: ", e.n, fixfmt::pad(J.Control.Phase_Name(e.n), 30)));
+  listing_header(e);
+  if (J.Control.Cry != 4) {
+    Close_Run_File(J, 77);
+    e.bad_open = file_units::open(77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
+    if (e.bad_open) {
+      put(77, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+      put(77, "  ------------------------------------------------------------");
+      put(77, "  => PCR-file:" + code + ".pcr");
+      put(77, "  => F2cal= scale*Corr*F2");
+      put(77, "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+    }
+  }
+}
+
+// One reflection of the loop: its indices, code, calculated values and mark.
+struct Flip_Reflection {
+  int i = 0, h = 0, k = 0, l = 0, ivk = 0, cod = 0;
+  double Ic = 0.0, Imag = 0.0, L = 0.0;
+  std::string mark, text;
+};
+
+// The calculated value of reflection r (with its lambda/2 partner) and its magnetic part.
+void calculated_value(Flip_Evaluation& e, Flip_Reflection& r) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p, i = r.i;
+  double s_i = scale_of(e, r.cod);
+  if (r.cod == 0 && !e.l2) {
+    r.mark = " Excl";
+    return;
+  }
+  if (r.cod == 0) s_i = scale_of(e, Harmonic_Code(J, i, p));
+  if (e.l2 && Harmonic_Code(J, i, p) != 0) {
+    ++e.k2;
+    const int j = e.maxr - e.T - e.k2;
+    if (j >= 1) r.L = s_i * e.x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
+  }
+  const double fs = e.flip ? 1.0 : s_i;
+  r.Ic = fs * J.Arrays.CORR(i, p) * J.Arrays.FF(i, p) + r.L;
+  const int bk = i + e.maxp - e.maxr;
+  r.Imag = bk >= 1 && bk <= e.maxp ? fs * J.Arrays.BK(bk, p) * J.Arrays.CORR(i, p) : 0.0;
+  if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = r.Ic;
+  r.mark = "     ";
+}
+
+// Mode 1: the listing line of a member of a peak cluster.
+void member_line(Flip_Evaluation& e, const Flip_Reflection& r) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p, i = r.i;
+  if (std::abs(e.ipow) == 2)
+    put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5,A)", r.h, r.k, r.l, r.ivk, J.Arrays.MLT(i, p), r.Ic, r.Imag,
+                                     J.Arrays.FF(i, p), J.Arrays.CORR(i, p), J.Arrays.REFS(i, 4, p), trimmed(r.text)));
+  else
+    put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5,A)", r.h, r.k, r.l, r.ivk, r.cod, r.Ic, r.Imag,
+                                     J.Arrays.CORR(i, p), r.mark, J.Arrays.REFS(i, 4, p), r.L, trimmed(r.text)));
+}
+
+// The comparison of an observation with the calculated sum of its cluster.
+struct Flip_Comparison {
+  double Fo = 0.0, sg = 0.0, D = 0.0, V = 1.0e20, q = 1.0, dif = 0.0;
+  bool left_out = false;
+};
+
+// The observation closing the open cluster: left out, or added into the agreement sums.
+Flip_Comparison compare_observation(Flip_Evaluation& e, Flip_Reflection& r) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p, i = r.i;
+  Flip_Comparison c;
+  c.Fo = J.Arrays.FOBS(i, p), c.sg = J.Arrays.SIGM(i, p);
+  c.D = c.Fo - e.Isum;
+  r.mark = " Excl";
+  c.left_out = c.Fo < J.Reader.RMub(e.n, p) * c.sg || r.cod == 0;
+  if (c.left_out) {
+    c.D = 0.0;
+  } else {
+    r.mark = "     ";
+    const std::size_t part = r.ivk == 0 ? 0 : 1;
+    const double dF = std::fabs(std::sqrt(std::max(c.Fo, 0.0)) - std::sqrt(std::fabs(e.Isum)));
+    e.A1 += dF;
+    e.A2 += std::fabs(c.D);
+    e.A1p[part] += dF;
+    e.A2p[part] += std::fabs(c.D);
+    variance(J, p, e.n, c.sg, c.Fo, e.Isum, J.Arrays.REFS(i, 4, p), 0.04, c.V, c.q);
+    c.V = std::max(c.V, 1.0e-10);
+    e.W += c.q * c.D * c.D / c.V;
+    e.Wp[part] += c.q * c.D * c.D / c.V;
+    const double o = e.flip ? (c.Fo - 1.0) : c.Fo;
+    e.st.SumWFo2 += c.q * o * o / c.V;
+    e.st.SumWFo2_Part[part] += c.q * o * o / c.V;
+  }
+  c.dif = c.left_out ? 0.0 : c.D * std::sqrt(c.q / c.V);
+  return c;
+}
+
+// Mode 1: the listing lines of an observation, its row of the .prf file and its line of the
+// file of bad reflections.
+void reflection_lines(Flip_Evaluation& e, const Flip_Reflection& r, Flip_Comparison& c) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p, i = r.i, h = r.h, k = r.k, l = r.l, ivk = r.ivk, cod = r.cod;
+  const double Fo = c.Fo;
+  const double calc = e.flip ? J.Arrays.FF(i, p) : e.Isum;
+  if (e.flip && !c.left_out) c.dif = (Fo - J.Arrays.FF(i, p)) / c.sg;
+  const double dif = c.dif;
+  if (J.Control.Prf(p) != 0 && r.mark == "     ")
+    e.rows.push_back({{J.Arrays.REFS(i, 4, p), Fo, calc, c.sg, dif}, {h, k, l, ivk}, r.text.substr(0, std::min<std::size_t>(60, r.text.size()))});
+  if (e.ipow == 1) {
+    put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5)", h, k, l, ivk, cod, r.Ic, r.Imag, J.Arrays.CORR(i, p), r.mark,
+                                     J.Arrays.REFS(i, 4, p), r.L));
+    put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4)", Fo, e.Isum, dif));
+  } else if (std::abs(e.ipow) == 2) {
+    put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5)", h, k, l, ivk, J.Arrays.MLT(i, p), r.Ic, r.Imag, J.Arrays.FF(i, p),
+                                     J.Arrays.CORR(i, p), J.Arrays.REFS(i, 4, p)));
+    put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4,A)", Fo, e.Isum, dif, r.mark));
+  } else if (e.flip) {
+    put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, J.Arrays.FF(i, p), dif, J.Arrays.GGI(i, p), J.Arrays.CCI(i, p),
+                                     J.Arrays.ASFA(i, p), J.Arrays.BSFA(i, p), J.Arrays.CORR(i, p), r.mark, J.Arrays.REFS(i, 4, p), J.Arrays.GAM(i, p)));
+    if (J.Control.Hkl(p) == 2)
+      put(Unit::Hkl, fixfmt::write("(3I4,I6,8F12.4,A,2F14.5)", h, k, l, cod, Fo, J.Arrays.FF(i, p), dif, J.Arrays.GGI(i, p), J.Arrays.CCI(i, p),
+                                   J.Arrays.ASFA(i, p), J.Arrays.BSFA(i, p), J.Arrays.CORR(i, p), r.mark, J.Arrays.REFS(i, 4, p), J.Arrays.GAM(i, p)));
+  } else {
+    put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, r.Ic, r.Imag, dif, J.Arrays.CORR(i, p),
+                                     r.mark, J.Arrays.REFS(i, 4, p), r.L));
+  }
+  if (e.ipow == 0 && e.bad_open && std::fabs(dif) > 0.60 * e.max_dif)
+    put(77, fixfmt::write("(4I4,I6,2F13.4,F14.4)", h, k, l, ivk, cod, Fo, r.Ic, dif));
+}
+
+// Mode 1: the entries of the Fourier file of an observation: its cluster's members, each
+// with its share of the observation, or the magnetic structure factor of a flipping ratio.
+void fourier_entries(Flip_Evaluation& e, const Flip_Reflection& r, const Flip_Comparison& c) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p, i = r.i;
+  struct Entry {
+    int h, k, l;
+    double A, B, Fc, Fo, phi, sig, stl;
+  };
+  std::vector<Entry> entries;
+  if (e.flip) {
+    const double a = J.Arrays.ASFA(i, p), b = J.Arrays.BSFA(i, p), m = std::sqrt(a * a + b * b);
+    entries.push_back({r.h, r.k, r.l, a, b, m, m, J.Arrays.FHASEN(i, p) * 57.29578, 1.0e-6, J.Arrays.REFS(i, 4, p)});
+  } else {
+    const double Fo = c.Fo, sg = c.sg;
+    const double ratio = e.Isum > 0.0 ? std::sqrt(std::max(Fo, 0.0) / e.Isum) : 1.0;
+    for (int j = e.start != 0 ? e.start : i; j >= i; --j) {
+      if (J.Arrays.ICOD(j, p) == 0) continue;
+      int f2 = 0, w2 = 0, hj = 0, kj = 0, lj = 0;
+      Unpack_Reflection(J.Arrays.IREFS(j, p), f2, w2, hj, kj, lj);
+      const double Fc = std::sqrt(std::max(J.Arrays.FF(j, p), 0.0)), Fom = Fc * ratio;
+      // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation.
+      const double sig = Fo > 0.0 ? std::max(0.001 * Fom, Fom * sg / (2.0 * Fo)) : 0.001 * Fom;
+      entries.push_back({hj, kj, lj, J.Arrays.ASFA(j, p), J.Arrays.BSFA(j, p), Fc, Fom, J.Arrays.FHASEN(j, p) * 57.29578, sig, J.Arrays.REFS(j, 4, p)});
+    }
+  }
+  for (const Entry& x : entries) {
+    switch (std::abs(J.Control.Fou(p))) {
+      case 1: put(Unit::Fou, fixfmt::write("(3I5,4F10.4)", x.h, x.k, x.l, x.Fc, x.phi, x.Fo, x.sig)); break;
+      case 2: put(Unit::Fou, fixfmt::write("(3I4,2F8.2)", x.h, x.k, x.l, x.Fo, x.sig)); break;
+      case 3: put(Unit::Fou, fixfmt::write("(3I4,3F10.4,F8.5)", x.h, x.k, x.l, x.A, x.B, x.Fo, x.stl)); break;
+      case 4: put(Unit::Fou, fixfmt::write("(3I4,3F12.4)", x.h, x.k, x.l, x.Fo, x.Fc, x.phi)); break;
+      case 5:
+        if (J.Control.Fou(p) == 5)
+          J.Cycle.Fourier_Merge_Lines.push_back(fixfmt::write("(3I4,5F14.6)", x.h, x.k, x.l, x.Fc, x.phi, x.Fo, x.sig, x.stl));
         else
-          put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5,A)", h, k, l, ivk, cod, Ic, Imag,
-                                           J.Arrays.CORR(i, p), mark, J.Arrays.REFS(i, 4, p), L, trimmed(text)));
-      }
-      continue;
+          put(Unit::Fou, fixfmt::write("(3I4,5F14.6)", x.h, x.k, x.l, x.Fc, x.phi, x.Fo, x.sig, x.stl));
+        break;
+      default: break;
     }
-    const double Fo = J.Arrays.FOBS(i, p), sg = J.Arrays.SIGM(i, p);
-    double D = Fo - Isum, V = 1.0e20, q = 1.0;
-    mark = " Excl";
-    const bool left_out = Fo < J.Reader.RMub(n, p) * sg || cod == 0;
-    if (left_out) {
-      D = 0.0;
-    } else {
-      mark = "     ";
-      const std::size_t part = ivk == 0 ? 0 : 1;
-      const double dF = std::fabs(std::sqrt(std::max(Fo, 0.0)) - std::sqrt(std::fabs(Isum)));
-      A1 += dF;
-      A2 += std::fabs(D);
-      A1p[part] += dF;
-      A2p[part] += std::fabs(D);
-      variance(J, p, n, sg, Fo, Isum, J.Arrays.REFS(i, 4, p), 0.04, V, q);
-      V = std::max(V, 1.0e-10);
-      W += q * D * D / V;
-      Wp[part] += q * D * D / V;
-      const double o = flip ? (Fo - 1.0) : Fo;
-      st.SumWFo2 += q * o * o / V;
-      st.SumWFo2_Part[part] += q * o * o / V;
-    }
-    double dif = left_out ? 0.0 : D * std::sqrt(q / V);
-    if (mode == 0) J.Reflections.Max_Dif_Sig = std::max(J.Reflections.Max_Dif_Sig, std::fabs(dif));
-    if (final_mode) {
-      const double calc = flip ? J.Arrays.FF(i, p) : Isum;
-      if (flip && !left_out) dif = (Fo - J.Arrays.FF(i, p)) / sg;
-      if (J.Control.Prf(p) != 0 && mark == "     ") rows.push_back({{J.Arrays.REFS(i, 4, p), Fo, calc, sg, dif}, {h, k, l, ivk}, text.substr(0, std::min<std::size_t>(60, text.size()))});
-      if (ipow == 1) {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5)", h, k, l, ivk, cod, Ic, Imag, J.Arrays.CORR(i, p), mark,
-                                         J.Arrays.REFS(i, 4, p), L));
-        put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4)", Fo, Isum, dif));
-      } else if (std::abs(ipow) == 2) {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5)", h, k, l, ivk, J.Arrays.MLT(i, p), Ic, Imag, J.Arrays.FF(i, p),
-                                         J.Arrays.CORR(i, p), J.Arrays.REFS(i, 4, p)));
-        put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4,A)", Fo, Isum, dif, mark));
-      } else if (flip) {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, J.Arrays.FF(i, p), dif, J.Arrays.GGI(i, p), J.Arrays.CCI(i, p),
-                                         J.Arrays.ASFA(i, p), J.Arrays.BSFA(i, p), J.Arrays.CORR(i, p), mark, J.Arrays.REFS(i, 4, p), J.Arrays.GAM(i, p)));
-        if (J.Control.Hkl(p) == 2)
-          put(Unit::Hkl, fixfmt::write("(3I4,I6,8F12.4,A,2F14.5)", h, k, l, cod, Fo, J.Arrays.FF(i, p), dif, J.Arrays.GGI(i, p), J.Arrays.CCI(i, p),
-                                       J.Arrays.ASFA(i, p), J.Arrays.BSFA(i, p), J.Arrays.CORR(i, p), mark, J.Arrays.REFS(i, 4, p), J.Arrays.GAM(i, p)));
-      } else {
-        put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, Ic, Imag, dif, J.Arrays.CORR(i, p),
-                                         mark, J.Arrays.REFS(i, 4, p), L));
-      }
-      if (ipow == 0 && bad_open && std::fabs(dif) > 0.60 * max_dif)
-        put(77, fixfmt::write("(4I4,I6,2F13.4,F14.4)", h, k, l, ivk, cod, Fo, Ic, dif));
-      if (J.Control.Fou(p) != 0 && J.Control.Cry != 0 && file_units::is_connected(Unit::Fou)) {
-        struct Entry {
-          int h, k, l;
-          double A, B, Fc, Fo, phi, sig, stl;
-        };
-        std::vector<Entry> entries;
-        if (flip) {
-          const double a = J.Arrays.ASFA(i, p), b = J.Arrays.BSFA(i, p), m = std::sqrt(a * a + b * b);
-          entries.push_back({h, k, l, a, b, m, m, J.Arrays.FHASEN(i, p) * 57.29578, 1.0e-6, J.Arrays.REFS(i, 4, p)});
-        } else {
-          const double r = Isum > 0.0 ? std::sqrt(std::max(Fo, 0.0) / Isum) : 1.0;
-          for (int j = start != 0 ? start : i; j >= i; --j) {
-            if (J.Arrays.ICOD(j, p) == 0) continue;
-            int f2 = 0, w2 = 0, hj = 0, kj = 0, lj = 0;
-            Unpack_Reflection(J.Arrays.IREFS(j, p), f2, w2, hj, kj, lj);
-            const double Fc = std::sqrt(std::max(J.Arrays.FF(j, p), 0.0)), Fom = Fc * r;
-            // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation.
-            const double sig = Fo > 0.0 ? std::max(0.001 * Fom, Fom * sg / (2.0 * Fo)) : 0.001 * Fom;
-            entries.push_back({hj, kj, lj, J.Arrays.ASFA(j, p), J.Arrays.BSFA(j, p), Fc, Fom, J.Arrays.FHASEN(j, p) * 57.29578, sig, J.Arrays.REFS(j, 4, p)});
-          }
-        }
-        for (const Entry& e : entries) {
-          switch (std::abs(J.Control.Fou(p))) {
-            case 1: put(Unit::Fou, fixfmt::write("(3I5,4F10.4)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig)); break;
-            case 2: put(Unit::Fou, fixfmt::write("(3I4,2F8.2)", e.h, e.k, e.l, e.Fo, e.sig)); break;
-            case 3: put(Unit::Fou, fixfmt::write("(3I4,3F10.4,F8.5)", e.h, e.k, e.l, e.A, e.B, e.Fo, e.stl)); break;
-            case 4: put(Unit::Fou, fixfmt::write("(3I4,3F12.4)", e.h, e.k, e.l, e.Fo, e.Fc, e.phi)); break;
-            case 5:
-              if (J.Control.Fou(p) == 5)
-                J.Cycle.Fourier_Merge_Lines.push_back(fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
-              else
-                put(Unit::Fou, fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
-              break;
-            default: break;
-          }
-        }
-      }
-    }
-    Isum = 0.0;
-    start = 0;
   }
-  // 7. After the loop.
-  if (final_mode) {
-    if (J.Control.Prf(p) != 0 && !rows.empty()) {
-      std::vector<std::size_t> idx(rows.size());
-      std::iota(idx.begin(), idx.end(), 0);
-      std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return rows[a].v[0] < rows[b].v[0]; });
-      for (std::size_t a : idx) {
-        const Plot_Row& rw = rows[a];
-        put(Unit::Prf, fixfmt::write(flip ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)", rw.v, rw.hkl, trimmed(rw.text)));
-      }
-    }
-    if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
-      for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
-      J.Cycle.Fourier_Merge_Lines.clear();
-      Close_Result_File(J, Unit::Fou);
-    }
-    if (flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
-    if (bad_open) Close_Result_File(J, 77);
-    if (J.Control.Prf(p) != 0) Close_Result_File(J, Unit::Prf);
+}
+
+// Reflection i: its calculated value into the open cluster; a member of a cluster waits for
+// the observation that closes it.
+void visit_reflection(Flip_Evaluation& e, int i) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p;
+  Flip_Reflection r;
+  r.i = i;
+  int f = 0, wv = 0;
+  Unpack_Reflection(J.Arrays.IREFS(i, p), f, wv, r.h, r.k, r.l);
+  r.ivk = J.Arrays.IHKL(i, p), r.cod = J.Arrays.ICOD(i, p);
+  calculated_value(e, r);
+  e.Isum += r.Ic;
+  r.text = "  " + extra_text(J, p, i);
+  if (J.Arrays.FOBS(i, p) < 0.0 && std::abs(e.ipow) >= 1) {
+    if (e.start == 0) e.start = i;
+    if (e.final_mode) member_line(e, r);
+    return;
   }
-  // 8. Factors.
+  Flip_Comparison c = compare_observation(e, r);
+  if (e.mode == 0) J.Reflections.Max_Dif_Sig = std::max(J.Reflections.Max_Dif_Sig, std::fabs(c.dif));
+  if (e.final_mode) {
+    reflection_lines(e, r, c);
+    if (J.Control.Fou(p) != 0 && J.Control.Cry != 0 && file_units::is_connected(Unit::Fou)) fourier_entries(e, r, c);
+  }
+  e.Isum = 0.0;
+  e.start = 0;
+}
+
+// Mode 1, after the loop: the sorted .prf rows, the merged Fourier file and the closings.
+void close_final_files(Flip_Evaluation& e) {
+  job::Refinement_Job& J = e.J;
+  const int p = e.p;
+  if (J.Control.Prf(p) != 0 && !e.rows.empty()) {
+    std::vector<std::size_t> idx(e.rows.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return e.rows[a].v[0] < e.rows[b].v[0]; });
+    for (std::size_t a : idx) {
+      const Plot_Row& rw = e.rows[a];
+      put(Unit::Prf, fixfmt::write(e.flip ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)", rw.v, rw.hkl, trimmed(rw.text)));
+    }
+  }
+  if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && e.n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
+    for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
+    J.Cycle.Fourier_Merge_Lines.clear();
+    Close_Result_File(J, Unit::Fou);
+  }
+  if (e.flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
+  if (e.bad_open) Close_Result_File(J, 77);
+  if (J.Control.Prf(p) != 0) Close_Result_File(J, Unit::Prf);
+}
+
+// The agreement factors of the evaluation, all and by part (fundamental, satellite).
+struct Flip_Factors {
+  double RF2 = 0.0, RF2w = 0.0, RF = 0.0, chi2 = 0.0, RFlip = 0.0, RFlipW = 0.0;
+  std::array<double, 2> pRF{}, pRF2{}, pRF2w{};
+};
+
+// The factors, stored with the phase and pattern.
+Flip_Factors agreement_factors(Flip_Evaluation& e) {
+  job::Refinement_Job& J = e.J;
+  Integrated_Stats_Type& st = e.st;
   const int N = st.Nobs, P = J.Control.Refined_Count;
   auto ratio = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
-  const double RF2 = 100.0 * ratio(A2, st.SumF2);
-  const double RF2w = 100.0 * std::sqrt(ratio(W, st.SumWFo2));
-  const double RF = 100.0 * ratio(A1, st.SumF);
-  const double chi2 = N - P > 0 ? W / (N - P) : W;
-  st.Chi2 = chi2;
-  st.RF2 = RF2;
-  chi2_out = chi2;
-  std::array<double, 2> pRF{}, pRF2{}, pRF2w{};
+  Flip_Factors f;
+  f.RF2 = 100.0 * ratio(e.A2, st.SumF2);
+  f.RF2w = 100.0 * std::sqrt(ratio(e.W, st.SumWFo2));
+  f.RF = 100.0 * ratio(e.A1, st.SumF);
+  f.chi2 = N - P > 0 ? e.W / (N - P) : e.W;
+  st.Chi2 = f.chi2;
+  st.RF2 = f.RF2;
   for (std::size_t q = 0; q < 2; ++q)
     if (st.SumF_Part[q] > 1.0) {
-      pRF[q] = 100.0 * A1p[q] / st.SumF_Part[q];
-      pRF2[q] = 100.0 * ratio(A2p[q], st.SumF2_Part[q]);
-      pRF2w[q] = 100.0 * std::sqrt(ratio(Wp[q], st.SumWFo2_Part[q]));
+      f.pRF[q] = 100.0 * e.A1p[q] / st.SumF_Part[q];
+      f.pRF2[q] = 100.0 * ratio(e.A2p[q], st.SumF2_Part[q]);
+      f.pRF2w[q] = 100.0 * std::sqrt(ratio(e.Wp[q], st.SumWFo2_Part[q]));
     }
-  const double RFlip = 100.0 * A2 / std::max(1.0, st.SumFlip);
-  const double RFlipW = 100.0 * std::sqrt(W / std::max(1.0, st.SumFlipW));
-  if (final_mode)
-    J.Results.Int_Agreement(n, p) = {.Known = true, .With_RF = !flip && std::abs(ipow) < 2, .Flipping = flip,
-                                     .Nobs = N, .RF = RF, .RF2 = RF2, .RF2w = RF2w, .Chi2 = chi2};
-  // 9. Printing.
-  std::string block;
-  if (std::abs(ipow) >= 2) {
-    block = fixfmt::write("(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)",
-                          n, RF2, RF2w, chi2);
-  } else if (flip) {
-    block = fixfmt::write(
+  f.RFlip = 100.0 * e.A2 / std::max(1.0, st.SumFlip);
+  f.RFlipW = 100.0 * std::sqrt(e.W / std::max(1.0, st.SumFlipW));
+  if (e.final_mode)
+    J.Results.Int_Agreement(e.n, e.p) = {.Known = true, .With_RF = !e.flip && std::abs(e.ipow) < 2, .Flipping = e.flip,
+                                         .Nobs = N, .RF = f.RF, .RF2 = f.RF2, .RF2w = f.RF2w, .Chi2 = f.chi2};
+  return f;
+}
+
+// The block of factors of the listing and the summary.
+std::string factor_block(const Flip_Evaluation& e, const Flip_Factors& f) {
+  if (std::abs(e.ipow) >= 2)
+    return fixfmt::write("(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)",
+                         e.n, f.RF2, f.RF2w, f.chi2);
+  if (e.flip)
+    return fixfmt::write(
         "(' => Phase:',i3/' =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ',g11.4/"
         "' =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ',g11.4/"
         "' =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ',g11.4/"
         "' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ',g11.4/"
         "' =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ',g11.4)",
-        n, RFlip, RFlipW, RF2, RF2w, chi2);
+        e.n, f.RFlip, f.RFlipW, f.RF2, f.RF2w, f.chi2);
+  return fixfmt::write(
+      "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
+      e.n, f.RF2, f.RF2w, f.RF, f.chi2);
+}
+
+bool with_vectors(const Flip_Evaluation& e) { return e.pf.Nvk > 0 && !e.flip && std::abs(e.ipow) < 2; }
+
+// Mode 0: the factors on the screen and in the listing.
+void cycle_factors(Flip_Evaluation& e, const Flip_Factors& f) {
+  job::Refinement_Job& J = e.J;
+  Write_Message_Num(J, " => Phase:", e.n, 0.0, 1);
+  if (e.flip) {
+    Write_Message_Num(J, " =>    R(Flip)   -factor : ", 0, f.RFlip, 2);
+    Write_Message_Num(J, " =>    R(Flip)W  -factor : ", 0, f.RFlipW, 2);
+    Write_Message_Num(J, " =>    R(1-Flip) -factor : ", 0, f.RF2, 2);
+    Write_Message_Num(J, " =>    R(1-Flip)W-factor : ", 0, f.RF2w, 2);
+    Write_Message_Num(J, " =>    Chi2(I+/I-)       : ", 0, f.chi2, 2);
   } else {
-    block = fixfmt::write(
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
-        n, RF2, RF2w, RF, chi2);
-  }
-  const bool vectors = pf.Nvk > 0 && !flip && std::abs(ipow) < 2;
-  if (mode == 0) {
-    Write_Message_Num(J, " => Phase:", n, 0.0, 1);
-    if (flip) {
-      Write_Message_Num(J, " =>    R(Flip)   -factor : ", 0, RFlip, 2);
-      Write_Message_Num(J, " =>    R(Flip)W  -factor : ", 0, RFlipW, 2);
-      Write_Message_Num(J, " =>    R(1-Flip) -factor : ", 0, RF2, 2);
-      Write_Message_Num(J, " =>    R(1-Flip)W-factor : ", 0, RF2w, 2);
-      Write_Message_Num(J, " =>    Chi2(I+/I-)       : ", 0, chi2, 2);
-    } else {
-      Write_Message_Num(J, " =>    RF2 -factor : ", 0, RF2, 2);
-      Write_Message_Num(J, " =>    RF2w-factor : ", 0, RF2w, 2);
-      if (std::abs(ipow) < 2) Write_Message_Num(J, " =>    RF  -factor : ", 0, RF, 2);
-      Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
-      if (vectors) {
-        Write_Message_Num(J, " => RF2-satellites : ", 0, pRF2[1], 2);
-        Write_Message_Num(J, " => RF -satellites : ", 0, pRF[1], 2);
-      }
-    }
-    put(Unit::Listing, block);
-  } else if (mode == 1) {
-    const std::string head = fixfmt::write("(/,A)", "     -----------------------------------------------------") + "\n" +
-                             fixfmt::write("(A,I3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p) + "\n" +
-                             "     -----------------------------------------------------";
-    put(Unit::Listing, head);
-    put(Unit::Summary, head);
-    put(Unit::Summary, block);
-    put(Unit::Listing, block);
-    if (vectors) {
-      for (int u : {Unit::Summary, Unit::Listing}) {
-        put(u, fixfmt::write("(A,G10.3)", " =>    RF2 - fundamental reflections: ", pRF2[0]));
-        put(u, fixfmt::write("(A,G10.3)", " =>    RF  - fundamental reflections: ", pRF[0]));
-        put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- fundamental reflections: ", pRF2w[0]));
-      }
-      for (int u : {Unit::Summary, Unit::Listing}) {
-        put(u, fixfmt::write("(A,G10.3)", " =>    RF2 - satellite   reflections: ", pRF2[1]));
-        put(u, fixfmt::write("(A,G10.3)", " =>    RF  - satellite   reflections: ", pRF[1]));
-        put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- satellite   reflections: ", pRF2w[1]));
-      }
-    }
-    if ((std::abs(pf.Jbt) == Jbt_Magnetic || std::abs(pf.Jbt) == Jbt_Magnetic_User_Model) && J.Reader.Mag_Merge(n) != 0) {
-      double rf = 0.0;
-      Write_Merged_Int(J, p, n, rf);
+    Write_Message_Num(J, " =>    RF2 -factor : ", 0, f.RF2, 2);
+    Write_Message_Num(J, " =>    RF2w-factor : ", 0, f.RF2w, 2);
+    if (std::abs(e.ipow) < 2) Write_Message_Num(J, " =>    RF  -factor : ", 0, f.RF, 2);
+    Write_Message_Num(J, " =>    Chi2(Intens): ", 0, f.chi2, 2);
+    if (with_vectors(e)) {
+      Write_Message_Num(J, " => RF2-satellites : ", 0, f.pRF2[1], 2);
+      Write_Message_Num(J, " => RF -satellites : ", 0, f.pRF[1], 2);
     }
   }
+  put(Unit::Listing, factor_block(e, f));
+}
+
+// Mode 1: the factors in the summary and the listing, and the merge of a magnetic phase.
+void final_factors(Flip_Evaluation& e, const Flip_Factors& f) {
+  job::Refinement_Job& J = e.J;
+  const std::string head = fixfmt::write("(/,A)", "     -----------------------------------------------------") + "\n" +
+                           fixfmt::write("(A,I3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", e.p) + "\n" +
+                           "     -----------------------------------------------------";
+  put(Unit::Listing, head);
+  put(Unit::Summary, head);
+  const std::string block = factor_block(e, f);
+  put(Unit::Summary, block);
+  put(Unit::Listing, block);
+  if (with_vectors(e)) {
+    for (int u : {Unit::Summary, Unit::Listing}) {
+      put(u, fixfmt::write("(A,G10.3)", " =>    RF2 - fundamental reflections: ", f.pRF2[0]));
+      put(u, fixfmt::write("(A,G10.3)", " =>    RF  - fundamental reflections: ", f.pRF[0]));
+      put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- fundamental reflections: ", f.pRF2w[0]));
+    }
+    for (int u : {Unit::Summary, Unit::Listing}) {
+      put(u, fixfmt::write("(A,G10.3)", " =>    RF2 - satellite   reflections: ", f.pRF2[1]));
+      put(u, fixfmt::write("(A,G10.3)", " =>    RF  - satellite   reflections: ", f.pRF[1]));
+      put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- satellite   reflections: ", f.pRF2w[1]));
+    }
+  }
+  if ((std::abs(e.pf.Jbt) == Jbt_Magnetic || std::abs(e.pf.Jbt) == Jbt_Magnetic_User_Model) && J.Reader.Mag_Merge(e.n) != 0) {
+    double rf = 0.0;
+    Write_Merged_Int(J, e.p, e.n, rf);
+  }
+}
+
+}  // namespace
+
+void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode, int n_arg, double& chi2_out) {
+  const int p = pattern, n = phase;
+  Flip_Evaluation e{J, p, n, mode, J.Reflections.Int_Stats(n, p), J.Control.Phase_Flags(n)};
+  e.ipow = J.Reflections.Int_Data_Type(n, p);
+  e.flip = e.st.Itypdata == 2;
+  e.maxr = J.Run_Dimensions.MaxREFLX, e.maxp = J.Run_Dimensions.MaxPOINT;
+  Integrated_Range(J, p, n, e.first, e.last);
+  e.T = total_integrated(J, p);
+  domain_fractions(e);
+  e.st.SumWFo2 = 0.0;
+  e.st.SumWFo2_Part = {0.0, 0.0};
+  if (mode == 0) J.Reflections.Max_Dif_Sig = 0.0;
+  e.max_dif = J.Reflections.Max_Dif_Sig;
+  e.l2 = pnum(J, n, Lambda2_Slot, p) != 0 || pv(J, n, Lambda2_Slot, p) > 0.0001;
+  e.x2 = pv(J, n, Lambda2_Slot, p);
+  e.final_mode = mode == 1;
+  if (e.final_mode) open_final_files(e);
+  for (int i = e.last; i >= e.first; --i) visit_reflection(e, i);
+  if (e.final_mode) close_final_files(e);
+  const Flip_Factors f = agreement_factors(e);
+  chi2_out = f.chi2;
+  if (mode == 0) cycle_factors(e, f);
+  else if (mode == 1) final_factors(e, f);
   (void)n_arg;
-  // 10. The file of calculated data of a simulation.
+  // The file of calculated data of a simulation.
   if (J.Control.Cry == 4) Write_Simulated_Int(J, n, p);
 }
 
