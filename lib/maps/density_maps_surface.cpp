@@ -34,7 +34,7 @@ constexpr std::array<std::array<int, 4>, 6> Face_Edges = {
 
 // The cut-edge loops of a configuration whose corners in mask s are kept apart from one
 // another on faces where the level separates the corners diagonally.
-std::vector<std::vector<int>> surface_loops(int s) {
+constexpr std::vector<std::vector<int>> surface_loops(int s) {
   auto in = [&](int c) { return ((s >> (c - 1)) & 1) != 0; };
   std::array<std::vector<int>, 13> link;
   for (int f = 0; f < 6; ++f) {
@@ -74,7 +74,7 @@ std::vector<std::vector<int>> surface_loops(int s) {
   return loops;
 }
 
-bool append(Cube_Case_Type& e, int& used, std::initializer_list<int> edges) {
+constexpr bool append(Cube_Case_Type& e, int& used, std::initializer_list<int> edges) {
   for (int v : edges) {
     if (used >= 12) return false;
     e.Edges[used++] = v;
@@ -82,7 +82,7 @@ bool append(Cube_Case_Type& e, int& used, std::initializer_list<int> edges) {
   return true;
 }
 
-Cube_Case_Type triangle_entry(const std::vector<std::vector<int>>& loops) {
+constexpr Cube_Case_Type triangle_entry(const std::vector<std::vector<int>>& loops) {
   Cube_Case_Type e;
   int used = 0;
   e.Elem_Type = loops.empty() ? 0 : 1;
@@ -94,7 +94,7 @@ Cube_Case_Type triangle_entry(const std::vector<std::vector<int>>& loops) {
   return e;
 }
 
-Cube_Case_Type polygon_entry(std::vector<std::vector<int>> loops) {
+constexpr Cube_Case_Type polygon_entry(std::vector<std::vector<int>> loops) {
   if (loops.empty()) return {};
   std::sort(loops.begin(), loops.end(),
             [](const auto& a, const auto& b) { return a.size() < b.size(); });
@@ -143,7 +143,7 @@ struct Fixed_Entry {
   int index;
   Cube_Case_Type entry;
 };
-const std::array<Fixed_Entry, 13> Fixed_Entries = {{
+constexpr std::array<Fixed_Entry, 13> Fixed_Entries = {{
     {1, {1, 1, {1, 4, 9}}},
     {3, {1, 2, {2, 4, 9, 10}}},
     {5, {2, 1, {1, 4, 9, 2, 3, 12}}},
@@ -159,7 +159,7 @@ const std::array<Fixed_Entry, 13> Fixed_Entries = {{
     {254, {1, 1, {1, 4, 9}}},
 }};
 
-std::array<Cube_Case_Type, 256> build_table() {
+constexpr std::array<Cube_Case_Type, 256> build_table() {
   std::array<Cube_Case_Type, 256> t{};
   for (int n = 1; n < 128; ++n) {
     // The corners kept apart are those of the smaller side (the set ones when four are set).
@@ -180,15 +180,15 @@ int wrap(int i, int n) {
 
 }  // namespace
 
+constexpr std::array<Cube_Case_Type, 256> Cube_Cases = build_table();
+
 int Cube_Type_Points(int Elem_Type) {
   static constexpr std::array<int, 7> points = {0, 3, 4, 7, 10, 4, 7};
   return Elem_Type >= 1 && Elem_Type <= 6 ? points[Elem_Type] : 0;
 }
 
-void Init_Cube_Table() {
-  static const std::array<Cube_Case_Type, 256> table = build_table();
-  Cube_Cases = table;
-}
+// The table is constant data; nothing is left to set up.
+void Init_Cube_Table() {}
 
 int Cube_Config_Index(const std::array<int, 8>& Flags, bool Triangles) {
   int idx = 0;
@@ -230,7 +230,6 @@ void Calc_Isosurface_Mesh(const Map_Type& Rho, const std::array<int, 3>& N, int 
                           std::vector<int>& Counts, ksx::Array<double, 2>& Points,
                           const std::optional<std::array<double, 6>>& Box,
                           const std::optional<std::array<int, 3>>& Step) {
-  Init_Cube_Table();
   std::array<double, 6> box = Box.value_or(std::array<double, 6>{0, 1, 0, 1, 0, 1});
   std::array<int, 3> start{}, end{};
   for (int a = 0; a < 3; ++a) {

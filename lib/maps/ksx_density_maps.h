@@ -100,7 +100,7 @@ struct Cube_Case_Type {
 };
 
 // Cube_Cases[index], index 0..255: entries 128-255 hold triangles only, 0-127 polygons.
-inline std::array<Cube_Case_Type, 256> Cube_Cases{};
+extern const std::array<Cube_Case_Type, 256> Cube_Cases;
 
 // Number of edges (points) of one element of each type 1..6; 0 for other types.
 int Cube_Type_Points(int Elem_Type);

@@ -164,8 +164,9 @@ void hkl_gen_sxtal_list(const Cell_Type& Cell, const SpaceGroup_Type& Grp, doubl
 
 // ---- Reflection conditions ----
 
-// The 58 condition texts (row r in Refl_Cond_Text[r-1]), empty until init_ref_cond.
-inline std::array<std::string, 58> Refl_Cond_Text{};
+// The 58 condition texts (row r in Refl_Cond_Text[r-1]), constant data; Refl_Cond_Ready
+// records that init_ref_cond has set the conditions up.
+extern const std::array<std::string_view, 58> Refl_Cond_Text;
 inline bool Refl_Cond_Ready = false;
 
 void init_ref_cond();

@@ -7,12 +7,8 @@
 
 namespace KSX_Reflections_Utilities {
 
-namespace {
-
-using V3 = std::array<int, 3>;
-using Lines = std::vector<std::string>;
-
-constexpr std::array<const char*, 58> cond_texts = {
+// The texts of the reflection conditions, row r at r - 1.
+constexpr std::array<std::string_view, 58> Refl_Cond_Text = {
     "(h k l)    h+k=2n : xy0 centred face (C)",
     "(h k l)    k+l=2n : 0yz centred face (A)",
     "(h k l)    h+l=2n : x0z centred face (B)",
@@ -72,6 +68,11 @@ constexpr std::array<const char*, 58> cond_texts = {
     "(0 0 0 l)    l=6n : screw axis // [00l] axis with  c/6 translation (61)",
     "(0 0 0 l)    l=6n : screw axis // [00l] axis with 5c/6 translation (65)",
 };
+
+namespace {
+
+using V3 = std::array<int, 3>;
+using Lines = std::vector<std::string>;
 
 bool odd(int n) { return n % 2 != 0; }
 bool not_mult(int n, int m) { return n % m != 0; }
@@ -260,9 +261,9 @@ Lines screw_lines(const SpaceGroup_Type& g) {
   return out;
 }
 
-// The condition routines read the text table; used before it is filled they report it.
+// The condition routines need the set-up of init_ref_cond; used before it they report it.
 bool table_ready() {
-  if (!Refl_Cond_Text[0].empty()) return true;
+  if (Refl_Cond_Ready) return true;
   Refl_Error = true;
   Refl_Error_Text = " Reflection-condition texts not set: call init_ref_cond first";
   return false;
@@ -272,18 +273,11 @@ void write_lines(int unit, const Lines& lines) {
   for (const auto& l : lines) file_units::write_line(unit, l);
 }
 
-void ensure_ready() {
-  if (!Refl_Cond_Ready) {
-    init_ref_cond();
-    Refl_Cond_Ready = true;
-  }
-}
+void ensure_ready() { init_ref_cond(); }
 
 }  // namespace
 
-void init_ref_cond() {
-  for (std::size_t i = 0; i < cond_texts.size(); ++i) Refl_Cond_Text[i] = cond_texts[i];
-}
+void init_ref_cond() { Refl_Cond_Ready = true; }
 
 void integral_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
   init_err_refl();

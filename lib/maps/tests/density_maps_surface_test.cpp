@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <tuple>
@@ -44,8 +45,20 @@ Key key_of(const ksx::Array<double, 2>& p, int c, int n) {
 
 }  // namespace
 
+// The table is constant data: every entry as the run-time fill used to give it (the FNV-1a hash
+// of Nelem, Elem_Type and the 12 edges of entries 0 to 255).
+TEST(CubeTable, EntriesAreThoseOfTheRunTimeFill) {
+  std::uint64_t h = 1469598103934665603ULL;
+  auto mix = [&](int v) { h = (h ^ static_cast<unsigned>(v)) * 1099511628211ULL; };
+  for (const DM::Cube_Case_Type& e : DM::Cube_Cases) {
+    mix(e.Nelem);
+    mix(e.Elem_Type);
+    for (int v : e.Edges) mix(v);
+  }
+  EXPECT_EQ(h, 11941800029487158892ULL);
+}
+
 TEST(CubeTable, EveryEntryCutsExactlyItsEdges) {
-  DM::Init_Cube_Table();
   for (int idx = 0; idx < 256; ++idx) {
     const DM::Cube_Case_Type& e = DM::Cube_Cases[idx];
     const std::set<int> cut = cut_edges(idx);

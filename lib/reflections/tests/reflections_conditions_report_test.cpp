@@ -1,5 +1,7 @@
 // Reflection-condition report and reflection-list report.
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "reflections_test_support.h"
 
@@ -29,15 +31,25 @@ std::vector<std::string> report(const char* g) {
 
 TEST(ReflConditions, BeforeSetUpReportsAndWritesNothing) {
   const bool was = RU::Refl_Cond_Ready;
-  const auto saved = RU::Refl_Cond_Text;
-  RU::Refl_Cond_Text = {};
+  RU::Refl_Cond_Ready = false;
   RU::init_err_refl();
   const auto lines = refl_test::capture([](int u) { RU::integral_conditions(group("P 1"), u); });
   EXPECT_TRUE(lines.empty());
   EXPECT_TRUE(RU::Refl_Error);
   RU::init_err_refl();
-  RU::Refl_Cond_Text = saved;
   RU::Refl_Cond_Ready = was;
+}
+
+// The condition texts are constant data, the same 58 texts the set-up used to fill in at run
+// time (their FNV-1a hash, each text with its terminating zero).
+TEST(ReflConditions, TextsAreTheTableOfTheSetUp) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (std::string_view s : RU::Refl_Cond_Text) {
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    h = (h ^ 0u) * 1099511628211ULL;
+  }
+  EXPECT_EQ(h, 2881988761900103965ULL);
+  EXPECT_EQ(RU::Refl_Cond_Text[3], "(h k l)  h+k+l=2n : body centred (I)");
 }
 
 TEST(ReflConditions, TriclinicHasNoConditions) {
