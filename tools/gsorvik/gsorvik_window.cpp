@@ -63,14 +63,13 @@ std::vector<double> numbers_of(const std::string& text, int& count) {
   return v;
 }
 
-// The status bar's six parts, joined for the one-line status of the layer.
-std::array<std::string, 6> Status_Parts;
-void set_status_part(std::size_t part, const std::string& text) {
-  Status_Parts[part - 1] = text;
+// One of the status bar's six parts; they are joined for the one-line status of the layer.
+void set_status_part(Gsorvik_State& S, std::size_t part, const std::string& text) {
+  S.Status_Parts[part - 1] = text;
   platform::Window* w = platform::window(0);
   if (!w) return;
   std::string line;
-  for (std::size_t i = 0; i < Status_Parts.size(); ++i) line += (i ? (i % 2 ? " " : " | ") : "") + Status_Parts[i];
+  for (std::size_t i = 0; i < S.Status_Parts.size(); ++i) line += (i ? (i % 2 ? " " : " | ") : "") + S.Status_Parts[i];
   w->status = line;
   platform::changed(0, platform::Change::Status);
 }
@@ -88,36 +87,36 @@ void file_items(bool save, bool print, bool run) {
   PK::WMenuSetState(40008, 1, run ? 1 : 0);
 }
 
-bool fail(const std::string& message) {
+bool fail(Gsorvik_State& S, const std::string& message) {
   MW::Show_Error_Box(message);
-  Status = 1;
+  S.Status = 1;
   return false;
 }
 
 // Folder, file name and code of a name chosen in a selector; the folder becomes the current one.
-void take_apart(const std::string& name) {
-  const auto sep = name.rfind(Path_Separator);
+void take_apart(Gsorvik_State& S, const std::string& name) {
+  const auto sep = name.rfind(S.Path_Separator);
   if (sep != std::string::npos) {
-    Working_Folder = name.substr(0, sep + 1);
-    PK::IOsDirChange(Working_Folder);
-    set_status_part(2, Working_Folder);
+    S.Working_Folder = name.substr(0, sep + 1);
+    PK::IOsDirChange(S.Working_Folder);
+    set_status_part(S, 2, S.Working_Folder);
   }
-  Input.file_name = sep == std::string::npos ? name : name.substr(sep + 1);
-  Input.code = cut(Input.file_name.substr(0, Input.file_name.find('.')), 40);
-  set_status_part(4, Input.code);
+  S.Input.file_name = sep == std::string::npos ? name : name.substr(sep + 1);
+  S.Input.code = cut(S.Input.file_name.substr(0, S.Input.file_name.find('.')), 40);
+  set_status_part(S, 4, S.Input.code);
 }
 
-void twin_states(bool on) {
+void twin_states(Gsorvik_State& S, bool on) {
   if (!on) {
     for (int f : Twin_Fields) PK::WDialogFieldState(f, 0);
     return;
   }
   for (int i = 0; i < 13; ++i) PK::WDialogFieldState(Twin_Fields[i], 1);
-  for (int n = 1; n <= Input.n_domains; ++n) {
+  for (int n = 1; n <= S.Input.n_domains; ++n) {
     PK::WGridStateCell(1038, 1, n, 1);
     PK::WGridLabelRow(1038, n, "Domain " + std::to_string(n));
   }
-  for (int n = Input.n_domains + 1; n <= 3; ++n) {
+  for (int n = S.Input.n_domains + 1; n <= 3; ++n) {
     PK::WGridStateCell(1038, 1, n, 0);
     PK::WGridLabelRow(1038, n, "");
   }
@@ -158,26 +157,25 @@ std::string dialog_contents() {
   return all;
 }
 
-// The dialog as last filled from or saved to the control file.
-std::string Saved_Dialog;
-void remember_dialog() { Saved_Dialog = dialog_contents(); }
+// Keeps the dialog as filled from or saved to the control file.
+void remember_dialog(Gsorvik_State& S) { S.Saved_Dialog = dialog_contents(); }
 
 // When the dialog differs from the control file sorvik will read (the code followed by ".red"),
 // the user chooses to save first (Yes), to run the saved file (No) or not to run (Cancel).
 // False when nothing is to run.
-bool save_before_run() {
-  const std::string red = rtrim(Input.code) + ".red";
+bool save_before_run(Gsorvik_State& S) {
+  const std::string red = rtrim(S.Input.code) + ".red";
   PK::WDialogSelect(Dlg);
   std::string typed_code;
   PK::WDialogGetString(1004, typed_code);
-  const bool same_file = rtrim(cut(typed_code, 40)) == rtrim(Input.code) && platform::file_exists(red);
-  if (same_file && dialog_contents() == Saved_Dialog) return true;
-  Check_Sorvik_Dialog();
-  if (Status != 0) {
-    Status = 0;
+  const bool same_file = rtrim(cut(typed_code, 40)) == rtrim(S.Input.code) && platform::file_exists(red);
+  if (same_file && dialog_contents() == S.Saved_Dialog) return true;
+  Check_Sorvik_Dialog(S);
+  if (S.Status != 0) {
+    S.Status = 0;
     return false;
   }
-  const std::string file = rtrim(Input.code) + ".red";
+  const std::string file = rtrim(S.Input.code) + ".red";
   PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
                   "The dialog holds changes that are not saved in " + file +
                       ".\nSave them before Sorvik runs on that file?",
@@ -185,42 +183,42 @@ bool save_before_run() {
   const int answer = PK::WInfoDialog(PK::Exit_Button);
   if (answer == platform::Answer_Cancel) return false;
   if (answer == platform::Answer_No) return true;
-  Input.file_name = file;
-  if (const std::string msg = Write_Sorvik_Red(Input); !msg.empty()) {
+  S.Input.file_name = file;
+  if (const std::string msg = Write_Sorvik_Red(S.Input); !msg.empty()) {
     MW::Show_Error_Box(msg);
     return false;
   }
-  remember_dialog();
+  remember_dialog(S);
   PK::WMenuSetState(40006, 1, 1);
   return true;
 }
 
 // Edits not saved are asked about before the window closes: Yes saves them (the window closes
 // once they are written), No drops them, Cancel keeps the window.
-bool may_close() {
-  Status = 0;
-  const std::string name = blank(Input.code) ? std::string("the new control file") : rtrim(Input.code) + ".red";
-  return front_end::may_close_edited(dialog_contents() != Saved_Dialog, name, [] {
-    Gsorvik_Menu(40005);
-    const bool saved = Status == 0 && dialog_contents() == Saved_Dialog;
-    Status = 0;
+bool may_close(Gsorvik_State& S) {
+  S.Status = 0;
+  const std::string name = blank(S.Input.code) ? std::string("the new control file") : rtrim(S.Input.code) + ".red";
+  return front_end::may_close_edited(dialog_contents() != S.Saved_Dialog, name, [&S] {
+    Gsorvik_Menu(S, 40005);
+    const bool saved = S.Status == 0 && dialog_contents() == S.Saved_Dialog;
+    S.Status = 0;
     return saved;
   });
 }
 
-void run_sorvik() {
+void run_sorvik(Gsorvik_State& S) {
   PK::WDialogSelect(Dlg);
   std::string typed_code;
   PK::WDialogGetString(1004, typed_code);
-  if (blank(Input.code) && blank(typed_code)) {
+  if (blank(S.Input.code) && blank(typed_code)) {
     MW::Show_Info_Box("The input file passed to Sorvik program was empty!");
     return;
   }
-  if (!save_before_run()) return;
+  if (!save_before_run(S)) return;
   // sorvik runs to its end (given its code it never waits for a key); the front-end waits and
   // keeps what it says, to show it when the run fails.
   platform::Process_Request req;
-  req.argv = {"sorvik", rtrim(Input.code)};
+  req.argv = {"sorvik", rtrim(S.Input.code)};
   req.wait = true;
   req.capture_output = true;
   const platform::Process_Result r = platform::run_process(req);
@@ -235,33 +233,33 @@ void run_sorvik() {
     MW::Show_Error_Box(msg);
     return;
   }
-  View_Sorvik_File("out", rtrim(Input.output_code) + ".out");
+  View_Sorvik_File(S, "out", rtrim(S.Input.output_code) + ".out");
 }
 
-void open_help() {
-  front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "sorvik.chm", "sorvik.html");
+void open_help(Gsorvik_State& S) {
+  front_end::open_help_file(S.Suite_Folder, S.Path_Separator, S.System_Tag == "WIND", "sorvik.chm", "sorvik.html");
 }
 
 }  // namespace
 
-void Read_Sorvik_Red() {
-  const std::string msg = Read_Sorvik_Red(Input);
+void Read_Sorvik_Red(Gsorvik_State& S) {
+  const std::string msg = Read_Sorvik_Red(S.Input);
   if (!msg.empty()) {
     MW::Show_Error_Box(msg);
-    Status = -1;
+    S.Status = -1;
   }
 }
 
-void Write_Sorvik_Red() {
-  const std::string msg = Write_Sorvik_Red(Input);
+void Write_Sorvik_Red(Gsorvik_State& S) {
+  const std::string msg = Write_Sorvik_Red(S.Input);
   if (!msg.empty()) {
     MW::Show_Error_Box(msg);
-    Status = -1;
+    S.Status = -1;
   }
 }
 
-void Put_Sorvik_Dialog() {
-  const Sorvik_Input& in = Input;
+void Put_Sorvik_Dialog(Gsorvik_State& S) {
+  const Sorvik_Input& in = S.Input;
   PK::WDialogSelect(Dlg);
   PK::WDialogPutString(1004, rtrim(in.code));
   PK::WDialogPutString(1002, rtrim(in.title));
@@ -311,10 +309,10 @@ void Put_Sorvik_Dialog() {
   }
 }
 
-void Check_Sorvik_Dialog() {
-  Sorvik_Input& in = Input;
+void Check_Sorvik_Dialog(Gsorvik_State& S) {
+  Sorvik_Input& in = S.Input;
   PK::WDialogSelect(Dlg);
-  Status = 0;
+  S.Status = 0;
   std::string t;
   int box = 0, count = 0;
   PK::WDialogGetString(1004, t);
@@ -328,7 +326,7 @@ void Check_Sorvik_Dialog() {
   std::vector<double> v = numbers_of(t, count);
   if (count != 6) {
     in.cell_given = false;
-    return (void)fail("Bad Cell Parameters were introduced!");
+    return (void)fail(S, "Bad Cell Parameters were introduced!");
   }
   for (int i = 0; i < 6; ++i) in.cell[i] = static_cast<float>(v[i]);
   in.cell_given = true;
@@ -354,7 +352,7 @@ void Check_Sorvik_Dialog() {
     v = numbers_of(t, count);
     if (count != 9) {
       given = false;
-      return fail(message);
+      return fail(S, message);
     }
     for (int i = 0; i < 9; ++i) m[i] = static_cast<float>(v[i]);
     given = true;
@@ -379,7 +377,7 @@ void Check_Sorvik_Dialog() {
     v = numbers_of(t, count);
     if (count != 3) {
       in.kvec_given = false;
-      return (void)fail("Incorrect Propagation Vector!");
+      return (void)fail(S, "Incorrect Propagation Vector!");
     }
     for (int i = 0; i < 3; ++i) in.kvec[i] = static_cast<float>(v[i]);
     in.kvec_given = true;
@@ -408,7 +406,7 @@ void Check_Sorvik_Dialog() {
       continue;
     }
     v = numbers_of(t, count);
-    if (count != 9) return (void)fail("Bad TWIN Matrix parameters!");
+    if (count != 9) return (void)fail(S, "Bad TWIN Matrix parameters!");
     for (int i = 0; i < 9; ++i) in.domains[n][i] = static_cast<float>(v[i]);
   }
   if (!matrix(1042, in.ub, in.ub_given, "Bad UB Matrix parameters!")) return;
@@ -416,8 +414,8 @@ void Check_Sorvik_Dialog() {
   in.twin = true;
 }
 
-void View_Sorvik_File(const std::string& extension, const std::optional<std::string>& name) {
-  const std::string file = name ? *name : cut(rtrim(Input.code) + "." + rtrim(extension), 80);
+void View_Sorvik_File(Gsorvik_State& S, const std::string& extension, const std::optional<std::string>& name) {
+  const std::string file = name ? *name : cut(rtrim(S.Input.code) + "." + rtrim(extension), 80);
   if (!platform::file_exists(file)) {
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
@@ -425,25 +423,25 @@ void View_Sorvik_File(const std::string& extension, const std::optional<std::str
   front_end::show_text_file(file, "Sorvik Text Editor", Dlg, Editor_Lock);
 }
 
-void Gsorvik_Menu(int id) {
-  const std::string out_code = rtrim(Input.output_code);
+void Gsorvik_Menu(Gsorvik_State& S, int id) {
+  const std::string out_code = rtrim(S.Input.output_code);
   switch (id) {
     case 40002:
-      Clear_Sorvik_Data(Input);
+      Clear_Sorvik_Data(S.Input);
       file_items(false, false, false);
-      Put_Sorvik_Dialog();
-      remember_dialog();
+      Put_Sorvik_Dialog(S);
+      remember_dialog(S);
       break;
     case 40003: {
-      Clear_Sorvik_Data(Input);
+      Clear_Sorvik_Data(S.Input);
       std::string name;
       PK::WSelectFile(Red_Filter, 42, name, "Open Sorvik Files");
       if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
-      take_apart(name);
-      Read_Sorvik_Red();
-      if (Status == 0) {
-        Put_Sorvik_Dialog();
-        remember_dialog();
+      take_apart(S, name);
+      Read_Sorvik_Red(S);
+      if (S.Status == 0) {
+        Put_Sorvik_Dialog(S);
+        remember_dialog(S);
         file_items(true, true, true);
       } else {
         file_items(false, false, false);
@@ -451,26 +449,26 @@ void Gsorvik_Menu(int id) {
       break;
     }
     case 40005: {
-      Check_Sorvik_Dialog();
-      if (Status != 0) break;
-      std::string name = blank(Input.code) ? std::string() : rtrim(Input.code) + ".red";
+      Check_Sorvik_Dialog(S);
+      if (S.Status != 0) break;
+      std::string name = blank(S.Input.code) ? std::string() : rtrim(S.Input.code) + ".red";
       PK::WSelectFile(Red_Filter, 43, name, "Save Sorvik Files", true);
       if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
-      take_apart(name);
-      Write_Sorvik_Red();
-      if (Status == 0) remember_dialog();
+      take_apart(S, name);
+      Write_Sorvik_Red(S);
+      if (S.Status == 0) remember_dialog(S);
       break;
     }
     case 40006:
-      if (!blank(Input.file_name)) {
+      if (!blank(S.Input.file_name)) {
         PK::IGrHardCopyOptions(5, 2);
         PK::IGrHardCopyOptions(101, 85);
-        PK::IGrHardCopyTextFile(rtrim(Input.file_name));
+        PK::IGrHardCopyTextFile(rtrim(S.Input.file_name));
       }
       break;
-    case 40007: Status = -1; break;
-    case 40008: run_sorvik(); break;
-    case 40010: open_help(); break;
+    case 40007: S.Status = -1; break;
+    case 40008: run_sorvik(S); break;
+    case 40010: open_help(S); break;
     case 40011:
       PK::WDialogLoad(104);
       PK::WDialogPutString(1047, "Version: July - 2010");
@@ -478,22 +476,22 @@ void Gsorvik_Menu(int id) {
       PK::WDialogUnload(104);
       PK::WDialogSelect(Dlg);
       break;
-    case 40012: View_Sorvik_File("out", out_code + ".out"); break;
-    case 40013: View_Sorvik_File("red", rtrim(Input.code) + ".red"); break;
-    case 40014: View_Sorvik_File("rej", out_code + ".rej"); break;
-    case 40015: View_Sorvik_File("int", out_code + ".int"); break;
+    case 40012: View_Sorvik_File(S, "out", out_code + ".out"); break;
+    case 40013: View_Sorvik_File(S, "red", rtrim(S.Input.code) + ".red"); break;
+    case 40014: View_Sorvik_File(S, "rej", out_code + ".rej"); break;
+    case 40015: View_Sorvik_File(S, "int", out_code + ".int"); break;
     default: break;  // 40009 has no action
   }
 }
 
-void Gsorvik_Field_Changed(int value1, int value2) {
+void Gsorvik_Field_Changed(Gsorvik_State& S, int value1, int value2) {
   PK::WDialogSelect(Dlg);
   if (value1 == 1021) {
     std::string t;
     PK::WDialogGetString(1021, t);
     int count = 0;
     numbers_of(cut(t, 120), count);
-    Input.kvec_given = count == 3;
+    S.Input.kvec_given = count == 3;
   }
   PK::WMenuSetState(40005, 1, 1);
   PK::WMenuSetState(40008, 1, 1);
@@ -501,14 +499,14 @@ void Gsorvik_Field_Changed(int value1, int value2) {
   int box = 0;
   if (value1 == 1022) {
     PK::WDialogGetCheckBox(1022, box);
-    if (box != 0 && !Input.kvec_given) PK::WDialogPutCheckBox(1022, 0);
+    if (box != 0 && !S.Input.kvec_given) PK::WDialogPutCheckBox(1022, 0);
   } else if (value1 == 1025) {
     PK::WDialogGetCheckBox(1025, box);
-    twin_states(box != 0);
+    twin_states(S, box != 0);
   } else if (value1 == 1037) {
     int m = 0;
     PK::WDialogGetInteger(1037, m);
-    const int n = Input.n_domains;
+    const int n = S.Input.n_domains;
     if (m == 0 && n == 0) return;
     if (m < n) {
       if (m < 3) {
@@ -523,60 +521,60 @@ void Gsorvik_Field_Changed(int value1, int value2) {
       else PK::WGridRows(1038, m);
       PK::WGridLabelRow(1038, m, "Domain " + std::to_string(m));
     }
-    Input.n_domains = m;
+    S.Input.n_domains = m;
   }
 }
 
-int Main_Gsorvik(const std::vector<std::string>& args) {
+int Main_Gsorvik(Gsorvik_State& S, const std::vector<std::string>& args) {
   const platform::OS_Info os = platform::os_info();
-  System_Tag = os.type == 6 ? "WIND" : "UNIX";
-  Path_Separator = os.separator;
-  Input = Sorvik_Input{};
-  Status = 0;
-  Working_Folder.clear();
+  S.System_Tag = os.type == 6 ? "WIND" : "UNIX";
+  S.Path_Separator = os.separator;
+  S.Input = Sorvik_Input{};
+  S.Status = 0;
+  S.Working_Folder.clear();
   if (!args.empty()) {
-    Input.file_name = cut(args[0], 256);
-    const auto sep = Input.file_name.rfind(Path_Separator);
+    S.Input.file_name = cut(args[0], 256);
+    const auto sep = S.Input.file_name.rfind(S.Path_Separator);
     if (sep != std::string::npos) {
-      Working_Folder = Input.file_name.substr(0, sep + 1);
-      Input.file_name = Input.file_name.substr(sep + 1);
+      S.Working_Folder = S.Input.file_name.substr(0, sep + 1);
+      S.Input.file_name = S.Input.file_name.substr(sep + 1);
     }
   }
-  if (blank(Working_Folder)) Working_Folder = PK::IOsDirName();
-  else PK::IOsDirChange(Working_Folder);
-  if (!blank(Input.file_name)) Input.code = cut(Input.file_name.substr(0, Input.file_name.find('.')), 40);
+  if (blank(S.Working_Folder)) S.Working_Folder = PK::IOsDirName();
+  else PK::IOsDirChange(S.Working_Folder);
+  if (!blank(S.Input.file_name)) S.Input.code = cut(S.Input.file_name.substr(0, S.Input.file_name.find('.')), 40);
 
   front_end::open_main_window("GUI Sorvik Program", Dlg, 15, 15);
-  Status_Parts = {};
-  set_status_part(1, "Work Directory:");
-  set_status_part(2, Working_Folder);
-  set_status_part(3, "Code File:");
-  set_status_part(4, Input.code);
-  set_status_part(5, "Date:");
-  set_status_part(6, today());
-  Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
+  S.Status_Parts = {};
+  set_status_part(S, 1, "Work Directory:");
+  set_status_part(S, 2, S.Working_Folder);
+  set_status_part(S, 3, "Code File:");
+  set_status_part(S, 4, S.Input.code);
+  set_status_part(S, 5, "Date:");
+  set_status_part(S, 6, today());
+  S.Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
   file_items(false, false, false);
-  if (!blank(Input.file_name)) {
-    Read_Sorvik_Red();
-    if (Status < 0) return 1;
-    Put_Sorvik_Dialog();
+  if (!blank(S.Input.file_name)) {
+    Read_Sorvik_Red(S);
+    if (S.Status < 0) return 1;
+    Put_Sorvik_Dialog(S);
     file_items(true, true, true);
   }
-  Put_Sorvik_Dialog();
-  remember_dialog();
-  front_end::run_event_loop([](int type, int value, int value2) {
+  Put_Sorvik_Dialog(S);
+  remember_dialog(S);
+  front_end::run_event_loop([&S](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
-      Gsorvik_Menu(value);
-      if (Status == -1) return false;
-      Status = 0;
+      Gsorvik_Menu(S, value);
+      if (S.Status == -1) return false;
+      S.Status = 0;
     } else if (type == platform::Event_Field_Changed) {
-      Gsorvik_Field_Changed(value, value2);
+      Gsorvik_Field_Changed(S, value, value2);
     } else if (type == platform::Event_Push_Button && value == 1012) {
       std::string name;
       PK::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", 42, name, "Select Reflections Files");
       if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
-        const auto sep = name.rfind(Path_Separator);
+        const auto sep = name.rfind(S.Path_Separator);
         if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
         PK::WDialogSelect(Dlg);
         PK::WDialogPutString(1011, name);
@@ -585,8 +583,13 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
       }
     }
     return true;
-  }, may_close);
+  }, [&S] { return may_close(S); });
   return 0;
+}
+
+int Main_Gsorvik(const std::vector<std::string>& args) {
+  Gsorvik_State S;
+  return Main_Gsorvik(S, args);
 }
 
 }  // namespace gsorvik

@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
   const int shot = front_end::save_dialog_screenshot(argc, argv, "gsorvik", 102, "gsorvik_dialog.png", [] {
     front_end::open_main_window("GUI Sorvik Program", 102);
-    auto& in = gsorvik::Input;
+    gsorvik::Gsorvik_State S;
+    auto& in = S.Input;
     gsorvik::Clear_Sorvik_Data(in);
     in.code = "twin";
     in.title = "PbSO4 twinned by a mirror";
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     in.n_domains = 2;
     in.domains[0] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     in.domains[1] = {1, 0, 0, 0, -1, 0, 0, 0, 1};
-    gsorvik::Put_Sorvik_Dialog();
+    gsorvik::Put_Sorvik_Dialog(S);
   });
   if (shot != 0) return shot;
   // The cell field shows its six numbers whole, without scrolling.
