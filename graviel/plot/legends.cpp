@@ -58,6 +58,18 @@ std::vector<std::pair<std::string, bool>> x_legend_pieces(const std::string& tex
   return {{trim(text), false}};
 }
 
+// The baseline of the X legend: at its place, or, where a level legend of that height would
+// reach into the X graduation labels, below them by a quarter of its height (never below the
+// window's edge).
+double x_legend_baseline(Graviel_Job& G, double height) {
+  const double at = up(G.Text_Fonts.legend_X.position_Y);
+  const auto labels = x_labels_band(G);
+  if (!labels || G.Text_Fonts.legend_X.rotation != 0.0) return at;
+  const double gap = 0.25 * height;
+  if (at + Text_Ascent * height <= labels->first - gap || at - Text_Descent * height >= labels->second) return at;
+  return std::max(labels->first - gap - Text_Ascent * height, Text_Descent * height);
+}
+
 // The Rietveld formats whose first four patterns take the profile features.
 bool profile_features(Graviel_Job& G, int p) {
   const auto& t = G.Plot_State.prof_fit_type;
@@ -85,7 +97,7 @@ void display_legendes(Graviel_Job& G, platform::Drawing& d) {
     std::string s;
     for (const auto& [piece, is_greek] : x_legend_pieces(G.Text_Fonts.legend_X.text))
       s += is_greek && !G.Legends.modif_font ? greek(piece) : cp1252_to_utf8(piece);
-    d.text(G.Text_Fonts.legend_X.position_X, up(G.Text_Fonts.legend_X.position_Y), s);
+    d.text(G.Text_Fonts.legend_X.position_X, x_legend_baseline(G, d.char_height), s);
   }
   if (!trim(G.Text_Fonts.legend_Y.text).empty()) {
     use_font(d, G.Text_Fonts.legend_Y.font, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_Y.color);

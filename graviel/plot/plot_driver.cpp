@@ -34,6 +34,7 @@ namespace graviel {
 namespace {
 
 constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
+constexpr double X_Label_Drop = 0.035;  // the X graduation labels' baseline below the frame
 
 bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
 
@@ -294,7 +295,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
         if (G.Plot_State.X_line_up) d.line(xm, t - len, xm, t);
       }
     }
-    if (G.Plot_State.grad_X.write) text_centred(d, x, b - 0.035, label_text(v, nx));
+    if (G.Plot_State.grad_X.write) text_centred(d, x, b - X_Label_Drop, label_text(v, nx));
   }
   const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
@@ -373,6 +374,12 @@ void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
     default:
       break;
   }
+}
+
+std::optional<std::pair<double, double>> x_labels_band(const Graviel_Job& G) {
+  if (!G.Plot_State.grad_X.write) return std::nullopt;
+  const double baseline = 1.0 - G.Plot_Driver.frame_bottom - X_Label_Drop;
+  return std::pair{baseline - Text_Descent * Char_Height, baseline + Text_Ascent * Char_Height};
 }
 
 void calcul_extrema(Graviel_Job& G) {

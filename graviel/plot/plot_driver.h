@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "graviel/plot/plot_series_state.h"
 #include "platform/core/drawing.h"
@@ -90,6 +92,12 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);
+// The extent of a drawn text line about its baseline, as shares of its height: the font's
+// ascent (parentheses and accents included) and its descent.
+inline constexpr double Text_Ascent = 0.95, Text_Descent = 0.25;
+// The band of drawing y (units, y upwards: bottom, top) that the X graduation labels of the
+// frame take; nullopt when they are not written.
+std::optional<std::pair<double, double>> x_labels_band(const Graviel_Job& G);
 void calcul_extrema(Graviel_Job& G);
 void calcul_yextrema_range(Graviel_Job& G);
 // Back to the data extrema (un-zoom).

@@ -2,10 +2,12 @@
 // places (fractions of the window from the top) and angles, the Greek forms of the standard X
 // legends, and the samples of each pattern's marker and line beside its name.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/legends.h"
+#include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
@@ -66,9 +68,46 @@ TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
     const Primitive* t = text_of(c.drawn);
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->points[0].x, G.Text_Fonts.legend_X.position_X);
-    EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - G.Text_Fonts.legend_X.position_Y);
+    EXPECT_LE(t->points[0].y, 1.0 - G.Text_Fonts.legend_X.position_Y);  // at its place or below the labels
   }
   G.Legends.modif_font = false;
+}
+
+// A level X legend whose place would reach into the X graduation labels is drawn below them,
+// by its height; one clear of them stays where it was placed, and none leaves the window.
+TEST(GravielLegends, XLegendGoesBelowTheGraduationLabels) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  struct Case {
+    double place_y;  // from the top
+    int size;        // points
+    bool kept;
+  };
+  const Case cases[] = {{0.92, 14, false}, {0.90, 10, false}, {0.88, 24, false}, {0.97, 10, true}, {0.5, 14, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.place_y) + " " + std::to_string(c.size));
+    three_patterns(G);
+    G.Text_Fonts.legend_X = placed_legend(0.6, c.place_y, 0.0);
+    G.Text_Fonts.legend_X.text = "2 Theta (deg.)";
+    G.Text_Fonts.legend_X.font.size = c.size;
+    dessin(G);
+    const Primitive* t = text_of("2\xCE\xB8 (\xC2\xB0)");
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(t->points[0].x, 0.6);
+    if (c.kept) {
+      EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - c.place_y);
+      continue;
+    }
+    // The lowest graduation label: a number drawn under the frame.
+    double labels = 1.0;
+    for (const Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == Primitive_Kind::Text && &p != t && !p.text.empty() && std::isdigit(static_cast<unsigned char>(p.text[0])) &&
+          p.points[0].y < 1.0 - G.Plot_Driver.frame_bottom)
+        labels = std::min(labels, p.points[0].y);
+    ASSERT_LT(labels, 1.0);
+    EXPECT_LE(t->points[0].y + t->char_height, labels);  // a whole em below the labels' baseline
+    EXPECT_GE(t->points[0].y, 0.2 * t->char_height);     // its descent inside the window
+  }
 }
 
 TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
