@@ -41,18 +41,15 @@ struct Drevin_Input_Type {
   double R_Limit = 0.0;  // acceptance limit, 2 Rexp
 };
 
-inline Drevin_Input_Type Drevin_Input;
-
 // Unit of the report file (.kup).
 inline constexpr int Report_Unit = 2;
 
-// Reads the keyword file Name into Drevin_Input and writes the input echo on the report unit.
-// Returns the error flag: true when the input cannot be used (the cause is on the console).
-bool Read_Drevin_Input(const std::string& Name);
+// Reads the keyword file Name into D (a fresh record) and writes the input echo on the report
+// unit. Returns the error flag: true when the input cannot be used (the cause is on the console).
+bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name);
 
-// The search on Drevin_Input: special vectors, then the grid; results on the console and the
-// report unit.
-void Search_K_Vectors();
+// The search on D: special vectors, then the grid; results on the console and the report unit.
+void Search_K_Vectors(const Drevin_Input_Type& D);
 
 // The program: args are the command-line arguments after the program name. Returns the exit
 // status: 0 after a search, 1 when the input could not be used or the report not written.

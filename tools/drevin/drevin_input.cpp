@@ -214,8 +214,7 @@ void write_echo(const Drevin_Input_Type& D) {
 
 }  // namespace
 
-bool Read_Drevin_Input(const std::string& Name) {
-  Drevin_Input_Type& D = Drevin_Input;
+bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
   const std::string name = fixfmt::trimmed(Name);
   std::ifstream in(name);
   if (!in || std::filesystem::is_directory(name)) {

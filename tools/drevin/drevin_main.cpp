@@ -61,6 +61,7 @@ int Main_Drevin(const std::vector<std::string>& args) {
 
   const std::clock_t start = std::clock();
   int status = 0;
+  Drevin_Input_Type D;
   // The report never replaces the keyword file it comes from (a name typed twice, a link).
   if (fu::same_file(fixfmt::trimmed(input), output)) {
     put(Con, " => The output file " + output + " is the input file " + fixfmt::trimmed(input) +
@@ -71,12 +72,12 @@ int Main_Drevin(const std::vector<std::string>& args) {
     // fails on its input leaves an earlier report as it was.
     put(Con, " => Error opening file: " + output + reason_text(Report_Unit));
     return 1;
-  } else if (Read_Drevin_Input(input)) {
+  } else if (Read_Drevin_Input(D, input)) {
     put(Con, " => Some error has been found ");
     fu::close(Report_Unit, false);
     status = 1;
   } else {
-    Search_K_Vectors();
+    Search_K_Vectors(D);
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     for (int u : {Con, Report_Unit}) {
       put(u, "");

@@ -223,8 +223,7 @@ void final_results(const Drevin_Input_Type& D, Search_State& st) {
 
 }  // namespace
 
-void Search_K_Vectors() {
-  const Drevin_Input_Type& D = Drevin_Input;
+void Search_K_Vectors(const Drevin_Input_Type& D) {
   Search_State st;
   // Reciprocal metric of the cell.
   constexpr double rad = 0.017453292;

@@ -202,19 +202,22 @@ TEST(DrevinSearch, CommensurateOnlyWithoutASpecialSolution) {
   EXPECT_NE(report.find("CPU-seconds:"), std::string::npos);
 }
 
-// Reads a keyword file in process, the report going to a scratch file.
+// What read_input read last.
+drevin::Drevin_Input_Type Input_Read;
+
+// Reads a keyword file in process into Input_Read, the report going to a scratch file.
 bool read_input(const std::string& text) {
   const fs::path dir = scratch("reader");
   write_file(dir / "in.sat", text);
-  drevin::Drevin_Input = {};
+  Input_Read = {};
   file_units::open(drevin::Report_Unit, (dir / "out.kup").string(), file_units::Mode::Write);
-  const bool error = drevin::Read_Drevin_Input((dir / "in.sat").string());
+  const bool error = drevin::Read_Drevin_Input(Input_Read, (dir / "in.sat").string());
   file_units::close(drevin::Report_Unit);
   return error;
 }
 
 TEST(DrevinInput, KeywordsAndListConversions) {
-  const auto& D = drevin::Drevin_Input;
+  const auto& D = Input_Read;
   // Lower case, a single wavelength, a list in decreasing 2theta.
   ASSERT_FALSE(read_input("cell 5 5 5 90 90 90\nspgr Fm-3m\ncwtol 1.5406\nnsol many\n"
                           "2theta_list 3\n30.0\n20.0\n10.0\n"));
@@ -463,7 +466,7 @@ TEST(DrevinInput, LineWithMoreNumbersThanItsKeywordTakesIsRefused) {
     fs::remove_all(dir);
   }
   // Text after the values, TABs as blanks, the title and group symbol with their own numbers.
-  const auto& D = drevin::Drevin_Input;
+  const auto& D = Input_Read;
   ASSERT_FALSE(read_input("TITLE run 2 of 3\nSPGR P 1 2/m 1\nCELL\t5.8\t6.4 7.2\t90 90 90 ! from the cif\n"
                           "\tCWTOL\t2.52\t0.05\nNSOL\t7\nK_RANGE 0 0.5 0 0.5 0 0.25 box\nK_DIV\t5 5\t5\n"
                           "2THETA_LIST\t2\n\t10.0\t100.0\t10.0\n20.0\n"));
