@@ -214,6 +214,9 @@ inline std::string Uncompress_Command;
 inline constexpr std::string_view Ostrel_Data_Share = "/srv/ostreldata";
 
 void Init_Data_Directories();
+// Puts the directories, their flags and the archiver command back to their start values (for a
+// caller, such as a test, that changed them).
+void Reset_Data_Directories();
 void Init_Data_Directory();
 void Init_Temp_Directory();
 void Set_Data_Directory(std::string_view directory);

@@ -68,6 +68,18 @@ void Init_Data_Directories() {
   Init_Temp_Directory();
 }
 
+void Reset_Data_Directories() {
+  Data_Dir.clear();
+  Data_Dir_Exists = false;
+  Temp_Dir.clear();
+  Temp_Dir_Exists = false;
+  Instrm_Dir.clear();
+  Instrm_Dir_Exists = false;
+  Instrm_Geom_Dir.clear();
+  Instrm_Geom_Dir_Exists = false;
+  Uncompress_Command.clear();
+}
+
 void Init_Data_Directory() {
   std::string dir = platform::environment_variable("OSTRELDATA");
   if (fixfmt::trimmed(dir).empty()) dir = std::string(Ostrel_Data_Share);

@@ -374,8 +374,7 @@ struct Env_Guard {
       if (v) setenv(k.c_str(), v->c_str(), 1);
       else unsetenv(k.c_str());
     }
-    Data_Dir_Exists = false;
-    Uncompress_Command.clear();
+    Reset_Data_Directories();
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
@@ -412,7 +411,7 @@ TEST(DataTree, DirectoriesFromTheEnvironment) {
   EXPECT_EQ(Instrm_Dir, root.string() + "/082/QJ9/");
   Set_Data_Directory((root / "nothing").string());
   EXPECT_EQ(Instrm_Data_Error_Text, "The Ostrel directory: '" + (root / "nothing").string() + "/' doesn't exist");
-  Data_Dir_Exists = false;
+  Reset_Data_Directories();
 }
 
 TEST(DataTree, LocatesPlainAndCompressedNumors) {
