@@ -24,8 +24,7 @@ void copy_molecule(const Molecule_Type& m, Molecule_Type& out) {
   out = m;
 }
 
-void convert_without_frame(int i) {
-  Ruvenda_State& R = Ruvenda;
+void convert_without_frame(Ruvenda_State& R, int i) {
   Molecule_Type M = R.Molecules[i - 1];
   put(Con, " => No XYZ_Frame instruction has been given for molecule #" + std::to_string(i));
   if (R.Cell_Given) {
@@ -51,9 +50,8 @@ void convert_without_frame(int i) {
 }
 
 // True when every conversion of the molecule succeeded.
-bool convert_with_frame(int i) {
+bool convert_with_frame(Ruvenda_State& R, int i) {
   using fixfmt::write;
-  Ruvenda_State& R = Ruvenda;
   Molecule_Type& M = R.Molecules[i - 1];
   const auto& T = R.Cell.Cr_Orth_cel;
   std::array<std::array<double, 3>, 3> Rm{};
@@ -122,21 +120,20 @@ bool convert_with_frame(int i) {
   if (failed != 1) MC::Write_Molecule(R.Mol_F, Rep);
   if (failed != 3) MC::Write_Molecule(R.Mol_C, Rep);
   if (failed != 4) MC::Write_Molecule(R.Mol_Z, Rep);
-  Write_Rigid_Body_Tpcr(failed);
+  Write_Rigid_Body_Tpcr(R, failed);
   MC::Reset_Molecule_Error();
   return failed == 0;
 }
 
 }  // namespace
 
-std::vector<int> Convert_Molecule_Coordinates() {
-  Ruvenda_State& R = Ruvenda;
+std::vector<int> Convert_Molecule_Coordinates(Ruvenda_State& R) {
   std::vector<int> failed;
   if (R.Cell_Given) KSX_Crystal_Metrics::write_crystal_cell(R.Cell, Rep);
   for (int i = 1; i <= R.N_Molecules; ++i) {
     if (!R.Has_XYZ_Frame[i - 1])
-      convert_without_frame(i);
-    else if (!convert_with_frame(i))
+      convert_without_frame(R, i);
+    else if (!convert_with_frame(R, i))
       failed.push_back(i);
   }
   return failed;

@@ -56,8 +56,7 @@ void write_block(const Molecule_Type& m, const Molecule_Type& f, int kind) {
 
 }  // namespace
 
-void Write_Rigid_Body_Tpcr(int Failed_Conversion) {
-  const Ruvenda_State& R = Ruvenda;
+void Write_Rigid_Body_Tpcr(const Ruvenda_State& R, int Failed_Conversion) {
   if (Failed_Conversion != 2) write_block(R.Mol_S, R.Mol_F, 0);
   if (Failed_Conversion != 3) write_block(R.Mol_C, R.Mol_F, 1);
   if (Failed_Conversion != 4) write_block(R.Mol_Z, R.Mol_F, 3);

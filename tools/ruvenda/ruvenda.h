@@ -19,7 +19,7 @@ inline constexpr int Max_Molecules = 10;
 inline constexpr int Input_Unit = 21;
 inline constexpr int Report_Unit = 22;
 
-// State of a run.
+// State of a run: made by the main routine and passed to the routines.
 struct Ruvenda_State {
   std::string Input_Name;
   std::string Report_Name;
@@ -34,16 +34,14 @@ struct Ruvenda_State {
   Molecule_Type Mol_F, Mol_C, Mol_S, Mol_Z;
 };
 
-inline Ruvenda_State Ruvenda;
-
-// Every molecule of the state converted and listed on the report unit, with the rigid-body
+// Every molecule of R converted and listed on the report unit, with the rigid-body
 // blocks of those placed in a frame. Returns the numbers of the molecules placed in a frame
 // whose conversion failed (their blocks are incomplete).
-std::vector<int> Convert_Molecule_Coordinates();
+std::vector<int> Convert_Molecule_Coordinates(Ruvenda_State& R);
 
-// The rigid-body blocks (spherical, Cartesian, Z-matrix) of the current work molecules, all but
+// The rigid-body blocks (spherical, Cartesian, Z-matrix) of R's current work molecules, all but
 // the one whose conversion failed last (1 fractional, 2 spherical, 3 Cartesian, 4 Z-matrix).
-void Write_Rigid_Body_Tpcr(int Failed_Conversion);
+void Write_Rigid_Body_Tpcr(const Ruvenda_State& R, int Failed_Conversion);
 
 // The program: args are the command-line arguments after the program name. Returns the exit
 // status: 0 after a normal end, 1 when the input cannot be used, a conversion in a frame failed

@@ -351,8 +351,7 @@ std::string reason_text(int unit) {
 }  // namespace
 
 int Main_Ruvenda(const std::vector<std::string>& args) {
-  Ruvenda = Ruvenda_State{};
-  Ruvenda_State& R = Ruvenda;
+  Ruvenda_State R;
   get_file_names(R, args);
   bool report_open = false;
   if (!R.No_Input) {
@@ -418,7 +417,7 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
                            ": " + fixfmt::trimmed(m.Molecule_Name)));
     put(Con, "        Type of coordinates : " + m.Coordinates_Type);
   }
-  const std::vector<int> failed = Convert_Molecule_Coordinates();
+  const std::vector<int> failed = Convert_Molecule_Coordinates(R);
   if (!failed.empty()) {
     std::string which;
     for (int i : failed) which += (which.empty() ? "#" : ", #") + std::to_string(i);
