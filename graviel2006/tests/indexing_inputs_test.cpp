@@ -48,8 +48,8 @@ TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
                          "   0.0  0.5    0.0  0.5    0.0  0.5 ", "      100         100         100 ",
                          "1.54060", 2, true};
   ASSERT_EQ(Write_Drevin_File(G, "drevin.sat", v), "");
-  ASSERT_FALSE(drevin::Read_Drevin_Input("drevin.sat"));
-  const auto& d = drevin::Drevin_Input;
+  drevin::Drevin_Input_Type d;
+  ASSERT_FALSE(drevin::Read_Drevin_Input(d, "drevin.sat"));
   EXPECT_EQ(d.Title, "LEAD SULPHATE");  // the reader upper-cases its lines
   EXPECT_EQ(d.Lattice_Code, 1);
   EXPECT_DOUBLE_EQ(d.Cell[0], 8.48);
@@ -80,9 +80,10 @@ TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
   load_profile(G, "TOF");
   G.Store.xspace = "TOF";
   ASSERT_EQ(Write_Drevin_File(G, "tof.sat", v), "");
-  ASSERT_FALSE(drevin::Read_Drevin_Input("tof.sat"));
-  EXPECT_TRUE(drevin::Drevin_Input.Tof_Mode);
-  EXPECT_EQ(drevin::Drevin_Input.List_Type, 5);
+  drevin::Drevin_Input_Type tof;
+  ASSERT_FALSE(drevin::Read_Drevin_Input(tof, "tof.sat"));
+  EXPECT_TRUE(tof.Tof_Mode);
+  EXPECT_EQ(tof.List_Type, 5);
 }
 
 TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
@@ -175,12 +176,13 @@ TEST(IndexingInputs, SavePeaksCommand) {
   Write_Indexing_Input(G, "drevinFormat", status, message, &written);
   ASSERT_EQ(status, 0) << message;
   EXPECT_EQ(written, "found.sat");
-  ASSERT_FALSE(drevin::Read_Drevin_Input("found.sat"));
-  EXPECT_DOUBLE_EQ(drevin::Drevin_Input.Cell[1], 5.40);
-  EXPECT_DOUBLE_EQ(drevin::Drevin_Input.Lambda, 1.5406);
-  EXPECT_DOUBLE_EQ(drevin::Drevin_Input.Tol, 0.3);
-  EXPECT_EQ(drevin::Drevin_Input.Output_Mode, drevin::Output_Mode_Type::LONG);
-  EXPECT_EQ(drevin::Drevin_Input.N, 2);
+  drevin::Drevin_Input_Type found;
+  ASSERT_FALSE(drevin::Read_Drevin_Input(found, "found.sat"));
+  EXPECT_DOUBLE_EQ(found.Cell[1], 5.40);
+  EXPECT_DOUBLE_EQ(found.Lambda, 1.5406);
+  EXPECT_DOUBLE_EQ(found.Tol, 0.3);
+  EXPECT_EQ(found.Output_Mode, drevin::Output_Mode_Type::LONG);
+  EXPECT_EQ(found.N, 2);
 
   Write_Indexing_Input(G, "TreorFormat", status, message);
   EXPECT_EQ(status, -1);
