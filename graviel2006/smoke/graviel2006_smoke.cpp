@@ -11,6 +11,7 @@
 
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/graphics/model3d.h"
@@ -23,6 +24,7 @@
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -237,6 +239,20 @@ int main(int argc, char** argv) {
     const int red = saved ? platform::png_colour_count(png, 255, 40) : 0;
     std::printf("%s: %d pixels of the spots' colour\n", png.c_str(), red);
     ok = saved && red >= 50 && ok;
+  }
+  // The fit set-up dialogs show their one-row grids whole under their headers.
+  for (int id : {170, 178}) {
+    pull_kit::WDialogLoad(id);
+    Fit_One_Row_Grids(id);
+    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+    for (int field : platform::qt_cut_fields(id, platform::Cut_Rows)) {
+      const platform::Dialog_Store* d = platform::loaded_dialog(id);
+      const platform::Field* f = d ? d->field(field) : nullptr;
+      if (f && f->kind != platform::Field_Kind::Grid) continue;
+      std::fprintf(stderr, "dialog %d: grid %d is cut\n", id, field);
+      ok = false;
+    }
+    pull_kit::WDialogUnload(id);
   }
   return ok ? 0 : 1;
 }

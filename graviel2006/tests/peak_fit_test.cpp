@@ -3,11 +3,13 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
 
 #include "graviel2006/fitting/peak_fit.h"
+#include "platform/core/dialogs.h"
 #include "graviel2006_test_support.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "refine_support/tof_profiles.h"
@@ -588,6 +590,44 @@ namespace {
 
 // The set-up dialog: the intensity offered from height and width, the values typed taken back,
 // a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
+// The fit set-up dialogs: their one-row grids grow to show the row under its header, the
+// fields below move down, the groups and the dialog grow, and nothing comes to overlap.
+TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
+  Session session("fit_dialog_grids", {}, false);
+  const struct {
+    int dialog;
+    std::vector<int> one_row_grids;
+    int peak_grid;
+  } cases[] = {{170, {1624, 1614, 1615, 1619}, 1625}, {178, {1052, 1053}, 1630}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    pull_kit::WDialogLoad(c.dialog);
+    const platform::Dialog_Store before = *platform::loaded_dialog(c.dialog);
+    Fit_One_Row_Grids(c.dialog);
+    const platform::Dialog_Store& after = *platform::loaded_dialog(c.dialog);
+    for (int g : c.one_row_grids) EXPECT_EQ(after.field(g)->height, One_Row_Grid_Height) << g;
+    EXPECT_EQ(after.field(c.peak_grid)->height, before.field(c.peak_grid)->height);
+    auto bottom = [](const platform::Field& f) { return f.y + f.height; };
+    int low_before = 0, low_after = 0;
+    for (std::size_t i = 0; i < after.fields.size(); ++i) {
+      const platform::Field &a = after.fields[i], &b = before.fields[i];
+      low_before = std::max(low_before, bottom(b)), low_after = std::max(low_after, bottom(a));
+      EXPECT_EQ(a.x, b.x);
+      EXPECT_EQ(a.width, b.width);
+      for (std::size_t j = 0; j < after.fields.size(); ++j) {
+        const platform::Field &o = after.fields[j], &ob = before.fields[j];
+        if (i == j) continue;
+        // What stood above another still does; what a group held it still holds.
+        if (bottom(b) <= ob.y) EXPECT_LE(bottom(a), o.y) << a.id << " over " << o.id;
+        if (ob.kind == platform::Field_Kind::Group && ob.y <= b.y && bottom(b) <= bottom(ob))
+          EXPECT_TRUE(o.y <= a.y && bottom(a) <= bottom(o)) << o.id << " around " << a.id;
+      }
+    }
+    EXPECT_EQ(after.height - low_after, before.height - low_before);  // the same margin at the foot
+    pull_kit::WDialogUnload(c.dialog);
+  }
+}
+
 TEST(CwFitSetup, DialogFillsTheVector) {
   Session session("cw_setup", platform::Script{}
                                   .box()  // no background line
