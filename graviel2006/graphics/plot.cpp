@@ -26,6 +26,7 @@ namespace pk = pull_kit;
 
 constexpr double Page_W = 1200, Page_H = 800;
 constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
+constexpr double Surface_Area_Y0 = 190, Surface_Area_Y1 = 640;
 
 
 // Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
@@ -754,10 +755,21 @@ void Turn_3D_View(Graviel2006_Job& G, double dx, double dy) {
   G.View.Elevation3D = std::clamp(G.View.Elevation3D + Degrees_Per_Unit * dy, 0.0, 45.0);
 }
 
+double Surface_Azimuth(double rotation) {
+  // A negative rotation is taken as 360 degrees plus its value. Square on to a side (a multiple
+  // of 90 degrees) two floor corners lie equally far left and the vertical axis could rise from
+  // the near end of the profile axis, its numbers over the profile numbers and its title over
+  // the back wall: a millionth of a degree more puts it at the far end, the picture unchanged.
+  const double a = rotation < 0 ? 360.0 + rotation : rotation;
+  return std::fmod(a, 90.0) == 0.0 ? a + 1e-6 : a;
+}
+
 void Plot_Graph3DSurf(Graviel2006_Job& G) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
-  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
+  // The cube leaves room under it for the slanted x numbers and the x title, and above it for
+  // the intensity title under the plot's title.
+  pk::IPgPlotArea(Area_X0 / Page_W, Surface_Area_Y0 / Page_H, Area_X1 / Page_W, Surface_Area_Y1 / Page_H);
   pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // The surface type: 1 graduated colours with shading, 2 one colour with shading, 3 graduated
   // colours, 4 "Variable" (eight steps of colour), 5 the lattice alone.
@@ -771,7 +783,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   pk::IPgStyle(1, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMinZColour, 0);
   pk::IPgStyle(2, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMaxZColour, 0);
   pk::IPgElevation(std::clamp(G.View.Elevation3D, 0.0, 45.0));
-  pk::IPgAzimuth(G.View.Rotation3D < 0 ? 360.0 + G.View.Rotation3D : G.View.Rotation3D);
+  pk::IPgAzimuth(Surface_Azimuth(G.View.Rotation3D));
   // The shading greys fill the floor and the back walls of the frame.
   pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);

@@ -46,6 +46,8 @@ void Turn_3D_View(Graviel2006_Job& G, double dx, double dy);
 // The view the 3-D menus open with: rotation 0, elevation 22.
 inline constexpr double Graph3D_Rotation = 0.0, Graph3DSurf_Rotation = 0.0, Graph3D_Elevation = 22.0;
 void Plot_Graph3DSurf(Graviel2006_Job& G);
+// The azimuth the surface hands to the kit for a view rotation (degrees).
+double Surface_Azimuth(double rotation);
 // The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn
 // next; Plain_Line puts back a solid line one pixel wide.
 void Profile_Line_Style(int style, int pitch);

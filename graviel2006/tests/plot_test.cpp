@@ -3,6 +3,7 @@
 // line.
 #include <memory>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -700,6 +701,52 @@ TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   EXPECT_GT(std::hypot(places[0].x - places[2].x, places[0].y - places[2].y), 0.05);
   EXPECT_NEAR(places[1].x, 0.5 * (places[0].x + places[2].x), 1e-9);
   EXPECT_NEAR(places[1].y, 0.5 * (places[0].y + places[2].y), 1e-9);
+}
+
+// Upright boxes of the texts of the current drawing, letters 0.6 of their height wide, turned
+// about their anchors (x0, y0, x1, y1 in the drawing's units), with the texts.
+std::vector<std::pair<std::string, std::array<double, 4>>> text_boxes() {
+  std::vector<std::pair<std::string, std::array<double, 4>>> out;
+  const platform::Drawing& d = platform::Windows.at(0).drawing;
+  for (const platform::Primitive& pr : d.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Text || pr.text.empty()) continue;
+    const double h = pr.char_height * std::abs(d.y1 - d.y0), w = 0.6 * h * static_cast<double>(pr.text.size());
+    const double left = pr.justify == 1 ? -0.5 * w : pr.justify == 2 ? -w : 0.0;
+    const double a = pr.angle * 3.14159265358979323846 / 180, c = std::cos(a), sn = std::sin(a);
+    std::array<double, 4> b{1e300, 1e300, -1e300, -1e300};
+    for (double u : {left, left + w})
+      for (double v : {0.0, h}) {
+        const double x = pr.points[0].x + u * c - v * sn, y = pr.points[0].y + u * sn + v * c;
+        b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+      }
+    out.emplace_back(pr.text, b);
+  }
+  return out;
+}
+
+// The surface in the view it opens with: every text within the window and none over another.
+TEST(ThreeDimensionalViews, SurfaceTextsStayInTheWindowAndApart) {
+  Session session("surface_texts");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 50; ++k) add_profile(G, k, 10.0, 0.5, 161, ramp);
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 0.0);
+  const platform::Drawing& d = platform::Windows.at(0).drawing;
+  const auto boxes = text_boxes();
+  ASSERT_GE(boxes.size(), 8u);
+  for (const auto& [text, b] : boxes)
+    EXPECT_TRUE(b[0] >= d.x0 && b[1] >= d.y0 && b[2] <= d.x1 && b[3] <= d.y1) << text;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const auto &a = boxes[i].second, &b = boxes[j].second;
+      EXPECT_FALSE(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]) << boxes[i].first << " over " << boxes[j].first;
+    }
+  // Square-on views lean a millionth of a degree; others are the rotation itself.
+  EXPECT_DOUBLE_EQ(Surface_Azimuth(0), 1e-6);
+  EXPECT_DOUBLE_EQ(Surface_Azimuth(-90), 270 + 1e-6);
+  EXPECT_DOUBLE_EQ(Surface_Azimuth(-30), 330);
+  EXPECT_DOUBLE_EQ(Surface_Azimuth(45), 45);
 }
 
 TEST(StartUp, CommandLineFileAndWindowSize) {
