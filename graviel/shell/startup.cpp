@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -276,28 +275,7 @@ int rw_main(Graviel_Job& G) {
   return 0;
 }
 
-void graviel_message_loop() {
-  // The kit's loop takes every close request for the main window's: the close requests of the
-  // windows beside it are taken here first and close those windows.
-  platform::Backend& b = platform::backend();
-  const std::function<platform::Event()> wait = b.wait_event;
-  // The kit's own wait comes back when the loop ends, also by a program stop.
-  struct Restore {
-    platform::Backend& b;
-    std::function<platform::Event()> wait;
-    ~Restore() { b.wait_event = wait; }
-  } restore{b, wait};
-  if (wait)
-    b.wait_event = [wait] {
-      for (;;) {
-        const platform::Event e = wait();
-        const platform::Window* w = e.type == platform::Event_Close_Request && e.window != 0 ? platform::window(e.window) : nullptr;
-        if (!w || w->kind == platform::Window_Kind::Main) return e;
-        platform::close_window(e.window);
-      }
-    };
-  push_kit::Run_Message_Loop(Exit_Command);
-}
+void graviel_message_loop() { push_kit::Run_Message_Loop(Exit_Command); }
 
 void start_up(Graviel_Job& G) {
   read_dimensions(G);

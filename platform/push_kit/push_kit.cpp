@@ -47,6 +47,12 @@ void Run_Message_Loop(std::optional<int> close_command) {
       // A copy: the handler may close the window.
       if (const Window* w = window(e.window); w && w->mark_handler) Text_Mark_Handler(w->mark_handler)(e);
     } else if (e.type == Event_Close_Request) {
+      // The close button of a window beside the main one closes that window only; the main
+      // window's goes to the program's quit command.
+      if (const Window* w = e.window != 0 ? window(e.window) : nullptr; w && w->kind != Window_Kind::Main) {
+        close_window(e.window);
+        continue;
+      }
       if (close_command && dispatcher)
         dispatcher(*close_command);
       else

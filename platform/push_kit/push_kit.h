@@ -19,7 +19,8 @@ using Dispatcher = std::function<void(int command)>;
 void Open_Main_Window(const std::string& title, int width, int height, int menu_id);
 void Set_Dispatcher(Dispatcher d);
 // Calls the dispatcher for every menu event until the window is closed or Quit_Loop is called.
-// A close request calls close_command's dispatch when given (the program's quit check), else ends.
+// A close request of the main window calls close_command's dispatch when given (the program's
+// quit check), else ends the loop; that of another window closes that window only.
 void Run_Message_Loop(std::optional<int> close_command = std::nullopt);
 void Quit_Loop();
 // Mouse presses, releases and moves in the program's windows go to this handler (none: they

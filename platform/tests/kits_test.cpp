@@ -162,6 +162,40 @@ TEST(PushKit, TheLoopCallsTheDispatcherWithEachCommand) {
   EXPECT_TRUE(Resources.menus.at(30001).item(40003)->greyed);
 }
 
+// The close button of a window beside the main one closes that window only, whatever the
+// program; the main window's still goes to the program's quit command.
+TEST(PushKit, ClosingAWindowBesideTheMainOneClosesItOnly) {
+  start(Script{});
+  push_kit::Open_Main_Window("Graviel", 800, 600, 30001);
+  Window child;
+  child.kind = Window_Kind::Child;
+  child.title = "Peaks found";
+  const int peaks = open_window(child);
+  child.title = "file Infos";
+  const int infos = open_window(child);
+  Scripted.script.event(Event{Event_Close_Request, 0, peaks}).menu(101).event(Event{Event_Close_Request, 0, infos})
+      .event(Event{Event_Close_Request}).menu(7);
+  std::vector<int> seen;
+  push_kit::Set_Dispatcher([&](int command) {
+    seen.push_back(command);
+    if (command == 999) push_kit::Quit_Loop();
+  });
+  push_kit::Run_Message_Loop(999);
+  EXPECT_EQ(seen, (std::vector<int>{101, 999}));
+  EXPECT_EQ(window(peaks), nullptr);
+  EXPECT_EQ(window(infos), nullptr);
+  ASSERT_NE(window(0), nullptr);
+  EXPECT_EQ(Scripted.remaining(), 1u);
+  // Without a quit command the main window's close request ends the loop; a child's does not.
+  const int log = open_window(child);
+  Scripted.script.event(Event{Event_Close_Request, 0, log}).menu(5).event(Event{Event_Close_Request});
+  seen.clear();
+  push_kit::Run_Message_Loop();
+  EXPECT_EQ(seen, (std::vector<int>{7, 5}));
+  EXPECT_EQ(window(log), nullptr);
+  EXPECT_EQ(Scripted.remaining(), 0u);
+}
+
 TEST(PushKit, BoxesAndFileDialogsAnsweredFromTheScript) {
   start(Script{}.box(Answer_No).file("/tmp/out.ps").cancel_file());
   EXPECT_EQ(push_kit::Message_Box("Quit?", "Graviel", Buttons_Yes_No, Icon_Question), Answer_No);
