@@ -81,6 +81,23 @@ std::string cut(std::string s, std::size_t n) {
   return s;
 }
 
+// The start of a powder numor reader: the record cleared, the file's lines and blocks loaded for
+// the reader (the error set to problem and the file name where it cannot be read) and, where
+// patterns are given, the block counts checked against the instrument's format. False when the
+// numor cannot be read.
+template <typename Record>
+bool start_numor(std::string_view filename, const std::string& problem, Numor_Reader_Type& reader,
+                 Record& record, std::vector<std::string>& lines, Numor_Blocks_Type& blocks,
+                 std::string_view instrument = {},
+                 std::initializer_list<std::array<int, N_Block_Kinds>> patterns = {}) {
+  record = Record{};
+  if (!detail::open_numor(filename, reader, lines, blocks, problem)) return false;
+  return patterns.size() == 0 || detail::format_matches(reader, blocks, patterns, instrument);
+}
+
+constexpr char QK5_Problem[] = " Problems trying to read the numor for QK5 Instrument in file ";
+constexpr std::array<int, N_Block_Kinds> QK5_Blocks = {1, 2, 1, 6, 0, 1, 0};
+
 }  // namespace
 
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
@@ -89,13 +106,9 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  num = Powder_Numor_Type{};
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filename, reader, lines, blocks,
-                          " Problems trying to read the numor for QK5 Instrument in file "))
-    return;
-  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 6, 0, 1, 0}}, "QK5")) return;
+  if (!start_numor(filename, QK5_Problem, reader, num, lines, blocks, "QK5", {QK5_Blocks})) return;
   Init_Powder_Numor(num);
   num.scan_type = "2theta";
   num.n_frames = 1;
@@ -148,13 +161,9 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
 
 void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info) {
   Numor_Reader_Type reader;
-  info = Numor_Info_Type{};
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filename, reader, lines, blocks,
-                          " Problems trying to read the numor for QK5 Instrument in file "))
-    return;
-  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 6, 0, 1, 0}}, "QK5")) return;
+  if (!start_numor(filename, QK5_Problem, reader, info, lines, blocks, "QK5", {QK5_Blocks})) return;
   read_r(blocks, lines, info.numor);
   std::string text;
   if (read_a(blocks, lines, 1, text, 1024) > 0) {
@@ -224,11 +233,9 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  num = Powder_Numor_Type{};
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filevar, reader, lines, blocks,
-                          " Problems trying to read the Numor for QD2 Instrument in file "))
+  if (!start_numor(filevar, " Problems trying to read the Numor for QD2 Instrument in file ", reader, num, lines, blocks))
     return;
   std::string text;
   const int n1 = read_a(blocks, lines, 1, text, 80);
@@ -242,8 +249,8 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Read
   num.frame_values = ksx::Array<double, 2>(12, 9);
   read_r(blocks, lines, num.numor);
   if (n1 > 0) {
-    num.instrm = fixfmt::trimmed(KSX_String_Utilities::u_case(detail::columns(text, 1, 4)));
-    num.header = fixfmt::trimmed(fixfmt::pad(detail::columns(text, 5, 14), 10) + "   " + detail::columns(text, 15, 32));
+    set_instrument_header(text, num.instrm, num.header);
+    num.instrm = KSX_String_Utilities::u_case(num.instrm);
   }
   if (read_a(blocks, lines, 2, text, 80) > 0) {
     const std::size_t i1 = text.find("Title");
@@ -295,13 +302,11 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  num = Powder_Numor_Type{};
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filename, reader, lines, blocks,
-                          " Problems trying to read the Numor for QA7 Instrument in file "))
+  if (!start_numor(filename, " Problems trying to read the Numor for QA7 Instrument in file ", reader, num, lines,
+                   blocks, "QA7", {{1, 2, 1, 1, 2, 0, 0}}))
     return;
-  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 1, 2, 0, 0}}, "QA7")) return;
   read_r(blocks, lines, num.numor);
   std::string text;
   if (read_a(blocks, lines, 1, text, 80) > 0) set_instrument_header(text, num.instrm, num.header);
@@ -367,13 +372,11 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
 }
 
 void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Reader_Type& reader) {
-  num = Powder_Numor_Type{};
   std::vector<std::string> lines;
   Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filename, reader, lines, blocks,
-                          " Problems trying to read the Numor for QB3 Instrument in file "))
+  if (!start_numor(filename, " Problems trying to read the Numor for QB3 Instrument in file ", reader, num, lines,
+                   blocks, "QB3", {{1, 2, 1, 1, 2, 0, 0}, {1, 2, 1, 2, 2, 0, 0}}))
     return;
-  if (!detail::format_matches(reader, blocks, {{1, 2, 1, 1, 2, 0, 0}, {1, 2, 1, 2, 2, 0, 0}}, "QB3")) return;
   const bool single_f = detail::blocks_match(blocks, {1, 2, 1, 1, 2, 0, 0});
   Init_Powder_Numor(num);
   num.scan_type = "2theta";
