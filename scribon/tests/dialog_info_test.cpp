@@ -433,11 +433,11 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
 }
 
 // The general dialog's kinds of run: a search job that the editor does not offer is said so and
-// OK stores a refinement; an unknown kind opens as a refinement without a message; a title
-// longer than 80 characters is cut.
+// OK stores a refinement; a kind the dialog has no button for is kept by OK until a button is
+// picked; a title longer than 80 characters is cut.
 TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
   const fs::path dir = example_folder("general_kinds", "tof_two_banks");
-  edit_and_save(dir, "twobanks", Script{}.box().push(103, 1).box().push(103, 2).push(103, 1), [] {
+  edit_and_save(dir, "twobanks", Script{}.box().push(103, 1).box().push(103, 2).push(103, 1).change(103, 1002, "1").push(103, 1), [] {
     auto& J = tavrel::job::Job();
     J.Control.Cry = 2;
     Push_Button(Btn_General);
@@ -448,11 +448,14 @@ TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
     J.Control.Cry = 2;
     Push_Button(Btn_General);  // Cancel keeps it
     EXPECT_EQ(J.Control.Cry, 2);
+    // A kind the dialog has no button for stays unless one is picked.
     J.Control.Cry = 4;
     J.Control.Title = std::string(90, 'x');
     Push_Button(Btn_General);
     EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
-    EXPECT_EQ(J.Control.Cry, 0);
+    EXPECT_EQ(J.Control.Cry, 4);
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Cry, 1);
     EXPECT_EQ(J.Control.Title, std::string(80, 'x'));
   });
 }

@@ -326,3 +326,25 @@ TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
     fs::remove_all(dir);
   }
 }
+
+// Every example: OK in the output and the general dialogs with nothing changed leaves the data
+// as read.
+TEST(OutputDialog, OkWithNothingChangedKeepsEveryExample) {
+  for (const fs::path& example : example_control_files()) {
+    SCOPED_TRACE(example.string());
+    const fs::path dir = scratch("untouched_examples");
+    fs::copy(example.parent_path(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    {
+      Session s(dir, Script{}.push(326, 1).push(103, 1));
+      Start_Editor(Scribon(), {example.stem().string()});
+      ASSERT_EQ(box_texts(), std::vector<std::string>{});
+      ASSERT_FALSE(Model_Changed(Scribon()));
+      Push_Button(Btn_Output);
+      EXPECT_FALSE(Model_Changed(Scribon())) << "output";
+      Push_Button(Btn_General);
+      EXPECT_FALSE(Model_Changed(Scribon())) << "general";
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    }
+    fs::remove_all(dir);
+  }
+}
