@@ -16,7 +16,6 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -51,19 +50,9 @@ std::string list_text(const std::string& raw) {
 
 void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
-  if (G.Plot_State.Npat == 1) {
-    const std::string keep_list = G.Sequential_Run.TVSEQ_dist, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
-    const File_Names keep_files = G.Links.file_name;
-    const int keep_sel = G.Sequential_Distances.SEQ_dis_list.selected_dist;
-    reset_for_sequential_curves(G);
-    G.Sequential_Run.TVSEQ_dist = G.Plot_State.current_file_name = keep_list;
-    G.Plot_State.data_directory = keep_dir;
-    G.Sequential_Run.legend_X_text = keep_x;
-    G.Links.file_name = keep_files;
-    G.Sequential_Distances.SEQ_dis_list.selected_dist = keep_sel;
-    G.Sequential_Distances.TVSEQ_dist_shown = true;
-    G.Plot_State.Npat = 1;
-  }
+  if (G.Plot_State.Npat == 1)
+    start_sequential_curves(G, G.Sequential_Run.TVSEQ_dist, G.Sequential_Distances.SEQ_dis_list.selected_dist,
+                            G.Sequential_Distances.TVSEQ_dist_shown);
   if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
@@ -88,37 +77,18 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
     }
   }
   seq_dist_list_dialog_box(G, origin);
-  if (G.Plot_State.click_on_ok) {
-    dessin(G);
-    modification_menus(G);
-    if (!G.Menu_State.dist_buttons) modif_toolbar(G, "dist");
-  } else {
-    --G.Plot_State.Npat;
-  }
+  show_sequential_curve(G, G.Menu_State.dist_buttons, "dist");
 }
 
 void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
-  const std::string title = origin.empty() || origin[0] == '?'
-                                ? std::string("Select calculated distance to plot:")
-                                : trim("Select calculated distance to plot for phase #" + origin.substr(1, 1) + ": ");
-  Dialog_In_Code d(Distance_List_Dialog, title, 200);
-  platform::Field& list = d.add(1, platform::Field_Kind::List, "", 5, 5, 100);
-  list.height = 80;
-  list.font_name = "Courier New";
-  list.font_size = 10;
-  for (int i = 0; i < G.Sequential_Distances.SEQ_dis_list.nb_dist; ++i) list.items.push_back(G.Sequential_Distances.SEQ_dis_list.dist[i]);
-  list.int_value = G.Sequential_Distances.SEQ_dis_list.selected_dist == 0 ? 1 : G.Sequential_Distances.SEQ_dis_list.selected_dist;
+  Dialog_In_Code d(Distance_List_Dialog, sequential_list_title("calculated distance", origin), 200);
+  const auto& list = G.Sequential_Distances.SEQ_dis_list;
+  add_sequential_list(d, std::vector<std::string>(list.dist, list.dist + std::clamp(list.nb_dist, 0, 1000)), list.selected_dist);
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
   d.add(3, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 17, 80);
   d.finish(95);
   G.Plot_State.click_on_ok = false;
-  if (!pull_kit::WDialogLoad(Distance_List_Dialog)) return;
-  pull_kit::WDialogSelect(Distance_List_Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
-    pull_kit::WDialogUnload(Distance_List_Dialog);
-    return;
-  }
+  if (!show_sequential_list(Distance_List_Dialog)) return;
   int choice = 0;
   pull_kit::WDialogGetOption(item(1), choice);
   std::string text;
@@ -133,16 +103,10 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
 void read_seq_dis_file(Graviel_Job& G) {
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
-  if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
-  const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
-  const int N = w.empty() ? 0 : read_int(w[0]).value_or(0);
-  if (N == 0) {
-    G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
-                                     platform::Icon_Information);
-    return;
-  }
+  const std::optional<int> N = ok ? sequential_file_count(G, lines) : std::nullopt;
+  if (!N) return;
   const int c = G.Plot_State.Npat;
-  const int n = std::min(N, G.Graviel_Params.MaxPoints);
+  const int n = std::min(*N, G.Graviel_Params.MaxPoints);
   std::size_t i = 2;
   bool banner = false;
   for (int j = 1; j <= n; ++j) {
@@ -181,25 +145,12 @@ void read_seq_dis_file(Graviel_Job& G) {
   G.Text_Fonts.legend_X.text = G.Sequential_Plot.SEQ_file_order ? G.Plot_State.legend_file_order : G.Sequential_Run.legend_X_text;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, G.Graviel_Params.sigY(j, c));
-  G.Graviel_Params.sigma(c) = big >= 0.0001;
-  G.View_Commands.trace_sigma = big >= 0.0001;
   G.Sequential_Distances.TVSEQ_dist_shown = true;
-  G.Plot_State.X_space = 0;
-  G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
-  G.Graviel_Params.trace_pattern(c) = 1;
-  G.Plot_State.Lecture_ok = true;
+  finish_sequential_curve(G, c, big);
 }
 
 void plot_next_dist(Graviel_Job& G, int step) {
-  G.Sequential_Distances.SEQ_dis_list.selected_dist += step;
-  if (G.Sequential_Distances.SEQ_dis_list.selected_dist <= 0) {
-    G.Sequential_Distances.SEQ_dis_list.selected_dist = 1;
-    return;
-  }
-  if (G.Sequential_Distances.SEQ_dis_list.selected_dist > G.Sequential_Distances.SEQ_dis_list.nb_dist) {
-    G.Sequential_Distances.SEQ_dis_list.selected_dist = G.Sequential_Distances.SEQ_dis_list.nb_dist;
-    return;
-  }
+  if (!step_sequential_item(G.Sequential_Distances.SEQ_dis_list.selected_dist, step, G.Sequential_Distances.SEQ_dis_list.nb_dist)) return;
   G.Plot_State.Npat = 1;
   read_seq_dis_file(G);
   dessin(G);

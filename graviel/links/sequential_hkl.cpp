@@ -16,7 +16,6 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
@@ -40,19 +39,8 @@ std::string hkl_text(const std::string& line, bool satellites, int& n) {
 
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
-  if (G.Plot_State.Npat == 1) {
-    const std::string keep_list = G.Sequential_Run.TVSEQ_hkl, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
-    const File_Names keep_files = G.Links.file_name;
-    const int keep_sel = G.Sequential_Hkl.TVSEQ_list.selected_hkl;
-    reset_for_sequential_curves(G);
-    G.Sequential_Run.TVSEQ_hkl = G.Plot_State.current_file_name = keep_list;
-    G.Plot_State.data_directory = keep_dir;
-    G.Sequential_Run.legend_X_text = keep_x;
-    G.Links.file_name = keep_files;
-    G.Sequential_Hkl.TVSEQ_list.selected_hkl = keep_sel;
-    G.Sequential_Hkl.TVSEQ_hkl_shown = true;
-    G.Plot_State.Npat = 1;
-  }
+  if (G.Plot_State.Npat == 1)
+    start_sequential_curves(G, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Hkl.TVSEQ_list.selected_hkl, G.Sequential_Hkl.TVSEQ_hkl_shown);
   if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
@@ -75,26 +63,14 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
     G.Sequential_Hkl.TVSEQ_list.nb_ref = r;
   }
   hkl_list_dialog_box(G, origin);
-  if (G.Plot_State.click_on_ok) {
-    dessin(G);
-    modification_menus(G);
-    if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
-  } else {
-    --G.Plot_State.Npat;
-  }
+  show_sequential_curve(G, G.Menu_State.hkl_buttons, "hkl");
 }
 
 void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
-  const std::string title = origin.empty() || origin[0] == '?'
-                                ? std::string("Select reflexion to plot:")
-                                : trim("Select reflexion to plot for phase #" + origin.substr(1, 1) + ": ");
-  Dialog_In_Code d(Hkl_List_Dialog, title, 200);
-  platform::Field& list = d.add(1, platform::Field_Kind::List, "", 5, 5, 100);
-  list.height = 80;
-  list.font_name = "Courier New";
-  list.font_size = 10;
-  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r) list.items.push_back(G.Graviel_Params.H_ref(r).hkl);
-  list.int_value = G.Sequential_Hkl.TVSEQ_list.selected_hkl == 0 ? 1 : G.Sequential_Hkl.TVSEQ_list.selected_hkl;
+  Dialog_In_Code d(Hkl_List_Dialog, sequential_list_title("reflexion", origin), 200);
+  std::vector<std::string> items;
+  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r) items.push_back(G.Graviel_Params.H_ref(r).hkl);
+  add_sequential_list(d, items, G.Sequential_Hkl.TVSEQ_list.selected_hkl);
   d.add(2, platform::Field_Kind::Radio, "Intensity", 110, 5, 80, 1).int_value = 1;
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
   d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
@@ -102,13 +78,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   d.add(6, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 57, 80);
   d.finish(95);
   G.Plot_State.click_on_ok = false;
-  if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
-  pull_kit::WDialogSelect(Hkl_List_Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
-    pull_kit::WDialogUnload(Hkl_List_Dialog);
-    return;
-  }
+  if (!show_sequential_list(Hkl_List_Dialog)) return;
   int choice = 0, which = 0;
   pull_kit::WDialogGetOption(item(1), choice);
   pull_kit::WDialogGetRadioButton(item(2), which);
@@ -126,14 +96,9 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
 void read_tvseq_hkl_file(Graviel_Job& G) {
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
-  if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
-  const int N = after_colon(lines[1]).value_or(0);
-  if (N == 0) {
-    G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
-                                     platform::Icon_Information);
-    return;
-  }
-  const int c = G.Plot_State.Npat, n = std::min(N, G.Graviel_Params.MaxPoints);
+  const std::optional<int> N = ok ? sequential_file_count(G, lines) : std::nullopt;
+  if (!N) return;
+  const int c = G.Plot_State.Npat, n = std::min(*N, G.Graviel_Params.MaxPoints);
   std::size_t i = 2;
   int last_index = 0;
   for (int j = 1; j <= n; ++j) {
@@ -175,40 +140,19 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     G.Sequential_Run.legend_X_text = G.Plot_State.legend_file_order;
   }
   G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
-  G.Graviel_Params.sigma(c) = big >= 0.0001;
-  G.View_Commands.trace_sigma = big >= 0.0001;
   G.Sequential_Hkl.TVSEQ_hkl_shown = true;
-  G.Plot_State.X_space = 0;
-  G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
-  G.Graviel_Params.trace_pattern(c) = 1;
-  G.Plot_State.Lecture_ok = true;
+  finish_sequential_curve(G, c, big);
 }
 
 void plot_following_hkl(Graviel_Job& G, int step) {
   if (!G.Sequential_Hkl.TVSEQ_hkl_shown && G.Sequential_Hkl.TVSEQ_mic_shown) {
-    G.Raw_Readers.mic_reflection += step;
-    if (G.Raw_Readers.mic_reflection <= 0) {
-      G.Raw_Readers.mic_reflection = 1;
-      return;
-    }
-    if (G.Raw_Readers.mic_reflection > G.Raw_Readers.n_mic_reflections) {
-      G.Raw_Readers.mic_reflection = G.Raw_Readers.n_mic_reflections;
-      return;
-    }
+    if (!step_sequential_item(G.Raw_Readers.mic_reflection, step, G.Raw_Readers.n_mic_reflections)) return;
     G.Plot_State.Npat = 1;
     read_tvseq_mic_file(G);
     dessin(G);
     return;
   }
-  G.Sequential_Hkl.TVSEQ_list.selected_hkl += step;
-  if (G.Sequential_Hkl.TVSEQ_list.selected_hkl <= 0) {
-    G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
-    return;
-  }
-  if (G.Sequential_Hkl.TVSEQ_list.selected_hkl > G.Sequential_Hkl.TVSEQ_list.nb_ref) {
-    G.Sequential_Hkl.TVSEQ_list.selected_hkl = G.Sequential_Hkl.TVSEQ_list.nb_ref;
-    return;
-  }
+  if (!step_sequential_item(G.Sequential_Hkl.TVSEQ_list.selected_hkl, step, G.Sequential_Hkl.TVSEQ_list.nb_ref)) return;
   G.Plot_State.Npat = 1;
   read_tvseq_hkl_file(G);
   dessin(G);

@@ -375,4 +375,82 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
   if (!G.Plot_State.Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ_shown = false;
 }
 
+void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown) {
+  const std::string keep_list = item_file, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+  const File_Names keep_files = G.Links.file_name;
+  const int keep_sel = selected;
+  reset_for_sequential_curves(G);
+  item_file = G.Plot_State.current_file_name = keep_list;
+  G.Plot_State.data_directory = keep_dir;
+  G.Sequential_Run.legend_X_text = keep_x;
+  G.Links.file_name = keep_files;
+  selected = keep_sel;
+  shown = true;
+  G.Plot_State.Npat = 1;
+}
+
+std::string sequential_list_title(const std::string& what, const std::string& origin) {
+  return origin.empty() || origin[0] == '?' ? "Select " + what + " to plot:"
+                                            : trim("Select " + what + " to plot for phase #" + origin.substr(1, 1) + ": ");
+}
+
+void add_sequential_list(Dialog_In_Code& d, const std::vector<std::string>& items, int selected) {
+  platform::Field& list = d.add(1, platform::Field_Kind::List, "", 5, 5, 100);
+  list.height = 80;
+  list.font_name = "Courier New";
+  list.font_size = 10;
+  list.items = items;
+  list.int_value = selected == 0 ? 1 : selected;
+}
+
+bool show_sequential_list(int id) {
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) return true;
+  pull_kit::WDialogUnload(id);
+  return false;
+}
+
+void show_sequential_curve(Graviel_Job& G, bool buttons_on, const std::string& kind) {
+  if (G.Plot_State.click_on_ok) {
+    dessin(G);
+    modification_menus(G);
+    if (!buttons_on) modif_toolbar(G, kind);
+  } else {
+    --G.Plot_State.Npat;
+  }
+}
+
+std::optional<int> sequential_file_count(Graviel_Job& G, const std::vector<std::string>& lines) {
+  if (lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return std::nullopt;
+  const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
+  const int n = w.empty() ? 0 : read_int(w[0]).value_or(0);
+  if (n != 0) return n;
+  G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK, platform::Icon_Information);
+  return std::nullopt;
+}
+
+void finish_sequential_curve(Graviel_Job& G, int c, double largest_sigma) {
+  G.Graviel_Params.sigma(c) = largest_sigma >= 0.0001;
+  G.View_Commands.trace_sigma = largest_sigma >= 0.0001;
+  G.Plot_State.X_space = 0;
+  G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  G.Graviel_Params.trace_pattern(c) = 1;
+  G.Plot_State.Lecture_ok = true;
+}
+
+bool step_sequential_item(int& selected, int step, int count) {
+  selected += step;
+  if (selected <= 0) {
+    selected = 1;
+    return false;
+  }
+  if (selected > count) {
+    selected = count;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace graviel
