@@ -106,47 +106,32 @@ void read_styles(const Settings_File& f, std::istringstream& in, const std::stri
   for (int k = 1; k <= static_cast<int>(taken.size()) && k <= styles.extent(1); ++k) styles(k) = taken[k - 1];
 }
 
-}  // namespace
-
-void read_graviel_set(Graviel_Job& G, bool report) {
-  Resolution_File_Block& RF = G.Resolution_File;
-  Resolution_Block& R = G.Resolution;
-  Settings_Block& S = G.Settings;
-  Settings_File f;
-  const std::string name = trim(G.Plot_State.graviel_file_setup);
-  f.found = !name.empty() && platform::file_exists(name);
-  if (f.found) {
-    std::ifstream file(name, std::ios::binary);
-    std::ostringstream s;
-    s << file.rdbuf();
-    f.text = s.str();
-  }
-  std::istringstream in;
+// The main window's place and size (fractions of the screen), brought back onto the screen.
+void read_main_window_place(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   std::string line;
-  const std::string sep(1, path_separator());
-
-  // Main-window placement.
-  {
-    bool ok = false;
-    std::vector<double> v;
-    if (section(f, in, "MAIN WINDOW POSITION AND SIZE") && next(in, line) && count_values(G, line) == 4 &&
-        read_numbers(line, 4, v)) {
-      ok = true;
-      G.Startup.window_left = v[0];
-      G.Startup.window_top = v[1];
-      G.Startup.window_width = v[2];
-      G.Startup.window_height = v[3];
-    }
-    if (!ok) {
-      G.Startup.window_left = G.Startup.window_top = 0.1;
-      G.Startup.window_width = G.Startup.window_height = 0.8;
-    }
-    if (G.Startup.window_left < 0.0 || G.Startup.window_left > 0.8) G.Startup.window_left = 0.1;
-    if (G.Startup.window_top < 0.0 || G.Startup.window_top > 0.8) G.Startup.window_top = 0.1;
-    if (G.Startup.window_width < 0.0 || G.Startup.window_width > 1.0 - G.Startup.window_left) G.Startup.window_width = 1.0 - G.Startup.window_left;
-    if (G.Startup.window_height < 0.0 || G.Startup.window_height > 1.0 - G.Startup.window_top) G.Startup.window_height = 1.0 - G.Startup.window_top;
+  bool ok = false;
+  std::vector<double> v;
+  if (section(f, in, "MAIN WINDOW POSITION AND SIZE") && next(in, line) && count_values(G, line) == 4 &&
+      read_numbers(line, 4, v)) {
+    ok = true;
+    G.Startup.window_left = v[0];
+    G.Startup.window_top = v[1];
+    G.Startup.window_width = v[2];
+    G.Startup.window_height = v[3];
   }
-  // Log.
+  if (!ok) {
+    G.Startup.window_left = G.Startup.window_top = 0.1;
+    G.Startup.window_width = G.Startup.window_height = 0.8;
+  }
+  if (G.Startup.window_left < 0.0 || G.Startup.window_left > 0.8) G.Startup.window_left = 0.1;
+  if (G.Startup.window_top < 0.0 || G.Startup.window_top > 0.8) G.Startup.window_top = 0.1;
+  if (G.Startup.window_width < 0.0 || G.Startup.window_width > 1.0 - G.Startup.window_left) G.Startup.window_width = 1.0 - G.Startup.window_left;
+  if (G.Startup.window_height < 0.0 || G.Startup.window_height > 1.0 - G.Startup.window_top) G.Startup.window_height = 1.0 - G.Startup.window_top;
+}
+
+// The log switch (LOG FILE) and the log file's name, an old log deleted; kept when there is no file.
+void read_log_file(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  const std::string sep(1, path_separator());
   G.Plot_State.log_file = false;
   if (f.found) {
     if (section(f, in, "LOG FILE")) G.Plot_State.log_file = flag_line(in);
@@ -154,7 +139,12 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                                                     : trim(G.Plot_State.graviel_path_name) + sep + "graviel.log";
     if (platform::file_exists(G.Plot_State.log_file_name)) platform::delete_file(G.Plot_State.log_file_name);
   }
-  // Help files: the flag and, as a second item, the help viewer.
+}
+
+// Help files: the flag and, as a second item, the help viewer.
+void read_help_files(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Settings_Block& S = G.Settings;
+  std::string line;
   S.help_file = false;
   G.Graviel_Params.help_viewer = "winhlp32";
   if (section(f, in, "HELP FILES") && next(in, line) && count_values(G, line) >= 1) {
@@ -165,6 +155,12 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       if (items.size() >= 2) G.Graviel_Params.help_viewer = items[1];
     }
   }
+}
+
+// The sigma arrays' flag and the [OPTIONS] switches.
+void read_options(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Settings_Block& S = G.Settings;
+  std::string line;
   G.Data_Import.keep_sigmas = false;
   if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
   G.Plot_State.skip_exit_message = S.pcr_history = S.locked_cursor = G.Plot_State.follow_quorbar_folder = S.peak_search_write_d = false;
@@ -188,9 +184,12 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       if (on("peak_search_write_2t")) S.peak_search_write_2t = true;
     }
   }
-  // Sigma arrays: one column per pattern only when asked for.
-  allocate_sigma_arrays(G, G.Data_Import.keep_sigmas ? G.Graviel_Params.MaxCourbes : 1);
-  // Shifts, offsets and the tick rows of profile plots.
+}
+
+// Shifts, offsets and the tick rows of profile plots.
+void read_shifts_and_offsets(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Settings_Block& S = G.Settings;
+  std::string line;
   S.shift_x = S.shift_y = S.offset_x = S.offset_y = 0.0;
   G.Plot_State.tics_shift = 20.0;
   G.Plot_State.tics_interval = 1.0;
@@ -216,44 +215,52 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       }
     }
   }
-  // Peak-search and background thresholds: reals after the title, on one line or continued on
-  // the next.
-  {
-    auto reals = [&](const std::string& title, int n, std::vector<double>& v) {
-      if (!section(f, in, title)) return false;
-      std::string text;
-      for (int k = 0; k < 2 && next(in, line); ++k) text += " " + line;
-      const std::vector<std::string> items = free_items(text);
-      if (static_cast<int>(items.size()) < n) return false;
-      v.clear();
-      for (int k = 0; k < n; ++k) {
-        const std::optional<double> r = read_real(items[static_cast<std::size_t>(k)]);
-        if (!r) return false;
-        v.push_back(*r);
-      }
-      return true;
-    };
-    std::vector<double> v;
-    G.Calc_State.peak_critere = 0.02;
-    G.Calc_State.shoulder_critere = 2.0;
-    if (reals("PEAK SEARCH DETECTION THRESHOLDS", 2, v)) G.Calc_State.peak_critere = v[0], G.Calc_State.shoulder_critere = v[1];
-    G.Calc_State.background_critere = 0.05;
-    if (reals("BACKGROUND THRESHOLD", 1, v)) G.Calc_State.background_critere = v[0];
-  }
-  // Pattern curve styles.
-  {
-    int read = 0;
-    bool found = section(f, in, "PLOT OPTIONS SETTINGS") || section(f, in, "PATTERNS PLOT OPTIONS");
-    if (found && next(in, line)) {
-      while (read < G.Graviel_Params.set_pattern.extent(1) && next(in, line)) {
-        Curve_Features c;
-        if (!style_entry(line, c)) break;
-        G.Graviel_Params.set_pattern(++read) = c;
-      }
+}
+
+// Peak-search and background thresholds: reals after the title, on one line or continued on
+// the next.
+void read_thresholds(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  auto reals = [&](const std::string& title, int n, std::vector<double>& v) {
+    if (!section(f, in, title)) return false;
+    std::string text;
+    for (int k = 0; k < 2 && next(in, line); ++k) text += " " + line;
+    const std::vector<std::string> items = free_items(text);
+    if (static_cast<int>(items.size()) < n) return false;
+    v.clear();
+    for (int k = 0; k < n; ++k) {
+      const std::optional<double> r = read_real(items[static_cast<std::size_t>(k)]);
+      if (!r) return false;
+      v.push_back(*r);
     }
-    for (int k = read + 1; k <= G.Graviel_Params.set_pattern.extent(1); ++k) G.Graviel_Params.set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
+    return true;
+  };
+  std::vector<double> v;
+  G.Calc_State.peak_critere = 0.02;
+  G.Calc_State.shoulder_critere = 2.0;
+  if (reals("PEAK SEARCH DETECTION THRESHOLDS", 2, v)) G.Calc_State.peak_critere = v[0], G.Calc_State.shoulder_critere = v[1];
+  G.Calc_State.background_critere = 0.05;
+  if (reals("BACKGROUND THRESHOLD", 1, v)) G.Calc_State.background_critere = v[0];
+}
+
+// Pattern curve styles.
+void read_pattern_styles(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  int read = 0;
+  bool found = section(f, in, "PLOT OPTIONS SETTINGS") || section(f, in, "PATTERNS PLOT OPTIONS");
+  if (found && next(in, line)) {
+    while (read < G.Graviel_Params.set_pattern.extent(1) && next(in, line)) {
+      Curve_Features c;
+      if (!style_entry(line, c)) break;
+      G.Graviel_Params.set_pattern(++read) = c;
+    }
   }
-  // Profile-plot and peak-fitting-plot styles.
+  for (int k = read + 1; k <= G.Graviel_Params.set_pattern.extent(1); ++k) G.Graviel_Params.set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
+}
+
+// Profile-plot and peak-fitting-plot styles.
+void read_profile_styles(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
   read_styles(f, in, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", G.Graviel_Params.set_PRF_pattern,
               {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
@@ -279,7 +286,11 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       }
     }
   }
-  // The per-pattern display flags start again from nothing.
+}
+
+// The per-pattern display flags start again from nothing; the peak-fitting and the
+// microstructure curve styles.
+void read_other_styles(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   for (int k = 1; k <= G.Graviel_Params.write_position_reflexion.extent(1); ++k) G.Graviel_Params.write_position_reflexion(k) = false;
   for (int k = 1; k <= G.Graviel_Params.write_d_reflexion.extent(1); ++k) G.Graviel_Params.write_d_reflexion(k) = false;
   read_styles(f, in, "CVX FILE OPTIONS", "CVX PLOT OPTIONS", G.Graviel_Params.set_CVX_pattern,
@@ -289,143 +300,159 @@ void read_graviel_set(Graviel_Job& G, bool report) {
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
   for (int k = 1; k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k) G.Graviel_Params.set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
-  // User file types: "extension ! type" lines, four entries.
-  {
-    Graviel_Params_Block& P = G.Graviel_Params;
-    const int entries = std::min(P.user_file_extension.extent(1), P.user_file_name.extent(1));
-    for (int k = 1; k <= entries; ++k) P.user_file_extension(k) = P.user_file_name(k) = "";
-    if (section(f, in, "EDIT FILES") && next(in, line)) {
-      P.n_user_files = 0;
-      while (P.n_user_files < 4 && next(in, line)) {
-        ++P.n_user_files;
-        const std::size_t mark = line.find('!');
-        if (mark == std::string::npos || P.n_user_files > entries) continue;
-        P.user_file_extension(P.n_user_files) = trim(adjustl(line.substr(0, mark)));
-        P.user_file_name(P.n_user_files) = trim(adjustl(line.substr(mark + 1)));
-      }
-      P.n_user_files = 4;
+}
+
+// User file types: "extension ! type" lines, four entries.
+void read_user_file_types(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  Graviel_Params_Block& P = G.Graviel_Params;
+  const int entries = std::min(P.user_file_extension.extent(1), P.user_file_name.extent(1));
+  for (int k = 1; k <= entries; ++k) P.user_file_extension(k) = P.user_file_name(k) = "";
+  if (section(f, in, "EDIT FILES") && next(in, line)) {
+    P.n_user_files = 0;
+    while (P.n_user_files < 4 && next(in, line)) {
+      ++P.n_user_files;
+      const std::size_t mark = line.find('!');
+      if (mark == std::string::npos || P.n_user_files > entries) continue;
+      P.user_file_extension(P.n_user_files) = trim(adjustl(line.substr(0, mark)));
+      P.user_file_name(P.n_user_files) = trim(adjustl(line.substr(mark + 1)));
+    }
+    P.n_user_files = 4;
+  }
+}
+
+// File types of the pattern formats (the filters of the open dialogs).
+void set_file_types(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  static const char* const filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
+                                    "*.DAT;*.QB3", "*.DAT", "*.DAT", "*.DAT", "*.DAT", "*.UXD;*.DQL", "*.DAT",
+                                    "*.DAT;*.GSS;*.GSA", "*.CPI", "*.UDF;*.XRDML;*.JCP;*.CSV", "*.DAT",
+                                    "*.TXT", "*.SPC"};
+  static const char* const types[16] = {" 1. X,Y data + INSTRM=10", " 2. INSTRM=0: Free F.(Ti,step,Tf)",
+                                  " 3. INSTRM=1: Old QA7 ", " 4. INSTRM=3: QB3 (Ostrel)",
+                                  " 5. INSTRM=4: Brookhaven(Synchr.)", " 6. INSTRM=5: K5.3",
+                                  " 7. INSTRM=6: QC5/7W4/K5.7", " 8. INSTRM=8: HRPT/DMC (PSI)",
+                                  " 9. INSTRM=9: RX (BAXS/Socabim)", "10. INSTRM=11: Variable Time step",
+                                  "11. GSAS data", "12. CPI (Xrays)", "13. PANalytical / Philips formats",
+                                  "14. INSTRM=14: ISIS norm. data", "15. Rigaku RINT", "16. DIFFAX (.spc)"};
+  Graviel_Params_Block& P = G.Graviel_Params;
+  for (int k = 1; k <= P.graviel_data_file.extent(1); ++k) P.graviel_data_file(k) = {};
+  for (int k = 1; k <= P.prof_fit_file.extent(1); ++k) P.prof_fit_file(k) = {};
+  for (int k = 1; k <= P.MIC_file.extent(1); ++k) P.MIC_file(k) = {};
+  // "n filter ! description" lines; the list ends at the first line that is not one.
+  if (section(f, in, "DATA FILES EXTENSIONS") && next(in, line)) {
+    while (next(in, line)) {
+      const std::size_t mark = line.find('!');
+      if (mark == std::string::npos) break;
+      const std::vector<std::string> items = free_items(line.substr(0, mark));
+      const std::optional<int> n = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
+      if (!n || *n < 1 || *n > 16 || *n > P.graviel_data_file.extent(1)) break;
+      P.graviel_data_file(*n) = {adjustl(items[1].substr(0, 37)), trim(adjustl(line.substr(mark + 1, 37)))};
     }
   }
-  // File types of the pattern formats (the filters of the open dialogs).
-  {
-    static const char* const filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
-                                      "*.DAT;*.QB3", "*.DAT", "*.DAT", "*.DAT", "*.DAT", "*.UXD;*.DQL", "*.DAT",
-                                      "*.DAT;*.GSS;*.GSA", "*.CPI", "*.UDF;*.XRDML;*.JCP;*.CSV", "*.DAT",
-                                      "*.TXT", "*.SPC"};
-    static const char* const types[16] = {" 1. X,Y data + INSTRM=10", " 2. INSTRM=0: Free F.(Ti,step,Tf)",
-                                    " 3. INSTRM=1: Old QA7 ", " 4. INSTRM=3: QB3 (Ostrel)",
-                                    " 5. INSTRM=4: Brookhaven(Synchr.)", " 6. INSTRM=5: K5.3",
-                                    " 7. INSTRM=6: QC5/7W4/K5.7", " 8. INSTRM=8: HRPT/DMC (PSI)",
-                                    " 9. INSTRM=9: RX (BAXS/Socabim)", "10. INSTRM=11: Variable Time step",
-                                    "11. GSAS data", "12. CPI (Xrays)", "13. PANalytical / Philips formats",
-                                    "14. INSTRM=14: ISIS norm. data", "15. Rigaku RINT", "16. DIFFAX (.spc)"};
-    Graviel_Params_Block& P = G.Graviel_Params;
-    for (int k = 1; k <= P.graviel_data_file.extent(1); ++k) P.graviel_data_file(k) = {};
-    for (int k = 1; k <= P.prof_fit_file.extent(1); ++k) P.prof_fit_file(k) = {};
-    for (int k = 1; k <= P.MIC_file.extent(1); ++k) P.MIC_file(k) = {};
-    // "n filter ! description" lines; the list ends at the first line that is not one.
-    if (section(f, in, "DATA FILES EXTENSIONS") && next(in, line)) {
-      while (next(in, line)) {
-        const std::size_t mark = line.find('!');
-        if (mark == std::string::npos) break;
-        const std::vector<std::string> items = free_items(line.substr(0, mark));
-        const std::optional<int> n = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
-        if (!n || *n < 1 || *n > 16 || *n > P.graviel_data_file.extent(1)) break;
-        P.graviel_data_file(*n) = {adjustl(items[1].substr(0, 37)), trim(adjustl(line.substr(mark + 1, 37)))};
-      }
-    }
-    for (int k = 1; k <= 16 && k <= P.graviel_data_file.extent(1); ++k) {
-      if (trim(P.graviel_data_file(k).extension).empty()) P.graviel_data_file(k).extension = filters[k - 1];
-      if (trim(P.graviel_data_file(k).type).empty()) P.graviel_data_file(k).type = types[k - 1];
-    }
-    static const char* const prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
-                                      {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
-                                      {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
-                                      {"*.PLG", "106: XND profile file"}};
-    for (int k = 1; k <= 7 && k <= G.Graviel_Params.prof_fit_file.extent(1); ++k) G.Graviel_Params.prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
-    static const char* const raw_f[8][2] = {{"*.DAT", "51. ESRF multi analysers"}, {"*.7W4", "52. 7W4 multi counters (Pendrix)"},
-                                      {"*.MPD", "53. HRMPD K57(Pendrix)"},    {"*.00", "54. K53/K86 (Pendrix)"},
-                                      {"*.*", "55. 9W2 (Pendrix)"},           {"*.UXD", "56. UXD multiscans (Socabim)"},
-                                      {"*.*", "57. 9W6 single/multiple scans "},
-                                      {"*.XRDML", "58. XRDML multiscans (Panalytical)"}};
-    for (int k = 1; k <= 8 && k <= G.Graviel_Params.graviel_raw_data_file.extent(1); ++k)
-      G.Graviel_Params.graviel_raw_data_file(k) = {raw_f[k - 1][0], raw_f[k - 1][1]};
-    static const char* const mic_f[4][2] = {{"*.MIC", "201: .MIC Tavrel"}, {"*.WHP", "202: Williamson Hall plot file"},
-                                            {"*.ASS", "203: Average Size-Strain plot file"}, {"*.IPC", "204: .IPC Graviel"}};
-    for (int k = 1; k <= 4 && k <= P.MIC_file.extent(1); ++k) P.MIC_file(k) = {mic_f[k - 1][0], mic_f[k - 1][1]};
+  for (int k = 1; k <= 16 && k <= P.graviel_data_file.extent(1); ++k) {
+    if (trim(P.graviel_data_file(k).extension).empty()) P.graviel_data_file(k).extension = filters[k - 1];
+    if (trim(P.graviel_data_file(k).type).empty()) P.graviel_data_file(k).type = types[k - 1];
   }
-  // Default formats (pattern, raw, profile file): one to three values, each in its range.
-  {
-    std::vector<double> v;
-    const bool found = section(f, in, "DEFAULT FORMAT") && next(in, line);
-    const int n = found ? static_cast<int>(free_items(line).size()) : 0;
-    if (!found || (n >= 1 && n <= 3)) {
-      bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
-                (n < 3 || (v[2] >= 100 && v[2] <= 106));
-      S.default_pattern_format = ok ? static_cast<int>(v[0]) : 1;
-      if (!ok || n >= 2) S.default_raw_format = ok ? static_cast<int>(v[1]) : 56;
-      if (!ok || n >= 3) S.default_profile_format = ok ? static_cast<int>(v[2]) : 101;
-    }
+  static const char* const prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
+                                    {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
+                                    {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
+                                    {"*.PLG", "106: XND profile file"}};
+  for (int k = 1; k <= 7 && k <= G.Graviel_Params.prof_fit_file.extent(1); ++k) G.Graviel_Params.prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
+  static const char* const raw_f[8][2] = {{"*.DAT", "51. ESRF multi analysers"}, {"*.7W4", "52. 7W4 multi counters (Pendrix)"},
+                                    {"*.MPD", "53. HRMPD K57(Pendrix)"},    {"*.00", "54. K53/K86 (Pendrix)"},
+                                    {"*.*", "55. 9W2 (Pendrix)"},           {"*.UXD", "56. UXD multiscans (Socabim)"},
+                                    {"*.*", "57. 9W6 single/multiple scans "},
+                                    {"*.XRDML", "58. XRDML multiscans (Panalytical)"}};
+  for (int k = 1; k <= 8 && k <= G.Graviel_Params.graviel_raw_data_file.extent(1); ++k)
+    G.Graviel_Params.graviel_raw_data_file(k) = {raw_f[k - 1][0], raw_f[k - 1][1]};
+  static const char* const mic_f[4][2] = {{"*.MIC", "201: .MIC Tavrel"}, {"*.WHP", "202: Williamson Hall plot file"},
+                                          {"*.ASS", "203: Average Size-Strain plot file"}, {"*.IPC", "204: .IPC Graviel"}};
+  for (int k = 1; k <= 4 && k <= P.MIC_file.extent(1); ++k) P.MIC_file(k) = {mic_f[k - 1][0], mic_f[k - 1][1]};
+}
+
+// Default formats (pattern, raw, profile file): one to three values, each in its range.
+void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Settings_Block& S = G.Settings;
+  std::string line;
+  std::vector<double> v;
+  const bool found = section(f, in, "DEFAULT FORMAT") && next(in, line);
+  const int n = found ? static_cast<int>(free_items(line).size()) : 0;
+  if (!found || (n >= 1 && n <= 3)) {
+    bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
+              (n < 3 || (v[2] >= 100 && v[2] <= 106));
+    S.default_pattern_format = ok ? static_cast<int>(v[0]) : 1;
+    if (!ok || n >= 2) S.default_raw_format = ok ? static_cast<int>(v[1]) : 56;
+    if (!ok || n >= 3) S.default_profile_format = ok ? static_cast<int>(v[2]) : 101;
   }
-  // Default formats of the command line (.dat, .uxd, .prf); a line with no item keeps them.
-  {
-    const bool found = section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line);
-    const std::vector<std::string> items = found ? free_items(line) : std::vector<std::string>{};
-    std::vector<double> v;
-    const int n = static_cast<int>(items.size());
-    bool ok = found;
-    if (n == 1 && read_numbers(line, 1, v)) {
-      ok = v[0] >= 1 && v[0] <= 16;
-      if (ok) G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
-    } else if (n == 2 && read_numbers(line, 2, v)) {
-      ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51;
-      if (ok) {
-        G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
-        if (v[1] > 100 && v[1] < 106) {
-          G.Plot_State.my_cmd_line_default_format_prf = static_cast<int>(v[1]);
-          G.Plot_State.my_cmd_line_default_format_uxd = 56;
-        } else {
-          G.Plot_State.my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
-        }
-      }
-    } else if (n >= 3 && read_numbers(line, 3, v)) {
-      ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51 && v[1] <= 58 && v[2] >= 100 && v[2] <= 106;
-      if (ok) {
-        G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+}
+
+// Default formats of the command line (.dat, .uxd, .prf); a line with no item keeps them.
+void read_command_line_formats(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  const bool found = section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line);
+  const std::vector<std::string> items = found ? free_items(line) : std::vector<std::string>{};
+  std::vector<double> v;
+  const int n = static_cast<int>(items.size());
+  bool ok = found;
+  if (n == 1 && read_numbers(line, 1, v)) {
+    ok = v[0] >= 1 && v[0] <= 16;
+    if (ok) G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+  } else if (n == 2 && read_numbers(line, 2, v)) {
+    ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51;
+    if (ok) {
+      G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+      if (v[1] > 100 && v[1] < 106) {
+        G.Plot_State.my_cmd_line_default_format_prf = static_cast<int>(v[1]);
+        G.Plot_State.my_cmd_line_default_format_uxd = 56;
+      } else {
         G.Plot_State.my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
-        G.Plot_State.my_cmd_line_default_format_prf = static_cast<int>(v[2]);
       }
-    } else if (n > 0) {
-      ok = false;
     }
-    if (!ok) {
-      G.Plot_State.my_cmd_line_default_format_dat = 1;
-      G.Plot_State.my_cmd_line_default_format_uxd = 56;
-      G.Plot_State.my_cmd_line_default_format_prf = 101;
+  } else if (n >= 3 && read_numbers(line, 3, v)) {
+    ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51 && v[1] <= 58 && v[2] >= 100 && v[2] <= 106;
+    if (ok) {
+      G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+      G.Plot_State.my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
+      G.Plot_State.my_cmd_line_default_format_prf = static_cast<int>(v[2]);
     }
+  } else if (n > 0) {
+    ok = false;
   }
-  // The plot type of a single-crystal result file (v, negative: sorted by X) and of a .MIC file
-  // (w) given on the command line.
-  {
-    const bool found = section(f, in, "DEFAULT COMMAND LINE VALUES FOR") && next(in, line);
-    const int n = found ? static_cast<int>(free_items(line).size()) : 0;
-    if (!found || n > 0) {
-      std::vector<double> v;
-      int kind = 1, mic = 1;
-      const bool ok = found && read_numbers(line, std::min(n, 2), v) && std::abs(v[0]) >= 1 && std::abs(v[0]) <= 3 &&
-                      (n < 2 || (v[1] >= 1 && v[1] <= 2));
-      if (ok) {
-        kind = static_cast<int>(v[0]);
-        if (n >= 2) mic = static_cast<int>(v[1]);
-      }
-      G.Data_Import.plot_f2calc_f2obs = std::abs(kind) == 1;
-      G.Data_Import.plot_intensity_stl = std::abs(kind) == 2;
-      G.Data_Import.plot_flipping_ratio = std::abs(kind) == 3;
-      G.Pattern_Readers.sort_by_x = kind < 0;
-      if (!ok || n >= 2) G.Graviel_Params.mic_command_line_plot = mic;
-    }
+  if (!ok) {
+    G.Plot_State.my_cmd_line_default_format_dat = 1;
+    G.Plot_State.my_cmd_line_default_format_uxd = 56;
+    G.Plot_State.my_cmd_line_default_format_prf = 101;
   }
-  // Screen colours.
+}
+
+// The plot type of a single-crystal result file (v, negative: sorted by X) and of a .MIC file
+// (w) given on the command line.
+void read_command_line_plot_types(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  const bool found = section(f, in, "DEFAULT COMMAND LINE VALUES FOR") && next(in, line);
+  const int n = found ? static_cast<int>(free_items(line).size()) : 0;
+  if (!found || n > 0) {
+    std::vector<double> v;
+    int kind = 1, mic = 1;
+    const bool ok = found && read_numbers(line, std::min(n, 2), v) && std::abs(v[0]) >= 1 && std::abs(v[0]) <= 3 &&
+                    (n < 2 || (v[1] >= 1 && v[1] <= 2));
+    if (ok) {
+      kind = static_cast<int>(v[0]);
+      if (n >= 2) mic = static_cast<int>(v[1]);
+    }
+    G.Data_Import.plot_f2calc_f2obs = std::abs(kind) == 1;
+    G.Data_Import.plot_intensity_stl = std::abs(kind) == 2;
+    G.Data_Import.plot_flipping_ratio = std::abs(kind) == 3;
+    G.Pattern_Readers.sort_by_x = kind < 0;
+    if (!ok || n >= 2) G.Graviel_Params.mic_command_line_plot = mic;
+  }
+}
+
+// Screen colours and the colour of excluded regions.
+void read_screen_colours(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Settings_Block& S = G.Settings;
+  std::string line;
   G.Plot_State.back_screen_color = platform::rgb(166, 202, 240);
   G.Plot_State.back_text_color = platform::rgb(0, 0, 255);
   G.Plot_State.back_plot_color = platform::rgb(255, 255, 255);
@@ -454,122 +481,169 @@ void read_graviel_set(Graviel_Job& G, bool report) {
       if (ok) S.excluded_region_color = c;
     }
   }
-  // Frame width, frame features, graduations and grid.
-  {
-    G.Plot_Driver.frame_width_set = 0.7;
-    std::vector<double> v;
-    // The writer's title has round brackets, older files square ones.
-    if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
-        v[0] <= 0.8)
-      G.Plot_Driver.frame_width_set = v[0];
-    int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
-    if (section(f, in, "FRAME FEATURES") && next(in, line)) {
-      const int n = count_values(G, line);
-      int got[9];
-      bool ok = false;
-      if (n == 5 && read_numbers(line, 5, v)) {
-        const int a[9] = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[1]),
-                          static_cast<int>(v[2]), static_cast<int>(v[2]), static_cast<int>(v[3]),
-                          static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[4])};
-        std::copy(a, a + 9, got);
-        ok = true;
-      } else if (n == 9 && read_numbers(line, 9, v)) {
-        for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
-        ok = true;
-      }
-      for (int k = 0; ok && k < 9; ++k) ok = got[k] >= 0 && got[k] <= 9;
-      if (ok) std::copy(got, got + 9, fe);
+}
+
+// Frame width, frame features, graduations and grid.
+void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  std::string line;
+  G.Plot_Driver.frame_width_set = 0.7;
+  std::vector<double> v;
+  // The writer's title has round brackets, older files square ones.
+  if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
+      v[0] <= 0.8)
+    G.Plot_Driver.frame_width_set = v[0];
+  int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
+  if (section(f, in, "FRAME FEATURES") && next(in, line)) {
+    const int n = count_values(G, line);
+    int got[9];
+    bool ok = false;
+    if (n == 5 && read_numbers(line, 5, v)) {
+      const int a[9] = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[1]),
+                        static_cast<int>(v[2]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                        static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[4])};
+      std::copy(a, a + 9, got);
+      ok = true;
+    } else if (n == 9 && read_numbers(line, 9, v)) {
+      for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
+      ok = true;
     }
-    G.Plot_Driver.frame_line_thickness = fe[0];
-    G.Plot_Driver.x_tick_width = fe[1];
-    G.Plot_Driver.y_tick_width = fe[2];
-    G.Plot_Driver.x_minor_width = fe[3];
-    G.Plot_Driver.y_minor_width = fe[4];
-    G.Plot_Driver.x_tick_length = fe[5];
-    G.Plot_Driver.y_tick_length = fe[6];
-    G.Plot_Driver.x_minor_length = fe[7];
-    G.Plot_Driver.y_minor_length = fe[8];
-    G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 0;
-    G.Plot_Driver.x_minor_intervals = G.Plot_Driver.Y_tics_number = 5;
-    if (section(f, in, "GRADUATIONS") && next(in, line)) {
-      const int n = count_values(G, line);
-      if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
-        G.Plot_Driver.x_nb_grad = static_cast<int>(v[0]);
-        G.Plot_Driver.y_nb_grad = static_cast<int>(v[1]);
-        if (n == 4) {
-          G.Plot_Driver.x_minor_intervals = static_cast<int>(v[2]);
-          G.Plot_Driver.Y_tics_number = static_cast<int>(v[3]);
-        }
+    for (int k = 0; ok && k < 9; ++k) ok = got[k] >= 0 && got[k] <= 9;
+    if (ok) std::copy(got, got + 9, fe);
+  }
+  G.Plot_Driver.frame_line_thickness = fe[0];
+  G.Plot_Driver.x_tick_width = fe[1];
+  G.Plot_Driver.y_tick_width = fe[2];
+  G.Plot_Driver.x_minor_width = fe[3];
+  G.Plot_Driver.y_minor_width = fe[4];
+  G.Plot_Driver.x_tick_length = fe[5];
+  G.Plot_Driver.y_tick_length = fe[6];
+  G.Plot_Driver.x_minor_length = fe[7];
+  G.Plot_Driver.y_minor_length = fe[8];
+  G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 0;
+  G.Plot_Driver.x_minor_intervals = G.Plot_Driver.Y_tics_number = 5;
+  if (section(f, in, "GRADUATIONS") && next(in, line)) {
+    const int n = count_values(G, line);
+    if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
+      G.Plot_Driver.x_nb_grad = static_cast<int>(v[0]);
+      G.Plot_Driver.y_nb_grad = static_cast<int>(v[1]);
+      if (n == 4) {
+        G.Plot_Driver.x_minor_intervals = static_cast<int>(v[2]);
+        G.Plot_Driver.Y_tics_number = static_cast<int>(v[3]);
       }
-    }
-    G.Plot_State.grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
-    G.Plot_State.grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
-    G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
-    if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
-      G.Plot_Driver.grille_X = static_cast<int>(v[0]) == 1;
-      G.Plot_Driver.grille_Y = static_cast<int>(v[1]) == 1;
     }
   }
+  G.Plot_State.grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
+  G.Plot_State.grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
+  G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
+  if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
+    G.Plot_Driver.grille_X = static_cast<int>(v[0]) == 1;
+    G.Plot_Driver.grille_Y = static_cast<int>(v[1]) == 1;
+  }
+}
+
+// Default wavelengths.
+void read_wavelengths(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Settings_Block& S = G.Settings;
+  std::string line;
+  bool found = section(f, in, "MY X-Rays WAVELENGTHS (A)") || section(f, in, "MY WAVELENGTHS (A)");
+  std::vector<double> v;
+  bool set = false;
+  if (found && next(in, line)) {
+    const int n = static_cast<int>(free_items(line).size());
+    if (n == 0) {
+      set = true;  // an empty line keeps the wavelengths
+    } else if (n <= 4 && read_numbers(line, n, v)) {
+      set = true;
+      S.default_wavelength = v[0];
+      S.lambda2_default = n >= 2 ? v[1] : v[0];
+      S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
+    }
+  }
+  if (!set) {
+    S.default_wavelength = 1.540598;
+    S.lambda2_default = 1.54439;
+    S.lambda_ratio = 0.5;
+  }
+}
+
+// The user's resolution parameters: three or four values give IRESO -2 (with Z as the fourth),
+// five or more IRESO 1.
+void read_resolution_parameters(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
+  Resolution_Block& R = G.Resolution;
+  std::string line;
+  R.my_U = R.my_V = R.my_W = R.my_X = R.my_Y = R.my_Z = 0.0;
+  R.resolution_given = false;
+  bool got = false;
+  if (section(f, in, "MY RESOLUTION PARAMETERS"))
+    while (!got && next(in, line)) got = line.empty() || line[0] != '!';
+  if (!got) return;
+  const int n = static_cast<int>(free_items(line).size());
+  std::vector<double> v;
+  if (n >= 3) R.IRESO = n <= 4 ? -2 : 1;
+  if (n >= 3 && read_numbers(line, std::min(n, 6), v)) {
+    R.my_U = v[0], R.my_V = v[1], R.my_W = v[2];
+    if (n == 4) R.my_Z = v[3];
+    if (n >= 5) R.my_X = v[3], R.my_Y = v[4];
+    if (n >= 6) R.my_Z = v[5];
+    R.resolution_given = true;
+  }
+}
+
+// The resolution file: IRESO and the file name; a file that does not exist is reported (when
+// report is set) and dropped.
+void read_resolution_file(Graviel_Job& G, const Settings_File& f, std::istringstream& in, bool report) {
+  Resolution_File_Block& RF = G.Resolution_File;
+  std::string line;
+  RF.irf_file_name.clear();
+  if (!section(f, in, "MY IRF FILE") || !next(in, line)) return;
+  const std::vector<std::string> items = free_items(line);
+  const std::optional<int> kind = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
+  if (!kind) return;
+  RF.irf_file_name = trim(adjustl(items[1]));
+  if (!RF.irf_file_name.empty() && !platform::file_exists(RF.irf_file_name) && report) {
+    push_kit::Message_Box(RF.irf_file_name + " Erroneous IRF file defined in Graviel.set !", "Graviel message:",
+                          platform::Buttons_OK, platform::Icon_Exclamation);
+    RF.irf_file_name.clear();
+  }
+  G.Resolution.IRESO = *kind;
+}
+
+}  // namespace
+
+void read_graviel_set(Graviel_Job& G, bool report) {
+  Settings_File f;
+  const std::string name = trim(G.Plot_State.graviel_file_setup);
+  f.found = !name.empty() && platform::file_exists(name);
+  if (f.found) {
+    std::ifstream file(name, std::ios::binary);
+    std::ostringstream s;
+    s << file.rdbuf();
+    f.text = s.str();
+  }
+  std::istringstream in;
+  read_main_window_place(G, f, in);
+  read_log_file(G, f, in);
+  read_help_files(G, f, in);
+  read_options(G, f, in);
+  // Sigma arrays: one column per pattern only when asked for.
+  allocate_sigma_arrays(G, G.Data_Import.keep_sigmas ? G.Graviel_Params.MaxCourbes : 1);
+  read_shifts_and_offsets(G, f, in);
+  read_thresholds(G, f, in);
+  read_pattern_styles(G, f, in);
+  read_profile_styles(G, f, in);
+  read_other_styles(G, f, in);
+  read_user_file_types(G, f, in);
+  set_file_types(G, f, in);
+  read_default_formats(G, f, in);
+  read_command_line_formats(G, f, in);
+  read_command_line_plot_types(G, f, in);
+  read_screen_colours(G, f, in);
+  read_frame(G, f, in);
   G.Graviel_Params.intrinsic_profile = false;
   if (section(f, in, "DETERMINATION OF INTRINSIC PROFI")) G.Graviel_Params.intrinsic_profile = flag_line(in);
-  // Default wavelengths.
-  {
-    bool found = section(f, in, "MY X-Rays WAVELENGTHS (A)") || section(f, in, "MY WAVELENGTHS (A)");
-    std::vector<double> v;
-    bool set = false;
-    if (found && next(in, line)) {
-      const int n = static_cast<int>(free_items(line).size());
-      if (n == 0) {
-        set = true;  // an empty line keeps the wavelengths
-      } else if (n <= 4 && read_numbers(line, n, v)) {
-        set = true;
-        S.default_wavelength = v[0];
-        S.lambda2_default = n >= 2 ? v[1] : v[0];
-        S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
-      }
-    }
-    if (!set) {
-      S.default_wavelength = 1.540598;
-      S.lambda2_default = 1.54439;
-      S.lambda_ratio = 0.5;
-    }
-  }
-  // The user's resolution parameters: three or four values give IRESO -2 (with Z as the fourth),
-  // five or more IRESO 1.
-  {
-    R.my_U = R.my_V = R.my_W = R.my_X = R.my_Y = R.my_Z = 0.0;
-    R.resolution_given = false;
-    bool got = false;
-    if (section(f, in, "MY RESOLUTION PARAMETERS"))
-      while (!got && next(in, line)) got = line.empty() || line[0] != '!';
-    if (got) {
-      const int n = static_cast<int>(free_items(line).size());
-      std::vector<double> v;
-      if (n >= 3) R.IRESO = n <= 4 ? -2 : 1;
-      if (n >= 3 && read_numbers(line, std::min(n, 6), v)) {
-        R.my_U = v[0], R.my_V = v[1], R.my_W = v[2];
-        if (n == 4) R.my_Z = v[3];
-        if (n >= 5) R.my_X = v[3], R.my_Y = v[4];
-        if (n >= 6) R.my_Z = v[5];
-        R.resolution_given = true;
-      }
-    }
-  }
-  // The resolution file: IRESO and the file name.
-  RF.irf_file_name.clear();
-  if (section(f, in, "MY IRF FILE") && next(in, line)) {
-    const std::vector<std::string> items = free_items(line);
-    const std::optional<int> kind = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
-    if (kind) {
-      RF.irf_file_name = trim(adjustl(items[1]));
-      if (!RF.irf_file_name.empty() && !platform::file_exists(RF.irf_file_name) && report) {
-        push_kit::Message_Box(RF.irf_file_name + " Erroneous IRF file defined in Graviel.set !", "Graviel message:",
-                              platform::Buttons_OK, platform::Icon_Exclamation);
-        RF.irf_file_name.clear();
-      }
-      R.IRESO = *kind;
-    }
-  }
+  read_wavelengths(G, f, in);
+  read_resolution_parameters(G, f, in);
+  read_resolution_file(G, f, in, report);
   read_graviel_set_suite(G, f.found);
 }
 
