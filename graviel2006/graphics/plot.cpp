@@ -348,6 +348,39 @@ void y_axis_label(Graviel2006_Job& G, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Relative luminance of a colour (0 black .. 1 white), its channels taken out of their gamma.
+double luminance(int colour) {
+  int r = 0, g = 0, b = 0;
+  pk::WRGBsplit(colour, r, g, b);
+  auto lin = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+double contrast(int a, int b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+int Legend_Text_Colour(int colour, int background) {
+  // Text reads where its contrast with the ground is 3 or more; a light ground takes a darker
+  // shade of the same hue (yellow becomes olive), a dark ground keeps the colour.
+  constexpr double Readable = 3.0;
+  if (luminance(background) <= 0.5) return colour;
+  int r = 0, g = 0, b = 0;
+  pk::WRGBsplit(colour, r, g, b);
+  int shade = colour;
+  for (double f = 1.0; contrast(shade, background) < Readable && f > 0.05; f *= 0.8)
+    shade = platform::rgb(static_cast<int>(r * f), static_cast<int>(g * f), static_cast<int>(b * f));
+  return shade;
+}
+
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax) {
   if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
   if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
@@ -485,10 +518,14 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
                     styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
                     G.Preferences.DisplayPreferences.LegendSize / 1000.0, 2.0 * G.Preferences.DisplayPreferences.LegendSize / 1000.0);
+    // Inside the frame the legend stands on the frame's colour, right of it on the page's.
+    const int under = lp == 2 || lp == 3 ? G.Preferences.DisplayPreferences.FrameForeColour
+                                         : G.Preferences.DisplayPreferences.FrameBackColour;
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
+      pk::IGrColour(Legend_Text_Colour(profile_colour(G, i), under));
       pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.name));
     }
   }

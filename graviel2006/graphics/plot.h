@@ -46,6 +46,9 @@ void Turn_3D_View(Graviel2006_Job& G, double dx, double dy);
 // The view the 3-D menus open with: rotation 0, elevation 22.
 inline constexpr double Graph3D_Rotation = 0.0, Graph3DSurf_Rotation = 0.0, Graph3D_Elevation = 22.0;
 void Plot_Graph3DSurf(Graviel2006_Job& G);
+// The colour of a legend text in a curve's colour on background: the curve's colour, or a
+// darker shade of it where it would be too faint on a light background.
+int Legend_Text_Colour(int colour, int background);
 // The azimuth the surface hands to the kit for a view rotation (degrees).
 double Surface_Azimuth(double rotation);
 // The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn
