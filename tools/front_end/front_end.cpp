@@ -12,6 +12,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/text_lines.h"
+#include "text/window/ksx_message_window.h"
 
 namespace front_end {
 
@@ -99,6 +100,36 @@ void open_main_window(const std::string& title, int dialog, int x, int y) {
   PK::WDialogLoad(dialog);
   // The form is a part of the main window, under its menu and tool bar, not a window over them.
   PK::WDialogShowInMainWindow();
+}
+
+bool no_error(const std::string& message) {
+  if (message.empty()) return true;
+  KSX_Message_Window::Show_Error_Box(message);
+  return false;
+}
+
+std::optional<std::string> choose_file(const std::string& filter, int flags, const std::string& title,
+                                       bool save) {
+  std::string name;
+  PK::WSelectFile(filter, flags, name, title, save);
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) return std::nullopt;
+  return name;
+}
+
+void follow_folder(const std::string& name, char sep) {
+  const auto at = name.rfind(sep);
+  if (at != std::string::npos) PK::IOsDirChange(name.substr(0, at + 1));
+}
+
+void browse_working_folder(std::string& held, const std::string& start, int dialog, int field) {
+  std::string folder = start;
+  PK::WSelectDir(72, folder, "Select Working Directory");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
+    PK::IOsDirChange(folder);
+    held = cut(folder, 150);
+  }
+  PK::WDialogSelect(dialog);
+  PK::WDialogPutString(field, rtrim(held));
 }
 
 namespace {
@@ -236,6 +267,23 @@ int ask_unsaved_changes(const std::string& name) {
                   "The control data of " + name + " were changed.\r\nSave them before they are lost?",
                   "Unsaved Changes");
   return PK::WInfoDialog(PK::Exit_Button);
+}
+
+std::string system_tag() {
+  const platform::OS_Info os = platform::os_info();
+  return os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+}
+
+void run_job_form(const std::function<bool(int id)>& command, const std::function<void()>& browse,
+                  const std::function<void(int field)>& count_changed, const std::function<bool()>& may_close) {
+  run_event_loop(
+      [&](int type, int value, int value2) {
+        if (type == platform::Event_Menu) return command(value);
+        if (type == platform::Event_Push_Button) browse();
+        else if (type == platform::Event_Field_Changed) count_changed(value2);
+        return true;
+      },
+      may_close);
 }
 
 bool may_close_edited(bool edited, const std::string& name, const std::function<bool()>& save) {

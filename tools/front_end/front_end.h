@@ -62,6 +62,21 @@ struct Editor_Lock {
   std::string status;
 };
 
+// True when message (of a step that reports why it failed) is blank; else it is shown in the
+// error box and false.
+bool no_error(const std::string& message);
+
+// The name chosen in the file selector titled title (filter and flags as the kit takes them; a
+// save selector when save), or nothing when it was cancelled or left blank.
+std::optional<std::string> choose_file(const std::string& filter, int flags, const std::string& title,
+                                       bool save = false);
+// The folder of a chosen name (up to its last sep) becomes the current folder.
+void follow_folder(const std::string& name, char sep);
+// The folder selector "Select Working Directory" opened on start: a folder chosen becomes the
+// current one and is held in held (cut to 150 characters); field `field` of dialog `dialog`
+// shows what is held.
+void browse_working_folder(std::string& held, const std::string& start, int dialog, int field);
+
 // file in the kit's text editor, in a child window titled title (800 x 600). The editor is modal
 // for the program: events are dropped until its close request, and the fields of dialog `dialog`
 // are disabled meanwhile (so that nothing typed into the form then is lost). Dialog `dialog` is
@@ -114,6 +129,16 @@ int ask_unsaved_changes(const std::string& name);
 // written: without edits it may; else the question above is asked about name, and No drops the
 // edits, Yes closes once save() reports them written, Cancel keeps the window.
 bool may_close_edited(bool edited, const std::string& name, const std::function<bool()>& save);
+
+// The tag of the system for the help's paths: "WIND" on Windows, "LINU" on Linux, "MACO" on
+// any other system.
+std::string system_tag();
+
+// The loop of a job form's window: menu and tool-bar commands go to command (false: an exit
+// command), push buttons to browse, field changes to count_changed with the field entered; the
+// close is decided as run_event_loop's.
+void run_job_form(const std::function<bool(int id)>& command, const std::function<void()>& browse,
+                  const std::function<void(int field)>& count_changed, const std::function<bool()>& may_close = {});
 
 // The program's event loop, with field-change events enabled while it runs: each event goes to
 // handle(type, value, value2) until a close request or until handle returns false (an exit

@@ -3,6 +3,7 @@
 #include "tools/gmodalix/gmodalix_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -38,12 +39,6 @@ void set_names(Gmodalix_State& S, const std::string& name) {
   S.Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
   const auto sep = S.Job.file_path.rfind(S.Path_Separator);
   S.Job.code = sep == std::string::npos ? S.Job.file_path : S.Job.file_path.substr(sep + 1);
-}
-
-// The folder of a name chosen in a selector becomes the current one.
-void follow_folder(Gmodalix_State& S, const std::string& name) {
-  const auto sep = name.rfind(S.Path_Separator);
-  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
 }
 
 }  // namespace
@@ -149,45 +144,30 @@ void Gmodalix_Count_Changed(int field) {
 }
 
 void Browse_Gmodalix_Folder(Gmodalix_State& S) {
-  std::string folder = blank(S.Job.working_folder) ? PK::IOsDirName() : rtrim(S.Job.working_folder);
-  PK::WSelectDir(72, folder, "Select Working Directory");
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
-    PK::IOsDirChange(folder);
-    S.Job.working_folder = cut(folder, 150);
-  }
-  PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1022, rtrim(S.Job.working_folder));
+  const std::string start = blank(S.Job.working_folder) ? PK::IOsDirName() : rtrim(S.Job.working_folder);
+  front_end::browse_working_folder(S.Job.working_folder, start, Dlg, 1022);
 }
 
 void Select_Modalix_Smb(Gmodalix_State& S) {
-  std::string name;
-  PK::WSelectFile("Modalix Input File|*.smb|", 10, name, "Modalix Gui Interface");
-  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) return;
-  follow_folder(S, name);
-  set_names(S, name);
+  const auto name = front_end::choose_file("Modalix Input File|*.smb|", 10, "Modalix Gui Interface");
+  if (!name) return;
+  front_end::follow_folder(*name, S.Path_Separator);
+  set_names(S, *name);
 }
 
 void Read_Modalix_Smb(Gmodalix_State& S) {
   if (blank(S.Job.file_path)) return;
-  const std::string msg = Read_Modalix_Smb(S.Job);
-  if (!msg.empty()) {
-    MW::Show_Error_Box(msg);
-    return;
-  }
-  Fill_Gmodalix_Dialog(S);
+  if (front_end::no_error(Read_Modalix_Smb(S.Job))) Fill_Gmodalix_Dialog(S);
 }
 
 void Write_Modalix_Smb_As(Gmodalix_State& S) {
-  std::string name;
-  PK::WSelectFile("Modalix Input File|*.smb|", 11, name, "Modalix Gui Interface", true);
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
-    follow_folder(S, name);
-    const auto dot = file_names::last_dot(name);
-    S.Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
+  if (const auto name = front_end::choose_file("Modalix Input File|*.smb|", 11, "Modalix Gui Interface", true)) {
+    front_end::follow_folder(*name, S.Path_Separator);
+    const auto dot = file_names::last_dot(*name);
+    S.Job.file_path = dot == std::string::npos ? *name : name->substr(0, dot);
   }
   S.Job.code = S.Job.file_path;
-  const std::string msg = Write_Modalix_Smb(S.Job);
-  if (!msg.empty()) MW::Show_Error_Box(msg);
+  front_end::no_error(Write_Modalix_Smb(S.Job));
 }
 
 void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
@@ -197,9 +177,8 @@ void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
 }
 
 void Run_Modalix(Gmodalix_State& S, const std::string& program) {
-  const std::string why = Run_Modalix(S.Job, program);
   // The exit code is not looked at; a program that cannot be started at all is told.
-  if (!why.empty()) MW::Show_Error_Box(why);
+  front_end::no_error(Run_Modalix(S.Job, program));
 }
 
 void Open_Gmodalix_Help(Gmodalix_State& S) {
@@ -209,12 +188,7 @@ void Open_Gmodalix_Help(Gmodalix_State& S) {
 namespace {
 
 // Writes the job into its file; false, told, when it is not written.
-bool Save_Modalix_Smb(Gmodalix_State& S) {
-  const std::string msg = Write_Modalix_Smb(S.Job);
-  if (msg.empty()) return true;
-  MW::Show_Error_Box(msg);
-  return false;
-}
+bool Save_Modalix_Smb(Gmodalix_State& S) { return front_end::no_error(Write_Modalix_Smb(S.Job)); }
 
 front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
   return {
@@ -254,19 +228,14 @@ front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
 bool Gmodalix_Command(Gmodalix_State& S, int id) { return front_end::job_menu_command(gmodalix_menu(S), id); }
 
 int Main_Gmodalix(Gmodalix_State& S, const std::vector<std::string>& args) {
-  const platform::OS_Info os = platform::os_info();
-  S.System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
-  S.Path_Separator = os.separator;
+  S.System_Tag = front_end::system_tag();
+  S.Path_Separator = platform::os_info().separator;
   S.Job = Gmodalix_Job{};
   if (!args.empty()) Get_Gmodalix_Argument(S, args[0]);
   Open_Gmodalix_Window(S);
   Read_Modalix_Smb(S);
-  front_end::run_event_loop([&S](int type, int value, int value2) {
-    if (type == platform::Event_Menu) return Gmodalix_Command(S, value);
-    if (type == platform::Event_Push_Button) Browse_Gmodalix_Folder(S);
-    else if (type == platform::Event_Field_Changed) Gmodalix_Count_Changed(value2);
-    return true;
-  });
+  front_end::run_job_form([&S](int id) { return Gmodalix_Command(S, id); }, [&S] { Browse_Gmodalix_Folder(S); },
+                          Gmodalix_Count_Changed);
   return 0;
 }
 

@@ -54,8 +54,7 @@ void size_grid(int grid, int count, const std::string& label, int empty_rows) {
 
 // Folder and code of a name chosen in a selector; the chosen folder becomes the current one.
 void take_chosen_name(Gvalsum_State& S, const std::string& name) {
-  const auto sep = name.rfind(S.Path_Separator);
-  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
+  front_end::follow_folder(name, S.Path_Separator);
   Set_Names_From_File(S.Job, name, S.Path_Separator);
 }
 
@@ -157,20 +156,12 @@ void Gvalsum_Count_Changed(Gvalsum_State& S, int field) {
 
 void Browse_Gvalsum_Folder(Gvalsum_State& S) {
   S.Job.working_folder.clear();
-  std::string folder = PK::IOsDirName();
-  PK::WSelectDir(72, folder, "Select Working Directory");
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
-    PK::IOsDirChange(folder);
-    S.Job.working_folder = cut(folder, 150);
-  }
-  PK::WDialogSelect(Dlg);
-  PK::WDialogPutString(1022, rtrim(S.Job.working_folder));
+  front_end::browse_working_folder(S.Job.working_folder, PK::IOsDirName(), Dlg, 1022);
 }
 
 void Select_Valsum_Kxf(Gvalsum_State& S) {
-  std::string name;
-  PK::WSelectFile("Valsum Input File|*.kxf|", 10, name, "Valsum GU-Interface");
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(S, name);
+  if (const auto name = front_end::choose_file("Valsum Input File|*.kxf|", 10, "Valsum GU-Interface"))
+    take_chosen_name(S, *name);
 }
 
 void Read_Valsum_Kxf(Gvalsum_State& S) {
@@ -183,27 +174,23 @@ void Read_Valsum_Kxf(Gvalsum_State& S) {
 }
 
 void Write_Valsum_Kxf_As(Gvalsum_State& S) {
-  std::string name;
-  PK::WSelectFile("Valsum Input File|*.kxf|", 11, name, "Valsum GU-Interface", true);
-  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(S, name);
-  const std::string msg = Write_Valsum_Kxf(S.Job);
-  if (!msg.empty()) MW::Show_Error_Box(msg);
+  if (const auto name = front_end::choose_file("Valsum Input File|*.kxf|", 11, "Valsum GU-Interface", true))
+    take_chosen_name(S, *name);
+  const bool written = front_end::no_error(Write_Valsum_Kxf(S.Job));
   Fill_Gvalsum_Dialog(S);
-  if (msg.empty()) remember_form(S);
+  if (written) remember_form(S);
 }
 
 void Import_CIF_To_Kxf(Gvalsum_State& S) {
-  std::string name;
-  PK::WSelectFile("Valsum Input File|*.cif|", 10, name, "Valsum GU-Interface");
-  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) {
+  const auto name = front_end::choose_file("Valsum Input File|*.cif|", 10, "Valsum GU-Interface");
+  if (!name) {
     S.Job.code.clear();
     return;
   }
-  const auto sep = name.rfind(S.Path_Separator);
-  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
-  const std::string bare = sep == std::string::npos ? name : name.substr(sep + 1);
-  const std::string msg = Import_CIF_To_Kxf(S.Job, bare);
-  if (!msg.empty()) MW::Show_Error_Box(msg);
+  front_end::follow_folder(*name, S.Path_Separator);
+  const auto sep = name->rfind(S.Path_Separator);
+  const std::string bare = sep == std::string::npos ? *name : name->substr(sep + 1);
+  front_end::no_error(Import_CIF_To_Kxf(S.Job, bare));
 }
 
 void View_Valsum_File(Gvalsum_State& S, const std::string& extension, const std::optional<std::string>& name) {
@@ -224,7 +211,7 @@ void Run_Valsum(Gvalsum_State& S, const std::string& program) {
   PK::WDialogSelect(Dlg);
   set_status("");
   // The exit code is not looked at; a program that cannot be started at all is told.
-  if (!why.empty()) MW::Show_Error_Box(why);
+  front_end::no_error(why);
 }
 
 void Open_Gvalsum_Help(Gvalsum_State& S) {
@@ -235,13 +222,9 @@ namespace {
 
 // Writes the job into its file; false, told, when it is not written.
 bool Save_Valsum_Kxf(Gvalsum_State& S) {
-  const std::string msg = Write_Valsum_Kxf(S.Job);
-  if (msg.empty()) {
-    remember_form(S);
-    return true;
-  }
-  MW::Show_Error_Box(msg);
-  return false;
+  if (!front_end::no_error(Write_Valsum_Kxf(S.Job))) return false;
+  remember_form(S);
+  return true;
 }
 
 front_end::Job_Menu gvalsum_menu(Gvalsum_State& S) {
@@ -307,19 +290,14 @@ bool Gvalsum_Command(Gvalsum_State& S, int id) {
 
 int Main_Gvalsum(const std::vector<std::string>& args) {
   Gvalsum_State S;
-  const platform::OS_Info os = platform::os_info();
-  S.System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
-  S.Path_Separator = os.separator;
+  S.System_Tag = front_end::system_tag();
+  S.Path_Separator = platform::os_info().separator;
   if (!args.empty()) Get_Gvalsum_Argument(S.Job, args[0], S.Path_Separator);
   Open_Gvalsum_Window(S);
   Read_Valsum_Kxf(S);
   remember_form(S);
-  front_end::run_event_loop([&S](int type, int value, int value2) {
-    if (type == platform::Event_Menu) return Gvalsum_Command(S, value);
-    if (type == platform::Event_Push_Button) Browse_Gvalsum_Folder(S);
-    else if (type == platform::Event_Field_Changed) Gvalsum_Count_Changed(S, value2);
-    return true;
-  }, [&S] { return may_close(S); });
+  front_end::run_job_form([&S](int id) { return Gvalsum_Command(S, id); }, [&S] { Browse_Gvalsum_Folder(S); },
+                          [&S](int field) { Gvalsum_Count_Changed(S, field); }, [&S] { return may_close(S); });
   return 0;
 }
 

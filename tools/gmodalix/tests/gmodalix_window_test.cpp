@@ -152,4 +152,15 @@ TEST_F(GmodalixWindow, SaveAsWritesUnderTheChosenPath) {
   EXPECT_EQ(state_.Job.code, (dir_ / "sub" / "chosen").string());
 }
 
+// Browse... takes the chosen folder as the current one and shows it; a cancelled chooser keeps
+// the folder held.
+TEST_F(GmodalixWindow, BrowseTakesTheChosenFolder) {
+  fs::create_directories(dir_ / "work");
+  const std::string work = (dir_ / "work").string();
+  run(Script{}.push(101, 1023).file(work).push(101, 1023).cancel_file());
+  EXPECT_EQ(fs::current_path(), dir_ / "work");
+  EXPECT_EQ(text(1022), work);
+  EXPECT_EQ(state_.Job.working_folder, work);
+}
+
 }  // namespace
