@@ -27,10 +27,6 @@ namespace {
 
 constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
 
-void width_warning(const std::string& what, double pos, int phase, const std::string& fix) {
-  Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
-}
-
 // Whether reflection i of phase ph in pattern p lies within what the fast routine knows: a
 // nuclear or stored-intensity phase of profile code 5, 7 or 12 with the plain width model (no
 // strain, size, shift or layer broadening, no phase shift), an ordinary reflection on the
@@ -139,43 +135,17 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   // No strain, size or shift model: their terms are zeros.
   const double S = 0.0, Z = 0.0, shift = 0.0, T = 0.0;
 
-  const bool lam2 = rc.wave == 2 && J.Control.Lambda2_UVW(p) != 0;
-  const int sU = lam2 ? Slot_ULam2 : Slot_U;
-  const double U = par(sU), Vv = par(sU + 1), W = par(sU + 2);
   const int npr = J.Control.Phase_Npr(ph, p);
-  const double xi = par(Slot_LorStr);
-  double Up = U + S, Xp = 0.0, Yp = 0.0;
-  if (npr == Npr_TCH_PV) {
-    Up = U + S * (1.0 - xi) * (1.0 - xi);
-    J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
-    Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
-    Yp = par(Slot_PY) + Z;
-  }
+  const CW_Width_Params wp = CW_Width_Terms(J, p, ph, rc.wave, npr, slot, S, Z);
+  const int sU = wp.sU;
   const double dHG2_sp = 0.0, dHL_sp = 0.0, shift_sp = 0.0;
 
-  const double pos = shift_sp + shift + theta * two_deg;
-  J.Arrays.REFS(i, 2, p) = pos;
-  J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
-  Follow_Cell_LP(J, i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
+  const double pos = CW_Peak_Position(J, i, p, ph, rc.wave, s2, a, shift, shift_sp);
   const bool asym = pos <= J.Control.AsyLim(p);
 
-  const double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
+  const double HG2 = CW_Gauss_Variance(J, i, p, ph, wp, a, T, dHG2_sp);
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
-  if (HG2 < 0.0) {
-    J.Arrays.HALFG(i, p) = 1.0e-10;
-    neg_gauss = true;
-    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
-  } else {
-    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
-  }
-  const double HG = J.Arrays.HALFG(i, p);
-  if (npr == Npr_TCH_PV) {
-    store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
-      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
-    });
-  } else {
-    J.Arrays.REFS(i, 1, p) = HG;
-  }
+  const double HG = CW_Store_Widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
 
   double I = plain_intensity(J, p, i, ph, rc, {h, k, l}, s2, fast);
   J.Arrays.FF(i, p) = I;
@@ -185,14 +155,10 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   // Inner derivatives as the general routine stores them; the strain and size terms, zero
   // without their models, add nothing.
   const auto add = [&](int s, double v) { add_phase_deriv(J, ph, p, NP, s, v); };
-  const auto addg = [&](int s, double v) { add_pattern_deriv(J, p, NP, s, v); };
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
   add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Cs);
-  add(sU, I * tan2);
-  add(sU + 1, I * tanth);
-  add(sU + 2, I);
-  add(Slot_GauSiz, I / cos2);
+  CW_Width_Derivs(J, ph, p, NP, sU, I, a);
   if (npr == Npr_TCH_PV) {
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
@@ -210,18 +176,8 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
       add(Slot_Shp2, I);
     }
   }
-  addg(Slot_Zero, I);
-  addg(Slot_SyCos, I * kappa);
-  addg(Slot_SySin, I * sin2t);
-  if (J.Control.Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / J.Control.Lambda1(p));
-  if (asym) {
-    add(Slot_Asy1, -I / tanth);
-    add(Slot_Asy2, -I / tanth);
-    add(Slot_Asy3, -I / J.Arrays.TANN2(slot));
-    add(Slot_Asy4, -I / J.Arrays.TANN2(slot));
-  }
-  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Ring_Row(J, slot);
+  CW_Pattern_Derivs(J, p, NP, I, kappa, a);
+  CW_Asym_Derivs_Store(J, ph, p, NP, I, asym, a);
 }
 
 }  // namespace

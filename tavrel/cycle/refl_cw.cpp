@@ -65,6 +65,86 @@ bool CW_Refl_Geometry(job::Refinement_Job& J, int i, int p, const Refl_Code& rc,
   return true;
 }
 
+CW_Width_Params CW_Width_Terms(job::Refinement_Job& J, int p, int ph, int wave, int npr, int slot, double S, double Z) {
+  const auto& V = J.Control.Phase_Pattern_Params.Value;
+  const auto par = [&](int s) { return V(ph, s, p); };
+  const bool lam2 = wave == 2 && J.Control.Lambda2_UVW(p) != 0;
+  CW_Width_Params w;
+  w.sU = lam2 ? Slot_ULam2 : Slot_U;
+  w.U = par(w.sU), w.V = par(w.sU + 1), w.W = par(w.sU + 2);
+  const double xi = par(Slot_LorStr);
+  w.Up = w.U + S, w.Xp = 0.0, w.Yp = 0.0;
+  if (npr == Npr_TCH_PV) {
+    w.Up = w.U + S * (1.0 - xi) * (1.0 - xi);
+    J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
+    w.Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
+    w.Yp = par(Slot_PY) + Z;
+  }
+  return w;
+}
+
+double CW_Peak_Position(job::Refinement_Job& J, int i, int p, int ph, int wave, double s2, const CW_Refl_Angles& a,
+                        double shift, double shift_sp) {
+  const double pos = shift_sp + shift + a.theta * two_deg;
+  J.Arrays.REFS(i, 2, p) = pos;
+  J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  Follow_Cell_LP(J, i, p, ph, a.sin2, a.sinth, a.costh, a.theta * two_deg + shift, wave);
+  return pos;
+}
+
+double CW_Gauss_Variance(job::Refinement_Job& J, int i, int p, int ph, const CW_Width_Params& w, const CW_Refl_Angles& a,
+                         double T, double dHG2_sp) {
+  const double IG = J.Control.Phase_Pattern_Params.Value(ph, Slot_GauSiz, p);
+  return w.W + J.Arrays.GGI(i, p) + dHG2_sp + IG / a.cos2 + T * T + (w.V + w.Up * a.tanth) * a.tanth;
+}
+
+double CW_Store_Widths(job::Refinement_Job& J, int i, int p, int ph, int npr, double HG2, double pos,
+                       const CW_Width_Params& w, const CW_Refl_Angles& a, double dHL_sp, bool& neg_gauss,
+                       bool& neg_lorentz) {
+  if (HG2 < 0.0) {
+    J.Arrays.HALFG(i, p) = 1.0e-10;
+    neg_gauss = true;
+    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+  } else {
+    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
+  }
+  const double HG = J.Arrays.HALFG(i, p);
+  if (npr == Npr_TCH_PV) {
+    store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + w.Xp * a.tanth + w.Yp / a.costh, neg_lorentz, [&] {
+      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
+    });
+  } else {
+    J.Arrays.REFS(i, 1, p) = HG;
+  }
+  return HG;
+}
+
+void CW_Width_Derivs(job::Refinement_Job& J, int ph, int p, int NP, int sU, double I, const CW_Refl_Angles& a) {
+  add_phase_deriv(J, ph, p, NP, sU, I * a.tan2);
+  add_phase_deriv(J, ph, p, NP, sU + 1, I * a.tanth);
+  add_phase_deriv(J, ph, p, NP, sU + 2, I);
+  add_phase_deriv(J, ph, p, NP, Slot_GauSiz, I / a.cos2);
+}
+
+void CW_Pattern_Derivs(job::Refinement_Job& J, int p, int NP, double I, double kappa, const CW_Refl_Angles& a) {
+  add_pattern_deriv(J, p, NP, Slot_Zero, I);
+  add_pattern_deriv(J, p, NP, Slot_SyCos, I * kappa);
+  add_pattern_deriv(J, p, NP, Slot_SySin, I * a.sin2t);
+  if (J.Control.Lambda1(p) != 0.0) add_pattern_deriv(J, p, NP, Slot_Lambda, two_deg * I * a.tanth / J.Control.Lambda1(p));
+}
+
+void CW_Asym_Derivs_Store(job::Refinement_Job& J, int ph, int p, int NP, double I, bool asym, const CW_Refl_Angles& a) {
+  const int slot = a.slot;
+  if (asym) {
+    add_phase_deriv(J, ph, p, NP, Slot_Asy1, -I / a.tanth);
+    add_phase_deriv(J, ph, p, NP, Slot_Asy2, -I / a.tanth);
+    add_phase_deriv(J, ph, p, NP, Slot_Asy3, -I / J.Arrays.TANN2(slot));
+    add_phase_deriv(J, ph, p, NP, Slot_Asy4, -I / J.Arrays.TANN2(slot));
+  }
+  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
+  Store_Ring_Row(J, slot);
+}
+
 void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = J.Control.Nref_Par;
@@ -98,52 +178,26 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const auto [g, S, Z, shift, dS, dZ, dShift] =
       refl_broadening(J, p, i, rc.wave, h, k, l, ph, tanth, s2, cf);
 
-  const bool lam2 = rc.wave == 2 && J.Control.Lambda2_UVW(p) != 0;
-  const int sU = lam2 ? Slot_ULam2 : Slot_U;
-  const double U = par(sU), Vv = par(sU + 1), W = par(sU + 2);
   const int npr = J.Control.Phase_Npr(ph, p);
-  const double xi = par(Slot_LorStr);
-  double Up = U + S, Xp = 0.0, Yp = 0.0;
-  if (npr == Npr_TCH_PV) {
-    Up = U + S * (1.0 - xi) * (1.0 - xi);
-    J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
-    Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
-    Yp = par(Slot_PY) + Z;
-  }
+  const CW_Width_Params wp = CW_Width_Terms(J, p, ph, rc.wave, npr, slot, S, Z);
+  const int sU = wp.sU;
   const bool special = (J.Arrays.SPEC_REF(i, p) & 1) != 0;
   const int sp = special ? J.Arrays.ICOD(i, p) : 0;
   const double dHG2_sp = special ? par(sp) : 0.0;
   const double dHL_sp = special ? par(sp + 1) : 0.0;
   const double shift_sp = special ? par(sp + 2) : 0.0;
 
-  const double pos = shift_sp + shift + theta * two_deg;
-  J.Arrays.REFS(i, 2, p) = pos;
-  J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
-  Follow_Cell_LP(J, i, p, ph, sin2, sinth, costh, theta * two_deg + shift, rc.wave);
+  const double pos = CW_Peak_Position(J, i, p, ph, rc.wave, s2, a, shift, shift_sp);
   const bool asym = pos <= J.Control.AsyLim(p);
 
-  double HG2 = W + J.Arrays.GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
+  double HG2 = CW_Gauss_Variance(J, i, p, ph, wp, a, T, dHG2_sp);
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
   if (npr == Npr_Split_PV) {
     const double disp = pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa +
                         J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t;
     if (disp <= 90.0) HG2 += par(Slot_Shp1) / tan2;
   }
-  if (HG2 < 0.0) {
-    J.Arrays.HALFG(i, p) = 1.0e-10;
-    neg_gauss = true;
-    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
-  } else {
-    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
-  }
-  const double HG = J.Arrays.HALFG(i, p);
-  if (npr == Npr_TCH_PV) {
-    store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
-      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
-    });
-  } else {
-    J.Arrays.REFS(i, 1, p) = HG;
-  }
+  const double HG = CW_Store_Widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
   if (npr == Npr_Split_PV) {
     double HR2 = par(Slot_GauSiz) / cos2 + tanth * ((S + par(Slot_URght)) * tanth + par(Slot_URght + 1)) +
                  par(Slot_URght + 2);
@@ -163,15 +217,11 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   // parameters as I d(quantity), positions as I d(position in degrees); cell coefficients as
   // C_s (twice I d(position)/d(1/d^2)), which the profile halves.
   const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
-  const auto addg = [&](int slot, double v) { add_pattern_deriv(J, p, NP, slot, v); };
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   if (J.Control.ModS(ph) != 0) add_shift_model_deriv(J, ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
   add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Cs);
-  add(sU, I * tan2);
-  add(sU + 1, I * tanth);
-  add(sU + 2, I);
-  add(Slot_GauSiz, I / cos2);
+  CW_Width_Derivs(J, ph, p, NP, sU, I, a);
   if (npr == Npr_TCH_PV) {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
@@ -218,23 +268,13 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
     add(sp + 1, I);
     add(sp + 2, I);
   }
-  addg(Slot_Zero, I);
-  addg(Slot_SyCos, I * kappa);
-  addg(Slot_SySin, I * sin2t);
-  if (J.Control.Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / J.Control.Lambda1(p));
+  CW_Pattern_Derivs(J, p, NP, I, kappa, a);
   if (J.Control.Ph_Shift(ph, p) != 0) {
     add(Slot_PhZero, I);
     add(Slot_PhSyCos, I * kappa);
     add(Slot_PhSySin, I * sin2t);
   }
-  if (asym) {
-    add(Slot_Asy1, -I / tanth);
-    add(Slot_Asy2, -I / tanth);
-    add(Slot_Asy3, -I / J.Arrays.TANN2(slot));
-    add(Slot_Asy4, -I / J.Arrays.TANN2(slot));
-  }
-  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Ring_Row(J, slot);
+  CW_Asym_Derivs_Store(J, ph, p, NP, I, asym, a);
 }
 
 }  // namespace tavrel
