@@ -49,14 +49,14 @@ std::string ifmt(int w, int v) {
   std::snprintf(b, sizeof b, "%*d", w, v);
   return b;
 }
-void error_box(const std::string& m) {
-  if (Messages.error_box) Messages.error_box(m);
+void error_box(const Selvane_Messages& M, const std::string& m) {
+  if (M.error_box) M.error_box(m);
 }
-void stop_box(const std::string& m) {
-  if (Messages.stop_box) Messages.stop_box(m);
+void stop_box(const Selvane_Messages& M, const std::string& m) {
+  if (M.stop_box) M.stop_box(m);
 }
-void info(const std::string& m, int style = -1) {
-  if (Messages.info_line) Messages.info_line(rtrim(m), style);
+void info(const Selvane_Messages& M, const std::string& m, int style = -1) {
+  if (M.info_line) M.info_line(rtrim(m), style);
 }
 // Free-format words of a line (blanks or commas separate them).
 std::vector<std::string> words(const std::string& line) {
@@ -141,11 +141,11 @@ void keep(Reflection_List& L, std::array<int, 3> h, double I, double s, double t
 
 }  // namespace
 
-void Read_Selvane_Kxf() {
-  auto& S = Selvane_Settings;
+void Read_Selvane_Kxf(Selvane_State& St) {
+  auto& S = St.Settings;
   std::ifstream in(S.argument);
   if (!std::filesystem::exists(S.argument) || !in) {
-    error_box("Error opening the file: " + trim(S.argument));
+    error_box(St.Messages, "Error opening the file: " + trim(S.argument));
     S.error = 1;
     return;
   }
@@ -178,13 +178,13 @@ void Read_Selvane_Kxf() {
     else if (key == "DFWH") real_after(S.dfwhm);
   }
   if (S.crystal_system == ' ') {
-    stop_box("Crystallographic system was undefined!");
+    stop_box(St.Messages, "Crystallographic system was undefined!");
     S.error = 1;
     return;
   }
   S.crystal_system = static_cast<char>(std::toupper(static_cast<unsigned char>(S.crystal_system)));
   if (std::string("MOTRHC").find(S.crystal_system) == std::string::npos) {
-    stop_box(std::string("Illegal crystal system: ") + S.crystal_system);
+    stop_box(St.Messages, std::string("Illegal crystal system: ") + S.crystal_system);
     S.error = 1;
     return;
   }
@@ -252,8 +252,8 @@ void Read_CIF_Reflection_Items(std::istream& in, bool& cosines) {
   }
 }
 
-bool Read_Reflections(const std::string& filename, Reflection_List& L) {
-  const auto& S = Selvane_Settings;
+bool Read_Reflections(Selvane_State& St, const std::string& filename, Reflection_List& L) {
+  const auto& S = St.Settings;
   L = Reflection_List{};
   std::ifstream in(filename);
   int n = 0;
@@ -267,11 +267,11 @@ bool Read_Reflections(const std::string& filename, Reflection_List& L) {
     int N = 0;
     std::vector<std::string> w;
     if (!file_units::get_line(in, line) || (w = words(line)).empty() || !to_int(w[0], N)) {
-      error_box("Error reading the number of reflections in file " + trim(filename));
+      error_box(St.Messages, "Error reading the number of reflections in file " + trim(filename));
       return false;
     }
     if (N < 5) {
-      error_box("The number of reflections read " + ifmt(2, N) + " is too low!");
+      error_box(St.Messages, "The number of reflections read " + ifmt(2, N) + " is too low!");
       return false;
     }
     for (int i = 0; i < N; ++i) {
@@ -329,18 +329,18 @@ bool Read_Reflections(const std::string& filename, Reflection_List& L) {
   return true;
 }
 
-Run_Outcome Select_Space_Groups() {
-  auto& S = Selvane_Settings;
-  Last_Listed.clear();
+Run_Outcome Select_Space_Groups(Selvane_State& St) {
+  auto& S = St.Settings;
+  St.Last_Listed.clear();
   std::string file = S.reflection_file;
   if (!S.cif && !file_names::has_dot(file)) file += ".hkl";
   if (!std::filesystem::exists(file)) {
-    error_box("Sorry, not found the reflection file " + trim(file));
+    error_box(St.Messages, "Sorry, not found the reflection file " + trim(file));
     return Run_Outcome::Missing_File;
   }
   // The powder ranking needs sin(theta)/lambda: a run without a wavelength is refused.
   if (S.powder && !(S.wavelength > 0.0)) {
-    error_box("A powder run needs a positive wavelength (Lambda)!");
+    error_box(St.Messages, "A powder run needs a positive wavelength (Lambda)!");
     return Run_Outcome::No_Wavelength;
   }
   // The report is built in memory and written to a temporary file renamed into place.
@@ -351,13 +351,13 @@ Run_Outcome Select_Space_Groups() {
     for (auto& l : rep) text += l + '\n';
     std::string reason;
     if (file_units::replace_file(report, text, &reason) != file_units::IO_OK) {
-      error_box(" => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
+      error_box(St.Messages, " => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
       return false;
     }
     return true;
   };
   Reflection_List L;
-  if (!Read_Reflections(file, L)) {
+  if (!Read_Reflections(St, file, L)) {
     write_report();  // the report exists but is empty
     return Run_Outcome::Bad_Count;
   }
@@ -397,11 +397,11 @@ Run_Outcome Select_Space_Groups() {
   rep.push_back("    ");
   for (auto& l : cond) rep.push_back(l);
   rep.push_back("");
-  info("    ", 1);
-  for (auto& l : head) info(l);
-  info("    ");
-  for (auto& l : cond) info(l);
-  info("    ");
+  info(St.Messages, "    ", 1);
+  for (auto& l : head) info(St.Messages, l);
+  info(St.Messages, "    ");
+  for (auto& l : cond) info(St.Messages, l);
+  info(St.Messages, "    ");
 
   // Good flags and the list of read reflections.
   rep.push_back(" => List of read reflections:");
@@ -448,7 +448,7 @@ Run_Outcome Select_Space_Groups() {
     why = "... diminish de value of DFW, now DFW= " + fmt("%8.4f", S.dfwhm);
   if (!why.empty()) {
     write_report();
-    stop_box("Too few GOOD reflections! \r\n" + rtrim(why));
+    stop_box(St.Messages, "Too few GOOD reflections! \r\n" + rtrim(why));
     return Run_Outcome::Too_Few_Reflections;
   }
   const double cut = S.threshold * 0.01 * L.max_intensity;
@@ -497,10 +497,10 @@ Run_Outcome Select_Space_Groups() {
   for (auto& l : summ1) rep.push_back(l);
   rep.push_back("");
   rep.push_back(summ5);
-  info("   ");
-  for (auto& l : summ1) info(l);
-  info("   ");
-  info(summ5);
+  info(St.Messages, "   ");
+  for (auto& l : summ1) info(St.Messages, l);
+  info(St.Messages, "   ");
+  info(St.Messages, summ5);
 
   // Ranking.
   std::vector<int> order;  // 0-based indices into acc, in listed order
@@ -557,11 +557,11 @@ Run_Outcome Select_Space_Groups() {
     std::string l = ifmt(10, row.spg_number) + std::string(19, ' ') + hm + std::string(10, ' ') +
                     hall + (S.powder ? fmt("%8.2f", merit[j]) : ifmt(8, acc[j].absences));
     table_lines.push_back(l);
-    Last_Listed.push_back({row.spg_number, trim(hm), trim(hall), acc[j].absences, merit[j]});
+    St.Last_Listed.push_back({row.spg_number, trim(hm), trim(hall), acc[j].absences, merit[j]});
   }
   for (auto& l : table_lines) {
     rep.push_back(l);
-    info(l);
+    info(St.Messages, l);
   }
   return write_report() ? Run_Outcome::Done : Run_Outcome::Write_Error;
 }

@@ -34,8 +34,6 @@ struct Selvane_Settings_Type {
   int error = 0;
 };
 
-inline Selvane_Settings_Type Selvane_Settings;
-
 // Where the boxes and the information window lines go; the program wires them to the message
 // window, the tests record them. Unset calls do nothing.
 struct Selvane_Messages {
@@ -43,7 +41,6 @@ struct Selvane_Messages {
   std::function<void(const std::string&)> stop_box;
   std::function<void(const std::string&, int style)> info_line;  // style -1: none
 };
-inline Selvane_Messages Messages;
 
 struct Reflection_List {
   int capacity = 0;
@@ -54,13 +51,28 @@ struct Reflection_List {
   double max_intensity = 0.0;
 };
 
-// Reads the selection file named by Selvane_Settings.argument; error 1 on failure.
-void Read_Selvane_Kxf();
+// One accepted group of a run, in listed order (for callers that show it).
+struct Listed_Group {
+  int number = 0;
+  std::string hm, hall;
+  int absences = 0;
+  double merit = 0.0;
+};
+
+// The program's data for its whole run: made by the main routine and passed to the routines.
+struct Selvane_State {
+  Selvane_Settings_Type Settings;
+  Selvane_Messages Messages;
+  std::vector<Listed_Group> Last_Listed;  // the accepted groups of the last run, in listed order
+};
+
+// Reads the selection file named by St.Settings.argument; error 1 on failure.
+void Read_Selvane_Kxf(Selvane_State& St);
 
 // Reads the reflection file of the settings in the form they choose (the name gets ".hkl" when
 // it has none and the file is not a CIF). False when the powder count is unreadable or too low
 // (the error box has been shown).
-bool Read_Reflections(const std::string& filename, Reflection_List& list);
+bool Read_Reflections(Selvane_State& St, const std::string& filename, Reflection_List& list);
 
 // Looks up one CIF header item from the start of the file: mode "symmetry" the cell setting,
 // "wave" the wavelength (also from a loop of the wavelength and its identifier). Blank when the
@@ -78,17 +90,10 @@ void Read_CIF_Reflection_Items(std::istream& in, bool& cosines);
 // Outcome of a selection run.
 enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error, No_Wavelength };
 
-// The selection run on Selvane_Settings: writes code.spg and the information window lines.
-// Too_Few_Reflections means the stop box was shown and the program must end.
-Run_Outcome Select_Space_Groups();
+// The selection run on St.Settings: writes code.spg and the information window lines, and the
+// accepted groups into St.Last_Listed. Too_Few_Reflections means the stop box was shown and the
+// program must end.
+Run_Outcome Select_Space_Groups(Selvane_State& St);
 
-// One accepted group of the last run, in listed order (for callers that show it).
-struct Listed_Group {
-  int number = 0;
-  std::string hm, hall;
-  int absences = 0;
-  double merit = 0.0;
-};
-inline std::vector<Listed_Group> Last_Listed;
 
 }  // namespace Selvane

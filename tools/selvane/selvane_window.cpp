@@ -34,10 +34,10 @@ void set_states(bool powder) {
   PK::WDialogFieldState(1027, powder ? 0 : 1);
   for (int f : {1009, 1010, 1011, 1015}) PK::WDialogFieldState(f, powder ? 1 : 0);
 }
-void wire_messages() {
-  Messages.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
-  Messages.stop_box = [](const std::string& m) { MW::Show_Stop_Box(m); };
-  Messages.info_line = [](const std::string& m, int style) {
+void wire_messages(Selvane_State& St) {
+  St.Messages.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
+  St.Messages.stop_box = [](const std::string& m) { MW::Show_Stop_Box(m); };
+  St.Messages.info_line = [](const std::string& m, int style) {
     if (style >= 0) MW::Append_Info_Window(m, style);
     else MW::Append_Info_Window(m);
   };
@@ -51,8 +51,8 @@ int system_entry(const std::string& name) {
 }
 
 // The file selector and what the chosen reflection file tells about the job.
-void Browse() {
-  auto& S = Selvane_Settings;
+void Browse(Selvane_State& St) {
+  auto& S = St.Settings;
   std::string name;
   PK::WSelectFile("Reflections File|*.hkl;*.cif|", 168, name, "Load Reflections File");
   if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || name.empty()) return;
@@ -159,8 +159,8 @@ void Browse() {
 
 }  // namespace
 
-void Init_Selvane() {
-  auto& S = Selvane_Settings;
+void Init_Selvane(Selvane_State& St) {
+  auto& S = St.Settings;
   // The main window holds the form and nothing else (sized by it).
   PK::WindowOpen("Selvane", 0, 0);
   S = Selvane_Settings_Type{};
@@ -169,12 +169,12 @@ void Init_Selvane() {
   S.separator = os.separator;
   S.suite_folder = PK::IOsVariable("TAVREL").substr(0, 150);
   KSX_Symmetry_Tables::set_spgr_info();
-  wire_messages();
+  wire_messages(St);
 }
 
-void Get_Selvane_Argument(const std::vector<std::string>& args) {
+void Get_Selvane_Argument(Selvane_State& St, const std::vector<std::string>& args) {
   if (args.empty()) return;
-  auto& S = Selvane_Settings;
+  auto& S = St.Settings;
   S.argument = args[0].substr(0, 256);
   auto p = S.argument.find_last_of(S.separator);
   if (p != std::string::npos) {
@@ -190,8 +190,8 @@ void Get_Selvane_Argument(const std::vector<std::string>& args) {
   }
 }
 
-void Show_Selvane_Settings() {
-  const auto& S = Selvane_Settings;
+void Show_Selvane_Settings(const Selvane_State& St) {
+  const auto& S = St.Settings;
   PK::WDialogPutString(1008, S.code);
   PK::WDialogPutString(1018, S.title);
   std::string cell;
@@ -218,8 +218,8 @@ void Show_Selvane_Settings() {
   PK::WDialogPutReal(1012, S.threshold);
 }
 
-void Read_Selvane_Dialog() {
-  auto& S = Selvane_Settings;
+void Read_Selvane_Dialog(Selvane_State& St) {
+  auto& S = St.Settings;
   S.error = 0;
   PK::InfoError(1);
   PK::WDialogGetString(1008, S.code);
@@ -281,17 +281,17 @@ void Read_Selvane_Dialog() {
   }
 }
 
-bool Selvane_Dialog() {
-  auto& S = Selvane_Settings;
+bool Selvane_Dialog(Selvane_State& St) {
+  auto& S = St.Settings;
   S.error = 0;
   if (S.argument.find_first_not_of(' ') != std::string::npos) {
-    Read_Selvane_Kxf();
+    Read_Selvane_Kxf(St);
     if (S.error) return false;
   }
   PK::WDialogLoad(Dlg);
   // The form is the main window's client area: no second, empty window stands behind it.
   PK::WDialogShowInMainWindow();
-  Show_Selvane_Settings();
+  Show_Selvane_Settings(St);
   PK::WMessageEnable(platform::Event_Field_Changed, 1);
   for (;;) {
     int type = 0;
@@ -316,10 +316,10 @@ bool Selvane_Dialog() {
         PK::WHelpFile(S.system_tag == "WIND" ? root + sep + "Help" + sep + "selvane.chm"
                                              : root + sep + "Html" + sep + "selvane.html");
       } else if (m.value == 1003) {
-        Browse();
+        Browse(St);
       } else if (m.value == 1028) {
-        Read_Selvane_Dialog();
-        if (S.error == 0 && Select_Space_Groups() == Run_Outcome::Too_Few_Reflections) {
+        Read_Selvane_Dialog(St);
+        if (S.error == 0 && Select_Space_Groups(St) == Run_Outcome::Too_Few_Reflections) {
           PK::WDialogUnload(Dlg);
           return false;
         }
@@ -350,9 +350,10 @@ bool Selvane_Dialog() {
 }
 
 int Main_Selvane(const std::vector<std::string>& args) {
-  Init_Selvane();
-  Get_Selvane_Argument(args);
-  bool ok = Selvane_Dialog();
+  Selvane_State St;
+  Init_Selvane(St);
+  Get_Selvane_Argument(St, args);
+  bool ok = Selvane_Dialog(St);
   KSX_Symmetry_Tables::Spgr_Info.reset();
   MW::Close_Info_Window();
   return ok ? 0 : 1;

@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "tools/selvane/selvane_engine.h"
+
 namespace Selvane {
 
-void Init_Selvane();
+void Init_Selvane(Selvane_State& St);
 // args: the command-line words after the program name.
-void Get_Selvane_Argument(const std::vector<std::string>& args);
-void Show_Selvane_Settings();
-void Read_Selvane_Dialog();
+void Get_Selvane_Argument(Selvane_State& St, const std::vector<std::string>& args);
+void Show_Selvane_Settings(const Selvane_State& St);
+void Read_Selvane_Dialog(Selvane_State& St);
 // Shows dialog 102 and handles its events until Exit or a close request. False when the
 // selection file given at start failed or a run stopped the program.
-bool Selvane_Dialog();
+bool Selvane_Dialog(Selvane_State& St);
 int Main_Selvane(const std::vector<std::string>& args);
 
 }  // namespace Selvane

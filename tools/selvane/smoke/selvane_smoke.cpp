@@ -28,13 +28,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  Selvane::Init_Selvane();
-  Selvane::Get_Selvane_Argument({"quartz"});
-  Selvane::Read_Selvane_Kxf();
-  if (Selvane::Selvane_Settings.error) return 1;
+  Selvane::Selvane_State Program;
+  Selvane::Init_Selvane(Program);
+  Selvane::Get_Selvane_Argument(Program, {"quartz"});
+  Selvane::Read_Selvane_Kxf(Program);
+  if (Program.Settings.error) return 1;
   pull_kit::WDialogLoad(102);
   pull_kit::WDialogShowInMainWindow();
-  Selvane::Show_Selvane_Settings();
+  Selvane::Show_Selvane_Settings(Program);
   platform::qt_process_events();
   const fs::path png = out / "selvane_dialog.png";
   if (!platform::qt_save_dialog_screenshot(102, png.string())) {

@@ -21,14 +21,17 @@ namespace {
 namespace fs = std::filesystem;
 using Cond = std::function<bool(int, int, int)>;  // true when (h, k, l) is forbidden
 
+// The program's state the tests run on.
+Selvane::Selvane_State Program;
+
 struct Recorder {
   std::vector<std::string> errors, stops, info;
   Recorder() {
-    Selvane::Messages.error_box = [this](const std::string& m) { errors.push_back(m); };
-    Selvane::Messages.stop_box = [this](const std::string& m) { stops.push_back(m); };
-    Selvane::Messages.info_line = [this](const std::string& m, int) { info.push_back(m); };
+    Program.Messages.error_box = [this](const std::string& m) { errors.push_back(m); };
+    Program.Messages.stop_box = [this](const std::string& m) { stops.push_back(m); };
+    Program.Messages.info_line = [this](const std::string& m, int) { info.push_back(m); };
   }
-  ~Recorder() { Selvane::Messages = {}; }
+  ~Recorder() { Program.Messages = {}; }
 };
 
 class SelvaneRun : public ::testing::Test {
@@ -40,9 +43,9 @@ class SelvaneRun : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
     fs::current_path(dir);
-    Selvane::Selvane_Settings = {};
-    Selvane::Selvane_Settings.code = "job";
-    Selvane::Selvane_Settings.reflection_file = "refl";
+    Program.Settings = {};
+    Program.Settings.code = "job";
+    Program.Settings.reflection_file = "refl";
   }
   void TearDown() override {
     fs::current_path(old);
@@ -102,18 +105,18 @@ TEST_F(SelvaneRun, TrueGroupRanksFirstWithItsAbsencesCounted) {
     SCOPED_TRACE(c.name);
     Recorder rec;
     int nabs = shelx("refl.hkl", c.absent);
-    Selvane::Selvane_Settings.crystal_system = c.sys;
-    ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
-    ASSERT_FALSE(Selvane::Last_Listed.empty());
+    Program.Settings.crystal_system = c.sys;
+    ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+    ASSERT_FALSE(Program.Last_Listed.empty());
     // The best candidates explain every absence of the list; the true group is among them.
-    EXPECT_EQ(Selvane::Last_Listed[0].absences, nabs);
+    EXPECT_EQ(Program.Last_Listed[0].absences, nabs);
     bool best = false;
-    for (auto& g : Selvane::Last_Listed)
+    for (auto& g : Program.Last_Listed)
       if (g.absences == nabs && g.number == c.number) best = true;
     EXPECT_TRUE(best);
     // Every listed group explains no more absences than the list holds, and each number once.
     std::vector<int> seen;
-    for (auto& g : Selvane::Last_Listed) {
+    for (auto& g : Program.Last_Listed) {
       EXPECT_LE(g.absences, nabs);
       EXPECT_EQ(std::count(seen.begin(), seen.end(), g.number), 0) << g.number;
       seen.push_back(g.number);
@@ -128,31 +131,31 @@ TEST_F(SelvaneRun, TrueGroupRanksFirstWithItsAbsencesCounted) {
 TEST_F(SelvaneRun, UntickedBoxTestsPrimitiveSettingsButCountsTheWholeRange) {
   Recorder rec;
   shelx("refl.hkl", [](int h, int k, int) { return (h + k) % 2 != 0 || (k == 0 && h % 2); });
-  Selvane::Selvane_Settings.test_centred = false;
-  Selvane::Selvane_Settings.centred_answer = 'N';
-  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
-  for (auto& g : Selvane::Last_Listed) EXPECT_EQ(g.hm[0], 'P') << g.hm;
+  Program.Settings.test_centred = false;
+  Program.Settings.centred_answer = 'N';
+  ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+  for (auto& g : Program.Last_Listed) EXPECT_EQ(g.hm[0], 'P') << g.hm;
   EXPECT_TRUE(has(lines("job.spg"), "    Number of Space Group tested: 148"));
   // Ticked again: the centred group comes back on top.
-  Selvane::Selvane_Settings.test_centred = true;
-  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
-  ASSERT_FALSE(Selvane::Last_Listed.empty());
-  EXPECT_NE(Selvane::Last_Listed[0].hm[0], 'P');
+  Program.Settings.test_centred = true;
+  ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+  ASSERT_FALSE(Program.Last_Listed.empty());
+  EXPECT_NE(Program.Last_Listed[0].hm[0], 'P');
 }
 
 TEST_F(SelvaneRun, ThresholdDecidesRejectionAndEqualityNeitherCountsNorRejects) {
   Recorder rec;
   // 0k0 with k odd forbidden by P21 have intensity 50; the maximum is 100 + 9 = 109.
   shelx("refl.hkl", [](int h, int k, int l) { return h == 0 && l == 0 && k % 2; }, 50.0);
-  auto& S = Selvane::Selvane_Settings;
+  auto& S = Program.Settings;
   struct Case { double threshold; bool p21_listed; int absences; };
   // 50 / 109 = 45.87 %: below it the 0k0 reflections are observed, above they are absences.
   for (Case c : {Case{10.0, false, 0}, Case{100.0, true, 4}, Case{5000.0 / 109.0, true, 0}}) {
     SCOPED_TRACE(c.threshold);
     S.threshold = c.threshold;
-    ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+    ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
     bool found = false;
-    for (auto& g : Selvane::Last_Listed)
+    for (auto& g : Program.Last_Listed)
       if (g.number == 4) {
         found = true;
         EXPECT_EQ(g.absences, c.absences);
@@ -161,8 +164,8 @@ TEST_F(SelvaneRun, ThresholdDecidesRejectionAndEqualityNeitherCountsNorRejects) 
   }
   // Threshold 100 rejects nothing: every monoclinic number 3 to 15 is listed.
   S.threshold = 100.0;
-  Selvane::Select_Space_Groups();
-  EXPECT_EQ(Selvane::Last_Listed.size(), 13u);
+  Selvane::Select_Space_Groups(Program);
+  EXPECT_EQ(Program.Last_Listed.size(), 13u);
 }
 
 // The first reflection of the file is judged as every other: a weak one is not good.
@@ -171,7 +174,7 @@ TEST_F(SelvaneRun, WeakFirstReflectionIsNotGood) {
   write("refl.hkl",
         "   1   0   0    1.00    1.00\n   2   0   0  100.00    1.00\n   0   2   0  100.00    1.00\n"
         "   0   0   2  100.00    1.00\n   1   1   0  100.00    1.00\n   1   0   1  100.00    1.00\n");
-  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+  ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
   auto rep = lines("job.spg");
   EXPECT_TRUE(has(rep, "       1   0   0      1.0000      1.0000   0"));
   EXPECT_TRUE(has(rep, " => Number of good reflections  :     5"));
@@ -201,17 +204,17 @@ TEST_F(SelvaneRun, ExampleGivesPnmaFirstInAnyOrderOfTheFile) {
     for (const auto& l : *order) out << l << "\n";
     out.close();
     Recorder rec;
-    Selvane::Selvane_Settings = {};
-    Selvane::Selvane_Settings.argument = "pbso4.kxf";
-    Selvane::Read_Selvane_Kxf();
-    ASSERT_EQ(Selvane::Selvane_Settings.error, 0);
-    Selvane::Selvane_Settings.code = "job";
-    ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
-    ASSERT_FALSE(Selvane::Last_Listed.empty());
-    EXPECT_EQ(Selvane::Last_Listed[0].number, 62);
-    EXPECT_EQ(Selvane::Last_Listed[0].absences, 44);
+    Program.Settings = {};
+    Program.Settings.argument = "pbso4.kxf";
+    Selvane::Read_Selvane_Kxf(Program);
+    ASSERT_EQ(Program.Settings.error, 0);
+    Program.Settings.code = "job";
+    ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+    ASSERT_FALSE(Program.Last_Listed.empty());
+    EXPECT_EQ(Program.Last_Listed[0].number, 62);
+    EXPECT_EQ(Program.Last_Listed[0].absences, 44);
     std::vector<std::string> listed;
-    for (const auto& g : Selvane::Last_Listed)
+    for (const auto& g : Program.Last_Listed)
       listed.push_back(std::to_string(g.number) + " " + g.hall + " " + std::to_string(g.absences));
     lists.push_back(listed);
   }
@@ -222,7 +225,7 @@ TEST_F(SelvaneRun, ExampleGivesPnmaFirstInAnyOrderOfTheFile) {
 TEST_F(SelvaneRun, TooFewGoodReflectionsStopsAndTheReportEndsAfterTheList) {
   Recorder rec;
   write("refl.hkl", "   1   0   0  100.00    1.00\n   2   0   0    1.00    1.00\n");
-  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Too_Few_Reflections);
+  EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Too_Few_Reflections);
   ASSERT_EQ(rec.stops.size(), 1u);
   EXPECT_EQ(rec.stops[0], "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!");
   auto rep = lines("job.spg");
@@ -232,7 +235,7 @@ TEST_F(SelvaneRun, TooFewGoodReflectionsStopsAndTheReportEndsAfterTheList) {
 
 TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
   Recorder rec;
-  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Missing_File);
+  EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Missing_File);
   EXPECT_EQ(rec.errors, std::vector<std::string>{"Sorry, not found the reflection file refl.hkl"});
   EXPECT_FALSE(fs::exists("job.spg"));
 }
@@ -243,14 +246,14 @@ TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
   for (const auto& [second, good] : std::vector<std::pair<std::string, int>>{{"10.05", 0}, {"15.00", 1}}) {
     SCOPED_TRACE(second);
     Recorder rec;
-    auto& S = Selvane::Selvane_Settings;
+    auto& S = Program.Settings;
     S.powder = true;
     S.reflection_file = "pow.int";
     S.wavelength = 1.5406;
     write("pow.int", "Pattern Lambda: 1.5406\n8\n1 0 0 1 100. 1. 10. 0.1\n1 1 0 1 100. 1. " + second +
                          " 0.1\n1 1 1 1 100. 1. 20. 0.1\n2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n"
                          "2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n2 2 1 1 100. 1. 39. 0.1\n");
-    Selvane::Select_Space_Groups();
+    Selvane::Select_Space_Groups(Program);
     EXPECT_TRUE(has(lines("job.spg"),
                     "       1   0   0    100.0000      1.0000     10.0000      0.1000   " + std::to_string(good)));
   }
@@ -258,14 +261,14 @@ TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
 
 TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {
   Recorder rec;
-  auto& S = Selvane::Selvane_Settings;
+  auto& S = Program.Settings;
   S.powder = true;
   S.reflection_file = "pow.int";
   S.max_angle = 20.0;
   S.wavelength = 1.5406;
   write("pow.int", "Pattern Lambda: 1.5406\n5\n1 0 0 1 10. 1. 10. 0.1\n1 1 0 1 20. 1. 15. 0.1\n"
                    "1 1 1 1 999. 1. 30. 0.1\n2 0 0 1 5. 1. 35. 0.1\n2 1 0 1 5. 1. 40. 0.1\n");
-  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Too_Few_Reflections);
+  EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Too_Few_Reflections);
   ASSERT_EQ(rec.stops.size(), 1u);
   EXPECT_EQ(rec.stops[0], "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=   1.5000");
   auto rep = lines("job.spg");
@@ -276,14 +279,14 @@ TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {
   fs::remove("job.spg");
   S.wavelength = 0.0;
   rec.errors.clear();
-  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::No_Wavelength);
+  EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::No_Wavelength);
   EXPECT_EQ(rec.errors.size(), 1u);
   EXPECT_FALSE(fs::exists("job.spg"));
   S.wavelength = 1.5406;
   // A count below 5: error box and an empty report.
   write("pow.int", "Pattern\n4\n");
   rec.errors.clear();
-  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Bad_Count);
+  EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Bad_Count);
   EXPECT_EQ(rec.errors, std::vector<std::string>{"The number of reflections read  4 is too low!"});
   EXPECT_TRUE(lines("job.spg").empty());
 }
@@ -300,12 +303,12 @@ TEST_F(SelvaneRun, SelectionFileKeywords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     Recorder rec;
-    Selvane::Selvane_Settings = {};
-    Selvane::Selvane_Settings.crystal_system = 'M';
+    Program.Settings = {};
+    Program.Settings.crystal_system = 'M';
     write("sel.kxf", c.text);
-    Selvane::Selvane_Settings.argument = "sel.kxf";
-    Selvane::Read_Selvane_Kxf();
-    const auto& S = Selvane::Selvane_Settings;
+    Program.Settings.argument = "sel.kxf";
+    Selvane::Read_Selvane_Kxf(Program);
+    const auto& S = Program.Settings;
     EXPECT_EQ(S.crystal_system, c.sys);
     EXPECT_EQ(S.centred_answer, c.cent);
     EXPECT_EQ(S.test_centred, c.centred);
@@ -313,21 +316,21 @@ TEST_F(SelvaneRun, SelectionFileKeywords) {
     EXPECT_EQ(rec.stops, *c.stop ? std::vector<std::string>{c.stop} : std::vector<std::string>{});
   }
   Recorder rec;
-  Selvane::Selvane_Settings = {};
+  Program.Settings = {};
   write("sel.kxf", "TITL  My job\nFILE data/x.hkl\nthre 5.5\nCELL 5 6 7 90 100 90\nPOWD\nHKL_ 1\n");
-  Selvane::Selvane_Settings.argument = "sel.kxf";
-  Selvane::Read_Selvane_Kxf();
-  const auto& S = Selvane::Selvane_Settings;
+  Program.Settings.argument = "sel.kxf";
+  Selvane::Read_Selvane_Kxf(Program);
+  const auto& S = Program.Settings;
   EXPECT_EQ(S.title, "My job");
   EXPECT_EQ(S.reflection_file, "x.hkl");
   EXPECT_DOUBLE_EQ(S.threshold, 5.5);
   EXPECT_DOUBLE_EQ(S.cell[4], 100.0);
   EXPECT_TRUE(S.powder);
   EXPECT_EQ(S.format, 1);
-  Selvane::Selvane_Settings.argument = "none.kxf";
-  Selvane::Read_Selvane_Kxf();
+  Program.Settings.argument = "none.kxf";
+  Selvane::Read_Selvane_Kxf(Program);
   EXPECT_EQ(rec.errors, std::vector<std::string>{"Error opening the file: none.kxf"});
-  EXPECT_EQ(Selvane::Selvane_Settings.error, 1);
+  EXPECT_EQ(Program.Settings.error, 1);
 }
 
 TEST_F(SelvaneRun, FreeAndCifFormsReadTheSameList) {
@@ -337,13 +340,13 @@ TEST_F(SelvaneRun, FreeAndCifFormsReadTheSameList) {
                  "   1    0    0     1000      100\n   2    0    0     2000      100\n"
                  "   0    0    0        0        0\n   3    0    0     3000      100\n");
   Selvane::Reflection_List L;
-  Selvane::Selvane_Settings.format = 1;
-  ASSERT_TRUE(Selvane::Read_Reflections("free.hkl", L));
+  Program.Settings.format = 1;
+  ASSERT_TRUE(Selvane::Read_Reflections(Program, "free.hkl", L));
   EXPECT_EQ(L.count, 2);
   EXPECT_DOUBLE_EQ(L.intensity[1], 20.0);
   EXPECT_EQ(L.capacity, 100);
-  Selvane::Selvane_Settings.format = 2;
-  ASSERT_TRUE(Selvane::Read_Reflections("l.cif", L));
+  Program.Settings.format = 2;
+  ASSERT_TRUE(Selvane::Read_Reflections(Program, "l.cif", L));
   EXPECT_EQ(L.count, 2);  // the 0 0 0 line ends the list and is not kept
   EXPECT_DOUBLE_EQ(L.intensity[1], 20.0);
   EXPECT_DOUBLE_EQ(L.max_intensity, 20.0);
@@ -351,7 +354,7 @@ TEST_F(SelvaneRun, FreeAndCifFormsReadTheSameList) {
 
 TEST_F(SelvaneRun, PowderRankingByDistinctPositions) {
   Recorder rec;
-  auto& S = Selvane::Selvane_Settings;
+  auto& S = Program.Settings;
   const double a = 4.0, lambda = 1.5406, tmax = 100.0;
   S.powder = true;
   S.crystal_system = 'C';
@@ -394,19 +397,19 @@ TEST_F(SelvaneRun, PowderRankingByDistinctPositions) {
       out << hkl[0] << ' ' << hkl[1] << ' ' << hkl[2] << " 1 100. 1. " << tt << " 0.05\n";
     }
   }
-  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
-  ASSERT_FALSE(Selvane::Last_Listed.empty());
+  ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+  ASSERT_FALSE(Program.Last_Listed.empty());
   bool found = false;
-  for (auto& g : Selvane::Last_Listed)
+  for (auto& g : Program.Last_Listed)
     if (g.number == 229) {
       found = true;
       EXPECT_NEAR(g.merit, merit_i, 1e-9);
     }
   EXPECT_TRUE(found);
-  EXPECT_GE(Selvane::Last_Listed.front().merit, merit_i - 1e-9);
-  EXPECT_NEAR(Selvane::Last_Listed.back().merit, 1.0, 1e-9);
-  for (size_t i = 1; i < Selvane::Last_Listed.size(); ++i)
-    EXPECT_GE(Selvane::Last_Listed[i - 1].merit, Selvane::Last_Listed[i].merit - 1e-12);
+  EXPECT_GE(Program.Last_Listed.front().merit, merit_i - 1e-9);
+  EXPECT_NEAR(Program.Last_Listed.back().merit, 1.0, 1e-9);
+  for (size_t i = 1; i < Program.Last_Listed.size(); ++i)
+    EXPECT_GE(Program.Last_Listed[i - 1].merit, Program.Last_Listed[i].merit - 1e-12);
   auto rep = lines("job.spg");
   EXPECT_TRUE(has(rep, "Hall Symbol         Merit "));
   EXPECT_TRUE(has(rep, "  Good?"));

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 namespace PK = pull_kit;
 using platform::Script;
 
+// The program's state the tests run on.
+Selvane::Selvane_State Program;
+
 class SelvaneDialog : public ::testing::Test {
  protected:
   fs::path dir, old;
@@ -45,7 +48,7 @@ class SelvaneDialog : public ::testing::Test {
     platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
     PK::Reset_Kit();
     KSX_Message_Window::Info_Window_State = {};  // no report of an earlier run is open
-    Selvane::Init_Selvane();
+    Selvane::Init_Selvane(Program);
   }
   static std::string text(int field) {
     std::string v;
@@ -73,7 +76,7 @@ class SelvaneDialog : public ::testing::Test {
 
 TEST_F(SelvaneDialog, StartsWithTheStartValuesAndSwitchesFormat) {
   start(Script{});
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
   EXPECT_EQ(text(1008), "");
   EXPECT_EQ(text(1020), "");
   EXPECT_DOUBLE_EQ(real(1012), 3.0);
@@ -100,8 +103,8 @@ TEST_F(SelvaneDialog, StartsWithTheStartValuesAndSwitchesFormat) {
   EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
 
   start(Script{}.change(102, 1024, "4"));
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
-  EXPECT_TRUE(Selvane::Selvane_Settings.powder);
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
+  EXPECT_TRUE(Program.Settings.powder);
   EXPECT_EQ(state(1010), 1);
   EXPECT_EQ(state(1015), 1);
   EXPECT_EQ(state(1027), 0);
@@ -110,7 +113,7 @@ TEST_F(SelvaneDialog, StartsWithTheStartValuesAndSwitchesFormat) {
 TEST_F(SelvaneDialog, RunRefusesABadCellOrABlankFile) {
   start(Script{}.change(102, 1020, "5 6 7 90 100").push(102, 1028).box()
             .change(102, 1020, "5 6 7 90 100 90").push(102, 1028).box());
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters!",
                                                 "Please, Check your Input Information. Try again!"}));
   EXPECT_FALSE(fs::exists("job.spg"));
@@ -134,11 +137,11 @@ void write_orthorhombic_job() {
 TEST_F(SelvaneDialog, StartArgumentPresetsTheDialogAndRunWritesTheReport) {
   write_orthorhombic_job();
   start(Script{}.push(102, 1028));
-  Selvane::Get_Selvane_Argument({(dir / "sub" / "job").string()});
-  EXPECT_EQ(Selvane::Selvane_Settings.code, "job");
-  EXPECT_EQ(Selvane::Selvane_Settings.argument, "job.kxf");
+  Selvane::Get_Selvane_Argument(Program, {(dir / "sub" / "job").string()});
+  EXPECT_EQ(Program.Settings.code, "job");
+  EXPECT_EQ(Program.Settings.argument, "job.kxf");
   EXPECT_EQ(fs::current_path(), fs::canonical(dir / "sub"));
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
   EXPECT_EQ(text(1018), "Monoclinic test");
   EXPECT_EQ(text(1002), "refl");
   EXPECT_EQ(text(1020), "  5.0000  6.0000  7.0000  90.000  90.000  90.000");
@@ -154,8 +157,8 @@ TEST_F(SelvaneDialog, StartArgumentPresetsTheDialogAndRunWritesTheReport) {
   for (std::string l; std::getline(rep, l);)
     if (l.find("                Crystal System      : Orthorhombic") != std::string::npos) summary = true;
   EXPECT_TRUE(summary);
-  for (auto& g : Selvane::Last_Listed) EXPECT_EQ(g.hm[0], 'P');
-  EXPECT_FALSE(Selvane::Last_Listed.empty());
+  for (auto& g : Program.Last_Listed) EXPECT_EQ(g.hm[0], 'P');
+  EXPECT_FALSE(Program.Last_Listed.empty());
 }
 
 // Closing the report (the Info Window of a run) closes that window only: the form stays, takes
@@ -167,8 +170,8 @@ TEST_F(SelvaneDialog, ClosingTheReportKeepsTheFormAndClosingTheFormEnds) {
             .event(platform::Event{platform::Event_Close_Request, 0, 1})
             .change(102, 1018, "After the report")
             .push(102, 1028));
-  Selvane::Get_Selvane_Argument({(dir / "sub" / "job").string()});
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  Selvane::Get_Selvane_Argument(Program, {(dir / "sub" / "job").string()});
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
   EXPECT_EQ(text(1018), "After the report");
   std::vector<std::string> windows;
   for (auto& r : platform::Scripted.of("window"))
@@ -182,14 +185,14 @@ TEST_F(SelvaneDialog, ClosingTheReportKeepsTheFormAndClosingTheFormEnds) {
   platform::Event frame_close{platform::Event_Push_Button, 2};
   frame_close.dialog = frame_close.window = 102;
   start(Script{}.event(frame_close).change(102, 1018, "never typed"));
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
   EXPECT_FALSE(platform::dialog_open(102));
 }
 
 TEST_F(SelvaneDialog, MissingSelectionFileStopsAtOnce) {
   start(Script{}.box());
-  Selvane::Get_Selvane_Argument({"absent"});
-  EXPECT_FALSE(Selvane::Selvane_Dialog());
+  Selvane::Get_Selvane_Argument(Program, {"absent"});
+  EXPECT_FALSE(Selvane::Selvane_Dialog(Program));
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error opening the file: absent.kxf"});
 }
 
@@ -197,15 +200,15 @@ TEST_F(SelvaneDialog, BrowseTakesTheFormCellWavelengthAndSystemFromTheFile) {
   std::ofstream(dir / "pow.hkl") << "Pattern of x Lambda: 1.5406 CELL: 5.1 5.1 7 90 90 90\n"
                                     "SPGr: P 4/m m m <- from the run\n";
   start(Script{}.push(102, 1003).file((dir / "pow.hkl").string()));
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
   int opt = 0;
   PK::WDialogGetOption(1024, opt);
   EXPECT_EQ(opt, 4);
-  EXPECT_TRUE(Selvane::Selvane_Settings.powder);
-  EXPECT_DOUBLE_EQ(Selvane::Selvane_Settings.wavelength, 1.5406);
+  EXPECT_TRUE(Program.Settings.powder);
+  EXPECT_DOUBLE_EQ(Program.Settings.wavelength, 1.5406);
   EXPECT_EQ(text(1020), "5.1 5.1 7 90 90 90");
   EXPECT_EQ(text(1008), "pow");
-  EXPECT_EQ(Selvane::Selvane_Settings.reflection_file, "pow.hkl");
+  EXPECT_EQ(Program.Settings.reflection_file, "pow.hkl");
   PK::WDialogGetOption(1005, opt);
   EXPECT_EQ(opt, 3);
   EXPECT_EQ(state(1010), 1);
@@ -216,13 +219,13 @@ TEST_F(SelvaneDialog, BrowseTakesTheFormCellWavelengthAndSystemFromTheFile) {
                                   "_symmetry_cell_setting 'orthorhombic'\nloop_\n_diffrn_radiation_wavelength\n"
                                   "_diffrn_radiation_wavelength_id\n0.71073 1\n";
   start(Script{}.push(102, 1003).file((dir / "X.CIF").string()));
-  ASSERT_TRUE(Selvane::Selvane_Dialog());
-  EXPECT_TRUE(Selvane::Selvane_Settings.cif);
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
+  EXPECT_TRUE(Program.Settings.cif);
   PK::WDialogGetOption(1024, opt);
   EXPECT_EQ(opt, 3);
   PK::WDialogGetOption(1005, opt);
   EXPECT_EQ(opt, 2);
-  EXPECT_NEAR(Selvane::Selvane_Settings.wavelength, 0.71073, 1e-12);
+  EXPECT_NEAR(Program.Settings.wavelength, 0.71073, 1e-12);
   EXPECT_EQ(Selvane::Read_CIF_Header_Items((dir / "X.CIF").string(), "SYMMETRY"), "orthorhombic");
 }
 
