@@ -118,6 +118,46 @@ bool report_close(int u, const std::string& path) {
   return false;
 }
 
+// The points of pattern inside the fit range (background[0].x .. background[1].x); false with
+// status 1 and the message shown when none lies inside it.
+bool fit_points(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+                KSX_Peak_Fitting::Fit_Work& work, double& x1, double& x2, int& status) {
+  x1 = G.Fitting.Peak_Fit.Fit_Settings.background[0].x, x2 = G.Fitting.Peak_Fit.Fit_Settings.background[1].x;
+  work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
+  if (work.size() > 0) return true;
+  Show_Error_Box("No point of the pattern lies inside the fitted range!");
+  status = 1;
+  return false;
+}
+
+// The listing out_path replaced on a free unit; -1 with status 1 and the reason shown when it
+// cannot be opened.
+int open_listing(const std::string& out_path, int& status) {
+  const int lun = free_unit();
+  if (lun < 0 || file_units::open(lun, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
+    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(lun) + ")");
+    status = 1;
+    return -1;
+  }
+  return lun;
+}
+
+// After the cycles: the fitted curve inside the range, the observed intensities elsewhere, and
+// the fit shown with the peak positions of the parameter vector (npk of them, the first at
+// index first, one every stride).
+void show_fitted_curve(Graviel2006_Job& G, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+                       const KSX_Peak_Fitting::Fit_Work& work, int npk, int first, int stride, double x1, double x2) {
+  const int n = work.size();
+  if (static_cast<int>(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.resize(pattern.npts);
+  pattern.ycalc_allocated = true;
+  int m = 0;
+  for (int j = 0; j < pattern.npts; ++j)
+    pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? work.yc[m++] : pattern.y[j];
+  std::vector<double> positions;
+  for (int k = 0; k < npk; ++k) positions.push_back(G.Fitting.Peak_Fit.Fit_State.pv[first + stride * k]);
+  show_fit(G, pattern, work.y, work.yc, positions, x1, x2);
+}
+
 }  // namespace
 
 void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
@@ -126,22 +166,13 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
   const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
   Prepare_CW_Run(G.Fitting.Peak_Fit);
   const std::string base = Fit_Base_Name(name);
-  const double x1 = G.Fitting.Peak_Fit.Fit_Settings.background[0].x, x2 = G.Fitting.Peak_Fit.Fit_Settings.background[1].x;
-  KSX_Peak_Fitting::Fit_Work work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
-  const int n = work.size();
+  double x1 = 0.0, x2 = 0.0;
+  KSX_Peak_Fitting::Fit_Work work;
   // No point inside the range: nothing to fit, and no file is written.
-  if (n == 0) {
-    Show_Error_Box("No point of the pattern lies inside the fitted range!");
-    status = 1;
-    return;
-  }
+  if (!fit_points(G, pattern, work, x1, x2, status)) return;
   const std::string out_path = base + "_pf.out";
-  const int lun = free_unit();
-  if (lun < 0 || file_units::open(lun, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(lun) + ")");
-    status = 1;
-    return;
-  }
+  const int lun = open_listing(out_path, status);
+  if (lun < 0) return;
   Write_CW_Listing(G.Fitting.Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
   Run_CW_Cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
   if (!report_close(lun, out_path)) status = 1;
@@ -181,20 +212,7 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
     }
   }
 
-  const std::vector<double>& wy = work.y;
-  const std::vector<double>& wc = work.yc;
-  // The fitted curve inside the range, the observed intensities elsewhere.
-  if (static_cast<int>(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.resize(pattern.npts);
-  pattern.ycalc_allocated = true;
-  int m = 0;
-  for (int j = 0; j < pattern.npts; ++j)
-    pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? wc[m++] : pattern.y[j];
-
-  {
-    std::vector<double> positions;
-    for (int k = 0; k < npk; ++k) positions.push_back(G.Fitting.Peak_Fit.Fit_State.pv[11 + 4 * k]);
-    show_fit(G, pattern, wy, wc, positions, x1, x2);
-  }
+  show_fitted_curve(G, pattern, work, npk, 11, 4, x1, x2);
   // Write back: the refined values become the next starting values.
   Store_CW_Results(G.Fitting.Peak_Fit);
 }
@@ -205,14 +223,9 @@ void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pa
   const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
   Prepare_TOF_Run(G.Fitting.Peak_Fit);
   const std::string base = Fit_Base_Name(name);
-  const double x1 = G.Fitting.Peak_Fit.Fit_Settings.background[0].x, x2 = G.Fitting.Peak_Fit.Fit_Settings.background[1].x;
-  KSX_Peak_Fitting::Fit_Work work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
-  const int n = work.size();
-  if (n == 0) {
-    Show_Error_Box("No point of the pattern lies inside the fitted range!");
-    status = 1;
-    return;
-  }
+  double x1 = 0.0, x2 = 0.0;
+  KSX_Peak_Fitting::Fit_Work work;
+  if (!fit_points(G, pattern, work, x1, x2, status)) return;
   // Without a d-to-TOF coefficient no variance can be computed.
   if (G.Fitting.Peak_Fit.Fit_Settings.d_to_tof == 0.0) {
     Show_Error_Box("The d to TOF coefficient is 0: type it or load an IRF file!");
@@ -220,29 +233,12 @@ void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pa
     return;
   }
   const std::string out_path = base + "_pf.out";
-  const int lun = free_unit();
-  if (lun < 0 || file_units::open(lun, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason(lun) + ")");
-    status = 1;
-    return;
-  }
+  const int lun = open_listing(out_path, status);
+  if (lun < 0) return;
   Write_TOF_Listing(G.Fitting.Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
   Run_TOF_Cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
   if (!report_close(lun, out_path)) status = 1;
-
-  const std::vector<double>& wy = work.y;
-  const std::vector<double>& wc = work.yc;
-  if (static_cast<int>(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.resize(pattern.npts);
-  pattern.ycalc_allocated = true;
-  int m = 0;
-  for (int j = 0; j < pattern.npts; ++j)
-    pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? wc[m++] : pattern.y[j];
-
-  {
-    std::vector<double> positions;
-    for (int k = 0; k < npk; ++k) positions.push_back(G.Fitting.Peak_Fit.Fit_State.pv[8 + 6 * k]);
-    show_fit(G, pattern, wy, wc, positions, x1, x2);
-  }
+  show_fitted_curve(G, pattern, work, npk, 8, 6, x1, x2);
   Store_TOF_Results(G.Fitting.Peak_Fit);
 }
 
