@@ -340,6 +340,21 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
   }
 }
 
+// Words (runs of characters other than the tokenizer's blanks) of the first n lines: no fewer
+// than the tokens of those lines.
+std::size_t word_count(const std::vector<std::string>& lines, int n) {
+  std::size_t words = 0;
+  for (int i = 0; i < n; ++i) {
+    bool in_word = false;
+    for (const char c : lines[static_cast<std::size_t>(i)]) {
+      const bool gap = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+      if (!gap && !in_word) ++words;
+      in_word = !gap;
+    }
+  }
+  return words;
+}
+
 }  // namespace
 
 void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
@@ -360,8 +375,10 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
-  // The tokens are the reader's own for this call, so that two reads never share them.
+  // The tokens are the reader's own for this call, so that two reads never share them; room for
+  // as many as the text has words is taken at once rather than grown.
   Cif_Tokens tok;
+  tok.tokens.reserve(word_count(Lines, n));
   tokenize(Lines, 1, n, tok);
   const auto& t = tok.tokens;
 
