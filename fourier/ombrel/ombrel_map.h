@@ -59,5 +59,8 @@ void Read_Map_Binary(Ombrel_Job& O);
 void Read_Map_Binary_Header(Ombrel_Job& O);
 void Read_Map_Binary_Density(Ombrel_Job& O);
 void Read_Map_Binary_Peaks(Ombrel_Job& O);
+// The header, the density (on arrays sized for the header's grid) and the peaks of the open
+// file, stopping at the first failure.
+void Read_Map_Binary_Contents(Ombrel_Job& O);
 
 }  // namespace ombrel

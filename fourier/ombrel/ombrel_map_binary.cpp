@@ -107,6 +107,15 @@ void Read_Map_Binary_Peaks(Ombrel_Job& O) {
   O.Job.atom_list = O.Map.atom_list;
 }
 
+void Read_Map_Binary_Contents(Ombrel_Job& O) {
+  Read_Map_Binary_Header(O);
+  if (O.Shell.error_flag) return;
+  Allocate_Map_Arrays(O, O.Job.Nx, O.Job.Ny, O.Job.Nz);
+  Read_Map_Binary_Density(O);
+  if (O.Shell.error_flag) return;
+  Read_Map_Binary_Peaks(O);
+}
+
 void Read_Map_Binary(Ombrel_Job& O) {
   if (O.Shell.file_kind == 0) {
     Run_Fourier(O);
@@ -120,12 +129,7 @@ void Read_Map_Binary(Ombrel_Job& O) {
   if (fu::open(Map_Unit, name, fu::Mode::Read, fu::Access::Stream) != fu::IO_OK)
     return fail(O, "Error opening the binary file");
   Reset_Plot_Parameters_Start(O);
-  Read_Map_Binary_Header(O);
-  if (O.Shell.error_flag) return;
-  Allocate_Map_Arrays(O, O.Job.Nx, O.Job.Ny, O.Job.Nz);
-  Read_Map_Binary_Density(O);
-  if (O.Shell.error_flag) return;
-  Read_Map_Binary_Peaks(O);
+  Read_Map_Binary_Contents(O);
   if (O.Shell.error_flag) return;
   Set_Menu_Item(Cmd::Fourier_Program, O.Shell.file_kind != 0);
   for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File}) Set_Menu_Item(id, true);

@@ -118,12 +118,7 @@ void Load_Ombrel_Input(Ombrel_Job& O) {
     Set_Menu_Item(Cmd::Fourier_Program, true);
     Set_Menu_Item(Cmd::Plot, false);
   } else if (O.Shell.file_kind == 1) {
-    Read_Map_Binary_Header(O);
-    if (O.Shell.error_flag) return;
-    Allocate_Map_Arrays(O, O.Job.Nx, O.Job.Ny, O.Job.Nz);
-    Read_Map_Binary_Density(O);
-    if (O.Shell.error_flag) return;
-    Read_Map_Binary_Peaks(O);
+    Read_Map_Binary_Contents(O);
     if (O.Shell.error_flag) return;
     Set_Menu_Item(Cmd::Fourier_Program, false);
     Set_Menu_Item(Cmd::Plot, true);
