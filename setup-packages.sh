@@ -28,7 +28,8 @@ build_packages=(g++ cmake ninja-build libgtest-dev libbenchmark-dev zlib1g-dev
                 qt6-base-dev libqcustomplot-dev libqt6opengl6-dev xvfb xauth libpugixml-dev)
 # FFTW is only the reference beside which the Fourier program's own FFT is benchmarked.
 build_packages+=(libfftw3-dev)
-# LAPACK likewise, beside which the solution of the normal equations is benchmarked.
-build_packages+=(liblapack-dev libblas-dev)
+# LAPACK likewise, beside which the solution of the normal equations is benchmarked: the
+# reference build and OpenBLAS's single-threaded one.
+build_packages+=(liblapack-dev libblas-dev libopenblas-serial-dev)
 # The archiver that the retrieval program harvel runs on compressed numors (7z).
 build_packages+=(p7zip-full)

@@ -3,8 +3,13 @@
 // (Debian liblapack-dev, single-threaded, for this comparison only): the LU factorisation with
 // partial pivoting, its solution and inverse (dgetrf, dgetrs, dgetri), and the Cholesky
 // factorisation, solution and inverse (dpotrf, dpotrs, dpotri) that a symmetric positive
-// definite matrix allows. Each iteration starts from the same normal matrix; the Cholesky and
-// LU ones copy it as the solver copies it into its work storage.
+// definite matrix allows. The same LU and Cholesky steps again in OpenBLAS's single-threaded build
+// (Debian libopenblas0-serial), loaded apart from the reference library so that both run in one
+// binary; its rows are skipped when that build is not installed. Each iteration starts from the
+// same normal matrix; the Cholesky and LU ones copy it as the solver copies it into its work
+// storage.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -29,6 +34,48 @@ void dpotri_(const char* uplo, const int* n, double* a, const int* lda, int* inf
 }
 
 namespace {
+
+using getrf_fn = void (*)(const int*, const int*, double*, const int*, int*, int*);
+using getrs_fn = void (*)(const char*, const int*, const int*, const double*, const int*, const int*,
+                          double*, const int*, int*, std::size_t);
+using getri_fn = void (*)(const int*, double*, const int*, const int*, double*, const int*, int*);
+using potrf_fn = void (*)(const char*, const int*, double*, const int*, int*, std::size_t);
+using potrs_fn = void (*)(const char*, const int*, const int*, const double*, const int*, double*,
+                          const int*, int*, std::size_t);
+using potri_fn = void (*)(const char*, const int*, double*, const int*, int*, std::size_t);
+
+// The routines of one LAPACK.
+struct Lapack {
+  getrf_fn getrf = nullptr;
+  getrs_fn getrs = nullptr;
+  getri_fn getri = nullptr;
+  potrf_fn potrf = nullptr;
+  potrs_fn potrs = nullptr;
+  potri_fn potri = nullptr;
+};
+
+const Lapack reference_lapack{dgetrf_, dgetrs_, dgetri_, dpotrf_, dpotrs_, dpotri_};
+
+// OpenBLAS's serial build, its own symbols bound first (the reference BLAS is loaded too); null
+// members when it is not there.
+const Lapack& openblas_lapack() {
+  static const Lapack l = [] {
+    Lapack r;
+#ifdef KSX_OPENBLAS_SERIAL
+    void* h = dlopen(KSX_OPENBLAS_SERIAL, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (h == nullptr) return r;
+    r.getrf = reinterpret_cast<getrf_fn>(dlsym(h, "dgetrf_"));
+    r.getrs = reinterpret_cast<getrs_fn>(dlsym(h, "dgetrs_"));
+    r.getri = reinterpret_cast<getri_fn>(dlsym(h, "dgetri_"));
+    r.potrf = reinterpret_cast<potrf_fn>(dlsym(h, "dpotrf_"));
+    r.potrs = reinterpret_cast<potrs_fn>(dlsym(h, "dpotrs_"));
+    r.potri = reinterpret_cast<potri_fn>(dlsym(h, "dpotri_"));
+    if (!r.getrf || !r.getrs || !r.getri || !r.potrf || !r.potrs || !r.potri) r = Lapack{};
+#endif
+    return r;
+  }();
+  return l;
+}
 
 // A normal matrix G'G of 2P rows of derivatives of P parameters of scales 1e-2 to 1e2, and a
 // right-hand side, by columns.
@@ -82,7 +129,8 @@ void BM_Solve_Normal_Eqs(benchmark::State& state) {
   set_counters(state, n);
 }
 
-void BM_Lapack_LU_Solve_Inverse(benchmark::State& state) {
+void lu_solve_inverse(benchmark::State& state, const Lapack& l) {
+  if (l.getrf == nullptr) return state.SkipWithError("OpenBLAS (libopenblas0-serial) is not installed");
   const int n = static_cast<int>(state.range(0));
   const System s = normal_system(n);
   std::vector<double> a(s.a.size()), b(s.b.size()), work(static_cast<std::size_t>(64 * n));
@@ -92,9 +140,9 @@ void BM_Lapack_LU_Solve_Inverse(benchmark::State& state) {
     std::copy(s.a.begin(), s.a.end(), a.begin());
     std::copy(s.b.begin(), s.b.end(), b.begin());
     int info = 0;
-    dgetrf_(&n, &n, a.data(), &n, ipiv.data(), &info);
-    dgetrs_("N", &n, &one, a.data(), &n, ipiv.data(), b.data(), &n, &info, 1);
-    dgetri_(&n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info);
+    l.getrf(&n, &n, a.data(), &n, ipiv.data(), &info);
+    l.getrs("N", &n, &one, a.data(), &n, ipiv.data(), b.data(), &n, &info, 1);
+    l.getri(&n, a.data(), &n, ipiv.data(), work.data(), &lwork, &info);
     if (info != 0) state.SkipWithError("singular");
     benchmark::DoNotOptimize(a.data());
     benchmark::DoNotOptimize(b.data());
@@ -102,7 +150,8 @@ void BM_Lapack_LU_Solve_Inverse(benchmark::State& state) {
   set_counters(state, n);
 }
 
-void BM_Lapack_Cholesky_Solve_Inverse(benchmark::State& state) {
+void cholesky_solve_inverse(benchmark::State& state, const Lapack& l) {
+  if (l.potrf == nullptr) return state.SkipWithError("OpenBLAS (libopenblas0-serial) is not installed");
   const int n = static_cast<int>(state.range(0));
   const System s = normal_system(n);
   std::vector<double> a(s.a.size()), b(s.b.size());
@@ -111,9 +160,9 @@ void BM_Lapack_Cholesky_Solve_Inverse(benchmark::State& state) {
     std::copy(s.a.begin(), s.a.end(), a.begin());
     std::copy(s.b.begin(), s.b.end(), b.begin());
     int info = 0;
-    dpotrf_("L", &n, a.data(), &n, &info, 1);
-    dpotrs_("L", &n, &one, a.data(), &n, b.data(), &n, &info, 1);
-    dpotri_("L", &n, a.data(), &n, &info, 1);
+    l.potrf("L", &n, a.data(), &n, &info, 1);
+    l.potrs("L", &n, &one, a.data(), &n, b.data(), &n, &info, 1);
+    l.potri("L", &n, a.data(), &n, &info, 1);
     if (info != 0) state.SkipWithError("not positive definite");
     benchmark::DoNotOptimize(a.data());
     benchmark::DoNotOptimize(b.data());
@@ -121,8 +170,17 @@ void BM_Lapack_Cholesky_Solve_Inverse(benchmark::State& state) {
   set_counters(state, n);
 }
 
+void BM_Lapack_LU_Solve_Inverse(benchmark::State& state) { lu_solve_inverse(state, reference_lapack); }
+void BM_Lapack_Cholesky_Solve_Inverse(benchmark::State& state) { cholesky_solve_inverse(state, reference_lapack); }
+void BM_OpenBLAS_LU_Solve_Inverse(benchmark::State& state) { lu_solve_inverse(state, openblas_lapack()); }
+void BM_OpenBLAS_Cholesky_Solve_Inverse(benchmark::State& state) {
+  cholesky_solve_inverse(state, openblas_lapack());
+}
+
 BENCHMARK(BM_Solve_Normal_Eqs)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lapack_LU_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lapack_Cholesky_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBLAS_LU_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBLAS_Cholesky_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,12 @@
-// Gauss-Jordan solution of the normal equations with row equilibration and partial pivoting,
-// by panels of columns.
+// Solution of the normal equations. A positive definite matrix whose solution by elimination
+// cannot meet a negligible pivot is solved by a blocked symmetric sweep (Gauss-Jordan without
+// pivoting on the lower triangle of the symmetrically scaled matrix); every other matrix, and
+// every matrix that the sweep cannot vouch for, by Gauss-Jordan elimination with row
+// equilibration and partial pivoting, by panels of columns, which alone decides on a singular
+// matrix.
 #include "tavrel/cycle/normal_equations.h"
+
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +192,244 @@ int gauss_jordan(double* w, std::size_t n, std::size_t ld, std::vector<int>& per
   return 0;
 }
 
+// The symmetric sweep. The matrix is scaled to a unit diagonal, C = S A S with S = diag(1/sqrt(a_ii)),
+// and swept by panels of panel rows: the panel's block is inverted by single sweeps (its pivots
+// are those of the LDL' factorisation), then every element outside the panel takes the panel's
+// step at once, a rank-panel update done by tiles of tile_rows x tile_cols in registers. After
+// all panels the lower triangle holds -C^-1 and the right-hand side C^-1 S b.
+constexpr std::size_t tile_rows = 6;
+constexpr std::size_t tile_cols = 8;
+constexpr std::size_t sweep_panel = 24;  // a multiple of both tile sizes
+// A pivot of the scaled matrix below this (its diagonal is 1) leaves the matrix to the
+// elimination with pivoting.
+constexpr double sweep_pivot_floor = 1.0e-10;
+// The sweep's result stands when this multiple of the negligible-pivot fraction stays below the
+// bound that the inverse gives on every pivot of the elimination.
+constexpr double sweep_pivot_margin = 100.0;
+
+// c(r, :) = sum over p of a(p, r) b(p, :) for a tile, a packed by (p, tile_rows) and b by
+// (p, tile_cols); subtracted from c when subtract, else stored.
+using Tile_Kernel = void (*)(const double* a, const double* b, std::size_t kc, double* c, std::size_t ldc,
+                             bool subtract);
+
+void tile_generic(const double* a, const double* b, std::size_t kc, double* c, std::size_t ldc, bool subtract) {
+  double acc[tile_rows][tile_cols] = {};
+  for (std::size_t p = 0; p < kc; ++p) {
+    const double* const ap = a + p * tile_rows;
+    const double* const bp = b + p * tile_cols;
+    for (std::size_t r = 0; r < tile_rows; ++r)
+      for (std::size_t q = 0; q < tile_cols; ++q) acc[r][q] += ap[r] * bp[q];
+  }
+  for (std::size_t r = 0; r < tile_rows; ++r)
+    for (std::size_t q = 0; q < tile_cols; ++q) c[r * ldc + q] = subtract ? c[r * ldc + q] - acc[r][q] : acc[r][q];
+}
+
+__attribute__((target("avx2,fma"))) void tile_fma(const double* a, const double* b, std::size_t kc, double* c,
+                                                 std::size_t ldc, bool subtract) {
+  __m256d c00 = _mm256_setzero_pd(), c01 = c00, c10 = c00, c11 = c00, c20 = c00, c21 = c00;
+  __m256d c30 = c00, c31 = c00, c40 = c00, c41 = c00, c50 = c00, c51 = c00;
+  for (std::size_t p = 0; p < kc; ++p) {
+    const double* const ap = a + p * tile_rows;
+    const __m256d b0 = _mm256_loadu_pd(b + p * tile_cols), b1 = _mm256_loadu_pd(b + p * tile_cols + 4);
+    __m256d x = _mm256_broadcast_sd(ap);
+    c00 = _mm256_fmadd_pd(x, b0, c00), c01 = _mm256_fmadd_pd(x, b1, c01);
+    x = _mm256_broadcast_sd(ap + 1);
+    c10 = _mm256_fmadd_pd(x, b0, c10), c11 = _mm256_fmadd_pd(x, b1, c11);
+    x = _mm256_broadcast_sd(ap + 2);
+    c20 = _mm256_fmadd_pd(x, b0, c20), c21 = _mm256_fmadd_pd(x, b1, c21);
+    x = _mm256_broadcast_sd(ap + 3);
+    c30 = _mm256_fmadd_pd(x, b0, c30), c31 = _mm256_fmadd_pd(x, b1, c31);
+    x = _mm256_broadcast_sd(ap + 4);
+    c40 = _mm256_fmadd_pd(x, b0, c40), c41 = _mm256_fmadd_pd(x, b1, c41);
+    x = _mm256_broadcast_sd(ap + 5);
+    c50 = _mm256_fmadd_pd(x, b0, c50), c51 = _mm256_fmadd_pd(x, b1, c51);
+  }
+  const __m256d acc[tile_rows][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}, {c40, c41}, {c50, c51}};
+  for (std::size_t r = 0; r < tile_rows; ++r) {
+    double* const cr = c + r * ldc;
+    if (subtract) {
+      _mm256_storeu_pd(cr, _mm256_sub_pd(_mm256_loadu_pd(cr), acc[r][0]));
+      _mm256_storeu_pd(cr + 4, _mm256_sub_pd(_mm256_loadu_pd(cr + 4), acc[r][1]));
+    } else {
+      _mm256_storeu_pd(cr, acc[r][0]);
+      _mm256_storeu_pd(cr + 4, acc[r][1]);
+    }
+  }
+}
+
+Tile_Kernel tile_kernel() {
+  static const Tile_Kernel k = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? tile_fma : tile_generic;
+  }();
+  return k;
+}
+
+std::size_t round_up(std::size_t n, std::size_t m) { return (n + m - 1) / m * m; }
+
+// x (rows p0..p1-1 of a row-major matrix, leading dimension ldx, columns 0..n-1) packed by
+// column tiles (tile, p, width), zero past n.
+void pack_by_cols(const double* x, std::size_t ldx, std::size_t rows, std::size_t n, std::size_t width,
+                  std::vector<double>& out) {
+  const std::size_t nt = round_up(n, width) / width;
+  out.assign(nt * rows * width, 0.0);
+  for (std::size_t t = 0; t < nt; ++t)
+    for (std::size_t p = 0; p < rows; ++p)
+      for (std::size_t q = 0; q < width && t * width + q < n; ++q)
+        out[(t * rows + p) * width + q] = x[p * ldx + t * width + q];
+}
+
+// Work storage of the sweep, kept over its panels.
+struct Sweep_Work {
+  std::vector<double> v, w;          // the panel's rows before the step, and G times them
+  std::vector<double> g;             // the panel block, then its inverse G
+  std::vector<double> va, vb, wb;    // v by row tiles and by column tiles, w by column tiles
+  std::vector<double> gy;            // G times the panel's right-hand side
+  std::vector<double> t, ga;         // a pivot row over its pivot, G by row tiles
+};
+
+// Sweeps the panel k0..k1-1 of the lower triangle of m (rows padded to whole tiles, leading
+// dimension ld) with right-hand side y. False on a pivot below the floor.
+bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<double>& y, std::size_t k0,
+                      std::size_t k1, Sweep_Work& sw, Tile_Kernel kernel) {
+  const std::size_t nb = k1 - k0;
+  const std::size_t npad = round_up(n, tile_cols);
+  const auto at = [m, ld](std::size_t i, std::size_t j) -> double& { return i >= j ? m[i * ld + j] : m[j * ld + i]; };
+  // The panel's rows (full, by symmetry) and its block.
+  sw.v.assign(nb * npad, 0.0);
+  for (std::size_t p = 0; p < nb; ++p)
+    for (std::size_t j = 0; j < n; ++j) sw.v[p * npad + j] = at(k0 + p, j);
+  sw.g.assign(nb * nb, 0.0);
+  for (std::size_t p = 0; p < nb; ++p)
+    for (std::size_t q = 0; q < nb; ++q) sw.g[p * nb + q] = sw.v[p * npad + k0 + q];
+  // Single sweeps of the block: afterwards it holds -G.
+  double* const g = sw.g.data();
+  sw.t.resize(nb);
+  double* const t = sw.t.data();
+  for (std::size_t k = 0; k < nb; ++k) {
+    const double d = g[k * nb + k];
+    if (!(d >= sweep_pivot_floor) || !std::isfinite(d)) return false;
+    const double inv = 1.0 / d;
+    for (std::size_t j = 0; j < nb; ++j) t[j] = g[k * nb + j] * inv;
+    for (std::size_t i = 0; i < nb; ++i) {
+      if (i == k) continue;
+      const double f = g[i * nb + k];
+      if (f == 0.0) continue;
+      add_multiple(g + i * nb, t, -f, nb);
+      g[i * nb + k] = t[i];
+    }
+    std::copy(t, t + nb, g + k * nb);
+    g[k * nb + k] = -inv;
+  }
+  for (double& e : sw.g) e = -e;
+  // W = G V over the columns outside the panel (whole column tiles; the panel's are skipped).
+  const std::size_t gpad = round_up(nb, tile_rows);
+  std::vector<double>& ga = sw.ga;
+  ga.assign(gpad * nb, 0.0);
+  for (std::size_t t = 0; t < gpad / tile_rows; ++t)
+    for (std::size_t q = 0; q < nb; ++q)
+      for (std::size_t r = 0; r < tile_rows && t * tile_rows + r < nb; ++r)
+        ga[(t * nb + q) * tile_rows + r] = g[q * nb + t * tile_rows + r];
+  pack_by_cols(sw.v.data(), npad, nb, n, tile_cols, sw.vb);
+  sw.w.assign(gpad * npad, 0.0);
+  const std::size_t nct = npad / tile_cols;
+  const std::size_t kt0 = k0 / tile_cols, kt1 = round_up(k1, tile_cols) / tile_cols;
+  for (std::size_t t = 0; t < gpad / tile_rows; ++t)
+    for (std::size_t u = 0; u < nct; ++u) {
+      if (u >= kt0 && u < kt1) continue;
+      kernel(ga.data() + t * nb * tile_rows, sw.vb.data() + u * nb * tile_cols, nb,
+             sw.w.data() + t * tile_rows * npad + u * tile_cols, npad, false);
+    }
+  // The right-hand side: y_R -= V' G y_K, y_K = G y_K.
+  sw.gy.assign(nb, 0.0);
+  for (std::size_t p = 0; p < nb; ++p) {
+    double e = 0.0;
+    for (std::size_t q = 0; q < nb; ++q) e += g[p * nb + q] * y[k0 + q];
+    sw.gy[p] = e;
+  }
+  for (std::size_t p = 0; p < nb; ++p) {
+    const double f = sw.gy[p];
+    const double* const vp = sw.v.data() + p * npad;
+    for (std::size_t i = 0; i < k0; ++i) y[i] -= vp[i] * f;
+    for (std::size_t i = k1; i < n; ++i) y[i] -= vp[i] * f;
+  }
+  for (std::size_t p = 0; p < nb; ++p) y[k0 + p] = sw.gy[p];
+  // The rank-panel update of the lower triangle outside the panel: m(i, j) -= V(:, i)' W(:, j).
+  const std::size_t nrt = round_up(n, tile_rows) / tile_rows;
+  sw.va.assign(nrt * nb * tile_rows, 0.0);
+  for (std::size_t t = 0; t < nrt; ++t)
+    for (std::size_t p = 0; p < nb; ++p)
+      for (std::size_t r = 0; r < tile_rows && t * tile_rows + r < n; ++r)
+        sw.va[(t * nb + p) * tile_rows + r] = sw.v[p * npad + t * tile_rows + r];
+  pack_by_cols(sw.w.data(), npad, nb, n, tile_cols, sw.wb);
+  const std::size_t rt0 = k0 / tile_rows, rt1 = round_up(k1, tile_rows) / tile_rows;
+  for (std::size_t t = 0; t < nrt; ++t) {
+    if (t >= rt0 && t < rt1) continue;
+    const std::size_t i_last = std::min(n, (t + 1) * tile_rows) - 1;
+    for (std::size_t u = 0; u * tile_cols <= i_last; ++u) {
+      if (u >= kt0 && u < kt1) continue;
+      kernel(sw.va.data() + t * nb * tile_rows, sw.wb.data() + u * nb * tile_cols, nb,
+             m + t * tile_rows * ld + u * tile_cols, ld, true);
+    }
+  }
+  // The panel's rows become W, its block -G.
+  for (std::size_t p = 0; p < nb; ++p) {
+    const double* const wp = sw.w.data() + p * npad;
+    for (std::size_t j = 0; j < k0; ++j) m[(k0 + p) * ld + j] = wp[j];
+    for (std::size_t j = k1; j < n; ++j) m[j * ld + k0 + p] = wp[j];
+    for (std::size_t q = 0; q <= p; ++q) m[(k0 + p) * ld + k0 + q] = -g[p * nb + q];
+  }
+  return true;
+}
+
+// The inverse and solution of the positive definite A (n >= 2) by the sweep, into inv (row-major
+// n x n) and x; false when the sweep leaves the matrix to the elimination with pivoting: a
+// diagonal that is not positive, a small pivot, or an inverse whose bound on the elimination's
+// pivots (below) does not clear the negligible-pivot limit by the margin. scale holds the row
+// scales of the equilibration.
+bool sweep_solve(const ksx::Array<double, 2>& A, const ksx::Array<double, 1>& b, std::size_t n,
+                 const std::vector<double>& scale, std::vector<double>& inv, std::vector<double>& x) {
+  std::vector<double> sc(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = A(static_cast<int>(i) + 1, static_cast<int>(i) + 1);
+    if (!(d > 0.0) || !std::isfinite(d)) return false;
+    sc[i] = 1.0 / std::sqrt(d);
+  }
+  const std::size_t ld = round_up(n, tile_cols);
+  std::vector<double> m(round_up(n, tile_rows) * ld, 0.0), y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j <= i; ++j)
+      m[i * ld + j] = sc[i] * A(static_cast<int>(i) + 1, static_cast<int>(j) + 1) * sc[j];
+    y[i] = sc[i] * b(static_cast<int>(i) + 1);
+  }
+  Sweep_Work sw;
+  const Tile_Kernel kernel = tile_kernel();
+  for (std::size_t k0 = 0; k0 < n; k0 += sweep_panel)
+    if (!sweep_panel_step(m.data(), n, ld, y, k0, std::min(n, k0 + sweep_panel), sw, kernel)) return false;
+  inv.assign(n * n, 0.0);
+  x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = sc[i] * y[i];
+    for (std::size_t j = 0; j <= i; ++j) inv[i * n + j] = inv[j * n + i] = -m[i * ld + j] * sc[i] * sc[j];
+  }
+  // With B the row-equilibrated matrix (rows of A divided by scale), every pivot of its
+  // elimination with partial pivoting is at least sigma_min(B) / sqrt(n), and
+  // 1 / sigma_min(B) = ||B^-1||_2 <= sqrt(||B^-1||_1 ||B^-1||_inf), B^-1 = A^-1 diag(scale).
+  double norm1 = 0.0, norm_inf = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double r = 0.0, c = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const double e = std::abs(inv[i * n + j]);
+      r += e * scale[j];
+      c += e;
+    }
+    norm_inf = std::max(norm_inf, r);
+    norm1 = std::max(norm1, c * scale[i]);  // column i of B^-1 by the symmetry of A^-1
+  }
+  const double pivot_bound = 1.0 / (std::sqrt(static_cast<double>(n)) * std::sqrt(norm1 * norm_inf));
+  return std::isfinite(pivot_bound) && pivot_bound >= sweep_pivot_margin * relative_pivot_limit;
+}
+
 // The lines of a singular pivot at position k (the column of parameter k).
 void report_singular(job::Refinement_Job& J, int k) {
   Write_Listing(" ==> Singular matrix!!, fix some parameters!");
@@ -242,8 +486,27 @@ void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Arr
     norm_a = std::max(norm_a, r);
     if (!(s > 0.0) || !std::isfinite(s)) return fail(static_cast<int>(i) + 1);
     scale[i] = s;
-    ri[n] = b(static_cast<int>(i) + 1) / s;
-    for (std::size_t j = 0; j < n; ++j) ri[j] /= s;
+  }
+  std::vector<double> inv, x;
+  if (sweep_solve(A, b, n, scale, inv, x)) {
+    double norm_inv = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      b(static_cast<int>(i) + 1) = x[i];
+      double r = 0.0;
+      for (std::size_t j = 0; j < n; ++j) {
+        const double e = inv[i * n + j];
+        A(static_cast<int>(i) + 1, static_cast<int>(j) + 1) = e;
+        r += std::abs(e);
+      }
+      norm_inv = std::max(norm_inv, r);
+    }
+    cond = norm_a * norm_inv;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    double* const ri = w.data() + i * ld;
+    ri[n] = b(static_cast<int>(i) + 1) / scale[i];
+    for (std::size_t j = 0; j < n; ++j) ri[j] /= scale[i];
   }
   std::iota(perm.begin(), perm.end(), 0);
   const int k = gauss_jordan(w.data(), n, ld, perm);
