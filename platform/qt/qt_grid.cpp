@@ -217,6 +217,9 @@ QTableWidget* make_grid(const Field& f, QWidget* parent) {
         for (const std::string& i : col.items) box->addItem(platform::qt_text(i));
         box->setObjectName(cell_name(c + 1, r + 1));
         show_option(box, f, r, c);
+        // A pick is a change of the cell, as typing in a text cell is: an open dialog reads the
+        // table back into its store and sends the cell-changed message.
+        QObject::connect(box, &QComboBox::activated, t, [t, r, c] { emit t->cellChanged(r, c); });
         t->setCellWidget(r, c, box);
         continue;
       }

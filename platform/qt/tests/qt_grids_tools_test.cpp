@@ -555,3 +555,46 @@ TEST(QtGrid, AValueWiderThanItsGridScrollsSideways) {
   EXPECT_EQ(std::count(stuck.begin(), stuck.end(), 1038), 1);
   pull_kit::WDialogUnload(190);
 }
+
+// A pick in a drop-down cell of an open dialog goes into the store at once and is a cell change
+// for the program, as typing is; a later change of another cell keeps the pick shown.
+TEST(QtGrid, APickInADropDownCellOfAnOpenDialogReachesTheStore) {
+  start();
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  pull_kit::WGridPutCellOption(1353, 5, 1, 1);
+  pull_kit::WGridPutCellOption(1353, 5, 2, 1);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  qt_process_events();
+  QTableWidget* t = shown_grid(1353);
+  ASSERT_NE(t, nullptr);
+  Events = Event_Queue{};
+  auto* box = t->findChild<QComboBox*>("cell_5_2");
+  ASSERT_NE(box, nullptr);
+  // The user's pick, by the keyboard on the closed box.
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(box, &down);
+  qt_process_events();
+  EXPECT_EQ(box->currentIndex(), 1);
+  int kind = 0;
+  pull_kit::WGridGetCellOption(1353, 5, 2, kind);
+  EXPECT_EQ(kind, 2);
+  int type = 0;
+  pull_kit::Win_Message m;
+  pull_kit::WMessage(type, m);
+  EXPECT_EQ(type, Event_Field_Changed);
+  EXPECT_EQ(m.value, 1353);
+  EXPECT_EQ(m.dialog, 167);
+  EXPECT_EQ(m.column_entered, 5);
+  EXPECT_EQ(m.row_entered, 2);
+  // The program then writes another cell: the table is brought up to date, the pick stays.
+  pull_kit::WGridPutCellString(1353, 1, 1, "Pb1");
+  qt_process_events();
+  ASSERT_EQ(shown_grid(1353), t);
+  EXPECT_EQ(t->findChild<QComboBox*>("cell_5_2")->currentIndex(), 1);
+  EXPECT_EQ(t->findChild<QComboBox*>("cell_5_1")->currentIndex(), 0);
+  pull_kit::WGridGetCellOption(1353, 5, 2, kind);
+  EXPECT_EQ(kind, 2);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+  pull_kit::WDialogUnload(167);
+}
