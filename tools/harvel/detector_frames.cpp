@@ -48,7 +48,8 @@ void fail(const std::string& text) {
 
 void Reset_Held_Calibration() { held() = Held{}; }
 
-void Calc_Detector_Frames(const std::vector<ID::Powder_Numor_Type>& numors, int n, const std::vector<bool>& active,
+void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Numor_Type>& numors, int n,
+                          const std::vector<bool>& active,
                           const std::array<bool, 128>& excluded, DP::Diffraction_Pattern& pattern,
                           std::optional<double> monitor, std::optional<double> percentage,
                           const ID::Calibration_Type* calibration, bool* image_written) {
@@ -151,7 +152,7 @@ void Calc_Detector_Frames(const std::vector<ID::Powder_Numor_Type>& numors, int 
   }
   // The 2theta-height image.
   const int unit = 54;
-  if (Output_Is_An_Input("qc5.bin")) {
+  if (Output_Is_An_Input(H, "qc5.bin")) {
     if (image_written) *image_written = false;
   } else if (file_units::open(unit, "qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) == file_units::IO_OK) {
     file_units::write_i32(unit, 128);

@@ -18,11 +18,8 @@ inline int Screen_Unit = 6;
 inline int Keyboard_Unit = 5;
 inline constexpr int Instructions_Unit = 51, Buf_Unit = 52;
 
-// The archiver run on compressed numors, as an argument vector (the numor path is appended).
 // The most numors one command selects (numor files are named by six digits).
 inline constexpr int Max_Numors = 1000000;
-
-inline std::vector<std::string> Archiver_Command = {"7z", "e", "-y"};
 
 struct Harvel_Options {
   // Reset for every command.
@@ -58,21 +55,30 @@ struct Harvel_Options {
   bool excluded = false;
 };
 
-inline Harvel_Options Options;
+// The program's data for its whole run: made by Main_Harvel and passed to the routines.
+struct Harvel_State {
+  Harvel_Options Options;
+  // The files the current command reads: its instructions file, the -cal and -mat files and the
+  // numors read so far. No file the command writes may be one of them.
+  std::vector<std::string> Command_Inputs;
+  std::string Instructions_File;  // the -fil file of the run, blank without one
+  // The archiver run on compressed numors, as an argument vector (the numor path is appended).
+  std::vector<std::string> Archiver_Command = {"7z", "e", "-y"};
+};
 
-// The files the current command reads: its instructions file, the -cal and -mat files and the
-// numors read so far. No file the command writes may be one of them.
-inline std::vector<std::string> Command_Inputs;
-
-// True, with the error on the screen, when the output file path is one of Command_Inputs (the
+// True, with the error on the screen, when the output file path is one of H.Command_Inputs (the
 // same file, also through a link or another name): the output is then not to be written.
-bool Output_Is_An_Input(const std::string& path);
+bool Output_Is_An_Input(const Harvel_State& H, const std::string& path);
 
-// Reads one command into Options; 0 when valid, 1 when refused (the message is on the screen).
+// Reads one command into H.Options; 0 when valid, 1 when refused (the message is on the screen).
+int Read_Harvel_Options(Harvel_State& H, const std::string& command);
+// The same on a state of its own (nothing kept from a command before), for the fuzz target.
 int Read_Harvel_Options(const std::string& command);
 void Write_Harvel_Usage();
-// The whole run: args are the words after the program name. Returns the exit status: 0, or 1
-// when a command was refused or a file could not be read or written.
+// The whole run on H (its archiver as set), or on a state of its own: args are the words after
+// the program name. Returns the exit status: 0, or 1 when a command was refused or a file could
+// not be read or written.
+int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args);
 int Main_Harvel(const std::vector<std::string>& args);
 
 }  // namespace harvel

@@ -49,7 +49,7 @@ std::array<double, 3> hkl_of(const ID::SXTAL_Numor_Type& num, int r, int c, int 
 
 }  // namespace
 
-bool Write_HKL_Binary_Map(int& status, const std::vector<ID::SXTAL_Numor_Type>& numors, int n) {
+bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<ID::SXTAL_Numor_Type>& numors, int n) {
   if (n < 1) return false;
   DG::Mat3f ubf{};
   for (int i = 0; i < 3; ++i)
@@ -159,7 +159,7 @@ bool Write_HKL_Binary_Map(int& status, const std::vector<ID::SXTAL_Numor_Type>& 
                             6.0f;
   const std::string name = "Z_hkl_" + fixfmt::I(numors[0].numor, 6, 6) + "_" + fixfmt::I(numors[n - 1].numor, 6, 6) + ".bin";
   const int unit = 56;
-  if (Output_Is_An_Input(name)) return false;
+  if (Output_Is_An_Input(H, name)) return false;
   if (file_units::open(unit, name, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
     screen(" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")");
     return false;

@@ -109,7 +109,12 @@ void Write_Harvel_Usage() {
 }
 
 int Read_Harvel_Options(const std::string& text) {
-  Harvel_Options& o = Options;
+  Harvel_State H;
+  return Read_Harvel_Options(H, text);
+}
+
+int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
+  Harvel_Options& o = H.Options;
   const Harvel_Options kept = o;
   o = Harvel_Options{};
   o.add_block = kept.add_block;

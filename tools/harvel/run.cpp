@@ -73,10 +73,10 @@ std::string blanks_for_tabs(std::string text) {
 
 }  // namespace detail
 
-bool Output_Is_An_Input(const std::string& path) {
+bool Output_Is_An_Input(const Harvel_State& H, const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return false;
-  for (const std::string& in : Command_Inputs)
+  for (const std::string& in : H.Command_Inputs)
     if (file_units::same_file(path, in)) {
       KSX_Console_Messages::Console_Error_Message(
           " The file " + path + " to be written is the same file as the input " + in + ": it is not written", Screen_Unit);
@@ -100,7 +100,6 @@ std::string digits(long long v, int n) {
 }
 
 // The instructions file being run (blank in command-line mode).
-std::string Instructions_File;
 
 std::string value_text(double v) {
   char b[32];
@@ -140,14 +139,14 @@ std::string seconds_since(Clock::time_point t0) {
 
 // Unpacks path + ".Z" into the current folder with the archiver; false with a message when the
 // archiver cannot run or fails.
-bool unpack(const std::string& path) {
+bool unpack(const Harvel_State& H, const std::string& path) {
   platform::Process_Request req;
-  req.argv = Archiver_Command;
+  req.argv = H.Archiver_Command;
   req.argv.push_back(path + ".Z");
   req.hidden = true;
   const platform::Process_Result r = platform::run_process(req);
   if (!r.started) {
-    error("The archiver \"" + Archiver_Command[0] + "\" could not be started to unpack " + path +
+    error("The archiver \"" + H.Archiver_Command[0] + "\" could not be started to unpack " + path +
           ".Z (" + r.error + "); install it (Debian package p7zip-full) or uncompress the numor");
     return false;
   }
@@ -160,9 +159,9 @@ bool unpack(const std::string& path) {
 
 // The efficiencies of the active cells times 1000 as four-byte integers, detector by detector;
 // false, with the message, when the file could not be written.
-bool write_calibration_image(const ID::Calibration_Type& cal) {
+bool write_calibration_image(const Harvel_State& H, const ID::Calibration_Type& cal) {
   const int unit = 55;
-  if (Output_Is_An_Input("calib_qc5.bin")) return false;
+  if (Output_Is_An_Input(H, "calib_qc5.bin")) return false;
   if (file_units::open(unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
     error(" Error opening the file: calib_qc5.bin for writing!" + reason(unit));
     return false;
@@ -184,15 +183,15 @@ bool write_calibration_image(const ID::Calibration_Type& cal) {
 
 // The file to read numor num from: the data directory's copy, or one unpacked from its ".Z"
 // copy into the current folder (unpacked set). Blank, with a message, when there is none.
-std::string fetch(int num, bool& unpacked) {
-  const Harvel_Options& o = Options;
+std::string fetch(const Harvel_State& H, int num, bool& unpacked) {
+  const Harvel_Options& o = H.Options;
   unpacked = false;
   const std::string name = digits(num, 6);
   const std::string path = o.data_dir + name;
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return path;
   if (std::filesystem::exists(path + ".Z", ec)) {
-    if (!unpack(path)) return "";
+    if (!unpack(H, path)) return "";
     unpacked = true;
     return name;
   }
@@ -200,8 +199,8 @@ std::string fetch(int num, bool& unpacked) {
   return "";
 }
 
-bool selected(int num) {
-  const Harvel_Options& o = Options;
+bool selected(const Harvel_State& H, int num) {
+  const Harvel_Options& o = H.Options;
   bool in_block = false;
   for (int k = 0; k < o.n_blocks; ++k) in_block = in_block || (o.blocks[k][0] <= num && num <= o.blocks[k][1]);
   return in_block && !(o.skip && o.skip_value > 1 && num % o.skip_value == 0);
@@ -212,18 +211,18 @@ struct Command_Result {
   bool failed = false;
 };
 
-Command_Result run_command(const std::string& command) {
+Command_Result run_command(Harvel_State& H, const std::string& command) {
   Command_Result res;
   const auto t0 = Clock::now();
-  if (Read_Harvel_Options(command) != 0) {
+  if (Read_Harvel_Options(H, command) != 0) {
     Write_Harvel_Usage();
     screen(" => The input cmdline was: " + fixfmt::trimmed(command));
     return {true, true};
   }
-  const Harvel_Options& o = Options;
-  Command_Inputs.clear();
-  for (const std::string& in : {Instructions_File, o.calibration, o.ub_file})
-    if (!in.empty()) Command_Inputs.push_back(in);
+  const Harvel_Options& o = H.Options;
+  H.Command_Inputs.clear();
+  for (const std::string& in : {H.Instructions_File, o.calibration, o.ub_file})
+    if (!in.empty()) H.Command_Inputs.push_back(in);
   const std::string instr = detail::upper(fixfmt::trimmed(o.instrument));
   const bool here = o.data_dir == "./";
   int first = o.blocks[0][0], last = o.blocks[0][1];
@@ -253,7 +252,7 @@ Command_Result run_command(const std::string& command) {
   }
   // The info file closed, its name announced; the command then ends the program.
   auto finish_info = [&](bool failed) -> Command_Result {
-    if (Output_Is_An_Input(info_name)) {
+    if (Output_Is_An_Input(H, info_name)) {
       file_units::close(Info_Unit, false);
       return {true, true};
     }
@@ -273,9 +272,9 @@ Command_Result run_command(const std::string& command) {
     int ns = 0;
     std::vector<int> unread;
     for (int num = first; num <= last; num += o.step) {
-      if (!selected(num)) continue;
+      if (!selected(H, num)) continue;
       bool unpacked = false;
-      const std::string from = fetch(num, unpacked);
+      const std::string from = fetch(H, num, unpacked);
       if (from.empty()) {
         res.failed = true;
         unread.push_back(num);
@@ -305,7 +304,7 @@ Command_Result run_command(const std::string& command) {
         continue;
       }
       ++ns;
-      Command_Inputs.push_back(from);
+      H.Command_Inputs.push_back(from);
       std::error_code ec;
       if (unpacked && !here) std::filesystem::remove(from, ec);
     }
@@ -337,16 +336,16 @@ Command_Result run_command(const std::string& command) {
     else
       KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
     int status = 0;
-    if (!Write_HKL_Binary_Map(status, sx, ns)) res.failed = true;
+    if (!Write_HKL_Binary_Map(H, status, sx, ns)) res.failed = true;
     return res;
   }
   // The numors of the selection that could not be fetched or read, and those read but refused.
   std::vector<int> unread, refused;
   for (int num = first; num <= last; num += o.step) {
-    if (!selected(num)) continue;
+    if (!selected(H, num)) continue;
     const std::string name = digits(num, 6);
     bool unpacked = false;
-    const std::string read_from = fetch(num, unpacked);
+    const std::string read_from = fetch(H, num, unpacked);
     if (read_from.empty()) {
       res.failed = true;
       unread.push_back(num);
@@ -370,7 +369,7 @@ Command_Result run_command(const std::string& command) {
       unread.push_back(num);
       continue;
     }
-    Command_Inputs.push_back(read_from);
+    H.Command_Inputs.push_back(read_from);
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
     if (!o.info) {
@@ -446,7 +445,7 @@ Command_Result run_command(const std::string& command) {
   }
   screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
   const bool buf = ngroups >= 6;
-  if (buf && Output_Is_An_Input(o.code + ".buf")) return {true, true};
+  if (buf && Output_Is_An_Input(H, o.code + ".buf")) return {true, true};
   if (buf && file_units::open(Buf_Unit, o.code + ".buf", file_units::Mode::Replace) != file_units::IO_OK) {
     error(" Error opening the file: " + o.code + ".buf for writing!" + reason(Buf_Unit));
     return {true, true};
@@ -491,9 +490,9 @@ Command_Result run_command(const std::string& command) {
     std::optional<int> det;
     if (instr == "QD2" && o.detector >= 1) det = o.detector;
     if (instr == "QC5") {
-      if (cal_ok && !write_calibration_image(cal)) res.failed = true;
+      if (cal_ok && !write_calibration_image(H, cal)) res.failed = true;
       bool image_written = true;
-      Calc_Detector_Frames(list, nread, active, std::array<bool, 128>{}, pat, mon, o.percentage,
+      Calc_Detector_Frames(H, list, nread, active, std::array<bool, 128>{}, pat, mon, o.percentage,
                            cal_ok ? &cal : nullptr, &image_written);
       if (!image_written) res.failed = true;
     } else {
@@ -511,7 +510,7 @@ Command_Result run_command(const std::string& command) {
       res.failed = true;
       continue;
     }
-    if (Output_Is_An_Input(out)) {
+    if (Output_Is_An_Input(H, out)) {
       res.failed = true;
       continue;
     }
@@ -550,9 +549,9 @@ int finish(int status) {
 
 }  // namespace
 
-int Main_Harvel(const std::vector<std::string>& args) {
-  Options = Harvel_Options{};
-  Instructions_File.clear();
+int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
+  H.Options = Harvel_Options{};
+  H.Instructions_File.clear();
   if (args.empty()) {
     Write_Harvel_Usage();
     return finish(0);
@@ -581,7 +580,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
       error(" Problems when try to open the file with instructions to run the program!");
       return finish(1);
     }
-    Instructions_File = file;
+    H.Instructions_File = file;
     screen("");
     screen(" => PROGRAM  Harvel running ... ");
     screen("");
@@ -605,7 +604,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
         screen(" => No more lines in " + file + " to process");
         break;
       }
-      const Command_Result r = run_command(line.substr(line.find_first_not_of(' ')));
+      const Command_Result r = run_command(H, line.substr(line.find_first_not_of(' ')));
       if (r.failed) screen(" => The command failed in line " + std::to_string(count) + " of " + file);
       failed = failed || r.failed;
       if (r.stop) {
@@ -620,12 +619,17 @@ int Main_Harvel(const std::vector<std::string>& args) {
     screen(" => PROGRAM  Harvel running ... ");
     screen("");
     const std::size_t p = cmd.find_first_not_of(' ');
-    const Command_Result r = run_command(p == std::string::npos ? std::string() : cmd.substr(p));
+    const Command_Result r = run_command(H, p == std::string::npos ? std::string() : cmd.substr(p));
     if (r.stop) return finish(r.failed ? 1 : 0);
     failed = r.failed;
   }
   screen(" => Total CPU-time: " + seconds_since(t0) + " seconds");
   return finish(failed ? 1 : 0);
+}
+
+int Main_Harvel(const std::vector<std::string>& args) {
+  Harvel_State H;
+  return Main_Harvel(H, args);
 }
 
 }  // namespace harvel

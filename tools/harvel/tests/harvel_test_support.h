@@ -48,12 +48,13 @@ struct Run_Result {
   std::string screen;
 };
 
-// Runs the program in dir on the words of the command line; keyboard holds the console answers
-// (the last one the final <enter>).
+// Runs the program in dir on the words of the command line (on state when given); keyboard holds
+// the console answers (the last one the final <enter>).
 inline Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>& args,
-                             const std::string& keyboard = "\n") {
-  const tool_tests::Screen_Run r = tool_tests::run_on_units(dir, keyboard, harvel::Screen_Unit, harvel::Keyboard_Unit,
-                                                           [&] { return harvel::Main_Harvel(args); });
+                             const std::string& keyboard = "\n", harvel::Harvel_State* state = nullptr) {
+  const tool_tests::Screen_Run r =
+      tool_tests::run_on_units(dir, keyboard, harvel::Screen_Unit, harvel::Keyboard_Unit,
+                               [&] { return state ? harvel::Main_Harvel(*state, args) : harvel::Main_Harvel(args); });
   return {r.status, r.screen};
 }
 

@@ -25,6 +25,7 @@ void write_numors(const fs::path& dir, int first, int last) {
 }
 
 TEST(HarvelOptions, CommandsAcceptedAndRefused) {
+  harvel::Harvel_State state;
   const fs::path dir = scratch("options");
   fs::create_directories(dir / "my-data");
   fs::create_directories(dir / "my");  // so that the part before the hyphen is a directory
@@ -56,7 +57,7 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
     SCOPED_TRACE(c.command);
     file_units::open(61, (dir / "s.txt").string(), file_units::Mode::Write);
     harvel::Screen_Unit = 61;
-    const int st = harvel::Read_Harvel_Options(c.command);
+    const int st = harvel::Read_Harvel_Options(state, c.command);
     file_units::close(61);
     harvel::Screen_Unit = 6;
     EXPECT_EQ(st, c.status);
@@ -65,19 +66,19 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
     }
   }
   // Blocks, step and skip value; kept values across commands.
-  ASSERT_EQ(harvel::Read_Harvel_Options("-ins qk5 -num 100 200 -5 -add N 0" + d), 0);
-  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 200}));
-  EXPECT_TRUE(harvel::Options.skip);
-  EXPECT_EQ(harvel::Options.skip_value, 5);
-  EXPECT_EQ(harvel::Options.add_block, 1);
-  EXPECT_EQ(harvel::Options.code, "qk5");
-  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 200 100 2 -add T 0" + d), 0);
-  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 200}));
-  EXPECT_EQ(harvel::Options.step, 2);
-  EXPECT_DOUBLE_EQ(harvel::Options.dT, 0.01);
-  EXPECT_EQ(harvel::Options.add_block, 1);  // kept from the command before
-  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 1 2 7 9 20 30" + d), 0);
-  EXPECT_EQ(harvel::Options.n_blocks, 3);
+  ASSERT_EQ(harvel::Read_Harvel_Options(state, "-ins qk5 -num 100 200 -5 -add N 0" + d), 0);
+  EXPECT_EQ(state.Options.blocks[0], (std::array<int, 2>{100, 200}));
+  EXPECT_TRUE(state.Options.skip);
+  EXPECT_EQ(state.Options.skip_value, 5);
+  EXPECT_EQ(state.Options.add_block, 1);
+  EXPECT_EQ(state.Options.code, "qk5");
+  ASSERT_EQ(harvel::Read_Harvel_Options(state, "-ins QK5 -num 200 100 2 -add T 0" + d), 0);
+  EXPECT_EQ(state.Options.blocks[0], (std::array<int, 2>{100, 200}));
+  EXPECT_EQ(state.Options.step, 2);
+  EXPECT_DOUBLE_EQ(state.Options.dT, 0.01);
+  EXPECT_EQ(state.Options.add_block, 1);  // kept from the command before
+  ASSERT_EQ(harvel::Read_Harvel_Options(state, "-ins QK5 -num 1 2 7 9 20 30" + d), 0);
+  EXPECT_EQ(state.Options.n_blocks, 3);
 }
 
 TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
@@ -131,10 +132,10 @@ TEST(HarvelRun, CompressedNumorsGoThroughTheArchiver) {
   fs::create_directories(dir / "data");
   write_numors(dir / "data", 3001, 3001);
   fs::rename(dir / "data" / "003001", dir / "data" / "003001.Z");
-  const std::vector<std::string> saved = harvel::Archiver_Command;
   const auto cmd = split("-ins QK5 -num 3001 -dir " + quoted(dir / "data"));
-  harvel::Archiver_Command = {"no-such-archiver-on-this-machine", "e", "-y"};
-  Run_Result r = run_harvel(dir, cmd);
+  harvel::Harvel_State state;
+  state.Archiver_Command = {"no-such-archiver-on-this-machine", "e", "-y"};
+  Run_Result r = run_harvel(dir, cmd, "\n", &state);
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.screen.find("The archiver \"no-such-archiver-on-this-machine\" could not be started"), std::string::npos) << r.screen;
   EXPECT_FALSE(fs::exists(dir / "QK5_003001.xys"));
@@ -142,9 +143,8 @@ TEST(HarvelRun, CompressedNumorsGoThroughTheArchiver) {
   const fs::path fake = dir / "fake7z";
   std::ofstream(fake) << "#!/bin/sh\ncp \"$3\" \"$(basename \"$3\" .Z)\"\n";
   fs::permissions(fake, fs::perms::owner_all);
-  harvel::Archiver_Command = {fake.string(), "e", "-y"};
-  r = run_harvel(dir, cmd);
-  harvel::Archiver_Command = saved;
+  state.Archiver_Command = {fake.string(), "e", "-y"};
+  r = run_harvel(dir, cmd, "\n", &state);
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_EQ(read_xys(dir / "QK5_003001.xys").npts, 1600);
   EXPECT_FALSE(fs::exists(dir / "003001"));  // the unpacked copy is removed

@@ -51,7 +51,7 @@ std::string run_map(const fs::path& dir, const std::vector<ID::SXTAL_Numor_Type>
   harvel::Screen_Unit = 61;
   harvel::Keyboard_Unit = 60;
   int status = 0;
-  ok = harvel::Write_HKL_Binary_Map(status, list, static_cast<int>(list.size()));
+  ok = harvel::Write_HKL_Binary_Map(harvel::Harvel_State{}, status, list, static_cast<int>(list.size()));
   file_units::close(60);
   file_units::close(61);
   harvel::Screen_Unit = 6;
