@@ -269,16 +269,37 @@ bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r) {
 
 constexpr double Zero = 1e-6;
 
+// Whether a first line that is not the heading is a point of a file without a title line: it
+// holds two or three numbers and nothing else, and the line after it (read here) starts with two
+// numbers. A plain file's first line is otherwise its title, even when it holds numbers.
+bool headerless_start(Line_Source& in, std::string_view first) {
+  std::string_view rest = first, item;
+  std::size_t n = 0;
+  while (next_item(rest, item)) {
+    double v = 0.0;
+    if (scan_real(item, v) != Scan::OK || ++n > 3) return false;
+  }
+  if (n < 2) return false;
+  std::string_view second;
+  return in.next(second) && starts_with_reals(left_adjusted(second, " \t"), 2);
+}
+
 }  // namespace
 
 XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
   XY_Sigma_Result r;
   Layout_Result& d = r.data;
   std::string_view line;
+  // The first line is looked at with the one after it, then read again (the mark is let go).
+  const Line_Source::Mark start = in.mark();
   if (!in.next(line)) {
+    in.rewind(start);
     fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "the file is empty");
     return r;
   }
+  const bool point_first = options.plain_first_line_title && line.compare(0, 6, "XYDATA") != 0 && headerless_start(in, line);
+  in.rewind(start);
+  in.next(line);
   d.title = std::string(trimmed(line));
   d.header.emplace_back(line);
   r.heading = line.compare(0, 6, "XYDATA") == 0;
@@ -292,7 +313,9 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       keywords(line, r);
       if (!inter_temp(line, in.line_number(), r)) return r;
     }
-  } else if (!options.plain_first_line_title) {
+  } else if (!options.plain_first_line_title || point_first) {
+    // A plain file whose first two lines are both points has no title line: its first point is kept.
+    if (point_first) d.title.clear();
     in.back();
     d.header.clear();
   }

@@ -446,6 +446,20 @@ TEST(FormatRules, XysigmaHeaderAndResampling) {
   EXPECT_DOUBLE_EQ(p.x[0], 2.0);
   EXPECT_DOUBLE_EQ(p.y[0], 5.0);
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  // A file of points alone (its first two lines both points) has no title line: no point is lost.
+  for (const char* text : {"10 5 1\n10.02 6 1\n10.04 7 1\n", "10 5\n10.02 6\n10.04 7\n"}) {
+    SCOPED_TRACE(text);
+    p = read_text("bare.xy", text, "XYSIGMA");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.title, "");
+    ASSERT_EQ(p.npts, 3);
+    EXPECT_DOUBLE_EQ(p.x[0], 10.0);
+    EXPECT_DOUBLE_EQ(p.y[0], 5.0);
+  }
+  // A first line of numbers and words stays the title.
+  p = read_text("t.xy", "300 K run 2\n10 5 1\n11 6 1\n", "XYSIGMA");
+  EXPECT_EQ(p.title, "300 K run 2");
+  EXPECT_EQ(p.npts, 2);
 }
 
 TEST(FormatRules, BadFilesNameTheFileAndLine) {
