@@ -63,7 +63,7 @@ void BM_Fftw3D(benchmark::State& state) {
 // FFTW's forward and backward plans of n values in place, the pair divided by n as the inverse
 // routines of this suite divide.
 struct Fftw_Pair {
-  explicit Fftw_Pair(std::size_t n) : n(n), a(fftw_alloc_complex(n)) {
+  explicit Fftw_Pair(std::size_t size) : n(size), a(fftw_alloc_complex(size)) {
     forward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_FORWARD, FFTW_MEASURE);
     backward = fftw_plan_dft_1d(static_cast<int>(n), a, a, FFTW_BACKWARD, FFTW_MEASURE);
     fill(reinterpret_cast<Complex*>(a), n);

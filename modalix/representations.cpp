@@ -162,8 +162,8 @@ void Write_Irreps_Symbolic(Modalix_Job& M) {
         for (int c = 0; c < d; ++c) {
           double& p = lg.Irrep_Phase[n][j][r][c];
           p = p + (lg.Phase_Kt[n] + 10) - std::floor(p + lg.Phase_Kt[n] + 10);
-          const double M = lg.Irrep_Mod[n][j][r][c];
-          const double re = M * std::cos(two_pi * p), im = M * std::sin(two_pi * p);
+          const double amp = lg.Irrep_Mod[n][j][r][c];
+          const double re = amp * std::cos(two_pi * p), im = amp * std::sin(two_pi * p);
           if (std::fabs(im) > 0.001) {
             bool known = false;
             for (double q : consts) known = known || std::fabs(q - p) <= 0.001;
@@ -229,8 +229,8 @@ void Write_Irreps_Symbolic(Modalix_Job& M) {
       std::string line;
       for (int n = 0; n < n_ops; ++n) {
         for (int c = 0; c < d; ++c) {
-          const double p = lg.Irrep_Phase[n][j][r][c], M = lg.Irrep_Mod[n][j][r][c];
-          const double re = M * std::cos(two_pi * p), im = M * std::sin(two_pi * p);
+          const double p = lg.Irrep_Phase[n][j][r][c], amp = lg.Irrep_Mod[n][j][r][c];
+          const double re = amp * std::cos(two_pi * p), im = amp * std::sin(two_pi * p);
           std::string field;
           if (std::fabs(im) <= 0.001) {
             field = mg::zbelongn(re) ? fixfmt::I(std::lround(re), N) : fixfmt::F(re, 6, 3);
@@ -241,7 +241,7 @@ void Write_Irreps_Symbolic(Modalix_Job& M) {
                 sy = symbols[l];
                 break;
               }
-            field = mg::zbelongn(M) ? fixfmt::A(sy, N) : fixfmt::F(M, 4, 1) + ":" + sy;
+            field = mg::zbelongn(amp) ? fixfmt::A(sy, N) : fixfmt::F(amp, 4, 1) + ":" + sy;
           }
           line += fixfmt::pad(field, static_cast<std::size_t>(w));
         }

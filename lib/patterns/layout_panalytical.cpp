@@ -232,10 +232,10 @@ Panalytical_Scan parse_csv(Line_Source& in) {
     } else if (wavelength_line(line, keys, csv_value, r, n, ok)) {
     } else if (starts(line, "Data angle range")) {
       std::array<double, 2> v{};
-      const Items_Read got = scan_reals(csv_value(line, "Data angle range"), v);
-      if (got.count < 2) {
-        fail(r, got.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, n,
-             got.status == Scan::Not_Finite ? std::string(got.bad) : "Data angle range", "not two angles");
+      const Items_Read range_read = scan_reals(csv_value(line, "Data angle range"), v);
+      if (range_read.count < 2) {
+        fail(r, range_read.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, n,
+             range_read.status == Scan::Not_Finite ? std::string(range_read.bad) : "Data angle range", "not two angles");
         return r;
       }
       r.first_x = r.xmin = v[0];

@@ -186,8 +186,8 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
               lat = true;
               for (int a = 0; a < 3; ++a) {
                 R[a] = pos[i][a] - y[a];
-                const double f = R[a] - M.Job.Spg.Lattice_Trans[z][a];
-                lat = lat && std::fabs(f - std::round(f)) < 1e-4;
+                const double frac = R[a] - M.Job.Spg.Lattice_Trans[z][a];
+                lat = lat && std::fabs(frac - std::round(frac)) < 1e-4;
               }
             }
           if (lat) --i;
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         Irreps_Case{"r3m_t", "SPGR R -3 m", "0 0 1.5  T", "Fe Fe 0 0 0.1", 12, {1, 1, 1, 1, 2, 2}},
         // Three-fold screw at the zone boundary: P 31 at A, three 1-dimensional irreps.
         Irreps_Case{"p31_a", "SPGR P 31", "0 0 0.5  A", "Fe Fe 0.1 0.2 0.3", 3, {1, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 

@@ -285,8 +285,8 @@ TEST_P(ModalixCase, DecompositionAndBasisFunctionsAreProjections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, ModalixCase, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                           std::string s = info.param.name;
+                         [](const auto& case_info) {
+                           std::string s = case_info.param.name;
                            for (auto& ch : s)
                              if (ch == '-') ch = 'm';
                            return s;

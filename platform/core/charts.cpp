@@ -194,7 +194,7 @@ struct Frame_Point {
   const Range_3D& g;
   const Surface_View& view;
   Surface_Fit fit;
-  Frame_Point(const Map_Box& box, const Range_3D& g, const Surface_View& view) : g(g), view(view), fit(cube_fit(box, view)) {}
+  Frame_Point(const Map_Box& box, const Range_3D& range, const Surface_View& sv) : g(range), view(sv), fit(cube_fit(box, sv)) {}
   Point operator()(int i, int j, double z) const { return data(i ? g.x_max : g.x_min, j ? g.y_max : g.y_min, z); }
   Point data(double x, double y, double z) const { return project_fitted(fit, g, view, x, y, z); }
 };
@@ -370,8 +370,8 @@ std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& ra
                      : turned   ? std::abs(e.out.x) * h + std::abs(e.out.y) * 0.5 * w * static_cast<double>(text.size())
                                 : std::abs(e.out.y) * h;
   const double gap = numbers + own + 0.8 * h;
-  const double t = std::clamp(along, 0.0, 1.0);
-  const Point mid{e.a.x + t * (e.b.x - e.a.x) + gap * e.out.x, e.a.y + t * (e.b.y - e.a.y) + gap * e.out.y};
+  const double at = std::clamp(along, 0.0, 1.0);
+  const Point mid{e.a.x + at * (e.b.x - e.a.x) + gap * e.out.x, e.a.y + at * (e.b.y - e.a.y) + gap * e.out.y};
   if (turned) {
     // Centred on its place, the middle of its letters (not its base line) on it.
     const double a = angle * Pi / 180;

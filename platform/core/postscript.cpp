@@ -136,9 +136,9 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
              py(p.points[1].y) + " lineto stroke\n";
         break;
       case Primitive_Kind::Rectangle: {
-        const Point a = p.points[0], b = p.points[1];
-        s += "newpath " + px(a.x) + " " + py(a.y) + " moveto " + px(b.x) + " " + py(a.y) + " lineto " + px(b.x) +
-             " " + py(b.y) + " lineto " + px(a.x) + " " + py(b.y) + " lineto closepath " + paint;
+        const Point c0 = p.points[0], c1 = p.points[1];
+        s += "newpath " + px(c0.x) + " " + py(c0.y) + " moveto " + px(c1.x) + " " + py(c0.y) + " lineto " + px(c1.x) +
+             " " + py(c1.y) + " lineto " + px(c0.x) + " " + py(c1.y) + " lineto closepath " + paint;
         break;
       }
       case Primitive_Kind::Polygon:

@@ -645,10 +645,10 @@ Hardcopy_State hard;
 
 // The kit's colours of sets that were given no style.
 int default_colour(int set) {
-  static const int palette[] = {rgb(0, 0, 255),   rgb(255, 0, 0),   rgb(0, 160, 0),   rgb(255, 0, 255),
-                                rgb(0, 160, 160), rgb(160, 100, 0), rgb(0, 0, 128),  rgb(128, 0, 0),
-                                rgb(0, 96, 0),    rgb(96, 0, 128)};
-  return palette[set % 10];
+  static const int set_colours[] = {rgb(0, 0, 255),   rgb(255, 0, 0),   rgb(0, 160, 0),   rgb(255, 0, 255),
+                                    rgb(0, 160, 160), rgb(160, 100, 0), rgb(0, 0, 128),  rgb(128, 0, 0),
+                                    rgb(0, 96, 0),    rgb(96, 0, 128)};
+  return set_colours[set % 10];
 }
 
 int line_style_of(int line_type) {

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   };
   {
     auto show = platform::backend().show_dialog;
-    auto run = platform::backend().run_dialog;
+    auto run_before = platform::backend().run_dialog;
     platform::backend().show_dialog = [&](platform::Dialog_Store& d, int mode) {
       if (show) show(d, mode);
       look(d);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                    Cmd::View_User, Cmd::View_C, Cmd::About})
       EVENTO_MENU(S, id);
     platform::backend().show_dialog = show;
-    platform::backend().run_dialog = run;
+    platform::backend().run_dialog = run_before;
   }
   EVENTO_MENU(S, Cmd::Absences);
   EVENTO_MENU(S, Cmd::I_Calc);
@@ -165,9 +165,9 @@ int main(int argc, char** argv) {
   REDO_PLOT_3D(S);
   EVENTO_MENU(S, Cmd::Recip_Cell);
   {
-    const double cx = (S.Window.Units_Now[0] + S.Window.Units_Now[2]) / 2, cy = (S.Window.Units_Now[1] + S.Window.Units_Now[3]) / 2;
-    EVENTO_MOUSEBUTDOWN(S, 1, 0, cx, cy);
-    for (int step = 1; step <= 3; ++step) EVENTO_MOUSEMOVE(S, 0, cx + 20 * step, cy - 12 * step, 4);
+    const double mx = (S.Window.Units_Now[0] + S.Window.Units_Now[2]) / 2, my = (S.Window.Units_Now[1] + S.Window.Units_Now[3]) / 2;
+    EVENTO_MOUSEBUTDOWN(S, 1, 0, mx, my);
+    for (int step = 1; step <= 3; ++step) EVENTO_MOUSEMOVE(S, 0, mx + 20 * step, my - 12 * step, 4);
     EVENTO_MOUSEBUTUP(S, 0);
   }
   if (!S.View_3D.View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;

@@ -182,6 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
     SharedCif, RealMolecule,
     ::testing::Values(Case{"caffeine.cif", {}},
                       Case{"paracetamol_monomethanolate.cif", {"O1W", "H1W", "H2W"}}),
-    [](const auto& info) { return std::string(info.index == 0 ? "caffeine" : "paracetamol"); });
+    [](const auto& case_info) { return std::string(case_info.index == 0 ? "caffeine" : "paracetamol"); });
 
 }  // namespace
