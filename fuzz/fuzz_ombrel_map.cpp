@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_state.h"
@@ -22,12 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(base + ".map", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  Init_Ombrel_State();
-  Job.asc_file = base + ".map";
-  Job.bin_file = base + ".bin";
-  Shell.error_flag = false;
-  Convert_Map_Ascii();
-  if (!Shell.error_flag && (Job.Nx < 1 || Job.Ny < 1 || Job.Nz < 1)) __builtin_trap();
+  Ombrel_Job O;
+  Init_Ombrel_State(O);
+  O.Job.asc_file = base + ".map";
+  O.Job.bin_file = base + ".bin";
+  O.Shell.error_flag = false;
+  Convert_Map_Ascii(O);
+  if (!O.Shell.error_flag && (O.Job.Nx < 1 || O.Job.Ny < 1 || O.Job.Nz < 1)) __builtin_trap();
   file_units::close_all();
   std::remove((base + ".map").c_str());
   std::remove((base + ".bin").c_str());
