@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cw_width_terms.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/profile_cw.h"
@@ -24,8 +25,6 @@
 namespace tavrel {
 
 namespace {
-
-constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
 
 // Whether reflection i of phase ph in pattern p lies within what the fast routine knows: a
 // nuclear or stored-intensity phase of profile code 5, 7 or 12 with the plain width model (no
@@ -136,16 +135,16 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   const double S = 0.0, Z = 0.0, shift = 0.0, T = 0.0;
 
   const int npr = J.Control.Phase_Npr(ph, p);
-  const CW_Width_Params wp = CW_Width_Terms(J, p, ph, rc.wave, npr, slot, S, Z);
+  const CW_Width_Params wp = cw_width_terms(J, p, ph, rc.wave, npr, slot, S, Z);
   const int sU = wp.sU;
   const double dHG2_sp = 0.0, dHL_sp = 0.0, shift_sp = 0.0;
 
-  const double pos = CW_Peak_Position(J, i, p, ph, rc.wave, s2, a, shift, shift_sp);
+  const double pos = cw_peak_position(J, i, p, ph, rc.wave, s2, a, shift, shift_sp);
   const bool asym = pos <= J.Control.AsyLim(p);
 
-  const double HG2 = CW_Gauss_Variance(J, i, p, ph, wp, a, T, dHG2_sp);
+  const double HG2 = cw_gauss_variance(J, i, p, ph, wp, a, T, dHG2_sp);
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
-  const double HG = CW_Store_Widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
+  const double HG = cw_store_widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
 
   double I = plain_intensity(J, p, i, ph, rc, {h, k, l}, s2, fast);
   J.Arrays.FF(i, p) = I;
@@ -158,7 +157,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
   add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Cs);
-  CW_Width_Derivs(J, ph, p, NP, sU, I, a);
+  cw_width_derivs(J, ph, p, NP, sU, I, a);
   if (npr == Npr_TCH_PV) {
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
@@ -176,8 +175,8 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
       add(Slot_Shp2, I);
     }
   }
-  CW_Pattern_Derivs(J, p, NP, I, kappa, a);
-  CW_Asym_Derivs_Store(J, ph, p, NP, I, asym, a);
+  cw_pattern_derivs(J, p, NP, I, kappa, a);
+  cw_asym_derivs_store(J, ph, p, NP, I, asym, a);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reflections/broadening.h"
+#include "tavrel/cycle/cw_width_terms.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
@@ -24,14 +25,9 @@ namespace tavrel {
 
 namespace {
 
-constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
 // sin^2 theta at or above this is a reflection at 180 degrees or beyond: it is given no
 // intensity for the cycle (its tangents and widths are not defined there).
 constexpr double sin2_limit = 1.0 - 1.0e-7;
-
-void width_warning(const std::string& what, double pos, int phase, const std::string& fix) {
-  Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
-}
 
 }  // namespace
 
@@ -63,86 +59,6 @@ bool CW_Refl_Geometry(job::Refinement_Job& J, int i, int p, const Refl_Code& rc,
   J.Arrays.TANN2(a.slot) = std::tan(a.two_th);
   a.sinth = std::sqrt(a.sin2);
   return true;
-}
-
-CW_Width_Params CW_Width_Terms(job::Refinement_Job& J, int p, int ph, int wave, int npr, int slot, double S, double Z) {
-  const auto& V = J.Control.Phase_Pattern_Params.Value;
-  const auto par = [&](int s) { return V(ph, s, p); };
-  const bool lam2 = wave == 2 && J.Control.Lambda2_UVW(p) != 0;
-  CW_Width_Params w;
-  w.sU = lam2 ? Slot_ULam2 : Slot_U;
-  w.U = par(w.sU), w.V = par(w.sU + 1), w.W = par(w.sU + 2);
-  const double xi = par(Slot_LorStr);
-  w.Up = w.U + S, w.Xp = 0.0, w.Yp = 0.0;
-  if (npr == Npr_TCH_PV) {
-    w.Up = w.U + S * (1.0 - xi) * (1.0 - xi);
-    J.Arrays.HSS(slot) = std::sqrt(std::abs(S));
-    w.Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
-    w.Yp = par(Slot_PY) + Z;
-  }
-  return w;
-}
-
-double CW_Peak_Position(job::Refinement_Job& J, int i, int p, int ph, int wave, double s2, const CW_Refl_Angles& a,
-                        double shift, double shift_sp) {
-  const double pos = shift_sp + shift + a.theta * two_deg;
-  J.Arrays.REFS(i, 2, p) = pos;
-  J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
-  Follow_Cell_LP(J, i, p, ph, a.sin2, a.sinth, a.costh, a.theta * two_deg + shift, wave);
-  return pos;
-}
-
-double CW_Gauss_Variance(job::Refinement_Job& J, int i, int p, int ph, const CW_Width_Params& w, const CW_Refl_Angles& a,
-                         double T, double dHG2_sp) {
-  const double IG = J.Control.Phase_Pattern_Params.Value(ph, Slot_GauSiz, p);
-  return w.W + J.Arrays.GGI(i, p) + dHG2_sp + IG / a.cos2 + T * T + (w.V + w.Up * a.tanth) * a.tanth;
-}
-
-double CW_Store_Widths(job::Refinement_Job& J, int i, int p, int ph, int npr, double HG2, double pos,
-                       const CW_Width_Params& w, const CW_Refl_Angles& a, double dHL_sp, bool& neg_gauss,
-                       bool& neg_lorentz) {
-  if (HG2 < 0.0) {
-    J.Arrays.HALFG(i, p) = 1.0e-10;
-    neg_gauss = true;
-    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
-  } else {
-    J.Arrays.HALFG(i, p) = std::sqrt(HG2);
-  }
-  const double HG = J.Arrays.HALFG(i, p);
-  if (npr == Npr_TCH_PV) {
-    store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + w.Xp * a.tanth + w.Yp / a.costh, neg_lorentz, [&] {
-      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
-    });
-  } else {
-    J.Arrays.REFS(i, 1, p) = HG;
-  }
-  return HG;
-}
-
-void CW_Width_Derivs(job::Refinement_Job& J, int ph, int p, int NP, int sU, double I, const CW_Refl_Angles& a) {
-  add_phase_deriv(J, ph, p, NP, sU, I * a.tan2);
-  add_phase_deriv(J, ph, p, NP, sU + 1, I * a.tanth);
-  add_phase_deriv(J, ph, p, NP, sU + 2, I);
-  add_phase_deriv(J, ph, p, NP, Slot_GauSiz, I / a.cos2);
-}
-
-void CW_Pattern_Derivs(job::Refinement_Job& J, int p, int NP, double I, double kappa, const CW_Refl_Angles& a) {
-  add_pattern_deriv(J, p, NP, Slot_Zero, I);
-  add_pattern_deriv(J, p, NP, Slot_SyCos, I * kappa);
-  add_pattern_deriv(J, p, NP, Slot_SySin, I * a.sin2t);
-  if (J.Control.Lambda1(p) != 0.0) add_pattern_deriv(J, p, NP, Slot_Lambda, two_deg * I * a.tanth / J.Control.Lambda1(p));
-}
-
-void CW_Asym_Derivs_Store(job::Refinement_Job& J, int ph, int p, int NP, double I, bool asym, const CW_Refl_Angles& a) {
-  const int slot = a.slot;
-  if (asym) {
-    add_phase_deriv(J, ph, p, NP, Slot_Asy1, -I / a.tanth);
-    add_phase_deriv(J, ph, p, NP, Slot_Asy2, -I / a.tanth);
-    add_phase_deriv(J, ph, p, NP, Slot_Asy3, -I / J.Arrays.TANN2(slot));
-    add_phase_deriv(J, ph, p, NP, Slot_Asy4, -I / J.Arrays.TANN2(slot));
-  }
-  for (int j = 1; j <= NP; ++j) J.Arrays.DERSTO(slot, j) = J.Arrays.DERIV(j);
-  Store_Ring_Row(J, slot);
 }
 
 void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
@@ -179,7 +95,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       refl_broadening(J, p, i, rc.wave, h, k, l, ph, tanth, s2, cf);
 
   const int npr = J.Control.Phase_Npr(ph, p);
-  const CW_Width_Params wp = CW_Width_Terms(J, p, ph, rc.wave, npr, slot, S, Z);
+  const CW_Width_Params wp = cw_width_terms(J, p, ph, rc.wave, npr, slot, S, Z);
   const int sU = wp.sU;
   const bool special = (J.Arrays.SPEC_REF(i, p) & 1) != 0;
   const int sp = special ? J.Arrays.ICOD(i, p) : 0;
@@ -187,17 +103,17 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   const double dHL_sp = special ? par(sp + 1) : 0.0;
   const double shift_sp = special ? par(sp + 2) : 0.0;
 
-  const double pos = CW_Peak_Position(J, i, p, ph, rc.wave, s2, a, shift, shift_sp);
+  const double pos = cw_peak_position(J, i, p, ph, rc.wave, s2, a, shift, shift_sp);
   const bool asym = pos <= J.Control.AsyLim(p);
 
-  double HG2 = CW_Gauss_Variance(J, i, p, ph, wp, a, T, dHG2_sp);
+  double HG2 = cw_gauss_variance(J, i, p, ph, wp, a, T, dHG2_sp);
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
   if (npr == Npr_Split_PV) {
     const double disp = pos + J.Control.Pattern_Params.Value(Slot_SyCos, p) * kappa +
                         J.Control.Pattern_Params.Value(Slot_SySin, p) * sin2t;
     if (disp <= 90.0) HG2 += par(Slot_Shp1) / tan2;
   }
-  const double HG = CW_Store_Widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
+  const double HG = cw_store_widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
   if (npr == Npr_Split_PV) {
     double HR2 = par(Slot_GauSiz) / cos2 + tanth * ((S + par(Slot_URght)) * tanth + par(Slot_URght + 1)) +
                  par(Slot_URght + 2);
@@ -221,7 +137,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   if (J.Control.ModS(ph) != 0) add_shift_model_deriv(J, ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
   add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Cs);
-  CW_Width_Derivs(J, ph, p, NP, sU, I, a);
+  cw_width_derivs(J, ph, p, NP, sU, I, a);
   if (npr == Npr_TCH_PV) {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
@@ -268,13 +184,13 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
     add(sp + 1, I);
     add(sp + 2, I);
   }
-  CW_Pattern_Derivs(J, p, NP, I, kappa, a);
+  cw_pattern_derivs(J, p, NP, I, kappa, a);
   if (J.Control.Ph_Shift(ph, p) != 0) {
     add(Slot_PhZero, I);
     add(Slot_PhSyCos, I * kappa);
     add(Slot_PhSySin, I * sin2t);
   }
-  CW_Asym_Derivs_Store(J, ph, p, NP, I, asym, a);
+  cw_asym_derivs_store(J, ph, p, NP, I, asym, a);
 }
 
 }  // namespace tavrel
