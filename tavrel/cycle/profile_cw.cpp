@@ -622,7 +622,6 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points4(
 __attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
     float* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
     std::size_t n, float* dzf) {
-  typedef double v4d __attribute__((vector_size(32)));
   typedef float v4f __attribute__((vector_size(16)));
   const std::size_t n8 = (n + 7) & ~std::size_t{7};
   float* const gf = dzf + 4 * n8;  // gf[p n8 + a] is dz[p][a] ww[p]
@@ -739,17 +738,17 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
       // The whole window in one call: the values and derivatives of the calls point by point
       // (in the single-precision modes those of the single-precision quadrature).
       namespace F = KSX_PowderProfiles_Finger;
-      const std::size_t m = points;
-      a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + m);
+      const std::size_t np = points;
+      a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + np);
       std::vector<double>& w = S.axial_scratch;
-      w.resize(6 * m);
-      const F::Finger_Slopes sl{w.data() + m, w.data() + 2 * m, w.data() + 3 * m, w.data() + 4 * m, w.data() + 5 * m};
+      w.resize(6 * np);
+      const F::Finger_Slopes sl{w.data() + np, w.data() + 2 * np, w.data() + 3 * np, w.data() + 4 * np, w.data() + 5 * np};
       (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
-          S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), m, c.Two_Theta_Peak, w.data(), &sl,
+          S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), np, c.Two_Theta_Peak, w.data(), &sl,
           c.Asym_On, c.Hps_On);
-      a.v.resize(m);
-      for (std::size_t q = 0; q < m; ++q) a.v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
-      S.axial_points_taken += m;
+      a.v.resize(np);
+      for (std::size_t q = 0; q < np; ++q) a.v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
+      S.axial_points_taken += np;
     }
     c.Two_Theta = x;
     a.taken = ++S.axial_taken;

@@ -282,8 +282,8 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
   if (NP == 0) return;
 
   // 19. Inner derivatives.
-  const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
-  const auto addg = [&](int slot, double v) { add_pattern_deriv(J, p, NP, slot, v); };
+  const auto add = [&](int sl, double v) { add_phase_deriv(J, ph, p, NP, sl, v); };
+  const auto addg = [&](int sl, double v) { add_pattern_deriv(J, p, NP, sl, v); };
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   double Ct = 0.0;  // -I dT / d(1/d^2)
   const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
@@ -428,8 +428,8 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   Calc_Pref_Orient_ED(J, p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
-  const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
-  const auto addg = [&](int slot, double v) { add_pattern_deriv(J, p, NP, slot, v); };
+  const auto add = [&](int sl, double v) { add_phase_deriv(J, ph, p, NP, sl, v); };
+  const auto addg = [&](int sl, double v) { add_pattern_deriv(J, p, NP, sl, v); };
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   if (J.Control.ModS(ph) != 0) add_shift_model_deriv(J, ph, p, NP, I, dShift);
   add(Slot_U, I * E0 * E0);

@@ -236,10 +236,10 @@ void multi_k_magnetic_atoms(job::Refinement_Job& J, Out& out, int ph, int first,
     const int nki = std::min(std::max(J.Control.Atom_Nki(a), 0), Max_Further_K);
     l.i(J.Control.Atom_N_t(a), 5).i(nki, 5).x(2).a(trim(J.Control.Atom_Text(a)));
     out.put(trim(l.str()));
-    Line c;
-    c.x(22);
-    for (int k = 1; k <= 5; ++k) c.code(J.Files.Numbering, C(J, a, k), 10, 2);
-    out.put(c);
+    Line codes;
+    codes.x(22);
+    for (int k = 1; k <= 5; ++k) codes.code(J.Files.Numbering, C(J, a, k), 10, 2);
+    out.put(codes);
     // The reader's lines by N_t: none for 0, betas for 2, form factors for 4, form factors and
     // betas for 5, moments for every other value.
     const int nt = J.Control.Atom_N_t(a);

@@ -111,10 +111,10 @@ void spherical_components(job::Refinement_Job& J, const Atom_Slots& s, int first
   }
   const Mat3 V = covariance(J, s, {first, first + 1, first + 2});
   for (int i = 0; i < 3; ++i) {
-    const Vec3 J = {dmom[su(i)], dph[su(i)], dth[su(i)]};
+    const Vec3 jac = {dmom[su(i)], dph[su(i)], dth[su(i)]};
     double var = 0.0;
     for (int p = 0; p < 3; ++p)
-      for (int q = 0; q < 3; ++q) var += J[su(p)] * J[su(q)] * V[su(p)][su(q)];
+      for (int q = 0; q < 3; ++q) var += jac[su(p)] * jac[su(q)] * V[su(p)][su(q)];
     sK[su(i)] = std::sqrt(std::abs(var));
   }
 }

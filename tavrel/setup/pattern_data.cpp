@@ -213,9 +213,9 @@ void Prepare_Background(job::Refinement_Job& J, int p) {
   }
   // The additional background profiles with their coefficients.
   if (J.Setup.Bgr_Profiles_Allocated && (J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3) && p <= J.Setup.Bgr_Profiles.ubound(3)) {
-    const int n = std::min(J.Reader.Num_Bkg_Profiles(p), J.Setup.Bgr_Profiles.ubound(2));
+    const int nprof = std::min(J.Reader.Num_Bkg_Profiles(p), J.Setup.Bgr_Profiles.ubound(2));
     const int m = std::min(J.Control.NPTS(p), J.Setup.Bgr_Profiles.ubound(1));
-    for (int j = 1; j <= n; ++j)
+    for (int j = 1; j <= nprof; ++j)
       for (int i = 1; i <= m; ++i) J.Arrays.BK(i, p) += slot(J, 290 + j, p) * J.Setup.Bgr_Profiles(i, j, p);
   }
 }

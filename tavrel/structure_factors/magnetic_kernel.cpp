@@ -509,11 +509,11 @@ void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Ma
           }
         }
       if (as.betas) {
-        const double pr[6] = {o.hs[0] * o.hs[0], o.hs[1] * o.hs[1], o.hs[2] * o.hs[2],
+        const double hh[6] = {o.hs[0] * o.hs[0], o.hs[1] * o.hs[1], o.hs[2] * o.hs[2],
                               2.0 * o.hs[0] * o.hs[1], 2.0 * o.hs[0] * o.hs[2], 2.0 * o.hs[1] * o.hs[2]};
         for (int q = 0; q < 6; ++q)
           for (int i2 = 0; i2 < 3; ++i2)
-            for (int j2 = 0; j2 < 3; ++j2) as.Qb[q][i2][j2] -= e * (pr[q] * M[i2][j2]);
+            for (int j2 = 0; j2 < 3; ++j2) as.Qb[q][i2][j2] -= e * (hh[q] * M[i2][j2]);
       }
     }
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];

@@ -218,9 +218,9 @@ void Calc_Disp_FormFactor(job::Refinement_Job& J, int atom, double s2, const std
   for (int k = 0; k < 4; ++k) {
     double sr = 0.0, si = 0.0;
     for (int i = 0; i < 4; ++i) {
-      const double J = ((i == k ? 1.0 : 0.0) - a[static_cast<std::size_t>(i)] * a[static_cast<std::size_t>(k)]) / e;
-      sr += dEr_da[static_cast<std::size_t>(i)] * J;
-      si += dEi_da[static_cast<std::size_t>(i)] * J;
+      const double jac = ((i == k ? 1.0 : 0.0) - a[static_cast<std::size_t>(i)] * a[static_cast<std::size_t>(k)]) / e;
+      sr += dEr_da[static_cast<std::size_t>(i)] * jac;
+      si += dEi_da[static_cast<std::size_t>(i)] * jac;
     }
     (*dF_re)(amp_slot[k]) = Four_Pi * occ * sr;
     (*dF_im)(amp_slot[k]) = Four_Pi * occ * si;

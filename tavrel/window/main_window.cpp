@@ -267,7 +267,7 @@ void Start_Window(const std::vector<std::string>& args) {
 
   Install_Window_Messages();
   J.Status.Show_Progress_Hook = [](job::Refinement_Job&, int& n) { Show_Progress(n); };
-  J.Status.Check_Stop_Request_Hook = [](job::Refinement_Job& J, int& cycle) { window::Check_Stop_Request(J, cycle); };
+  J.Status.Check_Stop_Request_Hook = [](job::Refinement_Job& run_job, int& cycle) { window::Check_Stop_Request(run_job, cycle); };
 
   S.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * S.Shorten));
   S.Height = static_cast<int>(std::lround(pull_kit::WInfoScreen(2) * S.Shorten));

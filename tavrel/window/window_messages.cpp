@@ -23,16 +23,16 @@ void Install_Window_Messages() {
   // A stop message that does not stop shows its box and the run goes on.
   J.Status.Stop_Message_Output = [](job::Refinement_Job&, const std::string& text) { Stop_Warning_Box(text); };
   // A line for a unit that is not open reaches the pane, never the program's standard output.
-  J.Status.Message_Output = [](job::Refinement_Job& J, const std::string& line) {
-    if (J.Status.Message_Unit == Screen_Unit || !file_units::is_connected(J.Status.Message_Unit)) {
+  J.Status.Message_Output = [](job::Refinement_Job& run_job, const std::string& line) {
+    if (run_job.Status.Message_Unit == Screen_Unit || !file_units::is_connected(run_job.Status.Message_Unit)) {
       Append_Output_Line(line);
     } else {
-      Write_To_Message_Unit(J, line);
+      Write_To_Message_Unit(run_job, line);
     }
   };
   // A question's prompt is shown as a line; its answer is blank.
-  J.Status.Console_Prompt = [](job::Refinement_Job& J, std::string_view text) {
-    if (J.Status.Message_Unit == Screen_Unit) Append_Output_Line(std::string(text));
+  J.Status.Console_Prompt = [](job::Refinement_Job& run_job, std::string_view text) {
+    if (run_job.Status.Message_Unit == Screen_Unit) Append_Output_Line(std::string(text));
   };
   J.Status.Console_Input = [](job::Refinement_Job&, std::string& line) {
     Set_Blank_Char(line);
