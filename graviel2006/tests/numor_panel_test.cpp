@@ -42,7 +42,7 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   Session session("numor_panel", platform::Script{}.change(181, 1655, "0.2 0 0\n0 0.25 0\n0 0 0.3").push(181, 1));
   Graviel2006_Job& G = session.G;
   G.Detector.Viewer = Detector_Viewer_State{};
-  KSX_Instrm_Data::Data_Dir.clear();
+  KSX_Instrm_Data::Reset_Data_Directories();
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
   for (int n : {1001, 1002, 1004}) write_lines(data / std::to_string(n), qe8_numor(n));
