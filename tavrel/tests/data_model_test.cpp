@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The "!" is required; the name before "=" plays no part.
         Dim_Case{"no_bang", "MaxPOINT = 90000\nX = 1000 !\nY= 10!\nZ =7!\n", {70000, 1000, 10, 7}, 1},
         Dim_Case{"bad_and_short", "A = 1x0 ! c\nB = 0 ! zero\n", {70000, 20000, 500, 2024}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
   auto& J = job::Job();

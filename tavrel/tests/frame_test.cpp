@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
         Seq_Case{"zero_filled", {"yy0007.dat", "yy0010.dat"}, "abc yy 7 12", {"yy0007.dat"}, 0},
         Seq_Case{"start_count", {"yy1.dat"}, "abc yy 1 1 nnnnnn 25", {"yy1.dat"}, 25},
         Seq_Case{"long_extension", {"yy1.intensity"}, "abc yy.intensity 1 1", {"yy1.intensity"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
   Scratch_Folder dir("seq_errors");

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         Cell_Case{"monoclinic_a", 2, "a1", {4, 5, 6, 100, 92, 93}, {4, 5, 6, 100, 90, 90}, {11, 21, 31, 41, 0, 0}},
         Cell_Case{"triclinic", 1, "", {4, 5, 6, 91, 92, 93}, {4, 5, 6, 91, 92, 93}, {11, 21, 31, 41, 51, 61}},
         Cell_Case{"unknown_class", 15, "", {4, 5, 6, 91, 92, 93}, {4, 5, 6, 91, 92, 93}, {11, 21, 31, 41, 51, 61}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(PhaseCellOnce, FirstPatternKeepsThePhaseCellAndMetricFollowsTheLatest) {
   auto& J = job::Job();

@@ -138,12 +138,12 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
   J.Arrays.NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     for (int s : c.slots) {
       if (c.pattern_block) {
-        J.Control.Pattern_Params.Value(s, 1) += d;
+        current_job.Control.Pattern_Params.Value(s, 1) += d;
       } else {
-        J.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
+        current_job.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
       }
     }
   };
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         row("background_B0", 5, true, {Slot_Background + 1}, 1e-3),
         row("background_t2", 5, true, {Slot_Background + 3}, 1e-3),
         row("background_profile", 5, true, {Slot_Background + 278}, 1e-3)),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 TEST(NormalEquations, KnownSystemsAndTheirInverses) {
   ksx::Array<double, 2> A(2, 2);
@@ -1591,10 +1591,10 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
   mark_refined(Block::Phase, Slot_Asy1, 5);
   calc_point(1);  // reflections and constants of the model
   const auto prefill = [] {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     for (int a = 1; a <= 5; ++a) {
-      J.Arrays.VX(a) = 0.3 * a;
-      for (int b = a; b <= 5; ++b) J.Arrays.RJAC(a, b) = 1.0 + 0.1 * a + 0.01 * b;
+      current_job.Arrays.VX(a) = 0.3 * a;
+      for (int b = a; b <= 5; ++b) current_job.Arrays.RJAC(a, b) = 1.0 + 0.1 * a + 0.01 * b;
     }
   };
   prefill();

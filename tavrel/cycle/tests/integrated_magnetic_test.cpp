@@ -248,16 +248,16 @@ TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
   auto& J = job::Job();
   const std::string name = "integrated_mdom_" + std::to_string(getpid()) + ".hkl";
   const auto lines_for = [&](int domains, bool chiral, int cycle) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     two_domains(chiral);
-    Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
+    Magnetic_Domain_Set& d = current_job.Control.Magnetic_Domain_Sets(1);
     d.Count = domains;
     for (int k = 3; k <= domains; ++k) {
       for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
       d.Population(1, k) = 0.01;
     }
-    J.Control.Hkl(1) = 10;
-    J.Cycle.Current_Cycle = cycle;
+    current_job.Control.Hkl(1) = 10;
+    current_job.Cycle.Current_Cycle = cycle;
     EXPECT_EQ(file_units::open(Mdom_Unit, name, file_units::Mode::Write), file_units::IO_OK);
     const Refl x = test_reflections().at(0);
     const double v = value_of(x);
@@ -368,6 +368,6 @@ INSTANTIATE_TEST_SUITE_P(
         Sum_Case{"chiral_fraction", 2, []() -> double& { return job::Job().Control.Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
                  [] { auto& J = job::Job(); J.Control.Phase_Pattern_Params.Num(1, 39, 1) = 1; J.Control.Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
         Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

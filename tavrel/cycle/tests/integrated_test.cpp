@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Int_Case{"z_Pb_half_lambda", 1, 0, true, Block::Atom, Slot_Z, Pb, 1e-6},
                       Int_Case{"twin_scale", 1, 2, false, Block::Phase, 1, 0, 1e-4},
                       Int_Case{"twin_fraction", 1, 2, false, Block::Phase, 2, 0, 1e-4}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 // ---- Extinction against the published formulas ----
 
@@ -516,11 +516,11 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
   crystal_model(0);
   const int top = J.Run_Dimensions.MaxREFLX;
   auto run = [&] {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     std::map<int, double> y;
-    J.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
-    Calc_Int_Normal_Eqs(J, 1, 1);
-    J.Cycle.Int_Observation_Hook = nullptr;
+    current_job.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
+    Calc_Int_Normal_Eqs(current_job, 1, 1);
+    current_job.Cycle.Int_Observation_Hook = nullptr;
     return y;
   };
   // Single-crystal data: a negative observation is compared alone (and left out), not summed

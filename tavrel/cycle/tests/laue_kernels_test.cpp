@@ -279,10 +279,10 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
        satellites},
       {"helix with its chiral fraction",
        [] {
-         auto& J = job::Job();
+         auto& current_job = job::Job();
          magnetic_phase(true);
-         J.Reader.Chiral_Flag(1) = 1;
-         J.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
+         current_job.Reader.Chiral_Flag(1) = 1;
+         current_job.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
          return std::vector<Refined>{atom_param(1, 6), atom_param(2, 8), phase_param(39)};
        },
        satellites},

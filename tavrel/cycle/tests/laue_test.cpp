@@ -179,30 +179,30 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
        }},
       {"twinned form: two domains",
        [&](LaueJob& j) {
-         auto& J = job::Job();
+         auto& current_job = job::Job();
          j.twinned = true;
-         J.Control.Phase_Flags(1).N_Domains = 2;
+         current_job.Control.Phase_Flags(1).N_Domains = 2;
          PV(1, 2, 1) = 0.6;
-         for (int i = j.base + 1; i <= j.top; i += 2) J.Arrays.ICOD(i, 1) = 2;
+         for (int i = j.base + 1; i <= j.top; i += 2) current_job.Arrays.ICOD(i, 1) = 2;
          return std::vector<int>{j.add_phase_parameter(2)};
        }},
       {"twinned form with isotropic extinction",
        [&](LaueJob& j) {
-         auto& J = job::Job();
+         auto& current_job = job::Job();
          j.twinned = true;
-         J.Control.Phase_Flags(1).N_Domains = 1;
-         J.Control.Phase_Flags(1).Ext_Model = 1;
+         current_job.Control.Phase_Flags(1).N_Domains = 1;
+         current_job.Control.Phase_Flags(1).Ext_Model = 1;
          PV(1, 13, 1) = 0.05;
          return std::vector<int>{j.add_phase_parameter(13)};
        }},
       {"histogram spectrum",
        [&](LaueJob&) {
-         auto& J = job::Job();
+         auto& current_job = job::Job();
          // The refined slots 41..43 become the flux values of three knots.
-         J.Control.Inc_Spect(1) = 3;
+         current_job.Control.Inc_Spect(1) = 3;
          const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
          for (int m = 0; m < 3; ++m) {
-           J.Control.Bkg_Pos(m + 1, 1) = x[m];
+           current_job.Control.Bkg_Pos(m + 1, 1) = x[m];
            GV(41 + m, 1) = v[m];
          }
          return std::vector<int>{};
@@ -249,7 +249,7 @@ struct Edge_Case {
 
 TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
   auto& J = job::Job();
-  const int i = top;
+  const int obs = top;
   auto& GV = J.Control.Pattern_Params.Value;
   const auto flux_nums = [] {
     std::vector<int> n;
@@ -260,24 +260,24 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
       {"without models only extinction and no Lorentz factor",
        [](int, std::array<double, 3>&, double&) { job::Job().Control.Inc_Spect(1) = 0; },
        [](int i) {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.CORR(i, 1), 1.0);
-         EXPECT_EQ(J.Cycle.Laue_Obs_Flux[1], 7.0);
-         EXPECT_EQ(J.Cycle.Laue_Obs_Eff[1], 7.0);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.CORR(i, 1), 1.0);
+         EXPECT_EQ(current_job.Cycle.Laue_Obs_Flux[1], 7.0);
+         EXPECT_EQ(current_job.Cycle.Laue_Obs_Eff[1], 7.0);
        }},
       {"flux 1 at the normalisation wavelength",
        [&](int i, std::array<double, 3>&, double& lambda) {
-         auto& J = job::Job();
-         lambda = J.Control.Lambda_norm(1);
+         auto& current_job = job::Job();
+         lambda = current_job.Control.Lambda_norm(1);
          GV(41, 1) = 0.6;
          GV(42, 1) = -0.35;
-         J.Arrays.BETI(i, 1) = 0.0;
+         current_job.Arrays.BETI(i, 1) = 0.0;
        },
        [&](int i) {
-         auto& J = job::Job();
-         EXPECT_NEAR(J.Cycle.Laue_Obs_Flux[1], 1.0, 1e-12);
-         EXPECT_NEAR(J.Arrays.CORR(i, 1), J.Arrays.REFS(i, 3, 1), 1e-9 * J.Arrays.REFS(i, 3, 1));
-         for (int n : flux_nums()) EXPECT_NEAR(J.Arrays.DERIV(n), 0.0, 1e-12);
+         auto& current_job = job::Job();
+         EXPECT_NEAR(current_job.Cycle.Laue_Obs_Flux[1], 1.0, 1e-12);
+         EXPECT_NEAR(current_job.Arrays.CORR(i, 1), current_job.Arrays.REFS(i, 3, 1), 1e-9 * current_job.Arrays.REFS(i, 3, 1));
+         for (int n : flux_nums()) EXPECT_NEAR(current_job.Arrays.DERIV(n), 0.0, 1e-12);
        }},
       {"a first coefficient of 0 counts no coefficient",
        [&](int, std::array<double, 3>&, double&) {
@@ -291,26 +291,26 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
        [](int) { EXPECT_NEAR(job::Job().Cycle.Laue_Obs_Eff[1], 2.0, 1e-12); }},
       {"last knot of a histogram spectrum",
        [&](int, std::array<double, 3>&, double& lambda) {
-         auto& J = job::Job();
-         J.Control.Inc_Spect(1) = 3;
+         auto& current_job = job::Job();
+         current_job.Control.Inc_Spect(1) = 3;
          const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
          for (int m = 0; m < 3; ++m) {
-           J.Control.Bkg_Pos(m + 1, 1) = x[m];
+           current_job.Control.Bkg_Pos(m + 1, 1) = x[m];
            GV(41 + m, 1) = v[m];
          }
          lambda = 3.2;
        },
        [&](int) {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Cycle.Laue_Obs_Flux[1], 0.7);
-         EXPECT_NEAR(J.Arrays.DERIV(J.Control.Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Cycle.Laue_Obs_Flux[1], 0.7);
+         EXPECT_NEAR(current_job.Arrays.DERIV(current_job.Control.Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
          EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
        }},
       {"just beyond the histogram",
        [&](int, std::array<double, 3>&, double& lambda) {
-         auto& J = job::Job();
-         J.Control.Inc_Spect(1) = 3;
-         for (int m = 1; m <= 3; ++m) J.Control.Bkg_Pos(m, 1) = 0.8 + 1.2 * (m - 1);
+         auto& current_job = job::Job();
+         current_job.Control.Inc_Spect(1) = 3;
+         for (int m = 1; m <= 3; ++m) current_job.Control.Bkg_Pos(m, 1) = 0.8 + 1.2 * (m - 1);
          lambda = 3.2001;
        },
        [&](int) {
@@ -319,12 +319,12 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
        }},
       {"reflection 000 keeps the base factor",
        [](int, std::array<double, 3>& hr, double&) { hr = {0.0, 0.0, 0.0}; },
-       [](int i) { auto& J = job::Job(); EXPECT_DOUBLE_EQ(J.Arrays.CORR(i, 1), J.Arrays.REFS(i, 3, 1)); }},
+       [](int i) { auto& current_job = job::Job(); EXPECT_DOUBLE_EQ(current_job.Arrays.CORR(i, 1), current_job.Arrays.REFS(i, 3, 1)); }},
       {"negative isotropic extinction is reset",
        [](int, std::array<double, 3>&, double&) {
-         auto& J = job::Job();
-         J.Control.Phase_Flags(1).Ext_Model = 1;
-         J.Control.Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
+         auto& current_job = job::Job();
+         current_job.Control.Phase_Flags(1).Ext_Model = 1;
+         current_job.Control.Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
        },
        [](int) { EXPECT_EQ(job::Job().Control.Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5); }},
   };
@@ -335,11 +335,11 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
     console.lines.clear();
     J.Cycle.Laue_Obs_Flux[1] = J.Cycle.Laue_Obs_Eff[1] = 7.0;
     std::array<double, 3> hr = {2.0, 1.0, 1.0};
-    double lambda = J.Arrays.REFS(i, 5, 1);
-    c.setup(i, hr, lambda);
+    double lambda = J.Arrays.REFS(obs, 5, 1);
+    c.setup(obs, hr, lambda);
     for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) = 0.0;
-    Incident_Spectrum_Interpolate(J, 1, i, 1, hr, J.Arrays.REFS(i, 4, 1), lambda, 50.0, 1);
-    c.check(i);
+    Incident_Spectrum_Interpolate(J, 1, obs, 1, hr, J.Arrays.REFS(obs, 4, 1), lambda, 50.0, 1);
+    c.check(obs);
   }
 }
 
@@ -394,13 +394,13 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
   J.Reader.RMub(1, 1) = 1.0;
   J.Control.Pattern_Weight(1) = 1.0;
   const auto pass = [&](double closing) {
-    auto& J = job::Job();
-    J.Arrays.FOBS(top, 1) = J.Arrays.FOBS(top - 1, 1) = -1.0;
-    J.Arrays.FOBS(top - 2, 1) = closing;
-    J.Arrays.SIGM(top - 2, 1) = 2.0;
-    for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.VX(r) = 0.0;
-    Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
-    return J.Arrays.VX(n_scale);
+    auto& current_job = job::Job();
+    current_job.Arrays.FOBS(top, 1) = current_job.Arrays.FOBS(top - 1, 1) = -1.0;
+    current_job.Arrays.FOBS(top - 2, 1) = closing;
+    current_job.Arrays.SIGM(top - 2, 1) = 2.0;
+    for (int r = 1; r <= current_job.Control.Nref_Par; ++r) current_job.Arrays.VX(r) = 0.0;
+    Calc_Laue_Normal_Eqs(current_job, 1, current_job.Control.Nref_Par);
+    return current_job.Arrays.VX(n_scale);
   };
   // dIc/dS of the group is its sum over S; weight 1/sigma^2 of the closing observation.
   EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
@@ -477,7 +477,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   auto& J = job::Job();
   Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
-  const auto ic = [&](int i) { auto& J = job::Job(); return J.Arrays.FF(i, 1) * S * J.Arrays.CORR(i, 1); };
+  const auto ic = [&](int i) { return J.Arrays.FF(i, 1) * S * J.Arrays.CORR(i, 1); };
   for (int i = base + 1; i <= top; ++i) {
     J.Arrays.FOBS(i, 1) = 0.0;
     J.Arrays.SIGM(i, 1) = 1.0;

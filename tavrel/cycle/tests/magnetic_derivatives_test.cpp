@@ -101,6 +101,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Magnetic_Case{"Chi", Kind::Complex, 2, 8, 1e-4},
                       Magnetic_Case{"cone_moment", Kind::Cone, 1, 6, 1e-5},
                       Magnetic_Case{"cone_axis_theta", Kind::Cone, 1, 10, 1e-4}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

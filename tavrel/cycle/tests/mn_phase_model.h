@@ -155,9 +155,9 @@ inline void expect_atom_profile_derivatives(const std::string& name, int atom, i
     analytic[static_cast<std::size_t>(i)] = J.Arrays.DERIV(1);
   }
   const auto counts = [&](std::vector<double>& out) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     cycle_testing::calc_pattern();
-    for (int i = 1; i <= Mn_Points; ++i) out[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+    for (int i = 1; i <= Mn_Points; ++i) out[static_cast<std::size_t>(i)] = current_job.Arrays.YC(i, 1) + current_job.Arrays.BK(i, 1);
   };
   const double v0 = value;
   value = v0 + step;

@@ -96,6 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Modulated_Case{"wave_phase", 1, 25, 1e-6},
                       Modulated_Case{"x_both_parts", 2, 1, 1e-6},
                       Modulated_Case{"Biso_both_parts", 1, 4, 1e-4}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

@@ -227,10 +227,10 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
       // Without a shift the logarithmic derivative is that of the sum along Delta.
       {"tripled pseudo-voigt", 4,
        [] {
-         auto& J = job::Job();
+         auto& current_job = job::Job();
          pv_setup(0.4);
-         J.Cycle.Profile_Context.Tri_X = 0.2;
-         J.Cycle.Profile_Context.Tri_Y = 0.1;
+         current_job.Cycle.Profile_Context.Tri_X = 0.2;
+         current_job.Cycle.Profile_Context.Tri_Y = 0.1;
        },
        {-0.5, 0.13, 1.9}},
       {"pseudo-voigt", 5, [] { pv_setup(0.35); }, {-0.5, 0.13, 1.9}},
@@ -246,11 +246,11 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
       {"tof back-to-back (d)", 10, tof_setup, {-7.0, 3.0}},
       {"split pseudo-voigt", 11,
        [] {
-         auto& J = job::Job();
-         J.Cycle.Profile_Context.Fwhm = 0.8;
-         J.Cycle.Profile_Context.Fwhm_Right = 1.3;
-         J.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
-         J.Cycle.Peak_Eta_Right(kPhase, kPattern) = 0.7;
+         auto& current_job = job::Job();
+         current_job.Cycle.Profile_Context.Fwhm = 0.8;
+         current_job.Cycle.Profile_Context.Fwhm_Right = 1.3;
+         current_job.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
+         current_job.Cycle.Peak_Eta_Right(kPhase, kPattern) = 0.7;
        },
        {-0.9, -0.2, 0.3, 1.7}},
       {"pseudo-voigt with axial divergence", 12, [] { asym_setup(true); }, {-0.31, -0.07, 0.04, 0.2}},
@@ -472,10 +472,10 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
   }
   // Reference values of R(m) = K sqrt(pi) / (2 w).
   const auto ratio = [](double m) {
-    auto& J = job::Job();
-    J.Cycle.Peak_Eta(kPhase, kPattern) = m;
-    Pearson_VII_Norm(J, kPattern);
-    const Pearson_VII_Consts_Type& p = J.Cycle.Pearson_VII_Consts(kPhase, kPattern);
+    auto& current_job = job::Job();
+    current_job.Cycle.Peak_Eta(kPhase, kPattern) = m;
+    Pearson_VII_Norm(current_job, kPattern);
+    const Pearson_VII_Consts_Type& p = current_job.Cycle.Pearson_VII_Consts(kPhase, kPattern);
     return p.K * std::sqrt(std::numbers::pi) / (2.0 * p.w);
   };
   EXPECT_NEAR(ratio(0.6), 0.156535, 1e-6);

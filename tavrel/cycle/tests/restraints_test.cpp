@@ -106,35 +106,35 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
   const std::vector<Kind_Case> cases = {
       {"linear",
        [] {
-         auto& J = job::Job();
-         J.Control.NLI = 1;
+         auto& current_job = job::Job();
+         current_job.Control.NLI = 1;
          Linear_Constraint c;
          c.N = 3;
          c.Coeff = {1.5, -2.0, 0.25};
          c.Param = {2, 7, 2};  // two terms on one parameter
          c.Sigma = 0.5;
-         J.Reader.Linear_Constraints = {c};
-         J.Arrays.VALX(2) = 0.3;
-         J.Arrays.VALX(7) = -0.8;
+         current_job.Reader.Linear_Constraints = {c};
+         current_job.Arrays.VALX(2) = 0.3;
+         current_job.Arrays.VALX(7) = -0.8;
        },
        [] { return job::Job().Reader.Linear_Constraints[0].Current; }, {2, 7}, true},
       {"distance",
        [] {
-         auto& J = job::Job();
-         J.Control.Phase_Flags(1).Dis = 1;
+         auto& current_job = job::Job();
+         current_job.Control.Phase_Flags(1).Dis = 1;
          Distance_Restraint r;
          r.Rot = -7;  // -(-z,-x,y) plus a translation
          r.Trans = {1.0, 0.0, -1.0};
          r.Sigma = 0.5;
          r.Atom1 = 1;
          r.Atom2 = 2;
-         J.Reader.Distance_Restraints(1) = {r};
+         current_job.Reader.Distance_Restraints(1) = {r};
        },
        [] { return job::Job().Reader.Distance_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6}},
       {"angle",
        [] {
-         auto& J = job::Job();
-         J.Control.Phase_Flags(1).Ang = 1;
+         auto& current_job = job::Job();
+         current_job.Control.Phase_Flags(1).Ang = 1;
          Angle_Restraint r;
          r.Rot2 = 5;  // z,x,y on the vertex
          r.Rot3 = -26;
@@ -144,15 +144,15 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
          r.Atom1 = 1;
          r.Atom2 = 2;
          r.Atom3 = 3;
-         J.Reader.Angle_Restraints(1) = {r};
+         current_job.Reader.Angle_Restraints(1) = {r};
        },
        [] { return job::Job().Reader.Angle_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"moment",
        [] {
-         auto& J = job::Job();
-         J.Control.Phase_Flags(1).Mom = 1;
-         J.Control.Phase_Flags(1).Jbt = 1;
-         J.Reader.Moment_Restraints(1) = {{"Fe", 0.0, 0.5}};
+         auto& current_job = job::Job();
+         current_job.Control.Phase_Flags(1).Mom = 1;
+         current_job.Control.Phase_Flags(1).Jbt = 1;
+         current_job.Reader.Moment_Restraints(1) = {{"Fe", 0.0, 0.5}};
        },
        [] { return job::Job().Cycle.Restraint_Sums(Restraint_Moment, 1).Rms; }, {10, 11, 12}},
   };
@@ -216,8 +216,8 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
   KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {80.0, 95.0, 110.0}, cell);
   // -(-z,-x,y): (x, y, z) -> (z, x, -y)
   const auto image = [](int atom, auto op, std::array<double, 3> t) {
-    auto& J = job::Job();
-    const std::array<double, 3> x{J.Control.Atom_Params.Value(atom, 1), J.Control.Atom_Params.Value(atom, 2), J.Control.Atom_Params.Value(atom, 3)};
+    auto& current_job = job::Job();
+    const std::array<double, 3> x{current_job.Control.Atom_Params.Value(atom, 1), current_job.Control.Atom_Params.Value(atom, 2), current_job.Control.Atom_Params.Value(atom, 3)};
     const std::array<double, 3> y = op(x);
     return std::array<double, 3>{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
   };

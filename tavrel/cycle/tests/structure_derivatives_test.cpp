@@ -258,21 +258,21 @@ TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
   std::vector<int> cut(Points + 1, 0);
   std::vector<std::array<double, 2>> edges;
   const auto counts = [&](std::vector<double>& out) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     cycle_testing::calc_pattern();
-    for (int i = 1; i <= Points; ++i) out[static_cast<std::size_t>(i)] = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
-    const int nr = J.Control.Phase_Refl_Count(1, 1);
+    for (int i = 1; i <= Points; ++i) out[static_cast<std::size_t>(i)] = current_job.Arrays.YC(i, 1) + current_job.Arrays.BK(i, 1);
+    const int nr = current_job.Control.Phase_Refl_Count(1, 1);
     edges.resize(static_cast<std::size_t>(nr) + 1);
     for (int k = 1; k <= nr; ++k) {
-      const double P = J.Arrays.REFS(k, 2, 1) + Position_Correction(J, 1, 1, J.Arrays.REFS(k, 2, 1));
-      const double w = J.Control.Wdt(1) * J.Arrays.REFS(k, 1, 1);
+      const double P = current_job.Arrays.REFS(k, 2, 1) + Position_Correction(current_job, 1, 1, current_job.Arrays.REFS(k, 2, 1));
+      const double w = current_job.Control.Wdt(1) * current_job.Arrays.REFS(k, 1, 1);
       const std::array<double, 2> e = {P - w, P + w};
       auto& before = edges[static_cast<std::size_t>(k)];
       if (&out == &down) {
         for (int side = 0; side < 2; ++side) {
           const double a = std::min(before[side], e[side]), b = std::max(before[side], e[side]);
           for (int i = 1; i <= Points; ++i)
-            if (J.Arrays.TXV(i, 1) >= a - 1e-12 && J.Arrays.TXV(i, 1) <= b + 1e-12) cut[static_cast<std::size_t>(i)] = 1;
+            if (current_job.Arrays.TXV(i, 1) >= a - 1e-12 && current_job.Arrays.TXV(i, 1) <= b + 1e-12) cut[static_cast<std::size_t>(i)] = 1;
         }
       }
       before = e;
@@ -363,6 +363,6 @@ INSTANTIATE_TEST_SUITE_P(
         row("wave_phase_modulated", Model::Modulated, Block::Atom, 25, 1e-6, 1e-5, O3),
         row("z_O3_modulated", Model::Modulated, Block::Atom, Slot_Z, 1e-6, 1e-5, O3),
         row("Biso_Pb_modulated", Model::Modulated, Block::Atom, Slot_Biso, 1e-4, 1e-5, Pb)),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

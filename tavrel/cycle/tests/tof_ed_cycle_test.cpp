@@ -180,10 +180,10 @@ TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
   J.Arrays.NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     for (int s : c.slots) {
-      if (c.pattern_block) J.Control.Pattern_Params.Value(s, 1) += d;
-      else J.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
+      if (c.pattern_block) current_job.Control.Pattern_Params.Value(s, 1) += d;
+      else current_job.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
     }
   };
   // Points around the 200 and 111 peaks: centre, flanks and the decaying tail.
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         ed("W_ed_gauss", 0, false, {Slot_W}, 1e-5),
         ed("zero_ed_gauss", 0, true, {Slot_Zero}, 1e-5),
         ed("background_ed", 5, true, {Slot_Background + 2}, 1e-3)),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
 

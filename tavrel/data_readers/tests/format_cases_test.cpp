@@ -61,39 +61,39 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 1: counter 0 and count 0, four counters, a negative counter number", 1, ".dat",
        "5 1 7\n 0     0 4   120-1    50\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Arrays.IWW(1, 1), 1);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 30.0);
-         EXPECT_EQ(J.Arrays.IWW(3, 1), 1);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 50.0);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 30.0);
+         EXPECT_EQ(current_job.Arrays.IWW(3, 1), 1);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 50.0);
        }},
       {"Ins 4: a zero sigma becomes 1, a zero count takes the count before", 4, ".dat",
        "1 1 3\n" + fmt("%8d%8d%8d\n%8.1f%8.1f%8.1f\n", 100, 200, 0, 10.0, 0.0, 5.0),
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 100.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 200.0);
-         EXPECT_NEAR(J.Control.Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 100.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 200.0);
+         EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
        }},
       {"Ins 5: sigma 0 gives variance 1, a zero count 0.0001", 5, ".dat", "a\nb\nc\n2 1 1 1 0 0\n1 1 2\n0 400\n0 20\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 0.0001);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 400.0);
-         EXPECT_NEAR(J.Control.Variance_Ratio(1), (10000.0 + 1.0) / 2, 1e-9);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 0.0001);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 400.0);
+         EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (10000.0 + 1.0) / 2, 1e-9);
        }},
       {"Ins 7: a triplet's variance is half its sigma squared", 7, ".dat",
        "    2   300 title\n  20.00    100.0  10.0  20.50    400.0  20.0\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 50.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 200.0);
-         EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
-         EXPECT_DOUBLE_EQ(J.Control.Tsample(1), 300.0);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 50.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 200.0);
+         EXPECT_DOUBLE_EQ(current_job.Control.Step(1), 0.5);
+         EXPECT_DOUBLE_EQ(current_job.Control.Tsample(1), 300.0);
        }},
       {"Ins 6: 30 data lines and an end line give 290 points; no second monitor", 6, ".dat",
        [] {
@@ -102,13 +102,13 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s + fmt("%2d%6d\n", 0, -1000);
        }(),
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 290);
-         EXPECT_DOUBLE_EQ(J.Control.Variance_Ratio(1), 1.0);
-         EXPECT_EQ(J.Arrays.IWW(1, 1), 1);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(11, 1), 200.0);
-         EXPECT_NEAR(J.Control.Thmax(1), 10.0 + 289 * 0.1, 1e-9);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 290);
+         EXPECT_DOUBLE_EQ(current_job.Control.Variance_Ratio(1), 1.0);
+         EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(11, 1), 200.0);
+         EXPECT_NEAR(current_job.Control.Thmax(1), 10.0 + 289 * 0.1, 1e-9);
        }},
       {"Ins 8: 20 points are enough", 8, ".dat",
        "a\nb\n5.0 0.1 6.9\n" + ten_counts() + ten_counts() + ten_counts() + ten_counts(),
@@ -116,45 +116,45 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 11: counts brought to the mean counting time", 11, ".dat",
        "1\n2\n3\n4\n1 1 3\n    10       100    20       300    30       300\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 200.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 300.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 200.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 200.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.BK(2, 1), 0.0);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 200.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 300.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 200.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 200.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.BK(2, 1), 0.0);
        }},
       {"UXD: three values a line separated by semicolons; a zero count has variance 1", 9, ".uxd",
        "_START=5\n_STEPSIZE=0.5\n_COUNTS\n1;2;3\n0;5;6\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 6);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(4, 1), 0.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(4, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.TXV(6, 1), 7.5);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 6);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 0.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(4, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(6, 1), 7.5);
        }},
       {"UXD: the separator of the first line only", 9, ".uxd", "_STEPSIZE=1\n_2THETACOUNTS\n10\t5\n11\t7\n12\t8;9\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 2);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 5.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 7.0);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 2);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 5.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 7.0);
        }},
       {"UXD: counts per second, no start keyword keeps the control file's Thmin", 9, ".uxd",
        "_STEPSIZE = 0.1\n_STEPTIME = 2\n_CPS\n 1.5 2.5\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 1.5);  // _CPS: taken as they stand
-         EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 3.0);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.5);  // _CPS: taken as they stand
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmin(1), 3.0);
        }},
       {"JCP: LASTX without a blank is not recognised", 13, ".jcp",
        "## FIRSTX= 1\n## LASTX=9\n## DELTAX= 1\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
            fmt("%9.3f %11.1f%11.1f%11.1f\n", 1.0, 1.0, 0.0, 3.0) + "## END=\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 3);
-         EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 50.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.TXV(3, 1), 3.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1.0);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 50.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 3.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 1.0);
        }},
       {"UDF: the count comes from the file's range and step, whatever the order of their lines", 13, ".udf",
        "ScanStepSize, 1.0,/\nDataAngleRange,   5.0,  9.0,/\nRawScan\n" + [] {
@@ -163,19 +163,19 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s;
        }(),
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 5);  // (9 - 5) / 1 + 1.5; the counts past them are not read
-         EXPECT_DOUBLE_EQ(J.Arrays.TXV(5, 1), 9.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(5, 1), 5.0);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 5);  // (9 - 5) / 1 + 1.5; the counts past them are not read
+         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(5, 1), 9.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(5, 1), 5.0);
        }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 2);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 0.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 1.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.TXV(2, 1), 10.5);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 2);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 0.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(2, 1), 10.5);
        }},
       {"XRDML: only the first 2Theta scan", 13, ".xrdml",
        "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints><positions axis=\"2Theta\" unit=\"deg\">" + se +
@@ -184,49 +184,49 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
            "<endPosition>30</endPosition></positions><intensities unit=\"counts\">9 9</intensities></dataPoints></scan>\n"
            "</xrdMeasurement></xrdMeasurements>\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 3);
-         EXPECT_NEAR(J.Control.Step(1), 0.2, 1e-12);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 3.0);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_NEAR(current_job.Control.Step(1), 0.2, 1e-12);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 3.0);
        }},
       {"XRDML 1.x: intensities include the attenuation and are taken as they stand", 13, ".xrdml",
        xrdml(se, "<beamAttenuationFactors>131.32 1 131.32</beamAttenuationFactors>"
                  "<intensities unit=\"counts\">10 20 30</intensities>"),
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 10.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(3, 1), 30.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 30.0);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 30.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 30.0);
        }},
       {"Free format: a title whose first word reads as an infinity is still a title", 0, ".dat",
        "Inf samples 3\n10 1 12\n1 2 3\n", [] { EXPECT_EQ(job::Job().Control.NPTS(1), 3); }},
       {"TOF: fac_y 1000 by default; all-zero line ends the bank; a negative y", 14, ".dat",
        "title\nheading\nBANK 1\n1000 2.5 0.5\n1010 -1 1\n1020 3 1\n0 0 0\n1030 9 9\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 3);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 2500.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 250000.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 1e-5);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 1000.0);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 2500.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 250000.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 1e-5);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 1000.0);
        }},
       {"TOF: a RALF bank of four lines gives three points per unit of time of flight", 14, ".dat",
        "title\nBANK 1 4 RALF\n1000 50 5\n1010 50 5\n1030 50 5\n1040 1 1\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_EQ(J.Control.NPTS(1), 3);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 5000.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 250000.0);
-         EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 2500.0);
-         EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 1030.0);
-         EXPECT_EQ(J.Arrays.IWW(1, 1), 1);
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 5000.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 250000.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 2500.0);
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 1030.0);
+         EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
        }},
       {"TOF: no sigma at all, the variances are the intensities", 14, ".dat",
        "title\nfac_y 1\nBANK 1\n1000 5 0\n1010 7 0\n",
        [] {
-         auto& J = job::Job();
-         EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 7.0);
-         EXPECT_DOUBLE_EQ(J.Control.Variance_Ratio(1), 1.0);
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 7.0);
+         EXPECT_DOUBLE_EQ(current_job.Control.Variance_Ratio(1), 1.0);
        }},
   };
   for (const Case& c : cases) {

@@ -589,7 +589,7 @@ const Fault_Case fault_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ControlFileWriter, WriterFaults, ::testing::ValuesIn(fault_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Blocks of other phase and pattern kinds, written from the model as the reader fills it.
 const Fault_Case block_cases[] = {
@@ -745,7 +745,7 @@ const Fault_Case block_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(OtherBlocks, WriterFaults, ::testing::ValuesIn(block_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // Signs kept as magnitudes in the model come back with their sign, and writing twice gives the
 // same file and leaves the model as it was.
@@ -906,7 +906,7 @@ TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
 INSTANTIATE_TEST_SUITE_P(ControlFileWriter, RoundTrip,
                          ::testing::Values(std::make_pair("xray", &fill_pbso4_xray),
                                            std::make_pair("neutrons", &fill_pbso4_neutrons)),
-                         [](const auto& info) { return std::string(info.param.first); });
+                         [](const auto& case_info) { return std::string(case_info.param.first); });
 
 }  // namespace
 }  // namespace tavrel

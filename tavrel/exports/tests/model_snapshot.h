@@ -325,11 +325,11 @@ inline Model_Snapshot take_snapshot() {
       txt(at("Atom_Typ", {atom}), J.Control.Atom_Typ(atom));
       num(at("Atom_N_t", {atom}), J.Control.Atom_N_t(atom));
       txt(at("Atom_Text", {atom}), J.Control.Atom_Text(atom));
-      for (auto [k, v] : std::map<std::string, int>{{"In", J.Control.Atom_In(atom)}, {"Fin", J.Control.Atom_Fin(atom)}, {"Spc", J.Control.Atom_Spc(atom)},
+      for (auto [key, v] : std::map<std::string, int>{{"In", J.Control.Atom_In(atom)}, {"Fin", J.Control.Atom_Fin(atom)}, {"Spc", J.Control.Atom_Spc(atom)},
                                                     {"Mag", J.Control.Atom_Imag(atom)}, {"Vek", J.Control.Atom_Ikv(atom)},
                                                     {"DEG", J.Control.Atom_Orient_Code(atom)}, {"KIND", J.Control.Atom_Coord_Type(atom)},
                                                     {"Nki", J.Control.Atom_Nki(atom)}})
-        num(at(k, {atom}), v);
+        num(at(key, {atom}), v);
       for (int j = 1; j <= std::min(J.Control.Atom_Nki(atom), Max_Further_K); ++j) {
         num(at("Dep", {j, atom}), J.Control.Atom_Dep(j, atom));
         num(at("Dvek", {j, atom}), J.Control.Atom_Dvek(j, atom));

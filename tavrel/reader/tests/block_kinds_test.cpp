@@ -423,7 +423,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockRoundTrip, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace
 

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, FastKernel,
                          ::testing::Values(Kernel_Case{"centric", "P n m a", 0},
                                            Kernel_Case{"acentric_bijvoet", "P 21 21 21", 0},
                                            Kernel_Case{"acentric_friedel_mean", "P 21 21 21", 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // A symmetry-mode phase: the intensity is that of the atoms moved by their modes, and the cost
 // follows a new amplitude (its displaced positions are renewed at every evaluation).
@@ -169,14 +169,14 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
   model.Pol_Vectors.push_back({1, "O3", "GM1+", 1.0, {0.02, 0.03, 0.0}});
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   auto intensities = [&](bool modes) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     std::vector<double> v;
     for (int r = last; r >= first; --r) {
-      const auto& h = Hkl[static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX - r)];
+      const auto& h = Hkl[static_cast<std::size_t>(current_job.Run_Dimensions.MaxREFLX - r)];
       const std::array<double, 3> hr = {double(h[0]), double(h[1]), double(h[2])};
       double I = 0.0;
-      if (modes) Calc_SF_Int_Modes(J, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
-      else Calc_SF_Int_Nuclear(J, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, J.Arrays.REFS(r, 4, 1) * J.Arrays.REFS(r, 4, 1), I);
+      if (modes) Calc_SF_Int_Modes(current_job, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, current_job.Arrays.REFS(r, 4, 1) * current_job.Arrays.REFS(r, 4, 1), I);
+      else Calc_SF_Int_Nuclear(current_job, 1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, current_job.Arrays.REFS(r, 4, 1) * current_job.Arrays.REFS(r, 4, 1), I);
       v.push_back(I);
     }
     return v;
@@ -299,9 +299,9 @@ TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
   // Parameter 1 on x of Pb (multiplier 1) and of S (-1), parameter 2 on z of O3 and on the
   // scale slot 1 (a phase place never reached: atoms come first), parameter 3 on Biso of O1.
   auto code = [](int a, int s, int n, double m) {
-    auto& J = job::Job();
-    J.Control.Atom_Params.Num(a, s) = n;
-    J.Control.Atom_Params.Code(a, s) = m;
+    auto& current_job = job::Job();
+    current_job.Control.Atom_Params.Num(a, s) = n;
+    current_job.Control.Atom_Params.Code(a, s) = m;
   };
   code(1, 1, 1, 1.0);
   code(2, 1, 1, -1.0);

@@ -379,10 +379,10 @@ std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<doubl
   std::vector<Refined> r;
   int num = 0;
   auto atom_slot = [&](int a, int s, double code = 1.0) {
-    auto& J = tavrel::job::Job();
-    J.Control.Atom_Params.Num(a, s) = ++num;
-    J.Control.Atom_Params.Code(a, s) = code;
-    r.push_back({&J.Control.Atom_Params.Value(a, s), "atom " + std::to_string(a) + " slot " + std::to_string(s), false});
+    auto& current_job = tavrel::job::Job();
+    current_job.Control.Atom_Params.Num(a, s) = ++num;
+    current_job.Control.Atom_Params.Code(a, s) = code;
+    r.push_back({&current_job.Control.Atom_Params.Value(a, s), "atom " + std::to_string(a) + " slot " + std::to_string(s), false});
   };
   for (int s = 19; s <= 18 + static_cast<int>(p.size()); ++s) atom_slot(3, s);
   for (int s = 19; s <= 22; ++s) atom_slot(1, s, s == 20 ? -1.0 : 1.0);  // a negative multiplier reverses it

@@ -43,10 +43,10 @@ TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   }
   Set_Scattering_Tables(J, 1, 1, 4, 0, 0, 1);
   auto values = [](int a, int from) {
-    auto& J = job::Job();
-    const int k = std::abs(J.Structure.Atom_Species(a, 2, 1));
+    auto& current_job = job::Job();
+    const int k = std::abs(current_job.Structure.Atom_Species(a, 2, 1));
     std::array<double, 7> v{};
-    for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = J.Structure.Form_Values(from + i, k, 1);
+    for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = current_job.Structure.Form_Values(from + i, k, 1);
     return v;
   };
   auto nonzero = [](const std::array<double, 7>& v) {

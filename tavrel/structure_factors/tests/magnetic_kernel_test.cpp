@@ -345,11 +345,11 @@ TEST(MagneticKernel, PropagationVectorRules) {
   auto& J = job::Job();
   const V3 h = {1.5, 0.0, 0.5};
   const auto phase = [&](int nvk, bool augmented, int vek) {
-    auto& J = job::Job();
+    auto& current_job = job::Job();
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {}, 1.0, 0.0, 0.0, vek}}, {{1, {0, 0, 0}}}, 1, 1);
-    J.Control.Phase_Flags(1).Nvk = nvk;
-    J.Control.Minus_K_Flag(1) = augmented ? "Y" : "N";
-    for (int j = 1; j <= nvk; ++j) J.Setup.Vector_Minus_K(j, 1) = 0;
+    current_job.Control.Phase_Flags(1).Nvk = nvk;
+    current_job.Control.Minus_K_Flag(1) = augmented ? "Y" : "N";
+    for (int j = 1; j <= nvk; ++j) current_job.Setup.Vector_Minus_K(j, 1) = 0;
   };
   // k equivalent to -k: the factor 1 without Hel, 1/2 with Hel = 1.
   phase(1, false, 0);
@@ -578,6 +578,6 @@ INSTANTIATE_TEST_SUITE_P(
         Deriv_Row{"axis_phi_cone", 4, 1, 9, 1e-4}, Deriv_Row{"axis_theta_cone", 4, 1, 10, 1e-4}, Deriv_Row{"y_cone", 4, 1, 2, 1e-6},
         Deriv_Row{"x_reversed_inversion", 5, 1, 1, 1e-6}, Deriv_Row{"Ry_reversed_inversion", 5, 2, 7, 1e-5},
         Deriv_Row{"MagPh_reversed_inversion", 5, 1, 12, 1e-6}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
