@@ -15,14 +15,17 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
@@ -541,6 +544,36 @@ void forget(const Dialog_Store& d) {
   widgets_of.erase(d.id);
 }
 
+// The scroll area that holds the fields of a dialog too large for its screen.
+const char* Body_Name = "dialog_body";
+
+// A guess of the window manager's frame around a dialog before it is framed (its title bar).
+constexpr int Frame_Width = 8;
+constexpr int Frame_Height = 30;
+
+// The room a dialog's window may take: the available area of its screen less its frame.
+QSize screen_room(const QWidget& dlg) {
+  const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const QRect area = screen->availableGeometry();
+  return QSize(std::max(1, area.width() - Frame_Width), std::max(1, area.height() - Frame_Height));
+}
+
+// A dialog whose fields lie in a scroll area takes their size and the scroll bars they need at
+// most, and no more than its screen's room; it may be made smaller (to fit the framed window).
+void hold_scrolled(QDialog& dlg, QScrollArea& scroll, QSize content) {
+  scroll.widget()->setFixedSize(content);
+  const QSize room = screen_room(dlg);
+  const int bar = dlg.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &scroll);
+  bool down = content.height() > room.height(), across = content.width() > room.width();
+  if (down && content.width() + bar > room.width()) across = true;
+  if (across && content.height() + bar > room.height()) down = true;
+  const QSize full(content.width() + (down ? bar : 0), content.height() + (across ? bar : 0));
+  dlg.setMinimumSize(std::min(full.width(), 120), std::min(full.height(), 80));
+  dlg.setMaximumSize(full);
+  dlg.resize(full.boundedTo(room));
+}
+
 void new_dialog(QDialog& dlg, const Dialog_Store& d) {
   if (top_dialog(d.id) == d.id) unit_x_of[d.id] = measure_unit_x(d);
   const double Unit_X = unit_x(d.id);
@@ -554,9 +587,29 @@ void new_dialog(QDialog& dlg, const Dialog_Store& d) {
     dlg.setFixedHeight(int(d.height * Unit_Y));
     dlg.setMinimumWidth(int(d.width * Unit_X));
     dlg.setMaximumWidth(QWIDGETSIZE_MAX);
+  } else if (auto* scroll = dlg.findChild<QScrollArea*>(Body_Name, Qt::FindDirectChildrenOnly)) {
+    hold_scrolled(dlg, *scroll, QSize(int(d.width * Unit_X), int(d.height * Unit_Y)));
+    if (dlg.isVisible()) keep_on_screen(&dlg);  // in its framed room again
   } else {
     dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
   }
+}
+
+// The widget that holds the fields of a dialog window: the dialog itself, or, when the dialog is
+// larger than its screen's room, a scroll area's widget, so that every field and button stays
+// within reach on the screen.
+QWidget* dialog_body(QDialog& dlg) {
+  const QSize content = dlg.size(), room = screen_room(dlg);
+  if (content.width() <= room.width() && content.height() <= room.height()) return &dlg;
+  auto* scroll = new QScrollArea(&dlg);
+  scroll->setObjectName(Body_Name);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(new QWidget);
+  auto* layout = new QVBoxLayout(&dlg);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll);
+  hold_scrolled(dlg, *scroll, content);
+  return scroll->widget();
 }
 
 // A dialog of no owner window stands above the window it was opened from (the active one, else
@@ -591,7 +644,7 @@ void focus_moved(QWidget* old_w, QWidget* now_w) {
 int run_dialog(Dialog_Store& d) {
   QDialog dlg;
   new_dialog(dlg, d);
-  build_fields(d, &dlg, &dlg, false);
+  build_fields(d, dialog_body(dlg), &dlg, false);
   stand_over_opener(dlg);
   QTimer::singleShot(0, &dlg, [&dlg] { keep_on_screen(&dlg); });
   const int button = dlg.exec();
@@ -610,7 +663,8 @@ void show_dialog(Dialog_Store& d, int) {
   auto* dlg = new Open_Dialog;
   dlg->id = d.id;
   new_dialog(*dlg, d);
-  build_fields(d, dlg, dlg, true);
+  // A dialog in a pane or across the main window is held by its window, not by the screen.
+  build_fields(d, d.pane || d.main_bar ? dlg : dialog_body(*dlg), dlg, true);
   open_dialogs[d.id] = dlg;
   // A dialog shown in a pane becomes a part of its window, at the left of the window's view.
   if (d.pane) {

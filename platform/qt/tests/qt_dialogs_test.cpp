@@ -445,3 +445,93 @@ TEST(QtDialogs, PictureClicksAndTheScreenPositionOfAModelessDialog) {
   EXPECT_TRUE(Events.empty());
   WDialogHide();
 }
+
+namespace {
+
+// Dialogs larger than the headless screen (800 x 600): one tall, one wide, one both; and one
+// that fits.
+const char* Large_Dialogs = R"(
+dialog 901 "Tall" size 200 600
+  text 11 "" at 5 5 size 100 12
+  button 1 "OK" at 5 570 size 40 14 default
+  button 2 "Cancel" at 60 570 size 40 14
+end
+dialog 902 "Wide" size 700 100
+  text 11 "" at 5 5 size 100 12
+  button 1 "OK" at 5 80 size 40 14 default
+  button 2 "Cancel" at 640 80 size 40 14
+end
+dialog 903 "Both" size 700 600
+  text 11 "" at 5 5 size 100 12
+  button 1 "OK" at 5 570 size 40 14 default
+  button 2 "Cancel" at 640 570 size 40 14
+end
+dialog 904 "Small" size 200 100
+  button 1 "OK" at 5 80 size 40 14 default
+  button 2 "Cancel" at 60 80 size 40 14
+end
+)";
+
+// The dialog window lies in the available area of its screen, and its last button can be
+// scrolled into view and is then seen whole.
+void expect_within_reach(QWidget* dlg) {
+  const QRect area = dlg->screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(dlg->frameGeometry())) << dlg->windowTitle().toStdString();
+  auto* cancel = dlg->findChild<QPushButton*>("field_2");
+  ASSERT_NE(cancel, nullptr);
+  auto* scroll = dlg->findChild<QScrollArea*>("dialog_body");
+  ASSERT_NE(scroll, nullptr) << dlg->windowTitle().toStdString();
+  scroll->ensureWidgetVisible(cancel);
+  const QRect seen(cancel->mapTo(scroll->viewport(), QPoint(0, 0)), cancel->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << dlg->windowTitle().toStdString();
+  EXPECT_TRUE(dlg->rect().contains(QRect(cancel->mapTo(dlg, QPoint(0, 0)), cancel->size())));
+}
+
+}  // namespace
+
+TEST(QtDialogs, ADialogLargerThanTheScreenIsHeldToItAndItsFieldsScroll) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(Large_Dialogs, "large.res", Resources)) << Resource_Error_Text;
+  for (int id : {901, 902, 903}) {
+    // Open beside the program: the button's message still comes.
+    ASSERT_TRUE(WDialogLoad(id));
+    WDialogShow(-1, -1, 0, Semi_Modeless);
+    QWidget* dlg = qt_parts::dialog_widget(id);
+    ASSERT_NE(dlg, nullptr);
+    qt_process_events();
+    expect_within_reach(dlg);
+    // A new caption from the program keeps the dialog held to the screen.
+    WDialogTitle("Renamed");
+    qt_process_events();
+    expect_within_reach(dlg);
+    Events = Event_Queue{};
+    dlg->findChild<QPushButton*>("field_2")->click();
+    Event e = take();
+    EXPECT_EQ(e.type, Event_Push_Button);
+    EXPECT_EQ(e.value, 2);
+    WDialogUnload(id);
+    // Modal: the same, the text typed in it read back.
+    ASSERT_TRUE(WDialogLoad(id));
+    when_modal([](QWidget* w) {
+      expect_within_reach(w);
+      w->findChild<QLineEdit*>("field_11")->setText("kept");
+      w->findChild<QPushButton*>("field_2")->click();
+    });
+    WDialogShow();
+    EXPECT_EQ(WInfoDialog(Exit_Button), 2) << id;
+    std::string text;
+    WDialogGetString(11, text);
+    EXPECT_EQ(text, "kept");
+    WDialogUnload(id);
+  }
+  // A dialog that fits keeps its size and its fields as they are.
+  ASSERT_TRUE(WDialogLoad(904));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(904);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->findChild<QScrollArea*>("dialog_body"), nullptr);
+  EXPECT_EQ(dlg->findChild<QPushButton*>("field_2")->parentWidget(), dlg);
+  EXPECT_EQ(dlg->size(), dlg->minimumSize());
+  EXPECT_EQ(dlg->size(), dlg->maximumSize());
+  WDialogUnload(904);
+}
