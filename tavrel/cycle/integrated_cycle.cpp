@@ -642,7 +642,7 @@ struct Flip_Evaluation {
   std::array<double, 25> frac{};  // the domain fractions
   bool l2 = false;                // the lambda/2 correction
   double x2 = 0.0, max_dif = 0.0;
-  std::vector<Plot_Row> rows;
+  std::vector<Plot_Row> rows{};
   bool bad_open = false;
   // The sums of the loop: the open cluster and the agreement sums, all and by part.
   double Isum = 0.0, A1 = 0.0, A2 = 0.0, W = 0.0;

@@ -157,9 +157,9 @@ struct Atm_File {
   Mat3 P{}, Pinv{};
   Vec o{};
   std::array<int, 3> m = {1, 1, 1};
-  std::vector<Operator> ops;
+  std::vector<Operator> ops{};
   Vec u1{}, u2{}, u3{};  // the cone frame of the first atom
-  std::vector<std::string> out;
+  std::vector<std::string> out{};
 };
 
 Vec k_of(const Atm_File& w, int v) {
