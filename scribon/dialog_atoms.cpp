@@ -64,7 +64,6 @@ std::string cell_string(int grid, int column, int row, std::size_t width) {
 bool writes_shape_record(int a) {
   auto& J = tavrel::job::Job();
   const int ph = [&] {
-    auto& J = tavrel::job::Job();
     int n = 0;
     for (int q = 1; q <= J.Control.Nph; ++q) {
       n += J.Control.Phase_Flags(q).Nat;
@@ -766,8 +765,8 @@ void Edit_Atoms_Magnetic(Scribon_State& S, int phase) {
       pull_kit::WGridState(1272, c, 2);
     }
     if (f.Jbt == -1) {
-      static const char* const S[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
-      for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, S[j]);
+      static const char* const Labels[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
+      for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, Labels[j]);
     }
   }
   run_magnetic(S, g, phase);

@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     CellRefined, WrittenControlFile,
     ::testing::Values(Continuation_Case{"cw", "pbso4_neutron", "pbso4n", "PBSO4.CWN", {0.0, 0.0, 0.0}},
                       Continuation_Case{"tof", "tof_simulation", "toffit", "", {1.003, 0.997, 1.0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& case_info) { return std::string(case_info.param.name); });
 
 // The first number after key in text (NaN when key is missing).
 double number_after(const std::string& text, const std::string& key) {

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     TofAndEnergy, SimulatedPatterns,
     ::testing::Values(Sim_Fit_Case{"tof_simulation", "tofsim", "toffit", pbso4(0.78957, 0.78957, 0.78957), 10.0},
                       Sim_Fit_Case{"ed_simulation", "edsim", "edfit", pbso4(1.2, 0.6, 1.5), 0.002}),
-    [](const auto& info) { return std::string(info.param.sim); });
+    [](const auto& case_info) { return std::string(case_info.param.sim); });
 
 // The multi-bank file made from the two simulated banks as the example's README says: under
 // "BANK b n", the time of flight, the count and sqrt(max(count, 1)) of every point.

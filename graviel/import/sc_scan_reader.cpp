@@ -268,10 +268,10 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
 namespace graviel {
 
 void select_hkl_dialog_box(Graviel_Job& G, int& choice) {
-  constexpr int Hkl_List_Dialog = 3418;
+  constexpr int Hkl_Select_Dialog = 3418;
   G.Plot_State.click_on_ok = false;
-  if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
-  pull_kit::WDialogSelect(Hkl_List_Dialog);
+  if (!pull_kit::WDialogLoad(Hkl_Select_Dialog)) return;
+  pull_kit::WDialogSelect(Hkl_Select_Dialog);
   std::vector<std::string> items;
   for (int k = 1; k <= G.Plot_State.Npat; ++k) items.push_back(trim(G.Graviel_Params.data_file(k).title));
   pull_kit::WDialogPutMenu(101, items, G.Plot_State.Npat, G.Plot_State.num_file_on_screen);
@@ -288,7 +288,7 @@ void select_hkl_dialog_box(Graviel_Job& G, int& choice) {
       G.Plot_State.click_on_ok = true;
     }
   }
-  pull_kit::WDialogUnload(Hkl_List_Dialog);
+  pull_kit::WDialogUnload(Hkl_Select_Dialog);
 }
 
 void select_hkl_reflexion(Graviel_Job& G) {

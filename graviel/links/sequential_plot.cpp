@@ -248,12 +248,12 @@ void lecture_seq_file(Graviel_Job& G) {
       int k = 4 * P + 1;
       for (int j = 0; j < M && li + 1 < lines.size(); ++j) {
         const std::string& pl = lines[++li];
-        const std::vector<std::string> w = words(pl);
-        if (G.Plot_State.SEQ_skip_background && w.size() >= 2 && starts(w[1], "Bck_")) continue;
+        const std::vector<std::string> pw = words(pl);
+        if (G.Plot_State.SEQ_skip_background && pw.size() >= 2 && starts(pw[1], "Bck_")) continue;
         std::string name;
-        double v = 0.0, s = 0.0;
-        if (!read_four(pl, name, v, s)) return bad("Invalid parameter line " + std::to_string(li + 1) + " in " + path);
-        put(++k, adjustl(name).substr(0, 64), v, s);
+        double val = 0.0, s = 0.0;
+        if (!read_four(pl, name, val, s)) return bad("Invalid parameter line " + std::to_string(li + 1) + " in " + path);
+        put(++k, adjustl(name).substr(0, 64), val, s);
       }
     }
   }

@@ -131,7 +131,7 @@ void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   d.show_modeless(25);
 }
 
-Reading_Box::Reading_Box(Graviel_Job& G) : G(G) { create_reading_data_box(G, "read"); }
+Reading_Box::Reading_Box(Graviel_Job& job) : G(job) { create_reading_data_box(G, "read"); }
 
 Reading_Box::~Reading_Box() {
   if (G.Plot_State.Lecture_ok)

@@ -83,7 +83,7 @@ using platform::Script;
 TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  constexpr int OK = 1, Cancel = 2, Pattern = 3520, Profile = 3522;
+  constexpr int Pattern = 3520, Profile = 3522;
   Script s;
   s.dialog(Profile, {{103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}, {108, "0"}, {109, "0"}}, OK);
   s.dialog(Profile, {}, Cancel);

@@ -237,8 +237,8 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   EXPECT_EQ(platform::loaded_dialog(Hklrama_Box), nullptr);  // the Stop box is gone at the end
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
   // The Stop box was shown (the readers' reading box comes and goes with each file).
-  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const platform::Record& r) {
-    return r.detail.substr(0, 4) == std::to_string(Hklrama_Box);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const platform::Record& rec) {
+    return rec.detail.substr(0, 4) == std::to_string(Hklrama_Box);
   }));
 
   const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0}, r3[3] = {0, 0, 1};

@@ -115,11 +115,11 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
                     .change(103, 1001, "1")
                     .push(103, 2),
                 [] {
-                  auto& J = tavrel::job::Job();
-                  ASSERT_EQ(J.Control.Cry, 3);
+                  auto& edited = tavrel::job::Job();
+                  ASSERT_EQ(edited.Control.Cry, 3);
                   Push_Button(Btn_General);
-                  EXPECT_EQ(J.Control.NCyclM, 77);
-                  EXPECT_EQ(J.Control.Cry, 3);
+                  EXPECT_EQ(edited.Control.NCyclM, 77);
+                  EXPECT_EQ(edited.Control.Cry, 3);
                 });
   EXPECT_NE(first_line(dir2 / "pbso4sa.pcr"), "Not kept");
   ASSERT_EQ(tavrel_read(dir2, "pbso4sa.pcr"), "");
@@ -208,24 +208,24 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                     .push(118, 1)   // splines from 20 points: -10
                     .push(119, 1),  // 28 regions shown and kept
                 [] {
-                  auto& J = tavrel::job::Job();
+                  auto& edited = tavrel::job::Job();
                   int i = 1;
                   Edit_Excluded_Regions(Scribon(), i);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
                   EXPECT_EQ(boxes[0].box.text, "Cells are undefined. Please check it!");
                   Edit_Background_Type(Scribon(), i);
-                  EXPECT_EQ(J.Control.Nba(1), 20);
+                  EXPECT_EQ(edited.Control.Nba(1), 20);
                   Edit_Background_Type(Scribon(), i);
                   // More regions than the dialog offers, as the control data hold them, are kept.
-                  const double low = J.Control.LowT(1, 1);
-                  J.Control.Nex(1) = 28;
-                  for (int r = 2; r <= 28; ++r) J.Control.LowT(r, 1) = r, J.Control.HighT(r, 1) = r + 0.5;
+                  const double low = edited.Control.LowT(1, 1);
+                  edited.Control.Nex(1) = 28;
+                  for (int r = 2; r <= 28; ++r) edited.Control.LowT(r, 1) = r, edited.Control.HighT(r, 1) = r + 0.5;
                   Edit_Excluded_Regions(Scribon(), i);
-                  EXPECT_EQ(J.Control.Nex(1), 28);
-                  EXPECT_DOUBLE_EQ(J.Control.LowT(1, 1), low);
-                  EXPECT_DOUBLE_EQ(J.Control.HighT(28, 1), 28.5);
-                  J.Control.Nex(1) = 1;
+                  EXPECT_EQ(edited.Control.Nex(1), 28);
+                  EXPECT_DOUBLE_EQ(edited.Control.LowT(1, 1), low);
+                  EXPECT_DOUBLE_EQ(edited.Control.HighT(28, 1), 28.5);
+                  edited.Control.Nex(1) = 1;
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   ASSERT_EQ(J.Control.Nex(1), 1);
@@ -240,11 +240,11 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
   auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("patterns_add", "pbso4_simulation");
   edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).change(107, 1132, "0.25").push(107, 1), [] {
-    auto& J = tavrel::job::Job();
-    EXPECT_TRUE(J.Reader.Single_Layout);
+    auto& edited = tavrel::job::Job();
+    EXPECT_TRUE(edited.Reader.Single_Layout);
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(J.Control.Num_Patterns, 2);
-    EXPECT_FALSE(J.Reader.Single_Layout);
+    EXPECT_EQ(edited.Control.Num_Patterns, 2);
+    EXPECT_FALSE(edited.Reader.Single_Layout);
     EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  2");
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
@@ -314,10 +314,10 @@ TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
   const fs::path dir2 = example_folder("phases_copy", "mno_magnetic");
   int atoms = 0;
   edit_and_save(dir2, "mnosim", Script{}.push(101, 1138).push(101, 1), [&atoms] {
-    auto& J = tavrel::job::Job();
-    atoms = J.Control.Phase_Flags(1).Nat;
+    auto& edited = tavrel::job::Job();
+    atoms = edited.Control.Phase_Flags(1).Nat;
     Push_Button(Btn_Phases);
-    EXPECT_EQ(J.Control.Nph, 3);
+    EXPECT_EQ(edited.Control.Nph, 3);
   });
   ASSERT_EQ(tavrel_read(dir2, "mnosim.pcr"), "");
   ASSERT_EQ(J.Control.Nph, 3);
@@ -556,18 +556,18 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
         script.change_cell(122, 1194, c + 1, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
   script.push(122, 1).push(122, 1);
   edit_and_save(dir, "pbso4", script, [] {
-    auto& J = tavrel::job::Job();
+    auto& edited = tavrel::job::Job();
     int i = 1;
     Edit_Scattering_Sets(Scribon(), i);
-    ASSERT_EQ(J.Control.Nsc(1), -2);
-    const auto first = J.Reader.Scatt_Entries(1, 1), second = J.Reader.Scatt_Entries(2, 1);
+    ASSERT_EQ(edited.Control.Nsc(1), -2);
+    const auto first = edited.Reader.Scatt_Entries(1, 1), second = edited.Reader.Scatt_Entries(2, 1);
     EXPECT_EQ(first.Count, 3);
     EXPECT_EQ(second.Count, 2);
     Edit_Scattering_Sets(Scribon(), i);
-    EXPECT_EQ(J.Control.Nsc(1), -2);
-    EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 3);
-    EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 2);
-    EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
+    EXPECT_EQ(edited.Control.Nsc(1), -2);
+    EXPECT_EQ(edited.Reader.Scatt_Entries(1, 1).Count, 3);
+    EXPECT_EQ(edited.Reader.Scatt_Entries(2, 1).Count, 2);
+    EXPECT_DOUBLE_EQ(edited.Reader.Scatt_Entries(2, 1).F[1], 9.5);
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   ASSERT_EQ(J.Control.Nsc(1), -2);

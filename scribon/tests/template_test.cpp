@@ -245,7 +245,7 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   pull_kit::WDialogLoad(Template);
   Fill_Template_Pages();
   pull_kit::WDialogSelect(252);
-  auto shown = [](const std::string& s) { return s.substr(s.find_first_not_of(' ')); };
+  auto shown = [](const std::string& cell) { return cell.substr(cell.find_first_not_of(' ')); };
   std::string text;
   pull_kit::WGridGetCellString(1372, 1, 1, text);
   EXPECT_EQ(shown(text), shown(fixfmt::F(J.Control.Cell_Constants(1, 1, 1), 11, 6)));
