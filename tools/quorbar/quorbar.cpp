@@ -36,7 +36,7 @@ std::string trim_right(const std::string& s) {
   return i == std::string::npos ? "" : s.substr(0, i + 1);
 }
 bool blank(const std::string& s) { return trim_right(s).empty(); }
-std::string sep() { return std::string(1, State.separator); }
+std::string sep(const Quorbar_State& S) { return std::string(1, S.separator); }
 bool exists(const std::string& name) { return platform::file_exists(name); }
 // The first lines of a text file (at most limit), without their line ends; empty when it cannot
 // be opened, which the file service refuses also for a FIFO or a device that would block the
@@ -103,9 +103,9 @@ std::string found_terminal_prefix() {
 // The prefix words that start program in a terminal: the configured ones when their program is
 // found; for a known terminal that is not installed, the first terminal found. When none is
 // found, an error box says which is missing and false is returned.
-bool prefix_words(const std::string& program, std::vector<std::string>& words) {
-  words = Split_Words(State.settings.prefix);
-  if (words.empty() || State.os_tag == "WIND" || program_found(words[0])) return true;
+bool prefix_words(Quorbar_State& S, const std::string& program, std::vector<std::string>& words) {
+  words = Split_Words(S.settings.prefix);
+  if (words.empty() || S.os_tag == "WIND" || program_found(words[0])) return true;
   const std::string wanted = words[0];
   bool known = false;
   std::string names;
@@ -132,29 +132,29 @@ bool prefix_words(const std::string& program, std::vector<std::string>& words) {
 // ---------------------------------------------------------------------------------------------
 // Settings file
 
-std::string Settings_File_Path(bool create_folder) {
-  if (State.os_tag == "WIND") return State.suite_dir + "quorbar.set";
+std::string Settings_File_Path(Quorbar_State& S, bool create_folder) {
+  if (S.os_tag == "WIND") return S.suite_dir + "quorbar.set";
   std::string home = platform::environment_variable("HOME");
-  std::string folder = home + sep() + ".tvs";
+  std::string folder = home + sep(S) + ".tvs";
   if (create_folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
   }
-  return folder + sep() + "quorbar.set";
+  return folder + sep(S) + "quorbar.set";
 }
 
-void Read_Quorbar_Settings() {
+void Read_Quorbar_Settings(Quorbar_State& S) {
   platform::OS_Info os = platform::os_info();
-  State.os_tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
-  State.separator = os.separator;
-  State.suite_dir = trim_right(platform::environment_variable("TAVREL"));
-  if (!State.suite_dir.empty() && State.suite_dir.back() != State.separator) State.suite_dir += sep();
-  State.dim_path = State.suite_dir + "tavrel.dim";
-  Quorbar_Settings& s = State.settings;
+  S.os_tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+  S.separator = os.separator;
+  S.suite_dir = trim_right(platform::environment_variable("TAVREL"));
+  if (!S.suite_dir.empty() && S.suite_dir.back() != S.separator) S.suite_dir += sep(S);
+  S.dim_path = S.suite_dir + "tavrel.dim";
+  Quorbar_Settings& s = S.settings;
   s = Quorbar_Settings{};
-  if (State.os_tag == "WIND") {
+  if (S.os_tag == "WIND") {
     s.browser = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
-  } else if (State.os_tag == "LINU") {
+  } else if (S.os_tag == "LINU") {
     s.browser = "xdg-open";  // the desktop's own browser
     s.prefix = found_terminal_prefix();
     if (s.prefix.empty()) s.prefix = "xterm -e";
@@ -163,8 +163,8 @@ void Read_Quorbar_Settings() {
     s.browser = "open";
     s.prefix = "xterm -e";
   }
-  State.settings_path = Settings_File_Path(false);
-  for (std::string raw : read_lines(State.settings_path)) {
+  S.settings_path = Settings_File_Path(S, false);
+  for (std::string raw : read_lines(S.settings_path)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = trim_left(raw.substr(0, 250));
     if (line.empty() || line[0] == '!') continue;
@@ -186,8 +186,8 @@ void Read_Quorbar_Settings() {
     else if (key == "LastD") {
       s.last_directory = value;
       if (!value.empty()) {
-        if (s.last_directory.back() != State.separator) s.last_directory += sep();
-        State.working_folder = s.last_directory;
+        if (s.last_directory.back() != S.separator) s.last_directory += sep(S);
+        S.working_folder = s.last_directory;
         IOsDirChange(s.last_directory);
       }
     } else if (key == "Tools") {
@@ -204,13 +204,13 @@ void Read_Quorbar_Settings() {
       }
     }
   }
-  State.help_dir = State.suite_dir + (State.os_tag == "WIND" ? "Help" : "Html") + sep();
-  State.docs_dir = State.suite_dir + "Docs" + sep();
+  S.help_dir = S.suite_dir + (S.os_tag == "WIND" ? "Help" : "Html") + sep(S);
+  S.docs_dir = S.suite_dir + "Docs" + sep(S);
 }
 
-bool Write_Quorbar_Settings(const std::string& mode) {
-  const Quorbar_Settings& s = State.settings;
-  State.settings_path = Settings_File_Path(true);
+bool Write_Quorbar_Settings(Quorbar_State& S, const std::string& mode) {
+  const Quorbar_Settings& s = S.settings;
+  S.settings_path = Settings_File_Path(S, true);
   std::string last = platform::current_folder();
   std::ostringstream o;
   auto key = [&](const char* comment, const char* name, const std::string& value) {
@@ -232,15 +232,15 @@ bool Write_Quorbar_Settings(const std::string& mode) {
     o << " \n";
   }
   key("! Last Working Directory", "LastDirectory", last);
-  if (!write_replaced(State.settings_path, o.str())) return false;
+  if (!write_replaced(S.settings_path, o.str())) return false;
   if (mode.substr(0, 10) == "dialog_box")
-    Show_Info_Box(" Preferences have been saved in " + State.settings_path + " setting file");
+    Show_Info_Box(" Preferences have been saved in " + S.settings_path + " setting file");
   return true;
 }
 
-void Update_Tool_Menu() {
+void Update_Tool_Menu(Quorbar_State& S) {
   static const int ids[4] = {40117, 40112, 40114, 40115};
-  const Quorbar_Settings& s = State.settings;
+  const Quorbar_Settings& s = S.settings;
   for (int i = 0; i < 4; ++i) {
     bool defined = i < s.tool_count;
     std::string text = defined ? trim_right(s.tools[i].label) : "---- Not Defined ----";
@@ -254,9 +254,9 @@ void Update_Tool_Menu() {
   WMenuSetState(40044, 1, s.tool_count > 0 ? 1 : 0);
 }
 
-void Edit_Quorbar_Settings() {
-  Quorbar_Settings& s = State.settings;
-  const bool win = State.os_tag == "WIND";
+void Edit_Quorbar_Settings(Quorbar_State& S) {
+  Quorbar_Settings& s = S.settings;
+  const bool win = S.os_tag == "WIND";
   static const int path_fields[4] = {1005, 1020, 1024, 1028};
   static const int label_fields[4] = {1019, 1023, 1027, 1031};
   if (!WDialogLoad(Settings_Dialog)) return;
@@ -283,7 +283,7 @@ void Edit_Quorbar_Settings() {
     WSelectFile("Programs files|*.exe;*|", 160, name, title);
     if (WInfoDialog(Exit_Confirmed) != 1) return;
     if (name_only) {
-      std::size_t p = name.find_last_of(State.separator);
+      std::size_t p = name.find_last_of(S.separator);
       if (p != std::string::npos) name = name.substr(p + 1);
     }
     value = name;
@@ -317,14 +317,14 @@ void Edit_Quorbar_Settings() {
       }
       s.tools = tools;
       s.tool_count = count;
-      Update_Tool_Menu();
+      Update_Tool_Menu(S);
       WDialogGetString(1045, s.prefix);
       int check = 0;
       WDialogGetCheckBox(1032, check);
       s.behaviour = check ? "onTop" : "Expose";
       break;
     }
-    if (m.value == 1033) Write_Quorbar_Settings("dialog_box");
+    if (m.value == 1033) Write_Quorbar_Settings(S, "dialog_box");
     else if (m.value == 1038) browse("Select Tavrel program", s.refinement, 1011, true);
     else if (m.value == 1039) browse("Select Graviel program", s.plotting, 1012, true);
     else if (m.value == 1040) browse("Select editor program", s.editor, 1014, false);
@@ -389,47 +389,47 @@ const std::vector<File_Type>& File_Types() {
   return types;
 }
 
-void Split_Selected_File(bool upper_type) {
-  State.code.clear();
-  State.type.clear();
-  std::string name = trim_right(State.selected_file);
+void Split_Selected_File(Quorbar_State& S, bool upper_type) {
+  S.code.clear();
+  S.type.clear();
+  std::string name = trim_right(S.selected_file);
   if (name.empty()) return;
   std::size_t dot = name.find('.');
   if (dot == std::string::npos) {
-    State.code = name;
+    S.code = name;
     return;
   }
-  State.code = name.substr(0, dot);
-  State.type = name.substr(dot + 1, 3);
+  S.code = name.substr(0, dot);
+  S.type = name.substr(dot + 1, 3);
   if (upper_type)
-    for (char& c : State.type)
+    for (char& c : S.type)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
-void Get_Quorbar_Arguments(const std::vector<std::string>& args) {
-  State.working_folder.clear();
-  State.code.clear();
-  State.data_file.clear();
-  State.type.clear();
-  State.selected_file.clear();
+void Get_Quorbar_Arguments(Quorbar_State& S, const std::vector<std::string>& args) {
+  S.working_folder.clear();
+  S.code.clear();
+  S.data_file.clear();
+  S.type.clear();
+  S.selected_file.clear();
   if (args.size() == 1 || args.size() == 2) {
     const std::string& a = args[0];
-    std::size_t p = a.find_last_of(State.separator);
+    std::size_t p = a.find_last_of(S.separator);
     if (p != std::string::npos) {
-      State.working_folder = a.substr(0, p + 1);
-      State.selected_file = a.substr(p + 1);
+      S.working_folder = a.substr(0, p + 1);
+      S.selected_file = a.substr(p + 1);
     } else {
-      State.selected_file = a;
+      S.selected_file = a;
     }
   }
-  if (State.working_folder.empty()) {
-    State.working_folder = platform::current_folder();
-    if (State.working_folder.empty() || State.working_folder.back() != State.separator)
-      State.working_folder += sep();
+  if (S.working_folder.empty()) {
+    S.working_folder = platform::current_folder();
+    if (S.working_folder.empty() || S.working_folder.back() != S.separator)
+      S.working_folder += sep(S);
   } else {
-    IOsDirChange(State.working_folder);
+    IOsDirChange(S.working_folder);
   }
-  Split_Selected_File(false);
+  Split_Selected_File(S, false);
 }
 
 std::string Folder_Status_Text(const std::string& folder) {
@@ -438,50 +438,50 @@ std::string Folder_Status_Text(const std::string& folder) {
   return f;
 }
 
-void Show_Status() {
+void Show_Status(Quorbar_State& S) {
   set_status_part(1, "Working Directory:");
-  set_status_part(2, Folder_Status_Text(State.working_folder));
+  set_status_part(2, Folder_Status_Text(S.working_folder));
   set_status_part(3, "Code File:");
-  set_status_part(4, State.code);
+  set_status_part(4, S.code);
   set_status_part(5, "Type:");
-  set_status_part(6, State.type);
+  set_status_part(6, S.type);
   set_status_part(7, "Date:");
   set_status_part(8, today());
 }
 
-void Select_File_Of_Type(const std::string& filter) {
+void Select_File_Of_Type(Quorbar_State& S, const std::string& filter) {
   std::string name;
   WSelectFile(filter, 42, name, "Select Tavrel Suite Files");
   if (WInfoDialog(Exit_Confirmed) != 1) return;
-  std::size_t p = name.find_last_of(State.separator);
+  std::size_t p = name.find_last_of(S.separator);
   if (p == std::string::npos) return;
-  State.working_folder = name.substr(0, p + 1);
+  S.working_folder = name.substr(0, p + 1);
   // The selector leaves the process in the chosen file's folder.
-  IOsDirChange(State.working_folder);
-  State.selected_file = name.substr(p + 1);
-  Split_Selected_File(true);
-  set_status_part(2, Folder_Status_Text(State.working_folder));
-  set_status_part(4, State.code);
-  set_status_part(6, State.type);
+  IOsDirChange(S.working_folder);
+  S.selected_file = name.substr(p + 1);
+  Split_Selected_File(S, true);
+  set_status_part(2, Folder_Status_Text(S.working_folder));
+  set_status_part(4, S.code);
+  set_status_part(6, S.type);
 }
 
-void Select_Suite_File() {
-  Select_File_Of_Type(
+void Select_Suite_File(Quorbar_State& S) {
+  Select_File_Of_Type(S, 
       "Input Control Files (*.pcr)|*.pcr|General Output Information (*.out)|*.out|"
       "Cristallographic Information Files (*.cif)|*.cif|General Input Files (*.kxf)|*.kxf|"
       "Input Modalix Files (*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|");
 }
 
-void Select_Working_Folder() {
-  std::string folder = State.working_folder;
+void Select_Working_Folder(Quorbar_State& S) {
+  std::string folder = S.working_folder;
   WSelectDir(72, folder, "Select Working Directory");
   if (WInfoDialog(Exit_Confirmed) != 1) return;
-  if (folder.empty() || folder.back() != State.separator) folder += sep();
-  State.working_folder = folder;
+  if (folder.empty() || folder.back() != S.separator) folder += sep(S);
+  S.working_folder = folder;
   IOsDirChange(folder);
   Update_File_Type_Menu();
-  set_status_part(2, Folder_Status_Text(State.working_folder));
-  Write_Quorbar_Settings("");
+  set_status_part(2, Folder_Status_Text(S.working_folder));
+  Write_Quorbar_Settings(S, "");
 }
 
 void Update_File_Type_Menu() {
@@ -500,9 +500,9 @@ void Update_File_Type_Menu() {
   }
 }
 
-void Clear_Selected_File() {
-  State.code.clear();
-  State.type.clear();
+void Clear_Selected_File(Quorbar_State& S) {
+  S.code.clear();
+  S.type.clear();
   set_status_part(4, "");
   set_status_part(6, "");
 }
@@ -531,11 +531,11 @@ std::vector<std::string> Split_Words(const std::string& text) {
   return words;
 }
 
-std::vector<std::string> Suite_Command(const std::string& program,
+std::vector<std::string> Suite_Command(Quorbar_State& S, const std::string& program,
                                        const std::vector<std::string>& arguments, bool with_prefix) {
   std::vector<std::string> argv;
   if (blank(program)) return argv;
-  if (with_prefix) argv = Split_Words(State.settings.prefix);
+  if (with_prefix) argv = Split_Words(S.settings.prefix);
   std::string p = trim_right(trim_left(program));
   // A program given with its own quotes is one word; plain, the whole text names it.
   if (p.find('"') != std::string::npos) {
@@ -548,17 +548,17 @@ std::vector<std::string> Suite_Command(const std::string& program,
   return argv;
 }
 
-std::vector<std::string> Suite_Command(const std::string& program, const std::string& argument,
-                                       bool with_prefix) {
-  return Suite_Command(program, Split_Words(argument), with_prefix);
+std::vector<std::string> Suite_Command(Quorbar_State& S, const std::string& program,
+                                       const std::string& argument, bool with_prefix) {
+  return Suite_Command(S, program, Split_Words(argument), with_prefix);
 }
 
-void Run_Suite_Program(const std::string& program, const std::vector<std::string>& arguments,
-                       bool with_prefix) {
-  std::vector<std::string> command = Suite_Command(program, arguments, false);
+void Run_Suite_Program(Quorbar_State& S, const std::string& program,
+                       const std::vector<std::string>& arguments, bool with_prefix) {
+  std::vector<std::string> command = Suite_Command(S, program, arguments, false);
   if (command.empty()) return;
   std::vector<std::string> argv;
-  if (with_prefix && !prefix_words(command[0], argv)) return;
+  if (with_prefix && !prefix_words(S, command[0], argv)) return;
   argv.insert(argv.end(), command.begin(), command.end());
   platform::Process_Result r = IOsCommand(argv, false, false);
   if (!r.started)
@@ -582,24 +582,24 @@ std::string First_Existing(const std::vector<std::string>& names) {
   return "";
 }
 
-void Edit_Text_File(const std::string& file) {
-  const std::string& editor = State.settings.editor;
+void Edit_Text_File(Quorbar_State& S, const std::string& file) {
+  const std::string& editor = S.settings.editor;
   if (blank(editor)) {
-    if (State.editor_window != -1) return;
+    if (S.editor_window != -1) return;
     Child_Window spec;
     spec.title = "Tavrel Suite Editor";
     spec.width = 800;
     spec.height = 600;
-    WindowOpenChild(State.editor_window, spec);
+    WindowOpenChild(S.editor_window, spec);
     WEditFile(trim_right(file), 39, 0);
     return;
   }
-  Run_Suite_Program(editor, {trim_right(file)});
+  Run_Suite_Program(S, editor, {trim_right(file)});
 }
 
-void Open_Web_Page(const std::string& address) {
-  if (blank(State.settings.browser)) return;
-  std::vector<std::string> argv = Split_Words(State.settings.browser);
+void Open_Web_Page(Quorbar_State& S, const std::string& address) {
+  if (blank(S.settings.browser)) return;
+  std::vector<std::string> argv = Split_Words(S.settings.browser);
   argv.push_back(address);
   platform::Process_Result r = IOsCommand(argv, false, false);
   if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
@@ -624,20 +624,20 @@ bool Control_File_Needs_Data(const std::string& pcr_path) {
   return true;
 }
 
-void Run_Refinement_Program() {
-  const std::string setting = trim_right(State.settings.refinement);
+void Run_Refinement_Program(Quorbar_State& S) {
+  const std::string setting = trim_right(S.settings.refinement);
   if (setting.empty()) return;
   const bool windowed = Windowed_Refinement(setting);
   // The suite's own build is taken from beside the launcher when it is there.
   const std::string program = setting.find('"') != std::string::npos ? setting : platform::suite_program(setting);
-  const std::string& c = State.code;
+  const std::string& c = S.code;
   auto refresh = [] { Update_File_Type_Menu(); };
   if (blank(c)) {
-    Run_Suite_Program(program, {}, !windowed);
+    Run_Suite_Program(S, program, {}, !windowed);
     return refresh();
   }
   if (!exists(c + ".pcr")) {
-    Run_Suite_Program(program);
+    Run_Suite_Program(S, program);
     return refresh();
   }
   // Each name is one argument, whatever blanks it holds.
@@ -646,23 +646,23 @@ void Run_Refinement_Program() {
   bool data = !First_Existing({c + ".dat", c + ".uxd", c + ".udf", c + ".csv", c + ".xrdml",
                                c + ".int"}).empty();
   if (data || !Control_File_Needs_Data(c + ".pcr")) {
-    Run_Suite_Program(program, own, !windowed);
+    Run_Suite_Program(S, program, own, !windowed);
     return refresh();
   }
-  std::string name = State.data_file;
+  std::string name = S.data_file;
   WSelectFile("Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 168, name,
               "Select data file");
   if (WInfoDialog(Exit_Confirmed) != 1) return;
-  std::size_t p = name.find_last_of(State.separator);
+  std::size_t p = name.find_last_of(S.separator);
   if (p != std::string::npos) IOsDirChange(name.substr(0, p + 1));
-  State.data_file = p == std::string::npos ? name : name.substr(p + 1);
-  const std::vector<std::string> arg = windowed ? std::vector<std::string>{c, State.data_file}
-                                                : std::vector<std::string>{c, State.data_file, "lprompt"};
-  Run_Suite_Program(program, arg, !windowed);
+  S.data_file = p == std::string::npos ? name : name.substr(p + 1);
+  const std::vector<std::string> arg = windowed ? std::vector<std::string>{c, S.data_file}
+                                                : std::vector<std::string>{c, S.data_file, "lprompt"};
+  Run_Suite_Program(S, program, arg, !windowed);
   refresh();
 }
 
-void Run_Script_Dialog() {
+void Run_Script_Dialog(Quorbar_State& S) {
   if (!WDialogLoad(Script_Dialog)) return;
   WDialogPutString(1046, "");
   WDialogShow(-1, -1, 0, Semi_Modeless);
@@ -677,7 +677,7 @@ void Run_Script_Dialog() {
       std::string name;
       WSelectFile("Programs/Scripts files|*.exe;*;*.bat|", 168, name, "Select Script/Program");
       if (WInfoDialog(Exit_Confirmed) == 1) {
-        std::size_t p = name.find_last_of(State.separator);
+        std::size_t p = name.find_last_of(S.separator);
         if (p != std::string::npos) IOsDirChange(name.substr(0, p + 1));
         WDialogSelect(Script_Dialog);
         WDialogPutString(1046, name);
@@ -688,7 +688,7 @@ void Run_Script_Dialog() {
       WDialogGetString(1046, text);
       const std::vector<std::string> command = Split_Words(text);
       std::vector<std::string> argv;
-      if (!command.empty() && prefix_words(command[0], argv)) {
+      if (!command.empty() && prefix_words(S, command[0], argv)) {
         argv.insert(argv.end(), command.begin(), command.end());
         platform::Process_Result r = IOsCommand(argv, false, false);
         if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
@@ -699,8 +699,8 @@ void Run_Script_Dialog() {
   WDialogUnload(Script_Dialog);
 }
 
-Manual Manual_Of(int id) {
-  const bool win = State.os_tag == "WIND";
+Manual Manual_Of(Quorbar_State& S, int id) {
+  const bool win = S.os_tag == "WIND";
   struct Entry { int id; const char* name; char kind; };  // h help, p pdf/docs, t text
   static const Entry entries[] = {
       {40074, "modalix", 'h'}, {40046, "valsum", 'h'}, {40047, "sorvik", 'h'},
@@ -718,16 +718,16 @@ Manual Manual_Of(int id) {
       {40097, "graviel.new", 't'}, {40060, "Tavrel_News.htm", 'p'},
       {40068, "graviel_news.htm", 'p'}};
   if (id == 40050) {
-    std::string help = State.help_dir;
-    if (!help.empty() && help.back() == State.separator) help.pop_back();
-    std::size_t p = help.find_last_of(State.separator);
+    std::string help = S.help_dir;
+    if (!help.empty() && help.back() == S.separator) help.pop_back();
+    std::size_t p = help.find_last_of(S.separator);
     std::string parent = p == std::string::npos ? "" : help.substr(0, p + 1);
-    return {parent + "scribon_htman" + sep() + "index.htm", false};
+    return {parent + "scribon_htman" + sep(S) + "index.htm", false};
   }
   for (const Entry& e : entries) {
     if (e.id != id) continue;
-    if (e.kind == 'h') return {State.help_dir + e.name + (win ? ".chm" : ".html"), false};
-    return {State.docs_dir + e.name, e.kind == 't'};
+    if (e.kind == 'h') return {S.help_dir + e.name + (win ? ".chm" : ".html"), false};
+    return {S.docs_dir + e.name, e.kind == 't'};
   }
   return {};
 }
@@ -817,10 +817,10 @@ std::vector<std::string> Dimension_Text(std::vector<std::string> lines, const Di
   return lines;
 }
 
-void Write_Tavrel_Dim() {
+void Write_Tavrel_Dim(Quorbar_State& S) {
   std::vector<std::string> lines;
   Dimension_Values v;
-  Read_Dimension_Lines(State.dim_path, lines, v);
+  Read_Dimension_Lines(S.dim_path, lines, v);
   if (!WDialogLoad(Dimension_Dialog)) return;
   WDialogPutInteger(1048, v.max_point);
   WDialogPutInteger(1049, v.max_reflx);
@@ -840,37 +840,37 @@ void Write_Tavrel_Dim() {
   WDialogUnload(Dimension_Dialog);
   std::string text;
   for (const std::string& l : Dimension_Text(lines, v)) text += l + "\n";
-  write_replaced(State.dim_path, text);
+  write_replaced(S.dim_path, text);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Main window, event loop and dispatcher
 
-void Open_Quorbar_Window() {
+void Open_Quorbar_Window(Quorbar_State& S) {
   // The kit's window flags: 103, with the flag that keeps the window on top when asked for.
-  const int flags = trim_right(State.settings.behaviour) == "onTop" ? 103 | Stays_On_Top : 103;
+  const int flags = trim_right(S.settings.behaviour) == "onTop" ? 103 | Stays_On_Top : 103;
   WindowOpen("Tavrel Suite ToolBar", 985, 1, Main_Menu, flags);
   WMenu(Main_Menu);
   WMenuToolbar(Main_Toolbar);
   WindowStatusBarParts(8, {1200, 4350, 650, 1400, 410, 560, 425, -1}, {0, 1, 0, 1, 0, 1, 0, 1});
-  Show_Status();
+  Show_Status(S);
 }
 
-void Quorbar_Event_Loop() {
-  State.quit = 0;
+void Quorbar_Event_Loop(Quorbar_State& S) {
+  S.quit = 0;
   Update_File_Type_Menu();
-  Update_Tool_Menu();
+  Update_Tool_Menu(S);
   for (;;) {
     int type = 0;
     Win_Message m;
     WMessage(type, m);
     if (type == platform::Event_Menu) {
-      Quorbar_Dispatch(m.value);
-      if (State.quit == 1) return;
+      Quorbar_Dispatch(S, m.value);
+      if (S.quit == 1) return;
     } else if (type == platform::Event_Close_Request) {
-      if (State.editor_window != -1 && m.win == State.editor_window) {
-        WindowCloseChild(State.editor_window);
-        State.editor_window = -1;
+      if (S.editor_window != -1 && m.win == S.editor_window) {
+        WindowCloseChild(S.editor_window);
+        S.editor_window = -1;
         continue;
       }
       if (m.win != 0) continue;
@@ -882,16 +882,16 @@ void Quorbar_Event_Loop() {
 
 namespace {
 
-void start_with(const std::string& program, const std::vector<std::string>& candidates,
-                bool prefix, bool refresh) {
-  std::string arg = blank(State.code) ? "" : First_Existing(candidates);
-  Run_Suite_Program(platform::suite_program(program), {arg}, prefix);
+void start_with(Quorbar_State& S, const std::string& program,
+                const std::vector<std::string>& candidates, bool prefix, bool refresh) {
+  std::string arg = blank(S.code) ? "" : First_Existing(candidates);
+  Run_Suite_Program(S, platform::suite_program(program), {arg}, prefix);
   if (refresh) Update_File_Type_Menu();
 }
 
-void start_plotting(const std::string& program, std::vector<std::string> extra,
+void start_plotting(Quorbar_State& S, const std::string& program, std::vector<std::string> extra,
                     const std::string& message) {
-  const std::string& c = State.code;
+  const std::string& c = S.code;
   std::string arg;
   if (!blank(c)) {
     std::vector<std::string> names = {c + ".prf", c + "_1.prf", c + ".dat"};
@@ -899,7 +899,7 @@ void start_plotting(const std::string& program, std::vector<std::string> extra,
     arg = First_Existing(names);
     if (arg.empty()) Show_Error_Box(message);
   }
-  Run_Suite_Program(platform::suite_program(program), {arg});
+  Run_Suite_Program(S, platform::suite_program(program), {arg});
 }
 
 void about() {
@@ -913,74 +913,75 @@ void about() {
 
 }  // namespace
 
-void Quorbar_Dispatch(int id) {
-  const std::string& c = State.code;
-  const bool win = State.os_tag == "WIND";
+void Quorbar_Dispatch(Quorbar_State& S, int id) {
+  const std::string& c = S.code;
+  const bool win = S.os_tag == "WIND";
   const std::string web = "https://tavrel.example.org";
   for (const File_Type& t : File_Types())
-    if (t.id == id) return Select_File_Of_Type(t.filter);
-  Manual manual = Manual_Of(id);
+    if (t.id == id) return Select_File_Of_Type(S, t.filter);
+  Manual manual = Manual_Of(S, id);
   if (!manual.path.empty()) {
-    if (manual.editor) Edit_Text_File(manual.path);
+    if (manual.editor) Edit_Text_File(S, manual.path);
     else WHelpFile(manual.path);
     return;
   }
   static const int tool_ids[4] = {40117, 40112, 40114, 40115};
   for (int i = 0; i < 4; ++i)
     if (id == tool_ids[i]) {
-      if (i < State.settings.tool_count) Run_Suite_Program(State.settings.tools[i].path);
+      if (i < S.settings.tool_count) Run_Suite_Program(S, S.settings.tools[i].path);
       return;
     }
   switch (id) {
-    case 40003: Edit_Text_File(State.selected_file); break;
-    case 40005: Select_Suite_File(); Write_Quorbar_Settings(""); break;
-    case 40009: State.quit = 1; break;
-    case 40010: Edit_Quorbar_Settings(); break;
+    case 40003: Edit_Text_File(S, S.selected_file); break;
+    case 40005: Select_Suite_File(S); Write_Quorbar_Settings(S, ""); break;
+    case 40009: S.quit = 1; break;
+    case 40010: Edit_Quorbar_Settings(S); break;
     case 40011: Show_Info_Box("Sorry, It is under construction!"); break;
-    case 40013: Open_Web_Page(web + "/sites/tavrel/php/downloads.html"); break;
+    case 40013: Open_Web_Page(S, web + "/sites/tavrel/php/downloads.html"); break;
     case 40014: about(); break;
-    case 40016: Open_Web_Page(web + "/sites/tavrel/php/Tavrel_News.htm"); break;
-    case 40043: Select_Working_Folder(); break;
-    case 40055: Clear_Selected_File(); Update_File_Type_Menu(); break;
-    case 40070: Run_Script_Dialog(); break;
-    case 40071: Write_Tavrel_Dim(); break;
+    case 40016: Open_Web_Page(S, web + "/sites/tavrel/php/Tavrel_News.htm"); break;
+    case 40043: Select_Working_Folder(S); break;
+    case 40055: Clear_Selected_File(S); Update_File_Type_Menu(); break;
+    case 40070: Run_Script_Dialog(S); break;
+    case 40071: Write_Tavrel_Dim(S); break;
     case 40106:
       Show_Info_Box("This program is no longer started from the toolbar: start it from its own folder.");
       break;
-    case 40006: start_with("gsorvik", {c + ".red"}, false, true); break;
-    case 40007: Run_Suite_Program(platform::suite_program("selvane")); break;
-    case 40101: start_with("gvalsum", {c + ".kxf"}, false, true); break;
-    case 40102: start_with(win ? "wdicvol06" : "dicvol06", {c + ".dic"}, !win, true); break;
-    case 40103: start_with("scribon", {c + ".pcr"}, false, false); break;
-    case 40104: Run_Refinement_Program(); break;
-    case 40105: start_with("ombrel", {c + ".inp", c + ".bin"}, false, false); break;
-    case 40107: start_with("vistrel", {c + ".vzm", c + "1.vzm", c + ".kxf"}, false, false); break;
+    case 40006: start_with(S, "gsorvik", {c + ".red"}, false, true); break;
+    case 40007: Run_Suite_Program(S, platform::suite_program("selvane")); break;
+    case 40101: start_with(S, "gvalsum", {c + ".kxf"}, false, true); break;
+    case 40102: start_with(S, win ? "wdicvol06" : "dicvol06", {c + ".dic"}, !win, true); break;
+    case 40103: start_with(S, "scribon", {c + ".pcr"}, false, false); break;
+    case 40104: Run_Refinement_Program(S); break;
+    case 40105: start_with(S, "ombrel", {c + ".inp", c + ".bin"}, false, false); break;
+    case 40107: start_with(S, "vistrel", {c + ".vzm", c + "1.vzm", c + ".kxf"}, false, false); break;
     case 40108:
       // The suite's classic plotting program runs on every system it is built for.
-      start_plotting("graviel", {}, "Sorry, good file for Graviel not found!");
+      start_plotting(S, "graviel", {}, "Sorry, good file for Graviel not found!");
       break;
-    case 40109: start_with(win ? "wtreor90" : "treor90", {c + ".inp"}, !win, true); break;
-    case 40110: start_with("gmodalix", {c + ".smb"}, false, true); break;
+    case 40109: start_with(S, win ? "wtreor90" : "treor90", {c + ".inp"}, !win, true); break;
+    case 40110: start_with(S, "gmodalix", {c + ".smb"}, false, true); break;
     case 40111:
-      start_plotting("graviel-2006", {".xys", ".xy"}, "Sorry, good file for Graviel-2006 not found!");
+      start_plotting(S, "graviel-2006", {".xys", ".xy"}, "Sorry, good file for Graviel-2006 not found!");
       break;
-    case 40113: Run_Suite_Program("pellix"); break;
-    case 40118: start_with("drevin", {c + ".sat"}, true, true); break;
+    case 40113: Run_Suite_Program(S, "pellix"); break;
+    case 40118: start_with(S, "drevin", {c + ".sat"}, true, true); break;
     case 40119:
-      if (!exists(State.suite_dir + (win ? "nscribon.exe" : "nscribon")))
+      if (!exists(S.suite_dir + (win ? "nscribon.exe" : "nscribon")))
         Show_Info_Box("Sorry, this version of Scribon is not implemented yet!");
-      else start_with("nscribon", {c + ".pcr"}, false, false);
+      else start_with(S, "nscribon", {c + ".pcr"}, false, false);
       break;
     default: break;  // popups and commands without an action
   }
 }
 
 int Main_Quorbar(const std::vector<std::string>& args) {
-  Read_Quorbar_Settings();
-  Get_Quorbar_Arguments(args);
-  Open_Quorbar_Window();
-  Quorbar_Event_Loop();
-  Write_Quorbar_Settings("");
+  Quorbar_State S;
+  Read_Quorbar_Settings(S);
+  Get_Quorbar_Arguments(S, args);
+  Open_Quorbar_Window(S);
+  Quorbar_Event_Loop(S);
+  Write_Quorbar_Settings(S, "");
   return 0;
 }
 

@@ -32,11 +32,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
-  quorbar::Read_Quorbar_Settings();
-  quorbar::Get_Quorbar_Arguments({(run / "abc.pcr").string()});
-  quorbar::Open_Quorbar_Window();
+  quorbar::Quorbar_State S;
+  quorbar::Read_Quorbar_Settings(S);
+  quorbar::Get_Quorbar_Arguments(S, {(run / "abc.pcr").string()});
+  quorbar::Open_Quorbar_Window(S);
   quorbar::Update_File_Type_Menu();
-  quorbar::Update_Tool_Menu();
+  quorbar::Update_Tool_Menu(S);
   platform::qt_process_events();
   const std::string png = (out / "quorbar_main_window.png").string();
   if (!platform::save_screenshot(0, png)) {
@@ -52,10 +53,10 @@ int main(int argc, char** argv) {
   pull_kit::WDialogUnload(quorbar::Dimension_Dialog);
   // The settings dialog with the settings as it fills them.
   pull_kit::WDialogLoad(quorbar::Settings_Dialog);
-  pull_kit::WDialogPutString(1011, quorbar::State.settings.refinement);
-  pull_kit::WDialogPutString(1012, quorbar::State.settings.plotting);
-  pull_kit::WDialogPutString(1015, quorbar::State.settings.browser);
-  pull_kit::WDialogPutString(1045, quorbar::State.settings.prefix);
+  pull_kit::WDialogPutString(1011, S.settings.refinement);
+  pull_kit::WDialogPutString(1012, S.settings.plotting);
+  pull_kit::WDialogPutString(1015, S.settings.browser);
+  pull_kit::WDialogPutString(1045, S.settings.prefix);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   platform::qt_process_events();
   const std::string set_png = (out / "quorbar_settings_dialog.png").string();
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   const platform::Window* w = platform::window(0);
   std::printf("screenshots %s %s; status: %s\n", png.c_str(), dim_png.c_str(),
               w && w->status_parts.size() == 8 ? w->status_parts[3].text.c_str() : "");
-  const bool ok = dim && set && quorbar::State.code == "abc" && w &&
+  const bool ok = dim && set && S.code == "abc" && w &&
                   w->status_parts.size() == 8 && w->status_parts[3].text == "abc";
   return ok ? 0 : 1;
 }

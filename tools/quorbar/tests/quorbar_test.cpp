@@ -48,6 +48,7 @@ void programs_on_path(const fs::path& bin, const std::vector<std::string>& names
 struct Session {
   fs::path old, dir;
   std::string old_path;
+  Quorbar_State S;  // the launcher's data for the test
   explicit Session(const std::string& name, platform::Script script = {}) : old(fs::current_path()) {
     dir = fs::current_path() / ("quorbar_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -63,8 +64,7 @@ struct Session {
     EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/quorbar.res",
                                          platform::Resources))
         << platform::Resource_Error_Text;
-    State = Quorbar_State{};
-    Read_Quorbar_Settings();
+    Read_Quorbar_Settings(S);
   }
   ~Session() {
     setenv("PATH", old_path.c_str(), 1);
@@ -96,7 +96,7 @@ TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
   platform::Script saved;
   saved.box();
   Session s("roundtrip", saved);
-  Quorbar_Settings& q = State.settings;
+  Quorbar_Settings& q = s.S.settings;
   q.editor = "/usr/bin/my editor";
   q.refinement = "tavrel";
   q.pdf_viewer = "evince";
@@ -106,7 +106,7 @@ TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
   q.tools[0] = {"First", "/bin/one"};
   q.tools[1] = {"Second tool", "/bin/two"};
   q.last_directory = "/nowhere/";
-  ASSERT_TRUE(Write_Quorbar_Settings(""));
+  ASSERT_TRUE(Write_Quorbar_Settings(s.S, ""));
   const std::string text = read_file(s.settings());
   EXPECT_NE(text.find("! External Programs\n  Tools Defined = /bin/one Text= First\n"), std::string::npos);
   EXPECT_EQ(text.substr(0, 62), "! External ASCII Editor for the Toolbar\n  Editor = /usr/bin/my");
@@ -114,9 +114,9 @@ TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
   EXPECT_TRUE(box_texts().empty());
 
   Quorbar_Settings before = q;
-  State = Quorbar_State{};
-  Read_Quorbar_Settings();
-  const Quorbar_Settings& r = State.settings;
+  s.S = Quorbar_State{};
+  Read_Quorbar_Settings(s.S);
+  const Quorbar_Settings& r = s.S.settings;
   EXPECT_EQ(r.editor, before.editor);
   EXPECT_EQ(r.refinement, "tavrel");
   EXPECT_EQ(r.plotting, "graviel");
@@ -129,7 +129,7 @@ TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
   EXPECT_EQ(r.tools[1].path, "/bin/two");
   EXPECT_EQ(r.last_directory, s.dir.string() + "/");
 
-  Write_Quorbar_Settings("dialog_box");
+  Write_Quorbar_Settings(s.S, "dialog_box");
   EXPECT_EQ(box_texts(), std::vector<std::string>{" Preferences have been saved in " +
                                                   s.settings().string() + " setting file"});
 }
@@ -149,8 +149,8 @@ TEST(QuorbarSettings, KeyLinesAndToolLines) {
              "  Tools Defined = /opt/a-rather-long-tool-path/run\n"
              "  Tools without equals\n"
              "  Tools = c\n  Tools = d\n  Tools = e\n");
-  Read_Quorbar_Settings();
-  const Quorbar_Settings& q = State.settings;
+  Read_Quorbar_Settings(s.S);
+  const Quorbar_Settings& q = s.S.settings;
   EXPECT_EQ(q.editor, "");
   EXPECT_EQ(q.browser, "xdg-open");
   EXPECT_EQ(q.prefix, "xterm -e");
@@ -167,19 +167,19 @@ TEST(QuorbarSettings, KeyLinesAndToolLines) {
 
 TEST(QuorbarSettings, DefaultsNameTheSuitesOwnProgramsAndAFifoDoesNotBlock) {
   Session s("defaults");
-  EXPECT_EQ(State.settings.refinement, "tavrelw");
-  EXPECT_EQ(State.settings.browser, "xdg-open");
+  EXPECT_EQ(s.S.settings.refinement, "tavrelw");
+  EXPECT_EQ(s.S.settings.browser, "xdg-open");
   // A settings file of an earlier launcher names a refinement build the suite does not have.
   fs::create_directories(s.dir / ".tvs");
   write_file(s.settings(), "  Tavrel = wtavrel\n  Editor = ed\n");
-  Read_Quorbar_Settings();
-  EXPECT_EQ(State.settings.refinement, "tavrelw");
-  EXPECT_EQ(State.settings.editor, "ed");
+  Read_Quorbar_Settings(s.S);
+  EXPECT_EQ(s.S.settings.refinement, "tavrelw");
+  EXPECT_EQ(s.S.settings.editor, "ed");
   // A FIFO in place of the settings or dimension file is not opened (it would wait for a writer).
   fs::remove(s.settings());
   ASSERT_EQ(::mkfifo(s.settings().c_str(), 0600), 0);
-  Read_Quorbar_Settings();
-  EXPECT_EQ(State.settings.editor, "");
+  Read_Quorbar_Settings(s.S);
+  EXPECT_EQ(s.S.settings.editor, "");
   ASSERT_EQ(::mkfifo((s.dir / "tavrel.dim").c_str(), 0600), 0);
   std::vector<std::string> lines;
   Dimension_Values v;
@@ -199,8 +199,8 @@ TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
       .change(Settings_Dialog, 1032, "1")
       .push(Settings_Dialog, 1);
   Session s("dialog", script);
-  Edit_Quorbar_Settings();
-  const Quorbar_Settings& q = State.settings;
+  Edit_Quorbar_Settings(s.S);
+  const Quorbar_Settings& q = s.S.settings;
   ASSERT_EQ(q.tool_count, 2);
   EXPECT_EQ(q.tools[1].path, "/bin/three");
   EXPECT_EQ(q.tools[1].label, "Three");
@@ -212,8 +212,8 @@ TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
   platform::Script again;
   again.push(Settings_Dialog, 1038).file("/opt/suite/tavrel").push(Settings_Dialog, 2);
   platform::use_scripted_backend(again);
-  Edit_Quorbar_Settings();
-  EXPECT_EQ(State.settings.refinement, "tavrel");
+  Edit_Quorbar_Settings(s.S);
+  EXPECT_EQ(s.S.settings.refinement, "tavrel");
 }
 
 TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
@@ -224,10 +224,10 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.behaviour);
     Session s("window");
-    State.settings.behaviour = c.behaviour;
-    State.code = "abc";
-    State.type = "pcr";
-    Open_Quorbar_Window();
+    s.S.settings.behaviour = c.behaviour;
+    s.S.code = "abc";
+    s.S.type = "pcr";
+    Open_Quorbar_Window(s.S);
     const platform::Window* w = platform::window(0);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->on_top, c.on_top);
@@ -244,9 +244,9 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
     ASSERT_EQ(date.size(), 10u);
     EXPECT_TRUE(date[2] == '/' && date[5] == '/') << date;
     // A later selection rewrites only its parts.
-    State.working_folder = std::string(80, 'f') + "/";
-    Show_Status();
-    EXPECT_EQ(w->status_parts[1].text, Folder_Status_Text(State.working_folder));
+    s.S.working_folder = std::string(80, 'f') + "/";
+    Show_Status(s.S);
+    EXPECT_EQ(w->status_parts[1].text, Folder_Status_Text(s.S.working_folder));
     EXPECT_EQ(w->status_parts[0].text, "Working Directory:");
   }
 }
@@ -258,10 +258,10 @@ TEST(QuorbarWindow, ToolButtonsShownForTheDefinedToolsOnly) {
   for (int count : {0, 2, 4}) {
     SCOPED_TRACE(count);
     Session s("tools");
-    State.settings.tool_count = count;
-    for (int i = 0; i < count; ++i) State.settings.tools[i] = {"T" + std::to_string(i), "/bin/t"};
-    Open_Quorbar_Window();
-    Update_Tool_Menu();
+    s.S.settings.tool_count = count;
+    for (int i = 0; i < count; ++i) s.S.settings.tools[i] = {"T" + std::to_string(i), "/bin/t"};
+    Open_Quorbar_Window(s.S);
+    Update_Tool_Menu(s.S);
     platform::Toolbar& bar = platform::Window_Toolbars.at(0).begin()->second;
     for (int i = 0; i < 4; ++i) {
       const platform::Toolbar_Button* b = bar.button(ids[i]);
@@ -277,30 +277,30 @@ TEST(QuorbarWindow, ToolButtonsShownForTheDefinedToolsOnly) {
 TEST(QuorbarSelection, CommandLineSelectorAndStatusText) {
   Session s("selection");
   fs::create_directories(s.dir / "data");
-  Get_Quorbar_Arguments({(s.dir / "data" / "abc.old.pcr").string(), "ignored"});
-  EXPECT_EQ(State.working_folder, (s.dir / "data").string() + "/");
+  Get_Quorbar_Arguments(s.S, {(s.dir / "data" / "abc.old.pcr").string(), "ignored"});
+  EXPECT_EQ(s.S.working_folder, (s.dir / "data").string() + "/");
   EXPECT_EQ(fs::current_path(), s.dir / "data");
-  EXPECT_EQ(State.code, "abc");
-  EXPECT_EQ(State.type, "old");
+  EXPECT_EQ(s.S.code, "abc");
+  EXPECT_EQ(s.S.type, "old");
 
-  Get_Quorbar_Arguments({"xyz.pcr"});
-  EXPECT_EQ(State.working_folder, (s.dir / "data").string() + "/");
-  EXPECT_EQ(State.type, "pcr");
+  Get_Quorbar_Arguments(s.S, {"xyz.pcr"});
+  EXPECT_EQ(s.S.working_folder, (s.dir / "data").string() + "/");
+  EXPECT_EQ(s.S.type, "pcr");
 
-  Get_Quorbar_Arguments({"a", "b", "c"});
-  EXPECT_EQ(State.selected_file, "");
+  Get_Quorbar_Arguments(s.S, {"a", "b", "c"});
+  EXPECT_EQ(s.S.selected_file, "");
 
   platform::Script script;
   script.file((s.dir / "abc.pcr").string()).cancel_file().file("nofolder.pcr");
   platform::use_scripted_backend(script);
-  Open_Quorbar_Window();
-  Select_File_Of_Type("Input Control File|*.pcr|");
-  EXPECT_EQ(State.code, "abc");
-  EXPECT_EQ(State.type, "PCR");
+  Open_Quorbar_Window(s.S);
+  Select_File_Of_Type(s.S, "Input Control File|*.pcr|");
+  EXPECT_EQ(s.S.code, "abc");
+  EXPECT_EQ(s.S.type, "PCR");
   EXPECT_EQ(fs::current_path(), s.dir);
-  Select_Suite_File();
-  Select_File_Of_Type("Input Control File|*.pcr|");
-  EXPECT_EQ(State.selected_file, "abc.pcr");
+  Select_Suite_File(s.S);
+  Select_File_Of_Type(s.S, "Input Control File|*.pcr|");
+  EXPECT_EQ(s.S.selected_file, "abc.pcr");
 
   const std::string eighty(80, 'f');
   EXPECT_EQ(Folder_Status_Text(eighty), "fffff..." + std::string(67, 'f'));
@@ -314,10 +314,10 @@ TEST(QuorbarSelection, FileTypeMenuFollowsTheFolder) {
   EXPECT_FALSE(greyed(40059));
   write_file(s.dir / "abc.pcr", "x\n");
   write_file(s.dir / "abc.red", "x\n");
-  State.code = "abc";
-  Quorbar_Dispatch(40103);  // no refresh
+  s.S.code = "abc";
+  Quorbar_Dispatch(s.S, 40103);  // no refresh
   EXPECT_TRUE(greyed(40018));
-  Quorbar_Dispatch(40006);  // refresh
+  Quorbar_Dispatch(s.S, 40006);  // refresh
   EXPECT_FALSE(greyed(40018));
   EXPECT_FALSE(greyed(40037));
   EXPECT_TRUE(greyed(40029));
@@ -325,12 +325,12 @@ TEST(QuorbarSelection, FileTypeMenuFollowsTheFolder) {
 
 TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
   Session s("programs");
-  State.settings.prefix = "xterm -e";
+  s.S.settings.prefix = "xterm -e";
   write_file(s.dir / "abc_1.prf", "x\n");
   write_file(s.dir / "abc.xy", "x\n");
   write_file(s.dir / "abc.sat", "x\n");
   write_file(s.dir / "abc1.vzm", "x\n");
-  State.code = "abc";
+  s.S.code = "abc";
   struct Case { int id; Argv argv; };
   const Case cases[] = {
       {40111, {"graviel-2006", "abc_1.prf"}},
@@ -343,7 +343,7 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
   };
   for (const Case& c : cases) {
     platform::use_scripted_backend({});
-    Quorbar_Dispatch(c.id);
+    Quorbar_Dispatch(s.S, c.id);
     EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.id;
   }
   // Without the profile file the classic program is told it and started without argument, the
@@ -352,34 +352,34 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
   platform::Script one_box;
   one_box.box();
   platform::use_scripted_backend(one_box);
-  Quorbar_Dispatch(40108);
+  Quorbar_Dispatch(s.S, 40108);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel"}}));
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, good file for Graviel not found!"});
   write_file(s.dir / "abc.prf", "x\n");
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40108);
+  Quorbar_Dispatch(s.S, 40108);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel", "abc.prf"}}));
   fs::remove(s.dir / "abc.prf");
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40111);
+  Quorbar_Dispatch(s.S, 40111);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel-2006", "abc.xy"}}));
 
   // No code: no argument; menu-only and popup identifiers do nothing.
-  State.code.clear();
+  s.S.code.clear();
   platform::use_scripted_backend(one_box);
-  Quorbar_Dispatch(40118);
-  Quorbar_Dispatch(40008);
-  Quorbar_Dispatch(40044);
-  Quorbar_Dispatch(40119);  // newer editor build not installed
-  Quorbar_Dispatch(40112);  // undefined tool
+  Quorbar_Dispatch(s.S, 40118);
+  Quorbar_Dispatch(s.S, 40008);
+  Quorbar_Dispatch(s.S, 40044);
+  Quorbar_Dispatch(s.S, 40119);  // newer editor build not installed
+  Quorbar_Dispatch(s.S, 40112);  // undefined tool
   EXPECT_EQ(processes(), (std::vector<Argv>{{"xterm", "-e", "drevin"}}));
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, this version of Scribon is not implemented yet!"});
 
   // A program given with quotes and blanks stays one word; never a shell.
-  EXPECT_EQ(Suite_Command("\"/opt/my suite/tavrel\"", "abc abc lprompt", true),
+  EXPECT_EQ(Suite_Command(s.S, "\"/opt/my suite/tavrel\"", "abc abc lprompt", true),
             (Argv{"xterm", "-e", "/opt/my suite/tavrel", "abc", "abc", "lprompt"}));
-  EXPECT_EQ(Suite_Command("/opt/my suite/wtavrel", "", false), Argv{"/opt/my suite/wtavrel"});
-  EXPECT_TRUE(Suite_Command("  ", "abc", true).empty());
+  EXPECT_EQ(Suite_Command(s.S, "/opt/my suite/wtavrel", "", false), Argv{"/opt/my suite/wtavrel"});
+  EXPECT_TRUE(Suite_Command(s.S, "  ", "abc", true).empty());
 }
 
 // Console programs start in the first terminal found; with none, a box says which is missing
@@ -387,7 +387,7 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
 TEST(QuorbarPrograms, ConsoleProgramsFindATerminalOrSayWhichIsMissing) {
   Session s("terminal");
   write_file(s.dir / "abc.sat", "x\n");
-  State.code = "abc";
+  s.S.code = "abc";
   struct Case {
     std::vector<std::string> installed;
     std::string prefix;  // blank: the default of the settings
@@ -405,10 +405,10 @@ TEST(QuorbarPrograms, ConsoleProgramsFindATerminalOrSayWhichIsMissing) {
   for (const Case& c : cases) {
     programs_on_path(s.dir / "bin", c.installed);
     platform::use_scripted_backend(platform::Script{}.box());
-    Read_Quorbar_Settings();
-    EXPECT_EQ(State.settings.prefix, c.default_prefix);
-    if (!c.prefix.empty()) State.settings.prefix = c.prefix;
-    Quorbar_Dispatch(40118);
+    Read_Quorbar_Settings(s.S);
+    EXPECT_EQ(s.S.settings.prefix, c.default_prefix);
+    if (!c.prefix.empty()) s.S.settings.prefix = c.prefix;
+    Quorbar_Dispatch(s.S, 40118);
     if (!c.argv.empty()) {
       EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.prefix;
       EXPECT_TRUE(box_texts().empty());
@@ -426,14 +426,14 @@ TEST(QuorbarPrograms, ConsoleProgramsFindATerminalOrSayWhichIsMissing) {
   // Programs that need no terminal start without one.
   programs_on_path(s.dir / "bin", {});
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40006);
+  Quorbar_Dispatch(s.S, 40006);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"gsorvik"}}));
 }
 
 TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
   Session s("refine");
-  State.settings.prefix = "xterm -e";
-  State.code = "abc";
+  s.S.settings.prefix = "xterm -e";
+  s.S.code = "abc";
   struct Case { std::string program; std::string pcr; bool data; Argv argv; bool asks; };
   const Case cases[] = {
       {"tavrel", "COMM x\n", true, {"xterm", "-e", "tavrel", "abc", "abc", "lprompt"}, false},
@@ -450,81 +450,81 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
     write_file(s.dir / "abc.pcr", c.pcr);
     if (c.data) write_file(s.dir / "abc.dat", "x\n");
     else fs::remove(s.dir / "abc.dat");
-    State.settings.refinement = c.program;
+    s.S.settings.refinement = c.program;
     platform::Script script;
     if (c.asks) script.file((s.dir / "abc.xy").string());
     platform::use_scripted_backend(script);
-    Quorbar_Dispatch(40104);
+    Quorbar_Dispatch(s.S, 40104);
     EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.program << " " << c.pcr;
     EXPECT_EQ(platform::Scripted.of("file-dialog").size(), c.asks ? 1u : 0u);
   }
   // Cancelled data file: nothing starts; no control file: no argument and no prefix.
-  State.settings.refinement = "tavrel";
+  s.S.settings.refinement = "tavrel";
   write_file(s.dir / "abc.pcr", "COMM\n!Job Npr\n   1  5\n");
   fs::remove(s.dir / "abc.dat");
   platform::Script cancel;
   cancel.cancel_file();
   platform::use_scripted_backend(cancel);
-  Quorbar_Dispatch(40104);
+  Quorbar_Dispatch(s.S, 40104);
   EXPECT_TRUE(processes().empty());
   fs::remove(s.dir / "abc.pcr");
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40104);
+  Quorbar_Dispatch(s.S, 40104);
   EXPECT_EQ(processes(), std::vector<Argv>{{"tavrel"}});
 
   // Names with blanks stay one argument each, for both builds and the chosen data file.
-  State.code = "my job";
+  s.S.code = "my job";
   write_file(s.dir / "my job.pcr", "COMM\n!Job Npr\n   1  5\n");
   for (const std::string program : {"tavrel", "tavrelw"}) {
-    State.settings.refinement = program;
+    s.S.settings.refinement = program;
     platform::Script script;
     script.file((s.dir / "my data.xy").string());
     platform::use_scripted_backend(script);
-    Quorbar_Dispatch(40104);
+    Quorbar_Dispatch(s.S, 40104);
     const Argv want = program == "tavrel" ? Argv{"xterm", "-e", "tavrel", "my job", "my data.xy", "lprompt"}
                                           : Argv{"tavrelw", "my job", "my data.xy"};
     EXPECT_EQ(processes(), std::vector<Argv>{want});
   }
   write_file(s.dir / "my job.dat", "x\n");
-  State.settings.refinement = "tavrel";
+  s.S.settings.refinement = "tavrel";
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40104);
+  Quorbar_Dispatch(s.S, 40104);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"xterm", "-e", "tavrel", "my job", "my job", "lprompt"}}));
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40103);
+  Quorbar_Dispatch(s.S, 40103);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"scribon", "my job.pcr"}}));
 }
 
 TEST(QuorbarPrograms, EditorWindowOpensOnceAndManualsHaveTheirFolders) {
   Session s("editor");
   write_file(s.dir / "abc.pcr", "COMM\n");
-  State.selected_file = "abc.pcr";
-  State.settings.editor.clear();
-  Quorbar_Dispatch(40003);
-  Quorbar_Dispatch(40003);
+  s.S.selected_file = "abc.pcr";
+  s.S.settings.editor.clear();
+  Quorbar_Dispatch(s.S, 40003);
+  Quorbar_Dispatch(s.S, 40003);
   EXPECT_EQ(platform::Scripted.of("window").size(), 1u);
-  ASSERT_NE(State.editor_window, -1);
-  platform::Scripted.script.event(platform::Event{platform::Event_Close_Request, 0, State.editor_window})
-      .menu(40003).event(platform::Event{platform::Event_Close_Request, 0, State.editor_window})
+  ASSERT_NE(s.S.editor_window, -1);
+  platform::Scripted.script.event(platform::Event{platform::Event_Close_Request, 0, s.S.editor_window})
+      .menu(40003).event(platform::Event{platform::Event_Close_Request, 0, s.S.editor_window})
       .menu(40009);
-  Quorbar_Event_Loop();  // closed, opened again, closed, then Exit without a box
-  EXPECT_EQ(State.editor_window, -1);
+  Quorbar_Event_Loop(s.S);  // closed, opened again, closed, then Exit without a box
+  EXPECT_EQ(s.S.editor_window, -1);
   EXPECT_EQ(platform::Scripted.of("window").size(), 2u);
   EXPECT_TRUE(box_texts().empty());
 
-  State.settings.editor = "\"/opt/ed\"";
+  s.S.settings.editor = "\"/opt/ed\"";
   platform::use_scripted_backend({});
-  Quorbar_Dispatch(40003);
+  Quorbar_Dispatch(s.S, 40003);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"/opt/ed", "abc.pcr"}}));
 
-  State.suite_dir = "/suite/";
-  State.help_dir = "/suite/Html/";
-  State.docs_dir = "/suite/Docs/";
-  EXPECT_EQ(Manual_Of(40074).path, "/suite/Html/modalix.html");
-  EXPECT_EQ(Manual_Of(40098).path, "/suite/Docs/Tavrel_Manual.pdf");
-  EXPECT_TRUE(Manual_Of(40094).editor);
-  EXPECT_EQ(Manual_Of(40094).path, "/suite/Docs/Kelvor.inf");
-  EXPECT_EQ(Manual_Of(40050).path, "/suite/scribon_htman/index.htm");
+  s.S.suite_dir = "/suite/";
+  s.S.help_dir = "/suite/Html/";
+  s.S.docs_dir = "/suite/Docs/";
+  EXPECT_EQ(Manual_Of(s.S, 40074).path, "/suite/Html/modalix.html");
+  EXPECT_EQ(Manual_Of(s.S, 40098).path, "/suite/Docs/Tavrel_Manual.pdf");
+  EXPECT_TRUE(Manual_Of(s.S, 40094).editor);
+  EXPECT_EQ(Manual_Of(s.S, 40094).path, "/suite/Docs/Kelvor.inf");
+  EXPECT_EQ(Manual_Of(s.S, 40050).path, "/suite/scribon_htman/index.htm");
 }
 
 TEST(QuorbarLoop, ClosingAsksAndNoKeepsTheToolbar) {
@@ -544,8 +544,8 @@ TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
   platform::Script script;
   script.dialog(Dimension_Dialog, {{1048, "70000"}, {1049, "1234567"}, {1052, "0.8"}}, 1);
   Session s("dim", script);
-  State.dim_path = "tavrel.dim";
-  Write_Tavrel_Dim();
+  s.S.dim_path = "tavrel.dim";
+  Write_Tavrel_Dim(s.S);
   const std::string text = read_file(s.dir / "tavrel.dim");
   EXPECT_EQ(text,
             "MaxPOINT  =  70000    ! Maximum number of data points per pattern\n"
@@ -565,7 +565,7 @@ TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
   platform::Script cancel;
   cancel.dialog(Dimension_Dialog, {{1048, "5"}}, 2);
   platform::use_scripted_backend(cancel);
-  Write_Tavrel_Dim();
+  Write_Tavrel_Dim(s.S);
   EXPECT_EQ(read_file(s.dir / "tavrel.dim"), text);
   std::vector<std::string> lines;
   Dimension_Values v;
@@ -603,8 +603,8 @@ TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
   script.box().box();
   Session s("failures", script);
   platform::Scripted.run_processes = true;
-  State.settings.refinement = "wquorbar-no-such-program";
-  Quorbar_Dispatch(40104);
+  s.S.settings.refinement = "wquorbar-no-such-program";
+  Quorbar_Dispatch(s.S, 40104);
   platform::Scripted.run_processes = false;
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("quorbar-no-such-program"), std::string::npos);
@@ -612,7 +612,7 @@ TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
   // HOME is a file: the settings folder cannot be made; the run goes on.
   write_file(s.dir / "home-file", "x\n");
   setenv("HOME", (s.dir / "home-file").c_str(), 1);
-  EXPECT_FALSE(Write_Quorbar_Settings(""));
+  EXPECT_FALSE(Write_Quorbar_Settings(s.S, ""));
   ASSERT_EQ(box_texts().size(), 2u);
   EXPECT_NE(box_texts()[1].find(" => Error writing file: "), std::string::npos);
 
@@ -620,13 +620,13 @@ TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
   // reason, and what stood there stays.
   fs::create_directories(s.dir / "tavrel.dim");
   write_file(s.dir / "tavrel.dim" / "inside", "kept\n");
-  State.dim_path = (s.dir / "tavrel.dim").string();
+  s.S.dim_path = (s.dir / "tavrel.dim").string();
   platform::Script dim;
   dim.dialog(Dimension_Dialog, {}, 1).box();
   platform::use_scripted_backend(dim);
-  Write_Tavrel_Dim();
+  Write_Tavrel_Dim(s.S);
   EXPECT_EQ(read_file(s.dir / "tavrel.dim" / "inside"), "kept\n");
   ASSERT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(box_texts()[0].rfind(" => Error writing file: " + State.dim_path + " (", 0), 0u)
+  EXPECT_EQ(box_texts()[0].rfind(" => Error writing file: " + s.S.dim_path + " (", 0), 0u)
       << box_texts()[0];
 }
