@@ -220,9 +220,9 @@ void apply(Graviel2006_Job& G) {
   pk::WDialogGetInteger(1484, G.Preferences.DisplayPreferences.ContourLevels);
   pk::WDialogSelect(118);
   for (const Env_Field& e : env_fields(G)) {
-    std::string v;
-    pk::WDialogGetString(e.field, v);
-    *e.value = cut(trim(v), e.width);
+    std::string text;
+    pk::WDialogGetString(e.field, text);
+    *e.value = cut(trim(text), e.width);
   }
   if (G.Quick_View.QuickViewOpen)
     Plot_QuickView_Profile(G, G.Quick_View.QuickViewFullLimits[0], G.Quick_View.QuickViewFullLimits[1], G.Quick_View.QuickViewFullLimits[2], G.Quick_View.QuickViewFullLimits[3]);

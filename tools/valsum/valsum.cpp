@@ -553,10 +553,10 @@ int Main_Valsum(const std::vector<std::string>& args) {
   int line = 0;
   if (SI::Input_Error) {
     problem = fixfmt::trimmed(SI::Input_Error_Text);
-    const auto keys = keys_of(problem, J.Is_Cif);
-    line = keys.size() ? line_of(input, keys) : 0;
+    const auto error_keys = keys_of(problem, J.Is_Cif);
+    line = error_keys.size() ? line_of(input, error_keys) : 0;
     // An atom the reader could not read: the line of that atom rather than the first ATOM line.
-    if (!J.Is_Cif && keys.size() && keys[0] == "ATOM")
+    if (!J.Is_Cif && error_keys.size() && error_keys[0] == "ATOM")
       if (const int n = bad_atom_line(J.Kxf_Lines, J.Atoms); n > 0) line = n;
   } else if (J.SpG.Num_Ops <= 0) {
     problem = " => The space group of the file is missing or not understood";
