@@ -1199,16 +1199,16 @@ void share_bar_room(QSplitter* s, QWidget* scroll) {
   int total = total_height();
   // The window grows (as far as the screen lets it) until the whole bar and the views' least
   // heights fit.
-  int views = 0;
+  int views_least = 0;
   for (int i = 1; i < s->count(); ++i)
-    if (!s->widget(i)->isHidden()) views += std::max(s->widget(i)->minimumSizeHint().height(), s->widget(i)->minimumHeight());
-  const int want = scroll->maximumHeight() + std::max(views, Views_Room);
+    if (!s->widget(i)->isHidden()) views_least += std::max(s->widget(i)->minimumSizeHint().height(), s->widget(i)->minimumHeight());
+  const int want = scroll->maximumHeight() + std::max(views_least, Views_Room);
   if (top && total < want) {
     top->resize(top->width(), top->height() + want - total);
     qt_parts::keep_on_screen(top);
     total = total_height();
   }
-  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - std::max(views, Views_Room)));
+  const int bar = std::min(scroll->maximumHeight(), std::max(scroll->minimumHeight(), total - std::max(views_least, Views_Room)));
   QList<int> sizes{bar};
   for (int i = 1; i < s->count(); ++i) sizes << std::max(1, (total - bar) / (s->count() - 1));
   s->setSizes(sizes);
