@@ -10,9 +10,7 @@
 
 namespace {
 
-void set_input() {
-  drevin::Drevin_Input_Type& D = drevin::Drevin_Input;
-  D = {};
+void set_input(drevin::Drevin_Input_Type& D) {
   D.Cell = {5.8, 6.4, 7.2, 90, 90, 90};
   D.Lambda = 2.52;
   D.Tol = 0.05;
@@ -34,10 +32,11 @@ void set_input() {
 }
 
 void BM_DrevinGridSearch(benchmark::State& state) {
-  set_input();
+  drevin::Drevin_Input_Type D;
+  set_input(D);
   for (auto _ : state) {
     file_units::open(drevin::Report_Unit, "/dev/null", file_units::Mode::Write);
-    drevin::Search_K_Vectors();
+    drevin::Search_K_Vectors(D);
     file_units::close(drevin::Report_Unit);
   }
   state.SetLabel("41^3 grid, 12 satellites");

@@ -51,12 +51,6 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name);
 // The search on D: special vectors, then the grid; results on the console and the report unit.
 void Search_K_Vectors(const Drevin_Input_Type& D);
 
-// The one record of the reader and the search without a record of their own: kept for the
-// benchmark and the fuzz target, which drive them on it. The program passes its own record.
-inline Drevin_Input_Type Drevin_Input;
-inline bool Read_Drevin_Input(const std::string& Name) { return Read_Drevin_Input(Drevin_Input, Name); }
-inline void Search_K_Vectors() { Search_K_Vectors(Drevin_Input); }
-
 // The program: args are the command-line arguments after the program name. Returns the exit
 // status: 0 after a search, 1 when the input could not be used or the report not written.
 int Main_Drevin(const std::vector<std::string>& args);
