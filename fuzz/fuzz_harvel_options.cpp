@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1024) return 0;
-  harvel::Read_Harvel_Options(std::string(reinterpret_cast<const char*>(data), size));
+  // A state of its own for each input: nothing is kept from the command before.
+  harvel::Harvel_State H;
+  harvel::Read_Harvel_Options(H, std::string(reinterpret_cast<const char*>(data), size));
   file_units::rewind(61);
   return 0;
 }

@@ -72,8 +72,6 @@ bool Output_Is_An_Input(const Harvel_State& H, const std::string& path);
 
 // Reads one command into H.Options; 0 when valid, 1 when refused (the message is on the screen).
 int Read_Harvel_Options(Harvel_State& H, const std::string& command);
-// The same on a state of its own (nothing kept from a command before), for the fuzz target.
-int Read_Harvel_Options(const std::string& command);
 void Write_Harvel_Usage();
 // The whole run on H (its archiver as set), or on a state of its own: args are the words after
 // the program name. Returns the exit status: 0, or 1 when a command was refused or a file could

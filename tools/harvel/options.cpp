@@ -108,11 +108,6 @@ void Write_Harvel_Usage() {
   for (const auto& l : text) detail::screen(l);
 }
 
-int Read_Harvel_Options(const std::string& text) {
-  Harvel_State H;
-  return Read_Harvel_Options(H, text);
-}
-
 int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
   Harvel_Options& o = H.Options;
   const Harvel_Options kept = o;
