@@ -1495,6 +1495,7 @@ TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
   const unsigned long before = Axial_Points_Taken(J);
   pass(bounded, most_bounded);
   const unsigned long taken_bounded = Axial_Points_Taken(J) - before;
+  EXPECT_GT(taken_bounded, static_cast<unsigned long>(points));  // the quadrature path was taken
   const std::size_t bound = Axial_Points_Bound(J);
   EXPECT_LE(most_bounded, bound);
   EXPECT_GT(most_bounded, bound / 2);
