@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -208,41 +209,47 @@ constexpr double sweep_pivot_floor = 1.0e-10;
 constexpr double sweep_pivot_margin = 100.0;
 
 // c(r, :) = sum over p of a(p, r) b(p, :) for a tile, a packed by (p, tile_rows) and b by
-// (p, tile_cols); subtracted from c when subtract, else stored.
+// (p, tile_cols); subtracted from c when subtract, else stored. Both kernels round every product
+// and then every sum, in the order of p, so that they give the same bits: a fused multiply-add
+// would make the result depend on the machine.
 using Tile_Kernel = void (*)(const double* a, const double* b, std::size_t kc, double* c, std::size_t ldc,
                              bool subtract);
 
-void tile_generic(const double* a, const double* b, std::size_t kc, double* c, std::size_t ldc, bool subtract) {
+void tile_plain(const double* a, const double* b, std::size_t kc, double* c, std::size_t ldc, bool subtract) {
   double acc[tile_rows][tile_cols] = {};
   for (std::size_t p = 0; p < kc; ++p) {
     const double* const ap = a + p * tile_rows;
     const double* const bp = b + p * tile_cols;
     for (std::size_t r = 0; r < tile_rows; ++r)
-      for (std::size_t q = 0; q < tile_cols; ++q) acc[r][q] += ap[r] * bp[q];
+      for (std::size_t q = 0; q < tile_cols; ++q) {
+        const double prod = ap[r] * bp[q];
+        acc[r][q] = acc[r][q] + prod;
+      }
   }
   for (std::size_t r = 0; r < tile_rows; ++r)
     for (std::size_t q = 0; q < tile_cols; ++q) c[r * ldc + q] = subtract ? c[r * ldc + q] - acc[r][q] : acc[r][q];
 }
 
-__attribute__((target("avx2,fma"))) void tile_fma(const double* a, const double* b, std::size_t kc, double* c,
-                                                 std::size_t ldc, bool subtract) {
+// The same tile in AVX2 registers, each lane one element of the plain kernel's accumulators.
+__attribute__((target("avx2"))) void tile_avx2(const double* a, const double* b, std::size_t kc, double* c,
+                                               std::size_t ldc, bool subtract) {
   __m256d c00 = _mm256_setzero_pd(), c01 = c00, c10 = c00, c11 = c00, c20 = c00, c21 = c00;
   __m256d c30 = c00, c31 = c00, c40 = c00, c41 = c00, c50 = c00, c51 = c00;
   for (std::size_t p = 0; p < kc; ++p) {
     const double* const ap = a + p * tile_rows;
     const __m256d b0 = _mm256_loadu_pd(b + p * tile_cols), b1 = _mm256_loadu_pd(b + p * tile_cols + 4);
     __m256d x = _mm256_broadcast_sd(ap);
-    c00 = _mm256_fmadd_pd(x, b0, c00), c01 = _mm256_fmadd_pd(x, b1, c01);
+    c00 = _mm256_add_pd(c00, _mm256_mul_pd(x, b0)), c01 = _mm256_add_pd(c01, _mm256_mul_pd(x, b1));
     x = _mm256_broadcast_sd(ap + 1);
-    c10 = _mm256_fmadd_pd(x, b0, c10), c11 = _mm256_fmadd_pd(x, b1, c11);
+    c10 = _mm256_add_pd(c10, _mm256_mul_pd(x, b0)), c11 = _mm256_add_pd(c11, _mm256_mul_pd(x, b1));
     x = _mm256_broadcast_sd(ap + 2);
-    c20 = _mm256_fmadd_pd(x, b0, c20), c21 = _mm256_fmadd_pd(x, b1, c21);
+    c20 = _mm256_add_pd(c20, _mm256_mul_pd(x, b0)), c21 = _mm256_add_pd(c21, _mm256_mul_pd(x, b1));
     x = _mm256_broadcast_sd(ap + 3);
-    c30 = _mm256_fmadd_pd(x, b0, c30), c31 = _mm256_fmadd_pd(x, b1, c31);
+    c30 = _mm256_add_pd(c30, _mm256_mul_pd(x, b0)), c31 = _mm256_add_pd(c31, _mm256_mul_pd(x, b1));
     x = _mm256_broadcast_sd(ap + 4);
-    c40 = _mm256_fmadd_pd(x, b0, c40), c41 = _mm256_fmadd_pd(x, b1, c41);
+    c40 = _mm256_add_pd(c40, _mm256_mul_pd(x, b0)), c41 = _mm256_add_pd(c41, _mm256_mul_pd(x, b1));
     x = _mm256_broadcast_sd(ap + 5);
-    c50 = _mm256_fmadd_pd(x, b0, c50), c51 = _mm256_fmadd_pd(x, b1, c51);
+    c50 = _mm256_add_pd(c50, _mm256_mul_pd(x, b0)), c51 = _mm256_add_pd(c51, _mm256_mul_pd(x, b1));
   }
   const __m256d acc[tile_rows][2] = {{c00, c01}, {c10, c11}, {c20, c21}, {c30, c31}, {c40, c41}, {c50, c51}};
   for (std::size_t r = 0; r < tile_rows; ++r) {
@@ -257,12 +264,23 @@ __attribute__((target("avx2,fma"))) void tile_fma(const double* a, const double*
   }
 }
 
-Tile_Kernel tile_kernel() {
-  static const Tile_Kernel k = [] {
+bool cpu_has_avx2() {
+  static const bool has = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") ? tile_fma : tile_generic;
+    return __builtin_cpu_supports("avx2") != 0;
   }();
-  return k;
+  return has;
+}
+
+std::atomic<Sweep_Kernel> kernel_choice{Sweep_Kernel::automatic};
+
+Tile_Kernel tile_kernel() {
+  switch (kernel_choice.load(std::memory_order_relaxed)) {
+    case Sweep_Kernel::plain: return tile_plain;
+    case Sweep_Kernel::vector: return cpu_has_avx2() ? tile_avx2 : tile_plain;
+    case Sweep_Kernel::automatic: break;
+  }
+  return cpu_has_avx2() ? tile_avx2 : tile_plain;
 }
 
 std::size_t round_up(std::size_t n, std::size_t m) { return (n + m - 1) / m * m; }
@@ -441,6 +459,10 @@ void report_singular(job::Refinement_Job& J, int k) {
 }
 
 }  // namespace
+
+void Set_Sweep_Kernel(Sweep_Kernel k) { kernel_choice.store(k, std::memory_order_relaxed); }
+
+bool Vector_Sweep_Kernel_Available() { return cpu_has_avx2(); }
 
 void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond) {
   int singular = 0;

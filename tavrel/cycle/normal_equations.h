@@ -23,6 +23,13 @@ void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Arr
 void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
                       int& singular);
 
+// The inner loop of the positive definite solution: the AVX2 one where the CPU has it (automatic),
+// else the plain one, which gives the same bits. Tests choose one to compare them; vector falls
+// back to plain on a CPU without AVX2.
+enum class Sweep_Kernel { automatic, plain, vector };
+void Set_Sweep_Kernel(Sweep_Kernel k);
+bool Vector_Sweep_Kernel_Available();
+
 // sqrt(s max(0, g' M g)) over the upper triangle of the 6 x 6 covariance M.
 double Calc_Sigma_Quad6(const std::array<std::array<double, 6>, 6>& M,
                         const std::array<double, 6>& g, double s);

@@ -1,11 +1,13 @@
 // Tests of the solution of the normal equations where a positive definite matrix is solved by
 // the symmetric sweep and where the matrix is left to the elimination with pivoting: the result
 // against a plain Gauss-Jordan elimination with row equilibration and partial pivoting, and the
-// singular matrices that the elimination alone names.
+// singular matrices that the elimination alone names; the vector and plain inner loops of the
+// sweep agree bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -216,5 +218,27 @@ TEST(NormalEquationsSweep, SingularRuleOfTheEliminationHolds) {
     EXPECT_EQ(s.x, std::vector<double>(n, 1.0));
     EXPECT_EQ(s.inv.a, m.a);
     EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
+  }
+}
+
+TEST(NormalEquationsSweep, VectorAndPlainKernelsGiveTheSameBits) {
+  if (!Vector_Sweep_Kernel_Available()) GTEST_SKIP() << "this CPU has no AVX2: only the plain kernel runs";
+  struct Kernel_Reset {
+    ~Kernel_Reset() { Set_Sweep_Kernel(Sweep_Kernel::automatic); }
+  } reset;
+  // Odd sizes, sizes at and beside the panel (24) and tile (6 x 8) edges, and several panels.
+  for (const std::size_t n : {2, 3, 7, 23, 24, 25, 47, 48, 49, 101, 263}) {
+    SCOPED_TRACE(n);
+    const Dense m = normal_matrix(n, 500 + n);
+    const std::vector<double> b = right_hand_side(n, 11 * n);
+    Set_Sweep_Kernel(Sweep_Kernel::plain);
+    const Solved plain = solve(m, b);
+    Set_Sweep_Kernel(Sweep_Kernel::vector);
+    const Solved vec = solve(m, b);
+    ASSERT_EQ(plain.singular, 0);
+    ASSERT_EQ(vec.singular, 0);
+    EXPECT_EQ(std::memcmp(plain.x.data(), vec.x.data(), n * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(plain.inv.a.data(), vec.inv.a.data(), n * n * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&plain.cond, &vec.cond, sizeof(double)), 0);
   }
 }
