@@ -91,11 +91,14 @@ void introduction_proc(Graviel_Job& G) {
   const std::pair<const char*, double> lines[] = {
       {"Graviel,", 0.09}, {"a graphic tool for powder diffraction", 0.04}, {"[Version: Sept. 2013] ", 0.03}};
   const double y[] = {0.7, 0.5, 0.3};  // from the bottom: 0.3, 0.5 and 0.7 from the top
+  const std::string font = d.font_name;
+  d.font_name = "Calibri";
   for (int k = 0; k < 3; ++k) {
     d.char_height = lines[k].second;
     const double width = 0.55 * lines[k].second * 0.75 * std::string(lines[k].first).size();
     d.text(0.5 - width / 2.0, y[k], lines[k].first);  // centred
   }
+  d.font_name = font;  // what is drawn later keeps the pane's own font
   platform::changed(0, platform::Change::Drawing);
 }
 

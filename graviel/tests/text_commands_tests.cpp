@@ -79,9 +79,16 @@ TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
   effacer_ecran(G);
   std::vector<std::string> texts;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
+    if (p.kind == platform::Primitive_Kind::Text) {
+      texts.push_back(p.text);
+      EXPECT_EQ(p.font_name, "Calibri") << p.text;
+    }
   EXPECT_EQ(texts, (std::vector<std::string>{"Graviel,", "a graphic tool for powder diffraction",
                                              "[Version: Sept. 2013] "}));
+  // What is drawn into the window afterwards is back in its own font.
+  EXPECT_EQ(platform::window(0)->drawing.font_name, "");
+  ASSERT_FALSE(platform::Scripted.of("draw").empty());
+  EXPECT_NE(platform::Scripted.of("draw").back().detail.find(" font=\"Calibri\""), std::string::npos);
 }
 
 TEST(Tools_Commands, Help_Switch) {

@@ -30,6 +30,9 @@ struct Primitive {
   // height as a fraction of the pane's height (0: the backend's default size).
   int font_family = 0;
   double char_height = 0;
+  // A text's font family by name (empty: the backend's default family); a backend that lacks it
+  // takes its nearest font.
+  std::string font_name;
   bool background = false;  // the fill of a clear over the whole pane (clear_to)
   // A text's horizontal alignment on its anchor: 0 left, 1 centred, 2 right.
   int justify = 0;
@@ -58,6 +61,7 @@ struct Drawing {
   double ux0 = 0, uy0 = 0, ux1 = 1, uy1 = 1;
   int font_family = 0;
   double char_width = 0, char_height = 0;
+  std::string font_name;  // the font family by name of texts drawn next (as Primitive::font_name)
 
   void set_units(double ax0, double ay0, double ax1, double ay1);
   void set_area(double fx0, double fy0, double fx1, double fy1);

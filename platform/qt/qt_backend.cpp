@@ -119,6 +119,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
       }
       case Primitive_Kind::Text: {
         QFont font = base_font;
+        if (!pr.font_name.empty()) font.setFamily(platform::qt_text(pr.font_name));  // Qt's nearest when missing
         if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
         p.setFont(font);
         const QString t = platform::qt_text(pr.text);

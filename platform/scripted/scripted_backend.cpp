@@ -194,6 +194,7 @@ std::string describe(const Primitive& p) {
     std::snprintf(b, sizeof b, " width=%g", p.line_width);
     s += b;
   }
+  if (p.kind == Primitive_Kind::Text && !p.font_name.empty()) s += " font=\"" + p.font_name + "\"";
   if (p.kind == Primitive_Kind::Text && p.justify != 0) s += p.justify == 1 ? " centred" : " right";
   if (p.kind == Primitive_Kind::Text && p.angle != 0) {
     std::snprintf(b, sizeof b, " angle=%g", p.angle);

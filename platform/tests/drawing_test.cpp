@@ -98,6 +98,25 @@ TEST(PostScript, TurnedTextsAreTurnedOnThePageAndInSvg) {
   EXPECT_TRUE(std::regex_search(svg, std::regex(R"re(<text x="20(\.0+)?" y="40(\.0+)?" text-anchor="middle"[^>]*>level<)re")));
 }
 
+// A text takes the font family named before it; the PostScript writer, which knows no such
+// family, keeps Helvetica.
+TEST(Drawing, TextsTakeTheFontFamilyByName) {
+  Drawing d;
+  d.font_name = "Calibri";
+  d.text(0.5, 0.5, "named");
+  d.line(0, 0, 1, 1);
+  d.font_name.clear();
+  d.text(0.5, 0.2, "plain");
+  ASSERT_EQ(d.primitives.size(), 3u);
+  EXPECT_EQ(d.primitives[0].font_name, "Calibri");
+  EXPECT_EQ(d.primitives[1].font_name, "");
+  EXPECT_EQ(d.primitives[2].font_name, "");
+  Page_Box box;
+  const std::string ps = postscript_text(d, box);
+  EXPECT_EQ(ps.find("Calibri"), std::string::npos);
+  EXPECT_NE(ps.find("/Helvetica findfont"), std::string::npos);
+}
+
 // A text's height, a fraction of the page, gives its size on the PostScript and the SVG page
 // alike; a text without one takes each writer's default size.
 TEST(PostScript, TextHeightIsTheSameShareOfThePageInSvg) {
