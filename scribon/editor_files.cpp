@@ -538,8 +538,8 @@ void View_Run_File(Scribon_State& S, const std::string& ext) {
   }
   // No file to show: the user is told which, rather than shown an empty viewer.
   if (file.empty()) {
-    std::error_code ec;
-    const fs::path missing = fs::absolute(dir / (stem + "." + ext), ec).lexically_normal();
+    std::error_code absolute_ec;
+    const fs::path missing = fs::absolute(dir / (stem + "." + ext), absolute_ec).lexically_normal();
     error_box(" => The file " + missing.string() + " does not exist");
     return;
   }

@@ -323,20 +323,20 @@ bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<doub
   // Single sweeps of the block: afterwards it holds -G.
   double* const g = sw.g.data();
   sw.t.resize(nb);
-  double* const t = sw.t.data();
+  double* const row = sw.t.data();
   for (std::size_t k = 0; k < nb; ++k) {
     const double d = g[k * nb + k];
     if (!(d >= sweep_pivot_floor) || !std::isfinite(d)) return false;
     const double inv = 1.0 / d;
-    for (std::size_t j = 0; j < nb; ++j) t[j] = g[k * nb + j] * inv;
+    for (std::size_t j = 0; j < nb; ++j) row[j] = g[k * nb + j] * inv;
     for (std::size_t i = 0; i < nb; ++i) {
       if (i == k) continue;
       const double f = g[i * nb + k];
       if (f == 0.0) continue;
-      add_multiple(g + i * nb, t, -f, nb);
-      g[i * nb + k] = t[i];
+      add_multiple(g + i * nb, row, -f, nb);
+      g[i * nb + k] = row[i];
     }
-    std::copy(t, t + nb, g + k * nb);
+    std::copy(row, row + nb, g + k * nb);
     g[k * nb + k] = -inv;
   }
   for (double& e : sw.g) e = -e;

@@ -132,7 +132,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   // Inner derivatives: intensity parameters as dI, widths as I dHG^2, Lorentzian and shape
   // parameters as I d(quantity), positions as I d(position in degrees); cell coefficients as
   // C_s (twice I d(position)/d(1/d^2)), which the profile halves.
-  const auto add = [&](int slot, double v) { add_phase_deriv(J, ph, p, NP, slot, v); };
+  const auto add = [&](int deriv_slot, double v) { add_phase_deriv(J, ph, p, NP, deriv_slot, v); };
   add_scale_deriv(J, ph, p, NP, par(Slot_Scale), I);
   if (J.Control.ModS(ph) != 0) add_shift_model_deriv(J, ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);

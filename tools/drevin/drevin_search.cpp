@@ -256,8 +256,8 @@ void Search_K_Vectors(const Drevin_Input_Type& D) {
   // widened by the largest component of n k that is tried (special vectors and the box).
   const double n_k = std::max(1, std::abs(D.Harmonic));
   const double special_max = D.Lattice_Code == 1 ? 0.5 : 1.5;
-  auto widen = [&](int c) {
-    const double m = std::max({special_max, std::fabs(D.K_Range[2 * c]), std::fabs(D.K_Range[2 * c + 1]) * n_k});
+  auto widen = [&](int axis) {
+    const double m = std::max({special_max, std::fabs(D.K_Range[2 * axis]), std::fabs(D.K_Range[2 * axis + 1]) * n_k});
     return static_cast<int>(std::ceil(std::min(m, 1000.0)));
   };
   const int hmax = bound(sgs * smax / u, sbs * smax / u) + widen(0);
@@ -336,9 +336,9 @@ void Search_K_Vectors(const Drevin_Input_Type& D) {
     const char* ranges[] = {"  for (Kxmin, Kxmax) = (", "  for (Kymin, Kymax) = (",
                             "  for (Kzmin, Kzmax) = ("};
     const int n3[] = {nx, ny, nz};
-    for (int c = 0; c < 3; ++c)
-      put(Rep, write("(5X,A,I5,A,I9,A,2F8.4,A)", names[c], 0, " to", n3[c], ranges[c], kr[2 * c],
-                     kr[2 * c + 1], ")"));
+    for (int axis = 0; axis < 3; ++axis)
+      put(Rep, write("(5X,A,I5,A,I9,A,2F8.4,A)", names[axis], 0, " to", n3[axis], ranges[axis], kr[2 * axis],
+                     kr[2 * axis + 1], ")"));
     put(Rep, "");
 
     long long visited = 0;
