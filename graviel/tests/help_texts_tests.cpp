@@ -1,4 +1,5 @@
 // Help texts of the docs folder: a section of the help text, a missing document, the folders.
+#include <cstdlib>
 #include <sstream>
 
 #include "graviel/plot/help_texts.h"
@@ -55,6 +56,64 @@ TEST(GravielHelp, SectionsOfTheHelpText) {
   graviel_ins(G);
   EXPECT_EQ(G.Help_Texts.Graviel_ins_window, before);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+}
+
+// The scroll records of the scripted backend: "window line column".
+std::vector<std::string> scrolls() {
+  std::vector<std::string> v;
+  for (const platform::Record& r : platform::Scripted.of("scroll")) v.push_back(r.detail);
+  return v;
+}
+
+// A section starts at its first line; the guides of the refinement and indexing programs at
+// their own lines; the cell-search guide and a missing guide are not scrolled.
+TEST(GravielHelp, ViewersScrollToTheirFirstLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
+  const fs::path dir = graviel_test::scratch("help_scroll");
+  fs::create_directories(dir / "docs");
+  graviel_test::write_file(dir / "docs" / "graviel.ins", Help);
+  for (const char* name : {"tavrel.ins", "wdicvol04.ins", "treor.ins", "nimrax.ins"})
+    graviel_test::write_file(dir / "docs" / name, "guide\n");
+  G.Plot_State.graviel_path_name = dir.string();
+  const char* old = std::getenv("TAVREL");
+  const std::string saved = old ? old : "";
+  setenv("TAVREL", dir.string().c_str(), 1);
+  struct Case {
+    void (*show)(Graviel_Job&);
+    int* window;
+    std::string line;  // empty: not scrolled
+  };
+  const Case cases[] = {
+      {[](Graviel_Job& J) { graviel_ins_text(J, "4.1 Automatic peak search", "4.4 Select background", 25, 22); },
+       &G.Help_Texts.Graviel_ins_window, "1"},
+      {tavrel_ins_affichage, &G.Help_Texts.tavrel_ins_window, "492"},
+      {windic_ins_affichage, &G.Help_Texts.windic_ins_window, "67"},
+      {treor_ins_affichage, &G.Help_Texts.treor_ins_window, "300"},
+      {nimrax_ins_affichage, &G.Help_Texts.nimrax_ins_window, ""},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = scrolls().size();
+    c.show(G);
+    ASSERT_NE(*c.window, 0) << c.line;
+    const std::vector<std::string> now = scrolls();
+    if (c.line.empty()) {
+      EXPECT_EQ(now.size(), before);
+    } else {
+      ASSERT_EQ(now.size(), before + 1) << c.line;
+      EXPECT_EQ(now.back(), std::to_string(*c.window) + " " + c.line + " 1");
+    }
+  }
+  // A guide that is missing opens no window and scrolls none.
+  fs::remove(dir / "docs" / "treor.ins");
+  const std::size_t before = scrolls().size();
+  treor_ins_affichage(G);
+  EXPECT_EQ(G.Help_Texts.treor_ins_window, 0);
+  EXPECT_EQ(scrolls().size(), before);
+  if (old) setenv("TAVREL", saved.c_str(), 1);
+  else unsetenv("TAVREL");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/core/backend.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/core/images.h"
@@ -90,6 +91,13 @@ bool raise_window(int handle) {
   Window* w = window(handle);
   if (!w) return false;
   if (backend().window_raised) backend().window_raised(*w);
+  return true;
+}
+
+bool scroll_text_window(int handle, int line, int column) {
+  Window* w = window(handle);
+  if (!w) return false;
+  if (backend().text_scrolled) backend().text_scrolled(*w, std::max(1, line), std::max(1, column));
   return true;
 }
 

@@ -218,6 +218,8 @@ struct Backend {
   // Window icons, windows brought to the front.
   std::function<void(const Window&)> window_icon_changed;  // Window::icon was set
   std::function<void(const Window&)> window_raised;        // shown above the other windows
+  // A text window scrolled so that line (from 1) is the first shown, from column (from 1).
+  std::function<void(const Window&, int line, int column)> text_scrolled;
 };
 
 // The active backend; a program or test installs one before the first window call.
@@ -248,6 +250,10 @@ bool set_window_icon(int handle, const std::string& icon);
 // Brings a window to the front of the program's windows and gives it the focus (a pane: the
 // window it lies in); false when there is no such window.
 bool raise_window(int handle);
+
+// Scrolls text window handle so that line (from 1) is the first line shown and column (from 1)
+// the first column; values below 1 are taken as 1. False when there is no such window.
+bool scroll_text_window(int handle, int line, int column);
 
 // Saves a picture of a window as a PNG file (false when the backend cannot).
 bool save_screenshot(int handle, const std::string& png_path);

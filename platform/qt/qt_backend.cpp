@@ -579,6 +579,22 @@ void raise_view(const Window& w) {
   top->activateWindow();
 }
 
+// A text view scrolled so that line (from 1) is its first line, the cursor at column (from 1):
+// the view goes to its end first, so that bringing the cursor into sight puts its line on top.
+void scroll_text_view(const Window& w, int line, int column) {
+  auto it = views.find(w.handle);
+  if (it == views.end() || !it->second.text) return;
+  QPlainTextEdit* view = it->second.text;
+  QTextBlock block = view->document()->findBlockByNumber(line - 1);
+  if (!block.isValid()) block = view->document()->lastBlock();
+  QTextCursor c(block);
+  c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::min(column - 1, std::max(0, block.length() - 1)));
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  view->setTextCursor(c);
+  view->ensureCursorVisible();
+  if (column == 1) view->horizontalScrollBar()->setValue(0);
+}
+
 void window_opened(const Window& w) {
   // The program's icon (the first of its icon resources) on its windows.
   if (!Resources.icons.empty())
@@ -1085,6 +1101,7 @@ void use_qt_backend(int& argc, char** argv) {
   b.cursor_changed = show_cursor;
   b.window_icon_changed = show_window_icon;
   b.window_raised = raise_view;
+  b.text_scrolled = scroll_text_view;
   b.timed_wait = [](int hundredths) {
     // The windows keep painting while the program waits; what the user does stays queued.
     QElapsedTimer clock;

@@ -121,7 +121,8 @@ struct Script {
 // window and the counts of filled facets, lines and texts on it); "screenshot" is an image of
 // a window asked for (the window and the path; nothing is written). Text marks add
 // "text-mark" (the window and the marked text in quotes, or "cleared") and "clipboard" (the
-// text put on the clipboard).
+// text put on the clipboard). "scroll" is a text window scrolled to a line (the window, the line
+// and the column).
 struct Record {
   std::string kind;
   std::string detail;

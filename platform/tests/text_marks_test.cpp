@@ -78,3 +78,15 @@ TEST(TextMarks, ScriptFailsOnAMissingWindowOrText) {
   text_window("T", "abc");
   EXPECT_THROW(backend().wait_event(), Script_Error);
 }
+
+// Scrolling a text window to a line and column: the scripted backend records it, a line or
+// column below 1 is the first, and a window that does not exist is refused.
+TEST(TextWindows, ScrollToALineAndColumnIsRecorded) {
+  use_scripted_backend(Script{});
+  const int h = text_window("Guide", "one\ntwo\nthree\n");
+  EXPECT_TRUE(scroll_text_window(h, 2, 3));
+  EXPECT_TRUE(scroll_text_window(h, 0, -4));
+  EXPECT_FALSE(scroll_text_window(h + 1, 1, 1));
+  EXPECT_EQ(details("scroll"), (std::vector<std::string>{std::to_string(h) + " 2 3", std::to_string(h) + " 1 1"}));
+  close_window(h);
+}

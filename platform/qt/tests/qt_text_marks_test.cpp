@@ -74,3 +74,33 @@ TEST(QtTextMarks, SelectionBecomesTheMarkAndTheClipboardIsTheSystems) {
   EXPECT_TRUE(Events.empty());
   close_window(h);
 }
+
+// A text window scrolled to a line shows that line first, with the cursor on its column; a line
+// beyond the text goes to its last line.
+TEST(QtTextWindows, ScrollShowsTheLineFirst) {
+  start_qt_backend();
+  Window w;
+  w.kind = Window_Kind::Child;
+  w.title = "Long guide";
+  w.editor = true;
+  w.width = 400, w.height = 200;
+  for (int k = 1; k <= 200; ++k) w.text += "line " + std::to_string(k) + "\n";
+  const int h = open_window(w);
+  changed(h, Change::Text);
+  qt_process_events();
+  QPlainTextEdit* view = text_view_holding(QString::fromStdString(w.text));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(scroll_text_window(h, 50, 3));
+  qt_process_events();
+  EXPECT_EQ(view->cursorForPosition(QPoint(2, 2)).blockNumber(), 49);
+  EXPECT_EQ(view->textCursor().blockNumber(), 49);
+  EXPECT_EQ(view->textCursor().positionInBlock(), 2);
+  ASSERT_TRUE(scroll_text_window(h, 1, 1));
+  qt_process_events();
+  EXPECT_EQ(view->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+  ASSERT_TRUE(scroll_text_window(h, 5000, 1));
+  qt_process_events();
+  EXPECT_EQ(view->textCursor().blockNumber(), view->document()->blockCount() - 1);
+  close_window(h);
+  qt_process_events();
+}
