@@ -98,7 +98,9 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE(b.text.find(k.words), std::string::npos) << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos);
-    if (!k.text) EXPECT_EQ(b.title, "Graviel message: ");  // the text names the file
+    if (!k.text) {
+      EXPECT_EQ(b.title, "Graviel message: ");  // the text names the file
+    }
     EXPECT_EQ(G.Plot_State.Npat, 1);
     EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
     EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);

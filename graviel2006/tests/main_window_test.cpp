@@ -230,7 +230,9 @@ TEST(MainWindow, ToolBarFacesAreWordsAndButtonsWithoutActionAreGreyed) {
     for (const platform::Toolbar_Button& b : platform::Resources.toolbars.at(id).buttons) {
       if (b.separator()) continue;
       EXPECT_NE(b.text, std::to_string(b.command)) << b.command;
-      if (no_action.count(b.command)) EXPECT_TRUE(b.greyed) << b.command;
+      if (no_action.count(b.command)) {
+        EXPECT_TRUE(b.greyed) << b.command;
+      }
     }
   }
   const platform::Toolbar_Button* unused = platform::Resources.toolbars.at(30101).button(40112);

@@ -618,9 +618,12 @@ TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
         const platform::Field &o = after.fields[j], &ob = before.fields[j];
         if (i == j) continue;
         // What stood above another still does; what a group held it still holds.
-        if (bottom(b) <= ob.y) EXPECT_LE(bottom(a), o.y) << a.id << " over " << o.id;
-        if (ob.kind == platform::Field_Kind::Group && ob.y <= b.y && bottom(b) <= bottom(ob))
+        if (bottom(b) <= ob.y) {
+          EXPECT_LE(bottom(a), o.y) << a.id << " over " << o.id;
+        }
+        if (ob.kind == platform::Field_Kind::Group && ob.y <= b.y && bottom(b) <= bottom(ob)) {
           EXPECT_TRUE(o.y <= a.y && bottom(a) <= bottom(o)) << o.id << " around " << a.id;
+        }
       }
     }
     EXPECT_EQ(after.height - low_after, before.height - low_before);  // the same margin at the foot

@@ -7,7 +7,7 @@
 namespace graviel2006::testing {
 namespace {
 
-int colour(Graviel2006_Job& G, int r, int g, int b) { return r + 256 * g + 65536 * b; }
+int colour(Graviel2006_Job&, int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 std::vector<std::string> file_lines(const std::string& text) {
   std::vector<std::string> out;
