@@ -162,6 +162,47 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   EXPECT_TRUE(Session::boxes().empty());
 }
 
+// On a screen narrower than the main dialog, the "Information" group and the texts beside its
+// buttons narrow (to two lines each) so that the dialog fits the screen's width; a wide screen
+// keeps the dialog as laid out, a very narrow one narrows it only as far as two lines hold.
+TEST(EditorStart, MainDialogFitsTheScreenWidth) {
+  const fs::path dir = scratch("screen");
+  constexpr double Pixels_Per_Unit = 1.75;
+  const struct {
+    int screen_width;
+    int dialog_width;  // 0: narrowed to fit
+  } cases[] = {{1600, 660}, {1280, 660}, {1024, 0}, {640, 660 - (362 - 220)}};
+  for (const auto& c : cases) {
+    Session s(dir);
+    platform::Scripted.screen = {c.screen_width, c.screen_width * 3 / 4};
+    Start_Editor(Scribon(), {});
+    const platform::Dialog_Store* d = platform::loaded_dialog(Main_Dialog);
+    ASSERT_NE(d, nullptr);
+    if (c.dialog_width > 0) {
+      EXPECT_EQ(d->width, c.dialog_width) << c.screen_width;
+    } else {
+      EXPECT_LE(d->width * Pixels_Per_Unit + 40, c.screen_width) << c.screen_width;
+    }
+    const platform::Field* group = d->field(1015);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text, "Information");
+    EXPECT_LE(group->x + group->width, d->width) << c.screen_width;
+    for (const platform::Field& f : d->fields) {
+      EXPECT_LE(f.x + f.width, d->width) << f.id;
+      if (f.kind == platform::Field_Kind::Button) {
+        EXPECT_EQ(f.width, 64) << f.id;
+      }
+      // The texts beside the buttons keep their two lines' height and their words.
+      if (f.kind == platform::Field_Kind::Label) {
+        EXPECT_EQ(f.height, 20) << f.id;
+        EXPECT_GE(f.width, 220) << f.id;
+        EXPECT_EQ(f.width, group->width - 84) << f.id;
+      }
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(EditorStart, CommandLineCodeAndMissingFile) {
   const fs::path dir = scratch("code");
   Session s(dir, platform::Script{}.box());
