@@ -333,17 +333,19 @@ bool search_settings_dialog(Graviel2006_Job& G, int id) {
 }
 
 void set_fit_wavelengths(Graviel2006_Job& G) {
-  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  double& lambda1 = FitLambda1(G.Fitting.Peak_Fit);
+  double& lambda2 = FitLambda2(G.Fitting.Peak_Fit);
+  double& ratio = FitKaRatio(G.Fitting.Peak_Fit);
   switch (G.Indexing.peak_type) {
     case 1: {
       const double w = G.Store.nperfiles >= 1 ? Slot(G, 1).pattern.wavelength1 : 0.0;
-      s.lambda1 = s.lambda2 = w, s.ratio = 1.0;
+      lambda1 = lambda2 = w, ratio = 1.0;
       break;
     }
-    case 2: s.lambda1 = 1.540599, s.lambda2 = 1.54439, s.ratio = 0.5; break;
-    case 3: s.lambda1 = 0.70926, s.lambda2 = 0.71354, s.ratio = 0.5; break;
-    case 4: s.lambda1 = 1.78892, s.lambda2 = 1.79285, s.ratio = 0.5; break;
-    default: s.lambda1 = s.lambda2 = 1.540599, s.ratio = 1.0;
+    case 2: lambda1 = 1.540599, lambda2 = 1.54439, ratio = 0.5; break;
+    case 3: lambda1 = 0.70926, lambda2 = 0.71354, ratio = 0.5; break;
+    case 4: lambda1 = 1.78892, lambda2 = 1.79285, ratio = 0.5; break;
+    default: lambda1 = lambda2 = 1.540599, ratio = 1.0;
   }
 }
 
@@ -425,9 +427,8 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     const int i = mg::locate_r(p.x, n, v);
     return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;
   };
-  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
-  s.background[0] = {G.View.Limits.view_xmin, y_at(G.View.Limits.view_xmin), true};
-  s.background[1] = {G.View.Limits.view_xmax, y_at(G.View.Limits.view_xmax), true};
+  FitRangeLow(G.Fitting.Peak_Fit) = {G.View.Limits.view_xmin, y_at(G.View.Limits.view_xmin), true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {G.View.Limits.view_xmax, y_at(G.View.Limits.view_xmax), true};
   bool error = false;
   std::string message;
   search_peaks(G, false, true, error, message);
@@ -448,9 +449,9 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
   for (int i = 0; i < count; ++i) {
     const auto& q = G.Indexing.PeakList.peaks[u(i)];
     const double fwhm = var == "2theta" ? KSX_Diffraction_Patterns::Peak_Half_Width(p, q[0], q[1], q[2]) : 0.0;
-    fill_fit_peak(G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
+    fill_fit_peak(FitPeaks(G.Fitting.Peak_Fit).records[u(i)], q[0], q[1], q[2], var, fwhm);
   }
-  s.peak_count = count;
+  FitPeaks(G.Fitting.Peak_Fit).count = count;
 }
 
 void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
@@ -504,9 +505,9 @@ void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, 
 }
 
 void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) {
-  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
-  auto& low = s.background[0];
-  auto& high = s.background[1];
+  auto& low = FitRangeLow(G.Fitting.Peak_Fit);
+  auto& high = FitRangeHigh(G.Fitting.Peak_Fit);
+  const auto peaks = FitPeaks(G.Fitting.Peak_Fit);
   if (!low.defined) {
     low = {x, y, true};
     Set_Status(G, 1, "Select now the upper limit on background points");
@@ -521,7 +522,7 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
     Set_Status(G, 1, "From now, you only need add/delete peaks into the range define previously");
     return;
   }
-  if (s.peak_count >= Max_Fit_Peaks) return Show_Info_Box("The maximum number of peaks to fit was reached!");
+  if (peaks.count >= Max_Fit_Peaks) return Show_Info_Box("The maximum number of peaks to fit was reached!");
   if (x < low.x || x > high.x) return;
   const double bg = low.y + (high.y - low.y) * (x - low.x) / (high.x - low.x);
   double fwhm = 0.0;
@@ -531,18 +532,18 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
     if (fwhm < 0) return;
   }
   const double tol = 0.001 * (high.x - low.x);
-  for (int i = 0; i < s.peak_count; ++i)
-    if (std::fabs(G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)].position - x) <= tol) {
-      for (int j = i; j < s.peak_count - 1; ++j) G.Fitting.Peak_Fit.Fit_Peak_Table[u(j)] = G.Fitting.Peak_Fit.Fit_Peak_Table[u(j + 1)];
-      G.Fitting.Peak_Fit.Fit_Peak_Table[u(s.peak_count - 1)] = Fit_Peak_Record{};
-      --s.peak_count;
+  for (int i = 0; i < peaks.count; ++i)
+    if (std::fabs(peaks.records[u(i)].position - x) <= tol) {
+      for (int j = i; j < peaks.count - 1; ++j) peaks.records[u(j)] = peaks.records[u(j + 1)];
+      peaks.records[u(peaks.count - 1)] = Fit_Peak_Record{};
+      --peaks.count;
       Set_Status(G, 1, "A peak was deleted");
       return;
     }
-  Fit_Peak_Record& p = G.Fitting.Peak_Fit.Fit_Peak_Table[u(s.peak_count)];
+  Fit_Peak_Record& p = peaks.records[u(peaks.count)];
   p = Fit_Peak_Record{};
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
-  ++s.peak_count;
+  ++peaks.count;
   Set_Status(G, 1, "A peak was added");
 }
 

@@ -118,11 +118,11 @@ bool report_close(int u, const std::string& path) {
   return false;
 }
 
-// The points of pattern inside the fit range (background[0].x .. background[1].x); false with
+// The points of pattern inside the fit range (FitRangeLow.x .. FitRangeHigh.x); false with
 // status 1 and the message shown when none lies inside it.
 bool fit_points(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                 KSX_Peak_Fitting::Fit_Work& work, double& x1, double& x2, int& status) {
-  x1 = G.Fitting.Peak_Fit.Fit_Settings.background[0].x, x2 = G.Fitting.Peak_Fit.Fit_Settings.background[1].x;
+  x1 = FitRangeLow(G.Fitting.Peak_Fit).x, x2 = FitRangeHigh(G.Fitting.Peak_Fit).x;
   work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
   if (work.size() > 0) return true;
   Show_Error_Box("No point of the pattern lies inside the fitted range!");

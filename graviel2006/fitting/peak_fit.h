@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "optimization/ksx_optimization_lsq.h"
 #include "peak_fitting/ksx_peak_fitting.h"
@@ -25,6 +26,30 @@ using KSX_Peak_Fitting::Peak_Fit_Type;
 using KSX_Peak_Fitting::Reset_Peak_Fit_Table;
 namespace cw_diffraction_pv = KSX_Peak_Fitting::cw_diffraction_pv;
 namespace tof_diffraction = KSX_Peak_Fitting::tof_diffraction;
+
+// The fit's range, wavelengths and peaks under the names the peak search and the fit selection
+// give them: the two range points (the ends of the fit's linear background), the Ka1 and Ka2
+// wavelengths and the Ka2/Ka1 ratio the constant-wavelength fit starts from, and the count and
+// records of the fit peaks. They name the fields of the library's fit record, which holds them
+// for both fits.
+inline Fit_Background_Point& FitRangeLow(Peak_Fit_Type& fit) { return fit.Fit_Settings.background[0]; }
+inline Fit_Background_Point& FitRangeHigh(Peak_Fit_Type& fit) { return fit.Fit_Settings.background[1]; }
+inline const Fit_Background_Point& FitRangeLow(const Peak_Fit_Type& fit) { return fit.Fit_Settings.background[0]; }
+inline const Fit_Background_Point& FitRangeHigh(const Peak_Fit_Type& fit) { return fit.Fit_Settings.background[1]; }
+inline double& FitLambda1(Peak_Fit_Type& fit) { return fit.Fit_Settings.lambda1; }
+inline double& FitLambda2(Peak_Fit_Type& fit) { return fit.Fit_Settings.lambda2; }
+inline double& FitKaRatio(Peak_Fit_Type& fit) { return fit.Fit_Settings.ratio; }
+template <typename Fit>
+struct Fit_Peaks_View {
+  template <typename T>
+  using field = std::conditional_t<std::is_const_v<Fit>, const T, T>;
+  field<int>& count;
+  field<std::array<Fit_Peak_Record, Max_Fit_Peaks>>& records;
+};
+inline Fit_Peaks_View<Peak_Fit_Type> FitPeaks(Peak_Fit_Type& fit) { return {fit.Fit_Settings.peak_count, fit.Fit_Peak_Table}; }
+inline Fit_Peaks_View<const Peak_Fit_Type> FitPeaks(const Peak_Fit_Type& fit) {
+  return {fit.Fit_Settings.peak_count, fit.Fit_Peak_Table};
+}
 
 
 struct CW_Fit_Output_Options {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/dialogs/peak_search.h"
@@ -749,10 +750,10 @@ void data_line(Graviel2006_Job& G, double xa, double ya, double xb, double yb) {
 }
 
 void Draw_Fit_Selection(Graviel2006_Job& G) {
-  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  const auto peaks = FitPeaks(std::as_const(G.Fitting.Peak_Fit));
   const double r = 0.003 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
-  const auto& p1 = s.background[0];
-  const auto& p2 = s.background[1];
+  const auto& p1 = FitRangeLow(std::as_const(G.Fitting.Peak_Fit));
+  const auto& p2 = FitRangeHigh(std::as_const(G.Fitting.Peak_Fit));
   if (!p1.defined) return;
   dot(G, p1.x, p1.y, r);
   if (!p2.defined) return;
@@ -760,8 +761,8 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
   pk::IGrColour(0);
   data_line(G, p1.x, p1.y, p2.x, p2.y);
   const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
-  for (int i = 0; i < s.peak_count && i < Max_Fit_Peaks; ++i) {
-    const Fit_Peak_Record& f = G.Fitting.Peak_Fit.Fit_Peak_Table[u(i)];
+  for (int i = 0; i < peaks.count && i < Max_Fit_Peaks; ++i) {
+    const Fit_Peak_Record& f = peaks.records[u(i)];
     if (!f.marked) break;
     dot(G, f.position, f.height, r);
     pk::IGrColour(65536 * 255);

@@ -238,9 +238,9 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   Search_Peaks_Dialog(G, error, message);
   ASSERT_FALSE(error) << message;
   EXPECT_EQ(G.Indexing.peak_type, 3);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 0.70926);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda2, 0.71354);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.ratio, 0.5);
+  EXPECT_DOUBLE_EQ(FitLambda1(G.Fitting.Peak_Fit), 0.70926);
+  EXPECT_DOUBLE_EQ(FitLambda2(G.Fitting.Peak_Fit), 0.71354);
+  EXPECT_DOUBLE_EQ(FitKaRatio(G.Fitting.Peak_Fit), 0.5);
   ASSERT_EQ(G.Indexing.PeakList.peaks.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(G.Indexing.PeakList.peaks[i][0], peaks[i].centre, 0.02);
 
@@ -248,16 +248,16 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   G.Fitting.Peak_Fit = Peak_Fit_Type{};
   G.View.Limits.view_xmin = 15, G.View.Limits.view_xmax = 45;
   Search_Fit_Peaks(G);
-  EXPECT_TRUE(G.Fitting.Peak_Fit.Fit_Settings.background[0].defined && G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.background[0].x, 15);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.background[1].x, 45);
-  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 0);
+  EXPECT_TRUE(FitRangeLow(G.Fitting.Peak_Fit).defined && FitRangeHigh(G.Fitting.Peak_Fit).defined);
+  EXPECT_DOUBLE_EQ(FitRangeLow(G.Fitting.Peak_Fit).x, 15);
+  EXPECT_DOUBLE_EQ(FitRangeHigh(G.Fitting.Peak_Fit).x, 45);
+  EXPECT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 0);
   Search_Fit_Peaks(G);
-  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 3);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 1.2);  // single peaks: the profile's wavelength twice
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.ratio, 1.0);
+  ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 3);
+  EXPECT_DOUBLE_EQ(FitLambda1(G.Fitting.Peak_Fit), 1.2);  // single peaks: the profile's wavelength twice
+  EXPECT_DOUBLE_EQ(FitKaRatio(G.Fitting.Peak_Fit), 1.0);
   for (int i = 0; i < 3; ++i) {
-    const Fit_Peak_Record& f = G.Fitting.Peak_Fit.Fit_Peak_Table[i];
+    const Fit_Peak_Record& f = FitPeaks(G.Fitting.Peak_Fit).records[i];
     EXPECT_NEAR(f.position, peaks[i].centre, 0.02);
     EXPECT_NEAR(f.width, peaks[i].fwhm, 0.03);  // the FWHM of the simulated peak
     EXPECT_TRUE(f.marked && f.half_marked);
@@ -342,24 +342,24 @@ TEST(PeakSearch, FitSelectionTakesTheRangeThenAddsAndRemovesPeaks) {
   G.Fitting.Peak_Fit = Peak_Fit_Type{};
   Select_Fit_Range_Or_Peak(G, 35, 100, false);
   Select_Fit_Range_Or_Peak(G, 25, 100, false);  // left of the first: refused
-  EXPECT_FALSE(G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
+  EXPECT_FALSE(FitRangeHigh(G.Fitting.Peak_Fit).defined);
   Select_Fit_Range_Or_Peak(G, 25, 100, false);  // the first limit stays at 35: refused again
   Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
   Select_Fit_Range_Or_Peak(G, 25, 100, false);
   Select_Fit_Range_Or_Peak(G, 35, 100, false);
-  ASSERT_TRUE(G.Fitting.Peak_Fit.Fit_Settings.background[1].defined);
+  ASSERT_TRUE(FitRangeHigh(G.Fitting.Peak_Fit).defined);
   Select_Fit_Range_Or_Peak(G, 30, 2100, false);
-  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
-  EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_Peak_Table[0].width, 0.2, 0.03);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[0].mark_y, 100 + 1000);
+  ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 1);
+  EXPECT_NEAR(FitPeaks(G.Fitting.Peak_Fit).records[0].width, 0.2, 0.03);
+  EXPECT_DOUBLE_EQ(FitPeaks(G.Fitting.Peak_Fit).records[0].mark_y, 100 + 1000);
   Select_Fit_Range_Or_Peak(G, 33, 100, true);  // a time-of-flight peak: no width
-  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 2);
-  EXPECT_FALSE(G.Fitting.Peak_Fit.Fit_Peak_Table[1].half_marked);
+  ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 2);
+  EXPECT_FALSE(FitPeaks(G.Fitting.Peak_Fit).records[1].half_marked);
   Select_Fit_Range_Or_Peak(G, 30.005, 2100, false);  // within 0.1 % of the range: removed
-  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Peak_Table[0].position, 33);
+  ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 1);
+  EXPECT_DOUBLE_EQ(FitPeaks(G.Fitting.Peak_Fit).records[0].position, 33);
   Select_Fit_Range_Or_Peak(G, 45, 100, false);  // outside the range: nothing
-  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 1);
   EXPECT_EQ(session.errors().size(), 2u);
 }
 
