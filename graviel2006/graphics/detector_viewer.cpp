@@ -447,10 +447,9 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   pk::IPgXScale("TN");
   text_setting(dp.ScaleYColour, dp.ScaleYFont, dp.ScaleYStyle, dp.ScaleYSize);
   pk::IPgYScale("TN");
-  text_setting(dp.LabelXColour, dp.LabelXFont, dp.LabelXStyle, dp.LabelXSize);
-  pk::IPgXLabel(!s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
-  text_setting(dp.LabelYColour, dp.LabelYFont, dp.LabelYStyle, dp.LabelYSize);
-  pk::IPgYLabel(!s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
+  // The labels at their position codes, as on the main window's plots (same plot area).
+  X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
+  Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
   // The viewer's title is the contour title of the preferences.
   G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
   const int pos = dp.TitlePos;

@@ -329,24 +329,23 @@ void plot_area_border() {
   pk::IGrLineWidth(1);
 }
 
-// The axis labels of the 2-D plots in their text settings, each at its position code (1: none).
-void x_axis_label(Graviel2006_Job& G) {
-  if (G.Preferences.DisplayPreferences.LabelXPos == 1) return;
-  text_setting(G.Preferences.DisplayPreferences.LabelXColour, G.Preferences.DisplayPreferences.LabelXFont, G.Preferences.DisplayPreferences.LabelXStyle,
-               G.Preferences.DisplayPreferences.LabelXSize);
-  pk::IGrCharJustify(position_code(G.Preferences.DisplayPreferences.LabelXPos));
-  pk::IGrCharOut(position_x(G.Preferences.DisplayPreferences.LabelXPos), 45, trim(G.Store.X_Axis_Label));
+}  // namespace
+
+void X_Axis_Label(Graviel2006_Job& G, const std::string& text) {
+  const auto& dp = G.Preferences.DisplayPreferences;
+  if (dp.LabelXPos == 1) return;
+  text_setting(dp.LabelXColour, dp.LabelXFont, dp.LabelXStyle, dp.LabelXSize);
+  pk::IGrCharJustify(position_code(dp.LabelXPos));
+  pk::IGrCharOut(position_x(dp.LabelXPos), 45, text);
   pk::IGrCharJustify("L");
 }
 
-void y_axis_label(Graviel2006_Job& G, const std::string& text) {
-  if (G.Preferences.DisplayPreferences.LabelYPos == 1) return;
-  text_setting(G.Preferences.DisplayPreferences.LabelYColour, G.Preferences.DisplayPreferences.LabelYFont, G.Preferences.DisplayPreferences.LabelYStyle,
-               G.Preferences.DisplayPreferences.LabelYSize);
-  y_label(G.Preferences.DisplayPreferences.LabelYPos, text, G.Preferences.DisplayPreferences.LabelYSize);
+void Y_Axis_Label(Graviel2006_Job& G, const std::string& text) {
+  const auto& dp = G.Preferences.DisplayPreferences;
+  if (dp.LabelYPos == 1) return;
+  text_setting(dp.LabelYColour, dp.LabelYFont, dp.LabelYStyle, dp.LabelYSize);
+  y_label(dp.LabelYPos, text, dp.LabelYSize);
 }
-
-}  // namespace
 
 namespace {
 
@@ -461,8 +460,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
   pk::IGrCharJustify("L");
-  y_axis_label(G, trim(G.Store.Y_Axis_Label));
-  x_axis_label(G);
+  Y_Axis_Label(G, trim(G.Store.Y_Axis_Label));
+  X_Axis_Label(G, trim(G.Store.X_Axis_Label));
   if (G.Store.ProfilePRFloaded) {
     const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
@@ -726,8 +725,8 @@ void Plot_Graph2DContour(Graviel2006_Job& G) {
   pk::IPgYScale("TN");
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way).
-  x_axis_label(G);
-  y_axis_label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
+  X_Axis_Label(G, trim(G.Store.X_Axis_Label));
+  Y_Axis_Label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   pk::IPgPlotArea(0, 0, 1, 1);
   plot_area_border();
   end_picture(G);

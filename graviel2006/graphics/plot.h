@@ -19,6 +19,11 @@ void Plot_Empty(Graviel2006_Job& G);
 // A text item of the preferences: its colour, font choice (1..4), style choice (1..9) and size
 // (character width size/1000, height twice that).
 void text_setting(int colour, int font, int style, int size);
+// The axis labels of the 2-D plots (page units 0..1200 by 0..800, plot area 180..1020 by
+// 120..680) in their text settings, each at its position code of the preferences (1: none): the
+// x label under the plot area, left, centred or right; the y label in the left margin.
+void X_Axis_Label(Graviel2006_Job& G, const std::string& text);
+void Y_Axis_Label(Graviel2006_Job& G, const std::string& text);
 void Set_MultiFile_Titles(Graviel2006_Job& G);
 // The two-dimensional plot of profiles 1..n in the window xmin..xmax, ymin..ymax.
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax);

@@ -297,6 +297,52 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
 }
 
 
+TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
+  Session session("viewer_labels");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.NPix_X = 4, v.NPix_Y = 3;
+  Setup_Detector_Arrays(G);
+  for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
+  auto& dp = G.Preferences.DisplayPreferences;
+  auto text = [&](const std::string& t) {
+    for (const platform::Primitive& pr : platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == t) return pr;
+    return platform::Primitive{};
+  };
+  // The x label under the plot area at its left edge, centre or right edge; the y label turned
+  // a quarter beside the middle of the left margin, read downwards (6) or upwards (7).
+  const struct {
+    int x_pos, y_pos, x_justify;
+    double x_anchor, y_angle;
+  } cases[] = {{2, 6, 0, 180, -90}, {3, 7, 1, 600, 90}, {4, 6, 2, 1020, -90}};
+  for (const auto& c : cases) {
+    dp.LabelXPos = c.x_pos, dp.LabelYPos = c.y_pos;
+    Plot_Detector_Frame(G, 1, 4, 1, 3);
+    const platform::Primitive x = text("X-Horizontal PIXEL"), y = text("Y-Vertical PIXEL");
+    ASSERT_FALSE(x.points.empty()) << c.x_pos;
+    ASSERT_FALSE(y.points.empty()) << c.y_pos;
+    EXPECT_EQ(x.justify, c.x_justify) << c.x_pos;
+    EXPECT_DOUBLE_EQ(x.points[0].x, c.x_anchor) << c.x_pos;
+    EXPECT_LT(x.points[0].y, 120) << c.x_pos;  // below the plot area
+    EXPECT_EQ(y.angle, c.y_angle) << c.y_pos;
+    EXPECT_EQ(y.justify, 1) << c.y_pos;
+    EXPECT_LT(y.points[0].x, 180) << c.y_pos;  // in the left margin
+    EXPECT_EQ(x.colour, dp.LabelXColour);
+  }
+  // Position 5: the y label as a column of its letters; position 1: no label at all.
+  dp.LabelXPos = 1, dp.LabelYPos = 5;
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  EXPECT_TRUE(text("X-Horizontal PIXEL").points.empty());
+  EXPECT_TRUE(text("Y-Vertical PIXEL").points.empty());
+  EXPECT_GT(text("Y").points.at(0).y, text("V").points.at(0).y);
+  dp.LabelYPos = 1;
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  EXPECT_TRUE(text("Y").points.empty());
+}
+
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
   Detector_Viewer_State s;
   // A reset record: 0 in odd fields, 1 in even ones; absent inputs leave a field as it is.
