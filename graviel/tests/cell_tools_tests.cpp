@@ -86,17 +86,14 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   G.Cell_Tools.pcr_space_group = {};
 }
 
-// The interactive tool (1005): "P 21/c", then "225", then an empty line show two descriptions in
-// turn, close both windows and leave no sg.out behind; a cancelled entry ends the tool with the
-// windows kept.
+// The interactive tool (1005): "P 21/c", then "225", then an empty line typed into its window
+// show two descriptions in turn, close both windows and leave no sg.out behind; a read that gets
+// no line ends the tool with the windows kept, and a closed prompt window ends it too.
 TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  constexpr int OK = 1, Cancel = 2, Sg = 3106;
-  platform::Script s;
-  s.dialog(Sg, {{102, "P 21/c"}}, OK).dialog(Sg, {{102, " 225"}}, OK).dialog(Sg, {{102, ""}}, OK);
-  s.dialog(Sg, {{102, "P m m m"}}, OK).dialog(Sg, {}, Cancel);
-  graviel_test::start(G, std::move(s));
+  graviel_test::start(G, platform::Script());
+  platform::Scripted.typed_lines = {"P 21/c", "225", ""};
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_typed");
   fs::current_path(dir);
   G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_prompt_window = 0;
@@ -114,19 +111,31 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find("Number of Space group:  14"), std::string::npos);
   EXPECT_NE(shown[1].find("Number of Space group: 225"), std::string::npos) << shown[1].substr(0, 300);
+  EXPECT_TRUE(platform::Scripted.of("dialog").empty());
 
-  // Cancelled after one description: the tool ends, the windows stay, sg.out is removed.
+  // No line after one description: the tool ends, the windows stay, sg.out is removed.
+  platform::Scripted.typed_lines = {"P m m m"};
   ASSERT_TRUE(rw_control(G, 1005));
-  platform::backend().window_opened = opened;
-  fs::current_path(here);
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
   ASSERT_NE(platform::window(G.Cell_Tools.sg_info_window), nullptr);
   EXPECT_NE(platform::window(G.Cell_Tools.sg_info_window)->text.find("P m m m"), std::string::npos);
   const std::vector<std::string> prompt = graviel_test::lines_of(G.Cell_Tools.sg_prompt_window);
-  ASSERT_GE(prompt.size(), 6u);
+  ASSERT_EQ(prompt.size(), 9u);
   EXPECT_EQ(prompt[1], "            Space group program");
   EXPECT_EQ(prompt[5], "   > Please enter space group (H-M, Hall, number): [exit=CR]");
-  EXPECT_EQ(prompt[6], "P m m m");
+  EXPECT_EQ(prompt[6], "P m m m");  // the typed line, kept where it was typed
+  EXPECT_EQ(prompt[8], "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+
+  // The prompt window closed instead of a line: the loop ends, the description window stays and
+  // the closed window is forgotten.
+  platform::Scripted.typed_lines = {"225", std::nullopt};
+  ASSERT_TRUE(rw_control(G, 1005));
+  platform::backend().window_opened = opened;
+  fs::current_path(here);
+  EXPECT_FALSE(fs::exists(dir / "sg.out"));
+  EXPECT_EQ(G.Cell_Tools.sg_prompt_window, 0);
+  ASSERT_NE(platform::window(G.Cell_Tools.sg_info_window), nullptr);
+  EXPECT_EQ(shown.size(), 4u);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The molecular-weight tool answered line by line through the script: the table, formula and
 // weight in its window against sums of atomic weights typed in here, the symbols refused, the
-// numbers of types accepted and refused, and the window left open when an answer is cancelled.
+// numbers of types accepted and refused, and the window left open when no line is typed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "graviel/shell/graviel_job.h"
 #include "graviel/tools/molecular_weight.h"
@@ -20,15 +21,14 @@ using namespace graviel;
 const std::map<std::string, double> Weight = {{"Fe", 55.847}, {"O", 15.9994}, {"C", 12.011},   {"H", 1.0079},
                                               {"D", 2.0158},  {"Si", 28.0855}, {"Ca", 40.08}, {"Pb", 207.2}};
 
-// The script of the answers (each one a typed line), then the run.
-std::vector<std::string> run(graviel::Graviel_Job& G, const std::vector<std::string>& answers, bool cancel_last = false) {
-  platform::Script s;
-  for (std::size_t i = 0; i < answers.size(); ++i)
-    s.dialog(MW_Line_Dialog, {{102, answers[i]}}, cancel_last && i + 1 == answers.size() ? 2 : 1);
-  graviel_test::start(G, std::move(s));
+// The answers (each one a line typed into the tool's window), then the run; the lines of the
+// window after it.
+std::vector<std::string> run(graviel::Graviel_Job& G, const std::vector<std::string>& answers) {
+  graviel_test::start(G, platform::Script());
+  platform::Scripted.typed_lines.assign(answers.begin(), answers.end());
   G.Molecular_Weight.mw_window = 0;
   rw_control(G, 1008);
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_TRUE(platform::Scripted.typed_lines.empty());
   return graviel_test::lines_of(G.Molecular_Weight.mw_window);
 }
 
@@ -79,36 +79,54 @@ TEST(GravielMolecularWeight, FormulasAgainstSumsOfAtomicWeights) {
 TEST(GravielMolecularWeight, Fe2O3Table) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  platform::Script s;
-  for (const char* a : {"2", "fe", "2", "o", "3"}) s.dialog(MW_Line_Dialog, {{102, a}}, 1);
-  s.dialog(MW_Line_Dialog, {}, 2);  // the closing return not given: the window stays
-  graviel_test::start(G, std::move(s));
-  rw_control(G, 1008);
-  const auto lines = graviel_test::lines_of(G.Molecular_Weight.mw_window);
+  // The closing return not given: the window stays.
+  const auto lines = run(G, {"2", "fe", "2", "o", "3"});
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(has(lines, "      Fe           55.8470          2.00           40.00           69.94"));
   EXPECT_TRUE(has(lines, "       O           15.9994          3.00           60.00           30.06"));
   EXPECT_TRUE(has(lines, " >> Molecular formula   :                   Fe2O3"));
   EXPECT_TRUE(has(lines, " >> Molecular weight (g):                  159.69"));
   EXPECT_EQ(lines.back(), "   Press [return] key to exit");
+  // Each answer follows its question in the window, as typed.
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 14);
+  EXPECT_EQ(head, (std::vector<std::string>{"     -----------------------------------------------", "            Molecular weight calculation",
+                                            "     -----------------------------------------------", "",
+                                            "   >> Enter number of different atoms in the molecule (max=10):", "2", "",
+                                            "  > Enter label for atom type # 1:", "fe", "",
+                                            "  > Enter number of atoms (integer value) for atom type # 1:", "2", "",
+                                            "  > Enter label for atom type # 2:"}));
 }
 
-// The window comes to the front of the plot and each question is shown over it.
-TEST(GravielMolecularWeight, TheWindowOpensInFrontAndOwnsItsQuestions) {
+// The window comes to the front of the plot and its questions are answered in it.
+TEST(GravielMolecularWeight, TheWindowOpensInFrontAndIsTypedInto) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  platform::Script s;
-  s.dialog(MW_Line_Dialog, {}, 2);
-  graviel_test::start(G, std::move(s));
-  rw_control(G, 1008);
+  run(G, {});
   const int mw = G.Molecular_Weight.mw_window;
   ASSERT_NE(platform::window(mw), nullptr);
   const auto fronts = platform::Scripted.of("front");
   ASSERT_FALSE(fronts.empty());
   EXPECT_EQ(fronts.back().detail, std::to_string(mw));
-  const auto dialogs = platform::Scripted.of("dialog");
-  ASSERT_FALSE(dialogs.empty());
-  EXPECT_NE(dialogs.back().detail.find(" owner " + std::to_string(mw)), std::string::npos) << dialogs.back().detail;
+  const auto reads = platform::Scripted.of("typed-line");
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0].detail, std::to_string(mw) + " none");
+  EXPECT_TRUE(platform::Scripted.of("dialog").empty());
+}
+
+// Closing the window while an answer is awaited ends the command; the window is gone and
+// forgotten, and the next run opens its own.
+TEST(GravielMolecularWeight, ClosingTheWindowEndsTheCommand) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  for (const std::vector<std::optional<std::string>>& answers :
+       {std::vector<std::optional<std::string>>{std::nullopt}, {"1", "C", std::nullopt}, {"1", "C", "1", std::nullopt}}) {
+    graviel_test::start(G, platform::Script());
+    platform::Scripted.typed_lines.assign(answers.begin(), answers.end());
+    rw_control(G, 1008);
+    EXPECT_EQ(G.Molecular_Weight.mw_window, 0) << answers.size();
+    EXPECT_EQ(platform::Scripted.of("close").size(), 1u);
+    EXPECT_TRUE(platform::Scripted.typed_lines.empty());
+  }
 }
 
 TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
@@ -122,13 +140,7 @@ TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
   }
   // The refusal is shown before the return that closes the window.
   {
-    platform::Script s;
-    for (const char* a : {"1", "Xx", "2"}) s.dialog(MW_Line_Dialog, {{102, a}}, 1);
-    s.dialog(MW_Line_Dialog, {}, 2);
-    graviel_test::start(G, std::move(s));
-    G.Molecular_Weight.mw_weight = 0.0;
-    rw_control(G, 1008);
-    const auto lines = graviel_test::lines_of(G.Molecular_Weight.mw_window);
+    const auto lines = run(G, {"1", "Xx", "2"});
     EXPECT_TRUE(has(lines, " >>> incorrect atomic symbol !!"));
     EXPECT_FALSE(has(lines, "    Atom   Atomic weight   Stoechiometry        % atomic        % weight"));
   }
@@ -153,12 +165,7 @@ TEST(GravielMolecularWeight, EmptyAndBadAnswersAreAskedAgainAndANegativeCountGiv
   run(G, {"1", "", "C", "", "0", "-2", "two", "4", ""});
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
   EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
-  platform::Script s;
-  s.dialog(MW_Line_Dialog, {{102, "-3"}}, 1);
-  s.dialog(MW_Line_Dialog, {}, 2);
-  graviel_test::start(G, std::move(s));
-  rw_control(G, 1008);
-  const auto lines = graviel_test::lines_of(G.Molecular_Weight.mw_window);
+  const auto lines = run(G, {"-3"});
   EXPECT_TRUE(has(lines, " >> Molecular weight (g):                    0.00"));
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "");
   // The program's reset closes the window left open.

@@ -152,18 +152,19 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
   for (;;) {
     prompt_line(G, "");
     prompt_line(G, "   > Please enter space group (H-M, Hall, number): [exit=CR]");
-    // The windowing layer reads no line typed into a text window: the symbol is asked in a
-    // modal dialog and echoed into the window.
-    std::string typed;
-    if (!select_sg(typed)) break;  // no line could be read: the windows stay
-    prompt_line(G, typed);
-    if (trim(typed).empty()) {
+    const std::optional<std::string> typed = platform::read_text_line(G.Cell_Tools.sg_prompt_window, 128);
+    if (!typed) {
+      // No line: the windows the user has not closed stay.
+      if (!platform::window(G.Cell_Tools.sg_prompt_window)) G.Cell_Tools.sg_prompt_window = 0;
+      break;
+    }
+    if (trim(*typed).empty()) {
       close_if_open(G.Cell_Tools.sg_prompt_window);
       close_if_open(G.Cell_Tools.sg_info_window);
       break;
     }
     KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
-    KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed.substr(0, 20), g);
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed->substr(0, 20), g);
     if (!write_sg_out(G, g)) break;
     replace_file_window(G.Cell_Tools.sg_info_window, "Space group infos (sg.out):", "sg.out", Screen_Place{0.15, 0.25, 0.7, 0.6});
   }

@@ -26,8 +26,8 @@ void uc_volume(Graviel_Job& G);
 // The typed space-group symbol (H-M, Hall or number), trimmed; false when cancelled.
 bool select_sg(std::string& symbol);
 // "PCR": the control file's space group; its description goes to sg.out and a window. An empty
-// text: the interactive tool, which reads one symbol after another (through select_sg) and shows
-// each description until an empty line, then removes sg.out.
+// text: the interactive tool, which reads one symbol after another typed into its prompt window
+// and shows each description until an empty line, then removes sg.out.
 void get_spg_info(Graviel_Job& G, const std::string& which);
 
 }  // namespace graviel

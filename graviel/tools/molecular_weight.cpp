@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "graviel/links/dialog_builder.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
-#include "platform/core/dialogs.h"
-#include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -72,25 +69,12 @@ void close_window(Graviel_Job& G) {
   G.Molecular_Weight.mw_window = 0;
 }
 
-// One line typed by the user after the question shown; nullopt when none was obtained (the
-// dialog was cancelled). Up to 128 characters. The windowing layer reads no line typed into a
-// text window, so the answer is asked in a modal dialog and echoed into the window.
-std::optional<std::string> read_line(Graviel_Job& G, const std::string& question) {
-  using platform::Field_Kind;
-  Dialog_In_Code d(MW_Line_Dialog, "Molecular weight calculation:", 260);
-  d.add(1, Field_Kind::Label, trim(question), 5, 5, 250);
-  d.add(2, Field_Kind::Text, "", 5, 19, 250).max_length = 128;
-  d.finish(37);
-  // Owned by the calculation's window: shown over it, so the window stays in front of the plot.
-  if (!pull_kit::WDialogLoadOwner(MW_Line_Dialog, G.Molecular_Weight.mw_window)) return std::nullopt;
-  pull_kit::WDialogSelect(MW_Line_Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  std::string text = get_text(2);
-  pull_kit::WDialogUnload(MW_Line_Dialog);
-  if (!ok) return std::nullopt;
-  if (text.size() > 128) text.resize(128);
-  write_line(G, text);  // the answer appears in the window as if typed there
+// One line typed by the user into the tool's window after the question written there, up to 128
+// characters; nullopt when none was obtained (the window was closed). A window the user closed
+// is forgotten.
+std::optional<std::string> read_line(Graviel_Job& G) {
+  std::optional<std::string> text = platform::read_text_line(G.Molecular_Weight.mw_window, 128);
+  if (!platform::window(G.Molecular_Weight.mw_window)) G.Molecular_Weight.mw_window = 0;
   return text;
 }
 
@@ -139,7 +123,7 @@ void molecular_weight(Graviel_Job& G) {
   write_line(G, ask_n);
   int n = 0;
   for (;;) {
-    const std::optional<std::string> answer = read_line(G, ask_n);
+    const std::optional<std::string> answer = read_line(G);
     if (!answer) return;
     if (blank(*answer)) return close_window(G);
     const std::optional<int> v = read_int(first_item(*answer));
@@ -158,7 +142,7 @@ void molecular_weight(Graviel_Job& G) {
     do {
       write_line(G, "");
       write_line(G, ask_label);
-      const std::optional<std::string> answer = read_line(G, ask_label);
+      const std::optional<std::string> answer = read_line(G);
       if (!answer) return;
       symbol = first_item(*answer).substr(0, 4);
     } while (symbol.empty());
@@ -168,7 +152,7 @@ void molecular_weight(Graviel_Job& G) {
     for (;;) {
       write_line(G, "");
       write_line(G, ask_count);
-      const std::optional<std::string> answer = read_line(G, ask_count);
+      const std::optional<std::string> answer = read_line(G);
       if (!answer) return;
       if (blank(*answer)) continue;
       const std::optional<double> v = read_real(first_item(*answer));
@@ -186,7 +170,7 @@ void molecular_weight(Graviel_Job& G) {
       write_line(G, "");
       write_line(G, " >>> incorrect atomic symbol !!");
       write_line(G, " Press [return] key to continue");
-      if (read_line(G, " Press [return] key to continue")) close_window(G);
+      if (read_line(G)) close_window(G);
       return;
     }
     if (symbol.size() == 2) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
@@ -225,7 +209,7 @@ void molecular_weight(Graviel_Job& G) {
   write_line(G, " >> Molecular weight (g):  " + fx::F(G.Molecular_Weight.mw_weight, 22, 2));
   write_line(G, "");
   write_line(G, "   Press [return] key to exit");
-  if (read_line(G, "   Press [return] key to exit")) close_window(G);
+  if (read_line(G)) close_window(G);
 }
 
 }  // namespace graviel

@@ -1,8 +1,8 @@
 // Atomic data and the molecular-weight tool: the element table (symbols and atomic weights of
 // atomic numbers 1 to 103 and of deuterium in slot 201) and the command that asks, type by
 // type, the symbols and counts of a molecule's atoms and lists their weights, percentages, the
-// formula and the molecular weight in a window of its own. Each answer is typed in a one-field
-// dialog; cancelling it ends the command with the window left open.
+// formula and the molecular weight in a window of its own. Each answer is a line typed into that
+// window; a read that gets no line ends the command with the window left open.
 #pragma once
 
 #include <array>
@@ -15,7 +15,6 @@ struct Graviel_Job;
 // Fills the table (slots 104 to 200 stay empty) and upper-cases every symbol.
 void definition_data(Graviel_Job& G);
 
-inline constexpr int MW_Line_Dialog = 3646;
 inline constexpr int MW_Max_Types = 10;
 struct MW_Atom_Type {
   std::string symbol;  // as typed, 4 characters at most, upper case (second letter lowered)

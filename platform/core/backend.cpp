@@ -101,6 +101,25 @@ bool scroll_text_window(int handle, int line, int column) {
   return true;
 }
 
+std::optional<std::string> read_text_line(int handle, int max_chars) {
+  Window* w = window(handle);
+  if (!w || !backend().read_text_line) return std::nullopt;
+  const std::size_t most = static_cast<std::size_t>(std::max(0, max_chars));
+  std::optional<std::string> line = backend().read_text_line(*w, static_cast<int>(most));
+  w = window(handle);  // closing it during the wait removed it
+  if (!line || !w) return std::nullopt;
+  line->erase(std::min(line->find_first_of("\r\n"), line->size()));
+  if (line->size() > most) {
+    std::size_t cut = most;
+    // A character of several bytes is not split: the cut goes before its first byte.
+    while (cut > 0 && (static_cast<unsigned char>((*line)[cut]) & 0xC0) == 0x80) --cut;
+    line->resize(cut);
+  }
+  w->text += *line + "\n";
+  changed(handle, Change::Text);
+  return line;
+}
+
 bool save_screenshot(int handle, const std::string& png_path) {
   if (!backend().save_screenshot || !backend().save_screenshot(handle, png_path)) return false;
   if (backend().file_written) backend().file_written(png_path);

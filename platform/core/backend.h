@@ -220,6 +220,10 @@ struct Backend {
   std::function<void(const Window&)> window_raised;        // shown above the other windows
   // A text window scrolled so that line (from 1) is the first shown, from column (from 1).
   std::function<void(const Window&, int line, int column)> text_scrolled;
+  // Waits for one line the user types at the end of text window w, ended by Enter (at most
+  // max_chars characters); nullopt when none can be had: the window was closed while waiting
+  // (the backend then closes it through close_window) or the run cannot wait for a user.
+  std::function<std::optional<std::string>(const Window& w, int max_chars)> read_text_line;
 };
 
 // The active backend; a program or test installs one before the first window call.
@@ -254,6 +258,12 @@ bool raise_window(int handle);
 // Scrolls text window handle so that line (from 1) is the first line shown and column (from 1)
 // the first column; values below 1 are taken as 1. False when there is no such window.
 bool scroll_text_window(int handle, int line, int column);
+
+// Reads one line typed at the end of text window handle, as a console does: the line (cut to
+// max_chars bytes, at a character's boundary) without its end, which is then kept in the
+// window's text followed by a line end. nullopt when there is no such window, the window was
+// closed while the user was asked, or no line can be read (a run without a user never waits).
+std::optional<std::string> read_text_line(int handle, int max_chars);
 
 // Saves a picture of a window as a PNG file (false when the backend cannot).
 bool save_screenshot(int handle, const std::string& png_path);

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -21,8 +22,10 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -595,6 +598,122 @@ void scroll_text_view(const Window& w, int line, int column) {
   if (column == 1) view->horizontalScrollBar()->setValue(0);
 }
 
+// Takes the keys of a text view while a line is typed at its end: printable keys (and a paste's
+// first line) go to the end of the text, up to the line's length, Backspace takes back the last
+// character typed, Enter ends the line. The text before the line cannot be changed; the keys
+// that move about or copy work as in any text view.
+class Line_Reader : public QObject {
+ public:
+  Line_Reader(QPlainTextEdit* view, int max_chars) : view_(view), max_(max_chars) {}
+  bool done = false;
+  QString typed;
+
+  // Takes the typed characters back out of the view (the layer writes the line into the model).
+  void take_back() {
+    QTextCursor c(view_->document());
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, static_cast<int>(typed.size()));
+    c.removeSelectedText();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      done = true;
+      return true;
+    }
+    if (k->key() == Qt::Key_Backspace) {
+      if (!typed.isEmpty()) {
+        typed.chop(1);
+        QTextCursor c(view_->document());
+        c.movePosition(QTextCursor::End);
+        c.deletePreviousChar();
+        show_end();
+      }
+      return true;
+    }
+    if (k->matches(QKeySequence::Paste)) {
+      const QClipboard* board = QGuiApplication::clipboard();
+      if (board) add(board->text().section('\n', 0, 0).remove('\r'));
+      return true;
+    }
+    const QString t = k->text();
+    if (!t.isEmpty() && t.at(0).isPrint()) {
+      add(t);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void add(QString t) {
+    for (qsizetype i = t.size() - 1; i >= 0; --i)
+      if (!t.at(i).isPrint()) t.remove(i, 1);
+    t.truncate(std::max<qsizetype>(0, max_ - typed.size()));
+    if (t.isEmpty()) return;
+    typed += t;
+    QTextCursor c(view_->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(t);
+    show_end();
+  }
+  void show_end() {
+    view_->moveCursor(QTextCursor::End);
+    view_->ensureCursorVisible();
+  }
+  QPlainTextEdit* view_;
+  int max_;
+};
+
+// A line typed at the end of window w's text, in a local event loop until Enter. The window's
+// close button ends the wait without a line and closes the window; the main window's ends it
+// too, its request left for the program. What else the user does stays queued.
+std::optional<std::string> read_typed_line(const Window& w, int max_chars) {
+  const int handle = w.handle;
+  auto it = views.find(handle);
+  if (it == views.end() || !it->second.text || !it->second.stack) return std::nullopt;
+  QPointer<QPlainTextEdit> view = it->second.text;
+  it->second.stack->setCurrentWidget(view);
+  QWidget* top = view->window();
+  if (!top->isVisible()) top->show();
+  const Qt::TextInteractionFlags flags = view->textInteractionFlags();
+  const Qt::FocusPolicy focus = view->focusPolicy();
+  // The cursor is shown at the end of the text, where the line goes.
+  view->setTextInteractionFlags(flags | Qt::TextSelectableByKeyboard);
+  view->setFocusPolicy(Qt::StrongFocus);
+  view->moveCursor(QTextCursor::End);
+  view->ensureCursorVisible();
+  view->setFocus();
+  Line_Reader reader(view, max_chars);
+  view->installEventFilter(&reader);
+  bool closed = false;
+  while (!reader.done && view) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    auto& pending = Events.pending;
+    const auto close = std::find_if(pending.begin(), pending.end(), [&](const Event& e) {
+      return e.type == Event_Close_Request && (e.window == handle || e.window == 0);
+    });
+    if (close != pending.end()) {
+      closed = close->window == handle && handle != 0;
+      if (closed) pending.erase(close);
+      break;
+    }
+  }
+  if (!view) return std::nullopt;  // gone with its window
+  view->removeEventFilter(&reader);
+  reader.take_back();
+  view->setTextInteractionFlags(flags);
+  view->setFocusPolicy(focus);
+  if (closed) {
+    close_window(handle);
+    return std::nullopt;
+  }
+  if (!reader.done) return std::nullopt;
+  return reader.typed.toUtf8().toStdString();
+}
+
 void window_opened(const Window& w) {
   // The program's icon (the first of its icon resources) on its windows.
   if (!Resources.icons.empty())
@@ -1102,6 +1221,7 @@ void use_qt_backend(int& argc, char** argv) {
   b.window_icon_changed = show_window_icon;
   b.window_raised = raise_view;
   b.text_scrolled = scroll_text_view;
+  b.read_text_line = read_typed_line;
   b.timed_wait = [](int hundredths) {
     // The windows keep painting while the program waits; what the user does stays queued.
     QElapsedTimer clock;

@@ -714,6 +714,23 @@ void use_scripted_backend(Script script) {
   b.text_scrolled = [](const Window& w, int line, int column) {
     record("scroll", std::to_string(w.handle) + " " + std::to_string(line) + " " + std::to_string(column));
   };
+  // A typed line from the queue; never a wait.
+  b.read_text_line = [](const Window& w, int) -> std::optional<std::string> {
+    const int handle = w.handle;
+    if (Scripted.typed_lines.empty()) {
+      record("typed-line", std::to_string(handle) + " none");
+      return std::nullopt;
+    }
+    std::optional<std::string> line = std::move(Scripted.typed_lines.front());
+    Scripted.typed_lines.pop_front();
+    if (!line) {
+      record("typed-line", std::to_string(handle) + " closed");
+      close_window(handle);
+      return std::nullopt;
+    }
+    record("typed-line", std::to_string(handle) + " \"" + *line + "\"");
+    return line;
+  };
 
   install_text_marks(b);
   install_dialog_events(b);

@@ -4,6 +4,7 @@
 // the test; a fatal stop throws Scripted_Stop instead of ending the process.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -122,7 +123,8 @@ struct Script {
 // a window asked for (the window and the path; nothing is written). Text marks add
 // "text-mark" (the window and the marked text in quotes, or "cleared") and "clipboard" (the
 // text put on the clipboard). "scroll" is a text window scrolled to a line (the window, the line
-// and the column).
+// and the column). "typed-line" is a line read from a text window: the window and the line in
+// quotes, "closed" (the user closed the window) or "none" (no line was queued).
 struct Record {
   std::string kind;
   std::string detail;
@@ -139,6 +141,9 @@ struct Scripted_State {
   // OpenGL views: the pixel size every view reports.
   std::pair<int, int> gl_size{600, 400};
   std::string clipboard;  // the clipboard's text
+  // The lines the user types into text windows, taken one a read (read_text_line) in order;
+  // nullopt: the user closes the window instead. A read with none left gets no line at once.
+  std::deque<std::optional<std::string>> typed_lines;
   std::size_t remaining() const { return script.steps.size() - next; }
   // The records of one kind, in order.
   std::vector<Record> of(const std::string& kind) const;
