@@ -208,7 +208,11 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   Light_Control_Dialog(G);
   EXPECT_EQ(G.Model3D_View.Model3D.Light_Track, (std::array<int, 2>{89, 0}));
   for (const auto& r : platform::Scripted.records)
-    if (r.kind == "field" && (r.detail.rfind("123/1269=", 0) == 0 || r.detail.rfind("130/1293=", 0) == 0)) shown.push_back(r.detail);
+    if (r.kind == "field" && (r.detail.rfind("123/1269=", 0) == 0 || r.detail.rfind("130/1293=", 0) == 0 ||
+                              r.detail.rfind("130/1271=", 0) == 0))
+      shown.push_back(r.detail);
+  // Right-aligned in eight characters, the leading blanks kept by the text fields.
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "130/1271=    0.00"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), "123/1269=    3.44"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), "130/1293=    8.49"), shown.end());
   EXPECT_NEAR(G.Model3D_View.Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);

@@ -118,6 +118,10 @@ const Grid_Column* grid_column(const Field& f, int column) {
   return column >= 1 && column <= grid_columns(f) ? &f.grid.columns[column - 1] : nullptr;
 }
 
+// A real written in a format shows its digits alone: the format's leading blanks only pad the
+// column, and the grids' real cells and the real fields shown in a format (the programs' tables
+// and settings dialogs) show their numbers so. A program that wants the padded text puts it as a
+// text, which every text field and text cell shows as set.
 std::string real_cell_text(double value, const std::string& format) {
   if (!strip(format).empty()) {
     std::string s = fixfmt::write(format, value);

@@ -31,6 +31,7 @@ dialog 167 "Atoms Information" size 400 200
   integer 1356 "0" at 5 5 size 30 12 range 0 500 spin
   grid 1353 at 5 20 size 390 150 rows 2 columns 5 column 1 string "Label" column 2 string "Type" column 3 real "X" column 4 check "" column 5 option "Kind" items "Isotropic" "Anisotropic" "Form Factor"
   grid 1354 at 5 20 size 390 150 columns 2
+  text 1357 at 40 5 size 34 12 readonly
   button 1 "OK" at 5 180 size 40 14 default
 end
 )";
@@ -123,6 +124,25 @@ TEST(PullKitGrid, CellsOfEveryKindGoInAndComeBack) {
   EXPECT_EQ(details("cell"), (std::vector<std::string>{"167/1353 rows=3 columns=5", "167/1353 row 3 \"Atom #  3\"",
                                                        "167/1353(1,3)=O1", "167/1353(3,3)=0.25000", "167/1353(4,3)=1",
                                                        "167/1353(5,3)=2", "167/1353(2,3)=8"}));
+}
+
+TEST(PullKitGrid, TextsKeepTheirLeadingBlanksAndFormattedRealsAreTrimmed) {
+  start(Script{});
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  // A text field and a text cell show what the program set, a right-aligned number included.
+  pull_kit::WDialogPutString(1357, "   12.00");
+  pull_kit::WGridPutCellString(1353, 1, 1, "   12.00");
+  // A real written in a format shows its digits without the format's leading blanks.
+  pull_kit::WGridPutCellReal(1353, 3, 1, 12.0, "(F8.2)");
+  std::string field, cell, real;
+  pull_kit::WDialogGetString(1357, field);
+  pull_kit::WGridGetCellString(1353, 1, 1, cell);
+  pull_kit::WGridGetCellString(1353, 3, 1, real);
+  EXPECT_EQ(field, "   12.00");
+  EXPECT_EQ(cell, "   12.00");
+  EXPECT_EQ(real, "12.00");
+  EXPECT_EQ(details("field"), (std::vector<std::string>{"167/1357=   12.00"}));
+  EXPECT_EQ(details("cell"), (std::vector<std::string>{"167/1353(1,1)=   12.00", "167/1353(3,1)=12.00"}));
 }
 
 TEST(PullKitGrid, ReadsThatFindNoNumberReportTheKitError) {
