@@ -38,6 +38,7 @@ struct Data_Import_Block {
   bool reference_2theta = true, reference_tof = false;
   std::string reference_title, reference_name;
   int reference_format = 0;
+  int selected_BANK = 0;           // the bank of a multi-bank file drawn alone
 
   // ---- Result files ----
   bool result_file_loaded = false, prf_loaded = false, fit_profile_loaded = false,
@@ -74,6 +75,9 @@ bool room_for_points(Graviel_Job& G, long long n);
 void definition_legendes(Graviel_Job& G);
 // Pattern 1 back from the copies kept at its load: points, sigmas, name, units, title.
 void harvel_file_features(Graviel_Job& G);
+// The copies that harvel_file_features puts back, taken of pattern p: its points and sigmas,
+// the units, the main legend, its format and file name.
+void keep_reference_pattern(Graviel_Job& G, int p);
 // Reads one line of the unit (its end of line removed); sets ier (0, -1 at the end) and counts
 // the lines of data_unit in data_line.
 bool read_line(Graviel_Job& G, std::ifstream& unit, std::string& line, std::size_t max_length = 512);

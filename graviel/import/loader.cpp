@@ -255,7 +255,7 @@ void lecture_fichier(Graviel_Job& G) {
       if (G.Graviel_Params.sigma.extent(1) >= k) G.Graviel_Params.sigma(k) = no_sigma ? 0 : 1;
     }
     if (tv_code >= 0 && fmt != G.Plot_State.file_format.ISIS) G.Graviel_Params.TV_format(last) = tv_code;
-    if (fmt == G.Plot_State.file_format.ISIS) G.Pattern_Readers.tof_loaded = true;
+    if (fmt == G.Plot_State.file_format.ISIS) G.Pattern_Readers.tof_loaded = G.Plot_State.file_type.INSTRM14 = true;
     G.Data_Import.raw_data_loaded = fmt != G.Plot_State.file_format.DIFFAX && !(fmt >= 51 && fmt <= 53);
   }
   // Labels.
@@ -308,6 +308,22 @@ void lecture_fichier(Graviel_Job& G) {
     if (G.Plot_State.data_single_crystal && !crystal_bar) set_single_crystal_toolbar(G);
     else if (!G.Plot_State.data_single_crystal && crystal_bar) set_powder_toolbar(G);
   }
+}
+
+void keep_reference_pattern(Graviel_Job& G, int p) {
+  const int n = G.Graviel_Params.nombre_de_points(p);
+  const int column = G.Graviel_Params.sigY.extent(2) >= p ? p : 1;
+  for (int i = 1; i <= n && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {
+    G.Graviel_Params.tmp_X(i) = G.Graviel_Params.X(i, p);
+    G.Graviel_Params.tmp_Y(i) = G.Graviel_Params.Y(i, p);
+    G.Graviel_Params.tmp_sigY(i) = G.Graviel_Params.sigY.extent(1) >= i ? G.Graviel_Params.sigY(i, column) : 0.0;
+  }
+  G.Data_Import.reference_npts = n;
+  G.Data_Import.reference_2theta = G.Plot_State.data_2theta;
+  G.Data_Import.reference_tof = G.Plot_State.data_tof;
+  G.Data_Import.reference_title = G.Text_Fonts.legend_main.text;
+  G.Data_Import.reference_format = G.Graviel_Params.data_file(p).format;
+  G.Data_Import.reference_name = G.Graviel_Params.data_file(p).name;
 }
 
 // Puts pattern 1 back from the copies taken when it was loaded (a profile fit borrows the store).

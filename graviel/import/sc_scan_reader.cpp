@@ -211,17 +211,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   G.Data_Import.x_start = G.Graviel_Params.X(1, a);
   G.Data_Import.x_end = G.Graviel_Params.X(n, a);
   G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
-  for (int i = 1; i <= n && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {
-    G.Graviel_Params.tmp_X(i) = G.Graviel_Params.X(i, a);
-    G.Graviel_Params.tmp_Y(i) = G.Graviel_Params.Y(i, a);
-    G.Graviel_Params.tmp_sigY(i) = G.Graviel_Params.sigY(i, G.Graviel_Params.sigY.extent(2) >= a ? a : 1);
-  }
-  G.Data_Import.reference_npts = n;
-  G.Data_Import.reference_2theta = G.Plot_State.data_2theta;
-  G.Data_Import.reference_tof = G.Plot_State.data_tof;
-  G.Data_Import.reference_title = G.Text_Fonts.legend_main.text;
-  G.Data_Import.reference_format = G.Graviel_Params.data_file(a).format;
-  G.Data_Import.reference_name = G.Graviel_Params.data_file(a).name;
+  keep_reference_pattern(G, a);
 }
 
 void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {

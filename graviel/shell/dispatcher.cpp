@@ -100,6 +100,12 @@ void select_files_command(Graviel_Job& G) {
     if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.data_file.extent(1))
       G.Calc_Commands.fit_file_name = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).name;
   }
+  // One bank of a multi-bank file drawn alone: it is the pattern a profile fit works on.
+  if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.file_type.INSTRM14 && G.Plot_State.num_file_on_screen >= 1 &&
+      G.Plot_State.num_file_on_screen <= G.Plot_State.Npat) {
+    G.Data_Import.selected_BANK = G.Plot_State.num_file_on_screen;
+    keep_reference_pattern(G, G.Data_Import.selected_BANK);
+  }
   for (int p = 1; p <= G.Plot_State.Npat + G.Plot_State.sup && p <= G.Graviel_Params.trace_pattern.extent(1) && p <= G.Graviel_Params.data_file.extent(1); ++p)
     log_line(G, trim(G.Graviel_Params.data_file(p).name) + (G.Graviel_Params.trace_pattern(p) ? ": Y" : ": N"));
 }
@@ -540,6 +546,7 @@ void open_pattern_file(Graviel_Job& G) {
     return;
   }
   G.Plot_State.file_type.RIETVELD = false;
+  if (G.Plot_State.file_type.INSTRM14) G.Plot_State.scroll_name.INSTRM14 = G.Plot_State.scroll_name.selected;
   if (G.Data_Import.multi_column && G.Plot_State.Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);

@@ -68,7 +68,7 @@ struct BAXS_File_Switches {
 // Last file chosen per kind.
 struct Scroll_Names {
   std::string pattern, selected, raw, rietveld, mic, WHP, ASS, IPC, XYY, buf, gvl, gvz,
-      INSTRM, background, TPL;
+      INSTRM14, background, TPL;
   std::string pdf, ps, bmp, hgl, cif;  // the remembered files of the viewers
 };
 

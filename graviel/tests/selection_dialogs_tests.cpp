@@ -1,8 +1,10 @@
 // The pattern, section, counter and extension selections typed into through the scripted
 // backend, and the Select-files and select-section commands.
 #include "graviel/dialogs/selection_dialogs.h"
+#include "graviel/import/data_import.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/shell/graviel_job.h"
+#include "graviel/shell/dispatcher.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel_fixture.h"
 
@@ -166,6 +168,53 @@ TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
   EXPECT_FALSE(G.Graviel_Params.trace_pattern(1));
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
   EXPECT_FALSE(G.Graviel_Params.trace_pattern(3));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A multi-bank file (format 14) opened is of the multi-bank kind, and remembered as such; one
+// bank then drawn alone is the pattern that a profile fit borrows and puts back. A single-pattern
+// file is not of that kind, and a reset clears it.
+TEST(Selection_Dialogs, OneBankOfAMultiBankFileDrawnAloneIsThePatternKept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("select_bank");
+  graviel_test::write_file(dir / "banks.dat", "two banks\nBANK 1\n1000 1 0.1\n1010 2 0.2\n"
+                                              "BANK 2\n2000 3 0.3\n2010 4 0.4\n2020 5 0.5\n");
+  graviel_test::write_file(dir / "one.dat", "10.0 0.5 11.0\n1 2 3\n");
+  graviel_test::start(G, Script()
+                          .dialog(3520, {{103, "0"}, {116, "1"}}, OK)  // entry 14
+                          .file((dir / "banks.dat").string())
+                          .dialog(New_Select_Files_Dialog, {{101, "0"}, {102, "1"}}, OK)
+                          .dialog(3520, {{116, "0"}, {103, "1"}}, OK)  // entry 1
+                          .file((dir / "one.dat").string())
+                          .dialog(New_Select_Files_Dialog, {{101, "1"}}, OK),
+                      6, 50);
+  ASSERT_TRUE(rw_control(G, 101));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_TRUE(G.Plot_State.file_type.INSTRM14);
+  EXPECT_EQ(G.Plot_State.scroll_name.INSTRM14, (dir / "banks.dat").string());
+  ASSERT_TRUE(rw_control(G, 113));
+  ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  EXPECT_EQ(G.Data_Import.selected_BANK, 2);
+  EXPECT_EQ(G.Data_Import.reference_npts, 3);
+  EXPECT_EQ(G.Data_Import.reference_format, 14);
+  EXPECT_EQ(G.Data_Import.reference_name, (dir / "banks.dat").string());
+  EXPECT_TRUE(G.Data_Import.reference_tof);
+  harvel_file_features(G);  // what a profile fit does when it ends
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 2000.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 1), 5000.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 400.0);
+
+  reinitialisation(G);
+  EXPECT_FALSE(G.Plot_State.file_type.INSTRM14);
+  ASSERT_TRUE(rw_control(G, 101));
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_FALSE(G.Plot_State.file_type.INSTRM14);
+  EXPECT_TRUE(G.Plot_State.scroll_name.INSTRM14.empty());
+  G.Data_Import.selected_BANK = 0;
+  ASSERT_TRUE(rw_control(G, 113));
+  EXPECT_EQ(G.Data_Import.selected_BANK, 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
