@@ -94,6 +94,13 @@ bool raise_window(int handle) {
   return true;
 }
 
+bool flash_window(int handle) {
+  Window* w = window(handle);
+  if (!w) return false;
+  if (backend().window_flashed) backend().window_flashed(*w);
+  return true;
+}
+
 bool scroll_text_window(int handle, int line, int column) {
   Window* w = window(handle);
   if (!w) return false;

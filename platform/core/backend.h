@@ -218,6 +218,7 @@ struct Backend {
   // Window icons, windows brought to the front.
   std::function<void(const Window&)> window_icon_changed;  // Window::icon was set
   std::function<void(const Window&)> window_raised;        // shown above the other windows
+  std::function<void(const Window&)> window_flashed;       // flashed to catch the user's eye
   // A text window scrolled so that line (from 1) is the first shown, from column (from 1).
   std::function<void(const Window&, int line, int column)> text_scrolled;
   // Waits for one line the user types at the end of text window w, ended by Enter (at most
@@ -254,6 +255,10 @@ bool set_window_icon(int handle, const std::string& icon);
 // Brings a window to the front of the program's windows and gives it the focus (a pane: the
 // window it lies in); false when there is no such window.
 bool raise_window(int handle);
+
+// Flashes a window (its frame or its task-bar entry) to draw the user's eye to it, without
+// changing the focus; false when there is no such window.
+bool flash_window(int handle);
 
 // Scrolls text window handle so that line (from 1) is the first line shown and column (from 1)
 // the first column; values below 1 are taken as 1. False when there is no such window.

@@ -582,6 +582,14 @@ void raise_view(const Window& w) {
   top->activateWindow();
 }
 
+// A window flashed: its task-bar entry or frame asks for the user's eye for a second (the window
+// manager's urgency), the focus left where it is.
+void flash_view(const Window& w) {
+  auto it = views.find(w.handle);
+  if (it == views.end() || !it->second.top) return;
+  QApplication::alert(it->second.top->window(), 1000);
+}
+
 // A text view scrolled so that line (from 1) is its first line, the cursor at column (from 1):
 // the view goes to its end first, so that bringing the cursor into sight puts its line on top.
 void scroll_text_view(const Window& w, int line, int column) {
@@ -1220,6 +1228,7 @@ void use_qt_backend(int& argc, char** argv) {
   b.cursor_changed = show_cursor;
   b.window_icon_changed = show_window_icon;
   b.window_raised = raise_view;
+  b.window_flashed = flash_view;
   b.text_scrolled = scroll_text_view;
   b.read_text_line = read_typed_line;
   b.timed_wait = [](int hundredths) {

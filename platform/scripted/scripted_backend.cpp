@@ -711,6 +711,7 @@ void use_scripted_backend(Script script) {
   // Window icons and windows brought to the front.
   b.window_icon_changed = [](const Window& w) { record("icon", std::to_string(w.handle) + " " + w.icon); };
   b.window_raised = [](const Window& w) { record("front", std::to_string(w.handle)); };
+  b.window_flashed = [](const Window& w) { record("flash", std::to_string(w.handle)); };
   b.text_scrolled = [](const Window& w, int line, int column) {
     record("scroll", std::to_string(w.handle) + " " + std::to_string(line) + " " + std::to_string(column));
   };

@@ -123,7 +123,7 @@ struct Script {
 // a window asked for (the window and the path; nothing is written). Text marks add
 // "text-mark" (the window and the marked text in quotes, or "cleared") and "clipboard" (the
 // text put on the clipboard). "scroll" is a text window scrolled to a line (the window, the line
-// and the column). "typed-line" is a line read from a text window: the window and the line in
+// and the column); "flash" a window flashed (the window). "typed-line" is a line read from a text window: the window and the line in
 // quotes, "closed" (the user closed the window) or "none" (no line was queued).
 struct Record {
   std::string kind;
