@@ -108,29 +108,6 @@ int wait_ok_or_cancel(Graviel2006_Job& G, int id, void (*load)(Graviel2006_Job&)
 
 }  // namespace
 
-void Fit_One_Row_Grids(int id) {
-  platform::Dialog_Store* d = platform::loaded_dialog(id);
-  if (!d) return;
-  // Top to bottom, each grid where it stands after the growth of those above it.
-  std::vector<int> grids;
-  for (const platform::Field& f : d->fields)
-    if (f.kind == platform::Field_Kind::Grid && f.cells.size() == 1 && f.height < One_Row_Grid_Height) grids.push_back(f.id);
-  std::stable_sort(grids.begin(), grids.end(), [d](int a, int b) { return d->field(a)->y < d->field(b)->y; });
-  for (int gid : grids) {
-    platform::Field& g = *d->field(gid);
-    const int foot = g.y + g.height, grow = One_Row_Grid_Height - g.height;
-    for (platform::Field& f : d->fields) {
-      if (&f == &g) continue;
-      if (f.y >= foot)
-        f.y += grow;
-      else if (f.kind == platform::Field_Kind::Group && f.y <= g.y && f.y + f.height >= foot)
-        f.height += grow;
-    }
-    g.height = One_Row_Grid_Height;
-    d->height += grow;
-  }
-}
-
 void Fit_CW_Setup(Graviel2006_Job& G, int& status) {
   status = 0;
   auto& s = G.Fitting.Peak_Fit.Fit_Settings;
@@ -145,7 +122,6 @@ void Fit_CW_Setup(Graviel2006_Job& G, int& status) {
     return;
   }
   pk::WDialogLoad(Dialog_CW);
-  Fit_One_Row_Grids(Dialog_CW);
   pk::WDialogPutInteger(1612, s.cycles);
   G.Fitting.CW_Output_Options = {};
   pk::WDialogPutRadioButton(1621);
@@ -277,7 +253,6 @@ void Fit_TOF_Setup(Graviel2006_Job& G, int& status) {
     return;
   }
   pk::WDialogLoad(Dialog_TOF);
-  Fit_One_Row_Grids(Dialog_TOF);
   pk::WDialogPutInteger(1051, s.cycles);
   pk::WDialogPutReal(1631, s.d_to_tof);
   pk::WGridPutCellReal(1052, 1, 1, s.background[0].x);

@@ -66,12 +66,6 @@ void Fit_TOF_Setup(Graviel2006_Job& G, int& status);
 void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                  int& status);
 
-// The grids of one row in loaded dialog id take at least One_Row_Grid_Height dialog units, so
-// that the row shows whole under its header: the fields below a grown grid move down by what it
-// grew, the groups around it and the dialog grow with it. Nothing when the dialog is not loaded.
-inline constexpr int One_Row_Grid_Height = 30;
-void Fit_One_Row_Grids(int id);
-
 // The set-up dialog of the constant-wavelength fit: shows the settings and the peak table,
 // takes back what the user typed and lays the parameter vector. status 0 on OK, -1 when it was
 // refused or cancelled.

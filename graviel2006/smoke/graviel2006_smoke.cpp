@@ -243,7 +243,6 @@ int main(int argc, char** argv) {
   // The fit set-up dialogs show their one-row grids whole under their headers.
   for (int id : {170, 178}) {
     pull_kit::WDialogLoad(id);
-    Fit_One_Row_Grids(id);
     pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
     for (int field : platform::qt_cut_fields(id, platform::Cut_Rows)) {
       const platform::Dialog_Store* d = platform::loaded_dialog(id);

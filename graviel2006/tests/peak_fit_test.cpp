@@ -588,49 +588,47 @@ TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
 namespace graviel2006 {
 namespace {
 
-// The set-up dialog: the intensity offered from height and width, the values typed taken back,
-// a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
-// The fit set-up dialogs: their one-row grids grow to show the row under its header, the
-// fields below move down, the groups and the dialog grow, and nothing comes to overlap.
+// The fit set-up dialogs as loaded: their one-row grids tall enough for the row under its header,
+// every field inside the dialog, and no field over another unless a group holds it.
 TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
   Session session("fit_dialog_grids", {}, false);
+  constexpr int One_Row_Height = 30;  // a header and one row of cells, in dialog units
   const struct {
     int dialog;
     std::vector<int> one_row_grids;
-    int peak_grid;
-  } cases[] = {{170, {1624, 1614, 1615, 1619}, 1625}, {178, {1052, 1053}, 1630}};
+  } cases[] = {{170, {1624, 1614, 1615, 1619}}, {178, {1052, 1053}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog);
     pull_kit::WDialogLoad(c.dialog);
-    const platform::Dialog_Store before = *platform::loaded_dialog(c.dialog);
-    Fit_One_Row_Grids(c.dialog);
-    const platform::Dialog_Store& after = *platform::loaded_dialog(c.dialog);
-    for (int g : c.one_row_grids) EXPECT_EQ(after.field(g)->height, One_Row_Grid_Height) << g;
-    EXPECT_EQ(after.field(c.peak_grid)->height, before.field(c.peak_grid)->height);
-    auto bottom = [](const platform::Field& f) { return f.y + f.height; };
-    int low_before = 0, low_after = 0;
-    for (std::size_t i = 0; i < after.fields.size(); ++i) {
-      const platform::Field &a = after.fields[i], &b = before.fields[i];
-      low_before = std::max(low_before, bottom(b)), low_after = std::max(low_after, bottom(a));
-      EXPECT_EQ(a.x, b.x);
-      EXPECT_EQ(a.width, b.width);
-      for (std::size_t j = 0; j < after.fields.size(); ++j) {
-        const platform::Field &o = after.fields[j], &ob = before.fields[j];
-        if (i == j) continue;
-        // What stood above another still does; what a group held it still holds.
-        if (bottom(b) <= ob.y) {
-          EXPECT_LE(bottom(a), o.y) << a.id << " over " << o.id;
-        }
-        if (ob.kind == platform::Field_Kind::Group && ob.y <= b.y && bottom(b) <= bottom(ob)) {
-          EXPECT_TRUE(o.y <= a.y && bottom(a) <= bottom(o)) << o.id << " around " << a.id;
-        }
-      }
+    const platform::Dialog_Store& d = *platform::loaded_dialog(c.dialog);
+    for (int g : c.one_row_grids) {
+      ASSERT_NE(d.field(g), nullptr) << g;
+      EXPECT_EQ(d.field(g)->cells.size(), 1u) << g;
+      EXPECT_GE(d.field(g)->height, One_Row_Height) << g;
     }
-    EXPECT_EQ(after.height - low_after, before.height - low_before);  // the same margin at the foot
+    auto inside = [](const platform::Field& a, const platform::Field& o) {
+      return o.x <= a.x && a.x + a.width <= o.x + o.width && o.y <= a.y && a.y + a.height <= o.y + o.height;
+    };
+    for (const platform::Field& a : d.fields) {
+      EXPECT_LE(a.y + a.height, d.height) << a.id;
+      EXPECT_LE(a.x + a.width, d.width) << a.id;
+      for (const platform::Field& o : d.fields) {
+        if (&a == &o || o.kind == platform::Field_Kind::Group || a.kind == platform::Field_Kind::Group) continue;
+        const bool overlap = a.x < o.x + o.width && o.x < a.x + a.width && a.y < o.y + o.height && o.y < a.y + a.height;
+        EXPECT_FALSE(overlap) << a.id << " over " << o.id;
+      }
+      // A group holds whole every field that starts inside it.
+      if (a.kind == platform::Field_Kind::Group)
+        for (const platform::Field& o : d.fields)
+          if (&a != &o && o.y > a.y && o.y < a.y + a.height && o.x > a.x && o.x < a.x + a.width)
+            EXPECT_TRUE(inside(o, a)) << a.id << " around " << o.id;
+    }
     pull_kit::WDialogUnload(c.dialog);
   }
 }
 
+// The set-up dialog: the intensity offered from height and width, the values typed taken back,
+// a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
 TEST(CwFitSetup, DialogFillsTheVector) {
   Session session("cw_setup", platform::Script{}
                                   .box()  // no background line
