@@ -46,10 +46,16 @@ void close_if_open(int& handle) {
   handle = 0;
 }
 
-// Shows the file in a window (replacing the previous one), from first_line when it is given, or
-// says that it is missing; with an empty missing_title a missing file is passed over silently.
+// How a guide is shown once its window is open.
+struct Guide_Show {
+  int first_line = 0;  // scrolled to this line (from 1); 0: from its start, unscrolled
+  bool flash = false;  // the window flashed to catch the eye
+};
+
+// Shows the file in a window (replacing the previous one) as show says, or says that it is
+// missing; with an empty missing_title a missing file is passed over silently.
 void view(Graviel_Job& G, int& handle, const std::string& path, const std::string& title, const std::string& missing_title,
-          const Screen_Place& place, int first_line = 0) {
+          const Screen_Place& place, Guide_Show show = {}) {
   close_if_open(handle);
   if (!std::filesystem::exists(path)) {
     if (!missing_title.empty()) message(G, trim(path) + " does not exist ", missing_title);
@@ -59,14 +65,15 @@ void view(Graviel_Job& G, int& handle, const std::string& path, const std::strin
   std::ostringstream text;
   text << in.rdbuf();
   handle = open_text(title + path, text.str(), place);
-  if (first_line > 0) platform::scroll_text_window(handle, first_line, 1);
+  if (show.first_line > 0) platform::scroll_text_window(handle, show.first_line, 1);
+  if (show.flash) platform::flash_window(handle);
 }
 
 // A document of the docs folder of the GRAVIEL folder; nothing when that folder is not known.
 void graviel_document(Graviel_Job& G, int& handle, const std::string& document, const std::string& title,
-                      const std::string& missing_title, const Screen_Place& place, int first_line = 0) {
+                      const std::string& missing_title, const Screen_Place& place, Guide_Show show = {}) {
   if (trim(G.Plot_State.graviel_path_name).empty()) return;
-  view(G, handle, docs_path(G.Plot_State.graviel_path_name, document), title, missing_title, place, first_line);
+  view(G, handle, docs_path(G.Plot_State.graviel_path_name, document), title, missing_title, place, show);
 }
 
 }  // namespace
@@ -104,6 +111,7 @@ void graviel_ins_text(Graviel_Job& G, const std::string& start_key, const std::s
   }
   G.Help_Texts.Graviel_ins_window = open_text("Graviel.ins: " + path, text, section_place);
   platform::scroll_text_window(G.Help_Texts.Graviel_ins_window, 1, 1);  // from its first line
+  platform::flash_window(G.Help_Texts.Graviel_ins_window);
 }
 
 void graviel_ins(Graviel_Job& G) { graviel_document(G, G.Help_Texts.Graviel_ins_window, "graviel.ins", "Graviel.ins: ", "", guide_place); }
@@ -119,17 +127,17 @@ void tavrel_ins_affichage(Graviel_Job& G) {
   std::string folder = v ? trim(v) : "";
   if (!folder.empty() && folder.back() == path_separator()) folder.pop_back();
   const std::string path = folder.empty() ? std::string("tavrel.ins") : docs_path(folder, "tavrel.ins");
-  view(G, G.Help_Texts.tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place, 492);
+  view(G, G.Help_Texts.tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:", section_place, {492, true});
 }
 
 void windic_ins_affichage(Graviel_Job& G) {
-  graviel_document(G, G.Help_Texts.windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place, 67);
+  graviel_document(G, G.Help_Texts.windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:", program_guide_place, {67, true});
 }
 void treor_ins_affichage(Graviel_Job& G) {
-  graviel_document(G, G.Help_Texts.treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place, 300);
+  graviel_document(G, G.Help_Texts.treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message", program_guide_place, {300, true});
 }
 void nimrax_ins_affichage(Graviel_Job& G) {
-  graviel_document(G, G.Help_Texts.nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place);
+  graviel_document(G, G.Help_Texts.nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message", program_guide_place, {0, true});
 }
 
 void graviel_set(Graviel_Job& G) {

@@ -65,8 +65,17 @@ std::vector<std::string> scrolls() {
   return v;
 }
 
+// The flash records of the scripted backend: the windows flashed.
+std::vector<std::string> flashes() {
+  std::vector<std::string> v;
+  for (const platform::Record& r : platform::Scripted.of("flash")) v.push_back(r.detail);
+  return v;
+}
+
 // A section starts at its first line; the guides of the refinement and indexing programs at
-// their own lines; the cell-search guide and a missing guide are not scrolled.
+// their own lines; the cell-search guide and a missing guide are not scrolled. The section and
+// the four guides flash their window once it is shown (after the scroll); the whole help text
+// and a missing guide do not.
 TEST(GravielHelp, ViewersScrollToTheirFirstLine) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -94,9 +103,12 @@ TEST(GravielHelp, ViewersScrollToTheirFirstLine) {
       {nimrax_ins_affichage, &G.Help_Texts.nimrax_ins_window, ""},
   };
   for (const Case& c : cases) {
-    const std::size_t before = scrolls().size();
+    const std::size_t before = scrolls().size(), flashed = flashes().size();
     c.show(G);
     ASSERT_NE(*c.window, 0) << c.line;
+    ASSERT_EQ(flashes().size(), flashed + 1) << c.line;
+    EXPECT_EQ(flashes().back(), std::to_string(*c.window));
+    EXPECT_EQ(platform::Scripted.records.back().kind, "flash") << c.line;
     const std::vector<std::string> now = scrolls();
     if (c.line.empty()) {
       EXPECT_EQ(now.size(), before);
@@ -107,10 +119,13 @@ TEST(GravielHelp, ViewersScrollToTheirFirstLine) {
   }
   // A guide that is missing opens no window and scrolls none.
   fs::remove(dir / "docs" / "treor.ins");
-  const std::size_t before = scrolls().size();
+  const std::size_t before = scrolls().size(), flashed = flashes().size();
   treor_ins_affichage(G);
   EXPECT_EQ(G.Help_Texts.treor_ins_window, 0);
   EXPECT_EQ(scrolls().size(), before);
+  graviel_ins(G);
+  EXPECT_NE(G.Help_Texts.Graviel_ins_window, 0);
+  EXPECT_EQ(flashes().size(), flashed);
   if (old) setenv("TAVREL", saved.c_str(), 1);
   else unsetenv("TAVREL");
   fs::remove_all(dir);
