@@ -88,17 +88,30 @@ void introduction_proc(Graviel_Job& G) {
   if (!w) return;
   platform::Drawing& d = w->drawing;
   d.colour = G.Plot_State.back_text_color < 0 ? 0 : G.Plot_State.back_text_color;
-  const std::pair<const char*, double> lines[] = {
-      {"Graviel,", 0.09}, {"a graphic tool for powder diffraction", 0.04}, {"[Version: Sept. 2013] ", 0.03}};
+  struct Line {
+    const char* text;
+    int points;  // the font's size
+    bool bold;
+  };
+  const Line lines[] = {
+      {"Graviel,", 50, true}, {"a graphic tool for powder diffraction", 20, true}, {"[Version: Sept. 2013] ", 16, false}};
   const double y[] = {0.7, 0.5, 0.3};  // from the bottom: 0.3, 0.5 and 0.7 from the top
+  // What is drawn later keeps the pane's own font.
   const std::string font = d.font_name;
+  const bool bold = d.bold;
+  const int justify = d.justify;
+  const double height = d.char_height;
   d.font_name = "Calibri";
+  d.justify = 1;  // centred across the window
   for (int k = 0; k < 3; ++k) {
-    d.char_height = lines[k].second;
-    const double width = 0.55 * lines[k].second * 0.75 * std::string(lines[k].first).size();
-    d.text(0.5 - width / 2.0, y[k], lines[k].first);  // centred
+    d.char_height = platform::point_size_height(lines[k].points);
+    d.bold = lines[k].bold;
+    d.text(0.5, y[k], lines[k].text);
   }
-  d.font_name = font;  // what is drawn later keeps the pane's own font
+  d.font_name = font;
+  d.bold = bold;
+  d.justify = justify;
+  d.char_height = height;
   platform::changed(0, platform::Change::Drawing);
 }
 

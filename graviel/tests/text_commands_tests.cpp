@@ -72,21 +72,43 @@ TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
   G.Text_Fonts.legend_main.rotation = 0.0;
 }
 
+// The three lines in Calibri at 50, 20 and 16 points, the first two bold, centred at 0.3, 0.5
+// and 0.7 of the window from its top.
 TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
   effacer_ecran(G);
-  std::vector<std::string> texts;
+  struct Shown {
+    std::string text;
+    double height, y;
+    bool bold;
+  };
+  std::vector<Shown> texts;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text) {
-      texts.push_back(p.text);
+      texts.push_back({p.text, p.char_height, p.points[0].y, p.bold});
       EXPECT_EQ(p.font_name, "Calibri") << p.text;
+      EXPECT_EQ(p.justify, 1) << p.text;
+      EXPECT_DOUBLE_EQ(p.points[0].x, 0.5) << p.text;
     }
-  EXPECT_EQ(texts, (std::vector<std::string>{"Graviel,", "a graphic tool for powder diffraction",
-                                             "[Version: Sept. 2013] "}));
+  ASSERT_EQ(texts.size(), 3u);
+  const Shown expected[] = {{"Graviel,", platform::point_size_height(50), 0.7, true},
+                            {"a graphic tool for powder diffraction", platform::point_size_height(20), 0.5, true},
+                            {"[Version: Sept. 2013] ", platform::point_size_height(16), 0.3, false}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(texts[k].text, expected[k].text);
+    EXPECT_DOUBLE_EQ(texts[k].height, expected[k].height) << expected[k].text;
+    EXPECT_DOUBLE_EQ(texts[k].y, expected[k].y) << expected[k].text;
+    EXPECT_EQ(texts[k].bold, expected[k].bold) << expected[k].text;
+  }
+  // A 50-point line is two and a half times as high as a 20-point one.
+  EXPECT_DOUBLE_EQ(texts[0].height / texts[1].height, 2.5);
   // What is drawn into the window afterwards is back in its own font.
-  EXPECT_EQ(platform::window(0)->drawing.font_name, "");
+  const platform::Drawing& d = platform::window(0)->drawing;
+  EXPECT_EQ(d.font_name, "");
+  EXPECT_FALSE(d.bold);
+  EXPECT_EQ(d.justify, 0);
   ASSERT_FALSE(platform::Scripted.of("draw").empty());
   EXPECT_NE(platform::Scripted.of("draw").back().detail.find(" font=\"Calibri\""), std::string::npos);
 }

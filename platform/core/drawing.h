@@ -38,6 +38,7 @@ struct Primitive {
   int justify = 0;
   // A text's angle in degrees, counter-clockwise about its anchor.
   double angle = 0;
+  bool bold = false;  // a text drawn in the bold face of its font
 };
 
 struct Drawing {
@@ -62,6 +63,7 @@ struct Drawing {
   int font_family = 0;
   double char_width = 0, char_height = 0;
   std::string font_name;  // the font family by name of texts drawn next (as Primitive::font_name)
+  bool bold = false;      // texts drawn next in the bold face (as Primitive::bold)
 
   void set_units(double ax0, double ay0, double ax1, double ay1);
   void set_area(double fx0, double fy0, double fx1, double fy1);
@@ -87,6 +89,10 @@ struct Drawing {
   void text(double x, double y, const std::string& s);
   void image(const std::string& path);  // over the whole graphics area
 };
+
+// The kits give a font's size in points. In a pane a text of 10 points is 0.022 of its height
+// (the plotting programs' legends), other sizes in proportion: the char_height of a size.
+constexpr double point_size_height(double points) { return 0.0022 * points; }
 
 // RGB value from its components (0..255).
 constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }

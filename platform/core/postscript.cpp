@@ -109,12 +109,14 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
   s += "%%HiResBoundingBox: " + num(std::min(bx0, bx1)) + " " + num(std::min(by0, by1)) + " " + num(std::max(bx0, bx1)) +
        " " + num(std::max(by0, by1)) + "\n%%Pages: 1\n";
   s += box.landscape ? "%%Orientation: Landscape\n" : "%%Orientation: Portrait\n";
-  // The text font takes the ISO Latin-1 encoding under its own name (undone by the save and
-  // restore around an included picture); a text in several fonts is shown run by run.
-  s += "%%EndComments\n%%BeginProlog\n"
-       "/Helvetica findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
-       "/Encoding ISOLatin1Encoding def currentdict end /Helvetica exch definefont pop\n"
-       "/ksx_runs { /ksx_size exch def { dup type /nametype eq { findfont ksx_size scalefont setfont } { show } ifelse } forall } def\n"
+  // The text fonts (plain and bold) take the ISO Latin-1 encoding under their own names (undone
+  // by the save and restore around an included picture); a text in several fonts is shown run
+  // by run.
+  s += "%%EndComments\n%%BeginProlog\n";
+  for (const char* face : {"/Helvetica", "/Helvetica-Bold"})
+    s += std::string(face) + " findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+         "/Encoding ISOLatin1Encoding def currentdict end " + face + " exch definefont pop\n";
+  s += "/ksx_runs { /ksx_size exch def { dup type /nametype eq { findfont ksx_size scalefont setfont } { show } ifelse } forall } def\n"
        "/ksx_width { /ksx_size exch def 0 exch { dup type /nametype eq { findfont ksx_size scalefont setfont } "
        "{ stringwidth pop add } ifelse } forall } def\n"
        "%%EndProlog\n%%Page: 1 1\ngsave\n";
@@ -122,7 +124,7 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
   s += "/Helvetica findfont 10 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
   // A text of its own height (a fraction of the picture's height) sets the font's size; the
   // others take the 10 points of the page.
-  std::string font = num(10);
+  std::string font = num(10), face = "/Helvetica";
   for (const Primitive& p : d.primitives) {
     // Exclusive-or drawing is for rubber bands on the screen; it has no place on paper.
     if (p.xor_mode) continue;
@@ -151,9 +153,11 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         s += "newpath " + px(p.points[0].x) + " " + py(p.points[0].y) + " " + num(p.radius * sx) + " 0 360 arc " + paint;
         break;
       case Primitive_Kind::Text:
-        if (const std::string size = num(p.char_height > 0 ? p.char_height * box.height : 10); size != font) {
-          s += "/Helvetica findfont " + size + " scalefont setfont\n";
-          font = size;
+        if (const std::string size = num(p.char_height > 0 ? p.char_height * box.height : 10),
+            bold_or_not = p.bold ? "/Helvetica-Bold" : "/Helvetica";
+            size != font || bold_or_not != face) {
+          s += bold_or_not + " findfont " + size + " scalefont setfont\n";
+          font = size, face = bold_or_not;
         }
         // A centred or right-aligned text moves back by half or all of its width; a turned one
         // is written in axes turned about its anchor.
@@ -166,10 +170,10 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
                " show";
         } else {
           s += "[";
-          for (const Text_Run& run : runs) s += (run.symbol ? " /Symbol " : " /Helvetica ") + ps_string(run.bytes);
+          for (const Text_Run& run : runs) s += (run.symbol ? " /Symbol " : " " + face + " ") + ps_string(run.bytes);
           s += " ]";
           s += p.justify == 1 ? " dup " + font + " ksx_width 2 div neg 0 rmoveto" : p.justify == 2 ? " dup " + font + " ksx_width neg 0 rmoveto" : "";
-          s += " " + font + " ksx_runs /Helvetica findfont " + font + " scalefont setfont";
+          s += " " + font + " ksx_runs " + face + " findfont " + font + " scalefont setfont";
         }
         s += p.angle != 0 ? " grestore\n" : "\n";
         break;

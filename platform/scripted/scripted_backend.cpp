@@ -195,6 +195,7 @@ std::string describe(const Primitive& p) {
     s += b;
   }
   if (p.kind == Primitive_Kind::Text && !p.font_name.empty()) s += " font=\"" + p.font_name + "\"";
+  if (p.kind == Primitive_Kind::Text && p.bold) s += " bold";
   if (p.kind == Primitive_Kind::Text && p.justify != 0) s += p.justify == 1 ? " centred" : " right";
   if (p.kind == Primitive_Kind::Text && p.angle != 0) {
     std::snprintf(b, sizeof b, " angle=%g", p.angle);

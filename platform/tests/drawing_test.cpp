@@ -153,3 +153,57 @@ TEST(PostScript, FileReplacesAnOldOneAndIsRecorded) {
   EXPECT_FALSE(write_postscript(d, (dir / "no" / "such" / "x.ps").string()));
   std::filesystem::remove_all(dir);
 }
+
+// A text takes the bold face set before it, a line does not; the kits' point sizes give heights
+// in proportion, 10 points 0.022 of the pane. The scripted backend records the bold face.
+TEST(Drawing, BoldTextsAndPointSizes) {
+  use_scripted_backend(Script{});
+  Window w;
+  w.kind = Window_Kind::Child;
+  const int h = open_window(w);
+  Drawing& d = window(h)->drawing;
+  d.bold = true;
+  d.char_height = point_size_height(50);
+  d.text(0.5, 0.7, "Title,");
+  d.line(0, 0, 1, 1);
+  changed(h, Change::Drawing);
+  EXPECT_NE(Scripted.of("draw").back().detail.find("line"), std::string::npos);
+  EXPECT_EQ(Scripted.of("draw").back().detail.find(" bold"), std::string::npos);
+  d.bold = false;
+  d.char_height = point_size_height(16);
+  d.text(0.5, 0.3, "version");
+  ASSERT_EQ(d.primitives.size(), 3u);
+  EXPECT_TRUE(d.primitives[0].bold);
+  EXPECT_FALSE(d.primitives[1].bold);
+  EXPECT_FALSE(d.primitives[2].bold);
+  EXPECT_DOUBLE_EQ(d.primitives[0].char_height, 0.11);
+  EXPECT_DOUBLE_EQ(point_size_height(10), 0.022);
+  EXPECT_DOUBLE_EQ(d.primitives[2].char_height, 0.0352);
+  d.bold = true;
+  d.text(0.5, 0.5, "bold again");
+  changed(h, Change::Drawing);
+  EXPECT_NE(Scripted.of("draw").back().detail.find("\"bold again\" colour=0 bold"), std::string::npos)
+      << Scripted.of("draw").back().detail;
+}
+
+// On the PostScript page a bold text is in Helvetica-Bold (in the page's Latin-1 encoding, as the
+// plain face), a plain one after it in Helvetica again; a bold text of several fonts keeps the
+// bold face for its plain runs.
+TEST(PostScript, BoldTextsAreInTheBoldFace) {
+  Drawing d;
+  d.set_units(0, 0, 10, 5);
+  d.bold = true;
+  d.text(5, 4, "Title");
+  d.text(5, 3, "2\xCE\xB8");  // theta: a run in the symbol font
+  d.bold = false;
+  d.text(5, 2, "plain");
+  Page_Box box;
+  box.left = 0, box.bottom = 0, box.width = 100, box.height = 50, box.landscape = false;
+  const std::string ps = postscript_text(d, box);
+  EXPECT_NE(ps.find("/Encoding ISOLatin1Encoding def currentdict end /Helvetica-Bold exch definefont pop"), std::string::npos);
+  const std::size_t bold = ps.find("/Helvetica-Bold findfont 10.000 scalefont setfont\n50.000 40.000 moveto (Title) show");
+  ASSERT_NE(bold, std::string::npos) << ps;
+  const std::size_t runs = ps.find("[ /Helvetica-Bold (2) /Symbol (q) ]", bold);
+  ASSERT_NE(runs, std::string::npos) << ps;
+  EXPECT_NE(ps.find("/Helvetica findfont 10.000 scalefont setfont\n50.000 20.000 moveto (plain) show", runs), std::string::npos) << ps;
+}
