@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -694,6 +695,66 @@ TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// The PostScript export has no clip: every spot it writes lies wholly within the picture's box
+// (the frame of the plane plot), and every spot the screen shows whole is written. Rock salt's
+// plane as it opens, and with a frame that holds only the middle of the plane (the window clips
+// the nodes past it).
+TEST_F(Views, PostScriptExportKeepsEverySpotWithinTheFrame) {
+  for (const double part : {1.0, 0.4}) {
+    SCOPED_TRACE(part);
+    begin(platform::Script{});
+    open("nacl.kxf");
+    const std::array<double, 4> u = S.Window.Units_Now;
+    set_units(S, u[0] * part, u[1] * part, u[2] * part, u[3] * part);
+    DRAW_PLOT(S);
+    int whole = 0, past = 0;  // the filled spots on the screen, whole in the frame or reaching past it
+    for (const auto& p : platform::Windows[0].drawing.primitives) {
+      if (p.kind != platform::Primitive_Kind::Circle || !p.filled) continue;
+      const double x = p.points[0].x, y = p.points[0].y, r = p.radius;
+      const bool in = x - r >= u[0] * part && x + r <= u[2] * part && y - r >= u[1] * part && y + r <= u[3] * part;
+      ++(in ? whole : past);
+    }
+    EXPECT_EQ(past > 0, part < 1.0) << whole << " whole, " << past << " past the frame";
+    EVENTO_MENU(S, Cmd::Export_PS);
+    std::ifstream in(data / "nacl.ps");
+    ASSERT_TRUE(in.good());
+    // The box in the picture's own axes: a landscape page is turned about its corner.
+    double l = 0, b = 0, r = 0, t = 0;
+    bool landscape = false, boxed = false;
+    int spots = 0, outside = 0;
+    for (std::string line; std::getline(in, line);) {
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4) {
+        l = x0, b = y0, r = x1, t = y1;
+        boxed = true;
+      }
+      if (line == "%%Orientation: Landscape") {
+        landscape = true;
+        const double bl = l, bb = b, br = r, bt = t;
+        l = bb, r = bt, b = 595 - br, t = 595 - bl;
+      }
+      double x = 0, y = 0, radius = 0;
+      if (line.find(" 0 360 arc fill") != std::string::npos &&
+          std::sscanf(line.c_str(), "newpath %lf %lf %lf", &x, &y, &radius) == 3) {
+        ++spots;
+        const double e = 1e-3;
+        if (x - radius < l - e || x + radius > r + e || y - radius < b - e || y + radius > t + e) ++outside;
+      }
+    }
+    ASSERT_TRUE(boxed);
+    EXPECT_TRUE(landscape);
+    EXPECT_EQ(outside, 0) << "of " << spots << " spots";
+    EXPECT_EQ(spots, whole);
+    EXPECT_TRUE(boxes().empty());
+    // The screen goes on showing the spots past the frame for the window to clip.
+    int shown = 0;
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Circle && p.filled) ++shown;
+    EXPECT_EQ(shown, whole + past);
+    fs::remove(data / "nacl.ps");
+  }
+}
+
 TEST_F(Views, AnExportThatCannotBeWrittenSaysSoWithTheReason) {
   // A folder in the export file's place: the file is not written, and the box names it.
   for (const auto& [command, name] : std::vector<std::pair<int, std::string>>{{Cmd::Export_PS, "nacl.ps"},
@@ -1030,3 +1091,4 @@ TEST_F(Views, ListReflectionsWritesTheJobsReflectionsInTheInfoWindow) {
                           fixfmt::F(r.stl, 14, 5) + fixfmt::F(r.fobs, 12, 3) + fixfmt::F(r.fcalc, 12, 3);
   EXPECT_NE(shown.find(row), std::string::npos) << row;
 }
+
