@@ -1,9 +1,10 @@
 #include <string>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
 #include "graviel/shell/plot_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 

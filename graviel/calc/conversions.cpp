@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "graviel/calc/calc_state.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"

@@ -13,7 +13,8 @@
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/shell/calc_dialogs.h"
 
 namespace graviel {
 

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "graviel/calc/calc_state.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"

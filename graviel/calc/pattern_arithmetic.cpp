@@ -12,7 +12,8 @@
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/shell/calc_dialogs.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

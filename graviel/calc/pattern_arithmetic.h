@@ -6,16 +6,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/pattern_arithmetic_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Pattern_Arithmetic_Block {
-  // Remembered between calls: the reference patterns of the sum and the average, the two
-  // patterns of the difference.
-  int sum_reference = 0, average_reference = 0, difference_a = 0, difference_b = 0;
-};
 
 void addition(Graviel_Job& G);
 // mode "CMD": from a command file (no dialog, first minus second selected pattern).

@@ -6,9 +6,9 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/shell/graviel_params.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

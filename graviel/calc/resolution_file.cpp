@@ -10,7 +10,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/dialogs/resolution_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

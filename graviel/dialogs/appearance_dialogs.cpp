@@ -5,9 +5,9 @@
 #include <cmath>
 #include <optional>
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

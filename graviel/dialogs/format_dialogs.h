@@ -6,21 +6,11 @@
 #include <string>
 
 #include "graviel/shell/graviel_params.h"
+#include "graviel/model/format_dialogs_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-inline constexpr int Raw_Format_Dialog = 3771, Microstructure_Plot_Dialog = 3772;
-// The kind-of-data questions the readers ask (pattern_readers.h, raw_readers.h).
-inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog = 3525;
-
-// The last choices of the format questions, shown chosen at the next call.
-struct Format_Dialogs_Block {
-  int gsas_kind_last = 1;    // 1 constant wavelength, 2 time of flight
-  int raw_format_last = 0;   // 0: default_raw_format at the first call
-  int tvmic_last = 1;        // 1 Williamson-Hall, 2 average size-strain
-};
 
 // A list chooser built in code: a bold label, a group box and one radio per entry (the first
 // count), captioned as the settings give it, the radio of place last chosen; the place chosen

@@ -5,8 +5,9 @@
 
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/links/dialog_builder.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

@@ -9,7 +9,8 @@
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/links/dialog_builder.h"
 
 namespace graviel {
 namespace {

@@ -2,15 +2,11 @@
 // legends and the file names stand and at which angle.
 #pragma once
 
+#include "graviel/model/legend_dialogs_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Legend_Dialogs_Block {
-  bool change_legende = false;  // the legend texts were changed by the last dialog
-};
-
-inline constexpr int Legend_Text_Dialog = 3721, Legend_Positions_Dialog = 3722;
 
 void dialog_box_legende(Graviel_Job& G);
 // Sets click_on_ok; with OK the positions and rotations and the fonts of the new angles.

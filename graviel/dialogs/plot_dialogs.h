@@ -9,22 +9,11 @@
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/plot/plot_series_state.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/model/plot_dialogs_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-// The excluded-regions dialog, kept between calls while the number of regions stays the same, so
-// the texts last typed are shown again.
-struct Plot_Dialogs_Block {
-  std::optional<Code_Dialog> kept;
-  int kept_items = -1;
-  std::vector<int> low_fields, high_fields;
-};
-
-// Code-built dialog numbers.
-inline constexpr int Focus_Dialog = 3701, Zero_Shift_Dialog = 3702, Shift_Dialog = 3703,
-                     Offset_Dialog = 3704, Excluded_Regions_Dialog = 3705, Line_Value_Dialog = 3706;
 
 void dialog_box_focus(Graviel_Job& G);
 void dialog_box_zero_shifts(Graviel_Job& G);

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "graviel/dialogs/code_dialog.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"

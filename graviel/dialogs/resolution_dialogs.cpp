@@ -5,8 +5,8 @@
 #include <string>
 
 #include "graviel/calc/resolution.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

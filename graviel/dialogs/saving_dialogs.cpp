@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

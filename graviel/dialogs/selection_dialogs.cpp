@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"

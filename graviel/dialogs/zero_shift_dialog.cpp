@@ -4,7 +4,8 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/dialogs/plot_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 

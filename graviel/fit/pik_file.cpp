@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graviel/fit/corvek.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 #include "text/text_lines.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "graviel/fit/corvek.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

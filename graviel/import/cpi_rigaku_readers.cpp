@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/shell/macros.h"
 #include "graviel/shell/settings.h"
 #include "patterns/ksx_layout_cpi_rigaku.h"
 

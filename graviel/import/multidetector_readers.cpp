@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
-#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
-#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_windows.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

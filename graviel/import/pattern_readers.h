@@ -12,34 +12,11 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "graviel/model/pattern_readers_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-// The fitted peaks of a profile-fit (.CVX) file.
-struct Cvx_Peak {
-  double intensity = 0.0, fwhm = 0.0, eta = 0.0;
-};
-
-struct Pattern_Readers_Block {
-  // Kind of the GSAS data in the store: 0 none, 1 constant wavelength, -1 time of flight.
-  int gsas_x_kind = 0;
-  // Mean of the counter column of the last format 3 or format 7 file.
-  double mean_counters = 1.0;
-  // The fitted peaks of the last profile-fit (.CVX) file.
-  std::vector<Cvx_Peak> cvx_peaks;
-  // The loader's flags of a multi-bank load.
-  bool tof_loaded = false;
-  // ---- Reflection list and control file ----
-  bool reflection_texts_on = false;      // the texts of the reflection list are drawn
-  bool write_2t = false;                 // 2theta positions written beside the texts
-  bool reflection_file_loaded = false;   // a reflection list is in the store
-  std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
-  // ---- Single-crystal profile files ----
-  bool dialog_ok = false;  // the plot-type dialog was confirmed
-  bool sort_by_x = false;  // the reflections are sorted by increasing X
-};
 
 void lecture_fichier_instrm0(Graviel_Job& G);
 void lecture_fichier_instrm1(Graviel_Job& G);

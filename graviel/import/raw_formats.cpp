@@ -3,10 +3,10 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
+#include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
-#include "graviel/shell/dispatcher.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "platform/push_kit/push_kit.h"

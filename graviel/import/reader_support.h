@@ -11,7 +11,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "patterns/ksx_pattern_layouts.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"

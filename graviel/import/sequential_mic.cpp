@@ -6,8 +6,8 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"

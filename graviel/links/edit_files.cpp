@@ -3,7 +3,8 @@
 
 #include "graviel/import/pattern_readers.h"
 
-#include "graviel/shell/graviel_job.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 
 #include "graviel/plot/help_texts.h"

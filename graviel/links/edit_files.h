@@ -6,15 +6,11 @@
 #include <string>
 
 #include "graviel/shell/graviel_params.h"
+#include "graviel/model/edit_files_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Edit_Files_Block {
-  // The file chosen last for each user file type (1-4), where its chooser opens next.
-  std::array<std::string, N_User_Files + 1> last;
-};
 
 // Commands 903-909: kind "*.*", "*.pcr", "*.pik", "*.dic", "*.inp", "*.ito" or "*.sat".
 void edit_file(Graviel_Job& G, const std::string& kind);

@@ -5,9 +5,9 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

@@ -1,8 +1,8 @@
 // Starting outside programs through the process runner (program_runner.h).
 #include "graviel/links/program_runner.h"
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"

@@ -3,22 +3,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/sequential_distances_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-inline constexpr int Distance_List_Dialog = 3482;
-
-struct Seq_Distances {
-  int nb_dist = 0;
-  int selected_dist = 0;
-  std::string dist[1000];  // the list texts, 30 characters each
-};
-struct Sequential_Distances_Block {
-  Seq_Distances SEQ_dis_list;
-  bool TVSEQ_dist_shown = false;  // the curves shown are sequential distance curves
-};
 
 // origin "?" (the file chosen in the selector) or the suffix "_<k>.dis" of phase k.
 void lecture_seq_dist(Graviel_Job& G, const std::string& origin);

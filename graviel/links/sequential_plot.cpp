@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"

@@ -6,20 +6,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "graviel/model/sequential_plot_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-inline constexpr int Skip_Background_Dialog = 3479;
-inline constexpr int Select_Seq_Dialog = 3480;
-
-struct Sequential_Plot_Block {
-  bool SEQ_file_order = false;
-  std::string SEQ_first_datafile, SEQ_last_datafile;
-  bool select_files = false;
-  bool TVSEQ_SEQ_shown = false;  // the curves shown are those of a summary file
-};
 
 // Commands 919-922: kind "seq", "hkl", "dis" or "mic".
 void select_tvseq_file(Graviel_Job& G, const std::string& kind);

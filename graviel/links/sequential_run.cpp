@@ -5,13 +5,15 @@
 #include <fstream>
 #include <vector>
 
+#include "graviel/import/raw_readers.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

@@ -6,21 +6,11 @@
 #include <string>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/model/sequential_run_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-inline constexpr int Sequential_Dialog = 3478;
-
-struct Sequential_Run_Block {
-  std::string SEQ_dat_code, SEQ_dat_extension = ".dat";
-  int SEQ_nb_datafile = 0;
-  std::string SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_mic_file, SEQ_script_file;
-  // The summary file and the list files of the last sequential run.
-  std::string TVSEQ_seq, TVSEQ_hkl, TVSEQ_dist;
-  std::string legend_X_text;  // the external parameter's name (the X legend of the results plot)
-};
 
 // Command 918.
 void run_tv_seq(Graviel_Job& G);

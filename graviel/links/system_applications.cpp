@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/events.h"

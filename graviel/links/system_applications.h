@@ -2,15 +2,11 @@
 // viewers of PostScript, PDF, bitmap, HPGL and CIF files, each with a "Browse" button.
 #pragma once
 
+#include "graviel/model/system_applications_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
-struct System_Applications_Block {
-  bool browsed = false;  // a file was chosen through one of the "Browse" buttons
-};
-
-inline constexpr int Applications_Dialog = 3481;
 
 // Command 943: click_on_ok tells whether the dialog ended with OK (the caller then saves).
 void define_system_applications(Graviel_Job& G);

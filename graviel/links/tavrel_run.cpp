@@ -6,11 +6,12 @@
 #include <sstream>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

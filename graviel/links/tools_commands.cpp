@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "graviel/dialogs/selection_dialogs.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/program_runner.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "patterns/ksx_layout_buffer_list.h"

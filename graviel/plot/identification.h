@@ -6,6 +6,7 @@
 
 #include <string>
 #include <vector>
+#include "graviel/model/identification_types.h"
 
 namespace graviel {
 
@@ -24,26 +25,9 @@ bool rietveld_prf(Graviel_Job& G);
 void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length = 128);
 void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int length = 128);
 
-// The pop-up menu of the plot: its resource number; entry k carries the number
-// Plot_Popup_Menu + k, which the dispatcher passes over (the entries only show what was named).
-inline constexpr int Plot_Popup_Menu = 30300;
 // Opens the entries of the last click as the plot's pop-up menu, 10 pixels right of the pointer
 // (fx, fy in window fractions) or, below, 60 pixels under it; nothing when the list is empty.
 void open_plot_popup(Graviel_Job& G, double fx, double fy, bool below);
-
-struct Identification_Block {
-  // ---- Reflection window ----
-  int hkl_info_window = 0;  // platform handle, 0 when closed
-  // The window of the fitted peaks of a profile-fit result, and its line (created on first use).
-  int cvx_info_window = 0;  // platform handle, 0 when closed
-  // ---- Pop-up list of the last click ----
-  int popup_item_count = 0;
-  std::vector<std::string> plot_popup_menu;
-  // ---- Markers highlighted last (shared with the locked cursor) ----
-  int tmp_integer = 0;
-  // The derived pattern that holds the points named by the last click.
-  int selected_tics_file = 0;
-};
 
 // The reflection ticks (pattern 4) under the pointer (fx, fy in window fractions): in "click"
 // mode listed and put in the pop-up list; in both modes highlighted and, when sup_file allows

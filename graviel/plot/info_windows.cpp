@@ -5,8 +5,8 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

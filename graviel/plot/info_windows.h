@@ -3,14 +3,11 @@
 // latest list; the results window accumulates every list written to it.
 #pragma once
 
+#include "graviel/model/info_windows_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
-// The handles of the three windows (0 while not open).
-struct Info_Windows_Block {
-  int background_window = 0, peaks_window = 0, file_infos_window = 0;
-};
 
 void write_background_window(Graviel_Job& G, int n);
 void write_peaks_window(Graviel_Job& G, int n);

@@ -4,16 +4,11 @@
 #pragma once
 
 #include "platform/core/drawing.h"
+#include "graviel/model/legends_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Legends_Block {
-  // Set once the user picked a font for the X legend: its Greek pieces are then drawn in that
-  // font as the letters typed (q, l, m) instead of the symbol font's Greek letters.
-  bool modif_font = false;
-};
 
 // A peak-fitting result is shown (a CVX file or the last fit): its five curves take the
 // peak-fitting plot's features.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

@@ -5,15 +5,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/locked_cursor_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Locked_Cursor_Block {
-  int npts = 0;        // 1 when the last search found a point
-  std::string y_text;  // the Y read-out of the locked point, kept under the Y.Q^2 scale
-};
 
 // True while the lock replaces the free read-out.
 bool cursor_locked(Graviel_Job& G);

@@ -6,15 +6,11 @@
 // or marked meanwhile are the edit pattern Npat+1.
 #pragma once
 
+#include "graviel/model/peak_editing_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Peak_Editing_Block {
-  bool add_peaks = false, remove_peaks = false;
-  bool peaks_from_search = false;  // the peak list comes from the automatic search
-  int edited_points_count = 0;
-};
 
 void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy);
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy);

@@ -2,21 +2,10 @@
 // the drawing and the option dialogs that set them.
 #pragma once
 
+#include "graviel/model/plot_series_state_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Plot_Series_Block {
-  // Sums of every shift and offset entered, and the switches of the last shifts typed in.
-  double total_shift_x = 0.0, total_shift_y = 0.0, total_offset_x = 0.0, total_offset_y = 0.0;
-  bool shift_X_input = false, shift_Y_input = false;
-  // The horizontal and vertical reference lines.
-  double X_line_value = 0.0, Y_line_value = 0.0;
-  bool draw_vert_line = false, draw_horiz_line = false;
-  // Lines joining the points of successive patterns: drawn, every how many points (0 none), pen.
-  bool lines_3d = false;
-  int lines3D_step = 0;
-  int common_color = 0;
-};
 
 }  // namespace graviel

@@ -11,18 +11,11 @@
 
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "math/ksx_array.h"
+#include "graviel/model/point_picking_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Point_Picking_Block {
-  ksx::Array<double, 1> select_point_X, select_point_Y;
-  bool click_on_background_point = false, click_on_point = false;
-  int integration_first = 0, integration_second = 0;
-  // Text windows of the lists (platform handles, 0 when closed).
-  int background_points_window = 0, selected_points_window = 0;
-};
 
 void mouse_background(Graviel_Job& G, int event, double fx, double fy);
 void selected_points_proc(Graviel_Job& G, int event, double fx, double fy);

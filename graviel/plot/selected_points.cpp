@@ -5,7 +5,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 

@@ -6,8 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/reflection_lists.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "text/file_units.h"

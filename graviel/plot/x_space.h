@@ -5,16 +5,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/x_space_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct X_Space_Block {
-  // True when the last transf_x_space carried out its whole chain (no wavelength or coefficient
-  // gate stopped it, and the pair of spaces was one it handles).
-  bool x_space_chain_done = false;
-};
 
 // Tokens: "2theta", "tof", "energy" (the raw space), "q", "d", "stl", "1sd"; trailing blanks
 // are not significant. X_space is left to the callers.

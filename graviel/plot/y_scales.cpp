@@ -6,9 +6,9 @@
 
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

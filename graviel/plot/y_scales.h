@@ -7,15 +7,11 @@
 
 #include <functional>
 #include <string>
+#include "graviel/model/y_scales_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Y_Scales_Block {
-  // The Y legend of the untransformed data, kept while another scale is shown.
-  std::string linear_Y_legend;
-};
 
 void linear_y_scale(Graviel_Job& G, const std::string& mode);
 void sqrt_y_scale(Graviel_Job& G, const std::string& mode);

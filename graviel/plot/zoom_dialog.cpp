@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

@@ -8,15 +8,11 @@
 
 #include <optional>
 #include <string>
+#include "graviel/model/data_writers_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Data_Writers_Block {
-  bool save_as_PRN = false;  // the peak list is written in the .PRN form
-  std::string last_written_file;  // the file the last writer of this unit wrote (blank: none)
-};
 
 // The name the user gives in the save chooser of the data folder (with ending added when it has
 // no extension); nothing on Cancel or a blank name.

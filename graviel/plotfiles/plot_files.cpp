@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "graviel/calc/conversions.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/plot/x_space.h"
@@ -17,7 +19,6 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/plot/text_fonts.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

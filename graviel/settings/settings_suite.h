@@ -6,6 +6,7 @@
 
 #include <istream>
 #include <string>
+#include "graviel/model/settings_suite_types.h"
 
 namespace graviel {
 
@@ -14,15 +15,6 @@ struct Graviel_Job;
 // The texts of the plot are the legend records and graduation switches of the plot state
 // (colours, places, fonts); the program paths and numbers, the viewer paths and the after-run
 // choices are those of the links to outside programs.
-
-
-struct Settings_Suite_Block {
-  // ---- Counts of the user programs (0 to 12) and of the web links (0 to 5) ----
-  int n_user_programs = 0, n_web_sites = 0;
-  // ---- Last files ----
-  std::string last_pattern_file, last_raw_file, last_profile_file, last_gvz_file;
-  int data_format = 1;
-};
 
 // Reads the sections above from graviel_file_setup when file_found (otherwise only the
 // defaults), then graviel.dir in the GRAVIEL folder.

@@ -7,7 +7,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 
 namespace graviel {
 

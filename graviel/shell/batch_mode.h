@@ -8,18 +8,11 @@
 #include <string>
 
 #include "platform/core/backend.h"
+#include "graviel/model/batch_mode_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Batch_Mode_Block {
-  // The command file being run and its line (0 before the first line, or at start-up).
-  std::string batch_file;
-  int batch_line = 0;
-  // Set by a message with a warning or stop icon, a dialog or a file selector while unattended.
-  bool batch_error = false;
-};
 
 // While it lives, the backend's boxes, dialogs and file selectors are answered here, for job G;
 // the previous answers come back at its end.

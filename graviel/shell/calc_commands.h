@@ -7,17 +7,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "graviel/model/calc_commands_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Calc_Commands_Block {
-  // The data file and format a profile fit works on (set by the fit command, read by the reload).
-  std::string fit_file_name;
-  int fit_file_format = 0;
-  std::map<std::string, int> text_windows;  // the result text windows by name: their handles
-};
 
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
 void install_calc_services(Graviel_Job& G);

@@ -7,10 +7,10 @@
 
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/x_space.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"

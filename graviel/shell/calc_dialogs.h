@@ -11,15 +11,11 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/reflection_lists.h"  // write_position
+#include "graviel/model/calc_dialogs_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Calc_Dialogs_Block {
-  bool same_for_all = false;  // one value for every drawn pattern (same-for-all question)
-  int x_space_last = 1;       // the X variable chosen last (1 2theta, 2 time of flight, 3 energy)
-};
 
 // Asks the instrument's own X variable: 2theta, time of flight or energy (the last choice shown).
 void dialog_box_x_space(Graviel_Job& G);
@@ -50,11 +46,5 @@ std::optional<std::vector<std::string>> fields_dialog(
 Calc_Services::Fields_And_List fields_and_list_dialog(
     const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
     const std::vector<std::string>& list, int selection);
-
-// Dialog numbers of the run-time dialogs.
-inline constexpr int Fit_Points_Dialog = 3611;
-inline constexpr int Radio_Dialog = 3612;
-inline constexpr int Fields_Dialog = 3613;
-inline constexpr int Fields_List_Dialog = 3614;
 
 }  // namespace graviel

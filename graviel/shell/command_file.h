@@ -4,14 +4,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/command_file_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Command_File_Block {
-  bool command_file_ok = false;  // the last command file ran to its end
-};
 
 // Runs the command file name line by line; an error ends it with a message naming the file and
 // the line. False when it did not exist or an error ended it.

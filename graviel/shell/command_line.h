@@ -4,14 +4,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/command_line_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Command_Line_Block {
-  int command_line_format = 0;
-};
 
 void ligne_commande(Graviel_Job& G);
 // The format number of a file name's extension; number unchanged when the name has no ".".

@@ -5,15 +5,11 @@
 
 #include <optional>
 #include <string>
+#include "graviel/model/dispatcher_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Dispatcher_Block {
-  int last_command = 0;
-  std::string texte;  // scratch text of the cases
-};
 
 // True when the program handled the command, false when the kit applies its own default.
 bool rw_control(Graviel_Job& G, int id);

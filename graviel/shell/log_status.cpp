@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/text_windows.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"

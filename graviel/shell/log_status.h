@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "graviel/model/log_status_types.h"
 
 namespace platform {
 struct Window;
@@ -13,26 +14,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-struct Status_Item {
-  int width = 0;
-  std::string text;
-};
-// The log window and the status bar's layout.
-struct Log_Status_Block {
-  int log_file_window = 0;  // handle of the log window; 0 until the first line
-  int nb_status_in_status_bar = 0;
-  std::vector<Status_Item> status_items;
-};
-
 // Appends one message to the log window and the log file (a line beginning with ">" follows an
 // empty line; a blank text writes one blank).
 void write_log_file(Graviel_Job& G, const std::string& text);
-
-// A window's place as fractions of the screen: its left and top edges, its width and height.
-// The default serves the windows whose place nothing fixes.
-struct Screen_Place {
-  double left = 0.2, top = 0.05, width = 0.6, height = 0.35;
-};
 
 // Sets the window's position and size in pixels from place, by the screen's size.
 void place_window(platform::Window& w, const Screen_Place& place);

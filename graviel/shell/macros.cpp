@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/plot_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
 #include "text/text_lines.h"

@@ -1,6 +1,6 @@
 // Menu and tool-bar state (menu_state.h).
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/menu_state.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 
 #include "graviel/shell/macros.h"

@@ -2,12 +2,12 @@
 #include "graviel/shell/option_dialogs.h"
 
 #include "graviel/dialogs/format_dialogs.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
-#include "graviel/shell/text_commands.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 

@@ -3,15 +3,11 @@
 #pragma once
 
 #include <string>
+#include "graviel/model/option_dialogs_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Option_Dialogs_Block {
-  int my_PAT_default_format = 1;
-  int my_PRF_default_format = 101;
-};
 
 // Lets the user pick a pattern format 1 to 16: Num_file_format (0 when cancelled) and the
 // file-type filter of that format ("description|patterns").

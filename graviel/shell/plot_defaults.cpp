@@ -2,10 +2,10 @@
 // features into the working ones (definition_couleurs).
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
 

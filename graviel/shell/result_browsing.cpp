@@ -6,10 +6,10 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

@@ -4,10 +4,10 @@
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
-#include "graviel/shell/graviel_job.h"
-#include "graviel/shell/hklrama.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/stop_file.h"
+#include "graviel/shell/hklrama.h"
 
 #include <chrono>
 #include <ctime>

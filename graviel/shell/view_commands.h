@@ -6,16 +6,11 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include "graviel/model/view_commands_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct View_Commands_Block {
-  bool trace_sigma = false;           // error bars are drawn
-  bool plot_zero_difference = false;  // the line Yobs - Ycalc = 0 is drawn
-  bool reload_PRF = false;            // a profile file is being read again
-};
 
 // The dispatcher cases of these commands: command number and routine.
 const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases();

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

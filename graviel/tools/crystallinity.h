@@ -2,14 +2,11 @@
 // an amorphous background clicked by hand (the background-point mode of the mouse).
 #pragma once
 
+#include "graviel/model/crystallinity_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Crystallinity_Block {
-  // Set from command 627 until the rate has been computed at the end of the selection.
-  bool calcul_crystallinity_rate = false;
-};
 
 void crystallinity_procedure(Graviel_Job& G);
 // The rate from the background list (sorted by X) and pattern 1.

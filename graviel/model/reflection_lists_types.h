@@ -1,0 +1,20 @@
+// The block of reflection_lists and the types it is made of, without the routines
+// (declared in graviel/plot/reflection_lists.h).
+#pragma once
+
+#include "platform/core/drawing.h"
+
+namespace graviel {
+
+struct Graviel_Job;
+
+struct Reflection_Lists_Block {
+  // Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
+  bool show_hkl = false, write_position = false, show_peak_d = false;
+  int hkl_colour = 0;
+  int bragg_hkl_window = 0, positions_list_window = 0;
+  // The pattern whose points the last point list wrote, taken again when no other applies.
+  int previous_list_pattern = 0;
+};
+
+}  // namespace graviel

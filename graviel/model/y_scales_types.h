@@ -1,0 +1,17 @@
+// The block of y_scales and the types it is made of, without the routines
+// (declared in graviel/plot/y_scales.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace graviel {
+
+struct Graviel_Job;
+
+struct Y_Scales_Block {
+  // The Y legend of the untransformed data, kept while another scale is shown.
+  std::string linear_Y_legend;
+};
+
+}  // namespace graviel
