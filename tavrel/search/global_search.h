@@ -17,6 +17,10 @@ int Search_Atom_Offset(job::Refinement_Job& J, int ph);
 // shifting the later ones down; list_flag != 0 lists it.
 void Store_Solution(job::Refinement_Job& J, int pattern, int sol, int config_no, int phase, int offset, int nat, double cost,
                     int list_flag);
+// The heading of the list of best configurations of a search for phase: the heading with the
+// phase number and the number of reflections (Num_Ref) each configuration was judged on, on the
+// screen and in the listing and summary files; the list of solutions follows it.
+void write_best_configurations_heading(job::Refinement_Job& J, const std::string& heading, int phase);
 // Gives every selected parameter of the phase the value of solution 1 (all places).
 void Apply_Solution(job::Refinement_Job& J, int pattern, int phase, int offset, int nat);
 // Draws every selected parameter carried by the atom and phase-pattern places uniformly in its

@@ -188,16 +188,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     if (stored) Apply_Solution(J, p, ph, offset, nat);
     const int Fall = first;
     const double Sall = J.Reflections.Int_Stats(ph, p).SumF2;
-    Write_Message(J, "");
-    Write_Message_Num(J, "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph, 0.0, 1);
-    to_units("");
-    to_units(fixfmt::write("(5X,A,I3)", "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph));
-    to_units("");
-    std::string refl = " -> Configuration parameters (       reflections):";
-    refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
-    Write_Message(J, refl);
-    to_units(refl);
-    to_units("");
+    write_best_configurations_heading(J, "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph);
     for (int j = 1; j <= nsolu; ++j) {
       const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " RF2=", J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
       Write_Message(J, "");

@@ -298,6 +298,23 @@ void Store_Solution(job::Refinement_Job& J, int pattern, int sol, int config_no,
   }
 }
 
+void write_best_configurations_heading(job::Refinement_Job& J, const std::string& heading, int phase) {
+  auto to_units = [](const std::string& text) {
+    file_units::write_line(Unit::Listing, text);
+    file_units::write_line(Unit::Summary, text);
+  };
+  Write_Message(J, "");
+  Write_Message_Num(J, heading, phase, 0.0, 1);
+  to_units("");
+  to_units(fixfmt::write("(5X,A,I3)", heading, phase));
+  to_units("");
+  std::string refl = " -> Configuration parameters (       reflections):";
+  refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
+  Write_Message(J, refl);
+  to_units(refl);
+  to_units("");
+}
+
 void Apply_Solution(job::Refinement_Job& J, int pattern, int phase, int offset, int nat) {
   if (!J.Search.Solution_Filled[1]) return;
   set_parameters(J, pattern, phase, offset, nat, Place_All, [&J](int n) { return J.Arrays.SOLUC(n, 1); });

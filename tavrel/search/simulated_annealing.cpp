@@ -664,15 +664,7 @@ void end_of_phase(Phase_Search& s) {
   double final_cost = 0.0;
   Calc_SA_Cost(J, p, k, s.offset, s.last, s.first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
   J.Reflections.Int_Stats(k, p).RF2 = final_cost;
-  Write_Message(J, "");
-  Write_Message_Num(J, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
-  to_units("");
-  to_units(fixfmt::write("(5X,A,I3)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k));
-  to_units("");
-  std::string refl = " -> Configuration parameters (       reflections):";
-  refl.replace(30, 6, fixfmt::I(J.Control.Num_Ref, 6));
-  everywhere(J, refl);
-  to_units("");
+  write_best_configurations_heading(J, "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k);
   for (int j = 1; j <= std::min(J.Control.Nsolu, NSOL); ++j) {
     const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(J.Search.Cost_Label) + ": ",
                                           J.Search.Solution_Cost[static_cast<std::size_t>(j)], " :: ");
