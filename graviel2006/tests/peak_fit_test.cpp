@@ -515,7 +515,7 @@ TEST(TofPeakFit, NamesAndRefusals) {
 
 #include "graviel2006/io/prf_file.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {
@@ -618,10 +618,12 @@ TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
         EXPECT_FALSE(overlap) << a.id << " over " << o.id;
       }
       // A group holds whole every field that starts inside it.
-      if (a.kind == platform::Field_Kind::Group)
-        for (const platform::Field& o : d.fields)
-          if (&a != &o && o.y > a.y && o.y < a.y + a.height && o.x > a.x && o.x < a.x + a.width)
-            EXPECT_TRUE(inside(o, a)) << a.id << " around " << o.id;
+      if (a.kind != platform::Field_Kind::Group) continue;
+      for (const platform::Field& o : d.fields) {
+        if (&a != &o && o.y > a.y && o.y < a.y + a.height && o.x > a.x && o.x < a.x + a.width) {
+          EXPECT_TRUE(inside(o, a)) << a.id << " around " << o.id;
+        }
+      }
     }
     pull_kit::WDialogUnload(c.dialog);
   }
