@@ -2,7 +2,7 @@
 
 #include "graviel2006/graphics/plot.h"
 #include "platform/core/events.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 

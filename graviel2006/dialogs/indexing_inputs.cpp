@@ -12,7 +12,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/file_names.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 

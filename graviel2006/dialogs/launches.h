@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "graviel2006/graphics/mouse_modes.h"
+#include "graviel2006/model/mouse_modes_types.h"
+#include "graviel2006/model/launches_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
-// Outside programs and the editor window.
-struct Launches_Block {
-  std::string Explorer_Command = "nautilus";
-  std::string Console_Command = "xterm";
-  std::string Home_Page_Url, Download_Url;
-  int TextEditorWindow = 0;
-};
 
 // The companion file of the current control file with ending (blank when there is none).
 std::string Companion_File(Graviel2006_Job& G, const std::string& ending);

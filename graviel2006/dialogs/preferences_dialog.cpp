@@ -15,7 +15,8 @@
 #include "platform/core/events.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

@@ -4,16 +4,12 @@
 
 #include <optional>
 
-#include "graviel2006/io/preferences.h"
+#include "graviel2006/model/preferences_types.h"
+#include "graviel2006/model/preferences_dialog_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
-// The preferences being edited on the dialog.
-struct Preferences_Dialog_Block {
-  Display_Preferences Working_Prefs;
-};
 
 void Preferences_Dialog(Graviel2006_Job& G, std::optional<int> owner = std::nullopt);
 void Fill_Preferences_Dialog(Graviel2006_Job& G);

@@ -12,7 +12,7 @@
 #include "text/fixed_format.h"
 #include "text/file_names.h"
 #include "text/text_lines.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace fs = std::filesystem;
 

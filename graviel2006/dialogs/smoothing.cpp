@@ -17,7 +17,8 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/text_lines.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graviel2006/startup/program_state.h"
+#include "graviel2006/model/program_state_types.h"
+#include "graviel2006/model/smoothing_types.h"
 
 namespace graviel2006 {
 
@@ -28,21 +29,6 @@ void Fourier_Smooth_Array(std::vector<double>& y, int n, double p);
 // n/2 times the data), and the complex transform of nn values stored as 2 nn reals.
 void FFT_Real(std::vector<double>& data, int n, int dir);
 void FFT_Complex(std::vector<double>& data, int nn, int dir);
-
-// Shifts and multipliers applied to each profile so far.
-struct Smoothing_Block {
-  // What Multiply_Shift_Profiles has applied to each slot since the start.
-  std::array<double, MaxProfiles> CumulativeShift = [] {
-    std::array<double, MaxProfiles> a{};
-    a.fill(0.0);
-    return a;
-  }();
-  std::array<double, MaxProfiles> CumulativeMultiplier = [] {
-    std::array<double, MaxProfiles> a{};
-    a.fill(1.0);
-    return a;
-  }();
-};
 
 // The main window's smoothing and arithmetic commands; false for any other command.
 bool Run_Smoothing_Command(Graviel2006_Job& G, int command);

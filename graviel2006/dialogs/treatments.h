@@ -4,16 +4,11 @@
 
 #include <string>
 #include <vector>
+#include "graviel2006/model/treatments_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
-// Tick marks of the treatments.
-struct Treatments_Block {
-  // One integer per loaded profile (1 ticked), filled by the offset and scaling dialogs.
-  std::vector<int> TickedProfiles;
-};
 
 void Add_Excluded_Region(Graviel2006_Job& G, double from, double to, int& status, std::string& message);
 void Fill_Excluded_Region_Tree(Graviel2006_Job& G);

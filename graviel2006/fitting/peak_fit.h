@@ -12,20 +12,11 @@
 #include "optimization/ksx_optimization_lsq.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 #include "patterns/ksx_diffraction_patterns.h"
+#include "graviel2006/model/peak_fit_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
-// The fit's settings, peak table, state and models are the library's shared peak-fitting core.
-using KSX_Peak_Fitting::Fit_Background_Point;
-using KSX_Peak_Fitting::Fit_Peak_Record;
-using KSX_Peak_Fitting::Max_Fit_Peaks;
-using KSX_Peak_Fitting::Peak_Fit_Settings;
-using KSX_Peak_Fitting::Peak_Fit_Type;
-using KSX_Peak_Fitting::Reset_Peak_Fit_Table;
-namespace cw_diffraction_pv = KSX_Peak_Fitting::cw_diffraction_pv;
-namespace tof_diffraction = KSX_Peak_Fitting::tof_diffraction;
 
 // The fit's range, wavelengths and peaks under the names the peak search and the fit selection
 // give them: the two range points (the ends of the fit's linear background), the Ka1 and Ka2
@@ -39,23 +30,10 @@ inline const Fit_Background_Point& FitRangeHigh(const Peak_Fit_Type& fit) { retu
 inline double& FitLambda1(Peak_Fit_Type& fit) { return fit.Fit_Settings.lambda1; }
 inline double& FitLambda2(Peak_Fit_Type& fit) { return fit.Fit_Settings.lambda2; }
 inline double& FitKaRatio(Peak_Fit_Type& fit) { return fit.Fit_Settings.ratio; }
-template <typename Fit>
-struct Fit_Peaks_View {
-  template <typename T>
-  using field = std::conditional_t<std::is_const_v<Fit>, const T, T>;
-  field<int>& count;
-  field<std::array<Fit_Peak_Record, Max_Fit_Peaks>>& records;
-};
 inline Fit_Peaks_View<Peak_Fit_Type> FitPeaks(Peak_Fit_Type& fit) { return {fit.Fit_Settings.peak_count, fit.Fit_Peak_Table}; }
 inline Fit_Peaks_View<const Peak_Fit_Type> FitPeaks(const Peak_Fit_Type& fit) {
   return {fit.Fit_Settings.peak_count, fit.Fit_Peak_Table};
 }
-
-
-struct CW_Fit_Output_Options {
-  bool irf = false;
-  bool ipc = false;
-};
 
 // The set-up dialog of the time-of-flight fit; background and profile cells that cannot be read
 // keep the dialog open. status 0 on OK, -1 when refused or cancelled.
@@ -89,49 +67,8 @@ double Brent_Root(const std::function<double(double)>& f, double a, double b, do
 double TCH_Eta_Residual(double q, double eta_target);
 double TCH_FWHM_Residual(double hg, double h_target, double hl);
 
-// What an instrumental resolution file gave.
-struct IRF_Data_Type {
-  std::string title;
-  int ireso = 0;
-  bool jobt = false, prof = false, thrg = false, wave = false, geom = false, cthm = false,
-       rkk = false, asym = false, d2tof = false, twoth = false, tofrg = false, d2tot = false,
-       sigma = false, gamma = false, alfbe = false, alfbt = false, instrumental = false;
-  int job_type = 0;
-  int profile_code = 0;
-  std::array<double, 3> profile_shapes{};
-  std::array<double, 3> range{};
-  std::array<double, 3> wave_values{};
-  int geometry_code = 0;
-  double geometry_value = 0.0;
-  double cthm_value = 0.0, rkk_value = 0.0;
-  std::array<double, 2> asym_values{};
-  std::array<double, 2> d2tof_values{};
-  double twoth_value = 0.0;
-  std::array<double, 4> d2tot_values{};
-  std::array<double, 3> sigma_values{};
-  std::array<double, 3> gamma_values{};
-  std::array<double, 4> alfbe_values{};
-  std::array<double, 4> alfbt_values{};
-  int npoints = 0;
-  int nrows = 0;
-  std::array<std::array<double, 3>, 60> points{};
-  int ninstr = 0;
-  std::array<std::array<double, 6>, 2> instr{};  // U, V, W, X, Y, Z
-};
-
 // Reads name + ".irf" into IRF_Data; error 0 when read, 1 when the file could not be opened or
 // its first line read (the message has then been shown).
 void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error);
-
-// The peak fit, its output options, its question to go on, the resolution data.
-struct Fitting_Block {
-  // The program's fit: the peaks picked or searched, the set-up's values and the last run.
-  Peak_Fit_Type Peak_Fit;
-  CW_Fit_Output_Options CW_Output_Options;
-  // Asked after a fit that did not converge; true continues. When empty the program asks the user
-  // "Convergence not reached!. Do you want continue?" in a Yes/No box.
-  std::function<bool()> Ask_Continue_Fit;
-  IRF_Data_Type IRF_Data;
-};
 
 }  // namespace graviel2006

@@ -26,7 +26,7 @@
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 #include <vector>
+#include "graviel2006/model/plot_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
 
 void Plot_ReMake(Graviel2006_Job& G);
 void Calc_Global_XRange(Graviel2006_Job& G);
@@ -28,14 +28,6 @@ void Set_MultiFile_Titles(Graviel2006_Job& G);
 // The two-dimensional plot of profiles 1..n in the window xmin..xmax, ymin..ymax.
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax);
 
-// Contour map and 3-D views of profiles first..last over xmin..xmax.
-struct Contour_Grid {
-  int nx = 0, ny = 0;
-  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
-  bool by_temperature = false;  // the profile axis holds temperatures, else pattern numbers
-  std::vector<double> x, y;     // nx abscissae of the first profile, ny profile values
-  std::vector<double> z;        // nx * ny, x fastest
-};
 // Fills the grid from the profiles (all on the same abscissae); 0 when done, else -1 with the
 // reason in message.
 int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int first, int last, std::string& message);
@@ -48,8 +40,6 @@ void Show_View_Angles(Graviel2006_Job& G);
 // A drag of dx, dy graphics units in a 3-D view: the view turns with the pointer (0.3 degree a
 // unit, about a third of a degree a pixel), within the ranges of rotation and elevation.
 void Turn_3D_View(Graviel2006_Job& G, double dx, double dy);
-// The view the 3-D menus open with: rotation 0, elevation 22.
-inline constexpr double Graph3D_Rotation = 0.0, Graph3DSurf_Rotation = 0.0, Graph3D_Elevation = 22.0;
 void Plot_Graph3DSurf(Graviel2006_Job& G);
 // The colour of a legend text in a curve's colour on background: the curve's colour, or a
 // darker shade of it where it would be too faint on a light background.
@@ -60,11 +50,5 @@ double Surface_Azimuth(double rotation);
 // next; Plain_Line puts back a solid line one pixel wide.
 void Profile_Line_Style(int style, int pitch);
 void Plain_Line();
-
-// The plot's bitmap and contour grid.
-struct Plot_Block {
-  int Plot_Bitmap = 0;
-  Contour_Grid Grid;
-};
 
 }  // namespace graviel2006

@@ -14,7 +14,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

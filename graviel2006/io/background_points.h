@@ -4,17 +4,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "graviel2006/model/background_points_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
-inline constexpr int Max_Background_Points = 300;
-// Background points selected with the mouse.
-struct Background_Block {
-  // The selected background points (x, y), kept in increasing x.
-  std::vector<std::pair<double, double>> BackgroundPoints;
-};
 
 // Asks for a .bgr file and writes the selected points there under a header naming profile 1.
 // status 0 and the file name in message when written; -1 and the reason otherwise ("Cancelled"

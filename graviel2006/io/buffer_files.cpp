@@ -14,7 +14,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

@@ -7,7 +7,8 @@
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

@@ -4,17 +4,11 @@
 #pragma once
 
 #include <string>
+#include "graviel2006/model/numor_files_types.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
-
-// Folder of the numor commands.
-struct Numors_Block {
-  // The folder where the header viewer writes its scratch file (the current folder followed by the
-  // path separator, recorded before the first numor command).
-  std::string Working_Folder;
-};
 
 // The three menu commands.
 void Open_Instrument_Numors(Graviel2006_Job& G);
@@ -28,13 +22,6 @@ void Select_Instrument_Dialog(std::string& instrument);
 // three digits greater than 0, cut to 4 characters; blank when there is none.
 std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path);
 
-// Dialog 182. The results are as the dialog leaves them: instrument blank when cancelled.
-struct Harvel_Dialog_Result {
-  std::string instrument;
-  std::string data_folder;
-  int first = 999999, last = 0;
-  bool compressed = false, file_only = false;
-};
 void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& result);
 
 // The main window's numor commands; false for any other command.

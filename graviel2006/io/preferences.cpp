@@ -14,7 +14,7 @@
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
 #include "text/text_lines.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

@@ -1,5 +1,6 @@
-// The whole state of one run of graviel-2006: its data blocks, one instance per run, passed to
-// the routines that use it (the windowing layer's callbacks capture it).
+// The job of graviel-2006 with the routines of its blocks, for the programs beside it
+// (benchmarks, fuzz targets) that take them from here; the program's own sources include
+// graviel2006/job/graviel2006_job.h and the headers of the routines they call.
 #pragma once
 
 #include "graviel2006/dialogs/indexing_inputs.h"
@@ -19,31 +20,5 @@
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/io/numor_files.h"
 #include "graviel2006/io/preferences.h"
+#include "graviel2006/job/graviel2006_job.h"
 #include "graviel2006/startup/program_state.h"
-
-namespace graviel2006 {
-
-struct Graviel2006_Job {
-  Profile_Store_Block Store;
-  Configuration_Block Config;
-  View_Block View;
-  Generic_Graphics_Block Generic_Graphics;
-  Indexing_Block Indexing;
-  Treatments_Block Treatments;
-  Peak_Search_Block Peak_Search;
-  Smoothing_Block Smoothing;
-  Launches_Block Launches;
-  Preferences_Dialog_Block Preferences_Dialog;
-  Preferences_Block Preferences;
-  Background_Block Background;
-  Numors_Block Numors;
-  Reflection_Generator_Block Reflection_Generator;
-  Model3D_Block Model3D_View;
-  Plot_Block Plot;
-  Detector_Viewer_Block Detector;
-  Quick_View_Block Quick_View;
-  Mouse_Modes_Block Mouse_Modes;
-  Fitting_Block Fitting;
-};
-
-}  // namespace graviel2006

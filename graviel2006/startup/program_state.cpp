@@ -7,7 +7,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 

@@ -45,7 +45,7 @@
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/file_names.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace fs = std::filesystem;
 

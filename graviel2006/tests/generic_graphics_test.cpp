@@ -4,7 +4,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
 #include "tests/scratch_folders.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006_test_support.h"
 #include "tools/drevin/drevin.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 namespace {

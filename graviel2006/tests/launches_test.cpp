@@ -3,7 +3,8 @@
 // offer to run an indexing program after a peak file was written.
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

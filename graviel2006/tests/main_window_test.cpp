@@ -9,7 +9,9 @@
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006_test_support.h"
 #include "platform/core/toolbar.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

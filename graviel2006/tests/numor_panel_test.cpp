@@ -7,7 +7,7 @@
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

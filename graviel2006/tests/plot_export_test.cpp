@@ -6,7 +6,7 @@
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot_export.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 
 namespace graviel2006 {

@@ -2,7 +2,7 @@
 // each named field stands in the preferences file (read back column by column here).
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

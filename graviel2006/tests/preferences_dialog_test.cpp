@@ -2,7 +2,10 @@
 // count and its standard palette applied, saved and read back by the preferences reader.
 #include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

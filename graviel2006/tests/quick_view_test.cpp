@@ -10,7 +10,8 @@
 #include "platform/core/bitmaps.h"
 #include "platform/core/toolbar.h"
 #include "text/fixed_format.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

@@ -7,7 +7,8 @@
 
 #include "graviel2006/dialogs/smoothing.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

@@ -1,7 +1,8 @@
 // Operations on the set of loaded profiles, checked against values computed here.
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

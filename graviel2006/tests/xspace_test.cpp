@@ -6,7 +6,9 @@
 
 #include "graviel2006/dialogs/xspace.h"
 #include "graviel2006_test_support.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006::testing {
 namespace {

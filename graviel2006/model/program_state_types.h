@@ -1,0 +1,137 @@
+// The data of startup/program_state: the job's block and the types it is made of.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "patterns/ksx_diffraction_patterns.h"
+
+namespace graviel2006 {
+
+using KSX_Diffraction_Patterns::Diffraction_Pattern;
+
+inline constexpr int MaxProfiles = 2000;
+inline constexpr int Max_Excluded_Regions = 100;
+inline constexpr int Max_Prf_Phases = 16;
+
+// What the program keeps beside each pattern: where it came from, its calculated-pattern fields
+// (phases, reflections), its excluded regions.
+struct Profile_Display_Record {
+  std::string name;    // 250: the data file's name
+  std::string folder;  // 250
+  std::string kind;    // 40: "DATA" + format keyword from column 11, "PRF", "MONO"
+  int nphases = 0;
+  int nrefl = 0;
+  std::vector<int> nvk;
+  int nvk_max = 0;                 // vectors per phase that kvec holds
+  std::vector<double> kvec;        // (3, nvk_max, nphases), column-major
+  std::vector<int> hkl_code;
+  std::vector<int> kv_index;
+  std::vector<int> ref_phase;
+  std::vector<double> ref_pos;
+  std::vector<std::string> ref_label;
+  int nexcl = 0;
+  std::array<double, Max_Excluded_Regions> excl_low{};
+  std::array<double, Max_Excluded_Regions> excl_high{};
+  double& k(int component, int vector, int phase) {  // 1-based, as the file gives them
+    return kvec[static_cast<std::size_t>((component - 1) + 3 * ((vector - 1) + nvk_max * (phase - 1)))];
+  }
+};
+
+struct Profile_Slot {
+  Diffraction_Pattern pattern;
+  Profile_Display_Record display;
+};
+
+// The loaded profiles and the switches that say how they are shown.
+struct Profile_Store_Block {
+  // Slots 1..nperfiles are in use (Profiles[0] is slot 1).
+  std::vector<Profile_Slot> Profiles;
+  int nperfiles = 0;
+  int ProfilePRFactive = 0;
+  bool ProfilePRFloaded = false;
+  std::vector<bool> ProfileShown = std::vector<bool>(MaxProfiles, true);
+  std::array<bool, 3> PRF_Curve_Switches{true, true, true};  // Ycalc, Yobs-Ycalc, ticks
+  std::array<double, 2> Shift_Offsets{0.0, 0.0};
+  bool ViewTargetCentre = false;
+  bool Raw_Efficiency_Flag = false;
+  bool Numor_Data_Flag = false;
+  bool Multi_File_Set_Loaded = false;
+  int Data_Format_Number = 1;
+  std::string Plot_Mode = "none";
+  std::string xspace = "----";
+  int MoveMode = 0;
+  // What clicks select in the calculation mode: 0 nothing, 1 profile fit, 2 peaks, 3 background,
+  // 4 generated reflections.
+  int SelectionMode = 0;
+  // Folder of numor files, set from the current directory the first time a numor command runs.
+  std::string NumorDataDir;
+  bool NumorDataDirSet = false;
+  std::string X_Axis_Label, Y_Axis_Label;
+};
+
+// ---- Start-up configuration ----
+// The start-up configuration and the environment settings.
+struct Configuration_Block {
+  std::string Command_Line_File;
+  int Window_Width = 800, Window_Height = 500;
+  std::string OS_Tag = "LINU";
+  char Path_Separator = '/';
+  std::string Program_Title = "Graviel-2006";
+  std::string Version_Text = "Version: 0.50";
+  std::string Date_Text = "June 2013";
+  std::string Program_Subtitle_1 = "a Powder Diffraction graphic tool";
+  std::string Program_Subtitle_2 = "for Windows, Linux and MacOS";
+  std::string Start_Directory;
+  std::string SuiteDir;
+  std::string Settings_Directory;
+  std::string Last_Directory;
+  std::string Current_Control_File;
+  std::string Last_Data_File;
+  std::string Preferences_File_Name = "wgrav050.set";
+  std::string Recent_File_Name = "graviel.mlf";
+  std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
+  std::array<std::string, 11> Helper_Programs;
+  // Environment settings, edited on the preferences dialog's "Environment" tab and kept in the
+  // preferences file: the suite's folder (SuiteDir above), the refinement program's executable,
+  // the outside programs started from the menus and the prefix of console programs.
+  std::string SuiteExeName = "tavrelw";
+  bool AlwaysSaveContext = false;  // kept in the file and the dialog only
+  bool UseInternalEditor = true;   // text files open in the program's own editor window
+  std::string EditorCommand = "xdg-open";
+  std::string BrowserCommand = "xdg-open";
+  std::string PdfReaderCommand = "xdg-open";
+  std::string CifViewerCommand;  // kept in the file and the dialog only
+  std::string PsViewerCommand;   // kept in the file and the dialog only
+  std::string CompressionCommand = "gzip";  // decompresses compressed numor files
+  std::string ConsolePrefix = "xterm -e";
+  int Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
+  int Empty_Text_Colour = 65536 * 255;
+  bool AskBeforeExit = true;
+  std::array<std::string, 5> Status_Parts;
+  // The preferences file was found at start-up.
+  bool Preferences_Found = false;
+  // Held from the configuration until the window can show it in its status bar.
+  std::string Suite_Folder_Warning;
+};
+
+// ---- Plot limits ----
+struct Plot_Limits {
+  double GlobalXmin = 0, GlobalXmax = 0, GlobalYmin = 0, GlobalYmax = 0;
+  double view_xmin = 0, view_xmax = 0, view_ymin = 0, view_ymax = 0;
+  double drawn_xmin = 0, drawn_xmax = 0, drawn_ymin = 0, drawn_ymax = 0;
+  double prf_band = 0, diff_baseline = 0, prf_floor = 0, tick_step = 0;
+  std::array<double, Max_Prf_Phases> tick_top{}, tick_bottom{};
+  int phase_count = 0;
+  int ContourFirst = 1, ContourLast = 1;
+  bool mixed_scat_var = false;
+};
+// The plot limits and the 3-D view angles.
+struct View_Block {
+  Plot_Limits Limits;
+  double Rotation3D = 0.0, Elevation3D = 22.0;
+};
+
+}  // namespace graviel2006
