@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "graviel/import/data_import.h"
-#include "graviel/plot/plot_driver.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "math/ksx_array.h"
 #include "graviel/model/calc_state_types.h"
+#include "graviel/model/data_import_types.h"
+#include "graviel/model/menu_state_types.h"
+#include "graviel/model/plot_driver_types.h"
+#include "graviel/model/plot_state_types.h"
+#include "math/ksx_array.h"
 
 namespace graviel {
 

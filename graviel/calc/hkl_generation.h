@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "symmetry/ksx_crystallographic_symmetry.h"
 #include "graviel/model/hkl_generation_types.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
 
 namespace graviel {
 

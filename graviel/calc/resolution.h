@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "graviel/import/data_import.h"
+#include "graviel/model/data_import_types.h"
 #include "graviel/model/resolution_types.h"
 
 namespace graviel {

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "graviel/import/data_import.h"
-#include "graviel/shell/settings.h"
+#include "graviel/model/data_import_types.h"
 #include "graviel/model/resolution_file_types.h"
+#include "graviel/model/settings_types.h"
 
 namespace graviel {
 

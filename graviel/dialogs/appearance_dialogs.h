@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "graviel/plot/plot_series_state.h"
-#include "graviel/shell/graviel_params.h"
 #include "graviel/model/appearance_dialogs_types.h"
+#include "graviel/model/graviel_params_types.h"
+#include "graviel/model/plot_series_state_types.h"
 
 namespace graviel {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "graviel/shell/graviel_params.h"
 #include "graviel/model/format_dialogs_types.h"
+#include "graviel/model/graviel_params_types.h"
 
 namespace graviel {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "graviel/dialogs/code_dialog.h"
-#include "graviel/plot/plot_series_state.h"
-#include "graviel/shell/calc_dialogs.h"
+#include "graviel/model/calc_dialogs_types.h"
 #include "graviel/model/plot_dialogs_types.h"
+#include "graviel/model/plot_series_state_types.h"
 
 namespace graviel {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graviel/dialogs/code_dialog.h"
-#include "graviel/plot/reflection_lists.h"  // write_position, show_hkl
+#include "graviel/model/reflection_lists_types.h"
 #include "graviel/model/reflexion_text_dialogs_types.h"
 
 namespace graviel {

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "peak_fitting/ksx_peak_fitting.h"
 #include "graviel/model/corvek_types.h"
+#include "peak_fitting/ksx_peak_fitting.h"
 
 namespace graviel {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "graviel/plot/plot_driver.h"
-#include "graviel/plot/text_fonts.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/model/data_import_types.h"
+#include "graviel/model/plot_driver_types.h"
+#include "graviel/model/plot_state_types.h"
+#include "graviel/model/text_fonts_types.h"
 
 namespace graviel {
 

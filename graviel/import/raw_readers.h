@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "graviel/shell/settings.h"
 #include "graviel/model/raw_readers_types.h"
+#include "graviel/model/settings_types.h"
 
 namespace KSX_Pattern_Layouts {
 struct Sc_Scan;

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "graviel/shell/graviel_params.h"
 #include "graviel/model/edit_files_types.h"
+#include "graviel/model/graviel_params_types.h"
 
 namespace graviel {
 

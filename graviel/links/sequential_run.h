@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "graviel/import/raw_readers.h"
+#include "graviel/model/raw_readers_types.h"
 #include "graviel/model/sequential_run_types.h"
 
 namespace graviel {

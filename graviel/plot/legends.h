@@ -3,8 +3,8 @@
 // the list of the drawn patterns' file names, each with a sample of the pattern's line and marker.
 #pragma once
 
-#include "platform/core/drawing.h"
 #include "graviel/model/legends_types.h"
+#include "platform/core/drawing.h"
 
 namespace graviel {
 

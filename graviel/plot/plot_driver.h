@@ -12,10 +12,10 @@
 #include <string>
 #include <utility>
 
-#include "graviel/plot/plot_series_state.h"
+#include "graviel/model/plot_driver_types.h"
+#include "graviel/model/plot_series_state_types.h"
 #include "platform/core/drawing.h"
 #include "platform/core/events.h"
-#include "graviel/model/plot_driver_types.h"
 
 namespace graviel {
 

@@ -9,9 +9,9 @@
 // derived pattern Npat+1, starts one integration.
 #pragma once
 
-#include "graviel/dialogs/appearance_dialogs.h"
-#include "math/ksx_array.h"
+#include "graviel/model/appearance_dialogs_types.h"
 #include "graviel/model/point_picking_types.h"
+#include "math/ksx_array.h"
 
 namespace graviel {
 

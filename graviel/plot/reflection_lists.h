@@ -4,8 +4,8 @@
 // current folder and shown in a text window.
 #pragma once
 
-#include "platform/core/drawing.h"
 #include "graviel/model/reflection_lists_types.h"
+#include "platform/core/drawing.h"
 
 namespace graviel {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/core/backend.h"
 #include "graviel/model/batch_mode_types.h"
+#include "platform/core/backend.h"
 
 namespace graviel {
 

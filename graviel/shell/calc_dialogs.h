@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "graviel/calc/calc_state.h"
-#include "graviel/plot/reflection_lists.h"  // write_position
 #include "graviel/model/calc_dialogs_types.h"
+#include "graviel/model/calc_state_types.h"
+#include "graviel/model/reflection_lists_types.h"
 
 namespace graviel {
 

@@ -18,8 +18,8 @@
 #include <array>
 #include <string>
 
-#include "math/ksx_array.h"
 #include "graviel/model/graviel_params_types.h"
+#include "math/ksx_array.h"
 
 namespace graviel {
 

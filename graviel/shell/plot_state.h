@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
-#include "graviel/plot/text_fonts.h"
 #include "graviel/model/plot_state_types.h"
+#include "graviel/model/text_fonts_types.h"
 
 namespace graviel {
 
