@@ -161,11 +161,11 @@ void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Nu
       for (int c = 0; c < Nc; ++c)
         file_units::write_i32(unit, static_cast<std::int32_t>(std::lround(IM[static_cast<std::size_t>(i) * Nc + c])));
     if (file_units::close(unit) != file_units::IO_OK) {
-      detail::screen(" => Error writing file: qc5.bin (" + file_units::failure_reason(unit) + ")");
+      detail::screen(H, " => Error writing file: qc5.bin (" + file_units::failure_reason(unit) + ")");
       if (image_written) *image_written = false;
     }
   } else {
-    detail::screen(" => Error opening file: qc5.bin (" + file_units::failure_reason(unit) + ")");
+    detail::screen(H, " => Error opening file: qc5.bin (" + file_units::failure_reason(unit) + ")");
     if (image_written) *image_written = false;
   }
   // The pattern.
@@ -185,7 +185,7 @@ void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Nu
   pattern.npts = G - 1;
   for (int i = 0; i < G; ++i) pattern.x[i] = X[i];
   const long nb = std::clamp<long>(std::lround(0.64 * (percentage ? *percentage : 100.0)), 1, 64);
-  detail::screen(" => Vertical Integration between cells: " + fixfmt::I(65 - nb, 4) + fixfmt::I(64 + nb, 4));
+  detail::screen(H, " => Vertical Integration between cells: " + fixfmt::I(65 - nb, 4) + fixfmt::I(64 + nb, 4));
   std::vector<double> cospsi(Nc);
   for (int c = 1; c <= Nc; ++c) cospsi[c - 1] = std::cos(std::atan2((c - 1) * 300.0 / 127.0 - 150.0, 1500.0));
   std::vector<int> count(G, 0);
@@ -204,7 +204,7 @@ void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Nu
     pattern.sigma[j] /= hh * hh;
   }
   pattern.n_contrib.assign(G, 0);
-  detail::screen(" => CPU-time for calculating and writing image and diff-pat: " +
+  detail::screen(H, " => CPU-time for calculating and writing image and diff-pat: " +
                  fixfmt::F(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 8, 2) +
                  " seconds");
 }

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+namespace harvel {
+struct Harvel_State;
+}
+
 namespace harvel::detail {
 
 // The leading blank-separated numbers of text (GETNUM-like): stops at the first word that is no
@@ -15,6 +19,7 @@ int words(std::string_view text);
 std::string upper(std::string s);
 // text with each TAB outside double quotes made a blank: a TAB separates words as a blank does.
 std::string blanks_for_tabs(std::string text);
-void screen(const std::string& line);
+// One line on the screen unit of the run.
+void screen(const Harvel_State& H, const std::string& line);
 
 }  // namespace harvel::detail

@@ -4,8 +4,8 @@
 // normalisation and written as one pattern file per group, single-crystal numors mapped into
 // reciprocal space; with -inf only their headers are listed.
 //
-// Screen lines go to Screen_Unit and the final keypress is read from Keyboard_Unit (the console
-// by default), so that a whole run can be driven from a test.
+// Screen lines go to the state's Screen_Unit and the final keypress is read from its
+// Keyboard_Unit (the console by default), so that a whole run can be driven from a test.
 #pragma once
 
 #include <array>
@@ -14,8 +14,6 @@
 
 namespace harvel {
 
-inline int Screen_Unit = 6;
-inline int Keyboard_Unit = 5;
 inline constexpr int Instructions_Unit = 51, Buf_Unit = 52;
 
 // The most numors one command selects (numor files are named by six digits).
@@ -64,6 +62,10 @@ struct Harvel_State {
   std::string Instructions_File;  // the -fil file of the run, blank without one
   // The archiver run on compressed numors, as an argument vector (the numor path is appended).
   std::vector<std::string> Archiver_Command = {"7z", "e", "-y"};
+  // The console: screen lines go to Screen_Unit, the answers and the final keypress come from
+  // Keyboard_Unit (a test puts files of its own in their places).
+  int Screen_Unit = 6;
+  int Keyboard_Unit = 5;
 };
 
 // True, with the error on the screen, when the output file path is one of H.Command_Inputs (the
@@ -72,7 +74,8 @@ bool Output_Is_An_Input(const Harvel_State& H, const std::string& path);
 
 // Reads one command into H.Options; 0 when valid, 1 when refused (the message is on the screen).
 int Read_Harvel_Options(Harvel_State& H, const std::string& command);
-void Write_Harvel_Usage();
+// The usage text on the screen unit of H.
+void Write_Harvel_Usage(const Harvel_State& H);
 // The whole run on H (its archiver as set), or on a state of its own: args are the words after
 // the program name. Returns the exit status: 0, or 1 when a command was refused or a file could
 // not be read or written.

@@ -20,12 +20,12 @@ using detail::screen;
 std::string f_free(double v) { return fixfmt::trimmed(fixfmt::G(v, 15, 7)); }
 
 // Reads three numbers (blanks or commas between them) after the prompt; false at the end of input.
-bool ask3(const std::string& prompt, std::array<double, 3>& v, int& status) {
+bool ask3(const Harvel_State& H, const std::string& prompt, std::array<double, 3>& v, int& status) {
   for (;;) {
-    file_units::write_text(Screen_Unit, prompt);
-    file_units::flush(Screen_Unit);
+    file_units::write_text(H.Screen_Unit, prompt);
+    file_units::flush(H.Screen_Unit);
     std::string line;
-    status = file_units::read_line(Keyboard_Unit, line);
+    status = file_units::read_line(H.Keyboard_Unit, line);
     if (status != file_units::IO_OK) return false;
     for (char& c : line)
       if (c == ',') c = ' ';
@@ -34,7 +34,7 @@ bool ask3(const std::string& prompt, std::array<double, 3>& v, int& status) {
       v = {x[0], x[1], x[2]};
       return true;
     }
-    screen(" => Warning! Three numbers are expected");
+    screen(H, " => Warning! Three numbers are expected");
   }
 }
 
@@ -56,7 +56,7 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
     for (int j = 0; j < 3; ++j) ubf[i][j] = static_cast<float>(ID::Current_Orientation.ub[i][j]);
   std::array<float, 6> cell{}, rcell{};
   DG::Write_UB_Info(ubf, std::nullopt, &cell, &rcell);
-  screen(" => Cell parameters: " + fixfmt::write("(3f10.4,3f8.2)", cell));
+  screen(H, " => Cell parameters: " + fixfmt::write("(3f10.4,3f8.2)", cell));
   const int nr = DG::Diff_Detector.N_Vertical, nc = DG::Diff_Detector.N_Horizontal;
   std::array<double, 3> lo = numors[0].hmin, hi = numors[0].hmax;
   for (int k = 0; k < n; ++k) {
@@ -74,10 +74,10 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
   }
   std::array<double, 3> hmin{}, hmax{};
   for (;;) {
-    screen("");
-    screen(" => HKL range, hmin=(" + fixfmt::write("(3f8.3)", lo) + ")   hmax=(" + fixfmt::write("(3f8.3)", hi) + ")");
-    if (!ask3(" => Enter (h,k,l)min: ", hmin, status) || !ask3(" => Enter (h,k,l)max: ", hmax, status)) {
-      screen(" => The console input ended before the map was defined");
+    screen(H, "");
+    screen(H, " => HKL range, hmin=(" + fixfmt::write("(3f8.3)", lo) + ")   hmax=(" + fixfmt::write("(3f8.3)", hi) + ")");
+    if (!ask3(H, " => Enter (h,k,l)min: ", hmin, status) || !ask3(H, " => Enter (h,k,l)max: ", hmax, status)) {
+      screen(H, " => The console input ended before the map was defined");
       return false;
     }
     bool in = true, ordered = true;
@@ -86,11 +86,11 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
       ordered = ordered && hmin[m] < hmax[m];
     }
     if (!in) {
-      screen(" => Warning! given hmin,hmax out of range!");
+      screen(H, " => Warning! given hmin,hmax out of range!");
       continue;
     }
     if (!ordered) {
-      screen(" => Warning! All hmin components have to be lower than hmax components!");
+      screen(H, " => Warning! All hmin components have to be lower than hmax components!");
       continue;
     }
     break;
@@ -99,26 +99,26 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
   for (;;) {
     std::array<double, 3> d{};
     int st = 0;
-    if (!ask3(" => Enter the number of divisions for h,k and l: ", d, st)) {
-      screen(" => The console input ended before the map was defined");
+    if (!ask3(H, " => Enter the number of divisions for h,k and l: ", d, st)) {
+      screen(H, " => The console input ended before the map was defined");
       return false;
     }
     nd = {static_cast<int>(d[0]), static_cast<int>(d[1]), static_cast<int>(d[2])};
     if (nd[0] < 1 || nd[1] < 1 || nd[2] < 1) {
-      screen(" => Warning! The numbers of divisions have to be 1 or more");
+      screen(H, " => Warning! The numbers of divisions have to be 1 or more");
       continue;
     }
     if (4.0L * nd[0] * nd[1] * nd[2] > 500000000.0L) {
-      screen(" => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ...");
+      screen(H, " => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ...");
       continue;
     }
     break;
   }
   std::array<double, 3> s{};
   for (int m = 0; m < 3; ++m) s[m] = (hmax[m] - hmin[m]) / nd[m];
-  screen("    Number of divisions : " + std::to_string(nd[0]) + " " + std::to_string(nd[1]) + " " + std::to_string(nd[2]));
-  screen("        h-steps(r.l.u.) : " + f_free(s[0]) + " " + f_free(s[1]) + " " + f_free(s[2]));
-  screen("      h-steps(1/angstr) : " + f_free(s[0] * rcell[0]) + " " + f_free(s[1] * rcell[1]) + " " + f_free(s[2] * rcell[2]));
+  screen(H, "    Number of divisions : " + std::to_string(nd[0]) + " " + std::to_string(nd[1]) + " " + std::to_string(nd[2]));
+  screen(H, "        h-steps(r.l.u.) : " + f_free(s[0]) + " " + f_free(s[1]) + " " + f_free(s[2]));
+  screen(H, "      h-steps(1/angstr) : " + f_free(s[0] * rcell[0]) + " " + f_free(s[1] * rcell[1]) + " " + f_free(s[2] * rcell[2]));
   const std::size_t total = static_cast<std::size_t>(nd[0]) * nd[1] * nd[2];
   std::vector<float> S(total, 0.0f), C(total, 0.0f);
   auto idx = [&](int i, int j, int k) {
@@ -161,7 +161,7 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
   const int unit = 56;
   if (Output_Is_An_Input(H, name)) return false;
   if (file_units::open(unit, name, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
-    screen(" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")");
+    screen(H, " => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")");
     return false;
   }
   const std::string head = fixfmt::pad("Z_HKL Binary File", 80);
@@ -172,7 +172,7 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
   for (int m = 0; m < 3; ++m) file_units::write_i32(unit, nd[m]);
   for (float v : S) file_units::write_f32(unit, v);
   if (file_units::close(unit) != file_units::IO_OK) {
-    screen(" => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+    screen(H, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
     return false;
   }
   return true;

@@ -29,14 +29,14 @@ namespace {
 
 using detail::numbers;
 
-int refuse(const std::string& message) {
-  if (!message.empty()) KSX_Console_Messages::Console_Error_Message(message, Screen_Unit);
+int refuse(const Harvel_State& H, const std::string& message) {
+  if (!message.empty()) KSX_Console_Messages::Console_Error_Message(message, H.Screen_Unit);
   return 1;
 }
 
 // An option word with values beyond those its option takes (a decimal comma would shift them).
-int too_many(const std::string& word) {
-  return refuse(" Command line: " + fixfmt::trimmed(word) + " holds more than the option takes");
+int too_many(const Harvel_State& H, const std::string& word) {
+  return refuse(H, " Command line: " + fixfmt::trimmed(word) + " holds more than the option takes");
 }
 
 std::string lower(std::string s) {
@@ -62,7 +62,7 @@ std::string unquote(std::string s) {
 
 }  // namespace
 
-void Write_Harvel_Usage() {
+void Write_Harvel_Usage(const Harvel_State& H) {
   static const std::vector<std::string> text = {
       "  HARVEL PROGRAM",
       "  ================",
@@ -105,7 +105,7 @@ void Write_Harvel_Usage() {
       "  harvel -fil instructions.txt",
       "  harvel -ins QB3 -num 12341 12387 -add -dir /data/qb3/ -cod ymn2 -fmt 0",
       "  harvel -ins QC5 -num 85544 85553 -add -dir /data/qc5/ -cod test -fmt 1"};
-  for (const auto& l : text) detail::screen(l);
+  for (const auto& l : text) detail::screen(H, l);
 }
 
 int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
@@ -129,7 +129,7 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
     if (command[i] == '"') quoted = !quoted;
     if (command[i] == '-' && !quoted && pos.size() < 50) pos.push_back(i);
   }
-  if (pos.empty()) return refuse("Not valid arguments on the command line");
+  if (pos.empty()) return refuse(H, "Not valid arguments on the command line");
   std::vector<std::string> words;
   for (std::size_t k = 0; k < pos.size(); ++k)
     words.push_back(command.substr(pos[k], (k + 1 < pos.size() ? pos[k + 1] : command.size()) - pos[k]));
@@ -145,13 +145,13 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
     const int n_words = detail::words(arg);
     const bool all_numbers = count == n_words;
     if (key == "-ins") {
-      if (arg.empty()) return refuse("The instrument name is empty!");
-      if (n_words > 1) return too_many(word);
+      if (arg.empty()) return refuse(H, "The instrument name is empty!");
+      if (n_words > 1) return too_many(H, word);
       o.instrument = arg.substr(0, 4);
       const std::string up = detail::upper(fixfmt::trimmed(o.instrument));
       o.single_crystal = up == "QE8" || up == "QF4" || up == "QJ9";
     } else if (key == "-num") {
-      if (count < 1 || !all_numbers) return refuse("");
+      if (count < 1 || !all_numbers) return refuse(H, "");
       auto block = [&](int k, double a, double b) {
         o.blocks[k] = {to_int(std::min(a, b)), to_int(std::max(a, b))};
       };
@@ -174,43 +174,43 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
         block(0, v[0], v[1]);
         o.step = to_int(v[2]);
       } else if (count <= 10) {
-        if (count % 2 != 0) return refuse("The number of blocks for Numors are wrong!");
+        if (count % 2 != 0) return refuse(H, "The number of blocks for Numors are wrong!");
         o.n_blocks = count / 2;
         for (int k = 0; k < o.n_blocks; ++k) block(k, v[2 * k], v[2 * k + 1]);
       }
       for (int k = 0; k < o.n_blocks; ++k)
-        if (o.blocks[k][0] < 1 || o.blocks[k][1] < 1) return refuse("Numors numbers are not valid!");
-      if (o.step < 1) return refuse("Numors numbers are not valid!");
+        if (o.blocks[k][0] < 1 || o.blocks[k][1] < 1) return refuse(H, "Numors numbers are not valid!");
+      if (o.step < 1) return refuse(H, "Numors numbers are not valid!");
       // The run holds a record for every numor the selection can visit.
       int lo = o.blocks[0][0], hi = o.blocks[0][1];
       for (int k = 0; k < o.n_blocks; ++k) lo = std::min(lo, o.blocks[k][0]), hi = std::max(hi, o.blocks[k][1]);
       if ((static_cast<long long>(hi) - lo) / o.step + 1 > Max_Numors)
-        return refuse("-num: the numors from " + std::to_string(lo) + " to " + std::to_string(hi) + " are more than " +
+        return refuse(H, "-num: the numors from " + std::to_string(lo) + " to " + std::to_string(hi) + " are more than " +
                       std::to_string(Max_Numors) + ", the most one command reads");
     } else if (key == "-dir") {
       std::string d = unquote(arg);
       if (!d.empty() && d.back() != '/') d += '/';
       std::error_code ec;
       if (d.empty() || !std::filesystem::is_directory(d, ec))
-        return refuse("  The Directory " + fixfmt::trimmed(d) + "  doesn't exist!");
+        return refuse(H, "  The Directory " + fixfmt::trimmed(d) + "  doesn't exist!");
       o.data_dir = d;
     } else if (key == "-mat") {
       const std::string name = arg.empty() ? "ubfrom.raf" : arg.substr(0, 80);
       std::ifstream in(name);
       if (!in) {
-        KSX_Console_Messages::Console_Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ", Screen_Unit);
+        KSX_Console_Messages::Console_Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ", H.Screen_Unit);
       } else {
         o.ub_file = name;
         o.ub_read = true;
         for (auto& r : o.ub)
           if (!(in >> r[0] >> r[1] >> r[2])) o.ub_read = false;
         if (!o.ub_read)
-          KSX_Console_Messages::Console_Error_Message("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ", Screen_Unit);
+          KSX_Console_Messages::Console_Error_Message("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ", H.Screen_Unit);
         else if (in >> o.wavelength)
           o.wave_read = true;
       }
     } else if (key == "-ver") {
-      if (!arg.empty()) return too_many(word);
+      if (!arg.empty()) return too_many(H, word);
       o.verbose = true;
     } else if (key == "-add") {
       o.add = true;
@@ -219,79 +219,79 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
         const int n = numbers(arg.substr(1), v);
         const bool only_numbers = n == detail::words(arg.substr(1));
         if (c == 't' || c == 'T') {
-          if (n != 1 || !only_numbers) return refuse("The correct format for 'add' is: -add T dT ");
-          if (!std::isfinite(v[0])) return refuse("-add T: the temperature window " + left(arg.substr(1)) + " is not a finite number");
+          if (n != 1 || !only_numbers) return refuse(H, "The correct format for 'add' is: -add T dT ");
+          if (!std::isfinite(v[0])) return refuse(H, "-add T: the temperature window " + left(arg.substr(1)) + " is not a finite number");
           o.dT = std::max(v[0], 0.01);
         } else if (c == 'n' || c == 'N') {
-          if (n != 1 || !only_numbers) return refuse("The correct format for 'add' is: -add N n ");
-          if (v[0] > Max_Numors) return refuse("-add N: blocks of " + left(arg.substr(1)) + " numors are more than the " +
+          if (n != 1 || !only_numbers) return refuse(H, "The correct format for 'add' is: -add N n ");
+          if (v[0] > Max_Numors) return refuse(H, "-add N: blocks of " + left(arg.substr(1)) + " numors are more than the " +
                                                std::to_string(Max_Numors) + " one command reads");
           o.add_block = std::max(to_int(v[0]), 1);
         } else {
-          return refuse("The correct format for 'add' is: -add T dT  or -add N n");
+          return refuse(H, "The correct format for 'add' is: -add T dT  or -add N n");
         }
       }
     } else if (key == "-cal") {
       std::error_code ec;
       if (arg.empty() || !std::filesystem::exists(arg, ec))
-        return refuse("  The calibration file is not found in " + fixfmt::trimmed(arg));
+        return refuse(H, "  The calibration file is not found in " + fixfmt::trimmed(arg));
       o.calibration = arg;
     } else if (key == "-fmt") {
-      if (count != 1 || !all_numbers) return refuse("Code not valid for Output Format!");
+      if (count != 1 || !all_numbers) return refuse(H, "Code not valid for Output Format!");
       o.format_given = true;
       o.format = to_int(v[0]);
       // Another code would name no layout and write no file.
-      if (v[0] != 0 && v[0] != 1 && v[0] != 2) return refuse("Code not valid for Output Format!");
+      if (v[0] != 0 && v[0] != 1 && v[0] != 2) return refuse(H, "Code not valid for Output Format!");
     } else if (key == "-yc") {
-      if (n_words > 2 || (count == 2 && !all_numbers)) return too_many(word);
-      if (count != 2) return refuse("");
+      if (n_words > 2 || (count == 2 && !all_numbers)) return too_many(H, word);
+      if (count != 2) return refuse(H, "");
       o.year = to_int(v[0]);
       o.cycle = to_int(v[1]);
       o.year_cycle = o.year >= 1973 && o.cycle >= 1 && o.cycle <= 6;
     } else if (key == "-dex") {
-      if (count >= 2 && !all_numbers) return too_many(word);
-      if (count < 2) return refuse("");
+      if (count >= 2 && !all_numbers) return too_many(H, word);
+      if (count < 2) return refuse(H, "");
       o.n_excluded = count;
       o.excluded = false;
       for (int k = 0; k < count; ++k) o.excluded = o.excluded || (v[k] >= 1 && v[k] <= 128);
     } else if (key == "-cod") {
       const std::string c = unquote(arg.substr(0, std::min<std::size_t>(arg.size(), 40)));
-      if (c.empty()) return refuse("The Codefile is empty!");
+      if (c.empty()) return refuse(H, "The Codefile is empty!");
       o.code = c;
     } else if (key == "-nor") {
-      if (count != 1 || !all_numbers) return refuse("A value for Monitor normalization shoulb be given!");
-      if (!std::isfinite(v[0])) return refuse("-nor: the monitor value " + arg + " is not a finite number");
+      if (count != 1 || !all_numbers) return refuse(H, "A value for Monitor normalization shoulb be given!");
+      if (!std::isfinite(v[0])) return refuse(H, "-nor: the monitor value " + arg + " is not a finite number");
       // The pattern files record the normalising monitor in a field of twelve places with two
       // decimals; a larger one cannot be meant (and overflows the normalised counts).
       if (v[0] > Max_Monitor)
-        return refuse("-nor: the monitor value " + arg + " is larger than " + fixfmt::trimmed(fixfmt::F(Max_Monitor, 12, 2)) +
+        return refuse(H, "-nor: the monitor value " + arg + " is larger than " + fixfmt::trimmed(fixfmt::F(Max_Monitor, 12, 2)) +
                       ", the largest monitor the pattern files record");
       o.monitor = v[0];
     } else if (key == "-per") {
       if (count != 1 || !all_numbers)
-        return refuse("The instruction -per needs a value for percentage of contributing vertical cells for QC5!");
-      if (!(v[0] >= 0.0 && v[0] <= 100.0)) return refuse("-per: the percentage " + arg + " is not a number from 0 to 100");
+        return refuse(H, "The instruction -per needs a value for percentage of contributing vertical cells for QC5!");
+      if (!(v[0] >= 0.0 && v[0] <= 100.0)) return refuse(H, "-per: the percentage " + arg + " is not a number from 0 to 100");
       o.percentage = v[0];
     } else if (key == "-lab") {
       if (arg.empty() || (arg[0] != 't' && arg[0] != 'T') || n_words > 1)
-        return refuse("At the moment the only option is -label T");
+        return refuse(H, "At the moment the only option is -label T");
       o.label = true;
     } else if (key == "-det") {
-      if (count != 1 || !all_numbers) return refuse("Need the number of detector!");
+      if (count != 1 || !all_numbers) return refuse(H, "Need the number of detector!");
       // The detector is named in the file names by three digits.
-      if (!(v[0] < 1000.0)) return refuse("-det: the detector number " + arg + " is not a number below 1000");
+      if (!(v[0] < 1000.0)) return refuse(H, "-det: the detector number " + arg + " is not a number below 1000");
       o.detector = to_int(v[0]);
     } else if (key == "-inf") {
-      if (!arg.empty()) return too_many(word);
+      if (!arg.empty()) return too_many(H, word);
       o.info = true;
     } else {
-      return refuse(" Command line: " + fixfmt::trimmed(word));
+      return refuse(H, " Command line: " + fixfmt::trimmed(word));
     }
   }
   int err = 0;
-  if (fixfmt::trimmed(o.instrument).empty()) err = refuse("Instrument name was not provided!");
-  if (o.n_blocks == 0) err = refuse("No numors were written!");
-  if (o.data_dir.empty()) err = refuse("Directory Data for Numors for Windows System have to be written!");
+  if (fixfmt::trimmed(o.instrument).empty()) err = refuse(H, "Instrument name was not provided!");
+  if (o.n_blocks == 0) err = refuse(H, "No numors were written!");
+  if (o.data_dir.empty()) err = refuse(H, "Directory Data for Numors for Windows System have to be written!");
   if (o.code.empty()) o.code = fixfmt::trimmed(o.instrument);
   return err;
 }

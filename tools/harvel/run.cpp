@@ -57,9 +57,9 @@ std::string upper(std::string s) {
   return s;
 }
 
-void screen(const std::string& line) {
-  file_units::write_line(Screen_Unit, line);
-  file_units::flush(Screen_Unit);
+void screen(const Harvel_State& H, const std::string& line) {
+  file_units::write_line(H.Screen_Unit, line);
+  file_units::flush(H.Screen_Unit);
 }
 
 std::string blanks_for_tabs(std::string text) {
@@ -79,7 +79,7 @@ bool Output_Is_An_Input(const Harvel_State& H, const std::string& path) {
   for (const std::string& in : H.Command_Inputs)
     if (file_units::same_file(path, in)) {
       KSX_Console_Messages::Console_Error_Message(
-          " The file " + path + " to be written is the same file as the input " + in + ": it is not written", Screen_Unit);
+          " The file " + path + " to be written is the same file as the input " + in + ": it is not written", H.Screen_Unit);
       return true;
     }
   return false;
@@ -92,7 +92,7 @@ namespace DP = KSX_Diffraction_Patterns;
 using detail::screen;
 using Clock = std::chrono::steady_clock;
 
-void error(const std::string& m) { KSX_Console_Messages::Console_Error_Message(m, Screen_Unit); }
+void error(const Harvel_State& H, const std::string& m) { KSX_Console_Messages::Console_Error_Message(m, H.Screen_Unit); }
 
 std::string digits(long long v, int n) {
   if (v < 0) return std::string(n, '*');
@@ -146,12 +146,12 @@ bool unpack(const Harvel_State& H, const std::string& path) {
   req.hidden = true;
   const platform::Process_Result r = platform::run_process(req);
   if (!r.started) {
-    error("The archiver \"" + H.Archiver_Command[0] + "\" could not be started to unpack " + path +
+    error(H, "The archiver \"" + H.Archiver_Command[0] + "\" could not be started to unpack " + path +
           ".Z (" + r.error + "); install it (Debian package p7zip-full) or uncompress the numor");
     return false;
   }
   if (r.exit_status != 0) {
-    error("The archiver failed on " + path + ".Z (exit status " + std::to_string(r.exit_status) + ")");
+    error(H, "The archiver failed on " + path + ".Z (exit status " + std::to_string(r.exit_status) + ")");
     return false;
   }
   return true;
@@ -163,7 +163,7 @@ bool write_calibration_image(const Harvel_State& H, const ID::Calibration_Type& 
   const int unit = 55;
   if (Output_Is_An_Input(H, "calib_qc5.bin")) return false;
   if (file_units::open(unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
-    error(" Error opening the file: calib_qc5.bin for writing!" + reason(unit));
+    error(H, " Error opening the file: calib_qc5.bin for writing!" + reason(unit));
     return false;
   }
   file_units::write_i32(unit, 128);
@@ -175,7 +175,7 @@ bool write_calibration_image(const Harvel_State& H, const ID::Calibration_Type& 
       file_units::write_i32(unit, on ? static_cast<std::int32_t>(std::lround(cal.effic(c, d) * 1000.0)) : 0);
     }
   if (file_units::close(unit) != file_units::IO_OK) {
-    screen(" => Error writing file: calib_qc5.bin" + reason(unit));
+    screen(H, " => Error writing file: calib_qc5.bin" + reason(unit));
     return false;
   }
   return true;
@@ -195,7 +195,7 @@ std::string fetch(const Harvel_State& H, int num, bool& unpacked) {
     unpacked = true;
     return name;
   }
-  error("The Numor " + fixfmt::trimmed(path) + " doesn't exist");
+  error(H, "The Numor " + fixfmt::trimmed(path) + " doesn't exist");
   return "";
 }
 
@@ -215,8 +215,8 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
   Command_Result res;
   const auto t0 = Clock::now();
   if (Read_Harvel_Options(H, command) != 0) {
-    Write_Harvel_Usage();
-    screen(" => The input cmdline was: " + fixfmt::trimmed(command));
+    Write_Harvel_Usage(H);
+    screen(H, " => The input cmdline was: " + fixfmt::trimmed(command));
     return {true, true};
   }
   const Harvel_Options& o = H.Options;
@@ -234,7 +234,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
   const std::string info_name = "info_data_" + fixfmt::trimmed(o.instrument) + ".inf";
   if (o.info) {
     if (file_units::open(Info_Unit, info_name, file_units::Mode::Replace) != file_units::IO_OK) {
-      error(" Error opening the file: " + info_name + " for writing!" + reason(Info_Unit));
+      error(H, " Error opening the file: " + info_name + " for writing!" + reason(Info_Unit));
       return {true, true};
     }
     std::string head = "  INFORMATION ABOUT NUMORS " + digits(first, 6) + " TO " + digits(last, 6);
@@ -248,7 +248,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
             ? "   Numor          Title                                  Header                 Hmin    Kmin    Lmin      Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength"
             : "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg  Tsample  Wavelength";
     file_units::write_line(Info_Unit, cols);
-    screen(cols);
+    screen(H, cols);
   }
   // The info file closed, its name announced; the command then ends the program.
   auto finish_info = [&](bool failed) -> Command_Result {
@@ -257,10 +257,10 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       return {true, true};
     }
     if (file_units::close(Info_Unit) != file_units::IO_OK) {
-      screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason(Info_Unit) + ")");
+      screen(H, " => Error writing file: " + info_name + " (" + file_units::failure_reason(Info_Unit) + ")");
       return {true, true};
     }
-    screen(" => The information about read Numors are in file: " + info_name);
+    screen(H, " => The information about read Numors are in file: " + info_name);
     return {true, failed};
   };
   std::vector<ID::Powder_Numor_Type> list;
@@ -295,10 +295,10 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
                               three(n.hmin) + three(n.hmax) + three({n.conditions[0], n.conditions[1], n.conditions[2]}) +
                               fixfmt::F(n.wave, 12, 5);
         file_units::write_line(Info_Unit, l);
-        screen(l);
+        screen(H, l);
       }
       if (ID::Instrm_Data_Error) {
-        error(ID::Instrm_Data_Error_Message());
+        error(H, ID::Instrm_Data_Error_Message());
         res.failed = true;
         unread.push_back(num);
         continue;
@@ -309,16 +309,16 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       if (unpacked && !here) std::filesystem::remove(from, ec);
     }
     if (o.info) return finish_info(res.failed);
-    screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
+    screen(H, " => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
     // The map is named by its first and last numor: one without a numor between them is not built.
     if (!unread.empty()) {
-      error(" No map built: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
+      error(H, " No map built: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
             (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
             "; no file is written");
       return {false, true};
     }
     if (ns < 1) return {false, true};
-    KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", Screen_Unit);
+    KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", H.Screen_Unit);
     ID::Matrix3 ub = sx[0].ub;
     double wave = sx[0].wave;
     if (o.ub_read) {
@@ -328,7 +328,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     ID::Instrm_Data_Error = false;
     ID::Set_Current_Orientation(wave, ub);
     if (ID::Instrm_Data_Error) {
-      error(ID::Instrm_Data_Error_Text);
+      error(H, ID::Instrm_Data_Error_Text);
       return {false, true};
     }
     if (instr == "QJ9")
@@ -361,10 +361,10 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
         l += fixfmt::F(n.time, 8, 2) + fixfmt::F(n.monitor, 12, 1) + fixfmt::F(n.conditions[0], 8, 2) +
              fixfmt::F(n.conditions[1], 8, 2) + fixfmt::F(n.conditions[2], 8, 2) + fixfmt::F(n.wave, 12, 5);
       file_units::write_line(Info_Unit, l);
-      screen(l);
+      screen(H, l);
     }
     if (ID::Instrm_Data_Error) {
-      error(ID::Instrm_Data_Error_Message());
+      error(H, ID::Instrm_Data_Error_Message());
       res.failed = true;
       unread.push_back(num);
       continue;
@@ -375,7 +375,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     if (!o.info) {
       const std::string why = unusable_numor(num, unpacked ? o.data_dir + name + ".Z" : read_from, instr, list[nread]);
       if (!why.empty()) {
-        error(why + "; the numor is not added");
+        error(H, why + "; the numor is not added");
         res.failed = true;
         refused.push_back(num);
         continue;
@@ -388,7 +388,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
   // every later block would shift), so nothing is added then and earlier files stay as they were.
   if (o.add && (!unread.empty() || !refused.empty())) {
     const std::vector<int>& bad = unread.empty() ? refused : unread;
-    error(" No numors added: the numor " + digits(bad[0], 6) + " of the selection " +
+    error(H, " No numors added: the numor " + digits(bad[0], 6) + " of the selection " +
           (unread.empty() ? "was refused" : "could not be read") +
           (bad.size() > 1 ? " (and " + std::to_string(bad.size() - 1) + " more)" : std::string()) +
           "; no file is written");
@@ -424,9 +424,9 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       }
       for (int i = 0; i < nread; ++i) missing = missing || group[i] == 0;
       if (missing) {
-        error("Some Numors weren't selected to be added in a particular range");
+        error(H, "Some Numors weren't selected to be added in a particular range");
         for (int i = 0; i < nread; ++i)
-          screen("Numor: " + digits(list[i].numor, 6) + "  Interval: " + fixfmt::I(group[i], 5));
+          screen(H, "Numor: " + digits(list[i].numor, 6) + "  Interval: " + fixfmt::I(group[i], 5));
         return {true, true};
       }
     }
@@ -435,7 +435,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     for (int i = 0; i < ngroups * o.add_block; ++i) group[i] = i / o.add_block + 1;
     // The numors of an incomplete last block are not added: said, and the run fails.
     if (const int left = nread - ngroups * o.add_block; left > 0) {
-      error("-add N " + std::to_string(o.add_block) + ": the last " + std::to_string(left) + " numor(s), from " +
+      error(H, "-add N " + std::to_string(o.add_block) + ": the last " + std::to_string(left) + " numor(s), from " +
             digits(list[ngroups * o.add_block].numor, 6) + ", make no full block and are not added");
       res.failed = true;
     }
@@ -443,11 +443,11 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     for (int i = 0; i < nread; ++i) group[i] = 1;
     ngroups = nread > 0 ? 1 : 0;
   }
-  screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
+  screen(H, " => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
   const bool buf = ngroups >= 6;
   if (buf && Output_Is_An_Input(H, o.code + ".buf")) return {true, true};
   if (buf && file_units::open(Buf_Unit, o.code + ".buf", file_units::Mode::Replace) != file_units::IO_OK) {
-    error(" Error opening the file: " + o.code + ".buf for writing!" + reason(Buf_Unit));
+    error(H, " Error opening the file: " + o.code + ".buf for writing!" + reason(Buf_Unit));
     return {true, true};
   }
   for (int g = 1; g <= ngroups; ++g) {
@@ -477,10 +477,10 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       ID::Instrm_Data_Error = false;
       ID::Read_Calibration_File(o.calibration, instr, cal);
       if (ID::Instrm_Data_Error) {
-        error(ID::Instrm_Data_Error_Text);
+        error(H, ID::Instrm_Data_Error_Text);
       } else {
         cal_ok = true;
-        if (instr == "QB3" || instr == "QK5") KSX_Console_Messages::Console_Info_Message("Calibration file: " + fixfmt::trimmed(o.calibration), Screen_Unit);
+        if (instr == "QB3" || instr == "QK5") KSX_Console_Messages::Console_Info_Message("Calibration file: " + fixfmt::trimmed(o.calibration), H.Screen_Unit);
       }
     }
     DP::Diffraction_Pattern pat;
@@ -499,13 +499,13 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       ID::Add_Powder_Numors(list, nread, active, pat, mon, det, cal_ok ? &cal : nullptr);
     }
     if (ID::Instrm_Data_Error) {
-      error(ID::Instrm_Data_Error_Text);
+      error(H, ID::Instrm_Data_Error_Text);
       res.failed = true;
       continue;
     }
     if (pat.npts < 1) {
       // An adding that gives no point is a failure, not an empty file.
-      error(" The numors added from " + digits(list[firstm].numor, 6) + " gave no points (instrument of the numor: " +
+      error(H, " The numors added from " + digits(list[firstm].numor, 6) + " gave no points (instrument of the numor: " +
             fixfmt::trimmed(list[firstm].instrm) + ")");
       res.failed = true;
       continue;
@@ -514,7 +514,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       res.failed = true;
       continue;
     }
-    screen(" => Writing file: " + out);
+    screen(H, " => Writing file: " + out);
     if (buf) file_units::write_line(Buf_Unit, out);
     DP::Pattern_Error = false;
     if (o.format == 0 && o.format_given)
@@ -524,12 +524,12 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     else if (o.format == 2)
       DP::Write_Pattern_Counts(out, pat);
     if (DP::Pattern_Error) {
-      error(DP::Pattern_Error_Text);
+      error(H, DP::Pattern_Error_Text);
       res.failed = true;
     }
   }
   if (buf && file_units::close(Buf_Unit) != file_units::IO_OK) {
-    screen(" => Error writing file: " + o.code + ".buf (" + file_units::failure_reason(Buf_Unit) + ")");
+    screen(H, " => Error writing file: " + o.code + ".buf (" + file_units::failure_reason(Buf_Unit) + ")");
     res.failed = true;
   }
   return res;
@@ -537,13 +537,13 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
 
 // The closing keypress keeps a console window open for a user at a terminal; input that is no
 // terminal (a script, a pipe that may stay open) never waits for a key.
-int finish(int status) {
-  if (Keyboard_Unit == file_units::Stdin_Unit && !::isatty(STDIN_FILENO)) return status;
-  screen("");
-  file_units::write_text(Screen_Unit, " => Press <enter> to finish ");
-  file_units::flush(Screen_Unit);
+int finish(const Harvel_State& H, int status) {
+  if (H.Keyboard_Unit == file_units::Stdin_Unit && !::isatty(STDIN_FILENO)) return status;
+  screen(H, "");
+  file_units::write_text(H.Screen_Unit, " => Press <enter> to finish ");
+  file_units::flush(H.Screen_Unit);
   std::string key;
-  file_units::read_line(Keyboard_Unit, key);
+  file_units::read_line(H.Keyboard_Unit, key);
   return status;
 }
 
@@ -553,8 +553,8 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
   H.Options = Harvel_Options{};
   H.Instructions_File.clear();
   if (args.empty()) {
-    Write_Harvel_Usage();
-    return finish(0);
+    Write_Harvel_Usage(H);
+    return finish(H, 0);
   }
   const auto t0 = Clock::now();
   std::string cmd;
@@ -565,34 +565,34 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
     const std::string file = args.size() >= 2 ? fixfmt::trimmed(args[1]) : std::string();
     std::error_code ec;
     if (file.empty()) {
-      error(" Need the name of the file for Instructions!!");
-      return finish(1);
+      error(H, " Need the name of the file for Instructions!!");
+      return finish(H, 1);
     }
     if (!std::filesystem::exists(file, ec)) {
-      error(" File with instructions to run the program not found! (" + file + ")");
-      return finish(1);
+      error(H, " File with instructions to run the program not found! (" + file + ")");
+      return finish(H, 1);
     }
     if (std::filesystem::is_directory(file, ec)) {
-      error(" Problems when try to open the file with instructions to run the program! (" + file + " is a directory)");
-      return finish(1);
+      error(H, " Problems when try to open the file with instructions to run the program! (" + file + " is a directory)");
+      return finish(H, 1);
     }
     if (file_units::open(Instructions_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
-      error(" Problems when try to open the file with instructions to run the program!");
-      return finish(1);
+      error(H, " Problems when try to open the file with instructions to run the program!");
+      return finish(H, 1);
     }
     H.Instructions_File = file;
-    screen("");
-    screen(" => PROGRAM  Harvel running ... ");
-    screen("");
+    screen(H, "");
+    screen(H, " => PROGRAM  Harvel running ... ");
+    screen(H, "");
     int count = 0;
     bool first_command = true;
     for (;;) {
       std::string line;
       if (file_units::read_line(Instructions_Unit, line) != file_units::IO_OK) {
         if (first_command) {
-          error(" Problems reading the instructions to run the program! (" + file + " is empty or unreadable)");
+          error(H, " Problems reading the instructions to run the program! (" + file + " is empty or unreadable)");
           file_units::close(Instructions_Unit);
-          return finish(1);
+          return finish(H, 1);
         }
         line.clear();
       } else {
@@ -600,31 +600,31 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
       }
       line = detail::blanks_for_tabs(line);
       if (fixfmt::trimmed(line).find_first_not_of(' ') == std::string::npos) {
-        screen(" => Number of processed lines: " + fixfmt::I(count, 2));
-        screen(" => No more lines in " + file + " to process");
+        screen(H, " => Number of processed lines: " + fixfmt::I(count, 2));
+        screen(H, " => No more lines in " + file + " to process");
         break;
       }
       const Command_Result r = run_command(H, line.substr(line.find_first_not_of(' ')));
-      if (r.failed) screen(" => The command failed in line " + std::to_string(count) + " of " + file);
+      if (r.failed) screen(H, " => The command failed in line " + std::to_string(count) + " of " + file);
       failed = failed || r.failed;
       if (r.stop) {
         file_units::close(Instructions_Unit);
-        return finish(r.failed ? 1 : 0);
+        return finish(H, r.failed ? 1 : 0);
       }
       first_command = false;
     }
     file_units::close(Instructions_Unit);
   } else {
-    screen("");
-    screen(" => PROGRAM  Harvel running ... ");
-    screen("");
+    screen(H, "");
+    screen(H, " => PROGRAM  Harvel running ... ");
+    screen(H, "");
     const std::size_t p = cmd.find_first_not_of(' ');
     const Command_Result r = run_command(H, p == std::string::npos ? std::string() : cmd.substr(p));
-    if (r.stop) return finish(r.failed ? 1 : 0);
+    if (r.stop) return finish(H, r.failed ? 1 : 0);
     failed = r.failed;
   }
-  screen(" => Total CPU-time: " + seconds_since(t0) + " seconds");
-  return finish(failed ? 1 : 0);
+  screen(H, " => Total CPU-time: " + seconds_since(t0) + " seconds");
+  return finish(H, failed ? 1 : 0);
 }
 
 int Main_Harvel(const std::vector<std::string>& args) {

@@ -48,11 +48,11 @@ Captured run_frames(const fs::path& dir, const std::vector<ID::Powder_Numor_Type
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   file_units::open(61, "screen.txt", file_units::Mode::Write);
-  harvel::Screen_Unit = 61;
+  harvel::Harvel_State H;
+  H.Screen_Unit = 61;
   harvel::Reset_Held_Calibration();
-  harvel::Calc_Detector_Frames(harvel::Harvel_State{}, list, static_cast<int>(list.size()), active, std::array<bool, 128>{}, p, mon, per);
+  harvel::Calc_Detector_Frames(H, list, static_cast<int>(list.size()), active, std::array<bool, 128>{}, p, mon, per);
   file_units::close(61);
-  harvel::Screen_Unit = 6;
   std::ifstream in("screen.txt");
   Captured c{std::string(std::istreambuf_iterator<char>(in), {})};
   fs::current_path(old);

@@ -52,9 +52,10 @@ struct Run_Result {
 // the console answers (the last one the final <enter>).
 inline Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>& args,
                              const std::string& keyboard = "\n", harvel::Harvel_State* state = nullptr) {
+  harvel::Harvel_State own;
+  harvel::Harvel_State& H = state ? *state : own;
   const tool_tests::Screen_Run r =
-      tool_tests::run_on_units(dir, keyboard, harvel::Screen_Unit, harvel::Keyboard_Unit,
-                               [&] { return state ? harvel::Main_Harvel(*state, args) : harvel::Main_Harvel(args); });
+      tool_tests::run_on_units(dir, keyboard, H.Screen_Unit, H.Keyboard_Unit, [&] { return harvel::Main_Harvel(H, args); });
   return {r.status, r.screen};
 }
 

@@ -56,10 +56,10 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     file_units::open(61, (dir / "s.txt").string(), file_units::Mode::Write);
-    harvel::Screen_Unit = 61;
+    state.Screen_Unit = 61;
     const int st = harvel::Read_Harvel_Options(state, c.command);
     file_units::close(61);
-    harvel::Screen_Unit = 6;
+    state.Screen_Unit = 6;
     EXPECT_EQ(st, c.status);
     if (!c.message.empty()) {
       EXPECT_NE(read_file(dir / "s.txt").find(c.message), std::string::npos) << read_file(dir / "s.txt");

@@ -48,14 +48,13 @@ std::string run_map(const fs::path& dir, const std::vector<ID::SXTAL_Numor_Type>
   std::ofstream("keys.txt") << answers;
   file_units::open(60, "keys.txt", file_units::Mode::Read);
   file_units::open(61, "screen.txt", file_units::Mode::Write);
-  harvel::Screen_Unit = 61;
-  harvel::Keyboard_Unit = 60;
+  harvel::Harvel_State H;
+  H.Screen_Unit = 61;
+  H.Keyboard_Unit = 60;
   int status = 0;
-  ok = harvel::Write_HKL_Binary_Map(harvel::Harvel_State{}, status, list, static_cast<int>(list.size()));
+  ok = harvel::Write_HKL_Binary_Map(H, status, list, static_cast<int>(list.size()));
   file_units::close(60);
   file_units::close(61);
-  harvel::Screen_Unit = 6;
-  harvel::Keyboard_Unit = 5;
   std::ifstream in("screen.txt");
   std::string s((std::istreambuf_iterator<char>(in)), {});
   fs::current_path(old);
