@@ -23,7 +23,9 @@
 // structure parameters do, each further one a band of reflections, as the parameters of a
 // second phase or of background heights do. Pseudo-Voigt (code 5) and TCH pseudo-Voigt with
 // axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
-// reaches it.
+// reaches it. BM_Cycle_Broad: 10k points and 1,500 reflections about 2 degrees wide, so that
+// the windows in reach at a point hold more values than code 7 keeps (Axial_Points_Bound) and
+// most are taken without keeping them.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -175,8 +177,9 @@ BENCHMARK(BM_PbSO4_Xray_Reflections_Optimised)->Unit(benchmark::kMicrosecond);
 constexpr int Dense_Params = 45;
 
 // A pattern of `points` points from 10 to 130 degrees with `reflections` reflections and
-// `params` refined parameters (see the head of the file), profile code `code`.
-void made_up_pattern(int points, int reflections, int params, int code) {
+// `params` refined parameters (see the head of the file), profile code `code`; Gaussian widths
+// of about `broad` degrees where it is given.
+void made_up_pattern(int points, int reflections, int params, int code, double broad = 0.0) {
   auto& J = tavrel::job::Job();
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   cycle_testing::Made_Up_Cycle c;
@@ -185,8 +188,9 @@ void made_up_pattern(int points, int reflections, int params, int code) {
   c.params = params;
   c.code = code;
   c.variance = 100.0;
+  if (broad > 0.0) c.overlaps = 2024;
   // Widths follow the spacing: about 400 reflections over the range give HG 0.1-0.2 degrees.
-  const double width = std::min(1.0, 400.0 / reflections);
+  const double width = broad > 0.0 ? broad / 0.2 : std::min(1.0, 400.0 / reflections);
   c.place = [reflections, width](int k) {
     const double pos = 11.0 + 118.0 * (k - 1) / reflections + 0.01 * std::sin(k) * width;
     return std::pair{pos, width * std::sqrt(0.01 + 0.02 * std::pow(std::tan(pos * M_PI / 360.0), 2))};
@@ -225,10 +229,10 @@ void store_reflection(int k, int reflections, int params) {
 
 // One profile pass over every point, then the solution of the normal equations.
 void profile_pass_and_solution(benchmark::State& state, int points, int reflections, int params,
-                               int code) {
+                               int code, double broad = 0.0) {
   auto& J = tavrel::job::Job();
   try {
-    made_up_pattern(points, reflections, params, code);
+    made_up_pattern(points, reflections, params, code, broad);
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
     return;
@@ -283,6 +287,10 @@ void BM_Cycle_Parameters(benchmark::State& s) {
   profile_pass_and_solution(s, 6001, 400, static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
 }
 
+void BM_Cycle_Broad(benchmark::State& s) {
+  profile_pass_and_solution(s, 10000, 1500, 45, static_cast<int>(s.range(0)), 2.0);
+}
+
 BENCHMARK(BM_Cycle_Points)
     ->ArgsProduct({{2000, 6001, 10000, 70000}, {5, 7}})
     ->ArgNames({"points", "code"})
@@ -295,5 +303,6 @@ BENCHMARK(BM_Cycle_Parameters)
     ->ArgsProduct({{10, 45, 100, 500}, {5, 7}})
     ->ArgNames({"parameters", "code"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_Broad)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -689,11 +689,94 @@ void release_passed_windows(Profile_State& S, int i, int n) {
   }
 }
 
+// The axial-divergence profile and its derivatives at the points x of the peak in the profile
+// context (shape eta): the bits of the calls point by point (in the single-precision modes
+// those of the single-precision quadrature), the quadrature's geometry built once for all.
+void take_axial_values(job::Refinement_Job& J, int n, double eta, const std::vector<double>& x,
+                       std::vector<Axial_Values>& v) {
+  namespace F = KSX_PowderProfiles_Finger;
+  Profile_State& S = J.Profile;
+  const Profile_Context_Type& c = J.Cycle.Profile_Context;
+  const std::size_t np = x.size();
+  std::vector<double>& w = S.axial_scratch;
+  w.resize(6 * np);
+  const F::Finger_Slopes sl{w.data() + np, w.data() + 2 * np, w.data() + 3 * np, w.data() + 4 * np, w.data() + 5 * np};
+  (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
+      S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, x.data(), np, c.Two_Theta_Peak, w.data(), &sl,
+      c.Asym_On, c.Hps_On);
+  v.resize(np);
+  for (std::size_t q = 0; q < np; ++q) v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
+  S.axial_points_taken += np;
+}
+
+// The points of a window taken without keeping it that are taken together.
+constexpr int axial_chunk_points = 32;
+
+// The profile's value and derivatives at point i from those of the window (Axial_Values).
+double axial_value_at(Profile_Context_Type& c, const Axial_Values& r) {
+  c.Dln_Dx2 = 0.0;
+  c.Dprof_D2theta = r.d2theta, c.Dprof_Dfwhm = r.dfwhm, c.Dprof_Deta = r.deta;
+  c.Dprof_DSL = r.dsl, c.Dprof_DDL = r.ddl;
+  return r.value;
+}
+
+// Point i of window a (index u) taken without keeping it (its points a.first to
+// a.direct_end - 1): from the values of the next axial_chunk_points of them, taken together
+// and held in the chunk of the reflection's overlap slot until the points have passed them.
+// In the single-precision modes each point is taken on its own.
+double direct_axial_profile(job::Refinement_Job& J, const Axial_Refl& a, std::size_t u, int i, int n, int k,
+                            int code, double x, double x2, double P, double eta) {
+  if (Single_Precision_Mode(J, n)) return Calc_Profile_Function(J, n, code, x2, P);
+  Profile_State& S = J.Profile;
+  const auto s = static_cast<std::size_t>(Ring_Slot(J, k));
+  if (S.axial_chunks.size() <= s) S.axial_chunks.resize(s + 1);
+  Profile_State::Axial_Chunk& ch = S.axial_chunks[s];
+  if (ch.u != u || ch.taken != a.taken || i < ch.first || i - ch.first >= static_cast<int>(ch.points.size())) {
+    const int np = std::min(axial_chunk_points, a.direct_end - i);
+    ch.u = u, ch.taken = a.taken, ch.first = i;
+    std::vector<double>& xs = S.axial_chunk_x;
+    std::vector<Axial_Values>& vs = S.axial_chunk_v;
+    xs.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + np);
+    take_axial_values(J, n, eta, xs, vs);
+    ch.points.resize(static_cast<std::size_t>(np));
+    for (std::size_t q = 0; q < xs.size(); ++q) ch.points[q] = {xs[q], vs[q]};
+  }
+  const Profile_State::Axial_Chunk::Point& pt = ch.points[static_cast<std::size_t>(i - ch.first)];
+  if (pt.x != x) return Calc_Profile_Function(J, n, code, x2, P);
+  return axial_value_at(J.Cycle.Profile_Context, pt.v);
+}
+
+// Reads ahead for reflection k (slot s) of codes 7 and 12 at point i of pattern n: its window's
+// record and chunk (values first), or the values of point i there. The reflections of a point
+// are many and each reads places of its own, so the reads are asked for some reflections early.
+[[gnu::always_inline]] inline void prefetch_axial(const job::Refinement_Job& J, int i, int n, int k, int s,
+                                                  bool values) {
+  const Profile_State& S = J.Profile;
+  const std::size_t u = static_cast<std::size_t>(n - 1) * (static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX) + 1) +
+                        static_cast<std::size_t>(k);
+  const auto us = static_cast<std::size_t>(s);
+  if (!values) {
+    if (u < S.axial_refls.size()) __builtin_prefetch(&S.axial_refls[u]);
+    if (us < S.axial_chunks.size()) __builtin_prefetch(&S.axial_chunks[us]);
+    return;
+  }
+  if (u < S.axial_refls.size()) {
+    const Axial_Refl& a = S.axial_refls[u];
+    const auto m = static_cast<std::size_t>(i - a.first);
+    if (i >= a.first && m < a.v.size()) __builtin_prefetch(&a.v[m]);
+  }
+  if (us < S.axial_chunks.size()) {
+    const Profile_State::Axial_Chunk& ch = S.axial_chunks[us];
+    const auto m = static_cast<std::size_t>(i - ch.first);
+    if (i >= ch.first && m < ch.points.size()) __builtin_prefetch(&ch.points[m]);
+  }
+}
+
 // The profile of codes 7 and 12 of reflection k at point i: the values kept for the
 // reflection's window (Axial_Refl), taken again when its peak, widths or shape changed. Where
 // the windows in reach already hold the bound of what may be kept, as when thousands of broad
-// reflections overlap every point, a new window is not kept: each of its points is taken on
-// its own, by the calls that the kept values stand in for.
+// reflections overlap every point, a new window is not kept: its points are taken a few at a
+// time as the points reach them (direct_axial_profile).
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
   Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -705,7 +788,7 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
   const bool same = a.k == k && a.n == n && a.code == code && a.asym == c.Asym_On && a.hps == c.Hps_On &&
                     a.eta == eta && a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
   const int m = i - a.first;
-  if (same && m >= 0 && i < a.direct_end) return Calc_Profile_Function(J, n, code, x2, P);
+  if (same && m >= 0 && i < a.direct_end) return direct_axial_profile(J, a, u, i, n, k, code, x, x2, P, eta);
   if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
     // The points from i to the end of the window.
     (a.asym ? S.axial_points_kept : S.passing_points_kept) -= a.x.size();
@@ -730,26 +813,13 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
     if (S.axial_points_kept + S.passing_points_kept + points > S.axial_points_bound) {
       a.taken = ++S.axial_taken;
       a.direct_end = end;
-      return Calc_Profile_Function(J, n, code, x2, P);
+      return direct_axial_profile(J, a, u, i, n, k, code, x, x2, P, eta);
     }
     a.x.reserve(points);
     a.v.reserve(points);
-    {
-      // The whole window in one call: the values and derivatives of the calls point by point
-      // (in the single-precision modes those of the single-precision quadrature).
-      namespace F = KSX_PowderProfiles_Finger;
-      const std::size_t np = points;
-      a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + np);
-      std::vector<double>& w = S.axial_scratch;
-      w.resize(6 * np);
-      const F::Finger_Slopes sl{w.data() + np, w.data() + 2 * np, w.data() + 3 * np, w.data() + 4 * np, w.data() + 5 * np};
-      (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
-          S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, a.x.data(), np, c.Two_Theta_Peak, w.data(), &sl,
-          c.Asym_On, c.Hps_On);
-      a.v.resize(np);
-      for (std::size_t q = 0; q < np; ++q) a.v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
-      S.axial_points_taken += np;
-    }
+    // The whole window in one call.
+    a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + points);
+    take_axial_values(J, n, eta, a.x, a.v);
     c.Two_Theta = x;
     a.taken = ++S.axial_taken;
     if (a.asym) {
@@ -764,11 +834,7 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
   }
   const std::size_t q = static_cast<std::size_t>(i - a.first);
   if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(J, n, code, x2, P);
-  const Axial_Values& r = a.v[q];
-  c.Dln_Dx2 = 0.0;
-  c.Dprof_D2theta = r.d2theta, c.Dprof_Dfwhm = r.dfwhm, c.Dprof_Deta = r.deta;
-  c.Dprof_DSL = r.dsl, c.Dprof_DDL = r.ddl;
-  return r.value;
+  return axial_value_at(c, a.v[q]);
 }
 
 // The row of slot s split by the classes cls of phase ph in pattern n.
@@ -1458,6 +1524,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     const int MaxOVERL = J.Run_Dimensions.MaxOVERL, s1 = Ring_Slot(J, k1);
     const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
     std::size_t ne = 0;
+    bool any_axial = false;  // a reflection of codes 7 or 12 reaches the point
     for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
       const Refl_Consts& r = consts_of(J, k, n, s);
       const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
@@ -1478,6 +1545,10 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
         continue;
       }
       act[2 * na] = k, act[2 * na + 1] = s, ++na;
+      if (r.code == Npr_TCH_PV || r.code == Npr_PV_Axial) {
+        prefetch_axial(J, i, n, k, s, false);
+        any_axial = true;
+      }
       if (!r.asym) continue;  // the other shapes take their exponentials themselves
       const double Hs = r.code == Npr_Split_PV && d > 0.0 ? r.HR : r.Hk;
       const double x2 = d * d / (Hs * Hs);
@@ -1493,8 +1564,15 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     cf5[C_Int] = 1.0;
     cf5[C_Width_Right] = cf5[C_EtaR] = cf5[C_XR] = 0.0;
     cf5[C_Size] = cf5[C_PY] = cf5[C_Shp1] = cf5[C_Shp2] = 1.0;
+    // How many reflections ahead the values of codes 7 and 12 are read.
+    constexpr std::size_t ahead = 8;
     for (std::size_t a = 0; a < na; ++a) {
       const int k = act[2 * a], s = act[2 * a + 1];
+      if (any_axial && a + ahead < na) {
+        const int ka = act[2 * (a + ahead)], sa = act[2 * (a + ahead) + 1];
+        const int code_a = S.refl_consts[static_cast<std::size_t>(sa)].code;
+        if (code_a == Npr_TCH_PV || code_a == Npr_PV_Axial) prefetch_axial(J, i, n, ka, sa, true);
+      }
       // The constants were taken above (again only when two reflections of the point share a
       // slot).
       const Refl_Consts& kept = S.refl_consts[static_cast<std::size_t>(s)];

@@ -54,8 +54,8 @@ unsigned long Axial_Points_Taken(job::Refinement_Job& J);
 // the windows of a pass are kept for the next while they fit in 8 points for each point of a
 // pattern (MaxPOINT), or in Axial_Points_Floor points (15 MB) where that is more; past that, a
 // window is released once the points have left it, and a window that does not fit beside those
-// still in reach is not kept (its points are taken one by one), so that what is kept stays
-// within the bound.
+// still in reach is not kept (its points are taken a few at a time as the points reach them,
+// in one small set of values per overlap slot), so that what is kept stays within the bound.
 inline constexpr std::size_t Axial_Points_Floor = std::size_t{1} << 18;
 std::size_t Axial_Points_Kept(job::Refinement_Job& J);
 std::size_t Axial_Points_Bound(job::Refinement_Job& J);

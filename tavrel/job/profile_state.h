@@ -42,6 +42,23 @@ struct Profile_State {
   // only while the points are in them, within the same bound.
   std::deque<Axial_Taking> passing_takings;
   std::vector<double> axial_scratch;  // a window's values and derivatives as they are taken
+  // The values of a window taken without keeping it, a few points ahead of the point at a
+  // time (by overlap slot, so at most MaxOVERL of them): the quadrature's geometry is then
+  // built once for those points rather than at each of them.
+  struct Axial_Chunk {
+    std::size_t u = 0;        // the window's index into axial_refls
+    unsigned long taken = 0;  // and its taking (0 for none)
+    int first = 0;
+    // Each point's abscissa beside its values, so that a point reads one place.
+    struct Point {
+      double x = 0.0;
+      profile_cw::Axial_Values v;
+    };
+    std::vector<Point> points;
+  };
+  std::vector<Axial_Chunk> axial_chunks;
+  std::vector<double> axial_chunk_x;  // a chunk's points and values as they are taken
+  std::vector<profile_cw::Axial_Values> axial_chunk_v;
   std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot
   bool pass_open = false;
   unsigned pass_number = 1;

@@ -1456,8 +1456,9 @@ TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
 }
 
 // Reflections so broad that the windows in reach at a point hold more values than may be kept:
-// the values kept never pass the bound, the windows that do not fit are taken point by point, and
-// the counts and derivatives are those of a run whose bound holds every window, to the last bit.
+// the values kept never pass the bound, the windows that do not fit are taken a few points at a
+// time without keeping them, each point once, and the counts and derivatives are those of a run
+// whose bound holds every window, to the last bit.
 TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
   auto& J = job::Job();
   constexpr int points = 1500, reflections = 600, params = 3;
@@ -1506,9 +1507,12 @@ TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
   J.Profile.axial_points_kept = J.Profile.passing_points_kept = 0;
   J.Profile.axial_takings.clear();
   J.Profile.passing_takings.clear();
+  const unsigned long before_whole = Axial_Points_Taken(J);
   pass(whole, most_whole);
   J.Run_Dimensions.MaxPOINT = max_point;
   ASSERT_GT(most_whole, bound + bound / 2);  // the windows in reach at once pass the small bound
+  // The windows not kept take each of their points once, as those kept do.
+  EXPECT_EQ(taken_bounded, Axial_Points_Taken(J) - before_whole);
   for (int i = 1; i <= points; ++i)
     for (std::size_t q = 0; q <= params; ++q)
       ASSERT_EQ(bounded[static_cast<std::size_t>(i)][q], whole[static_cast<std::size_t>(i)][q]) << "point " << i << ", entry " << q;
