@@ -6,7 +6,6 @@
 #include <string>
 
 #include "graviel2006/fitting/peak_fit.h"
-#include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"

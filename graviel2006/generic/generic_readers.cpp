@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "graviel2006/generic/generic_graphics.h"
-#include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"

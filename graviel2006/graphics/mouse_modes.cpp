@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/dialogs/peak_search.h"
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/io/background_points.h"

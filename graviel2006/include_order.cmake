@@ -1,0 +1,48 @@
+# The include order of graviel-2006's folders (graviel2006/DESIGN.md).
+#
+#   cmake -DSOURCE_DIR=<repository> -P graviel2006/include_order.cmake            check
+#   cmake -DSOURCE_DIR=<repository> -DLIST=ON -P graviel2006/include_order.cmake  list the edges too
+#
+# Reads the #include "graviel2006/..." lines of every source and header of graviel2006/ outside
+# tests/ and smoke/; the check itself is cmake/include_order_check.cmake.
+
+cmake_policy(VERSION 3.25)
+
+set(program graviel2006)
+set(excluded "^graviel2006/tests/|^graviel2006/smoke/")
+
+if(NOT SOURCE_DIR)
+  get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+
+# The ranks, lowest first: a unit may include the units of lower ranks only. Units on one line
+# are peers and do not include each other.
+set(order
+  "model"
+  "job"
+  "startup"
+  "generic"
+  "io"
+  "graphics"
+  "fitting"
+  "dialogs"
+  "main")
+
+# Includes against the order that cannot be avoided yet, "from>to  why".
+set(exceptions
+  "startup>generic  the main window's start-up, dispatcher and menu states share startup/ with the profile store and the boxes"
+  "startup>io  the main window's start-up and dispatcher open the files"
+  "startup>graphics  the main window's dispatcher draws the plots and runs the viewers"
+  "startup>fitting  the menu states and the job header for the programs beside graviel-2006"
+  "startup>dialogs  the main window's dispatcher runs the dialogs"
+  "generic>io  the generic plot takes the preferences' text settings"
+  "generic>graphics  the generic plot draws through the main plot's text settings"
+  "generic>dialogs  the generic plot opens the preferences dialog"
+  "io>graphics  a numor read redraws the plot"
+  "io>dialogs  a pattern read converts its scattering variable through the X-space commands"
+  "graphics>fitting  the fit selection draws the fit peaks and their half-width marks"
+  "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel and the Quick View open dialogs"
+  "fitting>dialogs  the fit set-up reports through the dialog messages"
+)
+
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")
