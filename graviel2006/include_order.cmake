@@ -33,7 +33,7 @@ set(exceptions
   "startup>generic  the main window's start-up, dispatcher and menu states share startup/ with the profile store and the boxes"
   "startup>io  the main window's start-up and dispatcher open the files"
   "startup>graphics  the main window's dispatcher draws the plots and runs the viewers"
-  "startup>fitting  the menu states and the job header for the programs beside graviel-2006"
+  "startup>fitting  the job header with every block's routines for the programs beside graviel-2006"
   "startup>dialogs  the main window's dispatcher runs the dialogs"
   "generic>io  the generic plot takes the preferences' text settings"
   "generic>graphics  the generic plot draws through the main plot's text settings"

@@ -3,8 +3,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "graviel2006/fitting/peak_fit.h"
-#include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/events.h"

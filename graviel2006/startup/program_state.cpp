@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/preferences.h"
 
 #include "platform/core/backend.h"
