@@ -129,7 +129,7 @@ void Average_Equivalents(Run_Data& run) {
   Candidate_Index index(r);
   std::vector<int> candidates;
   for (int i = 0; i < n; ++i) {
-    if ((i + 1) % every == 0) Screen(fixfmt::write("(a,i10)", "=> Reflection:", i + 1));
+    if ((i + 1) % every == 0) Screen(run, fixfmt::write("(a,i10)", "=> Reflection:", i + 1));
     if (g.owner[i] != 0) continue;
     const int b = i;
     const std::array<int, 3> H = nint3(r.hkl[b]);

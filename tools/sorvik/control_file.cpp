@@ -33,7 +33,7 @@ bool Transformation_Is_Regular(const Mat3& m) {
 
 void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   Reduction_Options& o = run.opt;
-  detail::open_input(Control_Unit, name);
+  detail::open_input(run, Control_Unit, name);
   std::vector<std::string> lines;
   std::string line;
   while (file_units::read_line(Control_Unit, line) == file_units::IO_OK) {
@@ -46,7 +46,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   }
   file_units::close(Control_Unit);
   if (lines.size() < 3)
-    detail::stop({" => File: " + name + " has " + std::to_string(lines.size()) +
+    detail::stop(run, {" => File: " + name + " has " + std::to_string(lines.size()) +
                   " lines: the title, the input file and the output code are required"});
   o.control_file = name;
   o.title = lines[0];
@@ -56,7 +56,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   if (o.output_code.size() > 256) o.output_code.resize(256);
   // A blank code would name the hidden files .out, .int and .rej.
   if (o.output_code.empty())
-    detail::stop({" => No output code in line 3: the code names the files <code>.out, <code>.int and <code>.rej",
+    detail::stop(run, {" => No output code in line 3: the code names the files <code>.out, <code>.int and <code>.rej",
                   line_ref(name, 3)});
   o.hkl_type = 1;
   o.warn = 0.25;
@@ -71,8 +71,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     // A line the program does not know is said with its place, so that a misspelt keyword does
     // not change the result without a word.
     auto unknown = [&](std::size_t at, const char* what) {
-      Screen(" => Warning! Unknown " + std::string(what) + ", line ignored: " + fixfmt::trimmed(detail::left_adjust(lines[at - 1])));
-      Screen(line_ref(name, at));
+      Screen(run, " => Warning! Unknown " + std::string(what) + ", line ignored: " + fixfmt::trimmed(detail::left_adjust(lines[at - 1])));
+      Screen(run, line_ref(name, at));
     };
     const std::string key = detail::upper(fixfmt::pad(l, 5));
     const std::string_view value = l.size() > 5 ? std::string_view(l).substr(5) : std::string_view{};
@@ -82,16 +82,16 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     auto need = [&](int count, const char* what, std::string_view text, const char* unreadable = nullptr) {
       const int got = free_numbers(text, count + 1, v);
       if (got < count)
-        detail::stop({unreadable ? std::string(unreadable) : " => Error reading the value of the keyword " + std::string(what),
+        detail::stop(run, {unreadable ? std::string(unreadable) : " => Error reading the value of the keyword " + std::string(what),
                       line_ref(name, lineno)});
       if (got > count)
-        detail::stop({" => Too many numbers for the keyword " + std::string(what) + ", which takes " +
+        detail::stop(run, {" => Too many numbers for the keyword " + std::string(what) + ", which takes " +
                           std::to_string(count) + " (decimals are written with a point)",
                       line_ref(name, lineno)});
     };
     // A value that reads as a number but cannot be meant stops the run as well.
     auto refuse = [&](const char* what, const std::string& why) {
-      detail::stop({" => Wrong value of the keyword " + std::string(what) + ": " + why, line_ref(name, lineno)});
+      detail::stop(run, {" => Wrong value of the keyword " + std::string(what) + ": " + why, line_ref(name, lineno)});
     };
     if (key == "KVEC ") {
       need(3, "KVEC", value, " => Error reading the propagation vector");
@@ -134,7 +134,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       KSX_Crystal_Metrics::Crys_Error = false;
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, o.cell);
       if (KSX_Crystal_Metrics::Crys_Error)
-        detail::stop({" => Error in the cell parameters:" + KSX_Crystal_Metrics::Crys_Error_Text,
+        detail::stop(run, {" => Error in the cell parameters:" + KSX_Crystal_Metrics::Crys_Error_Text,
                       line_ref(name, lineno)});
       o.cell_given = true;
     } else if (key == "WAVE ") {
@@ -146,7 +146,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     } else if (key == "HKL_T") {
       need(1, "HKL_T", value);
       if (!(std::fabs(v[0]) < 2147483647.0) || v[0] != std::trunc(v[0]))
-        detail::stop({" => Error reading the value of the keyword HKL_T", line_ref(name, lineno)});
+        detail::stop(run, {" => Error reading the value of the keyword HKL_T", line_ref(name, lineno)});
       if (v[0] < 0.0 || v[0] > 9.0)
         refuse("HKL_T", "the format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(value));
       o.hkl_type = static_cast<int>(v[0]);
@@ -158,9 +158,9 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.powder = true;
     } else if (key == "TWIN ") {
       o.twin = true;
-      Read_Twin_Law_Items(lines, i, run.twin);
+      Read_Twin_Law_Items(lines, i, run.twin, run.screen_unit);
       if (!run.twin.read_ok)
-        detail::stop({" => The TWIN items of file: " + name + " could not be read", line_ref(name, run.twin.error_line)});
+        detail::stop(run, {" => The TWIN items of file: " + name + " could not be read", line_ref(name, run.twin.error_line)});
       for (std::size_t at : run.twin.unknown_items) unknown(at, "twin item");
       if (run.twin.ub_given) run.twin.wavelength = o.wavelength;
     } else if (key == "DOMAI") {

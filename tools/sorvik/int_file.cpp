@@ -24,7 +24,7 @@ bool sxd(const Run_Data& run) { return run.opt.hkl_type == 7; }
 // Only the first checked columns are tested (the rest may be a note for the reader).
 void put_values(const Run_Data& run, const std::string& line, std::size_t checked = std::string::npos) {
   if (line.substr(0, checked).find('*') != std::string::npos)
-    detail::stop({" => A value does not fit its field in the file: " + run.opt.output_code + ".int",
+    detail::stop(run, {" => A value does not fit its field in the file: " + run.opt.output_code + ".int",
                   " => Line: " + fixfmt::trimmed(line)});
   put(Int_Unit, line);
 }
@@ -140,7 +140,7 @@ void satellites(Run_Data& run) {
                                 nq, Dubious_Text(g.dubious[j])),
                82);  // the spread of the domains (f8.2) after the data is a note
   }
-  Screen(fixfmt::write("(a,i6)", " => Number of domain-averaged reflections    : ", sets));
+  Screen(run, fixfmt::write("(a,i6)", " => Number of domain-averaged reflections    : ", sets));
 }
 
 void twinned(Run_Data& run) {
@@ -153,8 +153,8 @@ void twinned(Run_Data& run) {
     head(run, "(3i4,2F14.4,i5,4f8.2)", "   0   1");
   put(Out_Unit, "");
   put(Out_Unit, " => Indices have been transformed according to TWIN commands ");
-  Screen("");
-  Screen(" => Indices have been transformed according to TWIN commands ");
+  Screen(run, "");
+  Screen(run, " => Indices have been transformed according to TWIN commands ");
   const int nd = std::min(tw.n_domains, Max_Domains);
   double rejected_sum = 0.0;
   for (int j = 0; j < g.m; ++j) {
@@ -162,7 +162,7 @@ void twinned(Run_Data& run) {
     std::array<std::array<double, 3>, Max_Domains> dh{};
     std::array<int, Max_Domains> flag{};
     const std::array<double, 4> ang{r.sort_key[e], r.angle2[e], r.angle3[e], r.angle4[e]};
-    Calc_Domain_Indices(tw, r.hkl[e], dh, flag, &ang, tw.spg_given ? &run.domain_spg : nullptr);
+    Calc_Domain_Indices(tw, r.hkl[e], dh, flag, &ang, tw.spg_given ? &run.domain_spg : nullptr, run.screen_unit);
     int d = -1;
     for (int n = 0; n < nd; ++n)
       if (flag[n] == 1) {

@@ -21,7 +21,7 @@ struct Reader {
     const int st = file_units::read_line(Input_Unit, line);
     if (st == file_units::IO_EOF) return false;
     if (st != file_units::IO_OK)
-      stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
+      stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
             std::to_string(lineno + 1)});
     ++lineno;
     run.refl.last_line = line;
@@ -35,7 +35,7 @@ struct Reader {
     const bool missing = small_is_missing ? sig < 0.00001 : sig <= 0.0;
     if (!Value_Can_Be_Averaged(inten) ||
         (!missing && (!Value_Can_Be_Averaged(sig) || !std::isfinite(1.0 / (sig * sig)))))
-      stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
+      stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
             " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
             " => The intensity or its sigma is not a finite number of a size that can be averaged"});
     return missing ? 0.0 : sig;
@@ -45,13 +45,13 @@ struct Reader {
   void check_indices(const Vec3& h) {
     for (double x : h)
       if (!(std::fabs(x) < 10000.0))
-        stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
+        stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
               " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
               std::string(" => The indices") + (run.opt.trans_given ? " transformed by the TRANS matrix" : "") +
                   " are not below 10000 in size"});
   }
   [[noreturn]] void bad(const std::string& line) {
-    stop({" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
+    stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
               std::to_string(lineno),
           " => Last read line: " + fixfmt::trimmed(line)});
   }
@@ -88,7 +88,7 @@ bool index_reflection(Run_Data& run, Vec3& h, bool real_format) {
     h = detail::mat_vec(o.trans, h);
     if (KSX_Math_General::zbelongv(h)) return true;
   }
-  Screen(" => Removed reflection (non-integer): " + f83(h));
+  Screen(run, " => Removed reflection (non-integer): " + f83(h));
   return false;
 }
 
@@ -110,7 +110,7 @@ void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, do
     key = 2.0 * KSX_Math_General::asind_dp(x);
   }
   if (run.refl.n >= Max_Reflections)
-    stop({" => Too many reflections in file: " + o.input_file + " (at most " +
+    stop(run, {" => Too many reflections in file: " + o.input_file + " (at most " +
           std::to_string(Max_Reflections) + "), line: " + std::to_string(rd.lineno)});
   run.refl.push(num, h, inten, sig, key, a2, a3, a4);
 }
@@ -128,16 +128,17 @@ void give_missing_sigmas(Run_Data& run) {
   }
   if (missing == 0) return;
   if (largest == 0.0)
-    stop({" => No reflection of the file: " + run.opt.input_file + " has a sigma: the reflections cannot be weighted"});
+    stop(run, {" => No reflection of the file: " + run.opt.input_file + " has a sigma: the reflections cannot be weighted"});
   for (double& s : t.sigma)
     if (s == 0.0) s = largest;
   t.no_sigma = missing;
   t.no_sigma_value = largest;
 }
 
-void require(const Reduction_Options& o, bool wave) {
-  if (!o.cell_given) stop({" => UNIT CELL not GIVEN! Modify your input file."});
-  if (wave && !o.wave_given) stop({" => WAVELENGTH not GIVEN! Modify your input file."});
+void require(const Run_Data& run, bool wave) {
+  const Reduction_Options& o = run.opt;
+  if (!o.cell_given) stop(run, {" => UNIT CELL not GIVEN! Modify your input file."});
+  if (wave && !o.wave_given) stop(run, {" => WAVELENGTH not GIVEN! Modify your input file."});
 }
 
 // Fixed layouts whose items are numor, h k l, intensity, sigma and the four angles.
@@ -168,7 +169,7 @@ void read_col(Run_Data& run, Reader& rd, const std::string& layout, bool real_fo
 void read_sxd(Run_Data& run, Reader& rd) {
   Reduction_Options& o = run.opt;
   Reflection_Table& t = run.refl;
-  if (!o.cell_given) stop({" => UNIT CELL not GIVEN! Modify your input file."});
+  if (!o.cell_given) stop(run, {" => UNIT CELL not GIVEN! Modify your input file."});
   auto copy = [](const std::string& l) { detail::put(Int_Unit, fixfmt::pad(l, 132)); };
   std::string line;
   for (;;) {
@@ -185,7 +186,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
     copy(line);
     const int nk = v[0] >= 0.0 && v[0] <= 48.0 ? static_cast<int>(v[0]) : -1;
     if (nk < 0 || nk > 48)
-      stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
+      stop(run, {" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
             " => The number of propagation vectors must lie from 0 to 48"});
     for (int i = 0; i < nk; ++i) {
       if (!rd.next(line) || detail::free_numbers(line, 4, v) < 4) rd.bad(line);
@@ -211,7 +212,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
     Vec3 h{double(ih[0]), double(ih[1]), double(ih[2])};
     if (o.kvec_given && ivk != 0) {
       if (ivk < 1 || ivk > static_cast<int>(t.sxd_kvectors.size()))
-        stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
+        stop(run, {" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
               " => No propagation vector number " + std::to_string(ivk) + " in the head of the file"});
       for (int m = 0; m < 3; ++m) h[m] += t.sxd_kvectors[ivk - 1][m];
     }
@@ -219,7 +220,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
     rd.check_indices(h);
     sg = rd.checked_sigma(in, sg, true);
     if (t.n >= Max_Reflections)
-      stop({" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +
+      stop(run, {" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +
             "), line: " + std::to_string(rd.lineno)});
     t.push(0, h, in, sg, KSX_Reflections_Utilities::hs_r(h, o.cell), 0, 0, 0);
     t.star_index.push_back(ivk);
@@ -241,7 +242,7 @@ void Read_Reflections(Run_Data& run) {
   std::string line;
   switch (o.hkl_type) {
     case 0: {
-      require(o, true);
+      require(run, true);
       while (rd.next(line)) {
         std::array<int, 3> ih{};
         double in = 0, sg = 0;
@@ -252,7 +253,7 @@ void Read_Reflections(Run_Data& run) {
       break;
     }
     case 1: {
-      require(o, true);
+      require(run, true);
       std::vector<double> v;
       while (rd.next(line)) {
         if (blank(line)) continue;
@@ -262,7 +263,7 @@ void Read_Reflections(Run_Data& run) {
       break;
     }
     case 2: {
-      require(o, true);
+      require(run, true);
       while (rd.next(line)) {
         if (blank(line)) continue;
         int num = 0;
@@ -284,7 +285,7 @@ void Read_Reflections(Run_Data& run) {
       if (detail::free_numbers(line, 1, v) < 1) rd.bad(line);
       // 0 is the wavelength of a file written without one; it is passed on as it is.
       if (v[0] != 0.0 && !Wavelength_Fits(v[0]))
-        stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
+        stop(run, {" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
               " => Last read line: " + fixfmt::trimmed(line),
               " => The wavelength is not a positive number that fits the field f9.5 of the .int file"});
       o.wavelength = v[0];
@@ -319,7 +320,7 @@ void Read_Reflections(Run_Data& run) {
       read_sxd(run, rd);
       break;
     case 8: {
-      require(o, true);
+      require(run, true);
       while (rd.next(line)) {
         if (blank(line)) continue;
         int num = 0;

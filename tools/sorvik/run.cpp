@@ -22,9 +22,9 @@ const std::vector<std::string> Banner = {
     "       ===============================", "       DATA REDUCTION PROGRAM: Sorvik",
     "       ===============================", "          THK-Ostrel version:30-5-2006", "       "};
 
-std::string ask(const std::string& prompt, bool same_line = false) {
+std::string ask(const Run_Data& run, const std::string& prompt, bool same_line = false) {
   std::string a;
-  if (!Ask(prompt, a, same_line)) stop({" => No answer given to the question: " + fixfmt::trimmed(prompt)});
+  if (!Ask(run, prompt, a, same_line)) stop(run, {" => No answer given to the question: " + fixfmt::trimmed(prompt)});
   return a;
 }
 
@@ -35,38 +35,38 @@ bool yes(const std::string& a) {
 
 // The answer, whose count numbers are in v; one number more (a decimal comma splits a number
 // in two) is refused as well.
-std::string ask_numbers(const std::string& prompt, int count, std::vector<double>& v) {
-  const std::string a = ask(prompt);
+std::string ask_numbers(const Run_Data& run, const std::string& prompt, int count, std::vector<double>& v) {
+  const std::string a = ask(run, prompt);
   if (detail::free_numbers(a, count + 1, v) != count)
-    stop({" => " + std::to_string(count) + " numbers expected in the answer: " + fixfmt::trimmed(a)});
+    stop(run, {" => " + std::to_string(count) + " numbers expected in the answer: " + fixfmt::trimmed(a)});
   return a;
 }
 
 void questions(Run_Data& run) {
   Reduction_Options& o = run.opt;
   o.title = " Data reduction on the file: ";
-  o.input_file = detail::left_adjust(ask(" => Give the name of the input file: "));
-  o.output_code = detail::left_adjust(ask(" => Give the code of the output file (xx for xx.out,xx.int): "));
+  o.input_file = detail::left_adjust(ask(run, " => Give the name of the input file: "));
+  o.output_code = detail::left_adjust(ask(run, " => Give the code of the output file (xx for xx.out,xx.int): "));
   if (o.output_code.empty())
-    stop({" => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"});
+    stop(run, {" => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"});
   std::vector<double> v;
-  if (yes(ask(" => Is there a propagation vector?:"))) {
-    ask_numbers(" => Give the propagation vector: ", 3, v);
+  if (yes(ask(run, " => Is there a propagation vector?:"))) {
+    ask_numbers(run, " => Give the propagation vector: ", 3, v);
     o.kvec = {v[0], v[1], v[2]};
     o.kvec_given = true;
   }
-  if (yes(ask(" => Do you want to change the indexation?:"))) {
-    ask_numbers(" => Give the transformation matrix (by rows):", 9, v);
+  if (yes(ask(run, " => Do you want to change the indexation?:"))) {
+    ask_numbers(run, " => Give the transformation matrix (by rows):", 9, v);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
     if (!Transformation_Is_Regular(o.trans))
-      stop({" => The transformation matrix is singular: it does not give new indices to every reflection"});
+      stop(run, {" => The transformation matrix is singular: it does not give new indices to every reflection"});
     o.trans_given = true;
   }
   const std::string format =
-      ask_numbers(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);
+      ask_numbers(run, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);
   if (!(v[0] >= 0.0 && v[0] <= 9.0) || v[0] != std::trunc(v[0]))
-    stop({" => The format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(format)});
+    stop(run, {" => The format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(format)});
   o.hkl_type = static_cast<int>(v[0]);
 }
 
@@ -133,7 +133,7 @@ void listing_head(Run_Data& run) {
       run.refl.sigma[k] *= o.scale;
       const double s = run.refl.sigma[k];
       if (!Value_Can_Be_Averaged(run.refl.intensity[k]) || !Value_Can_Be_Averaged(s) || !std::isfinite(1.0 / (s * s)))
-        stop({" => The SCALE factor of file: " + o.control_file +
+        stop(run, {" => The SCALE factor of file: " + o.control_file +
                   " makes an intensity or its sigma too large or too small to be averaged",
               " => Reflection: " + fixfmt::write("(3f8.3)", run.refl.hkl[k])});
     }
@@ -149,12 +149,12 @@ void listing_head(Run_Data& run) {
                         run.refl.no_sigma),
           " => They are given the largest sigma of the file: " + fixfmt::G(given, 12, 5)}) {
       put(Out_Unit, l);
-      Screen(l);
+      Screen(run, l);
     }
   }
   if (run.refl.real_indices) {
     put(Out_Unit, " => hkl indices will be treated as real numbers ");
-    Screen(" => hkl indices will be treated as real numbers ");
+    Screen(run, " => hkl indices will be treated as real numbers ");
   }
   if (o.kvec_given) put(Out_Unit, " => Input propagation vector: " + k_text(o.kvec));
   const std::string rule =
@@ -162,7 +162,7 @@ void listing_head(Run_Data& run) {
           ? " => Statistical errors are considered for sigmas of average intensisites (propagation error formula)"
           : " => Statistics is NOT considered for sigmas of average intensities: exp. variance weighted with 1/sigmas^2";
   put(Out_Unit, rule);
-  Screen(rule);
+  Screen(run, rule);
   if (o.trans_given) {
     put(Out_Unit, " => Input indices trasformed with matrix: ");
     const char* lab[3][2] = {{"         (Hnew)     (", " )   (Hold)"},
@@ -176,7 +176,8 @@ void listing_head(Run_Data& run) {
   }
 }
 
-void build_group(const std::string& symbol, CS::SpaceGroup_Type& g, const Reduction_Options& o, int line) {
+void build_group(const Run_Data& run, const std::string& symbol, CS::SpaceGroup_Type& g, int line) {
+  const Reduction_Options& o = run.opt;
   CS::Symm_Error = false;
   CS::Set_SpaceGroup(symbol, g);
   if (CS::Symm_Error || fixfmt::trimmed(symbol).empty()) {
@@ -185,7 +186,7 @@ void build_group(const std::string& symbol, CS::SpaceGroup_Type& g, const Reduct
     if (!o.control_file.empty())
       msg.push_back(line > 0 ? " => In file: " + o.control_file + ", line: " + std::to_string(line)
                              : " => No SPGR line in file: " + o.control_file);
-    stop(msg);
+    stop(run, msg);
   }
 }
 
@@ -208,21 +209,22 @@ void summary(const Run_Data& run) {
       " => R-weighted for equivalent reflections (%): " + wide_f2(a.r_w),
       " => Average sigma for equivalent reflections : " + wide_f2(a.avg_sigma)};
   for (const auto& l : lines) put(Out_Unit, l);
-  for (const auto& l : lines) Screen(l);
+  for (const auto& l : lines) Screen(run, l);
   if (run.opt.twin && !run.opt.kvec_given && !run.opt.powder) {
     const std::string l1 = fixfmt::write("(a,i6)", " => Number of domain rejected reflections    : ", run.domain_rejected);
     const std::string l2 = fixfmt::write("(a,f9.2)", " => Average intensity of domain rejected ref.: ", run.domain_rejected_mean);
     put(Out_Unit, l1);
-    Screen(l1);
+    Screen(run, l1);
     put(Out_Unit, l2);
-    Screen(l2);
+    Screen(run, l2);
   }
 }
 
 // No result may replace a file the run reads: each output is compared, as a file (device and
 // inode, so that links and other spellings of a path are caught), with the control file, the
 // reflection file and the other outputs, before any of them is opened.
-void check_outputs_apart(const Reduction_Options& o) {
+void check_outputs_apart(const Run_Data& run) {
+  const Reduction_Options& o = run.opt;
   struct Named {
     std::string path, what;
   };
@@ -235,18 +237,18 @@ void check_outputs_apart(const Reduction_Options& o) {
   for (std::size_t w = 0; w < written.size(); ++w) {
     for (const Named& r : read)
       if (file_units::same_file(written[w].path, r.path))
-        stop({" => The output file: " + written[w].path + code_line + " is " + r.what + ": " + fixfmt::trimmed(r.path),
+        stop(run, {" => The output file: " + written[w].path + code_line + " is " + r.what + ": " + fixfmt::trimmed(r.path),
               " => Nothing is written: give another output code"});
     for (std::size_t e = 0; e < w; ++e)
       if (file_units::same_file(written[w].path, written[e].path))
-        stop({" => The output files: " + written[e].path + " and " + written[w].path + code_line + " are one file",
+        stop(run, {" => The output files: " + written[e].path + " and " + written[w].path + code_line + " are one file",
               " => Nothing is written: give another output code"});
   }
 }
 
-void open_output(int unit, const std::string& name) {
+void open_output(const Run_Data& run, int unit, const std::string& name) {
   if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    stop({" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")"});
+    stop(run, {" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")"});
 }
 
 void run_steps(Run_Data& run, const std::vector<std::string>& args) {
@@ -259,63 +261,63 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   // A code given with its extension (job.red) names that control file.
   const std::string control = file_names::has_extension(code, ".red") ? code : code + ".red";
   if (!code.empty() && !file_units::is_connected(Control_Unit)) {
-    detail::open_input(Control_Unit, control);
+    detail::open_input(run, Control_Unit, control);
     file_units::close(Control_Unit);
   }
-  for (const auto& l : Banner) Screen(l);
+  for (const auto& l : Banner) Screen(run, l);
   if (!code.empty()) {
     Read_Reduction_Control(control, run);
-    Screen(" => Name of the input file: " + fixfmt::trimmed(o.input_file));
-    Screen(" => Code of the output file: " + fixfmt::trimmed(o.output_code));
+    Screen(run, " => Name of the input file: " + fixfmt::trimmed(o.input_file));
+    Screen(run, " => Code of the output file: " + fixfmt::trimmed(o.output_code));
   } else {
     questions(run);
   }
   if (o.eps_given) {
     KSX_Math_General::set_epsg(o.eps);
-    Screen(" => Epsilon for integer/real comparisons set to: " + fixfmt::F(o.eps, 8, 4));
+    Screen(run, " => Epsilon for integer/real comparisons set to: " + fixfmt::F(o.eps, 8, 4));
   } else {
     KSX_Math_General::set_epsg(0.01);
-    Screen(" => Default value of Epsilon for integer/real comparisons : 0.0100");
+    Screen(run, " => Default value of Epsilon for integer/real comparisons : 0.0100");
   }
-  detail::open_input(Input_Unit, o.input_file);
-  check_outputs_apart(o);
-  open_output(Out_Unit, o.output_code + ".out");
-  open_output(Int_Unit, o.output_code + ".int");
-  open_output(Rej_Unit, o.output_code + ".rej");
+  detail::open_input(run, Input_Unit, o.input_file);
+  check_outputs_apart(run);
+  open_output(run, Out_Unit, o.output_code + ".out");
+  open_output(run, Int_Unit, o.output_code + ".int");
+  open_output(run, Rej_Unit, o.output_code + ".rej");
 
   Read_Reflections(run);
   file_units::close(Input_Unit);
-  Screen(fixfmt::write("(a,i6)", " => Total number of reflections read: ", run.refl.n));
+  Screen(run, fixfmt::write("(a,i6)", " => Total number of reflections read: ", run.refl.n));
   if (run.refl.beyond_sphere > 0) {
-    Screen(beyond_sphere_line(run.refl));
+    Screen(run, beyond_sphere_line(run.refl));
     if (run.refl.n == 0)
-      stop({" => Every reflection of the file: " + fixfmt::trimmed(o.input_file) +
+      stop(run, {" => Every reflection of the file: " + fixfmt::trimmed(o.input_file) +
             " lies beyond the limiting sphere of the wavelength: check CELL and WAVE"});
   }
   if (run.refl.n < 3)
-    stop({" => The number of reflections is TOO LOW! ... there is a problem!",
+    stop(run, {" => The number of reflections is TOO LOW! ... there is a problem!",
           " => Last read line: " + fixfmt::trimmed(run.refl.last_line)});
 
   std::vector<int> perm;
   KSX_Math_General::sort_r(run.refl.sort_key, run.refl.n, perm);
   run.refl.reorder(perm);
-  Screen(" => Reflections ordered by ascending two-theta O.K.!");
+  Screen(run, " => Reflections ordered by ascending two-theta O.K.!");
 
   listing_head(run);
   if (code.empty()) {
-    std::string s = detail::left_adjust(ask(" => Give the symbol (H-M,Hall,number) of the space group: ", true));
+    std::string s = detail::left_adjust(ask(run, " => Give the symbol (H-M,Hall,number) of the space group: ", true));
     if (s.size() > 20) s = fixfmt::trimmed(s.substr(0, 20));
     o.spgr_symbol = s;
   }
   put(Out_Unit, "");
   put(Out_Unit, " => Input Space Group Symbol: " + fixfmt::trimmed(o.spgr_symbol));
-  build_group(o.spgr_symbol, run.spg, o, o.spgr_line);
+  build_group(run, o.spgr_symbol, run.spg, o.spgr_line);
   CS::write_spacegroup(run.spg, Out_Unit);
   if (o.cell_given) KSX_Crystal_Metrics::write_crystal_cell(o.cell, Out_Unit);
   if (o.twin) {
-    Calc_Twin_Domains(run.twin, Out_Unit, o.cell_given ? &o.cell : nullptr);
+    Calc_Twin_Domains(run.twin, Out_Unit, o.cell_given ? &o.cell : nullptr, run.screen_unit);
     if (run.twin.spg_given) {
-      build_group(run.twin.domain_spg, run.domain_spg, o, 0);
+      build_group(run, run.twin.domain_spg, run.domain_spg, 0);
       put(Out_Unit, "");
       put(Out_Unit, "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES");
       put(Out_Unit, "     " + std::string(74, '='));
@@ -323,7 +325,7 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
     }
   }
   if (run.spg.Centred == 1 && code.empty())
-    if (const std::string a = detail::left_adjust(ask(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "));
+    if (const std::string a = detail::left_adjust(ask(run, " => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "));
         !a.empty() && (a[0] == 'n' || a[0] == 'N'))
       o.friedel = false;
   if (o.kvec_given) {
@@ -346,7 +348,7 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   // The .int file is read by the refinement program: it never gets a number that is not finite.
   for (int j = 0; j < run.groups.m; ++j)
     if (!std::isfinite(run.groups.mean[j]) || !std::isfinite(run.groups.sigma[j]))
-      stop({" => The average of the reflection " + fixfmt::write("(3f8.3)", run.refl.hkl[run.groups.first[j]]) +
+      stop(run, {" => The average of the reflection " + fixfmt::write("(3f8.3)", run.refl.hkl[run.groups.first[j]]) +
             " is not a finite number"});
   run.stats = Agreement_Statistics(run.refl, run.groups);
   Write_Int_File(run);
@@ -354,13 +356,14 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
 }
 
 // Closes the three result files; a failed write is reported and makes the run fail.
-bool close_outputs(const Reduction_Options& o) {
+bool close_outputs(const Run_Data& run) {
+  const Reduction_Options& o = run.opt;
   bool ok = true;
   const std::array<std::pair<int, const char*>, 3> files = {{{Out_Unit, ".out"}, {Int_Unit, ".int"}, {Rej_Unit, ".rej"}}};
   for (const auto& [unit, ext] : files) {
     if (!file_units::is_connected(unit)) continue;
     if (file_units::close(unit) != file_units::IO_OK) {
-      Screen(" => Error writing file: " + o.output_code + ext + " (" + file_units::failure_reason(unit) + ")");
+      Screen(run, " => Error writing file: " + o.output_code + ext + " (" + file_units::failure_reason(unit) + ")");
       ok = false;
     }
   }
@@ -369,8 +372,7 @@ bool close_outputs(const Reduction_Options& o) {
 
 }  // namespace
 
-int Main_Sorvik(const std::vector<std::string>& args) {
-  Run_Data run;
+int Main_Sorvik(Run_Data& run, const std::vector<std::string>& args) {
   try {
     run_steps(run, args);
   } catch (const Stop& s) {
@@ -379,22 +381,27 @@ int Main_Sorvik(const std::vector<std::string>& args) {
     for (int unit : {Out_Unit, Int_Unit, Rej_Unit}) file_units::close(unit, false);
     return s.status;
   }
-  if (!close_outputs(run.opt)) return 1;
+  if (!close_outputs(run)) return 1;
   const std::string& c = run.opt.output_code;
-  Screen(" => Program finished O.K.!, look in output files!");
-  Screen("           Output  file: " + c + ".out");
-  Screen("           Reflex  file: " + c + ".int");
-  Screen("           Reject  file: " + c + ".rej");
+  Screen(run, " => Program finished O.K.!, look in output files!");
+  Screen(run, "           Output  file: " + c + ".out");
+  Screen(run, "           Reflex  file: " + c + ".int");
+  Screen(run, "           Reject  file: " + c + ".rej");
   // The pause keeps a console window open for a user who answered the questions; a job given by
   // its code or answers that come from no terminal (a script, a pipe) never wait for a key.
-  if (run.opt.control_file.empty() && Keyboard_Unit == file_units::Stdin_Unit && ::isatty(STDIN_FILENO)) {
-    file_units::write_text(Screen_Unit, " " + std::string("  => Press <cr> to finish ...."));
-    file_units::write_line(Screen_Unit, "");
-    file_units::flush(Screen_Unit);
+  if (run.opt.control_file.empty() && run.keyboard_unit == file_units::Stdin_Unit && ::isatty(STDIN_FILENO)) {
+    file_units::write_text(run.screen_unit, " " + std::string("  => Press <cr> to finish ...."));
+    file_units::write_line(run.screen_unit, "");
+    file_units::flush(run.screen_unit);
     std::string key;
-    file_units::read_line(Keyboard_Unit, key);
+    file_units::read_line(run.keyboard_unit, key);
   }
   return 0;
+}
+
+int Main_Sorvik(const std::vector<std::string>& args) {
+  Run_Data run;
+  return Main_Sorvik(run, args);
 }
 
 }  // namespace sorvik

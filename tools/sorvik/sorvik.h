@@ -4,8 +4,8 @@
 // refinement program's integrated-intensity file with a listing and a reject file.
 //
 // The run is driven by a control file <code>.red or by questions answered on the keyboard unit.
-// Screen lines go to Screen_Unit, answers come from Keyboard_Unit (the console by default), so
-// that a whole run can be driven from a test.
+// Screen lines go to the run's screen unit, answers come from its keyboard unit (the console by
+// default), so that a whole run can be driven from a test.
 #pragma once
 
 #include <array>
@@ -26,9 +26,7 @@ inline constexpr int Max_Reflections = 400000;
 // Largest intensity or sigma accepted: squares and sums of up to Max_Reflections of them stay finite.
 inline constexpr double Max_Value = 1e20;
 
-// Units of the run.
-inline int Screen_Unit = 6;
-inline int Keyboard_Unit = 5;
+// Units of the run (the console's are the run's own, in Run_Data).
 inline constexpr int Control_Unit = 41, Input_Unit = 42, Out_Unit = 43, Int_Unit = 44, Rej_Unit = 45;
 
 struct Reduction_Options {
@@ -112,6 +110,10 @@ struct Run_Data {
   Agreement stats{};
   int domain_rejected = 0;
   double domain_rejected_mean = 0.0;
+  // The console: screen lines go to screen_unit, answers come from keyboard_unit (a test puts
+  // files of its own in their places).
+  int screen_unit = 6;
+  int keyboard_unit = 5;
 };
 
 // An orderly stop of the run: the message lines have been written to the screen.
@@ -119,10 +121,10 @@ struct Stop {
   int status = 1;
 };
 
-// Writes a line on the screen.
-void Screen(const std::string& line);
-// Reads one answer from the keyboard; false at the end of input.
-bool Ask(const std::string& prompt, std::string& answer, bool same_line = false);
+// Writes a line on the run's screen.
+void Screen(const Run_Data& run, const std::string& line);
+// Reads one answer from the run's keyboard; false at the end of input.
+bool Ask(const Run_Data& run, const std::string& prompt, std::string& answer, bool same_line = false);
 
 // Reads the control file into opt; stops the run on a missing file or an unreadable value.
 void Read_Reduction_Control(const std::string& name, Run_Data& run);
@@ -142,7 +144,9 @@ std::string Dubious_Text(int dubious);
 // Writes the .int file (and the twin-domain rejections into the reject file).
 void Write_Int_File(Run_Data& run);
 
-// The whole run: args are the words after the program name. Returns the exit status.
+// The whole run on run (a fresh one, its console units as set), or on a run of its own: args are
+// the words after the program name. Returns the exit status.
+int Main_Sorvik(Run_Data& run, const std::vector<std::string>& args);
 int Main_Sorvik(const std::vector<std::string>& args);
 
 }  // namespace sorvik

@@ -17,12 +17,12 @@ int free_numbers(std::string_view text, int want, std::vector<double>& v);
 void put(int unit, const std::string& line);
 
 // Stops the run after the lines given have been written on the screen.
-[[noreturn]] void stop(const std::vector<std::string>& lines);
+[[noreturn]] void stop(const Run_Data& run, const std::vector<std::string>& lines);
 
 // Opens the input file name on unit for reading, or stops: " => File: <name> not found!" when
 // nothing of that name is there, " => Error opening file: <name> (<reason>)" when it is no file
 // that can be read (a folder, a FIFO, a symbolic-link loop).
-void open_input(int unit, const std::string& name);
+void open_input(const Run_Data& run, int unit, const std::string& name);
 
 // Nearest integers, halves away from zero.
 std::array<int, 3> nint3(const Vec3& h);

@@ -7,20 +7,20 @@
 
 namespace sorvik {
 
-void Screen(const std::string& line) {
-  file_units::write_line(Screen_Unit, line);
-  file_units::flush(Screen_Unit);
+void Screen(const Run_Data& run, const std::string& line) {
+  file_units::write_line(run.screen_unit, line);
+  file_units::flush(run.screen_unit);
 }
 
-bool Ask(const std::string& prompt, std::string& answer, bool same_line) {
+bool Ask(const Run_Data& run, const std::string& prompt, std::string& answer, bool same_line) {
   if (same_line) {
-    file_units::write_text(Screen_Unit, prompt);
+    file_units::write_text(run.screen_unit, prompt);
   } else {
-    file_units::write_line(Screen_Unit, prompt);
+    file_units::write_line(run.screen_unit, prompt);
   }
-  file_units::flush(Screen_Unit);
+  file_units::flush(run.screen_unit);
   answer.clear();
-  return file_units::read_line(Keyboard_Unit, answer) == file_units::IO_OK;
+  return file_units::read_line(run.keyboard_unit, answer) == file_units::IO_OK;
 }
 
 void Reflection_Table::push(int num, const Vec3& h, double i, double s, double key, double a2,
@@ -79,18 +79,18 @@ int free_numbers(std::string_view text, int want, std::vector<double>& v) {
 
 void put(int unit, const std::string& line) { file_units::write_line(unit, line); }
 
-void stop(const std::vector<std::string>& lines) {
-  for (const auto& l : lines) Screen(l);
+void stop(const Run_Data& run, const std::vector<std::string>& lines) {
+  for (const auto& l : lines) Screen(run, l);
   throw Stop{1};
 }
 
-void open_input(int unit, const std::string& name) {
+void open_input(const Run_Data& run, int unit, const std::string& name) {
   const std::string shown = fixfmt::trimmed(name);
   const file_units::Input_Failure failure = file_units::input_failure(name);
-  if (failure.missing) stop({" => File: " + shown + " not found!"});
+  if (failure.missing) stop(run, {" => File: " + shown + " not found!"});
   if (failure.reason.empty() && file_units::open(unit, name, file_units::Mode::Read) == file_units::IO_OK) return;
   const std::string reason = failure.reason.empty() ? file_units::failure_reason(unit) : failure.reason;
-  stop({" => Error opening file: " + shown + (reason.empty() ? "" : " (" + reason + ")")});
+  stop(run, {" => Error opening file: " + shown + (reason.empty() ? "" : " (" + reason + ")")});
 }
 
 std::array<int, 3> nint3(const Vec3& h) {

@@ -57,15 +57,15 @@ void put3(int unit, const M3& m) {
   for (const auto& r : m) detail::put(unit, std::string(19, ' ') + row(r));
 }
 
-void twin_error(Twin_Law& tw, const std::string& item, bool too_many = false) {
+void twin_error(Twin_Law& tw, int screen_unit, const std::string& item, bool too_many = false) {
   tw.error = too_many ? " => Too many numbers in the TWIN law file, item: " + item
                       : " => Error reading the TWIN law file, item: " + item;
-  KSX_Console_Messages::Console_Error_Message(tw.error, Screen_Unit);
+  KSX_Console_Messages::Console_Error_Message(tw.error, screen_unit);
 }
 
 }  // namespace
 
-void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& next, Twin_Law& tw) {
+void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& next, Twin_Law& tw, int screen_unit) {
   tw.read_ok = false;
   tw.unknown_items.clear();
   std::vector<double> v;
@@ -86,24 +86,24 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
     if (item == "TWIN_nam") {
       tw.name = fixfmt::trimmed(fixfmt::pad(value, 80));
     } else if (item == "TWIN_typ") {
-      if (!numbers(1)) return twin_error(tw, "TWIN_typ", too_many);
+      if (!numbers(1)) return twin_error(tw, screen_unit, "TWIN_typ", too_many);
       // The type is refused before any cast: a value beyond the integers cannot become one.
       if (!(v[0] >= 1.0 && v[0] <= 4.0) || v[0] != std::trunc(v[0])) {
         tw.error = " => Invalid type of twin law: " + fixfmt::trimmed(value);
-        KSX_Console_Messages::Console_Error_Message(tw.error, Screen_Unit);
+        KSX_Console_Messages::Console_Error_Message(tw.error, screen_unit);
         return;
       }
       tw.type = static_cast<int>(v[0]);
       if (tw.type == 4) tw.n_domains = 1;
     } else if (item == "TWIN_trf") {
-      if (!numbers(9)) return twin_error(tw, "TWIN_trf", too_many);
+      if (!numbers(9)) return twin_error(tw, screen_unit, "TWIN_trf", too_many);
       tw.trf = rows_of(v);
       tw.trf_given = true;
     } else if (item == "TWIN_rot" || item == "TWIN_mat") {
-      if (!numbers(item == "TWIN_rot" ? 4 : 9)) return twin_error(tw, item, too_many);
+      if (!numbers(item == "TWIN_rot" ? 4 : 9)) return twin_error(tw, screen_unit, item, too_many);
       if (tw.n_domains >= Max_Domains) {
         tw.error = " => Too many domains in the TWIN law (at most 24)";
-        KSX_Console_Messages::Console_Error_Message(tw.error, Screen_Unit);
+        KSX_Console_Messages::Console_Error_Message(tw.error, screen_unit);
         return;
       }
       const int n = tw.n_domains++;
@@ -115,7 +115,7 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
         tw.direct[n] = rows_of(v);
       }
     } else if (item == "TWIN_ubm") {
-      if (!numbers(9)) return twin_error(tw, "TWIN_ubm", too_many);
+      if (!numbers(9)) return twin_error(tw, screen_unit, "TWIN_ubm", too_many);
       tw.ub = rows_of(v);
       tw.ub_given = true;
     } else if (item == "TWIN_spg") {
@@ -132,7 +132,7 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
   tw.read_ok = true;
 }
 
-void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Type* cell) {
+void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Type* cell, int screen_unit) {
   if (!tw.read_ok) return;
   using detail::put;
   put(lun, "");
@@ -220,7 +220,7 @@ void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Ty
     }
     case 3: {
       if (!cell) {
-        KSX_Console_Messages::Console_Error_Message(" => Error: fow TWIN_typ=3, cell must be given!", Screen_Unit);
+        KSX_Console_Messages::Console_Error_Message(" => Error: fow TWIN_typ=3, cell must be given!", screen_unit);
         return;
       }
       M3 K{};
@@ -267,7 +267,7 @@ void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Ty
 void Calc_Domain_Indices(const Twin_Law& tw, const std::array<double, 3>& h,
                          std::array<std::array<double, 3>, Max_Domains>& domain_hkl,
                          std::array<int, Max_Domains>& domain_flag, const std::array<double, 4>* angles,
-                         const KSX_Crystallographic_Symmetry::SpaceGroup_Type* spg) {
+                         const KSX_Crystallographic_Symmetry::SpaceGroup_Type* spg, int screen_unit) {
   domain_flag.fill(0);
   const int nd = std::min(tw.n_domains, Max_Domains);
   for (int n = 0; n < nd; ++n) {
@@ -291,7 +291,7 @@ void Calc_Domain_Indices(const Twin_Law& tw, const std::array<double, 3>& h,
     if (len >= 1e-5) {
       for (double& c : z) c /= len;
       if (tw.wavelength * len / 2.0 > 1.0) {
-        KSX_Console_Messages::Console_Error_Message(" => Reciprocal vector outside resolution sphere!", Screen_Unit);
+        KSX_Console_Messages::Console_Error_Message(" => Reciprocal vector outside resolution sphere!", screen_unit);
       } else {
         const double th = KSX_Math_General::asind_dp(tw.wavelength * len / 2.0);
         double phi = 0.0, chi = 0.0;

@@ -35,18 +35,19 @@ struct Twin_Law {
 };
 
 // Reads the twin items from the lines (the control file after its TWIN line, from position
-// next); next is left after TWIN_end or at the end. Sets tw.read_ok.
-void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& next, Twin_Law& tw);
-// Lists the law into the listing unit and computes the final matrices (nothing unless read_ok).
+// next); next is left after TWIN_end or at the end. Sets tw.read_ok. Errors go to screen_unit.
+void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& next, Twin_Law& tw, int screen_unit);
+// Lists the law into the listing unit and computes the final matrices (nothing unless read_ok);
+// errors go to screen_unit.
 void Calc_Twin_Domains(Twin_Law& tw, int listing_unit,
-                       const KSX_Crystal_Metrics::Cell_Type* cell);
+                       const KSX_Crystal_Metrics::Cell_Type* cell, int screen_unit);
 // Domain indices and flags (1 contributes, 0 not, -1 absent in the domains' group) of one
-// observation; angles are 2theta, omega, chi, phi in degrees.
+// observation; angles are 2theta, omega, chi, phi in degrees. Errors go to screen_unit.
 void Calc_Domain_Indices(const Twin_Law& tw, const std::array<double, 3>& h,
                          std::array<std::array<double, 3>, Max_Domains>& domain_hkl,
                          std::array<int, Max_Domains>& domain_flag,
                          const std::array<double, 4>* angles,
-                         const KSX_Crystallographic_Symmetry::SpaceGroup_Type* spg);
+                         const KSX_Crystallographic_Symmetry::SpaceGroup_Type* spg, int screen_unit);
 // Scattering vector (1/Angstrom) at the normal-beam angles gamma, omega, nu (degrees).
 std::array<double, 3> Calc_Z1_Normal_Beam(double wavelength, double gamma, double omega, double nu);
 

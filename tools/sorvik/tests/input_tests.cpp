@@ -95,12 +95,11 @@ TEST(SorvikFormats, LayoutsReindexingAndFloors) {
     sorvik::Read_Reduction_Control("r.red", run);
     KSX_Math_General::set_epsg(0.01);
     file_units::open(61, "screen.txt", file_units::Mode::Write);
-    sorvik::Screen_Unit = 61;
+    run.screen_unit = 61;
     ASSERT_EQ(file_units::open(sorvik::Input_Unit, "r.dat", file_units::Mode::Read), 0);
     sorvik::Read_Reflections(run);
     file_units::close(sorvik::Input_Unit);
     file_units::close(61);
-    sorvik::Screen_Unit = 6;
     fs::current_path(old);
     ASSERT_EQ(run.refl.n, static_cast<int>(c.expected.size()));
     for (int k = 0; k < run.refl.n; ++k) {

@@ -51,8 +51,9 @@ struct Run_Result {
 // Runs the program in dir with the words args; keyboard holds the answers, one per line.
 inline Run_Result run_sorvik(const fs::path& dir, const std::vector<std::string>& args,
                              const std::string& keyboard = "\n") {
-  const tool_tests::Screen_Run r = tool_tests::run_on_units(dir, keyboard, sorvik::Screen_Unit, sorvik::Keyboard_Unit,
-                                                           [&] { return sorvik::Main_Sorvik(args); });
+  sorvik::Run_Data run;
+  const tool_tests::Screen_Run r = tool_tests::run_on_units(dir, keyboard, run.screen_unit, run.keyboard_unit,
+                                                           [&] { return sorvik::Main_Sorvik(run, args); });
   return {r.status, r.screen};
 }
 

@@ -9,10 +9,11 @@ namespace {
 
 using namespace sorvik_tests;
 
-sorvik::Twin_Law read_law(const std::vector<std::string>& items) {
+// The law of the items; its errors go to screen_unit (6, the console, by default).
+sorvik::Twin_Law read_law(const std::vector<std::string>& items, int screen_unit = 6) {
   sorvik::Twin_Law tw;
   std::size_t next = 0;
-  sorvik::Read_Twin_Law_Items(items, next, tw);
+  sorvik::Read_Twin_Law_Items(items, next, tw, screen_unit);
   return tw;
 }
 
@@ -26,16 +27,16 @@ TEST(SorvikTwin, TypeOneDomainsContributeWithIntegerIndices) {
   const int lun = 62;
   const fs::path dir = scratch("twin1");
   file_units::open(lun, (dir / "l.out").string(), file_units::Mode::Write);
-  sorvik::Calc_Twin_Domains(tw, lun, nullptr);
+  sorvik::Calc_Twin_Domains(tw, lun, nullptr, 6);
   file_units::close(lun);
   EXPECT_NE(read_file(dir / "l.out").find(" => Number of matrices describing the twin-law: 2"), std::string::npos);
   std::array<std::array<double, 3>, sorvik::Max_Domains> dh{};
   std::array<int, sorvik::Max_Domains> flag{};
-  sorvik::Calc_Domain_Indices(tw, {2, 4, 1}, dh, flag, nullptr, nullptr);
+  sorvik::Calc_Domain_Indices(tw, {2, 4, 1}, dh, flag, nullptr, nullptr, 6);
   EXPECT_EQ(flag[0], 1);
   EXPECT_EQ(flag[1], 1);
   EXPECT_EQ(dh[1], (std::array<double, 3>{1, 2, 1}));
-  sorvik::Calc_Domain_Indices(tw, {1, 4, 1}, dh, flag, nullptr, nullptr);
+  sorvik::Calc_Domain_Indices(tw, {1, 4, 1}, dh, flag, nullptr, nullptr, 6);
   EXPECT_EQ(flag[0], 1);
   EXPECT_EQ(flag[1], 0);
 }
@@ -46,11 +47,11 @@ TEST(SorvikTwin, TypeTwoKeepsTheInputIndicesInDomainOne) {
   KSX_Math_General::set_epsg(0.01);
   const fs::path dir = scratch("twin2");
   file_units::open(62, (dir / "l.out").string(), file_units::Mode::Write);
-  sorvik::Calc_Twin_Domains(tw, 62, nullptr);
+  sorvik::Calc_Twin_Domains(tw, 62, nullptr, 6);
   file_units::close(62);
   std::array<std::array<double, 3>, sorvik::Max_Domains> dh{};
   std::array<int, sorvik::Max_Domains> flag{};
-  sorvik::Calc_Domain_Indices(tw, {3, 1, 2}, dh, flag, nullptr, nullptr);
+  sorvik::Calc_Domain_Indices(tw, {3, 1, 2}, dh, flag, nullptr, nullptr, 6);
   EXPECT_EQ(flag[0], 1);
   EXPECT_EQ(dh[0], (std::array<double, 3>{3, 1, 2}));
   // Domain 2: P(2) P(1)^-1 (3,1,2) = (2, 1.5, 2): not integral.
@@ -63,10 +64,8 @@ TEST(SorvikTwin, UnreadableItemsStopTheReading) {
     SCOPED_TRACE(bad);
     const fs::path dir = scratch("twin_bad");
     file_units::open(61, (dir / "s.txt").string(), file_units::Mode::Write);
-    sorvik::Screen_Unit = 61;
-    const auto tw = read_law({"TWIN_typ 1", bad, "TWIN_end"});
+    const auto tw = read_law({"TWIN_typ 1", bad, "TWIN_end"}, 61);
     file_units::close(61);
-    sorvik::Screen_Unit = 6;
     EXPECT_FALSE(tw.read_ok);
     EXPECT_NE(read_file(dir / "s.txt").find(" => Error reading the TWIN law file, item: " + std::string(bad).substr(0, 8)),
               std::string::npos);
