@@ -206,4 +206,8 @@ TEST(PostScript, BoldTextsAreInTheBoldFace) {
   const std::size_t runs = ps.find("[ /Helvetica-Bold (2) /Symbol (q) ]", bold);
   ASSERT_NE(runs, std::string::npos) << ps;
   EXPECT_NE(ps.find("/Helvetica findfont 10.000 scalefont setfont\n50.000 20.000 moveto (plain) show", runs), std::string::npos) << ps;
+  // The SVG writer takes the bold face too.
+  const std::string svg = svg_text(d, 100, 50);
+  EXPECT_NE(svg.find("font-weight=\"bold\" font-size=\"12.00\" fill=\"#000000\">Title<"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("font-weight=\"bold\" font-size=\"12.00\" fill=\"#000000\">plain<"), std::string::npos) << svg;
 }
