@@ -1492,385 +1492,483 @@ Profile_Pass::~Profile_Pass() {
   window_reset(S.window_pass);
 }
 
-// Taken in two builds, the wider vectors used where the machine has them (the same operations
-// on every element, without fused ones, in both).
-__attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refinement_Job& J, int i, int n, double x) {
-  Profile_State& S = J.Profile;
-  const int NP = J.Control.Nref_Par;
-  double* const deriv = NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
-  Profile_Context_Type& c = J.Cycle.Profile_Context;
-  c.Two_Theta = x;
-  const bool derivs = std::abs(J.Control.Job(n)) <= 1 && NP > 0;
-  double bragg = 0.0;
-  const int k1 = J.Cycle.Refl_First(n), k2 = J.Cycle.Refl_Last(n);
-  const bool from_ring = derivs && S.pass_open && window_point(J, i, n, x, k1, k2, deriv, bragg);
-  if (!from_ring)
-    for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
-  if (!from_ring && k1 != 0 && k2 >= k1) {
-    // The exponentials of the point first, for all its reflections at once: the Gaussian
-    // factor of the pseudo-Voigt and the exponential of the asymmetry terms of each reflection
-    // that needs them (ex_at: their places in ex, -1 for none).
-    const std::size_t nk = static_cast<std::size_t>(k2 - k1 + 1);
-    static thread_local std::vector<double> ex;
-    static thread_local std::vector<int> ex_at, active;
-    if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk), active.resize(2 * nk);
-    double* const exv = ex.data();
-    int* const exa = ex_at.data();
-    // The reflections that reach the point (number and slot): those of code 5 outside their
-    // window add nothing and are passed over below.
-    int* const act = active.data();
-    std::size_t na = 0;
-    // The slots of k1..k2 follow each other round the ring (no division per reflection).
-    const int MaxOVERL = J.Run_Dimensions.MaxOVERL, s1 = Ring_Slot(J, k1);
-    const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
-    std::size_t ne = 0;
-    bool any_axial = false;  // a reflection of codes 7 or 12 reaches the point
-    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
-      const Refl_Consts& r = consts_of(J, k, n, s);
-      const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
-      exa[m] = exa[m + 1] = -1;
-      if (r.skip) continue;
-      const double d = x - r.P;
-      if (r.code == Npr_Pseudo_Voigt) {
-        const double z = d * r.inv_H;
-        const double x2 = z * z;
-        if (x2 > r.W2) continue;
-        act[2 * na] = k, act[2 * na + 1] = s, ++na;
-        exa[m] = static_cast<int>(ne);
-        exv[ne++] = -pv_shape::four_ln2 * x2;
-        if (r.asym) {
-          exa[m + 1] = static_cast<int>(ne);
-          exv[ne++] = -x2;
-        }
-        continue;
-      }
-      act[2 * na] = k, act[2 * na + 1] = s, ++na;
-      if (r.code == Npr_TCH_PV || r.code == Npr_PV_Axial) {
-        prefetch_axial(J, i, n, k, s, false);
-        any_axial = true;
-      }
-      if (!r.asym) continue;  // the other shapes take their exponentials themselves
-      const double Hs = r.code == Npr_Split_PV && d > 0.0 ? r.HR : r.Hk;
-      const double x2 = d * d / (Hs * Hs);
-      if (x2 > r.W2) continue;
-      const double z = d / r.Hk;
-      exa[m + 1] = static_cast<int>(ne);
-      exv[ne++] = -z * z;
-    }
-    fast_exp_n(exv, exv, ne);
-    const double* const ex_data = exv;
-    // Class factors of the pseudo-Voigt (code 5) pairs: those that do not depend on the pair.
-    std::array<double, Num_Classes> cf5;
-    cf5[C_Int] = 1.0;
-    cf5[C_Width_Right] = cf5[C_EtaR] = cf5[C_XR] = 0.0;
-    cf5[C_Size] = cf5[C_PY] = cf5[C_Shp1] = cf5[C_Shp2] = 1.0;
-    // How many reflections ahead the values of codes 7 and 12 are read.
-    constexpr std::size_t ahead = 8;
-    for (std::size_t a = 0; a < na; ++a) {
-      const int k = act[2 * a], s = act[2 * a + 1];
-      if (any_axial && a + ahead < na) {
-        const int ka = act[2 * (a + ahead)], sa = act[2 * (a + ahead) + 1];
-        const int code_a = S.refl_consts[static_cast<std::size_t>(sa)].code;
-        if (code_a == Npr_TCH_PV || code_a == Npr_PV_Axial) prefetch_axial(J, i, n, ka, sa, true);
-      }
-      // The constants were taken above (again only when two reflections of the point share a
-      // slot).
-      const Refl_Consts& kept = S.refl_consts[static_cast<std::size_t>(s)];
-      const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(J, k, n, s);
-      if (r.skip) continue;
-      const int* const exk = exa + 2 * static_cast<std::size_t>(k - k1);
-      const int ph = r.ph;
-      c.Cur_Phase = ph;
-      const int code = r.code;
-      const double Hk = r.Hk, eta = r.eta, eta_r = r.eta_r;
-      if (code == Npr_Pseudo_Voigt || code == Npr_Split_PV || code == Npr_PV_Axial) {
-        J.Cycle.Peak_Eta(ph, n) = eta;
-        if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(ph, n) = eta_r;
-      } else if (code == Npr_Pearson_VII) {
-        const double m = r.peak_eta;
-        J.Cycle.Peak_Eta(ph, n) = m;
-        // The constants depend on m alone: normalise again only when it changed.
-        if (S.pearson_m.empty()) S.pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
-        double& last_m = S.pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
-        if (m != last_m) {
-          Pearson_VII_Norm(J, n);
-          last_m = m;
-        }
-      } else if (code == Npr_Tripled_PV) {
-        J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
-      }
-      c.Asym_On = r.asym;
-      c.Fwhm = Hk;
-      const double P = r.P;
-      c.Delta = x - P;
-      c.Two_Theta_Peak = P;
-      double Hs = Hk;
-      const double norm11 = r.norm11;
-      if (code == Npr_TCH_PV) J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
-      if (code == Npr_TCH_PV || code == Npr_PV_Axial) {
-        c.Asym_SL = r.SL;
-        c.Asym_DL = r.DL;
-      }
-      if (code == Npr_Split_PV) {
-        c.Fwhm_Right = r.HR;
-        if (c.Delta > 0.0) Hs = c.Fwhm_Right;
-      }
-      if (code == Npr_Pseudo_Voigt) {
-        // The pseudo-Voigt with the constants of the reflection: z = Delta / H, x^2 = z^2.
-        const double z = c.Delta * r.inv_H;
-        const double x2 = z * z;
-        if (x2 > r.W2) continue;
-        const double g = ex_data[exk[0]];
-        const double lz = 1.0 / (1.0 + 4.0 * x2);
-        const double pv = r.g_val * g + r.l_val * lz;
-        const double pd = r.l_der * lz * lz + r.g_der * g;
-        double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
-        bool af_floor = false;
-        if (r.asym) {
-          const double e = ex_data[exk[1]];
-          Fa = 2.0 * z * e;
-          const double q = 4.0 * x2 - 3.0;
-          Fb = Fa * q;
-          const double dFa = 2.0 * e * (1.0 - 2.0 * x2);
-          const double dFb = dFa * q + Fa * 8.0 * z;
-          dA_dz = dFa * r.a_fa + dFb * r.a_fb;
-          Af = 1.0 - (Fa * r.a_fa + Fb * r.a_fb);
-          if (Af <= 0.0) {
-            Af = 1.0e-4;
-            af_floor = true;
-          }
-        }
-        const double inv_pv = pv != 0.0 ? 1.0 / pv : 0.0;
-        const double Dl = pd * inv_pv;
-        c.Dln_Dx2 = Dl;
-        const double Om = pv * r.inv_H;
-        const double V = Om * r.LS * Af;
-        bragg += r.ffc * V;
-        if (!derivs) continue;
-        const bool asym_terms = r.asym && !af_floor;
-        const double inv_Af = asym_terms ? 1.0 / Af : 0.0;
-        const double lnAf_P = asym_terms ? dA_dz * r.inv_H * inv_Af : 0.0;
-        // d ln A_f / d H over 2 H; without the asymmetry a zero of the sign of -Delta.
-        const double lnAf_H2 = asym_terms ? lnAf_P * z * (0.5 * r.inv_H)
-                                          : (af_floor ? 0.0 : std::copysign(0.0, c.Delta));
-        Class_Factors f;
-        const bool live = Om > 1.0e-30;
-        if (asym_terms) {
-          f.asa = Fa * inv_Af;
-          f.asb = Fb * inv_Af;
-        }
-        double eta_f = 1.0;
-        if (live) {
-          f.width2 = (2.0 * Dl * x2 - 1.0) * (0.5 * r.inv_H * r.inv_H) + lnAf_H2;
-          f.pos = 2.0 * z * Dl * r.inv_H + lnAf_P;
-          eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
-        }
-        f.cell = 0.5 * f.pos;
-        // The classes of fixed factors were set before the reflections of the point.
-        std::array<double, Num_Classes>& cf = cf5;
-        cf[C_Cell] = f.cell;
-        cf[C_Pos] = f.pos;
-        cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
-        cf[C_Asa] = r.asym ? f.asa : 0.0;
-        cf[C_Asb] = r.asym ? f.asb : 0.0;
-        cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
-        cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
-        add_pair_row(J, S, deriv, NP, s, r, code, V, cf, f);
-        continue;
-      }
-      const double x2 = c.Delta * c.Delta / (Hs * Hs);
-      if (x2 > r.W2) continue;
-      const double tanth = r.tanth;
-      if (code == Npr_Tripled_PV) {
-        c.Tri_Shift = r.tri_shift;
-        c.Tri_Y = r.tri_y;
-        c.Tri_X = r.tri_x;
-      }
-      // Asymmetry factor A_f = 1 - A(z), z = Delta / H, and dA/dz.
-      double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
-      bool af_floor = false;
-      if (c.Asym_On) refl_asym_factor(r, c.Delta / Hk, ex_data[exk[1]], Fa, Fb, dA_dz, Af, af_floor);
-      // The pseudo-Voigt directly (the dispatcher's operations), its Gaussian factor kept for
-      // the eta derivative.
-      double gauss = 0.0, Om = 0.0;
-      if (code == Npr_Pseudo_Voigt) {
-        gauss = ex_data[exk[0]];
-        const double pv = PV_Peak_Value(eta, x2, gauss);
-        c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
-        Om = pv / Hk;
-      } else {
-        Om = code == Npr_TCH_PV || code == Npr_PV_Axial ? axial_profile(J, i, n, k, code, x, x2, P, Hs)
-                                                        : Calc_Profile_Function(J, n, code, x2, P);
-      }
-      const double V = Om * r.L * Af * r.scale;
-      bragg += r.ffc * V;
-      if (!derivs) continue;
+namespace {
 
-      // d ln A_f / d position and d ln A_f / d H (A_f depends on z = (x - P)/H). Without the
-      // asymmetry both are zeros (of the sign of Delta for the second), as the quotients give.
-      const bool asym_terms = c.Asym_On && !af_floor;
-      const double lnAf_P = asym_terms ? dA_dz / (Hk * Af) : 0.0;
-      const double lnAf_H = asym_terms ? dA_dz * (c.Delta / Hk) / (Hk * Af)
-                                       : (af_floor ? 0.0 : std::copysign(0.0, c.Delta));
-      // lnAf_H / (2 H) where it is needed: a zero keeps its sign through the quotient.
-      const double lnAf_H2 = asym_terms ? lnAf_H / (2.0 * Hk) : lnAf_H;
-      Class_Factors f;
-      double f11_left = 0.0, f11_right = 0.0, f11_eta_left = 0.0, f11_eta_right = 0.0;
-      if (asym_terms) {
-        // With the stored -I / tan: d ln V / d Asym1 = -(Fa / tan) / A_f.
-        f.asa = Fa / Af;
-        f.asb = Fb / Af;
+// What the steps of one point share: the point, its derivative row, the reflections that reach
+// it and their exponentials. The Bragg sum is a local of the reflection loop, handed to the
+// steps, so that the stores to the derivative row do not make it go through memory.
+struct Point_Pass {
+  job::Refinement_Job& J;
+  Profile_State& S;
+  Profile_Context_Type& c;
+  int i = 0, n = 0, NP = 0, k1 = 0, k2 = 0;
+  double x = 0.0;
+  double* deriv = nullptr;  // deriv[j] is DERIV(j)
+  bool derivs = false;
+  const double* ex = nullptr;  // the exponentials of the point
+  const int* ex_at = nullptr;  // their places in ex, two per reflection (-1 for none)
+  const int* act = nullptr;    // the reflections that reach the point (number and slot)
+  std::size_t na = 0;
+  bool any_axial = false;  // a reflection of codes 7 or 12 reaches the point
+};
+
+// The value of one reflection's profile at the point (codes other than the fast
+// pseudo-Voigt) and the asymmetry terms its derivatives take.
+struct Refl_Value {
+  double x2 = 0.0, Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0, gauss = 0.0, Om = 0.0, V = 0.0;
+  bool af_floor = false;
+};
+
+// The factors of both halves of the split pseudo-Voigt (code 11).
+struct Split_Factors {
+  double left = 0.0, right = 0.0, eta_left = 0.0, eta_right = 0.0;
+};
+
+// The exponentials of the point first, for all its reflections at once: the Gaussian factor of
+// the pseudo-Voigt and the exponential of the asymmetry terms of each reflection that needs
+// them. The reflections that reach the point are listed: those of code 5 outside their window
+// add nothing and are passed over.
+[[gnu::always_inline]] inline void point_exponentials(Point_Pass& p) {
+  job::Refinement_Job& J = p.J;
+  const int k1 = p.k1, k2 = p.k2, n = p.n, i = p.i;
+  const double x = p.x;
+  const std::size_t nk = static_cast<std::size_t>(k2 - k1 + 1);
+  static thread_local std::vector<double> ex;
+  static thread_local std::vector<int> ex_at, active;
+  if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk), active.resize(2 * nk);
+  double* const exv = ex.data();
+  int* const exa = ex_at.data();
+  int* const act = active.data();
+  std::size_t na = 0;
+  // The slots of k1..k2 follow each other round the ring (no division per reflection).
+  const int MaxOVERL = J.Run_Dimensions.MaxOVERL, s1 = Ring_Slot(J, k1);
+  const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
+  std::size_t ne = 0;
+  bool any_axial = false;
+  for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
+    const Refl_Consts& r = consts_of(J, k, n, s);
+    const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
+    exa[m] = exa[m + 1] = -1;
+    if (r.skip) continue;
+    const double d = x - r.P;
+    if (r.code == Npr_Pseudo_Voigt) {
+      const double z = d * r.inv_H;
+      const double x2 = z * z;
+      if (x2 > r.W2) continue;
+      act[2 * na] = k, act[2 * na + 1] = s, ++na;
+      exa[m] = static_cast<int>(ne);
+      exv[ne++] = -pv_shape::four_ln2 * x2;
+      if (r.asym) {
+        exa[m + 1] = static_cast<int>(ne);
+        exv[ne++] = -x2;
       }
-      const bool live = Om > 1.0e-30;
-      if (code == Npr_TCH_PV && live) {
-        const double HG = r.HG, dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.de_dHG, de_dHL = r.de_dHL;
-        const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
-        const double FL = c.Dprof_Deta * de_dHL + dH * dH_dHL;
-        const double FG = HG > clamped_gauss_width ? (c.Dprof_Deta * de_dHG + dH * dH_dHG) / HG : 0.0;
-        f.width2 = 0.5 * FG / Om;
-        f.lor = FL / Om;
-        f.pos = c.Dprof_D2theta / Om + lnAf_P;
-        f.sl = c.Dprof_DSL / Om;
-        f.dl = c.Dprof_DDL / Om;
-      } else if (code == Npr_PV_Axial && live) {
-        f.width2 = (c.Dprof_Dfwhm / Om + lnAf_H) / (2.0 * Hk);
-        f.pos = c.Dprof_D2theta / Om + lnAf_P;
-        f.eta = c.Dprof_Deta / Om;
-        f.sl = c.Dprof_DSL / Om;
-        f.dl = c.Dprof_DDL / Om;
-      } else if (code == Npr_Tripled_PV && live) {
-        // Each component has its own abscissa u = (Delta +- shift)/H.
-        const double eta4 = J.Cycle.Peak_Eta(ph, n);
-        const double X = c.Tri_X, Y = c.Tri_Y;
-        const double u0 = c.Delta / Hk, up = (c.Delta + c.Tri_Shift) / Hk,
-                     um = (c.Delta - c.Tri_Shift) / Hk;
-        const double p4 = Om * Hk;
-        const double w0 = 1.0 - X - Y;
-        const double sH = X * PV_Peak_Deriv(eta4, up * up) * up * up +
-                          w0 * PV_Peak_Deriv(eta4, u0 * u0) * u0 * u0 +
-                          Y * PV_Peak_Deriv(eta4, um * um) * um * um;
-        const double sP = X * PV_Peak_Deriv(eta4, up * up) * up + w0 * PV_Peak_Deriv(eta4, u0 * u0) * u0 +
-                          Y * PV_Peak_Deriv(eta4, um * um) * um;
-        const double dlnH = 2.0 * sH / (Hk * p4) - 1.0 / Hk + lnAf_H;
-        f.width2 = dlnH / (2.0 * Hk);
-        f.pos = 2.0 * sP / (Hk * p4) + lnAf_P;
-      } else if (live) {
-        const double Dl = c.Dln_Dx2;
-        double tau = 2.0 * Dl * x2 - 1.0;
-        f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H2;
-        if (code == Npr_Split_PV) {
-          // Both half widths and both etas enter the area N of the split pseudo-Voigt; the
-          // point's own side also enters its shape.
-          const bool left = !(c.Delta > 0.0);
-          const double HR = c.Fwhm_Right;
-          const double nl = 0.25 * (1.0126586 * eta + 2.128934) / norm11;
-          const double nr = 0.25 * (1.0126586 * eta_r + 2.128934) / norm11;
-          const double own = 2.0 * Dl * x2 / Hs;  // d ln g / d H_s
-          f11_left = ((left ? own : 0.0) - nl) / (2.0 * Hk) + lnAf_H2;
-          f11_right = ((left ? 0.0 : own) - nr) / (2.0 * HR);
-          const double E = PV_Unit_Height_Eta_Deriv(x2);
-          const double g = Om * norm11;
-          f11_eta_left = (left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * Hk / norm11;
-          f11_eta_right = (!left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * HR / norm11;
-        }
-        f.pos = 2.0 * c.Delta * Dl / (Hs * Hs) + lnAf_P;
-      }
-      f.cell = 0.5 * f.pos;
-      // Class factors of this reflection at this point.
-      std::array<double, Num_Classes> cf{};
-      cf[C_Int] = 1.0;
-      cf[C_Cell] = f.cell;
-      cf[C_Pos] = f.pos;
-      cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
-      cf[C_Asa] = c.Asym_On ? f.asa : 0.0;
-      cf[C_Asb] = c.Asym_On ? f.asb : 0.0;
-      cf[C_Width] = code == Npr_Split_PV ? f11_left : f.width2;
-      cf[C_Width_Right] = f11_right;
-      cf[C_GSize] = code == Npr_Split_PV ? f11_left + f11_right : f.width2;
-      if (code == Npr_TCH_PV) {
-        const double xi = r.xi;
-        const double hss = r.hss;
-        cf[C_Strain] = xi * (hss > 0.0 ? f.lor / hss : 0.0) +
-                       2.0 * f.width2 * tanth * (1.0 - xi) * (1.0 - xi);
-        cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * f.width2 * tanth + f.lor;
-        cf[C_PX] = f.lor * tanth;
-        cf[C_PY] = f.lor;
-        cf[C_Size] = r.size7 ? f.lor : 1.0;
-        cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
-        cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
-      } else if (code == Npr_PV_Axial) {
-        cf[C_Strain] = f.width2;
-        cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f.eta;
-        cf[C_PY] = 1.0;
-        cf[C_Size] = 1.0;
-        cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
-        cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
-      } else {
-        cf[C_Strain] = f.width2;
-        cf[C_Size] = 1.0;
-        cf[C_PY] = cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = 1.0;
-        cf[C_Shp1] = cf[C_Shp2] = 1.0;
-        if (code == Npr_Split_PV) {
-          // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
-          cf[C_Shp1] = r.disp_low ? f11_left : 0.0;
-          cf[C_Shp2] = !r.disp_low ? f11_right : 0.0;
-        }
-        if (code == Npr_Pseudo_Voigt && live) {
-          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2, gauss) / Hk / Om;
-        } else if (code == Npr_Split_PV && live) {
-          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f11_eta_left;
-          cf[C_EtaR] = cf[C_XR] = f11_eta_right;
-        } else if (code == Npr_Pearson_VII) {
-          const Pearson_VII_Consts_Type& pc = J.Cycle.Pearson_VII_Consts(ph, n);
-          cf[C_Shape1] = cf[C_PX] = cf[C_PY] =
-              x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
-        } else if (code == Npr_Tripled_PV && live) {
-          const double p4 = Om * Hk;
-          double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
-          Calc_Tripled_PV_Derivs(J, n, 1, d1);
-          Calc_Tripled_PV_Derivs(J, n, 2, d2);
-          Calc_Tripled_PV_Derivs(J, n, 3, d3);
-          Calc_Tripled_PV_Derivs(J, n, 4, d4);
-          cf[C_Shape1] = d1 / p4;
-          cf[C_PX] = d2 / p4;
-          cf[C_PY] = d3 / p4;
-          cf[C_Shp1] = d4 / p4 * tanth * deg_per_rad;
-          cf[C_Shp2] = d3 / p4 * tanth;
-        }
-      }
-      add_pair_row(J, S, deriv, NP, s, r, code, V, cf, f);
+      continue;
+    }
+    act[2 * na] = k, act[2 * na + 1] = s, ++na;
+    if (r.code == Npr_TCH_PV || r.code == Npr_PV_Axial) {
+      prefetch_axial(J, i, n, k, s, false);
+      any_axial = true;
+    }
+    if (!r.asym) continue;  // the other shapes take their exponentials themselves
+    const double Hs = r.code == Npr_Split_PV && d > 0.0 ? r.HR : r.Hk;
+    const double x2 = d * d / (Hs * Hs);
+    if (x2 > r.W2) continue;
+    const double z = d / r.Hk;
+    exa[m + 1] = static_cast<int>(ne);
+    exv[ne++] = -z * z;
+  }
+  fast_exp_n(exv, exv, ne);
+  p.ex = exv, p.ex_at = exa, p.act = act, p.na = na, p.any_axial = any_axial;
+}
+
+// The reflection's shape parameter into Peak_Eta and its values into the profile context; the
+// half width of the point's side is returned.
+[[gnu::always_inline]] inline double reflection_context(Point_Pass& p, const Refl_Consts& r, double x) {
+  job::Refinement_Job& J = p.J;
+  Profile_Context_Type& c = p.c;
+  const int n = p.n, ph = r.ph, code = r.code;
+  c.Cur_Phase = ph;
+  if (code == Npr_Pseudo_Voigt || code == Npr_Split_PV || code == Npr_PV_Axial) {
+    J.Cycle.Peak_Eta(ph, n) = r.eta;
+    if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(ph, n) = r.eta_r;
+  } else if (code == Npr_Pearson_VII) {
+    const double m = r.peak_eta;
+    J.Cycle.Peak_Eta(ph, n) = m;
+    // The constants depend on m alone: normalise again only when it changed.
+    Profile_State& S = p.S;
+    if (S.pearson_m.empty()) S.pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+    double& last_m = S.pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+    if (m != last_m) {
+      Pearson_VII_Norm(J, n);
+      last_m = m;
+    }
+  } else if (code == Npr_Tripled_PV) {
+    J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
+  }
+  c.Asym_On = r.asym;
+  c.Fwhm = r.Hk;
+  c.Delta = x - r.P;
+  c.Two_Theta_Peak = r.P;
+  double Hs = r.Hk;
+  if (code == Npr_TCH_PV) J.Cycle.Peak_Eta(ph, n) = r.peak_eta;
+  if (code == Npr_TCH_PV || code == Npr_PV_Axial) {
+    c.Asym_SL = r.SL;
+    c.Asym_DL = r.DL;
+  }
+  if (code == Npr_Split_PV) {
+    c.Fwhm_Right = r.HR;
+    if (c.Delta > 0.0) Hs = c.Fwhm_Right;
+  }
+  return Hs;
+}
+
+// The pseudo-Voigt (code 5) with the constants of the reflection: z = Delta / H, x^2 = z^2;
+// its value into the Bragg sum and, when refined, its pair's row.
+[[gnu::always_inline]] inline void pv_reflection(Point_Pass& p, const Refl_Consts& r, int s, const int* exk,
+                                                 std::array<double, Num_Classes>& cf, double& bragg) {
+  Profile_Context_Type& c = p.c;
+  const double* const ex = p.ex;
+  const double z = c.Delta * r.inv_H;
+  const double x2 = z * z;
+  if (x2 > r.W2) return;
+  const double g = ex[exk[0]];
+  const double lz = 1.0 / (1.0 + 4.0 * x2);
+  const double pv = r.g_val * g + r.l_val * lz;
+  const double pd = r.l_der * lz * lz + r.g_der * g;
+  double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
+  bool af_floor = false;
+  if (r.asym) {
+    const double e = ex[exk[1]];
+    Fa = 2.0 * z * e;
+    const double q = 4.0 * x2 - 3.0;
+    Fb = Fa * q;
+    const double dFa = 2.0 * e * (1.0 - 2.0 * x2);
+    const double dFb = dFa * q + Fa * 8.0 * z;
+    dA_dz = dFa * r.a_fa + dFb * r.a_fb;
+    Af = 1.0 - (Fa * r.a_fa + Fb * r.a_fb);
+    if (Af <= 0.0) {
+      Af = 1.0e-4;
+      af_floor = true;
     }
   }
-  if (derivs) Add_Background_Derivs(J, i, n, x);
-  double r = 0.0, w = 0.0;
-  if (!Point_Residual(J, i, n, bragg, r, w)) return i;
-  if (NP == 0 || w == 0.0) return i;
-  // Normal equations over the non-zero derivatives of the point only; the upper triangle is
-  // walked by columns, which lie contiguous in RJAC.
-  // The non-zero derivatives (numbers nz, values dz) fall in runs of consecutive parameter
-  // numbers (the structure of a phase, neighbouring background heights): each run is one
-  // contiguous piece of a column.
-  static thread_local std::vector<int> nz_store;
-  static thread_local std::vector<double> dz_store;
-  static thread_local std::vector<std::size_t> run_store;
-  const std::size_t cap = static_cast<std::size_t>(NP) + 1;
-  if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
-  int* const nz = nz_store.data();
-  double* const dz = dz_store.data();
-  std::size_t* const run_start = run_store.data();
-  const double ww = w * J.Control.Pattern_Weight(n);
-  double* const rjac0 = &J.Arrays.RJAC(1, 1);
-  Normal_Block& nb0 = S.normal_block;
-  if (S.pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &J.Arrays.VX(1) &&
-      nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &J.Arrays.RJAC(1, 2) - rjac0 &&
-      same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
-    // The point has the open block's non-zero derivatives: they go to it directly.
-    const std::size_t nb_n = nb0.nz.size();
-    double* const to = block_place(nb0, dz, nb_n);
-    for (std::size_t a = 0; a < nb_n; ++a) to[a] = deriv[nb0.nz[a]];
-    block_add(nb0, to, nb_n, ww, r);
-    return i;
+  const double inv_pv = pv != 0.0 ? 1.0 / pv : 0.0;
+  const double Dl = pd * inv_pv;
+  c.Dln_Dx2 = Dl;
+  const double Om = pv * r.inv_H;
+  const double V = Om * r.LS * Af;
+  bragg += r.ffc * V;
+  if (!p.derivs) return;
+  const bool asym_terms = r.asym && !af_floor;
+  const double inv_Af = asym_terms ? 1.0 / Af : 0.0;
+  const double lnAf_P = asym_terms ? dA_dz * r.inv_H * inv_Af : 0.0;
+  // d ln A_f / d H over 2 H; without the asymmetry a zero of the sign of -Delta.
+  const double lnAf_H2 = asym_terms ? lnAf_P * z * (0.5 * r.inv_H) : (af_floor ? 0.0 : std::copysign(0.0, c.Delta));
+  Class_Factors f;
+  const bool live = Om > 1.0e-30;
+  if (asym_terms) {
+    f.asa = Fa * inv_Af;
+    f.asb = Fb * inv_Af;
   }
+  double eta_f = 1.0;
+  if (live) {
+    f.width2 = (2.0 * Dl * x2 - 1.0) * (0.5 * r.inv_H * r.inv_H) + lnAf_H2;
+    f.pos = 2.0 * z * Dl * r.inv_H + lnAf_P;
+    eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
+  }
+  f.cell = 0.5 * f.pos;
+  // The classes of fixed factors were set before the reflections of the point.
+  cf[C_Cell] = f.cell;
+  cf[C_Pos] = f.pos;
+  cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
+  cf[C_Asa] = r.asym ? f.asa : 0.0;
+  cf[C_Asb] = r.asym ? f.asb : 0.0;
+  cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
+  cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
+  add_pair_row(p.J, p.S, p.deriv, p.NP, s, r, Npr_Pseudo_Voigt, V, cf, f);
+}
+
+// The value of a reflection of the other codes at the point, into the Bragg sum; false when
+// the point lies outside its window.
+[[gnu::always_inline]] inline bool other_value(Point_Pass& p, const Refl_Consts& r, int k, const int* exk, double Hs,
+                                               double x, Refl_Value& v, double& bragg) {
+  job::Refinement_Job& J = p.J;
+  Profile_Context_Type& c = p.c;
+  const int code = r.code, n = p.n;
+  const double Hk = r.Hk;
+  v.x2 = c.Delta * c.Delta / (Hs * Hs);
+  if (v.x2 > r.W2) return false;
+  if (code == Npr_Tripled_PV) {
+    c.Tri_Shift = r.tri_shift;
+    c.Tri_Y = r.tri_y;
+    c.Tri_X = r.tri_x;
+  }
+  // Asymmetry factor A_f = 1 - A(z), z = Delta / H, and dA/dz.
+  if (c.Asym_On) refl_asym_factor(r, c.Delta / Hk, p.ex[exk[1]], v.Fa, v.Fb, v.dA_dz, v.Af, v.af_floor);
+  // The pseudo-Voigt directly (the dispatcher's operations), its Gaussian factor kept for the
+  // eta derivative.
+  if (code == Npr_Pseudo_Voigt) {
+    v.gauss = p.ex[exk[0]];
+    const double pv = PV_Peak_Value(r.eta, v.x2, v.gauss);
+    c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(r.eta, v.x2, v.gauss) / pv : 0.0;
+    v.Om = pv / Hk;
+  } else {
+    v.Om = code == Npr_TCH_PV || code == Npr_PV_Axial ? axial_profile(J, p.i, n, k, code, x, v.x2, r.P, Hs)
+                                                      : Calc_Profile_Function(J, n, code, v.x2, r.P);
+  }
+  v.V = v.Om * r.L * v.Af * r.scale;
+  bragg += r.ffc * v.V;
+  return true;
+}
+
+// Width and position factors of the tripled pseudo-Voigt (code 4): each component has its own
+// abscissa u = (Delta +- shift)/H.
+[[gnu::always_inline]] inline void tripled_factors(Point_Pass& p, const Refl_Consts& r, const Refl_Value& v,
+                                                   double lnAf_P, double lnAf_H, Class_Factors& f) {
+  const Profile_Context_Type& c = p.c;
+  const double Hk = r.Hk;
+  const double eta4 = p.J.Cycle.Peak_Eta(r.ph, p.n);
+  const double X = c.Tri_X, Y = c.Tri_Y;
+  const double u0 = c.Delta / Hk, up = (c.Delta + c.Tri_Shift) / Hk, um = (c.Delta - c.Tri_Shift) / Hk;
+  const double p4 = v.Om * Hk;
+  const double w0 = 1.0 - X - Y;
+  const double sH = X * PV_Peak_Deriv(eta4, up * up) * up * up + w0 * PV_Peak_Deriv(eta4, u0 * u0) * u0 * u0 +
+                    Y * PV_Peak_Deriv(eta4, um * um) * um * um;
+  const double sP = X * PV_Peak_Deriv(eta4, up * up) * up + w0 * PV_Peak_Deriv(eta4, u0 * u0) * u0 +
+                    Y * PV_Peak_Deriv(eta4, um * um) * um;
+  const double dlnH = 2.0 * sH / (Hk * p4) - 1.0 / Hk + lnAf_H;
+  f.width2 = dlnH / (2.0 * Hk);
+  f.pos = 2.0 * sP / (Hk * p4) + lnAf_P;
+}
+
+// Width and position factors of the codes without a shape of their own (code 11 also its
+// halves): tau = 2 D x^2 - 1 with D = d ln Omega / d x^2.
+[[gnu::always_inline]] inline void plain_factors(Point_Pass& p, const Refl_Consts& r, const Refl_Value& v, double Hs,
+                                                 double lnAf_P, double lnAf_H2, Class_Factors& f, Split_Factors& sp) {
+  const Profile_Context_Type& c = p.c;
+  const double Hk = r.Hk, x2 = v.x2, norm11 = r.norm11;
+  const double Dl = c.Dln_Dx2;
+  double tau = 2.0 * Dl * x2 - 1.0;
+  f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H2;
+  if (r.code == Npr_Split_PV) {
+    // Both half widths and both etas enter the area N of the split pseudo-Voigt; the point's
+    // own side also enters its shape.
+    const bool left = !(c.Delta > 0.0);
+    const double HR = c.Fwhm_Right;
+    const double nl = 0.25 * (1.0126586 * r.eta + 2.128934) / norm11;
+    const double nr = 0.25 * (1.0126586 * r.eta_r + 2.128934) / norm11;
+    const double own = 2.0 * Dl * x2 / Hs;  // d ln g / d H_s
+    sp.left = ((left ? own : 0.0) - nl) / (2.0 * Hk) + lnAf_H2;
+    sp.right = ((left ? 0.0 : own) - nr) / (2.0 * HR);
+    const double E = PV_Unit_Height_Eta_Deriv(x2);
+    const double g = v.Om * norm11;
+    sp.eta_left = (left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * Hk / norm11;
+    sp.eta_right = (!left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * HR / norm11;
+  }
+  f.pos = 2.0 * c.Delta * Dl / (Hs * Hs) + lnAf_P;
+}
+
+// The factors of a reflection of the other codes by its profile's derivatives: asymmetry,
+// width, position, and the TCH and axial shapes' own.
+[[gnu::always_inline]] inline void other_factors(Point_Pass& p, const Refl_Value& v, const Refl_Consts& r, double Hs,
+                                                 Class_Factors& f, Split_Factors& sp) {
+  const Profile_Context_Type& c = p.c;
+  const int code = r.code;
+  const double Hk = r.Hk, Om = v.Om, Af = v.Af;
+  // d ln A_f / d position and d ln A_f / d H (A_f depends on z = (x - P)/H). Without the
+  // asymmetry both are zeros (of the sign of Delta for the second), as the quotients give.
+  const bool asym_terms = c.Asym_On && !v.af_floor;
+  const double lnAf_P = asym_terms ? v.dA_dz / (Hk * Af) : 0.0;
+  const double lnAf_H =
+      asym_terms ? v.dA_dz * (c.Delta / Hk) / (Hk * Af) : (v.af_floor ? 0.0 : std::copysign(0.0, c.Delta));
+  // lnAf_H / (2 H) where it is needed: a zero keeps its sign through the quotient.
+  const double lnAf_H2 = asym_terms ? lnAf_H / (2.0 * Hk) : lnAf_H;
+  if (asym_terms) {
+    // With the stored -I / tan: d ln V / d Asym1 = -(Fa / tan) / A_f.
+    f.asa = v.Fa / Af;
+    f.asb = v.Fb / Af;
+  }
+  const bool live = Om > 1.0e-30;
+  if (code == Npr_TCH_PV && live) {
+    const double HG = r.HG, dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.de_dHG, de_dHL = r.de_dHL;
+    const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
+    const double FL = c.Dprof_Deta * de_dHL + dH * dH_dHL;
+    const double FG = HG > clamped_gauss_width ? (c.Dprof_Deta * de_dHG + dH * dH_dHG) / HG : 0.0;
+    f.width2 = 0.5 * FG / Om;
+    f.lor = FL / Om;
+    f.pos = c.Dprof_D2theta / Om + lnAf_P;
+    f.sl = c.Dprof_DSL / Om;
+    f.dl = c.Dprof_DDL / Om;
+  } else if (code == Npr_PV_Axial && live) {
+    f.width2 = (c.Dprof_Dfwhm / Om + lnAf_H) / (2.0 * Hk);
+    f.pos = c.Dprof_D2theta / Om + lnAf_P;
+    f.eta = c.Dprof_Deta / Om;
+    f.sl = c.Dprof_DSL / Om;
+    f.dl = c.Dprof_DDL / Om;
+  } else if (code == Npr_Tripled_PV && live) {
+    tripled_factors(p, r, v, lnAf_P, lnAf_H, f);
+  } else if (live) {
+    plain_factors(p, r, v, Hs, lnAf_P, lnAf_H2, f, sp);
+  }
+  f.cell = 0.5 * f.pos;
+}
+
+// The shape classes of the codes other than TCH and axial: the split halves, the
+// pseudo-Voigt's eta, the Pearson VII exponent and the tripled pseudo-Voigt's own.
+[[gnu::always_inline]] inline void shape_classes(Point_Pass& p, const Refl_Consts& r, const Refl_Value& v,
+                                                 const Class_Factors& f, const Split_Factors& sp,
+                                                 std::array<double, Num_Classes>& cf) {
+  job::Refinement_Job& J = p.J;
+  const int code = r.code, n = p.n, ph = r.ph;
+  const double Hk = r.Hk, Om = v.Om, x2 = v.x2, tanth = r.tanth;
+  const bool live = Om > 1.0e-30;
+  cf[C_Strain] = f.width2;
+  cf[C_Size] = 1.0;
+  cf[C_PY] = cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = 1.0;
+  cf[C_Shp1] = cf[C_Shp2] = 1.0;
+  if (code == Npr_Split_PV) {
+    // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
+    cf[C_Shp1] = r.disp_low ? sp.left : 0.0;
+    cf[C_Shp2] = !r.disp_low ? sp.right : 0.0;
+  }
+  if (code == Npr_Pseudo_Voigt && live) {
+    cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2, v.gauss) / Hk / Om;
+  } else if (code == Npr_Split_PV && live) {
+    cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = sp.eta_left;
+    cf[C_EtaR] = cf[C_XR] = sp.eta_right;
+  } else if (code == Npr_Pearson_VII) {
+    const Pearson_VII_Consts_Type& pc = J.Cycle.Pearson_VII_Consts(ph, n);
+    cf[C_Shape1] = cf[C_PX] = cf[C_PY] = x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
+  } else if (code == Npr_Tripled_PV && live) {
+    const double p4 = Om * Hk;
+    double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
+    Calc_Tripled_PV_Derivs(J, n, 1, d1);
+    Calc_Tripled_PV_Derivs(J, n, 2, d2);
+    Calc_Tripled_PV_Derivs(J, n, 3, d3);
+    Calc_Tripled_PV_Derivs(J, n, 4, d4);
+    cf[C_Shape1] = d1 / p4;
+    cf[C_PX] = d2 / p4;
+    cf[C_PY] = d3 / p4;
+    cf[C_Shp1] = d4 / p4 * tanth * deg_per_rad;
+    cf[C_Shp2] = d3 / p4 * tanth;
+  }
+}
+
+// Class factors of a reflection of the other codes at the point.
+[[gnu::always_inline]] inline void other_classes(Point_Pass& p, const Refl_Consts& r, const Refl_Value& v,
+                                                 const Class_Factors& f, const Split_Factors& sp,
+                                                 std::array<double, Num_Classes>& cf) {
+  const Profile_Context_Type& c = p.c;
+  const int code = r.code;
+  const double tanth = r.tanth;
+  cf[C_Int] = 1.0;
+  cf[C_Cell] = f.cell;
+  cf[C_Pos] = f.pos;
+  cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
+  cf[C_Asa] = c.Asym_On ? f.asa : 0.0;
+  cf[C_Asb] = c.Asym_On ? f.asb : 0.0;
+  cf[C_Width] = code == Npr_Split_PV ? sp.left : f.width2;
+  cf[C_Width_Right] = sp.right;
+  cf[C_GSize] = code == Npr_Split_PV ? sp.left + sp.right : f.width2;
+  if (code == Npr_TCH_PV) {
+    const double xi = r.xi;
+    const double hss = r.hss;
+    cf[C_Strain] = xi * (hss > 0.0 ? f.lor / hss : 0.0) + 2.0 * f.width2 * tanth * (1.0 - xi) * (1.0 - xi);
+    cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * f.width2 * tanth + f.lor;
+    cf[C_PX] = f.lor * tanth;
+    cf[C_PY] = f.lor;
+    cf[C_Size] = r.size7 ? f.lor : 1.0;
+    cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
+    cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
+  } else if (code == Npr_PV_Axial) {
+    cf[C_Strain] = f.width2;
+    cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f.eta;
+    cf[C_PY] = 1.0;
+    cf[C_Size] = 1.0;
+    cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
+    cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
+  } else {
+    shape_classes(p, r, v, f, sp, cf);
+  }
+}
+
+// A reflection of the other codes: its value into the Bragg sum and, when refined, its pair's
+// row.
+[[gnu::always_inline]] inline void other_reflection(Point_Pass& p, const Refl_Consts& r, int k, int s, const int* exk,
+                                                    double Hs, double x, double& bragg) {
+  Refl_Value v;
+  if (!other_value(p, r, k, exk, Hs, x, v, bragg)) return;
+  if (!p.derivs) return;
+  Class_Factors f;
+  Split_Factors sp;
+  other_factors(p, v, r, Hs, f, sp);
+  std::array<double, Num_Classes> cf{};
+  other_classes(p, r, v, f, sp, cf);
+  add_pair_row(p.J, p.S, p.deriv, p.NP, s, r, r.code, v.V, cf, f);
+}
+
+// Each reflection that reaches the point adds its value to the Bragg sum and its row.
+[[gnu::always_inline]] inline void point_reflections(Point_Pass& p, double& bragg_out) {
+  point_exponentials(p);
+  // Class factors of the pseudo-Voigt (code 5) pairs: those that do not depend on the pair
+  // are set once for the point.
+  std::array<double, Num_Classes> cf5;
+  cf5[C_Int] = 1.0;
+  cf5[C_Width_Right] = cf5[C_EtaR] = cf5[C_XR] = 0.0;
+  cf5[C_Size] = cf5[C_PY] = cf5[C_Shp1] = cf5[C_Shp2] = 1.0;
+  const int* const ex_at = p.ex_at;
+  const int* const act = p.act;
+  const std::size_t na = p.na;
+  const int n = p.n, k1 = p.k1;
+  const double x = p.x;
+  double bragg = bragg_out;
+  // How many reflections ahead the values of codes 7 and 12 are read.
+  constexpr std::size_t ahead = 8;
+  for (std::size_t a = 0; a < na; ++a) {
+    const int k = act[2 * a], s = act[2 * a + 1];
+    if (p.any_axial && a + ahead < na) {
+      const int ka = act[2 * (a + ahead)], sa = act[2 * (a + ahead) + 1];
+      const int code_a = p.S.refl_consts[static_cast<std::size_t>(sa)].code;
+      if (code_a == Npr_TCH_PV || code_a == Npr_PV_Axial) prefetch_axial(p.J, p.i, n, ka, sa, true);
+    }
+    // The constants were taken with the exponentials (again only when two reflections of the
+    // point share a slot).
+    const Refl_Consts& kept = p.S.refl_consts[static_cast<std::size_t>(s)];
+    const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(p.J, k, n, s);
+    if (r.skip) continue;
+    const int* const exk = ex_at + 2 * static_cast<std::size_t>(k - k1);
+    const double Hs = reflection_context(p, r, x);
+    if (r.code == Npr_Pseudo_Voigt)
+      pv_reflection(p, r, s, exk, cf5, bragg);
+    else
+      other_reflection(p, r, k, s, exk, Hs, x, bragg);
+  }
+  bragg_out = bragg;
+}
+
+// The point's row into the open normal block when it has the block's non-zero derivatives.
+[[gnu::always_inline]] inline bool into_open_block(Point_Pass& p, double* dz, double ww, double r) {
+  job::Refinement_Job& J = p.J;
+  Normal_Block& nb0 = p.S.normal_block;
+  double* const rjac0 = &J.Arrays.RJAC(1, 1);
+  const int NP = p.NP;
+  if (!(p.S.pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &J.Arrays.VX(1) &&
+        nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &J.Arrays.RJAC(1, 2) - rjac0 &&
+        same_nonzeros(p.deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))))
+    return false;
+  const std::size_t nb_n = nb0.nz.size();
+  double* const to = block_place(nb0, dz, nb_n);
+  for (std::size_t a = 0; a < nb_n; ++a) to[a] = p.deriv[nb0.nz[a]];
+  block_add(nb0, to, nb_n, ww, r);
+  return true;
+}
+
+// The point's non-zero derivatives (numbers nz, values dz) into the normal equations: through
+// a normal block during a pass when several points in a row share them, else directly.
+[[gnu::always_inline]] inline void point_normal_rows(Point_Pass& p, int* nz, double* dz, std::size_t* run_start,
+                                                     double ww, double r) {
+  job::Refinement_Job& J = p.J;
+  const int NP = p.NP;
+  const double* const deriv = p.deriv;
   // Written at every number and kept only when non-zero (no branch to mispredict).
   std::size_t nn = 0;
   for (int j = 1; j <= NP; ++j) {
@@ -1879,18 +1977,16 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     dz[nn] = d;
     nn += d != 0.0;
   }
-  if (nn == 0) return i;
+  if (nn == 0) return;
   double* const rjac = &J.Arrays.RJAC(1, 1);
   const std::ptrdiff_t ld = &J.Arrays.RJAC(1, 2) - rjac;
   double* const vx = &J.Arrays.VX(1);
-  Normal_Block& nb = S.normal_block;
-  const auto same = [nz, nn](const std::vector<int>& v) {
-    return v.size() == nn && std::equal(nz, nz + nn, v.begin());
-  };
-  if (S.pass_open) {
+  Normal_Block& nb = p.S.normal_block;
+  const auto same = [nz, nn](const std::vector<int>& v) { return v.size() == nn && std::equal(nz, nz + nn, v.begin()); };
+  if (p.S.pass_open) {
     if (nb.open && nb.rjac == rjac && nb.ld == ld && nb.vx == vx && same(nb.nz)) {
       block_add(nb, dz, nn, ww, r);
-      return i;
+      return;
     }
     close_normal_block(nb);
     // A block is opened once 1 + nn / 4 points in a row have had the same derivatives, so that
@@ -1898,20 +1994,60 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
     // costs about as much as that many points' direct additions).
     if (same(nb.last_nz)) {
       if (++nb.last_count >= 1 + nn / 4) {
-        open_normal_block(nb, NP, rjac, ld, vx, nz, nn, Single_Precision_Mode(J, n));
+        open_normal_block(nb, NP, rjac, ld, vx, nz, nn, Single_Precision_Mode(J, p.n));
         block_add(nb, dz, nn, ww, r);
-        return i;
+        return;
       }
     } else {
       nb.last_nz.assign(nz, nz + nn);
       nb.last_count = 1;
     }
   }
+  // The non-zero derivatives fall in runs of consecutive parameter numbers (the structure of a
+  // phase, neighbouring background heights): each run is one contiguous piece of a column.
   std::size_t runs = 0;
   for (std::size_t a = 0; a < nn; ++a)
     if (a == 0 || nz[a - 1] + 1 != nz[a]) run_start[runs++] = a;
   run_start[runs] = nn;
   add_point_normal(rjac, ld, vx, nz, dz, run_start, runs, ww, r);
+}
+
+// Normal equations over the non-zero derivatives of the point only; the upper triangle is
+// walked by columns, which lie contiguous in RJAC.
+[[gnu::always_inline]] inline void point_normal_equations(Point_Pass& p, double r, double w) {
+  static thread_local std::vector<int> nz_store;
+  static thread_local std::vector<double> dz_store;
+  static thread_local std::vector<std::size_t> run_store;
+  const std::size_t cap = static_cast<std::size_t>(p.NP) + 1;
+  if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
+  const double ww = w * p.J.Control.Pattern_Weight(p.n);
+  if (into_open_block(p, dz_store.data(), ww, r)) return;
+  point_normal_rows(p, nz_store.data(), dz_store.data(), run_store.data(), ww, r);
+}
+
+}  // namespace
+
+// Taken in two builds, the wider vectors used where the machine has them (the same operations
+// on every element, without fused ones, in both).
+__attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refinement_Job& J, int i, int n, double x) {
+  Point_Pass p{J, J.Profile, J.Cycle.Profile_Context};
+  p.i = i, p.n = n, p.x = x;
+  p.NP = J.Control.Nref_Par;
+  p.deriv = p.NP > 0 ? &J.Arrays.DERIV(1) - 1 : nullptr;
+  p.c.Two_Theta = x;
+  p.derivs = std::abs(J.Control.Job(n)) <= 1 && p.NP > 0;
+  p.k1 = J.Cycle.Refl_First(n), p.k2 = J.Cycle.Refl_Last(n);
+  double bragg = 0.0;
+  // During a pass the rows of the point's reflections may come from the ring of windows.
+  const bool from_ring = p.derivs && p.S.pass_open && window_point(J, i, n, x, p.k1, p.k2, p.deriv, bragg);
+  if (!from_ring)
+    for (int j = 1; j <= p.NP; ++j) p.deriv[j] = 0.0;
+  if (!from_ring && p.k1 != 0 && p.k2 >= p.k1) point_reflections(p, bragg);
+  if (p.derivs) Add_Background_Derivs(J, i, n, x);
+  double r = 0.0, w = 0.0;
+  if (!Point_Residual(J, i, n, bragg, r, w)) return i;
+  if (p.NP == 0 || w == 0.0) return i;
+  point_normal_equations(p, r, w);
   return i;
 }
 
