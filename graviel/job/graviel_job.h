@@ -9,6 +9,7 @@
 #include "graviel/model/calc_commands_types.h"
 #include "graviel/model/calc_dialogs_types.h"
 #include "graviel/model/calc_state_types.h"
+#include "graviel/model/cell_tools_types.h"
 #include "graviel/model/command_file_types.h"
 #include "graviel/model/command_line_types.h"
 #include "graviel/model/corvek_types.h"
@@ -20,6 +21,7 @@
 #include "graviel/model/format_dialogs_types.h"
 #include "graviel/model/frame_dialogs_types.h"
 #include "graviel/model/graviel_params_types.h"
+#include "graviel/model/help_texts_types.h"
 #include "graviel/model/hkl_generation_types.h"
 #include "graviel/model/hklrama_types.h"
 #include "graviel/model/identification_types.h"
@@ -32,6 +34,7 @@
 #include "graviel/model/log_status_types.h"
 #include "graviel/model/measurements_types.h"
 #include "graviel/model/menu_state_types.h"
+#include "graviel/model/molecular_weight_types.h"
 #include "graviel/model/nimrax_input_types.h"
 #include "graviel/model/option_dialogs_types.h"
 #include "graviel/model/pattern_arithmetic_types.h"
@@ -58,15 +61,11 @@
 #include "graviel/model/settings_types.h"
 #include "graviel/model/startup_types.h"
 #include "graviel/model/system_applications_types.h"
+#include "graviel/model/text_commands_types.h"
 #include "graviel/model/text_fonts_types.h"
 #include "graviel/model/view_commands_types.h"
 #include "graviel/model/x_space_types.h"
 #include "graviel/model/y_scales_types.h"
-// These units still declare their blocks beside their routines.
-#include "graviel/plot/help_texts.h"
-#include "graviel/shell/text_commands.h"
-#include "graviel/tools/cell_tools.h"
-#include "graviel/tools/molecular_weight.h"
 
 namespace graviel {
 

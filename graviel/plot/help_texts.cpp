@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"

@@ -5,10 +5,11 @@
 
 #include <string>
 
+#include "graviel/model/help_texts_types.h"
+
 namespace graviel {
 
 struct Graviel_Job;
-
 
 // Shows the section of graviel.ins from the line beginning with start_key (compared over
 // start_length characters) to the line before the one beginning with end_key.
@@ -20,14 +21,6 @@ void tavrel_ins_affichage(Graviel_Job& G);
 void windic_ins_affichage(Graviel_Job& G);
 void treor_ins_affichage(Graviel_Job& G);
 void nimrax_ins_affichage(Graviel_Job& G);
-struct Help_Texts_Block {
-  int Graviel_ins_window = 0, graviel_news_window = 0, tavrel_news_window = 0, tavrel_ins_window = 0,
-             windic_ins_window = 0, treor_ins_window = 0, nimrax_ins_window = 0;
-  // Command 1122 "Settings": the settings file in a text window titled "Graviel.set: " + its
-  // path; when it is missing, a message and the limits in force (the arrays' dimensions and
-  // whether the sigma arrays are kept) drawn in a window titled "Graviel settings:".
-  int graviel_set_window = 0;
-};
 void graviel_set(Graviel_Job& G);
 void text_about_graviel(Graviel_Job& G);
 

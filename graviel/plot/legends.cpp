@@ -15,17 +15,16 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"
+#include "platform/core/drawing.h"
 
 namespace graviel {
 namespace {
-
-constexpr double Base_Height = 0.022;  // the text height of a 10-point font (window fractions)
 
 // Drawing units (y up) of a place given from the top of the window.
 double up(double y_from_top) { return 1.0 - y_from_top; }
 
 void use_font(platform::Drawing& d, const Text_Font& f, double angle, int colour) {
-  d.char_height = Base_Height * std::clamp(f.size, 4, 72) / 10.0;
+  d.char_height = platform::point_size_height(std::clamp(f.size, 4, 72));
   d.text_angle = angle;
   d.colour = colour < 0 ? 0 : colour;
   d.justify = 0;

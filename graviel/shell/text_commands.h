@@ -7,15 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "graviel/shell/plot_state.h"
+#include "graviel/model/text_commands_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Text_Commands_Block {
-  bool help_files = false;  // help texts are shown beside the commands
-};
 
 // The dispatcher cases of the Text menu and of the Tools and Help items built here: command
 // number and routine.

@@ -1,5 +1,5 @@
 // Cell tools (cell_tools.h).
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/tools/cell_tools.h"
 

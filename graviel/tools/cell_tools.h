@@ -5,18 +5,11 @@
 
 #include <string>
 
-#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "graviel/model/cell_tools_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-struct Cell_Tools_Block {
-  // The space group of the control file read last (defined when its number is nonzero).
-  KSX_Crystallographic_Symmetry::SpaceGroup_Type pcr_space_group;
-  int sg_info_window = 0;
-  int sg_prompt_window = 0;  // the interactive tool's prompt window
-};
 
 // The cell dialog; valid is 1 when six values of at least 1.0e-6 were read.
 void get_unit_cell_parameters(Graviel_Job& G, int& valid);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graviel/shell/graviel_job.h"
+#include "graviel/job/graviel_job.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "text/fixed_format.h"
