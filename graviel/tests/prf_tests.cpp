@@ -302,10 +302,12 @@ TEST(GravielPrf, EnergyDispersiveBlockLayout) {
 }
 
 TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
+  if (!fs::exists(TAVREL_EXE)) GTEST_SKIP() << "the refinement program " << TAVREL_EXE << " is not built";
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 2);
   const std::vector<std::string> L = lines_of(prf);
+  ASSERT_FALSE(L.empty()) << "no IGOR text read from " << prf;
   ASSERT_EQ(L[0].substr(0, 4), "IGOR");
   // Independent parse: the blocks between BEGIN and END after their WAVES lines.
   std::vector<std::vector<double>> points, ticks;
