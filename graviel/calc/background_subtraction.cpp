@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

@@ -2,9 +2,9 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/plot_state.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 

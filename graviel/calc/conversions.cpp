@@ -4,11 +4,11 @@
 #include <cmath>
 #include <functional>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
 
 namespace graviel {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/calc/space_group_list.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "math/ksx_math_general.h"

@@ -5,12 +5,12 @@
 #include <numeric>
 #include <utility>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "graviel/job/graviel_job.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/info_windows.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"

@@ -1,7 +1,7 @@
 // Modal dialogs described in code (code_dialog.h).
 #include "graviel/dialogs/code_dialog.h"
 
-#include "graviel/shell/macros.h"
+#include "graviel/base/macros.h"
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"

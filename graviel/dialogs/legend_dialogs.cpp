@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/dialogs/code_dialog.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
 #include "graviel/job/graviel_job.h"

@@ -6,8 +6,8 @@
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 
 namespace graviel {
 

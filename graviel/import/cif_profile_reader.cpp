@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "formats/ksx_cif_profile.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/text_lines.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/settings.h"
 #include "patterns/ksx_layout_cpi_rigaku.h"
 
 namespace graviel {

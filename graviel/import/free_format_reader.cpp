@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
 #include "patterns/ksx_layout_free.h"
 #include "platform/push_kit/push_kit.h"
 

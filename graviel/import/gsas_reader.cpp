@@ -2,12 +2,12 @@
 // of flight, in the STD, ESD, ALT, FXYE and FXY layouts.
 #include <cstdio>
 
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
 #include "patterns/ksx_layout_gsas.h"
 #include "platform/pull_kit/pull_kit.h"
 

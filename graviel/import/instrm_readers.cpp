@@ -7,11 +7,11 @@
 
 #include "graviel/import/pattern_readers.h"
 #include "patterns/ksx_layout_instruments.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <limits>
 
+#include "graviel/base/graviel_params.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
-#include "graviel/shell/graviel_params.h"
 #include "patterns/ksx_layout_outside_results.h"
 
 namespace graviel {

@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
@@ -9,10 +13,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/stop_file.h"
 #include "graviel/plotfiles/plot_files.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
 #include "patterns/ksx_layout_buffer_list.h"
 #include "platform/push_kit/push_kit.h"

@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "patterns/ksx_layout_multicounter.h"
 #include "patterns/ksx_layout_multidetector.h"
 #include "platform/push_kit/push_kit.h"

@@ -4,17 +4,17 @@
 #include <numeric>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/text_windows.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/plot/text_windows.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"

@@ -7,13 +7,13 @@
 #include "graviel/import/data_import.h"
 #include "patterns/ksx_layout_old_philips.h"
 #include "patterns/ksx_layout_panalytical.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

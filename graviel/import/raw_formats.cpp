@@ -1,14 +1,14 @@
 // The loader's dispatch of the UXD, DQL, PANalytical and Philips formats (raw_readers.h).
 #include <optional>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

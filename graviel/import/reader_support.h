@@ -13,10 +13,10 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "patterns/ksx_pattern_layouts.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel::readers {

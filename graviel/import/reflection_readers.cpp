@@ -2,14 +2,14 @@
 // a refinement control file (pattern_readers.h).
 #include <algorithm>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
 #include "patterns/ksx_layout_reflection_list.h"
 
 namespace graviel {

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "patterns/ksx_layout_sc_scans.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

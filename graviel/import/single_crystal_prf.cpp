@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
 #include "patterns/ksx_layout_prf.h"
 #include "platform/pull_kit/pull_kit.h"
 

@@ -3,10 +3,10 @@
 // (1000 when it gives none), with RALF binning divided by the bin width.
 #include <cstdio>
 
+#include "graviel/base/macros.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
-#include "graviel/shell/macros.h"
 #include "patterns/ksx_layout_gsas.h"
 #include "text/file_names.h"
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "patterns/ksx_layout_columns.h"
 #include "patterns/ksx_layout_free.h"
 #include "platform/push_kit/push_kit.h"

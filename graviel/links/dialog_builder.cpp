@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "graviel/shell/macros.h"
+#include "graviel/base/macros.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 

@@ -9,12 +9,12 @@
 
 #include "graviel/plot/help_texts.h"
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
 #include "platform/core/help.h"
 #include "platform/push_kit/push_kit.h"

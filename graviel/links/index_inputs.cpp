@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
@@ -13,9 +16,6 @@
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,12 +1,12 @@
 // Starting outside programs through the process runner (program_runner.h).
 #include "graviel/links/program_runner.h"
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 

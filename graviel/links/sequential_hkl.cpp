@@ -3,6 +3,11 @@
 
 #include <algorithm>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
@@ -11,11 +16,6 @@
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
@@ -14,9 +17,6 @@
 #include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"

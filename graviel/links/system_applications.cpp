@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

@@ -5,6 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
@@ -12,12 +18,6 @@
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"

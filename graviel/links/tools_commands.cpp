@@ -10,11 +10,11 @@
 #include <system_error>
 #include <vector>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/program_runner.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "patterns/ksx_layout_buffer_list.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <sstream>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"

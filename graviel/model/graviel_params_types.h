@@ -1,5 +1,5 @@
 // The block of graviel_params and the types it is made of, without the routines
-// (declared in graviel/shell/graviel_params.h).
+// (declared in graviel/base/graviel_params.h).
 #pragma once
 
 #include <array>

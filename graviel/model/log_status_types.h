@@ -1,5 +1,5 @@
 // The block of log_status and the types it is made of, without the routines
-// (declared in graviel/shell/log_status.h).
+// (declared in graviel/base/log_status.h).
 #pragma once
 
 #include <string>

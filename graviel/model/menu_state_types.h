@@ -1,5 +1,5 @@
 // The block of menu_state and the types it is made of, without the routines
-// (declared in graviel/shell/menu_state.h).
+// (declared in graviel/base/menu_state.h).
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The block of plot_state and the types it is made of, without the routines
-// (declared in graviel/shell/plot_state.h).
+// (declared in graviel/base/plot_state.h).
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 // The block of settings and the types it is made of, without the routines
-// (declared in graviel/shell/settings.h).
+// (declared in graviel/base/settings.h).
 #pragma once
 
 namespace graviel {

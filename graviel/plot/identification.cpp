@@ -5,6 +5,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/import/data_import.h"
@@ -14,11 +19,6 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/selected_points.h"
 #include "graviel/plotfiles/plot_files.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/drawing.h"
 

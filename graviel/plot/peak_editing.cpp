@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/import/pattern_readers.h"
@@ -14,10 +18,6 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 

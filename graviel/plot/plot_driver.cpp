@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/measurements.h"
@@ -20,12 +26,6 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plotfiles/plot_files.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/view_commands.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"

@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/measurements.h"
@@ -14,11 +19,6 @@
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_commands.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/tools/crystallinity.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"

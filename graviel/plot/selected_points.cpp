@@ -5,9 +5,9 @@
 #include <chrono>
 #include <ctime>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
 
 namespace graviel {
 

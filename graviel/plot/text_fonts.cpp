@@ -6,11 +6,11 @@
 #include <sstream>
 #include <vector>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/reflection_lists.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/core/selectors.h"

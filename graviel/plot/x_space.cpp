@@ -4,6 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
@@ -13,9 +16,6 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 

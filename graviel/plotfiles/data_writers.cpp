@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/frame_dialogs.h"
 #include "graviel/dialogs/saving_dialogs.h"
@@ -16,10 +20,6 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
 #include "text/file_names.h"
 #include "text/file_units.h"

@@ -4,6 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/frame_dialogs.h"
@@ -21,12 +27,6 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"

@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
@@ -19,12 +25,6 @@
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"

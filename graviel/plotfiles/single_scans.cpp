@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

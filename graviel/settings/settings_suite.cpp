@@ -7,15 +7,15 @@
 #include <sstream>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/plot/text_fonts.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "text/text_lines.h"

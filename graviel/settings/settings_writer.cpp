@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
@@ -17,10 +21,6 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/settings/settings_suite.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"

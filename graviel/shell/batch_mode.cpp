@@ -3,9 +3,9 @@
 
 #include <iostream>
 
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "platform/core/environment.h"
 #include "graviel/job/graviel_job.h"
 

@@ -10,6 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/hkl_generation.h"
@@ -28,11 +33,6 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
 #include "text/fixed_format.h"

@@ -9,6 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
@@ -23,10 +27,6 @@
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"

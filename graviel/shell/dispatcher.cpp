@@ -4,6 +4,12 @@
 #include <functional>
 #include <map>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
@@ -38,15 +44,9 @@
 #include "graviel/plotfiles/single_scans.h"
 #include "graviel/settings/settings_writer.h"
 #include "graviel/shell/calc_commands.h"
-#include "graviel/shell/graviel_params.h"
 #include "graviel/shell/hklrama.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/shell/result_browsing.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"

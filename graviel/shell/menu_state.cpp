@@ -1,10 +1,10 @@
 // Menu and tool-bar state (menu_state.h).
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/menu_state.h"
+#include "graviel/base/menu_state.h"
 #include "graviel/shell/text_commands.h"
 
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -1,12 +1,12 @@
 // The format choosers (option_dialogs.h).
 #include "graviel/shell/option_dialogs.h"
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -5,8 +5,8 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plotfiles/plot_files.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/shell/startup.h"
 
 #include "platform/core/environment.h"

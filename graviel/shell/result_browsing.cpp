@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -5,6 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
@@ -19,12 +25,6 @@
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

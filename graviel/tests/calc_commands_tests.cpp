@@ -6,15 +6,15 @@
 #include <tuple>
 #include <vector>
 
+#include "graviel/base/menu_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/measurements.h"
+#include "graviel/calc/peak_search.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/calc/peak_search.h"
-#include "graviel/plot/x_space.h"
-#include "graviel/plot/help_texts.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/menu_state.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
 #include "graviel_fixture.h"

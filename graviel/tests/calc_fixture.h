@@ -9,9 +9,9 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
 
 namespace calc_test {
 

@@ -5,7 +5,7 @@
 #include "graviel/shell/graviel_job.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel_fixture.h"
-#include "graviel/shell/macros.h"
+#include "graviel/base/macros.h"
 #include "text/fixed_format.h"
 
 namespace {

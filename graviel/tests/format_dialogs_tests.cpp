@@ -3,9 +3,9 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/menu_state.h"
+#include "graviel/base/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
-#include "graviel/shell/settings.h"
+#include "graviel/base/settings.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/menu_state.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/dialogs/saving_dialogs.h"
@@ -25,11 +30,6 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/menu_state.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "graviel/tools/molecular_weight.h"
 #include "platform/core/resources.h"

@@ -1,10 +1,10 @@
 // The program's state as one job: two jobs side by side keep their own data.
 #include <memory>
 
+#include "graviel/base/graviel_params.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/macros.h"
 #include "graviel/calc/calc_state.h"
-#include "graviel/plot/plot_driver.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/identification.h"
-#include "graviel/shell/macros.h"
+#include "graviel/plot/plot_driver.h"
 #include "graviel_fixture.h"
 
 namespace graviel_test {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "graviel/base/macros.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
 #include "text/fixed_format.h"

@@ -7,16 +7,16 @@
 #include <memory>
 #include <unistd.h>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/text_commands.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/shell/text_commands.h"
 #include "platform/core/resources.h"
 #include "platform/scripted/scripted_backend.h"
 #include "tests/scratch_folders.h"

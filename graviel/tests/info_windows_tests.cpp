@@ -6,8 +6,8 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel_fixture.h"
+#include "graviel/base/macros.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
 #include "text/fixed_format.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <sstream>
 
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/hklrama.h"
-#include "graviel/import/raw_readers.h"
 #include "platform/core/dialogs.h"
 #include "graviel_fixture.h"
+#include "graviel/base/macros.h"
 #include "graviel/plot/info_windows.h"
-#include "graviel/shell/macros.h"
 #include "graviel/shell/startup.h"
 
 namespace {

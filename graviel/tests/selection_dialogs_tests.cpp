@@ -5,7 +5,7 @@
 #include "graviel/links/sequential_plot.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/menu_state.h"
+#include "graviel/base/menu_state.h"
 #include "graviel_fixture.h"
 
 namespace {

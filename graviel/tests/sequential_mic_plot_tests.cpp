@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <sstream>
 
+#include "graviel/base/macros.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/links/sequential_hkl.h"
 #include "graviel/links/links_state.h"
+#include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 
 namespace {

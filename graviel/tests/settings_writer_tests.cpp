@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
@@ -14,8 +16,6 @@
 #include "graviel/settings/settings_writer.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <utility>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/settings.h"
+#include "graviel/links/links_state.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
-#include "graviel/links/links_state.h"
-#include "graviel/shell/settings.h"
-#include "graviel/shell/graviel_params.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
 #include "platform/scripted/scripted_backend.h"
 
 namespace {

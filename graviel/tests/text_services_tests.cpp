@@ -1,8 +1,8 @@
 // Text and format services of the plotting program.
 #include <sstream>
 
+#include "graviel/base/macros.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "graviel/base/macros.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/identification.h"
@@ -11,7 +12,6 @@
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 #include "platform/core/text_marks.h"

@@ -3,14 +3,14 @@
 // compared with the pixels worked out by hand.
 #include <functional>
 
+#include "graviel/base/log_status.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/plot_state.h"
 #include "graviel_fixture.h"
 
 namespace {

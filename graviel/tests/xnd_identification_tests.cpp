@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <sstream>
 
+#include "graviel/base/macros.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/identification.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
 

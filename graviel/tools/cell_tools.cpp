@@ -1,6 +1,6 @@
 // Cell tools (cell_tools.h).
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/log_status.h"
+#include "graviel/base/log_status.h"
 #include "graviel/tools/cell_tools.h"
 
 #include <cmath>
@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/hkl_generation.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"

@@ -3,15 +3,15 @@
 
 #include <string>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "graviel/base/log_status.h"
+#include "graviel/base/macros.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/macros.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"

@@ -1,5 +1,5 @@
 // The text windows' mouse handler (text_windows.h).
-#include "graviel/plot/text_windows.h"
+#include "graviel/base/text_windows.h"
 
 #include "platform/push_kit/push_kit.h"
 

@@ -1,15 +1,15 @@
 // Log window and file, status-bar layouts (log_status.h).
-#include "graviel/shell/log_status.h"
+#include "graviel/base/log_status.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/text_windows.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/text_windows.h"
-#include "graviel/shell/macros.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -1,5 +1,5 @@
 // Small text services of the plotting program (macros.h).
-#include "graviel/shell/macros.h"
+#include "graviel/base/macros.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
+#include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/log_status.h"
-#include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
 #include "text/text_lines.h"

@@ -1,7 +1,7 @@
 // Creation, release and failure exit of the plotting program's arrays (graviel_params.h).
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/macros.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
 
 #include <algorithm>
 #include <new>
