@@ -6,7 +6,8 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel2006;

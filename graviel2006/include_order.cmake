@@ -18,6 +18,7 @@ endif()
 # The ranks, lowest first: a unit may include the units of lower ranks only. Units on one line
 # are peers and do not include each other.
 set(order
+  "text_helpers"
   "model"
   "job"
   "startup"
@@ -26,15 +27,11 @@ set(order
   "graphics"
   "fitting"
   "dialogs"
+  "main_window"
   "main")
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "startup>generic  the main window's start-up, dispatcher and menu states share startup/ with the profile store and the boxes"
-  "startup>io  the main window's start-up and dispatcher open the files"
-  "startup>graphics  the main window's dispatcher draws the plots and runs the viewers"
-  "startup>fitting  the job header with every block's routines for the programs beside graviel-2006"
-  "startup>dialogs  the main window's dispatcher runs the dialogs"
   "generic>io  the generic plot takes the preferences' text settings"
   "generic>graphics  the generic plot draws through the main plot's text settings"
   "generic>dialogs  the generic plot opens the preferences dialog"

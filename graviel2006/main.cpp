@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/main_window/main_window.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
 

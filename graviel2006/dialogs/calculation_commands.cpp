@@ -9,7 +9,7 @@
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "graviel2006/job/graviel2006_job.h"
 

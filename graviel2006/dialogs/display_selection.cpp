@@ -1,6 +1,6 @@
 #include "graviel2006/dialogs/display_selection.h"
 #include "graviel2006/dialogs/dialog_messages.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <string>

@@ -1,13 +1,13 @@
 // Writers of the peak file and of the indexing and propagation-vector-search inputs.
 #include "graviel2006/dialogs/indexing_inputs.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <ctime>
 
 #include <filesystem>
 
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -1,5 +1,5 @@
 #include "graviel2006/dialogs/launches.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <filesystem>
 #include <sstream>
@@ -7,7 +7,7 @@
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"

@@ -1,5 +1,5 @@
 #include "graviel2006/dialogs/peak_search.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,5 +1,5 @@
 #include "graviel2006/dialogs/preferences_dialog.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/quick_view.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,5 +1,5 @@
 #include "graviel2006/dialogs/refinement.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +7,7 @@
 
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/file_names.h"

@@ -1,6 +1,6 @@
 #include "graviel2006/dialogs/smoothing.h"
 #include "graviel2006/dialogs/dialog_messages.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/startup/menu_states.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_fft.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"

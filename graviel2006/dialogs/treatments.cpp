@@ -1,6 +1,6 @@
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/dialog_messages.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 #include "graviel2006/io/preferences.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"

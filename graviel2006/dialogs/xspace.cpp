@@ -1,5 +1,5 @@
 #include "graviel2006/dialogs/xspace.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "graviel2006/startup/program_state.h"

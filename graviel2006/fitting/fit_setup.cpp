@@ -6,7 +6,7 @@
 #include <string>
 
 #include "graviel2006/fitting/peak_fit.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,6 +1,6 @@
 // The peak-fit runs of graviel-2006 on the library core, their output files and the resolution-file reader.
 #include "graviel2006/fitting/peak_fit.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -1,6 +1,6 @@
 // The generic-graphics window, its commands and the drawing of the generic plot store.
 #include "graviel2006/generic/generic_graphics.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_names.h"

@@ -1,12 +1,12 @@
 // Readers of the generic-graphics mode: generic data files and sequential-refinement summaries.
 #include <algorithm>
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 #include "graviel2006/generic/generic_graphics.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/ksx_string_utilities.h"

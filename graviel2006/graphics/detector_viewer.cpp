@@ -1,7 +1,7 @@
 // The detector viewer's window: the panel dialog beside the graphics window, the message loop,
 // the instrument choice, the data-directory scan, the detector arrays and the image of a frame.
 #include "graviel2006/graphics/detector_viewer.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,7 +20,7 @@
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"

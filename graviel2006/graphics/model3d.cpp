@@ -1,5 +1,5 @@
 #include "graviel2006/graphics/model3d.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"

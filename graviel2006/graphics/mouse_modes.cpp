@@ -1,5 +1,5 @@
 #include "graviel2006/graphics/mouse_modes.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,7 +1,7 @@
 // The numor list panel of the detector viewer: reading the numors of a range, stepping through
 // numors and frames, the viewing axis, the projection, the UB matrix and the numor information.
 #include <algorithm>
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/core/resources.h"

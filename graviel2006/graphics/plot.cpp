@@ -1,5 +1,5 @@
 #include "graviel2006/graphics/plot.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 #include "graviel2006/graphics/reflection_generator.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/contour.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"

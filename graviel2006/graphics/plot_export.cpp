@@ -1,12 +1,12 @@
 // Print and graphics-file export of the plot.
 #include "graviel2006/graphics/plot_export.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <string>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"

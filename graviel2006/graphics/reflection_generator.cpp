@@ -1,12 +1,12 @@
 #include "graviel2006/graphics/reflection_generator.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <cmath>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"
 #include "platform/core/events.h"
 #include "platform/core/resources.h"

@@ -1,11 +1,11 @@
 // Writer of the background-points file.
 #include "graviel2006/io/background_points.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <filesystem>
 
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"

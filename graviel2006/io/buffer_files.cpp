@@ -1,5 +1,5 @@
 #include "graviel2006/io/buffer_files.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,7 @@
 #include "graviel2006/io/recent_files.h"
 #include "patterns/ksx_layout_buffer_list.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "graviel2006/job/graviel2006_job.h"

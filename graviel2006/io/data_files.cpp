@@ -1,11 +1,11 @@
 #include "graviel2006/io/data_files.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <array>
 #include <filesystem>
 
 #include "graviel2006/io/recent_files.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"

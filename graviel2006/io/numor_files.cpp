@@ -1,5 +1,5 @@
 #include "graviel2006/io/numor_files.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "patterns/ksx_instrm_data.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"

@@ -1,6 +1,6 @@
 // Writers of the free-format and XYS pattern exports.
 #include "graviel2006/io/pattern_export.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <cmath>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,5 +1,5 @@
 #include "graviel2006/io/preferences.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <cstdlib>
 #include <filesystem>

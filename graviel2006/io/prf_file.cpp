@@ -1,5 +1,5 @@
 #include "graviel2006/io/prf_file.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/recent_files.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "patterns/ksx_layout_prf.h"
 #include "text/fixed_format.h"

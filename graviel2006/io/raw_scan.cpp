@@ -1,5 +1,5 @@
 #include "graviel2006/io/raw_scan.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,7 +8,7 @@
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "patterns/ksx_layout_multicounter.h"
 #include "text/fixed_format.h"

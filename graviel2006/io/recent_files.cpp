@@ -1,5 +1,5 @@
 #include "graviel2006/io/recent_files.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 
 #include <array>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/startup/program_state.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/startup/boxes.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include "graviel2006/io/preferences.h"
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -82,42 +81,6 @@ void Close_All_Profiles(Graviel2006_Job& G) {
     pull_kit::WDialogUnload(128);
     G.Mouse_Modes.ClipBoardShown = false;
   }
-}
-
-void Reset_Program_State(Graviel2006_Job& G) {
-  G.Store.Profiles.clear();
-  G.Store.nperfiles = 0;
-  G.Store.ProfilePRFactive = 0;
-  G.Store.ProfilePRFloaded = false;
-  G.Store.ProfileShown.assign(MaxProfiles, true);
-  G.Store.PRF_Curve_Switches = {true, true, true};
-  G.Store.Shift_Offsets = {0.0, 0.0};
-  G.Store.Multi_File_Set_Loaded = false;
-  G.Store.Data_Format_Number = 1;
-  G.Store.Plot_Mode = "none";
-  G.Store.xspace = "----";
-  G.Store.MoveMode = 0;
-  G.Store.SelectionMode = 0;
-  G.Store.NumorDataDir.clear();
-  G.Store.NumorDataDirSet = false;
-  G.Reflection_Generator.NGenRefl = 0;
-  G.Reflection_Generator.GenRefl.clear();
-  G.Reflection_Generator.GenCell = {5, 5, 5, 90, 90, 90};
-  G.Reflection_Generator.GenSpaceGroup = "P b m n";
-  G.Reflection_Generator.GenCrystalSystem.clear();
-  G.Reflection_Generator.HKLGenShown = false;
-  G.Store.X_Axis_Label.clear();
-  G.Store.Y_Axis_Label.clear();
-  G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
-  G.Config.Status_Parts = {};
-  G.View.Limits = Plot_Limits{};
-  Set_Default_Preferences(G);
-  G.View.Rotation3D = 0.0;
-  G.View.Elevation3D = 22.0;
-  G.Config.Window_Width = 800;
-  G.Config.Window_Height = 500;
-  G.Config.Current_Control_File.clear();
-  G.Config.Last_Data_File.clear();
 }
 
 }  // namespace graviel2006

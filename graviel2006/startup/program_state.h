@@ -32,17 +32,7 @@ void Sort_Profile_Slots(Graviel2006_Job& G, int mode, std::vector<double>& key);
 // Leaves x, y and ycalc (where present) with exactly npts entries.
 void Resize_Pattern_Arrays(Diffraction_Pattern& pattern);
 
-void init_configure(Graviel2006_Job& G);
-void Read_Configuration(Graviel2006_Job& G);
-// The first of the running program's folder (program_folder, when given) and the folders of
-// search_path (a PATH value; not given: $PATH) that holds the refinement program; blank when
-// none does.
-std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder = std::nullopt,
-                              const std::optional<std::string>& search_path = std::nullopt);
 // Sets one part (1..5) of the main window's status bar.
 void Set_Status(Graviel2006_Job& G, int part, const std::string& text);
-
-// Puts the whole program state back to its start (tests and a fresh start).
-void Reset_Program_State(Graviel2006_Job& G);
 
 }  // namespace graviel2006

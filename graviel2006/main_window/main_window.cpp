@@ -1,8 +1,9 @@
 #include "graviel2006/graphics/plot_export.h"
-#include "graviel2006/generic/text_helpers.h"
+#include "graviel2006/text_helpers.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/io/pattern_export.h"
-#include "graviel2006/startup/startup.h"
+#include "graviel2006/main_window/main_window.h"
+#include "graviel2006/startup/boxes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,25 +69,6 @@ std::string current_dir() {
 }
 
 }  // namespace
-
-void Show_Error_Box(const std::string& message) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, trim(message), "Error Message");
-}
-
-void Show_Info_Box(const std::string& message) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, message, "Information Message");
-}
-
-bool Ask_Yes_No(const std::string& message, const std::string& title, int icon) {
-  pull_kit::WMessageBox(platform::Buttons_Yes_No, icon, 2, message, title);
-  return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-}
-
-void Fault(const std::string& message) {
-  std::cerr << message << '\n';
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, message, "Error Message");
-  platform::stop_program(1);
-}
 
 void init_configure(Graviel2006_Job& G) {
   G.Config.Program_Title = "Graviel-2006";
@@ -200,6 +182,42 @@ void Read_Configuration(Graviel2006_Job& G) {
     else
       G.Config.Current_Control_File = l1 + l2;
   }
+}
+
+void Reset_Program_State(Graviel2006_Job& G) {
+  G.Store.Profiles.clear();
+  G.Store.nperfiles = 0;
+  G.Store.ProfilePRFactive = 0;
+  G.Store.ProfilePRFloaded = false;
+  G.Store.ProfileShown.assign(MaxProfiles, true);
+  G.Store.PRF_Curve_Switches = {true, true, true};
+  G.Store.Shift_Offsets = {0.0, 0.0};
+  G.Store.Multi_File_Set_Loaded = false;
+  G.Store.Data_Format_Number = 1;
+  G.Store.Plot_Mode = "none";
+  G.Store.xspace = "----";
+  G.Store.MoveMode = 0;
+  G.Store.SelectionMode = 0;
+  G.Store.NumorDataDir.clear();
+  G.Store.NumorDataDirSet = false;
+  G.Reflection_Generator.NGenRefl = 0;
+  G.Reflection_Generator.GenRefl.clear();
+  G.Reflection_Generator.GenCell = {5, 5, 5, 90, 90, 90};
+  G.Reflection_Generator.GenSpaceGroup = "P b m n";
+  G.Reflection_Generator.GenCrystalSystem.clear();
+  G.Reflection_Generator.HKLGenShown = false;
+  G.Store.X_Axis_Label.clear();
+  G.Store.Y_Axis_Label.clear();
+  G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
+  G.Config.Status_Parts = {};
+  G.View.Limits = Plot_Limits{};
+  Set_Default_Preferences(G);
+  G.View.Rotation3D = 0.0;
+  G.View.Elevation3D = 22.0;
+  G.Config.Window_Width = 800;
+  G.Config.Window_Height = 500;
+  G.Config.Current_Control_File.clear();
+  G.Config.Last_Data_File.clear();
 }
 
 void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args) {

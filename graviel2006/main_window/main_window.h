@@ -1,24 +1,25 @@
-// Start-up of graviel-2006 and its message loop.
+// The main window of graviel-2006: its start-up, its message loop and the dispatcher of its commands.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/core/backend.h"
 
 namespace graviel2006 {
 
 struct Graviel2006_Job;
 
-// Boxes of the program: error, information and a Yes/No question (No preselected); the
-// question returns true for Yes; it shows the question symbol unless another icon is given
-// (the overwrite questions show the stop symbol).
-void Show_Error_Box(const std::string& message);
-void Show_Info_Box(const std::string& message);
-bool Ask_Yes_No(const std::string& message, const std::string& title, int icon = platform::Icon_Question);
-// Stops the program after an internal inconsistency.
-[[noreturn]] void Fault(const std::string& message);
-
+// The program's settings at start: titles, window size, helper programs, file names.
+void init_configure(Graviel2006_Job& G);
+// The suite's folder, the settings folder and the last folders and control file of the settings.
+void Read_Configuration(Graviel2006_Job& G);
+// The first of the running program's folder (program_folder, when given) and the folders of
+// search_path (a PATH value; not given: $PATH) that holds the refinement program; blank when
+// none does.
+std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder = std::nullopt,
+                              const std::optional<std::string>& search_path = std::nullopt);
+// Puts the whole program state back to its start (tests and a fresh start).
+void Reset_Program_State(Graviel2006_Job& G);
 // Command-line words and window size (steps before the window opens).
 void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args);
 // Opens the main window with its menus, tool bar and status bar.
