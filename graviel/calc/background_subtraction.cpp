@@ -12,8 +12,6 @@
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/plot_driver.h"
-#include "graviel/shell/calc_dialogs.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

@@ -8,7 +8,6 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/calc_dialogs.h"
 #include "text/fixed_format.h"
 
 namespace graviel {

@@ -14,7 +14,6 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/calc_dialogs.h"
 
 namespace graviel {
 

@@ -13,7 +13,6 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/calc_dialogs.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

@@ -11,8 +11,6 @@
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/plot_driver.h"
-#include "graviel/shell/calc_dialogs.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "math/ksx_math_fft.h"

@@ -9,7 +9,6 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/info_windows.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"

@@ -10,7 +10,6 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
-#include "graviel/shell/calc_dialogs.h"
 #include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

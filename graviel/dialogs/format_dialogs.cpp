@@ -10,7 +10,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"

@@ -20,7 +20,6 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"

@@ -12,7 +12,6 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/stop_file.h"
-#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/startup.h"
 #include "patterns/ksx_layout_buffer_list.h"
 #include "platform/push_kit/push_kit.h"

@@ -5,7 +5,6 @@
 
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/text_commands.h"
 
 #include "graviel/plot/help_texts.h"
 

@@ -18,7 +18,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/selected_points.h"
-#include "graviel/plotfiles/plot_files.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"

@@ -9,7 +9,6 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
-#include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"

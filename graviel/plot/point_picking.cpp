@@ -18,7 +18,6 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/calc_commands.h"
 #include "graviel/tools/crystallinity.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"

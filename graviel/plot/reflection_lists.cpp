@@ -19,7 +19,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/plotfiles/plot_files.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"

@@ -16,7 +16,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/plot/text_fonts.h"
-#include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "text/text_lines.h"
 

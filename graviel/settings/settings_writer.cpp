@@ -21,7 +21,6 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel/settings/settings_suite.h"
-#include "graviel/shell/startup.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "platform/core/environment.h"
