@@ -22,24 +22,20 @@ set(order
   "model"
   "job"
   "startup"
-  "generic"
   "io"
   "graphics"
   "fitting"
   "dialogs"
+  "generic"
   "main_window"
   "main")
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "generic>io  the generic plot takes the preferences' text settings"
-  "generic>graphics  the generic plot draws through the main plot's text settings"
-  "generic>dialogs  the generic plot opens the preferences dialog"
   "io>graphics  a numor read redraws the plot"
   "io>dialogs  a pattern read converts its scattering variable through the X-space commands"
   "graphics>fitting  the fit selection draws the fit peaks and their half-width marks"
   "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel and the Quick View open dialogs"
-  "fitting>dialogs  the fit set-up reports through the dialog messages"
 )
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")

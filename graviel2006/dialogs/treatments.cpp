@@ -1,5 +1,5 @@
 #include "graviel2006/dialogs/treatments.h"
-#include "graviel2006/dialogs/dialog_messages.h"
+#include "graviel2006/graphics/dialog_messages.h"
 #include "graviel2006/text_helpers.h"
 #include "graviel2006/io/preferences.h"
 

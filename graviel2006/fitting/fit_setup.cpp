@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include "graviel2006/dialogs/dialog_messages.h"
+#include "graviel2006/graphics/dialog_messages.h"
 #include <string>
 
 #include "graviel2006/fitting/peak_fit.h"

@@ -1,4 +1,4 @@
-#include "graviel2006/dialogs/dialog_messages.h"
+#include "graviel2006/graphics/dialog_messages.h"
 
 #include "graviel2006/graphics/plot.h"
 #include "platform/core/events.h"
