@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   file_units::open(61, "screen.txt", file_units::Mode::Write);
-  sorvik::Screen_Unit = 61;
   return 0;
 }
 
@@ -24,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   sorvik::Run_Data run;
+  run.screen_unit = 61;
   try {
     sorvik::Read_Reduction_Control("job.red", run);
   } catch (const sorvik::Stop&) {

@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   file_units::open(61, "screen.txt", file_units::Mode::Write);
-  sorvik::Screen_Unit = 61;
   return 0;
 }
 
@@ -25,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   sorvik::Run_Data run;
+  run.screen_unit = 61;
   run.opt.hkl_type = data[0] % 10;
   run.opt.input_file = "job.hkl";
   run.opt.cell_given = run.opt.wave_given = true;
