@@ -5,11 +5,11 @@
 #include <cmath>
 #include <optional>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graviel/links/dialog_builder.h"
+#include "graviel/base/dialog_builder.h"
 #include "platform/core/resources.h"
 
 namespace graviel {

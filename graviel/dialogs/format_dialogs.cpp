@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/log_status.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/plot/help_texts.h"
 #include "platform/core/backend.h"
 #include "graviel/base/graviel_params.h"

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/plot/plot_driver.h"
 #include "platform/pull_kit/pull_kit.h"
 

@@ -9,8 +9,8 @@
 #include "graviel/dialogs/code_dialog.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
+#include "graviel/base/dialog_builder.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 
 namespace graviel {
 namespace {

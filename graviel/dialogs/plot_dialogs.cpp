@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
@@ -14,7 +15,6 @@
 #include "graviel/dialogs/code_dialog.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/plot/plot_driver.h"
 
 namespace graviel {

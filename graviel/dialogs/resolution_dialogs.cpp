@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "text/fixed_format.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"

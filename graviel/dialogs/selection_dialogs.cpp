@@ -5,13 +5,13 @@
 #include <array>
 #include <optional>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "text/fixed_format.h"

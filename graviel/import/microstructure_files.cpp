@@ -14,7 +14,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/stop_file.h"
+#include "graviel/import/reading_box.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "patterns/ksx_layout_microstructure.h"

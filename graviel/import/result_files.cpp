@@ -16,7 +16,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/stop_file.h"
+#include "graviel/import/reading_box.h"
 #include "patterns/ksx_layout_prf.h"
 #include "platform/push_kit/push_kit.h"
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
@@ -11,7 +12,6 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/help_texts.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
@@ -11,7 +12,6 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"

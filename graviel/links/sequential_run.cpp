@@ -5,13 +5,13 @@
 #include <fstream>
 #include <vector>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/sequential_distances.h"

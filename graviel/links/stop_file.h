@@ -19,8 +19,6 @@ bool stop_refinement();
 // Replaces the file with the line "WAITING COMMAND" (before the stop is offered).
 void write_waiting_command();
 
-inline constexpr int Reading_Data_Box = 3484;
-
 // The boxes that offer the stop of a running refinement or wait for its end (modeless dialogs
 // of their own; none of the program's commands opens them).
 inline constexpr int Stop_Box = 3647, Stop_Question_Box = 3648, Wait_Box = 3649;
@@ -43,23 +41,5 @@ void stop_box_button(int dialog, int button);
 // wakes the wait (a number with the bit the dispatcher passes over).
 inline constexpr int status_poll_milliseconds = 250;
 inline constexpr int Status_Poll_Timer = 16384 + 8191;
-
-// The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),
-// "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
-// the data"), titled with the current file and ":". It replaces an earlier one.
-void create_reading_data_box(Graviel_Job& G, const std::string& mode);
-// The reading box around one load of a reader, in interactive runs only: "read" while the file
-// is read, then "process" until the drawing closes it; a load that fails closes it at once.
-struct Reading_Box {
-  explicit Reading_Box(Graviel_Job& G);
-  ~Reading_Box();
-  Reading_Box(const Reading_Box&) = delete;
-  Reading_Box& operator=(const Reading_Box&) = delete;
-
- private:
-  Graviel_Job& G;
-};
-// Closes the reading-data box when it is open.
-void close_reading_data_box();
 
 }  // namespace graviel

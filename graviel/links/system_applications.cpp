@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -1,5 +1,5 @@
 // Drawing of the main window and the default pointer (plot_driver.h).
-#include "graviel/links/stop_file.h"
+#include "graviel/import/reading_box.h"
 #include "graviel/plot/plot_driver.h"
 
 #include <algorithm>

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <sstream>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/x_space.h"
 #include "text/fixed_format.h"

@@ -25,6 +25,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reading_box.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"

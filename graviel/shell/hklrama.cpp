@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/links/dialog_builder.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"

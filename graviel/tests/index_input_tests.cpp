@@ -7,11 +7,11 @@
 #include <memory>
 #include <unistd.h>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/plot/help_texts.h"

@@ -8,9 +8,9 @@
 
 #include "graviel_fixture.h"
 #include "platform/push_kit/push_kit.h"
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "graviel/calc/hkl_generation.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"

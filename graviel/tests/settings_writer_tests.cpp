@@ -3,12 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
-#include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/plot/plot_driver.h"

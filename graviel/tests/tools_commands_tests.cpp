@@ -2,7 +2,7 @@
 // started with an argument vector.
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/import/data_import.h"
-#include "graviel/links/dialog_builder.h"
+#include "graviel/base/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/tools_commands.h"
 #include "graviel/shell/dispatcher.h"

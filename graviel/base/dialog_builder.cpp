@@ -1,5 +1,5 @@
 // Dialogs described in code (dialog_builder.h).
-#include "graviel/links/dialog_builder.h"
+#include "graviel/base/dialog_builder.h"
 
 #include <algorithm>
 

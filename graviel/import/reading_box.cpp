@@ -1,0 +1,35 @@
+// The reading-data box (reading_box.h).
+#include "graviel/import/reading_box.h"
+
+#include "graviel/base/dialog_builder.h"
+#include "graviel/base/macros.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/import/data_import.h"
+#include "graviel/job/graviel_job.h"
+#include "platform/core/dialogs.h"
+
+namespace graviel {
+
+void close_reading_data_box() { close_if_loaded(Reading_Data_Box); }
+
+void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
+  close_reading_data_box();
+  if (silent_mode(G)) return;  // a command line or command file has nobody to tell
+  const std::string text = mode.substr(0, 4) == "read"      ? "Graviel is reading the data"
+                           : mode.substr(0, 7) == "process" ? "Processing data for plot. Please wait ..."
+                                                            : "Reading and process the data";
+  Dialog_In_Code d(Reading_Data_Box, trim(G.Plot_State.current_file_name) + ":", 200);
+  d.add(1, platform::Field_Kind::Label, text, 5, 5, 190);
+  d.show_modeless(25);
+}
+
+Reading_Box::Reading_Box(Graviel_Job& job) : G(job) { create_reading_data_box(G, "read"); }
+
+Reading_Box::~Reading_Box() {
+  if (G.Plot_State.Lecture_ok)
+    create_reading_data_box(G, "process");
+  else
+    close_reading_data_box();
+}
+
+}  // namespace graviel

@@ -1,0 +1,31 @@
+// The modeless box that tells the user a file is being read and processed for the plot: shown
+// by the readers while they load, closed once the plot is drawn.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+struct Graviel_Job;
+
+inline constexpr int Reading_Data_Box = 3484;
+
+// The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),
+// "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
+// the data"), titled with the current file and ":". It replaces an earlier one.
+void create_reading_data_box(Graviel_Job& G, const std::string& mode);
+// The reading box around one load of a reader, in interactive runs only: "read" while the file
+// is read, then "process" until the drawing closes it; a load that fails closes it at once.
+struct Reading_Box {
+  explicit Reading_Box(Graviel_Job& G);
+  ~Reading_Box();
+  Reading_Box(const Reading_Box&) = delete;
+  Reading_Box& operator=(const Reading_Box&) = delete;
+
+ private:
+  Graviel_Job& G;
+};
+// Closes the reading-data box when it is open.
+void close_reading_data_box();
+
+}  // namespace graviel
