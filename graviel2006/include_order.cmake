@@ -32,7 +32,6 @@ set(order
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "io>graphics  a numor read redraws the plot"
   "io>dialogs  a pattern read converts its scattering variable through the X-space commands"
   "graphics>fitting  the fit selection draws the fit peaks and their half-width marks"
   "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel and the Quick View open dialogs"

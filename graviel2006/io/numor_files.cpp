@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/recent_files.h"
@@ -464,22 +463,6 @@ void View_Numor_Header(Graviel2006_Job& G) {
   pk::WindowSelect(0);
   std::error_code ec;
   fs::remove(scratch, ec);
-}
-
-bool Run_Numor_Command(Graviel2006_Job& G, int command) {
-  if (command != 40210 && command != 40211 && command != 40212) return false;
-  if (G.Numors.Working_Folder.empty()) {
-    std::error_code ec;
-    G.Numors.Working_Folder = fs::current_path(ec).string() + sep(G);
-  }
-  if (command == 40210) {
-    View_Numor_Header(G);
-    return true;
-  }
-  command == 40211 ? Open_Instrument_Numors(G) : Open_Numor_Files(G);
-  if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
-  Plot_ReMake(G);
-  return true;
 }
 
 }  // namespace graviel2006

@@ -24,7 +24,4 @@ std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path);
 
 void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& result);
 
-// The main window's numor commands; false for any other command.
-bool Run_Numor_Command(Graviel2006_Job& G, int command);
-
 }  // namespace graviel2006

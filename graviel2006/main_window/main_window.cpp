@@ -402,6 +402,22 @@ void copy_profile(Graviel2006_Job& G) {
 
 }  // namespace
 
+bool Run_Numor_Command(Graviel2006_Job& G, int command) {
+  if (command != 40210 && command != 40211 && command != 40212) return false;
+  if (G.Numors.Working_Folder.empty()) {
+    std::error_code ec;
+    G.Numors.Working_Folder = fs::current_path(ec).string() + std::string(1, G.Config.Path_Separator);
+  }
+  if (command == 40210) {
+    View_Numor_Header(G);
+    return true;
+  }
+  command == 40211 ? Open_Instrument_Numors(G) : Open_Numor_Files(G);
+  if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
+  return true;
+}
+
 void Numor_Directory_Setup(Graviel2006_Job& G) {
   if (G.Store.NumorDataDirSet) return;
   G.Store.NumorDataDir = current_dir();

@@ -32,6 +32,8 @@ int Message_Loop(Graviel2006_Job& G);
 int Main_Program(Graviel2006_Job& G, const std::vector<std::string>& args);
 // The same on a fresh job of its own.
 int Main_Program(const std::vector<std::string>& args);
+// The main window's numor commands; false for any other command.
+bool Run_Numor_Command(Graviel2006_Job& G, int command);
 // The numor folder: the current directory (with a final separator) the first time, kept after.
 void Numor_Directory_Setup(Graviel2006_Job& G);
 // One event of the main window; false when the program is to end.
