@@ -12,9 +12,9 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/shell/graviel_job.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
+#include "graviel/base/graviel_params.h"
+#include "graviel/base/plot_state.h"
+#include "graviel/base/settings.h"
 
 namespace fuzz_graviel {
 

@@ -1,5 +1,0 @@
-// The settings header lives in graviel/base/ now; this one is kept for the files outside the
-// program that include it.
-#pragma once
-
-#include "graviel/base/settings.h"
