@@ -32,9 +32,8 @@ set(order
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "io>dialogs  a pattern read converts its scattering variable through the X-space commands"
   "graphics>fitting  the fit selection draws the fit peaks and their half-width marks"
-  "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel and the Quick View open dialogs"
+  "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel opens the preferences dialog"
 )
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "graviel2006/dialogs/xspace.h"
+#include "graviel2006/io/xspace_conversion.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "graviel2006/dialogs/xspace.h"
+#include "graviel2006/io/xspace_conversion.h"
 #include "graviel2006/startup/program_state.h"
 
 namespace graviel2006 {
