@@ -144,6 +144,16 @@ void Determine_Cell_In_Window(Zendrel_State& S, bool& ok) {
 void LOAD_JOB(Zendrel_State& S) {
   READ_INPUT_FILE(S);
   if (S.Run.Error_Flag) return;
+  // The last job's points, plane and layer go: each view below builds its own for this job, and a
+  // view that does not would otherwise draw the last crystal's.
+  S.Points.Plane_Refl_List = {};
+  S.Points.Plane_Refl_XY.clear();
+  S.Points.Num_Reflec = 0;
+  S.Points.Reflec_Cart.clear();
+  S.Points.Reflec_Hkl.clear();
+  S.Points.Reflec_Inside.clear();
+  S.View_2D.View_Axis = 0;
+  S.View_2D.Layer = {};
   if (S.Job.Geometry == -1) {
     // A lattice view of the last job ends here: its bitmap would otherwise be put over the plane
     // plot of this one.

@@ -58,6 +58,17 @@ struct Views : ::testing::Test {
     listing = testing::internal::GetCapturedStdout();
   }
   void run_events() { zendrel_test::run_events(S); }
+  // A run of its own with its window, that opens one job of the data folder.
+  void open_alone(Zendrel_State& T, const std::string& name) {
+    zendrel_test::install_scripted(T, platform::Script{});
+    MAIN_WINDOW(T);
+    START_LOOP(T);
+    fs::current_path(data);
+    T.Run.Input_File = name;
+    testing::internal::CaptureStdout();
+    LOAD_JOB(T);
+    testing::internal::GetCapturedStdout();
+  }
   static std::vector<std::string> boxes() { return zendrel_test::boxes(); }
   static int count_circles(int colour, bool filled) {
     int n = 0;
@@ -1036,14 +1047,7 @@ TEST_F(Views, ASecondJobDrawsItsOwnPlaneAtOnce) {
   // The same plane as rock salt opened alone.
   const auto alone = std::make_unique<Zendrel_State>();
   Zendrel_State& T = *alone;
-  zendrel_test::install_scripted(T, platform::Script{});
-  MAIN_WINDOW(T);
-  START_LOOP(T);
-  fs::current_path(data);
-  T.Run.Input_File = "nacl.kxf";
-  testing::internal::CaptureStdout();
-  LOAD_JOB(T);
-  testing::internal::GetCapturedStdout();
+  open_alone(T, "nacl.kxf");
   EXPECT_GT(shown, 0);
   EXPECT_EQ(count_circles(White, true), shown);
 }
@@ -1092,3 +1096,33 @@ TEST_F(Views, ListReflectionsWritesTheJobsReflectionsInTheInfoWindow) {
   EXPECT_NE(shown.find(row), std::string::npos) << row;
 }
 
+
+TEST_F(Views, OpeningAJobReplacesThePointsOfTheLastInEitherOrder) {
+  // One job, then the other, in one session: the points kept and drawn (also on a layer step,
+  // which draws without building the list again) are those of a run that opened only the last.
+  for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{{"nacl.kxf", "tilt.kxf"}, {"tilt.kxf", "nacl.kxf"}}) {
+    SCOPED_TRACE(first + " then " + last);
+    const auto alone = std::make_unique<Zendrel_State>();
+    Zendrel_State& T = *alone;
+    open_alone(T, last);
+    EVENTO_MENU(T, Cmd::Up);
+    const int alone_spots = count_circles(White, true) + count_circles(T.View_2D.Colour_Allowed, true);
+
+    const auto both = std::make_unique<Zendrel_State>();
+    Zendrel_State& U = *both;
+    zendrel_test::install_scripted(U, platform::Script{}.menu(Cmd::Open).file((data / first).string()).menu(Cmd::Open).file((data / last).string()));
+    MAIN_WINDOW(U);
+    START_LOOP(U);
+    testing::internal::CaptureStdout();
+    zendrel_test::run_events(U);
+    EVENTO_MENU(U, Cmd::Up);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(U.Run.Error_Flag);
+    EXPECT_EQ(U.View_2D.View_2D_On, T.View_2D.View_2D_On);
+    EXPECT_EQ(U.Points.Plane_Refl_List.nref, T.Points.Plane_Refl_List.nref);
+    EXPECT_EQ(U.Points.Plane_Refl_XY, T.Points.Plane_Refl_XY);
+    EXPECT_EQ(U.Points.Num_Reflec, T.Points.Num_Reflec);
+    EXPECT_EQ(U.Points.Reflec_Cart, T.Points.Reflec_Cart);
+    EXPECT_EQ(count_circles(White, true) + count_circles(U.View_2D.Colour_Allowed, true), alone_spots);
+  }
+}
