@@ -121,6 +121,10 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
        "{ stringwidth pop add } ifelse } forall } def\n"
        "%%EndProlog\n%%Page: 1 1\ngsave\n";
   if (box.landscape) s += "595 0 translate 90 rotate\n";
+  // What is drawn is clipped to the picture's box, as the window clips at the pane's edge: a mark
+  // cut by the frame shows on paper as on the screen.
+  s += "newpath " + num(l) + " " + num(b) + " moveto " + num(r) + " " + num(b) + " lineto " + num(r) + " " + num(t) +
+       " lineto " + num(l) + " " + num(t) + " lineto closepath clip newpath\n";
   s += "/Helvetica findfont 10 scalefont setfont\n1 setlinejoin 1 setlinecap\n";
   // A text of its own height (a fraction of the picture's height) sets the font's size; the
   // others take the 10 points of the page.

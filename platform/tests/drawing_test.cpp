@@ -64,10 +64,34 @@ TEST(PostScript, ScalesUnitsOntoThePageAndLeavesOutXorDrawing) {
   const std::string ps = postscript_text(d, box);
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
   EXPECT_NE(ps.find("newpath 0.000 0.000 moveto 100.000 50.000 lineto stroke"), std::string::npos);
-  EXPECT_EQ(ps.find("closepath"), std::string::npos);
+  const std::size_t clip = ps.find("closepath clip newpath\n");
+  ASSERT_NE(clip, std::string::npos);
+  EXPECT_EQ(ps.find("closepath", clip + 1), std::string::npos);
   EXPECT_NE(ps.find("0.000 0.502 0.000 setrgbcolor"), std::string::npos);
   EXPECT_NE(ps.find("50.000 25.000 moveto (chi2 \\(a\\) \\\\ b) show"), std::string::npos);
   EXPECT_NE(ps.find("showpage\n%%EOF"), std::string::npos);
+}
+
+TEST(PostScript, WhatIsDrawnIsClippedToThePicturesBox) {
+  // A mark cut by the frame is clipped at the box on paper, as the window clips it at the pane.
+  Drawing d;
+  d.set_units(0, 0, 10, 5);
+  d.circle(10, 5, 1);
+  for (const bool landscape : {false, true}) {
+    SCOPED_TRACE(landscape ? "landscape" : "portrait");
+    Page_Box box;
+    box.left = 20, box.bottom = 30, box.width = 400, box.height = 200, box.landscape = landscape;
+    const std::string ps = postscript_text(d, box);
+    const std::size_t clip =
+        ps.find("\nnewpath 20.000 30.000 moveto 420.000 30.000 lineto 420.000 230.000 lineto 20.000 230.000 lineto closepath clip newpath\n");
+    ASSERT_NE(clip, std::string::npos);
+    // Inside the saved state, after the page is turned, before the first mark.
+    EXPECT_LT(ps.find("\ngsave\n"), clip);
+    if (landscape) EXPECT_LT(ps.find("595 0 translate 90 rotate"), clip);
+    else EXPECT_EQ(ps.find("rotate"), std::string::npos);
+    EXPECT_LT(clip, ps.find(" arc "));
+    EXPECT_LT(ps.find(" arc "), ps.find("grestore"));
+  }
 }
 
 TEST(PostScript, TurnedTextsAreTurnedOnThePageAndInSvg) {
