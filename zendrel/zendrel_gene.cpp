@@ -251,19 +251,15 @@ void hardcopy(Zendrel_State& S, int driver, const std::string& file) {
   if (driver == 11) PK::IGrHardCopyOptions(27, 2);
   PK::IGrHardCopyOptions(5, 1);
   PK::IGrHardCopy(file);
-  S.Window.On_Paper = true;
   DRAW_PLOT(S);
-  S.Window.On_Paper = false;
   PK::IGrHardCopy("S");
   // An export file that could not be written is said so, with the system's reason.
   if (!file.empty() && !PK::Hardcopy_Written()) {
     const std::string& reason = platform::Write_Error_Text;
     KSX_Message_Window::Show_Error_Box(" => Error writing file: " + file + (reason.empty() ? "" : " (" + reason + ")"));
   }
-  // The lattice view comes back on the screen; the plane view is drawn again with the spots that
-  // the paper left out at the frame, for the window to clip.
+  // The lattice view comes back on the screen.
   if (S.View_3D.View_3D_On && S.View_3D.Bitmap_3D > 0) DRAW_PLOT_3D(S);
-  else if (S.View_2D.View_2D_On) DRAW_PLOT(S);
 }
 
 // The export files are named after the job file (its name without extension), since no command

@@ -196,8 +196,6 @@ struct Window_Block {
   std::string Editor_File;             // the file the editor last opened
   // The graphics units last set by the viewer (left, bottom, right, top).
   std::array<double, 4> Units_Now{0, 0, 1, 1};
-  // True while the plane plot is drawn for a hardcopy (an export file or the printer).
-  bool On_Paper = false;
 };
 
 // The viewer's data of one run: a fresh instance starts a fresh program.

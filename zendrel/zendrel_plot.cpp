@@ -79,20 +79,6 @@ std::string i4_vector(const std::array<int, 3>& v) {
   return fixfmt::I(v[0], 4) + fixfmt::I(v[1], 4) + fixfmt::I(v[2], 4);
 }
 
-// A spot of the plane plot: a circle at x, y of radius r (graphics units). The window clips what
-// lies past the frame; a hardcopy has no clip, so there a spot not wholly within the frame (the
-// graphics units) is left out rather than drawn beyond it.
-void spot(const Zendrel_State& S, double x, double y, double r) {
-  if (S.Window.On_Paper) {
-    const std::array<double, 4>& u = S.Window.Units_Now;
-    const double a = std::fabs(r);
-    if (x - a < std::min(u[0], u[2]) || x + a > std::max(u[0], u[2]) || y - a < std::min(u[1], u[3]) ||
-        y + a > std::max(u[1], u[3]))
-      return;
-  }
-  PK::IGrCircle(x, y, r);
-}
-
 // Units set right after a clear of the whole area become the pane's own units, so that the
 // pointer positions the window reports are plot units.
 void clear_in_units(Zendrel_State& S) {
@@ -231,7 +217,7 @@ void PLOT_RECHKL_PLANE(Zendrel_State& S) {
   for (int i = 0; i < n; ++i) {
     if (KSX_Reflections_Utilities::hkl_absenti(shown_hkl(S, i), S.Job.Space_Group)) continue;
     const auto& p = S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)];
-    spot(S, p[0] * S.View_2D.Plot_Scale, p[1] * S.View_2D.Plot_Scale, 0.1);
+    PK::IGrCircle(p[0] * S.View_2D.Plot_Scale, p[1] * S.View_2D.Plot_Scale, 0.1);
   }
   PK::IGrFillPattern(0);
   PK::IGrColour(Blue);
@@ -245,7 +231,7 @@ void PLOT_RECHKLABS_PLANE(Zendrel_State& S) {
     if ((*S.Points.Plane_Refl_List.refl)[static_cast<std::size_t>(i)].stl < S.Job.Dmin) continue;
     if (!KSX_Reflections_Utilities::hkl_absenti(shown_hkl(S, i), S.Job.Space_Group)) continue;
     const auto& p = S.Points.Plane_Refl_XY[static_cast<std::size_t>(i)];
-    spot(S, p[0] * S.View_2D.Plot_Scale, p[1] * S.View_2D.Plot_Scale, 0.5 * 0.3 * S.View_2D.Symbol_Size * S.View_2D.Plot_Scale);
+    PK::IGrCircle(p[0] * S.View_2D.Plot_Scale, p[1] * S.View_2D.Plot_Scale, 0.5 * 0.3 * S.View_2D.Symbol_Size * S.View_2D.Plot_Scale);
   }
 }
 
@@ -310,7 +296,7 @@ void PLOT_INTENSITY_CIRCLES(Zendrel_State& S, int kind) {
       const int k = colour_class(value(r), vmin, step, 18);
       PK::IGrColour(S.View_3D.Point_Colours[static_cast<std::size_t>(k - 1)]);
       const auto& xy = S.Points.Plane_Refl_XY[static_cast<std::size_t>(p)];
-      spot(S, xy[0] * S.View_2D.Plot_Scale, xy[1] * S.View_2D.Plot_Scale, S.View_2D.Symbol_Size * 0.5 * k / 18.0 * S.View_2D.Plot_Scale);
+      PK::IGrCircle(xy[0] * S.View_2D.Plot_Scale, xy[1] * S.View_2D.Plot_Scale, S.View_2D.Symbol_Size * 0.5 * k / 18.0 * S.View_2D.Plot_Scale);
     }
   }
   PK::IGrFillPattern(0);

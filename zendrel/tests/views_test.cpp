@@ -710,7 +710,7 @@ TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
 // (the frame of the plane plot), and every spot the screen shows whole is written. Rock salt's
 // plane as it opens, and with a frame that holds only the middle of the plane (the window clips
 // the nodes past it).
-TEST_F(Views, PostScriptExportKeepsEverySpotWithinTheFrame) {
+TEST_F(Views, PostScriptExportWritesEverySpotClippedToTheFrame) {
   for (const double part : {1.0, 0.4}) {
     SCOPED_TRACE(part);
     begin(platform::Script{});
@@ -731,8 +731,8 @@ TEST_F(Views, PostScriptExportKeepsEverySpotWithinTheFrame) {
     ASSERT_TRUE(in.good());
     // The box in the picture's own axes: a landscape page is turned about its corner.
     double l = 0, b = 0, r = 0, t = 0;
-    bool landscape = false, boxed = false;
-    int spots = 0, outside = 0;
+    bool landscape = false, boxed = false, clipped = false;
+    int spots = 0, before_clip = 0;
     for (std::string line; std::getline(in, line);) {
       double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
       if (std::sscanf(line.c_str(), "%%%%HiResBoundingBox: %lf %lf %lf %lf", &x0, &y0, &x1, &y1) == 4) {
@@ -744,20 +744,26 @@ TEST_F(Views, PostScriptExportKeepsEverySpotWithinTheFrame) {
         const double bl = l, bb = b, br = r, bt = t;
         l = bb, r = bt, b = 595 - br, t = 595 - bl;
       }
-      double x = 0, y = 0, radius = 0;
-      if (line.find(" 0 360 arc fill") != std::string::npos &&
-          std::sscanf(line.c_str(), "newpath %lf %lf %lf", &x, &y, &radius) == 3) {
+      // The clip path: the box's corners, counter-clockwise from its lower left.
+      std::array<double, 8> c{};
+      if (std::sscanf(line.c_str(), "newpath %lf %lf moveto %lf %lf lineto %lf %lf lineto %lf %lf lineto closepath clip", &c[0],
+                      &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) == 8) {
+        const std::array<double, 8> corners{l, b, r, b, r, t, l, t};
+        for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(c[k], corners[k], 1e-3) << k;
+        clipped = true;
+      }
+      if (line.find(" 0 360 arc fill") != std::string::npos) {
         ++spots;
-        const double e = 1e-3;
-        if (x - radius < l - e || x + radius > r + e || y - radius < b - e || y + radius > t + e) ++outside;
+        if (!clipped) ++before_clip;
       }
     }
     ASSERT_TRUE(boxed);
     EXPECT_TRUE(landscape);
-    EXPECT_EQ(outside, 0) << "of " << spots << " spots";
-    EXPECT_EQ(spots, whole);
+    EXPECT_TRUE(clipped);
+    EXPECT_EQ(before_clip, 0);
+    EXPECT_EQ(spots, whole + past);
     EXPECT_TRUE(boxes().empty());
-    // The screen goes on showing the spots past the frame for the window to clip.
+    // The screen goes on showing every spot, for the window to clip.
     int shown = 0;
     for (const auto& p : platform::Windows[0].drawing.primitives)
       if (p.kind == platform::Primitive_Kind::Circle && p.filled) ++shown;
