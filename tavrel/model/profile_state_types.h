@@ -114,8 +114,8 @@ struct Axial_Values {
 };
 struct Axial_Refl {
   int k = -1, n = -1, code = -1, first = 0;
-  // Points first to direct_end - 1 are taken one by one, without keeping them: the window did
-  // not fit in the bound of what is kept.
+  // Points first to direct_end - 1 are taken without keeping them, a few at a time through
+  // Profile_State::axial_chunks: the window did not fit in the bound of what is kept.
   int direct_end = 0;
   unsigned long taken = 0;  // which taking of the values these are (Profile_State::axial_taken)
   bool asym = false, hps = false;
