@@ -8,7 +8,7 @@
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
-#include "graviel2006/startup/graviel2006_job.h"
+#include "graviel2006/job/graviel2006_job.h"
 
 namespace {
 

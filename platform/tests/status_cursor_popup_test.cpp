@@ -12,6 +12,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/dialog_fixture.h"
 #include "tests/scratch_folders.h"
 
 using namespace platform;
@@ -23,12 +24,6 @@ void start(Script script = {}) {
   use_scripted_backend(std::move(script));
   Reset_Kit();
   Resources = {};
-}
-
-std::vector<std::string> details(const std::string& kind) {
-  std::vector<std::string> out;
-  for (const Record& r : Scripted.of(kind)) out.push_back(r.detail);
-  return out;
 }
 
 std::string read_all(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/dialog_fixture.h"
 
 using namespace platform;
 
@@ -15,12 +16,6 @@ int text_window(const std::string& title, const std::string& text) {
   w.editor = true;
   w.text = text;
   return open_window(w);
-}
-
-std::vector<std::string> details(const std::string& kind) {
-  std::vector<std::string> out;
-  for (const Record& r : Scripted.of(kind)) out.push_back(r.detail);
-  return out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/dialog_fixture.h"
 
 using namespace platform;
 
@@ -19,12 +20,6 @@ int text_window(const std::string& title, const std::string& text) {
   w.title = title;
   w.text = text;
   return open_window(w);
-}
-
-std::vector<std::string> details(const std::string& kind) {
-  std::vector<std::string> out;
-  for (const Record& r : Scripted.of(kind)) out.push_back(r.detail);
-  return out;
 }
 
 TEST(TypedLines, LinesAreReadInTurnAndKeptInTheWindowsText) {

@@ -10,16 +10,11 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/dialog_fixture.h"
 
 using namespace platform;
 
 namespace {
-
-std::vector<std::string> details(const std::string& kind) {
-  std::vector<std::string> out;
-  for (const Record& r : Scripted.of(kind)) out.push_back(r.detail);
-  return out;
-}
 
 int text_window(const std::string& title, const std::string& icon = "") {
   Window w;
