@@ -395,7 +395,7 @@ void Check_Output_Files() {
       {"The PDB file", R.code + ".pdb", from_input}};
   if (R.scan_given) outputs.push_back({"The peaks file", R.peaks_file, R.scan_origin});
   if (R.bin_given) outputs.push_back({"The binary map file", R.bin_file, R.bin_origin});
-  const auto where = [&R](const Origin& o) { return o.line > 0 ? File_Line(R.input_file, o.line) + ": " + o.text : o.text; };
+  const auto where = [&](const Origin& o) { return o.line > 0 ? File_Line(R.input_file, o.line) + ": " + o.text : o.text; };
   for (const Named& out : outputs)
     for (const Named& in : inputs) {
       if (!fu::same_file(out.name, in.name)) continue;

@@ -206,7 +206,7 @@ int Main_Fourier(const std::vector<std::string>& args) {
   Init_Fourier_Defaults();
   Get_Fourier_Command_Line(args);
   R.cpu_start = cpu_seconds();
-  const auto step = [&R](void (*f)()) {
+  const auto step = [&](void (*f)()) {
     if (R.Err == 0) f();
   };
   step(Open_Fourier_Input);

@@ -24,7 +24,6 @@ constexpr int Max_Phases = 20;
 constexpr double Eps_Occ = 1.0e-5;
 constexpr double Eight_Pi2 = 78.95683;
 constexpr int Max_Ops = 192;
-constexpr std::size_t Min_Words = 15;
 
 void set_error(const std::string& text) {
   Input_Error = true;

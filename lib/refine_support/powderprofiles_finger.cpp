@@ -13,7 +13,6 @@ namespace KSX_PowderProfiles_Finger {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double half_pi = std::numbers::pi / 2.0;
 constexpr double deg_to_rad = 0.017453292519943295;
 constexpr double rad_to_deg = 57.29577951308232;

@@ -371,7 +371,7 @@ void Write_Igor_File(job::Refinement_Job& J, int n, int nrefl, int nph, int npts
   Get_Date_Time(J, date, time);
   const std::string day = Date_Slashed(date), clock = Time_Colons(time).substr(0, 10);
   const int unit = Unit::Prf;
-  auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
+  auto put = [&](const std::string& line) { file_units::write_line(unit, line); };
   const bool refinement = std::abs(J.Control.Job(n)) <= 1;
   const bool tof = J.Control.Job(n) < 0;
   const std::string x_name = tof ? "TOF" : "TwoTheta";

@@ -353,7 +353,6 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
   }
   J.Reader.Restraints_Present = false;
   J.Reader.Any_Integrated_Phase = false;
-  int first_atom = 0;
   for (int k = 1; k <= J.Control.Nph; ++k) {
     J.Reader.Scatt_Counter(k) = 0;
     int nat = 0;
@@ -364,7 +363,6 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
       Read_Pcr_Atoms(J, k, nat);
       if (J.Reader.Pcr_Error != 0) return;
     }
-    first_atom += nat;
     Read_Pcr_Profile(J, k);
     if (J.Reader.Pcr_Error != 0) return;
     Read_Pcr_Restraints(J, k);
