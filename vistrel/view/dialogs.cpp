@@ -81,7 +81,7 @@ void put_symmetry(Vistrel_State& S) {
   const int n = std::min<int>(g.Multiplicity, static_cast<int>(g.Op_Texts.size()));
   WGridRows(1012, n);
   for (int i = 1; i <= n; ++i) {
-    char label[8];
+    char label[12];
     std::snprintf(label, sizeof label, "%3d", i);
     WGridLabelRow(1012, i, label);
     WGridPutCellString(1012, 1, i, trimmed(g.Op_Texts[i - 1].substr(0, 40)));
