@@ -219,17 +219,23 @@ void format_ecriture(double x, int ndec, std::string& fmt) {
   }
 }
 
+std::string formatted_value(double x, int ndec) {
+  std::string fmt;
+  format_ecriture(x, ndec, fmt);
+  const bool whole = fmt.size() > 1 && fmt[1] == 'I';
+  const double v = whole ? std::trunc(x) : x;
+  const int p = whole ? 0 : ndec;
+  const int n = std::snprintf(nullptr, 0, "%.*f", p, v);
+  if (n <= 0) return {};
+  std::string s(static_cast<std::size_t>(n), '\0');
+  std::snprintf(s.data(), s.size() + 1, "%.*f", p, v);
+  return s;
+}
+
 void transf_variable_text_formate(double x, std::string& s) {
   int ndec = 0;
   determ_format(x, ndec, 8);
-  std::string fmt;
-  format_ecriture(x, ndec, fmt);
-  char buf[64];
-  if (fmt.size() > 1 && fmt[1] == 'I')
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x));
-  else
-    std::snprintf(buf, sizeof buf, "%.*f", ndec, x);
-  s = buf;
+  s = formatted_value(x, ndec);
 }
 
 namespace {

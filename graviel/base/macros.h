@@ -22,6 +22,8 @@ bool get_texte(std::istream& in, std::string& line);
 void chaine_caractere(double x, std::string& s);
 void determ_format(double x, int& ndec, int maxdec = 8);
 void format_ecriture(double x, int ndec, std::string& fmt);
+// x written in the format format_ecriture gives for ndec decimals, in full (no length cut).
+std::string formatted_value(double x, int ndec);
 void transf_variable_text_formate(double x, std::string& s);
 void test_min_max(Graviel_Job& G, double& xmin, double& xmax, double& ymin, double& ymax);
 // Splits a path at its last folder separator: folder keeps the separator.

@@ -19,7 +19,6 @@ namespace graviel {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 const std::string not_identical = "! X values are not identical !";
 const std::string ten_blanks(10, ' ');
 

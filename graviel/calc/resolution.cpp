@@ -273,8 +273,12 @@ void irf_calculation(Graviel_Job& G) {
     hl_file.line(value_line(tt, hl));
     h_file.line(value_line(tt, tch_width(hg, hl)));
   }
-  // The files are closed (renamed into place) before their creation is told.
-  const bool written = hg_file.close(G) & hl_file.close(G) & h_file.close(G);
+  // The files are closed (renamed into place) before their creation is told: all three, even
+  // when one fails.
+  const bool hg_written = hg_file.close(G);
+  const bool hl_written = hl_file.close(G);
+  const bool h_written = h_file.close(G);
+  const bool written = hg_written && hl_written && h_written;
   if (!written) return;
   message(G, "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
   G.Resolution.irf_plot = true;

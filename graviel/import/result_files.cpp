@@ -23,8 +23,6 @@
 namespace graviel {
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-
 void log_warning(Graviel_Job& G, const std::string& text) {
   if (!G.Plot_State.log_file) return;
   write_log_file(G, text);

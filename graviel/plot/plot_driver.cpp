@@ -239,17 +239,6 @@ int label_decimals(double first, double step, int n) {
   return best;
 }
 
-std::string label_text(double v, int ndec) {
-  std::string fmt;
-  format_ecriture(v, ndec, fmt);
-  char buf[40];
-  if (fmt.size() > 1 && fmt[1] == 'I')
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
-  else
-    std::snprintf(buf, sizeof buf, "%.*f", ndec, v);
-  return buf;
-}
-
 void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   const int pen = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
   d.colour = pen;
@@ -290,7 +279,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
         if (G.Plot_State.X_line_up) d.line(xm, t - len, xm, t);
       }
     }
-    if (G.Plot_State.grad_X.write) text_centred(d, x, b - X_Label_Drop, label_text(v, nx));
+    if (G.Plot_State.grad_X.write) text_centred(d, x, b - X_Label_Drop, formatted_value(v, nx));
   }
   const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
@@ -300,7 +289,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height);
     const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
     if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
-      const std::string s = label_text(v, ny);
+      const std::string s = formatted_value(v, ny);
       d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
     }
     if (G.Plot_Driver.y_tick_width != 0) {

@@ -345,7 +345,7 @@ void install_calc_services(Graviel_Job& G) {
     draw_data_line(G, context, x1, y1, x2, y2, rgb);
   };
   s.filled_polygone = [&G](int p, int n, int i1, int i2) { filled_polygone(G, p, n, i1, i2); };
-  s.fit_all_points_dialog_box = [&G] {
+  s.fit_all_points_dialog_box = [] {
     int all = 0;
     fit_all_points_dialog_box(all);
     return all == 1;

@@ -64,6 +64,14 @@ TEST(GravielText, TightestFormatsOfValues) {
   EXPECT_EQ(fmt, "(F4.1)");
   format_ecriture(1234.0, 0, fmt);
   EXPECT_EQ(fmt, "(I4)");
+  // The graduation labels and the dialog fields: no decimals truncates, and a long value is
+  // written in full.
+  EXPECT_EQ(formatted_value(-3.7, 0), "-3");
+  EXPECT_EQ(formatted_value(12.5, 2), "12.50");
+  const std::string big = formatted_value(1.0e40, 2);
+  EXPECT_EQ(big.size(), 44u);
+  EXPECT_EQ(big.substr(0, 5), "10000");
+  EXPECT_EQ(big.substr(41), ".00");
 }
 
 TEST(GravielText, RangeRepair) {
