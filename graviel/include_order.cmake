@@ -32,7 +32,6 @@ set(order
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "model>dialogs  the plot, frame and reflection-text dialog blocks keep the code dialog they show"
   "calc>import  the resolution command reads its data file through the import's reader"
   "calc>plot  the resolution commands redraw the plot"
   "calc>dialogs  the resolution and resolution-file commands open the resolution dialogs"

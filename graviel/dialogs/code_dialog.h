@@ -1,5 +1,4 @@
-// Modal dialogs described in code: an ordered list of items (labels, edit fields, check boxes,
-// OK and Cancel) shown through the windowing layer, then read back field by field.
+// The helpers of the dialogs described in code (model/code_dialog_types.h).
 #pragma once
 
 #include <functional>
@@ -7,51 +6,12 @@
 #include <vector>
 
 #include "graviel/base/dialog_builder.h"
+#include "graviel/model/code_dialog_types.h"
 #include "platform/core/resources.h"
 
 namespace graviel {
 
 struct Graviel_Job;
-
-inline constexpr int Dialog_OK = 1;
-inline constexpr int Dialog_Cancel = 2;
-
-class Code_Dialog {
- public:
-  Code_Dialog(int id, const std::string& caption);
-  // Each adder returns the field's number.
-  int label(const std::string& text, bool bold = false);
-  int edit(const std::string& text, int length = 16);
-  // An edit field for a real value with up-down arrows over low to high by step.
-  int real_spin(const std::string& text, int length, double low, double high, double step);
-  int check(const std::string& caption, bool on);
-  // A read-only field showing text (the value display beside a bar).
-  int display(const std::string& text, int length = 5);
-  int radio(const std::string& caption, int group, bool on);
-  // A horizontal bar from low to high with step 1, at value.
-  int trackbar(int low, int high, int value);
-  // OK and Cancel, or OK alone.
-  void ok_cancel(bool cancel = true);
-  // Shows the dialog; the button that closed it (Dialog_OK, Dialog_Cancel, 0 when none).
-  int show();
-  // Shows the dialog beside the program until OK or Cancel (a close request counts as Cancel),
-  // calling on_change with the field of every change made inside it; the values are then read
-  // back as after show().
-  int show_live(const std::function<void(int field)>& on_change);
-  std::string text(int field) const;
-  bool checked(int field) const;
-  int value(int field) const;
-  // Gives every empty edit field the text fill.
-  void fill_empty(const std::string& fill);
-  // Reads edit field field as one list-directed real; false when it does not read.
-  bool read(int field, double& value) const;
-
- private:
-  platform::Field& add(platform::Field_Kind kind, const std::string& text, int width);
-  platform::Dialog_Store store_;
-  int next_id_ = 101;
-  int row_ = 10;
-};
 
 // A row of a bold label and an edit field holding value; the field's number.
 int value_row(Code_Dialog& d, const std::string& caption, double value);

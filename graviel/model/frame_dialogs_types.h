@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "graviel/dialogs/code_dialog.h"
+#include "graviel/model/code_dialog_types.h"
 
 namespace graviel {
 

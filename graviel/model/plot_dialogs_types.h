@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graviel/dialogs/code_dialog.h"
+#include "graviel/model/code_dialog_types.h"
 #include "graviel/model/calc_dialogs_types.h"
 #include "graviel/model/plot_series_state_types.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "graviel/dialogs/code_dialog.h"
+#include "graviel/model/code_dialog_types.h"
 #include "graviel/model/reflection_lists_types.h"
 
 namespace graviel {
