@@ -23,6 +23,7 @@ set(order
   "job"
   "startup"
   "io"
+  "selection"
   "graphics"
   "fitting"
   "dialogs"
@@ -32,7 +33,6 @@ set(order
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "graphics>fitting  the fit selection draws the fit peaks and their half-width marks"
   "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel opens the preferences dialog"
 )
 

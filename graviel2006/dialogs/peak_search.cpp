@@ -8,6 +8,7 @@
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/io/background_points.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"

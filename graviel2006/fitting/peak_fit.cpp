@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"

@@ -18,23 +18,6 @@ namespace graviel2006 {
 
 struct Graviel2006_Job;
 
-// The fit's range, wavelengths and peaks under the names the peak search and the fit selection
-// give them: the two range points (the ends of the fit's linear background), the Ka1 and Ka2
-// wavelengths and the Ka2/Ka1 ratio the constant-wavelength fit starts from, and the count and
-// records of the fit peaks. They name the fields of the library's fit record, which holds them
-// for both fits.
-inline Fit_Background_Point& FitRangeLow(Peak_Fit_Type& fit) { return fit.Fit_Settings.background[0]; }
-inline Fit_Background_Point& FitRangeHigh(Peak_Fit_Type& fit) { return fit.Fit_Settings.background[1]; }
-inline const Fit_Background_Point& FitRangeLow(const Peak_Fit_Type& fit) { return fit.Fit_Settings.background[0]; }
-inline const Fit_Background_Point& FitRangeHigh(const Peak_Fit_Type& fit) { return fit.Fit_Settings.background[1]; }
-inline double& FitLambda1(Peak_Fit_Type& fit) { return fit.Fit_Settings.lambda1; }
-inline double& FitLambda2(Peak_Fit_Type& fit) { return fit.Fit_Settings.lambda2; }
-inline double& FitKaRatio(Peak_Fit_Type& fit) { return fit.Fit_Settings.ratio; }
-inline Fit_Peaks_View<Peak_Fit_Type> FitPeaks(Peak_Fit_Type& fit) { return {fit.Fit_Settings.peak_count, fit.Fit_Peak_Table}; }
-inline Fit_Peaks_View<const Peak_Fit_Type> FitPeaks(const Peak_Fit_Type& fit) {
-  return {fit.Fit_Settings.peak_count, fit.Fit_Peak_Table};
-}
-
 // The set-up dialog of the time-of-flight fit; background and profile cells that cannot be read
 // keep the dialog open. status 0 on OK, -1 when refused or cancelled.
 void Fit_TOF_Setup(Graviel2006_Job& G, int& status);

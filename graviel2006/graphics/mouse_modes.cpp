@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "graviel2006/dialogs/peak_search.h"
-#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"

@@ -10,6 +10,7 @@
 #include "graviel2006/dialogs/peak_search.h"
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/io/background_points.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
