@@ -32,9 +32,6 @@ set(order
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "calc>import  the resolution command reads its data file through the import's reader"
-  "calc>plot  the resolution commands redraw the plot"
-  "calc>dialogs  the resolution and resolution-file commands open the resolution dialogs"
   "import>plot  a read pattern is drawn, a single-crystal scan shows its information window"
   "import>shell  a read pattern resets the program and switches the powder or single-crystal toolbar"
   "fit>shell  a fit resets the program (the dispatcher's reinitialisation)"

@@ -1,9 +1,8 @@
 // Instrumental resolution of the plotting program: the resolution parameters and their kind
 // (IRESO), the width laws (modified Caglioti, Gaussian and Lorentzian widths, the
 // Thompson-Cox-Hastings total width and mixing relation, the Voigt integral breadth), the
-// root finder of the pseudo-Voigt relations and the two commands that tabulate the widths over
-// a 2theta range into caglioti.xy (623) and IRF_HG.xy, IRF_HL.xy, IRF_Hpv.xy (624) and load
-// them as patterns.
+// root finder of the pseudo-Voigt relations. The commands that tabulate the widths are in
+// dialogs/resolution_commands.h.
 //
 // Widths are in degrees 2theta; angles theta = 2theta / 2 in radians. IRESO:
 //   1: HG^2 = U tan^2 + V tan + W, HL = X tan + Y / cos + Z;
@@ -45,10 +44,5 @@ double caglioti_formula(Graviel_Job& G, double two_theta);
 void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl);
 // Integral breadth of the Voigt convolution of Gaussian and Lorentzian breadths.
 double calcul_beta(double beta_g, double beta_l);
-
-// Command 623: caglioti.xy, loaded as a pattern.
-void fwhm_calculation(Graviel_Job& G);
-// Command 624 (IRESO 1, -1, 4 or 8): the three width files, loaded as three patterns.
-void irf_calculation(Graviel_Job& G);
 
 }  // namespace graviel

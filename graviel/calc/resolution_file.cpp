@@ -13,7 +13,6 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
-#include "graviel/dialogs/resolution_dialogs.h"
 #include "graviel/job/graviel_job.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
@@ -370,26 +369,6 @@ void write_irf_info(Graviel_Job& G) {
   std::string text;
   for (const std::string& s : l) text += cp1252_to_utf8(line_of(s)) + "\n";
   RF.IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, Screen_Place{0.2, 0.05, 0.6, 0.35});
-}
-
-void select_irf_file(Graviel_Job& G, const std::string& tag) {
-  Resolution_File_Block& RF = G.Resolution_File;
-  Resolution_Block& R = G.Resolution;
-  // The time-of-flight fit asks for its resolution file of kind 5 without the kind dialog.
-  const bool tof_fit = trim(tag) == "fit" && G.Plot_State.data_tof;
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-      tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(RF.irf_file_name));
-  if (!chosen || trim(*chosen).empty()) return;
-  RF.irf_file_name = *chosen;
-  if (tof_fit) {
-    R.IRESO = 5;
-  } else {
-    select_ireso_value(G);
-    if (!G.Plot_State.click_on_ok) return;
-  }
-  read_irf_file(G, "yes");
-  if (!RF.irf_ok) return;
-  if ((R.IRESO == 1 || R.IRESO == -1 || R.IRESO == 4 || R.IRESO == 8) && trim(tag) == "calc") irf_calculation(G);
 }
 
 }  // namespace graviel

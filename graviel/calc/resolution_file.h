@@ -18,9 +18,6 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// Commands 625 (tag "calc": the resolution curves follow for IRESO 1, -1, 4, 8) and the fit
-// dialogs (tag "fit"): file, kind, read with its window.
-void select_irf_file(Graviel_Job& G, const std::string& tag);
 // Reads irf_file_name for the current IRESO; show "yes" / "no" (any other text keeps the last
 // choice) tells whether the window is shown at the end.
 void read_irf_file(Graviel_Job& G, const std::string& show);

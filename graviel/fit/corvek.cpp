@@ -15,6 +15,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/dialogs/resolution_commands.h"
 #include "graviel/dialogs/resolution_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"

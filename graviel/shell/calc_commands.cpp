@@ -23,6 +23,7 @@
 #include "graviel/calc/peak_search.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/dialogs/resolution_commands.h"
 #include "graviel/fit/corvek.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"

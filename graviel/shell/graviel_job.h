@@ -19,6 +19,7 @@
 #include "graviel/dialogs/legend_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/dialogs/resolution_commands.h"
 #include "graviel/dialogs/saving_dialogs.h"
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/fit/corvek.h"
