@@ -216,16 +216,6 @@ void fail(Graviel2006_Job& G, const std::string& message) {
 
 }  // namespace
 
-void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n, std::vector<double>* z) {
-  for (int j = 0; j < n - 1; ++j)
-    for (int l = j + 1; l < n; ++l)
-      if (x[u(j)] > x[u(l)]) {
-        std::swap(x[u(j)], x[u(l)]);
-        std::swap(y[u(j)], y[u(l)]);
-        if (z) std::swap((*z)[u(j)], (*z)[u(l)]);
-      }
-}
-
 void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, double x_high, const std::string& mode,
                       Search_Result& result) {
   G.Peak_Search.PeakDetect_Error = false;
@@ -378,17 +368,6 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
   error = false;
 }
 
-// One fit peak record from a position, height and background; the FWHM and half-width mark for
-// 2theta data, none for time of flight, the words kept for other variables.
-void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std::string& var, double fwhm) {
-  p.position = x, p.height = y, p.marked = true;
-  if (var == "2theta") {
-    p.width = fwhm, p.half_marked = true, p.mark_x = x - fwhm / 2, p.mark_y = (y - bg) / 2 + bg;
-  } else if (var == "tof") {
-    p.width = 0, p.half_marked = false, p.mark_x = 0, p.mark_y = 0;
-  }
-}
-
 }  // namespace
 
 void Search_Peaks_Dialog(Graviel2006_Job& G, bool& error, std::string& message) { search_peaks(G, false, true, error, message); }
@@ -453,99 +432,6 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     fill_fit_peak(FitPeaks(G.Fitting.Peak_Fit).records[u(i)], q[0], q[1], q[2], var, fwhm);
   }
   FitPeaks(G.Fitting.Peak_Fit).count = count;
-}
-
-void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
-  auto& peaks = G.Indexing.PeakList.peaks;
-  const int m = static_cast<int>(peaks.size());
-  if (insert && !remove) {
-    if (m >= Max_Search_Peaks) return Show_Error_Box("The limit number of peaks has been attained!");
-    // The first peak of an empty list has no neighbour to take a background from: 0.
-    double bkg = 0.0;
-    if (m >= 1) {
-      std::vector<double> xs;
-      for (const auto& q : peaks) xs.push_back(q[0]);
-      // locate_r gives 1 at or below the first peak: left of the first of two or more peaks the
-      // new one takes the mean of the first two.
-      const int l = mg::locate_r(xs, m, x);
-      bkg = l == 0 ? peaks[0][2] : l >= m ? peaks[u(m - 1)][2] : 0.5 * (peaks[u(l - 1)][2] + peaks[u(l)][2]);
-    }
-    peaks.push_back({x, y, bkg});
-    std::vector<double> xs, ys, bs;
-    for (const auto& q : peaks) xs.push_back(q[0]), ys.push_back(q[1]), bs.push_back(q[2]);
-    Sort_Points_By_X(xs, ys, m + 1, &bs);
-    for (int i = 0; i <= m; ++i) peaks[u(i)] = {xs[u(i)], ys[u(i)], bs[u(i)]};
-  } else if (remove && !insert) {
-    const double tol = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
-    for (int i = 0; i < m; ++i)
-      if (x - tol < peaks[u(i)][0] && peaks[u(i)][0] < x + tol) {
-        peaks.erase(peaks.begin() + i);
-        return;
-      }
-    Show_Error_Box("No peaks found in this position for removing");
-  }
-}
-
-void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, bool remove) {
-  auto& points = G.Background.BackgroundPoints;
-  if (insert && !remove) {
-    if (static_cast<int>(points.size()) >= Max_Background_Points)
-      return Show_Error_Box("The limit number of background points has been attained!");
-    points.emplace_back(x, y);
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  } else if (remove && !insert) {
-    const double tolx = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
-    const double toly = 0.01 * (G.View.Limits.view_ymax - G.View.Limits.view_ymin);
-    for (std::size_t i = 0; i < points.size(); ++i)
-      if (std::fabs(points[i].first - x) < tolx && std::fabs(points[i].second - y) < toly) {
-        points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
-      }
-    Show_Error_Box("No background point found in this position for removing");
-  }
-}
-
-void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) {
-  auto& low = FitRangeLow(G.Fitting.Peak_Fit);
-  auto& high = FitRangeHigh(G.Fitting.Peak_Fit);
-  const auto peaks = FitPeaks(G.Fitting.Peak_Fit);
-  if (!low.defined) {
-    low = {x, y, true};
-    Set_Status(G, 1, "Select now the upper limit on background points");
-    return;
-  }
-  if (!high.defined) {
-    high = {x, y, true};
-    if (low.x >= x) {
-      Show_Error_Box("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value");
-      high.defined = false;
-    }
-    Set_Status(G, 1, "From now, you only need add/delete peaks into the range define previously");
-    return;
-  }
-  if (peaks.count >= Max_Fit_Peaks) return Show_Info_Box("The maximum number of peaks to fit was reached!");
-  if (x < low.x || x > high.x) return;
-  const double bg = low.y + (high.y - low.y) * (x - low.x) / (high.x - low.x);
-  double fwhm = 0.0;
-  if (!tof) {
-    if (G.Store.nperfiles < 1) return;
-    fwhm = KSX_Diffraction_Patterns::Peak_Half_Width(Slot(G, 1).pattern, x, y, bg);
-    if (fwhm < 0) return;
-  }
-  const double tol = 0.001 * (high.x - low.x);
-  for (int i = 0; i < peaks.count; ++i)
-    if (std::fabs(peaks.records[u(i)].position - x) <= tol) {
-      for (int j = i; j < peaks.count - 1; ++j) peaks.records[u(j)] = peaks.records[u(j + 1)];
-      peaks.records[u(peaks.count - 1)] = Fit_Peak_Record{};
-      --peaks.count;
-      Set_Status(G, 1, "A peak was deleted");
-      return;
-    }
-  Fit_Peak_Record& p = peaks.records[u(peaks.count)];
-  p = Fit_Peak_Record{};
-  fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
-  ++peaks.count;
-  Set_Status(G, 1, "A peak was added");
 }
 
 }  // namespace graviel2006

@@ -1,6 +1,5 @@
-// Automatic search of peaks, shoulders, satellites and background points on a profile, the
-// dialogs that run it, and the edits of the point lists (peaks, background points, the range
-// and peaks of a profile fit) that clicks on the plot make.
+// Automatic search of peaks, shoulders, satellites and background points on a profile and the
+// dialogs that run it.
 #pragma once
 
 #include <string>
@@ -20,10 +19,6 @@ struct Graviel2006_Job;
 void Auto_Peak_Detect(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, double x_low,
                       double x_high, const std::string& mode, Search_Result& result);
 
-// Sorts x(1..n) ascending, applying every exchange to y and, when given, to z.
-void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n,
-                      std::vector<double>* z = nullptr);
-
 // The search dialogs: error false when the list was replaced, else true with the message
 // ("Cancelled" for a cancel). A peak search that finds more than Max_Search_Peaks keeps the first
 // Max_Search_Peaks of them, error false, and says so in the message.
@@ -32,12 +27,5 @@ void Search_Satellites_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
 void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
 // The fit range becomes the plotted window, then the peak search fills the fit peak table.
 void Search_Fit_Peaks(Graviel2006_Job& G);
-
-// Point-list edits at a click (data units): insertion with insert alone, removal with remove alone.
-void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove);
-void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, bool remove);
-
-// Selection of the fit range (two background points) and then of the fit peaks at a click.
-void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof);
 
 }  // namespace graviel2006

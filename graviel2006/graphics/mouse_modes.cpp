@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "graviel2006/dialogs/peak_search.h"
 #include "graviel2006/selection/point_lists.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/treatments.h"
