@@ -31,9 +31,8 @@ set(order
   "main_window"
   "main")
 
-# Includes against the order that cannot be avoided yet, "from>to  why".
+# Includes against the order that cannot be avoided yet, "from>to  why" (none at present).
 set(exceptions
-  "graphics>dialogs  the mouse modes edit the point lists and finish the treatments, the 3-D model launches the viewer, the numor panel opens the preferences dialog"
 )
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")

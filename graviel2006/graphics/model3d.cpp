@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "graviel2006/dialogs/launches.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/plot_export.h"
 #include "graviel2006/io/recent_files.h"
@@ -462,9 +461,11 @@ bool Model3D_Event(Graviel2006_Job& G, int type, int value, int window, double x
         case 40046: Light_Control_Dialog(G); return true;
         case 40032: export_model(G); return true;
         case 40039: print_model(G); return true;
-        case 40066: About_Dialog(G); return true;
+        case 40066:
+          if (G.Hooks.About_Dialog) G.Hooks.About_Dialog(G);
+          return true;
         case 40065:
-          pk::IOsCommand(Launch_Arguments(G, 40130), false, false);
+          if (G.Hooks.Launch_Arguments) pk::IOsCommand(G.Hooks.Launch_Arguments(G, 40130), false, false);
           return true;
         case 40047: View_Control_Dialog(G); return true;
         default: return true;

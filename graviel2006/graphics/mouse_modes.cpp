@@ -7,7 +7,6 @@
 
 #include "graviel2006/selection/point_lists.h"
 #include "graviel2006/io/background_points.h"
-#include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/preferences.h"
@@ -435,7 +434,7 @@ void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double g
     } else {
       int status = 0;
       std::string message;
-      Add_Excluded_Region(G, xa, xb, status, message);
+      if (G.Hooks.Add_Excluded_Region) G.Hooks.Add_Excluded_Region(G, xa, xb, status, message);
       if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
     }
     if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "formats/ksx_diffractometer_geometry.h"
-#include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
@@ -378,7 +377,7 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
     case 1654: read_ub(G); return;
     case 1597:
       G.Store.Plot_Mode = "graph_2dcontour";
-      Preferences_Dialog(G);
+      if (G.Hooks.Preferences_Dialog) G.Hooks.Preferences_Dialog(G);
       if (s.Plot_Shown) Refresh_Detector_View(G);
       return;
     case 1578: {

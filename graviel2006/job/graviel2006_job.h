@@ -16,6 +16,7 @@
 #include "graviel2006/model/plot_types.h"
 #include "graviel2006/model/preferences_dialog_types.h"
 #include "graviel2006/model/preferences_types.h"
+#include "graviel2006/model/program_hooks_types.h"
 #include "graviel2006/model/program_state_types.h"
 #include "graviel2006/model/quick_view_types.h"
 #include "graviel2006/model/reflection_generator_types.h"
@@ -45,6 +46,7 @@ struct Graviel2006_Job {
   Quick_View_Block Quick_View;
   Mouse_Modes_Block Mouse_Modes;
   Fitting_Block Fitting;
+  Program_Hooks_Block Hooks;
 };
 
 }  // namespace graviel2006

@@ -218,6 +218,16 @@ void Reset_Program_State(Graviel2006_Job& G) {
   G.Config.Window_Height = 500;
   G.Config.Current_Control_File.clear();
   G.Config.Last_Data_File.clear();
+  Set_Program_Hooks(G);
+}
+
+void Set_Program_Hooks(Graviel2006_Job& G) {
+  G.Hooks.Add_Excluded_Region = [](Graviel2006_Job& J, double from, double to, int& status, std::string& message) {
+    Add_Excluded_Region(J, from, to, status, message);
+  };
+  G.Hooks.Launch_Arguments = [](Graviel2006_Job& J, int command) { return Launch_Arguments(J, command); };
+  G.Hooks.About_Dialog = [](Graviel2006_Job& J) { About_Dialog(J); };
+  G.Hooks.Preferences_Dialog = [](Graviel2006_Job& J) { Preferences_Dialog(J); };
 }
 
 void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args) {
@@ -253,6 +263,7 @@ void Open_Main_Window(Graviel2006_Job& G) {
 }
 
 void Start_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
+  Set_Program_Hooks(G);
   Read_Command_Line(G, args);
   const std::vector<std::string> keep(args);
   const std::string file = G.Config.Command_Line_File;

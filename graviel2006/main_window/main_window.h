@@ -18,8 +18,10 @@ void Read_Configuration(Graviel2006_Job& G);
 // none does.
 std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder = std::nullopt,
                               const std::optional<std::string>& search_path = std::nullopt);
-// Puts the whole program state back to its start (tests and a fresh start).
+// Puts the whole program state back to its start (tests and a fresh start), the hooks set.
 void Reset_Program_State(Graviel2006_Job& G);
+// Sets the hooks of model/program_hooks_types.h to the dialogs and launches of the program.
+void Set_Program_Hooks(Graviel2006_Job& G);
 // Command-line words and window size (steps before the window opens).
 void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args);
 // Opens the main window with its menus, tool bar and status bar.

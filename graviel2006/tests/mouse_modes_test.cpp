@@ -190,6 +190,29 @@ TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
   EXPECT_NEAR(r.excl_low[2], G.View.Limits.drawn_xmin, 1e-9);
 }
 
+// Over several profiles the band goes to the treatments' dialog through the hook the start-up
+// sets, which adds it to the profiles ticked there; a job whose hooks no main window set adds
+// nothing and shows nothing.
+TEST(MouseModes, ABandOverSeveralProfilesAddsTheRegionToThoseTickedInTheDialog) {
+  Session session("mouse_band_many", platform::Script{}.change_cell(121, 1228, 3, 2, "1").push(121, 1));
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 2);
+  G.Store.MoveMode = 2;
+  drag(G, 28, 500, 26, 500);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(Slot(G, 1).display.nexcl, 0);
+  ASSERT_EQ(Slot(G, 2).display.nexcl, 1);
+  EXPECT_NEAR(Slot(G, 2).display.excl_low[0], 26, 1e-6);
+  EXPECT_NEAR(Slot(G, 2).display.excl_high[0], 28, 1e-6);
+
+  G.Hooks = Program_Hooks_Block{};
+  G.Store.MoveMode = 2;
+  drag(G, 32, 500, 34, 500);
+  EXPECT_EQ(G.Store.MoveMode, 0);
+  EXPECT_EQ(Slot(G, 1).display.nexcl + Slot(G, 2).display.nexcl, 1);
+  EXPECT_TRUE(session.errors().empty());
+}
+
 TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
   Session session("mouse_offset", platform::Script{}.box(platform::Answer_Yes));
   Graviel2006_Job& G = session.G;
