@@ -50,6 +50,34 @@ void put_profile(Graviel2006_Job& G, bool flags) {
   }
 }
 
+// The fit needs its background line and at least one peak: false, with the error shown and
+// status -1, when either is missing.
+bool selection_complete(Graviel2006_Job& G, int& status) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  if (!s.background[0].defined || !s.background[1].defined) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    status = -1;
+    return false;
+  }
+  if (s.peak_count == 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    status = -1;
+    return false;
+  }
+  return true;
+}
+
+// The background line's two points and their refinement flags in row 1 of grid.
+void put_background(Graviel2006_Job& G, int grid) {
+  const auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  pk::WGridPutCellReal(grid, 1, 1, s.background[0].x);
+  pk::WGridPutCellReal(grid, 2, 1, s.background[0].y);
+  pk::WGridPutCellCheckBox(grid, 3, 1, s.background_flags[0]);
+  pk::WGridPutCellReal(grid, 4, 1, s.background[1].x);
+  pk::WGridPutCellReal(grid, 5, 1, s.background[1].y);
+  pk::WGridPutCellCheckBox(grid, 6, 1, s.background_flags[1]);
+}
+
 // Asks for a resolution file, shows its name in field name_field and loads it; true when it
 // loaded.
 bool pick_irf(Graviel2006_Job& G, int name_field) {
@@ -109,27 +137,13 @@ int wait_ok_or_cancel(Graviel2006_Job& G, int id, void (*load)(Graviel2006_Job&)
 
 void Fit_CW_Setup(Graviel2006_Job& G, int& status) {
   status = 0;
+  if (!selection_complete(G, status)) return;
   auto& s = G.Fitting.Peak_Fit.Fit_Settings;
-  if (!s.background[0].defined || !s.background[1].defined) {
-    Show_Error_Box("ERROR: The background line is not yet selected!");
-    status = -1;
-    return;
-  }
-  if (s.peak_count == 0) {
-    Show_Error_Box("ERROR: No peak has been selected!");
-    status = -1;
-    return;
-  }
   pk::WDialogLoad(Dialog_CW);
   pk::WDialogPutInteger(1612, s.cycles);
   G.Fitting.CW_Output_Options = {};
   pk::WDialogPutRadioButton(1621);
-  pk::WGridPutCellReal(1624, 1, 1, s.background[0].x);
-  pk::WGridPutCellReal(1624, 2, 1, s.background[0].y);
-  pk::WGridPutCellCheckBox(1624, 3, 1, s.background_flags[0]);
-  pk::WGridPutCellReal(1624, 4, 1, s.background[1].x);
-  pk::WGridPutCellReal(1624, 5, 1, s.background[1].y);
-  pk::WGridPutCellCheckBox(1624, 6, 1, s.background_flags[1]);
+  put_background(G, 1624);
   put_wavelength(G);
   put_profile(G, true);
   put_asymmetry(G);
@@ -240,26 +254,12 @@ void load_tof_irf(Graviel2006_Job& G) {
 
 void Fit_TOF_Setup(Graviel2006_Job& G, int& status) {
   status = 0;
+  if (!selection_complete(G, status)) return;
   auto& s = G.Fitting.Peak_Fit.Fit_Settings;
-  if (!s.background[0].defined || !s.background[1].defined) {
-    Show_Error_Box("ERROR: The background line is not yet selected!");
-    status = -1;
-    return;
-  }
-  if (s.peak_count == 0) {
-    Show_Error_Box("ERROR: No peak has been selected!");
-    status = -1;
-    return;
-  }
   pk::WDialogLoad(Dialog_TOF);
   pk::WDialogPutInteger(1051, s.cycles);
   pk::WDialogPutReal(1631, s.d_to_tof);
-  pk::WGridPutCellReal(1052, 1, 1, s.background[0].x);
-  pk::WGridPutCellReal(1052, 2, 1, s.background[0].y);
-  pk::WGridPutCellCheckBox(1052, 3, 1, s.background_flags[0]);
-  pk::WGridPutCellReal(1052, 4, 1, s.background[1].x);
-  pk::WGridPutCellReal(1052, 5, 1, s.background[1].y);
-  pk::WGridPutCellCheckBox(1052, 6, 1, s.background_flags[1]);
+  put_background(G, 1052);
   put_tof_profile(G, false);
   pk::WGridRows(1630, std::max(5, s.peak_count));
   for (int i = 1; i <= s.peak_count; ++i) {
