@@ -55,16 +55,8 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   }
   Add_Recent_File(G, name);
   Update_Recent_Files(G);
-  pull_kit::WDialogLoad(104);
-  pull_kit::WDialogSelect(104);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
-    pull_kit::WDialogUnload(104);
-    return;
-  }
   int format = 1;
-  pull_kit::WDialogGetRadioButton(1001, format);
-  pull_kit::WDialogUnload(104);
+  if (!ask_data_format(format)) return;
   if (format < 1 || format > 13) format = 1;  // several banks a file are not listed in buffers
   G.Store.Data_Format_Number = format;
   const auto sep = name.rfind(G.Config.Path_Separator);

@@ -117,6 +117,16 @@ void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
 
 const std::string& Format_Keyword(int number) { return keywords.at(static_cast<std::size_t>(number - 1)); }
 
+bool ask_data_format(int& which) {
+  pull_kit::WDialogLoad(104);
+  pull_kit::WDialogSelect(104);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  if (ok) pull_kit::WDialogGetRadioButton(1001, which);
+  pull_kit::WDialogUnload(104);
+  return ok;
+}
+
 void Add_Recent_File(Graviel2006_Job& G, const std::string& name) {
   const std::string n = trim(name).substr(0, 200);
   int found = 0;
@@ -171,16 +181,8 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   }
   int format = 9;
   if (list.find(".xy") == std::string::npos && list.find(".XY") == std::string::npos) {
-    pull_kit::WDialogLoad(104);
-    pull_kit::WDialogSelect(104);
-    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
-      pull_kit::WDialogUnload(104);
-      return;
-    }
     int which = 1;
-    pull_kit::WDialogGetRadioButton(1001, which);
-    pull_kit::WDialogUnload(104);
+    if (!ask_data_format(which)) return;
     format = which >= 1 && which <= 14 ? which : 1;
   }
   G.Store.Data_Format_Number = format;

@@ -13,6 +13,9 @@ struct Graviel2006_Job;
 
 // Reader keywords of the formats of the format dialog, 1..14.
 const std::string& Format_Keyword(int number);
+// The format dialog: false when it was left without OK, else true with the number of the format
+// button chosen in which (left as it was when none is read).
+bool ask_data_format(int& which);
 // Loads the files of a name list (a blank name asks the user); formats 1..14.
 void Open_Data_Files(Graviel2006_Job& G, const std::string& names);
 // Puts a file first in the recent-file list (moving it up when it is there already).
