@@ -117,6 +117,20 @@ void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
 
 const std::string& Format_Keyword(int number) { return keywords.at(static_cast<std::size_t>(number - 1)); }
 
+bool load_pattern_file(const std::string& name, KSX_Pattern_Layouts::Buffer_Source& source, std::string& message) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    message = "ERROR 00: File not found";
+    return false;
+  }
+  std::string reason;
+  if (!KSX_Pattern_Layouts::load_file(name, source, reason)) {
+    message = "Error open file";
+    return false;
+  }
+  return true;
+}
+
 bool ask_data_format(int& which) {
   pull_kit::WDialogLoad(104);
   pull_kit::WDialogSelect(104);

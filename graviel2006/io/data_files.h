@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "patterns/ksx_pattern_layouts.h"
 #include "graviel2006/io/xspace_conversion.h"
 #include "graviel2006/startup/program_state.h"
 
@@ -16,6 +17,9 @@ const std::string& Format_Keyword(int number);
 // The format dialog: false when it was left without OK, else true with the number of the format
 // button chosen in which (left as it was when none is read).
 bool ask_data_format(int& which);
+// The whole file name in source; false with message "ERROR 00: File not found" when it is no
+// regular file, "Error open file" when it cannot be read.
+bool load_pattern_file(const std::string& name, KSX_Pattern_Layouts::Buffer_Source& source, std::string& message);
 // Loads the files of a name list (a blank name asks the user); formats 1..14.
 void Open_Data_Files(Graviel2006_Job& G, const std::string& names);
 // Puts a file first in the recent-file list (moving it up when it is there already).

@@ -285,17 +285,8 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
   Init_Profile_Record(record);
   error = true;
   const std::string name = trim_right(filename);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) {
-    message = "ERROR 00: File not found";
-    return;
-  }
   pl::Buffer_Source source;
-  std::string reason;
-  if (!pl::load_file(name, source, reason)) {
-    message = "Error open file";
-    return;
-  }
+  if (!load_pattern_file(name, source, message)) return;
   const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) {
     record.folder = name.substr(0, sep);

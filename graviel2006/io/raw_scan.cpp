@@ -20,17 +20,8 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
   namespace pl = KSX_Pattern_Layouts;
   error = true;
   const std::string name = trim(filename);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) {
-    message = "ERROR 00: File not found";
-    return;
-  }
   pl::Buffer_Source source;
-  std::string reason;
-  if (!pl::load_file(name, source, reason)) {
-    message = "Error open file";
-    return;
-  }
+  if (!load_pattern_file(name, source, message)) return;
   std::string folder, file = name;
   const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) folder = name.substr(0, sep), file = name.substr(sep + 1);
