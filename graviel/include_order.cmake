@@ -32,15 +32,7 @@ set(order
 
 # Includes against the order that cannot be avoided yet, "from>to  why".
 set(exceptions
-  "import>plot  a read pattern is drawn, a single-crystal scan shows its information window"
-  "import>shell  a read pattern resets the program and switches the powder or single-crystal toolbar"
-  "fit>shell  a fit resets the program (the dispatcher's reinitialisation)"
   "links>dialogs  the Tools menu's commands open the selection dialogs"
-  "links>shell  the linked programs reset the program, check the shutdown and read the environment and folders of the start-up"
-  "plot>fit  the picked points start a profile fit"
-  "plot>tools  the picked points start the crystallinity tool"
-  "plot>shell  the X-space change opens the X-space and wavelength dialogs"
-  "plotfiles>shell  the files' commands reset the program, choose the data file, read the command file and restart the main loop"
 )
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")

@@ -12,6 +12,7 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
@@ -21,7 +22,6 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/dispatcher.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
@@ -507,7 +507,7 @@ void tof_corvek_proc(Graviel_Job& G, int event, double fx, double fy) { corvek_c
 
 void fit_from_pik_command(Graviel_Job& G, bool tof) {
   log_line(G, "> Profile fitting from a PIK file:");
-  reinitialisation(G);
+  call_reinitialisation(G);
   G.Corvek.fit_from_pik = true;
   G.Corvek.fit_from_CWL_PIK = !tof;
   G.Corvek.fit_from_TOF_PIK = tof;

@@ -9,12 +9,12 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/text_windows.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/plot_driver.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
@@ -154,7 +154,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   lecture_fichier(G);
   if (G.Plot_State.Lecture_ok) {
     modification_menus(G);
-    dessin(G);
+    call_dessin(G);
   }
 }
 

@@ -4,11 +4,11 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/shell/dispatcher.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -188,7 +188,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     }
     // The store is prepared, then kept so that a failed read puts it back.
     if (format == 51) {
-      reinitialisation(G);
+      call_reinitialisation(G);
       allocate_tmp_arrays(G);
       G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
     }

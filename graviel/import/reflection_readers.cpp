@@ -4,12 +4,12 @@
 
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/plot_driver.h"
 #include "patterns/ksx_layout_reflection_list.h"
 
 namespace graviel {
@@ -25,7 +25,7 @@ void open_reflections_file(Graviel_Job& G) {
   G.Plot_State.current_file_name = *chosen;
   read_reflections_file(G);
   if (!G.Plot_State.Lecture_ok) return;
-  dessin(G);
+  call_dessin(G);
   modification_menus(G);
 }
 

@@ -9,12 +9,11 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/info_windows.h"
-#include "graviel/plot/plot_driver.h"
 #include "patterns/ksx_layout_sc_scans.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -218,7 +217,7 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
   if (G.Raw_Readers.reuse_slot) {
     G.Plot_State.num_file_on_screen = std::max(1, std::min(G.Plot_State.Npat, G.Plot_State.num_file_on_screen + step));
     get_num_file_on_screen_features(G);
-    dessin(G);
+    call_dessin(G);
     return;
   }
   const std::string name = readers::file_name(G);
@@ -247,8 +246,8 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
   lecture_fichier(G);
   if (!G.Plot_State.Lecture_ok) return;
   // As after the File menu's open commands.
-  dessin(G);
-  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
+  call_dessin(G);
+  if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) call_display_file_infos(G);
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
 }

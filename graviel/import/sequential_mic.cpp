@@ -8,10 +8,10 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/plot_driver.h"
 #include "patterns/ksx_layout_microstructure.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -76,7 +76,7 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  dessin(G);
+  call_dessin(G);
   modification_menus(G);
   if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
 }

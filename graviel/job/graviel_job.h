@@ -45,6 +45,7 @@
 #include "graviel/model/plot_files_types.h"
 #include "graviel/model/plot_series_state_types.h"
 #include "graviel/model/plot_state_types.h"
+#include "graviel/model/program_hooks_types.h"
 #include "graviel/model/point_picking_types.h"
 #include "graviel/model/raw_readers_types.h"
 #include "graviel/model/reflection_lists_types.h"
@@ -132,6 +133,7 @@ struct Graviel_Job {
   Calc_State_Block Calc_State;
   Plot_State_Block Plot_State;
   Graviel_Params_Block Graviel_Params;
+  Program_Hooks_Block Program_Hooks;  // set by the shell (install_program_hooks)
 };
 
 // The instance of the run in progress, for the windowing layer's callbacks only.

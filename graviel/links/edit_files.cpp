@@ -1,6 +1,7 @@
 // Editing files and the indexing-program runs (edit_files.h).
 #include "graviel/links/edit_files.h"
 
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/pattern_readers.h"
 
 #include "graviel/import/reader_support.h"
@@ -13,7 +14,6 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
-#include "graviel/shell/dispatcher.h"
 #include "platform/core/environment.h"
 #include "platform/core/help.h"
 #include "platform/push_kit/push_kit.h"
@@ -128,7 +128,7 @@ void edit_graviel_set(Graviel_Job& G) {
   G.Plot_State.info_box = push_kit::Message_Box(" Restart Graviel to take into account changes in the " + trim(G.Plot_State.graviel_file_setup) +
                                        " file",
                                    "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
-  shutdown_check(G);
+  call_shutdown_check(G);
 }
 
 void calcul_dicvol(Graviel_Job& G) {

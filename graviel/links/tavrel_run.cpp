@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel/base/environment.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
@@ -17,8 +19,6 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/dispatcher.h"
-#include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
@@ -129,7 +129,7 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
     const std::string keep_file = G.Plot_State.current_file_name, keep_pcr = G.Links.file_name.PCR;
     const int keep_npat = G.Links.multi_NPAT;
     const bool keep_multi = G.Plot_State.multi_pattern;
-    reinitialisation(G);
+    call_reinitialisation(G);
     G.Plot_State.current_file_name = keep_file;
     G.Links.file_name.PCR = keep_pcr;
     G.Links.multi_NPAT = keep_npat;

@@ -10,13 +10,13 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/dispatcher.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/text_lines.h"
@@ -36,7 +36,7 @@ bool starts(const std::string& s, const std::string& prefix) { return s.rfind(pr
 
 // Loads file in format number and draws it (the follow-up of the converting programs).
 void load_result(Graviel_Job& G, const std::string& file, int format, bool menus) {
-  reinitialisation(G);
+  call_reinitialisation(G);
   G.Plot_State.current_file_name = file;
   G.Plot_State.Num_file_format = format;
   lecture_fichier(G);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graviel/base/dialog_builder.h"
+#include "graviel/base/environment.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
@@ -12,7 +13,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
-#include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"

@@ -9,16 +9,15 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/measurements.h"
-#include "graviel/fit/corvek.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/tools/crystallinity.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 
@@ -159,7 +158,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     enable_list_entries();
     if (G.Crystallinity.calcul_crystallinity_rate) {
       if (G.Calc_State.BG_num > 0) classement_par_ordre_croissant(&G.Calc_State.background_X(1), &G.Calc_State.background_Y(1), G.Calc_State.BG_num);
-      crystallinity_rate(G);
+      call_crystallinity_rate(G);
     }
     dessin(G);
   } else if (event == Mouse_Move) {
@@ -247,9 +246,9 @@ void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double 
   else if (G.Calc_State.integration)
     integration_proc(G, event, fx, fy);
   else if (G.Menu_State.corvek_calcul && (G.Plot_State.data_2theta || G.Plot_State.data_single_crystal))
-    cwl_corvek_proc(G, event, fx, fy);
+    call_cwl_corvek_proc(G, event, fx, fy);
   else if (G.Menu_State.corvek_calcul)
-    tof_corvek_proc(G, event, fx, fy);
+    call_tof_corvek_proc(G, event, fx, fy);
   else if (G.Peak_Editing.add_peaks)
     add_peaks_proc(G, event, fx, fy);
   else if (G.Peak_Editing.remove_peaks)

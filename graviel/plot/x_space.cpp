@@ -7,6 +7,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
@@ -15,7 +16,6 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
-#include "graviel/shell/calc_dialogs.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
 
@@ -212,7 +212,7 @@ void x_space_command(Graviel_Job& G, int id) {
       if (!G.X_Space.x_space_chain_done) return;
       G.Plot_State.X_space = 1;
     } else if (raw_kind(G) == 0) {
-      dialog_box_x_space(G);  // the raw kind is not known: the user tells it
+      call_dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
     const bool peaks = G.Calc_State.nb_peaks > 0 || G.Calc_State.peaks_search_on;
     update_menu_item(802, G.Plot_State.data_2theta && (G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);

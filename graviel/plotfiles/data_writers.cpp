@@ -11,6 +11,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/frame_dialogs.h"
 #include "graviel/dialogs/saving_dialogs.h"
@@ -18,9 +19,7 @@
 #include "graviel/links/viewers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/command_file.h"
-#include "graviel/shell/dispatcher.h"
-#include "graviel/shell/startup.h"
+#include "graviel/plotfiles/file_commands.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -106,7 +105,7 @@ void offer_points(Graviel_Job& G, const char* what, const ksx::Array<double, 1>&
 }
 
 bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string& path, bool landscape) {
-  if (!platform::window(0)) rw_main(G);
+  if (!platform::window(0)) call_rw_main(G);
   dessin(G);
   platform::Hardcopy_Request r;
   r.format = format;
@@ -121,7 +120,22 @@ bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string
   return true;
 }
 
+std::string strip_extension(const std::string& path) {
+  const auto dot = file_names::last_dot(path);
+  if (dot == std::string::npos) return path;
+  return path.substr(0, dot);
+}
+
 }  // namespace
+
+std::string command_output_name(Graviel_Job& G, const std::string& ending) {
+  // The pattern on screen, or else the last one read.
+  const int q = G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Plot_State.num_file_on_screen : G.Plot_State.Npat;
+  std::string base = q >= 1 && q <= G.Graviel_Params.MaxCourbes ? trim(G.Graviel_Params.data_file(q).name) : "";
+  if (base.empty()) base = trim(G.Plot_State.current_file_name);
+  if (base.empty()) base = trim(G.Plot_State.data_directory) + "graviel";
+  return strip_extension(base) + ending;
+}
 
 std::optional<std::string> ask_name(Graviel_Job& G, const std::string& title, const std::string& filter, const std::string& ending) {
   const std::optional<std::string> chosen = push_kit::Save_File_Dialog(title, filter, G.Plot_State.data_directory);

@@ -45,4 +45,8 @@ void create_postscript_file(Graviel_Job& G, const std::string& name);
 void create_hpgl_file(Graviel_Job& G);
 void create_bmp_file(Graviel_Job& G, const std::string& name);
 
+// The file the command-mode writers use for the current pattern: its data file's name without
+// the extension, followed by ending.
+std::string command_output_name(Graviel_Job& G, const std::string& ending);
+
 }  // namespace graviel

@@ -9,6 +9,7 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/format_dialogs.h"
@@ -26,7 +27,6 @@
 #include "graviel/plot/y_scales.h"
 #include "graviel/plotfiles/data_writers.h"
 #include "graviel/plotfiles/plot_files.h"
-#include "graviel/shell/dispatcher.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
@@ -36,6 +36,10 @@ namespace {
 
 void log_line(Graviel_Job& G, const std::string& t) {
   if (G.Plot_State.log_file) write_log_file(G, t);
+}
+
+void titled_box(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 void box(graviel::Graviel_Job& G, const std::string& text) {
@@ -66,8 +70,8 @@ void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& rea
 
 void open_raw_data_file(Graviel_Job& G) {
   log_line(G, "> Open a raw data file:");
-  if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal || G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.multi_scans) reinitialisation(G);
-  if (G.Plot_State.PAN_file.XRDML) reinitialisation(G);
+  if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal || G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.multi_scans) call_reinitialisation(G);
+  if (G.Plot_State.PAN_file.XRDML) call_reinitialisation(G);
   std::string filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
     if (store_is_full(G)) return;
@@ -274,6 +278,110 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
        }},
   };
   return cases;
+}
+
+bool store_is_full(Graviel_Job& G) {
+  if (G.Plot_State.Npat < G.Graviel_Params.MaxCourbes) return false;
+  const std::string t = "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!";
+  G.Plot_State.info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
+    write_log_file(G, " => WARNING: " + t);
+    write_log_file(G, " ");
+  }
+  return true;
+}
+
+std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter) {
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, G.Plot_State.data_directory);
+  if (!chosen) return std::nullopt;
+  std::string bare;
+  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  G.Plot_State.current_file_name = *chosen;
+  G.Plot_State.scroll_name.selected = *chosen;
+  return chosen;
+}
+
+void warning_no_file(Graviel_Job& G) {
+  G.Plot_State.info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
+    write_log_file(G, " => WARNING: ! No data on screen!");
+    write_log_file(G, " ");
+  }
+}
+
+void test_format(int number, int& ok) {
+  ok = (number == -2 || number == -1 || (number >= 1 && number <= 16) || (number >= 51 && number <= 58) ||
+        (number >= 100 && number <= 106) || (number >= 201 && number <= 204))
+           ? 1
+           : 0;
+}
+
+void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
+  if (number >= 100 && number <= 106) {
+    G.Plot_State.file_type.RIETVELD = true;
+    G.Plot_State.Num_file_format = number;
+    G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+    switch_on_profile_kind(G.Plot_State.prof_fit_type, number);
+    lecture_rietveld_file(G);
+    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.RIETVELD = false;
+    return;
+  }
+  if (number >= 201 && number <= 204) {
+    G.Plot_State.file_type.MIC = true;
+    G.Plot_State.Num_file_format = number;
+    G.Plot_State.click_on_ok = true;
+    lecture_mic_file(G);
+    return;
+  }
+  if (number >= 1 && number <= 16) {
+    G.Plot_State.Num_file_format = number;
+    if (G.Plot_State.fichier_tampon) {
+      for (int k = 1; k <= G.Plot_State.nb_pattern_to_plot; ++k) {
+        G.Plot_State.Npat = k;
+        G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(k).name);
+        lecture_fichier(G);
+        if (!G.Plot_State.Lecture_ok) break;
+      }
+      G.Plot_State.Npat = G.Plot_State.Lecture_ok ? G.Plot_State.nb_pattern_to_plot : 0;
+      // The buffer file's title is the plot's, as when the list is opened from the menu.
+      if (G.Plot_State.Lecture_ok) G.Text_Fonts.legend_main.text = G.Plot_State.legend_buf_text;
+      G.Plot_State.fichier_tampon = false;
+    } else {
+      lecture_fichier(G);
+    }
+    return;
+  }
+  if (number >= 51 && number <= 58) {
+    G.Plot_State.Num_file_format = number;
+    if (number == 57) G.Plot_State.file_type.SC_9W6 = true;
+    lecture_fichier(G);
+    return;
+  }
+  if (number == -2) {
+    lecture_fichier_xyy(G);
+    return;
+  }
+  if (number == -1) {
+    lecture_fichier_gvz(G, "GVZ");
+    if (!G.Plot_State.Lecture_ok) report_gvz_error(G, G.Plot_State.current_file_name);
+    return;
+  }
+  if (number > 204 || number < -2) {
+    titled_box(G, "! Erroneous format in command line !", "Graviel message:");
+    G.Plot_State.run_Graviel_by_command_line = false;
+    error = 1;
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  if (number == 0) {
+    titled_box(G, "!! Undetermined format !! (complete the line [MY COMMAND LINE DEFAULT FORMATS] in graviel.set)",
+            "Graviel WARNING:");
+    G.Plot_State.run_Graviel_by_command_line = false;
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  G.Plot_State.Lecture_ok = false;  // numbers between the ranges: nothing is read
 }
 
 }  // namespace graviel

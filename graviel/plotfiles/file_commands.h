@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,5 +26,16 @@ void open_raw_data_file(Graviel_Job& G);
 void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read);
 // The message of a plot file that could not be read, naming the file (without folder) and line.
 void report_gvz_error(Graviel_Job& G, const std::string& name);
+// True, after a warning box naming Max_Patterns, when every pattern slot is taken.
+bool store_is_full(Graviel_Job& G);
+// The file picked in the open chooser of the data folder: its folder becomes the data folder and
+// it the current and the selected file. Nothing when the chooser is cancelled.
+std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter);
+// The refusal of a command that needs data: "! No data on screen!".
+void warning_no_file(Graviel_Job& G);
+// The format numbers a command line may name (1) or not (0), and the load of the current file
+// in format number; error 1 for a number out of every range.
+void test_format(int number, int& ok);
+void lecture_fichier_cmd(Graviel_Job& G, int number, int& error);
 
 }  // namespace graviel

@@ -14,6 +14,7 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/reader_support.h"
@@ -23,8 +24,7 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/plotfiles/data_writers.h"
-#include "graviel/shell/command_line.h"
-#include "graviel/shell/dispatcher.h"
+#include "graviel/plotfiles/file_commands.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
@@ -675,7 +675,7 @@ void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_fir
     G.Plot_State.Lecture_ok = true;
     return;
   }
-  if (reset_first) reinitialisation(G);
+  if (reset_first) call_reinitialisation(G);
   apply(G, g);
   G.Plot_State.current_file_name = name;
 }
@@ -914,7 +914,7 @@ void open_gvl_file(Graviel_Job& G) {
     return;
   }
   const Gvl_State g = *read;
-  reinitialisation(G);
+  call_reinitialisation(G);
   G.Plot_State.scroll_name.gvl = *chosen;
   G.Plot_Files.fichier_gvl = true;
   for (const auto& [format, name] : g.files) {

@@ -373,24 +373,10 @@ const std::map<std::string, Action>& keywords() {
   return table;
 }
 
-std::string strip_extension(const std::string& path) {
-  const auto dot = file_names::last_dot(path);
-  if (dot == std::string::npos) return path;
-  return path.substr(0, dot);
-}
-
 }  // namespace
 
 void permut_real(double& a, double& b) {
   if (a > b) std::swap(a, b);
-}
-
-std::string command_output_name(Graviel_Job& G, const std::string& ending) {
-  const int q = current_pattern(G);
-  std::string base = q >= 1 && q <= G.Graviel_Params.MaxCourbes ? trim(G.Graviel_Params.data_file(q).name) : "";
-  if (base.empty()) base = trim(G.Plot_State.current_file_name);
-  if (base.empty()) base = trim(G.Plot_State.data_directory) + "graviel";
-  return strip_extension(base) + ending;
 }
 
 std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::string& tag, double factor) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include "graviel/model/command_file_types.h"
+#include "graviel/plotfiles/data_writers.h"
 
 namespace graviel {
 
@@ -19,8 +20,5 @@ void permut_real(double& a, double& b);
 // asking ("CMD" mode), Y times factor; tag marks the kind ("SUBSTRACT": a difference curve).
 // The file written, blank when nothing was written.
 std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::string& tag, double factor);
-// The file the command-mode writers use for the current pattern: its data file's name without
-// the extension, followed by ending.
-std::string command_output_name(Graviel_Job& G, const std::string& ending);
 
 }  // namespace graviel

@@ -5,6 +5,7 @@
 
 #include <string>
 #include "graviel/model/command_line_types.h"
+#include "graviel/plotfiles/file_commands.h"
 
 namespace graviel {
 
@@ -13,8 +14,6 @@ struct Graviel_Job;
 void ligne_commande(Graviel_Job& G);
 // The format number of a file name's extension; number unchanged when the name has no ".".
 void get_numero_format(Graviel_Job& G, const std::string& name, int& number);
-void test_format(int number, int& ok);
-void lecture_fichier_cmd(Graviel_Job& G, int number, int& error);
 void plot_from_cmd(Graviel_Job& G, bool ok);
 // The warning for a data file of the command line or a command file that cannot be read, naming
 // it: " ==> <name> does not exist in the current directory" when nothing of that name is there,

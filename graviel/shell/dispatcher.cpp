@@ -480,27 +480,6 @@ void reinitialisation(Graviel_Job& G) {
   effacer_ecran(G);
 }
 
-bool store_is_full(Graviel_Job& G) {
-  if (G.Plot_State.Npat < G.Graviel_Params.MaxCourbes) return false;
-  const std::string t = "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!";
-  G.Plot_State.info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (G.Plot_State.log_file) {
-    write_log_file(G, " => WARNING: " + t);
-    write_log_file(G, " ");
-  }
-  return true;
-}
-
-std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter) {
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, G.Plot_State.data_directory);
-  if (!chosen) return std::nullopt;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
-  G.Plot_State.current_file_name = *chosen;
-  G.Plot_State.scroll_name.selected = *chosen;
-  return chosen;
-}
-
 void open_pattern_file(Graviel_Job& G) {
   log_line(G, "> Open a data file:");
   if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal) reinitialisation(G);
@@ -640,15 +619,6 @@ void open_buffer_file(Graviel_Job& G) {
 #include "platform/core/backend.h"
 
 namespace graviel {
-
-void warning_no_file(Graviel_Job& G) {
-  G.Plot_State.info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
-                                   platform::Icon_Exclamation);
-  if (G.Plot_State.log_file) {
-    write_log_file(G, " => WARNING: ! No data on screen!");
-    write_log_file(G, " ");
-  }
-}
 
 void view_file(Graviel_Job& G) {
   log_line(G, "> Open a file to view:");

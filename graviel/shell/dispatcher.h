@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include "graviel/model/dispatcher_types.h"
+#include "graviel/plotfiles/file_commands.h"
 
 namespace graviel {
 
@@ -26,18 +27,11 @@ void shutdown_check(Graviel_Job& G);
 void reinitialisation(Graviel_Job& G);
 
 // ---- File commands ----
-// True, after a warning box naming Max_Patterns, when every pattern slot is taken.
-bool store_is_full(Graviel_Job& G);
-// The file picked in the open chooser of the data folder: its folder becomes the data folder and
-// it the current and the selected file. Nothing when the chooser is cancelled.
-std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter);
 void open_pattern_file(Graviel_Job& G);   // 101
 void open_rietveld_file(Graviel_Job& G);  // 103
 void open_buffer_file(Graviel_Job& G);    // 110
 void view_file(Graviel_Job& G);           // 115
 void load_setting_file(Graviel_Job& G);   // 128
 void print_plot(Graviel_Job& G);          // 130
-// The refusal of a command that needs data: "! No data on screen!".
-void warning_no_file(Graviel_Job& G);
 
 }  // namespace graviel

@@ -2,10 +2,12 @@
 // the files that have not yet been given the headers of the units they call.
 #pragma once
 
+#include "graviel/base/environment.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/hkl_generation.h"

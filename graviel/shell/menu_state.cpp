@@ -206,6 +206,10 @@ void modif_powder_toolbar(Graviel_Job& G) {
   G.Menu_State.powder_toolbar_enabled = show;
 }
 
+void set_powder_toolbar(Graviel_Job&) { push_kit::Show_Toolbar(Powder_Toolbar, 1); }
+
+void set_single_crystal_toolbar(Graviel_Job&) { push_kit::Show_Toolbar(Single_Crystal_Toolbar, 1); }
+
 void modif_toolbar(Graviel_Job& G, const std::string& kind) {
   const std::string k = trim(kind);
   bool* flag = nullptr;

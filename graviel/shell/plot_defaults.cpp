@@ -61,6 +61,7 @@ void fill_if(ksx::Array<T, R>& a, const T& v) {
 }  // namespace
 
 void init_param(Graviel_Job& G) {
+  install_program_hooks(G);  // the calls up from the lower folders
   G.Raw_Readers.cps_asked = G.Raw_Readers.cps_display = false;  // the UXD counts question is asked again
   read_tavrel_environment(G);
   G.Plot_State.graviel_path_name = platform::environment_variable("GRAVIEL");

@@ -22,9 +22,13 @@
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/settings.h"
+#include "graviel/fit/corvek.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
+#include "graviel/tools/crystallinity.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
@@ -33,33 +37,17 @@
 
 namespace graviel {
 
-std::string drop_final_separator(const std::string& folder) {
-  std::string f = fixfmt::trimmed(folder);
-  if (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
-  return f;
-}
-
-std::string settings_folder() {
-  const std::string home = drop_final_separator(platform::environment_variable("HOME"));
-  if (home.empty()) return "";
-  const std::filesystem::path folder = std::filesystem::path(home) / ".tvs";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
-}
-
-void read_tavrel_environment(Graviel_Job& G) {
-  G.Plot_State.tavrel_path_name = platform::environment_variable("TAVREL");
-  // Without the variable the suite's settings folder takes its place.
-  if (fixfmt::trimmed(G.Plot_State.tavrel_path_name).empty()) G.Plot_State.tavrel_path_name = settings_folder();
-  if (!fixfmt::trimmed(G.Plot_State.tavrel_path_name).empty()) {
-    G.Plot_State.tavrel_getenv = true;
-    G.Plot_State.tavrel_path_name = drop_final_separator(G.Plot_State.tavrel_path_name);
-    G.Plot_State.tavrel_dir = G.Plot_State.tavrel_path_name + path_separator() + "tavrel.dir";
-  } else {
-    G.Plot_State.tavrel_path_name.clear();
-    G.Plot_State.tavrel_getenv = false;
-  }
+void install_program_hooks(Graviel_Job& G) {
+  Program_Hooks_Block& h = G.Program_Hooks;
+  h.reinitialisation = reinitialisation;
+  h.shutdown_check = shutdown_check;
+  h.rw_main = rw_main;
+  h.dessin = dessin;
+  h.display_file_infos = display_file_infos;
+  h.cwl_corvek_proc = cwl_corvek_proc;
+  h.tof_corvek_proc = tof_corvek_proc;
+  h.crystallinity_rate = crystallinity_rate;
+  h.dialog_box_x_space = dialog_box_x_space;
 }
 
 void read_dimensions(Graviel_Job& G) {
@@ -159,20 +147,6 @@ void get_dimensions_arrays(Graviel_Job& G) {
   G.Graviel_Params.MaxRefl = value(6000);
 }
 
-void get_quorbar_working_directory(Graviel_Job& G) {
-  // The launcher's settings are read whether or not the launcher runs; no task list is taken.
-  std::ifstream in(trim(G.Plot_State.tavrel_path_name) + path_separator() + "quorbar.set", std::ios::binary);
-  if (!in) return;
-  std::string line;
-  while (file_units::get_line(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find("LastDirectory =") == std::string::npos) continue;
-    const std::string l = adjustl(line);
-    G.Plot_State.data_directory = l.size() > 15 ? l.substr(15) : std::string();
-    return;
-  }
-}
-
 namespace {
 
 std::string centred(const std::string& t, int width) {
@@ -238,10 +212,6 @@ void settings_menu_texts(Graviel_Job& G) {
   for (const auto& [command, tip] : tips)
     if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
 }
-
-void set_powder_toolbar(Graviel_Job&) { push_kit::Show_Toolbar(Powder_Toolbar, 1); }
-
-void set_single_crystal_toolbar(Graviel_Job&) { push_kit::Show_Toolbar(Single_Crystal_Toolbar, 1); }
 
 int rw_main(Graviel_Job& G) {
   general_status_bar(G);

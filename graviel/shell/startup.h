@@ -6,32 +6,23 @@
 
 #include <string>
 #include <vector>
+#include "graviel/base/environment.h"
+#include "graviel/base/menu_state.h"
 #include "graviel/model/startup_types.h"
 
 namespace graviel {
 
 struct Graviel_Job;
 
-// The suite's settings folder, $HOME/.tvs, created when missing; blank when there is no home
-// folder or the folder cannot be created.
-std::string settings_folder();
-// Reads TAVREL into tavrel_path_name (final separator dropped), tavrel_getenv and tavrel_dir;
-// without the variable the settings folder is used.
-void read_tavrel_environment(Graviel_Job& G);
-// The text trimmed and without one final folder separator ("\" or "/").
-std::string drop_final_separator(const std::string& folder);
+// Sets the job's hooks (model/program_hooks_types.h) to the program's routines; init_param
+// runs it, so every start sets them.
+void install_program_hooks(Graviel_Job& G);
 void read_dimensions(Graviel_Job& G);
 void get_dimensions_arrays(Graviel_Job& G);
-// The working folder from the launcher's settings (quorbar.set in the TAVREL folder, line
-// "LastDirectory ="); nothing changes when the file or the line is missing.
-void get_quorbar_working_directory(Graviel_Job& G);
 // The menu entries and tool-bar tips whose texts come from the settings: the user files, user
 // programs and web links, the refinement program's name, the help-files check and the
 // profile-file buttons of the default profile format.
 void settings_menu_texts(Graviel_Job& G);
-// Makes the powder (55 records) or the single-crystal (19 records) tool bar the main window's.
-void set_powder_toolbar(Graviel_Job& G);
-void set_single_crystal_toolbar(Graviel_Job& G);
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main(Graviel_Job& G);

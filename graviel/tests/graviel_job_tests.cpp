@@ -4,6 +4,10 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/fit/corvek.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/tools/crystallinity.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
 
@@ -148,6 +152,43 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   deallocate_arrays(*b);
   EXPECT_EQ(a->Graviel_Params.X(1, 1), 5.0);
   deallocate_arrays(*a);
+}
+
+// The lower folders reach the program's reset, main window, redraw, fits and dialogs through the
+// job's hooks: the defaults of every start set them, and a job without them does nothing there.
+TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
+  {
+    const auto bare = std::make_unique<Graviel_Job>();
+    bare->Plot_State.Npat = 3;
+    call_reinitialisation(*bare);
+    call_shutdown_check(*bare);
+    EXPECT_EQ(call_rw_main(*bare), 0);
+    call_dessin(*bare);
+    call_display_file_infos(*bare);
+    call_cwl_corvek_proc(*bare, 1, 0.5, 0.5);
+    call_tof_corvek_proc(*bare, 1, 0.5, 0.5);
+    call_crystallinity_rate(*bare);
+    call_dialog_box_x_space(*bare);
+    EXPECT_EQ(bare->Plot_State.Npat, 3);  // no reset ran
+  }
+  graviel_test::Test_Job test_job;
+  Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script{});
+  const Program_Hooks_Block& h = G.Program_Hooks;
+  EXPECT_EQ(h.reinitialisation, &reinitialisation);
+  EXPECT_EQ(h.shutdown_check, &shutdown_check);
+  EXPECT_EQ(h.rw_main, &rw_main);
+  EXPECT_EQ(h.dessin, &dessin);
+  EXPECT_EQ(h.display_file_infos, &display_file_infos);
+  EXPECT_EQ(h.cwl_corvek_proc, &cwl_corvek_proc);
+  EXPECT_EQ(h.tof_corvek_proc, &tof_corvek_proc);
+  EXPECT_EQ(h.crystallinity_rate, &crystallinity_rate);
+  EXPECT_EQ(h.dialog_box_x_space, &dialog_box_x_space);
+  // The reset reached from below empties the plot as the dispatcher's own does.
+  G.Plot_State.Npat = 2;
+  call_reinitialisation(G);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  deallocate_arrays(G);
 }
 
 }  // namespace
