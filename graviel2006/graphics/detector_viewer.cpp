@@ -391,15 +391,7 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   Set_Plot_Zone(s, 1, {0, 1, 0, 1, 0, 0, 1200, 800, std::nullopt, std::nullopt, X0 / 1200, X1 / 1200, Y0 / 800,
                        Y1 / 800, x_from, x_to, y_from, y_to, zmin, zmax});
   // Off screen, then copied to the pane in one piece.
-  pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
-  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
-  if (w < 1) w = 1000;
-  if (h < 1) h = 650;
-  if (G.Detector.Image_Bitmap != 0) pk::WBitmapDestroy(G.Detector.Image_Bitmap);
-  pk::WBitmapCreate(G.Detector.Image_Bitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, G.Detector.Image_Bitmap);
-  pk::IGrArea(0, 0, 1, 1);
-  pk::IGrUnits(0, 0, 1200, 800);
+  New_Off_Screen_Picture(s.Win2D_Handle, G.Detector.Image_Bitmap, 1000, 650);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);

@@ -34,15 +34,7 @@ int profile_colour(Graviel2006_Job& G, int i) { return Profile_Style_Of(G.Prefer
 
 // A new off-screen picture of the window's size, made the drawing target in page units.
 void begin_picture(Graviel2006_Job& G) {
-  pk::IGrSelect(pk::Target_Window, 0);
-  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
-  if (w < 1) w = G.Config.Window_Width;
-  if (h < 1) h = G.Config.Window_Height;
-  if (G.Plot.Plot_Bitmap != 0) pk::WBitmapDestroy(G.Plot.Plot_Bitmap);
-  pk::WBitmapCreate(G.Plot.Plot_Bitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, G.Plot.Plot_Bitmap);
-  pk::IGrArea(0, 0, 1, 1);
-  pk::IGrUnits(0, 0, Page_W, Page_H);
+  New_Off_Screen_Picture(0, G.Plot.Plot_Bitmap, G.Config.Window_Width, G.Config.Window_Height);
 }
 
 void end_picture(Graviel2006_Job& G) {
@@ -132,6 +124,18 @@ void tick_table(Graviel2006_Job& G, double band) {
 }
 
 }  // namespace
+
+void New_Off_Screen_Picture(int window, int& bitmap, int fallback_w, int fallback_h) {
+  pk::IGrSelect(pk::Target_Window, window);
+  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
+  if (w < 1) w = fallback_w;
+  if (h < 1) h = fallback_h;
+  if (bitmap != 0) pk::WBitmapDestroy(bitmap);
+  pk::WBitmapCreate(bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, bitmap);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+}
 
 void Set_MultiFile_Titles(Graviel2006_Job& G) { Set_Default_Preferences(G); }
 

@@ -10,6 +10,10 @@ namespace graviel2006 {
 
 struct Graviel2006_Job;
 
+// A new off-screen picture in bitmap (the one there destroyed) of the drawable size of window
+// (fallback_w by fallback_h when it has none), made the drawing target in page units, 1200 by 800.
+void New_Off_Screen_Picture(int window, int& bitmap, int fallback_w, int fallback_h);
+
 void Plot_ReMake(Graviel2006_Job& G);
 void Calc_Global_XRange(Graviel2006_Job& G);
 void Calc_Global_YRange(Graviel2006_Job& G);

@@ -65,15 +65,7 @@ void status(Graviel2006_Job& G, int part, const std::string& text) {
 }
 
 void new_bitmap(Graviel2006_Job& G) {
-  pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
-  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
-  if (w < 1) w = 400;
-  if (h < 1) h = 300;
-  if (G.Quick_View.QuickViewBitmap != 0) pk::WBitmapDestroy(G.Quick_View.QuickViewBitmap);
-  pk::WBitmapCreate(G.Quick_View.QuickViewBitmap, w, h);
-  pk::IGrSelect(pk::Target_Bitmap, G.Quick_View.QuickViewBitmap);
-  pk::IGrArea(0, 0, 1, 1);
-  pk::IGrUnits(0, 0, Page_W, Page_H);
+  New_Off_Screen_Picture(G.Quick_View.QuickViewWindow, G.Quick_View.QuickViewBitmap, 400, 300);
 }
 
 void show_bitmap(Graviel2006_Job& G) {
