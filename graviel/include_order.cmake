@@ -30,9 +30,8 @@ set(order
   "shell"
   "main")
 
-# Includes against the order that cannot be avoided yet, "from>to  why".
+# Includes against the order that cannot be avoided yet, "from>to  why": none at present.
 set(exceptions
-  "links>dialogs  the Tools menu's commands open the selection dialogs"
 )
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")

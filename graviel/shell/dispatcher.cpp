@@ -27,7 +27,6 @@
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/links/tavrel_run.h"
-#include "graviel/links/tools_commands.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
 #include "graviel/plot/help_texts.h"
@@ -53,6 +52,7 @@
 #include "graviel/tools/cell_tools.h"
 #include "graviel/tools/crystallinity.h"
 #include "graviel/tools/molecular_weight.h"
+#include "graviel/tools/tools_commands.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

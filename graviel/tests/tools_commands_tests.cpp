@@ -4,7 +4,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/base/dialog_builder.h"
 #include "graviel/links/links_state.h"
-#include "graviel/links/tools_commands.h"
+#include "graviel/tools/tools_commands.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"

@@ -1,5 +1,5 @@
 // A buffer file of the working folder and a terminal window there (tools_commands.h).
-#include "graviel/links/tools_commands.h"
+#include "graviel/tools/tools_commands.h"
 
 #include <fnmatch.h>
 #include <unistd.h>
