@@ -143,6 +143,23 @@ int open_listing(const std::string& out_path, int& status) {
   return lun;
 }
 
+// The listing base_pf.out begun by write_listing, the cycles of run_cycles listed there and the
+// file closed (status 1 when that fails); false, with status 1 and the reason shown, when the
+// listing cannot be opened: then nothing is fitted.
+bool run_listed_cycles(Graviel2006_Job& G, const std::string& base, const std::string& title, int npk,
+                       KSX_Peak_Fitting::Fit_Work& work,
+                       void (*write_listing)(const Peak_Fit_Type&, int, const std::string&, const std::string&, int),
+                       void (*run_cycles)(Peak_Fit_Type&, KSX_Peak_Fitting::Fit_Work&, int, const std::function<bool()>&),
+                       int& status) {
+  const std::string out_path = base + "_pf.out";
+  const int lun = open_listing(out_path, status);
+  if (lun < 0) return false;
+  write_listing(G.Fitting.Peak_Fit, lun, title, "              (peak fitting of graviel-2006)", npk);
+  run_cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
+  if (!report_close(lun, out_path)) status = 1;
+  return true;
+}
+
 // After the cycles: the fitted curve inside the range, the observed intensities elsewhere, and
 // the fit shown with the peak positions of the parameter vector (npk of them, the first at
 // index first, one every stride).
@@ -171,12 +188,7 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
   KSX_Peak_Fitting::Fit_Work work;
   // No point inside the range: nothing to fit, and no file is written.
   if (!fit_points(G, pattern, work, x1, x2, status)) return;
-  const std::string out_path = base + "_pf.out";
-  const int lun = open_listing(out_path, status);
-  if (lun < 0) return;
-  Write_CW_Listing(G.Fitting.Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
-  Run_CW_Cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
-  if (!report_close(lun, out_path)) status = 1;
+  if (!run_listed_cycles(G, base, pattern.title, npk, work, Write_CW_Listing, Run_CW_Cycles, status)) return;
   if (G.Fitting.CW_Output_Options.irf) {
     const std::string irf_path = base + "_pf.IRF";
     const bool exists = std::filesystem::exists(irf_path);
@@ -233,12 +245,7 @@ void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pa
     status = 1;
     return;
   }
-  const std::string out_path = base + "_pf.out";
-  const int lun = open_listing(out_path, status);
-  if (lun < 0) return;
-  Write_TOF_Listing(G.Fitting.Peak_Fit, lun, pattern.title, "              (peak fitting of graviel-2006)", npk);
-  Run_TOF_Cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
-  if (!report_close(lun, out_path)) status = 1;
+  if (!run_listed_cycles(G, base, pattern.title, npk, work, Write_TOF_Listing, Run_TOF_Cycles, status)) return;
   show_fitted_curve(G, pattern, work, npk, 8, 6, x1, x2);
   Store_TOF_Results(G.Fitting.Peak_Fit);
 }
