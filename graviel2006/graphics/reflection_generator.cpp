@@ -70,8 +70,13 @@ std::string range_text(double divisor, bool angle, bool plus) {
   return std::string(plus ? "+" : "-") + pct;
 }
 
-void message_box_unless_cancelled(const std::string& message) {
-  if (trim(message) != "Cancelled") Show_Error_Box(trim(message));
+// The generator's set-up; false, with the reason shown unless the user cancelled, when refused.
+bool setup_accepted(Graviel2006_Job& G) {
+  bool error = true;
+  std::string message;
+  HKLGen_Setup(G, error, message);
+  if (error && trim(message) != "Cancelled") Show_Error_Box(trim(message));
+  return !error;
 }
 
 }  // namespace
@@ -310,13 +315,7 @@ void HKL_Gen_Dialog(Graviel2006_Job& G, int type, int value, int field, int curr
         Plot_Redraw(G);
         return;
       case 1441: {
-        bool error = true;
-        std::string message;
-        HKLGen_Setup(G, error, message);
-        if (error) {
-          message_box_unless_cancelled(message);
-          return;
-        }
+        if (!setup_accepted(G)) return;
         HKLGen_Idle_State(G);
         HKLGen_Show_Cell(G);
         return;
@@ -375,13 +374,7 @@ void HKL_Gen_Dialog(Graviel2006_Job& G, int type, int value, int field, int curr
 }
 
 void HKLGen_Command(Graviel2006_Job& G) {
-  bool error = true;
-  std::string message;
-  HKLGen_Setup(G, error, message);
-  if (error) {
-    message_box_unless_cancelled(message);
-    return;
-  }
+  if (!setup_accepted(G)) return;
   if (G.Reflection_Generator.HKLGenShown) return;
   G.Reflection_Generator.NGenRefl = 0;
   G.Reflection_Generator.GenRefl.clear();
