@@ -11,6 +11,7 @@
 #include <array>
 #include <limits>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -689,21 +690,31 @@ void release_passed_windows(Profile_State& S, int i, int n) {
   }
 }
 
-// The axial-divergence profile and its derivatives at the points x of the peak in the profile
-// context (shape eta): the bits of the calls point by point (in the single-precision modes
-// those of the single-precision quadrature), the quadrature's geometry built once for all.
-void take_axial_values(job::Refinement_Job& J, int n, double eta, const std::vector<double>& x,
+// The peak whose axial-divergence profile is taken: shape eta, width H, S_L and D_L, position
+// P, with or without the asymmetry and the HPS form of the quadrature.
+struct Axial_Peak {
+  double eta = 0.0, H = 0.0, SL = 0.0, DL = 0.0, P = 0.0;
+  bool asym = false, hps = false;
+};
+
+// The peak of the reflection in the profile context (shape eta).
+Axial_Peak context_peak(const Profile_Context_Type& c, double eta) {
+  return {eta, c.Fwhm, c.Asym_SL, c.Asym_DL, c.Two_Theta_Peak, c.Asym_On, c.Hps_On};
+}
+
+// The axial-divergence profile and its derivatives at the points x of peak pk: the bits of the
+// calls point by point (in the single-precision modes those of the single-precision
+// quadrature), the quadrature's geometry built once for all.
+void take_axial_values(job::Refinement_Job& J, int n, const Axial_Peak& pk, const std::vector<double>& x,
                        std::vector<Axial_Values>& v) {
   namespace F = KSX_PowderProfiles_Finger;
   Profile_State& S = J.Profile;
-  const Profile_Context_Type& c = J.Cycle.Profile_Context;
   const std::size_t np = x.size();
   std::vector<double>& w = S.axial_scratch;
   w.resize(6 * np);
   const F::Finger_Slopes sl{w.data() + np, w.data() + 2 * np, w.data() + 3 * np, w.data() + 4 * np, w.data() + 5 * np};
   (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
-      S.finger_geometry, eta, c.Fwhm, c.Asym_SL, c.Asym_DL, x.data(), np, c.Two_Theta_Peak, w.data(), &sl,
-      c.Asym_On, c.Hps_On);
+      S.finger_geometry, pk.eta, pk.H, pk.SL, pk.DL, x.data(), np, pk.P, w.data(), &sl, pk.asym, pk.hps);
   v.resize(np);
   for (std::size_t q = 0; q < np; ++q) v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
   S.axial_points_taken += np;
@@ -737,7 +748,7 @@ double direct_axial_profile(job::Refinement_Job& J, const Axial_Refl& a, std::si
     std::vector<double>& xs = S.axial_chunk_x;
     std::vector<Axial_Values>& vs = S.axial_chunk_v;
     xs.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + np);
-    take_axial_values(J, n, eta, xs, vs);
+    take_axial_values(J, n, context_peak(J.Cycle.Profile_Context, eta), xs, vs);
     ch.points.resize(static_cast<std::size_t>(np));
     for (std::size_t q = 0; q < xs.size(); ++q) ch.points[q] = {xs[q], vs[q]};
   }
@@ -772,66 +783,88 @@ double direct_axial_profile(job::Refinement_Job& J, const Axial_Refl& a, std::si
   }
 }
 
+// The record of reflection k's window as its point i (the first that it reaches, or one
+// inside) finds it: the values kept from an earlier point or pass while the peak, widths and
+// shape stay, else taken from i on and kept, or (direct set) past the bound a window whose
+// points are taken without keeping them (from a.first to a.direct_end - 1). fresh tells that
+// the values were taken here. u is the record's index.
+Axial_Refl& axial_window(job::Refinement_Job& J, int i, int n, int k, int code, const Axial_Peak& pk, double Hs,
+                         std::size_t& u, bool& direct, bool& fresh) {
+  Profile_State& S = J.Profile;
+  const std::size_t per_pattern = static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX) + 1;
+  u = static_cast<std::size_t>(n - 1) * per_pattern + static_cast<std::size_t>(k);
+  if (S.axial_refls.size() <= u) S.axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
+  Axial_Refl& a = S.axial_refls[u];
+  direct = fresh = false;
+  const bool same = a.k == k && a.n == n && a.code == code && a.asym == pk.asym && a.hps == pk.hps &&
+                    a.eta == pk.eta && a.H == pk.H && a.sl == pk.SL && a.dl == pk.DL && a.peak == pk.P;
+  const int m = i - a.first;
+  if (same && m >= 0 && i < a.direct_end) {
+    direct = true;
+    return a;
+  }
+  if (same && m >= 0 && m < static_cast<int>(a.x.size())) return a;
+  // The points from i to the end of the window.
+  (a.asym ? S.axial_points_kept : S.passing_points_kept) -= a.x.size();
+  a.k = k, a.n = n, a.code = code, a.asym = pk.asym, a.hps = pk.hps, a.eta = pk.eta, a.H = pk.H;
+  a.sl = pk.SL, a.dl = pk.DL, a.peak = pk.P, a.first = i, a.direct_end = 0;
+  a.x.clear();
+  a.v.clear();
+  a.x.shrink_to_fit();
+  a.v.shrink_to_fit();
+  const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
+  const double P = pk.P;
+  // The window's end first, so that the values take no more room than they need.
+  int end = i;
+  for (; end <= J.Control.NPTS(n); ++end) {
+    const double xj = J.Arrays.TXV(end, n);
+    const double d = xj - P;
+    if (d * d / (Hs * Hs) > W2 && xj > P) break;
+  }
+  const std::size_t points = static_cast<std::size_t>(end - i);
+  S.axial_points_bound = Axial_Points_Bound(J);
+  if (a.asym) release_left_windows(S, i, n, points);
+  else release_passed_windows(S, i, n);
+  if (S.axial_points_kept + S.passing_points_kept + points > S.axial_points_bound) {
+    a.taken = ++S.axial_taken;
+    a.direct_end = end;
+    direct = true;
+    return a;
+  }
+  a.x.reserve(points);
+  a.v.reserve(points);
+  // The whole window in one call.
+  a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + points);
+  take_axial_values(J, n, pk, a.x, a.v);
+  fresh = true;
+  a.taken = ++S.axial_taken;
+  if (a.asym) {
+    S.axial_points_kept += a.x.size();
+    S.axial_takings.push_back({u, a.taken, S.pass_number});
+  } else {
+    // Without the quadrature a window costs little to take again: it is kept while the
+    // points are in it.
+    S.passing_points_kept += a.x.size();
+    S.passing_takings.push_back({u, a.taken, S.pass_number});
+  }
+  return a;
+}
+
 // The profile of codes 7 and 12 of reflection k at point i: the values kept for the
 // reflection's window (Axial_Refl), taken again when its peak, widths or shape changed. Where
 // the windows in reach already hold the bound of what may be kept, as when thousands of broad
 // reflections overlap every point, a new window is not kept: its points are taken a few at a
 // time as the points reach them (direct_axial_profile).
 double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, double x, double x2, double P, double Hs) {
-  Profile_State& S = J.Profile;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
-  const std::size_t per_pattern = static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX) + 1;
-  const std::size_t u = static_cast<std::size_t>(n - 1) * per_pattern + static_cast<std::size_t>(k);
-  if (S.axial_refls.size() <= u) S.axial_refls.resize(std::max(u + 1, static_cast<std::size_t>(n) * per_pattern));
-  Axial_Refl& a = S.axial_refls[u];
   const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, n);
-  const bool same = a.k == k && a.n == n && a.code == code && a.asym == c.Asym_On && a.hps == c.Hps_On &&
-                    a.eta == eta && a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
-  const int m = i - a.first;
-  if (same && m >= 0 && i < a.direct_end) return direct_axial_profile(J, a, u, i, n, k, code, x, x2, P, eta);
-  if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
-    // The points from i to the end of the window.
-    (a.asym ? S.axial_points_kept : S.passing_points_kept) -= a.x.size();
-    a.k = k, a.n = n, a.code = code, a.asym = c.Asym_On, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
-    a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i, a.direct_end = 0;
-    a.x.clear();
-    a.v.clear();
-    a.x.shrink_to_fit();
-    a.v.shrink_to_fit();
-    const double W2 = J.Control.Wdt(n) * J.Control.Wdt(n);
-    // The window's end first, so that the values take no more room than they need.
-    int end = i;
-    for (; end <= J.Control.NPTS(n); ++end) {
-      const double xj = J.Arrays.TXV(end, n);
-      const double d = xj - P;
-      if (d * d / (Hs * Hs) > W2 && xj > P) break;
-    }
-    const std::size_t points = static_cast<std::size_t>(end - i);
-    S.axial_points_bound = Axial_Points_Bound(J);
-    if (a.asym) release_left_windows(S, i, n, points);
-    else release_passed_windows(S, i, n);
-    if (S.axial_points_kept + S.passing_points_kept + points > S.axial_points_bound) {
-      a.taken = ++S.axial_taken;
-      a.direct_end = end;
-      return direct_axial_profile(J, a, u, i, n, k, code, x, x2, P, eta);
-    }
-    a.x.reserve(points);
-    a.v.reserve(points);
-    // The whole window in one call.
-    a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + points);
-    take_axial_values(J, n, eta, a.x, a.v);
-    c.Two_Theta = x;
-    a.taken = ++S.axial_taken;
-    if (a.asym) {
-      S.axial_points_kept += a.x.size();
-      S.axial_takings.push_back({u, a.taken, S.pass_number});
-    } else {
-      // Without the quadrature a window costs little to take again: it is kept while the
-      // points are in it.
-      S.passing_points_kept += a.x.size();
-      S.passing_takings.push_back({u, a.taken, S.pass_number});
-    }
-  }
+  std::size_t u = 0;
+  bool direct = false, fresh = false;
+  Axial_Peak pk = context_peak(c, eta);
+  pk.P = P;
+  const Axial_Refl& a = axial_window(J, i, n, k, code, pk, Hs, u, direct, fresh);
+  if (direct) return direct_axial_profile(J, a, u, i, n, k, code, x, x2, P, eta);
+  if (fresh) c.Two_Theta = x;
   const std::size_t q = static_cast<std::size_t>(i - a.first);
   if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(J, n, code, x2, P);
   return axial_value_at(c, a.v[q]);
@@ -1133,6 +1166,29 @@ void window_class_factors(const T* (&fc)[Num_Classes], const Refl_Consts& r, con
   fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = eta_f;
 }
 
+// The factor of each class of the TCH pseudo-Voigt with axial divergence (code 7) in the pass by
+// reflections (those of the point path), over the points of the window (T double or float).
+template <class T>
+void tch_class_factors(const T* (&fc)[Num_Classes], const Refl_Consts& r, const T* one, const T* zero,
+                       const T* width2, const T* cell, const T* pos, const T* asa, const T* asb, const T* strain,
+                       const T* lorstr, const T* px, const T* lor, const T* sl, const T* dl) {
+  for (auto& f : fc) f = zero;
+  fc[C_Int] = one;
+  fc[C_Width] = fc[C_GSize] = width2;
+  fc[C_Cell] = cell;
+  fc[C_Pos] = pos;
+  fc[C_Shift_Model] = r.sol ? pos : one;
+  fc[C_Asa] = r.asym ? asa : zero;
+  fc[C_Asb] = r.asym ? asb : zero;
+  fc[C_Strain] = strain;
+  fc[C_LorStr] = lorstr;
+  fc[C_PX] = px;
+  fc[C_PY] = lor;
+  fc[C_Size] = r.size7 ? lor : one;
+  fc[C_Shp1] = r.asym ? sl : zero;
+  fc[C_Shp2] = r.asym ? dl : zero;
+}
+
 // Four doubles from p into x, and from x to p.
 [[gnu::always_inline]] inline void load4(v4d& x, const double* p) { __builtin_memcpy(&x, p, sizeof x); }
 [[gnu::always_inline]] inline void store4(double* p, const v4d& x) { __builtin_memcpy(p, &x, sizeof x); }
@@ -1169,6 +1225,157 @@ struct Ring_Ops {
   }
 };
 
+// Point p of the scan of reflection k's window (abscissa x, its x^2 xx from the peak P): -1 where
+// the scan ends (beyond the window on the right), 0 for a point before the window, else 1 with
+// the window's points pa..pb advanced to p and inc[p - pa] telling whether k reaches p (the
+// points of its overlap range within W2).
+[[gnu::always_inline]] inline int window_scan_point(int p, double x, double P, double xx, double W2, int k,
+                                                    const int* kf, const int* kl, int& pa, int& pb,
+                                                    unsigned char* inc) {
+  if (xx > W2) {
+    if (x > P) return -1;
+    if (pb < pa) return 0;
+  }
+  const bool in = !(xx > W2) && k >= kf[p] && k <= kl[p];
+  if (pb < pa) {
+    if (!in) return 0;
+    pa = p, pb = p - 1;
+  }
+  ++pb;
+  inc[pb - pa] = in;
+  return 1;
+}
+
+// The TCH pseudo-Voigt with axial divergence (code 7) of reflection k (slot us, constants r,
+// row) in the ring in double precision, from point i0 of pattern n on: its window (the points
+// within Wdt widths by the point path's x^2), its values through the record of its window as
+// the point path takes them at its first point (kept or taken without keeping them), then its
+// value and class factors at each point with the operations of the point path; false when a
+// point's abscissa is not the one its values were taken at.
+[[gnu::always_inline]] inline bool window_tch(job::Refinement_Job& J, int k, std::size_t us, int i0, int n,
+                                              const Refl_Consts& r, const Ring_Row& row) {
+  Profile_State& S = J.Profile;
+  Window_Pass& w = S.window_pass;
+  const int npts = J.Control.NPTS(n);
+  const int* const kf = w.kf.data();
+  const int* const kl = w.kl.data();
+  const double P = r.P, Hk = r.Hk, W2 = r.W2;
+  const std::size_t room = static_cast<std::size_t>(npts - i0 + 1);
+  if (w.dl.size() < room) w.dl.resize(room);
+  if (w.inc.size() < room) w.inc.resize(room);
+  unsigned char* const inc = w.inc.data();
+  double* const dl = w.dl.data();
+  const double* const tx = &J.Arrays.TXV(1, n) - 1;  // tx[p] is TXV(p, n)
+  int pa = 0, pb = -1;
+  for (int p = i0; p <= npts; ++p) {
+    const double x = tx[p];
+    const double d = x - P;
+    const int at = window_scan_point(p, x, P, d * d / (Hk * Hk), W2, k, kf, kl, pa, pb, inc);
+    if (at < 0) break;
+    if (at > 0) dl[pb - pa] = d;
+  }
+  while (pb >= pa && !inc[pb - pa]) --pb;
+  if (pb < pa) return true;
+  const std::size_t L = static_cast<std::size_t>(pb - pa + 1);
+  // The values, as the point path finds them at point pa.
+  const Axial_Peak pk{r.peak_eta, Hk, r.SL, r.DL, P, r.asym, J.Cycle.Profile_Context.Hps_On};
+  std::size_t u = 0;
+  bool direct = false, fresh = false;
+  const Axial_Refl& a = axial_window(J, pa, n, k, Npr_TCH_PV, pk, Hk, u, direct, fresh);
+  const Axial_Values* vals = nullptr;
+  if (direct) {
+    if (pb >= a.direct_end) return false;
+    std::vector<double>& xs = S.ring_axial_x;
+    xs.assign(tx + pa, tx + a.direct_end);
+    take_axial_values(J, n, pk, xs, S.ring_axial_v);
+    vals = S.ring_axial_v.data();
+  } else {
+    const auto m = static_cast<std::size_t>(pa - a.first);
+    if (m + L > a.x.size()) return false;
+    for (std::size_t q = 0; q < L; ++q)
+      if (inc[q] && a.x[m + q] != tx[pa + static_cast<int>(q)]) return false;
+    vals = a.v.data() + m;
+  }
+  w.slot_end[us] = pb;
+  window_grow(w, static_cast<std::size_t>(pb - i0 + 1), i0);
+  for (auto* v : {&w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &S.ring_lor, &S.ring_strain,
+                  &S.ring_lorstr, &S.ring_px, &S.ring_sl, &S.ring_dl})
+    if (v->size() < L) v->resize(L);
+  if (w.ones.size() < L) w.ones.assign(L, 1.0), w.zeros.assign(L, 0.0);
+  // The asymmetry's exponentials of the window, as the point takes them.
+  double* const ea = w.ea.data();
+  if (r.asym) {
+    for (std::size_t q = 0; q < L; ++q) {
+      const double z = dl[q] / Hk;
+      ea[q] = -z * z;
+    }
+    fast_exp_n(ea, ea, L);
+  }
+  // The class factors that the row's entries take, each where it is needed only.
+  unsigned need = 0;
+  for (const unsigned char c : row.other_class) need |= 1u << c;
+  const auto any_of = [need](std::initializer_list<int> cs) {
+    for (const int c : cs)
+      if (need & (1u << c)) return true;
+    return false;
+  };
+  const bool need_lor = any_of({C_Strain, C_LorStr, C_PX, C_PY}) || (r.size7 && any_of({C_Size}));
+  const bool need_width2 = any_of({C_Width, C_GSize, C_Strain, C_LorStr});
+  const bool need_pos = any_of({C_Pos, C_Cell}) || (r.sol && any_of({C_Shift_Model}));
+  const bool need_asym = r.asym && any_of({C_Asa, C_Asb});
+  const bool need_sd = r.asym && any_of({C_Shp1, C_Shp2});
+  const bool factors = need_lor || need_width2 || need_pos || need_asym || need_sd;
+  const double xi = r.xi, hss = r.hss, tanth = r.tanth;
+  for (std::size_t q = 0; q < L; ++q) {
+    const double d = dl[q];
+    const Axial_Values& av = vals[q];
+    const double Om = av.value;
+    double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
+    bool af_floor = false;
+    if (r.asym) refl_asym_factor(r, d / Hk, ea[q], Fa, Fb, dA_dz, Af, af_floor);
+    w.V[q] = Om * r.L * Af * r.scale;
+    if (!factors) continue;
+    const bool asym_terms = r.asym && !af_floor;
+    const bool live = Om > 1.0e-30;
+    if (need_pos) {
+      const double lnAf_P = asym_terms ? dA_dz / (Hk * Af) : 0.0;
+      const double pos = live ? av.d2theta / Om + lnAf_P : 0.0;
+      w.pos[q] = pos;
+      w.cell[q] = 0.5 * pos;
+    }
+    if (need_asym) {
+      w.asa[q] = asym_terms ? Fa / Af : 0.0;
+      w.asb[q] = asym_terms ? Fb / Af : 0.0;
+    }
+    if (need_sd) {
+      S.ring_sl[q] = live ? av.dsl / Om : 0.0;
+      S.ring_dl[q] = live ? av.ddl / Om : 0.0;
+    }
+    if (!need_lor && !need_width2) continue;
+    const double lnAf_H = asym_terms ? dA_dz * (d / Hk) / (Hk * Af) : (af_floor ? 0.0 : std::copysign(0.0, d));
+    double width2 = 0.0, lor = 0.0;
+    if (live) {
+      const double dH = av.dfwhm + Om * lnAf_H;
+      if (need_lor) lor = (av.deta * r.de_dHL + dH * r.dH_dHL) / Om;
+      if (need_width2) {
+        const double FG = r.HG > clamped_gauss_width ? (av.deta * r.de_dHG + dH * r.dH_dHG) / r.HG : 0.0;
+        width2 = 0.5 * FG / Om;
+      }
+    }
+    w.width2[q] = width2;
+    S.ring_lor[q] = lor;
+    S.ring_strain[q] = xi * (hss > 0.0 ? lor / hss : 0.0) + 2.0 * width2 * tanth * (1.0 - xi) * (1.0 - xi);
+    S.ring_lorstr[q] = (xi - 1.0) * hss * 2.0 * width2 * tanth + lor;
+    S.ring_px[q] = lor * tanth;
+  }
+  const double* fc[Num_Classes];
+  tch_class_factors(fc, r, w.ones.data(), w.zeros.data(), w.width2.data(), w.cell.data(), w.pos.data(),
+                    w.asa.data(), w.asb.data(), S.ring_strain.data(), S.ring_lorstr.data(), S.ring_px.data(),
+                    S.ring_lor.data(), S.ring_sl.data(), S.ring_dl.data());
+  profile_cw::window_ring_sums<double, Ring_Ops>(w, w.D.data(), row, r.ffc, pa, L, w.V.data(), fc);
+  return true;
+}
+
 // Adds reflection k (slot s, constants r) to the ring from point i0 of pattern n on; false when
 // the reflection is not one that this path takes.
 __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinement_Job& J, int k, int s,
@@ -1180,12 +1387,16 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   w.slot_k[us] = k;
   w.slot_end[us] = 0;
   if (r.skip) return true;
-  // The TCH pseudo-Voigt (code 7) takes the ring in single precision.
+  // The TCH pseudo-Voigt (code 7) takes the ring in either precision.
   const bool tch = r.code == Npr_TCH_PV && w.sp;
-  if ((r.code != Npr_Pseudo_Voigt && !tch) || r.special || r.satellite) return false;
+  if ((r.code != Npr_Pseudo_Voigt && r.code != Npr_TCH_PV) || r.special || r.satellite) return false;
   // A row stored for more refined parameters than the pass has (not stored again since).
-  const Ring_Row& row = S.ring_rows[us];
+  // Without refined parameters there is none (a slot may still hold the split rows of an
+  // earlier pass).
+  static const Ring_Row no_row;
+  const Ring_Row& row = w.np > 0 ? S.ring_rows[us] : no_row;
   if (!row.index.empty() && row.index.back() > w.np) return false;
+  if (r.code == Npr_TCH_PV && !w.sp) return window_tch(J, k, us, i0, n, r, row);
   // The window: from i0 to the last point within Wdt widths of the peak, the points whose
   // overlap range holds k and that the width reaches.
   const int npts = J.Control.NPTS(n);
@@ -1233,18 +1444,10 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
     const double d = x - P;
     const double zz = d * inv_H;
     const double xx = zz * zz;
-    if (xx > W2) {
-      if (x > P) break;
-      if (pb < pa) continue;
-    }
-    const bool in = !(xx > W2) && k >= kf[p] && k <= kl[p];
-    if (pb < pa) {
-      if (!in) continue;
-      pa = p, pb = p - 1;
-    }
-    ++pb;
+    const int at = window_scan_point(p, x, P, xx, W2, k, kf, kl, pa, pb, inc);
+    if (at < 0) break;
+    if (at == 0) continue;
     const auto q = static_cast<std::size_t>(pb - pa);
-    inc[q] = in;
     dl[q] = d;
     zs[q] = zz;
     sq[q] = xx;
@@ -1256,23 +1459,10 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   window_grow(w, static_cast<std::size_t>(pb - i0 + 1), i0);
   if (tch) {
     profile_cw::window_tch_sp(w, r, tx + pa, L, J.Cycle.Profile_Context.Hps_On, S.finger_geometry);
-    const float *const one = w.f_ones.data(), *const zero = w.f_zeros.data(), *const lor = w.f_lor.data();
     const float* fc[Num_Classes];
-    for (auto& f : fc) f = zero;
-    fc[C_Int] = one;
-    fc[C_Width] = fc[C_GSize] = w.f_width2.data();
-    fc[C_Cell] = w.f_cell.data();
-    fc[C_Pos] = w.f_pos.data();
-    fc[C_Shift_Model] = r.sol ? w.f_pos.data() : one;
-    fc[C_Asa] = r.asym ? w.f_asa.data() : zero;
-    fc[C_Asb] = r.asym ? w.f_asb.data() : zero;
-    fc[C_Strain] = w.f_strain.data();
-    fc[C_LorStr] = w.f_lorstr.data();
-    fc[C_PX] = w.f_px.data();
-    fc[C_PY] = lor;
-    fc[C_Size] = r.size7 ? lor : one;
-    fc[C_Shp1] = r.asym ? w.f_sl.data() : zero;
-    fc[C_Shp2] = r.asym ? w.f_dl.data() : zero;
+    tch_class_factors(fc, r, w.f_ones.data(), w.f_zeros.data(), w.f_width2.data(), w.f_cell.data(), w.f_pos.data(),
+                      w.f_asa.data(), w.f_asb.data(), w.f_strain.data(), w.f_lorstr.data(), w.f_px.data(),
+                      w.f_lor.data(), w.f_sl.data(), w.f_dl.data());
     profile_cw::window_sums_sp(w, row, r.ffc, pa, L, fc);
     return true;
   }
@@ -2038,8 +2228,11 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(job::Refin
   p.derivs = std::abs(J.Control.Job(n)) <= 1 && p.NP > 0;
   p.k1 = J.Cycle.Refl_First(n), p.k2 = J.Cycle.Refl_Last(n);
   double bragg = 0.0;
-  // During a pass the rows of the point's reflections may come from the ring of windows.
-  const bool from_ring = p.derivs && p.S.pass_open && window_point(J, i, n, x, p.k1, p.k2, p.deriv, bragg);
+  // During a pass the rows of the point's reflections may come from the ring of windows, and
+  // without refined parameters the Bragg sum alone (in double precision, where the ring's sums
+  // are those of the points).
+  const bool ring = p.derivs || (p.NP == 0 && !Single_Precision_Mode(J, n));
+  const bool from_ring = ring && p.S.pass_open && window_point(J, i, n, x, p.k1, p.k2, p.deriv, bragg);
   if (!from_ring)
     for (int j = 1; j <= p.NP; ++j) p.deriv[j] = 0.0;
   if (!from_ring && p.k1 != 0 && p.k2 >= p.k1) point_reflections(p, bragg);

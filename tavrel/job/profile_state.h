@@ -60,6 +60,12 @@ struct Profile_State {
   std::vector<double> axial_chunk_x;  // a chunk's points and values as they are taken
   std::vector<profile_cw::Axial_Values> axial_chunk_v;
   std::vector<profile_cw::Refl_Consts> refl_consts;  // by overlap slot
+  // The window of a TCH pseudo-Voigt with axial divergence (code 7) in the ring in double
+  // precision: its values (those kept for the window, or taken without keeping them) and its
+  // Lorentzian, strain, S_L and D_L class factors.
+  std::vector<double> ring_axial_x;
+  std::vector<profile_cw::Axial_Values> ring_axial_v;
+  std::vector<double> ring_lor, ring_strain, ring_lorstr, ring_px, ring_sl, ring_dl;
   bool pass_open = false;
   unsigned pass_number = 1;
   profile_cw::Window_Pass window_pass;

@@ -1338,23 +1338,24 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
   }
 }
 
-// In the single-precision modes the TCH pseudo-Voigt with axial divergence (code 7) goes by
-// reflections through the ring of per-point sums: the counts and the derivatives of every class
-// of parameter (intensity, widths, Lorentzian terms, S_L and D_L, asymmetry, zero shift) are
-// those of the point path to single precision, with and without the asymmetry, and no point
-// takes the point path's quadrature.
-TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
+// The made-up cycle of the TCH ring tests: 1,200 points and 60 reflections of TCH pseudo-Voigt
+// with axial divergence (code 7), the asymmetry on those below AsyLim, and eleven refined
+// parameters of every class (intensity, widths, Lorentzian terms, S_L and D_L, asymmetry, zero
+// shift).
+constexpr int tch_points = 1200, tch_reflections = 60, tch_params = 11;
+using Tch_Row = std::array<double, tch_params + 1>;  // the count and the derivatives
+
+void tch_ring_cycle() {
   auto& J = job::Job();
-  constexpr int points = 1200, reflections = 60, params = 11;
   cycle_testing::Made_Up_Cycle c;
-  c.points = points;
-  c.reflections = reflections;
-  c.params = params + 1;
-  c.overlaps = reflections + 1;
+  c.points = tch_points;
+  c.reflections = tch_reflections;
+  c.params = tch_params + 1;
+  c.overlaps = tch_reflections + 1;
   c.code = 7;
-  c.place = [](int k) { return std::pair{12.0 + 115.0 * (k - 1) / reflections, 0.3 + 0.1 * std::sin(k)}; };
+  c.place = [](int k) { return std::pair{12.0 + 115.0 * (k - 1) / tch_reflections, 0.3 + 0.1 * std::sin(k)}; };
   c.refined = [&J] {
-    J.Control.Nref_Par = params;
+    J.Control.Nref_Par = tch_params;
     const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, Slot_PX, Slot_PY, Slot_Shp1, Slot_Shp2, Slot_Asy1,
                          Slot_Asy2};
     int j = 1;
@@ -1364,40 +1365,87 @@ TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
     J.Control.Phase_Pattern_Params.Value(1, Slot_Asy2, 1) = 0.01;
   };
   cycle_testing::made_up_cycle(c);
-  for (int k = 1; k <= reflections; ++k) {
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 0.7351;  // a scale whose products round
+  for (int k = 1; k <= tch_reflections; ++k) {
     const int s = Ring_Slot(J, k);
     J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
     J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
-    for (int p = 1; p <= params; ++p) J.Arrays.DERSTO(s, p) = 0.1 * p;
+    for (int p = 1; p <= tch_params; ++p) J.Arrays.DERSTO(s, p) = 0.1 * p;
     Store_Ring_Row(J, s);
   }
   ASSERT_LT(J.Arrays.REFS(1, 2, 1), J.Control.AsyLim(1));
-  ASSERT_GT(J.Arrays.REFS(reflections, 2, 1), J.Control.AsyLim(1));
-  std::vector<std::array<double, params + 1>> got[2];
+  ASSERT_GT(J.Arrays.REFS(tch_reflections, 2, 1), J.Control.AsyLim(1));
+}
+
+// Every point's count and derivatives, in a profile pass or point by point outside one; by_ring
+// tells that the pass took every reflection through the ring.
+std::vector<Tch_Row> tch_ring_points(bool in_pass, bool* by_ring = nullptr) {
+  auto& J = job::Job();
+  std::vector<Tch_Row> got(tch_points + 1);
+  const auto points = [&] {
+    for (int i = 1; i <= tch_points; ++i) {
+      cycle_testing::point_derivs(i);
+      Tch_Row& v = got[static_cast<std::size_t>(i)];
+      v[0] = J.Arrays.YC(i, 1);
+      for (int p = 1; p <= J.Control.Nref_Par; ++p) v[static_cast<std::size_t>(p)] = J.Arrays.DERIV(p);
+    }
+  };
+  if (!in_pass) {
+    points();
+    return got;
+  }
+  const Profile_Pass profile_pass(J);
+  points();
+  if (by_ring != nullptr) *by_ring = J.Profile.window_pass.on && J.Profile.window_pass.done == tch_reflections;
+  return got;
+}
+
+// In double precision the TCH pseudo-Voigt with axial divergence goes by reflections through the
+// ring as well: every point's count and derivatives of every class are those of the point path
+// to the last bit, and without refined parameters the counts are.
+TEST(ProfileCw, TchRingGivesThePointPathsSumsToTheLastBit) {
+  auto& J = job::Job();
+  tch_ring_cycle();
+  for (const int params : {tch_params, 0}) {
+    J.Control.Nref_Par = params;
+    const std::vector<Tch_Row> point_path = tch_ring_points(false);
+    bool by_ring = false;
+    const std::vector<Tch_Row> ring = tch_ring_points(true, &by_ring);
+    EXPECT_TRUE(by_ring) << params;
+    int reached = 0;
+    for (int i = 1; i <= tch_points; ++i) {
+      const auto iu = static_cast<std::size_t>(i);
+      for (std::size_t q = 0; q <= static_cast<std::size_t>(params); ++q)
+        ASSERT_EQ(ring[iu][q], point_path[iu][q]) << params << " parameters, point " << i << ", entry " << q;
+      reached += point_path[iu][0] != 0.0;
+    }
+    EXPECT_GT(reached, tch_points / 2) << params;
+  }
+}
+
+// In the single-precision modes the TCH pseudo-Voigt with axial divergence (code 7) goes by
+// reflections through the ring of per-point sums in floats: the counts and the derivatives of
+// every class are those of double precision to single precision, with and without the
+// asymmetry, and no point takes the point path's quadrature.
+TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
+  auto& J = job::Job();
+  tch_ring_cycle();
+  std::vector<Tch_Row> got[2];
   unsigned long taken[2] = {};
   for (int pass : {0, 1}) {
     J.Control.Calc_Mode(1) = pass == 0 ? 0 : 10;
-    got[pass].resize(points + 1);
     const unsigned long before = Axial_Points_Taken(J);
-    {
-      const Profile_Pass profile_pass(J);
-      for (int i = 1; i <= points; ++i) {
-        cycle_testing::point_derivs(i);
-        auto& v = got[pass][static_cast<std::size_t>(i)];
-        v[0] = J.Arrays.YC(i, 1);
-        for (int p = 1; p <= params; ++p) v[static_cast<std::size_t>(p)] = J.Arrays.DERIV(p);
-      }
-    }
+    got[pass] = tch_ring_points(true);
     taken[pass] = Axial_Points_Taken(J) - before;
   }
   J.Control.Calc_Mode(1) = 0;
   EXPECT_GT(taken[0], 0UL);
   EXPECT_EQ(taken[1], 0UL);
-  for (std::size_t q = 0; q <= params; ++q) {
+  for (std::size_t q = 0; q <= tch_params; ++q) {
     double size = 0.0;
-    for (int i = 1; i <= points; ++i) size = std::max(size, std::abs(got[0][static_cast<std::size_t>(i)][q]));
+    for (int i = 1; i <= tch_points; ++i) size = std::max(size, std::abs(got[0][static_cast<std::size_t>(i)][q]));
     ASSERT_GT(size, 0.0) << "entry " << q;
-    for (int i = 1; i <= points; ++i)
+    for (int i = 1; i <= tch_points; ++i)
       ASSERT_NEAR(got[1][static_cast<std::size_t>(i)][q], got[0][static_cast<std::size_t>(i)][q], 1e-4 * size)
           << "entry " << q << ", point " << i;
   }
@@ -1517,6 +1565,20 @@ TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
     for (std::size_t q = 0; q <= params; ++q)
       ASSERT_EQ(bounded[static_cast<std::size_t>(i)][q], whole[static_cast<std::size_t>(i)][q]) << "point " << i << ", entry " << q;
   EXPECT_GT(whole[points / 2][0], 0.0);
+  // The passes take the reflections by the ring; the point path outside a pass, past the same
+  // bound, gives the same counts and derivatives.
+  J.Profile.axial_refls.clear();
+  J.Profile.axial_points_kept = J.Profile.passing_points_kept = 0;
+  J.Profile.axial_takings.clear();
+  J.Profile.passing_takings.clear();
+  for (int i = 1; i <= points; ++i) {
+    cycle_testing::point_derivs(i);
+    const Row& b = bounded[static_cast<std::size_t>(i)];
+    ASSERT_EQ(J.Arrays.YC(i, 1), b[0]) << "point " << i;
+    for (int p = 1; p <= params; ++p)
+      ASSERT_EQ(J.Arrays.DERIV(p), b[static_cast<std::size_t>(p)]) << "point " << i << ", entry " << p;
+  }
+  EXPECT_LE(Axial_Points_Kept(J), bound);
 }
 
 // Within a profile pass each reflection's constants are taken at its first point and kept; the
