@@ -17,9 +17,5 @@ void modif_toolbar(Graviel_Job& G, const std::string& kind);
 // Makes the powder (55 records) or the single-crystal (19 records) tool bar the main window's.
 void set_powder_toolbar(Graviel_Job& G);
 void set_single_crystal_toolbar(Graviel_Job& G);
-// Blanks the main window and hides the optional tool-bar buttons.
-void effacer_ecran(Graviel_Job& G);
-// The main window's start screen in the background and text colours in force.
-void start_screen(Graviel_Job& G);
 
 }  // namespace graviel

@@ -13,6 +13,10 @@ void call_shutdown_check(Graviel_Job& G) {
   if (G.Program_Hooks.shutdown_check) G.Program_Hooks.shutdown_check(G);
 }
 
+void call_reread_settings(Graviel_Job& G) {
+  if (G.Program_Hooks.reread_settings) G.Program_Hooks.reread_settings(G);
+}
+
 int call_rw_main(Graviel_Job& G) { return G.Program_Hooks.rw_main ? G.Program_Hooks.rw_main(G) : 0; }
 
 void call_dessin(Graviel_Job& G) {

@@ -1,16 +1,6 @@
-// The settings file graviel.set: the reader's sections that start-up needs (window placement,
-// log and sigma options, shifts and tick rows, curve styles, file types, default formats of the
-// command line, screen colours, default wavelength) with their defaults when a section is
-// absent, and the sigma arrays it creates.
+// The settings of graviel.set as the job holds them (model/settings_types.h). The shell reads the
+// file (shell/settings_reader.h); a lower folder has it read again through the job's hooks
+// (call_reread_settings, program_hooks.h).
 #pragma once
 
 #include "graviel/model/settings_types.h"
-
-namespace graviel {
-
-struct Graviel_Job;
-
-// Reads graviel_file_setup (report: start-up, which may show messages).
-void read_graviel_set(Graviel_Job& G, bool report);
-
-}  // namespace graviel

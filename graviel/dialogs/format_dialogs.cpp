@@ -20,44 +20,8 @@
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
-namespace {
 
 using platform::Field_Kind;
-
-// Shows the dialog registered as id; the radio chosen among count starting at item first
-// (1-based), 0 when not closed with OK.
-int radio_choice(int id, int first, int count) {
-  if (!pull_kit::WDialogLoad(id)) return 0;
-  pull_kit::WDialogSelect(id);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int chosen = 0;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1)
-    for (int k = 0; k < count && chosen == 0; ++k)
-      if (get_on(first + k)) chosen = k + 1;
-  pull_kit::WDialogUnload(id);
-  return chosen;
-}
-
-// Two radio buttons in a column, the first chosen, OK and Cancel: 1 or 2, 0 when not closed
-// with OK. Built again at every call.
-int two_choice_question(int id, const std::string& title, const std::string& first, const std::string& second) {
-  Dialog_In_Code d(id, title, 150);
-  d.add(1, Field_Kind::Radio, first, 10, 5, 130, 1).int_value = 1;
-  d.add(2, Field_Kind::Radio, second, 10, 16, 130, 1).int_value = 0;
-  d.finish(35);
-  return radio_choice(id, 1, 2);
-}
-
-void refuse_gsas_kind(Graviel_Job& G, const std::string& text, const std::string& log_text) {
-  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-  if (G.Plot_State.log_file) {
-    write_log_file(G, log_text);
-    write_log_file(G, " ");
-  }
-  G.Plot_State.Lecture_ok = false;
-}
-
-}  // namespace
 
 int list_choice(int dialog, const std::string& title, const std::string& label,
                 const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last) {
@@ -76,57 +40,6 @@ int list_choice(int dialog, const std::string& title, const std::string& label,
 void close_help_text_window(Graviel_Job& G) {
   if (G.Help_Texts.Graviel_ins_window != 0 && platform::window(G.Help_Texts.Graviel_ins_window)) platform::close_window(G.Help_Texts.Graviel_ins_window);
   G.Help_Texts.Graviel_ins_window = 0;
-}
-
-bool instrm11_data_type(Graviel_Job& G, int& choice) {
-  G.Plot_State.click_on_ok = true;
-  if (silent_mode(G)) {  // command-line runs take normalised data without asking
-    choice = 1;
-    return true;
-  }
-  const int k = two_choice_question(Instrm11_Dialog, "INSTRM = 11 data file:", "normalised data", "raw un-normalised data");
-  G.Plot_State.click_on_ok = k != 0;
-  if (k != 0) choice = k == 1 ? 1 : 0;
-  return G.Plot_State.click_on_ok;
-}
-
-bool dialog_box_cps(Graviel_Job& G, bool& per_second) {
-  const int k = two_choice_question(Cps_Dialog, ".UXD data:", "Countings", "Counts per second");
-  G.Plot_State.click_on_ok = k != 0;
-  if (k != 0) per_second = k == 2;
-  return G.Plot_State.click_on_ok;
-}
-
-bool dialog_box_2theta_tof(Graviel_Job& G) {
-  int& last = G.Format_Dialogs.gsas_kind_last;  // the last choice is shown again
-  bool tof = G.Pattern_Readers.gsas_x_kind == -1;
-  if (!silent_mode(G)) {
-    Dialog_In_Code d(Gsas_Kind_Dialog, "      Type of GSAS data       ", 150);
-    d.add(1, Field_Kind::Radio, "Constant Wavelength data", 10, 5, 130, 1).int_value = last == 1;
-    d.add(2, Field_Kind::Radio, "Time of flight data", 10, 16, 130, 1).int_value = last == 2;
-    d.finish(35);
-    auto& fields = platform::Resources.dialogs[Gsas_Kind_Dialog].fields;  // an OK button only
-    fields.erase(std::remove_if(fields.begin(), fields.end(), [](const platform::Field& f) { return f.id == 2; }),
-                 fields.end());
-    const int k = radio_choice(Gsas_Kind_Dialog, 1, 2);
-    if (k == 0) return G.Plot_State.Lecture_ok;  // left without OK: nothing changes
-    last = k;
-    tof = k == 2;
-  }
-  if (!tof && G.Plot_State.Npat != 1 && G.Plot_State.data_tof) {
-    refuse_gsas_kind(G, "! Constant wavelength data can not be midex with time of flight data !",
-                     " => ! Constant wavelength data cannot be mixed with time of flight data !");
-    return false;
-  }
-  if (tof && G.Plot_State.Npat != 1 && !G.Plot_State.data_tof) {
-    refuse_gsas_kind(G, "! Time of flight data cannot be mixed with constant wavelength data ! ",
-                     " => ! Time of flight data cannot be mixed with constant wavelength data !");
-    return false;
-  }
-  G.Plot_State.data_tof = tof;
-  G.Plot_State.data_2theta = !tof;
-  G.Plot_State.data_energy = false;
-  return true;
 }
 
 void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter) {

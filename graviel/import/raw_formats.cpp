@@ -5,7 +5,6 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
-#include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
@@ -63,9 +62,7 @@ void redimension_store(Graviel_Job& G, int patterns, int points) {
   G.Graviel_Params.MaxPoints = points;
   allocate_arrays(G);
   allocate_tmp_arrays(G);
-  read_graviel_set(G, false);
-  definition_couleurs(G);
-  init_param(G);
+  call_reread_settings(G);
   G.Plot_State.current_file_name = name;
   G.Plot_State.Num_file_format = format;
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;

@@ -7,7 +7,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
-#include "graviel/base/settings.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
@@ -91,9 +91,7 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   G.Graviel_Params.MaxPoints = Xyy_Points;
   allocate_arrays(G);
   allocate_tmp_arrays(G);
-  read_graviel_set(G, false);
-  definition_couleurs(G);
-  init_param(G);
+  call_reread_settings(G);
   G.Plot_State.current_file_name = name;
   G.Plot_State.Num_file_format = format;
   G.Raw_Readers.error_bars = bars;

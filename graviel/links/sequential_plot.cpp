@@ -11,7 +11,7 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
-#include "graviel/base/settings.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
@@ -141,9 +141,7 @@ void reset_for_sequential_curves(Graviel_Job& G) {
   G.Graviel_Params.MaxCourbes = 1000;
   G.Graviel_Params.MaxPoints = 1000;
   allocate_arrays(G);
-  read_graviel_set(G, false);
-  definition_couleurs(G);
-  init_param(G);
+  call_reread_settings(G);
 }
 
 std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok) {

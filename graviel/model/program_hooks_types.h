@@ -1,5 +1,5 @@
 // The calls a folder makes up to the program above it (the shell's reset and close check, the
-// main window, the plot's redraw and file information, the fits and tools started by the mouse,
+// settings read again after the store is made again, the main window, the plot's redraw and file information, the fits and tools started by the mouse,
 // the X-space dialog), so that the folder does not include the higher one. The shell sets
 // them (install_program_hooks) when the defaults are set, init_param, which every start of the
 // program, of a test and of a fuzz target runs. A hook left unset does nothing: what a run
@@ -13,6 +13,9 @@ struct Graviel_Job;
 struct Program_Hooks_Block {
   void (*reinitialisation)(Graviel_Job& G) = nullptr;     // the program's reset
   void (*shutdown_check)(Graviel_Job& G) = nullptr;       // the quit question of the main window
+  // After the store is made again: the settings file read again, its curve features and the
+  // defaults of the plot state.
+  void (*reread_settings)(Graviel_Job& G) = nullptr;
   int (*rw_main)(Graviel_Job& G) = nullptr;               // builds the main window when missing
   void (*dessin)(Graviel_Job& G) = nullptr;               // redraws the plot
   void (*display_file_infos)(Graviel_Job& G) = nullptr;   // the file information window

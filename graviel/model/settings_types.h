@@ -1,5 +1,5 @@
 // The block of settings and the types it is made of, without the routines
-// (declared in graviel/base/settings.h).
+// (the reader is declared in graviel/shell/settings_reader.h).
 #pragma once
 
 namespace graviel {

@@ -53,6 +53,9 @@
 #include "graviel/tools/crystallinity.h"
 #include "graviel/tools/molecular_weight.h"
 #include "graviel/tools/tools_commands.h"
+#include "graviel/shell/plot_defaults.h"
+#include "graviel/shell/settings_reader.h"
+#include "graviel/shell/start_screen.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

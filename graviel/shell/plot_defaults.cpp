@@ -1,5 +1,4 @@
-// Start values of the plot state (init_param) and the copy of the settings file's curve
-// features into the working ones (definition_couleurs).
+// Start values of the plot state (plot_defaults.h).
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
@@ -7,14 +6,13 @@
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/shell/plot_defaults.h"
 #include "graviel/shell/startup.h"
 
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
-
-char path_separator() { return platform::os_info().separator; }
 
 namespace {
 
@@ -155,31 +153,6 @@ void init_param(Graviel_Job& G) {
   fill_if(G.Graviel_Params.trace_pattern, Logical{1});
   fill_if(G.Graviel_Params.trace_section, Logical{1});
   G.Plot_State.SEQ_dis.fill(std::string());
-}
-
-void definition_couleurs(Graviel_Job& G) {
-  for (int k = 1; k <= G.Graviel_Params.pattern.extent(1) && k <= G.Graviel_Params.set_pattern.extent(1); ++k)
-    G.Graviel_Params.pattern(k) = G.Graviel_Params.set_pattern(k);
-  for (int k = 1; k <= 4 && k <= G.Graviel_Params.PRF_pattern.extent(1) && k <= G.Graviel_Params.set_PRF_pattern.extent(1); ++k)
-    G.Graviel_Params.PRF_pattern(k) = G.Graviel_Params.set_PRF_pattern(k);
-  // All five records of a peak-fitting plot: the fifth (its reflection positions) is read with
-  // the others and would otherwise never be drawn with what the settings give.
-  for (int k = 1; k <= 5 && k <= G.Graviel_Params.CVX_pattern.extent(1) && k <= G.Graviel_Params.set_CVX_pattern.extent(1); ++k)
-    G.Graviel_Params.CVX_pattern(k) = G.Graviel_Params.set_CVX_pattern(k);
-  for (int k = 1; k <= G.Graviel_Params.MIC_pattern.extent(1) && k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k)
-    G.Graviel_Params.MIC_pattern(k) = G.Graviel_Params.set_MIC_pattern(k);
-}
-
-void switch_on_profile_kind(Prof_Fit_Switches& kind, int number) {
-  switch (number) {
-    case 100: kind.Corvek = true; break;
-    case 101: kind.Tavrel = true; break;
-    case 102: kind.JANA2000_2006 = true; break;
-    case 103: kind.Rietan2000 = true; break;
-    case 104: kind.Vavude = true; break;
-    case 105: kind.CIF = true; break;
-    default: kind.XND = true; break;
-  }
 }
 
 }  // namespace graviel

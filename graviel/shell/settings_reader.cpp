@@ -1,4 +1,4 @@
-// Reader of the settings file graviel.set (settings.h).
+// Reader of the settings file graviel.set (settings_reader.h).
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
-#include "graviel/base/settings.h"
+#include "graviel/shell/settings_reader.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"

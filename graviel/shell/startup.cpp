@@ -29,6 +29,9 @@
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/tools/crystallinity.h"
+#include "graviel/shell/plot_defaults.h"
+#include "graviel/shell/settings_reader.h"
+#include "graviel/shell/start_screen.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
@@ -37,10 +40,21 @@
 
 namespace graviel {
 
+namespace {
+
+void reread_settings(Graviel_Job& G) {
+  read_graviel_set(G, false);
+  definition_couleurs(G);
+  init_param(G);
+}
+
+}  // namespace
+
 void install_program_hooks(Graviel_Job& G) {
   Program_Hooks_Block& h = G.Program_Hooks;
   h.reinitialisation = reinitialisation;
   h.shutdown_check = shutdown_check;
+  h.reread_settings = reread_settings;
   h.rw_main = rw_main;
   h.dessin = dessin;
   h.display_file_infos = display_file_infos;

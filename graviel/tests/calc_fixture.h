@@ -12,6 +12,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/shell/plot_defaults.h"
 
 namespace calc_test {
 
