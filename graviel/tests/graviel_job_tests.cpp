@@ -154,14 +154,16 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   deallocate_arrays(*a);
 }
 
-// The lower folders reach the program's reset, main window, redraw, fits and dialogs through the
-// job's hooks: the defaults of every start set them, and a job without them does nothing there.
+// The lower folders reach the program's reset, settings, main window, redraw, fits and dialogs
+// through the job's hooks: the defaults of every start set them, and a job without them does
+// nothing there.
 TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
   {
     const auto bare = std::make_unique<Graviel_Job>();
     bare->Plot_State.Npat = 3;
     call_reinitialisation(*bare);
     call_shutdown_check(*bare);
+    call_reread_settings(*bare);
     EXPECT_EQ(call_rw_main(*bare), 0);
     call_dessin(*bare);
     call_display_file_infos(*bare);
@@ -184,6 +186,15 @@ TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
   EXPECT_EQ(h.tof_corvek_proc, &tof_corvek_proc);
   EXPECT_EQ(h.crystallinity_rate, &crystallinity_rate);
   EXPECT_EQ(h.dialog_box_x_space, &dialog_box_x_space);
+  ASSERT_NE(h.reread_settings, nullptr);
+  // The settings read again from below (a store made again) give back the curve features of the
+  // settings file and the defaults of the plot state.
+  G.Plot_State.Npat = 2;
+  G.Graviel_Params.pattern(1).color = G.Graviel_Params.set_pattern(1).color + 1;
+  call_reread_settings(G);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, G.Graviel_Params.set_pattern(1).color);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_NE(G.Program_Hooks.reread_settings, nullptr);
   // The reset reached from below empties the plot as the dispatcher's own does.
   G.Plot_State.Npat = 2;
   call_reinitialisation(G);
