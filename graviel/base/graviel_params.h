@@ -12,7 +12,7 @@
 //
 // Re-creation protocol for a caller that needs other limits: deallocate_arrays, set new limits,
 // allocate_arrays, then restore what it needs (read_graviel_set, definition_couleurs,
-// init_param). Every content is lost at each re-creation.
+// init_param; call_reread_settings below the shell). Every content is lost at each re-creation.
 #pragma once
 
 #include <array>

@@ -3,7 +3,6 @@
 
 #include "graviel/base/macros.h"
 #include "graviel/job/graviel_job.h"
-#include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {

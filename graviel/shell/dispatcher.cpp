@@ -45,7 +45,10 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/hklrama.h"
 #include "graviel/shell/option_dialogs.h"
+#include "graviel/shell/plot_defaults.h"
 #include "graviel/shell/result_browsing.h"
+#include "graviel/shell/settings_reader.h"
+#include "graviel/shell/start_screen.h"
 #include "graviel/shell/startup.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
@@ -53,9 +56,6 @@
 #include "graviel/tools/crystallinity.h"
 #include "graviel/tools/molecular_weight.h"
 #include "graviel/tools/tools_commands.h"
-#include "graviel/shell/plot_defaults.h"
-#include "graviel/shell/settings_reader.h"
-#include "graviel/shell/start_screen.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
