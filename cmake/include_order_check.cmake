@@ -13,6 +13,11 @@
 
 cmake_policy(VERSION 3.25)
 
+# Without -DSOURCE_DIR the repository is the folder above this one.
+if(NOT SOURCE_DIR)
+  get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+endif()
+
 # ---- ranks ----
 set(rank 0)
 foreach(line IN LISTS order)

@@ -11,10 +11,6 @@ cmake_policy(VERSION 3.25)
 set(program tavrel)
 set(excluded "/tests/|^tavrel/testing/")
 
-if(NOT SOURCE_DIR)
-  get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
-endif()
-
 # The ranks, lowest first: a unit may include the units of lower ranks only. Units on one line
 # are peers and do not include each other.
 set(order
