@@ -297,7 +297,7 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   pk::WGrTextFont(font_family(dp.TitleFont), 0, 0.012, 0.03);
   pk::IGrCharOut(A_X0, A_Y1 + 30, trim(p.title));
   // The scales: tick marks on the x axis and on the left y axis, each with its number, in the
-  // scale fonts and styles.
+  // x-scale font and style (the y numbers too).
   char buf[64];
   for (int t = 0; t <= 4; ++t) {
     const double xv = x1 + t * (x2 - x1) / 4, yv = ylow + t * (yhigh - ylow) / 4;
@@ -309,7 +309,7 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
     pk::WGrTextFont(font_family(dp.ScaleXFont), font_style(dp.ScaleXStyle), 0.01, 0.025);
     std::snprintf(buf, sizeof buf, "%.2f", xv);
     pk::IGrCharOut(gx - 30, A_Y0 - 35, buf);
-    pk::WGrTextFont(font_family(dp.ScaleYFont), font_style(dp.ScaleYStyle), 0.01, 0.025);
+    pk::WGrTextFont(font_family(dp.ScaleXFont), font_style(dp.ScaleXStyle), 0.01, 0.025);
     std::snprintf(buf, sizeof buf, "%.0f", yv);
     pk::IGrCharOut(A_X0 - 110, gy - 8, buf);
   }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "graviel2006/graphics/quick_view.h"
 #include "graviel2006/io/preferences.h"
@@ -84,6 +85,15 @@ TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
   EXPECT_GT(dashed, 0);
   EXPECT_EQ(solid, 0);
   EXPECT_GE(ticks, 10);
+  // The numbers of both scales in the x-scale font (Times Roman), none in the y-scale one.
+  G.Preferences.DisplayPreferences.ScaleXFont = 3, G.Preferences.DisplayPreferences.ScaleYFont = 4;
+  Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
+  std::map<int, int> fonts;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text) ++fonts[pr.font_family];
+  EXPECT_EQ(fonts[103], 10);
+  EXPECT_EQ(fonts[104], 0);
 }
 
 TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
