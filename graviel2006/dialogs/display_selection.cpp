@@ -88,6 +88,8 @@ void Play_Profiles(Graviel2006_Job& G) {
   auto& rows = G.Preferences.DisplayPreferences.ProfileStyles;
   for (std::size_t r = 1; r < rows.size(); ++r) rows[r] = rows[0];
   const int id = 147;
+  const platform::Dialog_Store* const before = pk::Current_Dialog();
+  const int previous = before ? before->id : 0;
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
   pk::WDialogRangeInteger(1221, 1, G.Store.nperfiles);
@@ -176,6 +178,7 @@ void Play_Profiles(Graviel2006_Job& G) {
   }
   pk::WMessageEnable(platform::Event_Field_Changed, 0);
   pk::WMessageTimer(0, 1);
+  pk::WDialogSelect(previous);
   pk::WDialogUnload(id);
   G.Store.ProfileShown = saved_shown;
   G.Preferences.DisplayPreferences.ProfileStyles = saved_styles;

@@ -84,8 +84,13 @@ TEST(DisplaySelection, StepInReverseFromTheFirstFrameGoesToTheLast) {
   Session session("play_reverse", platform::Script{}.change(147, 1355, "1").push(147, 1354).push(147, 1354).push(147, 1351));
   Graviel2006_Job& G = session.G;
   load(G, 3);
+  // The dialog current before the player is current again after it.
+  ASSERT_TRUE(pull_kit::WDialogLoad(119));
   Play_Profiles(G);
   EXPECT_EQ(frames(), (std::vector<int>{1, 3, 2}));
+  ASSERT_NE(pull_kit::Current_Dialog(), nullptr);
+  EXPECT_EQ(pull_kit::Current_Dialog()->id, 119);
+  pull_kit::WDialogUnload(119);
 }
 
 }  // namespace
